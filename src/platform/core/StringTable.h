@@ -1,0 +1,31 @@
+#pragma once
+// The program's string table: id to text. The built-in English table is compiled from
+// res/strings/*.txt; an interface-language pack, when loaded, is asked first.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace orv {
+
+namespace detail {
+struct BuiltinString {
+    uint32_t id;
+    const char* text;
+};
+}  // namespace detail
+
+// Answers a string id from a language pack, or nullopt to fall back to the built-in text.
+using StringOverride = std::function<std::optional<std::string>(uint32_t id)>;
+
+// Installs (or, with an empty function, removes) the language pack's lookup.
+void SetStringOverride(StringOverride lookup);
+
+// The text of a string id (UTF-8); empty when neither the pack nor the built-in table has it.
+std::string LoadString(uint32_t id);
+
+// True when the id exists in the built-in table or the pack.
+bool HasString(uint32_t id);
+
+}  // namespace orv

@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers shared by the test executables.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvtest {
+
+// A fresh empty folder, removed with everything in it when the object goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& file);
+void WriteAll(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+void WriteText(const std::filesystem::path& file, const std::string& text);
+
+// tests/data/<name>
+std::filesystem::path DataFile(const std::string& name);
+
+// Runs a command line through the shell; returns its exit status and fills `output` with what it
+// printed on standard output. Used to let independent tools (Pillow, ImageMagick, icotool) judge
+// files the program wrote.
+int RunCommand(const std::string& commandLine, std::string* output = nullptr);
+
+// True when the program is on PATH (e.g. "convert", "icotool").
+bool HasProgram(const std::string& name);
+
+// A python3 that has Pillow, or empty when none is installed.
+std::string PythonWithPillow();
+
+}  // namespace orvtest
