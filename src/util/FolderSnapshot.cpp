@@ -2,7 +2,6 @@
 
 #include "util/FileTypes.h"
 #include "util/PathUtils.h"
-#include "util/Wildcard.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -17,18 +16,18 @@ bool NameLess(const FolderSnapshotEntry& a, const FolderSnapshotEntry& b) {
     return a.name < b.name;
 }
 
-// Folded name -> the last index at which it occurs, so "does this name occur from index i on"
-// is one look-up.
-std::unordered_map<std::string, size_t> LastIndexByName(const FolderSnapshot& snapshot) {
-    std::unordered_map<std::string, size_t> last;
+// Name -> the last index at which it occurs, so "does this name occur from index i on" is one
+// look-up.
+std::unordered_map<std::string_view, size_t> LastIndexByName(const FolderSnapshot& snapshot) {
+    std::unordered_map<std::string_view, size_t> last;
     last.reserve(snapshot.size());
     for (size_t i = 0; i < snapshot.size(); ++i)
-        last[orv::FoldNameCase(snapshot[i].name)] = i;
+        last[snapshot[i].name] = i;
     return last;
 }
 
-bool OccursFrom(const std::unordered_map<std::string, size_t>& last, const std::string& folded, size_t from) {
-    const auto it = last.find(folded);
+bool OccursFrom(const std::unordered_map<std::string_view, size_t>& last, std::string_view name, size_t from) {
+    const auto it = last.find(name);
     return it != last.end() && it->second >= from;
 }
 
@@ -72,9 +71,8 @@ void AddFolderSnapshotEntry(FolderSnapshot& snapshot, std::string name, FileStam
 }
 
 const FolderSnapshotEntry* FindSnapshotEntry(const FolderSnapshot& snapshot, std::string_view name) {
-    const std::string folded = orv::FoldNameCase(name);
     for (const FolderSnapshotEntry& entry : snapshot)
-        if (orv::FoldNameCase(entry.name) == folded)
+        if (entry.name == name)
             return &entry;
     return nullptr;
 }
@@ -100,16 +98,14 @@ void DiffFolderSnapshots(const FolderSnapshot& oldSnapshot, const FolderSnapshot
     while (a < oldSnapshot.size() && b < newSnapshot.size()) {
         const FolderSnapshotEntry& oldEntry = oldSnapshot[a];
         const FolderSnapshotEntry& newEntry = newSnapshot[b];
-        const std::string oldFolded = orv::FoldNameCase(oldEntry.name);
-        const std::string newFolded = orv::FoldNameCase(newEntry.name);
-        if (oldFolded == newFolded) {
+        if (oldEntry.name == newEntry.name) {
             if (!(oldEntry.stamp == newEntry.stamp))
                 lines.push_back("M" + oldEntry.name);
             ++a;
             ++b;
             continue;
         }
-        if (OccursFrom(lastNew, oldFolded, b)) {
+        if (OccursFrom(lastNew, oldEntry.name, b)) {
             lines.push_back("N" + newEntry.name);
             ++b;
             continue;
@@ -117,7 +113,7 @@ void DiffFolderSnapshots(const FolderSnapshot& oldSnapshot, const FolderSnapshot
         lines.push_back("D" + oldEntry.name);
         ++a;
         // The new entry is met again further down the old list: compare it there.
-        if (OccursFrom(lastOld, newFolded, a))
+        if (OccursFrom(lastOld, newEntry.name, a))
             continue;
         lines.push_back("N" + newEntry.name);
         ++b;

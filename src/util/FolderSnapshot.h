@@ -30,7 +30,7 @@ void TakeFolderSnapshot(FolderSnapshot& snapshot, const std::string& folder);
 // Inserts an entry in name order.
 void AddFolderSnapshotEntry(FolderSnapshot& snapshot, std::string name, FileStamp stamp);
 
-// The first entry whose name equals `name` without regard to case, or null. The pointer is valid
+// The first entry of that name, or null (names are case-sensitive, as in the file system). The pointer is valid
 // until the snapshot changes.
 const FolderSnapshotEntry* FindSnapshotEntry(const FolderSnapshot& snapshot, std::string_view name);
 
@@ -41,7 +41,7 @@ bool RemoveSnapshotNode(FolderSnapshot& snapshot, const FolderSnapshotEntry* ent
 void FreeFolderSnapshot(FolderSnapshot& snapshot);
 
 // Appends the change lines that lead from the old snapshot to the new one: "N" + name for a new
-// entry, "D" + name for a deleted one, "M" + name for one whose stamp changed. Names are matched
-// without regard to case, so a rename that only changes case gives no line.
+// entry, "D" + name for a deleted one, "M" + name for one whose stamp changed. Names are
+// case-sensitive: a rename that only changes case is a deletion and a new entry.
 void DiffFolderSnapshots(const FolderSnapshot& oldSnapshot, const FolderSnapshot& newSnapshot,
                          std::vector<std::string>& lines);

@@ -33,24 +33,33 @@ std::string EnvFolder(const char* name) {
 }
 
 // Creates the folder (and missing parents) with mode 0700 and makes sure it is a real folder
-// of this user that nobody else can enter.
+// of this user that nobody else can enter. The last component is opened without following a
+// link and checked and tightened through that descriptor, so nothing can be swapped in between.
 bool EnsurePrivateFolder(const std::string& folder) {
-    for (size_t i = 1; i <= folder.size(); ++i) {
-        if (i < folder.size() && folder[i] != '/')
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty() || path[0] != '/')
+        return false;
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/')
             continue;
-        const std::string part = folder.substr(0, i);
+        const std::string part = path.substr(0, i);
         struct stat st {};
-        if (::stat(part.c_str(), &st) == 0)
+        if (::lstat(part.c_str(), &st) == 0)
             continue;
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
     }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        return false;
-    return true;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (ok && (st.st_mode & 077) != 0)
+        ok = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ok;
 }
 
 // A candidate passes when a file can be created in it and deleted again.

@@ -195,24 +195,3 @@ bool IsWildcardPattern(std::string_view text) {
     }
     return false;
 }
-
-namespace orv {
-
-std::string FoldNameCase(std::string_view name) {
-    std::string out(name);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const auto b = static_cast<uint8_t>(out[i]);
-        if (b >= 'A' && b <= 'Z') {
-            out[i] = static_cast<char>(b + 32);
-        } else if (b == 0xC3 && i + 1 < out.size()) {
-            // U+00C0..U+00DE except U+00D7 are C3 80..C3 9E in UTF-8; small forms C3 A0..C3 BE.
-            const auto b1 = static_cast<uint8_t>(out[i + 1]);
-            if (b1 >= 0x80 && b1 <= 0x9E && b1 != 0x97)
-                out[i + 1] = static_cast<char>(b1 + 0x20);
-            ++i;
-        }
-    }
-    return out;
-}
-
-}  // namespace orv

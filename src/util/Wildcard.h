@@ -13,11 +13,3 @@ bool MatchWildcard(const char* name, const char* pattern, bool ignoreCase);
 
 // True when the text holds a "?", "*" or "[" that no backslash makes ordinary.
 bool IsWildcardPattern(std::string_view text);
-
-namespace orv {
-
-// The name with the capitals that MatchWildcard folds turned into small letters; names compare
-// "without regard to case" by comparing their folded forms.
-std::string FoldNameCase(std::string_view name);
-
-}  // namespace orv
