@@ -34,17 +34,16 @@ bool CSingleInstance::Listen() {
     lock.setStaleLockTime(5000);
     if (!lock.tryLock(3000)) return false;
 
+    QLocalSocket probe;
+    probe.connectToServer(m_path);
+    if (probe.waitForConnected(kConnectTimeoutMs)) return false;  // another instance answers
+    // Left behind by an instance that ended: only a socket is removed, never another file.
+    const QFileInfo info(m_path);
+    if (info.exists() && !info.isFile() && !info.isDir() && !info.isSymLink()) QLocalServer::removeServer(m_path);
+    // The socket is reachable only through the user's private folder. (Access options would make
+    // the server replace a live socket by renaming over it.)
     auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(m_path)) {
-        QLocalSocket probe;
-        probe.connectToServer(m_path);
-        if (probe.waitForConnected(kConnectTimeoutMs)) return false;  // another instance answers
-        // Left behind by an instance that ended: only a socket is removed, never another file.
-        const QFileInfo info(m_path);
-        if (info.exists() && !info.isFile() && !info.isDir() && !info.isSymLink()) QLocalServer::removeServer(m_path);
-        if (!server->listen(m_path)) return false;
-    }
+    if (!server->listen(m_path)) return false;
     connect(server.get(), &QLocalServer::newConnection, this, &CSingleInstance::onNewConnection);
     m_server = std::move(server);
     return true;

@@ -2,7 +2,7 @@
 // One running instance per user: the first start listens on a local socket in the user's
 // private runtime folder; a later start finds it there, hands over its folder and arguments
 // and exits. Only the user's own processes can reach the socket (the folder is 0700 and the
-// socket is restricted to the user).
+// socket lives in a folder only the user can enter).
 
 #include <QObject>
 #include <QString>
