@@ -280,9 +280,9 @@ TEST(BmpRead, FilesOfOtherProgramsDecodeAsPillowSees) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         PackedDib dib = ReadDibFile(dir / c.file);
-        ASSERT_TRUE(dib);
         DibInfo info;
-        ASSERT_TRUE(GetDibInfo(dib, info));
+        EXPECT_TRUE(GetDibInfo(dib, info));
+        if (!dib) continue;
         EXPECT_EQ(info.headerSize, 40u);
         EXPECT_EQ(info.bitCount, c.bits);
         const BITMAPINFOHEADER h = ReadDibInfoHeader(dib.Data());
@@ -293,7 +293,7 @@ TEST(BmpRead, FilesOfOtherProgramsDecodeAsPillowSees) {
         EXPECT_EQ(h.biClrImportant, h.biClrUsed);
         const Decoded ours = DecodeBlock(dib);
         const Decoded& theirs = pillow.at((dir / c.file).string());
-        ASSERT_TRUE(theirs.ok);
+        EXPECT_TRUE(theirs.ok);
         EXPECT_EQ(ours.width, theirs.width);
         EXPECT_EQ(ours.height, theirs.height);
         EXPECT_EQ(ours.rgb, theirs.rgb);
