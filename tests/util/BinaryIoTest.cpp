@@ -6,6 +6,7 @@
 
 #include "AllocationProbe.h"
 #include "common/TestSupport.h"
+#include "platform/core/Rect.h"
 #include "util/BinaryIo.h"
 #include "util/CFile.h"
 #include "util/Cp1252.h"
@@ -14,9 +15,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Rect {
-    int32_t left, top, right, bottom;
-};
+// Keeps the control allocation of the probe test from being optimised away.
+void* volatile benchmarkSink = nullptr;
 
 // Runs `write` on a fresh file and returns what it left there.
 Bytes Written(const std::function<bool(FileHandle)>& write) {
@@ -182,6 +182,12 @@ TEST(BinaryIo, SizedStringsRoundTripAndKeepThePosition) {
 }
 
 TEST(BinaryIo, ForgedLengthsAreRefusedBeforeAllocating) {
+    if (orvtest::AllocationProbe::Available()) {  // the probe sees a real allocation
+        orvtest::AllocationProbe probe;
+        std::vector<uint8_t> big(3u << 20);
+        benchmarkSink = big.data();
+        EXPECT_GE(probe.Largest(), 3u << 20);
+    }
     for (uint32_t n : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x10000000u, 100u}) {
         Bytes stored = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
                         static_cast<uint8_t>(n >> 24)};
@@ -191,14 +197,14 @@ TEST(BinaryIo, ForgedLengthsAreRefusedBeforeAllocating) {
             std::string text;
             orvtest::AllocationProbe probe;
             EXPECT_FALSE(ReadSizedString(f.fd(), text)) << n;
-            EXPECT_LT(probe.Largest(), 1024u) << n;
+            EXPECT_ALLOCATED_LESS_THAN(probe, 1024u);
         }
         {
             FileWith f(stored);
             Bytes data;
             orvtest::AllocationProbe probe;
             EXPECT_FALSE(ReadVtzbBlock(f.fd(), data)) << n;
-            EXPECT_LT(probe.Largest(), 1024u) << n;
+            EXPECT_ALLOCATED_LESS_THAN(probe, 1024u);
         }
     }
 }
@@ -212,7 +218,7 @@ TEST(BinaryIo, ForgedLengthOnAPipeReadsOnlyWhatArrives) {
     std::string text;
     orvtest::AllocationProbe probe;
     EXPECT_FALSE(ReadSizedString(fds[0], text));
-    EXPECT_LE(probe.Largest(), 64u * 1024u);
+    EXPECT_ALLOCATED_LESS_THAN(probe, 64u * 1024u + 1);
     close(fds[0]);
 }
 

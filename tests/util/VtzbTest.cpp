@@ -143,7 +143,7 @@ TEST(Vtzb, ImplausibleDeclaredSizesAreRefusedBeforeAllocating) {
     {
         orvtest::AllocationProbe probe;
         EXPECT_FALSE(UncompressVtzb(small.data(), small.size()).has_value());
-        EXPECT_LT(probe.Largest(), 1u << 20);
+        EXPECT_ALLOCATED_LESS_THAN(probe, 1u << 20);
     }
     SetDeclaredSize(small, static_cast<uint32_t>((small.size() - 8) * kVtzbMaxRatio + 1));
     EXPECT_FALSE(UncompressVtzb(small.data(), small.size()).has_value());
@@ -154,7 +154,7 @@ TEST(Vtzb, ImplausibleDeclaredSizesAreRefusedBeforeAllocating) {
     {
         orvtest::AllocationProbe probe;
         EXPECT_FALSE(UncompressVtzb(big.data(), big.size()).has_value());
-        EXPECT_LT(probe.Largest(), 1u << 20);
+        EXPECT_ALLOCATED_LESS_THAN(probe, 1u << 20);
     }
 }
 
