@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "platform/core/ResourceStore.h"
 #include "util/BinaryIo.h"
 #include "util/CFile.h"
 
@@ -149,4 +150,31 @@ bool UncompressVtzbToCFile(const uint8_t* block, size_t blockSize, CFile* file) 
     if (file == nullptr) return false;
     auto data = UncompressVtzb(block, blockSize);
     return data && WriteAndFlush(*file, *data);
+}
+
+namespace {
+std::optional<std::vector<uint8_t>> LoadVtzbResource(const std::string& name) {
+    return LoadResourceBytes(ResId("VTZB"), ResId(name));
+}
+}  // namespace
+
+bool UncompressVtzbResourceToCFile(const std::string& name, CFile* file, size_t* unpackedSize) {
+    if (file == nullptr) return false;
+    auto block = LoadVtzbResource(name);
+    if (!block) return false;
+    auto data = UncompressVtzb(block->data(), block->size());
+    if (!data || !WriteAndFlush(*file, *data)) return false;
+    if (unpackedSize) *unpackedSize = data->size();
+    return true;
+}
+
+bool CopyVtzbResourceToCFile(const std::string& name, CFile* file) {
+    if (file == nullptr) return false;
+    auto block = LoadVtzbResource(name);
+    return block && WriteAndFlush(*file, *block);
+}
+
+size_t GetVtzbResourceSize(const std::string& name) {
+    auto block = LoadVtzbResource(name);
+    return block ? block->size() : 0;
 }

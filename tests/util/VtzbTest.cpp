@@ -8,6 +8,7 @@
 
 #include "AllocationProbe.h"
 #include "common/TestSupport.h"
+#include "platform/core/ResourceStore.h"
 #include "util/CFile.h"
 #include "util/Vtzb.h"
 
@@ -220,6 +221,54 @@ TEST(Vtzb, BlocksThroughAnOpenFile) {
     Bytes expected = {'a', 'b'};
     expected.insert(expected.end(), data.begin(), data.end());
     EXPECT_EQ(orvtest::ReadAll(dir / "u.bin"), expected);
+}
+
+TEST(Vtzb, PayloadResources) {
+    const Bytes installer = ImageLikeBytes(30000), translated = ImageLikeBytes(1000);
+    const Bytes programBlock = Pack(installer), packBlock = Pack(translated);
+    Bytes broken = programBlock;
+    broken[0] = 'X';
+    orv::SetProgramResources([&](const ResId& type, const ResId& name) -> std::optional<Bytes> {
+        if (type.IsInt() || type.Name() != "VTZB") return std::nullopt;
+        if (name == ResId("INSTALLER") || name == ResId("PLUGIN")) return programBlock;
+        if (name == ResId("BROKEN")) return broken;
+        return std::nullopt;
+    });
+    orv::SetLanguagePackResources([&](const ResId& type, const ResId& name) -> std::optional<Bytes> {
+        if (!type.IsInt() && type.Name() == "VTZB" && name == ResId("PLUGIN")) return packBlock;
+        return std::nullopt;
+    });
+    struct Reset {
+        ~Reset() {
+            orv::SetProgramResources({});
+            orv::SetLanguagePackResources({});
+        }
+    } reset;
+
+    EXPECT_EQ(GetVtzbResourceSize("INSTALLER"), programBlock.size());
+    EXPECT_EQ(GetVtzbResourceSize("PLUGIN"), packBlock.size());  // the language pack comes first
+    EXPECT_EQ(GetVtzbResourceSize("MISSING"), 0u);
+
+    orvtest::TempDir dir;
+    CFile out;
+    ASSERT_TRUE(out.Open(dir / "r.bin", CFile::modeCreate | CFile::modeWrite));
+    size_t size = 7;
+    EXPECT_FALSE(UncompressVtzbResourceToCFile("INSTALLER", nullptr, &size));
+    EXPECT_FALSE(UncompressVtzbResourceToCFile("MISSING", &out, &size));
+    EXPECT_FALSE(UncompressVtzbResourceToCFile("BROKEN", &out, &size));
+    EXPECT_EQ(size, 7u);
+    ASSERT_TRUE(UncompressVtzbResourceToCFile("INSTALLER", &out, &size));
+    EXPECT_EQ(size, installer.size());
+    ASSERT_TRUE(UncompressVtzbResourceToCFile("PLUGIN", &out));
+    EXPECT_FALSE(CopyVtzbResourceToCFile("MISSING", &out));
+    EXPECT_FALSE(CopyVtzbResourceToCFile("PLUGIN", nullptr));
+    ASSERT_TRUE(CopyVtzbResourceToCFile("PLUGIN", &out));
+    out.Close();
+
+    Bytes expected = installer;
+    expected.insert(expected.end(), translated.begin(), translated.end());
+    expected.insert(expected.end(), packBlock.begin(), packBlock.end());
+    EXPECT_EQ(orvtest::ReadAll(dir / "r.bin"), expected);
 }
 
 }  // namespace
