@@ -42,6 +42,11 @@ const std::vector<uint8_t>& BitmapLikeBytes() {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+void Report(benchmark::State& state, size_t bytes, double vtzb, double zlib) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+    state.counters["vtzb_over_zlib"] = zlib > 0 ? vtzb / zlib : 0;
+}
+
 void BM_VtzbPackVsZlibCompress(benchmark::State& state) {
     const auto& data = BitmapLikeBytes();
     double vtzb = 0, zlib = 0;
@@ -61,8 +66,7 @@ void BM_VtzbPackVsZlibCompress(benchmark::State& state) {
         zlib += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t0, t1));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
-    state.counters["vtzb_over_zlib"] = zlib > 0 ? vtzb / zlib : 0;
+    Report(state, data.size(), vtzb, zlib);
 }
 BENCHMARK(BM_VtzbPackVsZlibCompress)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -91,8 +95,7 @@ void BM_VtzbUnpackVsZlibUncompress(benchmark::State& state) {
         zlib += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t0, t1));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
-    state.counters["vtzb_over_zlib"] = zlib > 0 ? vtzb / zlib : 0;
+    Report(state, data.size(), vtzb, zlib);
 }
 BENCHMARK(BM_VtzbUnpackVsZlibUncompress)->UseManualTime()->Unit(benchmark::kMillisecond);
 

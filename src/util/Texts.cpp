@@ -295,31 +295,31 @@ std::string GetColorCountName(int bits) {
     }
 }
 
-std::string GetColorDepthName(int bits, bool alt32) {
-    switch (static_cast<uint16_t>(bits)) {
-        case 1: return Load(IDS_COLORS_MONO);
-        case 4: return Load(IDS_COLORS_16);
-        case 8: return Load(IDS_COLORS_256);
-        case 15: return Load(IDS_COLORS_32768);
-        case 16: return Load(IDS_COLORS_65536);
-        case 24: return Load(IDS_COLORS_16M);
-        case 32: return Load(alt32 ? IDS_COLORS_RGBA_ALT : IDS_COLORS_RGBA);
-        default: return {};
-    }
-}
+namespace {
+struct DepthNames {
+    uint16_t bits;
+    uint32_t name, shortName;
+};
+constexpr DepthNames kDepthNames[] = {
+    {1, IDS_COLORS_MONO, IDS_COLORS_MONO_SHORT},        {4, IDS_COLORS_16, IDS_COLORS_16_SHORT},
+    {8, IDS_COLORS_256, IDS_COLORS_256_SHORT},          {15, IDS_COLORS_32768, IDS_COLORS_32768_SHORT},
+    {16, IDS_COLORS_65536, IDS_COLORS_65536_SHORT},     {24, IDS_COLORS_16M, IDS_COLORS_16M_SHORT},
+};
 
-std::string GetColorDepthShortName(int bits, bool alt32) {
-    switch (static_cast<uint16_t>(bits)) {
-        case 1: return Load(IDS_COLORS_MONO_SHORT);
-        case 4: return Load(IDS_COLORS_16_SHORT);
-        case 8: return Load(IDS_COLORS_256_SHORT);
-        case 15: return Load(IDS_COLORS_32768_SHORT);
-        case 16: return Load(IDS_COLORS_65536_SHORT);
-        case 24: return Load(IDS_COLORS_16M_SHORT);
-        case 32: return Load(alt32 ? IDS_COLORS_RGBA_SHORT_ALT : IDS_COLORS_RGBA_SHORT);
-        default: return {};
-    }
+std::string DepthName(int bits, bool alt32, bool shortName) {
+    auto b = static_cast<uint16_t>(bits);
+    if (b == 32)
+        return Load(shortName ? (alt32 ? IDS_COLORS_RGBA_SHORT_ALT : IDS_COLORS_RGBA_SHORT)
+                              : (alt32 ? IDS_COLORS_RGBA_ALT : IDS_COLORS_RGBA));
+    for (const auto& d : kDepthNames)
+        if (d.bits == b) return Load(shortName ? d.shortName : d.name);
+    return {};
 }
+}  // namespace
+
+std::string GetColorDepthName(int bits, bool alt32) { return DepthName(bits, alt32, false); }
+
+std::string GetColorDepthShortName(int bits, bool alt32) { return DepthName(bits, alt32, true); }
 
 int ColorCountToBits(int colorCount) {
     switch (colorCount) {
