@@ -63,12 +63,13 @@ inline PackedDib Make32(int w, int h, const std::vector<uint32_t>& argb)
     return dib;
 }
 
-// A 1-, 4- or 8-bit picture of indices (row by row from the top) with a table of 0xRRGGBB.
+// A 1-, 4- or 8-bit picture of indices (row by row from the top) with a table of 0xRRGGBB (cut
+// to the depth's table size).
 inline PackedDib MakeIndexed(int bits, int w, int h, const std::vector<int>& indices, const std::vector<uint32_t>& table)
 {
     PackedDib dib = CreateDib(w, h, static_cast<uint16_t>(bits));
     uint8_t* t = dib.Data() + 40;
-    for (size_t i = 0; i < table.size(); ++i) {
+    for (size_t i = 0; i < table.size() && i < (size_t{1} << bits); ++i) {
         t[4 * i] = table[i] & 0xFF;
         t[4 * i + 1] = (table[i] >> 8) & 0xFF;
         t[4 * i + 2] = (table[i] >> 16) & 0xFF;
