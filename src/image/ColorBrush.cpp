@@ -100,12 +100,12 @@ COLORREF CBrush::ColorAt(int x, int y) const
     }
 }
 
-void FillRectWithBrush(DeviceBitmap& target, const orv::Rect& rect, const CBrush& brush)
+void FillRectWithBrush(DeviceBitmap& target, const Rect& rect, const CBrush& brush)
 {
     if (!brush.HasObject() || target.IsNull())
         return;
-    const orv::Rect r = rect.Intersected(target.Bounds());
-    if (r.IsEmpty())
+    Rect r;
+    if (!r.Intersect(rect, target.Bounds()))
         return;
     if (target.IsMonochrome()) {
         for (int y = r.top; y < r.bottom; ++y)

@@ -38,7 +38,7 @@ private:
 
 // Paints the part of the rectangle inside the bitmap with the brush (fourth byte 0; a monochrome
 // bitmap takes the nearer of black and white). A brush without an object paints nothing.
-void FillRectWithBrush(DeviceBitmap& target, const orv::Rect& rect, const CBrush& brush);
+void FillRectWithBrush(DeviceBitmap& target, const Rect& rect, const CBrush& brush);
 
 // The pictures that stand for the transparent and inverse pseudo-colours (8 x 8) and the two
 // colours of the checkerboard behind transparent pixels; the application sets them from its
