@@ -257,7 +257,7 @@ TEST(ColorBrush, PaintedPairsReadBackAsCodes)
     for (int i = 0; i < 3; ++i) {
         CBrush maskBrush, imageBrush;
         MakeColorBrushPair(codes[i], maskBrush, imageBrush, 32, nullptr, false, 255);
-        const orv::Rect r(4 * i, 0, 4 * i + 4, 6);
+        const Rect r(4 * i, 0, 4 * i + 4, 6);
         FillRectWithBrush(mask, r, maskBrush);
         FillRectWithBrush(image, r, imageBrush);
     }
@@ -277,7 +277,7 @@ TEST(ColorBrush, FillClipsAndAlignsPatternsToTheOrigin)
     ASSERT_TRUE(b.CreatePatternBrush(pattern));
     DeviceBitmap target = DeviceBitmap::Create(20, 20, 32);
     target.FillRaw(target.Bounds(), 0xFFABCDEF);
-    FillRectWithBrush(target, orv::Rect(13, 11, 40, 40), b);
+    FillRectWithBrush(target, Rect(13, 11, 40, 40), b);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             if (x >= 13 && y >= 11)
