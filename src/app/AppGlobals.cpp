@@ -13,6 +13,7 @@ bool g_bViewCapture = false;
 bool g_bSplashShown = false;
 bool g_bFileOperationBusy = false;
 bool g_bQuickTimeInstalled = false;
+bool g_bThemeActive = true;
 QString g_strLibrarianSwitchFolder;
 time_t g_timeFrameCreated = 0;
 

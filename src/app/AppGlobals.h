@@ -30,6 +30,7 @@ extern bool g_bViewCapture;           // a view holds the mouse while dragging
 extern bool g_bSplashShown;
 extern bool g_bFileOperationBusy;     // a file operation of a browsing view is running
 extern bool g_bQuickTimeInstalled;    // never here
+extern bool g_bThemeActive;           // windows have styled captions (always here)
 extern QString g_strLibrarianSwitchFolder;
 extern time_t g_timeFrameCreated;
 
