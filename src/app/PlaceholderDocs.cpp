@@ -38,6 +38,15 @@ CPlaceholderDoc::CPlaceholderDoc(int position) : m_nPosition(position), m_bCompu
     }
 }
 
+bool CPlaceholderDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) return false;
+    // A new cursor project is named by the new-project title.
+    if ((m_nPosition == kTplStaticCursor || m_nPosition == kTplAnimatedCursor) && g_bCreatingNewProject &&
+        !g_strNewProjectTitle.isEmpty())
+        SetTitle(g_strNewProjectTitle);
+    return true;
+}
+
 bool CPlaceholderDoc::OnOpenDocument(const QString& path) {
     const QFileInfo info(path);
     if (m_nPosition == kTplExplorer) {
@@ -101,7 +110,7 @@ void CPlaceholderView::paintEvent(QPaintEvent*) {
 CImagePlaceholderDoc::CImagePlaceholderDoc() : CPlaceholderDoc(kTplImage) {}
 
 bool CImagePlaceholderDoc::OnNewDocument() {
-    if (!CDocument::OnNewDocument()) return false;
+    if (!CPlaceholderDoc::OnNewDocument()) return false;
     if (g_hNewImageDib) {
         m_dib.Attach(std::move(g_hNewImageDib));
     } else {

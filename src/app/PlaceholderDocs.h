@@ -14,6 +14,7 @@ class CPlaceholderDoc : public CDocument, public CShellDocInfo {
 public:
     explicit CPlaceholderDoc(int position);
     int Position() const { return m_nPosition; }
+    bool OnNewDocument() override;
     bool OnOpenDocument(const QString& path) override;
     bool OnSaveDocument(const QString& path) override;
     // Folders (file explorer) and addresses (browser) are kept as the document's location.

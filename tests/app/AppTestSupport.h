@@ -85,3 +85,148 @@ public:
 };
 
 }  // namespace apptest
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMdiArea>
+#include <vector>
+
+#include "app/AppPrompts.h"
+#include "app/DocTemplates.h"
+#include "app/Heartbeat.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "app/VantrelMDI.h"
+#include "platform/DocManager.h"
+#include "platform/Document.h"
+#include "util/TempFiles.h"
+
+namespace apptest {
+
+// Prompts answered by the test; every question is recorded.
+class ScriptedPrompts : public CAppPrompts {
+public:
+    QStringList messages;
+    QStringList asked;  // "save:<path>", "notfound:<path>", "type", "transfer"
+    int saveAnswer = kIdNo;
+    int notFoundAnswer = kIdCancel;
+    bool typeAnswer = true;
+    int typeChoice = 0;
+    bool transferAnswer = true;
+    int transferAction = 1;
+    std::function<bool(const QString& url, const QString& file)> download;
+    QStringList downloads;
+    QStringList external;
+    int Message(const QString& text, uint32_t) override {
+        messages << text;
+        return kIdOk;
+    }
+    int SaveChanges(const QString& path) override {
+        asked << "save:" + path;
+        return saveAnswer;
+    }
+    int FileNotFound(const QString& path, bool) override {
+        asked << "notfound:" + path;
+        return notFoundAnswer;
+    }
+    bool AskCursorType(int& type, bool&) override {
+        asked << "type";
+        type = typeChoice;
+        return typeAnswer;
+    }
+    bool TransferOptions(bool, int& action, bool&) override {
+        asked << "transfer";
+        action = transferAction;
+        return transferAnswer;
+    }
+    bool Download(const QString& url, const QString& file) override {
+        downloads << url;
+        return download ? download(url, file) : false;
+    }
+    bool OpenExternally(const QString& target) override {
+        external << target;
+        return true;
+    }
+};
+
+// Throws the posted deletions of closed documents and frames away.
+inline void FlushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A whole program start in private folders: settings, temporary folder, socket, documents.
+class AppSandbox : public SettingsSandbox {
+public:
+    ScriptedPrompts prompts;
+    time_t now = 1000000;
+    std::unique_ptr<COrvanetApp> app;
+
+    AppSandbox() {
+        QDir().mkpath(Q(dir / "tmp"));
+        QFile::setPermissions(Q(dir / "tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        orv::SetTempFolder(orv::ToStdString(Q(dir / "tmp")));
+        SetPrompts(&prompts);
+        ResetHeartbeatGlobals();
+        CVantrelMDI::ResetCreationCounter();
+    }
+    ~AppSandbox() {
+        Stop();
+        SetPrompts(nullptr);
+        orv::SetTempFolder({});
+    }
+    COrvanetApp::Options Options() {
+        COrvanetApp::Options o;
+        o.socketPath = Socket();
+        o.secrets = &secrets;
+        o.programFolder = Q(dir / "bin");
+        o.dataFolder = Q(dir / "data");
+        o.documentsFolder = Documents();
+        o.cacheFolder = Q(dir / "cache");
+        o.clock = [this] { return now; };
+        o.startTimer = false;
+        return o;
+    }
+    QString Socket() const { return Q(dir / "VTOrvanetClass"); }
+    // Starts the program with these arguments (a first start asks no project question).
+    bool Start(const QStringList& args = {}) {
+        Reset();
+        ResetHeartbeatGlobals();
+        app = std::make_unique<COrvanetApp>(Options());
+        return app->InitInstance(args);
+    }
+    void Stop() {
+        if (!app) return;
+        app->ExitInstance();
+        app.reset();
+        FlushDeletes();
+    }
+    CMainFrame& Frame() { return *app->MainFrame(); }
+    std::vector<CDocument*> DocsAt(int position) {
+        std::vector<CDocument*> docs;
+        for (CDocument* d : app->DocManager().GetTemplate(position)->GetDocuments()) docs.push_back(d);
+        return docs;
+    }
+    int OpenCount() {
+        int n = 0;
+        for (int k = 0; k < kTemplateCount; ++k) n += static_cast<int>(DocsAt(k).size());
+        return n;
+    }
+    int PositionOf(CDocument* doc) {
+        for (int k = 0; k < kTemplateCount; ++k)
+            if (doc && doc->GetDocTemplate() == app->DocManager().GetTemplate(k)) return k;
+        return -1;
+    }
+    QString File(const std::string& name, const QByteArray& bytes = "x") {
+        const QString path = Q(dir / name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+};
+
+}  // namespace apptest
