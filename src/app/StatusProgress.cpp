@@ -19,10 +19,10 @@ void CStatusProgress::Begin(const QString& text, int paneWidth, const QString& p
 
 bool CStatusProgress::Set(uint64_t done, uint64_t total) {
     if (total == 0) return false;
-    // done <= 2^64 / 100 always holds for the 32-bit counts callers pass; larger values saturate.
-    const uint64_t scaledDone = std::min<uint64_t>(done, UINT64_MAX / 100);
-    const uint64_t length = scaledDone * static_cast<uint64_t>(m_nBarLength) / total;
-    const uint64_t percent = scaledDone * 100 / total;
+    // The products are taken in 128 bits: any 64-bit count works.
+    using Wide = unsigned __int128;
+    const uint64_t length = static_cast<uint64_t>(std::min<Wide>(Wide{done} * static_cast<unsigned>(m_nBarLength) / total, 100));
+    const uint64_t percent = static_cast<uint64_t>(std::min<Wide>(Wide{done} * 100 / total, 100));
     m_nPercent = static_cast<int>(std::min<uint64_t>(percent, 100));
     const int filled = static_cast<int>(std::min<uint64_t>(length, static_cast<uint64_t>(m_nBarLength)));
     if (filled == m_nDrawn) return false;
