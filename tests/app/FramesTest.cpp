@@ -9,6 +9,7 @@
 #include "app/WindowArrangement.h"
 #include "image/BmpFile.h"
 #include "platform/ProfileStore.h"
+#include "platform/ResourceStoreQt.h"
 
 #include <cstring>
 
@@ -109,6 +110,7 @@ TEST(MenuResourceTest, ParsesTheMenuText) {
     // A line without an id is a pop-up of its own (empty); zero ids and lost lines are skipped.
     ASSERT_EQ(menu[1].children.size(), 2u);
     EXPECT_EQ(menu[1].children[1].id, 57664);
+    orv::InstallProgramResources();
     EXPECT_FALSE(LoadMenuResource(1).empty()) << "the main menu is a program resource";
 }
 
