@@ -44,8 +44,11 @@ int UpDownControl::GetPos() const {
 
 void UpDownControl::SetPos(int pos) {
     m_pos = std::clamp(pos, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
-    if (m_buddy && (CtrlStyle(this) & UDS_SETBUDDYINT))
-        SetWindowText(m_buddy, FormatUpDownNumber(m_pos, !(CtrlStyle(this) & UDS_NOTHOUSANDS)));
+    if (m_buddy && (CtrlStyle(this) & UDS_SETBUDDYINT)) {
+        // Only a changed text is written, so that a selection in the buddy stays.
+        const QString text = FormatUpDownNumber(m_pos, !(CtrlStyle(this) & UDS_NOTHOUSANDS));
+        if (WindowText(m_buddy) != text) SetWindowText(m_buddy, text);
+    }
     emit posChanged(m_pos);
 }
 
