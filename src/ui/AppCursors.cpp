@@ -1,6 +1,9 @@
 #include "ui/AppCursors.h"
 
+#include "platform/core/BusyCursor.h"
 #include "ui/UiResources.h"
+
+#include <QApplication>
 
 #include <QImage>
 #include <QPixmap>
@@ -47,7 +50,7 @@ QCursor FromSlot(int id) {
 }  // namespace
 
 QCursor LoadAppCursor(int id, bool* found) {
-    const QByteArray data = orv::ui::FindResourceData(QStringLiteral("CURSOR"), QString::number(id));
+    const QByteArray data = orv::ui::FindResourceData(RT_GROUP_CURSOR, static_cast<uint32_t>(id));
     QImage image;
     if (!data.isEmpty()) image.loadFromData(data, "png");
     if (found) *found = !image.isNull();
@@ -92,3 +95,20 @@ QCursor GetStdCursorSizeAll() { return QCursor(Qt::SizeAllCursor); }
 QCursor GetStdCursorNo() { return QCursor(Qt::ForbiddenCursor); }
 QCursor GetStdCursorAppStarting() { return QCursor(Qt::BusyCursor); }
 QCursor GetStdCursorHelp() { return QCursor(Qt::WhatsThisCursor); }
+
+namespace {
+
+class QtBusyCursorHook : public orv::BusyCursorHook {
+public:
+    void Begin(bool appStarting) override {
+        QApplication::setOverrideCursor(appStarting ? Qt::BusyCursor : Qt::WaitCursor);
+    }
+    void Restore() override { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void InstallBusyCursorHook() {
+    static QtBusyCursorHook hook;
+    orv::SetBusyCursorHook(&hook);
+}

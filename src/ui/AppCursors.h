@@ -38,3 +38,6 @@ QCursor GetStdCursorSizeAll();
 QCursor GetStdCursorNo();
 QCursor GetStdCursorAppStarting();
 QCursor GetStdCursorHelp();
+
+// Makes BeginBusyCursor / EndBusyCursor change the application's mouse cursor.
+void InstallBusyCursorHook();

@@ -14,7 +14,6 @@ static void InitToolkitResources() {
 }
 
 namespace {
-orv::ui::ResourceLookup g_lookup;
 QImage g_dialogsVista;
 QImage g_dialogsXp;
 bool g_dialogsXpTried = false;
@@ -36,31 +35,28 @@ QImage Decode(const QByteArray& data, const char* format) {
 }
 }  // namespace
 
-void SetResourceLookup(ResourceLookup lookup) { g_lookup = std::move(lookup); }
-
-QByteArray FindResourceData(const QString& type, const QString& name) {
-    if (name.isEmpty()) return {};
-    if (g_lookup) {
-        QByteArray data = g_lookup(type, name);
-        if (!data.isEmpty()) return data;
-    }
+QByteArray FindResourceData(const ResId& type, const ResId& name) {
+    if (!name.IsInt() && name.Name().empty()) return {};
     InitToolkitResources();
-    // Resource names are found without regard to case, as the platform's resources are.
-    for (const QString& candidate : {name, name.toUpper(), name.toLower()}) {
-        QFile file(QStringLiteral(":/orv/ui/%1/%2").arg(type.toUpper(), candidate));
+    if (auto bytes = LoadResourceBytes(type, name))
+        return QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
+    // No program source installed: the compiled-in files themselves. Names are tried as written
+    // and in either case, as the platform finds resource names without regard to case.
+    const QString typeSegment = QString::fromStdString(type.PathSegment(true));
+    const QString nameSegment = QString::fromStdString(name.PathSegment(false));
+    for (const QString& candidate : {nameSegment, nameSegment.toUpper(), nameSegment.toLower()}) {
+        QFile file(QStringLiteral(":/res/%1/%2").arg(typeSegment, candidate));
         if (file.open(QIODevice::ReadOnly)) return file.readAll();
     }
     return {};
 }
 
-QImage LoadPngPicture(const QString& name) { return Decode(FindResourceData(QStringLiteral("PNG"), name), "png"); }
+QImage LoadPngPicture(const QString& name) { return Decode(FindResourceData("PNG", name.toStdString()), "png"); }
 
-QImage LoadJpegPicture(const QString& name) {
-    return Decode(FindResourceData(QStringLiteral("JPEG"), name), "jpeg");
-}
+QImage LoadJpegPicture(const QString& name) { return Decode(FindResourceData("JPEG", name.toStdString()), "jpeg"); }
 
 bool PngResourceHasAlpha(const QString& name) {
-    const QByteArray data = FindResourceData(QStringLiteral("PNG"), name);
+    const QByteArray data = FindResourceData("PNG", name.toStdString());
     if (data.isEmpty()) return false;
     QBuffer buffer;
     buffer.setData(data);

@@ -1,21 +1,19 @@
 #pragma once
-// The toolkit's pictures and the shared interface graphics. Pictures are looked up by their
-// resource type and name ("PNG", "JPEG"): first through the lookup the application installs
-// (an interface-language pack may carry its own), then in the toolkit's compiled resources.
+// The toolkit's pictures and the shared interface graphics. Pictures are resources of the
+// program looked up by type and name ("PNG", "JPEG"): through the resource store (an interface-
+// language pack first, then the program), and in the compiled-in resource files when no program
+// source is installed (tests, tools).
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <functional>
+
+#include "platform/core/ResourceStore.h"
 
 namespace orv::ui {
 
-// Answers the bytes of a named resource of a type, or an empty array when it has none.
-using ResourceLookup = std::function<QByteArray(const QString& type, const QString& name)>;
-void SetResourceLookup(ResourceLookup lookup);
-
-// The bytes of a resource: the installed lookup first, then the toolkit's own resources.
-QByteArray FindResourceData(const QString& type, const QString& name);
+// The bytes of a resource, or an empty array when there is none.
+QByteArray FindResourceData(const ResId& type, const ResId& name);
 
 // A picture resource decoded to 32 bits per pixel with alpha; null when missing or undecodable.
 QImage LoadPngPicture(const QString& name);

@@ -1,5 +1,6 @@
 #include "ui/VtStatic.h"
 
+#include "platform/core/BusyCursor.h"
 #include "ui/AppCursors.h"
 #include "ui/DialogTemplate.h"
 #include "ui/DrawUtil.h"
@@ -23,8 +24,8 @@ std::function<void(const QString&)> g_helpTopic;
 
 class BusyCursorScope {
 public:
-    BusyCursorScope() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursorScope() { QApplication::restoreOverrideCursor(); }
+    BusyCursorScope() { BeginBusyCursor(false); }
+    ~BusyCursorScope() { EndBusyCursor(); }
 };
 }  // namespace
 

@@ -40,13 +40,14 @@ TEST(AppCursors, SlotsLoadOneByOneAndALanguagePackComesFirst) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     small.save(&buffer, "png");
-    SetResourceLookup([png](const QString& type, const QString& name) {
-        return (type == "CURSOR" && name == "5199") ? png : QByteArray();
+    orv::SetLanguagePackResources([png](const ResId& type, const ResId& name) -> std::optional<std::vector<uint8_t>> {
+        if (type == ResId(RT_GROUP_CURSOR) && name == ResId(5199)) return std::vector<uint8_t>(png.begin(), png.end());
+        return std::nullopt;
     });
     FreeAppCursors();
     EXPECT_EQ(GetHandCursor().pixmap().size(), QSize(16, 16));
     EXPECT_EQ(GetDragMoveCursor().pixmap().size(), QSize(32, 32)) << "the others come from the program";
-    SetResourceLookup({});
+    orv::SetLanguagePackResources({});
     FreeAppCursors();
     LoadAppCursors();
     EXPECT_TRUE(IsAppCursorLoaded(5223));
