@@ -103,8 +103,8 @@ CVtWnd* CreateControlObject(QWidget* child, int id, CtrlKind kind, const CtrlFac
         object = new CVtButton;
         object->SubclassWindow(child);
         const QRect g = child->geometry();
-        QRect moved(g.x() + 3, g.y(), g.width() - 4, large ? 30 : 23);
-        if (!options.page && g.y() > clientBottom - (large ? 70 : 50)) {
+        QRect moved(g.x() + (options.sheet ? 0 : 3), g.y(), g.width() - 4, large ? 30 : 23);
+        if (!options.page && !options.sheet && g.y() > clientBottom - (large ? 70 : 50)) {
             const int fromBottom = options.footerMode != 0 ? (large ? 41 : 32) : (large ? 45 : 34);
             moved.moveTop(clientBottom - fromBottom);
         }

@@ -14,6 +14,7 @@ CtrlKind ClassifyControl(const QWidget* child);
 
 struct CtrlFactoryOptions {
     bool page = false;   // property pages never move buttons to the bottom
+    bool sheet = false;  // a sheet's own buttons keep their left edge
     int footerMode = 0;  // the dialog's footer band mode
     QWidget* host = nullptr;  // the dialog or page (client area of the positions)
 };

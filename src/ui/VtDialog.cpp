@@ -47,14 +47,14 @@ CVtDialog::CVtDialog(const DialogTemplate& tpl, QWidget* parent) : QDialog(paren
 
 CVtDialog::~CVtDialog() {
     qApp->removeEventFilter(this);
-    m_apCtrls.clear();
+    m_controls.Clear();
 }
 
 bool CVtDialog::Create() {
     if (m_bCreated) return true;
     LoadDialogGraphics();
     BuildDialogControls(this, m_tpl);
-    ConnectNotifications();
+    ConnectControlNotifications(this, this);
     m_bSubclassed = false;
     CenterWindowOnOwner(this, parentWidget());
     m_bCreated = true;
@@ -75,8 +75,7 @@ int CVtDialog::DoModal() {
 void CVtDialog::DestroyWindow() {
     if (!m_bCreated) return;
     qApp->removeEventFilter(this);
-    for (auto& object : m_apCtrls) object->UnsubclassWindow();
-    m_apCtrls.clear();
+    m_controls.Clear();
     const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* child : children) delete child;
     m_nUpperSeparator = m_nLowerSeparator = -1;
@@ -92,25 +91,6 @@ bool CVtDialog::UpdateData(bool saveAndValidate) {
     return !dx.m_bFailed;
 }
 
-void CVtDialog::ConnectNotifications() {
-    for (QWidget* w : DialogControls(this)) {
-        const int id = CtrlId(w);
-        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            connect(button, &QAbstractButton::clicked, this, [this, id, button] { OnCommand(id, BN_CLICKED, button); });
-        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            connect(edit, &QLineEdit::textChanged, this, [this, id, edit] { OnCommand(id, EN_CHANGE, edit); });
-        } else if (auto* multi = qobject_cast<QPlainTextEdit*>(w)) {
-            connect(multi, &QPlainTextEdit::textChanged, this, [this, id, multi] { OnCommand(id, EN_CHANGE, multi); });
-        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            connect(combo, &QComboBox::activated, this, [this, id, combo] { OnCommand(id, CBN_SELCHANGE, combo); });
-        } else if (auto* list = qobject_cast<QListWidget*>(w)) {
-            connect(list, &QListWidget::itemSelectionChanged, this,
-                    [this, id, list] { OnCommand(id, LBN_SELCHANGE, list); });
-            connect(list, &QListWidget::itemDoubleClicked, this, [this, id, list] { OnCommand(id, LBN_DBLCLK, list); });
-        }
-    }
-}
-
 // ---------------------------------------------------------------- subclassing pass
 
 void CVtDialog::DoDataExchange(CDataExchange* pDX) {
@@ -122,13 +102,14 @@ void CVtDialog::DoDataExchange(CDataExchange* pDX) {
     if (!caption.heading.isEmpty()) m_strHeading = caption.heading;
     m_nFooterMode = caption.footerMode;
 
-    const QList<QWidget*> descendants = findChildren<QWidget*>();
-    for (QWidget* w : descendants) SetWidgetUiFont(w, UiFont::Dialog);
-    for (QWidget* w : descendants) ApplyFontPrefix(w);
-
     m_pDX = pDX;
     m_nUpperSeparator = -1;
-    if (m_pDX) SubclassChildren();
+    if (m_pDX) {
+        CtrlFactoryOptions options;
+        options.footerMode = m_nFooterMode;
+        options.host = this;
+        orv::ui::SubclassChildren(this, m_controls, options, &m_nUpperSeparator);
+    }
     m_pDX = nullptr;
 
     if (m_nUpperSeparator != -1) {
@@ -146,22 +127,12 @@ void CVtDialog::DoDataExchange(CDataExchange* pDX) {
         if (qobject_cast<QLabel*>(w) && !FindCtrlObject(w)) ApplyStaticColors(w);
 }
 
-void CVtDialog::SubclassChildren() {
-    for (QWidget* w : DialogControls(this)) {
-        const int id = CtrlId(w);
-        if (IsExcludedCtrl(id)) continue;
-        CreateCtrlObject(w, id, ClassifyControl(w));
-    }
-}
-
 CVtWnd* CVtDialog::CreateCtrlObject(QWidget* ctrl, int id, CtrlKind kind) {
     CtrlFactoryOptions options;
     options.page = false;
     options.footerMode = m_nFooterMode;
     options.host = this;
-    CVtWnd* object = orv::ui::CreateControlObject(ctrl, id, kind, options, &m_nUpperSeparator);
-    if (object) m_apCtrls.emplace_back(object);
-    return object;
+    return m_controls.Create(ctrl, id, kind, options, &m_nUpperSeparator);
 }
 
 // ---------------------------------------------------------------- initialisation
@@ -198,93 +169,30 @@ void CVtDialog::LoadLogos() {
     m_dibLogo = logo;
 }
 
-void CVtDialog::UpdateCheckStates(bool redraw) {
-    for (auto& object : m_apCtrls) {
-        auto* state = qobject_cast<CVtStateButton*>(object.get());
-        auto* button = qobject_cast<QAbstractButton*>(object->GetWnd());
-        if (!state || !button) continue;
-        state->m_bChecked = button->isChecked();
-        if (redraw) state->Redraw();
-    }
-}
+void CVtDialog::UpdateCheckStates(bool redraw) { m_controls.UpdateCheckStates(redraw); }
 
 // ---------------------------------------------------------------- operations
 
-CVtWnd* CVtDialog::GetCtrlObject(int id) const {
-    for (const auto& object : m_apCtrls)
-        if (object->GetWnd() && object->GetDlgCtrlID() == id) return object.get();
-    return nullptr;
-}
+CVtWnd* CVtDialog::GetCtrlObject(int id) const { return m_controls.FindById(id); }
 
-CVtWnd* CVtDialog::FindCtrlObject(const QWidget* ctrl) const {
-    if (!ctrl) return nullptr;
-    for (const auto& object : m_apCtrls)
-        if (object->GetWnd() == ctrl) return object.get();
-    return nullptr;
-}
+CVtWnd* CVtDialog::FindCtrlObject(const QWidget* ctrl) const { return m_controls.FindByWidget(ctrl); }
 
-void CVtDialog::ExcludeCtrl(int id) {
-    if (!IsExcludedCtrl(id)) m_excluded.push_back(id);
-}
+void CVtDialog::ExcludeCtrl(int id) { m_controls.Exclude(id); }
 
-bool CVtDialog::IsExcludedCtrl(int id) const {
-    return std::find(m_excluded.begin(), m_excluded.end(), id) != m_excluded.end();
-}
+bool CVtDialog::IsExcludedCtrl(int id) const { return m_controls.IsExcluded(id); }
 
-void CVtDialog::EnableCtrl(QWidget* ctrl, bool enable) {
-    if (!ctrl) return;
-    if (CVtWnd* object = FindCtrlObject(ctrl)) {
-        switch (object->GetKind()) {
-        case CtrlKind::Button:
-        case CtrlKind::Group:
-        case CtrlKind::Check:
-        case CtrlKind::Radio:
-        case CtrlKind::Static:
-        case CtrlKind::Progress:
-        case CtrlKind::Slider:
-        case CtrlKind::Edit:
-        case CtrlKind::ComboBox:
-        case CtrlKind::ListBox:
-            if (enable) object->Enable();
-            else object->Disable();
-            return;
-        default: break;
-        }
-    }
-    const bool wasEnabled = ctrl->isEnabled();
-    ctrl->setEnabled(enable);
-    if (wasEnabled && !enable && ctrl->isVisible()) {
-        // Hidden and shown again so that it repaints at once.
-        ctrl->hide();
-        ctrl->show();
-        ctrl->repaint();
-    }
-}
+void CVtDialog::EnableCtrl(QWidget* ctrl, bool enable) { m_controls.EnableCtrl(ctrl, enable); }
 
 void CVtDialog::EnableCtrlById(int id, bool enable) { EnableCtrl(GetDlgItem(id), enable); }
 
 void CVtDialog::SetCtrlText(int id, const QString& text) {
-    CVtWnd* object = GetCtrlObject(id);
-    if (!object) return;
-    const CtrlKind kind = object->GetKind();
-    if (kind != CtrlKind::Button && kind != CtrlKind::Group && kind != CtrlKind::Check && kind != CtrlKind::Radio &&
-        kind != CtrlKind::Static)
-        return;
-    SetWindowText(object->GetWnd(), text);
-    object->Redraw();
-    if (kind == CtrlKind::Static) update(object->GetWnd()->geometry());
+    CVtWnd* object = m_controls.SetCtrlText(id, text, false);
+    if (object && object->GetKind() == CtrlKind::Static) update(object->GetWnd()->geometry());
 }
 
 void CVtDialog::SetCtrlFont(int id, UiFont font) {
-    CVtWnd* object = GetCtrlObject(id);
-    if (!object) return;
-    const CtrlKind kind = object->GetKind();
-    if (kind != CtrlKind::Button && kind != CtrlKind::Group && kind != CtrlKind::Check && kind != CtrlKind::Radio &&
-        kind != CtrlKind::Static)
-        return;
-    SetWidgetUiFont(object->GetWnd(), font);
-    object->Redraw();
-    if (kind == CtrlKind::Static) update(object->GetWnd()->geometry());
+    CVtWnd* object = m_controls.SetCtrlFont(id, font, false);
+    if (object && object->GetKind() == CtrlKind::Static) update(object->GetWnd()->geometry());
 }
 
 void CVtDialog::ShowCtrl(int id, bool show) {

@@ -7,6 +7,7 @@
 
 #include "ui/DataExchange.h"
 #include "ui/DialogTemplate.h"
+#include "ui/ToolkitControls.h"
 #include "ui/UiFonts.h"
 #include "ui/VtWnd.h"
 
@@ -110,14 +111,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SubclassChildren();
     void ApplyStaticColors(QWidget* label);
     void LoadLogos();
-    void ConnectNotifications();
 
     orv::ui::DialogTemplate m_tpl;
     bool m_bCreated = false;
-    std::vector<int> m_excluded;
-    std::vector<std::unique_ptr<CVtWnd>> m_apCtrls;
+    orv::ui::ToolkitControls m_controls;
     CDataExchange* m_pDX = nullptr;
 };
