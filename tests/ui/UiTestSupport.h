@@ -24,7 +24,10 @@ public:
 };
 
 inline void Pump() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // What the widget shows, painted as it would be on screen.
