@@ -163,6 +163,9 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
 
 }  // namespace
 
+ControlTemplate Control(CtrlClass cls, int id, const char* text, uint32_t style, int x, int y, int cx, int cy) {
+    return Make(cls, id, text, style, x, y, cx, cy);
+}
 ControlTemplate PushButton(int id, const char* text, int x, int y, int cx, int cy, uint32_t extra) {
     return Make(CtrlClass::Button, id, text, BS_PUSHBUTTON | WS_TABSTOP | extra, x, y, cx, cy);
 }

@@ -41,6 +41,8 @@ struct DialogTemplate {
     uint32_t exStyle = 0;      // WS_EX_CONTEXTHELP
 };
 
+// A control with exactly the style given (no default bits added).
+ControlTemplate Control(CtrlClass cls, int id, const char* text, uint32_t style, int x, int y, int cx, int cy);
 // Controls with the default styles the resource statements give them.
 ControlTemplate PushButton(int id, const char* text, int x, int y, int cx, int cy, uint32_t extra = 0);
 ControlTemplate DefPushButton(int id, const char* text, int x, int y, int cx, int cy, uint32_t extra = 0);

@@ -27,6 +27,11 @@ QPoint CellOrigin(bool radio, bool checked, bool pressed, bool disabled, bool la
     return QPoint(x0 + (checked ? 0 : 1) * size, rowBase + (pressed ? size : 0));
 }
 
+// A press that the platform marks as the second one of a double-click.
+bool IsDoubleClickPress(QEvent* event) {
+    return static_cast<QMouseEvent*>(event)->flags().testFlag(Qt::MouseEventCreatedDoubleClick);
+}
+
 }  // namespace
 
 bool CVtRectButton::WindowProc(QEvent* event) {
@@ -103,6 +108,8 @@ bool CVtCheckButton::WindowProc(QEvent* event) {
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
         w->setFocus(Qt::MouseFocusReason);
+        // The second press of a double-click only takes the focus, as a double-click does.
+        if (IsDoubleClickPress(event)) return true;
         m_bPressed = true;
         Redraw();
         m_bCapture = true;
@@ -204,6 +211,8 @@ bool CVtRadioButton::WindowProc(QEvent* event) {
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
         w->setFocus(Qt::MouseFocusReason);
+        // The second press of a double-click: the double-click event that follows handles it.
+        if (IsDoubleClickPress(event)) return true;
         m_bCapture = true;
         m_bPressed = true;
         Redraw();

@@ -8,6 +8,7 @@
 #include "ui/WinStyles.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
 
@@ -199,4 +200,16 @@ TEST_F(Buttons, GroupBoxesDrawALineOrTheFrame) {
     bool anyLine = false;
     for (int x = 0; x < frame.width(); ++x) anyLine |= uitest::RefAt(frame, x, 4) == 0xBAAA96u;
     EXPECT_FALSE(anyLine);
+}
+
+TEST_F(Buttons, DoubleClickOnACheckBoxTogglesOnce) {
+    QWidget* box = dlg->GetDlgItem(200);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &twice);
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(5, 5));
+    uitest::Pump();
+    EXPECT_EQ(dlg->IsDlgButtonChecked(200), 1);
+    EXPECT_EQ(Clicks(200), 1);
 }
