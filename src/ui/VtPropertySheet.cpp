@@ -214,7 +214,7 @@ void CVtPropertySheet::BuildSheet() {
     const int gap = DialogUnitsToPixelsX(6);
     const int top = m_tabs->geometry().bottom() + 1 + DialogUnitsToPixelsY(7);
     const int width = std::max(m_tabs->width() + 2 * margin, 3 * button.width() + 2 * gap + 2 * margin);
-    struct Spec {
+    struct SheetButton {
         int id;
         const char* text;
         uint32_t style;
@@ -222,13 +222,13 @@ void CVtPropertySheet::BuildSheet() {
                          {IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP},
                          {ID_APPLY_NOW, "&Apply", BS_PUSHBUTTON | WS_TABSTOP}};
     int x = width - margin - 3 * button.width() - 2 * gap;
-    for (const Spec& spec : buttons) {
-        auto* b = new QPushButton(QString::fromUtf8(spec.text), this);
-        b->setProperty("ctrlId", spec.id);
-        b->setProperty("ctrlStyle", static_cast<uint>(spec.style));
-        b->setProperty("templateText", QString::fromUtf8(spec.text));
+    for (const SheetButton& entry : buttons) {
+        auto* b = new QPushButton(QString::fromUtf8(entry.text), this);
+        b->setProperty("ctrlId", entry.id);
+        b->setProperty("ctrlStyle", static_cast<uint>(entry.style));
+        b->setProperty("templateText", QString::fromUtf8(entry.text));
         b->setAutoDefault(false);
-        b->setDefault(spec.id == IDOK);
+        b->setDefault(entry.id == IDOK);
         b->setGeometry(x, top, button.width(), button.height());
         x += button.width() + gap;
     }
