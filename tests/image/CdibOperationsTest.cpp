@@ -4,7 +4,7 @@
 #include <set>
 #include <tuple>
 
-#include "PixelFixtures.h"
+#include "PictureFixtures.h"
 #include "image/CdibOperations.h"
 #include "image/ConvolutionFilters.h"
 #include "image/CropCanvas.h"

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "PixelFixtures.h"
+#include "PictureFixtures.h"
 #include "common/TestSupport.h"
 #include "image/BmpFile.h"
 #include "image/ConvolutionFilters.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "PixelFixtures.h"
+#include "PictureFixtures.h"
 #include "image/CropCanvas.h"
 
 using fixture::Bgra;

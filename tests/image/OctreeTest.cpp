@@ -3,7 +3,7 @@
 #include <set>
 #include <tuple>
 
-#include "PixelFixtures.h"
+#include "PictureFixtures.h"
 #include "image/FixedPalettes.h"
 #include "image/Octree.h"
 

@@ -1,83 +1,122 @@
 #pragma once
-// Small pictures built pixel by pixel for the image tests (y counts from the top), and access to
-// their stored bytes.
+// Small pictures for the pixel tests, written and read through the raw bytes of packed bitmaps
+// so that the code under test is not used to check itself.
 
-#include <array>
-#include <cstdint>
-#include <cstring>
-#include <functional>
-#include <vector>
-
-#include "image/DeviceBitmap.h"
-#include "image/DibRows.h"
 #include "image/PackedDib.h"
 
-namespace fixture {
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
-using Bgra = std::array<uint8_t, 4>;
+namespace pixfix {
 
-// The stored bytes of pixel (x, y) of an 8-, 24- or 32-bit block.
-inline uint8_t* At(PackedDib& dib, int x, int y) {
-    size_t stride = 0;
-    uint8_t* bits = orv::DibPixelsOf(dib, stride);
-    const uint8_t* h = dib.Data();
-    const int bytes = GetDibBitCount(h) / 8;
-    return bits + stride * static_cast<size_t>(GetDibHeight(h) - 1 - y) + static_cast<size_t>(bytes) * x;
-}
-inline const uint8_t* At(const PackedDib& dib, int x, int y) { return At(const_cast<PackedDib&>(dib), x, y); }
-
-// Pixel (x, y) as blue, green, red, alpha (alpha 255 below 32 bits, table colours for 8 bits).
-inline Bgra Get(const PackedDib& dib, int x, int y) {
-    orv::DibRows rows;
-    Bgra p{};
-    if (orv::OpenDibRows(dib, rows)) orv::DecodeRowBgra(rows, rows.height - 1 - y, x, 1, p.data());
-    return p;
+inline uint8_t* StoredRow(PackedDib& dib, int storedRow)
+{
+    const uint8_t* p = dib.Data();
+    return GetDibBits(dib.Data()) + DibRowBytes(GetDibWidth(p), GetDibBitCount(p)) * static_cast<size_t>(storedRow);
 }
 
-// A 24- or 32-bit block whose pixel (x, y) is f(x, y) (the alpha is dropped for 24 bits).
-inline PackedDib Make(int w, int h, int bits, const std::function<Bgra(int, int)>& f) {
-    PackedDib dib = CreateDib(w, h, static_cast<uint16_t>(bits));
+inline const uint8_t* StoredRow(const PackedDib& dib, int storedRow)
+{
+    const uint8_t* p = dib.Data();
+    return GetDibBits(p) + DibRowBytes(GetDibWidth(p), GetDibBitCount(p)) * static_cast<size_t>(storedRow);
+}
+
+// Row `y` counted from the top of the picture.
+inline uint8_t* TopRow(PackedDib& dib, int y)
+{
+    return StoredRow(dib, GetDibHeight(dib.Data()) - 1 - y);
+}
+inline const uint8_t* TopRow(const PackedDib& dib, int y)
+{
+    return StoredRow(dib, GetDibHeight(dib.Data()) - 1 - y);
+}
+
+// A 24-bit picture from 0xRRGGBB values listed row by row from the top.
+inline PackedDib Make24(int w, int h, const std::vector<uint32_t>& rgb)
+{
+    PackedDib dib = CreateDib(w, h, 24);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const Bgra p = f(x, y);
-            std::memcpy(At(dib, x, y), p.data(), static_cast<size_t>(bits / 8));
+            const uint32_t c = rgb[static_cast<size_t>(y) * w + x];
+            uint8_t* d = TopRow(dib, y) + 3 * x;
+            d[0] = c & 0xFF;
+            d[1] = (c >> 8) & 0xFF;
+            d[2] = (c >> 16) & 0xFF;
         }
     return dib;
 }
 
-inline PackedDib Uniform(int w, int h, int bits, Bgra p) {
-    return Make(w, h, bits, [p](int, int) { return p; });
-}
-
-// Every pixel distinct: blue x, green y, red x + y, alpha 255 - x.
-inline PackedDib Numbered(int w, int h, int bits) {
-    return Make(w, h, bits, [](int x, int y) {
-        return Bgra{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y),
-                    static_cast<uint8_t>(255 - x)};
-    });
-}
-
-// An 8-bit block with the given table whose pixel (x, y) is index(x, y).
-inline PackedDib Make8(int w, int h, const std::vector<RGBQUAD>& table, const std::function<uint8_t(int, int)>& index) {
-    PackedDib dib = CreateDib(w, h, 8);
-    std::memcpy(orv::DibTableOf(dib), table.data(), 4 * std::min<size_t>(table.size(), 256));
+// A 32-bit picture from 0xAARRGGBB values listed row by row from the top.
+inline PackedDib Make32(int w, int h, const std::vector<uint32_t>& argb)
+{
+    PackedDib dib = CreateDib(w, h, 32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) *At(dib, x, y) = index(x, y);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = argb[static_cast<size_t>(y) * w + x];
+            uint8_t* d = TopRow(dib, y) + 4 * x;
+            d[0] = c & 0xFF;
+            d[1] = (c >> 8) & 0xFF;
+            d[2] = (c >> 16) & 0xFF;
+            d[3] = (c >> 24) & 0xFF;
+        }
     return dib;
 }
 
-// A display-format device bitmap whose pixel (x, y) is f(x, y).
-inline DeviceBitmap MakeBitmap(int w, int h, const std::function<Bgra(int, int)>& f) {
-    DeviceBitmap b = DeviceBitmap::Create(w, h, 32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) std::memcpy(b.ScanLine(y) + 4 * x, f(x, y).data(), 4);
-    return b;
+// A 1-, 4- or 8-bit picture of indices (row by row from the top) with a table of 0xRRGGBB (cut
+// to the depth's table size).
+inline PackedDib MakeIndexed(int bits, int w, int h, const std::vector<int>& indices, const std::vector<uint32_t>& table)
+{
+    PackedDib dib = CreateDib(w, h, static_cast<uint16_t>(bits));
+    uint8_t* t = dib.Data() + 40;
+    for (size_t i = 0; i < table.size() && i < (size_t{1} << bits); ++i) {
+        t[4 * i] = table[i] & 0xFF;
+        t[4 * i + 1] = (table[i] >> 8) & 0xFF;
+        t[4 * i + 2] = (table[i] >> 16) & 0xFF;
+        t[4 * i + 3] = 0;
+    }
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = TopRow(dib, y);
+        for (int x = 0; x < w; ++x) {
+            const int v = indices[static_cast<size_t>(y) * w + x];
+            if (bits == 8)
+                row[x] = static_cast<uint8_t>(v);
+            else if (bits == 4)
+                row[x / 2] |= static_cast<uint8_t>((x & 1) ? v : v << 4);
+            else
+                row[x / 8] |= static_cast<uint8_t>(v << (7 - x % 8));
+        }
+    }
+    return dib;
 }
 
-inline Bgra GetBitmap(const DeviceBitmap& b, int x, int y) {
-    Bgra p{};
-    std::memcpy(p.data(), b.ScanLine(y) + 4 * x, 4);
+// The index of an 8-bit pixel, y from the top.
+inline int Index8(const PackedDib& dib, int x, int y)
+{
+    return TopRow(dib, y)[x];
+}
+
+// 0xRRGGBB of a 24-bit pixel, y from the top.
+inline uint32_t Rgb24(const PackedDib& dib, int x, int y)
+{
+    const uint8_t* s = TopRow(dib, y) + 3 * x;
+    return (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
+}
+
+// 0xRRGGBB of colour-table entry i of a block with a 40-byte header.
+inline uint32_t TableRgb(const PackedDib& dib, int i)
+{
+    const uint8_t* t = dib.Data() + 40 + 4 * i;
+    return (uint32_t(t[2]) << 16) | (uint32_t(t[1]) << 8) | t[0];
+}
+
+// A palette of 0xRRGGBB values.
+inline Palette PaletteOf(const std::vector<uint32_t>& rgb)
+{
+    Palette p;
+    for (uint32_t c : rgb)
+        p.entries.push_back(PALETTEENTRY{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0});
     return p;
 }
 
-}  // namespace fixture
+}  // namespace pixfix

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-#include "PixelFixtures.h"
+#include "PictureFixtures.h"
 #include "common/TestSupport.h"
 #include "image/BmpFile.h"
 #include "image/Resample.h"
