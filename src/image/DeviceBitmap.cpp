@@ -6,7 +6,6 @@
 
 #include "image/PackedDib.h"
 
-using orv::Rect;
 
 // ---------------------------------------------------------------------------------------------
 // DeviceBitmap
@@ -100,8 +99,8 @@ void DeviceBitmap::SetPixel(int x, int y, uint32_t colorref) {
 }
 
 void DeviceBitmap::FillRaw(const Rect& rect, uint32_t value) {
-    const Rect r = rect.Intersected(Bounds());
-    if (r.IsEmpty()) return;
+    Rect r;
+    if (!r.Intersect(rect, Bounds())) return;
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* row = ScanLine(y);
         if (m_bits == 1) {
@@ -409,8 +408,8 @@ void SetScreenSource(ScreenSource* screen) { g_screen = screen; }
 
 DeviceBitmap CaptureRectToBitmap(const Rect& rect) {
     if (rect.IsEmpty() || !g_screen) return {};
-    const Rect clipped = rect.Intersected(Rect(0, 0, g_screen->ScreenWidth(), g_screen->ScreenHeight()));
-    if (clipped.IsEmpty()) return {};
+    Rect clipped;
+    if (!clipped.Intersect(rect, Rect(0, 0, g_screen->ScreenWidth(), g_screen->ScreenHeight()))) return {};
     DeviceBitmap grabbed = g_screen->Grab(clipped);
     if (grabbed.Width() != clipped.Width() || grabbed.Height() != clipped.Height()) return {};
     return grabbed;

@@ -35,7 +35,7 @@ public:
     int Planes() const { return m_width ? 1 : 0; }
     bool IsMonochrome() const { return m_bits == 1; }
     int BytesPerLine() const { return m_stride; }
-    orv::Rect Bounds() const { return orv::Rect(0, 0, m_width, m_height); }
+    Rect Bounds() const { return Rect(0, 0, m_width, m_height); }
 
     uint8_t* Bits() { return m_pixels.data(); }
     const uint8_t* Bits() const { return m_pixels.data(); }
@@ -56,7 +56,7 @@ public:
     void SetPixel(int x, int y, uint32_t colorref);
 
     // Fills the part of `rect` inside the bitmap with a raw value.
-    void FillRaw(const orv::Rect& rect, uint32_t value);
+    void FillRaw(const Rect& rect, uint32_t value);
 
     bool operator==(const DeviceBitmap&) const = default;
 
@@ -121,11 +121,11 @@ DeviceBitmap Dib32ToDibSection(const PackedDib& dib);
 // `rect` (parts of the rectangle outside the source stay 0). Null for a null source or an
 // empty rectangle.
 DeviceBitmap CopyBitmap(const DeviceBitmap& src);
-DeviceBitmap CopyBitmapRect(const DeviceBitmap& src, const orv::Rect& rect);
+DeviceBitmap CopyBitmapRect(const DeviceBitmap& src, const Rect& rect);
 
 // The same, always in the display format (a monochrome source becomes black and white).
 DeviceBitmap CopyBitmapForDisplay(const DeviceBitmap& src);
-DeviceBitmap CopyBitmapRectForDisplay(const DeviceBitmap& src, const orv::Rect& rect);
+DeviceBitmap CopyBitmapRectForDisplay(const DeviceBitmap& src, const Rect& rect);
 
 // Copies the whole source into dst with its top-left corner at (x, y). False when either
 // bitmap is null.
@@ -140,7 +140,7 @@ public:
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
     // The pixels of `rect`, which lies inside the screen, as a display-format bitmap.
-    virtual DeviceBitmap Grab(const orv::Rect& rect) = 0;
+    virtual DeviceBitmap Grab(const Rect& rect) = 0;
 };
 
 // Installs the screen (null removes it). The caller keeps ownership.
@@ -148,4 +148,4 @@ void SetScreenSource(ScreenSource* screen);
 
 // A display-format bitmap of the screen under `rect`, clipped to the screen. Null for an empty
 // rectangle, a rectangle wholly off the screen, or when no screen is installed.
-DeviceBitmap CaptureRectToBitmap(const orv::Rect& rect);
+DeviceBitmap CaptureRectToBitmap(const Rect& rect);

@@ -5,7 +5,6 @@
 #include "image/DeviceBitmap.h"
 #include "image/PackedDib.h"
 
-using orv::Rect;
 
 namespace {
 
