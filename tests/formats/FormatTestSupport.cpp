@@ -90,6 +90,14 @@ int MaxDiff(const Pixels& a, const Pixels& b, bool withAlpha) {
     return worst;
 }
 
+double MeanDiff(const Pixels& a, const Pixels& b) {
+    if (a.width != b.width || a.height != b.height || a.px.empty()) return 1000;
+    double sum = 0;
+    for (size_t i = 0; i < a.px.size(); ++i)
+        sum += std::abs(a.px[i].r - b.px[i].r) + std::abs(a.px[i].g - b.px[i].g) + std::abs(a.px[i].b - b.px[i].b);
+    return sum / (3.0 * static_cast<double>(a.px.size()));
+}
+
 const std::string& Pillow() {
     static const std::string python = orvtest::PythonWithPillow();
     return python;

@@ -40,6 +40,9 @@ Pixels Pattern(int width, int height, bool alpha);
 // with alpha). 1000 when the sizes differ.
 int MaxDiff(const Pixels& a, const Pixels& b, bool withAlpha = false);
 
+// Mean absolute difference per colour channel; 1000 when the sizes differ.
+double MeanDiff(const Pixels& a, const Pixels& b);
+
 // The Pillow interpreter, or empty (tests then skip).
 const std::string& Pillow();
 
