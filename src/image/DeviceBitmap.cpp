@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "image/ErrorDiffusion.h"
 #include "image/PackedDib.h"
 
 
@@ -292,6 +293,18 @@ PackedDib DdbToDib(const DeviceBitmap& bitmap, const Palette* palette) {
 PackedDib DdbToDibDepth(const DeviceBitmap& bitmap, int depth, const Palette* palette) {
     if (bitmap.IsNull()) return nullptr;
     if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) return nullptr;
+    if (depth == 8) {
+        // Each pixel becomes the palette entry nearest to the colour the bitmap shows.
+        const Palette& pal = palette && !palette->IsNull() ? *palette : StockDefaultPalette();
+        PackedDib dib = CreateDib(bitmap.Width(), bitmap.Height(), 8);
+        if (!dib) return dib;
+        MapDibToPaletteIndices(dib, bitmap, pal);
+        RGBQUAD table[256];
+        for (int i = 0; i < 256; ++i) std::memcpy(&table[i], dib.Data() + kDibInfoHeaderSize + 4 * i, 4);
+        const int n = PaletteToRgbQuads(table, pal, 256);
+        std::memcpy(dib.Data() + kDibInfoHeaderSize, table, 4 * static_cast<size_t>(n));
+        return dib;
+    }
     const int w = bitmap.Width(), h = bitmap.Height();
     const size_t rowBytes = DibRowBytes(w, depth);
     const uint32_t colors = depth < 15 ? (1u << depth) : 0;
@@ -313,10 +326,6 @@ PackedDib DdbToDibDepth(const DeviceBitmap& bitmap, int depth, const Palette* pa
         table = {{0, 0, 0}, {255, 255, 255}};
     } else if (depth == 4) {
         for (const RGBQUAD& q : VgaColorTable) table.push_back({q.rgbRed, q.rgbGreen, q.rgbBlue});
-    } else if (depth == 8) {
-        const Palette& pal = palette && !palette->IsNull() ? *palette : StockDefaultPalette();
-        for (size_t i = 0; i < pal.entries.size() && i < 256; ++i)
-            table.push_back({pal.entries[i].peRed, pal.entries[i].peGreen, pal.entries[i].peBlue});
     }
     uint8_t* tbl = dib.Data() + kDibInfoHeaderSize;
     for (size_t i = 0; i < table.size(); ++i) {
@@ -342,7 +351,6 @@ PackedDib DdbToDibDepth(const DeviceBitmap& bitmap, int depth, const Palette* pa
                 case 4:
                     d[x >> 1] |= static_cast<uint8_t>(NearestIndex(table, r, g, b) << ((x & 1) ? 0 : 4));
                     break;
-                case 8: d[x] = static_cast<uint8_t>(NearestIndex(table, r, g, b)); break;
                 case 16:
                     orv::WriteLe16(d + 2 * x, static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)));
                     break;
