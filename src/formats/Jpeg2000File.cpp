@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "formats/DibRows.h"
 #include "formats/FormatStrings.h"
 #include "formats/ImageLoadGlobals.h"
 #include "formats/ReaderProgress.h"
 #include "formats/SafeSave.h"
+#include "image/DibRows.h"
 
 namespace {
 
@@ -168,10 +168,9 @@ bool HasExtension(const std::string& path, const char* ext) {
 enum class EncodeResult { Ok, NoOutput, NoImage, EncoderFailed };
 
 // Writes the bitmap (already checked: 1, 4, 8, 24 or 32 bits) as three or four 8-bit components.
-EncodeResult EncodeJpeg2000(const PackedDib& dib, const DibInfo& di, const std::string& path, bool lossless,
-                            double ratio) {
-    const uint32_t n = di.bitCount == 32 ? 4 : 3;
-    const auto width = static_cast<uint32_t>(di.width), height = static_cast<uint32_t>(di.height);
+EncodeResult EncodeJpeg2000(const orv::DibRows& rows, const std::string& path, bool lossless, double ratio) {
+    const uint32_t n = rows.bitCount == 32 ? 4 : 3;
+    const auto width = static_cast<uint32_t>(rows.width), height = static_cast<uint32_t>(rows.height);
     opj_image_cmptparm_t params[4];
     std::memset(params, 0, sizeof params);
     for (uint32_t c = 0; c < n; ++c) {
@@ -189,19 +188,17 @@ EncodeResult EncodeJpeg2000(const PackedDib& dib, const DibInfo& di, const std::
     if (n == 4) image->comps[3].alpha = 1;  // the library writes the channel definition box from this
 
     // Image row y comes from stored row height - 1 - y; fully transparent pixels are black.
-    const std::vector<RGBQUAD> table = orv::DibColorTable(dib, di);
-    std::vector<uint8_t> line(static_cast<size_t>(width) * 3);
+    std::vector<uint8_t> line(static_cast<size_t>(width) * 4);
     for (uint32_t y = 0; y < height; ++y) {
-        const int stored = static_cast<int>(height - 1 - y);
-        orv::DibRowToBgr(dib, di, table, stored, line.data());
-        const uint8_t* src32 = dib.Data() + di.bitsOffset + di.rowBytes * static_cast<size_t>(stored);
+        orv::DecodeRowBgra(rows, static_cast<int>(height - 1 - y), 0, static_cast<int>(width), line.data());
         const size_t base = static_cast<size_t>(y) * width;
         for (uint32_t x = 0; x < width; ++x) {
-            const bool clear = n == 4 && src32[4 * x + 3] == 0;
-            image->comps[0].data[base + x] = clear ? 0 : line[3 * x + 2];
-            image->comps[1].data[base + x] = clear ? 0 : line[3 * x + 1];
-            image->comps[2].data[base + x] = clear ? 0 : line[3 * x + 0];
-            if (n == 4) image->comps[3].data[base + x] = src32[4 * x + 3];
+            const uint8_t* p = line.data() + 4 * x;
+            const bool clear = n == 4 && p[3] == 0;
+            image->comps[0].data[base + x] = clear ? 0 : p[2];
+            image->comps[1].data[base + x] = clear ? 0 : p[1];
+            image->comps[2].data[base + x] = clear ? 0 : p[0];
+            if (n == 4) image->comps[3].data[base + x] = p[3];
         }
     }
 
@@ -237,9 +234,9 @@ EncodeResult EncodeJpeg2000(const PackedDib& dib, const DibInfo& di, const std::
     return out.Commit() ? EncodeResult::Ok : EncodeResult::NoOutput;
 }
 
-bool CheckWritable(const PackedDib& dib, DibInfo& di) {
-    if (!GetDibInfo(dib, di) || di.compression != BI_RGB || di.width <= 0 || di.height <= 0) return false;
-    return di.bitCount == 1 || di.bitCount == 4 || di.bitCount == 8 || di.bitCount == 24 || di.bitCount == 32;
+bool CheckWritable(const PackedDib& dib, orv::DibRows& rows) {
+    if (!orv::OpenDibRows(dib, rows)) return false;
+    return rows.bitCount == 1 || rows.bitCount == 4 || rows.bitCount == 8 || rows.bitCount == 24 || rows.bitCount == 32;
 }
 
 }  // namespace
@@ -249,21 +246,21 @@ void CleanupJpeg2000Codec() {}
 
 int WriteJpeg2000File(const PackedDib& dib, const std::string& path, double rate) {
     if (rate != 0) return WriteJpeg2000Lossy(dib, path, rate);
-    DibInfo di;
-    if (!CheckWritable(dib, di)) return 3;
-    return EncodeJpeg2000(dib, di, path, true, 0) == EncodeResult::Ok ? 0 : 1;
+    auto rows = std::make_unique<orv::DibRows>();
+    if (!CheckWritable(dib, *rows)) return 3;
+    return EncodeJpeg2000(*rows, path, true, 0) == EncodeResult::Ok ? 0 : 1;
 }
 
 int WriteJpeg2000Lossy(const PackedDib& dib, const std::string& path, double rate) {
-    DibInfo di;
-    if (!CheckWritable(dib, di)) return 3;
+    auto rows = std::make_unique<orv::DibRows>();
+    if (!CheckWritable(dib, *rows)) return 3;
     if (!(rate > 0) || !std::isfinite(rate)) return 6;
     InitJpeg2000Codec();
     // OpenJPEG takes a compression ratio; a rate of 1 or more keeps everything the 9/7
     // transform keeps.
     const double ratio = rate >= 1 ? 1.0 : 1.0 / rate;
     orv::FormatBeginProgressId(orv::IDS_WRITING_JPEG);
-    const EncodeResult result = EncodeJpeg2000(dib, di, path, false, ratio);
+    const EncodeResult result = EncodeJpeg2000(*rows, path, false, ratio);
     orv::FormatEndProgress();
     switch (result) {
         case EncodeResult::Ok: return 0;

@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "formats/DibRows.h"
 #include "formats/FormatHooks.h"
 #include "formats/FormatStrings.h"
 #include "formats/ImageLoadGlobals.h"
 #include "formats/ReaderProgress.h"
+#include "image/DibRows.h"
 #include "formats/SafeSave.h"
 #include "platform/core/StringTable.h"
 
@@ -201,23 +201,22 @@ struct EncodeState {
     JpegError err;
 };
 
-bool EncodeJpeg(EncodeState& s, std::FILE* file, const PackedDib& dib, const DibInfo& di, int quality,
-                const std::vector<RGBQUAD>& table, uint8_t* line) {
+bool EncodeJpeg(EncodeState& s, std::FILE* file, const orv::DibRows& rows, int quality, uint8_t* line) {
     j_compress_ptr cinfo = &s.cinfo;
     if (setjmp(s.err.jump)) return false;
     jpeg_stdio_dest(cinfo, file);
-    cinfo->image_width = static_cast<JDIMENSION>(di.width);
-    cinfo->image_height = static_cast<JDIMENSION>(di.height);
-    cinfo->input_components = 3;
-    cinfo->in_color_space = JCS_EXT_BGR;
+    cinfo->image_width = static_cast<JDIMENSION>(rows.width);
+    cinfo->image_height = static_cast<JDIMENSION>(rows.height);
+    cinfo->input_components = 4;
+    cinfo->in_color_space = JCS_EXT_BGRX;  // rows are decoded as blue, green, red, alpha
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, quality, TRUE);
     jpeg_start_compress(cinfo, TRUE);
-    for (int y = 0; y < di.height; ++y) {
-        orv::DibRowToBgr(dib, di, table, di.height - 1 - y, line);
+    for (int y = 0; y < rows.height; ++y) {
+        orv::DecodeRowBgra(rows, rows.height - 1 - y, 0, rows.width, line);
         JSAMPROW row = line;
         jpeg_write_scanlines(cinfo, &row, 1);
-        orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, static_cast<uint64_t>(di.height));
+        orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, static_cast<uint64_t>(rows.height));
     }
     jpeg_finish_compress(cinfo);
     return true;
@@ -226,9 +225,9 @@ bool EncodeJpeg(EncodeState& s, std::FILE* file, const PackedDib& dib, const Dib
 }  // namespace
 
 int WriteJpegFile(const PackedDib& dib, const std::string& path, int quality) {
-    DibInfo di;
-    if (!GetDibInfo(dib, di) || di.compression != BI_RGB || di.width <= 0 || di.height <= 0) return 3;
-    if (di.bitCount != 1 && di.bitCount != 4 && di.bitCount != 8 && di.bitCount != 24) return 3;
+    auto rows = std::make_unique<orv::DibRows>();
+    if (!orv::OpenDibRows(dib, *rows)) return 3;
+    if (rows->bitCount != 1 && rows->bitCount != 4 && rows->bitCount != 8 && rows->bitCount != 24) return 3;
 
     std::unique_ptr<orv::SafeFileWriter> out;
     for (;;) {
@@ -240,15 +239,14 @@ int WriteJpegFile(const PackedDib& dib, const std::string& path, int quality) {
         if (answer == orv::RetryAnswer::Abort) return 2;
     }
 
-    const std::vector<RGBQUAD> table = orv::DibColorTable(dib, di);
-    std::vector<uint8_t> line(static_cast<size_t>(di.width) * 3 + 10);
+    std::vector<uint8_t> line(static_cast<size_t>(rows->width) * 4);
 
     orv::FormatBeginProgressId(orv::IDS_WRITING_JPEG);
     EncodeState s;
     PrepareErrors(s.err.mgr);
     s.cinfo.err = &s.err.mgr;
     jpeg_create_compress(&s.cinfo);
-    const bool ok = EncodeJpeg(s, out->file(), dib, di, quality, table, line.data());
+    const bool ok = EncodeJpeg(s, out->file(), *rows, quality, line.data());
     jpeg_destroy_compress(&s.cinfo);
     orv::FormatEndProgress();
     if (!ok) return 4;

@@ -1,35 +1,31 @@
 #pragma once
-// Saving without harming the old file: the new bytes go to a temporary file in the target's
-// folder, which replaces the target only once everything was written.
+// A C stream over the shared temporary-file save (the codec libraries write to a FILE*): the
+// bytes go to a temporary file beside the target, which replaces the target only on Commit.
 
 #include <cstdio>
 #include <string>
+
+#include "platform/core/AtomicSave.h"
 
 namespace orv {
 
 class SafeFileWriter {
 public:
-    // Creates the temporary file beside `target`; ok() tells whether that worked.
-    explicit SafeFileWriter(std::string target);
-    ~SafeFileWriter();  // removes the temporary file unless Commit succeeded
+    explicit SafeFileWriter(const std::string& target);
+    ~SafeFileWriter();  // without a successful Commit the target stays as it was
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
     bool ok() const { return m_file != nullptr; }
     std::FILE* file() const { return m_file; }
-    const std::string& tempPath() const { return m_tempPath; }
 
-    // Flushes and closes the temporary file and renames it over the target. False when any
-    // write failed or the rename did not happen; the target is then untouched.
+    // Flushes and closes the stream and renames the file over the target; false when any write
+    // failed or the rename did not happen.
     bool Commit();
-    // Drops the temporary file; the target stays as it was.
-    void Abandon();
 
 private:
-    std::string m_target;
-    std::string m_tempPath;
+    AtomicSaveFile m_save;
     std::FILE* m_file = nullptr;
-    bool m_done = false;
 };
 
 }  // namespace orv
