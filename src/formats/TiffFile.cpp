@@ -108,11 +108,13 @@ PackedDib ReadTiffFile(const std::string& path) {
     TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     const bool unassociatedAlpha = extraCount > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
 
-    // The scanline paths: one sample of 1 to 8 bits, or 8-bit RGB / CMYK in one plane, in strips.
-    const bool oneSample = samples == 1 && (photometric <= 1 || photometric == 3) &&
-                           (bits == 1 || bits == 2 || bits == 4 || bits == 8);
-    const bool colour = samples >= 3 && bits == 8 && planar == PLANARCONFIG_CONTIG &&
-                        (photometric == 2 || photometric == 5);
+    // The scanline paths: one sample of 1 to 8 bits, or RGB / CMYK samples of 1 to 8 bits, in
+    // strips. 8-bit samples in one plane are converted row by row; other colour layouts are
+    // gathered plane by plane first.
+    const bool usualBits = bits == 1 || bits == 2 || bits == 4 || bits == 8;
+    const bool oneSample = samples == 1 && (photometric <= 1 || photometric == 3) && usualBits;
+    const bool colour = samples >= 3 && usualBits && (photometric == 2 || photometric == 5);
+    const bool direct = colour && bits == 8 && planar == PLANARCONFIG_CONTIG;
     if (TIFFIsTiled(t) || (!oneSample && !colour)) {
         if (samples == 1 && photometric != 3 && photometric > 1) return nullptr;
         orv::FormatBeginProgress("");
@@ -127,7 +129,8 @@ PackedDib ReadTiffFile(const std::string& path) {
     const int n = 1 << bits;
 
     const tmsize_t lineSize = TIFFScanlineSize(t);
-    const size_t needed = oneSample ? (static_cast<size_t>(width) * bits + 7) / 8 : static_cast<size_t>(width) * samples;
+    const size_t samplesPerLine = (oneSample || planar == PLANARCONFIG_SEPARATE) ? 1 : samples;
+    const size_t needed = (static_cast<size_t>(width) * samplesPerLine * bits + 7) / 8;
     if (lineSize <= 0 || static_cast<size_t>(lineSize) < needed) return nullptr;
     std::vector<uint8_t> line;
     try {
@@ -166,12 +169,43 @@ PackedDib ReadTiffFile(const std::string& path) {
         }
     }
 
+    // Colour samples that are not 8-bit bytes in one plane: every sample scaled to a byte,
+    // pixel-interleaved, for the whole picture.
+    std::vector<uint8_t> gathered;
+    if (colour && !direct) {
+        try {
+            gathered.resize(static_cast<size_t>(width) * height * samples);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        const int planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+        const unsigned maxValue = (1u << bits) - 1;
+        for (int p = 0; p < planes; ++p) {
+            for (uint32_t y = 0; y < height; ++y) {
+                if (TIFFReadScanline(t, line.data(), y, static_cast<uint16_t>(p)) < 0) return nullptr;
+                uint8_t* dst = gathered.data() + static_cast<size_t>(y) * width * samples;
+                const size_t count = static_cast<size_t>(width) * samplesPerLine;
+                for (size_t i = 0; i < count; ++i) {
+                    const size_t bit = i * bits;
+                    const unsigned v = (line[bit / 8] >> (8 - bits - bit % 8)) & maxValue;
+                    const size_t target = planes > 1 ? i * samples + static_cast<size_t>(p) : i;
+                    dst[target] = static_cast<uint8_t>(v * 255 / maxValue);
+                }
+            }
+            orv::FormatSetProgress(static_cast<uint64_t>(p) + 1, static_cast<uint64_t>(planes) + 1);
+        }
+    }
+
     uint8_t* dibBits = GetDibBits(dib.Data());
     const size_t stride = DibRowBytes(static_cast<int>(width), depth);
     for (uint32_t y = 0; y < height; ++y) {
-        if (TIFFReadScanline(t, line.data(), y, 0) < 0) return nullptr;
-        uint8_t* dst = dibBits + stride * (height - 1 - y);
         const uint8_t* src = line.data();
+        if (gathered.empty()) {
+            if (TIFFReadScanline(t, line.data(), y, 0) < 0) return nullptr;
+        } else {
+            src = gathered.data() + static_cast<size_t>(y) * width * samples;
+        }
+        uint8_t* dst = dibBits + stride * (height - 1 - y);
         if (oneSample) {
             switch (bits) {
                 case 1:
@@ -203,7 +237,7 @@ PackedDib ReadTiffFile(const std::string& path) {
                 dst[3 * x + 2] = p[0];
             }
         }
-        orv::FormatSetProgress(y + 1, height);
+        if (gathered.empty()) orv::FormatSetProgress(y + 1, height);
     }
     return dib;
 }
