@@ -209,6 +209,9 @@ EncodeResult EncodeJpeg2000(const orv::DibRows& rows, const std::string& path, b
     parameters.tcp_rates[0] = lossless ? 0.0f : static_cast<float>(ratio);
     parameters.irreversible = lossless ? 0 : 1;
     parameters.tcp_mct = 1;
+    // Small pictures cannot carry the default six resolution levels.
+    while (parameters.numresolution > 1 && (std::min(width, height) >> (parameters.numresolution - 1)) == 0)
+        --parameters.numresolution;
     char comment[] = "Vantrel";
     parameters.cp_comment = comment;
     const bool codestream = !lossless && (HasExtension(path, "j2k") || HasExtension(path, "j2c") || HasExtension(path, "jpc"));
