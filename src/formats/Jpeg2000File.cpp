@@ -12,7 +12,10 @@
 
 #include "formats/FormatStrings.h"
 #include "formats/ImageLoadGlobals.h"
+#include "formats/ImageCoreBridge.h"
 #include "formats/ReaderProgress.h"
+#include "formats/ResourceImage.h"
+#include "image/ErrorDiffusion.h"
 #include "formats/SafeSave.h"
 #include "image/DibRows.h"
 
@@ -272,4 +275,19 @@ int WriteJpeg2000Lossy(const PackedDib& dib, const std::string& path, double rat
         case EncodeResult::EncoderFailed: return 6;
     }
     return 6;
+}
+
+PackedDib LoadJpeg2000Resource(const std::string& name) {
+    return orv::ReadImageResource("JP2", name, "jp2", ReadJpeg2000File);
+}
+
+PackedDib LoadJpeg2000ResourceForPalette(const std::string& name, const Palette& palette, uint32_t background) {
+    PackedDib dib = LoadJpeg2000Resource(name);
+    if (!dib) return nullptr;
+    if (GetDibBitCount(dib.Data()) != 24) {
+        dib = orv::ConvertTo24OverColor(dib, background);
+        if (!dib) return nullptr;
+    }
+    PackedDib reduced = DiffuseDibToPalette(dib, palette, 256, true);
+    return reduced ? std::move(reduced) : std::move(dib);
 }

@@ -2,6 +2,7 @@
 // JPEG 2000 files and the program's JP2 resources, through OpenJPEG (decoding, lossless and
 // lossy encoding).
 
+#include <cstdint>
 #include <string>
 
 #include "image/PackedDib.h"
@@ -29,3 +30,6 @@ void CleanupJpeg2000Codec();
 
 // The resource of type "JP2" with the given name; null when missing or unreadable.
 PackedDib LoadJpeg2000Resource(const std::string& name);
+// The same laid over `background` (0x00BBGGRR) when it is not 24 bits, then diffused onto the
+// palette's first 256 entries as an 8-bit bitmap (the 24-bit picture when that fails).
+PackedDib LoadJpeg2000ResourceForPalette(const std::string& name, const Palette& palette, uint32_t background);

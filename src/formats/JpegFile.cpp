@@ -15,6 +15,7 @@
 #include "formats/FormatStrings.h"
 #include "formats/ImageLoadGlobals.h"
 #include "formats/ReaderProgress.h"
+#include "formats/ResourceImage.h"
 #include "image/DibRows.h"
 #include "formats/SafeSave.h"
 #include "platform/core/StringTable.h"
@@ -251,4 +252,19 @@ int WriteJpegFile(const PackedDib& dib, const std::string& path, int quality) {
     orv::FormatEndProgress();
     if (!ok) return 4;
     return out->Commit() ? 0 : 4;
+}
+
+PackedDib LoadJpegResource(const std::string& name) { return orv::ReadImageResource("JPEG", name, "jpg", ReadJpegFile); }
+
+PackedDib LoadJpegResourceForPalette(const std::string& name, const Palette& palette) {
+    for (int i = 0; i < 256; ++i) {
+        const PALETTEENTRY e = i < palette.GetEntryCount() ? palette.entries[static_cast<size_t>(i)] : PALETTEENTRY{};
+        g_rgbJpegPalette[i][0] = e.peRed;
+        g_rgbJpegPalette[i][1] = e.peGreen;
+        g_rgbJpegPalette[i][2] = e.peBlue;
+    }
+    g_bJpegUsePalette = true;
+    PackedDib dib = LoadJpegResource(name);
+    g_bJpegUsePalette = false;
+    return dib;
 }

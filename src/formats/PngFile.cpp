@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "formats/ReaderProgress.h"
+#include "formats/ResourceImage.h"
 #include "formats/SafeSave.h"
 #include "formats/FormatStrings.h"
 
@@ -218,4 +219,16 @@ int WritePngFile(const PackedDib& dib, const std::string& path) {
     orv::FormatEndProgress();
     if (!ok) return 1;
     return out.Commit() ? 0 : 1;
+}
+
+PackedDib LoadPngResource(const std::string& name) { return orv::ReadImageResource("PNG", name, "png", ReadPngFile); }
+
+DeviceBitmap LoadPngResourceBitmap(const std::string& name) {
+    PackedDib dib = LoadPngResource(name);
+    return dib ? DibToDdb(dib) : DeviceBitmap();
+}
+
+DeviceBitmap LoadPngResourceDibSection(const std::string& name) {
+    PackedDib dib = LoadPngResource(name);
+    return dib ? Dib32ToDibSection(dib) : DeviceBitmap();
 }
