@@ -104,11 +104,12 @@ bool ReadPiecesWithProgress(Source& src, uint64_t offset, uint8_t* dest, size_t 
     return true;
 }
 
-// One colour channel described by a bit mask.
+// One colour channel described by a bit mask, scaled to 0..255 (v x 255 / largest value, as
+// other decoders do), so that full intensity stays 255.
 struct Channel {
     uint32_t mask = 0;
     int shift = 0;
-    uint32_t max = 0;  // the channel's largest value after shifting
+    uint32_t max = 0;
 
     explicit Channel(uint32_t m = 0) : mask(m) {
         if (m == 0) return;
@@ -117,8 +118,7 @@ struct Channel {
     }
     uint8_t Get(uint32_t pixel) const {
         if (max == 0) return 0;
-        const uint64_t v = (pixel & mask) >> shift;
-        return static_cast<uint8_t>((v * 255 + max / 2) / max);
+        return static_cast<uint8_t>(uint64_t{(pixel & mask) >> shift} * 255 / max);
     }
 };
 
@@ -182,6 +182,7 @@ bool ParseHeaders(Source& src, Layout& L) {
             case BI_RGB:
                 if (L.bits != 1 && L.bits != 4 && L.bits != 8 && L.bits != 16 && L.bits != 24 && L.bits != 32)
                     return false;
+                if (L.bits == 16) L.masks = {0x7C00, 0x03E0, 0x001F, 0};
                 break;
             case BI_RLE8:
                 if (L.bits != 8 || L.topDown) return false;
@@ -232,9 +233,10 @@ int OutputBits(const Layout& L, bool& verbatim) {
         verbatim = false;
         return 8;
     }
-    if (L.compression == BI_RGB) return L.bits;
+    // 16-bit pixels become 24 bits: the program's own code reads 16-bit blocks as 5-6-5,
+    // which a 5-5-5 file is not.
+    if (L.compression == BI_RGB && L.bits != 16) return L.bits;
     const Masks& m = L.masks;
-    if (L.bits == 16 && m.red == 0x7C00 && m.green == 0x03E0 && m.blue == 0x001F && m.alpha == 0) return 16;
     if (L.bits == 32 && m.red == 0xFF0000 && m.green == 0xFF00 && m.blue == 0xFF && m.alpha == 0xFF000000) return 32;
     verbatim = false;
     return m.alpha != 0 ? 32 : 24;

@@ -4,8 +4,9 @@
 // The reader accepts 12-byte core headers and 40-, 52-, 56-, 108- and 124-byte info headers,
 // top-down and bottom-up rows, BI_RGB, BI_BITFIELDS and RLE8 data, and always returns the
 // program's own form: a 40-byte header, BI_RGB, bottom-up rows, biClrUsed and biClrImportant
-// holding the table entries and biSizeImage the pixel bytes. Every size, count and offset is
-// checked against the file before it is used; anything that does not fit gives null.
+// holding the table entries and biSizeImage the pixel bytes. 16-bit files become 24 bits (32 with
+// an alpha mask). Every size, count and offset is checked against the file before it is used;
+// anything that does not fit gives null.
 
 #include <cstddef>
 #include <cstdint>

@@ -7,6 +7,12 @@
 
 CMDIChildWnd::CMDIChildWnd(QWidget* parent) : QMdiSubWindow(parent) { setAttribute(Qt::WA_DeleteOnClose); }
 
+// The view leaves its document while this frame is still whole (the document may close).
+CMDIChildWnd::~CMDIChildWnd() {
+    if (m_pActiveView)
+        if (CDocument* doc = m_pActiveView->GetDocument()) doc->RemoveView(m_pActiveView);
+}
+
 CDocument* CMDIChildWnd::GetActiveDocument() const { return m_pActiveView ? m_pActiveView->GetDocument() : nullptr; }
 
 void CMDIChildWnd::OnUpdateFrameTitle() {

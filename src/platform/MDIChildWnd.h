@@ -15,6 +15,7 @@ class CDocument;
 class CMDIChildWnd : public QMdiSubWindow, public CCmdTarget {
 public:
     explicit CMDIChildWnd(QWidget* parent = nullptr);
+    ~CMDIChildWnd() override;
 
     CView* GetActiveView() const { return m_pActiveView; }
     void SetActiveView(CView* view) { m_pActiveView = view; }

@@ -54,6 +54,7 @@ private:
     int m_batchDepth = 0;
 };
 
+// The two stores are made on first use and used from the interface thread only.
 // The program's own settings (Vantrel/Orvanet.ini under the config folder).
 CProfileStore& GetAppProfile();
 // The maker-wide settings shared by the maker's programs (Vantrel.ini under the config folder).

@@ -5,6 +5,9 @@
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,7 +19,12 @@ namespace orv {
 inline QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 // QRect's right() is left + width - 1; an empty QRect maps to an empty Rect of the same origin.
-inline Rect ToRect(const QRect& r) { return Rect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
+inline Rect ToRect(const QRect& r) {
+    Rect out(r.x(), r.y(), r.x(), r.y());
+    out.right = static_cast<int>(std::clamp<int64_t>(int64_t{r.x()} + r.width(), INT_MIN, INT_MAX));
+    out.bottom = static_cast<int>(std::clamp<int64_t>(int64_t{r.y()} + r.height(), INT_MIN, INT_MAX));
+    return out;
+}
 
 inline QString ToQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

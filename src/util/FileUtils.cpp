@@ -258,14 +258,15 @@ bool CreateFolderPathMb(const std::string& path) {
 }
 
 std::string MakeNumberedFileName(std::string_view folder, std::string_view name, std::string_view ext) {
+    // Any entry of a name (a folder too) keeps a new file from being created there.
     const std::string base = WithSlash(folder) + (name.empty() ? orv::LoadString(kUntitledId) : std::string(name));
     const std::string dotExt = ext.empty() ? std::string() : "." + std::string(ext);
     std::string candidate = base + dotExt;
-    if (!FileExists(candidate))
+    if (!EntryExists(candidate))
         return candidate;
     for (int n = 2; n <= 99999; ++n) {
         candidate = base + " (" + std::to_string(n) + ")" + dotExt;
-        if (!FileExists(candidate))
+        if (!EntryExists(candidate))
             return candidate;
     }
     return {};

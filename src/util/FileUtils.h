@@ -49,8 +49,9 @@ bool CreateFolderPath(const std::string& path);
 // The same for a path that must end with '/'; false for an empty path or one without it.
 bool CreateFolderPathMb(const std::string& path);
 
-// First free name: folder/name.ext, then folder/name (2).ext up to (99999); without extension
-// no dot is added. An empty name is "Untitled". Empty when every name is taken.
+// First free name (no file, folder or link has it): folder/name.ext, then folder/name (2).ext
+// up to (99999); without extension no dot is added. An empty name is "Untitled". Empty when
+// every name is taken.
 std::string MakeNumberedFileName(std::string_view folder, std::string_view name, std::string_view ext);
 
 // Replaces the path by a free name in the same folder for a copy of that file: a trailing

@@ -21,8 +21,7 @@ protected:
     CountingHook m_hook;
 };
 
-TEST_F(BusyCursorTest, CallsDoNotNest)
-{
+TEST_F(BusyCursorTest, CallsDoNotNest) {
     BeginBusyCursor(true);
     BeginBusyCursor(false);  // already shown: nothing
     EndBusyCursor();         // restores the cursor of before the first call
@@ -34,14 +33,12 @@ TEST_F(BusyCursorTest, CallsDoNotNest)
     EXPECT_EQ(m_hook.m_log, "ARHR");
 }
 
-TEST_F(BusyCursorTest, EndWithoutBeginDoesNothing)
-{
+TEST_F(BusyCursorTest, EndWithoutBeginDoesNothing) {
     EndBusyCursor();
     EXPECT_EQ(m_hook.m_log, "");
 }
 
-TEST_F(BusyCursorTest, ReplacingTheHookTakesDownItsCursor)
-{
+TEST_F(BusyCursorTest, ReplacingTheHookTakesDownItsCursor) {
     BeginBusyCursor(false);
     CountingHook other;
     orv::SetBusyCursorHook(&other);

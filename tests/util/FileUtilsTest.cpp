@@ -100,9 +100,10 @@ TEST(FileUtils, NumberedNames) {
     EXPECT_EQ(MakeNumberedFileName(folder, "arrow", ""), folder + "/arrow");
     Touch(dir / "arrow");
     EXPECT_EQ(MakeNumberedFileName(folder, "arrow", ""), folder + "/arrow (2)");
-    // A folder of the name does not count as a file.
+    // A folder or a dangling link takes the name as well: no file could be created there.
     fs::create_directory(dir / "pics.png");
-    EXPECT_EQ(MakeNumberedFileName(folder, "pics", "png"), folder + "/pics.png");
+    fs::create_symlink(dir / "nowhere", dir / "pics (2).png");
+    EXPECT_EQ(MakeNumberedFileName(folder, "pics", "png"), folder + "/pics (3).png");
 
     EXPECT_EQ(MakeNewFolderName(folder), folder + "/New Folder");
     fs::create_directory(dir / "New Folder");

@@ -1,3 +1,4 @@
+#include "util/RectUtils.h"
 #include "util/StripFrames.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,18 @@ TEST(StripFrames, GridsOfSquareFrames) {
             EXPECT_EQ(rows, c.rows);
         }
     }
+}
+
+TEST(RectUtils, NormalizeRect) {
+    Rect r(10, 20, 2, 5);
+    NormalizeRect(r);
+    EXPECT_EQ(r, Rect(2, 5, 10, 20));
+    int l = 1, t = 9, rr = 3, b = 4;
+    NormalizeRect(l, t, rr, b);
+    EXPECT_EQ(l, 1);
+    EXPECT_EQ(rr, 3);
+    EXPECT_EQ(t, 4);
+    EXPECT_EQ(b, 9);
 }
 
 }  // namespace

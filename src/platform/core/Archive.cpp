@@ -171,7 +171,7 @@ uint64_t CArchive::ReadCount() {
 uint64_t CArchive::ReadCount(size_t minItemBytes) {
     const uint64_t n = ReadCount();
     if (minItemBytes != 0 && n > GetRemaining() / minItemBytes)
-        Throw(CArchiveException::badIndex, "archive: count larger than the data");
+        Throw(CArchiveException::endOfFile, "archive: count larger than the data");
     return n;
 }
 

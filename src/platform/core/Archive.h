@@ -101,7 +101,7 @@ public:
     CArchive& operator>>(double& v);
 
     // Counts. ReadCount(minItemBytes) also refuses a count whose items, at minItemBytes each,
-    // could not fit in the bytes that remain (badIndex), so callers may reserve that many.
+    // could not fit in the bytes that remain (endOfFile), so callers may reserve that many.
     void WriteCount(uint64_t count);
     uint64_t ReadCount();
     uint64_t ReadCount(size_t minItemBytes);

@@ -15,8 +15,7 @@ bool g_saved = false;
 
 namespace orv {
 
-void SetBusyCursorHook(BusyCursorHook* hook)
-{
+void SetBusyCursorHook(BusyCursorHook* hook) {
     std::lock_guard lock(g_busyMutex);
     if (hook == g_busyHook)
         return;
@@ -30,8 +29,7 @@ void SetBusyCursorHook(BusyCursorHook* hook)
 
 }  // namespace orv
 
-void BeginBusyCursor(bool appStarting)
-{
+void BeginBusyCursor(bool appStarting) {
     std::lock_guard lock(g_busyMutex);
     if (g_saved)
         return;
@@ -41,8 +39,7 @@ void BeginBusyCursor(bool appStarting)
         g_busyHook->Begin(appStarting);
 }
 
-void EndBusyCursor()
-{
+void EndBusyCursor() {
     std::lock_guard lock(g_busyMutex);
     if (!g_saved)
         return;
