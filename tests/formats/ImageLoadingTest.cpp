@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "formats/ImageLoadGlobals.h"
 #include "formats/ImageLoading.h"
+#include "formats/Jpeg2000File.h"
 #include "formats/JpegFile.h"
 #include "formats/PngFile.h"
 #include "formats/QuickTime.h"
@@ -48,18 +49,18 @@ public:
     PackedDib PictureAtCurrentTime(void*) override { return CreateDib(3, 2, 24); }
 };
 
-// A 6 x 1 RGB TIFF.
-void WriteSmallTiff(const std::filesystem::path& file) {
+// A small RGB TIFF.
+void WriteSmallTiff(const std::filesystem::path& file, uint32_t width = 6, uint32_t height = 1) {
     TIFF* t = TIFFOpen(file.c_str(), "w");
     ASSERT_TRUE(t);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 6u);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    std::vector<uint8_t> row(18, 90);
-    TIFFWriteScanline(t, row.data(), 0, 0);
+    std::vector<uint8_t> row(width * 3, 90);
+    for (uint32_t y = 0; y < height; ++y) TIFFWriteScanline(t, row.data(), y, 0);
     TIFFClose(t);
 }
 
@@ -70,11 +71,13 @@ TEST_F(ImageLoading, EveryFormatLoadsThroughCdib) {
     ASSERT_EQ(WritePngFile(MakeDib(pattern, 32), (dir / "a.png").string()), 0);
     ASSERT_EQ(WriteJpegFile(MakeDib(pattern, 24), (dir / "a.jpg").string(), 90), 0);
     WriteGif(dir / "a.gif", 11, 7, GifColors(4), {GifImage(0, 0, 11, 7, std::vector<uint8_t>(77, 2))});
+    ASSERT_EQ(WriteJpeg2000File(MakeDib(pattern, 24), (dir / "a.jp2").string(), 0), 0);
+    WriteSmallTiff(dir / "a.tif", 11, 7);
     struct Case {
         const char* name;
         int bits;
     };
-    for (const Case& c : {Case{"a.png", 32}, Case{"a.jpg", 24}, Case{"a.gif", 8}}) {
+    for (const Case& c : {Case{"a.png", 32}, Case{"a.jpg", 24}, Case{"a.gif", 8}, Case{"a.jp2", 24}, Case{"a.tif", 24}}) {
         SCOPED_TRACE(c.name);
         CDIB dib;
         dib.LoadFromFile((dir / c.name).string());
