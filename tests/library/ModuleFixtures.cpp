@@ -36,7 +36,7 @@ sa = pe.OPTIONAL_HEADER.SectionAlignment
 end = max([s.VirtualAddress + (s.Misc_VirtualSize or s.SizeOfRawData) for s in pe.sections] + [0])
 print("COMPUTED", (end + sa - 1) // sa * sa)
 for w in pe.get_warnings():
-    if not w.startswith("Byte 0x00 makes up"):
+    if not (w.startswith("Byte 0x") and "makes up" in w):
         print("WARNING", w.replace("\n", " "))
 def d(e):
     return '"%s"' % str(e.name) if e.name is not None else str(e.id)
@@ -137,7 +137,7 @@ void RawTree::Bytes(uint32_t at, const std::vector<uint8_t>& bytes) {
     std::copy(bytes.begin(), bytes.end(), m_bytes.begin() + at);
 }
 
-std::vector<uint8_t> StoredTree(const std::vector<TreeType>& types) {
+std::vector<uint8_t> StoredTree(const std::vector<TreeType>& types, uint32_t sectionRva) {
     // Sizes first: tables, then leaves, then texts, then one data byte per leaf.
     uint32_t tables = 16 + 8 * uint32_t(types.size()), leaves = 0, texts = 0;
     for (const TreeType& t : types) {
@@ -175,7 +175,7 @@ std::vector<uint8_t> StoredTree(const std::vector<TreeType>& types) {
             std::vector<std::pair<uint32_t, uint32_t>> languageEntries;
             for (uint16_t language : n.languages) {
                 const uint32_t leaf = leafAt + 16 * nextLeaf;
-                tree.DataEntry(leaf, kTreeRva + dataAt + nextLeaf, 1);
+                tree.DataEntry(leaf, sectionRva + dataAt + nextLeaf, 1);
                 tree.Bytes(dataAt + nextLeaf, {uint8_t(nextLeaf)});
                 ++nextLeaf;
                 languageEntries.push_back({language, leaf});
@@ -227,7 +227,8 @@ PefileReport RunPefile(const std::filesystem::path& module) {
     PefileReport report;
     const std::string python = PythonWithPefile();
     if (python.empty()) return report;
-    const auto script = module.parent_path() / "list_resources.py";
+    TempDir scratch;
+    const auto script = scratch / "list_resources.py";
     WriteText(script, kPefileScript);
     std::string output;
     if (RunCommand(python + " '" + script.string() + "' '" + module.string() + "' 2>&1", &output) != 0) {

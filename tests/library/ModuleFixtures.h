@@ -50,8 +50,8 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// A tree written in the order given (counts filled in, texts after the tables); each resource's
-// data is one byte, its index in that order.
+// A tree written in the order given (counts filled in, texts after the tables), for a section
+// loaded at `sectionRva`; each resource's data is one byte, its index in that order.
 struct TreeName {
     orv::ResourceId name;
     std::vector<uint16_t> languages;
@@ -60,10 +60,10 @@ struct TreeType {
     orv::ResourceId type;
     std::vector<TreeName> names;
 };
-std::vector<uint8_t> StoredTree(const std::vector<TreeType>& types);
+constexpr uint32_t kTreeRva = 0x2000;
+std::vector<uint8_t> StoredTree(const std::vector<TreeType>& types, uint32_t sectionRva = kTreeRva);
 
 // A PE32 module whose ".rsrc" section at address kTreeRva holds `tree`.
-constexpr uint32_t kTreeRva = 0x2000;
 std::vector<uint8_t> PeWithTree(const std::vector<uint8_t>& tree);
 
 // The 232-byte header that NE cursor libraries begin with (NE header at 0x90).
@@ -78,7 +78,7 @@ struct PefileReport {
     bool ok = false;
     std::vector<std::string> resources;
     bool checksumValid = false;
-    std::string warnings;  // pefile's warnings, one a line, less its note on files that are mostly zeros
+    std::string warnings;  // pefile's warnings, one a line, less its note on files mostly made of one byte
     uint32_t sizeOfImage = 0;
     uint32_t computedImageSize = 0;  // last section's address + virtual size, section-aligned
 };
