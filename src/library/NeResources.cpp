@@ -92,7 +92,9 @@ bool NeResources::Read(std::vector<uint8_t> bytes) {
             resource.m_nFlags = flags;
             resource.m_nFileOffset = uint64_t(offset) << shift;
             resource.m_nSize = std::min(uint64_t(length) << shift, m_bytes.size() - std::min<uint64_t>(m_bytes.size(), resource.m_nFileOffset));
-            if (resource.m_nFileOffset >= m_bytes.size() || !ReadNeName(m_bytes, table, nameField, resource.m_name)) {
+            const bool outside = resource.m_nFileOffset > m_bytes.size() ||
+                                 (resource.m_nFileOffset == m_bytes.size() && length != 0);
+            if (outside || !ReadNeName(m_bytes, table, nameField, resource.m_name)) {
                 ++m_nDamaged;
                 continue;
             }
