@@ -55,7 +55,10 @@ bool WriteFileAtomically(const fs::path& target, std::span<const uint8_t> bytes)
     for (int attempt = 0; attempt < 16 && !file; ++attempt) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-        temp = folder / ("." + real.filename().string() + suffix);
+        std::string name = real.filename().string();
+        name.insert(0, 1, '.');
+        name += suffix;
+        temp = folder / name;
         file = std::fopen(temp.c_str(), "wbx");
     }
     if (!file) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The headers of a PE32 or PE32+ module: where its sections lie, in memory and in the file.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,6 +29,11 @@ struct PeSection {
     // End of the section's address range as the loader maps it (before alignment).
     uint64_t VirtualEnd() const {
         return uint64_t(m_nVirtualAddress) + (m_nVirtualSize ? m_nVirtualSize : m_nSizeOfRawData);
+    }
+    // End of every address the section could be taken to cover, its file data included: what a
+    // new section must stay clear of.
+    uint64_t ReachEnd() const {
+        return uint64_t(m_nVirtualAddress) + std::max(m_nVirtualSize, m_nSizeOfRawData);
     }
 };
 

@@ -48,7 +48,11 @@ ResourceId ResourceId::FromUtf16(std::u16string text) {
 std::string ResourceId::Text() const { return m_bText ? Utf16ToUtf8(m_strText) : std::string(); }
 
 std::string ResourceId::Describe() const {
-    return m_bText ? "\"" + Text() + "\"" : std::to_string(m_nId);
+    if (!m_bText) return std::to_string(m_nId);
+    std::string quoted = Text();
+    quoted.insert(0, 1, '"');
+    quoted += '"';
+    return quoted;
 }
 
 bool ResourceIdLess(const ResourceId& a, const ResourceId& b) {

@@ -118,15 +118,18 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
     const int old = resources.m_nRva && resources.m_nSize ? pe.SectionOfRva(resources.m_nRva) : -1;
     bool inPlace = old >= 0 && sections[old].m_strName == ".rsrc" &&
                    sections[old].m_nVirtualAddress == resources.m_nRva &&
+                   sections[old].m_nVirtualAddress >= pe.m_nSizeOfHeaders &&
                    OnlyDirectoryIn(pe, sections[old], kPeDirResource);
     std::vector<int> tail;  // sections that move, in address order
     std::vector<int> kept;  // sections that stay where they are, in table order
-    for (int i = 0; i < int(sections.size()); ++i) {
-        if (inPlace && i == old) continue;
-        if (inPlace && sections[i].m_nVirtualAddress >= sections[old].m_nVirtualAddress) {
+    for (int i = 0; inPlace && i < int(sections.size()); ++i) {
+        if (i == old) continue;
+        if (sections[i].m_nVirtualAddress >= sections[old].m_nVirtualAddress) {
             if (!IsMovable(pe, sections[i]) || sections[i].m_nVirtualAddress == sections[old].m_nVirtualAddress)
                 inPlace = false;
             tail.push_back(i);
+        } else if (AlignUp(sections[i].ReachEnd(), sectionAlign) > sections[old].m_nVirtualAddress) {
+            inPlace = false;  // a section below reaches into the resources' range
         }
     }
     if (!inPlace) tail.clear();
@@ -149,7 +152,7 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
     } else {
         keptEnd = pe.ImageEnd();
         va = std::max(AlignUp(pe.m_nSizeOfHeaders, sectionAlign), AlignUp(pe.m_nSizeOfImage, sectionAlign));
-        for (const PeSection& s : sections) va = std::max(va, AlignUp(s.VirtualEnd(), sectionAlign));
+        for (const PeSection& s : sections) va = std::max(va, AlignUp(s.ReachEnd(), sectionAlign));
     }
     const uint64_t dataStart = AlignUp(keptEnd, fileAlign);
     uint64_t filePos = dataStart;
@@ -188,7 +191,7 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
     const PeDataDirectory reloc = pe.Directory(kPeDirBaseReloc);
     for (int i : tail) {
         PeSection moved = sections[i];
-        const uint64_t extent = std::max<uint64_t>(1, moved.VirtualEnd() - moved.m_nVirtualAddress);
+        const uint64_t extent = std::max<uint64_t>(1, moved.ReachEnd() - moved.m_nVirtualAddress);
         if (va > 0xFFFFFFFF || filePos > 0xFFFFFFFF) return false;
         if (reloc.m_nRva >= moved.m_nVirtualAddress && reloc.m_nRva < moved.VirtualEnd())
             relocShift = int64_t(va) - int64_t(moved.m_nVirtualAddress);
