@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "library/FileBytes.h"
 #include "library/LeBytes.h"
@@ -104,6 +105,85 @@ bool ResourceUpdate::Update(const ResourceId& type, const ResourceId& name, uint
     return true;
 }
 
+namespace {
+
+// Where the sections of the rewritten module go.
+struct Layout {
+    bool m_bInPlace = false;    // the resource section is rewritten at its own address
+    int m_nOld = -1;            // the section that holds the resources now, or -1
+    std::vector<int> m_kept;    // sections that stay where they are, in table order
+    std::vector<int> m_tail;    // relocation sections above the resources, in address order
+    uint64_t m_nKeptEnd = 0;    // the file bytes up to here are copied as they are
+    uint64_t m_nFirstRva = 0;   // where the new resource section begins
+};
+
+// The resource section is rewritten in place when it is a plain resource section above which lie
+// only sections that may move; otherwise a new one goes above everything.
+Layout PlanLayout(const PeImage& pe) {
+    const std::vector<PeSection>& sections = pe.m_sections;
+    const uint64_t sectionAlign = pe.m_nSectionAlignment;
+    const PeDataDirectory resources = pe.Directory(kPeDirResource);
+    Layout plan;
+    plan.m_nOld = resources.m_nRva && resources.m_nSize ? pe.SectionOfRva(resources.m_nRva) : -1;
+    const PeSection* old = plan.m_nOld >= 0 ? &sections[plan.m_nOld] : nullptr;
+    plan.m_bInPlace = old && old->m_strName == ".rsrc" && old->m_nVirtualAddress == resources.m_nRva &&
+                      old->m_nVirtualAddress >= pe.m_nSizeOfHeaders && OnlyDirectoryIn(pe, *old, kPeDirResource);
+    for (int i = 0; plan.m_bInPlace && i < int(sections.size()); ++i) {
+        if (i == plan.m_nOld) continue;
+        if (sections[i].m_nVirtualAddress >= old->m_nVirtualAddress) {
+            if (!IsMovable(pe, sections[i]) || sections[i].m_nVirtualAddress == old->m_nVirtualAddress)
+                plan.m_bInPlace = false;
+            plan.m_tail.push_back(i);
+        } else if (AlignUp(sections[i].ReachEnd(), sectionAlign) > old->m_nVirtualAddress) {
+            plan.m_bInPlace = false;  // a section below reaches into the resources' range
+        }
+    }
+    if (!plan.m_bInPlace) plan.m_tail.clear();
+    std::sort(plan.m_tail.begin(), plan.m_tail.end(),
+              [&](int a, int b) { return sections[a].m_nVirtualAddress < sections[b].m_nVirtualAddress; });
+    for (int i = 0; i < int(sections.size()); ++i) {
+        const bool moves = plan.m_bInPlace && (i == plan.m_nOld || std::find(plan.m_tail.begin(), plan.m_tail.end(), i) !=
+                                                                          plan.m_tail.end());
+        if (!moves) plan.m_kept.push_back(i);
+    }
+
+    if (plan.m_bInPlace) {
+        plan.m_nKeptEnd = pe.m_nSizeOfHeaders;
+        for (int i : plan.m_kept) {
+            if (sections[i].m_nSizeOfRawData)
+                plan.m_nKeptEnd = std::max(plan.m_nKeptEnd, uint64_t(sections[i].m_nPointerToRawData) +
+                                                                sections[i].m_nSizeOfRawData);
+        }
+        plan.m_nFirstRva = old->m_nVirtualAddress;
+    } else {
+        plan.m_nKeptEnd = pe.ImageEnd();
+        plan.m_nFirstRva = std::max(AlignUp(pe.m_nSizeOfHeaders, sectionAlign), AlignUp(pe.m_nSizeOfImage, sectionAlign));
+        for (const PeSection& s : sections) plan.m_nFirstRva = std::max(plan.m_nFirstRva, AlignUp(s.ReachEnd(), sectionAlign));
+    }
+    return plan;
+}
+
+// The section table must fit in the headers, before the first section's data; new entries may
+// only take bytes that are zero and that no directory uses.
+bool SectionTableFits(const PeImage& pe, std::span<const uint8_t> in, const std::vector<PeSection>& layout) {
+    const uint64_t tableEnd = pe.m_nSectionTableOffset + kSectionHeaderSize * layout.size();
+    const uint64_t oldTableEnd = pe.m_nSectionTableOffset + kSectionHeaderSize * pe.m_sections.size();
+    if (tableEnd > pe.m_nSizeOfHeaders || layout.size() > 0xFFFF) return false;
+    for (const PeSection& s : layout) {
+        if (s.m_nSizeOfRawData && s.m_nPointerToRawData < tableEnd) return false;
+    }
+    if (tableEnd <= oldTableEnd) return true;
+    if (std::any_of(in.begin() + oldTableEnd, in.begin() + tableEnd, [](uint8_t b) { return b != 0; })) return false;
+    for (int d = 0; d < int(pe.m_nDirectoryCount); ++d) {
+        const PeDataDirectory dir = pe.Directory(d);
+        if (d != kPeDirSecurity && dir.m_nRva && dir.m_nRva < tableEnd && dir.m_nRva + uint64_t(dir.m_nSize) > oldTableEnd)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
     out.clear();
     if (!m_bActive) return false;
@@ -111,59 +191,17 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
     const std::vector<uint8_t>& in = m_module.Bytes();
     const std::vector<PeSection>& sections = pe.m_sections;
     const uint64_t fileAlign = pe.m_nFileAlignment, sectionAlign = pe.m_nSectionAlignment;
+    const Layout plan = PlanLayout(pe);
 
-    // The section that holds the resources now. It is rewritten in place when it is a plain
-    // resource section above which lie only sections that may move.
-    const PeDataDirectory resources = pe.Directory(kPeDirResource);
-    const int old = resources.m_nRva && resources.m_nSize ? pe.SectionOfRva(resources.m_nRva) : -1;
-    bool inPlace = old >= 0 && sections[old].m_strName == ".rsrc" &&
-                   sections[old].m_nVirtualAddress == resources.m_nRva &&
-                   sections[old].m_nVirtualAddress >= pe.m_nSizeOfHeaders &&
-                   OnlyDirectoryIn(pe, sections[old], kPeDirResource);
-    std::vector<int> tail;  // sections that move, in address order
-    std::vector<int> kept;  // sections that stay where they are, in table order
-    for (int i = 0; inPlace && i < int(sections.size()); ++i) {
-        if (i == old) continue;
-        if (sections[i].m_nVirtualAddress >= sections[old].m_nVirtualAddress) {
-            if (!IsMovable(pe, sections[i]) || sections[i].m_nVirtualAddress == sections[old].m_nVirtualAddress)
-                inPlace = false;
-            tail.push_back(i);
-        } else if (AlignUp(sections[i].ReachEnd(), sectionAlign) > sections[old].m_nVirtualAddress) {
-            inPlace = false;  // a section below reaches into the resources' range
-        }
-    }
-    if (!inPlace) tail.clear();
-    for (int i = 0; i < int(sections.size()); ++i) {
-        if (!inPlace || (i != old && std::find(tail.begin(), tail.end(), i) == tail.end())) kept.push_back(i);
-    }
-    std::sort(tail.begin(), tail.end(),
-              [&](int a, int b) { return sections[a].m_nVirtualAddress < sections[b].m_nVirtualAddress; });
-
-    // Where the new and the moved sections go: in place from the old section's address and
-    // after the kept sections' data, or else above everything.
-    uint64_t keptEnd = pe.m_nSizeOfHeaders;
-    uint64_t va = 0;
-    if (inPlace) {
-        for (int i : kept) {
-            if (sections[i].m_nSizeOfRawData)
-                keptEnd = std::max(keptEnd, uint64_t(sections[i].m_nPointerToRawData) + sections[i].m_nSizeOfRawData);
-        }
-        va = sections[old].m_nVirtualAddress;
-    } else {
-        keptEnd = pe.ImageEnd();
-        va = std::max(AlignUp(pe.m_nSizeOfHeaders, sectionAlign), AlignUp(pe.m_nSizeOfImage, sectionAlign));
-        for (const PeSection& s : sections) va = std::max(va, AlignUp(s.ReachEnd(), sectionAlign));
-    }
-    const uint64_t dataStart = AlignUp(keptEnd, fileAlign);
-    uint64_t filePos = dataStart;
-
+    // The new section table: the kept sections, the resources, the moved relocations.
     std::vector<PeSection> layout;
-    std::vector<int> origin;  // index in `sections`, or -1 for the new resource section
-    for (int i : kept) {
+    std::vector<int> origin;  // index in `sections` whose header a new entry starts from, or -1
+    for (int i : plan.m_kept) {
         layout.push_back(sections[i]);
         origin.push_back(i);
     }
-
+    const uint64_t dataStart = AlignUp(plan.m_nKeptEnd, fileAlign);
+    uint64_t filePos = dataStart, va = plan.m_nFirstRva;
     std::vector<uint8_t> section;
     PeSection rsrc;
     const bool haveResources = !m_resources.empty();
@@ -172,8 +210,8 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
         list.reserve(m_resources.size());
         for (const auto& [key, entry] : m_resources) list.push_back(&entry);
         if (va > 0xFFFFFFFF || !BuildResourceSection(list, uint32_t(va), section)) return false;
-        if (inPlace) {
-            rsrc = sections[old];
+        if (plan.m_bInPlace) {
+            rsrc = sections[plan.m_nOld];
         } else {
             rsrc.m_strName = ".rsrc";
             rsrc.m_nCharacteristics = kResourceSectionFlags;
@@ -185,11 +223,11 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
         va = AlignUp(va + section.size(), sectionAlign);
         filePos += rsrc.m_nSizeOfRawData;
         layout.push_back(rsrc);
-        origin.push_back(-1);
+        origin.push_back(plan.m_bInPlace ? plan.m_nOld : -1);
     }
     int64_t relocShift = 0;
     const PeDataDirectory reloc = pe.Directory(kPeDirBaseReloc);
-    for (int i : tail) {
+    for (int i : plan.m_tail) {
         PeSection moved = sections[i];
         const uint64_t extent = std::max<uint64_t>(1, moved.ReachEnd() - moved.m_nVirtualAddress);
         if (va > 0xFFFFFFFF || filePos > 0xFFFFFFFF) return false;
@@ -202,51 +240,33 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
         layout.push_back(moved);
         origin.push_back(i);
     }
-    if (va > 0xFFFFFFFF || filePos > 0xFFFFFFFF) return false;
-
-    // The section table must fit in the headers, before the first section's data; new entries
-    // may only take bytes that are zero and that no directory uses.
-    const uint64_t tableEnd = pe.m_nSectionTableOffset + kSectionHeaderSize * layout.size();
-    const uint64_t oldTableEnd = pe.m_nSectionTableOffset + kSectionHeaderSize * sections.size();
-    if (tableEnd > pe.m_nSizeOfHeaders || layout.size() > 0xFFFF) return false;
-    for (const PeSection& s : layout) {
-        if (s.m_nSizeOfRawData && s.m_nPointerToRawData < tableEnd) return false;
-    }
-    if (tableEnd > oldTableEnd) {
-        if (std::any_of(in.begin() + oldTableEnd, in.begin() + tableEnd, [](uint8_t b) { return b != 0; }))
-            return false;
-        for (int d = 0; d < int(pe.m_nDirectoryCount); ++d) {
-            const PeDataDirectory dir = pe.Directory(d);
-            if (d != kPeDirSecurity && dir.m_nRva && dir.m_nRva < tableEnd && dir.m_nRva + uint64_t(dir.m_nSize) > oldTableEnd)
-                return false;
-        }
-    }
+    if (va > 0xFFFFFFFF || filePos > 0xFFFFFFFF || !SectionTableFits(pe, in, layout)) return false;
 
     // The bytes: the kept part of the file as it is, then the resource section, then the moved
     // sections' data unchanged.
-    out.assign(in.begin(), in.begin() + keptEnd);
+    out.assign(in.begin(), in.begin() + plan.m_nKeptEnd);
     out.resize(dataStart, 0);
     if (haveResources) {
         out.insert(out.end(), section.begin(), section.end());
         out.resize(dataStart + rsrc.m_nSizeOfRawData, 0);
     }
-    for (int i : tail) {
+    for (int i : plan.m_tail) {
         const PeSection& s = sections[i];
         out.insert(out.end(), in.begin() + s.m_nPointerToRawData,
                    in.begin() + (uint64_t(s.m_nPointerToRawData) + s.m_nSizeOfRawData));
     }
 
-    // The headers.
+    // The section table: an entry that existed keeps its bytes but for its place and sizes.
+    const uint64_t tableEnd = pe.m_nSectionTableOffset + kSectionHeaderSize * layout.size();
+    const uint64_t oldTableEnd = pe.m_nSectionTableOffset + kSectionHeaderSize * sections.size();
     for (size_t k = 0; k < layout.size(); ++k) {
         const uint64_t at = pe.m_nSectionTableOffset + kSectionHeaderSize * k;
-        const int from = origin[k] >= 0 ? origin[k] : (inPlace ? old : -1);
-        if (from < 0) {
+        if (origin[k] < 0) {
             std::memset(out.data() + at, 0, kSectionHeaderSize);
             PutSectionHeader(out, at, layout[k]);
             continue;
         }
-        // A section that stays keeps its header bytes; only its place and sizes change.
-        std::memcpy(out.data() + at, in.data() + pe.m_nSectionTableOffset + kSectionHeaderSize * from,
+        std::memcpy(out.data() + at, in.data() + pe.m_nSectionTableOffset + kSectionHeaderSize * origin[k],
                     kSectionHeaderSize);
         PutLe32(out, at + 8, layout[k].m_nVirtualSize);
         PutLe32(out, at + 12, layout[k].m_nVirtualAddress);
@@ -254,13 +274,14 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
         PutLe32(out, at + 20, layout[k].m_nPointerToRawData);
     }
     if (oldTableEnd > tableEnd) std::memset(out.data() + tableEnd, 0, oldTableEnd - tableEnd);
+
+    // The other header fields that follow the layout.
     const uint64_t fileHeader = pe.m_nPeOffset + 4;
     PutLe16(out, fileHeader + 2, uint16_t(layout.size()));
     if (pe.m_nPointerToSymbolTable >= pe.ImageEnd()) {  // the COFF symbols went with the trailing data
         PutLe32(out, fileHeader + 8, 0);
         PutLe32(out, fileHeader + 12, 0);
     }
-
     uint64_t imageSize = AlignUp(pe.m_nSizeOfHeaders, sectionAlign);
     for (const PeSection& s : layout) imageSize = std::max(imageSize, AlignUp(s.VirtualEnd(), sectionAlign));
     if (imageSize > 0xFFFFFFFF) return false;
@@ -269,7 +290,7 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
     uint32_t initialized = 0;
     ReadLe32(out, pe.m_nOptionalOffset + 8, initialized);
     const int64_t grown = int64_t(haveResources ? rsrc.m_nSizeOfRawData : 0) -
-                          int64_t(inPlace ? sections[old].m_nSizeOfRawData : 0);
+                          int64_t(plan.m_bInPlace ? sections[plan.m_nOld].m_nSizeOfRawData : 0);
     if (int64_t(initialized) + grown >= 0 && int64_t(initialized) + grown <= 0xFFFFFFFF)
         PutLe32(out, pe.m_nOptionalOffset + 8, uint32_t(int64_t(initialized) + grown));
 

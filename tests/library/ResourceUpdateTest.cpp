@@ -265,6 +265,17 @@ TEST(ResourceUpdate, DiscardOrAFailedCommitLeavesTheFileAsItWas) {
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"m.dll"});
 }
 
+TEST(ResourceUpdate, CommitThroughASymbolicLinkRewritesTheLinkedFile) {
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    WriteAll(dir / "real" / "m.dll", MakeBlankDll());
+    fs::create_symlink("real/m.dll", dir / "link.dll");
+    ASSERT_TRUE(Apply(dir / "link.dll", false, {{1, 1, 0, "through the link"}}));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.dll"));
+    EXPECT_EQ(Contents(dir / "real" / "m.dll"), std::vector<std::string>{"1 1 0 through the link"});
+    EXPECT_EQ(FilesIn(dir / "real"), std::vector<std::string>{"m.dll"});
+}
+
 TEST(ResourceUpdate, BeginRefusesModulesItCannotRewrite) {
     TempDir dir;
     NeModuleWriter ne(NeLibraryHeader(), 0x90, 10);
