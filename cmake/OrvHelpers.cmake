@@ -48,7 +48,7 @@ function(orv_add_test subsystem)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
-    PROPERTIES ENVIRONMENT "${ORV_TEST_ENV}" LABELS ${subsystem})
+    PROPERTIES LABELS ${subsystem})
 endfunction()
 
 # orv_add_fuzzer(<name> <source> DEPS <targets...>): a libFuzzer target with its seed folder

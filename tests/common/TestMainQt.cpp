@@ -2,6 +2,8 @@
 // they run without a display.
 #include <gtest/gtest.h>
 
+#include "common/SanitizerDefaults.h"
+
 #include <QApplication>
 #include <cstdlib>
 

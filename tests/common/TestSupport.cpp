@@ -48,8 +48,7 @@ void WriteText(const std::filesystem::path& file, const std::string& text) {
 }
 
 std::filesystem::path DataFile(const std::string& name) {
-    const char* dir = std::getenv("ORV_TEST_DATA");
-    return std::filesystem::path(dir ? dir : "tests/data") / name;
+    return std::filesystem::path(ORV_TEST_DATA_DIR) / name;
 }
 
 int RunCommand(const std::string& commandLine, std::string* output) {

@@ -1,6 +1,7 @@
 #include "platform/core/StringTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 
@@ -38,6 +39,40 @@ std::string LoadString(uint32_t id) {
     if (auto text = FromOverride(id)) return *text;
     const char* builtin = FindBuiltin(id);
     return builtin ? std::string(builtin) : std::string();
+}
+
+std::map<uint32_t, std::string> ParseStringTableText(std::string_view text) {
+    std::map<uint32_t, std::string> table;
+    while (!text.empty()) {
+        const size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const size_t tab = line.find('\t');
+        if (line.empty() || line.front() == '#' || tab == std::string_view::npos || tab == 0 || tab > 10) continue;
+        uint64_t id = 0;
+        bool digits = true;
+        for (char c : line.substr(0, tab)) {
+            if (c < '0' || c > '9') digits = false;
+            else id = id * 10 + static_cast<uint64_t>(c - '0');
+        }
+        if (!digits || id > UINT32_MAX) continue;
+        std::string value;
+        const std::string_view raw = line.substr(tab + 1);
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 1 < raw.size()) {
+                const char n = raw[++i];
+                if (n == 'n') value += '\n';
+                else if (n == 't') value += '\t';
+                else if (n == '\\') value += '\\';
+                else value += '\\', value += n;
+            } else {
+                value += raw[i];
+            }
+        }
+        table[static_cast<uint32_t>(id)] = std::move(value);
+    }
+    return table;
 }
 
 bool HasString(uint32_t id) {

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orv {
 
@@ -27,5 +29,10 @@ std::string LoadString(uint32_t id);
 
 // True when the id exists in the built-in table or the pack.
 bool HasString(uint32_t id);
+
+// Parses string-table text as the built-in table is written: one "id<TAB>text" a line, UTF-8,
+// escapes \n, \t and \\, blank lines and lines starting with '#' skipped. Malformed lines are
+// skipped too (a language pack is outside input); a later duplicate id replaces the earlier one.
+std::map<uint32_t, std::string> ParseStringTableText(std::string_view text);
 
 }  // namespace orv

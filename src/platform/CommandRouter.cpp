@@ -1,0 +1,78 @@
+#include "platform/CommandRouter.h"
+
+#include <QAction>
+#include <QVariant>
+
+CCommandRouter::CCommandRouter(QObject* parent) : QObject(parent) {}
+
+void CCommandRouter::setRoute(Route route) { m_route = std::move(route); }
+
+std::vector<CCmdTarget*> CCommandRouter::currentRoute() const {
+    return m_route ? m_route() : std::vector<CCmdTarget*>{};
+}
+
+bool CCommandRouter::routeCommand(int id) {
+    for (CCmdTarget* target : currentRoute())
+        if (target && target->onCommand(id)) return true;
+    return false;
+}
+
+bool CCommandRouter::updateCommand(CCmdUI& ui, bool disableIfNoHandler) {
+    const std::vector<CCmdTarget*> route = currentRoute();
+    for (CCmdTarget* target : route) {
+        if (!target) continue;
+        ui.m_bContinueRouting = false;
+        if (target->onUpdateCommand(ui.m_nID, ui) && !ui.m_bContinueRouting) return true;
+    }
+    if (disableIfNoHandler && !ui.m_bEnableChanged) {
+        bool handled = false;
+        for (CCmdTarget* target : route)
+            if (target && target->hasCommandHandler(ui.m_nID)) handled = true;
+        ui.Enable(handled);
+    }
+    return false;
+}
+
+void CCommandRouter::bindAction(QAction* action) {
+    if (!action) return;
+    bool ok = false;
+    action->property(kCommandIdProperty).toInt(&ok);
+    if (!ok) return;
+    for (const QPointer<QAction>& bound : m_actions)
+        if (bound == action) return;
+    m_actions.append(action);
+    connect(action, &QAction::triggered, this, [this, action] {
+        // The id is read at trigger time so that an action may be re-targeted.
+        routeCommand(action->property(kCommandIdProperty).toInt());
+    });
+}
+
+void CCommandRouter::bindActions(const QList<QAction*>& actions) {
+    for (QAction* a : actions) bindAction(a);
+}
+
+void CCommandRouter::updateActions() {
+    m_actions.removeAll(QPointer<QAction>());
+    const QList<QPointer<QAction>> actions = m_actions;  // handlers may bind further actions
+    for (const QPointer<QAction>& action : actions) {
+        if (!action) continue;
+        CActionCmdUI ui(action->property(kCommandIdProperty).toInt(), action.data());
+        updateCommand(ui);
+    }
+}
+
+void CActionCmdUI::Enable(bool on) {
+    CCmdUI::Enable(on);
+    if (m_action->isEnabled() != on) m_action->setEnabled(on);
+}
+
+void CActionCmdUI::SetCheck(int check) {
+    CCmdUI::SetCheck(check);
+    if (!m_action->isCheckable()) m_action->setCheckable(true);
+    if (m_action->isChecked() != (check != 0)) m_action->setChecked(check != 0);
+}
+
+void CActionCmdUI::SetText(const QString& text) {
+    CCmdUI::SetText(text);
+    if (m_action->text() != text) m_action->setText(text);
+}

@@ -1,0 +1,171 @@
+#include "platform/Document.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSet>
+
+#include "platform/CommandIds.h"
+#include "platform/DocTemplate.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/QtConvert.h"
+#include "platform/View.h"
+#include "platform/core/Archive.h"
+
+namespace {
+std::function<void(const QString&)> g_recentFileHook;
+}
+
+CDocument::CDocument() {
+    addCommand(ID_FILE_CLOSE, [this] {
+        if (SaveModified()) OnCloseDocument();
+    });
+    addCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
+    addCommand(ID_FILE_SAVE_AS, [this] { DoSave(QString()); });
+}
+
+CDocument::~CDocument() {
+    for (CView* view : m_viewList) view->m_pDocument = nullptr;
+    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
+}
+
+void CDocument::SetRecentFileHook(std::function<void(const QString&)> hook) { g_recentFileHook = std::move(hook); }
+
+void CDocument::SetTitle(const QString& title) {
+    m_strTitle = title;
+    UpdateFrameTitles();
+}
+
+void CDocument::SetPathName(const QString& path, bool addToMRU) {
+    m_strPathName = path;
+    SetTitle(QFileInfo(path).fileName());
+    if (addToMRU && g_recentFileHook) g_recentFileHook(path);
+}
+
+void CDocument::UpdateFrameTitles() {
+    for (CView* view : m_viewList)
+        if (CMDIChildWnd* frame = view->GetParentFrame()) frame->OnUpdateFrameTitle();
+}
+
+void CDocument::AddView(CView* view) {
+    if (!view || m_viewList.contains(view)) return;
+    if (view->m_pDocument) view->m_pDocument->RemoveView(view);
+    m_viewList.append(view);
+    view->m_pDocument = this;
+}
+
+void CDocument::RemoveView(CView* view) {
+    if (!m_viewList.removeOne(view)) return;
+    view->m_pDocument = nullptr;
+    if (m_viewList.isEmpty() && !m_bClosing) OnCloseDocument();
+}
+
+void CDocument::UpdateAllViews(CView* sender, intptr_t hint, CObject* hintObject) {
+    const QList<CView*> views = m_viewList;
+    for (CView* view : views)
+        if (view != sender) view->OnUpdate(sender, hint, hintObject);
+}
+
+bool CDocument::OnNewDocument() {
+    DeleteContents();
+    m_strPathName.clear();
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDocument::OnOpenDocument(const QString& path) {
+    auto bytes = CArchive::LoadFile(orv::QStringToPath(path));
+    if (!bytes) {
+        ReportSaveLoadFailure(path, false);
+        return false;
+    }
+    DeleteContents();
+    SetModifiedFlag(true);  // dirty while half-read
+    try {
+        CArchive ar(CArchive::load, std::move(*bytes));
+        ar.SetFilePath(orv::QStringToPath(path));
+        Serialize(ar);
+    } catch (const CArchiveException&) {
+        DeleteContents();
+        ReportSaveLoadFailure(path, false);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDocument::OnSaveDocument(const QString& path) {
+    CArchive ar(CArchive::store);
+    ar.SetFilePath(orv::QStringToPath(path));
+    try {
+        Serialize(ar);
+    } catch (const CArchiveException&) {
+        ReportSaveLoadFailure(path, true);
+        return false;
+    }
+    if (!ar.SaveToFile(orv::QStringToPath(path))) {
+        ReportSaveLoadFailure(path, true);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CDocument::OnCloseDocument() {
+    if (m_bClosing) return;
+    m_bClosing = true;
+    const QList<CView*> views = m_viewList;
+    m_viewList.clear();
+    QSet<CMDIChildWnd*> frames;
+    for (CView* view : views) {
+        view->m_pDocument = nullptr;
+        if (CMDIChildWnd* frame = view->GetParentFrame()) frames.insert(frame);
+    }
+    // The frames go from the event loop: one of them may be running the close that got us here.
+    for (CMDIChildWnd* frame : frames) {
+        frame->hide();
+        frame->deleteLater();
+    }
+    DeleteContents();
+    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
+    deleteLater();
+}
+
+void CDocument::Serialize(CArchive&) {}
+
+bool CDocument::SaveModified() {
+    if (!IsModified()) return true;
+    const QString name = m_strTitle.isEmpty() ? m_strPathName : m_strTitle;
+    switch (QMessageBox::question(nullptr, QString(), QStringLiteral("Save changes to %1?").arg(name),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes: return DoFileSave();
+        case QMessageBox::No: return true;
+        default: return false;
+    }
+}
+
+bool CDocument::DoSave(const QString& path, bool replace) {
+    QString target = path;
+    if (target.isEmpty()) {
+        target = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
+        if (!PromptSaveFileName(target)) return false;
+    }
+    if (!OnSaveDocument(target)) return false;
+    if (replace) SetPathName(target);
+    return true;
+}
+
+bool CDocument::DoFileSave() {
+    const QFileInfo info(m_strPathName);
+    if (m_strPathName.isEmpty() || (info.exists() && !info.isWritable())) return DoSave(QString());
+    return DoSave(m_strPathName);
+}
+
+bool CDocument::PromptSaveFileName(QString& path) {
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), path);
+    if (chosen.isEmpty()) return false;
+    path = chosen;
+    return true;
+}
+
+void CDocument::ReportSaveLoadFailure(const QString&, bool) {}

@@ -1,0 +1,83 @@
+#pragma once
+// CDocument: the data behind one or more views, created by a CDocTemplate. Reading and writing
+// go through Serialize with a CArchive bound to the file; a save writes a temporary file and
+// replaces the old one only when complete. When its last view goes away (or OnCloseDocument
+// runs) the document leaves its template and is deleted from the event loop.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/CmdTarget.h"
+
+class CArchive;
+class CDocTemplate;
+class CMDIChildWnd;
+class CObject;
+class CView;
+
+class CDocument : public QObject, public CCmdTarget {
+public:
+    CDocument();
+    ~CDocument() override;
+
+    const QString& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(const QString& title);
+    const QString& GetPathName() const { return m_strPathName; }
+    // Sets the path and, from its file name, the title; adds the path to the recent-file list
+    // (through the hook the application installs) when asked.
+    virtual void SetPathName(const QString& path, bool addToMRU = true);
+
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+
+    void AddView(CView* view);
+    void RemoveView(CView* view);
+    const QList<CView*>& GetViews() const { return m_viewList; }
+    CView* GetFirstView() const { return m_viewList.isEmpty() ? nullptr : m_viewList.first(); }
+    // Calls OnUpdate of every view but the sender.
+    void UpdateAllViews(CView* sender, intptr_t hint = 0, CObject* hintObject = nullptr);
+
+    virtual bool OnNewDocument();
+    virtual bool OnOpenDocument(const QString& path);
+    virtual bool OnSaveDocument(const QString& path);
+    // Closes every frame showing the document, empties it and deletes it (later, from the
+    // event loop). Safe to call more than once.
+    virtual void OnCloseDocument();
+    virtual void DeleteContents() {}
+    virtual void Serialize(CArchive& ar);
+
+    // Asks whether to save a modified document; false when the user cancels or the save fails.
+    virtual bool SaveModified();
+    // Saves under `path`, or under a name the user chooses when it is empty; with `replace`
+    // the document takes the new path.
+    virtual bool DoSave(const QString& path, bool replace = true);
+    // Saves under the document's path, asking for a name when it has none or the file is read-only.
+    virtual bool DoFileSave();
+
+    // The application's recent-file list.
+    static void SetRecentFileHook(std::function<void(const QString&)> hook);
+
+protected:
+    // The save-as name; false when the user cancels.
+    virtual bool PromptSaveFileName(QString& path);
+    // Tells the user that reading or writing the file failed.
+    virtual void ReportSaveLoadFailure(const QString& path, bool saving);
+    void UpdateFrameTitles();
+
+private:
+    friend class CDocTemplate;
+    friend class CView;
+
+    QString m_strTitle;
+    QString m_strPathName;
+    bool m_bModified = false;
+    bool m_bClosing = false;
+    CDocTemplate* m_pDocTemplate = nullptr;
+    QList<CView*> m_viewList;
+};

@@ -1,0 +1,105 @@
+#include "platform/ProfileStore.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+QString StandardFile(const QString& relative) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + relative;
+}
+
+QString g_appIni;
+QString g_makerIni;
+std::unique_ptr<CProfileStore> g_app;
+std::unique_ptr<CProfileStore> g_maker;
+
+// QSettings takes '/' and '\' in a key as group separators: keep names whole.
+QString EscapeName(QString name) {
+    name.replace(QLatin1Char('%'), QLatin1String("%25"));
+    name.replace(QLatin1Char('/'), QLatin1String("%2F"));
+    name.replace(QLatin1Char('\\'), QLatin1String("%5C"));
+    return name;
+}
+
+}  // namespace
+
+CProfileStore::CProfileStore(const QString& iniPath)
+    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+
+CProfileStore::~CProfileStore() = default;
+
+CProfileStore::Batch::~Batch() {
+    if (--m_store.m_batchDepth == 0) m_store.Flush();
+}
+
+QString CProfileStore::Key(const QString& section, const QString& entry) const {
+    return EscapeName(section) + QLatin1Char('/') + EscapeName(entry);
+}
+
+bool CProfileStore::Flush() {
+    if (m_batchDepth > 0) return true;
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
+
+int CProfileStore::GetProfileInt(const QString& section, const QString& entry, int defaultValue) const {
+    const QVariant v = m_settings->value(Key(section, entry));
+    if (!v.isValid() || v.typeId() == QMetaType::QByteArray) return defaultValue;
+    bool ok = false;
+    const int n = v.toString().trimmed().toInt(&ok);
+    return ok ? n : defaultValue;
+}
+
+bool CProfileStore::WriteProfileInt(const QString& section, const QString& entry, int value) {
+    m_settings->setValue(Key(section, entry), value);
+    return Flush();
+}
+
+QString CProfileStore::GetProfileString(const QString& section, const QString& entry, const QString& defaultValue) const {
+    const QVariant v = m_settings->value(Key(section, entry));
+    if (!v.isValid() || v.typeId() == QMetaType::QByteArray) return defaultValue;
+    // A value holding commas reads back from INI as a list; it was one string when written.
+    if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(QLatin1String(", "));
+    return v.toString();
+}
+
+bool CProfileStore::WriteProfileString(const QString& section, const QString& entry, const QString& value) {
+    m_settings->setValue(Key(section, entry), value);
+    return Flush();
+}
+
+bool CProfileStore::GetProfileBinary(const QString& section, const QString& entry, QByteArray& data) const {
+    const QVariant v = m_settings->value(Key(section, entry));
+    if (v.typeId() != QMetaType::QByteArray) return false;
+    data = v.toByteArray();
+    return true;
+}
+
+bool CProfileStore::WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& data) {
+    m_settings->setValue(Key(section, entry), data);
+    return Flush();
+}
+
+bool CProfileStore::HasSection(const QString& section) const {
+    return m_settings->childGroups().contains(EscapeName(section));
+}
+
+QString CProfileStore::FileName() const { return m_settings->fileName(); }
+
+CProfileStore& GetAppProfile() {
+    if (!g_app) g_app = std::make_unique<CProfileStore>(g_appIni.isEmpty() ? StandardFile("Vantrel/Orvanet.ini") : g_appIni);
+    return *g_app;
+}
+
+CProfileStore& GetMakerProfile() {
+    if (!g_maker) g_maker = std::make_unique<CProfileStore>(g_makerIni.isEmpty() ? StandardFile("Vantrel.ini") : g_makerIni);
+    return *g_maker;
+}
+
+void SetProfileFilesForTesting(const QString& appIni, const QString& makerIni) {
+    g_app.reset();
+    g_maker.reset();
+    g_appIni = appIni;
+    g_makerIni = makerIni;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The program's settings: sections of named integer, string and binary values, kept in INI
+// files under the user's config folder (the program's own key: Vantrel/Orvanet.ini; the
+// maker-wide key shared by the maker's programs: Vantrel.ini). Every write reaches the file at
+// once unless a CProfileStore::Batch is open, which writes once when it closes.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+class CProfileStore {
+public:
+    // A store over one INI file.
+    explicit CProfileStore(const QString& iniPath);
+    ~CProfileStore();
+    CProfileStore(const CProfileStore&) = delete;
+    CProfileStore& operator=(const CProfileStore&) = delete;
+
+    // The default when the value is missing or not an integer.
+    int GetProfileInt(const QString& section, const QString& entry, int defaultValue) const;
+    bool WriteProfileInt(const QString& section, const QString& entry, int value);
+
+    // The default when the value is missing or holds binary data.
+    QString GetProfileString(const QString& section, const QString& entry, const QString& defaultValue = {}) const;
+    bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
+
+    // False when the value is missing or not binary.
+    bool GetProfileBinary(const QString& section, const QString& entry, QByteArray& data) const;
+    bool WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& data);
+
+    bool HasSection(const QString& section) const;
+    QString FileName() const;
+
+    // Holds back the writes to the file until it goes away (for a save of many values).
+    class Batch {
+    public:
+        explicit Batch(CProfileStore& store) : m_store(store) { ++m_store.m_batchDepth; }
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        CProfileStore& m_store;
+    };
+
+private:
+    QString Key(const QString& section, const QString& entry) const;
+    bool Flush();
+
+    std::unique_ptr<QSettings> m_settings;
+    int m_batchDepth = 0;
+};
+
+// The two stores are made on first use and used from the interface thread only.
+// The program's own settings (Vantrel/Orvanet.ini under the config folder).
+CProfileStore& GetAppProfile();
+// The maker-wide settings shared by the maker's programs (Vantrel.ini under the config folder).
+CProfileStore& GetMakerProfile();
+
+// Points both stores at other files (tests); empty paths go back to the standard files.
+void SetProfileFilesForTesting(const QString& appIni, const QString& makerIni);

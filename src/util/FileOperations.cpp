@@ -1,0 +1,330 @@
+#include "util/FileOperations.h"
+
+#include "platform/core/StringTable.h"
+#include "util/FileUtils.h"
+#include "util/PathUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class Transfer {
+public:
+    Transfer(bool move, bool renameOnCollision, FileOperationUi& ui)
+        : m_move(move), m_rename(renameOnCollision), m_ui(ui) {}
+
+    void Item(const std::string& source, const std::string& target);
+    bool Cancelled() const { return m_cancelled; }
+    bool Failed() const { return m_failed; }
+
+private:
+    void Fail(const std::string& path, int error) {
+        m_failed = true;
+        m_ui.ReportError(path, error);
+    }
+    void Copy(const std::string& source, const struct stat& st, const std::string& target, bool replace);
+    void CopyFolder(const std::string& source, const struct stat& st, const std::string& target);
+    bool CopyFile(const std::string& source, const struct stat& st, const std::string& target, bool replace);
+    bool CopyLink(const std::string& source, const std::string& target, bool replace);
+    void MergeInto(const std::string& source, const std::string& target);
+
+    bool m_move;
+    bool m_rename;
+    FileOperationUi& m_ui;
+    bool m_cancelled = false;
+    bool m_failed = false;
+};
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return (!folder.empty() && folder.back() == '/') ? folder + name : folder + "/" + name;
+}
+
+std::string WithoutFinalSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::vector<std::string> ListNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+        if (!IsDotFolderName(entry->d_name))
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+// "name (2).ext" and up in the target's folder: the first name no entry has.
+std::string CollisionName(const std::string& target, bool folder) {
+    std::string dir;
+    std::string name;
+    SplitPath(target, dir, name);
+    const std::string base = folder ? name : GetPathWithoutExtension(name);
+    const std::string ext = folder ? std::string() : name.substr(base.size());
+    struct stat st {};
+    for (int n = 2; n <= 99999; ++n) {
+        std::string candidate = Join(dir, base + " (" + std::to_string(n) + ")" + ext);
+        if (::lstat(candidate.c_str(), &st) != 0)
+            return candidate;
+    }
+    return {};
+}
+
+// Writes everything or fails.
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void KeepTimes(int fd, const struct stat& st) {
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(fd, times);
+}
+
+// Puts a finished temporary file or link in place: replacing only when asked.
+bool PlaceFinished(const std::string& temp, const std::string& target, bool replace) {
+    if (replace)
+        return ::rename(temp.c_str(), target.c_str()) == 0;
+    return MoveFileNoReplace(temp, target);
+}
+
+// A temporary name beside the target, created exclusively.
+int CreateBeside(const std::string& target, std::string& temp) {
+    std::string folder = GetFolderFromPath(target);
+    temp = Join(folder.empty() ? std::string(".") : folder, ".orv-copy-XXXXXX");
+    std::vector<char> buffer(temp.begin(), temp.end());
+    buffer.push_back('\0');
+    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    temp.assign(buffer.data());
+    return fd;
+}
+
+void Transfer::Item(const std::string& source, const std::string& target) {
+    if (m_cancelled)
+        return;
+    struct stat st {};
+    if (::lstat(source.c_str(), &st) != 0) {
+        Fail(source, errno);
+        return;
+    }
+    const bool isFolder = S_ISDIR(st.st_mode);
+    if (isFolder && StartsWithText(target + "/", WithoutFinalSlash(source) + "/")) {
+        Fail(source, EINVAL);  // a folder into itself
+        return;
+    }
+    if (!m_ui.Progress(source, target)) {
+        m_cancelled = true;
+        return;
+    }
+    std::string to = target;
+    bool replace = false;
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0) {
+        const bool same = existing.st_dev == st.st_dev && existing.st_ino == st.st_ino;
+        if (same && m_move)
+            return;  // already there
+        if (same || m_rename) {
+            to = CollisionName(to, isFolder);
+            if (to.empty()) {
+                Fail(target, EEXIST);
+                return;
+            }
+        } else if (isFolder && S_ISDIR(existing.st_mode)) {
+            MergeInto(source, to);
+            return;
+        } else {
+            switch (m_ui.AskReplace(to)) {
+            case FileOperationUi::Clash::Skip:
+                return;
+            case FileOperationUi::Clash::Cancel:
+                m_cancelled = true;
+                return;
+            case FileOperationUi::Clash::Replace:
+                if (isFolder || S_ISDIR(existing.st_mode)) {
+                    Fail(to, EISDIR);  // a folder and a file never replace each other
+                    return;
+                }
+                replace = true;
+                break;
+            }
+        }
+    }
+    if (m_move) {
+        const bool moved = replace ? ::rename(source.c_str(), to.c_str()) == 0 : MoveFileNoReplace(source, to);
+        if (moved)
+            return;
+        if (errno != EXDEV) {
+            Fail(source, errno);
+            return;
+        }
+        // Another file system: copy, then remove the source when the copy is complete.
+        const bool failedBefore = m_failed;
+        m_failed = false;
+        Copy(source, st, to, replace);
+        const bool copied = !m_failed && !m_cancelled;
+        m_failed = m_failed || failedBefore;
+        if (copied) {
+            if (isFolder)
+                DeleteFolderTree(source);
+            else
+                ::unlink(source.c_str());
+        }
+        return;
+    }
+    Copy(source, st, to, replace);
+}
+
+void Transfer::MergeInto(const std::string& source, const std::string& target) {
+    const bool failedBefore = m_failed;
+    m_failed = false;
+    for (const std::string& name : ListNames(source))
+        Item(Join(source, name), Join(target, name));
+    const bool complete = !m_failed && !m_cancelled;
+    m_failed = m_failed || failedBefore;
+    if (m_move && complete)
+        ::rmdir(source.c_str());  // empty unless the user skipped something
+}
+
+void Transfer::Copy(const std::string& source, const struct stat& st, const std::string& target, bool replace) {
+    if (S_ISDIR(st.st_mode)) {
+        CopyFolder(source, st, target);
+    } else if (S_ISLNK(st.st_mode)) {
+        if (!CopyLink(source, target, replace))
+            Fail(source, errno);
+    } else if (S_ISREG(st.st_mode)) {
+        if (!CopyFile(source, st, target, replace))
+            Fail(source, errno);
+    } else {
+        Fail(source, ENOTSUP);  // devices, pipes and sockets are not copied
+    }
+}
+
+void Transfer::CopyFolder(const std::string& source, const struct stat& st, const std::string& target) {
+    if (::mkdir(target.c_str(), 0700) != 0) {
+        Fail(target, errno);
+        return;
+    }
+    for (const std::string& name : ListNames(source)) {
+        if (m_cancelled)
+            break;
+        Item(Join(source, name), Join(target, name));
+    }
+    const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+        KeepTimes(fd, st);
+        ::close(fd);
+    }
+}
+
+bool Transfer::CopyFile(const std::string& source, const struct stat& st, const std::string& target, bool replace) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    std::string temp;
+    const int out = CreateBeside(target, temp);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        errno = error;
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    while (ok) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            break;
+        ok = n > 0 && WriteAll(out, buffer.data(), static_cast<size_t>(n));
+    }
+    int error = errno;
+    if (ok) {
+        ::fchmod(out, st.st_mode & 07777);
+        KeepTimes(out, st);
+    }
+    ok = (::close(out) == 0) && ok;
+    ::close(in);
+    if (ok && !PlaceFinished(temp, target, replace)) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = error;
+    }
+    return ok;
+}
+
+bool Transfer::CopyLink(const std::string& source, const std::string& target, bool replace) {
+    std::vector<char> buffer(4096);
+    const ssize_t n = ::readlink(source.c_str(), buffer.data(), buffer.size());
+    if (n < 0 || static_cast<size_t>(n) >= buffer.size())
+        return false;
+    const std::string linkText(buffer.data(), static_cast<size_t>(n));
+    if (!replace)
+        return ::symlink(linkText.c_str(), target.c_str()) == 0;
+    std::string temp;
+    const int fd = CreateBeside(target, temp);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    if (::symlink(linkText.c_str(), temp.c_str()) != 0)
+        return false;
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ShellCopyMoveFiles(const std::vector<std::string>& sources, const std::string& destination, bool move,
+                       uint32_t titleId, FileOperationUi* ui, bool renameOnCollision) {
+    std::vector<std::string> list;
+    for (const std::string& source : sources)
+        if (source != destination && !source.empty())
+            list.push_back(source);
+    if (list.empty() || destination.empty())
+        return 2;
+    FileOperationUi silent;
+    FileOperationUi& out = ui != nullptr ? *ui : silent;
+    if (!DirectoryExists(destination) && !CreateFolderPath(destination))
+        return 1;
+    out.Begin(titleId != 0 ? orv::LoadString(titleId) : std::string(), list.size());
+    Transfer transfer(move, renameOnCollision, out);
+    for (const std::string& source : list) {
+        const std::string from = WithoutFinalSlash(source);
+        const std::string name(GetLastPathComponent(from));
+        transfer.Item(from, Join(destination, name));
+        if (transfer.Cancelled())
+            break;
+    }
+    out.End();
+    if (transfer.Cancelled())
+        return 2;
+    return transfer.Failed() ? 1 : 0;
+}

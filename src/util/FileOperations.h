@@ -1,0 +1,40 @@
+#pragma once
+// Copying and moving files and folders into a folder, the job the system shell's file
+// operation does (with its progress and its question before replacing a file). The interface
+// supplies the progress window and the questions through FileOperationUi; this code never
+// replaces an existing entry unless the user said so.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class FileOperationUi {
+public:
+    enum class Clash { Replace, Skip, Cancel };
+    virtual ~FileOperationUi() = default;
+    // Once before the first item: the progress title (may be empty) and the number of items.
+    virtual void Begin(const std::string& title, size_t items) { (void)title, (void)items; }
+    // Before each file or folder; false cancels the operation.
+    virtual bool Progress(const std::string& source, const std::string& target) {
+        (void)source, (void)target;
+        return true;
+    }
+    // The target exists (and is not merged into): replace it, skip this item, or stop.
+    virtual Clash AskReplace(const std::string& target) {
+        (void)target;
+        return Clash::Skip;
+    }
+    // An item failed (errno value).
+    virtual void ReportError(const std::string& path, int error) { (void)path, (void)error; }
+    virtual void End() {}
+};
+
+// Copies (move false) or moves the sources into the destination folder (created when
+// missing). Sources equal to the destination text are left out. An existing folder is merged
+// into; an existing file is replaced only when `ui` says so (without `ui` it is skipped), or,
+// with renameOnCollision, the item gets the first free name "name (2).ext" and up. A copy into
+// the item's own folder always gets a new name. Files are written beside the target and renamed
+// into place when complete; modes and modification times are kept; links are copied as links.
+// Result: 0 done, 1 some item failed, 2 cancelled (takes precedence) or nothing to do.
+int ShellCopyMoveFiles(const std::vector<std::string>& sources, const std::string& destination, bool move,
+                       uint32_t titleId, FileOperationUi* ui, bool renameOnCollision);

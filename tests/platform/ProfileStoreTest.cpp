@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "common/TestSupport.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+
+namespace {
+
+class ProfileStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_app = orv::PathToQString(m_dir / "Orvanet.ini");
+        m_maker = orv::PathToQString(m_dir / "Vantrel.ini");
+        SetProfileFilesForTesting(m_app, m_maker);
+    }
+    void TearDown() override { SetProfileFilesForTesting({}, {}); }
+
+    orvtest::TempDir m_dir;
+    QString m_app, m_maker;
+};
+
+TEST_F(ProfileStoreTest, ValuesRoundTripThroughTheFile) {
+    CProfileStore& p = GetAppProfile();
+    EXPECT_EQ(p.FileName(), m_app);
+    struct StringCase {
+        const char* section;
+        const char* entry;
+        QString value;
+    };
+    const StringCase strings[] = {
+        {"specs", "HeaderString", QStringLiteral("@")},
+        {"specs", "ComputerLookIn", QStringLiteral("C:\\")},
+        {"specs", "FooterString", QStringLiteral("{pathname}|{date}  {time}  -  Page {page}")},
+        {"specs", "AddTextString", QStringLiteral("a, b; c = d \"q\" été")},
+        {"Vantrel Recent Files", "File1", QStringLiteral("/home/u/x.cur")},
+        {"odd/section", "odd\\entry/name", QStringLiteral("  spaced  ")},
+        {"specs", "EmailTo", QString()},
+    };
+    for (const StringCase& c : strings) ASSERT_TRUE(p.WriteProfileString(c.section, c.entry, c.value));
+    ASSERT_TRUE(p.WriteProfileInt("prefs", "JpegQuality", 80));
+    ASSERT_TRUE(p.WriteProfileInt("prefs", "Negative", -12));
+    const QByteArray blob("\x00\x01\xFF\n=,", 6);
+    ASSERT_TRUE(p.WriteProfileBinary("General", "BarState", blob));
+
+    // Read back from a copy of the file: stores of one file in one process share a cache.
+    std::filesystem::copy_file(orv::QStringToPath(m_app), m_dir / "copy.ini");
+    CProfileStore again(orv::PathToQString(m_dir / "copy.ini"));
+    for (const StringCase& c : strings) EXPECT_EQ(again.GetProfileString(c.section, c.entry, "x"), c.value) << c.entry;
+    EXPECT_EQ(again.GetProfileInt("prefs", "JpegQuality", 0), 80);
+    EXPECT_EQ(again.GetProfileInt("prefs", "Negative", 0), -12);
+    QByteArray read;
+    EXPECT_TRUE(again.GetProfileBinary("General", "BarState", read));
+    EXPECT_EQ(read, blob);
+    EXPECT_TRUE(again.HasSection("odd/section"));
+    EXPECT_FALSE(again.HasSection("odd"));
+}
+
+TEST_F(ProfileStoreTest, MissingOrMistypedValuesGiveTheDefault) {
+    CProfileStore& p = GetAppProfile();
+    p.WriteProfileString("prefs", "Text", "abc");
+    p.WriteProfileBinary("prefs", "Blob", QByteArray("12"));
+    p.WriteProfileInt("prefs", "Number", 7);
+    std::filesystem::copy_file(orv::QStringToPath(m_app), m_dir / "copy.ini");
+    CProfileStore fresh(orv::PathToQString(m_dir / "copy.ini"));
+    EXPECT_EQ(fresh.GetProfileInt("prefs", "Missing", 42), 42);
+    EXPECT_EQ(fresh.GetProfileInt("nosection", "Missing", -1), -1);
+    EXPECT_EQ(fresh.GetProfileInt("prefs", "Text", 5), 5);
+    EXPECT_EQ(fresh.GetProfileInt("prefs", "Blob", 5), 5);
+    EXPECT_EQ(fresh.GetProfileString("prefs", "Blob", "d"), "d");
+    EXPECT_EQ(fresh.GetProfileString("prefs", "Missing", "d"), "d");
+    EXPECT_EQ(fresh.GetProfileString("prefs", "Number"), "7");
+    QByteArray data("keep");
+    EXPECT_FALSE(fresh.GetProfileBinary("prefs", "Text", data));
+    EXPECT_FALSE(fresh.GetProfileBinary("prefs", "Missing", data));
+}
+
+TEST_F(ProfileStoreTest, MakerWideStoreIsASeparateFile) {
+    GetMakerProfile().WriteProfileString("folders", "LibrarianLocation", "/data/lib");
+    GetAppProfile().WriteProfileString("folders", "LibrarianLocation", "other");
+    EXPECT_EQ(GetMakerProfile().FileName(), m_maker);
+    EXPECT_EQ(CProfileStore(m_maker).GetProfileString("folders", "LibrarianLocation"), "/data/lib");
+    EXPECT_EQ(CProfileStore(m_app).GetProfileString("folders", "LibrarianLocation"), "other");
+
+    // An independent INI reader sees the sections and names as written.
+    std::string out;
+    const std::string cmd = "python3 -c \"import configparser,sys; c=configparser.RawConfigParser(); "
+                            "c.optionxform=str; c.read(sys.argv[1]); print(c['folders']['LibrarianLocation'])\" '" +
+                            orv::ToStdString(m_maker) + "'";
+    ASSERT_EQ(orvtest::RunCommand(cmd, &out), 0);
+    EXPECT_EQ(out, "/data/lib\n");
+}
+
+TEST_F(ProfileStoreTest, WritesReachTheFileAtOnceOrAtTheEndOfABatch) {
+    // Read the file itself: stores in one process share their unwritten changes.
+    auto fileText = [this] {
+        std::error_code ec;
+        if (!std::filesystem::exists(orv::QStringToPath(m_app), ec)) return std::string();
+        auto bytes = orvtest::ReadAll(orv::QStringToPath(m_app));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    CProfileStore& p = GetAppProfile();
+    p.WriteProfileInt("prefs", "ShowSplashScreen", 0);
+    EXPECT_NE(fileText().find("ShowSplashScreen=0"), std::string::npos);
+    {
+        CProfileStore::Batch batch(p);
+        for (int i = 1; i <= 50; ++i) p.WriteProfileString("FavoriteList", QString::number(i), QString("f%1").arg(i));
+        EXPECT_EQ(fileText().find("f50"), std::string::npos);
+    }
+    EXPECT_NE(fileText().find("50=f50"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "util/FileOperations.h"
+
+#include "common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Text(const fs::path& p) {
+    const auto bytes = orvtest::ReadAll(p);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Answers every clash the same way and records what it was told.
+class FakeUi : public FileOperationUi {
+public:
+    explicit FakeUi(Clash answer = Clash::Skip) : m_answer(answer) {}
+    void Begin(const std::string& title, size_t items) override {
+        m_title = title;
+        m_items = items;
+        ++m_begun;
+    }
+    Clash AskReplace(const std::string& target) override {
+        m_asked.push_back(fs::path(target).filename().string());
+        return m_answer;
+    }
+    void ReportError(const std::string& path, int) override { m_errors.push_back(path); }
+    Clash m_answer;
+    std::string m_title;
+    size_t m_items = 0;
+    int m_begun = 0;
+    std::vector<std::string> m_asked;
+    std::vector<std::string> m_errors;
+};
+
+class FileOperationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(m_src / "folder/inner");
+        orvtest::WriteText(m_src / "a.cur", "cursor");
+        orvtest::WriteText(m_src / "folder/inner/b.ani", "frames");
+        fs::permissions(m_src / "a.cur", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        fs::create_symlink("a.cur", m_src / "link.cur");
+        const timespec times[2] = {{1262304000, 0}, {1262304000, 0}};
+        ::utimensat(AT_FDCWD, (m_src / "a.cur").c_str(), times, 0);
+    }
+    std::string Src(const char* name) const { return (m_src / name).string(); }
+    std::string Dst() const { return m_dst.path().string(); }
+    orvtest::TempDir m_src;
+    orvtest::TempDir m_dst;
+};
+
+TEST_F(FileOperationsTest, CopyKeepsContentsModesTimesAndLinks) {
+    FakeUi ui;
+    EXPECT_EQ(ShellCopyMoveFiles({Src("a.cur"), Src("folder"), Src("link.cur")}, Dst(), false, 0, &ui, false), 0);
+    EXPECT_EQ(ui.m_begun, 1);
+    EXPECT_EQ(ui.m_items, 3u);
+    EXPECT_EQ(Text(m_dst / "a.cur"), "cursor");
+    EXPECT_EQ(Text(m_dst / "folder/inner/b.ani"), "frames");
+    EXPECT_EQ(fs::status(m_dst / "a.cur").permissions(), fs::status(m_src / "a.cur").permissions());
+    EXPECT_EQ(fs::last_write_time(m_dst / "a.cur"), fs::last_write_time(m_src / "a.cur"));
+    ASSERT_TRUE(fs::is_symlink(m_dst / "link.cur"));
+    EXPECT_EQ(fs::read_symlink(m_dst / "link.cur"), "a.cur");
+    EXPECT_TRUE(fs::exists(m_src / "a.cur"));
+    for (const auto& entry : fs::directory_iterator(m_dst.path()))  // no temporary left behind
+        EXPECT_NE(entry.path().filename().string().rfind(".orv", 0), 0u) << entry.path();
+}
+
+TEST_F(FileOperationsTest, ClashesAskAndNeverReplaceSilently) {
+    orvtest::WriteText(m_dst / "a.cur", "old");
+    struct Case {
+        FileOperationUi::Clash answer;
+        int result;
+        const char* after;
+    };
+    const Case cases[] = {
+        {FileOperationUi::Clash::Skip, 0, "old"},
+        {FileOperationUi::Clash::Cancel, 2, "old"},
+        {FileOperationUi::Clash::Replace, 0, "cursor"},
+    };
+    for (const Case& c : cases) {
+        FakeUi ui(c.answer);
+        EXPECT_EQ(ShellCopyMoveFiles({Src("a.cur")}, Dst(), false, 0, &ui, false), c.result);
+        EXPECT_EQ(ui.m_asked, std::vector<std::string>{"a.cur"});
+        EXPECT_EQ(Text(m_dst / "a.cur"), c.after);
+    }
+    // Without an interface nothing is asked and nothing replaced; a move leaves the source.
+    orvtest::WriteText(m_dst / "a.cur", "old");
+    EXPECT_EQ(ShellCopyMoveFiles({Src("a.cur")}, Dst(), true, 0, nullptr, false), 0);
+    EXPECT_EQ(Text(m_dst / "a.cur"), "old");
+    EXPECT_TRUE(fs::exists(m_src / "a.cur"));
+}
+
+TEST_F(FileOperationsTest, RenameOnCollisionAndCopiesIntoTheSameFolder) {
+    orvtest::WriteText(m_dst / "a.cur", "old");
+    fs::create_directory(m_dst / "folder");
+    EXPECT_EQ(ShellCopyMoveFiles({Src("a.cur"), Src("folder")}, Dst(), false, 0, nullptr, true), 0);
+    EXPECT_EQ(Text(m_dst / "a.cur"), "old");
+    EXPECT_EQ(Text(m_dst / "a (2).cur"), "cursor");
+    EXPECT_EQ(Text(m_dst / "folder (2)/inner/b.ani"), "frames");
+
+    EXPECT_EQ(ShellCopyMoveFiles({Src("a.cur")}, m_src.path().string(), false, 0, nullptr, false), 0);
+    EXPECT_EQ(Text(m_src / "a (2).cur"), "cursor");
+}
+
+TEST_F(FileOperationsTest, FoldersMergeAndMovesEmptyTheSource) {
+    fs::create_directories(m_dst / "folder/inner");
+    orvtest::WriteText(m_dst / "folder/keep.txt", "k");
+    FakeUi ui;
+    EXPECT_EQ(ShellCopyMoveFiles({Src("folder"), Src("a.cur")}, Dst(), true, 0, &ui, false), 0);
+    EXPECT_TRUE(ui.m_asked.empty());
+    EXPECT_EQ(Text(m_dst / "folder/inner/b.ani"), "frames");
+    EXPECT_EQ(Text(m_dst / "folder/keep.txt"), "k");
+    EXPECT_EQ(Text(m_dst / "a.cur"), "cursor");
+    EXPECT_FALSE(fs::exists(m_src / "folder"));
+    EXPECT_FALSE(fs::exists(m_src / "a.cur"));
+}
+
+TEST_F(FileOperationsTest, FailuresAndNothingToDo) {
+    FakeUi ui;
+    EXPECT_EQ(ShellCopyMoveFiles({Dst(), Dst()}, Dst(), false, 0, &ui, false), 2);
+    EXPECT_EQ(ui.m_begun, 0);
+    EXPECT_EQ(ShellCopyMoveFiles({}, Dst(), false, 0, &ui, false), 2);
+
+    // A folder into its own sub-folder, and a missing source.
+    EXPECT_EQ(ShellCopyMoveFiles({Src("folder"), Src("missing.cur"), Src("a.cur")}, Src("folder/inner"), false, 0,
+                                 &ui, false),
+              1);
+    EXPECT_EQ(ui.m_errors.size(), 2u);
+    EXPECT_EQ(Text(m_src / "folder/inner/a.cur"), "cursor");  // the good item still went
+    EXPECT_FALSE(fs::exists(m_src / "folder/inner/folder"));
+}
+
+TEST_F(FileOperationsTest, MoveAcrossFileSystems) {
+    struct stat tmp {}, shm {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(m_src.path().c_str(), &tmp) != 0 || tmp.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no second file system to move to";
+    const fs::path other = fs::path("/dev/shm") / m_src.path().filename();
+    fs::create_directory(other);
+    EXPECT_EQ(ShellCopyMoveFiles({Src("folder"), Src("a.cur")}, other.string(), true, 0, nullptr, false), 0);
+    EXPECT_EQ(Text(other / "folder/inner/b.ani"), "frames");
+    EXPECT_EQ(Text(other / "a.cur"), "cursor");
+    EXPECT_FALSE(fs::exists(m_src / "folder"));
+    EXPECT_FALSE(fs::exists(m_src / "a.cur"));
+    fs::remove_all(other);
+}
+
+}  // namespace
