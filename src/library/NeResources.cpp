@@ -5,6 +5,7 @@
 
 #include "library/FileBytes.h"
 #include "library/LeBytes.h"
+#include "util/Cp1252.h"
 
 namespace orv {
 
@@ -24,7 +25,7 @@ bool ReadNeName(std::span<const uint8_t> bytes, uint64_t table, uint16_t field, 
     uint8_t length = 0;
     if (!ReadLe8(bytes, table + field, length) || !FitsIn(bytes, table + field + 1, length)) return false;
     const char* text = reinterpret_cast<const char*>(bytes.data() + table + field + 1);
-    id = ResourceId::FromUtf16(Windows1252ToUtf16(std::string_view(text, length)));
+    id = ResourceId::FromUtf16(Utf8ToUtf16(Cp1252ToUtf8(std::string_view(text, length))));
     return true;
 }
 
@@ -160,9 +161,12 @@ bool NeModuleWriter::Build(std::vector<uint8_t>& out) const {
             field = uint16_t(kNumbered | id.Id());
             return true;
         }
-        std::string bytes;
+        // Only a name that Windows-1252 holds exactly is written.
+        const std::string utf8 = Utf16ToUtf8(id.Utf16());
+        const std::string bytes = Utf8ToCp1252(utf8);
         const uint64_t offset = tableSize + texts.size();
-        if (!Utf16ToWindows1252(id.Utf16(), bytes) || bytes.size() > 255 || offset > 0x7FFF) return false;
+        if (Cp1252ToUtf8(bytes) != utf8 || Utf8ToUtf16(utf8) != id.Utf16() || bytes.size() > 255 || offset > 0x7FFF)
+            return false;
         field = uint16_t(offset);
         texts.push_back(uint8_t(bytes.size()));
         texts.insert(texts.end(), bytes.begin(), bytes.end());

@@ -1,18 +1,8 @@
 #include "library/ResourceId.h"
 
-#include <algorithm>
-#include <array>
-
 namespace orv {
 
 namespace {
-
-// Windows-1252 bytes 0x80 to 0x9F; the undefined ones map to themselves.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
@@ -109,35 +99,6 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         i += size_t(extra) + 1;
     }
     return out;
-}
-
-std::u16string Windows1252ToUtf16(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const uint8_t b = uint8_t(ch);
-        out += (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
-    }
-    return out;
-}
-
-bool Utf16ToWindows1252(std::u16string_view text, std::string& bytes) {
-    bytes.clear();
-    bool lossless = true;
-    for (char16_t c : text) {
-        if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
-            bytes += char(c);
-            continue;
-        }
-        auto it = std::find(kCp1252High.begin(), kCp1252High.end(), c);
-        if (it != kCp1252High.end()) {
-            bytes += char(0x80 + (it - kCp1252High.begin()));
-        } else {
-            bytes += '?';
-            lossless = false;
-        }
-    }
-    return lossless;
 }
 
 }  // namespace orv

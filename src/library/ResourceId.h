@@ -41,10 +41,5 @@ bool ResourceIdLess(const ResourceId& a, const ResourceId& b);
 // Text conversions at the module boundary. Malformed input becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
-// Windows-1252, the 8-bit text of NE modules; the five bytes it leaves undefined map to the
-// control characters of the same value, as Windows maps them, so that every byte round-trips.
-std::u16string Windows1252ToUtf16(std::string_view bytes);
-// False when a character has no Windows-1252 byte (it becomes '?').
-bool Utf16ToWindows1252(std::u16string_view text, std::string& bytes);
 
 }  // namespace orv
