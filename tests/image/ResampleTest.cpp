@@ -54,6 +54,14 @@ TEST(ResampleDib, HalvingAveragesBlocksWithTruncation) {
         }
 }
 
+TEST(ResampleDib, LargeReductionsDoNotOverflow) {
+    // 40 000 source pixels per output pixel: 10 200 000 000 thousandths of white.
+    const PackedDib src = fixture::Uniform(200, 200, 32, Bgra{255, 128, 1, 255});
+    const PackedDib out = ResampleDib(src, 1, 1);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(fixture::Get(out, 0, 0), (Bgra{255, 128, 1, 255}));
+}
+
 TEST(ResampleDib, ThreeToTwoSplitsTheMiddleRowAndColumn) {
     // Stored pixel (x, y) = 20x + 70y + 5; shares 1000, 500|500, 1000 on both axes, D = 2250.
     const PackedDib src = fixture::Make(3, 3, 32, [](int x, int y) {
