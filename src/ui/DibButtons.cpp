@@ -2,6 +2,7 @@
 
 #include "ui/AppCursors.h"
 #include "ui/DialogTemplate.h"
+#include "ui/DibImage.h"
 #include "ui/DrawUtil.h"
 #include "ui/WinStyles.h"
 
@@ -42,12 +43,14 @@ void DrawScaled(QPainter& p, const QImage& picture, const QRect& target, const Q
 
 void CDibButton::PreSubclassWindow() { ModifyCtrlStyle(GetWnd(), 0, BS_OWNERDRAW); }
 
+QImage CDibButton::Picture() const { return DibToQImage(m_dib); }
+
 bool CDibButton::DrawBox(QPainter& p, bool stopWhenDisabled) {
     QWidget* w = GetWnd();
     const QRect item = w->rect();
     FillRectColor(p, item, 0xFFFFFF);
     FrameSolidRect(p, item, w->isEnabled() ? 0xD2B496 : 0xCCCCCC);
-    if (m_dib.isNull()) return false;
+    if (m_dib.IsEmpty()) return false;
     if (stopWhenDisabled && !w->isEnabled()) return false;
     return true;
 }
@@ -56,22 +59,24 @@ bool CDibButton::WindowProc(QEvent* event) {
     if (event->type() != QEvent::Paint) return false;
     QPainter p(GetWnd());
     if (!DrawBox(p, false)) return true;
+    const QImage picture = Picture();
+    if (picture.isNull()) return true;
     const QRect area = GetWnd()->rect().adjusted(5, 5, -5, -5);
     if (!m_bZoom) {
-        DrawScaled(p, m_dib, FitRect(m_dib.size(), area), QRect());
+        DrawScaled(p, picture, FitRect(picture.size(), area), QRect());
         return true;
     }
-    const int zoom = std::min(area.width() / m_dib.width(), area.height() / m_dib.height());
+    const int zoom = std::min(area.width() / picture.width(), area.height() / picture.height());
     if (zoom >= 1) {
-        const QSize size(m_dib.width() * zoom, m_dib.height() * zoom);
+        const QSize size(picture.width() * zoom, picture.height() * zoom);
         const QRect target(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
                            size.width(), size.height());
-        DrawScaled(p, m_dib, FitRect(m_dib.size(), target), QRect());
+        DrawScaled(p, picture, FitRect(picture.size(), target), QRect());
     } else {
         // Larger than the box: the middle part at 1:1.
         const QRect source = QRect(QPoint(0, 0), area.size())
-                                 .translated((m_dib.width() - area.width()) / 2, (m_dib.height() - area.height()) / 2);
-        DrawScaled(p, m_dib, area, source);
+                                 .translated((picture.width() - area.width()) / 2, (picture.height() - area.height()) / 2);
+        DrawScaled(p, picture, area, source);
     }
     return true;
 }
@@ -84,8 +89,8 @@ void CClickDibButton::PreSubclassWindow() {
 
 QPoint CClickDibButton::ImagePoint(QPoint client) const {
     if (m_rcImage.width() <= 0 || m_rcImage.height() <= 0) return {0, 0};
-    return {(client.x() - m_rcImage.x()) * m_dib.width() / m_rcImage.width(),
-            (client.y() - m_rcImage.y()) * m_dib.height() / m_rcImage.height()};
+    return {(client.x() - m_rcImage.x()) * m_dib.GetWidth() / m_rcImage.width(),
+            (client.y() - m_rcImage.y()) * m_dib.GetHeight() / m_rcImage.height()};
 }
 
 bool CClickDibButton::WindowProc(QEvent* event) {
@@ -94,12 +99,13 @@ bool CClickDibButton::WindowProc(QEvent* event) {
     case QEvent::Paint: {
         QPainter p(w);
         if (!DrawBox(p, false)) return true;
-        m_rcImage = FitRect(m_dib.size(), w->rect().adjusted(5, 5, -5, -5));
-        DrawScaled(p, m_dib, m_rcImage, QRect());
+        const QImage picture = Picture();
+        m_rcImage = FitRect(picture.size(), w->rect().adjusted(5, 5, -5, -5));
+        DrawScaled(p, picture, m_rcImage, QRect());
         return true;
     }
     case QEvent::MouseMove: {
-        if (m_dib.isNull()) return true;
+        if (m_dib.IsEmpty()) return true;
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
         const bool over = m_rcImage.contains(pos);
         w->setCursor(over ? GetAppCursor5229() : GetStdCursorArrow());
@@ -109,7 +115,7 @@ bool CClickDibButton::WindowProc(QEvent* event) {
     }
     case QEvent::MouseButtonPress: {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (!m_dib.isNull() && m_rcImage.contains(pos)) {
+        if (!m_dib.IsEmpty() && m_rcImage.contains(pos)) {
             const QPoint image = ImagePoint(pos);
             emit dibClick(image.x(), image.y());
         }
@@ -126,16 +132,17 @@ bool CSelectDibButton::WindowProc(QEvent* event) {
     case QEvent::Paint: {
         QPainter p(w);
         if (!DrawBox(p, true)) return true;
-        m_rcImage = FitRect(m_dib.size(), w->rect().adjusted(5, 5, -5, -5));
+        const QImage picture = Picture();
+        m_rcImage = FitRect(picture.size(), w->rect().adjusted(5, 5, -5, -5));
         if (m_nDrawnWidth == 0) {
             m_nDrawnWidth = m_rcImage.width();
             m_nDrawnHeight = m_rcImage.height();
         }
-        DrawScaled(p, m_dib, m_rcImage, QRect());
+        DrawScaled(p, picture, m_rcImage, QRect());
         p.setBrush(Qt::NoBrush);
         if (m_rcSelection.left() != -1) {
-            auto sx = [&](int x) { return m_rcImage.x() + x * m_nDrawnWidth / m_dib.width(); };
-            auto sy = [&](int y) { return m_rcImage.y() + y * m_nDrawnHeight / m_dib.height(); };
+            auto sx = [&](int x) { return m_rcImage.x() + x * m_nDrawnWidth / std::max(1, picture.width()); };
+            auto sy = [&](int y) { return m_rcImage.y() + y * m_nDrawnHeight / std::max(1, picture.height()); };
             p.setPen(QPen(Qt::black, 1, Qt::DotLine));
             const int l = sx(m_rcSelection.left()), t = sy(m_rcSelection.top());
             const int r = sx(m_rcSelection.left() + m_rcSelection.width()),
@@ -152,7 +159,7 @@ bool CSelectDibButton::WindowProc(QEvent* event) {
     }
     case QEvent::MouseButtonPress: {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (!m_dib.isNull() && m_rcImage.contains(pos)) {
+        if (!m_dib.IsEmpty() && m_rcImage.contains(pos)) {
             m_ptStart = pos;
             m_ptStartImage = ImagePoint(pos);
             m_nDragState = 1;
@@ -162,7 +169,7 @@ bool CSelectDibButton::WindowProc(QEvent* event) {
     case QEvent::MouseMove: {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
         if (m_nDragState == 0) {
-            if (m_dib.isNull()) return true;
+            if (m_dib.IsEmpty()) return true;
             const bool over = m_rcImage.contains(pos);
             w->setCursor(over ? GetStdCursorCross() : GetStdCursorArrow());
             const QPoint image = over ? ImagePoint(pos) : QPoint(64000, 64000);
@@ -180,7 +187,7 @@ bool CSelectDibButton::WindowProc(QEvent* event) {
             }
             return true;
         }
-        if (m_dib.isNull()) return true;
+        if (m_dib.IsEmpty()) return true;
         const QPoint clamped(std::clamp(pos.x(), m_rcImage.x(), m_rcImage.x() + m_rcImage.width() - 1),
                              std::clamp(pos.y(), m_rcImage.y(), m_rcImage.y() + m_rcImage.height() - 1));
         m_ptCurImage = ImagePoint(clamped);
@@ -206,6 +213,9 @@ bool CSelectDibButton::WindowProc(QEvent* event) {
 bool CSimpleDibButton::WindowProc(QEvent* event) {
     if (event->type() != QEvent::Paint) return false;
     QPainter p(GetWnd());
-    if (m_hDib && !m_hDib->isNull()) p.drawImage(QPoint(0, 0), *m_hDib);
+    if (m_hDib) {
+        const QImage picture = DibToQImage(*m_hDib);
+        if (!picture.isNull()) p.drawImage(QPoint(0, 0), picture);
+    }
     return true;
 }

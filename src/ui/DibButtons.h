@@ -5,6 +5,7 @@
 // packed bitmap shown at its own size (CSimpleDibButton). Positions reported to the owner are
 // picture pixels; (64000, 64000) means "not over the picture".
 
+#include "image/Cdib.h"
 #include "ui/VtWnd.h"
 
 #include <QImage>
@@ -21,9 +22,11 @@ class CDibButton : public CVtWnd {
 public:
     using CVtWnd::CVtWnd;
     bool m_bZoom = false;
-    QImage m_dib;
+    CDIB m_dib;
 
 protected:
+    // The picture as painted (converted at each paint: the owner may change m_dib at any time).
+    QImage Picture() const;
     void PreSubclassWindow() override;
     bool WindowProc(QEvent* event) override;
     // The white box with its frame; false when there is nothing more to draw.
@@ -71,7 +74,7 @@ class CSimpleDibButton : public CVtWnd {
     Q_OBJECT
 public:
     using CVtWnd::CVtWnd;
-    const QImage* m_hDib = nullptr;  // not owned
+    const PackedDib* m_hDib = nullptr;  // not owned
 
 protected:
     bool WindowProc(QEvent* event) override;

@@ -4,6 +4,7 @@
 
 #include "UiTestSupport.h"
 #include "ui/DibButtons.h"
+#include "ui/DibImage.h"
 #include "ui/DigitButton.h"
 #include "ui/WinStyles.h"
 
@@ -22,17 +23,23 @@ DialogTemplate PictureTemplate() {
                            PushButton(902, "", 200, 5, 80, 80, BS_OWNERDRAW)}};
 }
 
-QImage Solid(int w, int h, QColor c) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(c);
-    return image;
+CDIB ToDib(const QImage& image) {
+    CDIB dib;
+    dib.Attach(QImageToDib(image, false));
+    return dib;
 }
 
-QImage Coordinates(int w, int h) {
+CDIB Solid(int w, int h, QColor c) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(c);
+    return ToDib(image);
+}
+
+CDIB Coordinates(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) image.setPixelColor(x, y, QColor(x, y, 0));
-    return image;
+    return ToDib(image);
 }
 
 class ImageButtons : public ::testing::Test {
@@ -67,6 +74,22 @@ TEST_F(ImageButtons, ZoomEnlargesSmallPicturesAndCutsLargeOnes) {
     shot = uitest::Render(zoom.GetWnd());
     EXPECT_EQ(shot.pixelColor(5, 5), QColor(50, 50, 0)) << "the middle part at 1:1";
     EXPECT_EQ(shot.pixelColor(104, 60), QColor(149, 105, 0));
+}
+
+TEST(DibImage, RoundTripKeepsPixelsAndAlpha) {
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30, 40));
+    image.setPixelColor(2, 1, QColor(200, 100, 50, 255));
+    const PackedDib dib = QImageToDib(image, true);
+    ASSERT_FALSE(dib.IsNull());
+    const QImage back = DibToQImage(dib);
+    ASSERT_EQ(back.size(), QSize(3, 2));
+    EXPECT_EQ(back.pixel(0, 0), image.pixel(0, 0));
+    EXPECT_EQ(back.pixel(2, 1), image.pixel(2, 1)) << "rows keep their order";
+    const QImage opaque = DibToQImage(QImageToDib(image, false));
+    EXPECT_EQ(qAlpha(opaque.pixel(0, 0)), 255);
+    EXPECT_EQ(opaque.pixelColor(2, 1), QColor(200, 100, 50));
+    EXPECT_TRUE(DibToQImage(PackedDib()).isNull());
 }
 
 TEST_F(ImageButtons, FitKeepsTheAspect) {
