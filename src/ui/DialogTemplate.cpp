@@ -301,8 +301,9 @@ void SetWindowText(QWidget* w, const QString& text) {
     else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
     else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
     else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        // A drop-down list has no text of its own: it can only select an item of that text.
         if (c->isEditable()) c->setEditText(text);
-        else c->setCurrentIndex(c->findText(text));
+        else if (const int index = c->findText(text); index >= 0) c->setCurrentIndex(index);
     } else w->setWindowTitle(text);
 }
 
