@@ -483,6 +483,16 @@ TEST(BmpRead, TableBeforeThePixelOffsetIsCut) {
     ASSERT_TRUE(dib);
     EXPECT_EQ(GetDibTableColors(dib.Data()), 2);
     EXPECT_EQ(DibToDdb(dib).GetPixel(0, 0), 0x0000FF00u);
+
+    // No entry at all before the pixel data: a full black table, still a valid block.
+    s.bits = 1;
+    s.table.clear();
+    s.pixels = {0x80, 0, 0, 0};
+    dib = ReadBytes(Build(s));
+    ASSERT_TRUE(dib);
+    DibInfo info;
+    EXPECT_TRUE(GetDibInfo(dib, info));
+    EXPECT_EQ(info.tableColors, 2);
 }
 
 TEST(BmpRead, Rle8ExpandsToPlainRows) {
