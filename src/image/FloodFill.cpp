@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "image/ConvolutionFilters.h"
 #include "image/DibRows.h"
 #include "image/DisplayPixels.h"
 
@@ -167,4 +168,51 @@ PackedDib FloodFillDib(const PackedDib& dib, int x, int y, int tolerance, Packed
         return nullptr;
     }
     return mask;
+}
+
+PackedDib MakeColorTransparentAt(const PackedDib& dib, int x, int y, bool contiguous, int tolerance)
+{
+    int c = tolerance / 5;
+    if (c <= 0)
+        c = 1;
+    orv::DibRows rows;
+    if (!orv::OpenDibRows(dib, rows) || rows.bitCount != 32)
+        return nullptr;
+    const int w = rows.width, h = rows.height;
+    if (x < 0 || y < 0 || x >= w || y >= h)
+        return nullptr;
+    PackedDib result = CreateDib(w, h, 32);
+    if (!result)
+        return nullptr;
+    const uint8_t* keyPixel = rows.Row(h - 1 - y) + 4 * static_cast<size_t>(x);
+    const int keyBlue = keyPixel[0], keyGreen = keyPixel[1], keyRed = keyPixel[2];
+
+    PackedDib mask;
+    orv::DibRows maskRows;
+    if (contiguous) {
+        mask = FloodFillDib(dib, x, y, 2 * c);
+        if (!mask || !ApplyFilterToDib(mask, FILTER_BLUR, -1, -1, -1, -1) || !orv::OpenDibRows(mask, maskRows))
+            return nullptr;
+    }
+
+    size_t stride = 0;
+    uint8_t* out = orv::DibPixelsOf(result, stride);
+    const int cap = 255 * c;
+    for (int row = 0; row < h; ++row) {
+        const uint8_t* s = rows.Row(row);
+        const uint8_t* m = contiguous ? maskRows.Row(row) : nullptr;
+        uint8_t* d = out + stride * static_cast<size_t>(row);
+        for (int col = 0; col < w; ++col, s += 4, d += 4) {
+            const int db = s[0] - keyBlue, dg = s[1] - keyGreen, dr = s[2] - keyRed;
+            const int distance = std::min(db * db + dg * dg + dr * dr, cap);
+            int drop = 255 - distance / c;
+            if (s[3] < drop)
+                drop = s[3];
+            if (m)
+                drop = m[4 * static_cast<size_t>(col)] * drop / 255;
+            d[0] = s[0], d[1] = s[1], d[2] = s[2];
+            d[3] = static_cast<uint8_t>(s[3] - drop);
+        }
+    }
+    return result;
 }
