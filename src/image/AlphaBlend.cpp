@@ -90,6 +90,20 @@ bool DrawDibBlock(DeviceBitmap& target, int x, int y, int w, int h, const Packed
     });
 }
 
+// floor(2^32 / d) rounded up, for d = 1..255: (x x m) >> 32 equals x / d for every x up to
+// 2^24, far above the over operation's largest numerator (about 2 x 255 x 255).
+struct Reciprocals {
+    uint64_t m[256] = {};
+    constexpr Reciprocals()
+    {
+        for (uint64_t d = 1; d < 256; ++d)
+            m[d] = ((uint64_t{1} << 32) + d - 1) / d;
+    }
+};
+constexpr Reciprocals kReciprocals;
+
+inline unsigned DivideBy(unsigned x, unsigned d) { return static_cast<unsigned>((x * kReciprocals.m[d]) >> 32); }
+
 }  // namespace
 
 bool AlphaBlendDibWithOpacity(DeviceBitmap& target, int x, int y, int w, int h, const PackedDib& dib, int sx, int sy,
@@ -183,12 +197,79 @@ bool AlphaBlendImageWithMask(DeviceBitmap& target, int x, int y, int w, int h, c
     });
 }
 
+namespace {
+
+// One row of the composite: out = the top layer's pixels (fourth bytes included) with colour and
+// alpha computed from both layers. `oc` and `oa` may be the top layer's own rows.
+void ComposeRow(const uint8_t* tc, const uint8_t* ta, const uint8_t* bc, const uint8_t* ba, uint8_t* oc, uint8_t* oa,
+                int w, bool cutOut)
+{
+    for (int col = 0; col < w; ++col, tc += 4, ta += 4, bc += 4, ba += 4, oc += 4, oa += 4) {
+        const unsigned f = ta[0], l = ba[0];
+        uint8_t c[4] = {tc[0], tc[1], tc[2], tc[3]};
+        unsigned alpha;
+        if (cutOut) {
+            alpha = (255 - f) * l / 255;
+            if (f > 240)
+                c[0] = c[1] = c[2] = 255;
+            else
+                c[0] = bc[0], c[1] = bc[1], c[2] = bc[2];
+        } else if (f == 0 && l == 0) {
+            alpha = 0;
+            c[0] = c[1] = c[2] = 255;
+        } else if (f == 0) {
+            alpha = l;
+            c[0] = bc[0], c[1] = bc[1], c[2] = bc[2];
+        } else if (l == 0) {
+            alpha = f;  // the top colour stays
+        } else {
+            const unsigned A = (255 * f + (255 - f) * l + 127) / 255;
+            const unsigned wb = ((255 - f) * l + 127) / 255;
+            for (int i = 0; i < 3; ++i)
+                c[i] = static_cast<uint8_t>(DivideBy(f * c[i] + wb * bc[i] + A / 2, A));
+            alpha = A;
+        }
+        std::memcpy(oc, c, 4);
+        const uint8_t a[4] = {static_cast<uint8_t>(alpha), static_cast<uint8_t>(alpha), static_cast<uint8_t>(alpha), ta[3]};
+        std::memcpy(oa, a, 4);
+    }
+}
+
+bool InsideDisplayBitmap(const DeviceBitmap& b, int x, int y, int w, int h)
+{
+    return !b.IsMonochrome() && x >= 0 && y >= 0 && int64_t{x} + w <= b.Width() && int64_t{y} + h <= b.Height();
+}
+
+}  // namespace
+
 bool CompositeImageMaskOnDC(DeviceBitmap& dstColor, DeviceBitmap& dstAlpha, int x, int y, int w, int h,
                             const DeviceBitmap& srcColor, const DeviceBitmap& srcAlpha, bool blend, bool cutOut,
                             bool behind)
 {
-    if (dstColor.IsNull() || dstAlpha.IsNull() || srcColor.IsNull() || srcAlpha.IsNull())
+    if (dstColor.IsNull() || dstAlpha.IsNull() || srcColor.IsNull() || srcAlpha.IsNull() || w <= 0 || h <= 0)
         return false;
+
+    // Four separate display-format bitmaps that hold the whole region: computed in place, which
+    // gives the pixels the work copies would.
+    const bool distinct = &dstColor != &dstAlpha && &dstColor != &srcColor && &dstColor != &srcAlpha &&
+                          &dstAlpha != &srcColor && &dstAlpha != &srcAlpha;
+    if ((blend || behind) && distinct && InsideDisplayBitmap(dstColor, x, y, w, h) &&
+        InsideDisplayBitmap(dstAlpha, x, y, w, h) && InsideDisplayBitmap(srcColor, 0, 0, w, h) &&
+        InsideDisplayBitmap(srcAlpha, 0, 0, w, h)) {
+        const size_t offset = 4 * static_cast<size_t>(x);
+        for (int row = 0; row < h; ++row) {
+            const uint8_t* sc = srcColor.ScanLine(row);
+            const uint8_t* sa = srcAlpha.ScanLine(row);
+            uint8_t* dc = dstColor.ScanLine(y + row) + offset;
+            uint8_t* da = dstAlpha.ScanLine(y + row) + offset;
+            if (behind)
+                ComposeRow(dc, da, sc, sa, dc, da, w, cutOut);
+            else
+                ComposeRow(sc, sa, dc, da, dc, da, w, cutOut);
+        }
+        return true;
+    }
+
     const int bits = DeviceBitmap::kDisplayBits;
     DeviceBitmap sc = DeviceBitmap::Create(w, h, bits), sa = DeviceBitmap::Create(w, h, bits);
     DeviceBitmap dc = DeviceBitmap::Create(w, h, bits), da = DeviceBitmap::Create(w, h, bits);
@@ -202,40 +283,10 @@ bool CompositeImageMaskOnDC(DeviceBitmap& dstColor, DeviceBitmap& dstAlpha, int 
     DeviceBitmap& topAlpha = behind ? da : sa;
     const DeviceBitmap& bottomColor = behind ? sc : dc;
     const DeviceBitmap& bottomAlpha = behind ? sa : da;
-
     if (blend || behind) {
-        for (int row = 0; row < h; ++row) {
-            uint8_t* tc = topColor.ScanLine(row);
-            uint8_t* ta = topAlpha.ScanLine(row);
-            const uint8_t* bc = bottomColor.ScanLine(row);
-            const uint8_t* ba = bottomAlpha.ScanLine(row);
-            for (int col = 0; col < w; ++col, tc += 4, ta += 4, bc += 4, ba += 4) {
-                const unsigned f = ta[0], l = ba[0];
-                unsigned alpha;
-                if (cutOut) {
-                    alpha = (255 - f) * l / 255;
-                    if (f > 240)
-                        tc[0] = tc[1] = tc[2] = 255;
-                    else
-                        tc[0] = bc[0], tc[1] = bc[1], tc[2] = bc[2];
-                } else if (f == 0 && l == 0) {
-                    alpha = 0;
-                    tc[0] = tc[1] = tc[2] = 255;
-                } else if (f == 0) {
-                    alpha = l;
-                    tc[0] = bc[0], tc[1] = bc[1], tc[2] = bc[2];
-                } else if (l == 0) {
-                    alpha = f;  // the top colour stays
-                } else {
-                    const unsigned A = (255 * f + (255 - f) * l + 127) / 255;
-                    const unsigned wb = ((255 - f) * l + 127) / 255;
-                    for (int i = 0; i < 3; ++i)
-                        tc[i] = static_cast<uint8_t>(std::min(255u, (f * tc[i] + wb * bc[i] + A / 2) / A));
-                    alpha = A;
-                }
-                ta[0] = ta[1] = ta[2] = static_cast<uint8_t>(alpha);
-            }
-        }
+        for (int row = 0; row < h; ++row)
+            ComposeRow(topColor.ScanLine(row), topAlpha.ScanLine(row), bottomColor.ScanLine(row),
+                       bottomAlpha.ScanLine(row), topColor.ScanLine(row), topAlpha.ScanLine(row), w, cutOut);
     }
     return BitBlt(dstColor, x, y, w, h, topColor, 0, 0) && BitBlt(dstAlpha, x, y, w, h, topAlpha, 0, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <numbers>
 
@@ -25,39 +26,40 @@ inline uint32_t ColorOf(const DeviceBitmap& b, int x, int y)
     return LoadPixel32(b.ScanLine(y) + 4 * static_cast<size_t>(x)) & kColorBits;
 }
 
-inline void Put(DeviceBitmap& b, int x, int y, uint32_t v) { StorePixel32(b.ScanLine(y) + 4 * static_cast<size_t>(x), v); }
-
-// Moves every pixel of `src` to where `place` (x, y) -> (x', y') says, in a new bitmap of
-// dstW x dstH and the source's format. Display-format sources go tile by tile so that both the
-// rows read and the rows written stay in the cache.
-template <class Place>
-DeviceBitmap MovePixels(const DeviceBitmap& src, int dstW, int dstH, Place&& place)
+// A new bitmap of dstW x dstH in the source's format whose pixel (tx, ty) is the source pixel
+// `from` names (a quarter turn or a mirror, so one step along a destination row is one fixed step
+// in the source). Display-format pictures go in tiles so that the rows read and the rows written
+// both stay in the cache.
+template <class From>
+DeviceBitmap MovePixels(const DeviceBitmap& src, int dstW, int dstH, From&& from)
 {
     DeviceBitmap dst = DeviceBitmap::Create(dstW, dstH, src.BitsPerPixel());
     if (dst.IsNull())
         return dst;
-    const int w = src.Width(), h = src.Height();
+    int sx = 0, sy = 0;
     if (src.IsMonochrome()) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                int tx, ty;
-                place(x, y, tx, ty);
-                dst.SetRaw(tx, ty, src.GetRaw(x, y));
+        for (int ty = 0; ty < dstH; ++ty)
+            for (int tx = 0; tx < dstW; ++tx) {
+                from(tx, ty, sx, sy);
+                dst.SetRaw(tx, ty, src.GetRaw(sx, sy));
             }
         return dst;
     }
+    auto address = [&](int tx, int ty) {
+        from(tx, ty, sx, sy);
+        return src.ScanLine(sy) + 4 * static_cast<ptrdiff_t>(sx);
+    };
+    const ptrdiff_t step = dstW > 1 ? address(1, 0) - address(0, 0) : 0;
     constexpr int kTile = 64;
-    for (int y0 = 0; y0 < h; y0 += kTile) {
-        const int y1 = std::min(h, y0 + kTile);
-        for (int x0 = 0; x0 < w; x0 += kTile) {
-            const int x1 = std::min(w, x0 + kTile);
-            for (int y = y0; y < y1; ++y) {
-                const uint8_t* s = src.ScanLine(y) + 4 * static_cast<size_t>(x0);
-                for (int x = x0; x < x1; ++x, s += 4) {
-                    int tx, ty;
-                    place(x, y, tx, ty);
-                    Put(dst, tx, ty, LoadPixel32(s) & kColorBits);
-                }
+    for (int ty0 = 0; ty0 < dstH; ty0 += kTile) {
+        const int ty1 = std::min(dstH, ty0 + kTile);
+        for (int tx0 = 0; tx0 < dstW; tx0 += kTile) {
+            const int count = std::min(dstW, tx0 + kTile) - tx0;
+            for (int ty = ty0; ty < ty1; ++ty) {
+                const uint8_t* s = address(tx0, ty);
+                uint8_t* d = dst.ScanLine(ty) + 4 * static_cast<size_t>(tx0);
+                for (int n = 0; n < count; ++n, d += 4)  // never stepping past the last pixel read
+                    StorePixel32(d, LoadPixel32(s + n * step) & kColorBits);
             }
         }
     }
@@ -136,9 +138,9 @@ DeviceBitmap RotateBitmap90(const DeviceBitmap& bitmap)
     if (bitmap.IsNull())
         return {};
     const int w = bitmap.Width();
-    return MovePixels(bitmap, bitmap.Height(), w, [w](int x, int y, int& tx, int& ty) {
-        tx = y;
-        ty = w - 1 - x;
+    return MovePixels(bitmap, bitmap.Height(), w, [w](int tx, int ty, int& x, int& y) {
+        x = w - 1 - ty;
+        y = tx;
     });
 }
 
@@ -147,9 +149,9 @@ DeviceBitmap RotateBitmap180(const DeviceBitmap& bitmap)
     if (bitmap.IsNull())
         return {};
     const int w = bitmap.Width(), h = bitmap.Height();
-    return MovePixels(bitmap, w, h, [w, h](int x, int y, int& tx, int& ty) {
-        tx = w - 1 - x;
-        ty = h - 1 - y;
+    return MovePixels(bitmap, w, h, [w, h](int tx, int ty, int& x, int& y) {
+        x = w - 1 - tx;
+        y = h - 1 - ty;
     });
 }
 
@@ -158,9 +160,9 @@ DeviceBitmap RotateBitmap270(const DeviceBitmap& bitmap)
     if (bitmap.IsNull())
         return {};
     const int h = bitmap.Height();
-    return MovePixels(bitmap, h, bitmap.Width(), [h](int x, int y, int& tx, int& ty) {
-        tx = h - 1 - y;
-        ty = x;
+    return MovePixels(bitmap, h, bitmap.Width(), [h](int tx, int ty, int& x, int& y) {
+        x = ty;
+        y = h - 1 - tx;
     });
 }
 
@@ -170,13 +172,13 @@ DeviceBitmap FlipBitmap(const DeviceBitmap& bitmap, bool vertical)
         return {};
     const int w = bitmap.Width(), h = bitmap.Height();
     if (vertical)
-        return MovePixels(bitmap, w, h, [h](int x, int y, int& tx, int& ty) {
-            tx = x;
-            ty = h - 1 - y;
+        return MovePixels(bitmap, w, h, [h](int tx, int ty, int& x, int& y) {
+            x = tx;
+            y = h - 1 - ty;
         });
-    return MovePixels(bitmap, w, h, [w](int x, int y, int& tx, int& ty) {
-        tx = w - 1 - x;
-        ty = y;
+    return MovePixels(bitmap, w, h, [w](int tx, int ty, int& x, int& y) {
+        x = w - 1 - tx;
+        y = ty;
     });
 }
 
