@@ -4,6 +4,7 @@
 #include "platform/core/BusyCursor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -111,29 +112,47 @@ bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int streng
 
     const uint8_t* lut = table.data() - lowest;
     const int32_t* raw = rawTable.empty() ? nullptr : rawTable.data() - lowest;
-    for (int y = 0; y < view.height; ++y) {
-        const uint8_t* centre = padded.data() + pstride * static_cast<size_t>(y + hh) + 4 * static_cast<size_t>(hw);
-        uint8_t* d = view.Row(y);
-        for (int x = 0; x < view.width; ++x, centre += 4, d += Bytes) {
-            int32_t sum[4] = {0, 0, 0, 0};
+    // Sums of one row, all four bytes of every pixel: each tap adds one contiguous run, which the
+    // compiler turns into wide multiply-adds, twice as wide when every sum fits in 16 bits.
+    auto filterRows = [&](auto zero) -> bool {
+        using Acc = decltype(zero);
+        std::vector<Acc> sums;
+        try {
+            sums.resize(4 * static_cast<size_t>(view.width));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        const size_t n = sums.size();
+        for (int y = 0; y < view.height; ++y) {
+            const uint8_t* centre = padded.data() + pstride * static_cast<size_t>(y + hh) + 4 * static_cast<size_t>(hw);
+            Acc* acc = sums.data();
+            std::fill(acc, acc + n, Acc{0});
             for (int t = 0; t < tapCount; ++t) {
                 const uint8_t* p = centre + taps[t].offset;
-                const int32_t k = taps[t].coefficient;
-                for (int c = 0; c < Channels; ++c)
-                    sum[c] += k * p[c];
+                const Acc k = static_cast<Acc>(taps[t].coefficient);
+                for (size_t i = 0; i < n; ++i)
+                    acc[i] = static_cast<Acc>(acc[i] + k * p[i]);
             }
-            if (!raw) {
-                for (int c = 0; c < Channels; ++c)
-                    d[c] = lut[sum[c]];
-            } else {
-                for (int c = 0; c < Channels; ++c) {
-                    const int32_t v = (raw[sum[c]] * (100 - strength) + strength * centre[c]) / 100;
-                    d[c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+            uint8_t* d = view.Row(y);
+            for (int x = 0; x < view.width; ++x, d += Bytes, acc += 4) {
+                if (!raw) {
+                    for (int c = 0; c < Channels; ++c)
+                        d[c] = lut[acc[c]];
+                } else {
+                    const uint8_t* u = centre + 4 * static_cast<size_t>(x);
+                    for (int c = 0; c < Channels; ++c) {
+                        const int32_t v = (raw[acc[c]] * (100 - strength) + strength * u[c]) / 100;
+                        d[c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+                    }
                 }
             }
         }
-    }
-    return true;
+        return true;
+    };
+    // Every partial sum lies between the sums of the negative and of the positive coefficients.
+    if (lowest >= INT16_MIN && highest <= INT16_MAX)
+        return filterRows(int16_t{0});
+    return filterRows(int32_t{0});
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <map>
 #include <utility>
 
+#include "image/CdibOperations.h"
 #include "image/CropCanvas.h"
 #include "image/PixelAccess.h"
-#include "image/Resample.h"
 #include "util/FileTypes.h"
 
 namespace {
@@ -15,13 +15,6 @@ std::map<int, AnimationFrameReader>& FrameReaders()
 {
     static std::map<int, AnimationFrameReader> readers;
     return readers;
-}
-
-// Takes `result` as the frame's new bitmap when the conversion gave one.
-void Replace(CDIB& frame, PackedDib result)
-{
-    if (result)
-        frame.Attach(std::move(result));
 }
 
 }  // namespace
@@ -62,8 +55,7 @@ PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount)
             continue;
         CDIB& f = *frame;
         f.BuildRgbTable(f.m_nColorBits);
-        if (f.GetBitCount() == 8 && f.m_nTransparentIndex != -1)
-            Replace(f, ExpandDib8ToAlpha32(f.m_hDIB, f.m_nTransparentIndex));
+        cdib::ApplyTransparentIndex(f);
         if (f.IsEmpty()) {
             frame.reset();
             continue;
@@ -72,10 +64,9 @@ PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount)
             // The frame's background colour comes out as transparency.
             uint8_t r = 0, g = 0, b = 0, a = 0;
             GetDibPixel(f.m_hDIB, 0, 0, r, g, b, a);
-            Replace(f, ConvertDibTo32(f.m_hDIB, true, orv::MakeColorRef(r, g, b)));
+            cdib::ConvertTo32(f, true, orv::MakeColorRef(r, g, b));
         }
-        if (f.GetBitCount() == 32)
-            Replace(f, MakeDibSquare(f.m_hDIB));
+        cdib::MakeSquare(f);
 
         if (!strip) {
             cellW = f.GetWidth();
@@ -87,8 +78,8 @@ PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount)
             if (!strip)
                 return nullptr;
         }
-        if ((f.GetWidth() != cellW || f.GetHeight() != cellH) && (f.GetBitCount() == 24 || f.GetBitCount() == 32))
-            Replace(f, ResampleDib(f.m_hDIB, cellW, cellH));
+        if (f.GetWidth() != cellW || f.GetHeight() != cellH)
+            cdib::Resize(f, cellW, cellH);
         if (cell < frameCount)  // more frames than the reader counted find no cell
             PasteDibAt(strip, f.m_hDIB, cellW * cell, 0);
         ++cell;

@@ -167,16 +167,20 @@ void COctreeQuantizer::GetColorTable(RGBQUAD* table) const
     GetPaletteColors(m_root, table, index);
 }
 
+bool COctreeQuantizer::HasReducible() const
+{
+    for (const Node* head : m_reducible)
+        if (head)
+            return true;
+    return false;
+}
+
 bool COctreeQuantizer::Add(uint8_t red, uint8_t green, uint8_t blue)
 {
     if (!AddColor(m_root, red, green, blue, m_maxDepth, 0, m_leafCount, m_reducible))
         return false;
-    while (m_leafCount > m_maxColors) {
-        const uint32_t before = m_leafCount;
+    while (m_leafCount > m_maxColors && HasReducible())
         ReduceTree(m_maxDepth, m_leafCount, m_reducible);
-        if (m_leafCount == before)
-            break;  // nothing left to fold
-    }
     return true;
 }
 

@@ -57,6 +57,7 @@ public:
 
 private:
     bool Add(uint8_t red, uint8_t green, uint8_t blue);
+    bool HasReducible() const;
     Node* AllocateNode();
     void FreeNode(Node* node);
 

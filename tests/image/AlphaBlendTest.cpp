@@ -6,13 +6,13 @@
 #include "image/AlphaBlend.h"
 #include "image/DibRows.h"
 #include "image/PixelAccess.h"
-#include "PixelFixtures.h"
+#include "RasterFixtures.h"
 
-using pixfix::At;
-using pixfix::MakeBitmap;
-using pixfix::MakeDib;
-using pixfix::Uniform;
-using pixfix::UniformBitmap;
+using rasterfix::At;
+using rasterfix::MakeBitmap;
+using rasterfix::MakeDib;
+using rasterfix::Uniform;
+using rasterfix::UniformBitmap;
 
 namespace {
 
@@ -111,13 +111,13 @@ TEST(AlphaBlend, StretchedTakesTheNearestPixel)
     // The source rectangle's y counts from the top: (1, 0, 1, 1) is the top-right pixel.
     DeviceBitmap one = UniformBitmap(3, 3, 0);
     ASSERT_TRUE(AlphaBlendDibStretched(one, 0, 0, 3, 3, quad, 1, 0, 1, 1));
-    EXPECT_EQ(pixfix::Pixels(one), std::vector<uint32_t>(9, 1u));
+    EXPECT_EQ(rasterfix::Pixels(one), std::vector<uint32_t>(9, 1u));
 
     // Shrinking 4 -> 2 takes every second column and row, counted from the bottom-left.
     const PackedDib big = MakeDib(4, 4, [](int x, int y) { return 0xFF000000u | uint32_t(10 * y + x); });
     DeviceBitmap half = UniformBitmap(2, 2, 0);
     ASSERT_TRUE(AlphaBlendDibStretched(half, 0, 0, 2, 2, big, 0, 0, 4, 4));
-    EXPECT_EQ(pixfix::Pixels(half), (std::vector<uint32_t>{10, 12, 30, 32}));
+    EXPECT_EQ(rasterfix::Pixels(half), (std::vector<uint32_t>{10, 12, 30, 32}));
 }
 
 TEST(AlphaBlend, DeviceContextBlendsTakeAlphaFromTheSource)
@@ -135,7 +135,7 @@ TEST(AlphaBlend, DeviceContextBlendsTakeAlphaFromTheSource)
     const DeviceBitmap grey = UniformBitmap(1, 1, 0x00000080);
     DeviceBitmap t2 = UniformBitmap(2, 2, 0x00C8C8C8);
     ASSERT_TRUE(AlphaBlendImageWithMask(t2, 0, 0, 2, 2, color, grey, 0, 0, 1, 1));
-    EXPECT_EQ(pixfix::Pixels(t2), std::vector<uint32_t>(4, Grey(149, 0x11)));
+    EXPECT_EQ(rasterfix::Pixels(t2), std::vector<uint32_t>(4, Grey(149, 0x11)));
     EXPECT_FALSE(AlphaBlendImageWithMask(t2, 0, 0, 2, 2, color, DeviceBitmap(), 0, 0, 1, 1));
     EXPECT_FALSE(AlphaBlendDCToDC(t2, 0, 0, 2, 2, src, 0, 0, 0, 1));
 
@@ -214,9 +214,9 @@ TEST(AlphaBlend, CompositeAgreesWithImageMagickOver)
     ASSERT_TRUE(CompositeImageMaskOnDC(dstColor, dstGrey, 0, 0, w, h, srcColor, srcGrey, true, false, false));
 
     orvtest::TempDir dir;
-    pixfix::WritePam(dir / "top.pam", w, h, top, true);
-    pixfix::WritePam(dir / "bottom.pam", w, h, bottom, true);
-    const auto im = pixfix::ConvertToRgba("'" + (dir / "bottom.pam").string() + "' '" + (dir / "top.pam").string() + "' -composite", dir / "out.rgba");
+    rasterfix::WritePam(dir / "top.pam", w, h, top, true);
+    rasterfix::WritePam(dir / "bottom.pam", w, h, bottom, true);
+    const auto im = rasterfix::ConvertToRgba("'" + (dir / "bottom.pam").string() + "' '" + (dir / "top.pam").string() + "' -composite", dir / "out.rgba");
     ASSERT_EQ(im.size(), size_t(w * h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -249,8 +249,8 @@ TEST(AlphaBlend, FlattenOnColor)
     PackedDib ours = FlattenDibOnColor(dib, 0x00336699);  // red 0x99, green 0x66, blue 0x33
     ASSERT_TRUE(ours);
     orvtest::TempDir dir;
-    pixfix::WritePam(dir / "in.pam", 16, 16, px, true);
-    const auto im = pixfix::ConvertToRgba("'" + (dir / "in.pam").string() + "' -background '#996633' -flatten", dir / "out.rgba");
+    rasterfix::WritePam(dir / "in.pam", 16, 16, px, true);
+    const auto im = rasterfix::ConvertToRgba("'" + (dir / "in.pam").string() + "' -background '#996633' -flatten", dir / "out.rgba");
     ASSERT_EQ(im.size(), 256u);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
@@ -264,7 +264,7 @@ TEST(AlphaBlend, CopyColorKeepAlpha)
     const DeviceBitmap src = UniformBitmap(2, 2, 0x99ABCDEF);
     DeviceBitmap target = UniformBitmap(2, 2, 0x12000000);
     ASSERT_TRUE(CopyColorKeepAlpha(src, target));
-    EXPECT_EQ(pixfix::Pixels(target), std::vector<uint32_t>(4, 0x12ABCDEFu));
+    EXPECT_EQ(rasterfix::Pixels(target), std::vector<uint32_t>(4, 0x12ABCDEFu));
 
     DeviceBitmap other = UniformBitmap(3, 2, 0x12000000);
     EXPECT_FALSE(CopyColorKeepAlpha(src, other));

@@ -5,11 +5,11 @@
 
 #include "image/ColorAdjust.h"
 #include "platform/core/BusyCursor.h"
-#include "PixelFixtures.h"
+#include "RasterFixtures.h"
 
-using pixfix::At;
-using pixfix::MakeDib;
-using pixfix::UniformBitmap;
+using rasterfix::At;
+using rasterfix::MakeDib;
+using rasterfix::UniformBitmap;
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST(ColorAdjust, OpacityAndInversion)
             << c.percent << " " << c.alpha;
     }
 
-    DeviceBitmap b = pixfix::MakeBitmap(5, 3, [](int x, int y) { return uint32_t(x * 40) << 24 | uint32_t(y * 77 + x); });
+    DeviceBitmap b = rasterfix::MakeBitmap(5, 3, [](int x, int y) { return uint32_t(x * 40) << 24 | uint32_t(y * 77 + x); });
     const DeviceBitmap before = b;
     ASSERT_TRUE(InvertDibSectionColors(b));
     EXPECT_EQ(b.GetRaw(4, 2), (before.GetRaw(4, 2) & 0xFF000000u) | (~before.GetRaw(4, 2) & 0xFFFFFFu));
@@ -117,7 +117,7 @@ TEST(ColorAdjust, PackedWrappersWorkOnTheRegion)
     orv::SetBusyCursorHook(&busy);
 
     // 24 bits, rectangle (1, 0)-(2, 1): only those four pixels change.
-    PackedDib dib = pixfix::Uniform(4, 3, Rgb(100, 100, 100), 24);
+    PackedDib dib = rasterfix::Uniform(4, 3, Rgb(100, 100, 100), 24);
     ASSERT_TRUE(AdjustDibBrightnessContrast(dib, 100, 0, 1, 0, 2, 1));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
@@ -126,7 +126,7 @@ TEST(ColorAdjust, PackedWrappersWorkOnTheRegion)
     EXPECT_EQ(busy.restores, 1);
 
     // 32 bits keep their alpha through colour operations; a rectangle past the image is cut.
-    PackedDib rgba = pixfix::Uniform(3, 3, Rgb(10, 20, 30, 99));
+    PackedDib rgba = rasterfix::Uniform(3, 3, Rgb(10, 20, 30, 99));
     ASSERT_TRUE(InvertDibColors(rgba, 2, 2, 50, 50));
     EXPECT_EQ(At(rgba, 2, 2), Rgb(245, 235, 225, 99));
     EXPECT_EQ(At(rgba, 1, 2), Rgb(10, 20, 30, 99));
@@ -134,17 +134,17 @@ TEST(ColorAdjust, PackedWrappersWorkOnTheRegion)
     EXPECT_EQ(At(rgba, 0, 0), Rgb(10, 20, 30, 0));
 
     // Colorize through the wrapper: hue -180 and saturation -100 give ColorizeBitmap(0, 0).
-    PackedDib red = pixfix::Uniform(1, 1, Rgb(255, 0, 0), 24);
+    PackedDib red = rasterfix::Uniform(1, 1, Rgb(255, 0, 0), 24);
     ASSERT_TRUE(AdjustDibHueSaturation(red, -180, -100, 0, true));
     EXPECT_EQ(At(red, 0, 0), Rgb(127, 127, 127));
-    PackedDib grey = pixfix::Uniform(1, 1, Rgb(128, 128, 128), 24);
+    PackedDib grey = rasterfix::Uniform(1, 1, Rgb(128, 128, 128), 24);
     ASSERT_TRUE(AdjustDibHueSaturation(grey, 0, 0, 0, true));  // still runs: cyan at 50 %
     EXPECT_EQ(At(grey, 0, 0), Rgb(64, 191, 191));
     ASSERT_TRUE(AdjustDibHueSaturation(grey, 0, 0, 0, false));  // nothing to do
     EXPECT_EQ(At(grey, 0, 0), Rgb(64, 191, 191));
 
     // Depths outside a wrapper's list are refused untouched; zero amounts need nothing.
-    PackedDib flat = pixfix::Uniform(2, 2, Rgb(1, 2, 3), 24);
+    PackedDib flat = rasterfix::Uniform(2, 2, Rgb(1, 2, 3), 24);
     EXPECT_FALSE(AdjustDibOpacity(flat, -50));
     EXPECT_TRUE(AdjustDibOpacity(flat, 0));
     PackedDib indexed = CreateDib(2, 2, 8);
@@ -152,7 +152,7 @@ TEST(ColorAdjust, PackedWrappersWorkOnTheRegion)
     EXPECT_FALSE(InvertDibColors(indexed));
     EXPECT_TRUE(AdjustDibBrightnessContrast(indexed, 0, 0));
     EXPECT_EQ(At(flat, 1, 1), Rgb(1, 2, 3));
-    PackedDib cut = pixfix::Uniform(2, 2, 0, 32);
+    PackedDib cut = rasterfix::Uniform(2, 2, 0, 32);
     cut.Resize(cut.Size() - 4);
     EXPECT_FALSE(InvertDibColors(cut));
 

@@ -2,10 +2,10 @@
 
 #include "image/Filmstrip.h"
 #include "util/FileTypes.h"
-#include "PixelFixtures.h"
+#include "RasterFixtures.h"
 
-using pixfix::At;
-using pixfix::MakeDib;
+using rasterfix::At;
+using rasterfix::MakeDib;
 
 namespace {
 
@@ -20,7 +20,7 @@ std::unique_ptr<CDIB> IndexedFrame(int w, int h, int transparentIndex)
         std::memcpy(table + 4 * i, colours[i], 3);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            pixfix::Row(dib, y)[x] = uint8_t((x + y) % 3);
+            rasterfix::Row(dib, y)[x] = uint8_t((x + y) % 3);
     auto frame = std::make_unique<CDIB>();
     frame->Attach(std::move(dib));
     frame->SetTransparentIndex(transparentIndex);
@@ -75,9 +75,9 @@ TEST(Filmstrip, TopLeftColourIsTakenOutWithoutATransparentIndex)
 TEST(Filmstrip, CellSizeComesFromTheFirstFrame)
 {
     AnimationFrames frames;
-    frames.push_back(Frame(pixfix::Uniform(2, 2, 0xFF00FF00)));
+    frames.push_back(Frame(rasterfix::Uniform(2, 2, 0xFF00FF00)));
     frames.push_back(std::make_unique<CDIB>());  // no bitmap: takes no cell
-    frames.push_back(Frame(pixfix::Uniform(4, 4, 0xFF0000FF)));  // resampled to 2 x 2
+    frames.push_back(Frame(rasterfix::Uniform(4, 4, 0xFF0000FF)));  // resampled to 2 x 2
     PackedDib strip = MakeFilmstrip(frames, 3);
     ASSERT_TRUE(strip);
     ASSERT_EQ(GetDibWidth(strip.Data()), 6);
@@ -101,7 +101,7 @@ TEST(Filmstrip, TooFewFramesOrNoBitmaps)
     empty.push_back(nullptr);
     EXPECT_FALSE(MakeFilmstrip(empty, 2));
     AnimationFrames huge;
-    huge.push_back(Frame(pixfix::Uniform(100, 100, 0xFF000000)));
+    huge.push_back(Frame(rasterfix::Uniform(100, 100, 0xFF000000)));
     EXPECT_FALSE(MakeFilmstrip(huge, 1000000));  // the strip cannot be made
 }
 
@@ -111,7 +111,7 @@ TEST(Filmstrip, LoadImageFileAsDibDispatchesOnTheFileKind)
     RegisterAnimationFrameReader(FILEKIND_ANI, [&](const std::filesystem::path&, AnimationFrames& frames) {
         ++calls;
         for (int i = 0; i < 5; ++i)
-            frames.push_back(Frame(pixfix::Uniform(8, 8, 0xFF000000u | uint32_t(i))));
+            frames.push_back(Frame(rasterfix::Uniform(8, 8, 0xFF000000u | uint32_t(i))));
         return 5;
     });
     RegisterAnimationFrameReader(FILEKIND_GIF, [&](const std::filesystem::path&, AnimationFrames& frames) {

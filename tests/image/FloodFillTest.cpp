@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "image/FloodFill.h"
-#include "PixelFixtures.h"
+#include "RasterFixtures.h"
 
-using pixfix::At;
-using pixfix::MakeDib;
+using rasterfix::At;
+using rasterfix::MakeDib;
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST(FloodFill, AddsToAGivenMaskAndRefusesBadInput)
 {
     const PackedDib pic = Picture({"#.", "#."});
     PackedDib mask = CreateDib(2, 2, 32);
-    uint8_t* row0 = pixfix::Row(mask, 0);
+    uint8_t* row0 = rasterfix::Row(mask, 0);
     std::memset(row0 + 4, 0xFF, 4);  // (1, 0) already selected
     mask = FloodFillDib(pic, 0, 1, 0, std::move(mask));
     ASSERT_TRUE(mask);
@@ -94,7 +94,7 @@ TEST(FloodFill, AddsToAGivenMaskAndRefusesBadInput)
     const PackedDib untouched = Picture({"#."});
     EXPECT_EQ(MaskRows(FloodFillDib(untouched, 5, 0, 0)), (std::vector<std::string>{".."}));  // seed outside
     EXPECT_EQ(MaskRows(FloodFillDib(untouched, 0, -1, 0)), (std::vector<std::string>{".."}));
-    EXPECT_FALSE(FloodFillDib(pixfix::Uniform(2, 2, 0, 24), 0, 0, 0));
+    EXPECT_FALSE(FloodFillDib(rasterfix::Uniform(2, 2, 0, 24), 0, 0, 0));
     EXPECT_FALSE(FloodFillDib(untouched, 0, 0, 0, CreateDib(3, 1, 32)));  // mask of another size
     EXPECT_FALSE(FloodFillDib(untouched, 0, 0, 0, CreateDib(2, 1, 24)));
     EXPECT_FALSE(FloodFillDib(PackedDib(), 0, 0, 0));
@@ -112,7 +112,7 @@ TEST(FloodFill, DeepSerpentineOnAFullSizedPicture)
     ASSERT_TRUE(mask);
     size_t wrong = 0;
     for (int y = 0; y < n; ++y) {
-        const uint8_t* row = pixfix::Row(mask, y);
+        const uint8_t* row = rasterfix::Row(mask, y);
         for (int x = 0; x < n; ++x)
             wrong += (row[4 * x] == 255) != open(x, y);
     }
@@ -146,10 +146,10 @@ TEST(FloodFill, MakeColorTransparentAtLowersAlphaByDistance)
         EXPECT_EQ(At(dib, 1, 0), c.pixel);  // the input stays
     }
 
-    const PackedDib single = pixfix::Uniform(1, 1, Rgba(7, 8, 9));
+    const PackedDib single = rasterfix::Uniform(1, 1, Rgba(7, 8, 9));
     EXPECT_EQ(At(MakeColorTransparentAt(single, 0, 0, true, 30), 0, 0), Rgba(7, 8, 9, 0));
     EXPECT_FALSE(MakeColorTransparentAt(single, 1, 0, false, 30));
-    EXPECT_FALSE(MakeColorTransparentAt(pixfix::Uniform(1, 1, 0, 24), 0, 0, false, 30));
+    EXPECT_FALSE(MakeColorTransparentAt(rasterfix::Uniform(1, 1, 0, 24), 0, 0, false, 30));
 }
 
 TEST(FloodFill, ContiguousTransparencyStaysInTheClickedArea)
@@ -166,7 +166,7 @@ TEST(FloodFill, ContiguousTransparencyStaysInTheClickedArea)
             EXPECT_EQ(At(out, x, y), At(dib, x, y)) << x << "," << y;
     }
     // A magenta seed fills nothing, so nothing changes.
-    const PackedDib magenta = pixfix::Uniform(3, 3, Rgba(255, 0, 255));
+    const PackedDib magenta = rasterfix::Uniform(3, 3, Rgba(255, 0, 255));
     const PackedDib same = MakeColorTransparentAt(magenta, 1, 1, true, 30);
     ASSERT_TRUE(same);
     EXPECT_EQ(At(same, 1, 1), Rgba(255, 0, 255));

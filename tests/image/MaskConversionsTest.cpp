@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "image/MaskConversions.h"
-#include "PixelFixtures.h"
+#include "RasterFixtures.h"
 
-using pixfix::At;
-using pixfix::MakeBitmap;
-using pixfix::MakeDib;
-using pixfix::UniformBitmap;
+using rasterfix::At;
+using rasterfix::MakeBitmap;
+using rasterfix::MakeDib;
+using rasterfix::UniformBitmap;
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(MaskConversions, KeyColourBecomesTransparent)
         EXPECT_EQ(mask.GetRaw(1, 0), 0u);
     }
     DeviceBitmap image, mask;
-    EXPECT_FALSE(DibToImageAndMask(pixfix::Uniform(2, 2, 0), image, mask, kNoKeyColor, 0));  // 32 bits
+    EXPECT_FALSE(DibToImageAndMask(rasterfix::Uniform(2, 2, 0), image, mask, kNoKeyColor, 0));  // 32 bits
     EXPECT_TRUE(image.IsNull());
 }
 
@@ -150,7 +150,7 @@ TEST(MaskConversions, GreyAndAlphaPictures)
     ASSERT_TRUE(Dib32ToBitmap(dib, grey));
     EXPECT_EQ(grey.GetRaw(0, 0), Rgb(60, 60, 60));
     EXPECT_EQ(grey.GetRaw(1, 0), Rgb(254, 254, 254));
-    EXPECT_FALSE(Dib32ToBitmap(pixfix::Uniform(2, 2, 0, 24), grey));
+    EXPECT_FALSE(Dib32ToBitmap(rasterfix::Uniform(2, 2, 0, 24), grey));
 
     PackedDib asDib = BitmapToDib32(MakeBitmap(1, 1, [](int, int) { return Rgb(1, 2, 4, 9); }));
     ASSERT_TRUE(asDib);
@@ -164,7 +164,7 @@ TEST(MaskConversions, GreyAndAlphaPictures)
     ASSERT_TRUE(alpha);
     EXPECT_EQ(At(alpha, 0, 0), Rgb(17, 17, 17, 255));
     EXPECT_EQ(At(alpha, 1, 0), Rgb(0, 0, 0, 255));
-    EXPECT_FALSE(AlphaToMaskDib(pixfix::Uniform(2, 2, 0, 24)));
+    EXPECT_FALSE(AlphaToMaskDib(rasterfix::Uniform(2, 2, 0, 24)));
 }
 
 TEST(MaskConversions, BlackenMaskedPixels)

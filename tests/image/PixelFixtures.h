@@ -1,116 +1,122 @@
 #pragma once
-// Small pictures built in tests, pixel readers, and files for ImageMagick to judge. Pixels are
-// written as 0xAARRGGBB (the byte order blue, green, red, alpha in memory); y counts from the top.
+// Small pictures for the pixel tests, written and read through the raw bytes of packed bitmaps
+// so that the code under test is not used to check itself.
+
+#include "image/PackedDib.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <string>
 #include <vector>
-
-#include "common/TestSupport.h"
-#include "image/DeviceBitmap.h"
-#include "image/PackedDib.h"
 
 namespace pixfix {
 
-using PixelFn = std::function<uint32_t(int x, int y)>;
-
-inline uint8_t* Row(PackedDib& dib, int y)
+inline uint8_t* StoredRow(PackedDib& dib, int storedRow)
 {
-    const int w = GetDibWidth(dib.Data()), h = GetDibHeight(dib.Data());
-    return GetDibBits(dib.Data()) + DibRowBytes(w, GetDibBitCount(dib.Data())) * static_cast<size_t>(h - 1 - y);
+    const uint8_t* p = dib.Data();
+    return GetDibBits(dib.Data()) + DibRowBytes(GetDibWidth(p), GetDibBitCount(p)) * static_cast<size_t>(storedRow);
 }
 
-inline const uint8_t* Row(const PackedDib& dib, int y) { return Row(const_cast<PackedDib&>(dib), y); }
+inline const uint8_t* StoredRow(const PackedDib& dib, int storedRow)
+{
+    const uint8_t* p = dib.Data();
+    return GetDibBits(p) + DibRowBytes(GetDibWidth(p), GetDibBitCount(p)) * static_cast<size_t>(storedRow);
+}
 
-// A 32- or 24-bit packed bitmap (24 bits drop the alpha).
-inline PackedDib MakeDib(int w, int h, const PixelFn& fn, int bits = 32)
+// Row `y` counted from the top of the picture.
+inline uint8_t* TopRow(PackedDib& dib, int y)
+{
+    return StoredRow(dib, GetDibHeight(dib.Data()) - 1 - y);
+}
+inline const uint8_t* TopRow(const PackedDib& dib, int y)
+{
+    return StoredRow(dib, GetDibHeight(dib.Data()) - 1 - y);
+}
+
+// A 24-bit picture from 0xRRGGBB values listed row by row from the top.
+inline PackedDib Make24(int w, int h, const std::vector<uint32_t>& rgb)
+{
+    PackedDib dib = CreateDib(w, h, 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = rgb[static_cast<size_t>(y) * w + x];
+            uint8_t* d = TopRow(dib, y) + 3 * x;
+            d[0] = c & 0xFF;
+            d[1] = (c >> 8) & 0xFF;
+            d[2] = (c >> 16) & 0xFF;
+        }
+    return dib;
+}
+
+// A 32-bit picture from 0xAARRGGBB values listed row by row from the top.
+inline PackedDib Make32(int w, int h, const std::vector<uint32_t>& argb)
+{
+    PackedDib dib = CreateDib(w, h, 32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = argb[static_cast<size_t>(y) * w + x];
+            uint8_t* d = TopRow(dib, y) + 4 * x;
+            d[0] = c & 0xFF;
+            d[1] = (c >> 8) & 0xFF;
+            d[2] = (c >> 16) & 0xFF;
+            d[3] = (c >> 24) & 0xFF;
+        }
+    return dib;
+}
+
+// A 1-, 4- or 8-bit picture of indices (row by row from the top) with a table of 0xRRGGBB (cut
+// to the depth's table size).
+inline PackedDib MakeIndexed(int bits, int w, int h, const std::vector<int>& indices, const std::vector<uint32_t>& table)
 {
     PackedDib dib = CreateDib(w, h, static_cast<uint16_t>(bits));
+    uint8_t* t = dib.Data() + 40;
+    for (size_t i = 0; i < table.size() && i < (size_t{1} << bits); ++i) {
+        t[4 * i] = table[i] & 0xFF;
+        t[4 * i + 1] = (table[i] >> 8) & 0xFF;
+        t[4 * i + 2] = (table[i] >> 16) & 0xFF;
+        t[4 * i + 3] = 0;
+    }
     for (int y = 0; y < h; ++y) {
-        uint8_t* r = Row(dib, y);
+        uint8_t* row = TopRow(dib, y);
         for (int x = 0; x < w; ++x) {
-            const uint32_t v = fn(x, y);
-            if (bits == 32)
-                std::memcpy(r + 4 * x, &v, 4);
+            const int v = indices[static_cast<size_t>(y) * w + x];
+            if (bits == 8)
+                row[x] = static_cast<uint8_t>(v);
+            else if (bits == 4)
+                row[x / 2] |= static_cast<uint8_t>((x & 1) ? v : v << 4);
             else
-                std::memcpy(r + 3 * x, &v, 3);
+                row[x / 8] |= static_cast<uint8_t>(v << (7 - x % 8));
         }
     }
     return dib;
 }
 
-inline PackedDib Uniform(int w, int h, uint32_t v, int bits = 32)
+// The index of an 8-bit pixel, y from the top.
+inline int Index8(const PackedDib& dib, int x, int y)
 {
-    return MakeDib(w, h, [v](int, int) { return v; }, bits);
+    return TopRow(dib, y)[x];
 }
 
-// 0xAARRGGBB of a 32-bit pixel, 0x00RRGGBB of a 24-bit one.
-inline uint32_t At(const PackedDib& dib, int x, int y)
+// 0xRRGGBB of a 24-bit pixel, y from the top.
+inline uint32_t Rgb24(const PackedDib& dib, int x, int y)
 {
-    uint32_t v = 0;
-    std::memcpy(&v, Row(dib, y) + (GetDibBitCount(dib.Data()) / 8) * x, GetDibBitCount(dib.Data()) / 8);
-    return v;
+    const uint8_t* s = TopRow(dib, y) + 3 * x;
+    return (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
 }
 
-inline DeviceBitmap MakeBitmap(int w, int h, const PixelFn& fn)
+// 0xRRGGBB of colour-table entry i of a block with a 40-byte header.
+inline uint32_t TableRgb(const PackedDib& dib, int i)
 {
-    DeviceBitmap b = DeviceBitmap::Create(w, h, 32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            b.SetRaw(x, y, fn(x, y));
-    return b;
+    const uint8_t* t = dib.Data() + 40 + 4 * i;
+    return (uint32_t(t[2]) << 16) | (uint32_t(t[1]) << 8) | t[0];
 }
 
-inline DeviceBitmap UniformBitmap(int w, int h, uint32_t v)
+// A palette of 0xRRGGBB values.
+inline Palette PaletteOf(const std::vector<uint32_t>& rgb)
 {
-    return MakeBitmap(w, h, [v](int, int) { return v; });
-}
-
-// Every pixel's raw value, row by row from the top.
-inline std::vector<uint32_t> Pixels(const DeviceBitmap& b)
-{
-    std::vector<uint32_t> out;
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x)
-            out.push_back(b.GetRaw(x, y));
-    return out;
-}
-
-// A PAM file (RGB_ALPHA, or RGB when `alpha` is false) of a display-format bitmap or a packed
-// 32-bit bitmap, for ImageMagick.
-inline void WritePam(const std::filesystem::path& file, int w, int h, const PixelFn& fn, bool alpha)
-{
-    std::string text = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) + "\nDEPTH " +
-                       (alpha ? "4" : "3") + "\nMAXVAL 255\nTUPLTYPE " + (alpha ? "RGB_ALPHA" : "RGB") +
-                       "\nENDHDR\n";
-    std::vector<uint8_t> bytes(text.begin(), text.end());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t v = fn(x, y);
-            bytes.push_back(static_cast<uint8_t>(v >> 16));
-            bytes.push_back(static_cast<uint8_t>(v >> 8));
-            bytes.push_back(static_cast<uint8_t>(v));
-            if (alpha)
-                bytes.push_back(static_cast<uint8_t>(v >> 24));
-        }
-    orvtest::WriteAll(file, bytes);
-}
-
-// Runs `convert <args> -depth 8 rgba:<out>` and returns the pixels as 0xAARRGGBB, or an empty
-// vector when convert fails.
-inline std::vector<uint32_t> ConvertToRgba(const std::string& args, const std::filesystem::path& out)
-{
-    if (orvtest::RunCommand("convert " + args + " -depth 8 'rgba:" + out.string() + "'") != 0)
-        return {};
-    const std::vector<uint8_t> raw = orvtest::ReadAll(out);
-    std::vector<uint32_t> px;
-    for (size_t i = 0; i + 3 < raw.size(); i += 4)
-        px.push_back((uint32_t{raw[i + 3]} << 24) | (uint32_t{raw[i]} << 16) | (uint32_t{raw[i + 1]} << 8) | raw[i + 2]);
-    return px;
+    Palette p;
+    for (uint32_t c : rgb)
+        p.entries.push_back(PALETTEENTRY{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0});
+    return p;
 }
 
 }  // namespace pixfix

@@ -8,11 +8,11 @@
 #include "common/TestSupport.h"
 #include "image/BmpFile.h"
 #include "image/RotateFlip.h"
-#include "PixelFixtures.h"
+#include "RasterFixtures.h"
 
-using pixfix::MakeBitmap;
-using pixfix::Pixels;
-using pixfix::UniformBitmap;
+using rasterfix::MakeBitmap;
+using rasterfix::Pixels;
+using rasterfix::UniformBitmap;
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST(RotateFlip, TurnsAndFlipsMatchImageMagick)
     auto px = [](int x, int y) { return 0xFF000000u | uint32_t(x * 7) << 16 | uint32_t(y * 13) << 8 | uint32_t((x * y) & 0xFF); };
     const DeviceBitmap src = MakeBitmap(w, h, px);
     orvtest::TempDir dir;
-    pixfix::WritePam(dir / "in.pam", w, h, px, false);
+    rasterfix::WritePam(dir / "in.pam", w, h, px, false);
     struct Case {
         const char* args;
         std::function<DeviceBitmap(const DeviceBitmap&)> ours;
@@ -112,7 +112,7 @@ TEST(RotateFlip, TurnsAndFlipsMatchImageMagick)
         {"-negate", InvertBitmapColors},
     };
     for (const Case& c : cases) {
-        const auto im = pixfix::ConvertToRgba("'" + (dir / "in.pam").string() + "' " + c.args, dir / "out.rgba");
+        const auto im = rasterfix::ConvertToRgba("'" + (dir / "in.pam").string() + "' " + c.args, dir / "out.rgba");
         const std::vector<uint32_t> ours = Pixels(c.ours(src));
         ASSERT_EQ(im.size(), ours.size()) << c.args;
         for (size_t i = 0; i < ours.size(); ++i)
@@ -171,7 +171,7 @@ TEST(RotateFlip, FillBitmapWithPicture)
     orvtest::TempDir dir;
     // A 4 x 2 picture: red top-left pixel, the rest green.
     const auto file = dir / "pic.bmp";
-    ASSERT_EQ(WriteBmpFile(pixfix::MakeDib(4, 2, [](int x, int y) { return x == 0 && y == 0 ? 0xFF0000u : 0x00FF00u; }, 24), file),
+    ASSERT_EQ(WriteBmpFile(rasterfix::MakeDib(4, 2, [](int x, int y) { return x == 0 && y == 0 ? 0xFF0000u : 0x00FF00u; }, 24), file),
               kBmpWriteOk);
     const std::string path = file.string();
     const uint32_t red = 0xFF0000, green = 0x00FF00;
