@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "platform/QtConvert.h"
+#include "ui/MessageBox.h"
 #include "platform/core/StringTable.h"
 
 namespace {
@@ -22,12 +23,6 @@ CAppPrompts g_defaultPrompts;
 CAppPrompts* g_prompts = nullptr;
 
 QString AppTitleText() { return QStringLiteral("Vantrel Orvanet"); }
-
-void SplitTitle(const QString& text, QString& title, QString& body) {
-    const qsizetype bar = text.indexOf(QLatin1Char('|'));
-    title = bar >= 0 ? text.left(bar) : AppTitleText();
-    body = bar >= 0 ? text.mid(bar + 1) : text;
-}
 
 constexpr qint64 kMaxDownloadBytes = qint64{2} << 30;
 
@@ -57,22 +52,7 @@ QString ToQtFileFilter(const QString& pipeFilter) {
     return out.join(QStringLiteral(";;"));
 }
 
-int CAppPrompts::Message(const QString& text, uint32_t flags) {
-    QString title, body;
-    SplitTitle(text, title, body);
-    QMessageBox::Icon icon = QMessageBox::Information;
-    switch (flags & 0xF0) {
-        case 0x10: icon = QMessageBox::Critical; break;
-        case 0x20: icon = QMessageBox::Question; break;
-        case 0x30: icon = QMessageBox::Warning; break;
-        default: break;
-    }
-    const bool yesNo = (flags & 0xF) == 4;
-    QMessageBox box(icon, title, body, yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
-                    QApplication::activeWindow());
-    const int r = box.exec();
-    return yesNo ? (r == QMessageBox::Yes ? kIdYes : kIdNo) : kIdOk;
-}
+int CAppPrompts::Message(const QString& text, uint32_t flags) { return AppMessageBox(text, flags); }
 
 int CAppPrompts::SaveChanges(const QString& path) {
     const auto r = QMessageBox::question(QApplication::activeWindow(), AppTitleText(),

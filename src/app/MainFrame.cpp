@@ -42,6 +42,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/UiFonts.h"
 #include "util/FileUtils.h"
 #include "util/TempFiles.h"
 
@@ -157,6 +158,7 @@ bool CMainFrame::OnCreate() {
     CreateDockBars();
 
     m_pStatusBar = new CStatusBarEx(this);
+    SetWidgetUiFont(m_pStatusBar, UiFont::Dialog);
     setStatusBar(m_pStatusBar);
     m_pStatusBar->MessagePane()->SetProgress(&m_progress);
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include "app/AppGlobals.h"
@@ -24,6 +25,8 @@
 #include "app/MruFileManager.h"
 #include "app/SecretStore.h"
 #include "app/SingleInstance.h"
+#include "formats/FormatHooks.h"
+#include "formats/ImageLoading.h"
 #include "platform/CommandIds.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
@@ -35,6 +38,7 @@
 #include "platform/core/BusyCursor.h"
 #include "platform/core/StringTable.h"
 #include "util/FileUtils.h"
+#include "ui/ScreenInfo.h"
 #include "util/TempFiles.h"
 
 namespace {
@@ -123,6 +127,22 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
                          : WithSlash(m_options.dataFolder);
     orv::InstallProgramResources();
     orv::SetBusyCursorHook(&g_busyHook);
+    InitScreenDpi();
+    RegisterImageFormatReaders();
+    orv::FormatHooks hooks;
+    hooks.screenColorBits = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->depth() : 32;
+    };
+    hooks.askAbortRetryIgnore = [](const std::string& text) {
+        const auto r = QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Vantrel Orvanet"),
+                                             QString::fromStdString(text),
+                                             QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+        return r == QMessageBox::Abort ? orv::RetryAnswer::Abort
+               : r == QMessageBox::Retry ? orv::RetryAnswer::Retry
+                                         : orv::RetryAnswer::Ignore;
+    };
+    orv::SetFormatHooks(std::move(hooks));
 
     LoadLanguage(GetAppProfile().GetProfileInt(QStringLiteral("prefs"), QStringLiteral("AppLanguage"), 0));
 
@@ -216,6 +236,7 @@ int COrvanetApp::ExitInstance() {
     g_dibNewProjectSourceCopy.Clear();
     g_hNewImageDib.Reset();
     orv::SetBusyCursorHook(nullptr);
+    orv::SetFormatHooks({});
     orv::UnloadLanguagePack();
     CleanUpTempFilesAtExit();
     SetPrimaryInstance(false);
