@@ -101,7 +101,8 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
     : m_docManager(docManager),
       m_pMdiArea(area),
       m_tailRoute(std::move(tailRoute)),
-      m_heartbeat(*this, clock ? clock : Clock([] { return std::time(nullptr); })) {
+      m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })),
+      m_heartbeat(*this, m_clock) {
     setObjectName(QStringLiteral("VTOrvanetClass"));
     setWindowTitle(QStringLiteral("Vantrel Orvanet"));
     setWindowIcon(QIcon(QStringLiteral(":/res/GROUP_ICON/1")));
@@ -149,7 +150,7 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::OnCreate() {
     resize(960, 720);
-    g_timeFrameCreated = std::time(nullptr);
+    g_timeFrameCreated = m_clock();
     m_heartbeat.SetFrameCreated(g_timeFrameCreated);
 
     CreateMenus(1);

@@ -137,6 +137,7 @@ private:
     std::unique_ptr<CCommandActions> m_pActions;
     std::unique_ptr<CFrameRouter> m_pFrameRouter;
     std::function<QWidget*()> m_focusProvider;
+    Clock m_clock;
     CHeartbeatSchedule m_heartbeat;
     QTimer m_timer;
 

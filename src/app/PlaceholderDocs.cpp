@@ -94,6 +94,15 @@ void CPlaceholderView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, un
     if (doc && frame.StatusPaneCount() > 1) frame.SetStatusPaneText(1, KindName(m_nPosition));
 }
 
+void CPlaceholderView::OnUrlEntered() {
+    auto* doc = dynamic_cast<CPlaceholderDoc*>(GetDocument());
+    if (!doc || m_nPosition != kTplBrowser) return;
+    doc->SetLocation(g_strPendingUrl);
+    doc->SetTitle(g_strPendingUrl);
+    g_strPendingUrl.clear();
+    update();
+}
+
 void CPlaceholderView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(0xF4, 0xF6, 0xFE));

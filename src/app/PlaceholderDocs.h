@@ -19,6 +19,7 @@ public:
     bool OnSaveDocument(const QString& path) override;
     // Folders (file explorer) and addresses (browser) are kept as the document's location.
     const QString& Location() const { return m_strLocation; }
+    void SetLocation(const QString& location) { m_strLocation = location; }
     bool IsComputerSearch() const override { return m_bComputerSearch; }
 
 private:
@@ -32,6 +33,7 @@ public:
     explicit CPlaceholderView(int position);
     ShellViewKind GetShellViewKind() const override;
     void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
+    void OnUrlEntered() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -36,6 +36,8 @@ public:
     // Places the view's frame in the document area ("Reorganize Desktop Now"); by default the
     // shared rectangle or a grid cell, as WindowOrganizationType says.
     virtual void PlaceFrame(bool activate);
+    // Browser views: the address box of the frame's toolbar asks for g_strPendingUrl.
+    virtual void OnUrlEntered() {}
     // Image-object views keep their place when the desktop is reorganised.
     virtual bool TakesPartInReorganization() const { return GetShellViewKind() != ShellViewKind::imageObject; }
 };

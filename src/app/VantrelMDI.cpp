@@ -1,6 +1,7 @@
 #include "app/VantrelMDI.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
 #include <QToolBar>
@@ -213,6 +214,25 @@ CBrowserDocMDI::CBrowserDocMDI() {
     m_nToolbarResource = 113;
     m_pShowToolbarSetting = &g_settings.ShowBrowserToolBar;
     m_nViewMargin = 1;
+}
+
+void CBrowserDocMDI::OnCreateFrame() {
+    CVantrelMDI::OnCreateFrame();
+    if (!m_pToolBar || m_pAddress) return;
+    // The toolbar's last item is the place of the address box.
+    const QList<QAction*> items = m_pToolBar->actions();
+    if (!items.isEmpty()) m_pToolBar->removeAction(items.last());
+    m_pAddress = new QLineEdit(m_pToolBar);
+    m_pAddress->setObjectName(QStringLiteral("UrlEdit"));
+    m_pAddress->setProperty("ctrlId", 0x400);
+    m_pAddress->setMinimumWidth(347);
+    m_pToolBar->addWidget(m_pAddress);
+    QObject::connect(m_pAddress, &QLineEdit::returnPressed, m_pAddress, [this] {
+        const QString address = m_pAddress->text().trimmed();
+        if (address.isEmpty()) return;
+        g_strPendingUrl = address;
+        if (CShellView* view = ShellViewOf(GetActiveView())) view->OnUrlEntered();
+    });
 }
 
 QString ImageFrameTitle(const QString& title, int width, int height, int bitCount, const QString& librarianFolder) {

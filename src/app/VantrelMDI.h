@@ -11,6 +11,7 @@
 
 #include "platform/MDIChildWnd.h"
 
+class QLineEdit;
 class QToolBar;
 class QVBoxLayout;
 
@@ -95,6 +96,12 @@ public:
 class CBrowserDocMDI : public CVantrelMDI {
 public:
     CBrowserDocMDI();
+    void OnCreateFrame() override;
+    // The address box in the toolbar (null before the frame is made).
+    QLineEdit* AddressBox() const { return m_pAddress; }
+
+private:
+    QLineEdit* m_pAddress = nullptr;
 };
 class CImageDocMDI : public CVantrelMDI {
 public:

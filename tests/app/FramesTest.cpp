@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 
 #include "AppTestSupport.h"
@@ -165,4 +166,38 @@ TEST(OvpsFileTest, PixelsJudgedByPillow) {
     // Links are not followed.
     std::filesystem::create_symlink(dir / "t.ovp", dir / "link.ovp");
     EXPECT_FALSE(ReadOvpsFile(dir / "link.ovp"));
+}
+
+TEST(FrameTest, FirstActivationAddressBoxAndPrintOnly) {
+    AppSandbox box;
+    {
+        CProfileStore store(box.AppIni());
+        store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
+        store.WriteProfileInt("prefs", "MaximizeOnOpen", 1);
+    }
+    ASSERT_TRUE(box.Start());
+    // MaximizeOnOpen: a new frame opens maximised, once.
+    CDocument* first = box.app->OpenTemplate(kTplExplorer);
+    auto* frame = dynamic_cast<CVantrelMDI*>(first->GetFirstView()->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_FALSE(frame->m_bFirstActivation);
+
+    // A frame made for printing only is never shown.
+    g_bPrintOnlyFrame = true;
+    CDocument* hidden = box.app->OpenTemplate(kTplCursorLibrary);
+    g_bPrintOnlyFrame = false;
+    EXPECT_FALSE(hidden->GetFirstView()->GetParentFrame()->isVisible());
+
+    // The browser frame's address box: Enter opens the trimmed address; a blank box does nothing.
+    CDocument* page = box.app->OpenTemplate(kTplBrowser);
+    auto* browser = dynamic_cast<CBrowserDocMDI*>(page->GetFirstView()->GetParentFrame());
+    ASSERT_TRUE(browser && browser->AddressBox());
+    browser->AddressBox()->setText("   ");
+    emit browser->AddressBox()->returnPressed();
+    EXPECT_EQ(page->GetTitle(), "Browser1");
+    browser->AddressBox()->setText("  https://example.org/  ");
+    emit browser->AddressBox()->returnPressed();
+    EXPECT_EQ(page->GetTitle(), "https://example.org/");
+    EXPECT_TRUE(g_strPendingUrl.isEmpty());
 }
