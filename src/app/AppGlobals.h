@@ -109,5 +109,11 @@ extern uint32_t g_clrFace;
 extern QString g_strLibrarianRoot;
 extern QString g_strPreviewTempDir;
 
+// The clipboard formats of the program (MIME types of the formats registered by name).
+inline const QString g_cfFileList = QStringLiteral("application/x-vantrel-mb40-file-list");
+inline const QString g_cfEmberletData = QStringLiteral("application/x-vantrel-emberlet-data");
+inline const QString g_cfDib32 = QStringLiteral("application/x-vantrel-dib32");
+inline const QString g_cfPalette = QStringLiteral("application/x-vantrel-pal");
+
 // Back to the values of a fresh start (tests run several starts in one process).
 void ResetAppGlobals();

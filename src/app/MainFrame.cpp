@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -136,6 +137,11 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
     setCentralWidget(m_pMdiArea);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     RegisterFrameCommands();
+    const std::pair<Qt::Key, int> appKeys[] = {{Qt::Key_Back, 1}, {Qt::Key_Forward, 2}, {Qt::Key_Refresh, 3}};
+    for (const auto& [key, command] : appKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, command = command] { OnAppCommand(command); });
+    }
 }
 
 CMainFrame::~CMainFrame() {
@@ -362,6 +368,18 @@ bool CMainFrame::hasCommandHandler(int id) const {
     return CCmdTarget::hasCommandHandler(id);
 }
 
+void CMainFrame::OnAppCommand(int command) {
+    QWidget* focus = m_focusProvider ? m_focusProvider() : QApplication::focusWidget();
+    const bool inBar = m_pLibrarianBar && IsLibrarianVisible() && focus &&
+                       (focus == m_pLibrarianBar->ThumbnailList() || focus == m_pLibrarianBar->FolderTree());
+    switch (command) {
+        case 1: inBar ? (void)m_pLibrarianBar->onCommand(32812) : (void)m_router.routeCommand(32811); break;
+        case 2: inBar ? (void)m_pLibrarianBar->onCommand(32926) : (void)m_router.routeCommand(32925); break;
+        case 3: inBar ? (void)m_pLibrarianBar->onCommand(32993) : (void)m_router.routeCommand(33115); break;
+        default: break;
+    }
+}
+
 void CMainFrame::PostCommand(int id) {
     QMetaObject::invokeMethod(this, [this, id] { m_router.routeCommand(id); }, Qt::QueuedConnection);
 }
@@ -483,6 +501,12 @@ void CMainFrame::SetProgress(uint64_t done, uint64_t total) {
         ++m_nProgressDraws;
     }
     m_progress.MarkDrawn();
+}
+
+void CMainFrame::RedrawProgressText() {
+    if (!m_pStatusBar) return;
+    m_pStatusBar->MessagePane()->SetText(QString());
+    m_pStatusBar->MessagePane()->repaint();
 }
 
 void CMainFrame::EndProgress() {

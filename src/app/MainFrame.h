@@ -75,6 +75,9 @@ public:
     void BeginProgress(const QString& text);
     void SetProgress(uint64_t done, uint64_t total);
     void EndProgress();
+    // Pane 1's text; pane 0 emptied and repainted at once.
+    void SetStatusText1(const QString& text) { SetStatusPaneText(1, text); }
+    void RedrawProgressText();
     const CStatusProgress& Progress() const { return m_progress; }
     int ProgressDrawCount() const { return m_nProgressDraws; }
 
@@ -85,6 +88,8 @@ public:
     bool onUpdateCommand(int id, CCmdUI& ui) override;
     bool hasCommandHandler(int id) const override;
     CFrameRouter& FrameRouter() { return *m_pFrameRouter; }
+    // The keyboard's browser keys: 1 back, 2 forward, 3 refresh.
+    void OnAppCommand(int command);
     // The focus as the routing rules see it (tests replace it).
     void SetFocusProvider(std::function<QWidget*()> focus) { m_focusProvider = std::move(focus); }
 

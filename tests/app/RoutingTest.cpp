@@ -159,6 +159,17 @@ TEST_F(RoutingTest, UpdateTable) {
     }
 }
 
+// The keyboard's browser keys follow the same rule as the toolbar's pages.
+TEST_F(RoutingTest, BrowserKeys) {
+    box.Frame().ShowLibrarian(true);
+    focus = bar->tree;
+    box.Frame().OnAppCommand(1);
+    box.Frame().OnAppCommand(3);
+    focus = view;
+    box.Frame().OnAppCommand(2);
+    EXPECT_EQ(g_log, (QStringList{"bar:32812", "bar:32993"})) << "the view knows no page commands";
+}
+
 TEST_F(RoutingTest, EditFieldAndLibrarianToggle) {
     QLineEdit* edit = box.Frame().RecentlyUsedBox()->lineEdit();
     edit->setText("abc");
