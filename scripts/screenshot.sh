@@ -8,7 +8,8 @@ out=${1:?usage: scripts/screenshot.sh OUT.png [FILE...]}
 shift || true
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 scripts/setup.sh
-if [ ! -x build/bin/Orvanet ]; then
+# An existing build folder keeps its configuration; a fresh one is a release build of the program.
+if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_SANITIZE=OFF -DORV_TESTS=OFF -DORV_BENCH=OFF
 fi
 cmake --build build --target Orvanet

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "platform/QtConvert.h"
+#include "app/AppTexts.h"
 #include "ui/MessageBox.h"
 #include "platform/core/StringTable.h"
 
@@ -22,7 +23,7 @@ namespace {
 CAppPrompts g_defaultPrompts;
 CAppPrompts* g_prompts = nullptr;
 
-QString AppTitleText() { return QStringLiteral("Vantrel Orvanet"); }
+QString AppTitleText() { return AppTitle(); }
 
 constexpr qint64 kMaxDownloadBytes = qint64{2} << 30;
 
@@ -56,25 +57,23 @@ int CAppPrompts::Message(const QString& text, uint32_t flags) { return AppMessag
 
 int CAppPrompts::SaveChanges(const QString& path) {
     const auto r = QMessageBox::question(QApplication::activeWindow(), AppTitleText(),
-                                         QStringLiteral("Save changes to \"%1\"?").arg(path),
+                                         AppFormat(62006, {path}),
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     return r == QMessageBox::Yes ? kIdYes : r == QMessageBox::No ? kIdNo : kIdCancel;
 }
 
-int CAppPrompts::FileNotFound(const QString& path, bool library) {
-    const QString what = library ? QStringLiteral("cursor library") : QStringLiteral("cursor");
-    const auto r = QMessageBox::question(
-        QApplication::activeWindow(), QStringLiteral("File Not Found!"),
-        QStringLiteral("The file \"%1\" is not found.\nDo you want to create a new %2 with this name?").arg(path, what),
-        QMessageBox::Yes | QMessageBox::No);
+int CAppPrompts::FileNotFound(const QString& path, bool) {
+    const QString text = AppFormat(62007, {path});
+    const qsizetype bar = text.indexOf(QLatin1Char('|'));
+    const auto r = QMessageBox::question(QApplication::activeWindow(), text.left(std::max<qsizetype>(bar, 0)),
+                                         text.mid(bar + 1), QMessageBox::Yes | QMessageBox::No);
     return r == QMessageBox::Yes ? kIdOk : kIdCancel;
 }
 
 bool CAppPrompts::AskCursorType(int& type, bool& dontAskAgain) {
-    const QStringList items{QStringLiteral("Static Cursor Project"), QStringLiteral("Animated Cursor Project")};
+    const QStringList items{AppText(62012), AppText(62013)};
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("New Cursor Project"),
-                                                 QStringLiteral("Project type:"), items, type == 1 ? 1 : 0, false, &ok);
+    const QString chosen = QInputDialog::getItem(QApplication::activeWindow(), AppText(62010), AppText(62011), items, type == 1 ? 1 : 0, false, &ok);
     if (!ok) return false;
     type = items.indexOf(chosen) == 1 ? 1 : 0;
     (void)dontAskAgain;
@@ -82,11 +81,10 @@ bool CAppPrompts::AskCursorType(int& type, bool& dontAskAgain) {
 }
 
 bool CAppPrompts::TransferOptions(bool editorActive, int& action, bool& dontPrompt) {
-    QStringList items{QStringLiteral("Create a new cursor project"), QStringLiteral("Create a new image")};
-    if (editorActive) items << QStringLiteral("Paste into the active cursor project");
+    QStringList items{AppText(62016), AppText(62017)};
+    if (editorActive) items << AppText(62018);
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Image Transfer"),
-                                                 QStringLiteral("What should be done with the image?"), items,
+    const QString chosen = QInputDialog::getItem(QApplication::activeWindow(), AppText(62014), AppText(62015), items,
                                                  std::clamp(action, 0, static_cast<int>(items.size()) - 1), false, &ok);
     if (!ok) return false;
     action = static_cast<int>(items.indexOf(chosen));
@@ -114,8 +112,8 @@ bool CAppPrompts::Download(const QString& url, const QString& localFile) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QSaveFile file(localFile);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    QProgressDialog progress(QStringLiteral("Downloading %1 ...").arg(url), QStringLiteral("Cancel"), 0, 0,
-                             QApplication::activeWindow());
+    QProgressDialog progress(AppFormat(62019, {url}), QString(), 0, 0, QApplication::activeWindow());
+    progress.setCancelButtonText(QProgressDialog::tr("Cancel"));
     progress.setWindowModality(Qt::ApplicationModal);
     QNetworkReply* reply = network.get(request);
     bool failed = false;

@@ -43,6 +43,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
 #include "ui/UiFonts.h"
 #include "util/FileUtils.h"
 #include "util/TempFiles.h"
@@ -105,7 +106,7 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
       m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })),
       m_heartbeat(*this, m_clock) {
     setObjectName(QStringLiteral("VTOrvanetClass"));
-    setWindowTitle(QStringLiteral("Vantrel Orvanet"));
+    setWindowTitle(AppTitle());
     setWindowIcon(QIcon(QStringLiteral(":/res/GROUP_ICON/1")));
     g_pMainFrame = this;
     m_router.setRoute([this] {
@@ -197,9 +198,11 @@ void CMainFrame::CreateMenus(int menuId) {
         [this](int id, const QString& text, const QString& shortcut) { return m_pActions->Action(id, text, shortcut); },
         [this](QMenu* menu, int firstId) {
             if (g_pApp && g_pApp->MruManager().FindList(firstId)) {
-                connect(menu, &QMenu::aboutToShow, this, [this, menu, firstId] {
+                // The placeholder item's text of the menu resource stands for an empty list.
+                const QString emptyText = menu->actions().isEmpty() ? QString() : menu->actions().first()->text();
+                connect(menu, &QMenu::aboutToShow, this, [this, menu, firstId, emptyText] {
                     CMruFileList* list = g_pApp->MruManager().FindList(firstId);
-                    list->UpdateMenu(menu, [this](int id) { return m_pActions->Action(id); }, QStringLiteral("(None)"));
+                    list->UpdateMenu(menu, [this](int id) { return m_pActions->Action(id); }, emptyText);
                 });
             } else {
                 connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
@@ -575,7 +578,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
         if (!LoadMenuResource(resourceId).empty()) menuId = resourceId;
     }
     if (menuId != m_nMenuId) CreateMenus(menuId);
-    QString title = QStringLiteral("Vantrel Orvanet");
+    QString title = AppTitle();
     if (frame && frame->isMaximized() && doc) title += QStringLiteral(" - [") + frame->windowTitle() + ']';
     setWindowTitle(title);
 }

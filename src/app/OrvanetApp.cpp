@@ -13,6 +13,7 @@
 #include "app/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "app/AppSettings.h"
+#include "app/AppTexts.h"
 #include "app/CommandLine.h"
 #include "app/DelPatch.h"
 #include "app/DibImage.h"
@@ -176,10 +177,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pMainFrame->RestoreMainWindowPlacement();
 
     if (g_bLanguageModuleRefused) {
-        Prompts().Message(QStringLiteral("The interface language file %1 does not match this version (%2) of the "
-                                         "program. The English interface is used.")
-                              .arg(g_strRefusedLanguageName, orv::ToQString(orv::LoadString(992))),
-                          0x30);
+        Prompts().Message(AppFormat(62005, {g_strRefusedLanguageName, AppText(992)}), 0x30);
         g_settings.AppLanguage = g_nAppLanguage = 1;
     }
 
@@ -271,8 +269,7 @@ void COrvanetApp::RegisterCommands() {
     addCommand(32917, [this] { OnFileSaveAll(); });
     addCommand(57670, [] { WinHelp(0, 0); });
     addCommand(57664, [] {
-        QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About Vantrel Orvanet"),
-                           QStringLiteral("Vantrel Orvanet %1").arg(orv::ToQString(orv::LoadString(992))));
+        QMessageBox::about(QApplication::activeWindow(), AppText(62021), AppFormat(62022, {AppText(992)}));
     });
 }
 

@@ -9,6 +9,7 @@
 #include "app/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "app/AppSettings.h"
+#include "app/AppTexts.h"
 #include "app/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/ImageHandover.h"
@@ -19,11 +20,7 @@
 namespace {
 
 QString KindName(int position) {
-    static const char* const names[kTemplateCount] = {
-        "Static cursor", "Animated cursor", "Cursor library", "File browser", "Internet browser",
-        "Search results", "Program file", "Image", "Image project",
-    };
-    return position >= 0 && position < kTemplateCount ? QString::fromLatin1(names[position]) : QString();
+    return position >= 0 && position < kTemplateCount ? AppText(62030 + static_cast<uint32_t>(position)) : QString();
 }
 
 QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
