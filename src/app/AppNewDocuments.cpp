@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMdiArea>
 
 #include "app/AppGlobals.h"
 #include "app/AppPrompts.h"
@@ -11,6 +12,9 @@
 #include "app/DocTemplates.h"
 #include "app/ImageHandover.h"
 #include "app/OrvanetApp.h"
+#include "app/ShellView.h"
+#include "app/WindowArrangement.h"
+#include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "util/Texts.h"
@@ -149,4 +153,73 @@ void COrvanetApp::OnFileOpen() {
 void COrvanetApp::OnFileDownload() {
     const QString address = Prompts().DownloadAddress();
     if (!address.isEmpty()) OpenDocumentFile(address);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents opened for other parts of the program
+
+CDocument* COrvanetApp::OpenContainerCursor(int type, const QString& itemName, intptr_t item, QWidget* container,
+                                            bool linked) {
+    g_strContainerItemName = itemName;
+    g_nContainerItem = item;
+    g_pContainerWnd = container;
+    CDocument* doc = nullptr;
+    if (linked) {
+        for (CMDIChildWnd* frame : ChildFramesInOrder(m_pMdiArea)) {
+            CShellView* view = ShellViewOf(frame->GetActiveView());
+            if (view && view->IsEditingItemOf(container, item)) {
+                if (frame->isMinimized()) frame->showNormal();
+                m_pMdiArea->setActiveSubWindow(frame);
+                doc = frame->GetActiveDocument();
+                break;
+            }
+        }
+    }
+    if (!doc) {
+        g_bOpenLinkedToContainer = linked;
+        g_nNewCursorType = type;
+        doc = OpenTemplate(type == 0 ? kTplStaticCursor : kTplAnimatedCursor, {}, true);
+        g_bDocWindowsChanged = true;
+    }
+    g_strContainerItemName.clear();
+    g_nContainerItem = 0;
+    g_pContainerWnd = nullptr;
+    g_bOpenLinkedToContainer = false;
+    return doc;
+}
+
+CDocument* COrvanetApp::OpenContainerStaticCursor(const QString& itemName, intptr_t item, QWidget* container) {
+    return OpenContainerCursor(0, itemName, item, container, true);
+}
+CDocument* COrvanetApp::OpenContainerAnimatedCursor(const QString& itemName, intptr_t item, QWidget* container) {
+    return OpenContainerCursor(1, itemName, item, container, true);
+}
+CDocument* COrvanetApp::NewStaticCursorFromContainer(const QString& itemName, intptr_t item, QWidget* container) {
+    return OpenContainerCursor(0, itemName, item, container, false);
+}
+CDocument* COrvanetApp::NewAnimatedCursorFromContainer(const QString& itemName, intptr_t item, QWidget* container) {
+    return OpenContainerCursor(1, itemName, item, container, false);
+}
+
+CDocument* COrvanetApp::OpenLibrarianSearchResults() { return OpenTemplate(kTplSearch); }
+
+CDocument* COrvanetApp::OpenComputerSearchResults() {
+    g_bComputerSearchResults = true;
+    CDocument* doc = OpenTemplate(kTplSearch);
+    g_bComputerSearchResults = false;
+    return doc;
+}
+
+CDocument* COrvanetApp::OpenHiddenExplorerDocument() {
+    g_bPrintOnlyFrame = true;
+    CDocument* doc = OpenTemplate(kTplExplorer);
+    g_bPrintOnlyFrame = false;
+    return doc;
+}
+
+CDocument* COrvanetApp::OpenHiddenCursorLibraryDocument() {
+    g_bPrintOnlyFrame = true;
+    CDocument* doc = OpenTemplate(kTplCursorLibrary);
+    g_bPrintOnlyFrame = false;
+    return doc;
 }

@@ -20,6 +20,7 @@ class CMruFileManager;
 class CSecretStore;
 class CSingleInstance;
 class QMdiArea;
+class QWidget;
 struct SettingsEnvironment;
 
 class COrvanetApp : public CCmdTarget {
@@ -57,6 +58,19 @@ public:
     // A new image document from a packed bitmap (taken over); null for a null bitmap.
     CDocument* NewImageDocumentFromDib(PackedDib dib);
     void OpenWebPage(const QString& address, bool external);
+
+    // A container's cursor (librarian, library, program file) for editing, linked to the
+    // container; an editor that already shows it is activated instead.
+    CDocument* OpenContainerStaticCursor(const QString& itemName, intptr_t item, QWidget* container);
+    CDocument* OpenContainerAnimatedCursor(const QString& itemName, intptr_t item, QWidget* container);
+    // The same item as a new, unlinked cursor document.
+    CDocument* NewStaticCursorFromContainer(const QString& itemName, intptr_t item, QWidget* container);
+    CDocument* NewAnimatedCursorFromContainer(const QString& itemName, intptr_t item, QWidget* container);
+    CDocument* OpenLibrarianSearchResults();
+    CDocument* OpenComputerSearchResults();
+    // Hidden documents for printing only.
+    CDocument* OpenHiddenExplorerDocument();
+    CDocument* OpenHiddenCursorLibraryDocument();
     void AddToRecentlyUsed(const QString& path);
     void AddToRecentFileList(const QString& path);
     void ShowLibrarianFolder(const QString& folder);
@@ -96,6 +110,7 @@ private:
     void RunStartupActions();
     void OpenTransferFile(const QString& path);
     bool RunNewCursorProjectDialog();
+    CDocument* OpenContainerCursor(int type, const QString& itemName, intptr_t item, QWidget* container, bool linked);
     void CloseSplash() {}
 
     Options m_options;

@@ -3,6 +3,8 @@
 // the colour bar follow it), its time slice on the heartbeat, its status panes and the placement
 // of its frame. Views of the document subsystems derive from CView and from this.
 
+#include <cstdint>
+
 #include "platform/View.h"
 
 class CMainFrame;
@@ -36,6 +38,8 @@ public:
     // Places the view's frame in the document area ("Reorganize Desktop Now"); by default the
     // shared rectangle or a grid cell, as WindowOrganizationType says.
     virtual void PlaceFrame(bool activate);
+    // Cursor views: this view edits the item of that container (librarian, library, program file).
+    virtual bool IsEditingItemOf(const QWidget* /*container*/, intptr_t /*item*/) const { return false; }
     // Browser views: the address box of the frame's toolbar asks for g_strPendingUrl.
     virtual void OnUrlEntered() {}
     // Image-object views keep their place when the desktop is reorganised.
