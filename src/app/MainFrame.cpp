@@ -538,6 +538,7 @@ void CMainFrame::FillRecentlyUsedCombo() {
     m_pRecentBox->setCurrentIndex(-1);
     m_pRecentBox->setEditText(QString());
     m_bTemporaryRecentEntry = false;
+    m_strLastSyncedLocation.clear();
 }
 
 void CMainFrame::SyncRecentlyUsedBox(bool force) {

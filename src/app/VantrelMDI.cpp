@@ -53,6 +53,34 @@ QToolBar* MakeFrameToolBar(int resourceId, QWidget* parent) {
     return bar;
 }
 
+// The frame's client: the toolbar, then the view inside its painted margin (image frames: a
+// window-coloured line and a dark line around the view; browser frames: one dark line).
+class CFrameClient : public QWidget {
+public:
+    explicit CFrameClient(int margin) : m_nMargin(margin) {}
+    QWidget* m_pView = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!m_pView || m_nMargin == 0) return;
+        QPainter p(this);
+        const QRect view = m_pView->geometry();
+        const QColor dark(120, 124, 135);
+        if (m_nMargin >= 2) {
+            p.setPen(palette().color(QPalette::Base));
+            p.drawRect(view.adjusted(-1, -1, 0, 0));
+            p.setPen(dark);
+            p.drawRect(view.adjusted(-2, -2, 1, 1));
+        } else {
+            p.setPen(dark);
+            p.drawRect(view.adjusted(-1, -1, 0, 0));
+        }
+    }
+
+private:
+    int m_nMargin;
+};
+
 }  // namespace
 
 const std::vector<int>& FrameToolbarCommands(int resourceId) {
@@ -115,7 +143,8 @@ void CVantrelMDI::OnCreateFrame() {
     if (m_nToolbarResource == 0 || m_pToolBar) return;
     CView* view = GetActiveView();
     if (!view) return;
-    auto* container = new QWidget;
+    auto* container = new CFrameClient(m_nViewMargin);
+    container->m_pView = view;
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(m_nViewMargin, 0, m_nViewMargin, m_nViewMargin);
     layout->setSpacing(m_nViewMargin);
