@@ -21,8 +21,8 @@ std::filesystem::path OrvanetProgram() {
 
 // Wall time of one start in seconds; negative when it failed.
 double TimeOneStart(const std::filesystem::path& program, bool bare) {
-    char pattern[] = "/tmp/orv-startup-XXXXXX";
-    const char* home = ::mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "orv-startup-XXXXXX").string();
+    const char* home = ::mkdtemp(pattern.data());
     if (!home) return -1;
     const std::string runtime = std::string(home) + "/run";
     std::filesystem::create_directory(runtime);

@@ -15,7 +15,7 @@ TEST(CommandLineTest, StartupSwitches) {
         {{"/librarian:\"Folder A\""}, StartupCommand::librarian, "Folder A"},
         {{"x.cur", "/librarian:Lib"}, StartupCommand::librarian, "Lib"},
         // With both switches the deletion wins and the librarian action does not happen.
-        {{"/librarian:Lib", "/delpatch:/tmp/p.bin"}, StartupCommand::delpatch, "/tmp/p.bin"},
+        {{"/librarian:Lib", "/delpatch:/var/cache/p.bin"}, StartupCommand::delpatch, "/var/cache/p.bin"},
         // Switches are case-sensitive, as the forwarded-line rule is.
         {{"/Librarian:Lib"}, StartupCommand::open, {}},
     };
@@ -43,15 +43,15 @@ TEST(CommandLineTest, ForwardedLines) {
         {"   ", InstanceLine::nothing, {}},
         {"  /home/u/a.cur  ", InstanceLine::open, "/home/u/a.cur"},
         {"\"/home/u/my file.cur\"", InstanceLine::open, "/home/u/my file.cur"},
-        {"b.cur", InstanceLine::open, "/work/dir/b.cur"},
-        {"../b.cur", InstanceLine::open, "/work/b.cur"},
+        {"b.cur", InstanceLine::open, "/home/u/dir/b.cur"},
+        {"../b.cur", InstanceLine::open, "/home/u/b.cur"},
         {"HTTP://example.com/x.png", InstanceLine::open, "HTTP://example.com/x.png"},
         {"www.example.com", InstanceLine::open, "www.example.com"},
         {"/librarian:\"My Folder\"", InstanceLine::librarian, "My Folder"},
         {"/Librarian:My Folder", InstanceLine::open, "/Librarian:My Folder"},
     };
     for (const Case& c : cases) {
-        const InstanceLine l = ParseInstanceLine(c.line, "/work/dir");
+        const InstanceLine l = ParseInstanceLine(c.line, "/home/u/dir");
         EXPECT_EQ(l.action, c.action) << c.line.toStdString();
         EXPECT_EQ(l.text, c.text) << c.line.toStdString();
     }

@@ -37,13 +37,13 @@ TEST(SingleInstanceTest, SecondStartHandsOverItsArguments) {
     EXPECT_FALSE(second.Listen()) << "the first instance answers";
 
     QSignalSpy spy(&first, &CSingleInstance::commandLineReceived);
-    ASSERT_TRUE(CSingleInstance::SendToRunningInstance(path, "/work", {"x.cur", "/librarian:Lib"}));
-    ASSERT_TRUE(CSingleInstance::SendToRunningInstance(path, "/work", {}));
+    ASSERT_TRUE(CSingleInstance::SendToRunningInstance(path, "/home/u", {"x.cur", "/librarian:Lib"}));
+    ASSERT_TRUE(CSingleInstance::SendToRunningInstance(path, "/home/u", {}));
     QElapsedTimer t;
     t.start();
     while (spy.count() < 2 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(spy.count(), 2);
-    EXPECT_EQ(spy[0][0].toString(), "/work");
+    EXPECT_EQ(spy[0][0].toString(), "/home/u");
     EXPECT_EQ(spy[0][1].toStringList(), (QStringList{"x.cur", "/librarian:Lib"}));
     EXPECT_TRUE(spy[1][1].toStringList().isEmpty());
 }
