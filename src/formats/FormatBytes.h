@@ -17,6 +17,28 @@ constexpr uint64_t kMaxFormatFileBytes = uint64_t{2} << 30;
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes,
                    uint64_t maxBytes = kMaxFormatFileBytes);
 
+// A file open for reading parts of it by offset.
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // False when the path is not a readable regular file.
+    bool Open(const std::filesystem::path& path);
+    uint64_t Size() const { return m_size; }
+    // The `count` bytes at `offset` (fewer when the file ends first). False when the range does
+    // not lie inside the file, a read fails or memory runs out.
+    bool ReadAt(uint64_t offset, uint64_t count, std::vector<uint8_t>& bytes) const;
+    // Exactly `count` bytes at `offset` into dest; false when they are not all there.
+    bool ReadExactAt(uint64_t offset, void* dest, size_t count) const;
+
+private:
+    int m_fd = -1;
+    uint64_t m_size = 0;
+};
+
 // A read position over bytes held elsewhere. A read that does not fit reads nothing, leaves the
 // position where it was and answers false.
 class ByteCursor {

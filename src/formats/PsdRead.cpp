@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "formats/FormatBytes.h"
@@ -58,12 +60,6 @@ bool UnpackBits(orv::ByteCursor& in, uint8_t* out, size_t n) {
     }
     in.Skip(static_cast<size_t>(p - in.Here()));
     return complete;
-}
-
-// One plane of n bytes, raw or PackBits. False when the data ends early.
-bool ReadPlane(orv::ByteCursor& in, int compression, uint8_t* out, size_t n) {
-    if (compression == 0) return in.Bytes(out, n);
-    return UnpackBits(in, out, n);
 }
 
 bool ReadRect(orv::ByteCursor& in, Rect& rect) {
@@ -244,8 +240,69 @@ void ReadLayers(orv::ByteCursor section, CPsdLayers& layers, uint64_t& budget, s
         if (layers.GetAt(i)->m_dibImage.IsEmpty()) layers.RemoveAt(i);
 }
 
-// The composite image after the layer section. Null when its data is missing or refused.
-PackedDib ReadComposite(orv::ByteCursor& in, int width, int height, int channels, size_t fileBytes) {
+// Rows first..first+count of the picture (height rows) from the planes red, green, blue and alpha
+// (each row `width` bytes from the planes' starts; null: the channel is missing) into the bitmap.
+void InterleaveRows(const uint8_t* const plane[4], int width, int first, int count, int height, int bits,
+                    uint8_t* pixels, size_t stride) {
+    for (int y = 0; y < count; ++y) {
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width);
+        uint8_t* row = pixels + stride * static_cast<size_t>(height - 1 - (first + y));
+        const uint8_t* r = plane[0] ? plane[0] + at : nullptr;
+        const uint8_t* g = plane[1] ? plane[1] + at : nullptr;
+        const uint8_t* b = plane[2] ? plane[2] + at : nullptr;
+        const uint8_t* a = plane[3] ? plane[3] + at : nullptr;
+        if (bits == 24 && r && g && b) {
+            for (int x = 0; x < width; ++x, row += 3) row[0] = b[x], row[1] = g[x], row[2] = r[x];
+        } else if (r && g && b && a) {
+            for (int x = 0; x < width; ++x, row += 4) row[0] = b[x], row[1] = g[x], row[2] = r[x], row[3] = a[x];
+        } else {
+            // Missing channels take their defaults: 0 for the colours, 255 for alpha.
+            for (int x = 0; x < width; ++x, row += 4) {
+                row[0] = b ? b[x] : 0;
+                row[1] = g ? g[x] : 0;
+                row[2] = r ? r[x] : 0;
+                row[3] = a ? a[x] : 255;
+            }
+        }
+    }
+}
+
+// An uncompressed composite, its planes starting at `at`: read in bands of rows, so that the
+// planes never sit in memory whole.
+PackedDib ReadRawComposite(const orv::InputFile& file, uint64_t at, int width, int height, int channels) {
+    const size_t planeBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const int planes = std::min(channels, 4);
+    if (at + uint64_t{planeBytes} * static_cast<uint64_t>(planes) > file.Size()) return nullptr;
+    const int bits = channels == 3 ? 24 : 32;
+    PackedDib dib = CreateDib(width, height, static_cast<uint16_t>(bits));
+    if (!dib) return nullptr;
+    const int band = std::max(1, 65536 / width);
+    const size_t bandBytes = static_cast<size_t>(band) * static_cast<size_t>(width);
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bandBytes * 4]);
+    if (!buffer) return nullptr;
+    size_t stride = 0;
+    uint8_t* pixels = orv::DibPixelsOf(dib, stride);
+    const uint8_t* plane[4] = {};
+    for (int first = 0; first < height; first += band) {
+        const int rows = std::min(band, height - first);
+        const size_t bytes = static_cast<size_t>(rows) * static_cast<size_t>(width);
+        for (int s = 0; s < planes; ++s) {
+            uint8_t* dest = buffer.get() + bandBytes * static_cast<size_t>(s);
+            const uint64_t offset = at + uint64_t{planeBytes} * static_cast<uint64_t>(s) +
+                                    static_cast<uint64_t>(first) * static_cast<uint64_t>(width);
+            if (!file.ReadExactAt(offset, dest, bytes)) return nullptr;
+            plane[s] = dest;
+        }
+        InterleaveRows(plane, width, first, rows, height, bits, pixels, stride);
+        orv::FormatSetProgress(at + uint64_t{planeBytes} * static_cast<uint64_t>(planes) * (first + rows) / height,
+                               file.Size());
+    }
+    return dib;
+}
+
+// The composite image: its compression field and planes. Null when its data is missing or
+// refused. `base` is the file offset of `in`'s first byte (for the progress).
+PackedDib ReadComposite(orv::ByteCursor in, int width, int height, int channels, size_t base, size_t fileBytes) {
     uint16_t compression = 0;
     if (!in.BeU16(compression) || compression > 1) return nullptr;
     const size_t planeBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -260,30 +317,28 @@ PackedDib ReadComposite(orv::ByteCursor& in, int width, int height, int channels
     const int bits = channels == 3 ? 24 : 32;
     PackedDib dib = CreateDib(width, height, static_cast<uint16_t>(bits));
     if (!dib) return nullptr;
-    std::vector<uint8_t> plane;
+    // The planes red, green, blue, alpha: raw ones where they lie, unpacked ones in a buffer.
+    const uint8_t* plane[4] = {};
+    std::vector<uint8_t> unpacked;
     try {
-        plane.resize(planeBytes);
+        unpacked.resize(planeBytes * static_cast<size_t>(compression == 1 ? planes : 0));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    for (int s = 0; s < planes; ++s) {
+        if (compression == 0) {
+            plane[s] = in.Here();
+            in.Skip(planeBytes);
+        } else {
+            uint8_t* out = unpacked.data() + planeBytes * static_cast<size_t>(s);
+            if (!UnpackBits(in, out, planeBytes)) return nullptr;
+            plane[s] = out;
+        }
+        orv::FormatSetProgress(base + in.Pos(), fileBytes);
+    }
     size_t stride = 0;
     uint8_t* pixels = orv::DibPixelsOf(dib, stride);
-    const size_t step = static_cast<size_t>(bits / 8);
-    static constexpr int kByteOf[4] = {2, 1, 0, 3};  // red, green, blue, alpha
-    for (int s = 0; s < 4; ++s) {
-        if (s == 3 && bits == 24) break;
-        if (s < planes) {
-            if (!ReadPlane(in, compression, plane.data(), planeBytes)) return nullptr;
-        } else {
-            std::memset(plane.data(), s == 3 ? 255 : 0, planeBytes);
-        }
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* src = plane.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-            uint8_t* row = pixels + stride * static_cast<size_t>(height - 1 - y) + kByteOf[s];
-            for (int x = 0; x < width; ++x) row[step * static_cast<size_t>(x)] = src[x];
-        }
-        orv::FormatSetProgress(in.Pos(), fileBytes);
-    }
+    InterleaveRows(plane, width, 0, height, height, bits, pixels, stride);
     return dib;
 }
 
@@ -315,16 +370,16 @@ void PlaceLayers(CPsdLayers& layers, int first, int width, int height, bool appl
 }  // namespace
 
 PackedDib ReadPsdFile(const std::string& path, CPsdLayers* layers, bool applyMasks) {
-    std::vector<uint8_t> file;
-    if (!orv::ReadFileBytes(path, file)) return nullptr;
+    orv::InputFile file;
+    if (!file.Open(path)) return nullptr;
     orv::FormatBeginProgressId(orv::IDS_READING);
     struct ProgressEnd {
         ~ProgressEnd() { orv::FormatEndProgress(); }
     } progressEnd;
 
-    orv::ByteCursor in(file);
-    uint8_t h[26];
-    if (!in.Bytes(h, sizeof h)) return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!file.ReadAt(0, 30, bytes) || bytes.size() < 26) return nullptr;
+    const uint8_t* h = bytes.data();
     const uint32_t height = (uint32_t{h[14]} << 24) | (uint32_t{h[15]} << 16) | (uint32_t{h[16]} << 8) | h[17];
     const uint32_t width = (uint32_t{h[18]} << 24) | (uint32_t{h[19]} << 16) | (uint32_t{h[20]} << 8) | h[21];
     const int channels = h[12] << 8 | h[13];
@@ -333,18 +388,34 @@ PackedDib ReadPsdFile(const std::string& path, CPsdLayers* layers, bool applyMas
         return nullptr;
     if (width == 0 || height == 0 || width > kMaxDibSide || height > kMaxDibSide) return nullptr;
     const int w = static_cast<int>(width), hgt = static_cast<int>(height);
+    const size_t fileBytes = static_cast<size_t>(file.Size());
 
-    uint64_t budget = LayerBudget(file.size());
+    // The lengths of the colour mode data, the image resources and the layer section.
+    auto lengthAt = [&](uint64_t offset, uint64_t& length) {
+        std::vector<uint8_t> field;
+        uint32_t value = 0;
+        if (!file.ReadAt(offset, 4, field) || !orv::ByteCursor(field).BeU32(value)) return false;
+        length = value;
+        return true;
+    };
+    uint64_t modeLength = 0, resourceLength = 0, sectionLength = 0;
+    const uint64_t resourceAt = 30 + (lengthAt(26, modeLength) ? modeLength : file.Size());
+    const uint64_t sectionAt = resourceAt + 4 + (lengthAt(resourceAt, resourceLength) ? resourceLength : file.Size());
+    const bool haveSection = lengthAt(sectionAt, sectionLength);
+    const uint64_t sectionStart = sectionAt + 4;
+
+    uint64_t budget = LayerBudget(fileBytes);
     const int firstLayer = layers ? layers->GetSize() : 0;
+    if (haveSection && layers && file.ReadAt(sectionStart, sectionLength, bytes))
+        ReadLayers(orv::ByteCursor(bytes), *layers, budget, static_cast<size_t>(sectionStart), fileBytes);
     PackedDib composite;
-    uint32_t length = 0;
-    if (in.BeU32(length) && in.Skip(length) && in.BeU32(length) && in.Skip(length) && in.BeU32(length)) {
-        const size_t sectionStart = in.Pos();
-        if (layers) {
-            orv::ByteCursor section(in.Here(), std::min<size_t>(length, in.Remaining()));
-            ReadLayers(section, *layers, budget, sectionStart, file.size());
-        }
-        if (in.Seek(uint64_t{sectionStart} + length)) composite = ReadComposite(in, w, hgt, channels, file.size());
+    const uint64_t compositeAt = sectionStart + sectionLength;
+    uint8_t compression[2] = {};
+    if (haveSection && file.ReadExactAt(compositeAt, compression, 2)) {
+        if (compression[0] == 0 && compression[1] == 0)
+            composite = ReadRawComposite(file, compositeAt + 2, w, hgt, channels);
+        else if (file.ReadAt(compositeAt, file.Size(), bytes))
+            composite = ReadComposite(orv::ByteCursor(bytes), w, hgt, channels, static_cast<size_t>(compositeAt), fileBytes);
     }
     if (layers) PlaceLayers(*layers, firstLayer, w, hgt, applyMasks, budget);
     return composite;
