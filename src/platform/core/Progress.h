@@ -1,0 +1,49 @@
+#pragma once
+// Progress of long operations (reading and writing images, batch work). Core code reports
+// through BeginProgress / SetProgress / EndProgress, and only while g_bShowProgress is set; the
+// main frame installs the sink that draws the status-bar progress. Without a sink the calls do
+// nothing, so core code and tests run without a window.
+
+#include <cstdint>
+#include <string>
+
+namespace orv {
+
+// What the interface provides (the main frame's status-bar progress).
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    // An empty text stands for the default "please wait" text; the sink chooses it.
+    virtual void Begin(const std::string& text) = 0;
+    virtual void Set(uint32_t done, uint32_t total) = 0;
+    virtual void End() = 0;
+};
+
+// Installs the sink (null removes it). The caller keeps ownership; the sink must outlive its
+// installation. User-interface thread only, as the progress calls themselves.
+void SetProgressSink(ProgressSink* sink);
+
+// Clears g_bShowProgress for its lifetime and restores the previous value afterwards: for work
+// that loads or saves silently inside another operation.
+class QuietProgress {
+public:
+    QuietProgress();
+    ~QuietProgress();
+    QuietProgress(const QuietProgress&) = delete;
+    QuietProgress& operator=(const QuietProgress&) = delete;
+
+private:
+    bool m_saved;
+};
+
+}  // namespace orv
+
+// The application's switch: progress is shown only while it is set. Set from the start; the
+// application clears it while the splash window is up.
+extern bool g_bShowProgress;
+
+// Callers test g_bShowProgress before each call. Progress does not nest: a second Begin takes
+// over the first.
+void BeginProgress(const std::string& text);
+void SetProgress(uint32_t done, uint32_t total);
+void EndProgress();
