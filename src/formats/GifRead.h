@@ -1,0 +1,40 @@
+#pragma once
+// Reading GIF files through giflib: the first image as one bitmap, or every image composed
+// onto the logical screen as a viewer shows it.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/PackedDib.h"
+
+class CDIB;
+struct GifFileType;
+struct ColorMapObject;
+
+// An open giflib decoder over a file, with what the program takes from the screen descriptor.
+struct GifDecoder {
+    GifFileType* gif = nullptr;
+    std::FILE* file = nullptr;
+    int screenBits = 0;  // the size field of the logical screen descriptor plus one
+    long fileSize = 0;
+    ~GifDecoder();  // closes what is still open
+};
+
+// Opens the decoder after the file test (the file exists, is not empty and starts with "GIF").
+std::unique_ptr<GifDecoder> OpenGifDecoder(const std::string& path);
+
+// The first image of the file as an 8-bit bitmap of the screen size; null on failure. Writes
+// the transparent index (-1 when none) and the screen's bits per pixel.
+PackedDib ReadGifFile(const std::string& path, int* transparentIndex, int* colorBits);
+PackedDib DecodeGifImage(std::unique_ptr<GifDecoder> decoder, int* transparentIndex, int* colorBits);
+
+// Appends one frame per image of the file (the screen after that image was drawn) and returns
+// the number of images decoded; 0 on failure.
+int ReadGifFrames(const std::string& path, std::vector<std::unique_ptr<CDIB>>& frames);
+int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique_ptr<CDIB>>& frames);
+
+// The 8-bit bitmap of a screen (rows of `width` indices, top row first) with the colour map.
+PackedDib MakeGifDib(const std::vector<uint8_t>& screen, int width, int height, const ColorMapObject* colorMap,
+                     int screenBits);
