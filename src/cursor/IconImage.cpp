@@ -53,7 +53,11 @@ bool ParseIconImageHeader(const uint8_t* data, size_t size, IconImageHeader& out
     out.colors = static_cast<int>(fullTable);
     out.alpha = bits == 32;
     out.resourceSize = IconResourceSize(out.width, out.height, out.colors, out.alpha);
-    return allowShort || out.resourceSize <= size;
+    out.presentBytes = out.resourceSize <= size ? out.resourceSize : size;
+    if (allowShort || out.resourceSize <= size) return true;
+    const uint64_t colourEnd = kDibInfoHeaderSize + uint64_t{4} * static_cast<uint64_t>(out.width) *
+                                                        static_cast<uint64_t>(out.height);
+    return out.alpha && colourEnd <= size;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -95,7 +99,7 @@ bool CIconImage::TakeBitmapImage(const uint8_t* data, size_t size) {
     if (!ParseIconImageHeader(data, size, hdr)) return false;
     SetFormat(hdr.width, hdr.height, hdr.colors, hdr.alpha);
     if (!m_hResource) return false;
-    std::memcpy(m_hResource.Data(), data, static_cast<size_t>(m_dwResourceSize));
+    std::memcpy(m_hResource.Data(), data, static_cast<size_t>(hdr.presentBytes));
     m_bPngCompressed = false;
     return true;
 }
@@ -132,8 +136,7 @@ bool CIconImage::ReadFromFile(CFile& file, uint64_t byteCount, uint16_t bitCount
     } else {
         IconImageHeader hdr;
         if (!ParseIconImageHeader(head, got, hdr, true)) return false;
-        want = hdr.resourceSize;
-        if (want > available) return false;
+        want = hdr.resourceSize < available ? hdr.resourceSize : available;
     }
     if (want == 0 || want > kMaxDibBytes || file.Seek(pos, CFile::begin) != pos) return false;
     std::vector<uint8_t> bytes;

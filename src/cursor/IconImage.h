@@ -8,7 +8,8 @@
 //
 // Outside bytes are accepted only when the header is one the model can hold: header size 40,
 // one plane, depth 1, 4, 8, 24 or 32, no compression, a colour count of 0 or 2^depth (0 above 8
-// bits), width and height 1..kMaxIconSide, and every byte the header announces present.
+// bits), width and height 1..kMaxIconSide, and every byte the header announces present (a
+// 32-bit image may lack its mask rows, which are then taken as zero).
 
 #include <cstddef>
 #include <cstdint>
@@ -44,10 +45,14 @@ struct IconImageHeader {
     int colors = 0;  // 2, 16, 256 or 0
     bool alpha = false;
     uint64_t resourceSize = 0;
+    // The bytes of the image that are present: the whole resource size, or for a 32-bit image
+    // whose mask rows are cut off (some writers leave them out) the header and colour rows.
+    uint64_t presentBytes = 0;
 };
 
-// Checks the 40 bytes at `data` (there must be at least `size` bytes) as described above, the
-// bytes present included unless `allowShort`. False for anything else.
+// Checks the 40 bytes at `data` (there must be at least `size` bytes) as described above, and
+// unless `allowShort` that the image's bytes are present: all of them, or for a 32-bit image at
+// least its header and colour rows (the mask carries nothing an alpha image uses).
 bool ParseIconImageHeader(const uint8_t* data, size_t size, IconImageHeader& out, bool allowShort = false);
 
 class CIconImage : public CObject {

@@ -99,6 +99,8 @@ TEST(IconImage, HeadersTheModelCannotHoldAreRefused) {
         {"top-down", HeaderAndBody(Header(32, -64, 4), 2000), false},
         {"height 2050", HeaderAndBody(Header(4, 2050, 1), 20000), false},
         {"one byte short", HeaderAndBody(Header(32, 64, 4), 64 + 512 + 128 - 1), false},
+        {"32 bits without mask rows", HeaderAndBody(Header(4, 8, 32), 64), true},
+        {"32 bits cut in the colour rows", HeaderAndBody(Header(4, 8, 32), 63), false},
         {"huge sides within limits but no bytes", HeaderAndBody(Header(1024, 2048, 32), 100), false},
         {"only 39 bytes", Truncated(Header(32, 64, 4), 39), false},
     };
