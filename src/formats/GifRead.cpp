@@ -6,10 +6,7 @@
 #include <cstring>
 
 #include "formats/ReaderProgress.h"
-#if __has_include("image/Cdib.h")
 #include "image/Cdib.h"
-#define ORV_HAVE_CDIB 1
-#endif
 
 namespace {
 
@@ -177,7 +174,6 @@ PackedDib DecodeGifImage(std::unique_ptr<GifDecoder> decoder, int* transparentIn
     return dib;
 }
 
-#ifdef ORV_HAVE_CDIB
 int ReadGifFrames(const std::string& path, std::vector<std::unique_ptr<CDIB>>& frames) {
     std::unique_ptr<GifDecoder> decoder = OpenGifDecoder(path);
     if (!decoder) return 0;
@@ -253,4 +249,3 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
     orv::FormatEndProgress();
     return images;
 }
-#endif

@@ -220,8 +220,11 @@ int WriteGifFile(const PackedDib& source, const std::string& path, int colours, 
         }
         if (transparency) {
             map[static_cast<size_t>(slot)] = RGBQUAD{0, 255, 0, 0};
-            const std::vector<uint8_t> opaque =
-                (mask && *mask) ? MakeGifMaskFromDib(*mask) : MakeGifAlphaMask(source, threshold);
+            const bool useMask = mask && *mask;
+            DibInfo maskInfo;
+            if (useMask && (!GetDibInfo(*mask, maskInfo) || maskInfo.width != info.width || maskInfo.height != info.height))
+                return 1;
+            const std::vector<uint8_t> opaque = useMask ? MakeGifMaskFromDib(*mask) : MakeGifAlphaMask(source, threshold);
             if (opaque.size() != indices.size()) return 1;
             for (size_t i = 0; i < indices.size(); ++i)
                 if (!opaque[i]) indices[i] = static_cast<uint8_t>(slot);

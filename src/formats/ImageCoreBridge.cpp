@@ -131,3 +131,28 @@ std::vector<RGBQUAD> MedianCutPalette(const PackedDib& dib24, int count) {
 }
 
 }  // namespace orv
+
+namespace orv {
+
+PackedDib ExpandToAlpha32(const PackedDib& dib8, int transparentIndex) {
+    auto rows = std::make_unique<DibRows>();
+    if (!OpenDibRows(dib8, *rows) || rows->bitCount != 8) return nullptr;
+    PackedDib out = CreateDib(rows->width, rows->height, 32);
+    if (!out) return nullptr;
+    uint8_t* bits = GetDibBits(out.Data());
+    const size_t stride = DibRowBytes(rows->width, 32);
+    for (int r = 0; r < rows->height; ++r) {
+        const uint8_t* src = rows->Row(r);
+        uint8_t* dst = bits + stride * static_cast<size_t>(r);
+        for (int x = 0; x < rows->width; ++x) {
+            const RGBQUAD& q = rows->table[src[x]];
+            dst[4 * x + 0] = q.rgbBlue;
+            dst[4 * x + 1] = q.rgbGreen;
+            dst[4 * x + 2] = q.rgbRed;
+            dst[4 * x + 3] = src[x] == transparentIndex ? 0 : 255;
+        }
+    }
+    return out;
+}
+
+}  // namespace orv

@@ -26,3 +26,12 @@ std::vector<RGBQUAD> OptimalPaletteFor(const PackedDib& dib24, int count);
 std::vector<RGBQUAD> MedianCutPalette(const PackedDib& dib24, int count);
 
 }  // namespace orv
+
+namespace orv {
+
+// A 32-bit copy of an 8-bit bitmap: colours from its table, alpha 0 where the pixel has the
+// transparent index and 255 elsewhere. Null for other depths. (Stand-in until the image core
+// offers ExpandDib8ToAlpha32.)
+PackedDib ExpandToAlpha32(const PackedDib& dib8, int transparentIndex);
+
+}  // namespace orv

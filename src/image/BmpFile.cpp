@@ -135,7 +135,8 @@ struct Layout {
     uint32_t compression = BI_RGB;
     bool core = false;         // 12-byte header with 3-byte table entries
     int32_t xRes = 0, yRes = 0;
-    uint32_t colors = 0;       // table entries
+    uint32_t colors = 0;       // table entries of the block
+    uint32_t colorsInFile = 0; // entries present in the file (the rest stay black)
     uint64_t tableOffset = 0;
     uint64_t dataOffset = 0;
     uint32_t sizeImage = 0;
@@ -215,14 +216,19 @@ bool ParseHeaders(Source& src, Layout& L) {
     if (L.colors > 256) return false;
     const uint64_t entry = L.core ? 3 : 4;
     L.tableOffset = afterHeader;
+    L.colorsInFile = L.colors;
     if (offBits != 0) {
         if (offBits < L.tableOffset) return false;
         // A table that would run into the pixel data is cut to the entries before it.
-        if (L.tableOffset + L.colors * entry > offBits)
-            L.colors = static_cast<uint32_t>((offBits - L.tableOffset) / entry);
+        if (L.tableOffset + L.colors * entry > offBits) {
+            L.colorsInFile = static_cast<uint32_t>((offBits - L.tableOffset) / entry);
+            // The block keeps the entries found; a paletted block with none found keeps its
+            // full table (black), as a count of 0 would mean the full table anyway.
+            if (L.colorsInFile > 0 || L.bits > 8) L.colors = L.colorsInFile;
+        }
     }
-    if (L.tableOffset + L.colors * entry > fileSize) return false;
-    L.dataOffset = offBits != 0 ? offBits : L.tableOffset + L.colors * entry;
+    if (L.tableOffset + L.colorsInFile * entry > fileSize) return false;
+    L.dataOffset = offBits != 0 ? offBits : L.tableOffset + L.colorsInFile * entry;
     return L.dataOffset <= fileSize;
 }
 
@@ -308,12 +314,12 @@ PackedDib ReadBmp(Source& src) {
     WriteDibInfoHeader(dib.Data(), h);
 
     // Colour table, widened to 4-byte entries with the reserved byte 0.
-    if (L.colors) {
+    if (L.colorsInFile) {
         const size_t entry = L.core ? 3 : 4;
-        std::vector<uint8_t> table(L.colors * entry);
+        std::vector<uint8_t> table(L.colorsInFile * entry);
         if (!src.ReadAt(L.tableOffset, table.data(), table.size())) return nullptr;
         uint8_t* t = dib.Data() + kDibInfoHeaderSize;
-        for (size_t i = 0; i < L.colors; ++i) std::memcpy(t + 4 * i, table.data() + i * entry, 3);
+        for (size_t i = 0; i < L.colorsInFile; ++i) std::memcpy(t + 4 * i, table.data() + i * entry, 3);
     }
 
     uint8_t* rows = dib.Data() + bitsOffset;

@@ -4,13 +4,13 @@
 // mask pair; small colour steps; the three fixed 256-colour palettes offered for GIF files.
 
 #include "image/PackedDib.h"
+#include "util/Colors.h"
 
 #include <cstdint>
 #include <vector>
 
 class DeviceBitmap;
 
-using COLORREF = uint32_t;
 using ColorCode = uint32_t;
 
 // Any code whose top byte is 0xF1 is transparent; 0xF2 and above is inverse. The low 24 bits of a

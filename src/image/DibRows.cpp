@@ -4,7 +4,9 @@ namespace orv {
 
 bool OpenDibRows(const PackedDib& dib, DibRows& rows)
 {
-    rows = DibRows{};
+    rows.bits = nullptr;
+    rows.stride = 0;
+    rows.width = rows.height = rows.bitCount = rows.tableColors = 0;
     if (!dib || dib.Size() < 4)
         return false;
     const uint8_t* p = dib.Data();
@@ -63,11 +65,14 @@ bool OpenDibRows(const PackedDib& dib, DibRows& rows)
     rows.height = static_cast<int>(height);
     rows.bitCount = bitCount;
     rows.tableColors = static_cast<int>(tableColors < 256 ? tableColors : 256);
-    const uint8_t* t = p + headerBytes;
-    for (int i = 0; i < rows.tableColors; ++i, t += entrySize) {
-        rows.table[i].rgbBlue = t[0];
-        rows.table[i].rgbGreen = t[1];
-        rows.table[i].rgbRed = t[2];
+    const int lookups = bitCount <= 8 ? 1 << bitCount : 0;
+    for (int i = 0; i < lookups; ++i) {
+        if (i < rows.tableColors) {
+            const uint8_t* t = p + headerBytes + entrySize * static_cast<size_t>(i);
+            rows.table[i] = RGBQUAD{t[0], t[1], t[2], 0};
+        } else {
+            rows.table[i] = RGBQUAD{};
+        }
     }
     return true;
 }

@@ -10,8 +10,9 @@
 namespace orv {
 
 // A validated view of a block. `bits` points at the first stored row (the bottom row of the
-// picture); rows are `stride` bytes apart. The table is widened to 256 four-byte entries; entries
-// past the block's own table are black, so any pixel value can be looked up.
+// picture); rows are `stride` bytes apart. For 1, 4 and 8 bits the table is widened to 2, 16 or
+// 256 four-byte entries, those past the block's own table black, so any pixel value can be looked
+// up; other depths leave it unset.
 struct DibRows {
     const uint8_t* bits = nullptr;
     size_t stride = 0;
@@ -19,7 +20,7 @@ struct DibRows {
     int height = 0;
     int bitCount = 0;  // 1, 4, 8, 15, 16, 24 or 32
     int tableColors = 0;
-    RGBQUAD table[256] = {};
+    RGBQUAD table[256];
 
     const uint8_t* Row(int storedRow) const { return bits + stride * static_cast<size_t>(storedRow); }
 };

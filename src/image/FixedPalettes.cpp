@@ -2,6 +2,7 @@
 
 #include "image/DibRows.h"
 #include "image/ErrorDiffusion.h"
+#include "util/Colors.h"
 
 #include <memory>
 #include <new>
@@ -102,32 +103,6 @@ inline int Component(int i, int mask, int shift)
     return ((((i << shift) & mask) * 255) + mask / 2) / mask;
 }
 
-// Hue, saturation and lightness (0..1, hue below 1) to red, green and blue (0..1).
-void HslToRgbUnit(double hue, double saturation, double lightness, double& red, double& green, double& blue)
-{
-    const double v = lightness <= 0.5 ? lightness * (1.0 + saturation)
-                                      : lightness + saturation - lightness * saturation;
-    if (v <= 0) {
-        red = green = blue = 0;
-        return;
-    }
-    const double m = 2 * lightness - v;
-    const int k = static_cast<int>(6 * hue);
-    const double f = 6 * hue - k;
-    const double d = v * ((v - m) / v) * f;
-    const double up = m + d;
-    const double down = v - d;
-    switch (k) {
-    case 0: red = v; green = up; blue = m; break;
-    case 1: red = down; green = v; blue = m; break;
-    case 2: red = m; green = v; blue = up; break;
-    case 3: red = m; green = down; blue = v; break;
-    case 4: red = up; green = m; blue = v; break;
-    case 5: red = v; green = m; blue = down; break;
-    default: break;
-    }
-}
-
 PALETTEENTRY Entry(int r, int g, int b)
 {
     return PALETTEENTRY{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 0};
@@ -198,7 +173,7 @@ void CreateSpectrumPalette(CPalette& palette)
     for (int i = 0; i < 28; ++i)
         for (int j = 0; j < 8; ++j) {
             double r = 0, g = 0, b = 0;
-            HslToRgbUnit(static_cast<double>(i) / 28, 1.0, static_cast<double>(j) / 10 + 0.15, r, g, b);
+            HslToRgb(static_cast<double>(i) / 28, 1.0, static_cast<double>(j) / 10 + 0.15, r, g, b);
             p.entries[32 + 8 * i + j] =
                 Entry(static_cast<int>(r * 255), static_cast<int>(g * 255), static_cast<int>(b * 255));
         }

@@ -27,7 +27,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Building files by hand
 
-struct BmpSpec {
+struct BmpRecipe {
     uint32_t headerSize = 40;
     int32_t width = 2;
     int32_t height = 2;
@@ -42,7 +42,7 @@ struct BmpSpec {
     const char* magic = "BM";
 };
 
-std::vector<uint8_t> Build(const BmpSpec& s) {
+std::vector<uint8_t> Build(const BmpRecipe& s) {
     std::vector<uint8_t> header(std::max<uint32_t>(s.headerSize, 4), 0);
     orv::WriteLe32(header.data(), s.headerSize);
     if (s.headerSize == 12) {
@@ -233,14 +233,14 @@ TEST(BmpRead, FilesOfOtherProgramsDecodeAsPillowSees) {
     }
     // Made here: forms no tool above writes.
     {
-        BmpSpec td;  // top-down 24 bits, 3 x 2
+        BmpRecipe td;  // top-down 24 bits, 3 x 2
         td.width = 3;
         td.height = -2;
         td.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
         WriteAll(dir / "td24.bmp", Build(td));
         cases.push_back({"td24.bmp", 24, ""});
 
-        BmpSpec core;  // 12-byte header, 4 bits, 16 three-byte entries
+        BmpRecipe core;  // 12-byte header, 4 bits, 16 three-byte entries
         core.headerSize = 12;
         core.width = 5;
         core.height = 2;
@@ -250,7 +250,7 @@ TEST(BmpRead, FilesOfOtherProgramsDecodeAsPillowSees) {
         WriteAll(dir / "core4.bmp", Build(core));
         cases.push_back({"core4.bmp", 4, ""});
 
-        BmpSpec v4;  // 108-byte header, 8 bits: the table follows the whole header
+        BmpRecipe v4;  // 108-byte header, 8 bits: the table follows the whole header
         v4.headerSize = 108;
         v4.width = 3;
         v4.height = 2;
@@ -261,7 +261,7 @@ TEST(BmpRead, FilesOfOtherProgramsDecodeAsPillowSees) {
         WriteAll(dir / "v4_8.bmp", Build(v4));
         cases.push_back({"v4_8.bmp", 8, ""});
 
-        BmpSpec bf;  // 40-byte header with 5-6-5 masks after it, top-down
+        BmpRecipe bf;  // 40-byte header with 5-6-5 masks after it, top-down
         bf.width = 2;
         bf.height = -2;
         bf.bits = 16;
@@ -382,7 +382,7 @@ TEST(BmpWrite, OtherProgramsReadOurFiles) {
 // Hand-made files
 
 TEST(BmpRead, DamagedOrUnsupportedFilesGiveNull) {
-    BmpSpec good;
+    BmpRecipe good;
     good.bits = 8;
     good.width = 3;
     good.height = 2;
@@ -392,33 +392,33 @@ TEST(BmpRead, DamagedOrUnsupportedFilesGiveNull) {
 
     struct Case {
         const char* what;
-        std::function<void(BmpSpec&)> change;
+        std::function<void(BmpRecipe&)> change;
     };
     const Case cases[] = {
-        {"not BM", [](BmpSpec& s) { s.magic = "BA"; }},
-        {"header size 64", [](BmpSpec& s) { s.headerSize = 64; }},
-        {"header size 0", [](BmpSpec& s) { s.headerSize = 0; }},
-        {"width 0", [](BmpSpec& s) { s.width = 0; }},
-        {"negative width", [](BmpSpec& s) { s.width = -3; }},
-        {"width above the cap", [](BmpSpec& s) { s.width = 30001; }},
-        {"height above the cap", [](BmpSpec& s) { s.height = -30001; }},
-        {"most negative height", [](BmpSpec& s) { s.height = INT32_MIN; }},
-        {"depth 7", [](BmpSpec& s) { s.bits = 7; }},
-        {"RLE4", [](BmpSpec& s) { s.bits = 4; s.compression = BI_RLE4; }},
-        {"RLE8 top-down", [](BmpSpec& s) { s.compression = BI_RLE8; s.height = -2; }},
-        {"JPEG coding", [](BmpSpec& s) { s.compression = 4; }},
-        {"bit fields on 8 bits", [](BmpSpec& s) { s.compression = BI_BITFIELDS; }},
-        {"257 table entries", [](BmpSpec& s) { s.clrUsed = 257; }},
-        {"huge table count", [](BmpSpec& s) { s.clrUsed = 0x40000000; }},
-        {"pixel offset past the end", [](BmpSpec& s) { s.offBits = 100000; s.pixels.clear(); }},
-        {"pixel offset inside the header", [](BmpSpec& s) { s.offBits = 20; }},
-        {"pixel data cut short", [](BmpSpec& s) { s.pixels.pop_back(); }},
-        {"table cut short", [](BmpSpec& s) { s.table.resize(100); s.pixels.clear(); s.offBits = 0; }},
-        {"RLE8 size past the end", [](BmpSpec& s) { s.compression = BI_RLE8; s.sizeImage = 9; }},
-        {"large and empty", [](BmpSpec& s) { s.width = 30000; s.height = 30000; s.bits = 24; s.table.clear(); }},
+        {"not BM", [](BmpRecipe& s) { s.magic = "BA"; }},
+        {"header size 64", [](BmpRecipe& s) { s.headerSize = 64; }},
+        {"header size 0", [](BmpRecipe& s) { s.headerSize = 0; }},
+        {"width 0", [](BmpRecipe& s) { s.width = 0; }},
+        {"negative width", [](BmpRecipe& s) { s.width = -3; }},
+        {"width above the cap", [](BmpRecipe& s) { s.width = 30001; }},
+        {"height above the cap", [](BmpRecipe& s) { s.height = -30001; }},
+        {"most negative height", [](BmpRecipe& s) { s.height = INT32_MIN; }},
+        {"depth 7", [](BmpRecipe& s) { s.bits = 7; }},
+        {"RLE4", [](BmpRecipe& s) { s.bits = 4; s.compression = BI_RLE4; }},
+        {"RLE8 top-down", [](BmpRecipe& s) { s.compression = BI_RLE8; s.height = -2; }},
+        {"JPEG coding", [](BmpRecipe& s) { s.compression = 4; }},
+        {"bit fields on 8 bits", [](BmpRecipe& s) { s.compression = BI_BITFIELDS; }},
+        {"257 table entries", [](BmpRecipe& s) { s.clrUsed = 257; }},
+        {"huge table count", [](BmpRecipe& s) { s.clrUsed = 0x40000000; }},
+        {"pixel offset past the end", [](BmpRecipe& s) { s.offBits = 100000; s.pixels.clear(); }},
+        {"pixel offset inside the header", [](BmpRecipe& s) { s.offBits = 20; }},
+        {"pixel data cut short", [](BmpRecipe& s) { s.pixels.pop_back(); }},
+        {"table cut short", [](BmpRecipe& s) { s.table.resize(100); s.pixels.clear(); s.offBits = 0; }},
+        {"RLE8 size past the end", [](BmpRecipe& s) { s.compression = BI_RLE8; s.sizeImage = 9; }},
+        {"large and empty", [](BmpRecipe& s) { s.width = 30000; s.height = 30000; s.bits = 24; s.table.clear(); }},
     };
     for (const Case& c : cases) {
-        BmpSpec s = good;
+        BmpRecipe s = good;
         c.change(s);
         EXPECT_FALSE(ReadBytes(Build(s))) << c.what;
     }
@@ -427,7 +427,7 @@ TEST(BmpRead, DamagedOrUnsupportedFilesGiveNull) {
 }
 
 TEST(BmpRead, CoreHeaderIsWidened) {
-    BmpSpec s;
+    BmpRecipe s;
     s.headerSize = 12;
     s.width = 2;
     s.height = 1;
@@ -453,7 +453,7 @@ TEST(BmpRead, CoreHeaderIsWidened) {
 
 TEST(BmpRead, ThirtyTwoBitsWithoutAlphaBecomeTwentyFour) {
     TempDir dir;
-    BmpSpec s;
+    BmpRecipe s;
     s.bits = 32;
     s.width = 2;
     s.height = 1;
@@ -473,7 +473,7 @@ TEST(BmpRead, ThirtyTwoBitsWithoutAlphaBecomeTwentyFour) {
 
 TEST(BmpRead, TableBeforeThePixelOffsetIsCut) {
     // 8 bits, no count, but only two entries before the pixel data.
-    BmpSpec s;
+    BmpRecipe s;
     s.bits = 8;
     s.width = 2;
     s.height = 1;
@@ -483,10 +483,20 @@ TEST(BmpRead, TableBeforeThePixelOffsetIsCut) {
     ASSERT_TRUE(dib);
     EXPECT_EQ(GetDibTableColors(dib.Data()), 2);
     EXPECT_EQ(DibToDdb(dib).GetPixel(0, 0), 0x0000FF00u);
+
+    // No entry at all before the pixel data: a full black table, still a valid block.
+    s.bits = 1;
+    s.table.clear();
+    s.pixels = {0x80, 0, 0, 0};
+    dib = ReadBytes(Build(s));
+    ASSERT_TRUE(dib);
+    DibInfo info;
+    EXPECT_TRUE(GetDibInfo(dib, info));
+    EXPECT_EQ(info.tableColors, 2);
 }
 
 TEST(BmpRead, Rle8ExpandsToPlainRows) {
-    BmpSpec s;
+    BmpRecipe s;
     s.bits = 8;
     s.width = 6;
     s.height = 3;
@@ -526,7 +536,7 @@ TEST(BmpRead, Rle8NeverWritesOutsideTheRows) {
         {200, 3, 0, 0, 200, 4, 0, 0, 200, 5, 0, 0, 9, 9}, // rows overrun, then end of line
     };
     for (const auto& codes : streams) {
-        BmpSpec s;
+        BmpRecipe s;
         s.bits = 8;
         s.width = 3;
         s.height = 2;
@@ -550,7 +560,7 @@ TEST(BmpRead, Rle8NeverWritesOutsideTheRows) {
 }
 
 TEST(BmpRead, ProgressWhileShownAndSilenceWhenQuiet) {
-    BmpSpec s;
+    BmpRecipe s;
     s.width = 200;
     s.height = 100;
     s.pixels.assign(60000, 3);
@@ -576,7 +586,7 @@ TEST(BmpRead, ProgressWhileShownAndSilenceWhenQuiet) {
 
 TEST(BmpRead, FromHandleCountsFromTheCurrentPosition) {
     TempDir dir;
-    BmpSpec s;
+    BmpRecipe s;
     s.width = 1;
     s.height = 1;
     s.pixels = {1, 2, 3, 0};

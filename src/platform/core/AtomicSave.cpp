@@ -18,7 +18,10 @@ AtomicSaveFile::AtomicSaveFile(const std::filesystem::path& target) : m_target(t
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
-        std::filesystem::path candidate = folder / ("." + target.filename().string() + suffix);
+        std::string name = ".";
+        name.append(target.filename().string());
+        name.append(suffix);
+        std::filesystem::path candidate = folder / name;
         // 0666 lets the umask decide, as for any new file.
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {

@@ -1,0 +1,116 @@
+// BMP reading and writing of a large picture (4000 x 3000, 24 bits: a 36 MB file), and the same
+// read-and-write work done by ImageMagick's convert on the same file in the same run. The
+// comparison row reports both times and our share of convert's (convert_ratio below 1 means we
+// are faster; convert's time includes starting its process). Without convert the comparison row
+// reports only our time.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "image/BmpFile.h"
+#include "image/PackedDib.h"
+#include "platform/core/Progress.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BenchFolder {
+public:
+    BenchFolder() {
+        std::random_device rd;
+        m_path = fs::temp_directory_path() / ("orvbench-bmp-" + std::to_string(rd()));
+        fs::create_directories(m_path);
+    }
+    ~BenchFolder() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    fs::path operator/(const char* name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+};
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+// The source file, written once per process.
+const fs::path& SourceFile() {
+    static BenchFolder folder;
+    static const fs::path file = [] {
+        PackedDib dib = CreateDib(kWidth, kHeight, 24);
+        uint8_t* bits = GetDibBits(dib.Data());
+        const size_t n = DibRowBytes(kWidth, 24) * kHeight;
+        uint32_t x = 12345;
+        for (size_t i = 0; i < n; ++i) {
+            x = x * 1103515245 + 12345;
+            bits[i] = static_cast<uint8_t>((i / 3 % kWidth) ^ (x >> 24 & 15));
+        }
+        const fs::path path = folder / "source.bmp";
+        WriteBmpFile(dib, path);
+        return path;
+    }();
+    return file;
+}
+
+void BM_BmpRead(benchmark::State& state) {
+    g_bShowProgress = false;
+    const fs::path& src = SourceFile();
+    for (auto _ : state) {
+        PackedDib dib = ReadDibFile(src);
+        benchmark::DoNotOptimize(dib.Data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(src)));
+}
+BENCHMARK(BM_BmpRead)->Unit(benchmark::kMillisecond);
+
+void BM_BmpWrite(benchmark::State& state) {
+    g_bShowProgress = false;
+    BenchFolder out;
+    PackedDib dib = ReadDibFile(SourceFile());
+    for (auto _ : state) benchmark::DoNotOptimize(WriteBmpFile(dib, out / "out.bmp"));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(dib.Size()));
+}
+BENCHMARK(BM_BmpWrite)->Unit(benchmark::kMillisecond);
+
+// Read the file and write it again: what `convert in.bmp out.bmp` does.
+void BM_BmpReadWriteVsConvert(benchmark::State& state) {
+    g_bShowProgress = false;
+    const fs::path& src = SourceFile();
+    BenchFolder out;
+    double totalMs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        PackedDib dib = ReadDibFile(src);
+        benchmark::DoNotOptimize(WriteBmpFile(dib, out / "ours.bmp"));
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double oursMs = state.iterations() ? totalMs / static_cast<double>(state.iterations()) : 0;
+    state.counters["ours_ms"] = oursMs;
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) {
+        state.SetLabel("convert not installed: no comparison");
+        return;
+    }
+    const std::string cmd = "convert '" + src.string() + "' BMP3:'" + (out / "theirs.bmp").string() + "'";
+    double best = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (std::system(cmd.c_str()) != 0) {
+            state.SetLabel("convert failed: no comparison");
+            return;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (i == 0 || ms < best) best = ms;
+    }
+    state.counters["convert_ms"] = best;
+    state.counters["convert_ratio"] = best > 0 ? oursMs / best : 0;
+}
+BENCHMARK(BM_BmpReadWriteVsConvert)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,41 @@
+// GIF decode and encode (256 colours on an optimal palette with error diffusion) of a
+// 2000 x 2000 picture, beside Pillow (adaptive palette, Floyd-Steinberg).
+#include "FormatBench.h"
+#include "formats/GifRead.h"
+#include "formats/GifWrite.h"
+
+namespace {
+
+const std::filesystem::path& GifFile() {
+    static const std::filesystem::path file = [] {
+        auto f = orvbench::ScratchDir() / "bench.gif";
+        WriteGifFile(orvbench::TestPicture(24), f.string(), 256, nullptr, 0xFFFFFF, 128, true, true, 0, -1);
+        return f;
+    }();
+    return file;
+}
+
+void GifDecode(benchmark::State& state) {
+    const std::string file = GifFile().string();
+    const double pillow = orvbench::PillowSeconds("gif-decode", "f = r'''" + file + "'''", "Image.open(f).load()");
+    orvbench::RunAgainstPillow(state, pillow, [&] {
+        int transparent = 0, bits = 0;
+        benchmark::DoNotOptimize(ReadGifFile(file, &transparent, &bits));
+    });
+}
+
+void GifEncode(benchmark::State& state) {
+    const PackedDib dib = orvbench::TestPicture(24);
+    const std::string out = (orvbench::ScratchDir() / "out.gif").string();
+    const double pillow = orvbench::PillowSeconds(
+        "gif-encode", "im = Image.open(r'''" + GifFile().string() + "''').convert('RGB')",
+        "im.convert('P', palette=Image.ADAPTIVE, colors=256, dither=Image.FLOYDSTEINBERG).save(r'''" + out + "-pil.gif''')");
+    orvbench::RunAgainstPillow(state, pillow, [&] {
+        benchmark::DoNotOptimize(WriteGifFile(dib, out, 256, nullptr, 0xFFFFFF, 128, true, true, 0, -1));
+    });
+}
+
+}  // namespace
+
+BENCHMARK(GifDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(GifEncode)->Unit(benchmark::kMillisecond);

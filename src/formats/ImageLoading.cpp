@@ -1,0 +1,124 @@
+#include "formats/ImageLoading.h"
+
+#include "formats/GifRead.h"
+#include "formats/ImageCoreBridge.h"
+#include "formats/ImageLoadGlobals.h"
+#include "formats/Jpeg2000File.h"
+#include "formats/JpegFile.h"
+#include "formats/PngFile.h"
+#include "formats/QuickTime.h"
+#include "formats/TiffFile.h"
+#include "image/Cdib.h"
+#include "image/DisplayScaling.h"
+#include "image/FixedPalettes.h"
+#include "image/ImageFileReaders.h"
+#include "platform/core/Progress.h"
+#include "util/FileTypes.h"
+#include "util/FileUtils.h"
+#include "util/StripFrames.h"
+
+namespace {
+
+template <PackedDib (*Read)(const std::string&)>
+PackedDib ReadPlain(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
+    return Read(path.string());
+}
+
+// GIF: the first image with its transparent index and colour bits; an 8-bit image with a
+// transparent colour becomes 32 bits with that colour transparent.
+PackedDib ReadGifIntoCdib(const std::filesystem::path& path, CDIB& target, CPsdLayers*) {
+    PackedDib dib = ReadGifFile(path.string(), &target.m_nTransparentIndex, &target.m_nColorBits);
+    if (!dib) return nullptr;
+    target.Attach(std::move(dib));
+    target.BuildRgbTable(target.m_nColorBits);
+    if (target.GetBitCount() == 8 && target.m_nTransparentIndex != -1) {
+        PackedDib alpha = orv::ExpandToAlpha32(target.m_hDIB, target.m_nTransparentIndex);
+        if (alpha) return alpha;
+    }
+    return std::move(target.m_hDIB);
+}
+
+PackedDib ImportThroughMovies(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
+    return ImportImageViaQuickTime(path.string());
+}
+
+PackedDib ReadTiffKind(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
+    if (IsQuickTimeAvailable()) {
+        if (PackedDib dib = ImportImageViaQuickTime(path.string())) return dib;
+    }
+    return ReadTiffFile(path.string());
+}
+
+void RecordLoadedImage(int kind, const CDIB& loaded) {
+    if (loaded.IsEmpty()) {
+        g_lastLoadedImage = {};
+    } else if (kind == FILEKIND_JPEG) {
+        g_lastLoadedImage = {24, g_nJpegImageWidth, g_nJpegImageHeight};
+    } else {
+        g_lastLoadedImage = {loaded.GetBitCount(), loaded.GetWidth(), loaded.GetHeight()};
+    }
+}
+
+}  // namespace
+
+void RegisterImageFormatReaders() {
+    RegisterImageFileReader(FILEKIND_GIF, ReadGifIntoCdib);
+    RegisterImageFileReader(FILEKIND_JPEG, ReadPlain<ReadJpegFile>);
+    RegisterImageFileReader(FILEKIND_PNG, ReadPlain<ReadPngFile>);
+    RegisterImageFileReader(FILEKIND_TIFF, ReadTiffKind);
+    RegisterImageFileReader(FILEKIND_JP2, ReadPlain<ReadJpeg2000File>);
+    for (int kind : {FILEKIND_PICT, FILEKIND_FPX, FILEKIND_QTI}) RegisterImageFileReader(kind, ImportThroughMovies);
+    // Image-object files are opened by their own document only.
+    RegisterImageFileReader(FILEKIND_VIO, [](const std::filesystem::path&, CDIB&, CPsdLayers*) { return PackedDib(); });
+    SetImageLoadObserver(RecordLoadedImage);
+}
+
+PackedDib LoadImageFileScaled(const std::string& path, uint16_t maxWidth, uint16_t maxHeight, int displayBits,
+                              const std::string& kindName, int* frameCount) {
+    const bool savedProgress = g_bShowProgress;
+    const int savedPhotoCdSize = g_nPhotoCdSize;
+    g_bShowProgress = false;
+    g_bThumbnailMode = true;
+    if (!FileExists(path)) {
+        g_bShowProgress = savedProgress;
+        g_bThumbnailMode = false;
+        return nullptr;
+    }
+    const std::string& kindSource = kindName.empty() ? path : kindName;
+    const bool jpeg = GetFileKind(kindSource) == FILEKIND_JPEG;
+
+    g_nPhotoCdSize = 0;
+    CDIB image;
+    image.LoadFromFile(path, kindSource);
+    g_bThumbnailMode = false;
+    g_nPhotoCdSize = savedPhotoCdSize;
+    g_bShowProgress = savedProgress;
+    if (image.IsEmpty()) return nullptr;
+
+    int columns = 0, rows = 0;
+    if (image.GetBitCount() == 32 && FindStripFrameGrid(image.GetWidth(), image.GetHeight(), columns, rows)) {
+        PackedDib cell = CutFilmstripCell(image.m_hDIB, columns, rows, 0);
+        if (cell) {
+            image.Attach(std::move(cell));
+            if (frameCount) *frameCount = columns * rows;
+        }
+    }
+
+    // The comparisons use the low 16 bits of the size; JPEG images always fill the box (their
+    // thumbnail decoding may have made them smaller than the file).
+    const int w = image.GetWidth() & 0xFFFF, h = image.GetHeight() & 0xFFFF;
+    const int boxW = maxWidth, boxH = maxHeight;
+    if (w == 0 || h == 0) return nullptr;
+    int targetW = w, targetH = h;
+    if (jpeg || w > boxW || h > boxH) {
+        targetH = boxW * h / w;
+        if (targetH > boxH) {
+            targetW = boxH * w / h;
+            targetH = boxH;
+        } else {
+            targetW = boxW;
+        }
+    }
+    if (displayBits > 8) return ScaleDibTo24(image.m_hDIB, targetW, targetH);
+    return ReduceDibTo8Scaled(image.m_hDIB, targetW, targetH, displayBits == 8 ? FIXED_PALETTE_DISPLAY : FIXED_PALETTE_8);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Loading image files into CDIB and thumbnails: the format readers take their places in the
+// image core's reader table, and the thumbnail loader builds on CDIB::LoadFromFile.
+
+#include <cstdint>
+#include <string>
+
+#include "image/PackedDib.h"
+
+// Registers the readers of GIF, JPEG, PNG, TIFF, JPEG 2000 and the movie-import kinds with
+// CDIB::LoadFromFile, and keeps g_lastLoadedImage current. Called once at start; repeating it
+// does no harm.
+void RegisterImageFormatReaders();
+
+// The file loaded quietly and small, at most maxWidth x maxHeight, prepared for a display of
+// `displayBits` bits per pixel (24 bits above 8, else 8 bits on a fixed palette); null when the
+// file is missing or unreadable. A 32-bit strip of square frames gives its first frame and
+// `frameCount` (may be null) the number of frames.
+PackedDib LoadImageFileScaled(const std::string& path, uint16_t maxWidth, uint16_t maxHeight, int displayBits,
+                              const std::string& kindName = {}, int* frameCount = nullptr);

@@ -1,0 +1,365 @@
+#include "library/ResourceUpdate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <span>
+
+#include "library/FileBytes.h"
+#include "library/LeBytes.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint64_t kSectionHeaderSize = 40;
+constexpr uint32_t kResourceSectionFlags = 0x40000040;  // initialized data, readable
+
+bool IsPowerOfTwo(uint64_t v) { return v && !(v & (v - 1)); }
+
+// True when no data directory other than `allowed` points into the section (the certificate
+// table holds a file offset, not an address, and is left out).
+bool OnlyDirectoryIn(const PeImage& pe, const PeSection& section, int allowed) {
+    for (int d = 0; d < int(pe.m_nDirectoryCount); ++d) {
+        if (d == allowed || d == kPeDirSecurity) continue;
+        const PeDataDirectory dir = pe.Directory(d);
+        if (dir.m_nRva && dir.m_nRva >= section.m_nVirtualAddress && dir.m_nRva < section.VirtualEnd())
+            return false;
+    }
+    return true;
+}
+
+// A base-relocation section holds nothing that code or other tables address, so it may move.
+bool IsMovable(const PeImage& pe, const PeSection& section) {
+    if (section.m_strName != ".reloc" || !OnlyDirectoryIn(pe, section, kPeDirBaseReloc)) return false;
+    const PeDataDirectory reloc = pe.Directory(kPeDirBaseReloc);
+    if (!reloc.m_nRva) return true;
+    const bool starts = reloc.m_nRva >= section.m_nVirtualAddress && reloc.m_nRva < section.VirtualEnd();
+    return !starts || uint64_t(reloc.m_nRva) + reloc.m_nSize <= section.VirtualEnd();
+}
+
+void PutSectionHeader(std::vector<uint8_t>& out, uint64_t at, const PeSection& s) {
+    std::memcpy(out.data() + at, s.m_strName.data(), std::min<size_t>(8, s.m_strName.size()));
+    PutLe32(out, at + 8, s.m_nVirtualSize);
+    PutLe32(out, at + 12, s.m_nVirtualAddress);
+    PutLe32(out, at + 16, s.m_nSizeOfRawData);
+    PutLe32(out, at + 20, s.m_nPointerToRawData);
+    PutLe32(out, at + 36, s.m_nCharacteristics);
+}
+
+}  // namespace
+
+bool ResourceUpdate::KeyLess::operator()(const Key& a, const Key& b) const {
+    if (!(a.m_type == b.m_type)) return ResourceIdLess(a.m_type, b.m_type);
+    if (!(a.m_name == b.m_name)) return ResourceIdLess(a.m_name, b.m_name);
+    return a.m_nLanguage < b.m_nLanguage;
+}
+
+bool ResourceUpdate::Begin(const std::filesystem::path& path, bool deleteExisting) {
+    m_bActive = false;
+    std::vector<uint8_t> bytes;
+    if (!ReadPeImageFile(path, bytes)) return false;
+    // The module must be writable, as the system's update demands at this point.
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    if (!file) return false;
+    std::fclose(file);
+    if (!BeginImage(std::move(bytes), deleteExisting)) return false;
+    m_path = path;
+    return true;
+}
+
+bool ResourceUpdate::BeginImage(std::vector<uint8_t> module, bool deleteExisting) {
+    m_bActive = false;
+    m_path.clear();
+    m_resources.clear();
+    if (!m_module.Read(std::move(module))) return false;
+    const PeImage& pe = m_module.Image();
+    // Low-alignment images (file offsets equal to addresses) are not laid out here.
+    if (pe.m_nDirectoryCount <= kPeDirResource || !IsPowerOfTwo(pe.m_nSectionAlignment) ||
+        pe.m_nSectionAlignment < 0x1000 || !IsPowerOfTwo(pe.m_nFileAlignment) || pe.m_nFileAlignment < 0x200 ||
+        pe.m_nFileAlignment > pe.m_nSectionAlignment || pe.ImageEnd() > m_module.Bytes().size())
+        return false;
+    if (!deleteExisting) {
+        if (m_module.DamagedEntries()) return false;
+        for (const PeResource& r : m_module.Resources()) {
+            const auto data = m_module.Data(r);
+            ResourceEntry entry{r.m_type, r.m_name, r.m_nLanguage, r.m_nCodePage, {data.begin(), data.end()}};
+            m_resources.emplace(Key{r.m_type, r.m_name, r.m_nLanguage}, std::move(entry));
+        }
+    }
+    m_bActive = true;
+    return true;
+}
+
+bool ResourceUpdate::Update(const ResourceId& type, const ResourceId& name, uint16_t language, const void* data,
+                            size_t size) {
+    if (!m_bActive || (!data && size) || size > 0x7FFFFFFF) return false;
+    Key key{type, name, language};
+    if (!data) {
+        m_resources.erase(key);
+        return true;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    m_resources[key] = ResourceEntry{type, name, language, 0, {bytes, bytes + size}};
+    return true;
+}
+
+namespace {
+
+// Where the sections of the rewritten module go.
+struct Layout {
+    bool m_bInPlace = false;    // the resource section is rewritten at its own address
+    int m_nOld = -1;            // the section that holds the resources now, or -1
+    std::vector<int> m_kept;    // sections that stay where they are, in table order
+    std::vector<int> m_tail;    // relocation sections above the resources, in address order
+    uint64_t m_nKeptEnd = 0;    // the file bytes up to here are copied as they are
+    uint64_t m_nFirstRva = 0;   // where the new resource section begins
+};
+
+// The resource section is rewritten in place when it is a plain resource section above which lie
+// only sections that may move; otherwise a new one goes above everything.
+Layout PlanLayout(const PeImage& pe) {
+    const std::vector<PeSection>& sections = pe.m_sections;
+    const uint64_t sectionAlign = pe.m_nSectionAlignment;
+    const PeDataDirectory resources = pe.Directory(kPeDirResource);
+    Layout plan;
+    plan.m_nOld = resources.m_nRva && resources.m_nSize ? pe.SectionOfRva(resources.m_nRva) : -1;
+    const PeSection* old = plan.m_nOld >= 0 ? &sections[plan.m_nOld] : nullptr;
+    plan.m_bInPlace = old && old->m_strName == ".rsrc" && old->m_nVirtualAddress == resources.m_nRva &&
+                      old->m_nVirtualAddress >= pe.m_nSizeOfHeaders && OnlyDirectoryIn(pe, *old, kPeDirResource);
+    for (int i = 0; plan.m_bInPlace && i < int(sections.size()); ++i) {
+        if (i == plan.m_nOld) continue;
+        if (sections[i].m_nVirtualAddress >= old->m_nVirtualAddress) {
+            if (!IsMovable(pe, sections[i]) || sections[i].m_nVirtualAddress == old->m_nVirtualAddress)
+                plan.m_bInPlace = false;
+            plan.m_tail.push_back(i);
+        } else if (AlignUp(sections[i].ReachEnd(), sectionAlign) > old->m_nVirtualAddress) {
+            plan.m_bInPlace = false;  // a section below reaches into the resources' range
+        }
+    }
+    if (!plan.m_bInPlace) plan.m_tail.clear();
+    std::sort(plan.m_tail.begin(), plan.m_tail.end(),
+              [&](int a, int b) { return sections[a].m_nVirtualAddress < sections[b].m_nVirtualAddress; });
+    for (int i = 0; i < int(sections.size()); ++i) {
+        const bool moves = plan.m_bInPlace && (i == plan.m_nOld || std::find(plan.m_tail.begin(), plan.m_tail.end(), i) !=
+                                                                          plan.m_tail.end());
+        if (!moves) plan.m_kept.push_back(i);
+    }
+
+    if (plan.m_bInPlace) {
+        plan.m_nKeptEnd = pe.m_nSizeOfHeaders;
+        for (int i : plan.m_kept) {
+            if (sections[i].m_nSizeOfRawData)
+                plan.m_nKeptEnd = std::max(plan.m_nKeptEnd, uint64_t(sections[i].m_nPointerToRawData) +
+                                                                sections[i].m_nSizeOfRawData);
+        }
+        plan.m_nFirstRva = old->m_nVirtualAddress;
+    } else {
+        plan.m_nKeptEnd = pe.ImageEnd();
+        plan.m_nFirstRva = std::max(AlignUp(pe.m_nSizeOfHeaders, sectionAlign), AlignUp(pe.m_nSizeOfImage, sectionAlign));
+        for (const PeSection& s : sections) plan.m_nFirstRva = std::max(plan.m_nFirstRva, AlignUp(s.ReachEnd(), sectionAlign));
+    }
+    return plan;
+}
+
+// The section table must fit in the headers, before the first section's data; new entries may
+// only take bytes that are zero and that no directory uses.
+bool SectionTableFits(const PeImage& pe, std::span<const uint8_t> in, const std::vector<PeSection>& layout) {
+    const uint64_t tableEnd = pe.m_nSectionTableOffset + kSectionHeaderSize * layout.size();
+    const uint64_t oldTableEnd = pe.m_nSectionTableOffset + kSectionHeaderSize * pe.m_sections.size();
+    if (tableEnd > pe.m_nSizeOfHeaders || layout.size() > 0xFFFF) return false;
+    for (const PeSection& s : layout) {
+        if (s.m_nSizeOfRawData && s.m_nPointerToRawData < tableEnd) return false;
+    }
+    if (tableEnd <= oldTableEnd) return true;
+    if (std::any_of(in.begin() + oldTableEnd, in.begin() + tableEnd, [](uint8_t b) { return b != 0; })) return false;
+    for (int d = 0; d < int(pe.m_nDirectoryCount); ++d) {
+        const PeDataDirectory dir = pe.Directory(d);
+        if (d != kPeDirSecurity && dir.m_nRva && dir.m_nRva < tableEnd && dir.m_nRva + uint64_t(dir.m_nSize) > oldTableEnd)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
+    out.clear();
+    if (!m_bActive) return false;
+    const PeImage& pe = m_module.Image();
+    const std::vector<uint8_t>& in = m_module.Bytes();
+    const std::vector<PeSection>& sections = pe.m_sections;
+    const uint64_t fileAlign = pe.m_nFileAlignment, sectionAlign = pe.m_nSectionAlignment;
+    const Layout plan = PlanLayout(pe);
+
+    // The new section table: the kept sections, the resources, the moved relocations.
+    std::vector<PeSection> layout;
+    std::vector<int> origin;  // index in `sections` whose header a new entry starts from, or -1
+    for (int i : plan.m_kept) {
+        layout.push_back(sections[i]);
+        origin.push_back(i);
+    }
+    const uint64_t dataStart = AlignUp(plan.m_nKeptEnd, fileAlign);
+    uint64_t filePos = dataStart, va = plan.m_nFirstRva;
+    std::vector<uint8_t> section;
+    PeSection rsrc;
+    const bool haveResources = !m_resources.empty();
+    if (haveResources) {
+        std::vector<const ResourceEntry*> list;
+        list.reserve(m_resources.size());
+        for (const auto& [key, entry] : m_resources) list.push_back(&entry);
+        if (va > 0xFFFFFFFF || !BuildResourceSection(list, uint32_t(va), section)) return false;
+        if (plan.m_bInPlace) {
+            rsrc = sections[plan.m_nOld];
+        } else {
+            rsrc.m_strName = ".rsrc";
+            rsrc.m_nCharacteristics = kResourceSectionFlags;
+        }
+        rsrc.m_nVirtualAddress = uint32_t(va);
+        rsrc.m_nVirtualSize = uint32_t(section.size());
+        rsrc.m_nSizeOfRawData = uint32_t(AlignUp(section.size(), fileAlign));
+        rsrc.m_nPointerToRawData = uint32_t(filePos);
+        va = AlignUp(va + section.size(), sectionAlign);
+        filePos += rsrc.m_nSizeOfRawData;
+        layout.push_back(rsrc);
+        origin.push_back(plan.m_bInPlace ? plan.m_nOld : -1);
+    }
+    int64_t relocShift = 0;
+    const PeDataDirectory reloc = pe.Directory(kPeDirBaseReloc);
+    for (int i : plan.m_tail) {
+        PeSection moved = sections[i];
+        const uint64_t extent = std::max<uint64_t>(1, moved.ReachEnd() - moved.m_nVirtualAddress);
+        if (va > 0xFFFFFFFF || filePos > 0xFFFFFFFF) return false;
+        if (reloc.m_nRva >= moved.m_nVirtualAddress && reloc.m_nRva < moved.VirtualEnd())
+            relocShift = int64_t(va) - int64_t(moved.m_nVirtualAddress);
+        moved.m_nVirtualAddress = uint32_t(va);
+        if (moved.m_nSizeOfRawData) moved.m_nPointerToRawData = uint32_t(filePos);
+        va = AlignUp(va + extent, sectionAlign);
+        filePos += moved.m_nSizeOfRawData;
+        layout.push_back(moved);
+        origin.push_back(i);
+    }
+    if (va > 0xFFFFFFFF || filePos > 0xFFFFFFFF || !SectionTableFits(pe, in, layout)) return false;
+
+    // The bytes: the kept part of the file as it is, then the resource section, then the moved
+    // sections' data unchanged.
+    out.assign(in.begin(), in.begin() + plan.m_nKeptEnd);
+    out.resize(dataStart, 0);
+    if (haveResources) {
+        out.insert(out.end(), section.begin(), section.end());
+        out.resize(dataStart + rsrc.m_nSizeOfRawData, 0);
+    }
+    for (int i : plan.m_tail) {
+        const PeSection& s = sections[i];
+        out.insert(out.end(), in.begin() + s.m_nPointerToRawData,
+                   in.begin() + (uint64_t(s.m_nPointerToRawData) + s.m_nSizeOfRawData));
+    }
+
+    // The section table: an entry that existed keeps its bytes but for its place and sizes.
+    const uint64_t tableEnd = pe.m_nSectionTableOffset + kSectionHeaderSize * layout.size();
+    const uint64_t oldTableEnd = pe.m_nSectionTableOffset + kSectionHeaderSize * sections.size();
+    for (size_t k = 0; k < layout.size(); ++k) {
+        const uint64_t at = pe.m_nSectionTableOffset + kSectionHeaderSize * k;
+        if (origin[k] < 0) {
+            std::memset(out.data() + at, 0, kSectionHeaderSize);
+            PutSectionHeader(out, at, layout[k]);
+            continue;
+        }
+        std::memcpy(out.data() + at, in.data() + pe.m_nSectionTableOffset + kSectionHeaderSize * origin[k],
+                    kSectionHeaderSize);
+        PutLe32(out, at + 8, layout[k].m_nVirtualSize);
+        PutLe32(out, at + 12, layout[k].m_nVirtualAddress);
+        PutLe32(out, at + 16, layout[k].m_nSizeOfRawData);
+        PutLe32(out, at + 20, layout[k].m_nPointerToRawData);
+    }
+    if (oldTableEnd > tableEnd) std::memset(out.data() + tableEnd, 0, oldTableEnd - tableEnd);
+
+    // The other header fields that follow the layout.
+    const uint64_t fileHeader = pe.m_nPeOffset + 4;
+    PutLe16(out, fileHeader + 2, uint16_t(layout.size()));
+    if (pe.m_nPointerToSymbolTable >= pe.ImageEnd()) {  // the COFF symbols went with the trailing data
+        PutLe32(out, fileHeader + 8, 0);
+        PutLe32(out, fileHeader + 12, 0);
+    }
+    uint64_t imageSize = AlignUp(pe.m_nSizeOfHeaders, sectionAlign);
+    for (const PeSection& s : layout) imageSize = std::max(imageSize, AlignUp(s.VirtualEnd(), sectionAlign));
+    if (imageSize > 0xFFFFFFFF) return false;
+    PutLe32(out, pe.m_nOptionalOffset + 56, uint32_t(imageSize));
+
+    uint32_t initialized = 0;
+    ReadLe32(out, pe.m_nOptionalOffset + 8, initialized);
+    const int64_t grown = int64_t(haveResources ? rsrc.m_nSizeOfRawData : 0) -
+                          int64_t(plan.m_bInPlace ? sections[plan.m_nOld].m_nSizeOfRawData : 0);
+    if (int64_t(initialized) + grown >= 0 && int64_t(initialized) + grown <= 0xFFFFFFFF)
+        PutLe32(out, pe.m_nOptionalOffset + 8, uint32_t(int64_t(initialized) + grown));
+
+    const uint64_t resourceSlot = pe.DirectoryOffset(kPeDirResource);
+    PutLe32(out, resourceSlot, haveResources ? rsrc.m_nVirtualAddress : 0);
+    PutLe32(out, resourceSlot + 4, haveResources ? rsrc.m_nVirtualSize : 0);
+    if (pe.m_nDirectoryCount > kPeDirSecurity) {
+        PutLe32(out, pe.DirectoryOffset(kPeDirSecurity), 0);
+        PutLe32(out, pe.DirectoryOffset(kPeDirSecurity) + 4, 0);
+    }
+    if (relocShift && pe.m_nDirectoryCount > kPeDirBaseReloc)
+        PutLe32(out, pe.DirectoryOffset(kPeDirBaseReloc), uint32_t(int64_t(reloc.m_nRva) + relocShift));
+
+    PutLe32(out, pe.CheckSumOffset(), ComputePeChecksum(out, pe.CheckSumOffset()));
+    return true;
+}
+
+bool ResourceUpdate::End(bool discard) {
+    if (!m_bActive) return false;
+    bool ok = true;
+    if (!discard) {
+        std::vector<uint8_t> image;
+        ok = !m_path.empty() && BuildImage(image) && WriteFileAtomically(m_path, image);
+    }
+    m_bActive = false;
+    m_resources.clear();
+    m_module = PeResources();
+    return ok;
+}
+
+}  // namespace orv
+
+namespace {
+
+int g_nResourceUpdateBound = 0;         // 1 after the first binding attempt
+bool g_bResourceUpdateAvailable = false;  // cleared for good at application exit
+
+}  // namespace
+
+void LoadResourceUpdateApi() {
+    if (g_nResourceUpdateBound) return;
+    g_bResourceUpdateAvailable = true;
+    g_nResourceUpdateBound = 1;
+}
+
+ResourceUpdateHandle CallBeginUpdateResource(const std::filesystem::path& path, bool bDeleteExistingResources) {
+    LoadResourceUpdateApi();
+    if (!g_bResourceUpdateAvailable) return nullptr;
+    auto update = std::make_unique<orv::ResourceUpdate>();
+    if (!update->Begin(path, bDeleteExistingResources)) return nullptr;
+    return update.release();
+}
+
+bool CallUpdateResource(ResourceUpdateHandle hUpdate, const orv::ResourceId& type, const orv::ResourceId& name,
+                        uint16_t wLanguage, const void* lpData, uint32_t cbData) {
+    LoadResourceUpdateApi();
+    if (!g_bResourceUpdateAvailable || !hUpdate) return false;
+    return hUpdate->Update(type, name, wLanguage, lpData, cbData);
+}
+
+bool CallEndUpdateResource(ResourceUpdateHandle hUpdate, bool fDiscard) {
+    LoadResourceUpdateApi();
+    std::unique_ptr<orv::ResourceUpdate> update(hUpdate);  // the handle ends here either way
+    if (!g_bResourceUpdateAvailable || !update) return false;
+    return update->End(fDiscard);
+}
+
+bool UnloadResourceUpdateApi() {
+    const bool wasAvailable = g_bResourceUpdateAvailable;
+    g_bResourceUpdateAvailable = false;
+    return wasAvailable;
+}

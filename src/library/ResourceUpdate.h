@@ -1,0 +1,83 @@
+#pragma once
+// Adding, replacing and deleting the resources of a PE32 or PE32+ module file, committed as one
+// step; and the begin / update / end functions that the library and program-file writers call.
+//
+// What a commit does to the module:
+// - The resource section is rebuilt. When it is the last section, or only the base-relocation
+//   section follows it, it is rewritten in place and the relocation section moves up or down
+//   after it (its bytes unchanged). Otherwise the old section is left as it is and a new
+//   ".rsrc" section is appended; that fails when the header has no free room for its entry.
+// - Every other section keeps its bytes and its address. SizeOfImage, the resource and
+//   relocation directories, the section table and the checksum are set to match.
+// - Data after the image (installer payloads and the like) is dropped; a caller that wants it
+//   appends it again. The certificate table is removed: a signature no longer matches the file.
+// - The result is written to a temporary file beside the module and renamed over it only when
+//   complete; a failed commit leaves the module as it was.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "library/PeResources.h"
+#include "library/ResourceId.h"
+#include "library/ResourceSection.h"
+
+namespace orv {
+
+class ResourceUpdate {
+public:
+    // Reads the module at path. False when it is missing, cannot be written, is no PE32 or PE32+
+    // module with a resource directory slot, has section data missing from the file, or (unless
+    // its resources are to be deleted) has a damaged resource tree that a rewrite would lose.
+    bool Begin(const std::filesystem::path& path, bool deleteExisting);
+    // The same for a module held in memory; commit with BuildImage.
+    bool BeginImage(std::vector<uint8_t> module, bool deleteExisting);
+
+    // With data (size may be 0) adds or replaces that resource; with null data and size 0 deletes
+    // it (nothing happens when it does not exist). False before Begin or for null data with a size.
+    bool Update(const ResourceId& type, const ResourceId& name, uint16_t language, const void* data,
+                size_t size);
+
+    // The module with the queued changes applied; false when it cannot be laid out.
+    bool BuildImage(std::vector<uint8_t>& out) const;
+
+    // Writes the changes into the file given to Begin (discard false) or drops them (discard
+    // true). The update is over either way.
+    bool End(bool discard);
+
+    bool IsActive() const { return m_bActive; }
+
+private:
+    struct Key {
+        ResourceId m_type;
+        ResourceId m_name;
+        uint16_t m_nLanguage = 0;
+    };
+    struct KeyLess {
+        bool operator()(const Key& a, const Key& b) const;
+    };
+
+    bool m_bActive = false;
+    std::filesystem::path m_path;
+    PeResources m_module;  // the module as read, with its parsed headers
+    std::map<Key, ResourceEntry, KeyLess> m_resources;
+};
+
+}  // namespace orv
+
+// The resource-update interface of the library and program-file writers: begin, any number of
+// updates, end with commit or discard. The handle is freed by CallEndUpdateResource.
+using ResourceUpdateHandle = orv::ResourceUpdate*;
+
+// Makes the interface available; the wrappers call it on first use. Later calls do nothing.
+void LoadResourceUpdateApi();
+// Null when the interface is unavailable or the module cannot be updated (see ResourceUpdate).
+ResourceUpdateHandle CallBeginUpdateResource(const std::filesystem::path& path, bool bDeleteExistingResources);
+bool CallUpdateResource(ResourceUpdateHandle hUpdate, const orv::ResourceId& type, const orv::ResourceId& name,
+                        uint16_t wLanguage, const void* lpData, uint32_t cbData);
+bool CallEndUpdateResource(ResourceUpdateHandle hUpdate, bool fDiscard);
+// Called once at application exit: afterwards every wrapper fails and nothing is made available
+// again. True when the interface had been made available.
+bool UnloadResourceUpdateApi();

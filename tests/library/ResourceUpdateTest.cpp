@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "library/BlankDll.h"
+#include "library/ModuleFixtures.h"
+#include "library/NeResources.h"
+#include "library/PeImage.h"
+#include "library/PeResources.h"
+#include "library/ResourceUpdate.h"
+
+using namespace orv;
+using namespace orvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Change {
+    ResourceId type;
+    ResourceId name;
+    uint16_t language;
+    const char* data;  // null: delete
+};
+
+// "type name language data" per resource, in enumeration order.
+std::vector<std::string> Contents(const fs::path& path) {
+    PeResources module;
+    EXPECT_TRUE(module.ReadFile(path));
+    std::vector<std::string> out;
+    for (const PeResource& r : module.Resources()) {
+        const auto data = module.Data(r);
+        out.push_back(r.m_type.Describe() + " " + r.m_name.Describe() + " " + std::to_string(r.m_nLanguage) + " " +
+                      std::string(data.begin(), data.end()));
+    }
+    return out;
+}
+
+bool Apply(const fs::path& path, bool deleteExisting, const std::vector<Change>& changes) {
+    ResourceUpdateHandle update = CallBeginUpdateResource(path, deleteExisting);
+    if (!update) return false;
+    for (const Change& c : changes) {
+        const size_t size = c.data ? std::strlen(c.data) : 0;
+        if (!CallUpdateResource(update, c.type, c.name, c.language, c.data, uint32_t(size))) {
+            CallEndUpdateResource(update, true);
+            return false;
+        }
+    }
+    return CallEndUpdateResource(update, false);
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void ExpectPefileAgrees(const fs::path& path) {
+    if (PythonWithPefile().empty()) return;
+    const PefileReport report = RunPefile(path);
+    ASSERT_TRUE(report.ok) << report.warnings;
+    EXPECT_TRUE(report.checksumValid);
+    EXPECT_EQ(report.sizeOfImage, report.computedImageSize);
+    EXPECT_EQ(report.warnings, "");
+    PeResources module;
+    ASSERT_TRUE(module.ReadFile(path));
+    std::vector<std::string> ours;
+    for (const PeResource& r : module.Resources())
+        ours.push_back(r.m_type.Describe() + " " + r.m_name.Describe() + " " + std::to_string(r.m_nLanguage) + " " +
+                       std::to_string(r.m_nFileOffset) + " " + std::to_string(r.m_nSize));
+    EXPECT_EQ(report.resources, ours);
+}
+
+TEST(ResourceUpdate, SuccessiveUpdatesAddReplaceAndDelete) {
+    TempDir dir;
+    const auto path = dir / "library.cul";
+    WriteAll(path, MakeBlankDll());
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    struct Session {
+        const char* label;
+        bool deleteExisting;
+        std::vector<Change> changes;
+        std::vector<std::string> contents;
+        size_t sections;
+    } sessions[] = {
+        {"add to the blank module",
+         false,
+         {{12, 1, 0x409, "dir1"}, {1, 1, 0x409, "img1"}, {1, 2, 0x409, "img2"}, {"ANICURSORS", 2, 0x409, "RIFF"}},
+         {"\"ANICURSORS\" 2 1033 RIFF", "1 1 1033 img1", "1 2 1033 img2", "12 1 1033 dir1"},
+         2},
+        {"replace, delete, delete what is not there, add",
+         false,
+         {{1, 1, 0x409, "a longer image that grows the section"},
+          {1, 2, 0x409, nullptr},
+          {1, 99, 0, nullptr},
+          {301, 1, 0x409, "\x03" "CUL"}},
+         {"\"ANICURSORS\" 2 1033 RIFF", "1 1 1033 a longer image that grows the section", "12 1 1033 dir1",
+          "301 1 1033 \x03" "CUL"},
+         2},
+        {"same type and name in another language", false, {{1, 1, 0x407, "de"}},
+         {"\"ANICURSORS\" 2 1033 RIFF", "1 1 1031 de", "1 1 1033 a longer image that grows the section",
+          "12 1 1033 dir1", "301 1 1033 \x03" "CUL"},
+         2},
+        {"start over without the old resources", true, {{3, 1, 0, "icon"}}, {"3 1 0 icon"}, 2},
+        {"delete the last resource", false, {{3, 1, 0, nullptr}}, {}, 1},
+    };
+    for (const Session& s : sessions) {
+        SCOPED_TRACE(s.label);
+        ASSERT_TRUE(Apply(path, s.deleteExisting, s.changes));
+        EXPECT_EQ(Contents(path), s.contents);
+        PeImage image;
+        ASSERT_TRUE(image.Parse(ReadAll(path)));
+        EXPECT_EQ(image.m_sections.size(), s.sections);
+        EXPECT_EQ(image.Directory(kPeDirResource).m_nRva != 0, !s.contents.empty());
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"library.cul"});
+        ExpectPefileAgrees(path);
+    }
+    // Without resources the module is the blank one again.
+    EXPECT_EQ(ReadAll(path), MakeBlankDll());
+}
+
+// A module laid out as linkers do it: code, read-only data, resources, relocations; with an
+// installer payload appended and a certificate table pointing at it.
+TestPe LinkedModule(const std::vector<uint8_t>& tree) {
+    TestPe pe;
+    std::vector<uint8_t> code(0x280), rdata(0x140);
+    for (size_t i = 0; i < code.size(); ++i) code[i] = uint8_t(i * 7);
+    for (size_t i = 0; i < rdata.size(); ++i) rdata[i] = uint8_t(i * 13 + 1);
+    // One block of 32-bit fixups in the code page.
+    std::vector<uint8_t> reloc = {0x00, 0x10, 0, 0, 0x30, 0, 0, 0};
+    for (uint16_t i = 0; reloc.size() < 0x30; ++i) {
+        reloc.push_back(uint8_t(i * 8));
+        reloc.push_back(0x30);
+    }
+    pe.sections = {{".text", 0x1000, code, 0, 0x60000020},
+                   {".rdata", 0x2000, rdata},
+                   {".rsrc", 0x3000, tree},
+                   {".reloc", 0x4000, reloc, 0, 0x42000040}};
+    pe.directories[2] = {0x3000, uint32_t(tree.size())};
+    pe.directories[5] = {0x4000, 0x30};
+    pe.trailing = std::vector<uint8_t>(0x300, 0x5A);
+    pe.certificateInTrailing = true;
+    return pe;
+}
+
+std::vector<uint8_t> SectionBytes(const std::vector<uint8_t>& file, const PeSection& s) {
+    return {file.begin() + s.m_nPointerToRawData, file.begin() + s.m_nPointerToRawData + s.m_nSizeOfRawData};
+}
+
+const PeSection* Section(const PeImage& image, const std::string& name) {
+    for (const PeSection& s : image.m_sections)
+        if (s.m_strName == name) return &s;
+    return nullptr;
+}
+
+TEST(ResourceUpdate, RewritesResourcesInPlaceAndMovesOnlyTheRelocations) {
+    TempDir dir;
+    const auto path = dir / "setup.exe";
+    const auto tree = StoredTree({{1, {{1, {0x409}}, {2, {0x409}}}}, {12, {{1, {0x409}}}}}, 0x3000);
+    const std::vector<uint8_t> before = BuildTestPe(LinkedModule(tree));
+    WriteAll(path, before);
+
+    const std::string big(0x1800, 'B');  // the resource section grows past its page
+    ASSERT_TRUE(Apply(path, false, {{14, 7, 0, big.c_str()}}));
+
+    const std::vector<uint8_t> after = ReadAll(path);
+    PeImage was, now;
+    ASSERT_TRUE(was.Parse(before));
+    ASSERT_TRUE(now.Parse(after));
+    ASSERT_EQ(now.m_sections.size(), 4u);
+    for (const char* name : {".text", ".rdata"}) {  // untouched, same place
+        ASSERT_NE(Section(now, name), nullptr);
+        EXPECT_EQ(Section(now, name)->m_nVirtualAddress, Section(was, name)->m_nVirtualAddress);
+        EXPECT_EQ(Section(now, name)->m_nPointerToRawData, Section(was, name)->m_nPointerToRawData);
+        EXPECT_EQ(SectionBytes(after, *Section(now, name)), SectionBytes(before, *Section(was, name))) << name;
+    }
+    const PeSection* reloc = Section(now, ".reloc");
+    const PeSection* rsrc = Section(now, ".rsrc");
+    ASSERT_TRUE(reloc && rsrc);
+    EXPECT_EQ(rsrc->m_nVirtualAddress, 0x3000u);
+    EXPECT_EQ(reloc->m_nVirtualAddress, 0x5000u);
+    EXPECT_EQ(SectionBytes(after, *reloc), SectionBytes(before, *Section(was, ".reloc")));
+    EXPECT_EQ(now.Directory(kPeDirBaseReloc).m_nRva, 0x5000u);
+    EXPECT_EQ(now.Directory(kPeDirBaseReloc).m_nSize, 0x30u);
+    // The payload and the certificate that covered it are gone.
+    EXPECT_EQ(after.size(), now.ImageEnd());
+    EXPECT_EQ(now.Directory(kPeDirSecurity).m_nRva, 0u);
+    EXPECT_EQ(now.Directory(kPeDirSecurity).m_nSize, 0u);
+    EXPECT_EQ(now.m_nSizeOfImage, 0x6000u);
+
+    EXPECT_EQ(Contents(path), (std::vector<std::string>{"1 1 1033 " + std::string(1, '\0'),
+                                                       "1 2 1033 " + std::string(1, '\1'),
+                                                       "12 1 1033 " + std::string(1, '\2'), "14 7 0 " + big}));
+    ExpectPefileAgrees(path);
+}
+
+TEST(ResourceUpdate, AppendsASectionWhenOtherDataFollowsTheResources) {
+    TempDir dir;
+    const auto path = dir / "tool.dll";
+    TestPe pe;
+    pe.sections = {{".text", 0x1000, std::vector<uint8_t>(0x40, 0xC3), 0, 0x60000020},
+                   {".rsrc", 0x2000, StoredTree({{1, {{1, {0}}}}}, 0x2000)},
+                   {".data", 0x3000, std::vector<uint8_t>(0x80, 0x11), 0, 0xC0000040}};
+    pe.directories[2] = {0x2000, uint32_t(pe.sections[1].data.size())};
+    const std::vector<uint8_t> before = BuildTestPe(pe);
+    WriteAll(path, before);
+
+    ASSERT_TRUE(Apply(path, false, {{2, 5, 0, "bitmap"}}));
+    std::vector<uint8_t> after = ReadAll(path);
+    PeImage was, now;
+    ASSERT_TRUE(was.Parse(before));
+    ASSERT_TRUE(now.Parse(after));
+    ASSERT_EQ(now.m_sections.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {  // every old section as it was, the old resources included
+        EXPECT_EQ(now.m_sections[i].m_nVirtualAddress, was.m_sections[i].m_nVirtualAddress);
+        EXPECT_EQ(SectionBytes(after, now.m_sections[i]), SectionBytes(before, was.m_sections[i]));
+    }
+    EXPECT_EQ(now.m_sections[3].m_strName, ".rsrc");
+    EXPECT_EQ(now.m_sections[3].m_nVirtualAddress, 0x4000u);
+    EXPECT_EQ(now.Directory(kPeDirResource).m_nRva, 0x4000u);
+    EXPECT_EQ(Contents(path), (std::vector<std::string>{"1 1 0 " + std::string(1, '\0'), "2 5 0 bitmap"}));
+    ExpectPefileAgrees(path);
+
+    // The appended section is last now: the next update rewrites it in place.
+    ASSERT_TRUE(Apply(path, false, {{2, 6, 0, "another"}}));
+    ASSERT_TRUE(now.Parse(ReadAll(path)));
+    EXPECT_EQ(now.m_sections.size(), 4u);
+    EXPECT_EQ(Contents(path).size(), 3u);
+}
+
+TEST(ResourceUpdate, DiscardOrAFailedCommitLeavesTheFileAsItWas) {
+    TempDir dir;
+    const auto path = dir / "m.dll";
+    // Resources followed by data, and a header with no room for another section entry.
+    TestPe pe;
+    pe.sizeOfHeaders = 0x200;
+    pe.sections = {{".text", 0x1000, std::vector<uint8_t>(0x40, 0xC3), 0, 0x60000020},
+                   {".rsrc", 0x2000, StoredTree({{1, {{1, {0}}}}}, 0x2000)},
+                   {".data", 0x3000, std::vector<uint8_t>(0x80, 0x11), 0, 0xC0000040}};
+    pe.directories[2] = {0x2000, uint32_t(pe.sections[1].data.size())};
+    pe.trailing = {'t', 'a', 'i', 'l'};
+    const std::vector<uint8_t> original = BuildTestPe(pe);
+    WriteAll(path, original);
+
+    ResourceUpdateHandle update = CallBeginUpdateResource(path, false);
+    ASSERT_NE(update, nullptr);
+    ASSERT_TRUE(CallUpdateResource(update, 1, 2, 0, "x", 1));
+    EXPECT_TRUE(CallEndUpdateResource(update, true));
+    EXPECT_EQ(ReadAll(path), original);
+
+    update = CallBeginUpdateResource(path, false);
+    ASSERT_NE(update, nullptr);
+    ASSERT_TRUE(CallUpdateResource(update, 1, 2, 0, "x", 1));
+    EXPECT_FALSE(CallEndUpdateResource(update, false));
+    EXPECT_EQ(ReadAll(path), original);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"m.dll"});
+}
+
+TEST(ResourceUpdate, CommitThroughASymbolicLinkRewritesTheLinkedFile) {
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    WriteAll(dir / "real" / "m.dll", MakeBlankDll());
+    fs::create_symlink("real/m.dll", dir / "link.dll");
+    ASSERT_TRUE(Apply(dir / "link.dll", false, {{1, 1, 0, "through the link"}}));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.dll"));
+    EXPECT_EQ(Contents(dir / "real" / "m.dll"), std::vector<std::string>{"1 1 0 through the link"});
+    EXPECT_EQ(FilesIn(dir / "real"), std::vector<std::string>{"m.dll"});
+}
+
+TEST(ResourceUpdate, BeginRefusesModulesItCannotRewrite) {
+    TempDir dir;
+    NeModuleWriter ne(NeLibraryHeader(), 0x90, 10);
+    std::vector<uint8_t> neModule;
+    ASSERT_TRUE(ne.Build(neModule));
+
+    RawTree damaged(0x200);  // a type whose subtree lies outside the file
+    damaged.Directory(0, 0, 1, {{1, 0x8000F000}});
+    std::vector<uint8_t> truncated = MakeBlankDll();
+    truncated.resize(0x300);  // the code section's data is cut off
+
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> bytes;  // empty: no file
+        bool deleteExisting;
+        bool accepted;
+    } cases[] = {
+        {"no file", {}, false, false},
+        {"an NE module", neModule, false, false},
+        {"a text file", {'h', 'e', 'l', 'l', 'o'}, false, false},
+        {"a damaged resource tree that a rewrite would lose", PeWithTree(damaged.bytes()), false, false},
+        {"the same when its resources are to be replaced", PeWithTree(damaged.bytes()), true, true},
+        {"section data missing from the file", truncated, false, false},
+        {"the blank module", MakeBlankDll(), false, true},
+    };
+    for (const Case& c : cases) {
+        const auto path = dir / "module.dll";
+        fs::remove(path);
+        if (!c.bytes.empty()) WriteAll(path, c.bytes);
+        ResourceUpdateHandle update = CallBeginUpdateResource(path, c.deleteExisting);
+        EXPECT_EQ(update != nullptr, c.accepted) << c.label;
+        if (update) {
+            EXPECT_TRUE(CallEndUpdateResource(update, true));
+        }
+    }
+}
+
+TEST(ResourceUpdate, WrappersRefuseMisuseAndStopAfterUnload) {
+    EXPECT_FALSE(CallUpdateResource(nullptr, 1, 1, 0, "x", 1));
+    EXPECT_FALSE(CallEndUpdateResource(nullptr, false));
+
+    TempDir dir;
+    const auto path = dir / "m.dll";
+    WriteAll(path, MakeBlankDll());
+    ResourceUpdateHandle update = CallBeginUpdateResource(path, false);
+    ASSERT_NE(update, nullptr);
+    EXPECT_FALSE(CallUpdateResource(update, 1, 1, 0, nullptr, 4));  // no data but a size
+    EXPECT_TRUE(CallUpdateResource(update, 1, 1, 0, "", 0));         // an empty resource
+    EXPECT_TRUE(CallEndUpdateResource(update, false));
+    EXPECT_EQ(Contents(path), std::vector<std::string>{"1 1 0 "});
+
+    // After the exit routine every wrapper fails and nothing is loaded again (in a child process,
+    // so that the other tests keep the interface).
+    EXPECT_EXIT(
+        {
+            const bool wasLoaded = UnloadResourceUpdateApi();
+            LoadResourceUpdateApi();
+            const bool refused = CallBeginUpdateResource(path, false) == nullptr;
+            std::exit(wasLoaded && refused && !UnloadResourceUpdateApi() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
