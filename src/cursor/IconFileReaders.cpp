@@ -65,11 +65,11 @@ bool ReadIconFileImages(const std::filesystem::path& path, IcoCurObjectList* rec
             const int entryDepth = entry.hotSpotX * entry.hotSpotY;
             record->m_nDepth = type == kIconFileType && IsDepth(entryDepth) ? entryDepth : image.GetBitCount();
 
-            PackedDib dib = CreateDib(image.m_nWidth, image.m_nHeight, 32);
-            if (!dib) return false;
+            PackedDib dib;
             const IconBitmaps& icon = record->m_hIcon;
-            const bool filled = icon.mask.IsMonochrome() ? orv::seam::ImageAndMaskToDib32(icon.colour, icon.mask, dib)
-                                                         : orv::seam::ImageAndAlphaToDib32(icon.colour, icon.mask, dib);
+            const bool filled = icon.mask.IsMonochrome()
+                                    ? orv::seam::ImageAndMaskToDib32(icon.colour, icon.mask, dib)
+                                    : orv::seam::ImageAndAlphaToDib32(icon.colour, icon.mask, dib, true);
             if (!filled) return false;
             record->m_dib.Attach(std::move(dib));
 
