@@ -65,12 +65,15 @@ bool ReadCurIcoFromMemory(const uint8_t* data, size_t size, IconImageList& image
     CursorFileHeader header;
     if (!ReadCursorFileHeader(data, size, header)) return false;
     if (type) *type = header.type;
+    uint64_t built = 0;
     try {
         for (uint16_t i = 0; i < header.count; ++i) {
             const CursorDirEntry entry =
                 ReadCursorDirEntry(data + kCursorDirHeaderBytes + kCursorDirEntryBytes * size_t{i});
             auto image = std::make_unique<CIconImage>();
             if (!ReadCursorDirImage(data, size, header.type, entry, *image)) return false;
+            built += image->m_dwResourceSize;
+            if (built > orv::kMaxDecodedCursorBytes) return false;
             images.push_back(std::move(image));
         }
     } catch (const std::bad_alloc&) {

@@ -53,8 +53,8 @@ bool ReadCursorDirImage(const uint8_t* data, size_t size, uint16_t type, const C
                         CIconImage& image);
 
 // Reads every image of a file in directory order and appends them to `images`. False (the load
-// error) for a bad header or at the first image that does not read; the images read before it
-// stay appended. `type` receives the file's type when the header is good.
+// error) for a bad header, at the first image that does not read, or when the images would
+// exceed kMaxDecodedCursorBytes; the images read before stay appended. `type` receives the file's type when the header is good.
 bool ReadCurIcoFromMemory(const uint8_t* data, size_t size, IconImageList& images, uint16_t* type = nullptr);
 bool ReadCurIcoFile(const std::filesystem::path& path, IconImageList& images, uint16_t* type = nullptr);
 

@@ -88,12 +88,13 @@ TEST(IconFileReaders, PngEntriesAndShortFiles) {
     EXPECT_GT(transparent, 0);
     EXPECT_GT(half, 0);
 
-    // The last bytes of the mask missing: converted with zeros in their place.
+    // An image whose bytes end early is refused, not padded: a small file must not be able to
+    // ask for large images.
     auto cut = BuildCurIco(1, {IconEntry(16, 4)});
     cut.resize(cut.size() - 10);
     orvtest::WriteAll(dir / "cut.ico", cut);
     IcoCurObjectList cutRecords;
-    EXPECT_TRUE(ReadIconFileImages(dir / "cut.ico", &cutRecords));
+    EXPECT_FALSE(ReadIconFileImages(dir / "cut.ico", &cutRecords));
 }
 
 TEST(IconFileReaders, FailuresAndCounts) {
