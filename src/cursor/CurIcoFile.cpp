@@ -89,21 +89,9 @@ bool ReadCurIcoFile(const std::filesystem::path& path, IconImageList& images, ui
 }
 
 void SortFormats(IconImageList& images) {
-    if (images.size() < 2) return;
-    auto before = [](const CIconImage& a, const CIconImage& b) {
-        if (a.GetBitCount() != b.GetBitCount()) return a.GetBitCount() > b.GetBitCount();
-        if (a.m_nWidth != b.m_nWidth) return a.m_nWidth > b.m_nWidth;
-        return a.m_nHeight > b.m_nHeight;
-    };
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (size_t i = 0; i + 1 < images.size(); ++i) {
-            if (before(*images[i + 1], *images[i])) {
-                std::swap(images[i], images[i + 1]);
-                swapped = true;
-            }
-        }
-    }
+    SortFormatList(images, [](const std::unique_ptr<CIconImage>& image) {
+        return std::tuple(image->GetBitCount(), image->m_nWidth, image->m_nHeight);
+    });
 }
 
 bool WriteCurToMemory(std::vector<uint8_t>& out, std::span<const CIconImage* const> images) {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cursor/IconImage.h"
@@ -60,6 +62,19 @@ bool ReadCurIcoFile(const std::filesystem::path& path, IconImageList& images, ui
 
 // Formats of a static cursor stay sorted by bit depth descending, then width descending, then
 // height descending; repeated passes of adjacent swaps, so equal formats keep their order.
+// `key` gives {depth, width, height} of an element, so any list of formats sorts the same way.
+template <typename List, typename Key>
+void SortFormatList(List& list, Key key) {
+    for (bool swapped = list.size() > 1; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < list.size(); ++i) {
+            if (key(list[i + 1]) > key(list[i])) {
+                std::swap(list[i], list[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+}
 void SortFormats(IconImageList& images);
 
 // Appends a cursor file of the images to `out`: header {0, 2, n}, the entries with hot spots and
