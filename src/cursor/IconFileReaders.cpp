@@ -44,8 +44,10 @@ bool ReadIconFileImages(const std::filesystem::path& path, IcoCurObjectList* rec
             if (!image.ToBitmaps(record->m_hIcon.colour, record->m_hIcon.mask)) return false;
             record->m_nWidth = image.m_nWidth;
             record->m_nHeight = image.m_nHeight;
-            const int entryDepth = entry.hotSpotX * entry.hotSpotY;
-            record->m_nDepth = type == kIconFileType && IsDepth(entryDepth) ? entryDepth : image.GetBitCount();
+            const uint32_t entryDepth = uint32_t{entry.hotSpotX} * entry.hotSpotY;
+            record->m_nDepth = type == kIconFileType && entryDepth <= 32 && IsDepth(static_cast<int>(entryDepth))
+                                   ? static_cast<int>(entryDepth)
+                                   : image.GetBitCount();
 
             PackedDib dib;
             const IconBitmaps& icon = record->m_hIcon;
