@@ -1,7 +1,7 @@
 #include "formats/ImageLoading.h"
 
 #include "formats/GifRead.h"
-#include "formats/ImageCoreBridge.h"
+#include "image/CropCanvas.h"
 #include "formats/ImageLoadGlobals.h"
 #include "formats/Jpeg2000File.h"
 #include "formats/JpegFile.h"
@@ -32,7 +32,7 @@ PackedDib ReadGifIntoCdib(const std::filesystem::path& path, CDIB& target, CPsdL
     target.Attach(std::move(dib));
     target.BuildRgbTable(target.m_nColorBits);
     if (target.GetBitCount() == 8 && target.m_nTransparentIndex != -1) {
-        PackedDib alpha = orv::ExpandToAlpha32(target.m_hDIB, target.m_nTransparentIndex);
+        PackedDib alpha = ExpandDib8ToAlpha32(target.m_hDIB, target.m_nTransparentIndex);
         if (alpha) return alpha;
     }
     return std::move(target.m_hDIB);
