@@ -4,8 +4,13 @@
 // Macintosh icon files, cursor libraries (.cul) and program modules. The readers are silent: a
 // file that can't be read adds nothing.
 
+#include <cstddef>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
+#include "cursor/CurIcoFile.h"
+#include "cursor/CursorFileIo.h"
 #include "library/ModuleCursors.h"
 
 // One static group holding every image of an .ico or .cur file, without hot spots. A file whose
@@ -30,3 +35,42 @@ void LoadAniFileFrames(IconGroupArray& array, const std::filesystem::path& path)
 int LoadCursorsFromFile(IconGroupArray& array, const std::filesystem::path& path);
 // The same for the images of icon lists: .ani, .cur, .ico, and the icons of the modules.
 int LoadFileImagesIntoArray(IconGroupArray& array, const std::filesystem::path& path);
+
+// The editable formats of a cursor (anything with the fields of CCursorObject: bit depth, width,
+// height, the image in resource form and UpdateIconImage to refresh it) are given as a list of
+// pointers or owning pointers.
+
+// Writes the formats, in the order given, as one static cursor file with their hot spots: each
+// format's resource form is refreshed from its bitmaps first. False for an empty list, a format
+// whose image can't be made, or a failed write; the file is replaced only when complete.
+template <class Formats>
+bool WriteCurFile(const Formats& formats, const std::filesystem::path& path) {
+    if (std::size(formats) == 0) return false;
+    std::vector<const CIconImage*> images;
+    for (const auto& format : formats) {
+        format->UpdateIconImage();
+        images.push_back(&format->m_iconImage);
+    }
+    std::vector<uint8_t> bytes;
+    return WriteCurToMemory(bytes, images) && orv::SaveCursorFileBytes(path, bytes);
+}
+
+// Sorts the formats in place: bit depth descending, then width descending, then height
+// descending; equal formats keep their order.
+template <class Formats>
+void SortIconGroupFormats(Formats& formats) {
+    auto before = [](const auto& a, const auto& b) {
+        if (a->m_nBitCount != b->m_nBitCount) return a->m_nBitCount > b->m_nBitCount;
+        if (a->m_nWidth != b->m_nWidth) return a->m_nWidth > b->m_nWidth;
+        return a->m_nHeight > b->m_nHeight;
+    };
+    for (bool swapped = std::size(formats) > 1; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < std::size(formats); ++i) {
+            if (before(formats[i + 1], formats[i])) {
+                std::swap(formats[i], formats[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+}

@@ -217,3 +217,49 @@ TEST(AnyFileCursors, IcotoolReadsCursorsTakenFromALibrary) {
     }
     EXPECT_FALSE(std::getline(lines, line)) << line;
 }
+
+namespace {
+
+// The fields of an editable format that the cursor file writer and the sort use.
+struct Format {
+    int m_nBitCount = 0, m_nWidth = 0, m_nHeight = 0;
+    CIconImage m_iconImage;
+    int refreshed = 0;
+    void UpdateIconImage() { ++refreshed; }
+};
+
+std::unique_ptr<Format> MakeFormat(int bits, int w, int h) {
+    auto f = std::make_unique<Format>();
+    f->m_nBitCount = bits, f->m_nWidth = w, f->m_nHeight = h;
+    f->m_iconImage.CopyFrom(*cursortest::MakeImage(w, h, bits, uint32_t(bits + w), uint16_t(w - 1), 1));
+    return f;
+}
+
+}  // namespace
+
+TEST(AnyFileCursors, FormatsSortAndWriteAsOneCursorFile) {
+    std::vector<std::unique_ptr<Format>> formats;
+    formats.push_back(MakeFormat(8, 32, 32));
+    formats.push_back(MakeFormat(32, 16, 16));
+    formats.push_back(MakeFormat(32, 48, 48));
+    formats.push_back(MakeFormat(32, 16, 16));
+    const Format* firstSmall = formats[1].get();
+    SortIconGroupFormats(formats);
+    std::vector<std::string> order;
+    for (const auto& f : formats) order.push_back(std::to_string(f->m_nBitCount) + "/" + std::to_string(f->m_nWidth));
+    EXPECT_EQ(order, (std::vector<std::string>{"32/48", "32/16", "32/16", "8/32"}));
+    EXPECT_EQ(formats[1].get(), firstSmall);  // equal formats keep their order
+
+    TempDir dir;
+    EXPECT_FALSE(WriteCurFile(std::vector<Format*>{}, dir / "none.cur"));
+    EXPECT_FALSE(fs::exists(dir / "none.cur"));
+    ASSERT_TRUE(WriteCurFile(formats, dir / "formats.cur"));
+    IconGroupArray back;
+    LoadCursorFileFormats(back, dir / "formats.cur");
+    ASSERT_EQ(back.size(), formats.size());
+    for (size_t i = 0; i < formats.size(); ++i) {
+        EXPECT_EQ(formats[i]->refreshed, 1);
+        EXPECT_EQ(cursortest::BlockBytes(*back[i]->GetImage(0)), cursortest::BlockBytes(formats[i]->m_iconImage));
+        EXPECT_EQ(back[i]->GetImage(0)->m_wHotSpotX, formats[i]->m_nWidth - 1);
+    }
+}
