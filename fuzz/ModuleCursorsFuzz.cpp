@@ -17,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ModuleReadResult result = ReadModuleCursors(cursors, bytes);
     if ((result == ModuleReadResult::Cursors) != !cursors.empty()) __builtin_trap();
     if (cursors.empty()) return 0;
+    // Far below the readers' memory limit, so that the second reading is not cut short by it.
+    uint64_t imageBytes = 0;
+    for (const auto& group : cursors)
+        for (const auto& image : group->m_arrImages) imageBytes += image->m_dwResourceSize;
+    if (imageBytes > (uint64_t{64} << 20)) return 0;
 
     std::vector<uint8_t> library;
     if (!orv::BuildCursorLibraryNe(orv::GroupPointers(cursors), library)) return 0;

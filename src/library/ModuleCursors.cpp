@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -95,6 +96,26 @@ bool ReadResourceImage(std::span<const uint8_t> data, bool cursor, uint16_t bitC
     return true;
 }
 
+// Images of one reading, counted as they are made: a small module whose directories name the
+// same large image over and over must not take all memory. Far above any real library.
+constexpr uint64_t kMaxModuleImageBytes = uint64_t{512} << 20;
+
+class ImageBudget {
+public:
+    bool Take(uint64_t bytes) {
+        if (bytes > kMaxModuleImageBytes - m_used) {
+            m_used = kMaxModuleImageBytes;
+            return false;
+        }
+        m_used += bytes;
+        return true;
+    }
+    bool Spent() const { return m_used >= kMaxModuleImageBytes; }
+
+private:
+    uint64_t m_used = 0;
+};
+
 // A group read from a module, with the key that orders it among the module's groups.
 struct KeyedGroup {
     int key = 0;
@@ -128,15 +149,17 @@ ModuleReadResult ReadNe(const NeResources& ne, const ModuleKinds& kinds, IconGro
     }
 
     // Directory entries name their images by resource number; the first image of a number counts.
+    ImageBudget budget;
     std::map<uint16_t, std::unique_ptr<CIconImage>> images;
-    for (size_t i = 0; i < imageRecords.size(); ++i) {
+    for (size_t i = 0; i < imageRecords.size() && !budget.Spent(); ++i) {
         const NeResource& r = *imageRecords[i];
         progress.Step(i + 1, imageRecords.size());
         if (r.m_name.IsText() || images.count(r.m_name.Id())) continue;
         const std::span<const uint8_t> data = ne.Data(r);
         auto image = std::make_unique<CIconImage>();
         // Given no size, only plain bitmaps are taken, not PNG streams.
-        if (!data.empty() && image->ReadFromMemory(data.data(), data.size(), 0, 0))
+        if (!data.empty() && image->ReadFromMemory(data.data(), data.size(), 0, 0) &&
+            budget.Take(image->m_dwResourceSize))
             images.emplace(r.m_name.Id(), std::move(image));
     }
 
@@ -145,19 +168,22 @@ ModuleReadResult ReadNe(const NeResources& ne, const ModuleKinds& kinds, IconGro
         names = ReadCountedNames(bytes, ne.ResidentNamesOffset() + 4, bytes.size(), true);
 
     std::vector<KeyedGroup> found;
-    for (size_t d = 0; d < directories.size(); ++d) {
+    for (size_t d = 0; d < directories.size() && !budget.Spent(); ++d) {
         const std::span<const uint8_t> dir = ne.Data(*directories[d]);
         uint16_t count = 0;
         if (!ReadLe16(dir, 4, count) || count == 0) continue;
         auto group = std::make_unique<CIconGroup>();
         uint8_t lastReserved = 0;
+        std::set<uint16_t> taken;  // an image named twice in one directory is added once
         for (uint32_t j = 0; j < count && FitsIn(dir, 6 + 14 * uint64_t(j), 14); ++j) {
             const uint64_t entry = 6 + 14 * uint64_t(j);
             uint16_t id = 0;
             ReadLe8(dir, entry + 3, lastReserved);
             ReadLe16(dir, entry + 12, id);
             auto it = images.find(id);
-            if (it != images.end()) group->AddImage(*it->second);
+            if (it == images.end() || !taken.insert(id).second) continue;
+            if (!budget.Take(it->second->m_dwResourceSize)) break;
+            group->AddImage(*it->second);
         }
         if (group->m_arrImages.empty()) continue;
         // An icon directory whose last entry is marked holds the frames of an animated icon.
@@ -196,8 +222,10 @@ std::multimap<uint16_t, const PeResource*> NumberedResources(const PeResources& 
 
 // A group resource's images: for each directory entry, every language of the image it names.
 std::unique_ptr<CIconGroup> ReadPeGroup(const PeResources& pe, std::span<const uint8_t> dir, bool cursors,
-                                        const std::multimap<uint16_t, const PeResource*>& imageResources) {
+                                        const std::multimap<uint16_t, const PeResource*>& imageResources,
+                                        ImageBudget& budget) {
     std::unique_ptr<CIconGroup> group;
+    std::set<const PeResource*> taken;  // an image named twice in one directory is added once
     uint16_t count = 0;
     ReadLe16(dir, 4, count);
     for (uint32_t j = 0; j < count && FitsIn(dir, 6 + 14 * uint64_t(j), 14); ++j) {
@@ -208,8 +236,10 @@ std::unique_ptr<CIconGroup> ReadPeGroup(const PeResources& pe, std::span<const u
         const auto range = imageResources.equal_range(id);
         for (auto it = range.first; it != range.second; ++it) {
             const PeResource& r = *it->second;
+            if (!taken.insert(&r).second) continue;
             CIconImage image;
             if (!ReadResourceImage(pe.Data(r), cursors, bitCount, image)) continue;
+            if (!budget.Take(image.m_dwResourceSize)) return group;
             if (cursors) {
                 image.m_nResourceId = r.m_name.Id();
                 image.m_nResourceLanguage = r.m_nLanguage;
@@ -248,14 +278,16 @@ ModuleReadResult ReadPeCursors(const PeResources& pe, IconGroupArray& array) {
         if (key >= 1 && size_t(key) <= names.size()) group.m_strName = names[size_t(key) - 1];
     };
 
+    ImageBudget budget;
     std::vector<KeyedGroup> found;
     for (const PeResource* r : groupResources) {
         progress.Step(++done, total);
+        if (budget.Spent()) break;
         const int key = keyOf(*r);
         const std::span<const uint8_t> dir = pe.Data(*r);
         uint16_t type = 0;
         if (!ReadLe16(dir, 2, type) || type != 2) continue;
-        std::unique_ptr<CIconGroup> group = ReadPeGroup(pe, dir, true, images);
+        std::unique_ptr<CIconGroup> group = ReadPeGroup(pe, dir, true, images, budget);
         if (!group) continue;
         SetResourceFields(*group, *r);
         nameOf(*group, key);
@@ -263,6 +295,7 @@ ModuleReadResult ReadPeCursors(const PeResources& pe, IconGroupArray& array) {
     }
     for (const PeResource* r : animated) {
         progress.Step(++done, total);
+        if (budget.Spent()) break;
         const int key = keyOf(*r);
         const std::span<const uint8_t> data = pe.Data(*r);
         auto group = std::make_unique<CIconGroup>();
@@ -273,6 +306,9 @@ ModuleReadResult ReadPeCursors(const PeResources& pe, IconGroupArray& array) {
                                rate) ||
             group->m_arrImages.empty())
             continue;
+        uint64_t frameBytes = 0;
+        for (const auto& frame : group->m_arrImages) frameBytes += frame->m_dwResourceSize;
+        if (!budget.Take(frameBytes)) break;
         nameOf(*group, key);
         found.push_back({key, std::move(group)});
     }
@@ -292,6 +328,7 @@ ModuleReadResult ReadPeIcons(const PeResources& pe, IconGroupArray& array) {
     const std::vector<std::string> names = ReadPeNames(pe);
 
     LoadingScope progress;
+    ImageBudget budget;
     std::vector<KeyedGroup> found;
     size_t index = 0;  // numbered group resources met so far, those without images included
     for (size_t i = 0; i < groupResources.size(); ++i) {
@@ -299,7 +336,8 @@ ModuleReadResult ReadPeIcons(const PeResources& pe, IconGroupArray& array) {
         const PeResource& r = *groupResources[i];
         if (r.m_name.IsText()) continue;
         const size_t position = index++;
-        std::unique_ptr<CIconGroup> group = ReadPeGroup(pe, pe.Data(r), false, images);
+        if (budget.Spent()) break;
+        std::unique_ptr<CIconGroup> group = ReadPeGroup(pe, pe.Data(r), false, images, budget);
         if (!group) continue;
         if (position < names.size()) group->m_strName = names[position];
         found.push_back({int(found.size()), std::move(group)});

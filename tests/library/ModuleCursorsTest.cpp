@@ -191,7 +191,7 @@ TEST(ModuleCursors, NeDirectoriesNameTheirImagesByNumber) {
         {{1, 9, damaged},
          {1, 5, i5},
          {1, 3, i3},
-         {12, 1, Directory(2, {Entry(16, 4, 0, 3), Entry(16, 4, 0, 5)})},
+         {12, 1, Directory(2, {Entry(16, 4, 0, 3), Entry(16, 4, 0, 5), Entry(16, 4, 0, 3)})},
          {12, 2, Directory(2, {Entry(16, 4, 0, 9), Entry(16, 4, 0, 5)})},
          {12, 3, Directory(2, {Entry(16, 4, 0, 9)})}},
         {3, 'c', 'u', 'l', 1, 'x', 1, '@', 1, 'z', 0});
@@ -199,7 +199,7 @@ TEST(ModuleCursors, NeDirectoriesNameTheirImagesByNumber) {
     ASSERT_EQ(ReadModuleCursors(array, bytes), ModuleReadResult::Cursors);
     ASSERT_EQ(array.size(), 2u);  // the third names only the damaged image
     EXPECT_EQ(array[0]->m_strName, "x");
-    ASSERT_EQ(array[0]->GetImageCount(), 2);
+    ASSERT_EQ(array[0]->GetImageCount(), 2);  // an image named twice is taken once
     EXPECT_EQ(cursortest::BlockBytes(*array[0]->GetImage(0)), i3);
     EXPECT_EQ(cursortest::BlockBytes(*array[0]->GetImage(1)), i5);
     EXPECT_EQ(array[1]->m_strName, "");  // "@" marks a cursor without a name
@@ -211,7 +211,7 @@ TEST(ModuleCursors, ProgramCursorsKeepTheirResourceNamesAndLanguages) {
     const auto small = Block(16, 4, 1), large = Block(32, 32, 2);
     const std::vector<uint8_t> bytes = PeModule({
         {12, "HAND", 0x407, Directory(2, {Entry(16, 4, 0, 7)})},
-        {12, 200, 0x409, Directory(2, {Entry(32, 32, 0, 8), Entry(16, 4, 0, 99)})},
+        {12, 200, 0x409, Directory(2, {Entry(32, 32, 0, 8), Entry(16, 4, 0, 99), Entry(32, 32, 0, 8)})},
         {1, 7, 0x407, WithHotSpot(3, 4, small)},
         {1, 8, 0x409, WithHotSpot(31, 0, large)},
     });
@@ -231,7 +231,7 @@ TEST(ModuleCursors, ProgramCursorsKeepTheirResourceNamesAndLanguages) {
     const CIconGroup& second = *array[1];
     EXPECT_EQ(second.m_strResourceName, "");
     EXPECT_EQ(second.m_nResourceId, 200);
-    ASSERT_EQ(second.GetImageCount(), 1);  // image 99 does not exist
+    ASSERT_EQ(second.GetImageCount(), 1);  // image 99 does not exist, image 8 is taken once
     EXPECT_EQ(cursortest::BlockBytes(*second.GetImage(0)), large);
     EXPECT_EQ(second.GetImage(0)->m_wHotSpotX, 31);
 }
