@@ -49,16 +49,17 @@ void ReadIconFile(IconGroupArray& array, const fs::path& path, bool hotSpots, bo
         IconImageList images;
         const bool complete = ReadIconFileImages(path, hotSpots, images);
         if (perImage) {
-            for (const auto& image : images) {
+            for (auto& image : images) {
                 auto group = std::make_unique<CIconGroup>();
-                group->AddImage(*image);
+                group->m_arrImages.push_back(std::move(image));
                 array.push_back(std::move(group));
             }
             return;
         }
         if (!complete || images.empty()) return;
         auto group = std::make_unique<CIconGroup>();
-        for (const auto& image : images) group->AddImage(*image);
+        group->m_arrImages = std::move(images);
+        SortIconGroupImages(*group);
         array.push_back(std::move(group));
     } catch (const std::bad_alloc&) {
     }

@@ -116,6 +116,12 @@ private:
     uint64_t m_used = 0;
 };
 
+// Appends a copy of the image to the group, unsorted (see SortIconGroupImages).
+void AppendCopy(CIconGroup& group, const CIconImage& image) {
+    auto copy = std::make_unique<CIconImage>();
+    if (copy->CopyFrom(image)) group.m_arrImages.push_back(std::move(copy));
+}
+
 // A group read from a module, with the key that orders it among the module's groups.
 struct KeyedGroup {
     int key = 0;
@@ -183,9 +189,10 @@ ModuleReadResult ReadNe(const NeResources& ne, const ModuleKinds& kinds, IconGro
             auto it = images.find(id);
             if (it == images.end() || !taken.insert(id).second) continue;
             if (!budget.Take(it->second->m_dwResourceSize)) break;
-            group->AddImage(*it->second);
+            AppendCopy(*group, *it->second);
         }
         if (group->m_arrImages.empty()) continue;
+        SortIconGroupImages(*group);
         // An icon directory whose last entry is marked holds the frames of an animated icon.
         if (!kinds.cursors && lastReserved == 1) group->m_bAnimated = true;
         if (d < names.size() && names[d] != "@") group->m_strName = names[d];
@@ -239,15 +246,19 @@ std::unique_ptr<CIconGroup> ReadPeGroup(const PeResources& pe, std::span<const u
             if (!taken.insert(&r).second) continue;
             CIconImage image;
             if (!ReadResourceImage(pe.Data(r), cursors, bitCount, image)) continue;
-            if (!budget.Take(image.m_dwResourceSize)) return group;
+            if (!budget.Take(image.m_dwResourceSize)) {
+                if (group) SortIconGroupImages(*group);
+                return group;
+            }
             if (cursors) {
                 image.m_nResourceId = r.m_name.Id();
                 image.m_nResourceLanguage = r.m_nLanguage;
             }
             if (!group) group = std::make_unique<CIconGroup>();
-            group->AddImage(image);
+            AppendCopy(*group, image);
         }
     }
+    if (group) SortIconGroupImages(*group);
     return group;
 }
 
@@ -426,4 +437,14 @@ ModuleReadResult ReadModuleCursors(IconGroupArray& array, std::vector<uint8_t> b
 
 ModuleReadResult ReadModuleIcons(IconGroupArray& array, std::vector<uint8_t> bytes) {
     return ReadFromBytes(array, std::move(bytes), kIconKinds);
+}
+
+void SortIconGroupImages(CIconGroup& group) {
+    group.m_arrDisplayOrder.clear();
+    std::stable_sort(group.m_arrImages.begin(), group.m_arrImages.end(), [](const auto& a, const auto& b) {
+        const int da = IconGroupDepth(*a), db = IconGroupDepth(*b);
+        if (da != db) return da < db;
+        if (a->m_nWidth != b->m_nWidth) return a->m_nWidth > b->m_nWidth;
+        return a->m_nHeight > b->m_nHeight;
+    });
 }

@@ -37,3 +37,8 @@ ModuleReadResult LoadModuleIcons(IconGroupArray& array, const std::filesystem::p
 // The same from a module's bytes.
 ModuleReadResult ReadModuleCursors(IconGroupArray& array, std::vector<uint8_t> bytes);
 ModuleReadResult ReadModuleIcons(IconGroupArray& array, std::vector<uint8_t> bytes);
+
+// The order CIconGroup::SortImages gives (depth ascending, then width and height descending,
+// equal images in their order) in one stable sort: the readers append all images of a group and
+// sort once, where adding them one by one through AddImage would sort once per image.
+void SortIconGroupImages(CIconGroup& group);

@@ -274,3 +274,18 @@ TEST(ModuleCursors, IconsOfModules) {
     EXPECT_EQ(neIcons[0]->GetImageCount(), 2);
     EXPECT_FALSE(neIcons[1]->m_bAnimated);
 }
+
+TEST(ModuleCursors, OneSortGivesTheOrderOfAddingImagesOneByOne) {
+    const std::vector<ImageSpec> specs = {{16, 16, 4},  {32, 32, 32}, {16, 16, 32}, {48, 48, 8}, {32, 32, 1},
+                                          {32, 32, 4},  {32, 32, 24}, {48, 48, 32}, {16, 16, 4}, {32, 16, 8},
+                                          {32, 32, 32}, {24, 24, 24}};
+    CIconGroup oneByOne, sortedOnce;
+    uint32_t seed = 1;
+    for (const ImageSpec& s : specs) {
+        auto image = cursortest::MakeImage(s.w, s.h, s.bits, seed++);
+        oneByOne.AddImage(*image);
+        sortedOnce.m_arrImages.push_back(std::move(image));
+    }
+    SortIconGroupImages(sortedOnce);
+    EXPECT_EQ(DescribeGroup(sortedOnce), DescribeGroup(oneByOne));
+}
