@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The Macintosh icon files the icon readers hand on, told by their extension.
+// Macintosh icon files, told by their extension.
 bool IsMacIconFile(const fs::path& path) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });

@@ -1,8 +1,9 @@
 #pragma once
 // Every cursor or icon a file holds, read into new CIconGroup objects appended to the caller's
 // array (never removing any): icon and cursor files (.ico, .cur), animated cursors (.ani),
-// Macintosh icon files, cursor libraries (.cul) and program modules. The readers are silent: a
-// file that can't be read adds nothing.
+// cursor libraries (.cul) and program modules. The readers are silent: a file that can't be read
+// adds nothing. Macintosh icon files ("icns", "rsc") belong to the Macintosh icon readers: the
+// icon file readers here leave them alone.
 
 #include <cstddef>
 #include <filesystem>
@@ -13,9 +14,8 @@
 #include "cursor/CursorFileIo.h"
 #include "library/ModuleCursors.h"
 
-// One static group holding every image of an .ico or .cur file, without hot spots. A file whose
-// extension is "icns" or "rsc" goes to the Macintosh icon reader instead. Nothing is appended
-// when an image can't be read.
+// One static group holding every image of an .ico or .cur file, without hot spots; nothing for a
+// Macintosh icon file. Nothing is appended when an image can't be read.
 void LoadIconFileGroup(IconGroupArray& array, const std::filesystem::path& path);
 // The same, one static group per image; at an image that can't be read the reading stops and the
 // groups already made stay.
