@@ -136,7 +136,12 @@ void RunBeside(benchmark::State& state, const std::map<std::string, double>& too
     if (!missing.empty()) state.SetLabel("no ratio: " + missing);
 }
 
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Q(const fs::path& p) {
+    std::string quoted(1, '\'');
+    quoted += p.string();
+    quoted += '\'';
+    return quoted;
+}
 
 // Reading decodes every image to 32 bits with alpha, as a reader that shows them must.
 void Read256FormatIcon(benchmark::State& state) {
