@@ -9,6 +9,7 @@
 #include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
 #include "cursor/CursorFileIo.h"
+#include "formats/IcnsFile.h"
 #include "platform/core/BusyCursor.h"
 #include "util/FileTypes.h"
 
@@ -21,6 +22,37 @@ bool IsMacIconFile(const fs::path& path) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".icns" || ext == ".rsc";
+}
+
+// The icon families of a Macintosh icon file (an .icns file, a resource fork, a MacBinary file):
+// with `perImage` one static group per image of the first family, in the order of its elements;
+// otherwise one group per family holding all its images, flagged animated as the family readers
+// have always made them.
+void ReadMacIconFile(IconGroupArray& array, const fs::path& path, bool perImage) {
+    try {
+        std::vector<std::vector<IcnsIconImage>> families;
+        ReadMacIconFamilies(path.string(), nullptr, families);
+        for (const std::vector<IcnsIconImage>& family : families) {
+            auto group = std::make_unique<CIconGroup>();
+            group->m_bAnimated = !perImage;
+            for (const IcnsIconImage& element : family) {
+                auto image = std::make_unique<CIconImage>();
+                if (!image->FromIconResource(element.resource.data(), element.resource.size())) continue;
+                if (perImage) {
+                    auto single = std::make_unique<CIconGroup>();
+                    single->m_arrImages.push_back(std::move(image));
+                    array.push_back(std::move(single));
+                } else {
+                    group->m_arrImages.push_back(std::move(image));
+                }
+            }
+            if (perImage) break;
+            if (group->m_arrImages.empty()) continue;
+            SortIconGroupImages(*group);
+            array.push_back(std::move(group));
+        }
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // Reads the images of an .ico or .cur file in directory order into `images`; stops at the first
@@ -101,13 +133,17 @@ public:
 }  // namespace
 
 void LoadIconFileGroup(IconGroupArray& array, const fs::path& path) {
-    if (IsMacIconFile(path)) return;
-    ReadIconFile(array, path, false, false);
+    if (IsMacIconFile(path))
+        ReadMacIconFile(array, path, false);
+    else
+        ReadIconFile(array, path, false, false);
 }
 
 void LoadIconFileFormats(IconGroupArray& array, const fs::path& path) {
-    if (IsMacIconFile(path)) return;
-    ReadIconFile(array, path, false, true);
+    if (IsMacIconFile(path))
+        ReadMacIconFile(array, path, true);
+    else
+        ReadIconFile(array, path, false, true);
 }
 
 void LoadCurFileGroup(IconGroupArray& array, const fs::path& path) { ReadIconFile(array, path, true, false); }

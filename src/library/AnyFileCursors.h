@@ -1,9 +1,8 @@
 #pragma once
 // Every cursor or icon a file holds, read into new CIconGroup objects appended to the caller's
 // array (never removing any): icon and cursor files (.ico, .cur), animated cursors (.ani),
-// cursor libraries (.cul) and program modules. The readers are silent: a file that can't be read
-// adds nothing. Macintosh icon files ("icns", "rsc") belong to the Macintosh icon readers: the
-// icon file readers here leave them alone.
+// Macintosh icon files (.icns, resource forks and MacBinary files named .rsc), cursor libraries
+// (.cul) and program modules. The readers are silent: a file that can't be read adds nothing.
 
 #include <cstddef>
 #include <filesystem>
@@ -14,11 +13,12 @@
 #include "cursor/CursorFileIo.h"
 #include "library/ModuleCursors.h"
 
-// One static group holding every image of an .ico or .cur file, without hot spots; nothing for a
-// Macintosh icon file. Nothing is appended when an image can't be read.
+// One static group holding every image of an .ico or .cur file, without hot spots. Nothing is
+// appended when an image can't be read. A file whose extension is "icns" or "rsc" gives one group
+// per icon family found in it (flagged animated, as the family readers make them).
 void LoadIconFileGroup(IconGroupArray& array, const std::filesystem::path& path);
 // The same, one static group per image; at an image that can't be read the reading stops and the
-// groups already made stay.
+// groups already made stay. For "icns" and "rsc": one group per image of the first family.
 void LoadIconFileFormats(IconGroupArray& array, const std::filesystem::path& path);
 // One static group holding every image of an .ico or .cur file, with the hot spots of the entries.
 void LoadCurFileGroup(IconGroupArray& array, const std::filesystem::path& path);

@@ -263,3 +263,72 @@ TEST(AnyFileCursors, FormatsSortAndWriteAsOneCursorFile) {
         EXPECT_EQ(back[i]->GetImage(0)->m_wHotSpotX, formats[i]->m_nWidth - 1);
     }
 }
+
+namespace {
+
+void Be32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// An icon family: "icns", its length, then each element's type, length and data.
+std::vector<uint8_t> IconFamily(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& elements) {
+    std::vector<uint8_t> body;
+    for (const auto& [type, data] : elements) {
+        body.insert(body.end(), type.begin(), type.end());
+        Be32(body, uint32_t(8 + data.size()));
+        body.insert(body.end(), data.begin(), data.end());
+    }
+    std::vector<uint8_t> family = {'i', 'c', 'n', 's'};
+    Be32(family, uint32_t(8 + body.size()));
+    family.insert(family.end(), body.begin(), body.end());
+    return family;
+}
+
+// A 1-bit image with its mask: a diagonal on an opaque square.
+std::vector<uint8_t> MonoWithMask(int side) {
+    const size_t row = size_t(side) / 8;
+    std::vector<uint8_t> data(2 * row * size_t(side), 0);
+    for (int y = 0; y < side; ++y) {
+        data[row * size_t(y) + size_t(y) / 8] |= uint8_t(0x80 >> (y % 8));
+        for (size_t x = 0; x < row; ++x) data[row * size_t(side + y) + x] = 0xFF;
+    }
+    return data;
+}
+
+}  // namespace
+
+TEST(AnyFileCursors, MacintoshIconFiles) {
+    const std::vector<uint8_t> family = IconFamily({{"ICN#", MonoWithMask(32)}, {"ics#", MonoWithMask(16)}});
+    std::vector<uint8_t> macBinary(128, 0);  // a MacBinary header, the family in the resource fork
+    macBinary.insert(macBinary.end(), family.begin(), family.end());
+    TempDir dir;
+    WriteAll(dir / "a.icns", family);
+    WriteAll(dir / "b.rsc", macBinary);
+    for (const char* name : {"a.icns", "b.rsc"}) {
+        SCOPED_TRACE(name);
+        IconGroupArray one;
+        LoadIconFileGroup(one, dir / name);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_TRUE(one[0]->m_bAnimated);
+        ASSERT_EQ(one[0]->GetImageCount(), 2);
+        EXPECT_EQ(one[0]->GetImage(0)->m_nWidth, 32);
+        EXPECT_EQ(one[0]->GetImage(0)->GetBitCount(), 1);
+
+        IconGroupArray each;
+        LoadIconFileFormats(each, dir / name);
+        ASSERT_EQ(each.size(), 2u);
+        EXPECT_FALSE(each[0]->m_bAnimated);
+        EXPECT_EQ(each[0]->GetImage(0)->m_nWidth, 32);  // in the order of the elements
+        EXPECT_EQ(each[1]->GetImage(0)->m_nWidth, 16);
+        EXPECT_EQ(cursortest::BlockBytes(*each[1]->GetImage(0)), cursortest::BlockBytes(*one[0]->GetImage(1)));
+
+        IconGroupArray cursors, images;
+        EXPECT_EQ(LoadCursorsFromFile(cursors, dir / name), 0);
+        EXPECT_EQ(LoadFileImagesIntoArray(images, dir / name), 0);
+    }
+    WriteText(dir / "c.icns", "icns but nothing else");
+    IconGroupArray none;
+    LoadIconFileGroup(none, dir / "c.icns");
+    LoadIconFileFormats(none, dir / "c.icns");
+    EXPECT_TRUE(none.empty());
+}
