@@ -166,6 +166,7 @@ bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly) {
 
     std::vector<std::unique_ptr<CIconImage>> decoded(frameCount);
     std::vector<bool> tried(frameCount, false);
+    uint64_t built = 0;
     for (uint64_t j = 0; j < steps; ++j) {
         const uint64_t f = frameOf(j);
         if (f >= frameCount) continue;
@@ -182,6 +183,8 @@ bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly) {
             step = std::make_unique<CIconImage>();
             if (!step->CopyFrom(*decoded[f])) throw std::bad_alloc();
         }
+        built += step->m_dwResourceSize;
+        if (built > orv::kMaxDecodedCursorBytes) return false;
         step->m_wRate = static_cast<uint16_t>(j < s.rates.size() ? s.rates[j] : s.anih.iDispRate);
         out.steps.push_back(std::move(step));
         if (firstStepOnly) break;

@@ -48,8 +48,9 @@ struct AniContents {
 
 // Reads an animated cursor held in memory. Without `firstStepOnly` every step is built; with it
 // only the first one. False when the data is no RIFF "ACON", the anih is missing, has no icon
-// flag or no frames, a chunk or list is truncated, or memory runs out (the out-of-memory
-// warning is then shown); `out` is then empty.
+// flag or no frames, a chunk or list is truncated, the steps would exceed
+// kMaxDecodedCursorBytes, or memory runs out (the out-of-memory warning is then shown); `out` is
+// then empty.
 bool ParseAni(const uint8_t* data, size_t size, AniContents& out, bool firstStepOnly = false);
 
 // The memory reader of ANICURSORS resources: appends one image per step. True only after a

@@ -65,12 +65,15 @@ bool ReadCurIcoFromMemory(const uint8_t* data, size_t size, IconImageList& image
     CursorFileHeader header;
     if (!ReadCursorFileHeader(data, size, header)) return false;
     if (type) *type = header.type;
+    uint64_t built = 0;
     try {
         for (uint16_t i = 0; i < header.count; ++i) {
             const CursorDirEntry entry =
                 ReadCursorDirEntry(data + kCursorDirHeaderBytes + kCursorDirEntryBytes * size_t{i});
             auto image = std::make_unique<CIconImage>();
             if (!ReadCursorDirImage(data, size, header.type, entry, *image)) return false;
+            built += image->m_dwResourceSize;
+            if (built > orv::kMaxDecodedCursorBytes) return false;
             images.push_back(std::move(image));
         }
     } catch (const std::bad_alloc&) {
@@ -86,21 +89,9 @@ bool ReadCurIcoFile(const std::filesystem::path& path, IconImageList& images, ui
 }
 
 void SortFormats(IconImageList& images) {
-    if (images.size() < 2) return;
-    auto before = [](const CIconImage& a, const CIconImage& b) {
-        if (a.GetBitCount() != b.GetBitCount()) return a.GetBitCount() > b.GetBitCount();
-        if (a.m_nWidth != b.m_nWidth) return a.m_nWidth > b.m_nWidth;
-        return a.m_nHeight > b.m_nHeight;
-    };
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (size_t i = 0; i + 1 < images.size(); ++i) {
-            if (before(*images[i + 1], *images[i])) {
-                std::swap(images[i], images[i + 1]);
-                swapped = true;
-            }
-        }
-    }
+    SortFormatList(images, [](const std::unique_ptr<CIconImage>& image) {
+        return std::tuple(image->GetBitCount(), image->m_nWidth, image->m_nHeight);
+    });
 }
 
 bool WriteCurToMemory(std::vector<uint8_t>& out, std::span<const CIconImage* const> images) {

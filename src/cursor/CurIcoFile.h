@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cursor/IconImage.h"
@@ -53,13 +55,26 @@ bool ReadCursorDirImage(const uint8_t* data, size_t size, uint16_t type, const C
                         CIconImage& image);
 
 // Reads every image of a file in directory order and appends them to `images`. False (the load
-// error) for a bad header or at the first image that does not read; the images read before it
-// stay appended. `type` receives the file's type when the header is good.
+// error) for a bad header, at the first image that does not read, or when the images would
+// exceed kMaxDecodedCursorBytes; the images read before stay appended. `type` receives the file's type when the header is good.
 bool ReadCurIcoFromMemory(const uint8_t* data, size_t size, IconImageList& images, uint16_t* type = nullptr);
 bool ReadCurIcoFile(const std::filesystem::path& path, IconImageList& images, uint16_t* type = nullptr);
 
 // Formats of a static cursor stay sorted by bit depth descending, then width descending, then
 // height descending; repeated passes of adjacent swaps, so equal formats keep their order.
+// `key` gives {depth, width, height} of an element, so any list of formats sorts the same way.
+template <typename List, typename Key>
+void SortFormatList(List& list, Key key) {
+    for (bool swapped = list.size() > 1; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < list.size(); ++i) {
+            if (key(list[i + 1]) > key(list[i])) {
+                std::swap(list[i], list[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+}
 void SortFormats(IconImageList& images);
 
 // Appends a cursor file of the images to `out`: header {0, 2, n}, the entries with hot spots and

@@ -14,6 +14,9 @@ namespace orv {
 
 // The largest cursor, icon or animated cursor file the readers take.
 constexpr uint64_t kMaxCursorFileBytes = uint64_t{512} << 20;
+// The most image bytes one read may build. Directory entries may share their data and animation
+// steps their frames, so a small file could otherwise ask for any number of large images.
+constexpr uint64_t kMaxDecodedCursorBytes = uint64_t{256} << 20;
 
 // The whole file; false when it can't be opened or read, or is larger than the limit.
 bool ReadCursorFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes);

@@ -14,32 +14,10 @@ namespace {
 
 bool IsDepth(int d) { return d == 1 || d == 4 || d == 8 || d == 24 || d == 32; }
 
-// The bytes of [offset, offset + count) of the file; what lies past its end stays zero.
-std::vector<uint8_t> TakeZeroPadded(const std::vector<uint8_t>& file, uint64_t offset, uint64_t count) {
-    std::vector<uint8_t> block(static_cast<size_t>(count), 0);
-    if (offset < file.size()) {
-        const uint64_t n = std::min<uint64_t>(count, file.size() - offset);
-        std::memcpy(block.data(), file.data() + offset, static_cast<size_t>(n));
-    }
-    return block;
-}
-
-// The image of one entry as a CIconImage: a PNG stream decoded at 32 bits, or a bitmap whose
-// header is valid, padded with zeros where the file ends early.
+// The image of one entry: a PNG stream is always decoded at 32 bits; a bitmap must be whole.
 bool ReadEntryImage(const std::vector<uint8_t>& file, const CursorDirEntry& entry, CIconImage& image) {
-    uint8_t head[kDibInfoHeaderSize] = {};
-    if (entry.imageOffset < file.size())
-        std::memcpy(head, file.data() + entry.imageOffset,
-                    std::min<size_t>(sizeof head, file.size() - entry.imageOffset));
-    if (StartsWithPngSignature(head, sizeof head)) {
-        if (entry.bytesInRes == 0 || entry.bytesInRes > orv::kMaxCursorFileBytes) return false;
-        const std::vector<uint8_t> stream = TakeZeroPadded(file, entry.imageOffset, entry.bytesInRes);
-        return image.ReadFromMemory(stream.data(), stream.size(), stream.size(), 32);
-    }
-    IconImageHeader hdr;
-    if (!ParseIconImageHeader(head, sizeof head, hdr, true)) return false;
-    const std::vector<uint8_t> block = TakeZeroPadded(file, entry.imageOffset, hdr.resourceSize);
-    return image.FromIconResource(block.data(), block.size());
+    if (entry.imageOffset >= file.size()) return false;
+    return image.ReadFromMemory(file.data() + entry.imageOffset, file.size() - entry.imageOffset, entry.bytesInRes, 32);
 }
 
 }  // namespace
@@ -50,6 +28,7 @@ bool ReadIconFileImages(const std::filesystem::path& path, IcoCurObjectList* rec
     if (!orv::ReadCursorFileBytes(path, file) || file.size() < kCursorDirHeaderBytes) return false;
     const uint16_t type = orv::ReadLe16(file.data() + 2), count = orv::ReadLe16(file.data() + 4);
     if ((type != kIconFileType && type != kCursorFileType) || count < 1) return false;
+    uint64_t built = 0;
     try {
         for (uint16_t i = 0; i < count; ++i) {
             const size_t at = kCursorDirHeaderBytes + kCursorDirEntryBytes * size_t{i};
@@ -58,18 +37,23 @@ bool ReadIconFileImages(const std::filesystem::path& path, IcoCurObjectList* rec
 
             CIconImage image;
             if (!ReadEntryImage(file, entry, image)) return false;
+            // The rendering, the colour and the mask or alpha bitmap each take about 4 bytes a pixel.
+            built += uint64_t{12} * static_cast<uint64_t>(image.m_nWidth) * static_cast<uint64_t>(image.m_nHeight);
+            if (built > orv::kMaxDecodedCursorBytes) return false;
             auto record = std::make_unique<CIcoCurObject>();
             if (!image.ToBitmaps(record->m_hIcon.colour, record->m_hIcon.mask)) return false;
             record->m_nWidth = image.m_nWidth;
             record->m_nHeight = image.m_nHeight;
-            const int entryDepth = entry.hotSpotX * entry.hotSpotY;
-            record->m_nDepth = type == kIconFileType && IsDepth(entryDepth) ? entryDepth : image.GetBitCount();
+            const uint32_t entryDepth = uint32_t{entry.hotSpotX} * entry.hotSpotY;
+            record->m_nDepth = type == kIconFileType && entryDepth <= 32 && IsDepth(static_cast<int>(entryDepth))
+                                   ? static_cast<int>(entryDepth)
+                                   : image.GetBitCount();
 
-            PackedDib dib = CreateDib(image.m_nWidth, image.m_nHeight, 32);
-            if (!dib) return false;
+            PackedDib dib;
             const IconBitmaps& icon = record->m_hIcon;
-            const bool filled = icon.mask.IsMonochrome() ? orv::seam::ImageAndMaskToDib32(icon.colour, icon.mask, dib)
-                                                         : orv::seam::ImageAndAlphaToDib32(icon.colour, icon.mask, dib);
+            const bool filled = icon.mask.IsMonochrome()
+                                    ? orv::seam::ImageAndMaskToDib32(icon.colour, icon.mask, dib)
+                                    : orv::seam::ImageAndAlphaToDib32(icon.colour, icon.mask, dib, true);
             if (!filled) return false;
             record->m_dib.Attach(std::move(dib));
 

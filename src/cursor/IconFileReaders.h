@@ -36,10 +36,11 @@ public:
 using IcoCurObjectList = std::vector<std::unique_ptr<CIcoCurObject>>;
 
 // Reads every image of an .ico or .cur file into new records, keeping the array sorted by width
-// ascending, then depth ascending (equal records in file order). True when the array holds at
-// least one record afterwards; false without an array, for a file that can't be opened, a type
-// other than 1 or 2, a count of 0, or an image that can't be converted (the records added
-// before it stay). An image whose bytes end early is converted with zeros in their place.
+// ascending, then depth ascending (equal records in file order). PNG streams are decoded at 32
+// bits. True when the array holds at least one record afterwards; false without an array, for a
+// file that can't be opened, a type other than 1 or 2, a count of 0, an image that is not whole
+// or can't be converted, or records beyond kMaxDecodedCursorBytes (the records added before
+// stay).
 bool ReadIconFileImages(const std::filesystem::path& path, IcoCurObjectList* records);
 
 // The largest image (widest, then deepest) as a 32-bit packed bitmap; null when the file is

@@ -10,6 +10,7 @@
 #include "cursor/CursorFileIo.h"
 #include "cursor/CursorStrings.h"
 #include "cursor/ImageCoreSeam.h"
+#include "image/Resample.h"
 #include "platform/core/Archive.h"
 #include "platform/core/StringTable.h"
 #include "util/Texts.h"
@@ -251,7 +252,7 @@ void CIconGroup::ShrinkLargeImages() {
     for (auto& image : m_arrImages) {
         if (!image || (image->m_nWidth <= 48 && image->m_nHeight <= 48)) continue;
         PackedDib rendered = image->RenderDib32();
-        PackedDib small = rendered ? orv::seam::ResampleDib(rendered, 48, 48) : PackedDib{};
+        PackedDib small = rendered ? ResampleDib(rendered, 48, 48) : PackedDib{};
         DeviceBitmap colour, alpha;
         auto replacement = std::make_unique<CIconImage>();
         if (!small || !orv::seam::Dib32ToImageAndAlpha(small, colour, alpha, true)) continue;

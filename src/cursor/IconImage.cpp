@@ -206,7 +206,7 @@ bool CIconImage::FromBitmaps(const DeviceBitmap& image, const DeviceBitmap& mask
     if (image.Width() != w || image.Height() != h || mask.Width() != w || mask.Height() != h) return false;
     if (IconResourceSize(w, h, m_nColors, m_bAlpha) != m_hResource.Size()) return false;
     const int bits = ColorCountToBits(m_nColors, m_bAlpha);
-    if (bits == 32) return orv::seam::ImageAndAlphaToDib32WithMask(image, mask, m_hResource);
+    if (bits == 32) return orv::seam::ImageAndAlphaToDib32WithMask(image, mask, m_hResource, false);
 
     PackedDib colours = DdbToDibDepth(image, bits, palette);
     PackedDib maskBits = DdbToDibDepth(mask, 1);
@@ -262,9 +262,8 @@ bool CIconImage::WriteToHandle(FileHandle handle) const {
 PackedDib CIconImage::RenderDib32() const {
     DeviceBitmap image, mask;
     if (!ToBitmaps(image, mask)) return nullptr;
-    PackedDib dib = CreateDib(image.Width(), image.Height(), 32);
-    if (!dib) return dib;
+    PackedDib dib;
     const bool ok = mask.IsMonochrome() ? orv::seam::ImageAndMaskToDib32(image, mask, dib)
-                                        : orv::seam::ImageAndAlphaToDib32(image, mask, dib);
+                                        : orv::seam::ImageAndAlphaToDib32(image, mask, dib, true);
     return ok ? std::move(dib) : PackedDib{};
 }

@@ -7,6 +7,7 @@
 #include "cursor/CursorHooks.h"
 #include "cursor/IconImage.h"
 #include "cursor/ImageCoreSeam.h"
+#include "image/Resample.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void CIconImage::DrawFitted(DeviceBitmap& target, int x, int y, int width, int h
         if (m_dibCache.IsEmpty() || m_nCacheWidth != w || m_nCacheHeight != h) {
             m_dibCache.Clear();
             PackedDib dib = RenderDib32();
-            if (dib && (w != m_nWidth || h != m_nHeight)) dib = orv::seam::ResampleDib(dib, w, h);
+            if (dib && (w != m_nWidth || h != m_nHeight)) dib = ResampleDib(dib, w, h);
             m_dibCache.Attach(std::move(dib));
             m_nCacheWidth = w;
             m_nCacheHeight = h;

@@ -8,9 +8,9 @@
 #include <new>
 
 #include "cursor/IconImage.h"
-#include "cursor/ImageCoreSeam.h"
 #include "image/DibRows.h"
 #include "image/NearestColor.h"
+#include "image/Octree.h"
 
 namespace {
 
@@ -167,8 +167,11 @@ bool PackDib32AsIconImage(PackedDib& block, const PackedDib& dib32, int depth) {
         std::memcpy(table, VgaColorTable, sizeof VgaColorTable);
         tableCount = 16;
     } else if (depth == 8) {
+        int count = 256;
+        const std::unique_ptr<RGBQUAD[]> optimal = OptimalPaletteForDib(dib32, &count, true);
+        if (!optimal) return false;
+        std::memcpy(table, optimal.get(), sizeof table);
         tableCount = 256;
-        if (!orv::seam::OptimalPaletteForDib(dib32, table, tableCount, true)) return false;
     }
 
     BITMAPINFOHEADER hdr;

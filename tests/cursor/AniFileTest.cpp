@@ -319,3 +319,19 @@ TEST(AniFile, HandleReaderFailsOnlyWithoutEightBytes) {
     int rate = 0;
     EXPECT_FALSE(ReadAniFromMemory(nullptr, 10, images, t, a, rate));
 }
+
+TEST(AniFile, StepsSharingOneLargeFrameCannotMultiplyIt) {
+    std::vector<uint32_t> seq(70, 0);
+    const std::vector<uint8_t> fram = Chunk("icon", IconChunkData(*MakeImage(1024, 1024, 32)));
+    const auto file = [&](uint32_t steps) {
+        return Riff(Chunk("anih", AnihData(1, steps, 6)) + Chunk("seq ", Le32s(seq)) +
+                    Chunk("LIST", ListChunkData("fram", fram)));
+    };
+    AniContents c;
+    const auto many = file(70);
+    EXPECT_FALSE(ParseAni(many.data(), many.size(), c));
+    EXPECT_TRUE(c.steps.empty());
+    const auto few = file(10);
+    EXPECT_TRUE(ParseAni(few.data(), few.size(), c));
+    EXPECT_EQ(c.steps.size(), 10u);
+}

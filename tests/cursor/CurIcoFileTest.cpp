@@ -238,3 +238,27 @@ TEST(CurIcoFile, SaveReplacesTheTargetOnlyWhenComplete) {
     IconImageList none;
     EXPECT_FALSE(ReadCurIcoFile(dir / "nothing.cur", none));
 }
+
+TEST(CurIcoFile, EntriesSharingOneLargeImageCannotMultiplyIt) {
+    // 70 entries all naming the same 1024 x 1024 alpha image would build about 290 MB.
+    const auto block = BlockBytes(*MakeImage(1024, 1024, 32));
+    std::vector<RawEntry> entries(1, RawEntry{block});
+    auto bytes = BuildCurIco(2, entries);
+    const uint32_t offset = orv::ReadLe32(bytes.data() + 18);
+    std::vector<uint8_t> shared(6 + 16 * 70);
+    std::copy(bytes.begin(), bytes.begin() + 6, shared.begin());
+    orv::WriteLe16(shared.data() + 4, 70);
+    for (int i = 0; i < 70; ++i) {
+        std::copy(bytes.begin() + 6, bytes.begin() + 22, shared.begin() + 6 + 16 * i);
+        orv::WriteLe32(shared.data() + 6 + 16 * i + 12, static_cast<uint32_t>(6 + 16 * 70));
+    }
+    shared.insert(shared.end(), bytes.begin() + offset, bytes.end());
+    IconImageList images;
+    EXPECT_FALSE(ReadCurIcoFromMemory(shared.data(), shared.size(), images));
+    EXPECT_LT(images.size(), 70u);
+    // The same image named 10 times is fine.
+    orv::WriteLe16(shared.data() + 4, 10);
+    IconImageList ten;
+    EXPECT_TRUE(ReadCurIcoFromMemory(shared.data(), shared.size(), ten));
+    EXPECT_EQ(ten.size(), 10u);
+}

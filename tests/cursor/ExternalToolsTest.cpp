@@ -19,7 +19,12 @@ using orvtest::TempDir;
 
 namespace {
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const fs::path& p) {
+    std::string quoted(1, '\'');
+    quoted += p.string();
+    quoted += '\'';
+    return quoted;
+}
 
 // RGBA bytes (top row first) of our rendering of an image: alpha 0 where masked.
 std::vector<uint8_t> OurRgba(const CIconImage& image) {

@@ -88,12 +88,19 @@ TEST(IconFileReaders, PngEntriesAndShortFiles) {
     EXPECT_GT(transparent, 0);
     EXPECT_GT(half, 0);
 
-    // The last bytes of the mask missing: converted with zeros in their place.
+    // Entry words whose product names no depth (or overflows an int) give the image's own depth.
+    orvtest::WriteAll(dir / "words.ico", BuildCurIco(1, {{BlockBytes(*MakeImage(8, 8, 4)), 0xFFFF, 0xFFFF}}));
+    IcoCurObjectList words;
+    ASSERT_TRUE(ReadIconFileImages(dir / "words.ico", &words));
+    EXPECT_EQ(words[0]->m_nDepth, 4);
+
+    // An image whose bytes end early is refused, not padded: a small file must not be able to
+    // ask for large images.
     auto cut = BuildCurIco(1, {IconEntry(16, 4)});
     cut.resize(cut.size() - 10);
     orvtest::WriteAll(dir / "cut.ico", cut);
     IcoCurObjectList cutRecords;
-    EXPECT_TRUE(ReadIconFileImages(dir / "cut.ico", &cutRecords));
+    EXPECT_FALSE(ReadIconFileImages(dir / "cut.ico", &cutRecords));
 }
 
 TEST(IconFileReaders, FailuresAndCounts) {

@@ -4,6 +4,7 @@
 
 #include "common/TestSupport.h"
 #include "cursor/CursorFixtures.h"
+#include "cursor/CursorHooks.h"
 #include "cursor/IconImage.h"
 #include "image/ColorCodes.h"
 #include "util/BinaryIo.h"
@@ -315,4 +316,31 @@ TEST(IconImage, DrawingUsesMaskThenImageOrTheAlpha) {
     EXPECT_EQ(canvas.GetRaw(35, 35), 0x00123456u);
     big->DrawSmall(canvas, 20, 20);
     EXPECT_EQ(canvas.GetRaw(37, 37), 0x00123456u);
+}
+
+TEST(IconImage, CellsTakeTheWindowColourAndRenderingsAreKept) {
+    orv::SetCursorHooks({nullptr, [] { return uint32_t{0x00332211}; }});
+    auto small = MakeImage(16, 16, 24);
+    DeviceBitmap target = DeviceBitmap::Create(60, 60, 32);
+    small->DrawItem(target, 2, 2);
+    EXPECT_EQ(target.GetRaw(2, 2) & 0xFFFFFF, 0x112233u);   // the cell's corner
+    EXPECT_EQ(target.GetRaw(0, 0), 0u);                      // outside the cell
+    small->DrawScaled(target, 0, 0, 52, 52, 48);
+    EXPECT_EQ(target.GetRaw(51, 51) & 0xFFFFFF, 0x112233u);
+    orv::SetCursorHooks({});
+
+    // A fully opaque white 32-bit pixel drawn dimmed over black keeps 66/255 of its colour.
+    CIconImage alpha;
+    alpha.SetFormat(1, 1, 0, true);
+    BITMAPINFOHEADER hdr;
+    hdr.biWidth = 1, hdr.biHeight = 2, hdr.biBitCount = 32;
+    WriteDibInfoHeader(alpha.m_hResource.Data(), hdr);
+    std::memset(alpha.m_hResource.Data() + 40, 255, 4);
+    DeviceBitmap black = DeviceBitmap::Create(4, 4, 32);
+    alpha.DrawFitted(black, 1, 1, 2, 2, false, true);
+    EXPECT_EQ(alpha.m_nCacheWidth, 2);
+    EXPECT_EQ(alpha.m_dibCache.GetWidth(), 2);
+    EXPECT_EQ(black.GetRaw(1, 1) & 0xFF, 66u);
+    EXPECT_EQ(black.GetRaw(0, 0), 0u);
+    EXPECT_EQ(black.GetRaw(3, 3), 0u);
 }
