@@ -137,9 +137,10 @@ void CCursorObject::TakeIconImage(const CIconImage& image, bool keepDepthOnOddCo
     }
 }
 
-void CCursorObject::UpdateIconImage() {
+bool CCursorObject::UpdateIconImage() {
     m_iconImage.SetFormat(m_nWidth, m_nHeight, m_nColors, m_bAlpha);
-    m_iconImage.FromBitmaps(m_bmpImage, m_bmpMask, m_b8Bit && m_palette.HasObject() ? &m_palette.Get() : nullptr);
+    return m_iconImage.HasBlock() &&
+           m_iconImage.FromBitmaps(m_bmpImage, m_bmpMask, m_b8Bit && m_palette.HasObject() ? &m_palette.Get() : nullptr);
 }
 
 bool CCursorObject::ReadFromMemory(const uint8_t* data, size_t size, uint64_t byteCount, uint16_t bitCountWord) {

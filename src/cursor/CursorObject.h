@@ -84,8 +84,9 @@ public:
     // palette). False when the bitmaps can't be made.
     virtual bool CreateEmptyBitmaps();
     // Rebuilds m_iconImage from the pair. Called before every save and export of the resource
-    // form.
-    void UpdateIconImage();
+    // form. False when the resource form could not be made (the pair does not fit the format or
+    // memory ran out): a writer must not store the image then.
+    bool UpdateIconImage();
     // Reads one image of a .cur or .ico file and takes pair, palette, size, colour count, alpha
     // and depth from it (a colour count other than 0, 2, 16 and 256 leaves the depth). False when
     // the image does not read.

@@ -343,7 +343,12 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
 bool CCursorDoc::OnSaveDocument(const QString& path) {
     ClearUndoHistory();
     if (m_pContainerWnd && !CursorSaveAsActive) {
-        for (auto& format : m_arrImages) format->UpdateIconImage();
+        for (auto& format : m_arrImages) {
+            if (!format->UpdateIconImage()) {
+                ReportSaveLoadFailure(m_strName, true);
+                return false;
+            }
+        }
         m_pContainerWnd->ReplaceCursor(m_nItem, this);
         SetModifiedFlag(false);
         return true;

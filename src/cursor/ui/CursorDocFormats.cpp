@@ -321,7 +321,7 @@ bool CCursorDoc::CollectImages(std::vector<std::unique_ptr<CIconImage>>& rendere
                                std::vector<const CIconImage*>& images) {
     for (auto& format : m_arrImages) {
         if (!m_bPreviewCopy) {
-            format->UpdateIconImage();
+            if (!format->UpdateIconImage()) return false;
             images.push_back(&format->m_iconImage);
             continue;
         }
@@ -332,7 +332,8 @@ bool CCursorDoc::CollectImages(std::vector<std::unique_ptr<CIconImage>>& rendere
         copy->m_wHotSpotY = format->m_iconImage.m_wHotSpotY;
         copy->m_wRate = format->m_iconImage.m_wRate;
         copy->SetFormat(format->m_nWidth, format->m_nHeight, format->m_nColors, format->m_bAlpha);
-        copy->FromBitmaps(image, mask, format->m_b8Bit ? &format->m_palette.Get() : nullptr);
+        if (!copy->HasBlock() || !copy->FromBitmaps(image, mask, format->m_b8Bit ? &format->m_palette.Get() : nullptr))
+            return false;
         images.push_back(copy.get());
         rendered.push_back(std::move(copy));
     }
