@@ -220,6 +220,25 @@ TEST(CursorDocOpen, NamesFormatsAndAnimations) {
     EXPECT_EQ(walk.m_arrImages[1]->m_iconImage.m_wRate, 9);
     EXPECT_EQ(walk.m_nAniWidth, 16);
     EXPECT_EQ(walk.m_nAniHotSpotX, 1);
+
+    // Steps follow the sequence: two frames shown four times, each step with its own rate.
+    std::vector<uint8_t> chunks, fram;
+    cursortest::PutChunk(chunks, "anih", cursortest::AnihData(2, 4, 6));
+    cursortest::PutChunk(chunks, "rate", cursortest::Le32s({1, 2, 3, 4}));
+    cursortest::PutChunk(chunks, "seq ", cursortest::Le32s({0, 1, 0, 1}));
+    for (int i = 0; i < 2; ++i)
+        cursortest::PutChunk(fram, "icon", cursortest::IconChunkData(*MakeImage(8 + 8 * i, 8, 4, 1, uint16_t(i))));
+    cursortest::PutChunk(chunks, "LIST", cursortest::ListChunkData("fram", fram));
+    orvtest::WriteAll(dir / "seq.ani", cursortest::Riff(chunks));
+    CCursorDoc steps;
+    ASSERT_TRUE(steps.OnOpenDocument(Q(dir / "seq.ani")));
+    ASSERT_EQ(steps.GetImageCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(steps.m_arrImages[size_t(i)]->m_nWidth, i % 2 ? 16 : 8);
+        EXPECT_EQ(steps.m_arrImages[size_t(i)]->m_iconImage.m_wHotSpotX, i % 2);
+        EXPECT_EQ(steps.m_arrImages[size_t(i)]->m_iconImage.m_wRate, i + 1);
+    }
+    EXPECT_EQ(steps.m_nDefaultRate, 6);
     EXPECT_TRUE(messages.texts.empty());
 }
 
