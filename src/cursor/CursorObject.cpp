@@ -143,6 +143,19 @@ bool CCursorObject::UpdateIconImage() {
            m_iconImage.FromBitmaps(m_bmpImage, m_bmpMask, m_b8Bit && m_palette.HasObject() ? &m_palette.Get() : nullptr);
 }
 
+std::unique_ptr<CIconImage> CCursorObject::RenderIconImage() const {
+    DeviceBitmap image, mask;
+    if (!GetMergedPair(image, mask)) return nullptr;
+    auto copy = std::make_unique<CIconImage>();
+    copy->m_wHotSpotX = m_iconImage.m_wHotSpotX;
+    copy->m_wHotSpotY = m_iconImage.m_wHotSpotY;
+    copy->m_wRate = m_iconImage.m_wRate;
+    copy->SetFormat(m_nWidth, m_nHeight, m_nColors, m_bAlpha);
+    if (!copy->HasBlock() || !copy->FromBitmaps(image, mask, m_b8Bit && m_palette.HasObject() ? &m_palette.Get() : nullptr))
+        return nullptr;
+    return copy;
+}
+
 bool CCursorObject::ReadFromMemory(const uint8_t* data, size_t size, uint64_t byteCount, uint16_t bitCountWord) {
     if (!m_iconImage.ReadFromMemory(data, size, byteCount, bitCountWord)) return false;
     TakeIconImage(m_iconImage, true);

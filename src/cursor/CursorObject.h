@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cursor/IconImage.h"
 #include "cursor/UndoHistory.h"
@@ -87,6 +88,10 @@ public:
     // form. False when the resource form could not be made (the pair does not fit the format or
     // memory ran out): a writer must not store the image then.
     bool UpdateIconImage();
+    // A new resource form of the format as the editor would show it, the floating selection
+    // composed in, with the format's hot spot and rate; the format is not changed. Null when it
+    // can't be made.
+    std::unique_ptr<CIconImage> RenderIconImage() const;
     // Reads one image of a .cur or .ico file and takes pair, palette, size, colour count, alpha
     // and depth from it (a colour count other than 0, 2, 16 and 256 leaves the depth). False when
     // the image does not read.
@@ -215,6 +220,9 @@ private:
     bool PasteImpl(int pasteMode, const PackedDib& source, int paletteMode, const Palette* takePalette,
                    const Rect* rect);
 };
+
+// The formats of a cursor document or the frames of an animated cursor, owned.
+using CursorObjectList = std::vector<std::unique_ptr<CCursorObject>>;
 
 // Strength of the resize filter when a format of width x height is made from a picture of
 // sourceWidth x sourceHeight: 100 for a reduction to a fifth or less in either direction, 75 to a

@@ -5,13 +5,9 @@
 
 #include <QString>
 
-#include <memory>
-#include <vector>
+#include "cursor/CursorObject.h"
 
 class CCursorDoc;
-class CCursorObject;
-
-using CursorObjectList = std::vector<std::unique_ptr<CCursorObject>>;
 
 class CCursorContainer {
 public:

@@ -114,7 +114,7 @@ bool CCursorDoc::OnNewDocument() {
     CNewCursorRequest& req = NewCursorRequest;
     if (req.m_bUseRequest) {
         SetTitle(orv::ToQString(req.m_strName));
-        if (!req.m_strPath.empty()) CDocument::SetPathName(orv::ToQString(req.m_strPath), false);
+        if (!req.m_strPath.empty()) SetPathName(orv::ToQString(req.m_strPath), false);
         m_bAnimated = req.m_bAnimated;
     }
     DeleteContents();

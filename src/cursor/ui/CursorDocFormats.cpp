@@ -325,15 +325,8 @@ bool CCursorDoc::CollectImages(std::vector<std::unique_ptr<CIconImage>>& rendere
             images.push_back(&format->m_iconImage);
             continue;
         }
-        DeviceBitmap image, mask;
-        if (!format->GetMergedPair(image, mask)) return false;
-        auto copy = std::make_unique<CIconImage>();
-        copy->m_wHotSpotX = format->m_iconImage.m_wHotSpotX;
-        copy->m_wHotSpotY = format->m_iconImage.m_wHotSpotY;
-        copy->m_wRate = format->m_iconImage.m_wRate;
-        copy->SetFormat(format->m_nWidth, format->m_nHeight, format->m_nColors, format->m_bAlpha);
-        if (!copy->HasBlock() || !copy->FromBitmaps(image, mask, format->m_b8Bit ? &format->m_palette.Get() : nullptr))
-            return false;
+        std::unique_ptr<CIconImage> copy = format->RenderIconImage();
+        if (!copy) return false;
         images.push_back(copy.get());
         rendered.push_back(std::move(copy));
     }
