@@ -5,6 +5,7 @@
 #include "cursor/CursorObject.h"
 
 #include <algorithm>
+#include <new>
 
 #include "cursor/CursorModelSettings.h"
 #include "image/AlphaBlend.h"
@@ -333,14 +334,18 @@ bool CCursorObject::GetMergedPair(DeviceBitmap& image, DeviceBitmap& mask) const
 
 void CCursorObject::PushUndo(bool keep) {
     CUndoSnapshot s;
-    s.image = CopyBitmap(m_bmpImage);
-    s.mask = CopyBitmap(m_bmpMask);
-    if (m_pFloatImage && !m_pFloatImage->IsNull()) {
-        s.floatImage = CopyBitmap(*m_pFloatImage);
-        if (m_pFloatMask) s.floatMask = CopyBitmap(*m_pFloatMask);
+    // Copies that can't be made leave empty bitmaps in the snapshot, as restoring then shows.
+    try {
+        s.image = CopyBitmap(m_bmpImage);
+        s.mask = CopyBitmap(m_bmpMask);
+        if (m_pFloatImage && !m_pFloatImage->IsNull()) {
+            s.floatImage = CopyBitmap(*m_pFloatImage);
+            if (m_pFloatMask) s.floatMask = CopyBitmap(*m_pFloatMask);
+        }
+        s.palette = m_palette.Get();
+    } catch (const std::bad_alloc&) {
     }
     s.selection = m_rcSelection;
-    s.palette = m_palette.Get();
     m_undo.Push(std::move(s), keep);
 }
 
