@@ -6,7 +6,7 @@
 
 #include "cursor/CurIcoFile.h"
 #include "cursor/CursorFileIo.h"
-#include "cursor/ImageCoreSeam.h"
+#include "image/MaskConversions.h"
 
 ORV_IMPLEMENT_SERIAL(CIcoCurObject, CObject, 0xFFFF)
 
@@ -52,8 +52,8 @@ bool ReadIconFileImages(const std::filesystem::path& path, IcoCurObjectList* rec
             PackedDib dib;
             const IconBitmaps& icon = record->m_hIcon;
             const bool filled = icon.mask.IsMonochrome()
-                                    ? orv::seam::ImageAndMaskToDib32(icon.colour, icon.mask, dib)
-                                    : orv::seam::ImageAndAlphaToDib32(icon.colour, icon.mask, dib, true);
+                                    ? ImageAndMaskToDib32(icon.colour, icon.mask, dib)
+                                    : ImageAndAlphaToDib32(icon.colour, icon.mask, dib, true);
             if (!filled) return false;
             record->m_dib.Attach(std::move(dib));
 

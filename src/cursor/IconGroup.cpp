@@ -9,7 +9,7 @@
 #include "cursor/AniFile.h"
 #include "cursor/CursorFileIo.h"
 #include "cursor/CursorStrings.h"
-#include "cursor/ImageCoreSeam.h"
+#include "image/MaskConversions.h"
 #include "image/Resample.h"
 #include "platform/core/Archive.h"
 #include "platform/core/StringTable.h"
@@ -255,7 +255,7 @@ void CIconGroup::ShrinkLargeImages() {
         PackedDib small = rendered ? ResampleDib(rendered, 48, 48) : PackedDib{};
         DeviceBitmap colour, alpha;
         auto replacement = std::make_unique<CIconImage>();
-        if (!small || !orv::seam::Dib32ToImageAndAlpha(small, colour, alpha, true)) continue;
+        if (!small || !Dib32ToImageAndAlpha(small, colour, alpha, true)) continue;
         replacement->SetFormat(48, 48, 0, true);
         if (!replacement->FromBitmaps(colour, alpha)) continue;
         image = std::move(replacement);

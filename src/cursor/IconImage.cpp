@@ -4,7 +4,7 @@
 #include <new>
 
 #include "cursor/IconPng.h"
-#include "cursor/ImageCoreSeam.h"
+#include "image/MaskConversions.h"
 #include "util/CFile.h"
 
 ORV_IMPLEMENT_SERIAL(CIconImage, CObject, 1)
@@ -161,7 +161,7 @@ bool CIconImage::FromCursorResource(const uint8_t* data, size_t size) {
 bool CIconImage::ToBitmaps(DeviceBitmap& image, DeviceBitmap& mask, const Palette*) const {
     IconImageHeader hdr;
     if (!m_hResource || !ParseIconImageHeader(m_hResource.Data(), m_hResource.Size(), hdr)) return false;
-    if (hdr.alpha) return orv::seam::Dib32ToImageAndAlpha(m_hResource, image, mask, false);
+    if (hdr.alpha) return Dib32ToImageAndAlpha(m_hResource, image, mask, false);
 
     const int w = hdr.width, h = hdr.height, bits = hdr.bitCount;
     const uint8_t* table = m_hResource.Data() + kDibInfoHeaderSize;
@@ -206,7 +206,7 @@ bool CIconImage::FromBitmaps(const DeviceBitmap& image, const DeviceBitmap& mask
     if (image.Width() != w || image.Height() != h || mask.Width() != w || mask.Height() != h) return false;
     if (IconResourceSize(w, h, m_nColors, m_bAlpha) != m_hResource.Size()) return false;
     const int bits = ColorCountToBits(m_nColors, m_bAlpha);
-    if (bits == 32) return orv::seam::ImageAndAlphaToDib32WithMask(image, mask, m_hResource, false);
+    if (bits == 32) return ImageAndAlphaToDib32WithMask(image, mask, m_hResource, false);
 
     PackedDib colours = DdbToDibDepth(image, bits, palette);
     PackedDib maskBits = DdbToDibDepth(mask, 1);
@@ -263,7 +263,7 @@ PackedDib CIconImage::RenderDib32() const {
     DeviceBitmap image, mask;
     if (!ToBitmaps(image, mask)) return nullptr;
     PackedDib dib;
-    const bool ok = mask.IsMonochrome() ? orv::seam::ImageAndMaskToDib32(image, mask, dib)
-                                        : orv::seam::ImageAndAlphaToDib32(image, mask, dib, true);
+    const bool ok = mask.IsMonochrome() ? ImageAndMaskToDib32(image, mask, dib)
+                                        : ImageAndAlphaToDib32(image, mask, dib, true);
     return ok ? std::move(dib) : PackedDib{};
 }

@@ -6,7 +6,7 @@
 
 #include "cursor/CursorHooks.h"
 #include "cursor/IconImage.h"
-#include "cursor/ImageCoreSeam.h"
+#include "image/AlphaBlend.h"
 #include "image/Resample.h"
 
 namespace {
@@ -29,7 +29,7 @@ void CIconImage::DrawAt(DeviceBitmap& target, int x, int y, int w, int h, Device
     if (!target || w <= 0 || h <= 0 || !ToBitmaps(image, mask)) return;
     const int sw = image.Width(), sh = image.Height();
     if (!mask.IsMonochrome()) {
-        orv::seam::AlphaBlendImageWithMask(target, x, y, w, h, image, mask, 0, 0, sw, sh);
+        AlphaBlendImageWithMask(target, x, y, w, h, image, mask, 0, 0, sw, sh);
         return;
     }
     if (w == sw && h == sh) {
@@ -86,7 +86,7 @@ void CIconImage::DrawFitted(DeviceBitmap& target, int x, int y, int width, int h
             m_nCacheHeight = h;
         }
         if (!m_dibCache.IsEmpty()) {
-            orv::seam::AlphaBlendDibWithOpacity(target, x, y, w, h, m_dibCache.m_hDIB, 0, 0, m_dibCache.GetWidth(),
+            AlphaBlendDibWithOpacity(target, x, y, w, h, m_dibCache.m_hDIB, 0, 0, m_dibCache.GetWidth(),
                                                 m_dibCache.GetHeight(), dimmed ? 66 : 255);
             return;
         }
