@@ -6,7 +6,6 @@
 #include "cursor/CursorModelSettings.h"
 #include "cursor/CursorObject.h"
 #include "image/AlphaBlend.h"
-#include "image/CdibOperations.h"
 #include "image/ConvolutionFilters.h"
 #include "image/CropCanvas.h"
 #include "image/DepthConversion.h"
@@ -392,8 +391,8 @@ void CCursorObject::GetClipboardDibs(CDIB& face, CDIB& mask) const {
         if (!dib || !ImageAndAlphaToDib32(image, pairMask, dib, true)) return;
         CDIB f;
         f.Attach(std::move(dib));
-        cdib::ConvertTo24(f, orv::MakeColorRef(235, 235, 235));
-        cdib::ConvertTo32(f, false, 0);
+        f.ConvertTo24(orv::MakeColorRef(235, 235, 235));
+        f.ConvertTo32(false, 0);
         DeviceBitmap mono = DeviceBitmap::Create(w, h, 1);
         if (mono.IsNull()) return;
         for (int y = 0; y < h; ++y)
@@ -422,8 +421,8 @@ void CCursorObject::SetAlphaFromMaskDib(const PackedDib& source) {
     if (!m_bAlpha || !source) return;
     CDIB copy;
     copy.CopyFromHandle(source);
-    cdib::ConvertTo32(copy, false, 0);
-    cdib::Resample(copy, m_nWidth, m_nHeight);
+    copy.ConvertTo32(false, 0);
+    copy.Resample(m_nWidth, m_nHeight);
     if (copy.GetWidth() != m_nWidth || copy.GetHeight() != m_nHeight) return;
     SetAlphaFromDib(copy.m_hDIB, m_bmpMask);
 }

@@ -3,7 +3,6 @@
 #include "cursor/CursorModelSettings.h"
 #include "cursor/CursorObject.h"
 #include "cursor/IconGroup.h"
-#include "image/CdibOperations.h"
 #include "util/FileTypes.h"
 
 bool LoadFilePreviewDib(const std::string& path, CDIB& out) {
@@ -31,7 +30,7 @@ bool LoadFilePreviewDib(const std::string& path, CDIB& out) {
     if (category == FILECAT_IMAGE) {
         out.LoadFromFile(path);
         if (out.IsEmpty()) return false;
-        cdib::ConvertTo32(out, g_cursorSettings.UseTransparentColorToCreateCursorFromImage != 0,
+        out.ConvertTo32(g_cursorSettings.UseTransparentColorToCreateCursorFromImage != 0,
                           g_cursorSettings.UseTransparentColorToCreateCursorFromImageValue);
         return !out.IsEmpty();
     }
