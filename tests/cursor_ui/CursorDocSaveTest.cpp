@@ -242,6 +242,11 @@ TEST(CursorDocSave, FailuresLeaveTheOldFileAndAreReported) {
     doc.m_arrImages[0]->m_nWidth = 32;
     EXPECT_FALSE(doc.DoSave(Q(target / "inside.cur"), true));
     EXPECT_EQ(messages.texts.size(), 2u);
+    // Nor is a cursor without images.
+    CCursorDoc empty;
+    EXPECT_FALSE(empty.DoSave(Q(dir / "empty.cur"), true));
+    EXPECT_FALSE(QFileInfo::exists(Q(dir / "empty.cur")));
+    EXPECT_EQ(messages.texts.size(), 3u);
 }
 
 TEST(CursorDocSave, QuestionsBeforeSaving) {

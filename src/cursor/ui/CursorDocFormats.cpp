@@ -337,7 +337,8 @@ void CCursorDoc::StoreCursorFile(CArchive& ar, bool animated) {
     std::vector<std::unique_ptr<CIconImage>> rendered;
     std::vector<const CIconImage*> images;
     std::vector<uint8_t> out;
-    bool ok = CollectImages(rendered, images);
+    // A cursor without a single image could never be read again: it is not written.
+    bool ok = !m_arrImages.empty() && CollectImages(rendered, images);
     if (ok && animated) {
         m_bAnimated = true;
         ok = WriteAniToMemory(out, images, orv::ToStdString(m_strCursorTitle), orv::ToStdString(m_strAuthor));
