@@ -5,7 +5,8 @@
 #include "cursor/ui/CursorDoc.h"
 
 #include <QFileInfo>
-#include <QDir>
+
+#include <algorithm>
 
 #include "cursor/CursorModelSettings.h"
 #include "cursor/CursorStrings.h"
