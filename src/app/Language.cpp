@@ -151,7 +151,7 @@ QString HelpPageForCommand(int command) {
 
 void WinHelp(int, int command) { OpenPage(HelpPageForCommand(command)); }
 
-void ShowHelpTopic(const QString& topic) {
+void OpenHelpTopicPage(const QString& topic) {
     if (topic.contains(QLatin1String("..")) || topic.contains(QLatin1Char('/'))) return;
     OpenPage(g_strHtmlHelpFile + QLatin1Char('/') + topic);
 }

@@ -46,6 +46,6 @@ void LoadLanguage(int index, QLocale::Language userLanguage = QLocale::system().
 // introduction, anything else the contents page. Each opens a local HTML page when it exists.
 void WinHelp(int data, int command);
 // One topic page of the HTML help.
-void ShowHelpTopic(const QString& topic);
+void OpenHelpTopicPage(const QString& topic);
 // The page a help command opens (empty when the help folder does not exist).
 QString HelpPageForCommand(int command);

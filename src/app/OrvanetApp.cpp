@@ -21,6 +21,7 @@
 #include "app/Heartbeat.h"
 #include "app/ImageHandover.h"
 #include "app/Language.h"
+#include "ui/VtStatic.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/MruFileManager.h"
@@ -158,6 +159,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
 
     m_pMdiArea = new QMdiArea;
     m_pDocManager = std::make_unique<CDocManager>(m_pMdiArea);
+    SetHelpTopicHandler(OpenHelpTopicPage);  // "HELP|" links of the dialogs
     RegisterDocumentTemplates(*m_pDocManager);
     CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });
 
