@@ -2,6 +2,7 @@
 // Metafiles built byte by byte for the tests: Windows metafiles (plain or placeable) from
 // records of 16-bit words, enhanced metafiles from records of 32-bit values.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -57,6 +58,7 @@ public:
     // A record of raw parameter bytes (padded to whole words).
     Wmf& Raw(uint16_t function, std::vector<uint8_t> params) {
         if (params.size() % 2) params.push_back(0);
+        m_largest = std::max<int64_t>(m_largest, int64_t(3 + params.size() / 2));
         Put32(m_records, int64_t(3 + params.size() / 2));
         Put16(m_records, function);
         m_records.insert(m_records.end(), params.begin(), params.end());
@@ -105,7 +107,7 @@ public:
         const size_t words = 9 + m_records.size() / 2 + 3;
         Put32(out, int64_t(words));
         Put16(out, m_objects);
-        Put32(out, 0);
+        Put32(out, m_largest);
         Put16(out, 0);
         out.insert(out.end(), m_records.begin(), m_records.end());
         Put32(out, 3);  // end of file
@@ -133,6 +135,7 @@ public:
 private:
     std::vector<uint8_t> m_records;
     int m_objects = 8;
+    int64_t m_largest = 3;  // words of the largest record, for readers that check it
 };
 
 // Enhanced metafile record types used by the tests.
