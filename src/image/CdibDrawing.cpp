@@ -1,0 +1,360 @@
+#include "image/CdibDrawing.h"
+
+#include "image/CdibOperations.h"
+#include "image/DibRows.h"
+#include "image/DisplayScaling.h"
+#include "image/FixedPalettes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Bits per pixel of the screen.
+constexpr int kScreenBits = DeviceBitmap::kDisplayBits;
+
+inline void StorePixel(uint8_t* row32, int x, const uint8_t* bgra, bool keepAlpha)
+{
+    uint8_t* d = row32 + 4 * static_cast<size_t>(x);
+    d[0] = bgra[0];
+    d[1] = bgra[1];
+    d[2] = bgra[2];
+    d[3] = keepAlpha ? bgra[3] : 0;
+}
+
+// A true-colour (or, on screens of 8 bits or fewer, a fixed-palette) copy of width x height.
+PackedDib ReducedCopy(const PackedDib& dib, int width, int height)
+{
+    if (kScreenBits <= 8)
+        return ReduceDibTo8Scaled(dib, width, height, kScreenBits < 5 ? FIXED_PALETTE_8 : FIXED_PALETTE_DISPLAY);
+    return ScaleDibTo24(dib, width, height);
+}
+
+}  // namespace
+
+int PaintDib(DeviceBitmap& dc, const Rect& dst, const PackedDib& dib, const Rect& src, const Palette* /*palette*/)
+{
+    orv::DibRows rows;
+    if (dc.IsNull() || !orv::OpenDibRows(dib, rows))
+        return 0;
+    const int64_t dw = dst.Width(), dh = dst.Height(), sw = src.Width(), sh = src.Height();
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return 0;
+    const bool oneToOne = dw == sw && dh == sh;
+
+    // Destination columns inside the surface and their source columns inside the picture.
+    const int64_t j0 = std::max<int64_t>(0, -int64_t{dst.left});
+    const int64_t j1 = std::min<int64_t>(dw, int64_t{dc.Width()} - dst.left);
+    if (j1 <= j0)
+        return oneToOne ? rows.height : static_cast<int>(sh);
+    std::vector<int> columns;
+    std::vector<uint8_t> line;
+    try {
+        columns.resize(static_cast<size_t>(j1 - j0));
+        line.resize(4 * static_cast<size_t>(rows.width));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    int first = rows.width, last = -1;
+    for (int64_t j = j0; j < j1; ++j) {
+        const int64_t sx = src.left + j * sw / dw;
+        const int c = sx >= 0 && sx < rows.width ? static_cast<int>(sx) : -1;
+        columns[static_cast<size_t>(j - j0)] = c;
+        if (c >= 0) {
+            first = std::min(first, c);
+            last = std::max(last, c);
+        }
+    }
+    const bool keepAlpha = rows.bitCount == 32;
+    int64_t decoded = -1;
+    for (int64_t i = 0; i < dh; ++i) {
+        const int64_t y = dst.top + i;
+        if (y < 0 || y >= dc.Height())
+            continue;
+        const int64_t sy = src.top + i * sh / dh;
+        if (sy < 0 || sy >= rows.height || last < 0)
+            continue;
+        if (sy != decoded) {
+            orv::DecodeRowBgra(rows, rows.height - 1 - static_cast<int>(sy), first, last - first + 1,
+                               line.data() + 4 * static_cast<size_t>(first));
+            decoded = sy;
+        }
+        uint8_t* row32 = dc.IsMonochrome() ? nullptr : dc.ScanLine(static_cast<int>(y));
+        for (int64_t j = j0; j < j1; ++j) {
+            const int c = columns[static_cast<size_t>(j - j0)];
+            if (c < 0)
+                continue;
+            const uint8_t* p = line.data() + 4 * static_cast<size_t>(c);
+            const int x = static_cast<int>(dst.left + j);
+            if (row32)
+                StorePixel(row32, x, p, keepAlpha);
+            else  // a monochrome surface takes white where the colour is white
+                dc.SetRaw(x, static_cast<int>(y), p[0] == 255 && p[1] == 255 && p[2] == 255 ? 1 : 0);
+        }
+    }
+    return oneToOne ? rows.height : static_cast<int>(sh);
+}
+
+bool DibColumnHasAlpha(const PackedDib& dib, int x)
+{
+    orv::DibRows rows;
+    if (!orv::OpenDibRows(dib, rows))
+        return false;
+    if (rows.bitCount != 32)
+        return true;
+    if (x < 0 || x >= rows.width)
+        return false;
+    for (int y = 0; y < rows.height; ++y)
+        if (rows.Row(y)[4 * static_cast<size_t>(x) + 3] != 0)
+            return true;
+    return false;
+}
+
+bool DibRowHasAlpha(const PackedDib& dib, int y)
+{
+    orv::DibRows rows;
+    if (!orv::OpenDibRows(dib, rows))
+        return false;
+    if (rows.bitCount != 32)
+        return true;
+    if (y < 0 || y >= rows.height)
+        return false;
+    const uint8_t* p = rows.Row(rows.height - 1 - y);
+    for (int x = 0; x < rows.width; ++x)
+        if (p[4 * static_cast<size_t>(x) + 3] != 0)
+            return true;
+    return false;
+}
+
+namespace cdib {
+
+int Paint(const CDIB& dib, DeviceBitmap& dc, const Rect& dst, const Rect& src, const Palette* palette)
+{
+    return PaintDib(dc, dst, dib.m_hDIB, src, palette);
+}
+
+int DrawAt(const CDIB& dib, DeviceBitmap& dc, const Rect& src, int x, int y, const Palette* palette)
+{
+    const Rect dst(x, y, x + dib.GetWidth(), y + dib.GetHeight());
+    return PaintDib(dc, dst, dib.m_hDIB, src, palette);
+}
+
+Rect FitRect(const Rect& box, int w, int h)
+{
+    const int64_t bw = box.Width(), bh = box.Height();
+    if (w <= 0 || h <= 0)
+        return Rect(box.left, box.top, box.left, box.top);
+    int64_t fh = bw * h / w, fw;
+    if (fh > bh) {
+        fw = int64_t{w} * bh / h;
+        fh = bh;
+    } else {
+        fw = bw;
+    }
+    const int left = static_cast<int>(box.left + (bw - fw) / 2);
+    const int top = static_cast<int>(box.top + (bh - fh) / 2);
+    return Rect(left, top, static_cast<int>(left + fw), static_cast<int>(top + fh));
+}
+
+void DrawFitted(const CDIB& dib, DeviceBitmap& dc, const Rect& box, bool reduced, Rect* fitted)
+{
+    if (dib.IsEmpty())
+        return;
+    const int w = dib.GetWidth(), h = dib.GetHeight();
+    const Rect fit = FitRect(box, w, h);
+    if (fitted)
+        *fitted = fit;
+    if (!reduced && (kScreenBits > 8 || dib.GetNumColors() != 0)) {
+        PaintDib(dc, fit, dib.m_hDIB, Rect(0, 0, w, h), &dib.m_palDIB.Get());
+        return;
+    }
+    if (fit.IsEmpty())
+        return;
+    const PackedDib copy = ReducedCopy(dib.m_hDIB, fit.Width(), fit.Height());
+    if (!copy)
+        return;
+    const Palette palette = MakeDibPalette(copy);
+    PaintDib(dc, fit, copy, Rect(0, 0, fit.Width(), fit.Height()), &palette);
+}
+
+void DrawSourceFitted(const CDIB& dib, DeviceBitmap& dc, const Rect& box, const Rect& src, bool reduced, Rect* fitted)
+{
+    if (dib.IsEmpty())
+        return;
+    const Rect fit = FitRect(box, src.Width(), src.Height());
+    if (fitted)
+        *fitted = fit;
+    if (!reduced && (kScreenBits > 8 || dib.GetNumColors() != 0)) {
+        PaintDib(dc, fit, dib.m_hDIB, src, &dib.m_palDIB.Get());
+        return;
+    }
+    const PackedDib copy = ReducedCopy(dib.m_hDIB, dib.GetWidth(), dib.GetHeight());
+    if (!copy)
+        return;
+    const Palette palette = MakeDibPalette(copy);
+    PaintDib(dc, fit, copy, src, &palette);
+}
+
+void DrawFittedPlain(const CDIB& dib, DeviceBitmap& dc, const Rect& box)
+{
+    if (dib.IsEmpty())
+        return;
+    const int w = dib.GetWidth(), h = dib.GetHeight();
+    PaintDib(dc, FitRect(box, w, h), dib.m_hDIB, Rect(0, 0, w, h), &dib.m_palDIB.Get());
+}
+
+void DrawStripCell(const CDIB& dib, DeviceBitmap& dc, const Rect& box, int cells, int index)
+{
+    if (dib.IsEmpty() || cells <= 0)
+        return;
+    index = std::clamp(index, 0, cells - 1);
+    const int cellWidth = dib.GetWidth() / cells;
+    const Rect src(cellWidth * index, 0, cellWidth * (index + 1), dib.GetHeight());
+    PaintDib(dc, FitRect(box, src.Width(), src.Height()), dib.m_hDIB, src, &dib.m_palDIB.Get());
+}
+
+namespace {
+
+// P(v) of the cubic B-spline in 8.8 fixed point.
+inline int64_t Cube(int64_t v)
+{
+    return v > 0 ? ((v * v >> 8) * v >> 8) : 0;
+}
+
+// The four weights (offsets -1..2) of a fraction f (0..255).
+void SplineWeights(int f, int64_t weights[4])
+{
+    for (int k = -1; k <= 2; ++k) {
+        const int64_t u = 256 * k - f;
+        const int64_t a = Cube(u + 512) - (1024 * Cube(u + 256) >> 8) + (1536 * Cube(u) >> 8) -
+                          (1024 * Cube(u - 256) >> 8);
+        weights[k + 1] = a * 256 / 1536;
+    }
+}
+
+// The rotated picture's pixels: pixel (j, i) of the w2 x h2 rotation of the w x h source, in
+// stored order, for columns [j0, j0 + width) and rows [i0, i0 + height); outside the rotation
+// the pixel is 0.
+struct Rotation {
+    const orv::DibRows& src;
+    int w2, h2;
+    int64_t c, s, cx, cy;
+    int64_t weights[256][4];
+
+    void Pixel(int j, int i, uint8_t* out) const
+    {
+        const int w = src.width, h = src.height;
+        std::memset(out, 0, 4);
+        if (j < 0 || i < 0 || j >= w2 || i >= h2)
+            return;
+        const int64_t dy = int64_t{i - h2 / 2} * 256, dx = int64_t{j - w2 / 2} * 256;
+        const int64_t sy = (dy * c >> 8) + (dx * s >> 8) + 128 + cy;
+        const int64_t sx = (dx * c >> 8) - (dy * s >> 8) + 128 + cx;
+        const int64_t r = sy >> 8, col = sx >> 8;
+        if (r < 1 || r > h - 2 || col < 1 || col > w - 2)
+            return;
+        const int64_t* wy = weights[sy - 256 * r];
+        const int64_t* wx = weights[sx - 256 * col];
+        const uint8_t* centre = src.Row(static_cast<int>(r)) + 4 * col;
+        int64_t sum[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            const int64_t row = r + k - 1;
+            const uint8_t* line = row < h ? src.Row(static_cast<int>(row)) : nullptr;
+            for (int l = 0; l < 4; ++l) {
+                const int64_t x = col + l - 1;
+                const uint8_t* p = line && x < w ? line + 4 * x : centre;
+                const int64_t weight = wy[k] * wx[l] >> 8;
+                for (int ch = 0; ch < 4; ++ch)
+                    sum[ch] += (int64_t{p[ch]} << 8) * weight >> 8;
+            }
+        }
+        for (int ch = 0; ch < 4; ++ch)
+            out[ch] = static_cast<uint8_t>(std::clamp<int64_t>(sum[ch] * 266 >> 16, 0, 255));
+    }
+};
+
+}  // namespace
+
+bool Rotate(CDIB& dib, double angle, bool inPlace)
+{
+    orv::DibRows rows;
+    if (dib.IsEmpty() || !orv::OpenDibRows(dib.m_hDIB, rows) || rows.bitCount != 32)
+        return false;
+    const int w = rows.width, h = rows.height;
+    const double t = angle * static_cast<double>(3.1415925f) / 180;
+    const double cs = std::cos(t), sn = std::sin(t);
+    const double fw2 = std::floor(std::fabs(w * cs) + std::fabs(h * sn) + 0.5);
+    const double fh2 = std::floor(std::fabs(w * sn) + std::fabs(h * cs) + 0.5);
+    if (!(fw2 >= 1 && fh2 >= 1 && fw2 <= kMaxDibSide && fh2 <= kMaxDibSide))
+        return false;
+    std::unique_ptr<Rotation> rotation(new (std::nothrow) Rotation{rows, static_cast<int>(fw2), static_cast<int>(fh2),
+                                                                    static_cast<int64_t>(256 * cs),
+                                                                    static_cast<int64_t>(256 * sn),
+                                                                    int64_t{w / 2} * 256, int64_t{h / 2} * 256, {}});
+    if (!rotation)
+        return false;
+    for (int f = 0; f < 256; ++f)
+        SplineWeights(f, rotation->weights[f]);
+    const int w2 = rotation->w2, h2 = rotation->h2;
+
+    if (!inPlace) {
+        PackedDib out = CreateDib(w2, h2, 32);
+        if (!out)
+            return false;
+        size_t stride = 0;
+        uint8_t* bits = orv::DibPixelsOf(out, stride);
+        for (int i = 0; i < h2; ++i) {
+            uint8_t* d = bits + stride * static_cast<size_t>(i);
+            for (int j = 0; j < w2; ++j)
+                rotation->Pixel(j, i, d + 4 * static_cast<size_t>(j));
+        }
+        dib.Attach(std::move(out));
+        return true;
+    }
+    // The w x h centre of the rotation; where the rotation is narrower or lower than the
+    // picture, what lies beyond it is cleared.
+    const int j0 = std::max(0, (w2 - w) / 2), i0 = std::max(0, (h2 - h) / 2);
+    std::vector<uint8_t> result;
+    try {
+        result.resize(4 * static_cast<size_t>(w) * static_cast<size_t>(h));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j)
+            rotation->Pixel(j0 + j, i0 + i, result.data() + 4 * (static_cast<size_t>(i) * w + j));
+    uint8_t* bits = const_cast<uint8_t*>(rows.bits);
+    for (int i = 0; i < h; ++i)
+        std::memcpy(bits + rows.stride * static_cast<size_t>(i), result.data() + 4 * static_cast<size_t>(i) * w,
+                    4 * static_cast<size_t>(w));
+    return true;
+}
+
+void TrimTransparentBorders(CDIB& dib, int left, int top, int right, int bottom)
+{
+    orv::DibRows rows;
+    if (dib.IsEmpty() || !orv::OpenDibRows(dib.m_hDIB, rows) || rows.bitCount != 32)
+        return;
+    int x0 = rows.width, x1 = -1, y0 = rows.height, y1 = -1;
+    for (int y = 0; y < rows.height; ++y) {
+        const uint8_t* p = rows.Row(rows.height - 1 - y);
+        for (int x = 0; x < rows.width; ++x)
+            if (p[4 * static_cast<size_t>(x) + 3] != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    if (x1 < 0)
+        return;
+    auto clampX = [&](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, rows.width - 1)); };
+    auto clampY = [&](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, rows.height - 1)); };
+    Crop(dib, clampX(int64_t{x0} - left), clampY(int64_t{y0} - top), clampX(int64_t{x1} + right),
+         clampY(int64_t{y1} + bottom));
+}
+
+}  // namespace cdib

@@ -1,0 +1,399 @@
+#include "image/CropCanvas.h"
+
+#include "image/DibRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Stored row of picture row y (counted from the top).
+inline int Stored(int height, int y)
+{
+    return height - 1 - y;
+}
+
+// Opens a block the program built and returns its rows, writable.
+inline uint8_t* RowOf(uint8_t* bits, size_t stride, int storedRow)
+{
+    return bits + stride * static_cast<size_t>(storedRow);
+}
+
+bool OpenDepth(const PackedDib& dib, orv::DibRows& rows, std::initializer_list<int> depths)
+{
+    if (!orv::OpenDibRows(dib, rows))
+        return false;
+    return std::find(depths.begin(), depths.end(), rows.bitCount) != depths.end();
+}
+
+void CopyTable256(PackedDib& out, const orv::DibRows& rows)
+{
+    std::memcpy(orv::DibTableOf(out), rows.table, sizeof rows.table);
+}
+
+// HSL in floating point (hue a fraction of a turn). Hue and saturation are left as they were for
+// black, the hue for greys: callers preset them.
+void RgbToHsl(double r, double g, double b, double& h, double& s, double& l)
+{
+    const double maxc = std::max({r, g, b});
+    const double minc = std::min({r, g, b});
+    l = (maxc + minc) / 2;
+    if (l <= 0)
+        return;
+    const double delta = maxc - minc;
+    if (delta <= 0) {
+        s = 0;
+        return;
+    }
+    s = l <= 0.5 ? delta / (maxc + minc) : delta / (2 - maxc - minc);
+    const double r2 = (maxc - r) / delta;
+    const double g2 = (maxc - g) / delta;
+    const double b2 = (maxc - b) / delta;
+    if (r == maxc)
+        h = g == minc ? 5 + b2 : 1 - g2;
+    else if (g == maxc)
+        h = b == minc ? 1 + r2 : 3 - b2;
+    else
+        h = r == minc ? 3 + g2 : 5 - r2;
+    h /= 6;
+}
+
+void HslToRgb(double h, double s, double l, double& r, double& g, double& b)
+{
+    const double v = l <= 0.5 ? l * (1 + s) : l + s - l * s;
+    if (v <= 0) {
+        r = g = b = 0;
+        return;
+    }
+    const double m = 2 * l - v;
+    const double sv = (v - m) / v;
+    const double h6 = h * 6;
+    int sextant = static_cast<int>(h6);
+    const double fract = h6 - sextant;
+    if (sextant >= 6)
+        sextant = 0;  // a hue of a full turn is red again
+    const double vsf = v * sv * fract;
+    const double mid1 = m + vsf;
+    const double mid2 = v - vsf;
+    switch (sextant) {
+    case 0: r = v, g = mid1, b = m; break;
+    case 1: r = mid2, g = v, b = m; break;
+    case 2: r = m, g = v, b = mid1; break;
+    case 3: r = m, g = mid2, b = v; break;
+    case 4: r = mid1, g = m, b = v; break;
+    default: r = v, g = m, b = mid2; break;
+    }
+}
+
+// What the soft key does to one colour: the colour it becomes and the factor on its alpha.
+struct KeyEffect {
+    uint8_t blue, green, red;
+    bool scaleAlpha;
+    double factor;
+};
+
+class SoftKey {
+public:
+    explicit SoftKey(COLORREF key)
+    {
+        const int r = orv::RedOf(key), g = orv::GreenOf(key), b = orv::BlueOf(key);
+        m_keyGrey = r == g && g == b;
+        double s = 0;
+        RgbToHsl(r / 255.0, g / 255.0, b / 255.0, m_hue, s, m_lightness);
+    }
+
+    KeyEffect Apply(uint8_t blue, uint8_t green, uint8_t red) const
+    {
+        KeyEffect e{blue, green, red, false, 1.0};
+        const bool grey = red == green && green == blue;
+        if (grey && !m_keyGrey)
+            return e;
+        double h = 0, s = 0, l = 0;
+        RgbToHsl(red / 255.0, green / 255.0, blue / 255.0, h, s, l);
+        const double dL = std::fabs(l - m_lightness);
+        if (grey) {
+            const double t = 1 - dL;
+            e.scaleAlpha = true;
+            e.factor = std::clamp(1 - t * t * t, 0.0, 1.0);
+            return e;
+        }
+        if (m_keyGrey) {
+            if (s < 0.2) {
+                const double t = 1 - dL;
+                e.scaleAlpha = true;
+                e.factor = std::clamp(1 - t * t, 0.0, 1.0);
+            }
+            return e;
+        }
+        double dH = std::fabs(h - m_hue);
+        if (dH > 0.5)
+            dH = 1 - dH;
+        const double c = dH < 0.01 ? 1.0 : std::min(1.0, 1 / (40 * dH));
+        const double d = c - c * dL;
+        e.scaleAlpha = true;
+        if (c > 0.5) {
+            double r = 0, g = 0, b = 0;
+            HslToRgb(h, 0, l + (1 - l) / 1.5, r, g, b);
+            e.red = static_cast<uint8_t>(std::clamp(static_cast<int>(255 * r), 0, 255));
+            e.green = static_cast<uint8_t>(std::clamp(static_cast<int>(255 * g), 0, 255));
+            e.blue = static_cast<uint8_t>(std::clamp(static_cast<int>(255 * b), 0, 255));
+            e.factor = std::clamp(1 - std::pow(d, 0.9), 0.0, 1.0);
+        } else {
+            e.factor = 1 - std::pow(d, 1.2);
+        }
+        return e;
+    }
+
+private:
+    bool m_keyGrey = true;
+    double m_hue = 0;
+    double m_lightness = 0;
+};
+
+}  // namespace
+
+PackedDib CropDib(const PackedDib& dib, int left, int top, int right, int bottom)
+{
+    orv::DibRows rows;
+    if (!OpenDepth(dib, rows, {8, 24, 32}))
+        return nullptr;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, rows.width - 1);
+    bottom = std::min(bottom, rows.height - 1);
+    if (right < left || bottom < top)
+        return nullptr;
+    const int width = right - left + 1;
+    const int height = bottom - top + 1;
+    PackedDib out = CreateDib(width, height, static_cast<uint16_t>(rows.bitCount));
+    if (!out)
+        return nullptr;
+    if (rows.bitCount == 8)
+        CopyTable256(out, rows);
+    const size_t bpp = static_cast<size_t>(rows.bitCount / 8);
+    size_t stride = 0;
+    uint8_t* bits = orv::DibPixelsOf(out, stride);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(RowOf(bits, stride, Stored(height, y)),
+                    rows.Row(Stored(rows.height, top + y)) + bpp * static_cast<size_t>(left),
+                    bpp * static_cast<size_t>(width));
+    return out;
+}
+
+PackedDib SetDibCanvasSize(const PackedDib& dib, int width, int height)
+{
+    orv::DibRows rows;
+    if (width <= 0 || height <= 0 || !OpenDepth(dib, rows, {8, 24, 32}))
+        return nullptr;
+    PackedDib out = CreateDib(width, height, static_cast<uint16_t>(rows.bitCount));
+    if (!out)
+        return nullptr;
+    if (rows.bitCount == 8)
+        CopyTable256(out, rows);
+    const size_t bpp = static_cast<size_t>(rows.bitCount / 8);
+    size_t stride = 0;
+    uint8_t* bits = orv::DibPixelsOf(out, stride);
+    const int h = std::min(height, rows.height);
+    const size_t bytes = bpp * static_cast<size_t>(std::min(width, rows.width));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(RowOf(bits, stride, Stored(height, y)), rows.Row(Stored(rows.height, y)), bytes);
+    return out;
+}
+
+PackedDib MakeDibSquare(const PackedDib& dib)
+{
+    orv::DibRows rows;
+    if (!OpenDepth(dib, rows, {32}))
+        return nullptr;
+    const int side = std::max(rows.width, rows.height);
+    PackedDib out = CreateDib(side, side, 32);
+    if (!out)
+        return nullptr;
+    // Offsets in storage terms: rows above the bottom edge, columns from the left edge.
+    const int rowOffset = rows.width > rows.height ? (rows.width - rows.height) / 2 : 0;
+    const int columnOffset = rows.height > rows.width ? (rows.height - rows.width) / 2 : 0;
+    size_t stride = 0;
+    uint8_t* bits = orv::DibPixelsOf(out, stride);
+    for (int y = 0; y < rows.height; ++y)
+        std::memcpy(RowOf(bits, stride, rowOffset + y) + 4 * static_cast<size_t>(columnOffset), rows.Row(y),
+                    4 * static_cast<size_t>(rows.width));
+    return out;
+}
+
+PackedDib PlaceDibOnCanvas(const PackedDib& dib, int width, int height, const Rect& placement, uint32_t fill)
+{
+    orv::DibRows rows;
+    if (width <= 0 || height <= 0 || !OpenDepth(dib, rows, {32}))
+        return nullptr;
+    PackedDib out = CreateDib(width, height, 32);
+    if (!out)
+        return nullptr;
+    size_t stride = 0;
+    uint8_t* bits = orv::DibPixelsOf(out, stride);
+    uint8_t value[4];
+    orv::WriteLe32(value, fill);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* d = RowOf(bits, stride, y);
+        for (int x = 0; x < width; ++x)
+            std::memcpy(d + 4 * static_cast<size_t>(x), value, 4);
+    }
+    // Source pixel (j, i) goes to (left + j, top + i) for j below the placement's width, i below
+    // its height, inside both the source and the canvas.
+    const int64_t left = placement.left, top = placement.top;
+    const int64_t j0 = std::max<int64_t>(0, -left);
+    const int64_t j1 = std::min<int64_t>({int64_t{placement.Width()}, int64_t{rows.width}, width - left});
+    const int64_t i0 = std::max<int64_t>(0, -top);
+    const int64_t i1 = std::min<int64_t>({int64_t{placement.Height()}, int64_t{rows.height}, height - top});
+    if (j1 <= j0)
+        return out;
+    for (int64_t i = i0; i < i1; ++i) {
+        const uint8_t* s = rows.Row(Stored(rows.height, static_cast<int>(i))) + 4 * j0;
+        uint8_t* d = RowOf(bits, stride, Stored(height, static_cast<int>(top + i))) + 4 * (left + j0);
+        std::memcpy(d, s, static_cast<size_t>(4 * (j1 - j0)));
+    }
+    return out;
+}
+
+bool PasteDibAt(PackedDib& dst, const PackedDib& src, int x, int y)
+{
+    orv::DibRows s, d;
+    if (!OpenDepth(src, s, {32}) || !OpenDepth(dst, d, {32}))
+        return false;
+    if (x >= d.width || y >= d.height)
+        return true;
+    // Negative positions are clipped at the left and top as at the right and bottom.
+    const int64_t j0 = std::max<int64_t>(0, -int64_t{x});
+    const int64_t j1 = std::min<int64_t>(s.width, int64_t{d.width} - x);
+    const int64_t i0 = std::max<int64_t>(0, -int64_t{y});
+    const int64_t i1 = std::min<int64_t>(s.height, int64_t{d.height} - y);
+    if (j1 <= j0 || i1 <= i0)
+        return true;
+    uint8_t* dstBits = const_cast<uint8_t*>(d.bits);
+    for (int64_t i = i0; i < i1; ++i) {
+        const uint8_t* from = s.Row(Stored(s.height, static_cast<int>(i))) + 4 * j0;
+        uint8_t* to = RowOf(dstBits, d.stride, Stored(d.height, static_cast<int>(y + i))) + 4 * (x + j0);
+        std::memmove(to, from, static_cast<size_t>(4 * (j1 - j0)));
+    }
+    return true;
+}
+
+PackedDib MultiplyDibAlphaByMask(const PackedDib& dib, const PackedDib& mask)
+{
+    orv::DibRows rows, m;
+    if (!OpenDepth(dib, rows, {32}) || !OpenDepth(mask, m, {32}) || rows.width != m.width ||
+        rows.height != m.height)
+        return nullptr;
+    PackedDib out = CreateDib(rows.width, rows.height, 32);
+    if (!out)
+        return nullptr;
+    size_t stride = 0;
+    uint8_t* bits = orv::DibPixelsOf(out, stride);
+    for (int y = 0; y < rows.height; ++y) {
+        const uint8_t* s = rows.Row(y);
+        const uint8_t* k = m.Row(y);
+        uint8_t* d = RowOf(bits, stride, y);
+        for (int x = 0; x < rows.width; ++x, s += 4, k += 4, d += 4) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = static_cast<uint8_t>((s[3] * k[0]) / 256);
+        }
+    }
+    return out;
+}
+
+PackedDib ConvertDibTo32(const PackedDib& dib, bool useKey, COLORREF key)
+{
+    orv::DibRows rows;
+    if (!OpenDepth(dib, rows, {1, 4, 8, 24, 32}))
+        return nullptr;
+    PackedDib out = CreateDib(rows.width, rows.height, 32);
+    if (!out)
+        return nullptr;
+    size_t stride = 0;
+    uint8_t* bits = orv::DibPixelsOf(out, stride);
+    for (int y = 0; y < rows.height; ++y)
+        orv::DecodeRowBgra(rows, y, 0, rows.width, RowOf(bits, stride, y));
+    if (!useKey)
+        return out;
+
+    const SoftKey softKey(key);
+    // Pictures repeat colours along a row; the effect of the last colour is kept.
+    KeyEffect last{};
+    uint32_t lastColor = 0xFFFFFFFF;
+    for (int y = 0; y < rows.height; ++y) {
+        uint8_t* p = RowOf(bits, stride, y);
+        for (int x = 0; x < rows.width; ++x, p += 4) {
+            const uint32_t color = p[0] | (p[1] << 8) | (p[2] << 16);
+            if (color != lastColor) {
+                last = softKey.Apply(p[0], p[1], p[2]);
+                lastColor = color;
+            }
+            p[0] = last.blue;
+            p[1] = last.green;
+            p[2] = last.red;
+            if (last.scaleAlpha)
+                p[3] = static_cast<uint8_t>(std::clamp(static_cast<int>(p[3] * last.factor), 0, 255));
+        }
+    }
+    return out;
+}
+
+PackedDib ExpandDib8ToAlpha32(const PackedDib& dib, int transparentIndex)
+{
+    orv::DibRows rows;
+    if (!OpenDepth(dib, rows, {8}))
+        return nullptr;
+    PackedDib out = CreateDib(rows.width, rows.height, 32);
+    if (!out)
+        return nullptr;
+    size_t stride = 0;
+    uint8_t* bits = orv::DibPixelsOf(out, stride);
+    for (int y = 0; y < rows.height; ++y) {
+        const uint8_t* s = rows.Row(y);
+        uint8_t* d = RowOf(bits, stride, y);
+        for (int x = 0; x < rows.width; ++x, d += 4) {
+            const RGBQUAD& q = rows.table[s[x]];
+            d[0] = q.rgbBlue;
+            d[1] = q.rgbGreen;
+            d[2] = q.rgbRed;
+            d[3] = s[x] == transparentIndex ? 0 : 255;
+        }
+    }
+    return out;
+}
+
+PackedDib ConvertDibTo24OverColor(const PackedDib& dib, COLORREF background)
+{
+    orv::DibRows rows;
+    if (!OpenDepth(dib, rows, {1, 4, 8, 24, 32}))
+        return nullptr;
+    PackedDib out = CreateDib(rows.width, rows.height, 24);
+    if (!out)
+        return nullptr;
+    size_t stride = 0;
+    uint8_t* bits = orv::DibPixelsOf(out, stride);
+    const bool blend = rows.bitCount == 32 && background != kNoBackgroundColor;
+    const int bgBlue = orv::BlueOf(background), bgGreen = orv::GreenOf(background), bgRed = orv::RedOf(background);
+    std::vector<uint8_t> line(4 * static_cast<size_t>(rows.width));
+    for (int y = 0; y < rows.height; ++y) {
+        orv::DecodeRowBgra(rows, y, 0, rows.width, line.data());
+        const uint8_t* s = line.data();
+        uint8_t* d = RowOf(bits, stride, y);
+        for (int x = 0; x < rows.width; ++x, s += 4, d += 3) {
+            if (blend) {
+                const int a = s[3];
+                d[0] = static_cast<uint8_t>((bgBlue * (255 - a) + s[0] * a) / 255);
+                d[1] = static_cast<uint8_t>((bgGreen * (255 - a) + s[1] * a) / 255);
+                d[2] = static_cast<uint8_t>((bgRed * (255 - a) + s[2] * a) / 255);
+            } else {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+        }
+    }
+    return out;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Resizing pictures with good quality: area averaging when a picture shrinks in both directions,
+// bilinear interpolation otherwise.
+
+#include "image/DeviceBitmap.h"
+#include "image/PackedDib.h"
+
+// A new bitmap of width x height at the source's depth (24 or 32 bits). 32-bit pictures keep
+// transparent pixels from tinting their opaque neighbours: before a reduction, pixels with alpha
+// below 8 take the average colour of the opaque pixels within 8 pixels; while interpolating,
+// transparent neighbours take the colour of the first opaque one. Enlargements by an integer
+// factor k interpolate over k - 1 extra columns (rows) and keep the leftmost (bottom) ones, so
+// the last output pixel sits on the source's last pixel. The same size gives a plain copy.
+// Null for a size that is not positive, another depth or when memory runs out.
+PackedDib ResampleDib(const PackedDib& dib, int width, int height);
+
+// The same machinery on a device bitmap, without the alignment, the colour bleed and the alpha
+// substitution; interpolated results have 0 in every fourth byte. The result is in the display
+// format (a copy in the source's format when the size does not change). Null for a null source
+// or a size that is not positive.
+DeviceBitmap ScaleBitmap(const DeviceBitmap& bitmap, int width, int height);
