@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "formats/qt/DibImage.h"
@@ -146,7 +147,14 @@ public:
         m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         m_painter.setClipping(false);
         for (const Record& record : m_emf.records) {
-            std::visit([this](const auto& r) { Do(r); }, record);
+            std::visit(
+                [this](const auto& r) {
+                    // A mapping that overflowed (extents scaled to nothing, transforms
+                    // multiplied past the float range) draws nothing until it is set again.
+                    if (DrawsOrClips(r) && !Finite(Full())) return;
+                    Do(r);
+                },
+                record);
             if (m_work > kWorkBudget) break;
         }
         m_painter.restore();
@@ -154,6 +162,27 @@ public:
 
 private:
     // --- Coordinates --------------------------------------------------------------------------
+
+    template <typename T>
+    static constexpr bool DrawsOrClips(const T&) {
+        return !std::is_same_v<T, SetMapMode> && !std::is_same_v<T, SetExtent> && !std::is_same_v<T, ScaleExtent> &&
+               !std::is_same_v<T, WorldTransform> && !std::is_same_v<T, SetState> && !std::is_same_v<T, SaveDC> &&
+               !std::is_same_v<T, RestoreDC> && !std::is_same_v<T, CreateObject> &&
+               !std::is_same_v<T, SelectObject> && !std::is_same_v<T, DeleteObject>;
+    }
+    static bool Finite(const QTransform& t) {
+        for (double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
+            if (!std::isfinite(v)) return false;
+        return true;
+    }
+    // Device polygons as whole pixels, kept far inside the int range.
+    static QPolygon Pixels(const QPolygonF& polygon) {
+        QPolygon out;
+        out.reserve(polygon.size());
+        for (const QPointF& p : polygon)
+            out << QPoint(int(std::lround(std::clamp(p.x(), -1e8, 1e8))), int(std::lround(std::clamp(p.y(), -1e8, 1e8))));
+        return out;
+    }
 
     QTransform Page() const {
         double sx = 1, sy = 1;
@@ -185,12 +214,25 @@ private:
     QRegion DeviceRegion(const QRectF& logical, const QTransform& map) const {
         if (!map.isRotating()) {
             const QRectF d = map.mapRect(logical);
-            const QPoint a(int(std::lround(std::clamp(d.left(), -1e9, 1e9))), int(std::lround(std::clamp(d.top(), -1e9, 1e9))));
-            const QPoint b(int(std::lround(std::clamp(d.right(), -1e9, 1e9))),
-                           int(std::lround(std::clamp(d.bottom(), -1e9, 1e9))));
-            return QRegion(QRect(a, b - QPoint(1, 1))).intersected(m_canvas);
+            const QPolygon corners = Pixels(QPolygonF(QList<QPointF>{d.topLeft(), d.bottomRight()}));
+            return QRegion(QRect(corners[0], corners[1] - QPoint(1, 1))).intersected(m_canvas);
         }
-        return QRegion(map.map(QPolygonF(logical)).toPolygon()).intersected(m_canvas);
+        return PolygonRegion(map.map(QPolygonF(logical)), Qt::OddEvenFill);
+    }
+    // The pixels of a device polygon on the canvas. The polygon is cut to the canvas first: a
+    // region is built row by row, and a polygon millions of pixels tall would take its time.
+    QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule) const {
+        const QRectF canvas = QRectF(m_canvas.boundingRect()).adjusted(-2, -2, 2, 2);
+        QPolygonF cut = polygon;
+        if (!canvas.contains(polygon.boundingRect())) {
+            QPainterPath path;
+            path.addPolygon(polygon);
+            path.setFillRule(rule);
+            QPainterPath frame;
+            frame.addRect(canvas);
+            cut = path.intersected(frame).toFillPolygon();
+        }
+        return QRegion(Pixels(cut), rule).intersected(m_canvas);
     }
     QRegion RegionOf(const Region& rects, const QTransform& map) {
         QRegion region;
@@ -597,8 +639,7 @@ private:
                 QPainterPath path = m_path;
                 m_path = QPainterPath();
                 path.setFillRule(s.polyFillMode == ALTERNATE ? Qt::OddEvenFill : Qt::WindingFill);
-                CombineClip(QRegion(path.toFillPolygon().toPolygon(), path.fillRule()).intersected(m_canvas),
-                            r.clipMode);
+                CombineClip(PolygonRegion(path.toFillPolygon(), path.fillRule()), r.clipMode);
             }
             break;
         }
@@ -637,8 +678,8 @@ private:
         case RegionPaint::Frame: {
             if (!brush || brush->style == BS_NULL) break;
             const QPointF size = Full().map(QPointF(r.frameSize.x, r.frameSize.y)) - Full().map(QPointF(0, 0));
-            const int fx = std::clamp(int(std::lround(std::fabs(size.x()))), 1, 4096);
-            const int fy = std::clamp(int(std::lround(std::fabs(size.y()))), 1, 4096);
+            const int fx = int(std::lround(std::clamp(std::fabs(size.x()), 1.0, 4096.0)));
+            const int fy = int(std::lround(std::clamp(std::fabs(size.y()), 1.0, 4096.0)));
             QRegion inner;
             for (const QRect& rect : region) inner += rect.adjusted(fx, fy, -fx, -fy);
             QPainterPath frame;
@@ -786,7 +827,7 @@ void Player::Do(const Blit& r) {
     // Differing signs of the two sizes mirror the picture.
     const bool mirrorX = (r.destSize.x < 0) != (r.srcSize.x < 0), mirrorY = (r.destSize.y < 0) != (r.srcSize.y < 0);
     if (mirrorX || mirrorY) {
-        image = image.copy(source.toAlignedRect()).mirrored(mirrorX, mirrorY);
+        image = image.copy(QRectF(image.rect()).intersected(source).toAlignedRect()).mirrored(mirrorX, mirrorY);
         if (image.isNull()) return;
     }
     const QRectF from = (mirrorX || mirrorY) ? QRectF(image.rect()) : source;
