@@ -277,7 +277,9 @@ namespace orv {
 
 PackedDib PcdPlanesToDib(const PcdPlane& red, const PcdPlane& green, const PcdPlane& blue, int rotation) {
     const int w = red.width, h = red.height;
-    if (w <= 0 || h <= 0 || green.width != w || blue.width != w || green.height != h || blue.height != h)
+    if (w <= 0 || h <= 0 || green.width != w || blue.width != w || green.height != h || blue.height != h ||
+        green.stride != red.stride || blue.stride != red.stride || !PlaneFits(red, w, h) || !PlaneFits(green, w, h) ||
+        !PlaneFits(blue, w, h))
         return nullptr;
     const bool quarter = rotation == 1 || rotation == 3;
     const int outW = quarter ? h : w, outH = quarter ? w : h;
@@ -285,31 +287,33 @@ PackedDib PcdPlanesToDib(const PcdPlane& red, const PcdPlane& green, const PcdPl
     if (!dib) return nullptr;
     uint8_t* bits = GetDibBits(dib.Data());
     const size_t rowBytes = DibRowBytes(outW, 24);
+    // Source position of output pixel (ox, oy): sx = x0 + xPerCol * ox + xPerRow * oy, and the
+    // same for sy; the three planes share one stride.
+    const int64_t stride = int64_t(red.stride);
+    int64_t x0 = 0, y0 = 0, xPerCol = 1, yPerCol = 0, xPerRow = 0, yPerRow = 1;
+    switch (rotation) {
+    case 1:  // a quarter turn counter-clockwise: row oy is column w - 1 - oy, read downwards
+        x0 = w - 1, xPerCol = 0, yPerCol = 1, xPerRow = -1, yPerRow = 0;
+        break;
+    case 2:
+        x0 = w - 1, y0 = h - 1, xPerCol = -1, yPerRow = -1;
+        break;
+    case 3:  // a quarter turn clockwise: row oy is column oy, read upwards
+        y0 = h - 1, xPerCol = 0, yPerCol = -1, xPerRow = 1, yPerRow = 0;
+        break;
+    default: break;
+    }
+    const int64_t step = yPerCol * stride + xPerCol;
     for (int oy = 0; oy < outH; ++oy) {
         uint8_t* out = bits + rowBytes * static_cast<size_t>(outH - 1 - oy);
-        for (int ox = 0; ox < outW; ++ox) {
-            int sx, sy;
-            switch (rotation) {
-            case 1:  // a quarter turn counter-clockwise
-                sx = w - 1 - oy;
-                sy = ox;
-                break;
-            case 2:
-                sx = w - 1 - ox;
-                sy = h - 1 - oy;
-                break;
-            case 3:  // a quarter turn clockwise
-                sx = oy;
-                sy = h - 1 - ox;
-                break;
-            default:
-                sx = ox;
-                sy = oy;
-                break;
-            }
-            out[3 * ox + 0] = blue.Row(sy)[sx];
-            out[3 * ox + 1] = green.Row(sy)[sx];
-            out[3 * ox + 2] = red.Row(sy)[sx];
+        int64_t at = (y0 + yPerRow * oy) * stride + x0 + xPerRow * oy;
+        const uint8_t* r = red.data.data();
+        const uint8_t* g = green.data.data();
+        const uint8_t* b = blue.data.data();
+        for (int ox = 0; ox < outW; ++ox, at += step, out += 3) {
+            out[0] = b[at];
+            out[1] = g[at];
+            out[2] = r[at];
         }
         FormatSetProgress(static_cast<uint64_t>(oy) + 1, static_cast<uint64_t>(outH));
     }
