@@ -7,9 +7,10 @@
 
 #include "image/PackedDib.h"
 
-// Registers the readers of GIF, JPEG, PNG, TIFF, JPEG 2000, Photo CD and the movie-import
-// kinds with CDIB::LoadFromFile, and keeps g_lastLoadedImage current. Called once at start;
-// repeating it does no harm.
+// Registers every core image reader (GIF, JPEG, PNG, TIFF, JPEG 2000, Photo CD, the
+// movie-import kinds and those of RegisterMoreImageReaders) with CDIB::LoadFromFile and the
+// animation frame readers of the filmstrips, and keeps g_lastLoadedImage current. Called once at
+// start; repeating it does no harm.
 void RegisterImageFormatReaders();
 
 // The file loaded quietly and small, at most maxWidth x maxHeight, prepared for a display of

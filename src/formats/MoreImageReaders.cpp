@@ -7,6 +7,7 @@
 #include "formats/PsdRead.h"
 #include "formats/TargaFile.h"
 #include "image/Cdib.h"
+#include "image/Filmstrip.h"
 #include "image/ImageFileReaders.h"
 #include "util/FileTypes.h"
 
@@ -37,4 +38,10 @@ void RegisterMoreImageReaders() {
     RegisterImageFileReader(FILEKIND_LBM, ReadPlain<ReadIffFile>);
     RegisterImageFileReader(FILEKIND_FLI, ReadPlain<ReadFliFile>);
     RegisterImageFileReader(FILEKIND_FLC, ReadPlain<ReadFliFile>);
+    // The filmstrips get every frame; the count is the number of frames delivered, never the
+    // header's claim.
+    for (int kind : {FILEKIND_FLI, FILEKIND_FLC})
+        RegisterAnimationFrameReader(kind, [](const std::filesystem::path& path, AnimationFrames& frames) {
+            return ReadFliFrames(path.string(), frames);
+        });
 }

@@ -9,6 +9,7 @@
 #include "formats/PsdLayers.h"
 #include "formats/PsdWrite.h"
 #include "image/Cdib.h"
+#include "image/Filmstrip.h"
 #include "platform/core/Progress.h"
 
 using namespace fmttest;
@@ -47,15 +48,17 @@ std::vector<uint8_t> SmallIff() {
     f.insert(f.end(), {'B', 'O', 'D', 'Y', 0, 0, 0, 4, 0xA0, 0, 0x40, 0});
     return f;
 }
-std::vector<uint8_t> SmallFli(int magic) {
+// Frames of one byte-run chunk each: frame k has line 0 all 7 + k, line 1 all 9.
+std::vector<uint8_t> SmallFli(int magic, int frames = 1) {
     std::vector<uint8_t> f(128, 0);
     f[4] = static_cast<uint8_t>(magic), f[5] = static_cast<uint8_t>(magic >> 8);
-    f[6] = 1, f[8] = 3, f[10] = 2;
-    // One frame of one byte-run chunk: line 0 all 7, line 1 all 9.
-    const std::vector<uint8_t> chunk = {12, 0, 0, 0, 15, 0, 1, 3, 7, 1, 3, 9};
-    const std::vector<uint8_t> record = {28, 0, 0, 0, 0xFA, 0xF1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    f.insert(f.end(), record.begin(), record.end());
-    f.insert(f.end(), chunk.begin(), chunk.end());
+    f[6] = static_cast<uint8_t>(frames), f[8] = 3, f[10] = 2;
+    for (int k = 0; k < frames; ++k) {
+        const std::vector<uint8_t> chunk = {12, 0, 0, 0, 15, 0, 1, 3, static_cast<uint8_t>(7 + k), 1, 3, 9};
+        const std::vector<uint8_t> record = {28, 0, 0, 0, 0xFA, 0xF1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        f.insert(f.end(), record.begin(), record.end());
+        f.insert(f.end(), chunk.begin(), chunk.end());
+    }
     return f;
 }
 
@@ -130,4 +133,18 @@ TEST_F(MoreImageLoading, PhotoshopLayersThroughTheLoader) {
     EXPECT_EQ(dib.GetWidth(), 2);
     ASSERT_EQ(layers.GetSize(), 1);
     EXPECT_EQ(layers.GetAt(0)->m_strName, "small");
+}
+
+// Animations reach the filmstrips through the frame reader: every frame after the first, the
+// ring frame bringing back the first image.
+TEST_F(MoreImageLoading, FliFramesMakeAFilmstrip) {
+    std::vector<uint8_t> file = SmallFli(0xAF12, 3);
+    file[6] = 2;  // two frames and the ring frame
+    orvtest::WriteAll(dir / "anim.flc", file);
+    PackedDib strip = LoadImageFileAsDib((dir / "anim.flc").string());
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(GetDibWidth(strip.Data()), 2 * 3);
+    EXPECT_EQ(GetDibHeight(strip.Data()), 3);
+    orvtest::WriteAll(dir / "one.fli", SmallFli(0xAF11, 1));
+    EXPECT_FALSE(LoadImageFileAsDib((dir / "one.fli").string())) << "a single frame makes no strip";
 }

@@ -10,7 +10,6 @@
 #include "formats/MetafileFixture.h"
 #include "formats/qt/MetafileRead.h"
 #include "image/Cdib.h"
-#include "platform/ProfileStore.h"
 
 using namespace metatest;
 
@@ -84,25 +83,21 @@ TEST_F(MetafileRead, SizeFollowsTheBoxOrTheMetafileInThumbnails) {
 }
 
 TEST_F(MetafileRead, BoxComesFromTheSettingsAndTheFileKindFindsTheReader) {
-    SetProfileFilesForTesting(QString::fromStdString((dir / "app.ini").string()),
-                              QString::fromStdString((dir / "maker.ini").string()));
     const auto file = Write("picture.wmf", Emf(Himetric(100), Himetric(50)).File());
-    GetAppProfile().WriteProfileInt("prefs", "DefaultWmfCX", 300);
-    GetAppProfile().WriteProfileInt("prefs", "DefaultWmfCY", 100);
+    QSize settings(300, 100);
+    RegisterMetafileReader([&] { return settings; });
     EXPECT_EQ(SizeOf(ReadMetafile(file)), QSize(200, 100));
     // Values the preferences would not store are held to their range.
-    GetAppProfile().WriteProfileInt("prefs", "DefaultWmfCX", 1);
-    GetAppProfile().WriteProfileInt("prefs", "DefaultWmfCY", -40);
+    settings = QSize(1, -40);
     EXPECT_EQ(SizeOf(ReadMetafile(file)), QSize(5, 2));
 
-    GetAppProfile().WriteProfileInt("prefs", "DefaultWmfCX", 64);
-    GetAppProfile().WriteProfileInt("prefs", "DefaultWmfCY", 64);
-    RegisterMetafileReader();
+    settings = QSize(64, 64);
     CDIB image;
     image.LoadFromFile(file.string());
     EXPECT_EQ(image.GetWidth(), 64);
     EXPECT_EQ(image.GetHeight(), 32);
-    SetProfileFilesForTesting({}, {});
+    RegisterMetafileReader();
+    EXPECT_EQ(SizeOf(ReadMetafile(file)), QSize(512, 256));
 }
 
 TEST_F(MetafileRead, ShapesAreOpaqueAndTheBackgroundTransparent) {

@@ -8,8 +8,16 @@
 #include "formats/ImageLoadGlobals.h"
 #include "formats/qt/MetafilePlayer.h"
 #include "image/ImageFileReaders.h"
-#include "platform/ProfileStore.h"
 #include "util/FileTypes.h"
+
+namespace {
+
+std::function<QSize()>& BoxSource() {
+    static std::function<QSize()> source;
+    return source;
+}
+
+}  // namespace
 
 namespace orv {
 
@@ -84,14 +92,13 @@ PackedDib ReadMetafileInBox(const std::filesystem::path& path, int boxWidth, int
 }  // namespace orv
 
 PackedDib ReadMetafile(const std::filesystem::path& path) {
+    const QSize box = BoxSource() ? BoxSource()() : QSize(512, 512);
     // The preferences store 5 to 5000; a hand-edited value outside stays within them.
-    const CProfileStore& profile = GetAppProfile();
-    const int boxWidth = std::clamp(profile.GetProfileInt("prefs", "DefaultWmfCX", 512), 5, 5000);
-    const int boxHeight = std::clamp(profile.GetProfileInt("prefs", "DefaultWmfCY", 512), 5, 5000);
-    return orv::ReadMetafileInBox(path, boxWidth, boxHeight);
+    return orv::ReadMetafileInBox(path, std::clamp(box.width(), 5, 5000), std::clamp(box.height(), 5, 5000));
 }
 
-void RegisterMetafileReader() {
+void RegisterMetafileReader(std::function<QSize()> box) {
+    BoxSource() = std::move(box);
     RegisterImageFileReader(FILEKIND_WMF,
                             [](const std::filesystem::path& path, CDIB&, CPsdLayers*) { return ReadMetafile(path); });
 }

@@ -15,9 +15,10 @@
 // frame has no width or height.
 PackedDib ReadMetafile(const std::filesystem::path& path);
 
-// Makes ReadMetafile the reader of the file kind WMF for CDIB::LoadFromFile. Called once at
-// start, beside RegisterImageFormatReaders; repeating it does no harm.
-void RegisterMetafileReader();
+// Makes ReadMetafile the reader of the file kind WMF for CDIB::LoadFromFile, and `box` the source
+// of the settings "DefaultWmfCX" x "DefaultWmfCY" as they stand when a file is read (without
+// one, 512 x 512). Called once at start, beside RegisterImageFormatReaders.
+void RegisterMetafileReader(std::function<QSize()> box = {});
 
 namespace orv {
 

@@ -1,0 +1,29 @@
+#pragma once
+// The keyboard rules shared by the toolkit dialog and property sheet: Tab between controls, the
+// arrow and page keys on an edit that a spin control follows, and the arrow keys on radio buttons.
+
+#include <vector>
+
+class QWidget;
+
+namespace orv::ui {
+
+// The new position of a spin control for Up, Down, Page Up or Page Down (Qt key codes): one
+// step, or to the next multiple of ten, inside the range.
+int StepSpinPosition(int pos, int lower, int upper, int key);
+
+// Up, Down, Page Up, Page Down on a toolkit edit followed in z-order by a toolkit spin control:
+// steps the spin, writes the position into the edit and selects it. False when no spin control
+// follows (the key then gets its default handling).
+bool StepEditWithSpin(QWidget* edit, int key);
+
+// Moves the focus to the next (or previous) control of the list with a tab stop, wrapping; an
+// edit that receives it gets its whole text selected.
+void TabToNextItem(const std::vector<QWidget*>& controls, QWidget* focus, bool previous);
+
+// Arrow key on a toolkit radio button: the next (Right, Down) or previous (Left, Up) control of
+// its group gets the focus and, when it is a toolkit radio button, the check mark and a click
+// notification.
+void MoveRadioFocus(QWidget* host, QWidget* radio, int key);
+
+}  // namespace orv::ui

@@ -1,0 +1,376 @@
+#include "ui/DialogTemplate.h"
+
+#include "ui/UiFonts.h"
+#include "ui/UpDownControl.h"
+#include "ui/WinStyles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVariant>
+#include <QWidget>
+
+namespace orv::ui {
+
+namespace {
+
+const char* kIdProperty = "ctrlId";
+const char* kStyleProperty = "ctrlStyle";
+const char* kTextProperty = "templateText";
+
+ControlTemplate Make(CtrlClass cls, int id, const char* text, uint32_t style, int x, int y, int cx, int cy) {
+    ControlTemplate t;
+    t.cls = cls;
+    t.id = id;
+    t.text = text;
+    t.style = style;
+    t.x = x;
+    t.y = y;
+    t.cx = cx;
+    t.cy = cy;
+    return t;
+}
+
+struct BaseUnits {
+    int x;
+    int y;
+};
+
+BaseUnits DialogBaseUnits() {
+    const QFontMetrics fm(GetUiFont(UiFont::Dialog));
+    const int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {std::max(1, (width / 26 + 1) / 2), std::max(1, fm.height())};
+}
+
+int MulDiv(int a, int b, int c) {
+    const long long v = static_cast<long long>(a) * b;
+    return static_cast<int>(v >= 0 ? (v + c / 2) / c : (v - c / 2) / c);
+}
+
+Qt::Alignment TextAlignment(uint32_t style) {
+    switch (style & 0x3) {
+    case 1: return Qt::AlignHCenter | Qt::AlignTop;
+    case 2: return Qt::AlignRight | Qt::AlignTop;
+    default: return Qt::AlignLeft | Qt::AlignTop;
+    }
+}
+
+QWidget* CreateButton(QWidget* parent, const ControlTemplate& t, const QString& text) {
+    switch (t.style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE: {
+        auto* box = new QCheckBox(text, parent);
+        const uint32_t type = t.style & BS_TYPEMASK;
+        box->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
+        return box;
+    }
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: {
+        auto* radio = new QRadioButton(text, parent);
+        // Groups are made by WS_GROUP, not by the parent widget.
+        radio->setAutoExclusive(false);
+        return radio;
+    }
+    case BS_GROUPBOX: {
+        auto* group = new QGroupBox(text, parent);
+        group->setFocusPolicy(Qt::NoFocus);
+        return group;
+    }
+    default: {
+        auto* button = new QPushButton(text, parent);
+        button->setAutoDefault(false);
+        button->setDefault((t.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+        return button;
+    }
+    }
+}
+
+QWidget* CreateEdit(QWidget* parent, const ControlTemplate& t, const QString& text) {
+    if (t.style & ES_MULTILINE) {
+        auto* edit = new QPlainTextEdit(parent);
+        edit->setPlainText(text);
+        edit->setReadOnly(t.style & ES_READONLY);
+        edit->setVerticalScrollBarPolicy((t.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        edit->setHorizontalScrollBarPolicy((t.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        const bool wrap = !(t.style & (ES_AUTOHSCROLL | WS_HSCROLL));
+        edit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        edit->setTabChangesFocus(true);
+        if (!(t.style & WS_BORDER)) edit->setFrameShape(QFrame::NoFrame);
+        return edit;
+    }
+    auto* edit = new QLineEdit(text, parent);
+    edit->setReadOnly(t.style & ES_READONLY);
+    if (t.style & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
+    edit->setAlignment((TextAlignment(t.style) & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    edit->setFrame(t.style & WS_BORDER);
+    return edit;
+}
+
+QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
+    const QString text = QString::fromUtf8(t.text ? t.text : "");
+    switch (t.cls) {
+    case CtrlClass::Button: return CreateButton(parent, t, text);
+    case CtrlClass::Static: {
+        auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+        label->setAlignment(TextAlignment(t.style));
+        const uint32_t type = t.style & SS_TYPEMASK;
+        label->setWordWrap(type <= SS_RIGHT);
+        if (type == SS_ETCHEDHORZ || type == SS_ETCHEDVERT || type == SS_ETCHEDFRAME) {
+            label->setFrameShape(type == SS_ETCHEDHORZ   ? QFrame::HLine
+                                 : type == SS_ETCHEDVERT ? QFrame::VLine
+                                                         : QFrame::Box);
+            label->setFrameShadow(QFrame::Sunken);
+        }
+        return label;
+    }
+    case CtrlClass::Edit: return CreateEdit(parent, t, text);
+    case CtrlClass::ComboBox: {
+        auto* combo = new QComboBox(parent);
+        const uint32_t type = t.style & 0x3;
+        combo->setEditable(type == CBS_DROPDOWN || type == CBS_SIMPLE);
+        return combo;
+    }
+    case CtrlClass::ListBox: {
+        auto* list = new QListWidget(parent);
+        if (t.style & LBS_EXTENDEDSEL) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        else if (t.style & LBS_MULTIPLESEL) list->setSelectionMode(QAbstractItemView::MultiSelection);
+        list->setSortingEnabled(t.style & LBS_SORT);
+        return list;
+    }
+    case CtrlClass::TrackBar: {
+        auto* slider = new QSlider((t.style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+        if (t.style & TBS_NOTICKS) slider->setTickPosition(QSlider::NoTicks);
+        else if (t.style & TBS_BOTH) slider->setTickPosition(QSlider::TicksBothSides);
+        else slider->setTickPosition(QSlider::TicksBelow);
+        return slider;
+    }
+    case CtrlClass::UpDown: return new UpDownControl(parent);
+    }
+    return new QWidget(parent);
+}
+
+}  // namespace
+
+ControlTemplate Control(CtrlClass cls, int id, const char* text, uint32_t style, int x, int y, int cx, int cy) {
+    return Make(cls, id, text, style, x, y, cx, cy);
+}
+ControlTemplate PushButton(int id, const char* text, int x, int y, int cx, int cy, uint32_t extra) {
+    return Make(CtrlClass::Button, id, text, BS_PUSHBUTTON | WS_TABSTOP | extra, x, y, cx, cy);
+}
+ControlTemplate DefPushButton(int id, const char* text, int x, int y, int cx, int cy, uint32_t extra) {
+    return Make(CtrlClass::Button, id, text, BS_DEFPUSHBUTTON | WS_TABSTOP | extra, x, y, cx, cy);
+}
+ControlTemplate AutoCheckBox(int id, const char* text, int x, int y, int cx, int cy, uint32_t extra) {
+    return Make(CtrlClass::Button, id, text, BS_AUTOCHECKBOX | WS_TABSTOP | extra, x, y, cx, cy);
+}
+ControlTemplate AutoRadioButton(int id, const char* text, int x, int y, int cx, int cy, uint32_t extra) {
+    return Make(CtrlClass::Button, id, text, BS_AUTORADIOBUTTON | WS_TABSTOP | extra, x, y, cx, cy);
+}
+ControlTemplate GroupBox(int id, const char* text, int x, int y, int cx, int cy, uint32_t extra) {
+    return Make(CtrlClass::Button, id, text, BS_GROUPBOX | extra, x, y, cx, cy);
+}
+ControlTemplate LText(int id, const char* text, int x, int y, int cx, int cy, uint32_t extra) {
+    return Make(CtrlClass::Static, id, text, SS_LEFT | WS_GROUP | extra, x, y, cx, cy);
+}
+ControlTemplate CText(int id, const char* text, int x, int y, int cx, int cy, uint32_t extra) {
+    return Make(CtrlClass::Static, id, text, SS_CENTER | WS_GROUP | extra, x, y, cx, cy);
+}
+ControlTemplate RText(int id, const char* text, int x, int y, int cx, int cy, uint32_t extra) {
+    return Make(CtrlClass::Static, id, text, SS_RIGHT | WS_GROUP | extra, x, y, cx, cy);
+}
+ControlTemplate EditText(int id, int x, int y, int cx, int cy, uint32_t extra) {
+    return Make(CtrlClass::Edit, id, "", ES_LEFT | WS_BORDER | WS_TABSTOP | extra, x, y, cx, cy);
+}
+ControlTemplate ComboBoxCtrl(int id, int x, int y, int cx, int cy, uint32_t style) {
+    return Make(CtrlClass::ComboBox, id, "", style | WS_TABSTOP, x, y, cx, cy);
+}
+ControlTemplate ListBoxCtrl(int id, int x, int y, int cx, int cy, uint32_t extra) {
+    return Make(CtrlClass::ListBox, id, "", LBS_NOTIFY | WS_BORDER | WS_TABSTOP | extra, x, y, cx, cy);
+}
+ControlTemplate TrackBar(int id, int x, int y, int cx, int cy, uint32_t extra) {
+    return Make(CtrlClass::TrackBar, id, "", WS_TABSTOP | extra, x, y, cx, cy);
+}
+ControlTemplate UpDown(int id, int x, int y, int cx, int cy, uint32_t extra) {
+    return Make(CtrlClass::UpDown, id, "", extra, x, y, cx, cy);
+}
+ControlTemplate Separator(int id, int x, int y, int cx) {
+    ControlTemplate t = Make(CtrlClass::Button, id, "", BS_GROUPBOX, x, y, cx, 2);
+    return t;
+}
+
+int DialogUnitsToPixelsX(int x) { return MulDiv(x, DialogBaseUnits().x, 4); }
+int DialogUnitsToPixelsY(int y) { return MulDiv(y, DialogBaseUnits().y, 8); }
+
+QRect MapDialogRect(const QRect& dlu) {
+    const BaseUnits bu = DialogBaseUnits();
+    const int left = MulDiv(dlu.x(), bu.x, 4), top = MulDiv(dlu.y(), bu.y, 8);
+    const int right = MulDiv(dlu.x() + dlu.width(), bu.x, 4), bottom = MulDiv(dlu.y() + dlu.height(), bu.y, 8);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void BuildDialogControls(QWidget* dialog, const DialogTemplate& tpl) {
+    SetWidgetUiFont(dialog, UiFont::Dialog);
+    dialog->setProperty(kTextProperty, QString::fromUtf8(tpl.caption ? tpl.caption : ""));
+    dialog->setWindowTitle(QString::fromUtf8(tpl.caption ? tpl.caption : ""));
+    const QRect client = MapDialogRect(QRect(0, 0, tpl.cx, tpl.cy));
+    dialog->setFixedSize(client.size());
+
+    QWidget* previous = nullptr;
+    for (const ControlTemplate& t : tpl.controls) {
+        QWidget* w = CreateControl(dialog, t);
+        w->setProperty(kIdProperty, t.id);
+        w->setProperty(kStyleProperty, static_cast<uint>(t.style));
+        w->setProperty(kTextProperty, QString::fromUtf8(t.text ? t.text : ""));
+        w->setObjectName(QStringLiteral("ctrl%1").arg(t.id));
+        QRect r = MapDialogRect(QRect(t.x, t.y, t.cx, t.cy));
+        if (t.cls == CtrlClass::ComboBox) r.setHeight(std::min(r.height(), w->sizeHint().height()));
+        w->setGeometry(r);
+        if (t.style & WS_DISABLED) w->setEnabled(false);
+        if (t.cls == CtrlClass::Static || t.cls == CtrlClass::UpDown) w->setFocusPolicy(Qt::NoFocus);
+        if (t.cls == CtrlClass::UpDown) {
+            auto* updown = static_cast<UpDownControl*>(w);
+            if ((t.style & UDS_AUTOBUDDY) && previous) {
+                updown->SetBuddy(previous);
+                if (t.style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) {
+                    const QRect b = previous->geometry();
+                    const int width = r.width();
+                    if (t.style & UDS_ALIGNRIGHT) {
+                        previous->setGeometry(b.x(), b.y(), std::max(0, b.width() - width + 2), b.height());
+                        w->setGeometry(b.x() + b.width() - width, b.y(), width, b.height());
+                    } else {
+                        previous->setGeometry(b.x() + width - 2, b.y(), std::max(0, b.width() - width + 2), b.height());
+                        w->setGeometry(b.x(), b.y(), width, b.height());
+                    }
+                }
+            }
+        }
+        w->setVisible(!t.hidden);
+        previous = w;
+    }
+}
+
+int CtrlId(const QWidget* w) {
+    if (!w) return -1;
+    const QVariant v = w->property(kIdProperty);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+uint32_t CtrlStyle(const QWidget* w) {
+    if (!w) return 0;
+    return w->property(kStyleProperty).toUInt();
+}
+
+void SetCtrlStyle(QWidget* w, uint32_t style) {
+    if (w) w->setProperty(kStyleProperty, static_cast<uint>(style));
+}
+
+void ModifyCtrlStyle(QWidget* w, uint32_t remove, uint32_t add) { SetCtrlStyle(w, (CtrlStyle(w) & ~remove) | add); }
+
+QString TemplateText(const QWidget* w) { return w ? w->property(kTextProperty).toString() : QString(); }
+
+QString WindowText(const QWidget* w) {
+    if (!w) return {};
+    if (w->isWindow()) return w->windowTitle();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(w)) return e->toPlainText();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+    return w->windowTitle();
+}
+
+void SetWindowText(QWidget* w, const QString& text) {
+    if (!w) return;
+    if (w->isWindow()) w->setWindowTitle(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        // A drop-down list has no text of its own: it can only select an item of that text.
+        if (c->isEditable()) c->setEditText(text);
+        else if (const int index = c->findText(text); index >= 0) c->setCurrentIndex(index);
+    } else w->setWindowTitle(text);
+}
+
+std::vector<QWidget*> DialogControls(const QWidget* dialog) {
+    std::vector<QWidget*> controls;
+    if (!dialog) return controls;
+    for (QObject* o : dialog->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && !w->isWindow() && w->property(kIdProperty).isValid()) controls.push_back(w);
+    }
+    return controls;
+}
+
+QWidget* GetDlgItem(const QWidget* dialog, int id) {
+    for (QWidget* w : DialogControls(dialog))
+        if (CtrlId(w) == id) return w;
+    return nullptr;
+}
+
+QWidget* ControlOf(const QWidget* dialog, QWidget* w) {
+    while (w && w->parentWidget() != dialog) {
+        if (w->isWindow()) return nullptr;
+        w = w->parentWidget();
+    }
+    return w;
+}
+
+namespace {
+
+bool IsReachable(const QWidget* w) { return w->isVisibleTo(w->parentWidget()) && w->isEnabled(); }
+
+}  // namespace
+
+QWidget* GetNextDlgTabItem(const QWidget* dialog, const QWidget* ctrl, bool previous) {
+    const std::vector<QWidget*> controls = DialogControls(dialog);
+    const int n = static_cast<int>(controls.size());
+    if (n == 0) return nullptr;
+    int start = -1;
+    for (int i = 0; i < n; ++i)
+        if (controls[i] == ctrl) start = i;
+    if (start < 0) start = previous ? 0 : n - 1;
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((start + (previous ? -step : step)) % n + n) % n;
+        QWidget* w = controls[i];
+        if ((CtrlStyle(w) & WS_TABSTOP) && IsReachable(w)) return w;
+    }
+    return nullptr;
+}
+
+QWidget* GetNextDlgGroupItem(const QWidget* dialog, const QWidget* ctrl, bool previous) {
+    const std::vector<QWidget*> controls = DialogControls(dialog);
+    const int n = static_cast<int>(controls.size());
+    int index = -1;
+    for (int i = 0; i < n; ++i)
+        if (controls[i] == ctrl) index = i;
+    if (index < 0) return nullptr;
+    int first = index;
+    while (first > 0 && !(CtrlStyle(controls[first]) & WS_GROUP)) --first;
+    int last = index;
+    while (last + 1 < n && !(CtrlStyle(controls[last + 1]) & WS_GROUP)) ++last;
+    const int size = last - first + 1;
+    for (int step = 1; step < size; ++step) {
+        const int offset = ((index - first + (previous ? -step : step)) % size + size) % size;
+        QWidget* w = controls[first + offset];
+        if (IsReachable(w)) return w;
+    }
+    return const_cast<QWidget*>(ctrl);
+}
+
+}  // namespace orv::ui

@@ -1,0 +1,95 @@
+#include "ui/MessageBox.h"
+
+#include "platform/core/StringTable.h"
+#include "ui/WinStyles.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+MessageBoxHook g_hook;
+
+QString LoadQString(uint32_t id) { return QString::fromStdString(orv::LoadString(id)); }
+
+uint32_t StyleOfKind(int kind) {
+    switch (kind) {
+    case 0: return MB_OK | MB_ICONHAND;
+    case 1: return MB_YESNO | MB_ICONQUESTION;
+    case 3: return MB_OK | MB_ICONEXCLAMATION;
+    default: return MB_OK | MB_ICONASTERISK;
+    }
+}
+
+}  // namespace
+
+QString AppTitle() {
+    const QString title = LoadQString(1);
+    if (!title.isEmpty()) return title;
+    const QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("Orvanet") : name;
+}
+
+void SetMessageBoxHook(MessageBoxHook hook) { g_hook = std::move(hook); }
+
+int AfxMessageBox(const QString& text, uint32_t style) {
+    const QString caption = AppTitle();
+    if (g_hook) return g_hook(caption, text, style);
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (style & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int id;
+    };
+    std::vector<Choice> choices;
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        choices = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: choices = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Choice& c : choices) buttons |= c.button;
+    box.setStandardButtons(buttons);
+    const int answer = box.exec();
+    for (const Choice& c : choices)
+        if (answer == c.button) return c.id;
+    // Closed without a button: the answer of Escape (the last choice, or OK).
+    return choices.back().id;
+}
+
+int ShowMessage(const QString& text, int kind) {
+    QString shown = text;
+    const qsizetype bar = shown.indexOf(u'|');
+    if (bar >= 0) shown = shown.mid(bar + 1);
+    const int answer = AfxMessageBox(shown, StyleOfKind(kind));
+    if (kind == 1) return answer == IDYES ? 1 : 2;
+    return 1;
+}
+
+int ShowMessageId(uint32_t id, int kind) { return ShowMessage(LoadQString(id), kind); }
+
+int AppMessageBox(const QString& text, uint32_t flags) {
+    // Only MB_OK and MB_YESNO are part of the interface; other button types are shown as MB_OK.
+    if ((flags & MB_TYPEMASK) == MB_YESNO) return ShowMessage(text, 1) == 1 ? IDYES : IDNO;
+    int kind = 2;
+    if ((flags & MB_ICONMASK) == MB_ICONHAND) kind = 0;
+    else if ((flags & MB_ICONMASK) == MB_ICONEXCLAMATION) kind = 3;
+    return ShowMessage(text, kind);
+}
+
+int AppMessageBoxId(uint32_t id, uint32_t flags) { return AppMessageBox(LoadQString(id), flags); }

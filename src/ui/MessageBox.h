@@ -1,0 +1,46 @@
+#pragma once
+// Message boxes of the program: errors, warnings, information and yes/no questions. Texts from
+// the string table may carry a short title before a "|"; these functions never show it.
+//
+// A test (or any caller that must not block) installs a message-box hook: it receives what
+// would be shown and answers as the user would, and no window opens.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// Button types and icons of the message-box flags.
+inline constexpr uint32_t MB_OK = 0x0;
+inline constexpr uint32_t MB_OKCANCEL = 0x1;
+inline constexpr uint32_t MB_ABORTRETRYIGNORE = 0x2;
+inline constexpr uint32_t MB_YESNOCANCEL = 0x3;
+inline constexpr uint32_t MB_YESNO = 0x4;
+inline constexpr uint32_t MB_RETRYCANCEL = 0x5;
+inline constexpr uint32_t MB_TYPEMASK = 0xF;
+inline constexpr uint32_t MB_ICONHAND = 0x10;
+inline constexpr uint32_t MB_ICONQUESTION = 0x20;
+inline constexpr uint32_t MB_ICONEXCLAMATION = 0x30;
+inline constexpr uint32_t MB_ICONASTERISK = 0x40;
+inline constexpr uint32_t MB_ICONMASK = 0xF0;
+
+// Shows a string-table text (title part dropped) with MB_OK or MB_YESNO and an icon; returns
+// IDYES or IDNO for a question, IDOK otherwise.
+int AppMessageBoxId(uint32_t id, uint32_t flags);
+int AppMessageBox(const QString& text, uint32_t flags);
+
+// Message kinds: 0 error, 1 yes/no question (1 = Yes, 2 = No), 2 information, 3 warning; any
+// other kind is shown as information.
+int ShowMessageId(uint32_t id, int kind);
+int ShowMessage(const QString& text, int kind);
+
+// The standard message box, owned by the active window, with the application's title as its
+// caption. Returns the button's id (IDOK, IDCANCEL, IDYES, IDNO, ...).
+int AfxMessageBox(const QString& text, uint32_t style);
+
+// Receives the caption, the text and the style of a message box and returns the button the
+// user would press. An empty function removes the hook.
+using MessageBoxHook = std::function<int(const QString& caption, const QString& text, uint32_t style)>;
+void SetMessageBoxHook(MessageBoxHook hook);
+
+// The application's title as message boxes show it (string 1 when the table has it).
+QString AppTitle();
