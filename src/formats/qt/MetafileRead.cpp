@@ -4,10 +4,13 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 #include "formats/ImageLoadGlobals.h"
 #include "formats/qt/MetafilePlayer.h"
+#include "image/DeviceBitmap.h"
 #include "image/ImageFileReaders.h"
+#include "image/MaskConversions.h"
 #include "util/FileTypes.h"
 
 namespace {
@@ -40,42 +43,22 @@ QSize MetafileBitmapSize(int width, int height, bool thumbnail, int boxWidth, in
 
 PackedDib RenderMetafile(const EnhMetafile& emf, QSize size) {
     if (size.isEmpty()) return nullptr;
-    PackedDib dib = CreateDib(size.width(), size.height(), 32);
-    if (!dib) return nullptr;
-    QImage onWhite(size, QImage::Format_RGB32), onBlack(size, QImage::Format_RGB32);
-    if (onWhite.isNull() || onBlack.isNull()) return nullptr;
+    DeviceBitmap onWhite = DeviceBitmap::Create(size.width(), size.height(), 32);
+    DeviceBitmap onBlack = DeviceBitmap::Create(size.width(), size.height(), 32);
+    if (!onWhite || !onBlack) return nullptr;
     const QRectF target(0, 0, size.width(), size.height());
-    onWhite.fill(Qt::white);
-    onBlack.fill(Qt::black);
-    {
-        QPainter painter(&onWhite);
+    for (auto [bitmap, background] : {std::pair{&onWhite, Qt::white}, {&onBlack, Qt::black}}) {
+        // The device bitmap's pixels seen as an image: the player paints straight into them.
+        QImage surface(bitmap->Bits(), bitmap->Width(), bitmap->Height(), bitmap->BytesPerLine(),
+                       QImage::Format_RGB32);
+        surface.fill(background);
+        QPainter painter(&surface);
         PlayEnhMetaFile(painter, emf, target);
     }
-    {
-        QPainter painter(&onBlack);
-        PlayEnhMetaFile(painter, emf, target);
-    }
-    // A pixel the background shows through differs between the two; it becomes transparent
-    // white, every other pixel keeps its colour, opaque.
-    uint8_t* bits = GetDibBits(dib.Data());
-    const size_t stride = DibRowBytes(size.width(), 32);
-    for (int y = 0; y < size.height(); ++y) {
-        const QRgb* white = reinterpret_cast<const QRgb*>(onWhite.constScanLine(y));
-        const QRgb* black = reinterpret_cast<const QRgb*>(onBlack.constScanLine(y));
-        uint8_t* out = bits + stride * size_t(size.height() - 1 - y);
-        for (int x = 0; x < size.width(); ++x, out += 4) {
-            const QRgb a = white[x] & 0xFFFFFF, b = black[x] & 0xFFFFFF;
-            if (a == b) {
-                out[0] = uint8_t(qBlue(a));
-                out[1] = uint8_t(qGreen(a));
-                out[2] = uint8_t(qRed(a));
-                out[3] = 255;
-            } else {
-                out[0] = out[1] = out[2] = 255;
-                out[3] = 0;
-            }
-        }
-    }
+    // A pixel the background shows through differs between the two: transparent white; every
+    // other pixel keeps its colour, opaque.
+    PackedDib dib;
+    if (!AlphaFromTwoRenderings(onWhite, onBlack, dib)) return nullptr;
     return dib;
 }
 
