@@ -235,10 +235,18 @@ private:
         return QRegion(Pixels(cut), rule).intersected(m_canvas);
     }
     QRegion RegionOf(const Region& rects, const QTransform& map) {
-        QRegion region;
         m_work += rects.size();
-        for (const Rect& r : rects) region += DeviceRegion(R(r), map);
-        return region;
+        // United pairwise, so that a region of many rectangles does not grow one at a time.
+        std::vector<QRegion> parts;
+        parts.reserve(rects.size());
+        for (const Rect& r : rects) parts.push_back(DeviceRegion(R(r), map));
+        while (parts.size() > 1) {
+            size_t kept = 0;
+            for (size_t i = 0; i < parts.size(); i += 2)
+                parts[kept++] = i + 1 < parts.size() ? parts[i].united(parts[i + 1]) : parts[i];
+            parts.resize(kept);
+        }
+        return parts.empty() ? QRegion() : parts.front();
     }
 
     // --- Drawing ------------------------------------------------------------------------------
