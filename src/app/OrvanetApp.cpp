@@ -1,6 +1,8 @@
 #include "app/OrvanetApp.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +23,8 @@
 #include "app/Heartbeat.h"
 #include "app/ImageHandover.h"
 #include "app/Language.h"
+#include "formats/ImageLoadGlobals.h"
+#include "formats/qt/MetafileRead.h"
 #include "ui/VtStatic.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
@@ -131,6 +135,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     orv::SetBusyCursorHook(&g_busyHook);
     InitScreenDpi();
     RegisterImageFormatReaders();
+    RegisterMetafileReader([] { return QSize(g_settings.DefaultWmfCX, g_settings.DefaultWmfCY); });
     orv::FormatHooks hooks;
     hooks.screenColorBits = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -154,6 +159,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pMru->SetOpener([this](const QString& path) { return OpenDocumentFile(path) != nullptr; });
 
     LoadSettings(SettingsEnv());
+    g_nPhotoCdSize = std::clamp(g_settings.PhotoCDSize, 0, 3);
     g_nAppLanguage = g_settings.AppLanguage;
     g_bSplashShown = false;
 

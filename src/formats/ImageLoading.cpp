@@ -5,6 +5,7 @@
 #include "formats/Jpeg2000File.h"
 #include "formats/JpegFile.h"
 #include "formats/MoreImageReaders.h"
+#include "formats/PhotoCd.h"
 #include "formats/PngFile.h"
 #include "formats/QuickTime.h"
 #include "formats/TiffFile.h"
@@ -69,6 +70,9 @@ void RegisterImageFormatReaders() {
     RegisterImageFileReader(FILEKIND_PNG, ReadPlain<ReadPngFile>);
     RegisterImageFileReader(FILEKIND_TIFF, ReadTiffKind);
     RegisterImageFileReader(FILEKIND_JP2, ReadPlain<ReadJpeg2000File>);
+    RegisterImageFileReader(FILEKIND_PCD, [](const std::filesystem::path& path, CDIB&, CPsdLayers*) {
+        return ReadPhotoCdFile(path);
+    });
     for (int kind : {FILEKIND_PICT, FILEKIND_FPX, FILEKIND_QTI}) RegisterImageFileReader(kind, ImportThroughMovies);
     // Image-object files are opened by their own document only.
     RegisterImageFileReader(FILEKIND_VIO, [](const std::filesystem::path&, CDIB&, CPsdLayers*) { return PackedDib(); });

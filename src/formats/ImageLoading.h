@@ -7,10 +7,10 @@
 
 #include "image/PackedDib.h"
 
-// Registers every core image reader (GIF, JPEG, PNG, TIFF, JPEG 2000, the movie-import kinds and
-// those of RegisterMoreImageReaders) with CDIB::LoadFromFile and the animation frame readers of
-// the filmstrips, and keeps g_lastLoadedImage current. Called once at start; repeating it does no
-// harm.
+// Registers every core image reader (GIF, JPEG, PNG, TIFF, JPEG 2000, Photo CD, the
+// movie-import kinds and those of RegisterMoreImageReaders) with CDIB::LoadFromFile and the
+// animation frame readers of the filmstrips, and keeps g_lastLoadedImage current. Called once at
+// start; repeating it does no harm.
 void RegisterImageFormatReaders();
 
 // The file loaded quietly and small, at most maxWidth x maxHeight, prepared for a display of
