@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "util/Vtzb.h"
+
 namespace installertest {
 
 void PutLe32(Bytes& b, size_t at, uint32_t v) {
@@ -147,6 +149,38 @@ Bytes MakeAniFile(const std::vector<Bytes>& frames, const std::vector<uint32_t>&
     chunk("LIST", list);
     PutLe32(b, 4, static_cast<uint32_t>(b.size() - 8));
     return b;
+}
+
+Bytes MakePackageData(const std::vector<std::string>& texts, const std::vector<TestCursor>& cursors) {
+    Bytes settings;
+    for (const std::string& t : texts) {
+        AppendLe32(settings, static_cast<uint32_t>(t.size() + 1));
+        settings.insert(settings.end(), t.begin(), t.end());
+        settings.push_back(0);
+    }
+    Bytes part;
+    AppendLe32(part, static_cast<uint32_t>(cursors.size()));
+    for (const TestCursor& c : cursors) {
+        AppendLe32(part, static_cast<uint32_t>(c.name.size() + 1));
+        part.insert(part.end(), c.name.begin(), c.name.end());
+        part.push_back(0);
+        AppendLe32(part, static_cast<uint32_t>(c.data.size()));
+        part.insert(part.end(), c.data.begin(), c.data.end());
+    }
+    Bytes data;
+    AppendLe32(data, static_cast<uint32_t>(settings.size()));
+    AppendLe32(data, static_cast<uint32_t>(part.size()));
+    data.insert(data.end(), settings.begin(), settings.end());
+    data.insert(data.end(), part.begin(), part.end());
+    return data;
+}
+
+Bytes MakePackageFile(const Bytes& installer, const Bytes& data) {
+    Bytes file = installer;
+    const Bytes block = *CompressToVtzb(data.data(), data.size());
+    AppendLe32(file, static_cast<uint32_t>(block.size() - 4));
+    file.insert(file.end(), block.begin() + 4, block.end());
+    return file;
 }
 
 }  // namespace installertest

@@ -33,6 +33,16 @@ CurImage SolidImage(int size, int bits, uint8_t seed = 0);
 Bytes MakeAniFile(const std::vector<Bytes>& frames, const std::vector<uint32_t>& sequence, uint32_t steps,
                   uint32_t flags = 1);
 
+// Unpacked package data as the compiler writes it (names and texts as Windows-1252 bytes).
+struct TestCursor {
+    std::string name;
+    Bytes data;
+};
+Bytes MakePackageData(const std::vector<std::string>& texts, const std::vector<TestCursor>& cursors);
+
+// A package: the installer image, N and the packed data without its magic.
+Bytes MakePackageFile(const Bytes& installer, const Bytes& data);
+
 void PutLe32(Bytes& b, size_t at, uint32_t v);
 void AppendLe32(Bytes& b, uint32_t v);
 void AppendLe16(Bytes& b, uint16_t v);

@@ -8,42 +8,11 @@
 #include "installer/CursorFixtures.h"
 #include "installer/core/InstallerLanguage.h"
 #include "installer/core/PackageData.h"
-#include "util/Vtzb.h"
 
 using namespace installertest;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TestCursor {
-    std::string name;  // Windows-1252 bytes
-    Bytes data;
-};
-
-// Unpacked package data as the compiler writes it.
-Bytes MakeData(const std::vector<std::string>& texts, const std::vector<TestCursor>& cursors) {
-    Bytes settings;
-    for (const std::string& t : texts) {
-        AppendLe32(settings, static_cast<uint32_t>(t.size() + 1));
-        settings.insert(settings.end(), t.begin(), t.end());
-        settings.push_back(0);
-    }
-    Bytes part;
-    AppendLe32(part, static_cast<uint32_t>(cursors.size()));
-    for (const TestCursor& c : cursors) {
-        AppendLe32(part, static_cast<uint32_t>(c.name.size() + 1));
-        part.insert(part.end(), c.name.begin(), c.name.end());
-        part.push_back(0);
-        AppendLe32(part, static_cast<uint32_t>(c.data.size()));
-        part.insert(part.end(), c.data.begin(), c.data.end());
-    }
-    Bytes data;
-    AppendLe32(data, static_cast<uint32_t>(settings.size()));
-    AppendLe32(data, static_cast<uint32_t>(part.size()));
-    data.insert(data.end(), settings.begin(), settings.end());
-    data.insert(data.end(), part.begin(), part.end());
-    return data;
-}
 
 const std::vector<std::string> kTexts = {"Neon Set", "(c) 2009 Vantrel", "Ann Author", "http://example.com/",
                                          "Comment",  "",                 ""};
@@ -55,20 +24,11 @@ std::vector<TestCursor> ThreeCursors() {
             {"Hand", MakeCurFile({SolidImage(32, 4)})}};
 }
 
-// A package file: a zero stub of the installer's size, N and the block without its magic.
-Bytes MakePackage(const Bytes& data) {
-    Bytes file(kStowlineStubSize, 0);
-    const Bytes block = *CompressToVtzb(data.data(), data.size());
-    AppendLe32(file, static_cast<uint32_t>(block.size() - 4));
-    file.insert(file.end(), block.begin() + 4, block.end());
-    return file;
-}
-
 }  // namespace
 
 TEST(PackageData, TextsAndCursorsInOrder) {
     const std::vector<TestCursor> cursors = ThreeCursors();
-    const Bytes data = MakeData(kTexts, cursors);
+    const Bytes data = MakePackageData(kTexts, cursors);
     auto package = ParsePackageData(data.data(), data.size(), kLangEnglish);
     ASSERT_TRUE(package);
     EXPECT_EQ(package->title, "Neon Set");
@@ -93,7 +53,7 @@ TEST(PackageData, TitlesNamesAndLanguagePassages) {
     texts[5] = "All\n#if french\nFran\xE7" "ais\n#endif\nEnd";
     texts[6] = "#ifdefgerman\nDeutsch\n";
     const std::string longName(300, 'n');
-    const Bytes data = MakeData(texts, {{"Caf\xE9", MakeCurFile({SolidImage(32, 8)})},
+    const Bytes data = MakePackageData(texts, {{"Caf\xE9", MakeCurFile({SolidImage(32, 8)})},
                                         {longName, MakeCurFile({SolidImage(32, 8)})},
                                         {"Empty", {}},
                                         {"Broken", Bytes(40, 0)}});
@@ -113,7 +73,7 @@ TEST(PackageData, TitlesNamesAndLanguagePassages) {
 }
 
 TEST(PackageData, OverrunsAreRefused) {
-    const Bytes good = MakeData(kTexts, ThreeCursors());
+    const Bytes good = MakePackageData(kTexts, ThreeCursors());
     const uint32_t s = good[0] | good[1] << 8 | good[2] << 16;
     struct Case {
         const char* what;
@@ -138,7 +98,7 @@ TEST(PackageData, OverrunsAreRefused) {
     cut.pop_back();
     EXPECT_FALSE(ParsePackageData(cut.data(), cut.size(), kLangEnglish));
     // A cursor part with nothing in it is no error: the list is empty.
-    const Bytes none = MakeData(kTexts, {});
+    const Bytes none = MakePackageData(kTexts, {});
     auto empty = ParsePackageData(none.data(), none.size(), kLangEnglish);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->cursors.empty());
@@ -146,8 +106,8 @@ TEST(PackageData, OverrunsAreRefused) {
 
 TEST(PackageData, ProgramFileWithAppendedBlock) {
     orvtest::TempDir dir;
-    const Bytes data = MakeData(kTexts, ThreeCursors());
-    const Bytes file = MakePackage(data);
+    const Bytes data = MakePackageData(kTexts, ThreeCursors());
+    const Bytes file = MakePackageFile(Bytes(kStowlineStubSize, 0), data);
     orvtest::WriteAll(dir / "package", file);
     auto package = LoadPackageData(dir / "package", kLangEnglish);
     ASSERT_TRUE(package);
