@@ -31,11 +31,10 @@ bool StartsWithNoCase(std::string_view text, std::string_view keyword) {
 // The code of the first keyword that the directive text begins with, or -1.
 int MatchDirective(std::string_view directive) {
     if (StartsWithNoCase(directive, "#endif")) return 0;
-    for (const char* prefix : {"#if", "#ifdef"}) {
-        for (const LanguageKeyword& k : kLanguageKeywords) {
-            const std::string keyword = std::string(prefix) + k.name;
-            if (StartsWithNoCase(directive, keyword)) return k.code;
-        }
+    for (std::string_view prefix : {std::string_view("#if"), std::string_view("#ifdef")}) {
+        if (!StartsWithNoCase(directive, prefix)) continue;
+        for (const LanguageKeyword& k : kLanguageKeywords)
+            if (StartsWithNoCase(directive.substr(prefix.size()), k.name)) return k.code;
     }
     return -1;
 }
