@@ -13,7 +13,7 @@ PACKAGES=(
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # independent judges of what the program writes
-  python3-pil imagemagick icoutils python3-pefile
+  python3-pil imagemagick icoutils python3-pefile unar
 )
 
 missing=()

@@ -6,7 +6,8 @@
 #include <memory>
 #include <numeric>
 
-#include "formats/ImageCoreBridge.h"
+#include "image/CropCanvas.h"
+#include "image/Octree.h"
 #include "formats/SafeSave.h"
 #include "image/ColorCodes.h"
 #include "image/DibRows.h"
@@ -90,8 +91,12 @@ PackedDib ChooseGifPalette(const PackedDib& dib24, int& count, bool dither, int 
     std::vector<RGBQUAD> table;
     switch (paletteType) {
         case 0:
-            table = orv::OptimalPaletteFor(dib24, wanted);
+        {
+            int found = wanted;
+            std::unique_ptr<RGBQUAD[]> optimal = OptimalPaletteForDib(dib24, &found, false);
+            if (optimal) table.assign(optimal.get(), optimal.get() + std::clamp(found, 0, 256));
             break;
+        }
         case 1:
             table = MakeWebPaletteTable(reserveTransparent);
             break;
@@ -202,7 +207,7 @@ int WriteGifFile(const PackedDib& source, const std::string& path, int colours, 
         for (int i = 0; i < mapCount; ++i) map.push_back(i < info.tableColors ? GetDibTableEntry(source, info, i) : RGBQUAD{});
         writtenTransparent = transparentIndex;
     } else {
-        PackedDib dib24 = convert ? orv::ConvertTo24OverColor(source, matte) : nullptr;
+        PackedDib dib24 = convert ? ConvertDibTo24OverColor(source, matte) : nullptr;
         const PackedDib& picture = convert ? dib24 : source;
         if (!picture || GetDibBitCount(picture.Data()) != 24) return 1;
         int used = count;

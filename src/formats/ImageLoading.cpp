@@ -1,7 +1,6 @@
 #include "formats/ImageLoading.h"
 
 #include "formats/GifRead.h"
-#include "formats/ImageCoreBridge.h"
 #include "formats/ImageLoadGlobals.h"
 #include "formats/Jpeg2000File.h"
 #include "formats/JpegFile.h"
@@ -9,7 +8,9 @@
 #include "formats/QuickTime.h"
 #include "formats/TiffFile.h"
 #include "image/Cdib.h"
+#include "image/CropCanvas.h"
 #include "image/DisplayScaling.h"
+#include "image/Filmstrip.h"
 #include "image/FixedPalettes.h"
 #include "image/ImageFileReaders.h"
 #include "platform/core/Progress.h"
@@ -32,7 +33,7 @@ PackedDib ReadGifIntoCdib(const std::filesystem::path& path, CDIB& target, CPsdL
     target.Attach(std::move(dib));
     target.BuildRgbTable(target.m_nColorBits);
     if (target.GetBitCount() == 8 && target.m_nTransparentIndex != -1) {
-        PackedDib alpha = orv::ExpandToAlpha32(target.m_hDIB, target.m_nTransparentIndex);
+        PackedDib alpha = ExpandDib8ToAlpha32(target.m_hDIB, target.m_nTransparentIndex);
         if (alpha) return alpha;
     }
     return std::move(target.m_hDIB);
@@ -71,6 +72,9 @@ void RegisterImageFormatReaders() {
     // Image-object files are opened by their own document only.
     RegisterImageFileReader(FILEKIND_VIO, [](const std::filesystem::path&, CDIB&, CPsdLayers*) { return PackedDib(); });
     SetImageLoadObserver(RecordLoadedImage);
+    RegisterAnimationFrameReader(FILEKIND_GIF, [](const std::filesystem::path& path, AnimationFrames& frames) {
+        return ReadGifFrames(path.string(), frames);
+    });
 }
 
 PackedDib LoadImageFileScaled(const std::string& path, uint16_t maxWidth, uint16_t maxHeight, int displayBits,

@@ -12,7 +12,7 @@
 
 #include "formats/FormatStrings.h"
 #include "formats/ImageLoadGlobals.h"
-#include "formats/ImageCoreBridge.h"
+#include "image/CropCanvas.h"
 #include "formats/ReaderProgress.h"
 #include "formats/ResourceImage.h"
 #include "image/ErrorDiffusion.h"
@@ -285,7 +285,7 @@ PackedDib LoadJpeg2000ResourceForPalette(const std::string& name, const Palette&
     PackedDib dib = LoadJpeg2000Resource(name);
     if (!dib) return nullptr;
     if (GetDibBitCount(dib.Data()) != 24) {
-        dib = orv::ConvertTo24OverColor(dib, background);
+        dib = ConvertDibTo24OverColor(dib, background);
         if (!dib) return nullptr;
     }
     PackedDib reduced = DiffuseDibToPalette(dib, palette, 256, true);

@@ -1,5 +1,7 @@
 #include "image/CropCanvas.h"
 
+#include "util/Colors.h"
+
 #include "image/DibRows.h"
 
 #include <algorithm>
@@ -31,60 +33,6 @@ bool OpenDepth(const PackedDib& dib, orv::DibRows& rows, std::initializer_list<i
 void CopyTable256(PackedDib& out, const orv::DibRows& rows)
 {
     std::memcpy(orv::DibTableOf(out), rows.table, sizeof rows.table);
-}
-
-// HSL in floating point (hue a fraction of a turn). Hue and saturation are left as they were for
-// black, the hue for greys: callers preset them.
-void RgbToHsl(double r, double g, double b, double& h, double& s, double& l)
-{
-    const double maxc = std::max({r, g, b});
-    const double minc = std::min({r, g, b});
-    l = (maxc + minc) / 2;
-    if (l <= 0)
-        return;
-    const double delta = maxc - minc;
-    if (delta <= 0) {
-        s = 0;
-        return;
-    }
-    s = l <= 0.5 ? delta / (maxc + minc) : delta / (2 - maxc - minc);
-    const double r2 = (maxc - r) / delta;
-    const double g2 = (maxc - g) / delta;
-    const double b2 = (maxc - b) / delta;
-    if (r == maxc)
-        h = g == minc ? 5 + b2 : 1 - g2;
-    else if (g == maxc)
-        h = b == minc ? 1 + r2 : 3 - b2;
-    else
-        h = r == minc ? 3 + g2 : 5 - r2;
-    h /= 6;
-}
-
-void HslToRgb(double h, double s, double l, double& r, double& g, double& b)
-{
-    const double v = l <= 0.5 ? l * (1 + s) : l + s - l * s;
-    if (v <= 0) {
-        r = g = b = 0;
-        return;
-    }
-    const double m = 2 * l - v;
-    const double sv = (v - m) / v;
-    const double h6 = h * 6;
-    int sextant = static_cast<int>(h6);
-    const double fract = h6 - sextant;
-    if (sextant >= 6)
-        sextant = 0;  // a hue of a full turn is red again
-    const double vsf = v * sv * fract;
-    const double mid1 = m + vsf;
-    const double mid2 = v - vsf;
-    switch (sextant) {
-    case 0: r = v, g = mid1, b = m; break;
-    case 1: r = mid2, g = v, b = m; break;
-    case 2: r = m, g = v, b = mid1; break;
-    case 3: r = m, g = mid2, b = v; break;
-    case 4: r = mid1, g = m, b = v; break;
-    default: r = v, g = m, b = mid2; break;
-    }
 }
 
 // What the soft key does to one colour: the colour it becomes and the factor on its alpha.

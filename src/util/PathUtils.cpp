@@ -1,5 +1,7 @@
 #include "util/PathUtils.h"
 
+#include "util/TextFields.h"
+
 #include "util/FileTypes.h"
 
 #include <filesystem>
@@ -17,22 +19,6 @@ size_t NameStart(std::string_view path) {
 size_t ExtensionDot(std::string_view path) {
     const size_t dot = path.rfind('.');
     return (dot == std::string_view::npos || dot < NameStart(path)) ? std::string_view::npos : dot;
-}
-
-// The index-th field of `text` split at `sep` (from 0); empty for a negative index or one past
-// the last field.
-std::string_view TextField(std::string_view text, int index, char sep) {
-    if (index < 0)
-        return {};
-    size_t start = 0;
-    for (int i = 0; i < index; ++i) {
-        const size_t next = text.find(sep, start);
-        if (next == std::string_view::npos)
-            return {};
-        start = next + 1;
-    }
-    const size_t end = text.find(sep, start);
-    return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
 }  // namespace
@@ -82,9 +68,10 @@ std::string StripKnownExtension(std::string_view path) {
 std::string GetFilterDefaultExt(std::string_view filter, int n) {
     if (n < 1)
         return {};
-    std::string_view pattern = TextField(filter, 2 * n - 1, '|');
-    if (pattern.empty())
+    const std::string field = GetTextField(filter, 2 * n - 1, '|');
+    if (field.empty())
         return {};
+    std::string_view pattern(field);
     pattern.remove_prefix(1);
     return std::string(pattern.substr(0, pattern.find(';')));
 }

@@ -4,6 +4,8 @@
 #include "GifFixture.h"
 #include "common/TestSupport.h"
 #include "formats/GifRead.h"
+#include "formats/ImageLoading.h"
+#include "image/Filmstrip.h"
 #include "image/Cdib.h"
 
 using namespace fmttest;
@@ -104,4 +106,20 @@ TEST(GifFrames, PillowAnimationsGiveOneFramePerImage) {
         EXPECT_EQ(frames[i]->m_nFrameDelay, 100 * static_cast<int>(i + 1));
         EXPECT_EQ(DibIndex(frames[i]->m_hDIB, 5, 5), static_cast<int>(i));
     }
+}
+
+TEST(GifFrames, AnimatedGifBecomesAFilmstripThroughTheRegisteredReaders) {
+    RegisterImageFormatReaders();
+    orvtest::TempDir dir;
+    WriteGif(dir / "anim.gif", 4, 4, GifColors(8),
+             {GifControl(0x00, 10, 0), GifImage(0, 0, 4, 4, Fill(16, 1)), GifControl(0x00, 10, 0),
+              GifImage(0, 0, 4, 4, Fill(16, 2)), GifControl(0x00, 10, 0), GifImage(0, 0, 4, 4, Fill(16, 3))});
+    PackedDib strip = LoadImageFileAsDib((dir / "anim.gif").string());
+    ASSERT_TRUE(strip);
+    const uint8_t* header = strip.Data();
+    EXPECT_EQ(GetDibWidth(header), 12);  // three square cells side by side
+    EXPECT_EQ(GetDibHeight(header), 4);
+    // A still image is not a filmstrip.
+    WriteGif(dir / "still.gif", 4, 4, GifColors(8), {GifImage(0, 0, 4, 4, Fill(16, 1))});
+    EXPECT_FALSE(LoadImageFileAsDib((dir / "still.gif").string()));
 }

@@ -27,24 +27,24 @@ struct PngSpec {
     std::function<std::vector<uint8_t>(int y)> row;
 };
 
-void WritePng(const std::filesystem::path& file, const PngSpec& spec) {
+void WritePng(const std::filesystem::path& file, const PngSpec& layout) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_TRUE(f);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
     png_init_io(png, f);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+                 layout.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.trnsAlpha.empty())
-        png_set_tRNS(png, info, spec.trnsAlpha.data(), static_cast<int>(spec.trnsAlpha.size()), nullptr);
-    if (spec.trnsColour) png_set_tRNS(png, info, nullptr, 0, &*spec.trnsColour);
+    if (!layout.palette.empty()) png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+    if (!layout.trnsAlpha.empty())
+        png_set_tRNS(png, info, layout.trnsAlpha.data(), static_cast<int>(layout.trnsAlpha.size()), nullptr);
+    if (layout.trnsColour) png_set_tRNS(png, info, nullptr, 0, &*layout.trnsColour);
     png_write_info(png, info);
     std::vector<std::vector<uint8_t>> rows;
     std::vector<png_bytep> pointers;
-    for (int y = 0; y < spec.height; ++y) rows.push_back(spec.row(y));
+    for (int y = 0; y < layout.height; ++y) rows.push_back(layout.row(y));
     for (auto& r : rows) pointers.push_back(r.data());
     png_write_image(png, pointers.data());
     png_write_end(png, info);
@@ -61,7 +61,7 @@ std::vector<png_color> TestPalette(int n) {
 
 struct ReadCase {
     const char* name;
-    PngSpec spec;
+    PngSpec layout;
     int expectBpp;
     // Expected colour of pixel (x, y).
     std::function<Rgba(int x, int y)> expect;
@@ -102,13 +102,13 @@ TEST(PngRead, EveryColourTypeBecomesABitmapOfTheDocumentedDepth) {
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = dir / (std::string(c.name) + ".png");
-        WritePng(file, c.spec);
+        WritePng(file, c.layout);
         PackedDib dib = ReadPngFile(file.string());
         ASSERT_TRUE(dib);
         EXPECT_EQ(GetDibBitCount(dib.Data()), c.expectBpp);
         const Pixels p = DibPixels(dib);
-        ASSERT_EQ(p.width, c.spec.width);
-        ASSERT_EQ(p.height, c.spec.height);
+        ASSERT_EQ(p.width, c.layout.width);
+        ASSERT_EQ(p.height, c.layout.height);
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
                 const Rgba want = c.expect(x, y), got = p.at(x, y);

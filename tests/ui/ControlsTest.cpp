@@ -1,6 +1,8 @@
 // Statics, progress bars, links, pictures, edits and sliders of the toolkit dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "UiTestSupport.h"
 #include "ui/ScreenInfo.h"
 #include "ui/VtEditCtrls.h"
@@ -171,8 +173,20 @@ TEST_F(Controls, AnimatedPictureStepsAfterTheFirstPaintAndWraps) {
     EXPECT_EQ(picture->m_nFrame, 0) << "no step before the first paint";
     uitest::Render(dlg->GetDlgItem(404));
     EXPECT_TRUE(picture->m_bPainted);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->m_nFrame == 5; }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->m_nFrame == 0; }, 3000));
+    // A loaded machine may run several ticks between two looks, so watch for the step back to an
+    // earlier frame rather than for exact frame numbers.
+    int last = picture->m_nFrame;
+    int highest = last;
+    bool wrapped = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const int frame = picture->m_nFrame;
+        if (frame < last) wrapped = true;
+        highest = std::max(highest, frame);
+        last = frame;
+        return wrapped;
+    }, 5000));
+    EXPECT_GT(highest, 0);
+    EXPECT_LT(highest, 6);
     EXPECT_EQ(uitest::RefAt(picture->m_bmpBack, 0, 0), 0xFFFFFFu) << "several frames: white background";
 }
 

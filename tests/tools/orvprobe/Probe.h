@@ -17,6 +17,7 @@ struct ProbeImage {
     int hotspotX = 0;
     int hotspotY = 0;
     int frames = 1;
+    int rate = 0;               // display time of an animation step in jiffies (1/60 s); 0 = none
     std::vector<uint8_t> rgba;  // width * height * 4, top row first, straight alpha
 };
 

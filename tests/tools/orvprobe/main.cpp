@@ -63,8 +63,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "orvprobe: cannot write image %zu\n", i);
                 return 1;
             }
-            std::printf("index=%zu kind=%s width=%d height=%d bpp=%d hotspot=%d,%d frames=%d\n", i,
-                        im.kind.c_str(), im.width, im.height, im.bpp, im.hotspotX, im.hotspotY, im.frames);
+            std::printf("index=%zu kind=%s width=%d height=%d bpp=%d hotspot=%d,%d frames=%d", i, im.kind.c_str(),
+                        im.width, im.height, im.bpp, im.hotspotX, im.hotspotY, im.frames);
+            if (im.rate > 0) std::printf(" rate=%d", im.rate);
+            std::printf("\n");
         }
         return 0;
     } catch (const std::exception& e) {

@@ -1,0 +1,373 @@
+#include "cursor/AniFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "cursor/CursorFileIo.h"
+#include "cursor/CursorHooks.h"
+#include "util/Cp1252.h"
+
+namespace {
+
+constexpr uint32_t FourCC(const char (&s)[5]) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) | (static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24);
+}
+
+constexpr uint32_t kRiff = FourCC("RIFF");
+constexpr uint32_t kAcon = FourCC("ACON");
+constexpr uint32_t kList = FourCC("LIST");
+constexpr uint32_t kInfo = FourCC("INFO");
+constexpr uint32_t kInam = FourCC("INAM");
+constexpr uint32_t kIart = FourCC("IART");
+constexpr uint32_t kAnih = FourCC("anih");
+constexpr uint32_t kRate = FourCC("rate");
+constexpr uint32_t kSeq = FourCC("seq ");
+constexpr uint32_t kFram = FourCC("fram");
+constexpr uint32_t kIcon = FourCC("icon");
+constexpr size_t kAnihBytes = 36;
+constexpr size_t kIconFileHeaderBytes = kCursorDirHeaderBytes + kCursorDirEntryBytes;  // 22
+
+struct Span {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
+// One chunk at `pos` of a region ending at `end`: false when fewer than 8 bytes remain.
+// `cut` tells that its data runs past the end; `next` is where the chunk after it (and its pad
+// byte) begins, which may lie past the end.
+struct Chunk {
+    uint32_t id = 0;
+    Span body;
+    bool cut = false;
+    size_t next = 0;
+};
+
+bool NextChunk(const uint8_t* base, size_t pos, size_t end, Chunk& c) {
+    if (pos > end || end - pos < 8) return false;
+    c.id = orv::ReadLe32(base + pos);
+    const uint32_t size = orv::ReadLe32(base + pos + 4);
+    const size_t body = pos + 8;
+    c.cut = size > end - body;
+    c.body = {base + body, c.cut ? end - body : size};
+    c.next = body + size_t{size} + (size & 1u);
+    return true;
+}
+
+std::string ReadInfoText(const Span& body) {
+    const size_t n = std::min(body.size, kAniTextLimit);
+    const auto* zero = static_cast<const uint8_t*>(std::memchr(body.data, 0, n));
+    const size_t len = zero ? static_cast<size_t>(zero - body.data) : n;
+    return Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(body.data), len));
+}
+
+struct AniParseState {
+    bool haveAnih = false;
+    AniHeader anih;
+    std::vector<uint32_t> rates;
+    std::vector<uint32_t> sequence;
+    std::vector<Span> frames;
+    std::string title;
+    std::string author;
+};
+
+std::vector<uint32_t> ReadTable(const Span& body, uint32_t limit) {
+    const size_t n = std::min<size_t>(body.size / 4, limit);
+    std::vector<uint32_t> table(n);
+    for (size_t i = 0; i < n; ++i) table[i] = orv::ReadLe32(body.data + 4 * i);
+    return table;
+}
+
+// The sub-chunks of a LIST; false when one of them runs past the list.
+template <typename Visit>
+bool WalkList(const Span& list, Visit&& visit) {
+    size_t pos = 4;  // after the list type
+    Chunk c;
+    while (NextChunk(list.data, pos, list.size, c)) {
+        if (c.cut) return false;
+        visit(c);
+        pos = c.next;
+    }
+    return true;
+}
+
+bool ParseChunks(const uint8_t* data, size_t size, AniParseState& s) {
+    size_t pos = 12;
+    Chunk c;
+    while (NextChunk(data, pos, size, c)) {
+        const bool read = c.id == kAnih || c.id == kRate || c.id == kSeq || c.id == kList;
+        if (c.cut) {
+            if (read) return false;
+            break;  // a chunk we skip anyway, cut short at the end of the data
+        }
+        if (c.id == kAnih) {
+            if (c.body.size < kAnihBytes) return false;
+            AniHeader h;
+            uint32_t* fields[] = {&h.cbSize, &h.nFrames, &h.nSteps, &h.iWidth, &h.iHeight,
+                                  &h.iBitCount, &h.nPlanes, &h.iDispRate, &h.bfAttributes};
+            for (size_t i = 0; i < 9; ++i) *fields[i] = orv::ReadLe32(c.body.data + 4 * i);
+            if ((h.bfAttributes & kAniFlagIcon) == 0 || h.nFrames == 0) return false;
+            s.anih = h;
+            s.haveAnih = true;
+            s.rates.clear();
+            s.sequence.clear();
+        } else if (c.id == kRate) {
+            if (s.haveAnih) s.rates = ReadTable(c.body, s.anih.nSteps);
+        } else if (c.id == kSeq) {
+            if (s.haveAnih) s.sequence = ReadTable(c.body, s.anih.nSteps);
+        } else if (c.id == kList) {
+            if (c.body.size < 4) return false;
+            const uint32_t type = orv::ReadLe32(c.body.data);
+            if (type == kFram) {
+                if (!WalkList(c.body, [&](const Chunk& sub) {
+                        if (sub.id == kIcon) s.frames.push_back(sub.body);
+                    }))
+                    return false;
+            } else if (type == kInfo) {
+                if (!WalkList(c.body, [&](const Chunk& sub) {
+                        if (sub.id == kInam) s.title = ReadInfoText(sub.body);
+                        if (sub.id == kIart) s.author = ReadInfoText(sub.body);
+                    }))
+                    return false;
+            }
+        }
+        pos = c.next;
+    }
+    return s.haveAnih;
+}
+
+// The image of a frame: a one-image cursor (or icon) file whose first entry gives the hot spot
+// and the image.
+std::unique_ptr<CIconImage> DecodeFrame(const Span& frame) {
+    if (frame.size < kIconFileHeaderBytes) return nullptr;
+    const uint16_t type = orv::ReadLe16(frame.data + 2) == kIconFileType ? kIconFileType : kCursorFileType;
+    const CursorDirEntry entry = ReadCursorDirEntry(frame.data + kCursorDirHeaderBytes);
+    auto image = std::make_unique<CIconImage>();
+    if (!ReadCursorDirImage(frame.data, frame.size, type, entry, *image)) return nullptr;
+    return image;
+}
+
+bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly) {
+    const size_t frameCount = s.frames.size();
+    // A step past both the sequence and the frames can name no frame.
+    const uint64_t steps = std::min<uint64_t>(s.anih.nSteps, std::max(s.sequence.size(), frameCount));
+    auto frameOf = [&](uint64_t j) -> uint64_t { return j < s.sequence.size() ? s.sequence[j] : j; };
+
+    std::vector<uint32_t> uses(frameCount, 0);
+    uint32_t valid = 0;
+    for (uint64_t j = 0; j < steps; ++j) {
+        const uint64_t f = frameOf(j);
+        if (f >= frameCount) continue;
+        ++valid;
+        ++uses[f];
+    }
+
+    std::vector<std::unique_ptr<CIconImage>> decoded(frameCount);
+    std::vector<bool> tried(frameCount, false);
+    uint64_t built = 0;
+    for (uint64_t j = 0; j < steps; ++j) {
+        const uint64_t f = frameOf(j);
+        if (f >= frameCount) continue;
+        if (!tried[f]) {
+            tried[f] = true;
+            decoded[f] = DecodeFrame(s.frames[f]);
+        }
+        --uses[f];
+        if (!decoded[f]) continue;
+        std::unique_ptr<CIconImage> step;
+        if (uses[f] == 0 && !firstStepOnly) {
+            step = std::move(decoded[f]);
+        } else {
+            step = std::make_unique<CIconImage>();
+            if (!step->CopyFrom(*decoded[f])) throw std::bad_alloc();
+        }
+        built += step->m_dwResourceSize;
+        if (built > orv::kMaxDecodedCursorBytes) return false;
+        step->m_wRate = static_cast<uint16_t>(j < s.rates.size() ? s.rates[j] : s.anih.iDispRate);
+        out.steps.push_back(std::move(step));
+        if (firstStepOnly) break;
+    }
+    out.stepCount = valid;
+    out.frameCount = static_cast<uint32_t>(frameCount);
+    out.title = s.title;
+    out.author = s.author;
+    out.defaultRate = static_cast<int>(s.anih.iDispRate);
+    return true;
+}
+
+bool IsRiffAcon(const uint8_t* data, size_t size) {
+    return data && size >= 12 && orv::ReadLe32(data) == kRiff && orv::ReadLe32(data + 8) == kAcon;
+}
+
+size_t Pad(size_t n) { return n + (n & 1); }
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    uint8_t b[4];
+    orv::WriteLe32(b, v);
+    out.insert(out.end(), b, b + 4);
+}
+
+void PutText(std::vector<uint8_t>& out, uint32_t id, const std::string& text) {
+    Put32(out, id);
+    Put32(out, static_cast<uint32_t>(text.size() + 1));
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+    if ((text.size() + 1) & 1) out.push_back(0);
+}
+
+struct AniSizes {
+    uint64_t info = 0;  // 0: no INFO list
+    uint64_t fram = 0;
+    uint64_t riff = 0;
+};
+
+AniSizes ComputeSizes(std::span<const CIconImage* const> images, const std::string& title, const std::string& author) {
+    AniSizes z;
+    if (!title.empty() || !author.empty()) {
+        z.info = 4;
+        if (!title.empty()) z.info += 8 + Pad(title.size() + 1);
+        if (!author.empty()) z.info += 8 + Pad(author.size() + 1);
+    }
+    z.fram = 4;
+    for (const CIconImage* image : images) z.fram += 8 + Pad(static_cast<size_t>(image ? image->m_dwResourceSize : 0) + 22);
+    const uint64_t n = images.size();
+    z.riff = 4 + (z.info ? 8 + z.info : 0) + 8 + kAnihBytes + (8 + 4 * n) + (8 + 4 * n) + 8 + z.fram;
+    return z;
+}
+
+}  // namespace
+
+bool ParseAni(const uint8_t* data, size_t size, AniContents& out, bool firstStepOnly) {
+    out = AniContents{};
+    if (!IsRiffAcon(data, size)) return false;
+    try {
+        AniParseState state;
+        if (ParseChunks(data, size, state) && BuildSteps(state, out, firstStepOnly)) return true;
+    } catch (const std::bad_alloc&) {
+        orv::CursorWarnOutOfMemory();
+    }
+    out = AniContents{};
+    return false;
+}
+
+bool ReadAniFromMemory(const uint8_t* data, size_t size, IconImageList& images, std::string& title,
+                       std::string& author, int& defaultRate) {
+    AniContents contents;
+    if (!data || size == 0 || !ParseAni(data, size, contents)) return false;
+    for (auto& step : contents.steps) images.push_back(std::move(step));
+    title = contents.title;
+    author = contents.author;
+    defaultRate = contents.defaultRate;
+    return true;
+}
+
+bool ReadAniImagesFromHandle(FileHandle handle, IconImageList& images, std::string& title, std::string& author,
+                             int& defaultRate) {
+    std::vector<uint8_t> bytes;
+    if (!orv::ReadRestOfHandle(handle, bytes) || bytes.size() < 8) return false;
+    AniContents contents;
+    if (ParseAni(bytes.data(), bytes.size(), contents)) {
+        for (auto& step : contents.steps) images.push_back(std::move(step));
+        title = contents.title;
+        author = contents.author;
+        defaultRate = contents.defaultRate;
+    }
+    return true;
+}
+
+int ReadAniFileImages(const std::filesystem::path& path, IconImageList* images, bool firstStepOnly,
+                      std::string* title, std::string* author) {
+    std::vector<uint8_t> bytes;
+    AniContents contents;
+    if (!orv::ReadCursorFileBytes(path, bytes) || !ParseAni(bytes.data(), bytes.size(), contents, firstStepOnly))
+        return 0;
+    if (images)
+        for (auto& step : contents.steps) images->push_back(std::move(step));
+    if (title) *title = contents.title;
+    if (author) *author = contents.author;
+    return static_cast<int>(std::min<uint32_t>(contents.stepCount, INT32_MAX));
+}
+
+uint64_t AniRiffSize(std::span<const CIconImage* const> images, const std::string& title, const std::string& author) {
+    return ComputeSizes(images, Utf8ToCp1252(title), Utf8ToCp1252(author)).riff;
+}
+
+bool WriteAniToMemory(std::vector<uint8_t>& out, std::span<const CIconImage* const> images, const std::string& title,
+                      const std::string& author) {
+    try {
+        const std::string t = Utf8ToCp1252(title), a = Utf8ToCp1252(author);
+        for (const CIconImage* image : images)
+            if (!image || !image->HasBlock() || image->m_dwResourceSize + kIconFileHeaderBytes > UINT32_MAX) return false;
+        const AniSizes z = ComputeSizes(images, t, a);
+        if (z.riff > UINT32_MAX - 8) return false;
+
+        out.reserve(out.size() + 8 + static_cast<size_t>(z.riff));
+        Put32(out, kRiff);
+        Put32(out, static_cast<uint32_t>(z.riff));
+        Put32(out, kAcon);
+        if (z.info) {
+            Put32(out, kList);
+            Put32(out, static_cast<uint32_t>(z.info));
+            Put32(out, kInfo);
+            if (!t.empty()) PutText(out, kInam, t);
+            if (!a.empty()) PutText(out, kIart, a);
+        }
+
+        const CIconImage* first = images.empty() ? nullptr : images.front();
+        Put32(out, kAnih);
+        Put32(out, static_cast<uint32_t>(kAnihBytes));
+        const uint32_t n = static_cast<uint32_t>(images.size());
+        const uint32_t anih[9] = {36,
+                                  n,
+                                  n,
+                                  first ? static_cast<uint32_t>(first->m_nWidth) : 0,
+                                  first ? static_cast<uint32_t>(first->m_nHeight) : 0,
+                                  first ? static_cast<uint32_t>(first->GetBitCount()) : 4,
+                                  1,
+                                  first ? first->m_wRate : 10u,
+                                  kAniFlagIcon | kAniFlagSequence};
+        for (uint32_t v : anih) Put32(out, v);
+
+        Put32(out, kRate);
+        Put32(out, 4 * n);
+        for (const CIconImage* image : images) Put32(out, image->m_wRate);
+        Put32(out, kSeq);
+        Put32(out, 4 * n);
+        for (uint32_t i = 0; i < n; ++i) Put32(out, i);
+
+        Put32(out, kList);
+        Put32(out, static_cast<uint32_t>(z.fram));
+        Put32(out, kFram);
+        for (const CIconImage* image : images) {
+            const auto s = static_cast<uint32_t>(image->m_dwResourceSize);
+            Put32(out, kIcon);
+            Put32(out, s + static_cast<uint32_t>(kIconFileHeaderBytes));
+            uint8_t head[kIconFileHeaderBytes] = {};
+            orv::WriteLe16(head + 2, kCursorFileType);
+            orv::WriteLe16(head + 4, 1);
+            WriteCursorDirEntry(head + kCursorDirHeaderBytes,
+                                MakeCursorDirEntry(*image, static_cast<uint32_t>(kIconFileHeaderBytes)));
+            out.insert(out.end(), head, head + sizeof head);
+            if (!image->AppendTo(out)) return false;
+            if ((s + kIconFileHeaderBytes) & 1) out.push_back(0);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        orv::CursorWarnOutOfMemory();
+        return false;
+    }
+}
+
+bool WriteAniImagesToHandle(FileHandle handle, std::span<const CIconImage* const> images, const std::string& title,
+                            const std::string& author) {
+    std::vector<uint8_t> bytes;
+    return WriteAniToMemory(bytes, images, title, author) && WriteFileExact(handle, bytes.data(), bytes.size());
+}
+
+bool SaveAniFile(const std::filesystem::path& path, std::span<const CIconImage* const> images,
+                 const std::string& title, const std::string& author) {
+    std::vector<uint8_t> bytes;
+    return WriteAniToMemory(bytes, images, title, author) && orv::SaveCursorFileBytes(path, bytes);
+}

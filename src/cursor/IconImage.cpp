@@ -1,0 +1,269 @@
+#include "cursor/IconImage.h"
+
+#include <cstring>
+#include <new>
+
+#include "cursor/IconPng.h"
+#include "image/MaskConversions.h"
+#include "util/CFile.h"
+
+ORV_IMPLEMENT_SERIAL(CIconImage, CObject, 1)
+
+bool StartsWithPngSignature(const uint8_t* data, size_t size) {
+    return data && size >= 4 && std::memcmp(data, kPngSignature4, 4) == 0;
+}
+
+int ColorCountToBits(int colors, bool alpha) {
+    switch (colors) {
+        case 2:
+            return 1;
+        case 16:
+            return 4;
+        case 256:
+            return 8;
+        default:
+            return alpha ? 32 : 24;
+    }
+}
+
+uint64_t IconResourceSize(int width, int height, int colors, bool alpha) {
+    if (width < 0 || height < 0 || colors < 0 || colors > 256) return 0;
+    const int bits = ColorCountToBits(colors, alpha);
+    const uint64_t xorRow = alpha && bits == 32 ? uint64_t{4} * static_cast<uint64_t>(width) : DibRowBytes(width, bits);
+    const uint64_t andRow = DibRowBytes(width, 1);
+    return kDibInfoHeaderSize + uint64_t{4} * static_cast<uint64_t>(colors) +
+           static_cast<uint64_t>(height) * (xorRow + andRow);
+}
+
+bool ParseIconImageHeader(const uint8_t* data, size_t size, IconImageHeader& out, bool allowShort) {
+    if (!data || size < kDibInfoHeaderSize) return false;
+    const BITMAPINFOHEADER h = ReadDibInfoHeader(data);
+    if (h.biSize != kDibInfoHeaderSize || h.biPlanes != 1 || h.biCompression != BI_RGB) return false;
+    const int bits = h.biBitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
+    // The model holds tables of exactly 2^depth entries, and none above 8 bits.
+    const uint32_t fullTable = bits <= 8 ? 1u << bits : 0;
+    if (h.biClrUsed != 0 && h.biClrUsed != fullTable) return false;
+    const int height = h.biHeight / 2;
+    if (h.biWidth < 1 || h.biWidth > kMaxIconSide || height < 1 || height > kMaxIconSide) return false;
+
+    out.width = h.biWidth;
+    out.height = height;
+    out.bitCount = bits;
+    out.colors = static_cast<int>(fullTable);
+    out.alpha = bits == 32;
+    out.resourceSize = IconResourceSize(out.width, out.height, out.colors, out.alpha);
+    out.presentBytes = out.resourceSize <= size ? out.resourceSize : size;
+    if (allowShort || out.resourceSize <= size) return true;
+    const uint64_t colourEnd = kDibInfoHeaderSize + uint64_t{4} * static_cast<uint64_t>(out.width) *
+                                                        static_cast<uint64_t>(out.height);
+    return out.alpha && colourEnd <= size;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool CIconImage::CopyFrom(const CIconImage& source) {
+    if (&source == this) return true;
+    m_hResource.Reset();
+    m_nWidth = source.m_nWidth;
+    m_nHeight = source.m_nHeight;
+    m_nColors = source.m_nColors;
+    m_dwResourceSize = source.m_dwResourceSize;
+    m_bAlpha = source.m_bAlpha;
+    m_bPngCompressed = source.m_bPngCompressed;
+    m_dwSourceOffset = source.m_dwSourceOffset;
+    m_nResourceId = source.m_nResourceId;
+    m_nResourceLanguage = source.m_nResourceLanguage;
+    m_wHotSpotX = source.m_wHotSpotX;
+    m_wHotSpotY = source.m_wHotSpotY;
+    m_wRate = source.m_wRate;
+    if (source.m_hResource.IsNull()) return true;
+    m_hResource = DuplicateDib(source.m_hResource);
+    return !m_hResource.IsNull();
+}
+
+bool CIconImage::SetFormat(int width, int height, int colors, bool alpha) {
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nColors = colors;
+    m_bAlpha = alpha;
+    m_dwResourceSize = IconResourceSize(width, height, colors, alpha);
+    m_hResource.Reset();
+    if (m_dwResourceSize > 0 && m_dwResourceSize <= kMaxDibBytes)
+        m_hResource = PackedDib::Allocate(static_cast<size_t>(m_dwResourceSize));
+    return true;
+}
+
+bool CIconImage::TakeBitmapImage(const uint8_t* data, size_t size) {
+    IconImageHeader hdr;
+    if (!ParseIconImageHeader(data, size, hdr)) return false;
+    SetFormat(hdr.width, hdr.height, hdr.colors, hdr.alpha);
+    if (!m_hResource) return false;
+    std::memcpy(m_hResource.Data(), data, static_cast<size_t>(hdr.presentBytes));
+    m_bPngCompressed = false;
+    return true;
+}
+
+bool CIconImage::ReadFromMemory(const uint8_t* data, size_t size, uint64_t byteCount, uint16_t bitCountWord) {
+    if (!data || size < 4) return false;
+    if (!StartsWithPngSignature(data, size)) return TakeBitmapImage(data, size);
+
+    if (byteCount == 0) return false;
+    int depth = bitCountWord == 0 ? 32 : bitCountWord;
+    if (depth != 1 && depth != 4 && depth != 8 && depth != 24 && depth != 32) depth = 32;
+    const size_t n = byteCount < size ? static_cast<size_t>(byteCount) : size;
+    int width = 0, height = 0;
+    size_t blockSize = 0;
+    PackedDib block = ReadPngIconImage(data, n, depth, width, height, blockSize);
+    if (!block) return false;
+    SetFormat(width, height, depth <= 8 ? 1 << depth : 0, depth == 32);
+    m_hResource = std::move(block);
+    m_bPngCompressed = true;
+    return true;
+}
+
+bool CIconImage::ReadFromFile(CFile& file, uint64_t byteCount, uint16_t bitCountWord) {
+    const int64_t pos = file.GetPosition(), length = file.GetLength();
+    if (pos < 0 || length < pos) return false;
+    const uint64_t available = static_cast<uint64_t>(length - pos);
+    uint8_t head[kDibInfoHeaderSize] = {};
+    const size_t got = file.Read(head, sizeof head);
+    if (got < 4) return false;
+
+    uint64_t want = 0;
+    if (StartsWithPngSignature(head, got)) {
+        want = byteCount < available ? byteCount : available;
+    } else {
+        IconImageHeader hdr;
+        if (!ParseIconImageHeader(head, got, hdr, true)) return false;
+        want = hdr.resourceSize < available ? hdr.resourceSize : available;
+    }
+    if (want == 0 || want > kMaxDibBytes || file.Seek(pos, CFile::begin) != pos) return false;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(want));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size()) return false;
+    return ReadFromMemory(bytes.data(), bytes.size(), byteCount, bitCountWord);
+}
+
+bool CIconImage::FromIconResource(const uint8_t* data, size_t size) { return TakeBitmapImage(data, size); }
+
+bool CIconImage::FromCursorResource(const uint8_t* data, size_t size) {
+    if (!data || size < 4) return false;
+    m_wHotSpotX = orv::ReadLe16(data);
+    m_wHotSpotY = orv::ReadLe16(data + 2);
+    return TakeBitmapImage(data + 4, size - 4);
+}
+
+bool CIconImage::ToBitmaps(DeviceBitmap& image, DeviceBitmap& mask, const Palette*) const {
+    IconImageHeader hdr;
+    if (!m_hResource || !ParseIconImageHeader(m_hResource.Data(), m_hResource.Size(), hdr)) return false;
+    if (hdr.alpha) return Dib32ToImageAndAlpha(m_hResource, image, mask, false);
+
+    const int w = hdr.width, h = hdr.height, bits = hdr.bitCount;
+    const uint8_t* table = m_hResource.Data() + kDibInfoHeaderSize;
+    const uint8_t* colour = table + 4 * static_cast<size_t>(hdr.colors);
+    const size_t xorRow = DibRowBytes(w, bits), andRow = DibRowBytes(w, 1);
+    const uint8_t* andBits = colour + xorRow * static_cast<size_t>(h);
+
+    DeviceBitmap img = DeviceBitmap::Create(w, h, 32);
+    DeviceBitmap msk = DeviceBitmap::Create(w, h, 1);
+    if (!img || !msk) return false;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = colour + xorRow * static_cast<size_t>(h - 1 - y);
+        uint8_t* d = img.ScanLine(y);
+        for (int x = 0; x < w; ++x, d += 4) {
+            const uint8_t* c = nullptr;
+            switch (bits) {
+                case 1:
+                    c = table + 4 * ((s[x >> 3] >> (7 - (x & 7))) & 1);
+                    break;
+                case 4:
+                    c = table + 4 * ((s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+                    break;
+                case 8:
+                    c = table + 4 * size_t{s[x]};
+                    break;
+                default:
+                    c = s + 3 * static_cast<size_t>(x);
+                    break;
+            }
+            d[0] = c[0], d[1] = c[1], d[2] = c[2], d[3] = 0;
+        }
+        std::memcpy(msk.ScanLine(y), andBits + andRow * static_cast<size_t>(h - 1 - y), andRow);
+    }
+    image = std::move(img);
+    mask = std::move(msk);
+    return true;
+}
+
+bool CIconImage::FromBitmaps(const DeviceBitmap& image, const DeviceBitmap& mask, const Palette* palette) {
+    if (!image || !mask || !m_hResource) return false;
+    const int w = m_nWidth, h = m_nHeight;
+    if (image.Width() != w || image.Height() != h || mask.Width() != w || mask.Height() != h) return false;
+    if (IconResourceSize(w, h, m_nColors, m_bAlpha) != m_hResource.Size()) return false;
+    const int bits = ColorCountToBits(m_nColors, m_bAlpha);
+    if (bits == 32) return ImageAndAlphaToDib32WithMask(image, mask, m_hResource, false);
+
+    PackedDib colours = DdbToDibDepth(image, bits, palette);
+    PackedDib maskBits = DdbToDibDepth(mask, 1);
+    DibInfo ci, mi;
+    if (!GetDibInfo(colours, ci) || !GetDibInfo(maskBits, mi)) return false;
+    const size_t xorBytes = ci.rowBytes * static_cast<size_t>(h), andBytes = mi.rowBytes * static_cast<size_t>(h);
+    const size_t tableBytes = 4 * static_cast<size_t>(m_nColors);
+
+    uint8_t* p = m_hResource.Data();
+    BITMAPINFOHEADER hdr;
+    hdr.biWidth = w;
+    hdr.biHeight = 2 * h;
+    hdr.biBitCount = static_cast<uint16_t>(bits);
+    hdr.biSizeImage = static_cast<uint32_t>(xorBytes);
+    hdr.biClrUsed = static_cast<uint32_t>(m_nColors);
+    hdr.biClrImportant = static_cast<uint32_t>(m_nColors);
+    WriteDibInfoHeader(p, hdr);
+    std::memset(p + kDibInfoHeaderSize, 0, tableBytes);
+    for (int i = 0; i < m_nColors && i < ci.tableColors; ++i) {
+        const RGBQUAD q = GetDibTableEntry(colours, ci, i);
+        uint8_t* t = p + kDibInfoHeaderSize + 4 * static_cast<size_t>(i);
+        t[0] = q.rgbBlue, t[1] = q.rgbGreen, t[2] = q.rgbRed, t[3] = 0;
+    }
+    std::memcpy(p + kDibInfoHeaderSize + tableBytes, colours.Data() + ci.bitsOffset, xorBytes);
+    std::memcpy(p + kDibInfoHeaderSize + tableBytes + xorBytes, maskBits.Data() + mi.bitsOffset, andBytes);
+    return true;
+}
+
+Palette CIconImage::CreatePalette() const {
+    IconImageHeader hdr;
+    if (!m_hResource || !ParseIconImageHeader(m_hResource.Data(), m_hResource.Size(), hdr) || hdr.colors == 0)
+        return {};
+    const auto* table = reinterpret_cast<const RGBQUAD*>(m_hResource.Data() + kDibInfoHeaderSize);
+    return MakePaletteFromRgbQuads(table, hdr.colors);
+}
+
+bool CIconImage::AppendTo(std::vector<uint8_t>& out) const {
+    if (!m_hResource || m_dwResourceSize == 0 || m_dwResourceSize > m_hResource.Size()) return false;
+    out.insert(out.end(), m_hResource.Data(), m_hResource.Data() + m_dwResourceSize);
+    return true;
+}
+
+bool CIconImage::WriteToFile(CFile& file) const {
+    if (!m_hResource || m_dwResourceSize == 0 || m_dwResourceSize > m_hResource.Size()) return false;
+    return file.Write(m_hResource.Data(), static_cast<size_t>(m_dwResourceSize));
+}
+
+bool CIconImage::WriteToHandle(FileHandle handle) const {
+    if (!m_hResource || m_dwResourceSize == 0 || m_dwResourceSize > m_hResource.Size()) return false;
+    return WriteFileExact(handle, m_hResource.Data(), static_cast<size_t>(m_dwResourceSize));
+}
+
+PackedDib CIconImage::RenderDib32() const {
+    DeviceBitmap image, mask;
+    if (!ToBitmaps(image, mask)) return nullptr;
+    PackedDib dib;
+    const bool ok = mask.IsMonochrome() ? ImageAndMaskToDib32(image, mask, dib)
+                                        : ImageAndAlphaToDib32(image, mask, dib, true);
+    return ok ? std::move(dib) : PackedDib{};
+}

@@ -1,0 +1,47 @@
+#include "formats/MoreImageReaders.h"
+
+#include "formats/FliReader.h"
+#include "formats/IffFile.h"
+#include "formats/PcxFile.h"
+#include "formats/PsdLayers.h"
+#include "formats/PsdRead.h"
+#include "formats/TargaFile.h"
+#include "image/Cdib.h"
+#include "image/Filmstrip.h"
+#include "image/ImageFileReaders.h"
+#include "util/FileTypes.h"
+
+namespace {
+
+template <PackedDib (*Read)(const std::string&)>
+PackedDib ReadPlain(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
+    return Read(path.string());
+}
+
+// Photoshop files always get their masks applied. Without the caller's layer collection a file
+// of exactly one layer gives that layer's image instead of the composite.
+PackedDib ReadPsdKind(const std::filesystem::path& path, CDIB&, CPsdLayers* layers) {
+    if (layers) return ReadPsdFile(path.string(), layers, true);
+    CPsdLayers local;
+    PackedDib composite = ReadPsdFile(path.string(), &local, true);
+    if (local.GetSize() == 1 && !local.GetAt(0)->m_dibImage.IsEmpty()) return std::move(local.GetAt(0)->m_dibImage.m_hDIB);
+    return composite;
+}
+
+}  // namespace
+
+void RegisterMoreImageReaders() {
+    RegisterImageFileReader(FILEKIND_PSD, ReadPsdKind);
+    RegisterImageFileReader(FILEKIND_TGA, ReadPlain<ReadTgaFile>);
+    RegisterImageFileReader(FILEKIND_PCX, ReadPlain<ReadPcxFile>);
+    RegisterImageFileReader(FILEKIND_IFF, ReadPlain<ReadIffFile>);
+    RegisterImageFileReader(FILEKIND_LBM, ReadPlain<ReadIffFile>);
+    RegisterImageFileReader(FILEKIND_FLI, ReadPlain<ReadFliFile>);
+    RegisterImageFileReader(FILEKIND_FLC, ReadPlain<ReadFliFile>);
+    // The filmstrips get every frame; the count is the number of frames delivered, never the
+    // header's claim.
+    for (int kind : {FILEKIND_FLI, FILEKIND_FLC})
+        RegisterAnimationFrameReader(kind, [](const std::filesystem::path& path, AnimationFrames& frames) {
+            return ReadFliFrames(path.string(), frames);
+        });
+}

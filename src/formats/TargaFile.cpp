@@ -1,0 +1,285 @@
+#include "formats/TargaFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "formats/ReaderProgress.h"
+#include "image/DibRows.h"
+#include "util/CFile.h"
+
+struct TgaSlot {
+    bool open = false;
+    int mode = 0;
+    size_t chunkSize = 0;
+    size_t defaultSize = 0;
+    std::vector<uint8_t> buffer;
+    size_t pos = 0;   // next unread byte
+    size_t held = 0;  // unread bytes
+    const uint8_t* lastBlock = nullptr;
+    CFile file;
+    // Run-length packet state of the picture being read.
+    int packetLeft = 0;
+    bool packetIsRun = false;
+    uint32_t runValue = 0;
+
+    // Reads more bytes after the held ones; false when the file delivers nothing.
+    bool Fill(size_t wanted) {
+        if (pos > 0 && held > 0) std::memmove(buffer.data(), buffer.data() + pos, held);
+        pos = 0;
+        const size_t read = std::max(chunkSize, wanted - held);
+        if (buffer.size() < held + read) buffer.resize(held + read);
+        const size_t got = file.Read(buffer.data() + held, read);
+        held += got;
+        return got > 0;
+    }
+    int Byte() {
+        if (held == 0 && !Fill(1)) return -1;
+        --held;
+        return buffer[pos++];
+    }
+    size_t Bytes(size_t count, const uint8_t** data) {
+        if (count == 0) count = defaultSize;
+        while (held < count)
+            if (!Fill(count)) break;
+        const size_t n = std::min(count, held);
+        lastBlock = buffer.data() + pos;
+        pos += n;
+        held -= n;
+        if (data) *data = lastBlock;
+        return n;
+    }
+    uint32_t Value(int bytesPerPixel) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytesPerPixel; ++i) {
+            const int b = Byte();
+            v |= static_cast<uint32_t>(b < 0 ? 0 : b) << (8 * i);
+        }
+        return v;
+    }
+    uint32_t RlePixel(int bytesPerPixel) {
+        if (packetLeft == 0) {
+            const int header = Byte();
+            const int h = header < 0 ? 0 : header;
+            packetLeft = (h & 0x7F) + 1;
+            packetIsRun = (h & 0x80) != 0;
+            if (packetIsRun) runValue = Value(bytesPerPixel);
+        }
+        --packetLeft;
+        return packetIsRun ? runValue : Value(bytesPerPixel);
+    }
+};
+
+namespace {
+
+std::mutex& SlotLock() {
+    static std::mutex lock;
+    return lock;
+}
+TgaSlot g_slots[kTgaSlotCount];
+
+constexpr size_t kBufferBytes = 14336;
+constexpr int kChunkBytes = 8192;
+constexpr int kRequestBytes = 6144;
+
+enum class TgaKind { Mapped, TrueColor, Grey };
+
+uint8_t Expand5(unsigned v) { return static_cast<uint8_t>(v * 255 / 31); }
+
+// Closes the slot when the reader leaves.
+struct SlotCloser {
+    int slot;
+    ~SlotCloser() { CloseTgaSlot(slot); }
+};
+
+}  // namespace
+
+int OpenTgaSlot(const std::string& path, size_t bufferSize, int chunkSize, int defaultSize, int mode) {
+    if (bufferSize == 0 || chunkSize <= 0 || defaultSize <= 0 || mode != kTgaModeRead) return -1;
+    std::lock_guard<std::mutex> guard(SlotLock());
+    for (int i = 0; i < kTgaSlotCount; ++i) {
+        TgaSlot& s = g_slots[i];
+        if (s.open) continue;
+        if (!s.file.Open(path, CFile::modeRead)) return -1;
+        s.open = true;
+        s.mode = mode;
+        s.chunkSize = static_cast<size_t>(chunkSize);
+        s.defaultSize = static_cast<size_t>(defaultSize);
+        s.buffer.assign(bufferSize, 0);
+        s.pos = s.held = 0;
+        s.lastBlock = nullptr;
+        s.packetLeft = 0;
+        s.packetIsRun = false;
+        s.runValue = 0;
+        return i;
+    }
+    return -1;
+}
+
+void CloseTgaSlot(int slot) {
+    std::lock_guard<std::mutex> guard(SlotLock());
+    if (slot < 0 || slot >= kTgaSlotCount || !g_slots[slot].open) return;
+    TgaSlot& s = g_slots[slot];
+    s.file.Close();
+    s.buffer = {};
+    s.open = false;
+}
+
+TgaSlot* GetTgaSlot(int slot, int modeMask) {
+    if (slot < 0 || slot >= kTgaSlotCount) return nullptr;
+    TgaSlot& s = g_slots[slot];
+    return s.open && (s.mode & modeMask) ? &s : nullptr;
+}
+
+int ReadTgaByte(int slot) {
+    TgaSlot* s = GetTgaSlot(slot, kTgaModeRead);
+    return s ? s->Byte() : -1;
+}
+
+size_t ReadTgaBytes(int slot, size_t count, const uint8_t** data) {
+    TgaSlot* s = GetTgaSlot(slot, kTgaModeRead);
+    return s ? s->Bytes(count, data) : 0;
+}
+
+uint32_t ReadTgaRlePixel(int slot, int bytesPerPixel) {
+    TgaSlot* s = GetTgaSlot(slot, kTgaModeRead);
+    return s ? s->RlePixel(bytesPerPixel) : 0;
+}
+
+PackedDib ReadTgaFile(const std::string& path) {
+    const int slotNumber = OpenTgaSlot(path, kBufferBytes, kChunkBytes, kRequestBytes, kTgaModeRead);
+    if (slotNumber < 0) return nullptr;
+    SlotCloser closer{slotNumber};
+    TgaSlot& slot = *GetTgaSlot(slotNumber, kTgaModeRead);
+    const int64_t fileSize = slot.file.GetLength();
+
+    orv::FormatBeginProgress("");
+    struct ProgressEnd {
+        ~ProgressEnd() { orv::FormatEndProgress(); }
+    } progressEnd;
+
+    const uint8_t* h = nullptr;
+    if (slot.Bytes(18, &h) != 18) return nullptr;
+    const int idLength = h[0];
+    const bool hasMap = h[1] != 0;
+    const int imageType = h[2];
+    const int mapLength = orv::ReadLe16(h + 5);
+    const int mapEntryBits = h[7];
+    const int width = orv::ReadLe16(h + 12);
+    const int height = orv::ReadLe16(h + 14);
+    const int pixelBits = h[16] == 15 ? 16 : h[16];
+    const bool topFirst = (h[17] & 0x20) != 0;
+    const int bpp = pixelBits / 8;
+
+    TgaKind kind;
+    const bool rle = imageType >= 9;
+    switch (imageType) {
+        case 1:
+        case 9:
+            if (bpp != 1 && bpp != 2) return nullptr;
+            kind = TgaKind::Mapped;
+            break;
+        case 2:
+        case 10:
+            if (bpp < 2 || bpp > 4) return nullptr;
+            kind = TgaKind::TrueColor;
+            break;
+        case 3:
+        case 11:
+            if (bpp != 1) return nullptr;
+            kind = TgaKind::Grey;
+            break;
+        default:
+            return nullptr;
+    }
+    if (width == 0 || height == 0) return nullptr;
+
+    // Data far shorter than the picture needs is refused before anything is allocated: an
+    // uncompressed picture must be all there, a run-length one needs at least one packet of
+    // 128 pixels per 128 pixels.
+    const int mapEntryBytes = (mapEntryBits + 7) / 8;
+    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    const uint64_t before = 18u + static_cast<uint64_t>(idLength) +
+                            (hasMap ? static_cast<uint64_t>(mapLength) * static_cast<uint64_t>(mapEntryBytes) : 0);
+    const uint64_t minimum = rle ? (pixels + 127) / 128 * static_cast<uint64_t>(1 + bpp) : pixels * static_cast<uint64_t>(bpp);
+    if (fileSize < 0 || before + minimum > static_cast<uint64_t>(fileSize)) return nullptr;
+
+    const int outBits = kind == TgaKind::TrueColor ? 24 : 8;
+    PackedDib dib = CreateDib(width, height, static_cast<uint16_t>(outBits));
+    if (!dib) return nullptr;
+    std::vector<uint8_t> row(static_cast<size_t>(width) * (outBits / 8));
+
+    if (idLength > 0 && slot.Bytes(static_cast<size_t>(idLength), nullptr) != static_cast<size_t>(idLength))
+        return nullptr;
+
+    RGBQUAD palette[256] = {};
+    if (hasMap && mapLength > 0) {
+        const size_t mapBytes = static_cast<size_t>(mapLength) * static_cast<size_t>(mapEntryBytes);
+        const uint8_t* map = nullptr;
+        if (slot.Bytes(mapBytes, &map) != mapBytes) return nullptr;
+        if (kind == TgaKind::Mapped) {
+            if (mapEntryBits != 15 && mapEntryBits != 16 && mapEntryBits != 24 && mapEntryBits != 32) return nullptr;
+            for (int i = 0; i < std::min(mapLength, 256); ++i) {
+                const uint8_t* e = map + static_cast<size_t>(i) * static_cast<size_t>(mapEntryBytes);
+                if (mapEntryBytes == 2) {
+                    const unsigned v = orv::ReadLe16(e);
+                    palette[i] = RGBQUAD{Expand5(v & 0x1F), Expand5((v >> 5) & 0x1F), Expand5((v >> 10) & 0x1F), 0};
+                } else {
+                    palette[i] = RGBQUAD{e[0], e[1], e[2], 0};
+                }
+            }
+        }
+    }
+    if (outBits == 8) {
+        RGBQUAD* table = orv::DibTableOf(dib);
+        for (int i = 0; i < 256; ++i) {
+            const auto g = static_cast<uint8_t>(i);
+            table[i] = kind == TgaKind::Grey ? RGBQUAD{g, g, g, 0} : palette[i];
+        }
+    }
+
+    size_t stride = 0;
+    uint8_t* bits = orv::DibPixelsOf(dib, stride);
+    for (int r = 0; r < height; ++r) {
+        uint8_t* out = row.data();
+        if (!rle) {
+            const size_t need = static_cast<size_t>(width) * static_cast<size_t>(bpp);
+            const uint8_t* in = nullptr;
+            if (slot.Bytes(need, &in) != need) return nullptr;
+            if (outBits == 8) {
+                for (int x = 0; x < width; ++x) out[x] = in[static_cast<size_t>(x) * bpp];
+            } else if (bpp == 2) {
+                for (int x = 0; x < width; ++x) {
+                    const unsigned v = orv::ReadLe16(in + 2 * x);
+                    out[3 * x + 0] = Expand5(v & 0x1F);
+                    out[3 * x + 1] = Expand5((v >> 5) & 0x1F);
+                    out[3 * x + 2] = Expand5((v >> 10) & 0x1F);
+                }
+            } else if (bpp == 3) {
+                std::memcpy(out, in, need);
+            } else {
+                for (int x = 0; x < width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = slot.RlePixel(bpp);
+                if (outBits == 8) {
+                    out[x] = static_cast<uint8_t>(v);
+                } else if (bpp == 2) {
+                    out[3 * x + 0] = static_cast<uint8_t>((v & 0x1F) << 3);
+                    out[3 * x + 1] = static_cast<uint8_t>((v & 0x3E0) >> 2);
+                    out[3 * x + 2] = static_cast<uint8_t>((v & 0x7C00) >> 7);
+                } else {
+                    out[3 * x + 0] = static_cast<uint8_t>(v);
+                    out[3 * x + 1] = static_cast<uint8_t>(v >> 8);
+                    out[3 * x + 2] = static_cast<uint8_t>(v >> 16);
+                }
+            }
+        }
+        const int stored = topFirst ? height - 1 - r : r;
+        std::memcpy(bits + stride * static_cast<size_t>(stored), row.data(), row.size());
+        orv::FormatSetProgress(static_cast<uint64_t>(r) + 1, static_cast<uint64_t>(height));
+    }
+    return dib;
+}

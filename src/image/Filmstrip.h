@@ -1,0 +1,38 @@
+#pragma once
+// All frames of an animation file (animated GIF, FLI/FLC, animated cursor) laid side by side,
+// left to right, in one 32-bit bitmap of equal square cells: a horizontal filmstrip, which the
+// callers cut into cells again (CutFilmstripCell).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/Cdib.h"
+#include "image/PackedDib.h"
+
+// Frames of one animation file, in order; an empty object stands for a frame without a bitmap.
+using AnimationFrames = std::vector<std::unique_ptr<CDIB>>;
+
+// Reads the frames of a file into `frames` and returns the frame count the format reports (which
+// may differ from the number of objects delivered). The animated-cursor reader delivers each step
+// rendered as a 32-bit bitmap with alpha and returns the number of objects it delivered.
+using AnimationFrameReader = std::function<int(const std::filesystem::path& path, AnimationFrames& frames)>;
+
+// Registers (or, with an empty function, removes) the frame reader of a file kind; the formats
+// register theirs when the program starts. Only the GIF, FLI, FLC and ANI kinds are consulted.
+void RegisterAnimationFrameReader(int kind, AnimationFrameReader reader);
+
+// The strip of an animation file: null for other file kinds, files that cannot be read, and
+// files with fewer than two frames.
+PackedDib LoadImageFileAsDib(const std::string& path);
+
+// The strip of frames already read, `frameCount` cells wide; the frames are consumed. For each
+// frame: 8-bit frames with a transparent index get it as alpha; frames still below 32 bits
+// without a transparent index take their top-left colour out as the key; each is padded to a
+// square on transparent black; the first such frame fixes the cell size W x H and later frames of
+// another size are resampled to it; the frame goes into the next cell. Frames without a bitmap
+// take no cell, so their cells stay transparent at the right end. Null for fewer than two
+// frames, when no frame has a bitmap or when the strip cannot be made.
+PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount);

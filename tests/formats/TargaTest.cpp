@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "FormatTestSupport.h"
+#include "common/TestSupport.h"
+#include "formats/TargaFile.h"
+
+using namespace fmttest;
+
+namespace {
+
+struct TgaRecipe {
+    int type = 2;
+    int mapType = 0;
+    int mapLength = 0;
+    int mapBits = 0;
+    int width = 1, height = 1;
+    int pixelBits = 24;
+    int descriptor = 0;
+    std::vector<uint8_t> id{};
+    std::vector<uint8_t> map{};
+    std::vector<uint8_t> data{};
+};
+
+std::vector<uint8_t> MakeTga(const TgaRecipe& r) {
+    std::vector<uint8_t> f(18, 0);
+    f[0] = static_cast<uint8_t>(r.id.size());
+    f[1] = static_cast<uint8_t>(r.mapType);
+    f[2] = static_cast<uint8_t>(r.type);
+    f[5] = static_cast<uint8_t>(r.mapLength), f[6] = static_cast<uint8_t>(r.mapLength >> 8);
+    f[7] = static_cast<uint8_t>(r.mapBits);
+    f[12] = static_cast<uint8_t>(r.width), f[13] = static_cast<uint8_t>(r.width >> 8);
+    f[14] = static_cast<uint8_t>(r.height), f[15] = static_cast<uint8_t>(r.height >> 8);
+    f[16] = static_cast<uint8_t>(r.pixelBits);
+    f[17] = static_cast<uint8_t>(r.descriptor);
+    for (const auto* part : {&r.id, &r.map, &r.data}) f.insert(f.end(), part->begin(), part->end());
+    return f;
+}
+
+PackedDib ReadBytes(const orvtest::TempDir& dir, const std::vector<uint8_t>& bytes) {
+    orvtest::WriteAll(dir / "t.tga", bytes);
+    return ReadTgaFile((dir / "t.tga").string());
+}
+
+}  // namespace
+
+// Pillow's files, plain and run-length coded, read as Pillow reads them (the alpha of 32-bit
+// pictures is dropped). The wide 32-bit rows need more than the reader's usual request size.
+TEST(Targa, PillowFilesReadAsPillowReadsThem) {
+    if (Pillow().empty()) GTEST_SKIP() << "Pillow is not installed";
+    orvtest::TempDir dir;
+    struct Case {
+        const char* mode;
+        const char* args;
+        int width;
+        int bits;
+    };
+    const Case cases[] = {
+        {"RGB", "", 13, 24},        {"RGB", "compression='tga_rle'", 13, 24},
+        {"RGBA", "", 1700, 24},     {"RGBA", "compression='tga_rle'", 1700, 24},
+        {"L", "", 13, 8},           {"L", "compression='tga_rle'", 13, 8},
+        {"P", "", 13, 8},           {"P", "compression='tga_rle'", 13, 8},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.mode) + " " + c.args + " " + std::to_string(c.width);
+        const auto file = dir / "p.tga";
+        ASSERT_TRUE(PillowWrite(Pattern(c.width, 5, true), c.mode, file, c.args)) << what;
+        PackedDib dib = ReadTgaFile(file.string());
+        ASSERT_TRUE(dib) << what;
+        DibInfo info;
+        ASSERT_TRUE(GetDibInfo(dib, info));
+        EXPECT_EQ(info.bitCount, c.bits) << what;
+        EXPECT_EQ(MaxDiff(DibPixels(dib), PillowRead(file)), 0) << what;
+    }
+}
+
+TEST(Targa, SixteenBitPixels) {
+    orvtest::TempDir dir;
+    // Plain 5-5-5 pixels expand by 255 / 31; run-length coded ones are shifted.
+    PackedDib plain = ReadBytes(dir, MakeTga({.width = 2, .pixelBits = 16, .data = {0xFF, 0x7F, 0x1F, 0x00}}));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(DibPixels(plain).at(0, 0), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(DibPixels(plain).at(1, 0), (Rgba{0, 0, 255, 255}));
+    PackedDib rle = ReadBytes(dir, MakeTga({.type = 10, .width = 2, .pixelBits = 16, .data = {0x81, 0xFF, 0x7F}}));
+    ASSERT_TRUE(rle);
+    EXPECT_EQ(DibPixels(rle).at(1, 0), (Rgba{248, 248, 248, 255}));
+    // Pixel depth 15 counts as 16.
+    EXPECT_TRUE(ReadBytes(dir, MakeTga({.width = 2, .pixelBits = 15, .data = {0, 0, 0, 0}})));
+}
+
+TEST(Targa, ColourMapsAndGrey) {
+    orvtest::TempDir dir;
+    // A map of two 15-bit entries (read like 16-bit ones) and 16-bit indices whose low byte counts;
+    // entries past the map are black.
+    PackedDib mapped = ReadBytes(dir, MakeTga({.type = 1, .mapType = 1, .mapLength = 2, .mapBits = 15, .width = 3,
+                                               .pixelBits = 16, .map = {0x00, 0x7C, 0xE0, 0x03},
+                                               .data = {0x01, 0xFF, 0x00, 0x00, 0x05, 0x00}}));
+    ASSERT_TRUE(mapped);
+    const Pixels m = DibPixels(mapped);
+    EXPECT_EQ(m.at(0, 0), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(m.at(1, 0), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(m.at(2, 0), (Rgba{0, 0, 0, 255}));
+
+    // Grey: the colour table is the ramp.
+    PackedDib grey = ReadBytes(dir, MakeTga({.type = 3, .width = 2, .pixelBits = 8, .data = {7, 200}}));
+    ASSERT_TRUE(grey);
+    for (int i : {0, 7, 128, 255}) {
+        const RGBQUAD q = reinterpret_cast<const RGBQUAD*>(grey.Data() + 40)[i];
+        EXPECT_EQ(q, (RGBQUAD{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0}));
+    }
+    EXPECT_EQ(DibIndex(grey, 1, 0), 200);
+
+    // The identification field is skipped.
+    PackedDib withId = ReadBytes(dir, MakeTga({.type = 3, .pixelBits = 8, .id = {1, 2, 3}, .data = {9}}));
+    ASSERT_TRUE(withId);
+    EXPECT_EQ(DibIndex(withId, 0, 0), 9);
+}
+
+TEST(Targa, RowOrderAndRunsAcrossRows) {
+    orvtest::TempDir dir;
+    // Two rows of two grey pixels. Stored bottom-up (no bit 5): the file's first row is the bottom.
+    const std::vector<uint8_t> rows = {1, 2, 3, 4};
+    PackedDib bottomUp = ReadBytes(dir, MakeTga({.type = 3, .width = 2, .height = 2, .pixelBits = 8, .data = rows}));
+    PackedDib topDown = ReadBytes(dir, MakeTga({.type = 3, .width = 2, .height = 2, .pixelBits = 8, .descriptor = 0x20,
+                                                .data = {3, 4, 1, 2}}));
+    ASSERT_TRUE(bottomUp && topDown);
+    EXPECT_EQ(DibIndex(bottomUp, 0, 0), 3);
+    EXPECT_EQ(DibIndex(bottomUp, 1, 1), 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) EXPECT_EQ(DibIndex(bottomUp, x, y), DibIndex(topDown, x, y));
+
+    // One run of three pixels crosses the row end, then a literal packet of one.
+    PackedDib runs = ReadBytes(dir, MakeTga({.type = 11, .width = 2, .height = 2, .pixelBits = 8, .descriptor = 0x20,
+                                             .data = {0x82, 9, 0x00, 4}}));
+    ASSERT_TRUE(runs);
+    EXPECT_EQ(DibIndex(runs, 0, 0), 9);
+    EXPECT_EQ(DibIndex(runs, 1, 0), 9);
+    EXPECT_EQ(DibIndex(runs, 0, 1), 9);
+    EXPECT_EQ(DibIndex(runs, 1, 1), 4);
+
+    // A run-length picture that ends early is still given.
+    EXPECT_TRUE(ReadBytes(dir, MakeTga({.type = 11, .width = 2, .height = 2, .pixelBits = 8, .data = {0x81, 5}})));
+}
+
+TEST(Targa, RefusesWhatItCannotRead) {
+    orvtest::TempDir dir;
+    struct Case {
+        const char* what;
+        TgaRecipe recipe;
+    };
+    const Case cases[] = {
+        {"true colour of 8 bits", {.type = 2, .pixelBits = 8, .data = {0}}},
+        {"grey of 16 bits", {.type = 3, .pixelBits = 16, .data = {0, 0}}},
+        {"unknown type", {.type = 5, .pixelBits = 8, .data = {0}}},
+        {"map entries of 8 bits", {.type = 1, .mapType = 1, .mapLength = 1, .mapBits = 8, .pixelBits = 8, .map = {0}, .data = {0}}},
+        {"map cut short", {.type = 1, .mapType = 1, .mapLength = 4, .mapBits = 24, .pixelBits = 8, .map = {0, 0, 0}}},
+        {"plain pixels cut short", {.type = 2, .width = 4, .height = 4, .data = {1, 2, 3}}},
+        {"zero width", {.type = 2, .width = 0}},
+        {"huge run-length picture from a few bytes", {.type = 10, .width = 16000, .height = 16000, .data = {0xFF, 1, 2, 3}}},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(ReadBytes(dir, MakeTga(c.recipe))) << c.what;
+    EXPECT_FALSE(ReadBytes(dir, std::vector<uint8_t>(17, 0))) << "short header";
+    EXPECT_FALSE(ReadTgaFile((dir / "missing.tga").string()));
+}
+
+TEST(Targa, ReadSlots) {
+    orvtest::TempDir dir;
+    std::vector<uint8_t> bytes(20000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    orvtest::WriteAll(dir / "b.bin", bytes);
+    const std::string path = (dir / "b.bin").string();
+    int slots[kTgaSlotCount];
+    for (int& s : slots) {
+        s = OpenTgaSlot(path, 64, 32, 16, kTgaModeRead);
+        ASSERT_GE(s, 0);
+    }
+    EXPECT_EQ(OpenTgaSlot(path, 64, 32, 16, kTgaModeRead), -1) << "all three busy";
+    CloseTgaSlot(slots[1]);
+    EXPECT_EQ(OpenTgaSlot((dir / "none").string(), 64, 32, 16, kTgaModeRead), -1);
+    EXPECT_EQ(OpenTgaSlot(path, 64, 32, 0, kTgaModeRead), -1);
+    const int s = slots[0];
+    EXPECT_EQ(ReadTgaByte(s), bytes[0]);
+    const uint8_t* data = nullptr;
+    EXPECT_EQ(ReadTgaBytes(s, 0, &data), 16u) << "the default request";
+    EXPECT_EQ(data[0], bytes[1]);
+    // A request far larger than the buffer is served whole.
+    ASSERT_EQ(ReadTgaBytes(s, 10000, &data), 10000u);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + 10000), std::vector<uint8_t>(bytes.begin() + 17, bytes.begin() + 10017));
+    EXPECT_EQ(ReadTgaBytes(s, 20000, &data), bytes.size() - 10017) << "what is left";
+    EXPECT_EQ(ReadTgaByte(s), -1);
+    EXPECT_EQ(GetTgaSlot(slots[1], kTgaModeRead), nullptr) << "closed";
+    EXPECT_EQ(GetTgaSlot(7, kTgaModeRead), nullptr);
+    CloseTgaSlot(slots[0]);
+    CloseTgaSlot(slots[2]);
+}
