@@ -10,10 +10,14 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libopenjp2-7-dev
   # interface
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+  # the system secret store for the proxy password
+  qtkeychain-qt6-dev
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # independent judges of what the program writes
   python3-pil imagemagick icoutils python3-pefile unar
+  # screenshots of the running program (scripts/screenshot.sh)
+  xvfb
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "formats/ImageLoadGlobals.h"
 #include "formats/Jpeg2000File.h"
 #include "formats/JpegFile.h"
+#include "formats/MoreImageReaders.h"
 #include "formats/PngFile.h"
 #include "formats/QuickTime.h"
 #include "formats/TiffFile.h"
@@ -75,6 +76,7 @@ void RegisterImageFormatReaders() {
     RegisterAnimationFrameReader(FILEKIND_GIF, [](const std::filesystem::path& path, AnimationFrames& frames) {
         return ReadGifFrames(path.string(), frames);
     });
+    RegisterMoreImageReaders();
 }
 
 PackedDib LoadImageFileScaled(const std::string& path, uint16_t maxWidth, uint16_t maxHeight, int displayBits,

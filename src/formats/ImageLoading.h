@@ -7,10 +7,11 @@
 
 #include "image/PackedDib.h"
 
-// Registers the readers of GIF, JPEG, PNG, TIFF, JPEG 2000 and the movie-import kinds with
-// CDIB::LoadFromFile, and keeps g_lastLoadedImage current. Called once at start; repeating it
-// does no harm.
-void RegisterImageFormatReaders();  // also the GIF frame reader of the filmstrips
+// Registers every core image reader (GIF, JPEG, PNG, TIFF, JPEG 2000, the movie-import kinds and
+// those of RegisterMoreImageReaders) with CDIB::LoadFromFile and the animation frame readers of
+// the filmstrips, and keeps g_lastLoadedImage current. Called once at start; repeating it does no
+// harm.
+void RegisterImageFormatReaders();
 
 // The file loaded quietly and small, at most maxWidth x maxHeight, prepared for a display of
 // `displayBits` bits per pixel (24 bits above 8, else 8 bits on a fixed palette); null when the

@@ -10,7 +10,7 @@
 #include "formats/FormatStrings.h"
 #include "formats/PsdLayers.h"
 #include "formats/ReaderProgress.h"
-#include "image/CdibOperations.h"
+#include "image/Cdib.h"
 #include "image/CropCanvas.h"
 #include "image/DibRows.h"
 #include "util/Cp1252.h"
@@ -358,11 +358,11 @@ void PlaceLayers(CPsdLayers& layers, int first, int width, int height, bool appl
         }
         budget -= need;
         const Rect& rc = layer.m_rcLayer;
-        cdib::ResizeCanvas(layer.m_dibImage, width, height, rc.left, rc.top, rc.right, rc.bottom, 0);
+        layer.m_dibImage.ResizeCanvas(width, height, rc.left, rc.top, rc.right, rc.bottom, 0);
         if (layer.m_bHasMask) {
             const Rect& mk = layer.m_rcMask;
-            cdib::ResizeCanvas(layer.m_dibMask, width, height, mk.left, mk.top, mk.right, mk.bottom, 0xFF000000u);
-            if (applyMasks) cdib::MultiplyAlphaByMask(layer.m_dibImage, layer.m_dibMask);
+            layer.m_dibMask.ResizeCanvas(width, height, mk.left, mk.top, mk.right, mk.bottom, 0xFF000000u);
+            if (applyMasks) layer.m_dibImage.MultiplyAlphaByMask(layer.m_dibMask);
         }
     }
 }

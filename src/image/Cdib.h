@@ -6,14 +6,24 @@
 // Palette rule: whenever an operation puts a new bitmap with a colour table into the object, the
 // palette is rebuilt from that table; a new bitmap without a table leaves the palette as it was
 // (Clear always drops it).
+//
+// The image operations that replace the picture through the bitmap toolkit are thin wrappers:
+// each does nothing on an empty object or a depth it does not accept, leaves the image as it was
+// when the toolkit function fails, and otherwise takes the result with Attach. Drawing goes into
+// a device bitmap (the core's drawing surface); stretches take the nearest source pixel, and
+// palettes are accepted for the callers' sake and change nothing (screens are true colour).
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "image/DeviceBitmap.h"
 #include "image/PackedDib.h"
 #include "platform/core/Object.h"
+#include "platform/core/Rect.h"
+#include "util/Colors.h"
 
 class CArchive;
 class CPsdLayers;
@@ -74,6 +84,78 @@ public:
     // first n bytes of the block, n = 40 + table bytes + row size x height. Loading refuses a block
     // whose n does not match its own header or exceeds the size cap (CArchiveException badIndex).
     void Serialize(CArchive& ar) override;
+
+    // --- Pixels and device bitmaps (CdibOperations.cpp) ---
+
+    // The pixel (x, y from the top-left) as 0x00BBGGRR; its alpha (255 below 32 bits) goes to
+    // *alpha when given. 0 (alpha untouched) outside the image or for an empty object.
+    COLORREF GetPixel(int x, int y, int* alpha = nullptr) const;
+    // A device bitmap of the image (null for an empty object).
+    DeviceBitmap CreateDDBObject(const Palette* palette = nullptr) const;
+
+    // --- Crop, canvas, filter, resampling (CdibOperations.cpp) ---
+
+    // 8 bits or more: each coordinate clamped into the image, the pairs put in order, then the
+    // inclusive rectangle is cut out (y from the top).
+    void Crop(int left, int top, int right, int bottom);
+    // 32 bits: a transparent canvas grown by the margins with the image at (left, top).
+    void ExpandCanvas(int left, int top, int right, int bottom);
+    // Filter preset 1..12 applied in place to the whole image.
+    void ApplyFilter(int preset);
+    // 32 bits: a square canvas with the image centred.
+    void MakeSquare();
+    // 32 bits: a canvas of width x height filled with `fill`, the image placed at (left, top) and
+    // limited to (right - left) x (bottom - top) pixels.
+    void ResizeCanvas(int width, int height, int left, int top, int right, int bottom, uint32_t fill);
+    // Both 32 bits and of one size: alpha scaled by the mask's grey.
+    void MultiplyAlphaByMask(const CDIB& mask);
+    // 24 or 32 bits: resampled to width x height. Resample is the same operation.
+    void Resize(int width, int height);
+    void Resample(int width, int height);
+
+    // --- Depth changes (CdibOperations.cpp) ---
+
+    // Any depth the conversion reads: to 32 bits, optionally taking the key colour out softly.
+    void ConvertTo32(bool useKey, COLORREF key);
+    // 8 bits or more: to 24 bits over the background (kNoBackgroundColor: alpha dropped).
+    void ConvertTo24(COLORREF background);
+    // 8 bits with a transparent index: to 32 bits with that index transparent.
+    void ApplyTransparentIndex();
+    // Not already 8 bits: to 8 bits on the image's own optimal palette, dithered. Pictures of
+    // other depths than 24 bits go to 24 bits over white first.
+    void ConvertToIndexed8();
+    // Not already 8 bits: the same on the given colours (a swatch list's colours; at most 256
+    // used).
+    void ApplyPalette8(std::span<const RGBQUAD> colors);
+
+    // --- Drawing into a device bitmap (CdibDrawing.cpp) ---
+
+    // PaintDib with the object's picture.
+    int Paint(DeviceBitmap& dc, const Rect& dst, const Rect& src, const Palette* palette) const;
+    // The source rectangle drawn at (x, y) into a rectangle of the whole picture's size.
+    int DrawAt(DeviceBitmap& dc, const Rect& src, int x, int y, const Palette* palette) const;
+    // The whole picture fitted into the box; the fitted rectangle goes to *fitted when given.
+    // With `reduced` a true-colour copy of the fitted size is made first and drawn 1:1.
+    void DrawFitted(DeviceBitmap& dc, const Rect& box, bool reduced, Rect* fitted = nullptr) const;
+    // The same for the source rectangle of the picture; a reduced copy keeps the picture's size.
+    void DrawSourceFitted(DeviceBitmap& dc, const Rect& box, const Rect& src, bool reduced,
+                          Rect* fitted = nullptr) const;
+    // The whole picture fitted into the box, never reduced (printing).
+    void DrawFittedPlain(DeviceBitmap& dc, const Rect& box) const;
+    // Cell `index` of a picture made of `cells` cells side by side (width / cells pixels each),
+    // fitted into the box. Nothing for 0 cells; an index of cells or more draws the last cell.
+    void DrawStripCell(DeviceBitmap& dc, const Rect& box, int cells, int index) const;
+
+    // --- Rotation and trimming, 32 bits only (CdibDrawing.cpp) ---
+
+    // Rotates by `angle` degrees (clockwise on screen) with cubic B-spline weights in 8.8 fixed
+    // point. In place the picture keeps its size and shows the centre of the rotated one;
+    // otherwise it becomes the whole rotated picture. False (picture unchanged) for other depths,
+    // an empty object or when memory runs out.
+    bool Rotate(double angle, bool inPlace);
+    // Crops to the box of the pixels with non-zero alpha grown by the margins (kept inside the
+    // picture). Nothing for other depths or a wholly transparent picture.
+    void TrimTransparentBorders(int left, int top, int right, int bottom);
 
     // The image, owned by the object; null when empty.
     PackedDib m_hDIB;

@@ -1,6 +1,6 @@
 #include "image/CdibDrawing.h"
 
-#include "image/CdibOperations.h"
+#include "image/Cdib.h"
 #include "image/DibRows.h"
 #include "image/DisplayScaling.h"
 #include "image/FixedPalettes.h"
@@ -129,17 +129,15 @@ bool DibRowHasAlpha(const PackedDib& dib, int y)
     return false;
 }
 
-namespace cdib {
-
-int Paint(const CDIB& dib, DeviceBitmap& dc, const Rect& dst, const Rect& src, const Palette* palette)
+int CDIB::Paint(DeviceBitmap& dc, const Rect& dst, const Rect& src, const Palette* palette) const
 {
-    return PaintDib(dc, dst, dib.m_hDIB, src, palette);
+    return PaintDib(dc, dst, m_hDIB, src, palette);
 }
 
-int DrawAt(const CDIB& dib, DeviceBitmap& dc, const Rect& src, int x, int y, const Palette* palette)
+int CDIB::DrawAt(DeviceBitmap& dc, const Rect& src, int x, int y, const Palette* palette) const
 {
-    const Rect dst(x, y, x + dib.GetWidth(), y + dib.GetHeight());
-    return PaintDib(dc, dst, dib.m_hDIB, src, palette);
+    const Rect dst(x, y, x + GetWidth(), y + GetHeight());
+    return PaintDib(dc, dst, m_hDIB, src, palette);
 }
 
 Rect FitRect(const Rect& box, int w, int h)
@@ -159,61 +157,61 @@ Rect FitRect(const Rect& box, int w, int h)
     return Rect(left, top, static_cast<int>(left + fw), static_cast<int>(top + fh));
 }
 
-void DrawFitted(const CDIB& dib, DeviceBitmap& dc, const Rect& box, bool reduced, Rect* fitted)
+void CDIB::DrawFitted(DeviceBitmap& dc, const Rect& box, bool reduced, Rect* fitted) const
 {
-    if (dib.IsEmpty())
+    if (IsEmpty())
         return;
-    const int w = dib.GetWidth(), h = dib.GetHeight();
+    const int w = GetWidth(), h = GetHeight();
     const Rect fit = FitRect(box, w, h);
     if (fitted)
         *fitted = fit;
-    if (!reduced && (kScreenBits > 8 || dib.GetNumColors() != 0)) {
-        PaintDib(dc, fit, dib.m_hDIB, Rect(0, 0, w, h), &dib.m_palDIB.Get());
+    if (!reduced && (kScreenBits > 8 || GetNumColors() != 0)) {
+        PaintDib(dc, fit, m_hDIB, Rect(0, 0, w, h), &m_palDIB.Get());
         return;
     }
     if (fit.IsEmpty())
         return;
-    const PackedDib copy = ReducedCopy(dib.m_hDIB, fit.Width(), fit.Height());
+    const PackedDib copy = ReducedCopy(m_hDIB, fit.Width(), fit.Height());
     if (!copy)
         return;
     const Palette palette = MakeDibPalette(copy);
     PaintDib(dc, fit, copy, Rect(0, 0, fit.Width(), fit.Height()), &palette);
 }
 
-void DrawSourceFitted(const CDIB& dib, DeviceBitmap& dc, const Rect& box, const Rect& src, bool reduced, Rect* fitted)
+void CDIB::DrawSourceFitted(DeviceBitmap& dc, const Rect& box, const Rect& src, bool reduced, Rect* fitted) const
 {
-    if (dib.IsEmpty())
+    if (IsEmpty())
         return;
     const Rect fit = FitRect(box, src.Width(), src.Height());
     if (fitted)
         *fitted = fit;
-    if (!reduced && (kScreenBits > 8 || dib.GetNumColors() != 0)) {
-        PaintDib(dc, fit, dib.m_hDIB, src, &dib.m_palDIB.Get());
+    if (!reduced && (kScreenBits > 8 || GetNumColors() != 0)) {
+        PaintDib(dc, fit, m_hDIB, src, &m_palDIB.Get());
         return;
     }
-    const PackedDib copy = ReducedCopy(dib.m_hDIB, dib.GetWidth(), dib.GetHeight());
+    const PackedDib copy = ReducedCopy(m_hDIB, GetWidth(), GetHeight());
     if (!copy)
         return;
     const Palette palette = MakeDibPalette(copy);
     PaintDib(dc, fit, copy, src, &palette);
 }
 
-void DrawFittedPlain(const CDIB& dib, DeviceBitmap& dc, const Rect& box)
+void CDIB::DrawFittedPlain(DeviceBitmap& dc, const Rect& box) const
 {
-    if (dib.IsEmpty())
+    if (IsEmpty())
         return;
-    const int w = dib.GetWidth(), h = dib.GetHeight();
-    PaintDib(dc, FitRect(box, w, h), dib.m_hDIB, Rect(0, 0, w, h), &dib.m_palDIB.Get());
+    const int w = GetWidth(), h = GetHeight();
+    PaintDib(dc, FitRect(box, w, h), m_hDIB, Rect(0, 0, w, h), &m_palDIB.Get());
 }
 
-void DrawStripCell(const CDIB& dib, DeviceBitmap& dc, const Rect& box, int cells, int index)
+void CDIB::DrawStripCell(DeviceBitmap& dc, const Rect& box, int cells, int index) const
 {
-    if (dib.IsEmpty() || cells <= 0)
+    if (IsEmpty() || cells <= 0)
         return;
     index = std::clamp(index, 0, cells - 1);
-    const int cellWidth = dib.GetWidth() / cells;
-    const Rect src(cellWidth * index, 0, cellWidth * (index + 1), dib.GetHeight());
-    PaintDib(dc, FitRect(box, src.Width(), src.Height()), dib.m_hDIB, src, &dib.m_palDIB.Get());
+    const int cellWidth = GetWidth() / cells;
+    const Rect src(cellWidth * index, 0, cellWidth * (index + 1), GetHeight());
+    PaintDib(dc, FitRect(box, src.Width(), src.Height()), m_hDIB, src, &m_palDIB.Get());
 }
 
 namespace {
@@ -278,10 +276,10 @@ struct Rotation {
 
 }  // namespace
 
-bool Rotate(CDIB& dib, double angle, bool inPlace)
+bool CDIB::Rotate(double angle, bool inPlace)
 {
     orv::DibRows rows;
-    if (dib.IsEmpty() || !orv::OpenDibRows(dib.m_hDIB, rows) || rows.bitCount != 32)
+    if (IsEmpty() || !orv::OpenDibRows(m_hDIB, rows) || rows.bitCount != 32)
         return false;
     const int w = rows.width, h = rows.height;
     const double t = angle * static_cast<double>(3.1415925f) / 180;
@@ -311,7 +309,7 @@ bool Rotate(CDIB& dib, double angle, bool inPlace)
             for (int j = 0; j < w2; ++j)
                 rotation->Pixel(j, i, d + 4 * static_cast<size_t>(j));
         }
-        dib.Attach(std::move(out));
+        Attach(std::move(out));
         return true;
     }
     // The w x h centre of the rotation; where the rotation is narrower or lower than the
@@ -333,10 +331,10 @@ bool Rotate(CDIB& dib, double angle, bool inPlace)
     return true;
 }
 
-void TrimTransparentBorders(CDIB& dib, int left, int top, int right, int bottom)
+void CDIB::TrimTransparentBorders(int left, int top, int right, int bottom)
 {
     orv::DibRows rows;
-    if (dib.IsEmpty() || !orv::OpenDibRows(dib.m_hDIB, rows) || rows.bitCount != 32)
+    if (IsEmpty() || !orv::OpenDibRows(m_hDIB, rows) || rows.bitCount != 32)
         return;
     int x0 = rows.width, x1 = -1, y0 = rows.height, y1 = -1;
     for (int y = 0; y < rows.height; ++y) {
@@ -353,8 +351,6 @@ void TrimTransparentBorders(CDIB& dib, int left, int top, int right, int bottom)
         return;
     auto clampX = [&](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, rows.width - 1)); };
     auto clampY = [&](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, rows.height - 1)); };
-    Crop(dib, clampX(int64_t{x0} - left), clampY(int64_t{y0} - top), clampX(int64_t{x1} + right),
+    Crop(clampX(int64_t{x0} - left), clampY(int64_t{y0} - top), clampX(int64_t{x1} + right),
          clampY(int64_t{y1} + bottom));
 }
-
-}  // namespace cdib

@@ -1,5 +1,6 @@
-#include "image/CdibOperations.h"
+#include "image/Cdib.h"
 
+#include "image/ColorCodes.h"
 #include "image/ConvolutionFilters.h"
 #include "image/CropCanvas.h"
 #include "image/ErrorDiffusion.h"
@@ -9,8 +10,6 @@
 
 #include <algorithm>
 #include <memory>
-
-namespace cdib {
 
 namespace {
 
@@ -37,32 +36,32 @@ bool PrepareFor8(CDIB& dib)
     if (dib.IsEmpty() || dib.GetBitCount() == 8)
         return false;
     if (dib.GetBitCount() != 24)
-        ConvertTo24(dib, 0xFFFFFF);
+        dib.ConvertTo24(0xFFFFFF);
     return dib.GetBitCount() == 24;
 }
 
 }  // namespace
 
-COLORREF GetPixel(const CDIB& dib, int x, int y, int* alpha)
+COLORREF CDIB::GetPixel(int x, int y, int* alpha) const
 {
     uint8_t r = 0, g = 0, b = 0, a = 0;
-    if (!GetDibPixel(dib.m_hDIB, x, y, r, g, b, a))
+    if (!GetDibPixel(m_hDIB, x, y, r, g, b, a))
         return 0;
     if (alpha)
         *alpha = a;
     return orv::MakeColorRef(r, g, b);
 }
 
-DeviceBitmap CreateDDBObject(const CDIB& dib, const Palette* palette)
+DeviceBitmap CDIB::CreateDDBObject(const Palette* palette) const
 {
-    return DibToDdb(dib.m_hDIB, palette);
+    return DibToDdb(m_hDIB, palette);
 }
 
-void Crop(CDIB& dib, int left, int top, int right, int bottom)
+void CDIB::Crop(int left, int top, int right, int bottom)
 {
-    if (dib.IsEmpty() || dib.GetBitCount() < 8)
+    if (IsEmpty() || GetBitCount() < 8)
         return;
-    const int w = dib.GetWidth(), h = dib.GetHeight();
+    const int w = GetWidth(), h = GetHeight();
     if (w <= 0 || h <= 0)
         return;
     left = std::clamp(left, 0, w - 1);
@@ -73,83 +72,83 @@ void Crop(CDIB& dib, int left, int top, int right, int bottom)
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
-    Take(dib, CropDib(dib.m_hDIB, left, top, right, bottom));
+    Take(*this, CropDib(m_hDIB, left, top, right, bottom));
 }
 
-void ExpandCanvas(CDIB& dib, int left, int top, int right, int bottom)
+void CDIB::ExpandCanvas(int left, int top, int right, int bottom)
 {
-    if (dib.IsEmpty() || dib.GetBitCount() != 32)
+    if (IsEmpty() || GetBitCount() != 32)
         return;
-    const int64_t w = int64_t{dib.GetWidth()} + left + right;
-    const int64_t h = int64_t{dib.GetHeight()} + top + bottom;
+    const int64_t w = int64_t{GetWidth()} + left + right;
+    const int64_t h = int64_t{GetHeight()} + top + bottom;
     if (w <= 0 || h <= 0 || w > kMaxDibSide || h > kMaxDibSide)
         return;
     PackedDib canvas = CreateDib(static_cast<int>(w), static_cast<int>(h), 32);
-    if (!canvas || !PasteDibAt(canvas, dib.m_hDIB, left, top))
+    if (!canvas || !PasteDibAt(canvas, m_hDIB, left, top))
         return;
-    dib.Attach(std::move(canvas));
+    Attach(std::move(canvas));
 }
 
-void ApplyFilter(CDIB& dib, int preset)
+void CDIB::ApplyFilter(int preset)
 {
-    if (!dib.IsEmpty())
-        ApplyFilterToDib(dib.m_hDIB, preset, -1, -1, -1, -1);
+    if (!IsEmpty())
+        ApplyFilterToDib(m_hDIB, preset, -1, -1, -1, -1);
 }
 
-void MakeSquare(CDIB& dib)
+void CDIB::MakeSquare()
 {
-    if (!dib.IsEmpty() && dib.GetBitCount() == 32)
-        Take(dib, MakeDibSquare(dib.m_hDIB));
+    if (!IsEmpty() && GetBitCount() == 32)
+        Take(*this, MakeDibSquare(m_hDIB));
 }
 
-void ResizeCanvas(CDIB& dib, int width, int height, int left, int top, int right, int bottom, uint32_t fill)
+void CDIB::ResizeCanvas(int width, int height, int left, int top, int right, int bottom, uint32_t fill)
 {
-    if (!dib.IsEmpty() && dib.GetBitCount() == 32)
-        Take(dib, PlaceDibOnCanvas(dib.m_hDIB, width, height, Rect(left, top, right, bottom), fill));
+    if (!IsEmpty() && GetBitCount() == 32)
+        Take(*this, PlaceDibOnCanvas(m_hDIB, width, height, Rect(left, top, right, bottom), fill));
 }
 
-void MultiplyAlphaByMask(CDIB& dib, const CDIB& mask)
+void CDIB::MultiplyAlphaByMask(const CDIB& mask)
 {
-    if (dib.IsEmpty() || mask.IsEmpty() || dib.GetBitCount() != 32 || mask.GetBitCount() != 32)
+    if (IsEmpty() || mask.IsEmpty() || GetBitCount() != 32 || mask.GetBitCount() != 32)
         return;
-    Take(dib, MultiplyDibAlphaByMask(dib.m_hDIB, mask.m_hDIB));
+    Take(*this, MultiplyDibAlphaByMask(m_hDIB, mask.m_hDIB));
 }
 
-void Resize(CDIB& dib, int width, int height)
+void CDIB::Resize(int width, int height)
 {
-    if (!dib.IsEmpty() && (dib.GetBitCount() == 24 || dib.GetBitCount() == 32))
-        Take(dib, ResampleDib(dib.m_hDIB, width, height));
+    if (!IsEmpty() && (GetBitCount() == 24 || GetBitCount() == 32))
+        Take(*this, ResampleDib(m_hDIB, width, height));
 }
 
-void Resample(CDIB& dib, int width, int height)
+void CDIB::Resample(int width, int height)
 {
-    Resize(dib, width, height);
+    Resize(width, height);
 }
 
-void ConvertTo32(CDIB& dib, bool useKey, COLORREF key)
+void CDIB::ConvertTo32(bool useKey, COLORREF key)
 {
-    if (!dib.IsEmpty())
-        Take(dib, ConvertDibTo32(dib.m_hDIB, useKey, key));
+    if (!IsEmpty())
+        Take(*this, ConvertDibTo32(m_hDIB, useKey, key));
 }
 
-void ConvertTo24(CDIB& dib, COLORREF background)
+void CDIB::ConvertTo24(COLORREF background)
 {
-    if (!dib.IsEmpty() && dib.GetBitCount() >= 8)
-        Take(dib, ConvertDibTo24OverColor(dib.m_hDIB, background));
+    if (!IsEmpty() && GetBitCount() >= 8)
+        Take(*this, ConvertDibTo24OverColor(m_hDIB, background));
 }
 
-void ApplyTransparentIndex(CDIB& dib)
+void CDIB::ApplyTransparentIndex()
 {
-    if (!dib.IsEmpty() && dib.GetBitCount() == 8 && dib.m_nTransparentIndex != -1)
-        Take(dib, ExpandDib8ToAlpha32(dib.m_hDIB, dib.m_nTransparentIndex));
+    if (!IsEmpty() && GetBitCount() == 8 && m_nTransparentIndex != -1)
+        Take(*this, ExpandDib8ToAlpha32(m_hDIB, m_nTransparentIndex));
 }
 
-void ConvertToIndexed8(CDIB& dib)
+void CDIB::ConvertToIndexed8()
 {
-    if (!PrepareFor8(dib))
+    if (!PrepareFor8(*this))
         return;
     int count = 256;
-    std::unique_ptr<RGBQUAD[]> table = OptimalPaletteForDib(dib.m_hDIB, &count, false);
+    std::unique_ptr<RGBQUAD[]> table = OptimalPaletteForDib(m_hDIB, &count, false);
     if (!table)
         return;
     count = std::min(count, 256);
@@ -157,15 +156,13 @@ void ConvertToIndexed8(CDIB& dib)
     table.reset();
     if (palette.IsNull())
         return;
-    Take(dib, DiffuseDibToPalette(dib.m_hDIB, palette, 256, true));
+    Take(*this, DiffuseDibToPalette(m_hDIB, palette, 256, true));
 }
 
-void ApplyPalette8(CDIB& dib, std::span<const RGBQUAD> colors)
+void CDIB::ApplyPalette8(std::span<const RGBQUAD> colors)
 {
-    if (colors.empty() || !PrepareFor8(dib))
+    if (colors.empty() || !PrepareFor8(*this))
         return;
     // Only the list's own colours are chosen from, however few there are.
-    DiffuseOnto(dib, colors.data(), static_cast<int>(std::min<size_t>(colors.size(), 256)));
+    DiffuseOnto(*this, colors.data(), static_cast<int>(std::min<size_t>(colors.size(), 256)));
 }
-
-}  // namespace cdib

@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "image/CdibOperations.h"
+#include "image/Cdib.h"
 #include "image/CropCanvas.h"
 #include "image/PixelAccess.h"
 #include "util/FileTypes.h"
@@ -55,7 +55,7 @@ PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount)
             continue;
         CDIB& f = *frame;
         f.BuildRgbTable(f.m_nColorBits);
-        cdib::ApplyTransparentIndex(f);
+        f.ApplyTransparentIndex();
         if (f.IsEmpty()) {
             frame.reset();
             continue;
@@ -64,9 +64,9 @@ PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount)
             // The frame's background colour comes out as transparency.
             uint8_t r = 0, g = 0, b = 0, a = 0;
             GetDibPixel(f.m_hDIB, 0, 0, r, g, b, a);
-            cdib::ConvertTo32(f, true, orv::MakeColorRef(r, g, b));
+            f.ConvertTo32(true, orv::MakeColorRef(r, g, b));
         }
-        cdib::MakeSquare(f);
+        f.MakeSquare();
 
         if (!strip) {
             cellW = f.GetWidth();
@@ -79,7 +79,7 @@ PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount)
                 return nullptr;
         }
         if (f.GetWidth() != cellW || f.GetHeight() != cellH)
-            cdib::Resize(f, cellW, cellH);
+            f.Resize(cellW, cellH);
         if (cell < frameCount)  // more frames than the reader counted find no cell
             PasteDibAt(strip, f.m_hDIB, cellW * cell, 0);
         ++cell;

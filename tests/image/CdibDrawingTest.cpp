@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "PictureFixtures.h"
+#include "image/Cdib.h"
 #include "image/CdibDrawing.h"
 
 using fixture::Bgra;
@@ -52,17 +53,17 @@ TEST(CdibDrawing, FittedRectanglesKeepProportionsAndCentre) {
         const CDIB d = Holding(fixture::Uniform(c.w, c.h, 24, Bgra{50, 60, 70, 0}));
         DeviceBitmap surface = Surface(80, 80);
         Rect fitted;
-        cdib::DrawFitted(d, surface, c.box, false, &fitted);
+        d.DrawFitted(surface, c.box, false, &fitted);
         EXPECT_EQ(fitted, c.want);
         EXPECT_EQ(Painted(surface), c.want);
         EXPECT_EQ(fixture::GetBitmap(surface, c.want.left, c.want.top), (Bgra{50, 60, 70, 0}));
 
         DeviceBitmap reduced = Surface(80, 80);
-        cdib::DrawFitted(d, reduced, c.box, true, nullptr);
+        d.DrawFitted(reduced, c.box, true, nullptr);
         EXPECT_EQ(Painted(reduced), c.want);
 
         DeviceBitmap plain = Surface(80, 80);
-        cdib::DrawFittedPlain(d, plain, c.box);
+        d.DrawFittedPlain(plain, c.box);
         EXPECT_TRUE(plain == surface);
     }
 }
@@ -77,13 +78,13 @@ TEST(CdibDrawing, StripCellsAreCutByWholeCellWidths) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cells << " cells, index " << c.index);
         DeviceBitmap surface = Surface(130 / c.cells, 6);
-        cdib::DrawStripCell(strip, surface, Rect(0, 0, 130 / c.cells, 6), c.cells, c.index);
+        strip.DrawStripCell(surface, Rect(0, 0, 130 / c.cells, 6), c.cells, c.index);
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 130 / c.cells; ++x)
                 ASSERT_EQ(fixture::GetBitmap(surface, x, y)[0], c.cells == 1 ? x / 32 : c.wantCell) << x;
     }
     DeviceBitmap surface = Surface(10, 10);
-    cdib::DrawStripCell(strip, surface, Rect(0, 0, 10, 10), 0, 0);
+    strip.DrawStripCell(surface, Rect(0, 0, 10, 10), 0, 0);
     EXPECT_TRUE(Painted(surface).IsEmpty());
 }
 
@@ -132,7 +133,7 @@ TEST(PaintDib, CopiesStretchesAndClips) {
     // DrawAt: the destination is the whole picture's size.
     const CDIB d = Holding(fixture::Numbered(4, 3, 32));
     DeviceBitmap at = Surface(8, 6);
-    cdib::DrawAt(d, at, Rect(0, 0, 4, 3), 3, 2, nullptr);
+    d.DrawAt(at, Rect(0, 0, 4, 3), 3, 2, nullptr);
     EXPECT_EQ(Painted(at), Rect(3, 2, 7, 5));
     EXPECT_EQ(fixture::GetBitmap(at, 4, 3), fixture::Get(d.m_hDIB, 1, 1));
 }
@@ -146,14 +147,14 @@ TEST(CdibRotate, SizesBordersAndTheFixedPointGain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         CDIB d = Holding(fixture::Uniform(c.w, c.h, 32, Bgra{200, 100, 0, 255}));
-        ASSERT_TRUE(cdib::Rotate(d, c.angle, false));
+        ASSERT_TRUE(d.Rotate(c.angle, false));
         EXPECT_EQ(d.GetWidth(), c.w2);
         EXPECT_EQ(d.GetHeight(), c.h2);
     }
     // At 0 degrees the outer ring turns transparent black and the 4 x 4 weights at a half-pixel
     // offset, scaled by 266 / 65536, brighten 200 to 201 and keep 100.
     CDIB d = Holding(fixture::Uniform(8, 6, 32, Bgra{200, 100, 0, 255}));
-    ASSERT_TRUE(cdib::Rotate(d, 0, false));
+    ASSERT_TRUE(d.Rotate(0, false));
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x) {
             const bool border = x == 0 || y == 0 || x == 7 || y == 5;
@@ -162,17 +163,17 @@ TEST(CdibRotate, SizesBordersAndTheFixedPointGain) {
 
     CDIB d24 = Holding(fixture::Uniform(8, 6, 24, Bgra{}));
     const PackedDib before = DuplicateDib(d24.m_hDIB);
-    EXPECT_FALSE(cdib::Rotate(d24, 30, false));
+    EXPECT_FALSE(d24.Rotate(30, false));
     EXPECT_EQ(std::memcmp(d24.m_hDIB.Data(), before.Data(), before.Size()), 0);
     CDIB empty;
-    EXPECT_FALSE(cdib::Rotate(empty, 30, true));
+    EXPECT_FALSE(empty.Rotate(30, true));
 }
 
 TEST(CdibRotate, PositiveAnglesTurnClockwise) {
     // Left half red, right half blue: a quarter turn clockwise puts red on top.
     const PackedDib src = fixture::Make(21, 21, 32, [](int x, int) { return x < 10 ? Bgra{0, 0, 255, 255} : Bgra{255, 0, 0, 255}; });
     CDIB turned = Holding(DuplicateDib(src));
-    ASSERT_TRUE(cdib::Rotate(turned, 90, false));
+    ASSERT_TRUE(turned.Rotate(90, false));
     ASSERT_EQ(turned.GetWidth(), 21);
     EXPECT_GE(fixture::Get(turned.m_hDIB, 10, 4)[2], 250);
     EXPECT_EQ(fixture::Get(turned.m_hDIB, 10, 4)[0], 0);
@@ -181,14 +182,14 @@ TEST(CdibRotate, PositiveAnglesTurnClockwise) {
 
     // In place on a square picture: the same pixels.
     CDIB inPlace = Holding(DuplicateDib(src));
-    ASSERT_TRUE(cdib::Rotate(inPlace, 90, true));
+    ASSERT_TRUE(inPlace.Rotate(90, true));
     ASSERT_EQ(inPlace.m_hDIB.Size(), turned.m_hDIB.Size());
     EXPECT_EQ(std::memcmp(inPlace.m_hDIB.Data(), turned.m_hDIB.Data(), turned.m_hDIB.Size()), 0);
 }
 
 TEST(CdibRotate, InPlaceOnANarrowerRotationClearsTheRest) {
     CDIB d = Holding(fixture::Uniform(40, 20, 32, Bgra{10, 20, 30, 255}));
-    ASSERT_TRUE(cdib::Rotate(d, 90, true));
+    ASSERT_TRUE(d.Rotate(90, true));
     ASSERT_EQ(d.GetWidth(), 40);
     ASSERT_EQ(d.GetHeight(), 20);
     int opaque = 0;
@@ -215,16 +216,16 @@ TEST(CdibTrim, CropsToTheVisiblePixelsAndMargins) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.margin);
         CDIB d = Holding(single(32, 32, 10, 20));
-        cdib::TrimTransparentBorders(d, c.margin, c.margin, c.margin, c.margin);
+        d.TrimTransparentBorders(c.margin, c.margin, c.margin, c.margin);
         ASSERT_EQ(d.GetWidth(), c.w);
         ASSERT_EQ(d.GetHeight(), c.h);
         EXPECT_EQ(fixture::Get(d.m_hDIB, c.px, c.py), (Bgra{1, 2, 3, 40}));
     }
     CDIB clear = Holding(fixture::Uniform(6, 6, 32, Bgra{5, 5, 5, 0}));
-    cdib::TrimTransparentBorders(clear, 0, 0, 0, 0);
+    clear.TrimTransparentBorders(0, 0, 0, 0);
     EXPECT_EQ(clear.GetWidth(), 6);
     CDIB d24 = Holding(fixture::Uniform(6, 6, 24, Bgra{}));
-    cdib::TrimTransparentBorders(d24, 0, 0, 0, 0);
+    d24.TrimTransparentBorders(0, 0, 0, 0);
     EXPECT_EQ(d24.GetWidth(), 6);
 }
 

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "PictureFixtures.h"
-#include "image/CdibOperations.h"
+#include "image/Cdib.h"
 #include "image/ConvolutionFilters.h"
 #include "image/CropCanvas.h"
 
@@ -38,7 +38,7 @@ TEST(CdibOperations, CropOrdersAndClampsTheCorners) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "," << c.right << "," << c.bottom);
         CDIB d = Holding(DuplicateDib(src));
-        cdib::Crop(d, c.left, c.top, c.right, c.bottom);
+        d.Crop(c.left, c.top, c.right, c.bottom);
         ASSERT_EQ(d.GetWidth(), c.w);
         ASSERT_EQ(d.GetHeight(), c.h);
         EXPECT_EQ(fixture::Get(d.m_hDIB, 0, 0), fixture::Get(src, c.x0, c.y0));
@@ -46,10 +46,10 @@ TEST(CdibOperations, CropOrdersAndClampsTheCorners) {
     }
     const PackedDib four = CreateDib(8, 8, 4);
     CDIB d = Holding(DuplicateDib(four));
-    cdib::Crop(d, 1, 1, 2, 2);
+    d.Crop(1, 1, 2, 2);
     EXPECT_TRUE(SameBlock(d, four));
     CDIB empty;
-    cdib::Crop(empty, 0, 0, 1, 1);
+    empty.Crop(0, 0, 1, 1);
     EXPECT_TRUE(empty.IsEmpty());
 }
 
@@ -62,7 +62,7 @@ TEST(CdibOperations, ExpandCanvasGrowsAndClipsNegativeMargins) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "," << c.right << "," << c.bottom);
         CDIB d = Holding(DuplicateDib(src));
-        cdib::ExpandCanvas(d, c.left, c.top, c.right, c.bottom);
+        d.ExpandCanvas(c.left, c.top, c.right, c.bottom);
         const int w = 4 + c.left + c.right, h = 3 + c.top + c.bottom;
         ASSERT_EQ(d.GetWidth(), w);
         ASSERT_EQ(d.GetHeight(), h);
@@ -74,10 +74,10 @@ TEST(CdibOperations, ExpandCanvasGrowsAndClipsNegativeMargins) {
             }
     }
     CDIB d = Holding(fixture::Numbered(4, 3, 32));
-    cdib::ExpandCanvas(d, -4, 0, 0, 0);  // nothing would be left
+    d.ExpandCanvas(-4, 0, 0, 0);  // nothing would be left
     EXPECT_EQ(d.GetWidth(), 4);
     CDIB d24 = Holding(fixture::Numbered(4, 3, 24));
-    cdib::ExpandCanvas(d24, 1, 1, 1, 1);
+    d24.ExpandCanvas(1, 1, 1, 1);
     EXPECT_EQ(d24.GetWidth(), 4);
 }
 
@@ -91,22 +91,22 @@ TEST(CdibOperations, WrappersRespectTheirDepths) {
     };
     static const CDIB mask = Holding(fixture::Uniform(6, 4, 32, Bgra{128, 0, 0, 0}));
     const Case cases[] = {
-        {"filter 24", [](CDIB& d) { cdib::ApplyFilter(d, FILTER_FIND_EDGES); }, 24, true},
-        {"filter 8", [](CDIB& d) { cdib::ApplyFilter(d, FILTER_FIND_EDGES); }, 8, false},
-        {"square 32", cdib::MakeSquare, 32, true},
-        {"square 24", cdib::MakeSquare, 24, false},
-        {"canvas 32", [](CDIB& d) { cdib::ResizeCanvas(d, 3, 3, 0, 0, 3, 3, 0); }, 32, true},
-        {"canvas 24", [](CDIB& d) { cdib::ResizeCanvas(d, 3, 3, 0, 0, 3, 3, 0); }, 24, false},
-        {"mask 32", [](CDIB& d) { cdib::MultiplyAlphaByMask(d, mask); }, 32, true},
-        {"mask 24", [](CDIB& d) { cdib::MultiplyAlphaByMask(d, mask); }, 24, false},
-        {"resize 24", [](CDIB& d) { cdib::Resize(d, 3, 2); }, 24, true},
-        {"resample 32", [](CDIB& d) { cdib::Resample(d, 12, 8); }, 32, true},
-        {"resize 8", [](CDIB& d) { cdib::Resize(d, 3, 2); }, 8, false},
-        {"resize 0", [](CDIB& d) { cdib::Resize(d, 0, 2); }, 24, false},
-        {"to 32 from 8", [](CDIB& d) { cdib::ConvertTo32(d, false, 0); }, 8, true},
-        {"to 24 from 32", [](CDIB& d) { cdib::ConvertTo24(d, 0xFFFFFF); }, 32, true},
-        {"to 24 from 4", [](CDIB& d) { cdib::ConvertTo24(d, 0xFFFFFF); }, 4, false},
-        {"index 8 without one", cdib::ApplyTransparentIndex, 8, false},
+        {"filter 24", [](CDIB& d) { d.ApplyFilter(FILTER_FIND_EDGES); }, 24, true},
+        {"filter 8", [](CDIB& d) { d.ApplyFilter(FILTER_FIND_EDGES); }, 8, false},
+        {"square 32", [](CDIB& d) { d.MakeSquare(); }, 32, true},
+        {"square 24", [](CDIB& d) { d.MakeSquare(); }, 24, false},
+        {"canvas 32", [](CDIB& d) { d.ResizeCanvas(3, 3, 0, 0, 3, 3, 0); }, 32, true},
+        {"canvas 24", [](CDIB& d) { d.ResizeCanvas(3, 3, 0, 0, 3, 3, 0); }, 24, false},
+        {"mask 32", [](CDIB& d) { d.MultiplyAlphaByMask(mask); }, 32, true},
+        {"mask 24", [](CDIB& d) { d.MultiplyAlphaByMask(mask); }, 24, false},
+        {"resize 24", [](CDIB& d) { d.Resize(3, 2); }, 24, true},
+        {"resample 32", [](CDIB& d) { d.Resample(12, 8); }, 32, true},
+        {"resize 8", [](CDIB& d) { d.Resize(3, 2); }, 8, false},
+        {"resize 0", [](CDIB& d) { d.Resize(0, 2); }, 24, false},
+        {"to 32 from 8", [](CDIB& d) { d.ConvertTo32(false, 0); }, 8, true},
+        {"to 24 from 32", [](CDIB& d) { d.ConvertTo24(0xFFFFFF); }, 32, true},
+        {"to 24 from 4", [](CDIB& d) { d.ConvertTo24(0xFFFFFF); }, 4, false},
+        {"index 8 without one", [](CDIB& d) { d.ApplyTransparentIndex(); }, 8, false},
     };
     for (const Case& c : cases) {
         PackedDib src;
@@ -126,7 +126,7 @@ TEST(CdibOperations, WrappersRespectTheirDepths) {
 TEST(CdibOperations, ApplyTransparentIndexUsesTheObjectsIndex) {
     CDIB d = Holding(fixture::Make8(3, 1, {{1, 2, 3, 0}, {4, 5, 6, 0}}, [](int x, int) { return x == 1; }));
     d.SetTransparentIndex(1);
-    cdib::ApplyTransparentIndex(d);
+    d.ApplyTransparentIndex();
     ASSERT_EQ(d.GetBitCount(), 32);
     EXPECT_EQ(fixture::Get(d.m_hDIB, 0, 0), (Bgra{1, 2, 3, 255}));
     EXPECT_EQ(fixture::Get(d.m_hDIB, 1, 0), (Bgra{4, 5, 6, 0}));
@@ -135,18 +135,18 @@ TEST(CdibOperations, ApplyTransparentIndexUsesTheObjectsIndex) {
 TEST(CdibOperations, GetPixelReadsFromTheTopLeft) {
     const CDIB d = Holding(fixture::Numbered(5, 4, 32));
     int alpha = -1;
-    EXPECT_EQ(cdib::GetPixel(d, 3, 1, &alpha), 0x00030104u);  // red 4, green 1, blue 3
+    EXPECT_EQ(d.GetPixel(3, 1, &alpha), 0x00030104u);  // red 4, green 1, blue 3
     EXPECT_EQ(alpha, 252);
     const CDIB d24 = Holding(fixture::Numbered(5, 4, 24));
-    EXPECT_EQ(cdib::GetPixel(d24, 3, 1, &alpha), 0x00030104u);
+    EXPECT_EQ(d24.GetPixel(3, 1, &alpha), 0x00030104u);
     EXPECT_EQ(alpha, 255);
     alpha = -1;
-    EXPECT_EQ(cdib::GetPixel(d, 5, 0, &alpha), 0u);
+    EXPECT_EQ(d.GetPixel(5, 0, &alpha), 0u);
     EXPECT_EQ(alpha, -1);
-    const DeviceBitmap b = cdib::CreateDDBObject(d);
+    const DeviceBitmap b = d.CreateDDBObject();
     ASSERT_EQ(b.Width(), 5);
     EXPECT_EQ(b.GetPixel(3, 1), 0x00030104u);
-    EXPECT_TRUE(cdib::CreateDDBObject(CDIB()).IsNull());
+    EXPECT_TRUE(CDIB().CreateDDBObject().IsNull());
 }
 
 std::set<std::tuple<int, int, int>> ColoursOf(const PackedDib& dib) {
@@ -164,7 +164,7 @@ TEST(CdibOperations, ConvertToIndexed8) {
     const std::vector<Bgra> colours = {{10, 20, 30, 255}, {250, 0, 0, 0}, {0, 250, 0, 128}};
     const PackedDib src = fixture::Make(5, 3, 32, [&](int x, int y) { return colours[static_cast<size_t>((x + y) % 3)]; });
     CDIB d = Holding(DuplicateDib(src));
-    cdib::ConvertToIndexed8(d);
+    d.ConvertToIndexed8();
     ASSERT_EQ(d.GetBitCount(), 8);
     EXPECT_EQ(d.m_palDIB.GetEntryCount(), 256);
     // Laid over white first: the transparent blue became white, the half-transparent green a mix.
@@ -172,7 +172,7 @@ TEST(CdibOperations, ConvertToIndexed8) {
     EXPECT_EQ(ColoursOf(d.m_hDIB), want);
 
     const PackedDib before = DuplicateDib(d.m_hDIB);
-    cdib::ConvertToIndexed8(d);  // already 8 bits
+    d.ConvertToIndexed8();  // already 8 bits
     EXPECT_TRUE(SameBlock(d, before));
 }
 
@@ -182,7 +182,7 @@ TEST(CdibOperations, ApplyPalette8ChoosesOnlyTheListsColours) {
     });
     const std::vector<RGBQUAD> list = {{255, 255, 255, 0}, {200, 40, 20, 0}, {40, 200, 20, 0}};
     CDIB d = Holding(DuplicateDib(src));
-    cdib::ApplyPalette8(d, list);
+    d.ApplyPalette8(list);
     ASSERT_EQ(d.GetBitCount(), 8);
     for (const auto& [r, g, b] : ColoursOf(d.m_hDIB)) {
         bool listed = false;
@@ -190,7 +190,7 @@ TEST(CdibOperations, ApplyPalette8ChoosesOnlyTheListsColours) {
         EXPECT_TRUE(listed) << r << "," << g << "," << b;  // no black from the unused entries
     }
     CDIB untouched = Holding(DuplicateDib(src));
-    cdib::ApplyPalette8(untouched, {});
+    untouched.ApplyPalette8({});
     EXPECT_TRUE(SameBlock(untouched, src));
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 #include "UiTestSupport.h"
 #include "ui/ScreenInfo.h"
 #include "ui/VtEditCtrls.h"
@@ -168,7 +170,12 @@ TEST_F(Controls, AnimatedPictureStepsAfterTheFirstPaintAndWraps) {
     EXPECT_EQ(picture->m_nFrameWidth, 10);
     EXPECT_EQ(dlg->GetDlgItem(404)->width(), 10);
     EXPECT_TRUE(picture->IsAnimated());
+    // Let the paints the dialog's showing queued happen first: any of them would count as the
+    // first paint.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     picture->m_bPainted = false;
+    picture->m_nFrame = 0;
     QTest::qWait(150);
     EXPECT_EQ(picture->m_nFrame, 0) << "no step before the first paint";
     uitest::Render(dlg->GetDlgItem(404));

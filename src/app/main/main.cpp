@@ -1,13 +1,29 @@
 #include <QApplication>
 #include <QMainWindow>
+#include <QTimer>
+
+#include "app/OrvanetApp.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanet"));
     QApplication::setOrganizationName(QStringLiteral("Vantrel"));
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Orvanet"));
-    frame.resize(1024, 720);
-    frame.show();
-    return app.exec();
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    // The start-up benchmark compares a full start with a bare window of the same toolkit, and
+    // ends either as soon as its window is on screen.
+    const bool endWhenShown = qEnvironmentVariableIsSet("ORVANET_BENCH_END_WHEN_SHOWN");
+    if (qEnvironmentVariableIsSet("ORVANET_BENCH_BARE_WINDOW")) {
+        QMainWindow window;
+        window.show();
+        QTimer::singleShot(0, &app, &QApplication::quit);
+        return QApplication::exec();
+    }
+
+    COrvanetApp orvanet;
+    if (!orvanet.InitInstance(app.arguments().mid(1))) return orvanet.HandedOver() ? 0 : 1;
+    if (endWhenShown) QTimer::singleShot(0, &app, &QApplication::quit);
+    const int result = QApplication::exec();
+    const int exitCode = orvanet.ExitInstance();
+    return result != 0 ? result : exitCode;
 }

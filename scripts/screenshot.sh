@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds Orvanet when needed, starts it under a virtual X server with a document open and saves a
+# screenshot: scripts/screenshot.sh OUT.png [FILE-TO-OPEN...]
+# Without files it opens a small generated image. Settings and data go to a throw-away home.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:?usage: scripts/screenshot.sh OUT.png [FILE...]}
+shift || true
+case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
+scripts/setup.sh
+# An existing build folder keeps its configuration; a fresh one is a release build of the program.
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_SANITIZE=OFF -DORV_TESTS=OFF -DORV_BENCH=OFF
+fi
+cmake --build build --target Orvanet
+
+work=$(mktemp -d)
+trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+files=("$@")
+if ((${#files[@]} == 0)); then
+  /usr/bin/python3 - "$work/sample.png" <<'PY'
+import sys
+from PIL import Image, ImageDraw
+im = Image.new("RGBA", (128, 128), (0, 0, 0, 0))
+d = ImageDraw.Draw(im)
+d.polygon([(16, 8), (16, 112), (44, 86), (62, 124), (78, 116), (60, 80), (100, 80)], fill=(40, 40, 40, 255),
+          outline=(255, 255, 255, 255))
+im.save(sys.argv[1])
+PY
+  files=("$work/sample.png")
+fi
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x860x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
+  DISPLAY="$display" QT_QPA_PLATFORM=xcb build/bin/Orvanet "${files[@]}" >/dev/null 2>&1 &
+app_pid=$!
+sleep "${ORV_SCREENSHOT_WAIT:-4}"
+DISPLAY="$display" import -window root "$out"
+echo "screenshot: $out"

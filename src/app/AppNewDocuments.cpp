@@ -1,0 +1,225 @@
+// The commands that create documents: new cursor projects (also from an image or the
+// clipboard), images, libraries, browsers; File > Open and File > Download.
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiArea>
+
+#include "app/AppGlobals.h"
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "app/DibImage.h"
+#include "app/DocTemplates.h"
+#include "app/ImageHandover.h"
+#include "app/OrvanetApp.h"
+#include "app/ShellView.h"
+#include "app/WindowArrangement.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "util/Texts.h"
+
+namespace {
+
+// "Project%d" with the next number when the title is empty.
+void GiveProjectTitleItsDefault() {
+    if (!g_strNewProjectTitle.isEmpty()) return;
+    g_strNewProjectTitle = orv::ToQString(orv::FormatText(orv::LoadString(55601), {g_nNextProjectNumber++}));
+}
+
+// Step 1 of the new-project commands: the title comes from the source's name when there is one.
+void TakeTitleFromSourceName() {
+    g_strNewProjectTitle.clear();
+    if (!g_strNewProjectSourceName.isEmpty()) {
+        g_strNewProjectTitle = QFileInfo(g_strNewProjectSourceName).completeBaseName();
+        g_strNewProjectSourceName.clear();
+    }
+}
+
+// The options of a new static or animated project. Their dialogs belong to the cursor editor;
+// until it exists the values of the last project are taken as they are.
+bool RunNewStaticCursorProjectDialog() {
+    GiveProjectTitleItsDefault();
+    return true;
+}
+bool RunNewAnimatedCursorProjectDialog() {
+    GiveProjectTitleItsDefault();
+    return true;
+}
+
+}  // namespace
+
+bool COrvanetApp::RunNewCursorProjectDialog() {
+    if (g_bAskNewProjectOptions && g_settings.ChooseInitialCursorType) {
+        int type = g_nCurrentCursorType;
+        bool dontAskAgain = g_settings.ChooseInitialCursorType == 0;
+        if (!Prompts().AskCursorType(type, dontAskAgain)) return false;
+        g_settings.ChooseInitialCursorType = dontAskAgain ? 0 : 1;
+        g_nCurrentCursorType = type;
+    }
+    const bool ok = g_nCurrentCursorType == 0 ? RunNewStaticCursorProjectDialog() : RunNewAnimatedCursorProjectDialog();
+    if (ok) g_nNewCursorType = g_nCurrentCursorType;
+    return ok;
+}
+
+void COrvanetApp::OnFileNewCursorProject() {
+    g_bCreatingNewProject = true;
+    TakeTitleFromSourceName();
+    bool ok;
+    if (!g_dibNewProjectSource.IsEmpty()) {
+        g_dibNewProjectSourceCopy = g_dibNewProjectSource;
+        // The dialogs that turn an image into formats or frames belong to the cursor editor.
+        GiveProjectTitleItsDefault();
+        g_nNewCursorType = g_nNewProjectSourceKind == 1 ? 1 : 0;
+        g_bSourceIsImageSeries = g_bSourceIsAnimation = false;
+        ok = true;
+    } else {
+        ok = RunNewCursorProjectDialog();
+    }
+    if (ok) {
+        OpenTemplate(g_nNewCursorType == 0 ? kTplStaticCursor : kTplAnimatedCursor);
+        g_bDocWindowsChanged = true;
+    }
+    g_dibNewProjectSource.Clear();
+    g_bCreatingNewProject = false;
+}
+
+void COrvanetApp::OnFileNewStaticCursorProject() {
+    g_bCreatingNewProject = true;
+    TakeTitleFromSourceName();
+    if (RunNewStaticCursorProjectDialog()) {
+        g_nNewCursorType = 0;
+        OpenTemplate(kTplStaticCursor);
+        g_bDocWindowsChanged = true;
+    }
+    g_dibNewProjectSource.Clear();
+    g_bCreatingNewProject = false;
+}
+
+void COrvanetApp::OnFileNewAnimatedCursorProject() {
+    g_bCreatingNewProject = true;
+    TakeTitleFromSourceName();
+    if (RunNewAnimatedCursorProjectDialog()) {
+        g_nNewCursorType = 1;
+        OpenTemplate(kTplAnimatedCursor);
+        g_bDocWindowsChanged = true;
+    }
+    g_dibNewProjectSource.Clear();
+    g_bCreatingNewProject = false;
+}
+
+void COrvanetApp::OnFileNewFromClipboard() {
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull()) return;
+    if (g_settings.ChooseInitialCursorType) {
+        int type = g_nCurrentCursorType;
+        bool dontAskAgain = false;
+        if (!Prompts().AskCursorType(type, dontAskAgain)) return;
+        g_nCurrentCursorType = type;
+    }
+    g_dibNewProjectSource.Attach(QImageToPackedDib(image));
+    g_nNewProjectSourceKind = g_nCurrentCursorType;
+    OnFileNewCursorProject();
+}
+
+void COrvanetApp::OnFileNewImageProject() {
+    GiveProjectTitleItsDefault();
+    if (OpenTemplate(kTplImageProject)) g_bDocWindowsChanged = true;
+}
+
+void COrvanetApp::OnFileNewCursorLibrary() {
+    OpenTemplate(kTplCursorLibrary);
+    g_bDocWindowsChanged = true;
+}
+
+void COrvanetApp::OnFileNewFileBrowser() {
+    OpenTemplate(kTplExplorer, {}, true);
+    g_bDocWindowsChanged = true;
+}
+
+void COrvanetApp::OnFileNewInternetBrowser() {
+    OpenTemplate(kTplBrowser, {}, true);
+    g_bDocWindowsChanged = true;
+}
+
+void COrvanetApp::OnFileOpen() {
+    const QStringList files = Prompts().OpenFiles(QString(), g_settings.CurrentOpenDirectory,
+                                                  ToQtFileFilter(BuildOpenFileFilter()));
+    if (files.isEmpty()) return;
+    g_settings.CurrentOpenDirectory = QFileInfo(files.first()).absolutePath();
+    for (const QString& file : files) OpenDocumentFile(file);
+}
+
+void COrvanetApp::OnFileDownload() {
+    const QString address = Prompts().DownloadAddress();
+    if (!address.isEmpty()) OpenDocumentFile(address);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents opened for other parts of the program
+
+CDocument* COrvanetApp::OpenContainerCursor(int type, const QString& itemName, intptr_t item, QWidget* container,
+                                            bool linked) {
+    g_strContainerItemName = itemName;
+    g_nContainerItem = item;
+    g_pContainerWnd = container;
+    CDocument* doc = nullptr;
+    if (linked) {
+        for (CMDIChildWnd* frame : ChildFramesInOrder(m_pMdiArea)) {
+            CShellView* view = ShellViewOf(frame->GetActiveView());
+            if (view && view->IsEditingItemOf(container, item)) {
+                if (frame->isMinimized()) frame->showNormal();
+                m_pMdiArea->setActiveSubWindow(frame);
+                doc = frame->GetActiveDocument();
+                break;
+            }
+        }
+    }
+    if (!doc) {
+        g_bOpenLinkedToContainer = linked;
+        g_nNewCursorType = type;
+        doc = OpenTemplate(type == 0 ? kTplStaticCursor : kTplAnimatedCursor, {}, true);
+        g_bDocWindowsChanged = true;
+    }
+    g_strContainerItemName.clear();
+    g_nContainerItem = 0;
+    g_pContainerWnd = nullptr;
+    g_bOpenLinkedToContainer = false;
+    return doc;
+}
+
+CDocument* COrvanetApp::OpenContainerStaticCursor(const QString& itemName, intptr_t item, QWidget* container) {
+    return OpenContainerCursor(0, itemName, item, container, true);
+}
+CDocument* COrvanetApp::OpenContainerAnimatedCursor(const QString& itemName, intptr_t item, QWidget* container) {
+    return OpenContainerCursor(1, itemName, item, container, true);
+}
+CDocument* COrvanetApp::NewStaticCursorFromContainer(const QString& itemName, intptr_t item, QWidget* container) {
+    return OpenContainerCursor(0, itemName, item, container, false);
+}
+CDocument* COrvanetApp::NewAnimatedCursorFromContainer(const QString& itemName, intptr_t item, QWidget* container) {
+    return OpenContainerCursor(1, itemName, item, container, false);
+}
+
+CDocument* COrvanetApp::OpenLibrarianSearchResults() { return OpenTemplate(kTplSearch); }
+
+CDocument* COrvanetApp::OpenComputerSearchResults() {
+    g_bComputerSearchResults = true;
+    CDocument* doc = OpenTemplate(kTplSearch);
+    g_bComputerSearchResults = false;
+    return doc;
+}
+
+CDocument* COrvanetApp::OpenHiddenExplorerDocument() {
+    g_bPrintOnlyFrame = true;
+    CDocument* doc = OpenTemplate(kTplExplorer);
+    g_bPrintOnlyFrame = false;
+    return doc;
+}
+
+CDocument* COrvanetApp::OpenHiddenCursorLibraryDocument() {
+    g_bPrintOnlyFrame = true;
+    CDocument* doc = OpenTemplate(kTplCursorLibrary);
+    g_bPrintOnlyFrame = false;
+    return doc;
+}

@@ -1,0 +1,275 @@
+// COrvanetApp::OpenDocumentFile: every file, folder or web address the program is asked to open.
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QUrl>
+
+#include "app/AppGlobals.h"
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "app/CommandLine.h"
+#include "app/DocTemplates.h"
+#include "app/DownloadName.h"
+#include "app/ImageHandover.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "app/OvpsFile.h"
+#include "app/ShellView.h"
+#include "app/VantrelMDI.h"
+#include "app/WindowArrangement.h"
+#include "platform/DocManager.h"
+#include "platform/Document.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/QtConvert.h"
+#include "platform/core/BusyCursor.h"
+#include "platform/core/StringTable.h"
+#include "util/FileTypes.h"
+#include "util/FileUtils.h"
+#include "util/Texts.h"
+#include "util/TempFiles.h"
+
+namespace {
+
+QString Format(uint32_t id, const QString& arg) {
+    return orv::ToQString(orv::FormatText(orv::LoadString(id), {orv::ToStdString(arg)}));
+}
+
+void ActivateFrame(CMDIChildWnd* frame) {
+    if (frame->isMinimized()) frame->showNormal();
+    if (QMdiArea* area = frame->mdiArea()) area->setActiveSubWindow(frame);
+}
+
+bool IsImageKind(int kind) {
+    switch (kind) {
+        case 3: case 5: case 6: case 7: case 9: case 10: case 11: case 12: case 13:
+        case 15: case 16: case 17: case 18: case 19: case 33: case 35: case 36: return true;
+        default: return false;
+    }
+}
+
+bool IsCursorEditorActive(CMainFrame* frame) {
+    CMDIChildWnd* child = frame ? frame->ActiveChildFrame() : nullptr;
+    CShellView* view = child ? ShellViewOf(child->GetActiveView()) : nullptr;
+    return view && (view->GetShellViewKind() == ShellViewKind::staticCursor ||
+                    view->GetShellViewKind() == ShellViewKind::animatedCursor);
+}
+
+}  // namespace
+
+CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
+    const bool fromLibrarian = g_bOpenFromLibrarian;
+    g_bOpenFromLibrarian = false;
+    QString path = RemoveQuotes(requested);
+    m_bSplashClosedByOpening = true;
+    if (!m_pDocManager || path.isEmpty()) return nullptr;
+
+    // An address written without its scheme, when nothing local bears that name.
+    if (path.startsWith(QLatin1String("www."), Qt::CaseInsensitive) && !QFileInfo::exists(path))
+        path = QStringLiteral("http://") + path;
+
+    QString sourceUrl;
+    bool skipAlreadyOpen = false;
+    if (IsWebAddress(path)) {
+        const int category = GetFileCategory(orv::ToStdString(QUrl(path).path()));
+        if (category == FILECAT_OTHER || category == FILECAT_WEB_PAGE) {
+            OpenWebPage(path, false);
+            return nullptr;
+        }
+        sourceUrl = path;
+        sourceUrl.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        for (CMDIChildWnd* frame : ChildFramesInOrder(m_pMdiArea)) {
+            auto* shell = dynamic_cast<CVantrelMDI*>(frame);
+            if (shell && frame->GetActiveDocument() && shell->m_strSourceUrl == sourceUrl) {
+                ActivateFrame(frame);
+                g_bDocWindowsChanged = true;
+                return frame->GetActiveDocument();
+            }
+        }
+        const QString folder = orv::ToQString(GetTempSubFolder());
+        const QString local = folder.isEmpty() ? QString() : UniqueDownloadPath(folder, SafeDownloadName(sourceUrl));
+        if (local.isEmpty() || !Prompts().Download(sourceUrl, local)) return nullptr;
+        path = local;
+        skipAlreadyOpen = true;
+    }
+
+    if (!skipAlreadyOpen) {
+        for (CMDIChildWnd* frame : ChildFramesInOrder(m_pMdiArea)) {
+            CDocument* doc = frame->GetActiveDocument();
+            if (doc && IsSamePath(doc->GetPathName(), path)) {
+                ActivateFrame(frame);
+                g_bDocWindowsChanged = true;
+                return doc;
+            }
+        }
+    }
+
+    const std::string native = orv::ToStdString(path);
+    const int kind = GetFileKind(native);
+    CDocument* doc = nullptr;
+    if (DirectoryExists(native)) {
+        doc = OpenTemplate(kTplExplorer, path, true);
+    } else if (kind == FILEKIND_OVP) {
+        OpenTransferFile(path);
+        return nullptr;
+    } else {
+        bool createNew = false;
+        if (!FileExists(native)) {
+            if (kind != FILEKIND_CUR && kind != FILEKIND_ANI && kind != FILEKIND_CUL) {
+                Prompts().Message(Format(55297, path), 0x30);
+                return nullptr;
+            }
+            if (Prompts().FileNotFound(path, kind == FILEKIND_CUL) != kIdOk) {
+                if (g_astrRecentlyUsed.removeOne(path) && m_pMainFrame) m_pMainFrame->FillRecentlyUsedCombo();
+                return nullptr;
+            }
+            createNew = true;
+        } else if (kind == FILEKIND_NONE) {
+            Prompts().Message(Format(55296, path), 0x30);
+            return nullptr;
+        }
+
+        const QString title = QFileInfo(path).completeBaseName();
+        BeginBusyCursor(false);
+        switch (kind) {
+            case FILEKIND_CUR:
+            case FILEKIND_ANI: {
+                const int position = kind == FILEKIND_CUR ? kTplStaticCursor : kTplAnimatedCursor;
+                if (!createNew) {
+                    doc = OpenTemplate(position, path);
+                    break;
+                }
+                g_bCreatingNewProject = true;
+                g_strNewProjectTitle = title;
+                if (!RunNewCursorProjectDialog()) {
+                    g_bCreatingNewProject = false;
+                    break;
+                }
+                g_strNewProjectPath = path;
+                g_nNewCursorType = kind == FILEKIND_ANI ? 1 : 0;
+                doc = OpenTemplate(position);
+                g_strNewProjectPath.clear();
+                g_bCreatingNewProject = false;
+                if (doc) {
+                    doc->SetPathName(path, false);
+                    doc->SetModifiedFlag(true);
+                }
+                break;
+            }
+            case FILEKIND_CUL:
+                if (!createNew) {
+                    doc = OpenTemplate(kTplCursorLibrary, path);
+                    break;
+                }
+                g_strNewProjectTitle = title;
+                doc = OpenTemplate(kTplCursorLibrary);
+                if (doc) {
+                    doc->SetPathName(path, false);
+                    doc->SetModifiedFlag(true);
+                }
+                break;
+            case FILEKIND_EXE:
+            case FILEKIND_DLL:
+            case FILEKIND_DRV:
+            case FILEKIND_CPL:
+            case FILEKIND_SCR: doc = OpenTemplate(kTplProgramFile, path); break;
+            case FILEKIND_ICO:
+                // No separate icon editor exists here: icons open as images.
+                doc = OpenTemplate(kTplImage, path);
+                break;
+            case FILEKIND_ICON_LIBRARY: Prompts().Message(orv::ToQString(orv::LoadString(55995)), 0x10); break;
+            case FILEKIND_HTML:
+            case FILEKIND_ASP:
+                if (g_settings.BrowseExternally) {
+                    Prompts().OpenExternally(path);
+                } else {
+                    doc = OpenTemplate(kTplBrowser, path);
+                }
+                break;
+            case FILEKIND_PICT:
+            case FILEKIND_FPX:
+            case FILEKIND_QTI: Prompts().Message(orv::ToQString(orv::LoadString(62004)), 0x40); break;
+            case FILEKIND_VIO: doc = OpenTemplate(kTplImageProject, path); break;
+            default:
+                if (IsImageKind(kind)) doc = OpenTemplate(kTplImage, path);
+                break;
+        }
+        EndBusyCursor();
+    }
+
+    if (doc) {
+        AddToRecentlyUsed(sourceUrl.isEmpty() ? path : sourceUrl);
+        if ((!fromLibrarian && sourceUrl.isEmpty()) || kind == FILEKIND_CUR || kind == FILEKIND_ANI ||
+            kind == FILEKIND_CUL)
+            AddToRecentFileList(path);
+    }
+    g_bDocWindowsChanged = true;
+    if (doc) {
+        CView* view = doc->GetFirstView();
+        CMDIChildWnd* frame = view ? view->GetParentFrame() : nullptr;
+        if (frame) {
+            ActivateFrame(frame);
+            if (auto* shell = dynamic_cast<CVantrelMDI*>(frame); shell && !sourceUrl.isEmpty())
+                shell->m_strSourceUrl = sourceUrl;
+        }
+    }
+    return doc;
+}
+
+void COrvanetApp::OpenTransferFile(const QString& path) {
+    PackedDib dib = ReadOvpsFile(orv::QStringToPath(path));
+    // Only the plug-ins' own files are deleted after reading, never a file opened from elsewhere.
+    const QString transferFolder = orv::ToQString(GetOvpsTransferFolder());
+    const QString folder = QFileInfo(path).canonicalPath() + QLatin1Char('/');
+    if (!transferFolder.isEmpty() && folder == QFileInfo(transferFolder).canonicalFilePath() + QLatin1Char('/')) {
+        DeleteFileForce(orv::ToStdString(path));
+        DeleteMatchingFiles(orv::ToStdString(transferFolder) + "*.ovp");
+    }
+    if (!dib) return;
+
+    const bool editorActive = IsCursorEditorActive(m_pMainFrame.get());
+    if (g_settings.ShowTransferOptions) {
+        int action = m_nTransferAction;
+        if (action == 2 && !editorActive) action = 0;
+        bool dontPrompt = false;
+        if (!Prompts().TransferOptions(editorActive, action, dontPrompt)) return;
+        m_nTransferAction = action;
+        g_settings.ShowTransferOptions = dontPrompt ? 0 : 1;
+    } else {
+        m_nTransferAction = 0;
+    }
+    switch (m_nTransferAction) {
+        case 0: {
+            if (g_settings.ChooseInitialCursorType) {
+                int type = g_nCurrentCursorType;
+                bool dontAsk = false;
+                if (!Prompts().AskCursorType(type, dontAsk)) return;
+                g_nCurrentCursorType = type;
+            }
+            g_nNewProjectSourceKind = g_nCurrentCursorType;
+            g_dibNewProjectSource.Attach(std::move(dib));
+            if (m_pMainFrame) m_pMainFrame->PostCommand(57600);
+            break;
+        }
+        case 1: NewImageDocumentFromDib(std::move(dib)); break;
+        default: break;  // pasting into the editor is the editor's own (not here yet)
+    }
+}
+
+void COrvanetApp::OpenWebPage(const QString& address, bool external) {
+    if (external || g_settings.BrowseExternally) {
+        if (IsWebAddress(address)) Prompts().OpenExternally(address);
+        return;
+    }
+    g_strPendingUrl = address;
+    OnFileNewInternetBrowser();
+    g_strPendingUrl.clear();
+}
+
+CDocument* COrvanetApp::NewImageDocumentFromDib(PackedDib dib) {
+    if (!dib) return nullptr;
+    g_hNewImageDib = std::move(dib);
+    CDocument* doc = OpenTemplate(kTplImage);
+    g_hNewImageDib.Reset();
+    g_bDocWindowsChanged = true;
+    return doc;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The questions and messages of the application shell, behind one interface so that tests (and
+// any caller that must not block) answer them without a window. The default shows ordinary
+// dialogs. Answers use the button ids of the message boxes (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7).
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+
+class CAppPrompts {
+public:
+    virtual ~CAppPrompts() = default;
+    // A message box; a text may carry a title before a '|'. flags: MB_OK (0) or MB_YESNO (4)
+    // with an icon (0x10 stop, 0x30 exclamation, 0x40 information).
+    virtual int Message(const QString& text, uint32_t flags);
+    // "Save changes to <path>?": Yes, No or Cancel.
+    virtual int SaveChanges(const QString& path);
+    // A cursor or library that is missing: IDOK creates a new one under that path.
+    virtual int FileNotFound(const QString& path, bool library);
+    // The project type question (0 static, 1 animated); false when cancelled.
+    virtual bool AskCursorType(int& type, bool& dontAskAgain);
+    // What to do with an image from a host plug-in (0 new cursor, 1 new image, 2 paste into the
+    // active editor); false when cancelled.
+    virtual bool TransferOptions(bool editorActive, int& action, bool& dontPrompt);
+    // Files to open (empty when cancelled).
+    virtual QStringList OpenFiles(const QString& title, const QString& folder, const QString& filter);
+    // The address of a file to download (empty when cancelled).
+    virtual QString DownloadAddress();
+    // Downloads an address into a file; false when cancelled or failed (the file is then gone).
+    virtual bool Download(const QString& url, const QString& localFile);
+    // Opens an address or a file in the desktop's own program.
+    virtual bool OpenExternally(const QString& target);
+};
+
+CAppPrompts& Prompts();
+// Installs other prompts (null: the default ones). The caller keeps ownership.
+void SetPrompts(CAppPrompts* prompts);
+
+// A filter text "description|patterns|..." as the file dialogs of Qt take it.
+QString ToQtFileFilter(const QString& pipeFilter);

@@ -1,0 +1,48 @@
+#include "app/CommandActions.h"
+
+#include <QAction>
+#include <QKeySequence>
+
+#include "platform/CommandRouter.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+
+namespace {
+CCommandActions* g_actions = nullptr;
+
+QString PromptLine(int id, int line) {
+    const QStringList lines = orv::ToQString(orv::LoadString(static_cast<uint32_t>(id))).split(QLatin1Char('\n'));
+    return line < lines.size() ? lines[line] : QString();
+}
+}  // namespace
+
+CCommandActions* GetCommandActions() { return g_actions; }
+void SetCommandActions(CCommandActions* actions) { g_actions = actions; }
+
+QString CommandStatusText(int id) { return PromptLine(id, 0); }
+QString CommandToolTip(int id) { return PromptLine(id, 1); }
+
+CCommandActions::CCommandActions(CCommandRouter& router, QObject* parent) : QObject(parent), m_router(router) {}
+
+CCommandActions::~CCommandActions() {
+    if (g_actions == this) g_actions = nullptr;
+}
+
+QAction* CCommandActions::Action(int id, const QString& text, const QString& shortcut) {
+    QAction* a = m_actions.value(id, nullptr);
+    if (!a) {
+        a = new QAction(this);
+        a->setProperty(CCommandRouter::kCommandIdProperty, id);
+        const QString tip = CommandToolTip(id);
+        a->setText(tip.isEmpty() ? QStringLiteral("#%1").arg(id) : tip);
+        if (!tip.isEmpty()) a->setToolTip(tip);
+        a->setStatusTip(CommandStatusText(id));
+        a->setIcon(CommandIcon(id));
+        a->setIconVisibleInMenu(false);
+        m_actions.insert(id, a);
+        m_router.bindAction(a);
+    }
+    if (!text.isEmpty()) a->setText(text);
+    if (!shortcut.isEmpty()) a->setShortcut(QKeySequence(shortcut));
+    return a;
+}

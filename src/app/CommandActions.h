@@ -1,0 +1,39 @@
+#pragma once
+// One QAction per command id, shared by every menu and toolbar that shows the command. Each
+// carries its id in the "commandId" property, its status text and tooltip from the string table
+// (the string with the command's id: "status text\ntooltip"), its image, and is bound to the
+// command router, which delivers it and runs its update handlers.
+
+#include <QHash>
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+class CCommandRouter;
+class QAction;
+
+class CCommandActions : public QObject {
+public:
+    explicit CCommandActions(CCommandRouter& router, QObject* parent = nullptr);
+    ~CCommandActions() override;
+
+    // The action of a command, made on first use; `text` and `shortcut` are applied when given.
+    QAction* Action(int id, const QString& text = {}, const QString& shortcut = {});
+    QAction* Find(int id) const { return m_actions.value(id, nullptr); }
+    const QHash<int, QAction*>& All() const { return m_actions; }
+
+private:
+    CCommandRouter& m_router;
+    QHash<int, QAction*> m_actions;
+};
+
+// The actions of the running main frame (null when there is none).
+CCommandActions* GetCommandActions();
+void SetCommandActions(CCommandActions* actions);
+
+// The status text (first line) and tooltip (second line) of a command's prompt string.
+QString CommandStatusText(int id);
+QString CommandToolTip(int id);
+
+// The image of a command on toolbars and in menus (drawn; null icon when there is none).
+QIcon CommandIcon(int id);

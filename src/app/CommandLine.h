@@ -1,0 +1,35 @@
+#pragma once
+// The program's command line: switches read at start, and the lines a second start hands to
+// the running instance (each argument on its own, acted on as one forwarded line).
+
+#include <QString>
+#include <QStringList>
+
+struct StartupCommand {
+    enum Action { none, delpatch, librarian, open };
+    Action action = none;
+    QString delpatchFile;     // "/delpatch:<file>"
+    QString librarianFolder;  // "/librarian:<folder>", double quotes removed
+    QStringList paths;        // what to open (action open)
+};
+
+// An argument beginning with "/delpatch:" wins over one beginning with "/librarian:"; without
+// either every argument is a path to open; no arguments at all is action none.
+StartupCommand ParseStartupCommand(const QStringList& args);
+
+// What one forwarded line asks for. The line is cut to 511 characters, blanks are trimmed at
+// both ends; a line starting with exactly "/librarian:" names a librarian folder; any other
+// non-empty line is opened as a document (a relative path against the sender's folder).
+struct InstanceLine {
+    enum Action { nothing, librarian, open };
+    Action action = nothing;
+    QString text;  // the folder (quotes removed) or the path
+};
+inline constexpr int kInstanceLineMax = 511;
+InstanceLine ParseInstanceLine(const QString& line, const QString& senderFolder);
+
+// Removes every double quote.
+QString RemoveQuotes(QString text);
+
+// True for the addresses the program treats as web addresses (http: and https:, any case).
+bool IsWebAddress(const QString& text);

@@ -1,0 +1,187 @@
+#include "app/FrameRouting.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "app/AppSettings.h"
+#include "app/LibrarianBarBase.h"
+#include "platform/CmdUI.h"
+#include "platform/CommandRouter.h"
+
+namespace {
+
+constexpr unsigned LCT = kFocusList | kFocusCursors | kFocusTree;
+constexpr unsigned LT = kFocusList | kFocusTree;
+constexpr unsigned CT = kFocusCursors | kFocusTree;
+
+using R = SharedCommandRule;
+
+// An update state that only records what a handler decided (the item itself is set afterwards).
+class CRecordingCmdUI : public CCmdUI {
+public:
+    using CCmdUI::CCmdUI;
+    void SetText(const QString&) override {}
+};
+
+}  // namespace
+
+const std::vector<SharedCommandRule>& SharedCommandRules() {
+    static const std::vector<SharedCommandRule> rules = {
+        {33111, LCT, false, 32980, R::barHandler, 32980, 33112},  // Edit/Properties
+        {32843, LCT, true, 32842, R::barHandler, 32842, 32841},   // Edit/Delete
+        {32835, LT, true, 32834, R::barHandler, 32834, 32833},    // Edit/Copy
+        {32838, LT, true, 32837, R::barHandler, 32837, 32836},    // Edit/Cut
+        {33067, LT, true, 33066, R::barHandler, 33066, 33065},    // Edit/Paste
+        {32921, LCT, false, 32920, R::barHandler, 32920, 32901},  // Save
+        {33307, LCT, false, 33306, R::barHandler, 33306, 33303},  // Create Snapshot
+        {33116, LT, false, 32993, R::enabled, 0, 33115},          // Refresh
+        {32928, LT, false, 33037, R::barHandler, 33037, 33036},   // Full Screen
+        {32826, CT, false, 32825, R::barHandler, 32825, 32824},   // Compile Cursor Library
+        {32813, LT, false, 32812, R::barHandler, 32812, 32811},   // Previous Page
+        {32927, LT, false, 32926, R::barHandler, 32926, 32925},   // Next Page
+        {32913, LCT, false, 32912, R::barHandler, 32912, 32900},  // Print
+        {32915, LCT, false, 0, R::disabled, 0, 57609},            // Print Preview
+    };
+    return rules;
+}
+
+const std::vector<int>& BarCommandIds() {
+    static const std::vector<int> ids = {
+        33248, 33114, 33247, 32993, 32839, 33123, 32819, 33110, 33244, 33022, 33023, 33345, 33292, 33038, 33037,
+        32806, 32980, 32885, 33125, 32842, 32834, 32837, 33066, 33388, 33309, 32975, 32889, 33158, 32869, 33148,
+        33151, 33153, 33156, 33239, 33242, 33265, 33269, 33267, 33263, 33097, 32808, 33206, 33204, 33202, 33200,
+        33198, 33196, 33187, 32926, 32812, 32912, 33338, 33341, 33340, 33306,
+        // the cursor-list pop-up of an open library
+        32920, 32825, 32887, 33137, 33012, 33166, 33174, 33176, 33168, 33177, 33172, 33170, 33164,
+    };
+    return ids;
+}
+
+const SharedCommandRule* FindSharedRule(int id, SharedCommandRule& scratch) {
+    if (id >= 50500 && id <= 50549) {
+        scratch = {id, LCT, false, id + 50, R::barHandler, id + 50, id + 100};
+        return &scratch;
+    }
+    const auto& rules = SharedCommandRules();
+    const auto it = std::find_if(rules.begin(), rules.end(), [id](const R& r) { return r.id == id; });
+    return it == rules.end() ? nullptr : &*it;
+}
+
+bool CFrameRouter::BarVisible() const {
+    return m_env.bar && m_env.bar() && m_env.barVisible && m_env.barVisible();
+}
+
+unsigned CFrameRouter::FocusArea() const {
+    CLibrarianBarBase* bar = m_env.bar ? m_env.bar() : nullptr;
+    QWidget* focus = m_env.focus ? m_env.focus() : nullptr;
+    if (!bar || !focus) return 0;
+    if (focus == bar->ThumbnailList()) return kFocusList;
+    if (focus == bar->FolderTree()) return kFocusTree;
+    if (focus == bar->CursorList()) return kFocusCursors;
+    return 0;
+}
+
+void CFrameRouter::SendToEdit(int viewId) {
+    auto* edit = qobject_cast<QLineEdit*>(m_env.recentEdit ? m_env.recentEdit() : nullptr);
+    if (!edit) return;
+    switch (viewId) {
+        case 32836: edit->cut(); break;
+        case 32833: edit->copy(); break;
+        case 33065: edit->paste(); break;
+        case 32841: edit->del(); break;
+        default: break;
+    }
+}
+
+bool CFrameRouter::OnCommand(int id) {
+    CLibrarianBarBase* bar = m_env.bar ? m_env.bar() : nullptr;
+    SharedCommandRule scratch;
+    if (const SharedCommandRule* rule = FindSharedRule(id, scratch)) {
+        QWidget* focus = m_env.focus ? m_env.focus() : nullptr;
+        if (BarVisible() && (FocusArea() & rule->focus)) {
+            if (rule->barId) bar->onCommand(rule->barId);
+        } else if (rule->editField && focus && m_env.recentEdit && focus == m_env.recentEdit()) {
+            SendToEdit(rule->viewId);
+        } else if (m_env.router) {
+            m_env.router->routeCommand(rule->viewId);
+        }
+        return true;
+    }
+    const auto& barIds = BarCommandIds();
+    if (std::find(barIds.begin(), barIds.end(), id) != barIds.end()) {
+        if (BarVisible()) bar->onCommand(id);
+        return true;
+    }
+    if (id >= 50550 && id <= 50599) {
+        if (!bar) return true;
+        if (!BarVisible() && m_env.showBar) m_env.showBar(true);
+        bar->onCommand(id);
+        return true;
+    }
+    if (id == 33181 || id == 33183) {
+        if (bar) bar->onCommand(id);
+        return true;
+    }
+    if (id == kCmdViewLibrarian || id == kCmdCloseLibrarian) {
+        if (!bar || !m_env.showBar) return true;
+        const bool show = !BarVisible();
+        m_env.showBar(show);
+        g_settings.LibrarianVisible = show ? 1 : 0;
+        if (show) bar->setFocus();
+        if (g_settings.ReorganiseAuto && m_env.afterToggle) m_env.afterToggle();
+        return true;
+    }
+    return false;
+}
+
+bool CFrameRouter::OnUpdate(int id, CCmdUI& ui) {
+    CLibrarianBarBase* bar = m_env.bar ? m_env.bar() : nullptr;
+    SharedCommandRule scratch;
+    if (const SharedCommandRule* rule = FindSharedRule(id, scratch)) {
+        QWidget* focus = m_env.focus ? m_env.focus() : nullptr;
+        if (BarVisible() && (FocusArea() & rule->focus)) {
+            switch (rule->update) {
+                case R::enabled: ui.Enable(true); break;
+                case R::disabled: ui.Enable(false); break;
+                case R::barHandler: {
+                    // The bar's handler sees its own id; the item keeps the frame's.
+                    const int saved = ui.m_nID;
+                    ui.m_nID = rule->barUpdateId;
+                    if (!bar->onUpdateCommand(rule->barUpdateId, ui)) ui.Enable(bar->hasCommandHandler(rule->barUpdateId));
+                    ui.m_nID = saved;
+                    break;
+                }
+            }
+        } else if (rule->editField && focus && m_env.recentEdit && focus == m_env.recentEdit()) {
+            ui.Enable(true);
+        } else {
+            CRecordingCmdUI record(rule->viewId);
+            if (m_env.router) m_env.router->updateCommand(record, true);
+            ui.Enable(record.m_bEnabled);
+        }
+        return true;
+    }
+    const auto& barIds = BarCommandIds();
+    if (std::find(barIds.begin(), barIds.end(), id) != barIds.end() || (id >= 50550 && id <= 50599) || id == 33181 ||
+        id == 33183) {
+        const bool always = id >= 50550 || id == 33181 || id == 33183;
+        if (bar && (always || BarVisible())) {
+            if (!bar->onUpdateCommand(id, ui)) ui.Enable(bar->hasCommandHandler(id));
+        } else {
+            ui.Enable(false);
+        }
+        return true;
+    }
+    if (id == kCmdViewLibrarian) {
+        ui.Enable(bar != nullptr);
+        ui.SetCheck(BarVisible() ? 1 : 0);
+        return true;
+    }
+    if (id == kCmdCloseLibrarian) {
+        ui.Enable(bar != nullptr);
+        return true;
+    }
+    return false;
+}

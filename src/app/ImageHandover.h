@@ -1,0 +1,11 @@
+#pragma once
+// The image hand-over values: a source image for the next cursor project and a bitmap for the
+// next image document. Set by a caller just before a template creates the document, cleared
+// right after (see AppGlobals.h for the other hand-over values).
+
+#include "image/Cdib.h"
+#include "image/PackedDib.h"
+
+extern CDIB g_dibNewProjectSource;      // empty when there is none
+extern CDIB g_dibNewProjectSourceCopy;  // kept by the animated-from-image dialogs
+extern PackedDib g_hNewImageDib;        // the next image document takes it

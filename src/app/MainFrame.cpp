@@ -1,0 +1,670 @@
+#include "app/MainFrame.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/CommandActions.h"
+#include "app/CommandLine.h"
+#include "app/DibImage.h"
+#include "app/DocTemplates.h"
+#include "app/LibrarianBarBase.h"
+#include "app/MainWindowPlacement.h"
+#include "app/MenuResource.h"
+#include "app/MruFileManager.h"
+#include "app/OrvanetApp.h"
+#include "app/OvpsFile.h"
+#include "app/ShellView.h"
+#include "app/StatusBarEx.h"
+#include "app/VantrelMDI.h"
+#include "app/WindowArrangement.h"
+#include "platform/DocManager.h"
+#include "platform/DocTemplate.h"
+#include "platform/Document.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/UiFonts.h"
+#include "util/FileUtils.h"
+#include "util/TempFiles.h"
+
+namespace {
+
+QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
+
+QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// The Draw toolbar's buttons by position (0: a separator).
+constexpr int kDrawToolCommands[39] = {
+    33059, 33052, 33058, 33048, 33053, 33054, 33060, 33056, 33057, 33049, 33050, 33047, 0,
+    33077, 33069, 33068, 33070, 33072, 33071, 33080, 33079, 33078, 33081, 33073, 33074, 0,
+    33120, 33118, 33119, 33117, 33315, 33316, 0,     32852, 32851, 32853, 32855, 33314, 32823,
+};
+
+// The main toolbar of the cool bar.
+constexpr int kMainToolbarCommands[] = {57600, 57601, 32921, 32913, 0,     32838, 32835, 33067, 32843,
+                                        0,     33111, 33116, 32928, 0,     32813, 32927, 0,     33254, 57670};
+
+// The colour bar until the drawing tools are built: the palette colours of the settings.
+class CColorBarPlaceholder : public QWidget {
+public:
+    CColorBarPlaceholder() { setFixedHeight(4 * 14 + 8); }
+    QSize sizeHint() const override { return {12 * 14 + 8, 4 * 14 + 8}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), FromColorRef(g_clrBarFace));
+        for (int k = 0; k < 48; ++k) {
+            const QRect cell(4 + (k % 12) * 14, 4 + (k / 12) * 14, 12, 12);
+            p.fillRect(cell, FromColorRef(g_settings.PalColor[k]));
+            p.setPen(QColor(160, 160, 160));
+            p.drawRect(cell.adjusted(0, 0, -1, -1));
+        }
+    }
+};
+
+// The 1:1 preview until the drawing tools are built.
+class CPreviewBarPlaceholder : public QWidget {
+public:
+    CPreviewBarPlaceholder() { setFixedHeight(72); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), FromColorRef(g_settings.PreviewColor));
+    }
+};
+
+}  // namespace
+
+CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<std::vector<CCmdTarget*>()> tailRoute,
+                       Clock clock)
+    : m_docManager(docManager),
+      m_pMdiArea(area),
+      m_tailRoute(std::move(tailRoute)),
+      m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })),
+      m_heartbeat(*this, m_clock) {
+    setObjectName(QStringLiteral("VTOrvanetClass"));
+    setWindowTitle(AppTitle());
+    setWindowIcon(QIcon(QStringLiteral(":/res/GROUP_ICON/1")));
+    g_pMainFrame = this;
+    m_router.setRoute([this] {
+        std::vector<CCmdTarget*> route = m_docManager.ActiveCommandRoute();
+        route.push_back(this);
+        if (m_tailRoute)
+            for (CCmdTarget* t : m_tailRoute()) route.push_back(t);
+        return route;
+    });
+    m_pActions = std::make_unique<CCommandActions>(m_router);
+    SetCommandActions(m_pActions.get());
+
+    CFrameRouter::Environment env;
+    env.bar = [this] { return m_pLibrarianBar; };
+    env.barVisible = [this] { return IsLibrarianVisible(); };
+    env.showBar = [this](bool show) { ShowLibrarian(show); };
+    env.focus = [this] { return m_focusProvider ? m_focusProvider() : QApplication::focusWidget(); };
+    env.recentEdit = [this]() -> QWidget* { return m_pRecentBox ? m_pRecentBox->lineEdit() : nullptr; };
+    env.router = &m_router;
+    env.afterToggle = [this] { ReorganizeDesktop(); };
+    m_pFrameRouter = std::make_unique<CFrameRouter>(std::move(env));
+
+    m_timer.setInterval(CHeartbeatSchedule::kPeriodMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
+
+    m_pMdiArea->setParent(this);
+    m_pMdiArea->setBackground(QColor(0xA0, 0xA6, 0xB4));
+    m_pMdiArea->setObjectName(QStringLiteral("MDIClient"));
+    setCentralWidget(m_pMdiArea);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    RegisterFrameCommands();
+    const std::pair<Qt::Key, int> appKeys[] = {{Qt::Key_Back, 1}, {Qt::Key_Forward, 2}, {Qt::Key_Refresh, 3}};
+    for (const auto& [key, command] : appKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, command = command] { OnAppCommand(command); });
+    }
+}
+
+CMainFrame::~CMainFrame() {
+    OnDestroy();
+    orv::SetProgressSink(nullptr);
+    if (GetCommandActions() == m_pActions.get()) SetCommandActions(nullptr);
+    if (g_pMainFrame == this) g_pMainFrame = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+bool CMainFrame::OnCreate() {
+    resize(960, 720);
+    g_timeFrameCreated = m_clock();
+    m_heartbeat.SetFrameCreated(g_timeFrameCreated);
+
+    CreateMenus(1);
+    CreateMainToolBar();
+    CreateDrawToolBar();
+    CreateDockBars();
+
+    m_pStatusBar = new CStatusBarEx(this);
+    SetWidgetUiFont(m_pStatusBar, UiFont::Dialog);
+    setStatusBar(m_pStatusBar);
+    m_pStatusBar->MessagePane()->SetProgress(&m_progress);
+
+    m_bProgressAllowed = true;
+    m_nStatusLayout = -1;
+    SetStatusLayout(kStatusNoDocument);
+    orv::SetProgressSink(this);
+
+    QByteArray state;
+    if (GetAppProfile().GetProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), state))
+        restoreState(state);
+    // The librarian's visibility is a setting of its own.
+    ShowLibrarian(g_settings.LibrarianVisible != 0);
+    FillRecentlyUsedCombo();
+    return true;
+}
+
+void CMainFrame::CreateMenus(int menuId) {
+    std::vector<MenuEntry> entries = LoadMenuResource(menuId);
+    if (entries.empty() && menuId != 1) {
+        menuId = 1;
+        entries = LoadMenuResource(1);
+    }
+    m_nMenuId = menuId;
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    BuildMenuBar(
+        bar, entries,
+        [this](int id, const QString& text, const QString& shortcut) { return m_pActions->Action(id, text, shortcut); },
+        [this](QMenu* menu, int firstId) {
+            if (g_pApp && g_pApp->MruManager().FindList(firstId)) {
+                // The placeholder item's text of the menu resource stands for an empty list.
+                const QString emptyText = menu->actions().isEmpty() ? QString() : menu->actions().first()->text();
+                connect(menu, &QMenu::aboutToShow, this, [this, menu, firstId, emptyText] {
+                    CMruFileList* list = g_pApp->MruManager().FindList(firstId);
+                    list->UpdateMenu(menu, [this](int id) { return m_pActions->Action(id); }, emptyText);
+                });
+            } else {
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
+            }
+        });
+}
+
+void CMainFrame::UpdateMenuActions(QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+        bool ok = false;
+        const int id = a->property(CCommandRouter::kCommandIdProperty).toInt(&ok);
+        if (!ok || a->menu()) continue;
+        CActionCmdUI ui(id, a);
+        m_router.updateCommand(ui);
+    }
+}
+
+void CMainFrame::CreateMainToolBar() {
+    m_pMainToolBar = addToolBar(QStringLiteral("Main"));
+    m_pMainToolBar->setObjectName(QStringLiteral("MainToolbar"));
+    m_pMainToolBar->setIconSize(QSize(16, 16));
+    m_pMainToolBar->setProperty("ctrlId", kIdCoolBar);
+    for (const int id : kMainToolbarCommands) {
+        if (id == 0) {
+            m_pMainToolBar->addSeparator();
+        } else {
+            m_pMainToolBar->addAction(m_pActions->Action(id));
+        }
+    }
+    m_pRecentToolBar = addToolBar(QStringLiteral("Recently Used"));
+    m_pRecentToolBar->setObjectName(QStringLiteral("RecentlyUsed"));
+    m_pRecentBox = new QComboBox(m_pRecentToolBar);
+    m_pRecentBox->setEditable(true);
+    m_pRecentBox->setInsertPolicy(QComboBox::NoInsert);
+    m_pRecentBox->setMinimumContentsLength(40);
+    m_pRecentBox->setObjectName(QStringLiteral("RecentlyUsedBox"));
+    m_pRecentToolBar->addWidget(m_pRecentBox);
+    connect(m_pRecentBox, &QComboBox::activated, this, [this](int index) {
+        const QString text = m_pRecentBox->itemText(index);
+        if (!text.isEmpty() && g_pApp) g_pApp->OpenDocumentFile(text);
+    });
+    connect(m_pRecentBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        const QString text = m_pRecentBox->lineEdit()->text().trimmed();
+        if (!text.isEmpty() && g_pApp) g_pApp->OpenDocumentFile(text);
+    });
+}
+
+void CMainFrame::CreateDrawToolBar() {
+    // The Draw toolbar docks on the right, its buttons wrapped in rows of six per group.
+    auto* dock = new QDockWidget(Str(55852), this);
+    dock->setObjectName(QStringLiteral("DrawTools"));
+    dock->setProperty("ctrlId", kIdDrawToolBar);
+    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    auto* panel = new QWidget(dock);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(1);
+    int row = 0, column = 0;
+    for (const int id : kDrawToolCommands) {
+        if (id == 0) {
+            ++row;
+            column = 0;
+            grid->setRowMinimumHeight(row++, 6);
+            continue;
+        }
+        auto* button = new QToolButton(panel);
+        button->setDefaultAction(m_pActions->Action(id));
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(16, 16));
+        button->setFixedSize(23, 23);
+        grid->addWidget(button, row, column);
+        if (++column == 6) {
+            column = 0;
+            ++row;
+        }
+    }
+    grid->setRowStretch(row + 1, 1);
+    dock->setWidget(panel);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    m_pDrawDock = dock;
+}
+
+void CMainFrame::CreateDockBars() {
+    m_pColorDock = new QDockWidget(Str(55850), this);
+    m_pColorDock->setObjectName(QStringLiteral("Colors"));
+    m_pColorDock->setProperty("ctrlId", kIdColorBar);
+    m_pColorDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    m_pColorDock->setWidget(new CColorBarPlaceholder);
+    addDockWidget(Qt::RightDockWidgetArea, m_pColorDock);
+
+    m_pPreviewDock = new QDockWidget(Str(55849), this);
+    m_pPreviewDock->setObjectName(QStringLiteral("Preview"));
+    m_pPreviewDock->setProperty("ctrlId", kIdPreviewBar);
+    const bool floatingOnly =
+        GetAppProfile().GetProfileInt(QStringLiteral("specs"), QStringLiteral("PreviewWindowIsFloatingOnly"), 0) != 0;
+    m_pPreviewDock->setAllowedAreas(floatingOnly ? Qt::NoDockWidgetArea
+                                                 : (Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea));
+    m_pPreviewDock->setWidget(new CPreviewBarPlaceholder);
+    if (floatingOnly) m_pPreviewDock->setFloating(true);
+    addDockWidget(Qt::RightDockWidgetArea, m_pPreviewDock);
+
+    m_pLibrarianDock = new QDockWidget(Str(55853), this);
+    m_pLibrarianDock->setObjectName(QStringLiteral("Librarian"));
+    m_pLibrarianDock->setProperty("ctrlId", kIdLibrarianBar);
+    m_pLibrarianBar = CreateLibrarianBar(m_pLibrarianDock);
+    m_pLibrarianDock->setWidget(m_pLibrarianBar);
+    addDockWidget(Qt::LeftDockWidgetArea, m_pLibrarianDock);
+    resizeDocks({m_pLibrarianDock}, {g_settings.LibBarSizeV}, Qt::Horizontal);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands of the frame
+
+void CMainFrame::RegisterFrameCommands() {
+    addCommand(33127, [this] { ReorganizeDesktopNow(m_pMdiArea); });
+    addCommand(57649, [this] { ReorganizeDesktopNow(m_pMdiArea); });
+    addCommand(57650, [this] { m_pMdiArea->cascadeSubWindows(); });
+    addCommand(57651, [this] { m_pMdiArea->tileSubWindows(); });
+    addCommand(33126, [] {
+        g_settings.ReorganiseAuto = g_settings.ReorganiseAuto ? 0 : 1;
+        g_bDocWindowsChanged = g_settings.ReorganiseAuto != 0;
+    });
+    addUpdate(33126, [](CCmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(g_settings.ReorganiseAuto ? 1 : 0);
+    });
+    for (const int type : {0, 1}) {
+        const int id = type == 0 ? 33130 : 33131;
+        addCommand(id, [type] {
+            if (g_settings.WindowOrganizationType != type) g_bDocWindowsChanged = true;
+            g_settings.WindowOrganizationType = type;
+        });
+        addUpdate(id, [type](CCmdUI& ui) {
+            ui.Enable(true);
+            ui.SetCheck(g_settings.WindowOrganizationType == type ? 1 : 0);
+        });
+    }
+    addCommand(33026, [this] { m_pMdiArea->activateNextSubWindow(); });
+    addCommand(33095, [this] { m_pMdiArea->activatePreviousSubWindow(); });
+    addCommand(33373, [] {
+        QDir().mkpath(g_szDataFolder);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(g_szDataFolder));
+    });
+    addCommand(57665, [this] { close(); });
+    // Paste with nothing else to take it: the clipboard's image becomes a new image.
+    addCommand(33065, [] {
+        const QImage image = QGuiApplication::clipboard()->image();
+        if (!image.isNull() && g_pApp) g_pApp->NewImageDocumentFromDib(QImageToPackedDib(image));
+    });
+    addUpdate(33065, [](CCmdUI& ui) { ui.Enable(!QGuiApplication::clipboard()->image().isNull()); });
+}
+
+bool CMainFrame::onCommand(int id) {
+    if (m_pFrameRouter && m_pFrameRouter->OnCommand(id)) return true;
+    return CCmdTarget::onCommand(id);
+}
+
+bool CMainFrame::onUpdateCommand(int id, CCmdUI& ui) {
+    if (m_pFrameRouter && m_pFrameRouter->OnUpdate(id, ui)) return true;
+    return CCmdTarget::onUpdateCommand(id, ui);
+}
+
+bool CMainFrame::hasCommandHandler(int id) const {
+    SharedCommandRule scratch;
+    if (FindSharedRule(id, scratch)) return true;
+    return CCmdTarget::hasCommandHandler(id);
+}
+
+void CMainFrame::OnAppCommand(int command) {
+    QWidget* focus = m_focusProvider ? m_focusProvider() : QApplication::focusWidget();
+    const bool inBar = m_pLibrarianBar && IsLibrarianVisible() && focus &&
+                       (focus == m_pLibrarianBar->ThumbnailList() || focus == m_pLibrarianBar->FolderTree());
+    switch (command) {
+        case 1: inBar ? (void)m_pLibrarianBar->onCommand(32812) : (void)m_router.routeCommand(32811); break;
+        case 2: inBar ? (void)m_pLibrarianBar->onCommand(32926) : (void)m_router.routeCommand(32925); break;
+        case 3: inBar ? (void)m_pLibrarianBar->onCommand(32993) : (void)m_router.routeCommand(33115); break;
+        default: break;
+    }
+}
+
+void CMainFrame::PostCommand(int id) {
+    QMetaObject::invokeMethod(this, [this, id] { m_router.routeCommand(id); }, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Heartbeat
+
+void CMainFrame::StartTimer() { m_timer.start(); }
+void CMainFrame::StopTimer() { m_timer.stop(); }
+
+void CMainFrame::RetryTempFileDeletes() { DeletePendingTempFiles(); }
+
+void CMainFrame::CheckTransferFile() {
+    const std::string folder = GetOvpsTransferFolder();
+    if (folder.empty()) return;
+    const std::string path = folder + kOvpsTransferName;
+    if (IsExistingFile(path) && g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(path));
+}
+
+CMDIChildWnd* CMainFrame::ActiveChildFrame() const {
+    return m_pMdiArea ? dynamic_cast<CMDIChildWnd*>(m_pMdiArea->activeSubWindow()) : nullptr;
+}
+
+void CMainFrame::UpdateUiOnTimer() {
+    if (isMinimized()) return;
+    if (m_pLibrarianBar) m_pLibrarianBar->IdleStep();
+    if (g_bDocWindowsChanged) {
+        g_bDocWindowsChanged = false;
+        if (g_settings.ReorganiseAuto) ReorganizeDesktop();
+        if (!ActiveChildFrame() && IsLibrarianVisible() && m_pLibrarianBar) m_pLibrarianBar->setFocus();
+    }
+    if (QAction* a = m_pActions->Find(kCmdViewLibrarian)) {
+        a->setCheckable(true);
+        a->setChecked(IsLibrarianVisible());
+    }
+    const uint32_t n = g_nTickCount;
+    if (n % 5 == 0) {
+        SyncRecentlyUsedBox(false);
+        m_router.updateActions();
+    }
+    UpdateStatusForFocus(n);
+    // Time slices of every document window, from the active one down.
+    for (CMDIChildWnd* frame : ChildFramesInOrder(m_pMdiArea)) {
+        CShellView* view = ShellViewOf(frame->GetActiveView());
+        if (!view) continue;
+        const ShellViewKind kind = view->GetShellViewKind();
+        if ((kind == ShellViewKind::explorer || kind == ShellViewKind::search) && g_bFileOperationBusy) continue;
+        view->IdleStep();
+    }
+}
+
+void CMainFrame::UpdateStatusForFocus(unsigned tick) {
+    QWidget* focus = m_focusProvider ? m_focusProvider() : QApplication::focusWidget();
+    if (m_pLibrarianBar && IsLibrarianVisible() && focus &&
+        (focus == m_pLibrarianBar->ThumbnailList() || focus == m_pLibrarianBar->FolderTree() ||
+         focus == m_pLibrarianBar->CursorList())) {
+        const bool changed = SetStatusLayout(m_pLibrarianBar->IsAutoPreviewOn() ? kStatusLibrarianPreview : kStatusLibrarian);
+        if (changed || tick % 10 == 0) m_pLibrarianBar->UpdateStatusBar(*this, changed, tick);
+        return;
+    }
+    CMDIChildWnd* frame = ActiveChildFrame();
+    if (!frame) {
+        SetStatusLayout(kStatusNoDocument);
+        return;
+    }
+    CShellView* view = ShellViewOf(frame->GetActiveView());
+    if (!view) return;
+    bool changed = false;
+    bool everyTick = false;
+    switch (view->GetShellViewKind()) {
+        case ShellViewKind::staticCursor: changed = SetStatusLayout(kStatusStaticCursor), everyTick = true; break;
+        case ShellViewKind::animatedCursor: changed = SetStatusLayout(kStatusAnimatedCursor), everyTick = true; break;
+        case ShellViewKind::programFile: changed = SetStatusLayout(kStatusProgramFile), everyTick = true; break;
+        case ShellViewKind::cursorLibrary: changed = SetStatusLayout(kStatusCursorLibrary), everyTick = true; break;
+        case ShellViewKind::explorer:
+        case ShellViewKind::search:
+            changed = SetStatusLayout(view->IsAutoPreviewOn() ? kStatusExplorerPreview : kStatusExplorer);
+            break;
+        case ShellViewKind::image: changed = SetStatusLayout(view->IsMoveMode() ? kStatusImageMove : kStatusImage); break;
+        case ShellViewKind::browser: changed = SetStatusLayout(kStatusBrowser); break;
+        default: return;  // layout and colour bar stay as the previous view left them
+    }
+    if (everyTick || changed || tick % 10 == 0) view->UpdateStatusBar(*this, changed, tick);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status bar and progress
+
+bool CMainFrame::SetStatusLayout(int code) {
+    if (code == m_nStatusLayout || !m_pStatusBar) return false;
+    m_nStatusLayout = code;
+    m_pStatusBar->SetPanes(StatusLayoutPanes(code));
+    return true;
+}
+
+int CMainFrame::StatusPaneCount() const { return m_pStatusBar ? m_pStatusBar->PaneCount() : 0; }
+
+void CMainFrame::SetStatusPaneText(int index, const QString& text) {
+    if (m_pStatusBar) m_pStatusBar->SetPaneText(index, text);
+}
+
+QString CMainFrame::StatusPaneText(int index) const { return m_pStatusBar ? m_pStatusBar->PaneText(index) : QString(); }
+
+void CMainFrame::BeginProgress(const QString& text) {
+    if (!m_bProgressAllowed || !m_pStatusBar) return;
+    CStatusPane* pane = m_pStatusBar->MessagePane();
+    m_progress.Begin(text, pane->width(), pane->Text());
+    pane->SetText(m_progress.Text());
+    pane->repaint();
+    m_progress.MarkDrawn();
+    ++m_nProgressDraws;
+}
+
+void CMainFrame::SetProgress(uint64_t done, uint64_t total) {
+    if (!m_bProgressAllowed || !m_pStatusBar) return;
+    if (!m_progress.Set(done, total)) return;
+    if (m_progress.IsActive()) {
+        m_pStatusBar->MessagePane()->repaint();
+        ++m_nProgressDraws;
+    }
+    m_progress.MarkDrawn();
+}
+
+void CMainFrame::RedrawProgressText() {
+    if (!m_pStatusBar) return;
+    m_pStatusBar->MessagePane()->SetText(QString());
+    m_pStatusBar->MessagePane()->repaint();
+}
+
+void CMainFrame::EndProgress() {
+    if (!m_bProgressAllowed || !m_pStatusBar) return;
+    const QString text = m_progress.End();
+    m_pStatusBar->MessagePane()->SetText(text);
+    m_pStatusBar->MessagePane()->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bars, documents, arrangement
+
+bool CMainFrame::IsLibrarianVisible() const { return m_pLibrarianDock && !m_pLibrarianDock->isHidden(); }
+
+void CMainFrame::ShowLibrarian(bool show) {
+    if (m_pLibrarianDock) m_pLibrarianDock->setVisible(show);
+}
+
+void CMainFrame::ReorganizeDesktop() { ReorganizeDesktopNow(m_pMdiArea); }
+
+void CMainFrame::FillRecentlyUsedCombo() {
+    if (!m_pRecentBox) return;
+    const QSignalBlocker block(m_pRecentBox);
+    m_pRecentBox->clear();
+    for (const QString& entry : g_astrRecentlyUsed) m_pRecentBox->addItem(entry);
+    m_pRecentBox->setCurrentIndex(-1);
+    m_pRecentBox->setEditText(QString());
+    m_bTemporaryRecentEntry = false;
+    m_strLastSyncedLocation.clear();
+}
+
+void CMainFrame::SyncRecentlyUsedBox(bool force) {
+    if (!m_pRecentBox || m_pRecentBox->lineEdit()->hasFocus()) return;
+    QString location;
+    if (CMDIChildWnd* frame = ActiveChildFrame()) {
+        auto* shell = dynamic_cast<CVantrelMDI*>(frame);
+        CDocument* doc = frame->GetActiveDocument();
+        if (shell && !shell->m_strSourceUrl.isEmpty()) location = shell->m_strSourceUrl;
+        else if (doc) location = doc->GetPathName();
+    }
+    if (!force && location == m_strLastSyncedLocation) return;
+    m_strLastSyncedLocation = location;
+    const QSignalBlocker block(m_pRecentBox);
+    if (m_bTemporaryRecentEntry && m_pRecentBox->count() > 0) {
+        m_pRecentBox->removeItem(0);
+        m_bTemporaryRecentEntry = false;
+    }
+    const int index = location.isEmpty() ? -1 : m_pRecentBox->findText(location, Qt::MatchExactly);
+    if (index >= 0) {
+        m_pRecentBox->setCurrentIndex(index);
+    } else if (!location.isEmpty()) {
+        m_pRecentBox->insertItem(0, location);
+        m_bTemporaryRecentEntry = true;
+        m_pRecentBox->setCurrentIndex(0);
+    } else {
+        m_pRecentBox->setCurrentIndex(-1);
+        m_pRecentBox->setEditText(QString());
+    }
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
+    int menuId = 1;
+    auto* frame = dynamic_cast<CMDIChildWnd*>(window);
+    CDocument* doc = frame ? frame->GetActiveDocument() : nullptr;
+    if (doc && doc->GetDocTemplate()) {
+        const int resourceId = doc->GetDocTemplate()->GetResourceId();
+        if (!LoadMenuResource(resourceId).empty()) menuId = resourceId;
+    }
+    if (menuId != m_nMenuId) CreateMenus(menuId);
+    QString title = AppTitle();
+    if (frame && frame->isMaximized() && doc) title += QStringLiteral(" - [") + frame->windowTitle() + ']';
+    setWindowTitle(title);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Second start
+
+void CMainFrame::OnInstanceCommandLine(const QString& senderFolder, const QStringList& args) {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    for (const QString& arg : args) {
+        const InstanceLine line = ParseInstanceLine(arg, senderFolder);
+        if (!g_pApp) return;
+        if (line.action == InstanceLine::librarian) {
+            g_pApp->ShowLibrarianFolder(line.text);
+            QString readme = g_strLibrarianRoot + line.text;
+            if (!readme.endsWith(QLatin1Char('/'))) readme += QLatin1Char('/');
+            readme += QStringLiteral("_Readme.html");
+            if (QFileInfo::exists(readme)) g_pApp->OpenDocumentFile(readme);
+        } else if (line.action == InstanceLine::open) {
+            g_pApp->OpenDocumentFile(line.text);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placement and shut-down
+
+void CMainFrame::RestoreMainWindowPlacement() {
+    CProfileStore& profile = GetAppProfile();
+    const QString pos = profile.GetProfileString(QStringLiteral("mainwin"), QStringLiteral("Pos"));
+    const int maximized = profile.GetProfileInt(QStringLiteral("mainwin"), QStringLiteral("Maximized"), 1);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const Rect desktop = screen ? orv::ToRect(screen->virtualGeometry()) : Rect(0, 0, 1920, 1080);
+    const MainWindowPlacement p = ComputeMainWindowPlacement(pos, maximized, desktop);
+    QRect normal = orv::ToQRect(p.normal);
+    normal.setWidth(std::max(normal.width(), 200));
+    normal.setHeight(std::max(normal.height(), 150));
+    setGeometry(normal);
+    if (p.maximized) {
+        showMaximized();
+    } else {
+        showNormal();
+    }
+}
+
+void CMainFrame::SaveMainWindowPlacement() {
+    const bool maximized = isMaximized() || (isMinimized() && (windowState() & Qt::WindowMaximized));
+    const QRect normal = (isMaximized() || isMinimized()) ? normalGeometry() : geometry();
+    CProfileStore& profile = GetAppProfile();
+    profile.WriteProfileString(QStringLiteral("mainwin"), QStringLiteral("Pos"), FormatWindowPos(orv::ToRect(normal)));
+    profile.WriteProfileInt(QStringLiteral("mainwin"), QStringLiteral("Maximized"), maximized ? 1 : 0);
+}
+
+void CMainFrame::OnDestroy() {
+    if (m_bDestroyed) return;
+    m_bDestroyed = true;
+    m_timer.stop();
+    if (m_pStatusBar) {
+        SaveMainWindowPlacement();
+        GetAppProfile().WriteProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), saveState());
+    }
+    m_bProgressAllowed = false;
+    orv::SetProgressSink(nullptr);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (g_pApp && !g_pApp->SaveAllModifiedForExit()) {
+        event->ignore();
+        return;
+    }
+    OnDestroy();
+    m_docManager.CloseAllDocuments();
+    emit closing();
+    event->accept();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (g_settings.ReorganiseAuto && !isMinimized()) g_bDocWindowsChanged = true;
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // The document area takes its new size in the same layout pass; the next tick arranges.
+    if (g_settings.ReorganiseAuto && !isMinimized()) g_bDocWindowsChanged = true;
+}

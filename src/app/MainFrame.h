@@ -1,0 +1,175 @@
+#pragma once
+// The one top-level window: the document area, the menu bar with the main toolbar and the
+// Recently Used box, the Draw toolbar, the colour and preview bars, the librarian bar and the
+// status bar; the 50 ms heartbeat; the status-bar progress; the routing of commands between the
+// librarian bar and the documents; the hand-over of a second start's command line; and the
+// window's placement, kept across starts.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "app/FrameRouting.h"
+#include "app/Heartbeat.h"
+#include "app/StatusProgress.h"
+#include "platform/CmdTarget.h"
+#include "platform/CommandRouter.h"
+#include "platform/core/Progress.h"
+
+class CCommandActions;
+class CDocManager;
+class CLibrarianBarBase;
+class CMDIChildWnd;
+class CStatusBarEx;
+class QComboBox;
+class QDockWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolBar;
+
+class CMainFrame : public QMainWindow,
+                   public CCmdTarget,
+                   public CHeartbeatActions,
+                   public orv::ProgressSink {
+    Q_OBJECT
+public:
+    using Clock = std::function<time_t()>;
+    // The frame adopts the document area; `route` gives the targets after the frame (the
+    // application).
+    CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<std::vector<CCmdTarget*>()> tailRoute,
+               Clock clock = {});
+    ~CMainFrame() override;
+
+    // Creates the bars (OnCreate); false when one cannot be made.
+    bool OnCreate();
+    // Starts the 50 ms heartbeat.
+    void StartTimer();
+    void StopTimer();
+
+    // ----- heartbeat (CHeartbeatActions)
+    void OnTimer() { m_heartbeat.OnTimer(); }
+    void RunUpdateOnce() { m_heartbeat.RunUpdate(); }
+    void UpdateUiOnTimer() override;
+    void CheckTransferFile() override;
+    void RetryTempFileDeletes() override;
+    bool IsFrameMinimized() const override { return isMinimized(); }
+    void PostCommand(int id) override;
+
+    // ----- status bar
+    // Sets the layout of a code; false when it already holds.
+    bool SetStatusLayout(int code);
+    int StatusLayout() const { return m_nStatusLayout; }
+    int StatusPaneCount() const;
+    void SetStatusPaneText(int index, const QString& text);
+    QString StatusPaneText(int index) const;
+    CStatusBarEx* StatusBarEx() const { return m_pStatusBar; }
+
+    // ----- status-bar progress (orv::ProgressSink and the frame's own calls)
+    void Begin(const std::string& text) override { BeginProgress(QString::fromStdString(text)); }
+    void Set(uint32_t done, uint32_t total) override { SetProgress(done, total); }
+    void End() override { EndProgress(); }
+    void BeginProgress(const QString& text);
+    void SetProgress(uint64_t done, uint64_t total);
+    void EndProgress();
+    // Pane 1's text; pane 0 emptied and repainted at once.
+    void SetStatusText1(const QString& text) { SetStatusPaneText(1, text); }
+    void RedrawProgressText();
+    const CStatusProgress& Progress() const { return m_progress; }
+    int ProgressDrawCount() const { return m_nProgressDraws; }
+
+    // ----- command routing
+    CCommandRouter& Router() { return m_router; }
+    bool RouteCommand(int id) { return m_router.routeCommand(id); }
+    bool onCommand(int id) override;
+    bool onUpdateCommand(int id, CCmdUI& ui) override;
+    bool hasCommandHandler(int id) const override;
+    CFrameRouter& FrameRouter() { return *m_pFrameRouter; }
+    // The keyboard's browser keys: 1 back, 2 forward, 3 refresh.
+    void OnAppCommand(int command);
+    // The focus as the routing rules see it (tests replace it).
+    void SetFocusProvider(std::function<QWidget*()> focus) { m_focusProvider = std::move(focus); }
+
+    // ----- bars and documents
+    QMdiArea* MdiArea() const { return m_pMdiArea; }
+    CLibrarianBarBase* LibrarianBar() const { return m_pLibrarianBar; }
+    QDockWidget* LibrarianDock() const { return m_pLibrarianDock; }
+    bool IsLibrarianVisible() const;
+    void ShowLibrarian(bool show);
+    QDockWidget* DrawToolBar() const { return m_pDrawDock; }
+    QComboBox* RecentlyUsedBox() const { return m_pRecentBox; }
+    CMDIChildWnd* ActiveChildFrame() const;
+    void ReorganizeDesktop();
+    void FillRecentlyUsedCombo();
+    void SyncRecentlyUsedBox(bool force);
+
+    // ----- second start
+    // One forwarded argument list (each argument acted on as one forwarded line).
+    void OnInstanceCommandLine(const QString& senderFolder, const QStringList& args);
+
+    // ----- placement, kept in mainwin / Pos and Maximized
+    void RestoreMainWindowPlacement();
+    void SaveMainWindowPlacement();
+
+    // Shut-down of the window (OnDestroy): placement and bar state saved, timer stopped.
+    void OnDestroy();
+
+signals:
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateMenus(int menuId);
+    void CreateMainToolBar();
+    void CreateDrawToolBar();
+    void CreateDockBars();
+    void UpdateStatusForFocus(unsigned tick);
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void RegisterFrameCommands();
+    void UpdateMenuActions(QMenu* menu);
+
+    CDocManager& m_docManager;
+    QMdiArea* m_pMdiArea;
+    std::function<std::vector<CCmdTarget*>()> m_tailRoute;
+    CCommandRouter m_router;
+    std::unique_ptr<CCommandActions> m_pActions;
+    std::unique_ptr<CFrameRouter> m_pFrameRouter;
+    std::function<QWidget*()> m_focusProvider;
+    Clock m_clock;
+    CHeartbeatSchedule m_heartbeat;
+    QTimer m_timer;
+
+    int m_nStatusLayout = -1;
+    bool m_bProgressAllowed = false;
+    CStatusProgress m_progress;
+    int m_nProgressDraws = 0;
+
+    int m_nMenuId = 0;
+    CStatusBarEx* m_pStatusBar = nullptr;
+    QToolBar* m_pMainToolBar = nullptr;
+    QToolBar* m_pRecentToolBar = nullptr;
+    QComboBox* m_pRecentBox = nullptr;
+    QDockWidget* m_pDrawDock = nullptr;
+    QDockWidget* m_pColorDock = nullptr;
+    QDockWidget* m_pPreviewDock = nullptr;
+    QDockWidget* m_pLibrarianDock = nullptr;
+    CLibrarianBarBase* m_pLibrarianBar = nullptr;
+    QString m_strLastSyncedLocation;
+    bool m_bTemporaryRecentEntry = false;
+    bool m_bDestroyed = false;
+};
+
+// The main window's bar ids.
+inline constexpr int kIdCoolBar = 59406;
+inline constexpr int kIdDrawToolBar = 1001;
+inline constexpr int kIdPreviewBar = 1002;
+inline constexpr int kIdColorBar = 1003;
+inline constexpr int kIdStatusBar = 59393;
+inline constexpr int kIdLibrarianBar = 59407;

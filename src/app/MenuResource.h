@@ -1,0 +1,41 @@
+#pragma once
+// Menu resources: the menu bars of the program described as text in res/menus/<id>.txt and
+// looked up like every resource (language pack first, then the program). One line per entry,
+// two blanks of indentation per level:
+//   &File                          a pop-up; the entries below it are indented deeper
+//     57601<TAB>&Open...<TAB>Ctrl+O   an item: command id, text, optional shortcut
+//     -                            a separator
+// Lines starting with '#' and blank lines are skipped; malformed lines are skipped too.
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+struct MenuEntry {
+    int id = 0;             // 0 for pop-ups and separators
+    QString text;           // with its '&' mnemonic
+    QString shortcut;       // Qt key sequence text
+    bool separator = false;
+    std::vector<MenuEntry> children;
+    bool IsPopup() const { return !separator && id == 0; }
+};
+
+std::vector<MenuEntry> ParseMenuText(const QString& text);
+
+// The menu resource `id`; empty when there is none.
+std::vector<MenuEntry> LoadMenuResource(int id);
+
+// Fills a menu bar (or a menu) with the entries; each item is the action `actionFor` gives for
+// its id (shared by every menu and toolbar showing the command). `onPopup` is told about every
+// pop-up created, with the id of its first item (0 for none).
+using ActionForId = std::function<QAction*(int id, const QString& text, const QString& shortcut)>;
+using PopupCreated = std::function<void(QMenu* menu, int firstId)>;
+void BuildMenuBar(QMenuBar* bar, const std::vector<MenuEntry>& entries, const ActionForId& actionFor,
+                  const PopupCreated& onPopup = {});
+void BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries, const ActionForId& actionFor,
+               const PopupCreated& onPopup = {});

@@ -1,0 +1,407 @@
+#include "app/OrvanetApp.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include "app/AppGlobals.h"
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "app/AppTexts.h"
+#include "app/CommandLine.h"
+#include "app/DelPatch.h"
+#include "app/DibImage.h"
+#include "app/DocTemplates.h"
+#include "app/Heartbeat.h"
+#include "app/ImageHandover.h"
+#include "app/Language.h"
+#include "app/LibrarianBarBase.h"
+#include "app/MainFrame.h"
+#include "app/MruFileManager.h"
+#include "app/SecretStore.h"
+#include "app/SingleInstance.h"
+#include "formats/FormatHooks.h"
+#include "formats/ImageLoading.h"
+#include "platform/CommandIds.h"
+#include "platform/DocManager.h"
+#include "platform/DocTemplate.h"
+#include "platform/Document.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+#include "platform/ResourceStoreQt.h"
+#include "platform/core/BusyCursor.h"
+#include "platform/core/StringTable.h"
+#include "util/FileUtils.h"
+#include "ui/ScreenInfo.h"
+#include "util/TempFiles.h"
+
+namespace {
+
+QString WithSlash(QString folder) {
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+// The busy cursor of the core's BeginBusyCursor / EndBusyCursor.
+class CBusyCursorHook : public orv::BusyCursorHook {
+public:
+    void Begin(bool appStarting) override {
+        if (QGuiApplication::instance())
+            QGuiApplication::setOverrideCursor(appStarting ? Qt::BusyCursor : Qt::WaitCursor);
+    }
+    void Restore() override {
+        if (QGuiApplication::instance() && QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    }
+};
+CBusyCursorHook g_busyHook;
+
+constexpr int kRecentFirstId = 33900;
+
+}  // namespace
+
+COrvanetApp::COrvanetApp() : COrvanetApp(Options{}) {}
+
+COrvanetApp::COrvanetApp(Options options) : m_options(std::move(options)) {
+    g_pApp = this;
+    g_bShowProgress = true;
+    m_pMru = std::make_unique<CMruFileManager>();
+    RegisterCommands();
+}
+
+COrvanetApp::~COrvanetApp() {
+    ExitInstance();
+    if (g_pApp == this) g_pApp = nullptr;
+}
+
+SettingsEnvironment COrvanetApp::SettingsEnv() const {
+    SettingsEnvironment env;
+    env.app = &GetAppProfile();
+    env.maker = &GetMakerProfile();
+    env.secrets = m_options.secrets ? m_options.secrets : &GetSystemSecretStore();
+    env.documentsFolder = m_options.documentsFolder.isEmpty()
+                              ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                              : m_options.documentsFolder;
+    env.cacheFolder = m_options.cacheFolder.isEmpty()
+                          ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                          : m_options.cacheFolder;
+    env.programFolder = g_szProgramFolder;
+    return env;
+}
+
+bool COrvanetApp::InitInstance(const QStringList& args) {
+    g_bAskNewProjectOptions = true;
+
+    // One instance per user: a later start hands its arguments over and ends.
+    m_pInstance = std::make_unique<CSingleInstance>(m_options.socketPath);
+    if (!m_pInstance->Listen()) {
+        const QString socketPath = m_options.socketPath.isEmpty() ? CSingleInstance::DefaultSocketPath() : m_options.socketPath;
+        if (CSingleInstance::SendToRunningInstance(socketPath, QDir::currentPath(), args)) {
+            m_bHandedOver = true;
+            m_pInstance.reset();
+            return false;
+        }
+        // Nobody answers and nothing can listen: go on alone, leaving the shared folder alone.
+        m_pInstance.reset();
+    } else {
+        // Only the instance that owns the temporary folder cleans what an earlier run left.
+        SetPrimaryInstance(true);
+        CleanTempFolder(GetTempFolderPath());
+        QObject::connect(m_pInstance.get(), &CSingleInstance::commandLineReceived,
+                         [this](const QString& folder, const QStringList& list) {
+                             if (m_pMainFrame) m_pMainFrame->OnInstanceCommandLine(folder, list);
+                         });
+    }
+
+    g_szProgramFolder =
+        WithSlash(m_options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.programFolder);
+    g_bQuickTimeInstalled = false;
+    g_szDataFolder = m_options.dataFolder.isEmpty()
+                         ? WithSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+                               QStringLiteral("Vantrel/Orvanet/")
+                         : WithSlash(m_options.dataFolder);
+    orv::InstallProgramResources();
+    orv::SetBusyCursorHook(&g_busyHook);
+    InitScreenDpi();
+    RegisterImageFormatReaders();
+    orv::FormatHooks hooks;
+    hooks.screenColorBits = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->depth() : 32;
+    };
+    hooks.askAbortRetryIgnore = [](const std::string& text) {
+        const auto r = QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Vantrel Orvanet"),
+                                             QString::fromStdString(text),
+                                             QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+        return r == QMessageBox::Abort ? orv::RetryAnswer::Abort
+               : r == QMessageBox::Retry ? orv::RetryAnswer::Retry
+                                         : orv::RetryAnswer::Ignore;
+    };
+    orv::SetFormatHooks(std::move(hooks));
+
+    LoadLanguage(GetAppProfile().GetProfileInt(QStringLiteral("prefs"), QStringLiteral("AppLanguage"), 0));
+
+    m_pMru->SetStore(&GetAppProfile());
+    m_pMru->AddList(kRecentFirstId, QStringLiteral("Vantrel Recent Files"), QStringLiteral("File%d"),
+                    [](const QString&) { return true; }, 20, false, 0);
+    m_pMru->SetOpener([this](const QString& path) { return OpenDocumentFile(path) != nullptr; });
+
+    LoadSettings(SettingsEnv());
+    g_nAppLanguage = g_settings.AppLanguage;
+    g_bSplashShown = false;
+
+    m_pMdiArea = new QMdiArea;
+    m_pDocManager = std::make_unique<CDocManager>(m_pMdiArea);
+    RegisterDocumentTemplates(*m_pDocManager);
+    CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });
+
+    const StartupCommand command = ParseStartupCommand(args);
+    if (command.action == StartupCommand::librarian) g_strLibrarianSwitchFolder = command.librarianFolder;
+
+    m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocManager, m_pMdiArea,
+                                                [this] { return std::vector<CCmdTarget*>{this}; }, m_options.clock);
+    if (!m_pMainFrame->OnCreate()) {
+        m_pMainFrame.reset();
+        return false;
+    }
+    g_bMainFrameReady = true;
+
+    m_pMainFrame->RunUpdateOnce();
+    if (m_options.startTimer) m_pMainFrame->StartTimer();
+    m_pMainFrame->RestoreMainWindowPlacement();
+
+    if (g_bLanguageModuleRefused) {
+        Prompts().Message(AppFormat(62005, {g_strRefusedLanguageName, AppText(992)}), 0x30);
+        g_settings.AppLanguage = g_nAppLanguage = 1;
+    }
+
+    switch (command.action) {
+        case StartupCommand::delpatch:
+            DeletePatchFile(command.delpatchFile, {orv::ToQString(GetTempFolderPath())});
+            RunStartupActions();
+            break;
+        case StartupCommand::none: RunStartupActions(); break;
+        case StartupCommand::librarian: break;
+        case StartupCommand::open:
+            g_bWelcomePending = false;
+            for (const QString& path : command.paths) {
+                const bool address = IsWebAddress(path) || path.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+                OpenDocumentFile(address || QDir::isAbsolutePath(path) ? path
+                                                                        : QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+            }
+            break;
+    }
+    if (g_settings.ReorganiseAuto) g_bDocWindowsChanged = true;
+
+    if (command.action == StartupCommand::librarian) {
+        QString readme = g_strLibrarianRoot + command.librarianFolder;
+        if (!readme.endsWith(QLatin1Char('/'))) readme += QLatin1Char('/');
+        readme += QStringLiteral("_Readme.html");
+        if (QFileInfo::exists(readme)) OpenDocumentFile(readme);
+    }
+    return true;
+}
+
+void COrvanetApp::RunStartupActions() {
+    if (g_settings.NewExplorerAtStartup) OnFileNewFileBrowser();
+    if (g_settings.NewProjectAtStartup) {
+        g_bAskNewProjectOptions = false;
+        OnFileNewCursorProject();
+        g_bAskNewProjectOptions = true;
+    }
+}
+
+int COrvanetApp::ExitInstance() {
+    if (m_bExited || !m_pDocManager) return 0;
+    m_bExited = true;
+    if (m_pMainFrame) {
+        m_pMainFrame->OnDestroy();
+        m_pDocManager->CloseAllDocuments();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_pMainFrame.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CDocument::SetRecentFileHook({});
+    SaveSettings(SettingsEnv());
+    m_pMru->WriteAll();
+    g_dibNewProjectSource.Clear();
+    g_dibNewProjectSourceCopy.Clear();
+    g_hNewImageDib.Reset();
+    orv::SetBusyCursorHook(nullptr);
+    orv::SetFormatHooks({});
+    orv::UnloadLanguagePack();
+    CleanUpTempFilesAtExit();
+    SetPrimaryInstance(false);
+    m_pInstance.reset();
+    m_pDocManager.reset();
+    g_bMainFrameReady = false;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void COrvanetApp::RegisterCommands() {
+    addCommand(ID_FILE_NEW, [this] { OnFileNewCursorProject(); });
+    addCommand(33322, [this] { OnFileNewStaticCursorProject(); });
+    addCommand(33323, [this] { OnFileNewAnimatedCursorProject(); });
+    addCommand(32905, [this] {
+        const QStringList files = Prompts().OpenFiles(
+            orv::ToQString(orv::LoadString(55592)), g_settings.CurrentImportDirectory,
+            ToQtFileFilter(orv::ToQString(orv::LoadString(55286) + orv::LoadString(55298))));
+        if (!files.isEmpty()) OpenDocumentFile(files.first());
+    });
+    addCommand(32904, [this] { OnFileNewFromClipboard(); });
+    addUpdate(32904, [](CCmdUI& ui) { ui.Enable(!QGuiApplication::clipboard()->image().isNull()); });
+    addCommand(33346, [this] { OnFileNewImageProject(); });
+    addCommand(32909, [this] { OnFileNewCursorLibrary(); });
+    addCommand(32908, [this] { OnFileNewFileBrowser(); });
+    addCommand(32907, [this] { OnFileNewInternetBrowser(); });
+    addCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    addCommand(33390, [this] { OnFileDownload(); });
+    addCommand(33371, [this] { OnFileCloseAll(); });
+    addCommand(32917, [this] { OnFileSaveAll(); });
+    addCommand(57670, [] { WinHelp(0, 0); });
+    addCommand(57664, [] {
+        QMessageBox::about(QApplication::activeWindow(), AppText(62021), AppFormat(62022, {AppText(992)}));
+    });
+}
+
+bool COrvanetApp::onCommand(int id) {
+    if (id >= kRecentFirstId && id < kRecentFirstId + 100 && m_pMru->onCommand(id)) return true;
+    return CCmdTarget::onCommand(id);
+}
+
+bool COrvanetApp::onUpdateCommand(int id, CCmdUI& ui) {
+    if (id >= kRecentFirstId && id < kRecentFirstId + 100 && m_pMru->onUpdateCommand(id, ui)) return true;
+    return CCmdTarget::onUpdateCommand(id, ui);
+}
+
+bool COrvanetApp::hasCommandHandler(int id) const {
+    if (id >= kRecentFirstId && id < kRecentFirstId + 100 && m_pMru->hasCommandHandler(id)) return true;
+    return CCmdTarget::hasCommandHandler(id);
+}
+
+CDocument* COrvanetApp::OpenTemplate(int position, const QString& path, bool busyCursor) {
+    CDocTemplate* tmpl = m_pDocManager ? m_pDocManager->GetTemplate(position) : nullptr;
+    if (!tmpl) return nullptr;
+    if (busyCursor) BeginBusyCursor(false);
+    CDocument* doc = tmpl->OpenDocumentFile(path, true);
+    if (busyCursor) EndBusyCursor();
+    return doc;
+}
+
+void COrvanetApp::AddToRecentlyUsed(const QString& path) {
+    g_astrRecentlyUsed.removeOne(path);
+    g_astrRecentlyUsed.prepend(path);
+    if (m_pMainFrame) m_pMainFrame->FillRecentlyUsedCombo();
+}
+
+void COrvanetApp::AddToRecentFileList(const QString& path) { m_pMru->AddFile(path); }
+
+void COrvanetApp::ShowLibrarianFolder(const QString& folder) {
+    if (!m_pMainFrame) return;
+    if (!m_pMainFrame->IsLibrarianVisible()) m_pMainFrame->RouteCommand(33254);
+    if (CLibrarianBarBase* bar = m_pMainFrame->LibrarianBar()) bar->GoToFolder(RemoveQuotes(folder));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Close All, Save All and the questions at exit
+
+namespace {
+
+std::vector<CDocument*> AllDocuments(const CDocManager& manager) {
+    std::vector<CDocument*> docs;
+    for (int k = 0; k < manager.GetTemplateCount(); ++k)
+        for (CDocument* doc : manager.GetTemplate(k)->GetDocuments()) docs.push_back(doc);
+    return docs;
+}
+
+void ActivateDocumentFrame(CDocument* doc) {
+    CView* view = doc->GetFirstView();
+    CMDIChildWnd* frame = view ? view->GetParentFrame() : nullptr;
+    if (!frame) return;
+    if (frame->isMinimized()) frame->showNormal();
+    if (QMdiArea* area = frame->mdiArea()) area->setActiveSubWindow(frame);
+}
+
+// A document whose file is missing or cannot be written is saved under a name the user chooses.
+bool SaveDocument(CDocument* doc) {
+    const QString path = doc->GetPathName();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isWritable()) return doc->DoSave(QString());
+    return doc->DoFileSave();
+}
+
+}  // namespace
+
+bool COrvanetApp::OnFileCloseAll() {
+    if (!m_pDocManager) return false;
+    // Every modified document with a file is asked about, whatever state its file is in.
+    for (CDocument* doc : AllDocuments(*m_pDocManager)) {
+        if (doc->GetPathName().isEmpty() || !doc->IsModified()) continue;
+        ActivateDocumentFrame(doc);
+        const int answer = Prompts().SaveChanges(doc->GetPathName());
+        if (answer == kIdCancel) return false;
+        if (answer == kIdYes && !SaveDocument(doc)) return false;
+    }
+    for (CDocument* doc : AllDocuments(*m_pDocManager)) {
+        if (!doc->GetPathName().isEmpty() || !doc->IsModified()) continue;
+        ActivateDocumentFrame(doc);
+        if (!SaveDocument(doc)) return false;
+    }
+    m_pDocManager->CloseAllDocuments();
+    g_bDocWindowsChanged = true;
+    return true;
+}
+
+bool COrvanetApp::OnFileSaveAll() {
+    if (!m_pDocManager) return false;
+    for (CDocument* doc : AllDocuments(*m_pDocManager)) {
+        if (doc->GetPathName().isEmpty() || !doc->IsModified()) continue;
+        const QFileInfo info(doc->GetPathName());
+        if (!info.exists() || !info.isWritable()) ActivateDocumentFrame(doc);
+        if (!SaveDocument(doc)) return false;
+    }
+    for (CDocument* doc : AllDocuments(*m_pDocManager)) {
+        if (!doc->GetPathName().isEmpty() || !doc->IsModified()) continue;
+        ActivateDocumentFrame(doc);
+        if (!SaveDocument(doc)) return false;
+    }
+    return true;
+}
+
+bool COrvanetApp::SaveAllModifiedForExit() {
+    if (!m_pDocManager) return true;
+    for (CDocument* doc : AllDocuments(*m_pDocManager)) {
+        if (!doc->IsModified()) continue;
+        ActivateDocumentFrame(doc);
+        const int answer = Prompts().SaveChanges(doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName());
+        if (answer == kIdCancel) return false;
+        if (answer == kIdYes && !SaveDocument(doc)) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString BuildOpenFileFilter() {
+    std::string text;
+    for (const uint32_t id : {55280u, 55281u, 55283u, 55284u, 55289u, 55286u, 55285u, 55292u, 55298u})
+        text += orv::LoadString(id);
+    return orv::ToQString(text) + QLatin1Char('|');
+}
+
+bool IsSamePath(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(a)) == QDir::cleanPath(QDir::current().absoluteFilePath(b));
+}

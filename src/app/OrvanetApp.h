@@ -1,0 +1,132 @@
+#pragma once
+// The application object: brings the program up in a fixed order (hand-over to a running
+// instance, folders, language, settings, templates, main frame, heartbeat, command line), takes
+// it down again, creates and opens documents, and handles the application's commands.
+
+#include <QString>
+#include <QStringList>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+#include "image/PackedDib.h"
+#include "platform/CmdTarget.h"
+
+class CDocManager;
+class CDocument;
+class CMainFrame;
+class CMruFileManager;
+class CSecretStore;
+class CSingleInstance;
+class QMdiArea;
+class QWidget;
+struct SettingsEnvironment;
+
+class COrvanetApp : public CCmdTarget {
+public:
+    struct Options {
+        QString socketPath;        // the single-instance socket (empty: the user's default)
+        CSecretStore* secrets = nullptr;  // null: the system secret store
+        QString programFolder;     // empty: the folder of the program file
+        QString dataFolder;        // the per-user data folder (empty: the standard one)
+        QString documentsFolder;   // empty: the user's documents folder
+        QString cacheFolder;       // empty: the user's cache folder
+        std::function<time_t()> clock;  // empty: time()
+        bool startTimer = true;    // tests drive the heartbeat by hand
+    };
+
+    COrvanetApp();
+    explicit COrvanetApp(Options options);
+    ~COrvanetApp() override;
+    COrvanetApp(const COrvanetApp&) = delete;
+    COrvanetApp& operator=(const COrvanetApp&) = delete;
+
+    // False when the program is to end at once: handed over to a running instance (see
+    // HandedOver()), or the main frame could not be made.
+    bool InitInstance(const QStringList& args);
+    bool HandedOver() const { return m_bHandedOver; }
+    // Takes everything down and writes the settings; returns the exit code.
+    int ExitInstance();
+
+    // ----- documents
+    // Opens a path, folder or web address (Part of every opening: command line, File > Open,
+    // recent files, transfer files, second starts). Null when nothing was opened here.
+    CDocument* OpenDocumentFile(const QString& path);
+    // A new document of a template position (path empty) or the template's opening of a path.
+    CDocument* OpenTemplate(int position, const QString& path = {}, bool busyCursor = false);
+    // A new image document from a packed bitmap (taken over); null for a null bitmap.
+    CDocument* NewImageDocumentFromDib(PackedDib dib);
+    void OpenWebPage(const QString& address, bool external);
+
+    // A container's cursor (librarian, library, program file) for editing, linked to the
+    // container; an editor that already shows it is activated instead.
+    CDocument* OpenContainerStaticCursor(const QString& itemName, intptr_t item, QWidget* container);
+    CDocument* OpenContainerAnimatedCursor(const QString& itemName, intptr_t item, QWidget* container);
+    // The same item as a new, unlinked cursor document.
+    CDocument* NewStaticCursorFromContainer(const QString& itemName, intptr_t item, QWidget* container);
+    CDocument* NewAnimatedCursorFromContainer(const QString& itemName, intptr_t item, QWidget* container);
+    CDocument* OpenLibrarianSearchResults();
+    CDocument* OpenComputerSearchResults();
+    // Hidden documents for printing only.
+    CDocument* OpenHiddenExplorerDocument();
+    CDocument* OpenHiddenCursorLibraryDocument();
+    void AddToRecentlyUsed(const QString& path);
+    void AddToRecentFileList(const QString& path);
+    void ShowLibrarianFolder(const QString& folder);
+
+    // Close All and Save All; the main window's close asks the same way.
+    bool OnFileCloseAll();
+    bool OnFileSaveAll();
+    bool SaveAllModifiedForExit();
+
+    // New documents.
+    void OnFileNewCursorProject();
+    void OnFileNewStaticCursorProject();
+    void OnFileNewAnimatedCursorProject();
+    void OnFileNewFromClipboard();
+    void OnFileNewImageProject();
+    void OnFileNewCursorLibrary();
+    void OnFileNewFileBrowser();
+    void OnFileNewInternetBrowser();
+    void OnFileOpen();
+    void OnFileDownload();
+
+    CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+    CDocManager& DocManager() const { return *m_pDocManager; }
+    CMruFileManager& MruManager() const { return *m_pMru; }
+    SettingsEnvironment SettingsEnv() const;
+
+    // The transfer action of the last image from a host plug-in (0 new cursor, 1 new image,
+    // 2 paste into the active editor).
+    int m_nTransferAction = 0;
+
+    bool onCommand(int id) override;
+    bool onUpdateCommand(int id, CCmdUI& ui) override;
+    bool hasCommandHandler(int id) const override;
+
+private:
+    void RegisterCommands();
+    void RunStartupActions();
+    void OpenTransferFile(const QString& path);
+    bool RunNewCursorProjectDialog();
+    CDocument* OpenContainerCursor(int type, const QString& itemName, intptr_t item, QWidget* container, bool linked);
+    void CloseSplash() {}
+
+    Options m_options;
+    std::unique_ptr<CSingleInstance> m_pInstance;
+    QMdiArea* m_pMdiArea = nullptr;  // owned by the main frame once it exists
+    std::unique_ptr<CDocManager> m_pDocManager;
+    std::unique_ptr<CMruFileManager> m_pMru;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    bool m_bHandedOver = false;
+    bool m_bSplashClosedByOpening = false;
+    bool m_bExited = false;
+};
+
+// The filter list of the open dialogs ("description|patterns|..."), from the string table.
+QString BuildOpenFileFilter();
+
+// "Already open": two paths name the same file (links and "." / ".." resolved when the file
+// exists; compared exactly otherwise).
+bool IsSamePath(const QString& a, const QString& b);

@@ -1,0 +1,49 @@
+#pragma once
+// Values shared by the maker's programs (the maker-wide store, one section per name) and the
+// proxy authentication values kept there. The proxy password lives in the system secret store;
+// a clear-text password left in the settings file by an earlier version is moved there once
+// and erased. When no secret store is reachable the password is kept for this run only.
+
+#include <QString>
+
+class CProfileStore;
+class CSecretStore;
+
+int GetMakerProfileInt(const QString& section, const QString& entry, int defaultValue);
+QString GetMakerProfileString(const QString& section, const QString& entry, const QString& defaultValue = {});
+bool WriteMakerProfileInt(const QString& section, const QString& entry, int value);
+bool WriteMakerProfileString(const QString& section, const QString& entry, const QString& value);
+
+// The same on a given store (the maker-wide one in the program; tests pass their own).
+int GetMakerProfileInt(CProfileStore& store, const QString& section, const QString& entry, int defaultValue);
+QString GetMakerProfileString(CProfileStore& store, const QString& section, const QString& entry,
+                              const QString& defaultValue = {});
+
+// Host and port of one protocol in a proxy setting "http=host:port;ftp=host:port" (first five
+// fields; protocol names compared exactly); without a matching field the whole text is split at
+// its first ':'. An empty (or blank) text gives an empty host and port 0.
+void ParseProxyServerSetting(const QString& text, const QString& protocol, QString& host, int& port);
+
+// What became of the password at the last load or save.
+enum class ProxySecretStatus {
+    none,         // nothing to keep (no password)
+    stored,       // in the secret store
+    notStored,    // no secret store reachable: kept for this run only, never written in clear
+};
+
+// Reads UseProxyAuthentication and the login into g_settings, and moves an old clear-text
+// password into the secret store (erasing it from the settings file in any case).
+ProxySecretStatus LoadProxySettings(CProfileStore& maker, CSecretStore* secrets);
+// Writes UseProxyAuthentication and the login, and the password to the secret store when it
+// changed during this run.
+ProxySecretStatus SaveProxySettings(CProfileStore& maker, CSecretStore* secrets);
+
+// The proxy password, read from the secret store on first use.
+QString GetProxyPassword();
+void SetProxyPassword(const QString& password);
+
+// Forgets the password and the store of the last load (a fresh start, for tests).
+void ResetProxyPassword();
+
+inline constexpr const char* kProxySection = "Internet Access";
+inline constexpr const char* kProxyPasswordKey = "Internet Access/ProxyAuthenticationPassword";

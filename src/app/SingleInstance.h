@@ -1,0 +1,51 @@
+#pragma once
+// One running instance per user: the first start listens on a local socket in the user's
+// private runtime folder; a later start finds it there, hands over its folder and arguments
+// and exits. Only the user's own processes can reach the socket (the folder is 0700 and the
+// socket lives in a folder only the user can enter).
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+class CSingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // `socketPath`: where the socket lives (empty: DefaultSocketPath()).
+    explicit CSingleInstance(QString socketPath = {}, QObject* parent = nullptr);
+    ~CSingleInstance() override;
+
+    // The socket path of this user: <private temporary folder>/VTOrvanetClass.
+    static QString DefaultSocketPath();
+
+    // Becomes the primary instance (listening) unless another instance answers; false then, and
+    // nothing listens. A socket left behind by an instance that ended is replaced.
+    bool Listen();
+    bool IsListening() const;
+
+    // Hands `args` (and the folder relative paths are taken against) to the running instance;
+    // false when none answers.
+    static bool SendToRunningInstance(const QString& socketPath, const QString& folder, const QStringList& args);
+
+    // Encoding of one hand-over (the wire format, for tests): fields separated by NUL bytes.
+    static QByteArray EncodeMessage(const QString& folder, const QStringList& args);
+    // False when the bytes are not a hand-over.
+    static bool DecodeMessage(const QByteArray& bytes, QString& folder, QStringList& args);
+
+    // A message larger than this is dropped.
+    static constexpr qint64 kMaxMessageBytes = 1 << 20;
+
+signals:
+    // A second start handed over its arguments (possibly none).
+    void commandLineReceived(const QString& folder, const QStringList& args);
+
+private:
+    void onNewConnection();
+    QString m_path;
+    std::unique_ptr<QLocalServer> m_server;
+};

@@ -1,0 +1,40 @@
+#include "app/StatusProgress.h"
+
+#include <algorithm>
+
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+
+void CStatusProgress::Begin(const QString& text, int paneWidth, const QString& paneText) {
+    m_strText = text.isEmpty() ? orv::ToQString(orv::LoadString(55647)) : text;
+    m_strSavedPaneText = paneText;
+    int room = paneWidth - 30 - (m_strText.isEmpty() ? 0 : 100);
+    room = std::max(room, 0);
+    m_nBarLength = std::min(room / kUnitPixels, 100);
+    m_nPercent = 0;
+    m_nFilled = 0;
+    m_nDrawn = -1;
+    m_bActive = true;
+}
+
+bool CStatusProgress::Set(uint64_t done, uint64_t total) {
+    if (total == 0) return false;
+    // The products are taken in 128 bits: any 64-bit count works.
+    using Wide = unsigned __int128;
+    const uint64_t length = static_cast<uint64_t>(std::min<Wide>(Wide{done} * static_cast<unsigned>(m_nBarLength) / total, 100));
+    const uint64_t percent = static_cast<uint64_t>(std::min<Wide>(Wide{done} * 100 / total, 100));
+    m_nPercent = static_cast<int>(std::min<uint64_t>(percent, 100));
+    const int filled = static_cast<int>(std::min<uint64_t>(length, static_cast<uint64_t>(m_nBarLength)));
+    if (filled == m_nDrawn) return false;
+    m_nFilled = filled;
+    return true;
+}
+
+QString CStatusProgress::End() {
+    m_nFilled = 0;
+    m_bActive = false;
+    m_strText.clear();
+    return m_strSavedPaneText;
+}
+
+QString CStatusProgress::PercentText() const { return QStringLiteral("%1%       ").arg(m_nPercent); }

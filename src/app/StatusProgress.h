@@ -1,0 +1,42 @@
+#pragma once
+// The arithmetic of the status-bar progress: pane 0 shows a text, a bar of up to 100 units of
+// 4 pixels and a percentage. Products are taken in 64 bits, so large counts (bytes of big
+// files) neither overflow nor wrap.
+
+#include <QString>
+
+#include <cstdint>
+
+class CStatusProgress {
+public:
+    static constexpr int kUnitPixels = 4;
+
+    // Starts a progress in a pane of the given width; an empty text stands for "Please Wait ...".
+    // `paneText` is what the pane showed before; EndProgress gives it back.
+    void Begin(const QString& text, int paneWidth, const QString& paneText);
+    // True when the filled length changed (the bar must be drawn). Nothing with a total of 0.
+    bool Set(uint64_t done, uint64_t total);
+    // The text pane 0 shows again.
+    QString End();
+
+    bool IsActive() const { return m_bActive; }
+    const QString& Text() const { return m_strText; }
+    int BarLength() const { return m_nBarLength; }
+    int Filled() const { return m_nFilled; }
+    int Percentage() const { return m_nPercent; }
+    // The room before the bar: 90 pixels when there is a text.
+    int TextRoom() const { return m_strText.isEmpty() ? 0 : 90; }
+    // The percentage as drawn ("37%" and seven blanks that wipe a longer earlier value).
+    QString PercentText() const;
+    // Marks the current length as drawn.
+    void MarkDrawn() { m_nDrawn = m_nFilled; }
+
+private:
+    bool m_bActive = false;
+    QString m_strText;
+    QString m_strSavedPaneText;
+    int m_nBarLength = 0;
+    int m_nFilled = 0;
+    int m_nDrawn = -1;
+    int m_nPercent = 0;
+};

@@ -1,0 +1,144 @@
+#include "app/WindowArrangement.h"
+
+#include <QMdiArea>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/ShellView.h"
+#include "app/VantrelMDI.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/QtConvert.h"
+
+namespace {
+
+constexpr int kMinimizedWidth = 160;
+
+int CaptionHeight(const QWidget* w) {
+    static int cached = -1;
+    if (cached < 0) cached = w ? w->style()->pixelMetric(QStyle::PM_TitleBarHeight) : 24;
+    return std::min(cached, 36);
+}
+
+uint32_t CreationNumber(const CMDIChildWnd* frame) {
+    auto* shell = dynamic_cast<const CVantrelMDI*>(frame);
+    return shell ? shell->m_nCreationNumber : 0;
+}
+
+bool HasView(const CMDIChildWnd* frame) { return frame->GetActiveView() != nullptr; }
+
+// Lines up the minimised windows along the bottom of the area, left to right, in rows.
+void ArrangeIcons(QMdiArea* area) {
+    const QRect client = area->viewport()->rect();
+    int x = 0;
+    int y = client.bottom() + 1;
+    for (CMDIChildWnd* frame : ChildFramesInOrder(area)) {
+        if (!frame->isMinimized() || !frame->isVisible()) continue;
+        const int h = frame->height();
+        if (x == 0) y -= h;
+        if (x + kMinimizedWidth > client.width() && x > 0) {
+            x = 0;
+            y -= h;
+        }
+        frame->move(x, std::max(0, y));
+        x += kMinimizedWidth;
+    }
+}
+
+}  // namespace
+
+std::vector<CMDIChildWnd*> ChildFramesInOrder(QMdiArea* area) {
+    std::vector<CMDIChildWnd*> frames;
+    if (!area) return frames;
+    const QList<QMdiSubWindow*> stacking = area->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stacking.rbegin(); it != stacking.rend(); ++it)
+        if (auto* frame = dynamic_cast<CMDIChildWnd*>(*it)) frames.push_back(frame);
+    return frames;
+}
+
+int CountChildFrames(QMdiArea* area, int* minimized) {
+    if (minimized) *minimized = 0;
+    int count = 0;
+    for (CMDIChildWnd* frame : ChildFramesInOrder(area)) {
+        if (!HasView(frame)) continue;
+        if (frame->isMinimized()) {
+            if (minimized) ++*minimized;
+        } else {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int GetChildPlacementIndex(QMdiArea* area, const CView* view) {
+    if (!view) return 0;
+    const std::vector<CMDIChildWnd*> frames = ChildFramesInOrder(area);
+    if (frames.empty()) return 0;
+    for (CMDIChildWnd* frame : frames)
+        if (frame->isMaximized()) return 0;
+    const CMDIChildWnd* own = view->GetParentFrame();
+    if (!own) return 0;
+    const bool ownMinimized = own->isMinimized();
+    const uint32_t ownNumber = CreationNumber(own);
+    int index = 0;
+    for (CMDIChildWnd* frame : frames)
+        if (frame != own && HasView(frame) && frame->isMinimized() == ownMinimized && CreationNumber(frame) < ownNumber)
+            ++index;
+    return index;
+}
+
+Rect ComputeChildPlacementRect(const Rect& client, int minimizedCount, bool themeActive, int captionHeight) {
+    Rect r = client;
+    const int m = std::max(minimizedCount, 0);
+    const int perRow = std::max(client.Width() / kMinimizedWidth, 1);
+    const int rows = (m + perRow - 1) / perRow;
+    const int rowHeight = themeActive ? std::min(captionHeight, 36) + 4 : 24;
+    r.bottom = static_cast<int>(std::max<int64_t>(int64_t{r.bottom} - int64_t{rows} * rowHeight, r.top));
+    return r;
+}
+
+Rect GetChildPlacementRect(QMdiArea* area, bool excludeOne) {
+    if (!area) return {};
+    int minimized = 0;
+    CountChildFrames(area, &minimized);
+    if (excludeOne) minimized = std::max(minimized - 1, 0);
+    return ComputeChildPlacementRect(orv::ToRect(area->viewport()->rect()), minimized, g_bThemeActive,
+                                     CaptionHeight(area));
+}
+
+void ReorganizeDesktopNow(QMdiArea* area) {
+    if (!area || !area->activeSubWindow()) return;
+    const std::vector<CMDIChildWnd*> frames = ChildFramesInOrder(area);
+    const bool anyMaximized = std::any_of(frames.begin(), frames.end(), [](auto* f) { return f->isMaximized(); });
+    if (!anyMaximized) {
+        for (CMDIChildWnd* frame : frames) {
+            CShellView* view = ShellViewOf(frame->GetActiveView());
+            if (view && view->TakesPartInReorganization()) view->PlaceFrame(false);
+        }
+    }
+    ArrangeIcons(area);
+}
+
+void PlaceFrameInGrid(CView* view, bool activate) {
+    CMDIChildWnd* frame = view ? view->GetParentFrame() : nullptr;
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (!area || frame->isMinimized() || frame->isMaximized()) return;
+    const Rect shared = GetChildPlacementRect(area, false);
+    QRect target = orv::ToQRect(shared);
+    if (g_settings.WindowOrganizationType == 1) {
+        const int n = std::max(CountChildFrames(area), 1);
+        const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+        const int rows = (n + columns - 1) / columns;
+        const int index = std::min(GetChildPlacementIndex(area, view), n - 1);
+        const int w = shared.Width() / columns;
+        const int h = shared.Height() / rows;
+        target = QRect(shared.left + (index % columns) * w, shared.top + (index / columns) * h, w, h);
+    }
+    frame->setGeometry(target);
+    if (activate) area->setActiveSubWindow(frame);
+}
+
+void CShellView::PlaceFrame(bool activate) { PlaceFrameInGrid(dynamic_cast<CView*>(this), activate); }

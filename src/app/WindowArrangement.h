@@ -1,0 +1,38 @@
+#pragma once
+// The document windows inside the main window: counting and ordering them, the rectangle they
+// share, and "Reorganize Desktop Now", which lets each view place its own frame. Children are
+// always visited from the active one down the stacking order; a child without an active view
+// is skipped everywhere.
+
+#include <vector>
+
+#include "platform/core/Rect.h"
+
+class CMDIChildWnd;
+class CView;
+class QMdiArea;
+
+// The frames from the active one down the stacking order.
+std::vector<CMDIChildWnd*> ChildFramesInOrder(QMdiArea* area);
+
+// The number of children with an active view that are not minimised; the minimised ones are
+// counted into `minimized` when it is given.
+int CountChildFrames(QMdiArea* area, int* minimized = nullptr);
+
+// The position of the view's frame among the frames in the same state (minimised or not) by
+// creation number; 0 for a null view, no child, or when any child is maximised.
+int GetChildPlacementIndex(QMdiArea* area, const CView* view);
+
+// The rectangle the document windows share: the client area less the rows of minimised windows
+// (160 pixels each, at least one per row), each row `captionHeight` + 4 high with visual styles,
+// else 24.
+Rect ComputeChildPlacementRect(const Rect& client, int minimizedCount, bool themeActive, int captionHeight);
+Rect GetChildPlacementRect(QMdiArea* area, bool excludeOne);
+
+// Lets every view place its frame (not when a child is maximised), then lines up the minimised
+// windows. Nothing without an active child.
+void ReorganizeDesktopNow(QMdiArea* area);
+
+// The placement a view without its own rule takes: the whole shared rectangle (WindowOrganizationType
+// 0), or its cell of a grid of the non-minimised frames (1).
+void PlaceFrameInGrid(CView* view, bool activate);

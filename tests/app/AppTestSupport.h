@@ -1,0 +1,232 @@
+#pragma once
+// Helpers of the shell's tests: readable QString failures, and a fresh settings and folder
+// environment per test.
+
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
+
+#include <QDir>
+#include <map>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/ProxySettings.h"
+#include "app/SecretStore.h"
+#include "common/TestSupport.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+
+namespace apptest {
+
+inline QString Q(const std::filesystem::path& p) { return orv::PathToQString(p); }
+
+// A secret store in memory that can be switched off.
+class FakeSecretStore : public CSecretStore {
+public:
+    bool available = true;
+    std::map<QString, QString> values;
+    int writes = 0;
+    Result Read(const QString& key, QString& value) override {
+        if (!available) return Result::unavailable;
+        auto it = values.find(key);
+        if (it == values.end()) return Result::notFound;
+        value = it->second;
+        return Result::ok;
+    }
+    Result Write(const QString& key, const QString& value) override {
+        if (!available) return Result::unavailable;
+        ++writes;
+        values[key] = value;
+        return Result::ok;
+    }
+    Result Remove(const QString& key) override {
+        if (!available) return Result::unavailable;
+        values.erase(key);
+        return Result::ok;
+    }
+};
+
+// Settings files, documents and cache folders of one test, and a clean slate of the globals.
+class SettingsSandbox {
+public:
+    orvtest::TempDir dir;
+    FakeSecretStore secrets;
+    SettingsSandbox() {
+        SetProfileFilesForTesting(AppIni(), MakerIni());
+        Reset();
+    }
+    ~SettingsSandbox() { SetProfileFilesForTesting({}, {}); }
+    QString AppIni() const { return Q(dir / "Orvanet.ini"); }
+    QString MakerIni() const { return Q(dir / "Vantrel.ini"); }
+    QString Documents() const { return Q(dir / "docs"); }
+    SettingsEnvironment Env() {
+        SettingsEnvironment env;
+        env.app = &GetAppProfile();
+        env.maker = &GetMakerProfile();
+        env.secrets = &secrets;
+        env.documentsFolder = Documents();
+        env.cacheFolder = Q(dir / "cache");
+        env.programFolder = Q(dir / "bin") + "/";
+        return env;
+    }
+    // A new start: the profile files are opened afresh, the globals start from their defaults.
+    void Reset() {
+        SetProfileFilesForTesting(AppIni(), MakerIni());
+        g_settings = CAppSettings();
+        g_bSettingsLoaded = false;
+        ResetAppGlobals();
+        ResetProxyPassword();
+    }
+};
+
+}  // namespace apptest
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMdiArea>
+#include <vector>
+
+#include "app/AppPrompts.h"
+#include "app/DocTemplates.h"
+#include "app/Heartbeat.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "app/VantrelMDI.h"
+#include "platform/DocManager.h"
+#include "platform/Document.h"
+#include "util/TempFiles.h"
+
+namespace apptest {
+
+// Prompts answered by the test; every question is recorded.
+class ScriptedPrompts : public CAppPrompts {
+public:
+    QStringList messages;
+    QStringList asked;  // "save:<path>", "notfound:<path>", "type", "transfer"
+    int saveAnswer = kIdNo;
+    int notFoundAnswer = kIdCancel;
+    bool typeAnswer = true;
+    int typeChoice = 0;
+    bool transferAnswer = true;
+    int transferAction = 1;
+    std::function<bool(const QString& url, const QString& file)> download;
+    QStringList downloads;
+    QStringList external;
+    int Message(const QString& text, uint32_t) override {
+        messages << text;
+        return kIdOk;
+    }
+    int SaveChanges(const QString& path) override {
+        asked << "save:" + path;
+        return saveAnswer;
+    }
+    int FileNotFound(const QString& path, bool) override {
+        asked << "notfound:" + path;
+        return notFoundAnswer;
+    }
+    bool AskCursorType(int& type, bool&) override {
+        asked << "type";
+        type = typeChoice;
+        return typeAnswer;
+    }
+    bool TransferOptions(bool, int& action, bool&) override {
+        asked << "transfer";
+        action = transferAction;
+        return transferAnswer;
+    }
+    bool Download(const QString& url, const QString& file) override {
+        downloads << url;
+        return download ? download(url, file) : false;
+    }
+    bool OpenExternally(const QString& target) override {
+        external << target;
+        return true;
+    }
+};
+
+// Throws the posted deletions of closed documents and frames away.
+inline void FlushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A whole program start in private folders: settings, temporary folder, socket, documents.
+class AppSandbox : public SettingsSandbox {
+public:
+    ScriptedPrompts prompts;
+    time_t now = 1000000;
+    std::unique_ptr<COrvanetApp> app;
+
+    AppSandbox() {
+        QDir().mkpath(Q(dir / "tmp"));
+        QFile::setPermissions(Q(dir / "tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        orv::SetTempFolder(orv::ToStdString(Q(dir / "tmp")));
+        SetPrompts(&prompts);
+        ResetHeartbeatGlobals();
+        CVantrelMDI::ResetCreationCounter();
+    }
+    ~AppSandbox() {
+        Stop();
+        SetPrompts(nullptr);
+        orv::SetTempFolder({});
+    }
+    COrvanetApp::Options Options() {
+        COrvanetApp::Options o;
+        o.socketPath = Socket();
+        o.secrets = &secrets;
+        o.programFolder = Q(dir / "bin");
+        o.dataFolder = Q(dir / "data");
+        o.documentsFolder = Documents();
+        o.cacheFolder = Q(dir / "cache");
+        o.clock = [this] { return now; };
+        o.startTimer = false;
+        return o;
+    }
+    QString Socket() const { return Q(dir / "VTOrvanetClass"); }
+    // Starts the program with these arguments (a first start asks no project question).
+    bool Start(const QStringList& args = {}) {
+        Reset();
+        ResetHeartbeatGlobals();
+        app = std::make_unique<COrvanetApp>(Options());
+        return app->InitInstance(args);
+    }
+    void Stop() {
+        if (!app) return;
+        app->ExitInstance();
+        app.reset();
+        FlushDeletes();
+    }
+    CMainFrame& Frame() { return *app->MainFrame(); }
+    std::vector<CDocument*> DocsAt(int position) {
+        std::vector<CDocument*> docs;
+        for (CDocument* d : app->DocManager().GetTemplate(position)->GetDocuments()) docs.push_back(d);
+        return docs;
+    }
+    int OpenCount() {
+        int n = 0;
+        for (int k = 0; k < kTemplateCount; ++k) n += static_cast<int>(DocsAt(k).size());
+        return n;
+    }
+    int PositionOf(CDocument* doc) {
+        for (int k = 0; k < kTemplateCount; ++k)
+            if (doc && doc->GetDocTemplate() == app->DocManager().GetTemplate(k)) return k;
+        return -1;
+    }
+    QString File(const std::string& name, const QByteArray& bytes = "x") {
+        const QString path = Q(dir / name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+};
+
+}  // namespace apptest

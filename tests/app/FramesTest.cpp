@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+
+#include "AppTestSupport.h"
+#include "app/MenuResource.h"
+#include "app/OvpsFile.h"
+#include "app/WindowArrangement.h"
+#include "image/BmpFile.h"
+#include "platform/ProfileStore.h"
+#include "platform/ResourceStoreQt.h"
+
+#include <cstring>
+
+using apptest::AppSandbox;
+
+TEST(WindowArrangementTest, PlacementRectangle) {
+    const Rect client(0, 0, 1000, 700);
+    struct Case {
+        int minimized;
+        bool theme;
+        int caption;
+        int bottom;
+    };
+    const Case cases[] = {
+        {7, true, 22, 648},   // 6 per row, 2 rows of 26
+        {7, false, 22, 652},  // 2 rows of 24
+        {0, true, 22, 700},
+        {6, true, 22, 674},
+        {1, true, 50, 660},   // captions count at most 36
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputeChildPlacementRect(client, c.minimized, c.theme, c.caption).bottom, c.bottom) << c.minimized;
+    // A client narrower than 160 pixels still holds one per row.
+    EXPECT_EQ(ComputeChildPlacementRect(Rect(0, 0, 100, 300), 3, false, 0).bottom, 300 - 72);
+}
+
+TEST(WindowArrangementTest, IndexCountAndReorganize) {
+    AppSandbox box;
+    {
+        CProfileStore store(box.AppIni());
+        store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
+    }
+    ASSERT_TRUE(box.Start());
+    QMdiArea* area = box.Frame().MdiArea();
+    CDocument* a = box.app->OpenTemplate(kTplExplorer);
+    CDocument* b = box.app->OpenTemplate(kTplExplorer);
+    CDocument* c = box.app->OpenTemplate(kTplExplorer);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(CountChildFrames(area), 3);
+    EXPECT_EQ(GetChildPlacementIndex(area, a->GetFirstView()), 0);
+    EXPECT_EQ(GetChildPlacementIndex(area, c->GetFirstView()), 2);
+    a->GetFirstView()->GetParentFrame()->showMinimized();
+    int minimized = -1;
+    EXPECT_EQ(CountChildFrames(area, &minimized), 2);
+    EXPECT_EQ(minimized, 1);
+    // Each state counts on its own: the oldest of each is 0.
+    EXPECT_EQ(GetChildPlacementIndex(area, a->GetFirstView()), 0);
+    EXPECT_EQ(GetChildPlacementIndex(area, b->GetFirstView()), 0);
+    EXPECT_EQ(GetChildPlacementIndex(area, nullptr), 0);
+
+    // Tile reorganization: the two open frames side by side in the shared rectangle.
+    g_settings.WindowOrganizationType = 1;
+    ReorganizeDesktopNow(area);
+    const QRect rb = b->GetFirstView()->GetParentFrame()->geometry();
+    const QRect rc = c->GetFirstView()->GetParentFrame()->geometry();
+    EXPECT_EQ(rb.top(), rc.top());
+    EXPECT_FALSE(rb.intersects(rc));
+    // A maximised child: nothing moves, every index is 0.
+    c->GetFirstView()->GetParentFrame()->showMaximized();
+    const QRect before = b->GetFirstView()->GetParentFrame()->geometry();
+    ReorganizeDesktopNow(area);
+    EXPECT_EQ(b->GetFirstView()->GetParentFrame()->geometry(), before);
+    EXPECT_EQ(GetChildPlacementIndex(area, c->GetFirstView()), 0);
+}
+
+TEST(FrameTitleTest, TitlesOfTheKinds) {
+    AppSandbox box;
+    ASSERT_TRUE(box.Start());
+    EXPECT_EQ(ImageFrameTitle("x.png", 32, 16, 8, {}), "x.png - 32x16 - 8 BPP (256 colors)");
+    EXPECT_EQ(ImageFrameTitle("x.png", 32, 16, 32, "Lib"), "x.png - 32x16 - 32 BPP (Alpha Channel) (Librarian folder \"Lib\")");
+    CDocument* lib = box.app->OpenTemplate(kTplCursorLibrary);
+    ASSERT_NE(lib, nullptr);
+    lib->SetTitle("set");
+    EXPECT_EQ(lib->GetFirstView()->GetParentFrame()->windowTitle(), "set - Cursor Library");
+    CDocument* exe = box.app->OpenTemplate(kTplProgramFile);
+    exe->SetTitle("app.exe");
+    EXPECT_EQ(exe->GetFirstView()->GetParentFrame()->windowTitle(), "app.exe - Program File");
+    CDocument* search = box.app->OpenTemplate(kTplSearch);
+    EXPECT_TRUE(search->GetFirstView()->GetParentFrame()->windowTitle().endsWith(" (Librarian)"));
+    // Frames count from 1 in the order they are made.
+    auto* first = dynamic_cast<CVantrelMDI*>(lib->GetFirstView()->GetParentFrame());
+    auto* later = dynamic_cast<CVantrelMDI*>(exe->GetFirstView()->GetParentFrame());
+    ASSERT_TRUE(first && later);
+    EXPECT_LT(first->m_nCreationNumber, later->m_nCreationNumber);
+}
+
+TEST(MenuResourceTest, ParsesTheMenuText) {
+    const std::vector<MenuEntry> menu = ParseMenuText(
+        "# comment\n&File\n  57601\t&Open...\tCtrl+O\n  -\n  Open &Recent\n    33900\t(None)\n  57665\tE&xit\n"
+        "&Help\n  bad line without id\n  0\tzero id\n      too deep\n  57664\t&About");
+    ASSERT_EQ(menu.size(), 2u);
+    ASSERT_EQ(menu[0].children.size(), 4u);
+    EXPECT_EQ(menu[0].children[0].id, 57601);
+    EXPECT_EQ(menu[0].children[0].shortcut, "Ctrl+O");
+    EXPECT_TRUE(menu[0].children[1].separator);
+    EXPECT_TRUE(menu[0].children[2].IsPopup());
+    EXPECT_EQ(menu[0].children[2].children[0].id, 33900);
+    // A line without an id is a pop-up of its own (empty); zero ids and lost lines are skipped.
+    ASSERT_EQ(menu[1].children.size(), 2u);
+    EXPECT_EQ(menu[1].children[1].id, 57664);
+    orv::InstallProgramResources();
+    EXPECT_FALSE(LoadMenuResource(1).empty()) << "the main menu is a program resource";
+}
+
+TEST(OvpsFileTest, ReadsOnlyWhatTheFileHolds) {
+    auto file = [](uint32_t w, uint32_t h, uint32_t bpp, int64_t pixelBytes, const char* magic = "OVPS") {
+        std::vector<uint8_t> b(16);
+        std::memcpy(b.data(), magic, 4);
+        orv::WriteLe32(b.data() + 4, w);
+        orv::WriteLe32(b.data() + 8, h);
+        orv::WriteLe32(b.data() + 12, bpp);
+        for (int64_t k = 0; k < pixelBytes; ++k) b.push_back(static_cast<uint8_t>(k * 7));
+        return b;
+    };
+    struct Case {
+        std::vector<uint8_t> bytes;
+        bool ok;
+    };
+    const Case cases[] = {
+        {file(2, 2, 4, 16), true},
+        {file(2, 2, 3, 12), true},
+        {file(4096, 1, 3, 4096 * 3), true},
+        {file(2, 2, 4, 15), false},  // one byte short
+        {file(4097, 1, 3, 4097 * 3), false},
+        {file(0, 1, 3, 0), false},
+        {file(2, 2, 2, 8), false},
+        {file(2, 2, 5, 20), false},
+        {file(0x80000000u, 0x80000000u, 4, 16), false},
+        {file(2, 2, 4, 16, "OVPX"), false},
+        {std::vector<uint8_t>(10, 0), false},
+    };
+    for (const Case& c : cases) {
+        PackedDib dib = ReadOvpsFromMemory(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(static_cast<bool>(dib), c.ok);
+    }
+}
+
+// The image read from a transfer file, written as BMP, as Pillow sees it.
+TEST(OvpsFileTest, PixelsJudgedByPillow) {
+    const std::string python = orvtest::PythonWithPillow();
+    if (python.empty()) GTEST_SKIP() << "no Pillow";
+    orvtest::TempDir dir;
+    const uint8_t rgb[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};  // 2 x 2, top row first
+    ASSERT_TRUE(WriteOvpsFile(dir / "t.ovp", 2, 2, 3, rgb));
+    PackedDib dib = ReadOvpsFile(dir / "t.ovp");
+    ASSERT_TRUE(dib);
+    ASSERT_EQ(WriteBmpFile(dib, dir / "t.bmp"), kBmpWriteOk);
+    std::string out;
+    const std::string script = "from PIL import Image; im = Image.open('" + (dir / "t.bmp").string() +
+                               "').convert('RGBA'); print([im.getpixel((x, y)) for y in range(2) for x in range(2)])";
+    ASSERT_EQ(orvtest::RunCommand(python + " -c \"" + script + "\"", &out), 0);
+    EXPECT_EQ(out, "[(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), (10, 20, 30, 255)]\n");
+    // Links are not followed.
+    std::filesystem::create_symlink(dir / "t.ovp", dir / "link.ovp");
+    EXPECT_FALSE(ReadOvpsFile(dir / "link.ovp"));
+}
+
+TEST(FrameTest, FirstActivationAddressBoxAndPrintOnly) {
+    AppSandbox box;
+    {
+        CProfileStore store(box.AppIni());
+        store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
+        store.WriteProfileInt("prefs", "MaximizeOnOpen", 1);
+    }
+    ASSERT_TRUE(box.Start());
+    // MaximizeOnOpen: a new frame opens maximised, once.
+    CDocument* first = box.app->OpenTemplate(kTplExplorer);
+    auto* frame = dynamic_cast<CVantrelMDI*>(first->GetFirstView()->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_FALSE(frame->m_bFirstActivation);
+
+    // A frame made for printing only is never shown.
+    g_bPrintOnlyFrame = true;
+    CDocument* hidden = box.app->OpenTemplate(kTplCursorLibrary);
+    g_bPrintOnlyFrame = false;
+    EXPECT_FALSE(hidden->GetFirstView()->GetParentFrame()->isVisible());
+
+    // The browser frame's address box: Enter opens the trimmed address; a blank box does nothing.
+    CDocument* page = box.app->OpenTemplate(kTplBrowser);
+    auto* browser = dynamic_cast<CBrowserDocMDI*>(page->GetFirstView()->GetParentFrame());
+    ASSERT_TRUE(browser && browser->AddressBox());
+    browser->AddressBox()->setText("   ");
+    emit browser->AddressBox()->returnPressed();
+    EXPECT_EQ(page->GetTitle(), "Browser1");
+    browser->AddressBox()->setText("  https://example.org/  ");
+    emit browser->AddressBox()->returnPressed();
+    EXPECT_EQ(page->GetTitle(), "https://example.org/");
+    EXPECT_TRUE(g_strPendingUrl.isEmpty());
+}

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "AppTestSupport.h"
+#include "app/DownloadName.h"
+#include "app/MruFileManager.h"
+#include "app/OvpsFile.h"
+#include "app/PlaceholderDocs.h"
+#include "app/ShellView.h"
+#include "app/ImageHandover.h"
+#include "platform/ProfileStore.h"
+
+using apptest::AppSandbox;
+
+namespace {
+
+class OpenDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            CProfileStore store(box.AppIni());
+            store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
+        }
+        ASSERT_TRUE(box.Start());
+    }
+    QString Png(const std::string& name, int w = 3, int h = 2) {
+        const QString path = box.File(name);
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(QColor(10, 20, 30, 200));
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+    int Position(CDocument* doc) { return box.PositionOf(doc); }
+    AppSandbox box;
+};
+
+}  // namespace
+
+// Which document (template position) a path opens in, or what the user is told instead.
+TEST_F(OpenDocumentTest, DecisionTable) {
+    const QString png = Png("pics/a.png");
+    QDir().mkpath(apptest::Q(box.dir / "folder.cur"));
+    struct Case {
+        QString path;
+        int position;          // -1: nothing opened
+        QString messageStart;  // the beginning of the message shown, empty for none
+    };
+    const Case cases[] = {
+        {png, kTplImage, {}},
+        {"\"" + png + "\"", kTplImage, {}},  // quotes are dropped (and it is the same document)
+        {apptest::Q(box.dir / "folder.cur"), kTplExplorer, {}},  // a folder, whatever its name
+        {box.File("prog.exe"), kTplProgramFile, {}},
+        {box.File("prog.scr"), kTplProgramFile, {}},
+        {box.File("page.HTM"), kTplBrowser, {}},
+        {box.File("objects.vio"), kTplImageProject, {}},
+        {box.File("lib.cul"), kTplCursorLibrary, {}},
+        {box.File("arrow.cur"), kTplStaticCursor, {}},
+        {box.File("busy.ani"), kTplAnimatedCursor, {}},
+        {box.File("control.ocx"), -1, {}},  // opens nothing and says nothing
+        {box.File("README"), -1, "The file \""},
+        {apptest::Q(box.dir / "missing.png"), -1, "File Not Found!|The file \""},
+        {box.File("old.pct"), -1, "Apple QuickTime"},
+        {box.File("icons.icl"), -1, "Unable to locate"},
+        {"ftp://example.com/x.png", -1, "File Not Found!"},  // only http and https are addresses
+    };
+    for (const Case& c : cases) {
+        box.prompts.messages.clear();
+        CDocument* doc = box.app->OpenDocumentFile(c.path);
+        EXPECT_EQ(doc ? Position(doc) : -1, c.position) << c.path.toStdString();
+        if (c.messageStart.isEmpty()) {
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << c.path.toStdString();
+        } else {
+            ASSERT_EQ(box.prompts.messages.size(), 1) << c.path.toStdString();
+            EXPECT_TRUE(box.prompts.messages[0].startsWith(c.messageStart)) << box.prompts.messages[0].toStdString();
+        }
+    }
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u) << "the quoted path found the open document";
+}
+
+// "Already open" compares the files themselves; names that differ in case are other files.
+TEST_F(OpenDocumentTest, AlreadyOpen) {
+    const QString lower = Png("a.png");
+    const QString upper = Png("A.png");
+    QFile::link(lower, apptest::Q(box.dir / "link.png"));
+    CDocument* first = box.app->OpenDocumentFile(lower);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(box.app->OpenDocumentFile(lower), first);
+    EXPECT_EQ(box.app->OpenDocumentFile(apptest::Q(box.dir / "link.png")), first);
+    EXPECT_EQ(box.app->OpenDocumentFile(apptest::Q(box.dir.path()) + "/sub/../a.png"), first);
+    CDocument* second = box.app->OpenDocumentFile(upper);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(box.app->DocManager().GetActiveFrame(), second->GetFirstView()->GetParentFrame());
+    box.app->OpenDocumentFile(lower);
+    EXPECT_EQ(box.app->DocManager().GetActiveFrame(), first->GetFirstView()->GetParentFrame()) << "activated again";
+}
+
+TEST_F(OpenDocumentTest, MissingCursorCreatesOrForgets) {
+    const QString missing = apptest::Q(box.dir / "gone.cur");
+    g_astrRecentlyUsed = {missing, "/other"};
+    box.prompts.notFoundAnswer = kIdCancel;
+    EXPECT_EQ(box.app->OpenDocumentFile(missing), nullptr);
+    EXPECT_EQ(g_astrRecentlyUsed, QStringList{"/other"});
+
+    box.prompts.notFoundAnswer = kIdOk;
+    CDocument* doc = box.app->OpenDocumentFile(missing);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Position(doc), kTplStaticCursor);
+    EXPECT_EQ(doc->GetTitle(), "gone.cur");
+    EXPECT_EQ(doc->GetPathName(), missing);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(box.prompts.asked.contains("type")) << "a new project asks its type";
+}
+
+TEST_F(OpenDocumentTest, WebAddresses) {
+    // Addresses without a file, and web pages, go to the browser.
+    struct Case {
+        QString address;
+        bool toBrowser;
+    };
+    for (const Case& c : {Case{"HTTP://example.com", true}, Case{"https://example.com/x/index.htm", true},
+                          Case{"www.example.com", true}}) {
+        const size_t before = box.DocsAt(kTplBrowser).size();
+        EXPECT_EQ(box.app->OpenDocumentFile(c.address), nullptr);
+        EXPECT_EQ(box.DocsAt(kTplBrowser).size(), before + 1) << c.address.toStdString();
+    }
+    g_settings.BrowseExternally = 1;
+    box.app->OpenDocumentFile("https://example.com/");
+    EXPECT_EQ(box.prompts.external, QStringList{"https://example.com/"});
+    g_settings.BrowseExternally = 0;
+
+    // A file address is downloaded under a safe name into the download folder and opened.
+    QStringList localFiles;
+    box.prompts.download = [&](const QString&, const QString& file) {
+        localFiles << file;
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image.save(file, "PNG");
+    };
+    const QString address = "https://example.com/img/../pics/x%20y.png?size=2#top";
+    CDocument* doc = box.app->OpenDocumentFile(address);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Position(doc), kTplImage);
+    ASSERT_EQ(localFiles.size(), 1);
+    EXPECT_EQ(QFileInfo(localFiles[0]).fileName(), "x y.png");
+    EXPECT_EQ(QFileInfo(localFiles[0]).path() + "/", orv::ToQString(GetTempSubFolder()));
+    EXPECT_EQ(g_astrRecentlyUsed.value(0), address) << "the address, not the local file";
+    // The same address again: the open frame, no second download.
+    EXPECT_EQ(box.app->OpenDocumentFile(address), doc);
+    EXPECT_EQ(box.prompts.downloads.size(), 1);
+    // A failed download opens nothing.
+    box.prompts.download = [](const QString&, const QString&) { return false; };
+    EXPECT_EQ(box.app->OpenDocumentFile("https://example.com/other.png"), nullptr);
+}
+
+TEST(DownloadNameTest, OneSafeNameInTheFolder) {
+    struct Case {
+        QString url, name;
+    };
+    const Case cases[] = {
+        {"https://example.com/a/b/pic.png", "pic.png"},
+        {"https://example.com/pic.png?x=1/../../evil#frag/..", "pic.png"},
+        {"https://example.com/a/%2E%2E", "download"},
+        {"https://example.com/a/..%2F..%2Fetc%2Fpasswd", "passwd"},  // one name, whatever the path said
+        {"https://example.com/a/x%5Cy.png", "download"},
+        {"https://example.com/", "download"},
+        {"https://example.com/a%00b.png", "download"},
+        {"https://example.com/" + QString(300, 'a') + ".png", "download"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SafeDownloadName(c.url), c.name) << c.url.toStdString();
+
+    orvtest::TempDir dir;
+    const QString folder = apptest::Q(dir.path());
+    EXPECT_EQ(UniqueDownloadPath(folder, "pic.png"), folder + "/pic.png");
+    QFile(folder + "/pic.png").open(QIODevice::WriteOnly);
+    EXPECT_EQ(UniqueDownloadPath(folder, "pic.png"), folder + "/pic (2).png");
+    EXPECT_EQ(UniqueDownloadPath(folder, ".hidden"), folder + "/.hidden");
+}
+
+// Files a file-opening request opened go to the recent files, except from the librarian (only
+// cursors and libraries then); all go to the Recently Used box.
+TEST_F(OpenDocumentTest, RecentLists) {
+    const QString image = Png("img.png");
+    const QString cursor = box.File("c.cur");
+    g_bOpenFromLibrarian = true;
+    ASSERT_NE(box.app->OpenDocumentFile(image), nullptr);
+    g_bOpenFromLibrarian = true;
+    ASSERT_NE(box.app->OpenDocumentFile(cursor), nullptr);
+    EXPECT_EQ(box.app->MruManager().FindList(33900)->Entries(), QStringList{cursor});
+    EXPECT_EQ(g_astrRecentlyUsed, (QStringList{cursor, image}));
+
+    const QString other = Png("other.png");
+    ASSERT_NE(box.app->OpenDocumentFile(other), nullptr);
+    EXPECT_EQ(box.app->MruManager().FindList(33900)->Entries(), (QStringList{other, cursor}));
+    // Choosing a recent entry whose file is gone removes it.
+    QFile::remove(cursor);
+    box.app->DocManager().CloseAllDocuments();
+    apptest::FlushDeletes();
+    box.prompts.notFoundAnswer = kIdCancel;
+    EXPECT_TRUE(box.Frame().RouteCommand(33901));
+    EXPECT_EQ(box.app->MruManager().FindList(33900)->Entries(), QStringList{other});
+}
+
+TEST_F(OpenDocumentTest, TransferFiles) {
+    const std::string folder = GetOvpsTransferFolder();
+    ASSERT_FALSE(folder.empty());
+    const uint8_t rgba[] = {255, 0, 0, 128, 0, 255, 0, 255};
+    ASSERT_TRUE(WriteOvpsFile(folder + "ovps00001.ovp", 2, 1, 4, rgba));
+    ASSERT_TRUE(WriteOvpsFile(folder + "stale.ovp", 2, 1, 4, rgba));
+    box.prompts.transferAction = 1;
+    // The heartbeat finds it after the first 30 ticks, on a multiple of 10.
+    for (int k = 0; k < 39; ++k) box.Frame().OnTimer();
+    EXPECT_TRUE(box.DocsAt(kTplImage).empty());
+    box.Frame().OnTimer();
+    ASSERT_EQ(box.DocsAt(kTplImage).size(), 1u);
+    EXPECT_FALSE(QFile::exists(orv::ToQString(folder + "ovps00001.ovp")));
+    EXPECT_FALSE(QFile::exists(orv::ToQString(folder + "stale.ovp")));
+    auto* doc = dynamic_cast<CImagePlaceholderDoc*>(box.DocsAt(kTplImage)[0]);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->Image().pixelColor(0, 0), QColor(255, 0, 0, 128));
+
+    // A transfer file opened from elsewhere is read but left where it is.
+    const QString elsewhere = box.File("mine.ovp");
+    ASSERT_TRUE(WriteOvpsFile(orv::QStringToPath(elsewhere), 2, 1, 4, rgba));
+    box.app->OpenDocumentFile(elsewhere);
+    EXPECT_TRUE(QFile::exists(elsewhere));
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), 2u);
+
+    // With ShowTransferOptions off every image becomes a cursor project (posted File > New).
+    g_settings.ShowTransferOptions = 0;
+    g_settings.ChooseInitialCursorType = 0;
+    box.prompts.asked.clear();
+    box.app->OpenDocumentFile(elsewhere);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box.prompts.asked.isEmpty());
+    EXPECT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u);
+    EXPECT_TRUE(g_dibNewProjectSource.IsEmpty()) << "the hand-over is cleared after use";
+}
