@@ -81,11 +81,11 @@ void CCursorItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const int best = FindNearestImage(cursor.images, 2, 3);
     if (best >= 0) {
         const ImageNode& node = cursor.images[static_cast<size_t>(best)];
-        const QImage image(reinterpret_cast<const uchar*>(node.pixels.data()), node.width, node.height,
-                           node.width * 4, QImage::Format_RGB32);
+        const QImage image(reinterpret_cast<const uchar*>(node.pixels.data()), node.pixelWidth, node.pixelHeight,
+                           node.pixelWidth * 4, QImage::Format_RGB32);
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (node.width > 48)
-            painter->drawImage(QRect(item.left() + 8, item.top() + 6, 48, 48), image);
+        if (node.width > kListPreviewSide)
+            painter->drawImage(QRect(item.left() + 8, item.top() + 6, kListPreviewSide, kListPreviewSide), image);
         else
             painter->drawImage(QPoint(item.left() + (64 - node.width) / 2, item.top() + (60 - node.height) / 2), image);
     }

@@ -50,6 +50,24 @@ TEST(CursorPreview, NearestImageCosts) {
         EXPECT_EQ(FindNearestImage(c.nodes, c.sizeIndex, c.colorIndex), c.expected) << c.nodes.size();
 }
 
+TEST(CursorPreview, OnlyTheListPreviewKeepsItsPixels) {
+    // 64 x 64 at 32 bits is the nearest: kept stretched to 48 x 48, the others freed.
+    const Bytes big = MakeDibImage(64, 64, 32, [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x << 8 | y); });
+    const Bytes cur = MakeCurFile({SolidImage(16, 4), {64, 64, 32, big}, SolidImage(32, 8)});
+    auto nodes = DecodeCurImages(cur.data(), cur.size());
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(KeepListPreview(nodes), 48u * 48u * 4u);
+    EXPECT_TRUE(nodes[0].pixels.empty());
+    EXPECT_TRUE(nodes[2].pixels.empty());
+    EXPECT_EQ(nodes[2].width, 32);  // the choice between images is unchanged
+    EXPECT_EQ(nodes[1].width, 64);
+    EXPECT_EQ(nodes[1].pixelWidth, 48);
+    EXPECT_EQ(nodes[1].pixelHeight, 48);
+    // Nearest pixel: column x of the preview is column x * 64 / 48 of the image.
+    EXPECT_EQ(nodes[1].pixels[47 * 48 + 47], 0xFF000000u | (62u << 8) | 62u);
+    EXPECT_EQ(FindNearestImage(nodes, 2, 3), 1);
+}
+
 TEST(CursorPreview, MaskAndColoursOverTheBackground) {
     // Row 0: clear mask black, clear mask white, set mask black, set mask white.
     const Bytes image = MakeDibImage(

@@ -124,8 +124,8 @@ bool ReadDibImage(const uint8_t* data, size_t size, ImageNode& node, uint32_t ba
     const size_t total = mask + maskRow * static_cast<size_t>(height);
     if (total > size) return false;
 
-    node.width = width;
-    node.height = height;
+    node.width = node.pixelWidth = width;
+    node.height = node.pixelHeight = height;
     node.bitCount = bits;
     node.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     for (int32_t row = 0; row < height; ++row) {
@@ -183,8 +183,8 @@ bool ReadPngImage(const uint8_t* data, size_t size, ImageNode& node, uint32_t ba
         png_image_free(&image);
         return false;
     }
-    node.width = static_cast<int>(image.width);
-    node.height = static_cast<int>(image.height);
+    node.width = node.pixelWidth = static_cast<int>(image.width);
+    node.height = node.pixelHeight = static_cast<int>(image.height);
     node.bitCount = 32;
     node.pixels.resize(static_cast<size_t>(node.width) * static_cast<size_t>(node.height));
     for (size_t i = 0; i < node.pixels.size(); ++i) {
@@ -260,6 +260,27 @@ std::vector<ImageNode> DecodeAniImages(const uint8_t* data, size_t size, uint32_
             images.push_back(std::move(node));
     }
     return images;
+}
+
+size_t KeepListPreview(std::vector<ImageNode>& images) {
+    const int best = FindNearestImage(images, 2, 3);
+    for (size_t i = 0; i < images.size(); ++i) {
+        ImageNode& node = images[i];
+        if (static_cast<int>(i) != best) {
+            node.pixels = {};
+            node.pixelWidth = node.pixelHeight = 0;
+        } else if (node.pixelWidth > kListPreviewSide) {
+            std::vector<uint32_t> square(static_cast<size_t>(kListPreviewSide) * kListPreviewSide);
+            for (int y = 0; y < kListPreviewSide; ++y)
+                for (int x = 0; x < kListPreviewSide; ++x)
+                    square[static_cast<size_t>(y) * kListPreviewSide + x] =
+                        node.pixels[static_cast<size_t>(y * node.pixelHeight / kListPreviewSide) * node.pixelWidth +
+                                    static_cast<size_t>(x * node.pixelWidth / kListPreviewSide)];
+            node.pixels = std::move(square);
+            node.pixelWidth = node.pixelHeight = kListPreviewSide;
+        }
+    }
+    return best < 0 ? 0 : images[static_cast<size_t>(best)].pixels.size() * sizeof(uint32_t);
 }
 
 int FindNearestImage(const std::vector<ImageNode>& images, int sizeIndex, int colorIndex) {

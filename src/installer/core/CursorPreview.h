@@ -10,13 +10,18 @@
 #include <vector>
 
 // Sides larger than this are not previewed (cursor images are at most 256 pixels).
-inline constexpr int kMaxPreviewSide = 1024;
+inline constexpr int kMaxPreviewSide = 256;
+// The list shows previews wider than this stretched to a square of this side.
+inline constexpr int kListPreviewSide = 48;
 
 struct ImageNode {
     int width = 0;
     int height = 0;    // half the bitmap header's height, which counts colour and mask rows
     int bitCount = 0;  // 32 for a PNG image
-    // width x height pixels 0xFFRRGGBB, top row first (QImage::Format_RGB32).
+    // pixelWidth x pixelHeight pixels 0xFFRRGGBB, top row first (QImage::Format_RGB32): the image
+    // as decoded, or only what the list shows once KeepListPreview has run.
+    int pixelWidth = 0;
+    int pixelHeight = 0;
     std::vector<uint32_t> pixels;
 };
 
@@ -38,6 +43,11 @@ bool ReadPngImage(const uint8_t* data, size_t size, ImageNode& node, uint32_t ba
 // {1, 18, 33, 49}) best: the lowest |S - height| + 2 |class - C| + |S - width|, the first on a
 // tie. -1 for an empty list.
 int FindNearestImage(const std::vector<ImageNode>& images, int sizeIndex, int colorIndex);
+
+// Keeps the pixels of the image the list shows (FindNearestImage for 48 pixels and colour class
+// 49) and frees the others; an image wider than kListPreviewSide is kept already stretched to that
+// square (nearest pixel), as the list draws it. Returns the bytes of pixels kept.
+size_t KeepListPreview(std::vector<ImageNode>& images);
 
 // 1 bit: 2, 4 bits: 16, 8 bits: 32, 24 bits: 48, any other: 64.
 int ColorClassOfBitCount(int bitCount);

@@ -104,6 +104,7 @@ std::optional<std::vector<CursorEntry>> ParseCursorList(const uint8_t* part, siz
     Reader in(part, size);
     const uint32_t count = in.Le32();
     std::vector<CursorEntry> list;
+    size_t previewBytes = 0;
     // Every entry takes at least 8 bytes, so a count beyond that fails on the way.
     for (uint32_t i = 0; i < count && !in.Failed(); ++i) {
         CursorEntry entry;
@@ -116,7 +117,10 @@ std::optional<std::vector<CursorEntry>> ParseCursorList(const uint8_t* part, siz
         entry.images = entry.animated ? DecodeAniImages(entry.data.data(), entry.data.size(), background)
                                       : DecodeCurImages(entry.data.data(), entry.data.size(), background);
         // A cursor without a picture is neither shown nor installed.
-        if (!entry.images.empty()) list.push_back(std::move(entry));
+        if (entry.images.empty()) continue;
+        previewBytes += KeepListPreview(entry.images);
+        if (previewBytes > kMaxPreviewBytes) return std::nullopt;
+        list.push_back(std::move(entry));
     }
     if (in.Failed()) return std::nullopt;
     return list;

@@ -31,6 +31,9 @@ inline constexpr uint64_t kStowlineStubSize = 4ull * 1024 * 1024;
 // Longest cursor name kept (the bytes of its Windows-1252 text); longer names are cut.
 inline constexpr size_t kMaxCursorNameBytes = 263;
 
+// Pictures kept for the list of a whole package at most; a package that needs more is refused.
+inline constexpr size_t kMaxPreviewBytes = 256ull * 1024 * 1024;
+
 // Title shown when the package has none (the same in every language).
 inline constexpr const char* kDefaultPackageTitle = "Cursor Library Installation";
 
@@ -54,7 +57,8 @@ std::optional<std::vector<uint8_t>> UnpackPackageBlock(const uint8_t* block, siz
                                                        size_t* unpackedSize = nullptr);
 
 // The cursor list of a cursor part of `size` bytes: entries whose data decodes to at least one
-// image, in order. nullopt when a count or size overruns the part.
+// image, in order, each keeping only its list preview's pixels. nullopt when a count or size
+// overruns the part, or the previews would take more than kMaxPreviewBytes.
 std::optional<std::vector<CursorEntry>> ParseCursorList(const uint8_t* part, size_t size,
                                                         uint32_t background = 0xFFFFFF);
 
