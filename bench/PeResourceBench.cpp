@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "library/BlankDll.h"
-#include "library/FileBytes.h"
+#include "util/FileBytes.h"
+#include "platform/core/AtomicSave.h"
 #include "library/LeBytes.h"
 #include "library/PeResources.h"
 #include "library/ResourceUpdate.h"

@@ -8,14 +8,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "util/FileBytes.h"
+
 namespace orv {
-
-// Largest file these readers take into memory.
-constexpr uint64_t kMaxFormatFileBytes = uint64_t{2} << 30;
-
-// The whole file; false when it cannot be opened or read, or is larger than maxBytes.
-bool ReadFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes,
-                   uint64_t maxBytes = kMaxFormatFileBytes);
 
 // A file open for reading parts of it by offset.
 class InputFile {

@@ -9,7 +9,8 @@
 
 #include "cursor/AniFile.h"
 #include "library/CursorLibrary.h"
-#include "library/FileBytes.h"
+#include "util/FileBytes.h"
+#include "platform/core/AtomicSave.h"
 #include "library/LeBytes.h"
 #include "library/LibraryStrings.h"
 #include "library/NeResources.h"

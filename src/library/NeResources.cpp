@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "library/FileBytes.h"
+#include "util/FileBytes.h"
+#include "platform/core/AtomicSave.h"
 #include "library/LeBytes.h"
 #include "util/Cp1252.h"
 

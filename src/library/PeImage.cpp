@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "library/FileBytes.h"
+#include "util/FileBytes.h"
+#include "platform/core/AtomicSave.h"
 #include "library/LeBytes.h"
 
 namespace orv {

@@ -6,7 +6,8 @@
 #include <memory>
 #include <span>
 
-#include "library/FileBytes.h"
+#include "util/FileBytes.h"
+#include "platform/core/AtomicSave.h"
 #include "library/LeBytes.h"
 
 namespace orv {

@@ -17,8 +17,8 @@ std::string Checksum(const CIconImage& image) {
     return text;
 }
 
-void AddImages(CIconGroup& group, const std::vector<ImageSpec>& images, uint32_t seed, bool sorted) {
-    for (const ImageSpec& s : images) {
+void AddImages(CIconGroup& group, const std::vector<ImageRecipe>& images, uint32_t seed, bool sorted) {
+    for (const ImageRecipe& s : images) {
         auto image = cursortest::MakeImage(s.w, s.h, s.bits, seed++, s.hotX, s.hotY, s.rate);
         if (sorted)
             group.AddImage(*image);
@@ -29,7 +29,7 @@ void AddImages(CIconGroup& group, const std::vector<ImageSpec>& images, uint32_t
 
 }  // namespace
 
-std::unique_ptr<CIconGroup> StaticCursor(const std::string& name, const std::vector<ImageSpec>& images, uint32_t seed) {
+std::unique_ptr<CIconGroup> StaticCursor(const std::string& name, const std::vector<ImageRecipe>& images, uint32_t seed) {
     auto group = std::make_unique<CIconGroup>();
     group->m_strName = name;
     AddImages(*group, images, seed, true);
@@ -37,7 +37,7 @@ std::unique_ptr<CIconGroup> StaticCursor(const std::string& name, const std::vec
 }
 
 std::unique_ptr<CIconGroup> AnimatedCursor(const std::string& name, const std::string& title, const std::string& author,
-                                           const std::vector<ImageSpec>& frames, uint32_t seed) {
+                                           const std::vector<ImageRecipe>& frames, uint32_t seed) {
     auto group = std::make_unique<CIconGroup>();
     group->m_strName = name;
     group->m_bAnimated = true;

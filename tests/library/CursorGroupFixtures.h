@@ -10,15 +10,15 @@
 
 namespace orvtest {
 
-struct ImageSpec {
+struct ImageRecipe {
     int w = 32, h = 32, bits = 32;
     uint16_t hotX = 0, hotY = 0, rate = 10;
 };
 
-std::unique_ptr<CIconGroup> StaticCursor(const std::string& name, const std::vector<ImageSpec>& images,
+std::unique_ptr<CIconGroup> StaticCursor(const std::string& name, const std::vector<ImageRecipe>& images,
                                          uint32_t seed = 1);
 std::unique_ptr<CIconGroup> AnimatedCursor(const std::string& name, const std::string& title,
-                                           const std::string& author, const std::vector<ImageSpec>& frames,
+                                           const std::string& author, const std::vector<ImageRecipe>& frames,
                                            uint32_t seed = 1);
 
 // "name|static" or "name|animated|title|author", then per image

@@ -276,12 +276,12 @@ TEST(ModuleCursors, IconsOfModules) {
 }
 
 TEST(ModuleCursors, OneSortGivesTheOrderOfAddingImagesOneByOne) {
-    const std::vector<ImageSpec> specs = {{16, 16, 4},  {32, 32, 32}, {16, 16, 32}, {48, 48, 8}, {32, 32, 1},
+    const std::vector<ImageRecipe> specs = {{16, 16, 4},  {32, 32, 32}, {16, 16, 32}, {48, 48, 8}, {32, 32, 1},
                                           {32, 32, 4},  {32, 32, 24}, {48, 48, 32}, {16, 16, 4}, {32, 16, 8},
                                           {32, 32, 32}, {24, 24, 24}};
     CIconGroup oneByOne, sortedOnce;
     uint32_t seed = 1;
-    for (const ImageSpec& s : specs) {
+    for (const ImageRecipe& s : specs) {
         auto image = cursortest::MakeImage(s.w, s.h, s.bits, seed++);
         oneByOne.AddImage(*image);
         sortedOnce.m_arrImages.push_back(std::move(image));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <system_error>
 
 namespace orv {
 
@@ -79,5 +80,18 @@ bool AtomicSaveFile::Commit() {
     m_tempPath.clear();
     return true;
 }
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
+    // Through a symbolic link the file it points to is replaced, not the link.
+    std::error_code ec;
+    std::filesystem::path real = target;
+    if (std::filesystem::is_symlink(target, ec)) {
+        real = std::filesystem::canonical(target, ec);
+        if (ec) return false;
+    }
+    AtomicSaveFile file(real);
+    return file.IsOpen() && file.Write(bytes.data(), bytes.size()) && file.Commit();
+}
+
 
 }  // namespace orv

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
+#include <cstdint>
 
 namespace orv {
 
@@ -40,5 +42,9 @@ private:
     bool m_failed = false;
     bool m_committed = false;
 };
+
+// Writes `bytes` through an AtomicSaveFile; through a symbolic link the file it points to is
+// replaced, not the link. On failure the target is as it was and no temporary file is left.
+bool WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
 
 }  // namespace orv

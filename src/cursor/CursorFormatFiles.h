@@ -1,0 +1,21 @@
+#pragma once
+// Animated cursors read into and written from editable formats, for the cursor document's
+// callers that work on formats (batch creation, exports): one format per step when reading, one
+// frame per format when writing.
+
+#include <string>
+
+#include "cursor/CursorObject.h"
+#include "util/BinaryIo.h"
+
+// Reads from the handle's position to the end of the file and appends one format per step (its
+// image with its rate and its frame's hot spot). False only when the first 8 bytes can't be
+// read; a file that is no animated cursor appends nothing.
+bool ReadAniFromHandle(FileHandle handle, CursorObjectList& formats, std::string& title, std::string& author,
+                       int& defaultRate);
+
+// Writes the formats as an animated cursor at the handle's position, each format's resource form
+// brought up to date first, or with `render` each rendered with its floating selection on copies
+// (the format is not changed). False at the first failed step.
+bool WriteAniToHandle(FileHandle handle, CursorObjectList& formats, const std::string& title, const std::string& author,
+                      bool render);

@@ -1,0 +1,38 @@
+#include "cursor/FilePreview.h"
+
+#include "cursor/CursorModelSettings.h"
+#include "cursor/CursorObject.h"
+#include "cursor/IconGroup.h"
+#include "util/FileTypes.h"
+
+bool LoadFilePreviewDib(const std::string& path, CDIB& out) {
+    out.Clear();
+    if (path.empty()) return false;
+    int kind = FILEKIND_NONE;
+    const int category = GetFileCategory(path, &kind);
+
+    if ((category == FILECAT_ICON || category == FILECAT_CURSOR) &&
+        (kind == FILEKIND_ANI || kind == FILEKIND_CUR || kind == FILEKIND_ICO)) {
+        CIconGroup group;
+        if (!group.LoadFromFile(path) || group.GetImageCount() == 0) return false;
+        if (kind == FILEKIND_ANI) {
+            // The image loader's picture of an animated cursor, when it has one.
+            out.LoadFromFile(path);
+            if (!out.IsEmpty()) return true;
+        }
+        group.SortImages();
+        const CIconImage* best = group.GetImage(group.GetImageCount() - 1);
+        if (!best) return false;
+        CCursorObject format(*best);
+        format.GetDibWithAlpha(out, true);
+        return !out.IsEmpty();
+    }
+    if (category == FILECAT_IMAGE) {
+        out.LoadFromFile(path);
+        if (out.IsEmpty()) return false;
+        out.ConvertTo32(g_cursorSettings.UseTransparentColorToCreateCursorFromImage != 0,
+                          g_cursorSettings.UseTransparentColorToCreateCursorFromImageValue);
+        return !out.IsEmpty();
+    }
+    return false;
+}

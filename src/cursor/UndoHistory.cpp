@@ -1,0 +1,107 @@
+#include "cursor/UndoHistory.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Every history of the program, for the shared budget. Histories live on the interface thread.
+std::vector<CUndoHistory*>& Histories() {
+    static std::vector<CUndoHistory*> list;
+    return list;
+}
+
+size_t g_budget = CUndoHistory::kDefaultBudgetBytes;
+size_t g_total = 0;
+uint64_t g_nextSerial = 1;
+
+}  // namespace
+
+size_t CUndoSnapshot::Bytes() const {
+    return sizeof(CUndoSnapshot) + image.ByteCount() + mask.ByteCount() + floatImage.ByteCount() +
+           floatMask.ByteCount() + palette.entries.size() * sizeof(PALETTEENTRY);
+}
+
+CUndoHistory::CUndoHistory() { Histories().push_back(this); }
+
+CUndoHistory::~CUndoHistory() {
+    Clear();
+    auto& list = Histories();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void CUndoHistory::SetBudgetBytes(size_t bytes) { g_budget = bytes; }
+size_t CUndoHistory::GetBudgetBytes() { return g_budget; }
+size_t CUndoHistory::TotalBytesHeld() { return g_total; }
+
+void CUndoHistory::FreeSlot(int index) {
+    auto& slot = m_slots[static_cast<size_t>(index)];
+    if (!slot) return;
+    const size_t bytes = slot->Bytes();
+    m_bytes -= bytes;
+    g_total -= bytes;
+    slot.reset();
+}
+
+void CUndoHistory::DropOldest() {
+    FreeSlot(0);
+    for (int i = 0; i < kLastSlot; ++i) m_slots[static_cast<size_t>(i)] = std::move(m_slots[static_cast<size_t>(i) + 1]);
+    m_slots[kLastSlot].reset();
+    m_nUndoTop = std::max(0, m_nUndoTop - 1);
+    m_nUndoCurrent = std::max(0, m_nUndoCurrent - 1);
+}
+
+void CUndoHistory::Push(CUndoSnapshot snapshot, bool keep) {
+    if (m_nUndoCurrent == m_nUndoTop) {
+        FreeSlot(m_nUndoTop);
+    } else {
+        for (int i = m_nUndoCurrent; i <= m_nUndoTop; ++i) FreeSlot(i);
+        m_nUndoTop = m_nUndoCurrent;
+    }
+    if (m_nUndoTop == kLastSlot) DropOldest();
+
+    snapshot.serial = g_nextSerial++;
+    const size_t bytes = snapshot.Bytes();
+    m_slots[static_cast<size_t>(m_nUndoTop)] = std::move(snapshot);
+    m_bytes += bytes;
+    g_total += bytes;
+    FreeSlot(m_nUndoTop + 1);
+    if (!keep) {
+        ++m_nUndoTop;
+        ++m_nUndoCurrent;
+    }
+    ApplyBudget(this);
+}
+
+void CUndoHistory::ApplyBudget(CUndoHistory* pusher) {
+    while (g_total > g_budget) {
+        // The history whose oldest snapshot is the oldest of all those that may go. A history
+        // keeps the slot its current position stands on; the one that pushed also keeps the
+        // step it has just made possible.
+        CUndoHistory* victim = nullptr;
+        uint64_t oldest = UINT64_MAX;
+        for (CUndoHistory* h : Histories()) {
+            const int minCurrent = h == pusher ? 2 : 1;
+            if (h->m_nUndoCurrent < minCurrent || !h->m_slots[0]) continue;
+            if (h->m_slots[0]->serial < oldest) {
+                oldest = h->m_slots[0]->serial;
+                victim = h;
+            }
+        }
+        if (!victim) return;
+        victim->DropOldest();
+    }
+}
+
+const CUndoSnapshot* CUndoHistory::Slot(int index) const {
+    if (index < 0 || index > kLastSlot) return nullptr;
+    const auto& slot = m_slots[static_cast<size_t>(index)];
+    return slot ? &*slot : nullptr;
+}
+
+void CUndoHistory::Clear() {
+    for (int i = 0; i < kSlots; ++i) FreeSlot(i);
+    m_nUndoTop = 0;
+    m_nUndoCurrent = 0;
+}

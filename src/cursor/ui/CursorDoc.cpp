@@ -1,0 +1,383 @@
+// CCursorDoc: creation (new project, source image, container cursor), opening, saving, saving
+// under a new name and the question before closing. Formats, file contents and copy writers are
+// in CursorDocFormats.cpp.
+
+#include "cursor/ui/CursorDoc.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "cursor/CursorModelSettings.h"
+#include "cursor/CursorStrings.h"
+#include "cursor/NewCursorRequest.h"
+#include "cursor/ui/CursorDocHooks.h"
+#include "cursor/ui/CursorUiStrings.h"
+#include "platform/CommandIds.h"
+#include "platform/QtConvert.h"
+#include "platform/core/BusyCursor.h"
+#include "platform/core/Progress.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+#include "util/FileTypes.h"
+#include "util/FileUtils.h"
+#include "util/Texts.h"
+
+CContainerHandOver ContainerHandOver;
+bool CursorSaveAsActive = false;
+
+namespace {
+
+QString Text(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
+
+QString TextWith(uint32_t id, const QString& arg) {
+    return orv::ToQString(orv::FormatText(orv::LoadString(id), {orv::ToStdString(arg)}));
+}
+
+bool IsAniPath(const QString& path) { return GetFileKind(orv::ToStdString(path)) == FILEKIND_ANI; }
+
+QString FolderOf(const QString& path) {
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 ? path.left(slash) : QString();
+}
+
+void Beep() {
+    if (GetCursorDocHooks().beep) GetCursorDocHooks().beep();
+}
+
+struct BusyScope {
+    BusyScope() { BeginBusyCursor(false); }
+    ~BusyScope() { EndBusyCursor(); }
+};
+
+}  // namespace
+
+CDocument* CreateCursorDocument(bool animated) { return new CCursorDoc(animated); }
+
+CCursorDoc::CCursorDoc(bool animated) : m_bAnimated(animated) {
+    if (ContainerHandOver.m_bLinked && ContainerHandOver.m_pContainerWnd) {
+        m_strItemName = ContainerHandOver.m_strItemName;
+        m_nItem = ContainerHandOver.m_nItem;
+        m_pContainerWnd = ContainerHandOver.m_pContainerWnd;
+    }
+}
+
+CCursorDoc::~CCursorDoc() = default;
+
+bool CCursorDoc::onCommand(int id) {
+    switch (id) {
+        case ID_FILE_SAVE:
+        case ID_FILE_SAVE_TOOLBAR:
+            OnFileSave();
+            return true;
+        case ID_FILE_SAVE_AS:
+            OnFileSaveAs();
+            return true;
+        default:
+            return CDocument::onCommand(id);
+    }
+}
+
+void CCursorDoc::DeleteContents() { m_arrImages.clear(); }
+
+void CCursorDoc::ClearPathName() { CDocument::SetPathName(QString(), false); }
+
+void CCursorDoc::SetPathName(const QString& path, bool) {
+    m_bInLibrarian = false;
+    const QString root = GetCursorDocHooks().librarianRoot ? GetCursorDocHooks().librarianRoot() : QString();
+    if (!path.isEmpty() && !root.isEmpty() && path.startsWith(root, Qt::CaseInsensitive)) {
+        m_bInLibrarian = true;
+        const QString folder = FolderOf(path);
+        m_strLibrarianFolder = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    const QString title = GetTitle();
+    CDocument::SetPathName(path, false);
+    if (path.isEmpty()) SetTitle(title);
+}
+
+QString CCursorDoc::GetSourceTitle() const {
+    if (!m_pContainerWnd) return QString();
+    const QString title = m_pContainerWnd->GetContainerTitle();
+    if (m_pContainerWnd->GetContainerKind() == CCursorContainer::Librarian) return title;
+    return title.isEmpty() ? Text(IDS_CURSOR_UNTITLED) : title;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+void CCursorDoc::FillFromContainer(CCursorContainer* container, int item, QString* name) {
+    if (container) container->CopyItemImages(item, m_arrImages, name);
+}
+
+bool CCursorDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) return false;
+    CNewCursorRequest& req = NewCursorRequest;
+    if (req.m_bUseRequest) {
+        SetTitle(orv::ToQString(req.m_strName));
+        if (!req.m_strPath.empty()) SetPathName(orv::ToQString(req.m_strPath), false);
+        m_bAnimated = req.m_bAnimated;
+    }
+    DeleteContents();
+    const bool dither = g_cursorSettings.ApplyDitheringToCreateCursorFromImage != 0;
+
+    auto finish = [this](bool ok) {
+        ContainerHandOver.m_strItemName.clear();
+        ContainerHandOver.m_nItem = 0;
+        ContainerHandOver.m_pContainerWnd = nullptr;
+        // A project without a single format would be an empty cursor: it does not open.
+        return ok && !m_arrImages.empty();
+    };
+
+    if (m_pContainerWnd) {
+        QString name;
+        FillFromContainer(m_pContainerWnd, m_nItem, &name);
+        m_strName = m_pContainerWnd->GetContainerKind() == CCursorContainer::ProgramFile ? QString() : name;
+        SetTitle(m_strName);
+        SortFormats();
+        m_bAnimated = req.m_bAnimated;
+        return finish(true);
+    }
+    if (ContainerHandOver.m_pContainerWnd && ContainerHandOver.m_nItem != 0) {
+        QString name = ContainerHandOver.m_strItemName;
+        FillFromContainer(ContainerHandOver.m_pContainerWnd, ContainerHandOver.m_nItem, &name);
+        m_strName = name.isEmpty() ? Text(IDS_CURSOR_UNTITLED) : name;
+        SetTitle(m_strName);
+        SortFormats();
+        SetModifiedFlag(true);
+        m_bAnimated = req.m_bAnimated;
+        return finish(true);
+    }
+
+    if (m_bAnimated) {
+        const int frames = std::max(0, req.m_nFrames);
+        const bool alpha = req.m_nAniBitCount == 32;
+        for (int i = 0; i < frames; ++i) {
+            auto frame = std::make_unique<CCursorObject>(req.m_nAniBitCount, req.m_nAniWidth, req.m_nAniHeight,
+                                                         req.m_bAniIndexed, alpha);
+            if (frame->m_bmpImage.IsNull()) return finish(false);
+            frame->m_iconImage.m_wRate = static_cast<uint16_t>(std::clamp(req.m_nJiffies, 0, 0xFFFF));
+            m_arrImages.push_back(std::move(frame));
+        }
+        if (req.m_pSourceImage && !m_arrImages.empty()) {
+            CResizeFilterScope filter;
+            BusyScope busy;
+            const bool progress = g_bShowProgress;
+            if (progress) BeginProgress(orv::LoadString(IDS_CREATING_IMAGES));
+            const bool grid = req.m_nColumns > 1 || req.m_nRows > 1;
+            for (int i = 0; i < frames; ++i) {
+                if (progress) SetProgress(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(frames));
+                CCursorObject& frame = *m_arrImages[static_cast<size_t>(i)];
+                if (grid)
+                    frame.SetFromFilmstripCell(req.m_pSourceImage, req.m_nColumns, req.m_nRows, i, dither);
+                else
+                    frame.SetFromDib(req.m_pSourceImage, dither);
+                SetModifiedFlag(true);
+            }
+            if (progress) EndProgress();
+        }
+        if (!m_arrImages.empty()) {
+            m_nAniWidth = m_arrImages[0]->m_nWidth;
+            m_nAniHeight = m_arrImages[0]->m_nHeight;
+            m_nAniHotSpotX = 0;
+            m_nAniHotSpotY = 0;
+        }
+        return finish(true);
+    }
+
+    auto addFormat = [this](int bits, int w, int h) -> CCursorObject* {
+        auto format = std::make_unique<CCursorObject>(bits, w, h, bits == 8, bits == 32);
+        if (format->m_bmpImage.IsNull()) return nullptr;
+        m_arrImages.push_back(std::move(format));
+        return m_arrImages.back().get();
+    };
+    if (req.m_pSourceImage) {
+        CResizeFilterScope filter;
+        BusyScope busy;
+        if (req.m_bCustomFormat) {
+            req.m_bCustomFormat = false;
+            CCursorObject* format = addFormat(req.m_nBitCount, req.m_nWidth, req.m_nHeight);
+            if (!format) return finish(false);
+            format->SetFromDib(req.m_pSourceImage, dither);
+            SetModifiedFlag(true);
+        } else {
+            const bool progress = g_bShowProgress;
+            if (progress) BeginProgress(orv::LoadString(IDS_CREATING_IMAGES));
+            for (size_t i = 0; i < StandardFromImageFormats.size(); ++i) {
+                if (progress) SetProgress(static_cast<uint32_t>(i + 1), 16);
+                if (!req.m_bCreateFormat[i]) continue;
+                const StandardFromImageFormat& row = StandardFromImageFormats[i];
+                CCursorObject* format = addFormat(row.bitCount, row.width, row.height);
+                if (!format) continue;
+                format->SetFromDib(req.m_pSourceImage, dither);
+                SetModifiedFlag(true);
+            }
+            if (progress) EndProgress();
+            SortFormats();
+        }
+        return finish(true);
+    }
+    if (!addFormat(req.m_nBitCount, req.m_nWidth, req.m_nHeight)) return finish(false);
+    return finish(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+bool CCursorDoc::OnOpenDocument(const QString& path) {
+    if (path.isEmpty()) return true;
+    m_strLoadPath = m_strStorePath = path;
+    BusyScope busy;
+    m_bLoadError = false;
+    if (!CDocument::OnOpenDocument(path)) return false;
+    if (m_bLoadError) {
+        DeleteContents();
+        ShowMessageId(IDS_CURSOR_LOAD_ERROR, 0);
+        return false;
+    }
+    m_bAnimated = IsAniPath(path);
+    const QString file = QFileInfo(path).fileName();
+    const int dot = file.lastIndexOf(QLatin1Char('.'));
+    m_strName = file.startsWith(QLatin1Char('.')) || dot < 0 ? file : file.left(dot);
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CCursorDoc::ReportSaveLoadFailure(const QString& path, bool saving) {
+    if (saving)
+        AppMessageBox(TextWith(IDS_UNABLE_TO_SAVE_DOCUMENT, path), MB_ICONEXCLAMATION);
+    else
+        ShowMessageId(IDS_CURSOR_LOAD_ERROR, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+void CCursorDoc::OnFileSave() {
+    if (m_pContainerWnd && !CursorSaveAsActive) {
+        DoFileSave();
+    } else if (GetPathName().isEmpty()) {
+        OnFileSaveAs();
+    } else {
+        DoFileSave();
+    }
+}
+
+void CCursorDoc::OnFileSaveAs() {
+    CursorSaveAsActive = true;
+    DoSave(QString(), true);
+    CursorSaveAsActive = false;
+}
+
+bool CCursorDoc::EnsureFolder(const QString& path) {
+    const QString folder = FolderOf(path);
+    if (folder.isEmpty() || QFileInfo(folder).isDir()) return true;
+    if (AppMessageBox(TextWith(IDS_CREATE_FOLDER_QUESTION, folder), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        AppMessageBox(TextWith(IDS_UNABLE_TO_SAVE_DOCUMENT, path), MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!CreateFolderPath(orv::ToStdString(folder))) {
+        AppMessageBox(TextWith(IDS_UNABLE_TO_CREATE_FOLDER, folder), MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+bool CCursorDoc::DoFileSave() {
+    const QString path = GetPathName();
+    const QFileInfo info(path);
+    if (!path.isEmpty() && !info.exists()) {
+        if (!EnsureFolder(path)) return false;
+        return DoSave(path, true);
+    }
+    if (path.isEmpty() || !info.isWritable()) return DoSave(QString(), true);
+    return DoSave(path, true);
+}
+
+bool CCursorDoc::DoSave(const QString& path, bool replace) {
+    if (m_pContainerWnd && !CursorSaveAsActive) return OnSaveDocument(m_strName);
+
+    QString name = path;
+    const bool fromDialog = name.isEmpty();
+    if (fromDialog) {
+        const QString ext = m_bAnimated ? QStringLiteral("ani") : QStringLiteral("cur");
+        name = GetPathName();
+        if (name.isEmpty() && replace) name = GetTitle() + QLatin1Char('.') + ext;
+        const CursorDocHooks& hooks = GetCursorDocHooks();
+        for (;;) {
+            const uint32_t caption = CursorSaveAsActive ? IDS_SAVE_CURSOR_AS : IDS_SAVE_CURSOR;
+            const uint32_t filter = m_bAnimated ? IDS_ANIMATED_CURSOR_FILTER : IDS_STATIC_CURSOR_FILTER;
+            const bool chosen = hooks.saveAsDialog ? hooks.saveAsDialog(name, caption, filter, ext)
+                                                   : DefaultCursorSaveAsDialog(name, caption, filter, ext);
+            if (!chosen) return false;
+            if (!QFileInfo::exists(name)) break;
+            std::string size, date;
+            GetFileSizeAndDate(orv::QStringToPath(name), size, date);
+            const QString sizeLine = Text(IDS_SIZE_LABEL) + QLatin1Char(' ') + orv::ToQString(size);
+            const QString dateLine = Text(IDS_DATE_MODIFIED_LABEL) + QLatin1Char(' ') + orv::ToQString(date);
+            Beep();
+            const int answer = hooks.overwriteCursor ? hooks.overwriteCursor(name, sizeLine, dateLine)
+                                                     : DefaultOverwriteCursor(name, sizeLine, dateLine);
+            if (answer == IDYES) break;
+            if (answer != IDNO) return false;
+        }
+    }
+
+    {
+        BusyScope busy;
+        m_strStorePath = name;
+        m_bAnimated = IsAniPath(name);
+        // The save goes through a temporary file: a failure leaves an existing file as it was, so
+        // there is nothing to delete.
+        if (!OnSaveDocument(name)) return false;
+    }
+    if (fromDialog) {
+        const CursorDocHooks& hooks = GetCursorDocHooks();
+        if (hooks.addRecentFile) hooks.addRecentFile(name);
+        m_bInLibrarian = false;
+        if (hooks.cursorFileSaved) hooks.cursorFileSaved(name);
+    }
+    if (replace) SetPathName(name);
+    return true;
+}
+
+bool CCursorDoc::OnSaveDocument(const QString& path) {
+    ClearUndoHistory();
+    if (m_pContainerWnd && !CursorSaveAsActive) {
+        for (auto& format : m_arrImages) {
+            if (!format->UpdateIconImage()) {
+                ReportSaveLoadFailure(m_strName, true);
+                return false;
+            }
+        }
+        m_pContainerWnd->ReplaceCursor(m_nItem, this);
+        SetModifiedFlag(false);
+        return true;
+    }
+    m_strStorePath = path;
+    m_bAnimated = IsAniPath(path);
+    const bool ok = CDocument::OnSaveDocument(path);
+    if (ok && m_pContainerWnd) {
+        m_strItemName.clear();
+        m_nItem = 0;
+        m_pContainerWnd = nullptr;
+    }
+    return ok;
+}
+
+bool CCursorDoc::SaveModified() {
+    QString name = GetPathName();
+    if (name.isEmpty()) name = GetTitle();
+    if (name.isEmpty()) name = Text(IDS_CURSOR_UNTITLED);
+    if (GetViews().isEmpty() || !IsModified()) return true;
+    Beep();
+    const CursorDocHooks& hooks = GetCursorDocHooks();
+    const int answer = hooks.saveChanges ? hooks.saveChanges(name) : DefaultSaveChanges(name);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDNO) return true;
+    if (!GetPathName().isEmpty() && !EnsureFolder(GetPathName())) return false;
+    m_strStorePath = GetPathName();
+    if (!DoFileSave()) return false;
+    SetModifiedFlag(false);
+    return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// "Overwrite this Cursor file?": the question before a cursor file is replaced, with the file's
+// path, size and date. Yes ends it with 6, No with 7, closing it with 2. The exporters and the
+// librarian hand-over ask the same question.
+
+#include <QString>
+
+#include "ui/VtDialog.h"
+
+class CDialOverwriteCursor : public CVtDialog {
+    Q_OBJECT
+public:
+    explicit CDialOverwriteCursor(QWidget* parent = nullptr);
+    QString m_strPath;
+    QString m_strSize;
+    QString m_strDate;
+    void OnCommand(int id, int code, QWidget* control) override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
