@@ -1,0 +1,110 @@
+#pragma once
+// The dialogs of Stowline's wizard, one per step, and its About box.
+
+#include <QStyledItemDelegate>
+
+#include "installer/WizardDialog.h"
+
+class QCheckBox;
+class QLineEdit;
+class QProgressBar;
+
+// MAINDLG: the cursors with their previews, their count and total size.
+class CMainDialog : public CWizardDialog {
+    Q_OBJECT
+public:
+    explicit CMainDialog(QWidget* parent = nullptr);
+
+protected:
+    void OnButton(int id) override;
+};
+
+// INFORMATION and AGREEMENT.
+class CInformationDialog : public CWizardDialog {
+    Q_OBJECT
+public:
+    explicit CInformationDialog(QWidget* parent = nullptr);
+};
+
+class CAgreementDialog : public CWizardDialog {
+    Q_OBJECT
+public:
+    explicit CAgreementDialog(QWidget* parent = nullptr);
+
+protected:
+    void OnButton(int id) override;
+
+private:
+    QCheckBox* m_check = nullptr;
+    QPushButton* m_next = nullptr;
+};
+
+// CHOOSEFOLDER: the destination, typed or browsed for.
+class CChooseFolderDialog : public CWizardDialog {
+    Q_OBJECT
+public:
+    explicit CChooseFolderDialog(QWidget* parent = nullptr);
+
+protected:
+    void OnButton(int id) override;
+
+private:
+    QLineEdit* m_edit = nullptr;
+};
+
+// COPYPROGRESS: creates the destination and writes the cursors once shown; ends with 1, or with 3
+// on a failure. Cancel is accepted and ignored.
+class CCopyProgressDialog : public CWizardDialog {
+    Q_OBJECT
+public:
+    explicit CCopyProgressDialog(QWidget* parent = nullptr);
+    void reject() override {}
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void OnButton(int id) override;
+
+private:
+    void RunCopy();
+    QLabel* m_file = nullptr;
+    QProgressBar* m_progress = nullptr;
+    bool m_started = false;
+};
+
+// The pauses of the copy (on by default; tests turn them off).
+void SetCopyPauses(bool on);
+
+// INSTALLDONE: Finish opens the destination folder; the website button its address.
+class CInstallDoneDialog : public CWizardDialog {
+    Q_OBJECT
+public:
+    explicit CInstallDoneDialog(QWidget* parent = nullptr);
+    void reject() override { OnButton(2); }
+
+protected:
+    void OnButton(int id) override;
+};
+
+class CInstallErrorDialog : public CWizardDialog {
+    Q_OBJECT
+public:
+    explicit CInstallErrorDialog(QWidget* parent = nullptr);
+};
+
+class CAboutDialog : public CWizardDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDialog(QWidget* parent = nullptr);
+};
+
+// Opens the package's web address, but only an http or https address. False when refused.
+bool OpenPackageWebAddress(const QString& address);
+
+// Draws one cursor of the main list: preview, name and kind.
+class CCursorItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};

@@ -1,0 +1,111 @@
+#include "installer/core/CursorInstall.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "util/FileUtils.h"
+
+namespace {
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool EntryExists(int folderFd, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// 1: written; 0: the name is taken; -1: failure.
+int WriteNew(int folderFd, const std::string& name, const std::vector<uint8_t>& data) {
+    const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return errno == EEXIST ? 0 : -1;
+    bool ok = WriteAll(fd, data.data(), data.size());
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlinkat(folderFd, name.c_str(), 0);
+        return -1;
+    }
+    return 1;
+}
+
+// Length of the UTF-8 sequence starting with byte c (1 for a stray byte).
+size_t SequenceLength(unsigned char c) {
+    if (c >= 0xF0) return 4;
+    if (c >= 0xE0) return 3;
+    if (c >= 0xC0) return 2;
+    return 1;
+}
+
+}  // namespace
+
+std::string MakeSafeFileName(std::string_view utf8Name) {
+    std::string name;
+    for (size_t i = 0; i < utf8Name.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8Name[i]);
+        size_t length = std::min(SequenceLength(c), utf8Name.size() - i);
+        const bool control = c < 0x20 || c == 0x7F ||
+                             // U+0080 .. U+009F
+                             (c == 0xC2 && length == 2 && static_cast<unsigned char>(utf8Name[i + 1]) < 0xA0);
+        if (!control && c != '/' && c != '\\') {
+            if (name.size() + length > kMaxFileBaseBytes) break;
+            name.append(utf8Name.substr(i, length));
+        }
+        i += length;
+    }
+    if (name == "." || name == "..") name.clear();
+    return name;
+}
+
+std::string StripNumberSuffix(std::string base) {
+    if (base.empty() || base.back() != ')') return base;
+    const size_t open = base.rfind('(');
+    if (open == std::string::npos) return base;
+    base.resize(open > 0 ? open - 1 : 0);
+    return base;
+}
+
+std::string InstallCursorFile(int folderFd, const CursorEntry& entry) {
+    const std::string ext = entry.animated ? "ani" : "cur";
+    std::string base = MakeSafeFileName(entry.name);
+    if (base.empty()) base = "Untitled";
+    std::string name = base + "." + ext;
+    if (!EntryExists(folderFd, name)) {
+        const int result = WriteNew(folderFd, name, entry.data);
+        if (result != 0) return result > 0 ? name : std::string();
+    }
+    base = StripNumberSuffix(base);
+    if (base.empty()) base = "Untitled";
+    for (int n = 1; n <= 99999; ++n) {
+        name = n == 1 ? base + "." + ext : base + " (" + std::to_string(n) + ")." + ext;
+        const int result = WriteNew(folderFd, name, entry.data);
+        if (result > 0) return name;
+        if (result < 0) return {};
+    }
+    return {};
+}
+
+bool InstallCursors(const std::string& destination, const std::vector<CursorEntry>& cursors,
+                    const std::function<void(size_t, const std::string&)>& progress) {
+    if (destination.size() <= 2 || !CreateFolderPath(destination)) return false;
+    const int folderFd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return false;
+    bool ok = true;
+    for (size_t k = 0; k < cursors.size() && ok; ++k) {
+        const std::string name = InstallCursorFile(folderFd, cursors[k]);
+        ok = !name.empty();
+        if (ok && progress) progress(k + 1, name);
+    }
+    ::close(folderFd);
+    return ok;
+}

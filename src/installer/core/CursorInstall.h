@@ -1,0 +1,40 @@
+#pragma once
+// The copy of an installation: one .cur or .ani file per cursor in the destination folder, an
+// existing file never replaced (the cursor takes the next free numbered name).
+//
+// Names come from the package, so they are made into plain file names first: separators and
+// control characters are dropped, "." and ".." are refused, the length is bounded. Files are
+// created through the destination folder's descriptor, exclusively and never through a link, so
+// every file lands directly inside the destination.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "installer/core/PackageData.h"
+
+// Longest file-name base written (bytes of UTF-8), leaving room for " (99999).ani".
+inline constexpr size_t kMaxFileBaseBytes = 200;
+
+// The name as one plain file name: without '/', '\\' and control characters, cut to
+// kMaxFileBaseBytes at a character boundary; empty for "." and ".." and for a name with nothing
+// left.
+std::string MakeSafeFileName(std::string_view utf8Name);
+
+// Removes a trailing " (n)" from a base name: when it ends with ")", cuts it at the last "("
+// together with the character before it.
+std::string StripNumberSuffix(std::string base);
+
+// Writes the cursor into the folder (an open descriptor) as <name>.cur / <name>.ani or, when that
+// exists, under the first free name of the series <base>.ext, <base> (2).ext ... (99999) where
+// <base> is the name without a " (n)" suffix and an empty base is "Untitled". Returns the file
+// name written, or empty when no name is free or the file cannot be written completely (a partial
+// file is removed).
+std::string InstallCursorFile(int folderFd, const CursorEntry& entry);
+
+// Creates the destination (every missing level) and writes every cursor in order. `progress` is
+// called after each file with its number (from 1) and file name. False when the folder cannot be
+// created or opened, or a cursor cannot be written; the files written before stay.
+bool InstallCursors(const std::string& destination, const std::vector<CursorEntry>& cursors,
+                    const std::function<void(size_t number, const std::string& fileName)>& progress = {});

@@ -1,0 +1,84 @@
+#pragma once
+// The installable package: the installer program Stowline, padded with zeros to exactly
+// kStowlineStubSize bytes, followed by
+//
+//   4 bytes  N, the byte count of the block that follows
+//   N bytes  the block: U (4 bytes, the unpacked size) and one zlib stream (a VTZB block
+//            without its magic)
+//
+// Unpacked data: S (4), C (4), the settings part (S bytes: seven counted strings: title,
+// copyright, author, web address, comment, information text, licence text) and the cursor part
+// (C bytes: a count, then per cursor its name as a counted string, its size D and D bytes of a
+// .cur file or a RIFF ACON file). A counted string is a 4-byte count n (length + 1) and n bytes of
+// Windows-1252 text ending with a zero. All integers are unsigned 32-bit little-endian.
+//
+// The reader bounds every read by the sizes declared in the data and by the bytes present, and
+// refuses data that overruns them as a whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/core/CursorPreview.h"
+
+// Where the package data starts: the size the build pads Stowline to. The build fails when the
+// program outgrows it, and the package compiler refuses a carried installer of any other size.
+inline constexpr uint64_t kStowlineStubSize = 4ull * 1024 * 1024;
+
+// Longest cursor name kept (the bytes of its Windows-1252 text); longer names are cut.
+inline constexpr size_t kMaxCursorNameBytes = 263;
+
+// Pictures kept for the list of a whole package at most; a package that needs more is refused.
+inline constexpr size_t kMaxPreviewBytes = 256ull * 1024 * 1024;
+
+// Title shown when the package has none (the same in every language).
+inline constexpr const char* kDefaultPackageTitle = "Cursor Library Installation";
+
+struct CursorEntry {
+    std::string name;           // UTF-8
+    bool animated = false;      // the data begins with "RIFF"
+    std::vector<uint8_t> data;  // the cursor file, as stored
+    std::vector<ImageNode> images;
+};
+
+struct InstallerPackage {
+    // UTF-8; the information and licence texts already filtered for the language.
+    std::string title, copyright, author, webAddress, comment, information, licence;
+    std::vector<CursorEntry> cursors;  // only cursors with at least one decoded image
+    uint32_t cursorPartSize = 0;       // C
+};
+
+// The unpacked data of a block of `blockSize` bytes (U, then the zlib stream); nullopt when it
+// does not inflate within U bytes. `unpackedSize` receives the actual size.
+std::optional<std::vector<uint8_t>> UnpackPackageBlock(const uint8_t* block, size_t blockSize,
+                                                       size_t* unpackedSize = nullptr);
+
+// The cursor list of a cursor part of `size` bytes: entries whose data decodes to at least one
+// image, in order, each keeping only its list preview's pixels. nullopt when a count or size
+// overruns the part, or the previews would take more than kMaxPreviewBytes.
+std::optional<std::vector<CursorEntry>> ParseCursorList(const uint8_t* part, size_t size,
+                                                        uint32_t background = 0xFFFFFF);
+
+// The whole unpacked data: texts (filtered for `language`), cursors; nullopt when anything
+// overruns. An empty title becomes kDefaultPackageTitle.
+std::optional<InstallerPackage> ParsePackageData(const uint8_t* data, size_t size, int language,
+                                                 uint32_t background = 0xFFFFFF);
+
+// Reads the package appended to the program file `path` at kStowlineStubSize; nullopt when the
+// file cannot be read there, the block does not unpack, or the data overruns.
+std::optional<InstallerPackage> LoadPackageData(const std::filesystem::path& path, int language,
+                                                uint32_t background = 0xFFFFFF);
+
+// The default destination: documents folder, the localized "My Cursors" and the title made into a
+// folder name.
+std::string BuildDefaultDestination(const std::string& documents, const std::string& myCursors,
+                                    const std::string& title);
+
+namespace orv {
+// A counted string (Windows-1252 on disk) appended to `out`: count, text, zero.
+void AppendCountedString(std::vector<uint8_t>& out, const std::string& utf8);
+void AppendLe32(std::vector<uint8_t>& out, uint32_t value);
+}  // namespace orv

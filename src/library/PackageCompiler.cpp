@@ -1,0 +1,237 @@
+#include "library/PackageCompiler.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "cursor/AniFile.h"
+#include "cursor/CurIcoFile.h"
+#include "cursor/IconGroup.h"
+#include "installer/core/PackageData.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/core/ResourceStore.h"
+#include "util/MessageLog.h"
+#include "util/PathUtils.h"
+#include "util/TempFiles.h"
+#include "util/Vtzb.h"
+
+PackageSettings g_packageSettings;
+
+namespace {
+
+constexpr uint32_t IDS_COMPILING = 55560;
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The private temporary file of one compilation; removed with the object.
+class TempDataFile {
+public:
+    bool Create() {
+        m_path = MakeUniqueFileName("tmp");
+        if (m_path.empty()) return false;
+        m_fd = ::open(m_path.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        return m_fd >= 0;
+    }
+    ~TempDataFile() {
+        if (m_fd >= 0) ::close(m_fd);
+        if (!m_path.empty()) ::unlink(m_path.c_str());
+    }
+    int Fd() const { return m_fd; }
+    int64_t Size() const {
+        struct stat st {};
+        return ::fstat(m_fd, &st) == 0 ? st.st_size : -1;
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+// The settings part: seven counted strings.
+std::vector<uint8_t> SettingsPart(const PackageSettings& s) {
+    std::vector<uint8_t> out;
+    for (const std::string* text : {&s.title, &s.copyright, &s.author, &s.webAddress, &s.comment})
+        orv::AppendCountedString(out, *text);
+    orv::AppendCountedString(out, s.withInformation ? s.information : std::string());
+    orv::AppendCountedString(out, s.withAgreement ? s.agreement : std::string());
+    return out;
+}
+
+// One entry of the cursor part: name, size, cursor file. A cursor whose file cannot be made gets
+// the size 0 (the installer leaves it out).
+std::vector<uint8_t> CursorEntryBytes(const CIconGroup& group) {
+    std::vector<uint8_t> file;
+    const std::vector<const CIconImage*> images = ImagePointers(group.m_arrImages);
+    const bool made = group.m_bAnimated ? WriteAniToMemory(file, images, group.m_strTitle, group.m_strAuthor)
+                                        : WriteCurToMemory(file, images);
+    if (!made || file.size() > UINT32_MAX) file.clear();
+    std::vector<uint8_t> out;
+    orv::AppendCountedString(out, group.GetName());
+    orv::AppendLe32(out, static_cast<uint32_t>(file.size()));
+    out.insert(out.end(), file.begin(), file.end());
+    return out;
+}
+
+class Worker {
+public:
+    explicit Worker(CompileJob* job) : m_job(job) {}
+
+    void Run() {
+        PackageSettings& s = g_packageSettings;
+        s.packagePath = MakePackagePath(s.installLocation, s.installFileName);
+        ClearMessageLog();
+        AddMessageLogFormatId(IDS_COMPILING, s.packagePath);
+        AddMessageLogLine(std::string(77, '-'));
+        Progress(0, 3);
+
+        TempDataFile temp;
+        if (!temp.Create()) return Fail("Can't create temporary file.");
+        const std::vector<uint8_t> settings = SettingsPart(s);
+        if (!WriteAll(temp.Fd(), settings.data(), settings.size())) return Fail("Can't write temporary file.");
+        const uint32_t settingsSize = static_cast<uint32_t>(settings.size());
+        if (Stopped()) return;
+        Progress(0, 6);
+
+        const std::vector<CIconGroup*> none;
+        const std::vector<CIconGroup*>& cursors = m_job->cursors ? *m_job->cursors : none;
+        std::vector<uint8_t> count;
+        orv::AppendLe32(count, static_cast<uint32_t>(cursors.size()));
+        if (!WriteAll(temp.Fd(), count.data(), count.size())) return Fail("Can't write temporary file.");
+        for (const CIconGroup* group : cursors) {
+            if (group == nullptr) continue;
+            const std::vector<uint8_t> entry = CursorEntryBytes(*group);
+            if (!WriteAll(temp.Fd(), entry.data(), entry.size())) return Fail("Can't write temporary file.");
+        }
+        const int64_t total = temp.Size();
+        if (total < settingsSize || total - settingsSize > UINT32_MAX - 8 - int64_t{settingsSize})
+            return Fail("Can't compress CUL file - Not enough memory.");
+        const uint32_t cursorSize = static_cast<uint32_t>(total - settingsSize);
+        if (Stopped()) return;
+        Progress(1, 25);
+
+        std::vector<uint8_t> data;
+        try {
+            data.reserve(size_t{settingsSize} + cursorSize + 8);
+        } catch (const std::bad_alloc&) {
+            return Fail("Can't compress CUL file - Not enough memory.");
+        }
+        orv::AppendLe32(data, settingsSize);
+        orv::AppendLe32(data, cursorSize);
+        data.resize(size_t{settingsSize} + cursorSize + 8);
+        if (::lseek(temp.Fd(), 0, SEEK_SET) != 0 || !ReadAll(temp.Fd(), data.data() + 8, data.size() - 8))
+            return Fail("Can't compress CUL file - Unable to read Temp File.");
+        Progress(1, 35);
+        if (Stopped()) return;
+
+        std::optional<std::vector<uint8_t>> block = CompressToVtzb(data.data(), data.size());
+        if (!block) return Fail("Can't compress CUL file - Compression Internal Error.");
+        Progress(1, 45);
+        data = {};
+        if (Stopped()) return;
+        Progress(2, 50);
+
+        orv::AtomicSaveFile package(s.packagePath);
+        if (!package.IsOpen() || ::fchmod(package.Fd(), 0755) != 0) return CannotCreatePackage();
+        SetPercent(60);
+
+        if (!WriteInstaller(package)) {
+            AddErrorFormat("Can't write Install Runtime to \"%s\".", s.packagePath);
+            AddMessageLogLine("Temporary Drive may be Full. Please check and try again.");
+            m_job->result = kCompileInstallerFailed;
+            return;
+        }
+        SetPercent(70);
+        if (Stopped()) return;
+
+        // The block without its magic: its length, the unpacked size and the stream.
+        std::vector<uint8_t> length;
+        orv::AppendLe32(length, static_cast<uint32_t>(block->size() - 4));
+        if (block->size() - 4 > UINT32_MAX || !package.Write(length.data(), length.size()) ||
+            !package.Write(block->data() + 4, block->size() - 4) || ::fsync(package.Fd()) != 0 || !package.Commit())
+            return CannotCreatePackage();
+        Progress(3, 90);
+
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Progress(4, 100);
+    }
+
+private:
+    void Progress(int stage, int percent) {
+        if (m_job->stage) m_job->stage->store(stage);
+        SetPercent(percent);
+    }
+    void SetPercent(int percent) {
+        if (m_job->percent) m_job->percent->store(percent);
+    }
+    bool Stopped() {
+        if (m_job->stopRequest && m_job->stopRequest->load() != 0) {
+            m_job->result = kCompileStopped;
+            return true;
+        }
+        return false;
+    }
+    void Fail(const char* line) {
+        AddMessageLogLine(line);
+        m_job->result = kCompileFailed;
+    }
+    void CannotCreatePackage() {
+        AddErrorFormat("Can't create Install file \"%s\".", g_packageSettings.packagePath);
+        AddMessageLogLine("Program is running? Disk full?. Please check and try again.");
+        m_job->result = kCompileFailed;
+    }
+    // The installer as the program carries it; it must be exactly the stub the package data is
+    // read behind.
+    static bool WriteInstaller(orv::AtomicSaveFile& package) {
+        std::optional<std::vector<uint8_t>> carried = LoadResourceBytes(ResId("VTZB"), ResId("CULINSTALL"));
+        if (!carried) return false;
+        std::optional<std::vector<uint8_t>> installer = UncompressVtzb(carried->data(), carried->size());
+        return installer && installer->size() == kStowlineStubSize && package.Write(installer->data(), installer->size());
+    }
+
+    CompileJob* m_job;
+};
+
+}  // namespace
+
+std::string MakePackagePath(const std::string& location, const std::string& fileName) {
+    std::string path = location;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += GetPathWithoutExtension(fileName);
+    path += ".exe";
+    return path;
+}
+
+void CompileWorkerThread(CompileJob* job) {
+    // Idle priority: the compilation only takes what the rest of the system leaves.
+    sched_param param{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &param);
+    Worker(job).Run();
+    job->done = 1;
+}

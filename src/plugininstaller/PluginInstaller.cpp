@@ -1,0 +1,241 @@
+#include "plugininstaller/PluginInstaller.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "util/Vtzb.h"
+
+namespace {
+
+// A payload larger than this is not one of ours (the plug-ins are well below a megabyte).
+constexpr off_t kMaxPayloadBytes = 128 * 1024 * 1024;
+
+constexpr std::array<std::string_view, 2> kPluginNames = {"ExportToOrvanet.aip", "ExportToOrvanet.8be"};
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { Reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return m_fd; }
+    bool Valid() const { return m_fd >= 0; }
+    void Reset(int fd = -1) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
+    int Release() {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+bool ReadAllFd(int fd, uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAllFd(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool IsOwnedPrivately(const struct stat& st, uid_t owner) {
+    return (st.st_uid == owner || st.st_uid == 0) && (st.st_mode & 077) == 0;
+}
+
+// Writes the plug-in beside its final name and renames it into place, all through the folder's
+// descriptor, so a failed write leaves an older plug-in as it was.
+bool WritePluginFile(int folderFd, const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::random_device rd;
+    std::string temp;
+    Fd fd;
+    for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
+        temp = "." + name + suffix;
+        fd.Reset(::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (!fd.Valid() && errno != EEXIST) return false;
+    }
+    if (!fd.Valid()) return false;
+    bool ok = ::fchmod(fd.Get(), 0644) == 0 && WriteAllFd(fd.Get(), bytes.data(), bytes.size()) &&
+              ::fsync(fd.Get()) == 0;
+    ok = ::close(fd.Release()) == 0 && ok;
+    if (ok && ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0) return true;
+    ::unlinkat(folderFd, temp.c_str(), 0);
+    return false;
+}
+
+}  // namespace
+
+std::string_view GetHostwireMessage(int id) {
+    switch (id) {
+    case kMsgCannotCreateFolder:
+        return "Unable to create destination folder. Aborting plugin installation.";
+    case kMsgCannotLoadData:
+        return "Unable to load data. Aborting plugin installation.";
+    case kMsgCannotCopy:
+        return "Unable to copy the plugin file. Aborting plugin installation.";
+    case kMsgPluginInUse:
+        return "Unable to copy the plugin file to the destination folder. Be sure that the application "
+               "using the plugin is not running in background and try again.";
+    case kMsgInstalled:
+        return "Congratulations! The plug-in has been sucessfully installed. You must restart the host "
+               "application (if started) in order to activate the plug-in. See help for more info on how to "
+               "use the plug-in filter.";
+    default:
+        return {};
+    }
+}
+
+bool IsAcceptedPluginDestination(std::string_view destination) {
+    if (destination.size() < 2 || destination.front() != '/') return false;
+    for (unsigned char c : destination)
+        if (c < 0x20 || c == 0x7F) return false;
+    const size_t slash = destination.rfind('/');
+    if (slash == 0) return false;  // a plug-in folder, not the root itself
+    size_t start = 1;
+    while (start <= slash) {
+        const size_t end = destination.find('/', start);
+        const std::string_view part = destination.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    const std::string_view name = destination.substr(slash + 1);
+    for (std::string_view allowed : kPluginNames)
+        if (name == allowed) return true;
+    return false;
+}
+
+bool IsPrivateFolder(const std::string& folder, uid_t owner) {
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    return fd.Valid() && ::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode) && IsOwnedPrivately(st, owner);
+}
+
+std::optional<std::vector<uint8_t>> LoadPluginPayload(const std::string& folder, uid_t owner) {
+    Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!folderFd.Valid() || ::fstat(folderFd.Get(), &st) != 0 || !IsOwnedPrivately(st, owner)) return std::nullopt;
+    // Non-blocking so that a planted pipe cannot stall the open.
+    Fd fd(::openat(folderFd.Get(), kPluginPayloadName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) return std::nullopt;
+    std::vector<uint8_t> packed;
+    bool ok = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == owner || st.st_uid == 0) &&
+              st.st_size <= kMaxPayloadBytes;
+    if (ok) {
+        packed.resize(static_cast<size_t>(st.st_size));
+        ok = ReadAllFd(fd.Get(), packed.data(), packed.size());
+    }
+    fd.Reset();
+    ::unlinkat(folderFd.Get(), kPluginPayloadName, 0);
+    if (!ok) return std::nullopt;
+    return UncompressVtzb(packed.data(), packed.size());
+}
+
+bool CreateFolderLevels(const std::string& path) {
+    if (path.size() <= 2) return false;
+    std::string folder = path;
+    if (folder.back() == '/') folder.pop_back();
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i < folder.size() && folder[i] != '/') continue;
+        const std::string prefix = folder.substr(0, i);
+        struct stat st {};
+        if (::stat(prefix.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return false;
+            continue;
+        }
+        if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+int InstallPlugin(const std::string& ownFolder, const std::string& destination, uid_t owner,
+                  CHostwireReporter& reporter) {
+    std::optional<std::vector<uint8_t>> plugin = LoadPluginPayload(ownFolder, owner);
+    if (!plugin) {
+        reporter.ShowMessage(kMsgCannotLoadData);
+        return kMsgCannotLoadData;
+    }
+    if (!IsAcceptedPluginDestination(destination)) {
+        reporter.ShowMessage(kMsgCannotCopy);
+        return kMsgCannotCopy;
+    }
+    const size_t slash = destination.rfind('/');
+    const std::string folder = destination.substr(0, slash);
+    const std::string name = destination.substr(slash + 1);
+
+    struct stat st {};
+    if (!(::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) && !CreateFolderLevels(folder)) {
+        reporter.ShowMessage(kMsgCannotCreateFolder);
+        return kMsgCannotCreateFolder;
+    }
+    Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.Valid()) {
+        reporter.ShowMessage(kMsgCannotCreateFolder);
+        return kMsgCannotCreateFolder;
+    }
+
+    // The old plug-in may be held by a running host: wait while it cannot be opened for writing.
+    while (::fstatat(folderFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            reporter.ShowMessage(kMsgCannotCopy);
+            return kMsgCannotCopy;
+        }
+        Fd probe(::openat(folderFd.Get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (probe.Valid()) break;
+        if (!reporter.AskRetry()) return 0;
+    }
+
+    if (!WritePluginFile(folderFd.Get(), name, *plugin)) {
+        reporter.ShowMessage(kMsgCannotCopy);
+        return kMsgCannotCopy;
+    }
+    reporter.ShowMessage(kMsgInstalled);
+    return kMsgInstalled;
+}
+
+uid_t GetInvokingUser() {
+    if (::geteuid() == 0) {
+        // pkexec clears the environment and sets this itself.
+        if (const char* value = std::getenv("PKEXEC_UID"); value != nullptr && *value != '\0') {
+            char* end = nullptr;
+            const unsigned long uid = std::strtoul(value, &end, 10);
+            if (end != nullptr && *end == '\0') return static_cast<uid_t>(uid);
+        }
+    }
+    return ::getuid();
+}
+
+std::string GetOwnFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !self.has_parent_path()) return {};
+    std::string folder = self.parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}

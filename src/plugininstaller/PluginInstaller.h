@@ -1,0 +1,68 @@
+#pragma once
+// Hostwire's work: unpack "plugin.vtzb" from the program's own folder, delete it, and write the
+// plug-in to the destination the main program asked for. Hostwire runs with administrator rights,
+// so it trusts neither the folder it reads from nor the destination text:
+// - the payload folder must be private (a folder of the invoking user or of root, no access for
+//   group and others); the payload is opened through that folder's descriptor without following
+//   links, must be a regular file of the same owner, and is deleted the same way;
+// - the destination must be an absolute path without "." or ".." parts whose file name is one
+//   of the plug-in names the program installs (ExportToOrvanet.aip / ExportToOrvanet.8be); the
+//   file itself is never reached through a link.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr const char* kHostwireCaption = "Vantrel Plugin Installer";
+inline constexpr const char* kPluginPayloadName = "plugin.vtzb";
+
+// Ids of Hostwire's own messages.
+enum HostwireMessage : int {
+    kMsgCannotCreateFolder = 1,
+    kMsgCannotLoadData = 2,
+    kMsgCannotCopy = 3,
+    kMsgPluginInUse = 4,  // Retry / Cancel
+    kMsgInstalled = 5,
+};
+
+// The text of message 1 to 5; empty for any other id.
+std::string_view GetHostwireMessage(int id);
+
+// Where the messages go. AskRetry shows message 4 and answers true for Retry.
+class CHostwireReporter {
+public:
+    virtual ~CHostwireReporter() = default;
+    virtual void ShowMessage(int id) = 0;
+    virtual bool AskRetry() = 0;
+};
+
+// The destination rules above (text only).
+bool IsAcceptedPluginDestination(std::string_view destination);
+
+// True when the folder may be trusted as the payload folder: a real folder (not a link) owned by
+// `owner` or by root, without any access for group or others.
+bool IsPrivateFolder(const std::string& folder, uid_t owner);
+
+// Reads and deletes <folder>/plugin.vtzb and unpacks it; nullopt when it is missing, not private,
+// not a VTZB block or does not unpack (a file that was opened is deleted all the same).
+std::optional<std::vector<uint8_t>> LoadPluginPayload(const std::string& folder, uid_t owner);
+
+// Creates every missing folder of the path, outermost first (mode 0755). False for a path of two
+// characters or fewer, when a part is an existing non-folder, or when a level cannot be made.
+bool CreateFolderLevels(const std::string& path);
+
+// The whole installation. Returns the id of the message that ended it (5 on success), or 0 when
+// the user cancelled the wait for a plug-in in use.
+int InstallPlugin(const std::string& ownFolder, const std::string& destination, uid_t owner,
+                  CHostwireReporter& reporter);
+
+// The user the payload folder must belong to: the one who asked for the elevated start when
+// Hostwire runs as root under pkexec, else the real user.
+uid_t GetInvokingUser();
+
+// The folder of the running program, with a final '/'; empty when it cannot be read.
+std::string GetOwnFolder();

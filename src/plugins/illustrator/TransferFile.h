@@ -1,0 +1,23 @@
+#pragma once
+// The transfer file that hands an image to the main program: "OVPS", width, height and bytes per
+// pixel (32-bit little-endian), then the rows from the top, each pixel R, G, B, A. It is written as
+// "ovps00001.ov" in the folder "ovpstmp" of the user's private temporary folder (mode 0700, created
+// exclusively, never through a link) and renamed to "ovps00001.ovp" once complete.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+inline constexpr const char* kTransferFolderName = "ovpstmp";
+inline constexpr const char* kTransferPartialName = "ovps00001.ov";
+inline constexpr const char* kTransferFileName = "ovps00001.ovp";
+
+// The private transfer folder (with a final '/'), created when missing; empty when it cannot be
+// made or is not a private folder of this user.
+std::string GetTransferFolder();
+
+// Writes `width` x `height` pixels given as A, R, G, B bytes (rows of width x 4 bytes), framed by
+// `padding` transparent pixels on every side. On success `path` is the complete file's path. On
+// failure `message` is the text to show and no partial file is left.
+bool WriteTransferFile(const uint8_t* argb, uint32_t width, uint32_t height, uint32_t padding, std::string& path,
+                       std::string& message);

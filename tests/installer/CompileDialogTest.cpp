@@ -1,0 +1,119 @@
+// The compilation dialog: stages and result, the Test button, a confirmed stop, a failure with the
+// message log offered.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "common/TestSupport.h"
+#include "cursor/IconGroup.h"
+#include "installer/CursorFixtures.h"
+#include "library/ui/PackageCompilerDialog.h"
+#include "platform/ResourceStoreQt.h"
+#include "ui/MessageBox.h"
+#include "ui/VtPicture.h"
+#include "ui/WinStyles.h"
+#include "util/TempFiles.h"
+
+using namespace installertest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CompileDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        orv::InstallProgramResources();
+        fs::create_directories(m_dir / "tmp");
+        orv::SetTempFolder((m_dir / "tmp").string());
+        orvtest::WriteAll(m_dir / "a.cur", MakeCurFile({SolidImage(32, 8)}));
+        m_group = std::make_unique<CIconGroup>();
+        ASSERT_TRUE(m_group->LoadFromFile(m_dir / "a.cur"));
+        m_group->m_strName = "Arrow";
+        m_cursors = {m_group.get()};
+        g_packageSettings = PackageSettings();
+        g_packageSettings.installLocation = m_dir.path().string();
+        g_packageSettings.installFileName = "Set";
+        g_packageSettings.title = "Set";
+        SetMessageBoxHook([this](const QString&, const QString& text, uint32_t) {
+            m_questions << text;
+            return m_answer;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHook({});
+        SetPackageRunner({});
+        orv::SetProgramResources({});
+        orv::SetTempFolder("");
+    }
+    QString ButtonText(CDialCompilation& d, int id) { return qobject_cast<QPushButton*>(d.GetDlgItem(id))->text(); }
+
+    orvtest::TempDir m_dir;
+    std::unique_ptr<CIconGroup> m_group;
+    std::vector<CIconGroup*> m_cursors;
+    QStringList m_questions;
+    int m_answer = IDNO;
+};
+
+}  // namespace
+
+TEST_F(CompileDialog, SuccessShowsTheTestButton) {
+    CDialCompilation dialog;
+    dialog.m_job.cursors = &m_cursors;
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    EXPECT_FALSE(dialog.GetDlgItem(5746)->isVisible());
+    EXPECT_EQ(ButtonText(dialog, IDCANCEL), "Stop");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, 20000));
+    EXPECT_EQ(dialog.GetDlgItemText(5429), "Compilation Successfully Completed.");
+    EXPECT_EQ(ButtonText(dialog, IDCANCEL), "Close");
+    EXPECT_TRUE(dialog.GetDlgItem(5746)->isVisible());
+    EXPECT_FALSE(dialog.GetDlgItem(5036)->isVisible());
+    for (CVtPicture* mark : dialog.m_pStageMarks) {
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->m_nFrame, 1);
+    }
+    EXPECT_TRUE(m_questions.isEmpty());
+    EXPECT_TRUE(fs::exists(m_dir / "Set.exe"));
+
+    QString ran;
+    SetPackageRunner([&ran](const QString& path) { ran = path; });
+    qobject_cast<QPushButton*>(dialog.GetDlgItem(5746))->click();
+    EXPECT_EQ(ran, QString::fromStdString((m_dir / "Set.exe").string()));
+    qobject_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL))->click();
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+}
+
+TEST_F(CompileDialog, ConfirmedStopClosesWithoutMessageOrPackage) {
+    m_answer = IDYES;
+    CDialCompilation dialog;
+    dialog.m_job.cursors = &m_cursors;
+    ASSERT_TRUE(dialog.Create());
+    // Stop pressed before the worker reached its first check point.
+    qobject_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL))->click();
+    EXPECT_EQ(m_questions, QStringList{"Do you really want to stop the compilation process?"});
+    EXPECT_FALSE(dialog.GetDlgItem(IDCANCEL)->isEnabled());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_job.done.load() == 1 && !dialog.isVisible(); }, 20000));
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+    EXPECT_EQ(m_questions.size(), 1);
+    EXPECT_FALSE(fs::exists(m_dir / "Set.exe"));
+    for (const auto& entry : fs::directory_iterator(m_dir / "tmp")) EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+}
+
+TEST_F(CompileDialog, FailureOffersTheMessageLog) {
+    orv::SetProgramResources([](const ResId&, const ResId&) { return std::optional<std::vector<uint8_t>>(); });
+    CDialCompilation dialog;
+    dialog.m_job.cursors = &m_cursors;
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, 20000));
+    EXPECT_EQ(dialog.GetDlgItemText(5429), "One or more Errors occur while Compiling.");
+    EXPECT_FALSE(dialog.GetDlgItem(5746)->isVisible());
+    EXPECT_EQ(m_questions, QStringList{"There was warnings/errors while compiling library.\nDo you want to see the messages?"});
+    EXPECT_FALSE(fs::exists(m_dir / "Set.exe"));
+}

@@ -1,0 +1,280 @@
+// Stowline's wizard: the step table, the pages in the user's language, the agreement, the list
+// drawing, the copy and the closing page.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include <filesystem>
+#include <set>
+
+#include "common/TestSupport.h"
+#include "installer/CursorFixtures.h"
+#include "installer/InstallerApp.h"
+#include "installer/StepDialogs.h"
+#include "installer/core/InstallerLanguage.h"
+
+using namespace installertest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Catches the addresses the wizard hands to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() {
+        for (const char* scheme : {"http", "https", "file", "ftp", "javascript"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~UrlCatcher() override {
+        for (const char* scheme : {"http", "https", "file", "ftp", "javascript"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// The installer state for one test, from package data built here.
+class Wizard : public ::testing::Test {
+protected:
+    void Load(int language, std::vector<std::string> texts, const std::vector<TestCursor>& cursors) {
+        CInstallerState& state = Installer();
+        state = CInstallerState();
+        state.language = language;
+        texts.resize(7);
+        const Bytes data = MakePackageData(texts, cursors);
+        auto package = ParsePackageData(data.data(), data.size(), language);
+        ASSERT_TRUE(package);
+        state.package = std::move(*package);
+        state.fonts = CreateInstallerFonts(96);
+        state.destination = QString::fromStdString((m_dir / "dest").string());
+    }
+    void TearDown() override {
+        SetDialogRunner({});
+        SetCopyPauses(true);
+        Installer() = CInstallerState();
+    }
+    static std::vector<TestCursor> Cursors(int n) {
+        std::vector<TestCursor> list;
+        for (int i = 0; i < n; ++i)
+            list.push_back({"C" + std::to_string(i), MakeCurFile({SolidImage(32, 8, static_cast<uint8_t>(i))})});
+        return list;
+    }
+    template <class T>
+    static T* Item(QWidget& dialog, int id) {
+        return qobject_cast<T*>(GetDlgItem(&dialog, id));
+    }
+    orvtest::TempDir m_dir;
+};
+
+}  // namespace
+
+TEST(WizardSteps, TheStepTable) {
+    const struct {
+        int command, result;
+        bool info, licence;
+        int next;
+    } cases[] = {
+        {ID_START, kResultNext, false, false, ID_CHOOSEFOLDER},
+        {ID_START, kResultNext, true, true, ID_INFORMATION},
+        {ID_START, kResultNext, false, true, ID_AGREEMENT},
+        {ID_START, kResultCancel, true, true, ID_EXIT},
+        {ID_INFORMATION, kResultNext, true, false, ID_CHOOSEFOLDER},
+        {ID_INFORMATION, kResultNext, true, true, ID_AGREEMENT},
+        {ID_INFORMATION, kResultBack, true, true, ID_START},
+        {ID_AGREEMENT, kResultNext, false, true, ID_CHOOSEFOLDER},
+        {ID_AGREEMENT, kResultBack, false, true, ID_START},
+        {ID_AGREEMENT, kResultBack, true, true, ID_INFORMATION},
+        {ID_CHOOSEFOLDER, kResultBack, false, false, ID_START},
+        {ID_CHOOSEFOLDER, kResultBack, true, false, ID_INFORMATION},
+        {ID_CHOOSEFOLDER, kResultBack, true, true, ID_AGREEMENT},
+        {ID_CHOOSEFOLDER, kResultNext, false, false, ID_COPYPROGRESS},
+        {ID_COPYPROGRESS, kResultNext, false, false, ID_INSTALLDONE},
+        {ID_COPYPROGRESS, kResultBack, false, false, ID_INSTALLERROR},
+        {ID_INSTALLERROR, kResultBack, false, false, ID_CHOOSEFOLDER},
+        {ID_INSTALLERROR, kResultCancel, false, false, ID_EXIT},
+        {ID_INSTALLDONE, kResultCancel, false, false, ID_EXIT},
+        {ID_INSTALLDONE, kResultNext, false, false, ID_EXIT},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextStep(c.command, c.result, c.info, c.licence), c.next) << c.command << " " << c.result;
+}
+
+TEST_F(Wizard, PagesSpeakTheUserLanguage) {
+    Load(kLangFrench, {"Neon"}, Cursors(3));
+    CMainDialog main;
+    EXPECT_EQ(main.DialogName(), "MAINDLG_FR");
+    EXPECT_EQ(main.windowTitle(), " Neon - Installation");
+    EXPECT_EQ(Item<QPushButton>(main, 1)->text(), "Installer >");
+    EXPECT_EQ(Item<QLabel>(main, 10004)->text(), "3");
+    EXPECT_EQ(Item<QListWidget>(main, 10002)->count(), 3);
+    // Only English has the kind line under the previews.
+    EXPECT_EQ(LoadLocalizedString(515), "");
+    EXPECT_EQ(LoadLocalizedString(507), "Mes Curseurs");
+
+    CChooseFolderDialog folder;
+    EXPECT_EQ(folder.windowTitle(), " Neon - Dossier de destination");
+    EXPECT_EQ(Item<QPushButton>(folder, 3)->text(), "< Pr\u00e9c\u00e9dent");
+
+    Load(kLangRussian, {"Neon"}, Cursors(1));
+    CInstallErrorDialog error;
+    EXPECT_EQ(error.windowTitle(), " Neon - \u041e\u0448\u0438\u0431\u043a\u0430 \u043f\u0440\u0438 \u0443\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0435!");
+    EXPECT_EQ(LoadLocalizedString(513), QString::fromUtf8("Невозможно инициализировать установку.\nОшибка чтения данных библиотеки значков. "));
+
+    // Every language has every text of every dialog.
+    for (int language : {kLangEnglish, kLangFrench, kLangDutch, kLangGerman, kLangChinese, kLangSerbian, kLangRussian}) {
+        for (const char* dialog : {"MAINDLG", "INFORMATION", "AGREEMENT", "CHOOSEFOLDER", "COPYPROGRESS", "INSTALLDONE",
+                                   "INSTALLERROR", "ABOUTBOX"}) {
+            const QString name = QString::fromStdString(GetLocalizedDialogName(dialog, language));
+            EXPECT_FALSE(GetDialogText(name, "caption").isEmpty()) << name.toStdString();
+            EXPECT_NE(GetDialogText(name, "2"), "") << name.toStdString();
+        }
+        for (int id : {501, 504, 506, 507, 508, 513})
+            EXPECT_FALSE(LoadInstallerString(GetLocalizedStringId(id, language)).isEmpty()) << language << " " << id;
+    }
+}
+
+TEST_F(Wizard, AgreementNeedsTheBoxAndKeepsIt) {
+    Load(kLangEnglish, {"Set", "", "", "", "", "", "Terms\r\nMore"}, Cursors(1));
+    {
+        CAgreementDialog agreement;
+        QPushButton* next = Item<QPushButton>(agreement, 1);
+        EXPECT_FALSE(next->isEnabled());
+        next->click();
+        EXPECT_EQ(agreement.result(), 0);
+        Item<QCheckBox>(agreement, 10012)->click();
+        EXPECT_TRUE(next->isEnabled());
+        EXPECT_TRUE(Installer().accepted);
+    }
+    CAgreementDialog again;
+    EXPECT_TRUE(Item<QCheckBox>(again, 10012)->isChecked());
+    EXPECT_TRUE(Item<QPushButton>(again, 1)->isEnabled());
+}
+
+TEST_F(Wizard, PreviewsAreScaledOrCentred) {
+    const Bytes big = MakeCurFile({{64, 64, 24, MakeDibImage(64, 64, 24, [](int, int) { return 0xFF0000u; })}});
+    const Bytes small = MakeCurFile({{32, 32, 24, MakeDibImage(32, 32, 24, [](int, int) { return 0x0000FFu; })}});
+    Load(kLangEnglish, {"Set"}, {{"Big", big}, {"Small", small}});
+    CCursorItemDelegate delegate;
+    QStyleOptionViewItem option;
+    QListWidget list;
+    for (int k = 0; k < 2; ++k) list.addItem(new QListWidgetItem);
+    list.item(0)->setData(Qt::UserRole, 0);
+    list.item(1)->setData(Qt::UserRole, 1);
+    EXPECT_EQ(delegate.sizeHint(option, list.model()->index(0, 0)), QSize(67, 88));
+    for (int k = 0; k < 2; ++k) {
+        QImage canvas(67, 88, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        option.rect = QRect(0, 0, 67, 88);
+        delegate.paint(&painter, option, list.model()->index(k, 0));
+        painter.end();
+        const QRect expected = k == 0 ? QRect(8, 6, 48, 48) : QRect(16, 14, 32, 32);
+        const QRgb colour = k == 0 ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
+        EXPECT_EQ(canvas.pixel(expected.topLeft()), colour) << k;
+        EXPECT_EQ(canvas.pixel(expected.bottomRight()), colour) << k;
+        EXPECT_NE(canvas.pixel(expected.topLeft() - QPoint(1, 1)), colour) << k;
+        EXPECT_NE(canvas.pixel(expected.bottomRight() + QPoint(1, 1)), colour) << k;
+    }
+}
+
+TEST_F(Wizard, CopyReportsProgressThen99) {
+    Load(kLangEnglish, {"Set"}, Cursors(4));
+    SetCopyPauses(false);
+    CCopyProgressDialog copy;
+    std::vector<int> values;
+    QObject::connect(Item<QProgressBar>(copy, 10016), &QProgressBar::valueChanged,
+                     [&values](int v) { values.push_back(v); });
+    EXPECT_EQ(copy.exec(), kResultNext);
+    EXPECT_EQ(values, (std::vector<int>{25, 50, 75, 100, 99}));
+    EXPECT_TRUE(fs::exists(m_dir / "dest/C3.cur"));
+
+    // A destination below a file fails: the error page follows.
+    orvtest::WriteText(m_dir / "file", "x");
+    Installer().destination = QString::fromStdString((m_dir / "file/sub").string());
+    CCopyProgressDialog failing;
+    EXPECT_EQ(failing.exec(), kResultBack);
+}
+
+TEST_F(Wizard, ClosingPageOpensOnlyWebAddresses) {
+    UrlCatcher catcher;
+    Load(kLangEnglish, {"Set", "", "", "", ""}, Cursors(1));
+    {
+        CInstallDoneDialog done;
+        EXPECT_TRUE(Item<QWidget>(done, 10026)->isHidden());
+        Item<QPushButton>(done, 2)->click();
+        EXPECT_EQ(done.result(), 0);
+    }
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(Installer().destination));
+
+    const struct {
+        const char* address;
+        bool opened;
+    } cases[] = {
+        {"http://example.com/cursors", true},   {"HTTPS://example.com/", true},   {"ftp://example.com/", false},
+        {"file:///etc/passwd", false},          {"javascript:alert(1)", false},   {"example.com", false},
+        {"http:///nohost", false},
+    };
+    for (const auto& c : cases) {
+        catcher.urls.clear();
+        Installer().package.webAddress = c.address;
+        CInstallDoneDialog done;
+        EXPECT_FALSE(Item<QWidget>(done, 10026)->isHidden());
+        Item<QPushButton>(done, 10020)->click();
+        EXPECT_EQ(catcher.urls.size(), c.opened ? 1 : 0) << c.address;
+    }
+}
+
+// The whole wizard through its step machine, the user answering each page.
+TEST_F(Wizard, WholeRunInstallsIntoTheChosenFolder) {
+    UrlCatcher catcher;
+    Load(kLangGerman, {"Neon", "", "", "", "", "Info", "#ifgerman\nLizenz\n#endif\n"}, Cursors(2));
+    SetCopyPauses(false);
+    const fs::path chosen = m_dir / "Gew\u00e4hlt";
+    std::vector<QString> pages;
+    bool backedOnce = false;
+    SetDialogRunner([&](CWizardDialog& dialog) -> int {
+        pages.push_back(dialog.DialogName());
+        const QString name = dialog.DialogName();
+        if (name == "MAINDLG_GE") return kResultNext;
+        if (name == "INFORMATION_GE") return kResultNext;
+        if (name == "AGREEMENT_GE") {
+            if (!Installer().accepted) Item<QCheckBox>(dialog, 10012)->click();
+            return kResultNext;
+        }
+        if (name == "CHOOSEFOLDER_GE") {
+            if (!backedOnce) {
+                backedOnce = true;
+                return kResultBack;
+            }
+            Item<QLineEdit>(dialog, 10014)->setText(QString::fromStdString(chosen.string()));
+            Item<QPushButton>(dialog, 1)->click();
+            return dialog.result();
+        }
+        if (name == "COPYPROGRESS_GE") return dialog.exec();
+        return kResultCancel;  // INSTALLDONE: Finish
+    });
+    CMainWindowSteps steps;
+    bool finished = false;
+    QObject::connect(&steps, &CMainWindowSteps::finished, [&finished] { finished = true; });
+    steps.PostCommand(ID_START);
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 10000));
+    EXPECT_EQ(pages, (std::vector<QString>{"MAINDLG_GE", "INFORMATION_GE", "AGREEMENT_GE", "CHOOSEFOLDER_GE",
+                                           "AGREEMENT_GE", "CHOOSEFOLDER_GE", "COPYPROGRESS_GE", "INSTALLDONE_GE"}));
+    EXPECT_TRUE(fs::exists(chosen / "C0.cur"));
+    EXPECT_TRUE(fs::exists(chosen / "C1.cur"));
+}
+
+#include "WizardTest.moc"

@@ -1,0 +1,204 @@
+// Hostwire as the main program starts it: a copy of the program in a private folder beside
+// "plugin.vtzb", the destination as its command line.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/TestSupport.h"
+#include "plugininstaller/PluginInstaller.h"
+#include "util/Vtzb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> PluginBytes() {
+    std::vector<uint8_t> bytes(70000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>((i * 7 + i / 300) & 0xFF);
+    return bytes;
+}
+
+std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+class HostwireRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        work = dir / "work";
+        fs::create_directory(work);
+        fs::permissions(work, fs::perms::owner_all, fs::perm_options::replace);
+        fs::copy_file(ORV_HOSTWIRE_PATH, work / "Hostwire");
+        payload = work / "plugin.vtzb";
+    }
+    void WritePayload(const std::vector<uint8_t>& plugin) {
+        auto block = CompressToVtzb(plugin.data(), plugin.size());
+        ASSERT_TRUE(block);
+        orvtest::WriteAll(payload, *block);
+    }
+    // Runs Hostwire with `args` (already quoted) and `input` on standard input; `output` gets
+    // what it wrote on standard error.
+    int Run(const std::string& args, std::string* output, const std::string& input = "") {
+        return orvtest::RunCommand("printf '" + input + "' | " + Quote(work / "Hostwire") + " " + args + " 2>&1",
+                                   output);
+    }
+
+    orvtest::TempDir dir;
+    fs::path work;
+    fs::path payload;
+};
+
+// Shell text that waits until the program started as $pid runs from `exe`.
+std::string WaitForStart(const fs::path& exe) {
+    return "while [ \"$(readlink /proc/$pid/exe)\" != " + Quote(exe) + " ]; do sleep 0.02; done; ";
+}
+
+std::string Message(int id) { return std::string(GetHostwireMessage(id)); }
+
+}  // namespace
+
+TEST(HostwireDestination, OnlyThePluginNamesInAbsoluteFolders) {
+    const struct {
+        const char* path;
+        bool accepted;
+    } cases[] = {
+        {"/opt/host/Plug-ins/Vantrel/ExportToOrvanet.aip", true},
+        {"/opt/host/Plug-ins/ExportToOrvanet.8be", true},
+        {"/opt/host with blanks/ExportToOrvanet.aip", true},
+        {"/opt/host/Plug-ins/ExportToOrvanet.so", false},
+        {"/opt/host/Plug-ins/exporttoorvanet.aip", false},
+        {"/etc/passwd", false},
+        {"/opt/host/../../etc/ExportToOrvanet.aip", false},
+        {"/opt/./host/ExportToOrvanet.aip", false},
+        {"/opt//host/ExportToOrvanet.aip", false},
+        {"opt/host/ExportToOrvanet.aip", false},
+        {"/ExportToOrvanet.aip", false},
+        {"/opt/host/ExportToOrvanet.aip/", false},
+        {"/opt/ho\nst/ExportToOrvanet.aip", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsAcceptedPluginDestination(c.path), c.accepted) << c.path;
+}
+
+TEST(HostwireFolders, MissingLevelsAreCreatedAndFilesRefused) {
+    orvtest::TempDir dir;
+    EXPECT_TRUE(CreateFolderLevels((dir / "a/b/c/").string()));
+    EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
+    orvtest::WriteText(dir / "file", "x");
+    EXPECT_FALSE(CreateFolderLevels((dir / "file/sub").string()));
+    EXPECT_FALSE(CreateFolderLevels("/a"));
+}
+
+TEST_F(HostwireRun, NoCommandLineEndsAtOnceAndKeepsThePayload) {
+    WritePayload(PluginBytes());
+    std::string output;
+    EXPECT_EQ(Run("", &output), 0);
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(fs::exists(payload));
+}
+
+TEST_F(HostwireRun, InstallsIntoMissingFoldersAndDeletesThePayload) {
+    WritePayload(PluginBytes());
+    const fs::path dest = dir / "host/Plug-ins/Vantrel/ExportToOrvanet.aip";
+    std::string output;
+    EXPECT_EQ(Run(Quote(dest), &output), 0);
+    EXPECT_NE(output.find(Message(kMsgInstalled)), std::string::npos) << output;
+    EXPECT_EQ(orvtest::ReadAll(dest), PluginBytes());
+    EXPECT_FALSE(fs::exists(payload));
+    // Nothing else is left in the plug-in folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dest.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(HostwireRun, ForeignOrDamagedPayloadIsRefusedAndRemoved) {
+    for (const std::string kind : {"magic", "stream"}) {
+        auto block = *CompressToVtzb(PluginBytes().data(), PluginBytes().size());
+        if (kind == "magic") block[0] = 'X';
+        else block.resize(block.size() / 2);
+        orvtest::WriteAll(payload, block);
+        const fs::path dest = dir / "host/ExportToOrvanet.aip";
+        std::string output;
+        EXPECT_EQ(Run(Quote(dest), &output), kMsgCannotLoadData) << kind;
+        EXPECT_NE(output.find(Message(kMsgCannotLoadData)), std::string::npos) << output;
+        EXPECT_FALSE(fs::exists(payload)) << kind;
+        EXPECT_FALSE(fs::exists(dest)) << kind;
+    }
+}
+
+TEST_F(HostwireRun, PayloadFolderMustBePrivateAndPayloadNoLink) {
+    WritePayload(PluginBytes());
+    const fs::path dest = dir / "host/ExportToOrvanet.aip";
+    fs::permissions(work, fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec, fs::perm_options::add);
+    std::string output;
+    EXPECT_EQ(Run(Quote(dest), &output), kMsgCannotLoadData);
+    EXPECT_TRUE(fs::exists(payload));  // not our folder: nothing is deleted there
+    EXPECT_FALSE(fs::exists(dest));
+
+    fs::permissions(work, fs::perms::owner_all, fs::perm_options::replace);
+    fs::rename(payload, dir / "elsewhere.vtzb");
+    fs::create_symlink(dir / "elsewhere.vtzb", payload);
+    EXPECT_EQ(Run(Quote(dest), &output), kMsgCannotLoadData);
+    EXPECT_FALSE(fs::exists(dest));
+    EXPECT_TRUE(fs::exists(dir / "elsewhere.vtzb"));
+}
+
+TEST_F(HostwireRun, RefusedDestinationsWriteNothing) {
+    const fs::path victim = dir / "victim";
+    orvtest::WriteText(victim, "keep");
+    fs::create_directories(dir / "host");
+    fs::create_symlink(victim, dir / "host/ExportToOrvanet.aip");
+    for (const fs::path& dest : {dir / "host/ExportToOrvanet.aip", dir / "host/../victim",
+                                 dir / "host/ExportToOrvanet.sh"}) {
+        WritePayload(PluginBytes());
+        std::string output;
+        EXPECT_EQ(Run(Quote(dest), &output), kMsgCannotCopy) << dest;
+        EXPECT_NE(output.find(Message(kMsgCannotCopy)), std::string::npos) << output;
+        EXPECT_EQ(orvtest::ReadAll(victim), std::vector<uint8_t>({'k', 'e', 'e', 'p'}));
+    }
+    EXPECT_FALSE(fs::exists(dir / "host/ExportToOrvanet.sh"));
+}
+
+TEST_F(HostwireRun, FolderThatIsAFileFailsWithTheFolderMessage) {
+    WritePayload(PluginBytes());
+    orvtest::WriteText(dir / "host", "a file");
+    std::string output;
+    EXPECT_EQ(Run(Quote(dir / "host/Vantrel/ExportToOrvanet.aip"), &output), kMsgCannotCreateFolder);
+    EXPECT_NE(output.find(Message(kMsgCannotCreateFolder)), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(payload));
+}
+
+// A plug-in in use is a running program's file here: it cannot be opened for writing until the
+// program has ended.
+TEST_F(HostwireRun, PluginInUseWaitsForRetryOrCancel) {
+    const fs::path dest = dir / "host/ExportToOrvanet.aip";
+    fs::create_directories(dest.parent_path());
+    fs::copy_file("/bin/sleep", dest);
+    const std::vector<uint8_t> old = orvtest::ReadAll(dest);
+
+    WritePayload(PluginBytes());
+    std::string output;
+    int status = orvtest::RunCommand(Quote(dest) + " 30 & pid=$!; " + WaitForStart(dest) + "printf 'c\\n' | " +
+                                         Quote(work / "Hostwire") + " " + Quote(dest) + " 2>&1; kill $pid",
+                                     &output);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(output.find(Message(kMsgPluginInUse)), std::string::npos) << output;
+    EXPECT_EQ(output.find(Message(kMsgInstalled)), std::string::npos) << output;
+    EXPECT_EQ(orvtest::ReadAll(dest), old);
+
+    WritePayload(PluginBytes());
+    // The host ends only once Hostwire has asked.
+    const std::string log = Quote(dir / "log");
+    status = orvtest::RunCommand(
+        Quote(dest) + " 30 & pid=$!; " + WaitForStart(dest) + "{ until grep -q Retry " + log +
+            " 2>/dev/null; do sleep 0.02; done; kill $pid; "
+            "while readlink /proc/$pid/exe >/dev/null 2>&1; do sleep 0.02; done; echo r; } | " +
+            Quote(work / "Hostwire") + " " + Quote(dest) + " 2>" + log + "; cat " + log,
+        &output);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(output.find(Message(kMsgPluginInUse)), std::string::npos) << output;
+    EXPECT_NE(output.find(Message(kMsgInstalled)), std::string::npos) << output;
+    EXPECT_EQ(orvtest::ReadAll(dest), PluginBytes());
+}
