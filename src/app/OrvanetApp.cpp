@@ -1,8 +1,6 @@
 #include "app/OrvanetApp.h"
 
 #include <QApplication>
-
-#include <algorithm>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +9,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 #include "app/AppGlobals.h"
 #include "app/AppPrompts.h"
