@@ -152,8 +152,8 @@ void CStatusBarEx::SetPanes(const std::vector<StatusPaneSpec>& panes) {
         delete pane;
     }
     m_panes.clear();
-    for (const StatusPaneSpec& spec : panes) {
-        auto* pane = new CStatusPane(spec.width, spec.ownerDraw, this);
+    for (const StatusPaneSpec& paneDef : panes) {
+        auto* pane = new CStatusPane(paneDef.width, paneDef.ownerDraw, this);
         addPermanentWidget(pane);
         pane->show();
         m_panes.push_back(pane);

@@ -133,7 +133,7 @@ TEST(Psd, RefusedFiles) {
     ASSERT_TRUE(ReadBytes(dir, MakePsd({})));
     struct Case {
         const char* what;
-        PsdSpec spec;
+        PsdSpec recipe;
     };
     const Case cases[] = {
         {"version 2", {.version = 2}},
@@ -147,7 +147,7 @@ TEST(Psd, RefusedFiles) {
         {"composite cut short", {.composite = {1, 2, 3}}},
         {"run-length composite far too short", {.height = 20000, .width = 20000, .compression = 1, .composite = std::vector<uint8_t>(130000, 0)}},
     };
-    for (const Case& c : cases) EXPECT_FALSE(ReadBytes(dir, MakePsd(c.spec))) << c.what;
+    for (const Case& c : cases) EXPECT_FALSE(ReadBytes(dir, MakePsd(c.recipe))) << c.what;
     std::vector<uint8_t> wrongSignature = MakePsd({});
     wrongSignature[0] = 'X';
     EXPECT_FALSE(ReadBytes(dir, wrongSignature));
@@ -183,19 +183,19 @@ TEST(Psd, CompositeChannels) {
 
 TEST(Psd, LayersOfTheirKinds) {
     orvtest::TempDir dir;
-    PsdSpec spec{.height = 4, .width = 4};
+    PsdSpec recipe{.height = 4, .width = 4};
     // A background layer of red, green and blue only, at (1, 1) to (3, 3).
-    spec.layers.push_back({.top = 1, .left = 1, .bottom = 3, .right = 3,
+    recipe.layers.push_back({.top = 1, .left = 1, .bottom = 3, .right = 3,
                            .channels = {{0, Raw({1, 2, 3, 4})}, {1, Raw({5, 6, 7, 8})}, {2, Raw({9, 9, 9, 9})}},
                            .opacity = 128, .extra = Extra("Back")});
     // A layer with transparency and a mask; the mask covers the layer's left column only and its
     // data is 36 bytes long (a second mask follows), which must not hide the name.
-    spec.layers.push_back({.top = 0, .left = 0, .bottom = 2, .right = 2,
+    recipe.layers.push_back({.top = 0, .left = 0, .bottom = 2, .right = 2,
                            .channels = {{-1, Raw({255, 255, 255, 128})}, {0, Raw({50, 50, 50, 50})},
                                         {1, Raw({60, 60, 60, 60})}, {2, Raw({70, 70, 70, 70})}, {-2, Raw({255, 255})}},
                            .extra = Extra("Top \xE9", 36, 0, 0, 2, 1, 0x05)});
     CPsdLayers layers;
-    ASSERT_TRUE(ReadBytes(dir, MakePsd(spec), &layers));
+    ASSERT_TRUE(ReadBytes(dir, MakePsd(recipe), &layers));
     ASSERT_EQ(layers.GetSize(), 2);
 
     const CPsdLayer& back = *layers.GetAt(0);
@@ -227,7 +227,7 @@ TEST(Psd, LayersOfTheirKinds) {
 
     // Without masks applied the alpha stays.
     CPsdLayers unmasked;
-    ReadBytes(dir, MakePsd(spec), &unmasked, false);
+    ReadBytes(dir, MakePsd(recipe), &unmasked, false);
     ASSERT_EQ(unmasked.GetSize(), 2);
     EXPECT_EQ(DibPixels(unmasked.GetAt(1)->m_dibImage.m_hDIB).at(1, 1).a, 128);
 }
@@ -265,9 +265,9 @@ TEST(Psd, LayerProblemsLeaveTheComposite) {
     };
     for (const Case& c : cases) {
         CPsdLayers layers;
-        PsdSpec spec{.channels = 4};
-        spec.layers = c.layers;
-        PackedDib composite = ReadBytes(dir, MakePsd(spec), &layers);
+        PsdSpec recipe{.channels = 4};
+        recipe.layers = c.layers;
+        PackedDib composite = ReadBytes(dir, MakePsd(recipe), &layers);
         ASSERT_TRUE(composite) << c.what;
         EXPECT_EQ(DibPixels(composite).at(0, 0), (Rgba{10, 20, 30, 40})) << c.what;
         ASSERT_EQ(layers.GetSize(), c.expectLayers) << c.what;
@@ -275,9 +275,9 @@ TEST(Psd, LayerProblemsLeaveTheComposite) {
     }
 
     CPsdLayers zipLayers;
-    PsdSpec spec{.channels = 4};
-    spec.layers = {zip};
-    ReadBytes(dir, MakePsd(spec), &zipLayers);
+    PsdSpec recipe{.channels = 4};
+    recipe.layers = {zip};
+    ReadBytes(dir, MakePsd(recipe), &zipLayers);
     ASSERT_EQ(zipLayers.GetSize(), 1);
     EXPECT_EQ(DibPixels(zipLayers.GetAt(0)->m_dibImage.m_hDIB).at(0, 0), (Rgba{1, 0, 0, 255}));
 

@@ -51,7 +51,7 @@ std::function<std::vector<uint8_t>(int, uint32_t)> Rows(std::vector<uint8_t> byt
 
 struct TiffCase {
     const char* name;
-    TiffSpec spec;
+    TiffSpec recipe;
     int expectBpp;
     std::vector<Rgba> expectRow;  // every row holds these pixels
 };
@@ -101,13 +101,13 @@ TEST(TiffRead, ScanlineLayoutsGiveTheDocumentedBitmaps) {
     for (const TiffCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = dir / "t.tif";
-        WriteTiff(file, c.spec);
+        WriteTiff(file, c.recipe);
         PackedDib dib = ReadTiffFile(file.string());
         ASSERT_TRUE(dib);
         EXPECT_EQ(GetDibBitCount(dib.Data()), c.expectBpp);
         const Pixels p = DibPixels(dib);
-        ASSERT_EQ(p.width, static_cast<int>(c.spec.width));
-        ASSERT_EQ(p.height, static_cast<int>(c.spec.height));
+        ASSERT_EQ(p.width, static_cast<int>(c.recipe.width));
+        ASSERT_EQ(p.height, static_cast<int>(c.recipe.height));
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
                 const Rgba got = p.at(x, y), want = c.expectRow[static_cast<size_t>(x)];
