@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include "cursor/ui/CursorDocHooks.h"
 #include "platform/QtConvert.h"
 #include "app/AppTexts.h"
 #include "ui/MessageBox.h"
@@ -60,6 +61,14 @@ int CAppPrompts::SaveChanges(const QString& path) {
                                          AppFormat(62006, {path}),
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     return r == QMessageBox::Yes ? kIdYes : r == QMessageBox::No ? kIdNo : kIdCancel;
+}
+
+bool CAppPrompts::SaveCursorAs(QString& path, uint32_t captionId, uint32_t filterId, const QString& defaultExt) {
+    return DefaultCursorSaveAsDialog(path, captionId, filterId, defaultExt);
+}
+
+int CAppPrompts::OverwriteCursor(const QString& path, const QString& sizeLine, const QString& dateLine) {
+    return DefaultOverwriteCursor(path, sizeLine, dateLine);
 }
 
 int CAppPrompts::FileNotFound(const QString& path, bool) {

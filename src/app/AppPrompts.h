@@ -21,6 +21,11 @@ public:
     virtual int Message(const QString& text, uint32_t flags);
     // "Save changes to <path>?": Yes, No or Cancel.
     virtual int SaveChanges(const QString& path);
+    // The file name a cursor is saved under (in/out path; caption and filter string ids; default
+    // extension "cur" or "ani"); false when cancelled.
+    virtual bool SaveCursorAs(QString& path, uint32_t captionId, uint32_t filterId, const QString& defaultExt);
+    // "Overwrite this Cursor file?" with the file's size and date lines: Yes, No or Cancel.
+    virtual int OverwriteCursor(const QString& path, const QString& sizeLine, const QString& dateLine);
     // A cursor or library that is missing: IDOK creates a new one under that path.
     virtual int FileNotFound(const QString& path, bool library);
     // The project type question (0 static, 1 animated); false when cancelled.

@@ -46,6 +46,12 @@ void RegisterDocumentKind(int position, DocumentKindFactories factories) {
     if (position >= 0 && position < kTemplateCount) Registered()[static_cast<size_t>(position)] = std::move(factories);
 }
 
+bool IsDocumentKindRegistered(int position) {
+    if (position < 0 || position >= kTemplateCount) return false;
+    const DocumentKindFactories& f = Registered()[static_cast<size_t>(position)];
+    return f.makeDocument && f.makeView;
+}
+
 CDocument* COrvanetDocTemplate::OpenDocumentFile(const QString& path, bool makeVisible) {
     CDocument* doc = CreateNewDocument();
     if (!doc) return nullptr;

@@ -40,6 +40,8 @@ struct DocumentKindFactories {
 // Replaces the placeholder of a position (before COrvanetApp::InitInstance registers the
 // templates). Empty factories go back to the placeholder.
 void RegisterDocumentKind(int position, DocumentKindFactories factories);
+// True when a position has a document kind of its own (not the placeholder).
+bool IsDocumentKindRegistered(int position);
 
 // The template of the program: shows new frames through CVantrelMDI::ActivateFrame (maximised on
 // request, hidden while printing only) and puts the frame's toolbar above the view.

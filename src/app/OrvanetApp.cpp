@@ -17,6 +17,7 @@
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
 #include "app/CommandLine.h"
+#include "app/CursorPreviewView.h"
 #include "app/DelPatch.h"
 #include "app/DibImage.h"
 #include "app/DocTemplates.h"
@@ -166,6 +167,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pMdiArea = new QMdiArea;
     m_pDocManager = std::make_unique<CDocManager>(m_pMdiArea);
     SetHelpTopicHandler(OpenHelpTopicPage);  // "HELP|" links of the dialogs
+    RegisterCursorDocumentKinds();
     RegisterDocumentTemplates(*m_pDocManager);
     CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });
 

@@ -101,6 +101,7 @@ public:
 #include "app/VantrelMDI.h"
 #include "platform/DocManager.h"
 #include "platform/Document.h"
+#include "ui/MessageBox.h"
 #include "util/TempFiles.h"
 
 namespace apptest {
@@ -119,6 +120,18 @@ public:
     std::function<bool(const QString& url, const QString& file)> download;
     QStringList downloads;
     QStringList external;
+    QString saveAsAnswer;  // empty: Save As is cancelled
+    int overwriteAnswer = kIdCancel;  // No would ask for another name again
+    bool SaveCursorAs(QString& path, uint32_t, uint32_t, const QString&) override {
+        asked << "saveas:" + path;
+        if (saveAsAnswer.isEmpty()) return false;
+        path = saveAsAnswer;
+        return true;
+    }
+    int OverwriteCursor(const QString& path, const QString&, const QString&) override {
+        asked << "overwrite:" + path;
+        return overwriteAnswer;
+    }
     int Message(const QString& text, uint32_t) override {
         messages << text;
         return kIdOk;
@@ -169,12 +182,18 @@ public:
         QFile::setPermissions(Q(dir / "tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         orv::SetTempFolder(orv::ToStdString(Q(dir / "tmp")));
         SetPrompts(&prompts);
+        // Message boxes of the documents are recorded like the shell's messages (Yes/No: No).
+        SetMessageBoxHook([this](const QString&, const QString& text, uint32_t style) {
+            prompts.messages << text;
+            return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
+        });
         ResetHeartbeatGlobals();
         CVantrelMDI::ResetCreationCounter();
     }
     ~AppSandbox() {
         Stop();
         SetPrompts(nullptr);
+        SetMessageBoxHook({});
         orv::SetTempFolder({});
     }
     COrvanetApp::Options Options() {
@@ -227,6 +246,9 @@ public:
         f.write(bytes);
         return path;
     }
+    // A valid cursor file: a static one with two formats, or an animated one with two frames.
+    QString CursorFile(const std::string& name) { return File(name, CursorBytes(name.ends_with(".ani"))); }
+    static QByteArray CursorBytes(bool animated);
 };
 
 }  // namespace apptest

@@ -56,8 +56,8 @@ TEST_F(OpenDocumentTest, DecisionTable) {
         {box.File("page.HTM"), kTplBrowser, {}},
         {box.File("objects.vio"), kTplImageProject, {}},
         {box.File("lib.cul"), kTplCursorLibrary, {}},
-        {box.File("arrow.cur"), kTplStaticCursor, {}},
-        {box.File("busy.ani"), kTplAnimatedCursor, {}},
+        {box.CursorFile("arrow.cur"), kTplStaticCursor, {}},
+        {box.CursorFile("busy.ani"), kTplAnimatedCursor, {}},
         {box.File("control.ocx"), -1, {}},  // opens nothing and says nothing
         {box.File("README"), -1, "The file \""},
         {apptest::Q(box.dir / "missing.png"), -1, "File Not Found!|The file \""},
@@ -183,7 +183,7 @@ TEST(DownloadNameTest, OneSafeNameInTheFolder) {
 // cursors and libraries then); all go to the Recently Used box.
 TEST_F(OpenDocumentTest, RecentLists) {
     const QString image = Png("img.png");
-    const QString cursor = box.File("c.cur");
+    const QString cursor = box.CursorFile("c.cur");
     g_bOpenFromLibrarian = true;
     ASSERT_NE(box.app->OpenDocumentFile(image), nullptr);
     g_bOpenFromLibrarian = true;

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "app/CursorPreviewView.h"
+#include "app/MruFileManager.h"
+#include "cursor/CurIcoFile.h"
+#include "cursor/ui/CursorDoc.h"
+#include "platform/ProfileStore.h"
+
+using apptest::AppSandbox;
+
+namespace {
+
+class CursorDocumentsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            CProfileStore store(box.AppIni());
+            store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
+        }
+        ASSERT_TRUE(box.Start());
+    }
+    int CursorFormats(const QString& path) {
+        IconImageList images;
+        return ReadCurIcoFile(orv::QStringToPath(path), images) ? static_cast<int>(images.size()) : -1;
+    }
+    AppSandbox box;
+};
+
+}  // namespace
+
+// Cursor files open in the cursor document with their formats, shown by the preview view; a
+// file that is no cursor says so and opens nothing.
+TEST_F(CursorDocumentsTest, OpenFilesGiveTheCursorDocument) {
+    auto* cur = dynamic_cast<CCursorDoc*>(box.app->OpenDocumentFile(box.CursorFile("arrow.cur")));
+    ASSERT_NE(cur, nullptr);
+    EXPECT_EQ(box.PositionOf(cur), kTplStaticCursor);
+    EXPECT_FALSE(cur->IsAnimatedCursor());
+    ASSERT_EQ(cur->GetImageCount(), 2);
+    EXPECT_EQ(cur->GetImage(0)->m_nWidth, 32);
+    EXPECT_EQ(cur->GetImage(1)->m_nWidth, 16);
+    EXPECT_FALSE(cur->IsModified());
+    auto* view = dynamic_cast<CCursorPreviewView*>(cur->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(view->sizeHint().width(), 32 + 16);
+    EXPECT_FALSE(view->grab().isNull());
+
+    auto* ani = dynamic_cast<CCursorDoc*>(box.app->OpenDocumentFile(box.CursorFile("busy.ani")));
+    ASSERT_NE(ani, nullptr);
+    EXPECT_EQ(box.PositionOf(ani), kTplAnimatedCursor);
+    EXPECT_TRUE(ani->IsAnimatedCursor());
+    EXPECT_EQ(ani->GetImageCount(), 2);
+    EXPECT_TRUE(box.prompts.messages.isEmpty());
+
+    EXPECT_EQ(box.app->OpenDocumentFile(box.File("broken.cur", "not a cursor")), nullptr);
+    EXPECT_EQ(box.prompts.messages.size(), 1) << "the load error";
+}
+
+// Save All rewrites a cursor in place; Close All saves an untitled cursor under the name the
+// shell's prompts give, asking before it replaces a file.
+TEST_F(CursorDocumentsTest, SavingAsksThroughTheShell) {
+    const QString path = box.CursorFile("arrow.cur");
+    CDocument* titled = box.app->OpenDocumentFile(path);
+    ASSERT_NE(titled, nullptr);
+    QFile::resize(path, 0);
+    titled->SetModifiedFlag(true);
+    EXPECT_TRUE(box.app->OnFileSaveAll());
+    EXPECT_TRUE(box.prompts.asked.isEmpty());
+    EXPECT_FALSE(titled->IsModified());
+    EXPECT_EQ(CursorFormats(path), 2);
+
+    CDocument* untitled = box.app->OpenTemplate(kTplStaticCursor);
+    ASSERT_NE(untitled, nullptr);
+    untitled->SetModifiedFlag(true);
+    box.prompts.saveAsAnswer = path;  // an existing file: the overwrite question comes first
+    box.prompts.overwriteAnswer = kIdCancel;
+    EXPECT_FALSE(box.app->OnFileCloseAll());
+    EXPECT_EQ(box.prompts.asked.size(), 2);
+    EXPECT_TRUE(box.prompts.asked.value(1).startsWith("overwrite:")) << box.prompts.asked.join(" ").toStdString();
+    EXPECT_EQ(CursorFormats(path), 2) << "left alone";
+
+    box.prompts.asked.clear();
+    box.prompts.saveAsAnswer = apptest::Q(box.dir / "new.cur");
+    EXPECT_TRUE(box.app->OnFileCloseAll());
+    EXPECT_EQ(box.prompts.asked.size(), 1);
+    EXPECT_TRUE(box.prompts.asked.value(0).startsWith("saveas:"));
+    EXPECT_EQ(CursorFormats(box.prompts.saveAsAnswer), 1) << "the new project's one format";
+    EXPECT_EQ(box.app->MruManager().FindList(33900)->Entries().value(0), box.prompts.saveAsAnswer);
+    apptest::FlushDeletes();
+    EXPECT_EQ(box.OpenCount(), 0);
+}
