@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/ShellView.h"
+#include "cursor/CurIcoFile.h"
 #include "platform/ProfileStore.h"
-#include "platform/View.h"
-#include "platform/core/Archive.h"
+
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -12,65 +12,35 @@ using apptest::AppSandbox;
 
 namespace {
 
-QStringList g_saveAs;  // documents that were asked for a new name
-QString g_saveAsAnswer;
-
-class EditDoc : public CDocument {
-public:
-    std::string text = "edited";
-    void Serialize(CArchive& ar) override {
-        if (ar.IsStoring()) ar << text;
-        else ar >> text;
-    }
-
-protected:
-    bool PromptSaveFileName(QString& path) override {
-        g_saveAs << GetTitle();
-        if (g_saveAsAnswer.isEmpty()) return false;
-        path = g_saveAsAnswer;
-        return true;
-    }
-};
-
-class EditView : public CView, public CShellView {
-public:
-    ShellViewKind GetShellViewKind() const override { return ShellViewKind::staticCursor; }
-};
-
 class CloseAllTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterDocumentKind(kTplStaticCursor, {[] { return new EditDoc; }, [] { return new EditView; }, {}});
         {
             CProfileStore store(box.AppIni());
             store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
         }
         ASSERT_TRUE(box.Start());
-        g_saveAs.clear();
-        g_saveAsAnswer.clear();
     }
-    void TearDown() override {
-        box.Stop();
-        RegisterDocumentKind(kTplStaticCursor, {});
-    }
-    // A modified document; with a name, its file is written first.
+    void TearDown() override { box.Stop(); }
+    // A modified cursor document; with a name, its file is written first.
     CDocument* Modified(const std::string& name, bool readOnly = false) {
-        if (!name.empty()) {
-            CArchive ar(CArchive::store);
-            ar << std::string("saved");
-            ar.SaveToFile(box.dir / name);
-        }
+        if (!name.empty()) box.CursorFile(name);
         CDocument* doc = name.empty() ? box.app->OpenTemplate(kTplStaticCursor)
                                       : box.app->OpenTemplate(kTplStaticCursor, apptest::Q(box.dir / name));
         EXPECT_NE(doc, nullptr);
-        static_cast<EditDoc*>(doc)->text = "edited";
         doc->SetModifiedFlag(true);
         if (readOnly) QFile::setPermissions(apptest::Q(box.dir / name), QFile::ReadOwner);
         return doc;
     }
+    // The questions of one kind ("save:", "saveas:") in their order.
+    QStringList Asked(const QString& kind) const { return box.prompts.asked.filter(QRegularExpression("^" + kind)); }
     int Open() {
         apptest::FlushDeletes();
         return static_cast<int>(box.DocsAt(kTplStaticCursor).size());
+    }
+    int CursorFormats(const std::string& name) {
+        IconImageList images;
+        return ReadCurIcoFile(box.dir / name, images) ? static_cast<int>(images.size()) : -1;
     }
     AppSandbox box;
 };
@@ -82,11 +52,12 @@ TEST_F(CloseAllTest, AsksTitledThenSavesUntitled) {
     Modified("");
     CDocument* titled = Modified("a.cur");
     box.prompts.saveAnswer = kIdNo;
-    g_saveAsAnswer = apptest::Q(box.dir / "untitled.cur");
+    box.prompts.saveAsAnswer = apptest::Q(box.dir / "untitled.cur");
     EXPECT_TRUE(box.app->OnFileCloseAll());
-    EXPECT_EQ(box.prompts.asked, QStringList{"save:" + titled->GetPathName()});
-    EXPECT_EQ(g_saveAs.size(), 1);
-    EXPECT_TRUE(QFile::exists(apptest::Q(box.dir / "untitled.cur")));
+    EXPECT_EQ(Asked("save:"), QStringList{"save:" + titled->GetPathName()});
+    EXPECT_EQ(Asked("saveas:").size(), 1);
+    EXPECT_EQ(box.prompts.asked.value(0), "save:" + titled->GetPathName()) << "the titled one first";
+    EXPECT_EQ(CursorFormats("untitled.cur"), 1);
     EXPECT_EQ(Open(), 0);
 }
 
@@ -98,7 +69,7 @@ TEST_F(CloseAllTest, CancelClosesNothing) {
     EXPECT_FALSE(box.app->OnFileCloseAll());
     EXPECT_EQ(Open(), 2);
     box.prompts.saveAnswer = kIdNo;
-    g_saveAsAnswer.clear();  // Save As cancelled
+    box.prompts.saveAsAnswer.clear();  // Save As cancelled
     EXPECT_FALSE(box.app->OnFileCloseAll());
     EXPECT_EQ(Open(), 2);
 }
@@ -111,10 +82,13 @@ TEST_F(CloseAllTest, ReadOnlyAndMissingFilesAreAsked) {
     CDocument* missing = Modified("gone.cur");
     QFile::remove(apptest::Q(box.dir / "gone.cur"));
     box.prompts.saveAnswer = kIdYes;
-    g_saveAsAnswer = apptest::Q(box.dir / "copy.cur");
+    // Each is saved under a chosen name: the second replaces the first's copy.
+    box.prompts.saveAsAnswer = apptest::Q(box.dir / "copy.cur");
+    box.prompts.overwriteAnswer = kIdYes;
     EXPECT_TRUE(box.app->OnFileCloseAll());
-    EXPECT_EQ(box.prompts.asked.size(), 2);
-    EXPECT_EQ(g_saveAs.size(), 2);
+    EXPECT_EQ(Asked("save:").size(), 2);
+    EXPECT_EQ(Asked("saveas:").size(), 2);
+    EXPECT_EQ(CursorFormats("copy.cur"), 2);
     (void)readOnly;
     (void)missing;
 }
@@ -124,26 +98,26 @@ TEST_F(CloseAllTest, MissingFileIsAskedEvenWithRootRights) {
     const QString path = missing->GetPathName();
     QFile::remove(path);
     box.prompts.saveAnswer = kIdYes;
-    g_saveAsAnswer = apptest::Q(box.dir / "elsewhere.cur");
+    box.prompts.saveAsAnswer = apptest::Q(box.dir / "elsewhere.cur");
     EXPECT_TRUE(box.app->OnFileCloseAll());
-    EXPECT_EQ(box.prompts.asked, QStringList{"save:" + path});
-    EXPECT_EQ(g_saveAs.size(), 1) << "saved under a chosen name";
-    EXPECT_TRUE(QFile::exists(apptest::Q(box.dir / "elsewhere.cur")));
+    EXPECT_EQ(Asked("save:"), QStringList{"save:" + path});
+    EXPECT_EQ(Asked("saveas:").size(), 1) << "saved under a chosen name";
+    EXPECT_EQ(CursorFormats("elsewhere.cur"), 2);
     EXPECT_EQ(Open(), 0);
 }
 
 TEST_F(CloseAllTest, SaveAllSavesWithoutClosing) {
     CDocument* titled = Modified("a.cur");
+    QFile::resize(apptest::Q(box.dir / "a.cur"), 0);  // so that the save shows
     Modified("");
-    g_saveAsAnswer = apptest::Q(box.dir / "new.cur");
+    box.prompts.saveAsAnswer = apptest::Q(box.dir / "new.cur");
     EXPECT_TRUE(box.app->OnFileSaveAll());
-    EXPECT_TRUE(box.prompts.asked.isEmpty());
+    EXPECT_TRUE(Asked("save:").isEmpty());
+    EXPECT_EQ(Asked("saveas:").size(), 1) << "the untitled one only";
     EXPECT_FALSE(titled->IsModified());
     EXPECT_EQ(Open(), 2);
-    CArchive ar(CArchive::load, orvtest::ReadAll(box.dir / "a.cur"));
-    std::string text;
-    ar >> text;
-    EXPECT_EQ(text, "edited");
+    EXPECT_EQ(CursorFormats("a.cur"), 2);
+    EXPECT_EQ(CursorFormats("new.cur"), 1);
 }
 
 // Closing the main window asks about every modified document; Cancel keeps the program running.
