@@ -3,8 +3,27 @@
 
 function(orv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 reports overlapping or out-of-bounds copies inside inlined std::string and std::vector
+  # code of optimised builds that cannot happen (its bugs 105329, 105651).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
   if(ORV_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Headers nearly every file of a kind includes; precompiled once per target in a fast build.
+set(ORV_PCH_CORE <algorithm> <array> <cstddef> <cstdint> <cstring> <filesystem> <functional>
+    <map> <memory> <optional> <set> <string> <string_view> <unordered_map> <utility> <vector>)
+set(ORV_PCH_QT ${ORV_PCH_CORE} <QtWidgets>)
+set(ORV_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
+
+# orv_fast_build(<target> <headers...>): precompiled headers (and, through CMAKE_UNITY_BUILD,
+# unity batches) when ORV_FAST_BUILD is on.
+function(orv_fast_build target)
+  if(ORV_FAST_BUILD)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
   endif()
 endfunction()
 
@@ -24,8 +43,14 @@ function(orv_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   if(ARG_QT)
     target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+    orv_fast_build(${target} ${ORV_PCH_QT})
   else()
     set_property(GLOBAL APPEND PROPERTY ORV_CORE_LIBS ${target})
+    # Core code is what the fuzzers explore: it carries their coverage hooks.
+    if(ORV_FUZZERS)
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+    orv_fast_build(${target} ${ORV_PCH_CORE})
   endif()
   orv_warnings(${target})
 endfunction()
@@ -43,10 +68,13 @@ function(orv_add_test subsystem)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} orv_test_support GTest::gtest GTest::gmock)
   if(ARG_QT)
     target_link_libraries(${target} PRIVATE orv_test_main_qt Qt6::Test)
+    orv_fast_build(${target} ${ORV_PCH_QT} ${ORV_PCH_TEST})
   else()
     target_link_libraries(${target} PRIVATE orv_test_main)
+    orv_fast_build(${target} ${ORV_PCH_CORE} ${ORV_PCH_TEST})
   endif()
   orv_warnings(${target})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
@@ -54,11 +82,16 @@ function(orv_add_test subsystem)
 endfunction()
 
 # orv_add_fuzzer(<name> <source> DEPS <targets...>): a libFuzzer target with its seed folder
-# fuzz/corpus/<name>.
+# fuzz/corpus/<name>; the target orv_fuzzers builds them all.
 function(orv_add_fuzzer name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   orv_warnings(${name})
+  if(NOT TARGET orv_fuzzers)
+    add_custom_target(orv_fuzzers)
+  endif()
+  add_dependencies(orv_fuzzers ${name})
 endfunction()

@@ -8,11 +8,14 @@ out=${1:?usage: scripts/screenshot.sh OUT.png [FILE...]}
 shift || true
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 scripts/setup.sh
-# An existing build folder keeps its configuration; a fresh one is a release build of the program.
+# The program of the test build when there is one, else that of the release build (scripts/run.sh).
+build=build
 if [ ! -f build/CMakeCache.txt ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_SANITIZE=OFF -DORV_TESTS=OFF -DORV_BENCH=OFF
+  build=build/release
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_SANITIZE=OFF -DORV_TESTS=OFF \
+    -DORV_BENCH=OFF
 fi
-cmake --build build --target Orvanet
+cmake --build "$build" --target Orvanet
 
 work=$(mktemp -d)
 trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -37,7 +40,7 @@ sleep 1
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
-  DISPLAY="$display" QT_QPA_PLATFORM=xcb build/bin/Orvanet "${files[@]}" >/dev/null 2>&1 &
+  DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/bin/Orvanet" "${files[@]}" >/dev/null 2>&1 &
 app_pid=$!
 sleep "${ORV_SCREENSHOT_WAIT:-4}"
 DISPLAY="$display" import -window root "$out"

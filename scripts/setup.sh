@@ -2,6 +2,8 @@
 # Installs every Debian package that building, testing and running Orvanet need.
 # Only what is missing is installed; the package lists are refreshed once when something is.
 set -euo pipefail
+. "$(dirname "$0")/phase.sh"
+phase setup
 
 PACKAGES=(
   # build

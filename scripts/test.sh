@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-# (ORV_SANITIZE=0 builds without them) and runs every test.
+# Installs what is missing, builds everything in build/ (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer; ORV_SANITIZE=0 builds without them) and runs every test in parallel.
+# The tests that took longest are listed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/phase.sh
 scripts/setup.sh
-sanitize=ON
-if [ "${ORV_SANITIZE:-1}" = "0" ]; then sanitize=OFF; fi
-jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=$sanitize -DORV_WERROR=ON \
-  -DORV_TESTS=ON -DORV_BENCH=ON
-cmake --build build -j "$jobs"
+scripts/test-build.sh
+phase tests
 cd build
-ctest --output-on-failure -j "$jobs" --timeout 600
+status=0
+ctest --output-on-failure -j "${ORV_JOBS:-$(nproc)}" --timeout 300 | tee ctest-output.log || status=$?
+
+echo "tests over 10 s:"
+sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) [ .*]*(Passed|\*\*\*[A-Za-z]+|Failed)? +([0-9.]+) sec$/\3 \1/p' \
+  ctest-output.log | awk '$1 >= 10' | sort -rn | sed 's/^/  /'
+passed=$(grep -cE 'Test +#[0-9]+: .* Passed +[0-9.]+ sec$' ctest-output.log || true)
+skipped=$(grep -cE 'Test +#[0-9]+: .*\*\*\*Skipped' ctest-output.log || true)
+failed=$(grep -E 'Test +#[0-9]+: ' ctest-output.log | grep -vE 'Passed +[0-9.]+ sec$|\*\*\*Skipped' | grep -c . || true)
+echo "tests: $passed passed, $failed failed, $skipped skipped"
+exit $status

@@ -17,13 +17,13 @@
 #include "cursor/ui/CursorDocHooks.h"
 #include "cursor/ui/FormatPainting.h"
 #include "platform/QtConvert.h"
+#include "ui/DrawUtil.h"
 
 namespace {
 
 constexpr int kMargin = 8;
 constexpr int kGap = 8;
 
-QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // The document reads the new-project request while it is made: a project the shell is creating
 // gets its title and kind from it, any other document leaves it unused.
@@ -61,8 +61,8 @@ void CCursorPreviewView::paintEvent(QPaintEvent*) {
     QImage canvas(size(), QImage::Format_RGB32);
     {
         QPainter p(&canvas);
-        const QColor c1 = FromColorRef(g_settings.TransparentColor1);
-        const QColor c2 = FromColorRef(g_settings.TransparentColor2);
+        const QColor c1 = ColorRefToQColor(g_settings.TransparentColor1);
+        const QColor c2 = ColorRefToQColor(g_settings.TransparentColor2);
         const int cell = 8;
         for (int y = 0; y < height(); y += cell)
             for (int x = 0; x < width(); x += cell)

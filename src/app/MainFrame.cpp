@@ -43,6 +43,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/DrawUtil.h"
 #include "ui/MessageBox.h"
 #include "ui/UiFonts.h"
 #include "util/FileUtils.h"
@@ -52,7 +53,6 @@ namespace {
 
 QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
 
-QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // The Draw toolbar's buttons by position (0: a separator).
 constexpr int kDrawToolCommands[39] = {
@@ -74,10 +74,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), FromColorRef(g_clrBarFace));
+        p.fillRect(rect(), ColorRefToQColor(g_clrBarFace));
         for (int k = 0; k < 48; ++k) {
             const QRect cell(4 + (k % 12) * 14, 4 + (k / 12) * 14, 12, 12);
-            p.fillRect(cell, FromColorRef(g_settings.PalColor[k]));
+            p.fillRect(cell, ColorRefToQColor(g_settings.PalColor[k]));
             p.setPen(QColor(160, 160, 160));
             p.drawRect(cell.adjusted(0, 0, -1, -1));
         }
@@ -92,7 +92,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), FromColorRef(g_settings.PreviewColor));
+        p.fillRect(rect(), ColorRefToQColor(g_settings.PreviewColor));
     }
 };
 

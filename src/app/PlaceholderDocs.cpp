@@ -16,6 +16,7 @@
 #include "app/MainFrame.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/DrawUtil.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ QString KindName(int position) {
     return position >= 0 && position < kTemplateCount ? AppText(62030 + static_cast<uint32_t>(position)) : QString();
 }
 
-QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -124,7 +124,7 @@ bool CImagePlaceholderDoc::OnNewDocument() {
         const int h = std::clamp(g_settings.NewPicHeight, 1, 4096);
         QImage blank(w, h, QImage::Format_ARGB32);
         blank.fill(g_settings.NewPicTransparentBackground ? QColor(Qt::transparent)
-                                                          : FromColorRef(g_settings.NewPicBackgroundColor));
+                                                          : ColorRefToQColor(g_settings.NewPicBackgroundColor));
         m_dib.Attach(QImageToPackedDib(blank));
     }
     m_image = PackedDibToQImage(m_dib.m_hDIB);
@@ -174,8 +174,8 @@ void CImagePlaceholderView::UpdateStatusBar(CMainFrame& frame, bool layoutChange
 void CImagePlaceholderView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     // The checkerboard of the transparency settings behind the picture.
-    const QColor c1 = FromColorRef(g_settings.TransparentColor1);
-    const QColor c2 = FromColorRef(g_settings.TransparentColor2);
+    const QColor c1 = ColorRefToQColor(g_settings.TransparentColor1);
+    const QColor c2 = ColorRefToQColor(g_settings.TransparentColor2);
     const int cell = 8;
     for (int y = 0; y < height(); y += cell)
         for (int x = 0; x < width(); x += cell) p.fillRect(x, y, cell, cell, ((x / cell + y / cell) % 2) ? c1 : c2);

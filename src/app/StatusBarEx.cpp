@@ -4,10 +4,9 @@
 
 #include "app/AppGlobals.h"
 #include "app/StatusProgress.h"
+#include "ui/DrawUtil.h"
 
 namespace {
-
-QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // The 13 x 13 status symbols: 0 a position mark, 1 a size frame, 2 a hot spot, others a dot.
 void DrawSymbol(QPainter& p, int symbol, QPoint at) {
@@ -79,7 +78,7 @@ void CStatusPane::SetOwnerDraw(bool on) {
 
 void CStatusPane::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QColor face = FromColorRef(g_clrFrameBorder);
+    const QColor face = ColorRefToQColor(g_clrFrameBorder);
     p.fillRect(rect(), face);
     p.setPen(QColor(160, 160, 160));
     if (m_nWidth > 0) p.drawLine(0, 2, 0, height() - 3);  // the pane's left edge
@@ -124,7 +123,7 @@ void CStatusPane::PaintProgress(QPainter& p) {
         p.drawLine(bar.bottomLeft(), bar.bottomRight());
         p.drawLine(bar.topRight(), bar.bottomRight());
         const QRect inner = bar.adjusted(3, 3, -2, -2);
-        const QColor face = FromColorRef(g_clrFace);
+        const QColor face = ColorRefToQColor(g_clrFace);
         p.fillRect(inner, face);
         const int fill = std::min(pr.Filled() * CStatusProgress::kUnitPixels, inner.width());
         if (fill > 0) p.fillRect(QRect(inner.left(), inner.top(), fill, inner.height()), QColor(150, 180, 210));
@@ -141,7 +140,7 @@ CStatusBarEx::CStatusBarEx(QWidget* parent) : QStatusBar(parent) {
     m_pPane0 = new CStatusPane(0, false, this);
     addWidget(m_pPane0, 1);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, FromColorRef(g_clrFrameBorder));
+    pal.setColor(QPalette::Window, ColorRefToQColor(g_clrFrameBorder));
     setPalette(pal);
     setAutoFillBackground(true);
 }

@@ -7,18 +7,18 @@ bool ResizeFilterActive = false;
 
 namespace orv {
 namespace {
-CursorEditHooks& Hooks() {
+CursorEditHooks& EditHooks() {
     static CursorEditHooks hooks;
     return hooks;
 }
 }  // namespace
 
-void SetCursorEditHooks(CursorEditHooks hooks) { Hooks() = std::move(hooks); }
+void SetCursorEditHooks(CursorEditHooks hooks) { EditHooks() = std::move(hooks); }
 
 ColorCode CursorBackgroundColor() {
-    return Hooks().backgroundColor ? Hooks().backgroundColor() : CLRCODE_TRANSPARENT;
+    return EditHooks().backgroundColor ? EditHooks().backgroundColor() : CLRCODE_TRANSPARENT;
 }
 
-bool CursorCtrlOrAltDown() { return Hooks().ctrlOrAltDown ? Hooks().ctrlOrAltDown() : false; }
+bool CursorCtrlOrAltDown() { return EditHooks().ctrlOrAltDown ? EditHooks().ctrlOrAltDown() : false; }
 
 }  // namespace orv

@@ -22,11 +22,6 @@
 
 namespace {
 
-template <PackedDib (*Read)(const std::string&)>
-PackedDib ReadPlain(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
-    return Read(path.string());
-}
-
 // GIF: the first image with its transparent index and colour bits; an 8-bit image with a
 // transparent colour becomes 32 bits with that colour transparent.
 PackedDib ReadGifIntoCdib(const std::filesystem::path& path, CDIB& target, CPsdLayers*) {
@@ -66,10 +61,10 @@ void RecordLoadedImage(int kind, const CDIB& loaded) {
 
 void RegisterImageFormatReaders() {
     RegisterImageFileReader(FILEKIND_GIF, ReadGifIntoCdib);
-    RegisterImageFileReader(FILEKIND_JPEG, ReadPlain<ReadJpegFile>);
-    RegisterImageFileReader(FILEKIND_PNG, ReadPlain<ReadPngFile>);
+    RegisterImageFileReader(FILEKIND_JPEG, PlainImageFileReader<ReadJpegFile>);
+    RegisterImageFileReader(FILEKIND_PNG, PlainImageFileReader<ReadPngFile>);
     RegisterImageFileReader(FILEKIND_TIFF, ReadTiffKind);
-    RegisterImageFileReader(FILEKIND_JP2, ReadPlain<ReadJpeg2000File>);
+    RegisterImageFileReader(FILEKIND_JP2, PlainImageFileReader<ReadJpeg2000File>);
     RegisterImageFileReader(FILEKIND_PCD, [](const std::filesystem::path& path, CDIB&, CPsdLayers*) {
         return ReadPhotoCdFile(path);
     });

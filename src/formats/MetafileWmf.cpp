@@ -75,7 +75,7 @@ enum WmfFunction : uint16_t {
 };
 
 constexpr size_t kWmfHeaderSize = 18;
-constexpr uint16_t kDibPalColors = 1;
+constexpr uint16_t kWmfDibPalColors = 1;
 
 // One record: parameters are 16-bit words after the 6-byte size and function.
 class WmfRecord {
@@ -307,7 +307,7 @@ void WmfConverter::BlitRecord(const WmfRecord& r) {
             if (!b.image) return;
         }
     } else if (r.function == META_STRETCHDIB) {
-        if (r.Params() < 11 || r.U(2) == kDibPalColors) return;
+        if (r.Params() < 11 || r.U(2) == kWmfDibPalColors) return;
         b.rop = r.U32At(0);
         b.srcSize = {r.P(4), r.P(3)};
         b.src = {r.P(6), r.P(5)};
@@ -317,7 +317,7 @@ void WmfConverter::BlitRecord(const WmfRecord& r) {
         b.image = PackedRecordDib(r.b.Sub(28, r.b.Size()));
         if (!b.image) return;
     } else {  // META_SETDIBTODEV: the stored scan lines at their own size
-        if (r.Params() < 9 || r.U(0) == kDibPalColors) return;
+        if (r.Params() < 9 || r.U(0) == kWmfDibPalColors) return;
         const uint16_t scans = r.U(1), startScan = r.U(2);
         b.src = {r.P(4), r.P(3)};
         b.srcSize = b.destSize = {r.P(6), r.P(5)};
@@ -439,7 +439,7 @@ void WmfConverter::Record(const WmfRecord& r) {
         if (n < 2) return;
         LogBrush brush;
         brush.style = BS_DIBPATTERNPT;
-        if (r.U(1) != kDibPalColors) brush.pattern = PackedRecordDib(r.b.Sub(10, r.b.Size()));
+        if (r.U(1) != kWmfDibPalColors) brush.pattern = PackedRecordDib(r.b.Sub(10, r.b.Size()));
         return Create(std::move(brush));
     }
     case META_CREATEPATTERNBRUSH: return PatternBrush16(r);

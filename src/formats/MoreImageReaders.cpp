@@ -13,11 +13,6 @@
 
 namespace {
 
-template <PackedDib (*Read)(const std::string&)>
-PackedDib ReadPlain(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
-    return Read(path.string());
-}
-
 // Photoshop files always get their masks applied. Without the caller's layer collection a file
 // of exactly one layer gives that layer's image instead of the composite.
 PackedDib ReadPsdKind(const std::filesystem::path& path, CDIB&, CPsdLayers* layers) {
@@ -32,12 +27,12 @@ PackedDib ReadPsdKind(const std::filesystem::path& path, CDIB&, CPsdLayers* laye
 
 void RegisterMoreImageReaders() {
     RegisterImageFileReader(FILEKIND_PSD, ReadPsdKind);
-    RegisterImageFileReader(FILEKIND_TGA, ReadPlain<ReadTgaFile>);
-    RegisterImageFileReader(FILEKIND_PCX, ReadPlain<ReadPcxFile>);
-    RegisterImageFileReader(FILEKIND_IFF, ReadPlain<ReadIffFile>);
-    RegisterImageFileReader(FILEKIND_LBM, ReadPlain<ReadIffFile>);
-    RegisterImageFileReader(FILEKIND_FLI, ReadPlain<ReadFliFile>);
-    RegisterImageFileReader(FILEKIND_FLC, ReadPlain<ReadFliFile>);
+    RegisterImageFileReader(FILEKIND_TGA, PlainImageFileReader<ReadTgaFile>);
+    RegisterImageFileReader(FILEKIND_PCX, PlainImageFileReader<ReadPcxFile>);
+    RegisterImageFileReader(FILEKIND_IFF, PlainImageFileReader<ReadIffFile>);
+    RegisterImageFileReader(FILEKIND_LBM, PlainImageFileReader<ReadIffFile>);
+    RegisterImageFileReader(FILEKIND_FLI, PlainImageFileReader<ReadFliFile>);
+    RegisterImageFileReader(FILEKIND_FLC, PlainImageFileReader<ReadFliFile>);
     // The filmstrips get every frame; the count is the number of frames delivered, never the
     // header's claim.
     for (int kind : {FILEKIND_FLI, FILEKIND_FLC})

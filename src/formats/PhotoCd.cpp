@@ -388,3 +388,5 @@ PackedDib ReadPhotoCdFile(const std::filesystem::path& path) {
     PcdFreePlane(c2);
     return dib;
 }
+
+#undef PCD_FAULT

@@ -148,3 +148,5 @@ void PcdDecodeResiduals(PcdSource& source, const PcdCodeTable& table, PcdPlane& 
         }
     }
 }
+
+#undef PCD_FAULT

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "image/PackedDib.h"
 
@@ -18,6 +19,12 @@ using ImageFileReader =
 
 // Registers (or, with an empty function, removes) the reader of one file kind.
 void RegisterImageFileReader(int kind, ImageFileReader reader);
+
+// A reader for formats that carry nothing but pixels: PlainImageFileReader<ReadPngFile>.
+template <PackedDib (*Read)(const std::string&)>
+PackedDib PlainImageFileReader(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
+    return Read(path.string());
+}
 
 // The reader of a kind; empty when there is none.
 ImageFileReader FindImageFileReader(int kind);

@@ -260,7 +260,9 @@ bool CreateFolderPathMb(const std::string& path) {
 std::string MakeNumberedFileName(std::string_view folder, std::string_view name, std::string_view ext) {
     // Any entry of a name (a folder too) keeps a new file from being created there.
     const std::string base = WithSlash(folder) + (name.empty() ? orv::LoadString(kUntitledId) : std::string(name));
-    const std::string dotExt = ext.empty() ? std::string() : "." + std::string(ext);
+    // Appended rather than "." + string: GCC 12 warns falsely of overlapping copies (-Wrestrict)
+    // in the inlined insert that operator+ makes at -O3.
+    const std::string dotExt = ext.empty() ? std::string() : std::string(".").append(ext);
     std::string candidate = base + dotExt;
     if (!EntryExists(candidate))
         return candidate;

@@ -124,7 +124,8 @@ TEST(IconGroup, CopiesAndDocumentsGiveIndependentImages) {
     EXPECT_EQ(fromDoc.m_strName, "arrow2");
     EXPECT_EQ(fromDoc.m_nDisplayImage, -1);
     EXPECT_TRUE(fromDoc.m_bModified);
-    EXPECT_GT(NewIconGroupId() + 1, NewIconGroupId());
+    const auto earlier = NewIconGroupId();
+    EXPECT_GT(NewIconGroupId(), earlier);
 }
 
 TEST(IconGroup, NamesAndDescriptions) {

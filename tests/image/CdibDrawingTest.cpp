@@ -7,16 +7,11 @@
 #include "image/CdibDrawing.h"
 
 using fixture::Bgra;
+using fixture::Holding;
 
 namespace {
 
 const Bgra kMarker{1, 2, 3, 4};
-
-CDIB Holding(PackedDib dib) {
-    CDIB d;
-    d.Attach(std::move(dib));
-    return d;
-}
 
 DeviceBitmap Surface(int w, int h) {
     return fixture::MakeBitmap(w, h, [](int, int) { return kMarker; });

@@ -10,14 +10,9 @@
 #include "image/CropCanvas.h"
 
 using fixture::Bgra;
+using fixture::Holding;
 
 namespace {
-
-CDIB Holding(PackedDib dib) {
-    CDIB d;
-    d.Attach(std::move(dib));
-    return d;
-}
 
 bool SameBlock(const CDIB& d, const PackedDib& dib) {
     return d.m_hDIB.Size() == dib.Size() && std::memcmp(d.m_hDIB.Data(), dib.Data(), dib.Size()) == 0;

@@ -39,7 +39,8 @@ TEST(Cdib, CopiesAreDeepAndCarryTheGifFields) {
     CDIB c;
     c = a;
     EXPECT_EQ(GetDibBits(c.m_hDIB.Data())[0], 5);
-    c = c;  // self-assignment keeps the image
+    CDIB& same = c;
+    c = same;  // self-assignment keeps the image
     EXPECT_FALSE(c.IsEmpty());
 }
 

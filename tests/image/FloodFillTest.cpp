@@ -12,19 +12,19 @@ using rasterfix::MakeDib;
 
 namespace {
 
-uint32_t Rgba(int r, int g, int b, int a = 255) { return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+uint32_t Argb(int r, int g, int b, int a = 255) { return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
 
 // Letters of the little pictures below.
 uint32_t ColourOf(char c)
 {
     switch (c) {
-    case '.': return Rgba(255, 255, 255);
-    case '#': return Rgba(0, 0, 0);
-    case 'g': return Rgba(0, 8, 0, 10);  // within 8 of black, whatever its alpha
-    case 'M': return Rgba(250, 0, 255);  // 5 from magenta
-    case 'm': return Rgba(255, 0, 255);  // magenta itself
-    case 'n': return Rgba(245, 0, 255);  // 10 from magenta, 5 from 'M'
-    default: return Rgba(255, 0, 0);
+    case '.': return Argb(255, 255, 255);
+    case '#': return Argb(0, 0, 0);
+    case 'g': return Argb(0, 8, 0, 10);  // within 8 of black, whatever its alpha
+    case 'M': return Argb(250, 0, 255);  // 5 from magenta
+    case 'm': return Argb(255, 0, 255);  // magenta itself
+    case 'n': return Argb(245, 0, 255);  // 10 from magenta, 5 from 'M'
+    default: return Argb(255, 0, 0);
     }
 }
 
@@ -106,7 +106,7 @@ TEST(FloodFill, DeepSerpentineOnAFullSizedPicture)
     // ends. The fill nests once per column of the path, about half a million levels deep, more
     // than a call stack holds.
     const int n = 4096;
-    auto open = [n](int x, int y) { return y % 32 != 31 || x == ((y / 32) % 2 == 0 ? n - 1 : 0); };
+    auto open = [](int x, int y) { return y % 32 != 31 || x == ((y / 32) % 2 == 0 ? n - 1 : 0); };
     const PackedDib maze = MakeDib(n, n, [&](int x, int y) { return open(x, y) ? 0xFFFFFFFFu : 0xFF000000u; });
     const PackedDib mask = FloodFillDib(maze, 0, 0, 0);
     ASSERT_TRUE(mask);
@@ -128,26 +128,26 @@ TEST(FloodFill, MakeColorTransparentAtLowersAlphaByDistance)
         int alpha;
     };
     const Case cases[] = {
-        {Rgba(100, 100, 100), 30, 0},      // the key colour loses everything
-        {Rgba(110, 110, 110), 30, 50},     // c = 6, d = 300: loses 255 - 50
-        {Rgba(100, 100, 123), 30, 88},     // d = 529
-        {Rgba(100, 100, 139), 30, 253},    // d = 1521, just inside the cap of 1530
-        {Rgba(100, 100, 140), 30, 255},    // d = 1600 is capped: nothing changes
-        {Rgba(110, 110, 110, 20), 30, 0},  // loses at most its own alpha
-        {Rgba(100, 100, 100), 0, 0},       // c = 1
-        {Rgba(100, 100, 115), 9, 225},     // d = 225
-        {Rgba(100, 100, 116), 9, 255},     // d = 256, capped at 255
+        {Argb(100, 100, 100), 30, 0},      // the key colour loses everything
+        {Argb(110, 110, 110), 30, 50},     // c = 6, d = 300: loses 255 - 50
+        {Argb(100, 100, 123), 30, 88},     // d = 529
+        {Argb(100, 100, 139), 30, 253},    // d = 1521, just inside the cap of 1530
+        {Argb(100, 100, 140), 30, 255},    // d = 1600 is capped: nothing changes
+        {Argb(110, 110, 110, 20), 30, 0},  // loses at most its own alpha
+        {Argb(100, 100, 100), 0, 0},       // c = 1
+        {Argb(100, 100, 115), 9, 225},     // d = 225
+        {Argb(100, 100, 116), 9, 255},     // d = 256, capped at 255
     };
     for (const Case& c : cases) {
-        const PackedDib dib = MakeDib(2, 1, [&](int x, int) { return x == 0 ? Rgba(100, 100, 100) : c.pixel; });
+        const PackedDib dib = MakeDib(2, 1, [&](int x, int) { return x == 0 ? Argb(100, 100, 100) : c.pixel; });
         const PackedDib out = MakeColorTransparentAt(dib, 0, 0, false, c.tolerance);
         ASSERT_TRUE(out);
         EXPECT_EQ(At(out, 1, 0), (c.pixel & 0xFFFFFFu) | uint32_t(c.alpha) << 24) << std::hex << c.pixel << " " << std::dec << c.tolerance;
         EXPECT_EQ(At(dib, 1, 0), c.pixel);  // the input stays
     }
 
-    const PackedDib single = rasterfix::Uniform(1, 1, Rgba(7, 8, 9));
-    EXPECT_EQ(At(MakeColorTransparentAt(single, 0, 0, true, 30), 0, 0), Rgba(7, 8, 9, 0));
+    const PackedDib single = rasterfix::Uniform(1, 1, Argb(7, 8, 9));
+    EXPECT_EQ(At(MakeColorTransparentAt(single, 0, 0, true, 30), 0, 0), Argb(7, 8, 9, 0));
     EXPECT_FALSE(MakeColorTransparentAt(single, 1, 0, false, 30));
     EXPECT_FALSE(MakeColorTransparentAt(rasterfix::Uniform(1, 1, 0, 24), 0, 0, false, 30));
 }
@@ -155,7 +155,7 @@ TEST(FloodFill, MakeColorTransparentAtLowersAlphaByDistance)
 TEST(FloodFill, ContiguousTransparencyStaysInTheClickedArea)
 {
     // Two areas of the key colour (columns 0-1 and 5-6) split by a black wall.
-    const PackedDib dib = MakeDib(7, 3, [](int x, int) { return x < 2 || x > 4 ? Rgba(100, 100, 100) : Rgba(0, 0, 0); });
+    const PackedDib dib = MakeDib(7, 3, [](int x, int) { return x < 2 || x > 4 ? Argb(100, 100, 100) : Argb(0, 0, 0); });
     const PackedDib out = MakeColorTransparentAt(dib, 0, 1, true, 30);
     ASSERT_TRUE(out);
     for (int y = 0; y < 3; ++y) {
@@ -166,10 +166,10 @@ TEST(FloodFill, ContiguousTransparencyStaysInTheClickedArea)
             EXPECT_EQ(At(out, x, y), At(dib, x, y)) << x << "," << y;
     }
     // A magenta seed fills nothing, so nothing changes.
-    const PackedDib magenta = rasterfix::Uniform(3, 3, Rgba(255, 0, 255));
+    const PackedDib magenta = rasterfix::Uniform(3, 3, Argb(255, 0, 255));
     const PackedDib same = MakeColorTransparentAt(magenta, 1, 1, true, 30);
     ASSERT_TRUE(same);
-    EXPECT_EQ(At(same, 1, 1), Rgba(255, 0, 255));
+    EXPECT_EQ(At(same, 1, 1), Argb(255, 0, 255));
 }
 
 }  // namespace

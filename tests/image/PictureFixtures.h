@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "image/Cdib.h"
 #include "image/DeviceBitmap.h"
 #include "image/DibRows.h"
 #include "image/PackedDib.h"
@@ -15,6 +16,13 @@
 namespace fixture {
 
 using Bgra = std::array<uint8_t, 4>;
+
+// A CDIB that owns the block.
+inline CDIB Holding(PackedDib dib) {
+    CDIB d;
+    d.Attach(std::move(dib));
+    return d;
+}
 
 // The stored bytes of pixel (x, y) of an 8-, 24- or 32-bit block.
 inline uint8_t* At(PackedDib& dib, int x, int y) {

@@ -35,7 +35,7 @@ void SetDeclaredSize(Bytes& block, uint32_t size) {
     for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<uint8_t>(size >> (8 * i));
 }
 
-Bytes Pack(const Bytes& data) {
+Bytes PackBlock(const Bytes& data) {
     auto block = CompressToVtzb(data.data(), data.size());
     EXPECT_TRUE(block.has_value());
     return block.value_or(Bytes{});
@@ -56,7 +56,7 @@ TEST(Vtzb, RoundTripsAnyData) {
                             ImageLikeBytes(3 << 20),
                             Bytes(70000, 0)};
     for (const auto& in : inputs) {
-        Bytes block = Pack(in);
+        Bytes block = PackBlock(in);
         ASSERT_GE(block.size(), 8u);
         EXPECT_EQ(std::memcmp(block.data(), "VTZB", 4), 0);
         uint32_t declared = block[4] | block[5] << 8 | block[6] << 16 | static_cast<uint32_t>(block[7]) << 24;
@@ -68,7 +68,7 @@ TEST(Vtzb, RoundTripsAnyData) {
 }
 
 TEST(Vtzb, EmptyDataMakesASixteenByteBlock) {
-    Bytes block = Pack({});
+    Bytes block = PackBlock({});
     ASSERT_EQ(block.size(), 16u);
     EXPECT_EQ(Bytes(block.begin(), block.begin() + 8), (Bytes{'V', 'T', 'Z', 'B', 0, 0, 0, 0}));
     auto out = UncompressVtzb(block.data(), block.size());
@@ -79,7 +79,7 @@ TEST(Vtzb, EmptyDataMakesASixteenByteBlock) {
 TEST(Vtzb, PythonZlibReadsOurBlocks) {
     orvtest::TempDir dir;
     Bytes data = ImageLikeBytes(300000);
-    Bytes block = Pack(data);
+    Bytes block = PackBlock(data);
     orvtest::WriteAll(dir / "b.vtzb", block);
     std::string cmd = "/usr/bin/python3 -c \"import sys,zlib,struct; d=open(sys.argv[1],'rb').read(); "
                       "assert d[:4]==b'VTZB'; u=zlib.decompress(d[8:]); "
@@ -104,7 +104,7 @@ TEST(Vtzb, WeReadPythonsBlocks) {
 }
 
 TEST(Vtzb, BadBlocksFail) {
-    const Bytes good = Pack(ImageLikeBytes(20000));
+    const Bytes good = PackBlock(ImageLikeBytes(20000));
     struct Case {
         const char* name;
         std::function<void(Bytes&)> damage;
@@ -130,7 +130,7 @@ TEST(Vtzb, BadBlocksFail) {
 
 TEST(Vtzb, LargerDeclaredSizeGivesTheRealLength) {
     Bytes data = ImageLikeBytes(20000);
-    Bytes block = Pack(data);
+    Bytes block = PackBlock(data);
     SetDeclaredSize(block, 25000);
     auto out = UncompressVtzb(block.data(), block.size());
     ASSERT_TRUE(out.has_value());
@@ -139,7 +139,7 @@ TEST(Vtzb, LargerDeclaredSizeGivesTheRealLength) {
 
 TEST(Vtzb, ImplausibleDeclaredSizesAreRefusedBeforeAllocating) {
     // A tiny stream that claims far more than deflate can expand to.
-    Bytes small = Pack(Bytes(100, 'a'));
+    Bytes small = PackBlock(Bytes(100, 'a'));
     SetDeclaredSize(small, 0xFFFFFFFF);
     {
         orvtest::AllocationProbe probe;
@@ -150,7 +150,7 @@ TEST(Vtzb, ImplausibleDeclaredSizesAreRefusedBeforeAllocating) {
     EXPECT_FALSE(UncompressVtzb(small.data(), small.size()).has_value());
 
     // A stream long enough for the ratio, but past the absolute cap.
-    Bytes big = Pack(RandomBytes(600 * 1024, 9));
+    Bytes big = PackBlock(RandomBytes(600 * 1024, 9));
     SetDeclaredSize(big, static_cast<uint32_t>(kVtzbMaxUnpackedSize + 1));
     {
         orvtest::AllocationProbe probe;
@@ -225,7 +225,7 @@ TEST(Vtzb, BlocksThroughAnOpenFile) {
 
 TEST(Vtzb, PayloadResources) {
     const Bytes installer = ImageLikeBytes(30000), translated = ImageLikeBytes(1000);
-    const Bytes programBlock = Pack(installer), packBlock = Pack(translated);
+    const Bytes programBlock = PackBlock(installer), packBlock = PackBlock(translated);
     Bytes broken = programBlock;
     broken[0] = 'X';
     orv::SetProgramResources([&](const ResId& type, const ResId& name) -> std::optional<Bytes> {

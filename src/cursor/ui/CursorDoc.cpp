@@ -35,8 +35,6 @@ QString TextWith(uint32_t id, const QString& arg) {
     return orv::ToQString(orv::FormatText(orv::LoadString(id), {orv::ToStdString(arg)}));
 }
 
-bool IsAniPath(const QString& path) { return GetFileKind(orv::ToStdString(path)) == FILEKIND_ANI; }
-
 QString FolderOf(const QString& path) {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash > 0 ? path.left(slash) : QString();
@@ -222,6 +220,8 @@ bool CCursorDoc::OnNewDocument() {
 }
 
 // ---------------------------------------------------------------------------------------------
+bool CCursorDoc::IsAniPath(const QString& path) { return GetFileKind(orv::ToStdString(path)) == FILEKIND_ANI; }
+
 // Opening
 
 bool CCursorDoc::OnOpenDocument(const QString& path) {

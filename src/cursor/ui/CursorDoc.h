@@ -128,6 +128,7 @@ protected:
     void ReportSaveLoadFailure(const QString& path, bool saving) override;
 
 private:
+    static bool IsAniPath(const QString& path);
     void LoadCursorFile(const std::vector<uint8_t>& bytes, bool animated);
     void StoreCursorFile(CArchive& ar, bool animated);
     // The resource form of each format as the writers store it: the formats' own images (brought

@@ -33,8 +33,6 @@ constexpr StandardFormat kStandardFormats[15] = {
     {48, 48, 4, 2, 3},  {48, 48, 1, 2, 4}, {64, 64, 32, 3, 0}, {72, 72, 32, 4, 0}, {96, 96, 32, 5, 0},
 };
 
-bool IsAniPath(const QString& path) { return GetFileKind(orv::ToStdString(path)) == FILEKIND_ANI; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
