@@ -4,16 +4,32 @@
 
 #include "cursor/AniFile.h"
 
+uint64_t FormatImageBytes(const CCursorObject& format) {
+    return format.m_iconImage.m_dwResourceSize + format.m_bmpImage.ByteCount() + format.m_bmpMask.ByteCount();
+}
+
+bool FormatsFromImages(IconImageList& images, CursorObjectList& formats, orv::CursorImageBudget& budget) {
+    for (auto& image : images) {
+        if (!image) continue;
+        auto format = std::make_unique<CCursorObject>(*image);
+        image.reset();
+        if (!budget.Take(FormatImageBytes(*format))) return false;
+        formats.push_back(std::move(format));
+    }
+    return true;
+}
+
 bool ReadAniFromHandle(FileHandle handle, CursorObjectList& formats, std::string& title, std::string& author,
                        int& defaultRate) {
     IconImageList steps;
     if (!ReadAniImagesFromHandle(handle, steps, title, author, defaultRate)) return false;
+    CursorObjectList made;
     try {
-        for (const auto& step : steps)
-            if (step) formats.push_back(std::make_unique<CCursorObject>(*step));
+        orv::CursorImageBudget budget;
+        if (!FormatsFromImages(steps, made, budget)) return false;
     } catch (const std::bad_alloc&) {
-        return true;
     }
+    for (auto& format : made) formats.push_back(std::move(format));
     return true;
 }
 

@@ -5,12 +5,23 @@
 
 #include <string>
 
+#include "cursor/CurIcoFile.h"
+#include "cursor/CursorFileIo.h"
 #include "cursor/CursorObject.h"
 #include "util/BinaryIo.h"
 
+// The image bytes an editable format holds: its resource form and its image and mask bitmaps.
+uint64_t FormatImageBytes(const CCursorObject& format);
+
+// Appends one editable format per image read from a file, freeing each image once converted
+// (null entries are skipped), and counts every format against `budget`. False when the budget
+// refuses them; the formats made stay appended.
+bool FormatsFromImages(IconImageList& images, CursorObjectList& formats, orv::CursorImageBudget& budget);
+
 // Reads from the handle's position to the end of the file and appends one format per step (its
-// image with its rate and its frame's hot spot). False only when the first 8 bytes can't be
-// read; a file that is no animated cursor appends nothing.
+// image with its rate and its frame's hot spot). False when the first 8 bytes can't be read or
+// the formats would pass the image budget (nothing is then appended); a file that is no animated
+// cursor appends nothing.
 bool ReadAniFromHandle(FileHandle handle, CursorObjectList& formats, std::string& title, std::string& author,
                        int& defaultRate);
 

@@ -10,6 +10,7 @@
 
 #include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
+#include "cursor/CursorFormatFiles.h"
 #include "cursor/ui/CursorDoc.h"
 #include "platform/QtConvert.h"
 #include "platform/View.h"
@@ -268,13 +269,18 @@ void CCursorDoc::Serialize(CArchive& ar) {
 
 void CCursorDoc::LoadCursorFile(const std::vector<uint8_t>& bytes, bool animated) {
     DeleteContents();
+    // The formats a file makes are counted as they are made: entries may share one large
+    // stream, and a small file must not make the document take all memory.
+    orv::CursorImageBudget budget;
     try {
         if (animated) {
             m_bAnimated = true;
             AniContents ani;
             if (ParseAni(bytes.data(), bytes.size(), ani)) {
-                for (const auto& step : ani.steps)
-                    if (step) m_arrImages.push_back(std::make_unique<CCursorObject>(*step));
+                if (!FormatsFromImages(ani.steps, m_arrImages, budget)) {
+                    m_bLoadError = true;
+                    return;
+                }
                 m_strCursorTitle = orv::ToQString(ani.title);
                 m_strAuthor = orv::ToQString(ani.author);
                 m_nDefaultRate = ani.defaultRate;
@@ -302,7 +308,7 @@ void CCursorDoc::LoadCursorFile(const std::vector<uint8_t>& bytes, bool animated
             const bool ok = entry.imageOffset < bytes.size() &&
                             format->ReadFromMemory(bytes.data() + entry.imageOffset, bytes.size() - entry.imageOffset,
                                                    entry.bytesInRes, header.type == kIconFileType ? entry.hotSpotY : 0);
-            if (!ok) {
+            if (!ok || !budget.Take(FormatImageBytes(*format))) {
                 m_bLoadError = true;
                 return;
             }
