@@ -166,13 +166,15 @@ bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly) {
 
     std::vector<std::unique_ptr<CIconImage>> decoded(frameCount);
     std::vector<bool> tried(frameCount, false);
-    uint64_t built = 0;
+    // Every image made counts: the decoded frames kept for later steps and each copy of one.
+    orv::CursorImageBudget built;
     for (uint64_t j = 0; j < steps; ++j) {
         const uint64_t f = frameOf(j);
         if (f >= frameCount) continue;
         if (!tried[f]) {
             tried[f] = true;
             decoded[f] = DecodeFrame(s.frames[f]);
+            if (decoded[f] && !built.Take(decoded[f]->m_dwResourceSize)) return false;
         }
         --uses[f];
         if (!decoded[f]) continue;
@@ -182,9 +184,8 @@ bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly) {
         } else {
             step = std::make_unique<CIconImage>();
             if (!step->CopyFrom(*decoded[f])) throw std::bad_alloc();
+            if (!built.Take(step->m_dwResourceSize)) return false;
         }
-        built += step->m_dwResourceSize;
-        if (built > orv::kMaxDecodedCursorBytes) return false;
         step->m_wRate = static_cast<uint16_t>(j < s.rates.size() ? s.rates[j] : s.anih.iDispRate);
         out.steps.push_back(std::move(step));
         if (firstStepOnly) break;
@@ -368,6 +369,8 @@ bool WriteAniImagesToHandle(FileHandle handle, std::span<const CIconImage* const
 
 bool SaveAniFile(const std::filesystem::path& path, std::span<const CIconImage* const> images,
                  const std::string& title, const std::string& author) {
+    // No reader takes an animated cursor without frames: none is written.
+    if (images.empty()) return false;
     std::vector<uint8_t> bytes;
     return WriteAniToMemory(bytes, images, title, author) && orv::SaveCursorFileBytes(path, bytes);
 }

@@ -81,6 +81,7 @@ bool WriteAniToMemory(std::vector<uint8_t>& out, std::span<const CIconImage* con
 bool WriteAniImagesToHandle(FileHandle handle, std::span<const CIconImage* const> images, const std::string& title,
                             const std::string& author);
 
-// The same written to `path` through a temporary file beside it.
+// The same written to `path` through a temporary file beside it; false, and no file, for no
+// images.
 bool SaveAniFile(const std::filesystem::path& path, std::span<const CIconImage* const> images,
                  const std::string& title, const std::string& author);

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "cursor/CursorFileIo.h"
 
 CursorDirEntry ReadCursorDirEntry(const uint8_t* p) {
     CursorDirEntry e;
@@ -61,19 +60,20 @@ bool ReadCursorDirImage(const uint8_t* data, size_t size, uint16_t type, const C
     return true;
 }
 
-bool ReadCurIcoFromMemory(const uint8_t* data, size_t size, IconImageList& images, uint16_t* type) {
+bool ReadCurIcoFromMemory(const uint8_t* data, size_t size, IconImageList& images, uint16_t* type,
+                          orv::CursorImageBudget* budget) {
     CursorFileHeader header;
     if (!ReadCursorFileHeader(data, size, header)) return false;
     if (type) *type = header.type;
-    uint64_t built = 0;
+    orv::CursorImageBudget own;
+    orv::CursorImageBudget& built = budget ? *budget : own;
     try {
         for (uint16_t i = 0; i < header.count; ++i) {
             const CursorDirEntry entry =
                 ReadCursorDirEntry(data + kCursorDirHeaderBytes + kCursorDirEntryBytes * size_t{i});
             auto image = std::make_unique<CIconImage>();
             if (!ReadCursorDirImage(data, size, header.type, entry, *image)) return false;
-            built += image->m_dwResourceSize;
-            if (built > orv::kMaxDecodedCursorBytes) return false;
+            if (!built.Take(image->m_dwResourceSize)) return false;
             images.push_back(std::move(image));
         }
     } catch (const std::bad_alloc&) {
@@ -122,6 +122,8 @@ bool WriteCurDirectory(FileHandle handle, std::span<const CIconImage* const> ima
 }
 
 bool SaveCurFile(const std::filesystem::path& path, std::span<const CIconImage* const> images) {
+    // A cursor file without images reads nowhere: none is written.
+    if (images.empty()) return false;
     std::vector<uint8_t> bytes;
     try {
         if (!WriteCurToMemory(bytes, images)) return false;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "cursor/CursorFileIo.h"
 #include "cursor/IconImage.h"
 #include "util/BinaryIo.h"
 
@@ -56,8 +57,11 @@ bool ReadCursorDirImage(const uint8_t* data, size_t size, uint16_t type, const C
 
 // Reads every image of a file in directory order and appends them to `images`. False (the load
 // error) for a bad header, at the first image that does not read, or when the images would
-// exceed kMaxDecodedCursorBytes; the images read before stay appended. `type` receives the file's type when the header is good.
-bool ReadCurIcoFromMemory(const uint8_t* data, size_t size, IconImageList& images, uint16_t* type = nullptr);
+// exceed kMaxDecodedCursorBytes (counted in `budget` when one is given, which then tells the
+// two failures apart); the images read before stay appended. `type` receives the file's type
+// when the header is good.
+bool ReadCurIcoFromMemory(const uint8_t* data, size_t size, IconImageList& images, uint16_t* type = nullptr,
+                          orv::CursorImageBudget* budget = nullptr);
 bool ReadCurIcoFile(const std::filesystem::path& path, IconImageList& images, uint16_t* type = nullptr);
 
 // Formats of a static cursor stay sorted by bit depth descending, then width descending, then
@@ -86,7 +90,8 @@ bool WriteCurToMemory(std::vector<uint8_t>& out, std::span<const CIconImage* con
 // handle is left at the end of the written cursor.
 bool WriteCurDirectory(FileHandle handle, std::span<const CIconImage* const> images);
 
-// Writes the cursor file to `path` through a temporary file beside it.
+// Writes the cursor file to `path` through a temporary file beside it; false, and no file, for
+// no images.
 bool SaveCurFile(const std::filesystem::path& path, std::span<const CIconImage* const> images);
 
 // The copy of one format that the preview's cursor test loads: a cursor file holding image

@@ -1,10 +1,28 @@
 #include "cursor/CursorFileIo.h"
 
+#include <atomic>
 #include <new>
 
 #include "platform/core/AtomicSave.h"
 
 namespace orv {
+
+namespace {
+std::atomic<uint64_t> g_largestReading{0};
+}  // namespace
+
+CursorImageBudget::~CursorImageBudget() {
+    uint64_t seen = g_largestReading.load(std::memory_order_relaxed);
+    while (m_used > seen && !g_largestReading.compare_exchange_weak(seen, m_used, std::memory_order_relaxed)) {
+    }
+}
+
+bool CursorImageBudget::Take(uint64_t bytes) {
+    m_used = bytes > UINT64_MAX - m_used ? UINT64_MAX : m_used + bytes;
+    return !Spent();
+}
+
+uint64_t TakeLargestCursorImageReading() { return g_largestReading.exchange(0, std::memory_order_relaxed); }
 
 bool ReadRestOfHandle(FileHandle handle, std::vector<uint8_t>& bytes) {
     bytes.clear();

@@ -18,6 +18,30 @@ constexpr uint64_t kMaxCursorFileBytes = uint64_t{512} << 20;
 // steps their frames, so a small file could otherwise ask for any number of large images.
 constexpr uint64_t kMaxDecodedCursorBytes = uint64_t{256} << 20;
 
+// The image bytes one reading of outside bytes builds (cursor and icon files, animated cursors,
+// modules, the cursor document's formats), held against kMaxDecodedCursorBytes. A reader counts
+// each image as it makes it, before it makes the next, and refuses the file once the count
+// passes the cap.
+class CursorImageBudget {
+public:
+    CursorImageBudget() = default;
+    ~CursorImageBudget();
+    CursorImageBudget(const CursorImageBudget&) = delete;
+    CursorImageBudget& operator=(const CursorImageBudget&) = delete;
+
+    // Counts an image just made; false, for good, once the total passes the cap.
+    bool Take(uint64_t bytes);
+    bool Spent() const { return m_used > kMaxDecodedCursorBytes; }
+    uint64_t Used() const { return m_used; }
+
+private:
+    uint64_t m_used = 0;
+};
+
+// The most image bytes any one reading has built since the last call: what a hostile file can
+// make a reader allocate, for the tests and benchmarks that measure it.
+uint64_t TakeLargestCursorImageReading();
+
 // The whole file; false when it can't be opened or read, or is larger than the limit.
 bool ReadCursorFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes);
 // Everything from the handle's position to the end of the file; the position moves to the end.

@@ -4,16 +4,76 @@
 
 #include "cursor/AniFile.h"
 
+uint64_t FormatImageBytes(const CCursorObject& format) {
+    return format.m_iconImage.m_dwResourceSize + format.m_bmpImage.ByteCount() + format.m_bmpMask.ByteCount();
+}
+
+bool FormatsFromImages(IconImageList& images, CursorObjectList& formats, orv::CursorImageBudget& budget) {
+    for (auto& image : images) {
+        if (!image) continue;
+        auto format = std::make_unique<CCursorObject>(*image);
+        image.reset();
+        if (!budget.Take(FormatImageBytes(*format))) return false;
+        formats.push_back(std::move(format));
+    }
+    return true;
+}
+
+namespace {
+
+bool ReadFormats(const uint8_t* data, size_t size, bool animated, CursorFileFormats& out) {
+    // Entries may share one large stream and steps one frame: a small file must not make the
+    // formats take all memory.
+    orv::CursorImageBudget budget;
+    if (animated) {
+        AniContents ani;
+        if (!ParseAni(data, size, ani) || !FormatsFromImages(ani.steps, out.formats, budget)) return false;
+        out.title = ani.title;
+        out.author = ani.author;
+        out.defaultRate = ani.defaultRate;
+        return !out.formats.empty();
+    }
+    CursorFileHeader header;
+    if (!ReadCursorFileHeader(data, size, header)) return false;
+    for (uint16_t i = 0; i < header.count; ++i) {
+        const CursorDirEntry entry = ReadCursorDirEntry(data + kCursorDirHeaderBytes + kCursorDirEntryBytes * size_t{i});
+        auto format = std::make_unique<CCursorObject>();
+        if (entry.imageOffset >= size ||
+            !format->ReadFromMemory(data + entry.imageOffset, size - entry.imageOffset, entry.bytesInRes,
+                                    header.type == kIconFileType ? entry.hotSpotY : 0) ||
+            !budget.Take(FormatImageBytes(*format)))
+            return false;
+        format->m_iconImage.m_wHotSpotX = entry.hotSpotX;
+        format->m_iconImage.m_wHotSpotY = entry.hotSpotY;
+        out.formats.push_back(std::move(format));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadCursorFileFormats(const uint8_t* data, size_t size, bool animated, CursorFileFormats& out) {
+    out = CursorFileFormats{};
+    bool ok = false;
+    try {
+        ok = ReadFormats(data, size, animated, out);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!ok) out = CursorFileFormats{};
+    return ok;
+}
+
 bool ReadAniFromHandle(FileHandle handle, CursorObjectList& formats, std::string& title, std::string& author,
                        int& defaultRate) {
     IconImageList steps;
     if (!ReadAniImagesFromHandle(handle, steps, title, author, defaultRate)) return false;
+    CursorObjectList made;
     try {
-        for (const auto& step : steps)
-            if (step) formats.push_back(std::make_unique<CCursorObject>(*step));
+        orv::CursorImageBudget budget;
+        if (!FormatsFromImages(steps, made, budget)) return false;
     } catch (const std::bad_alloc&) {
-        return true;
     }
+    for (auto& format : made) formats.push_back(std::move(format));
     return true;
 }
 

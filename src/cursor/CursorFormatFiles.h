@@ -1,16 +1,41 @@
 #pragma once
-// Animated cursors read into and written from editable formats, for the cursor document's
-// callers that work on formats (batch creation, exports): one format per step when reading, one
-// frame per format when writing.
+// Cursor files read into editable formats for the cursor document, and animated cursors read
+// into and written from editable formats for the callers that work on formats (batch creation,
+// exports): one format per step when reading, one frame per format when writing.
 
 #include <string>
 
+#include "cursor/CurIcoFile.h"
+#include "cursor/CursorFileIo.h"
 #include "cursor/CursorObject.h"
 #include "util/BinaryIo.h"
 
+// The image bytes an editable format holds: its resource form and its image and mask bitmaps.
+uint64_t FormatImageBytes(const CCursorObject& format);
+
+// Appends one editable format per image read from a file, freeing each image once converted
+// (null entries are skipped), and counts every format against `budget`. False when the budget
+// refuses them; the formats made stay appended.
+bool FormatsFromImages(IconImageList& images, CursorObjectList& formats, orv::CursorImageBudget& budget);
+
+// What a cursor document takes from a file: one format per image of a .cur or .ico file, in
+// directory order with the entries' hot spots, or per step of an animated cursor with its title,
+// author and default rate.
+struct CursorFileFormats {
+    CursorObjectList formats;
+    std::string title;
+    std::string author;
+    int defaultRate = 10;
+};
+// False (the load error, `out` then empty) for a bad header, an image that does not read, an
+// animated cursor without steps, or formats past the image budget (kMaxDecodedCursorBytes,
+// counted as each format is made).
+bool ReadCursorFileFormats(const uint8_t* data, size_t size, bool animated, CursorFileFormats& out);
+
 // Reads from the handle's position to the end of the file and appends one format per step (its
-// image with its rate and its frame's hot spot). False only when the first 8 bytes can't be
-// read; a file that is no animated cursor appends nothing.
+// image with its rate and its frame's hot spot). False when the first 8 bytes can't be read or
+// the formats would pass the image budget (nothing is then appended); a file that is no animated
+// cursor appends nothing.
 bool ReadAniFromHandle(FileHandle handle, CursorObjectList& formats, std::string& title, std::string& author,
                        int& defaultRate);
 

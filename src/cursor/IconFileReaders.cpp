@@ -28,7 +28,7 @@ bool ReadIconFileImages(const std::filesystem::path& path, IcoCurObjectList* rec
     if (!orv::ReadCursorFileBytes(path, file) || file.size() < kCursorDirHeaderBytes) return false;
     const uint16_t type = orv::ReadLe16(file.data() + 2), count = orv::ReadLe16(file.data() + 4);
     if ((type != kIconFileType && type != kCursorFileType) || count < 1) return false;
-    uint64_t built = 0;
+    orv::CursorImageBudget built;
     try {
         for (uint16_t i = 0; i < count; ++i) {
             const size_t at = kCursorDirHeaderBytes + kCursorDirEntryBytes * size_t{i};
@@ -38,8 +38,8 @@ bool ReadIconFileImages(const std::filesystem::path& path, IcoCurObjectList* rec
             CIconImage image;
             if (!ReadEntryImage(file, entry, image)) return false;
             // The rendering, the colour and the mask or alpha bitmap each take about 4 bytes a pixel.
-            built += uint64_t{12} * static_cast<uint64_t>(image.m_nWidth) * static_cast<uint64_t>(image.m_nHeight);
-            if (built > orv::kMaxDecodedCursorBytes) return false;
+            if (!built.Take(uint64_t{12} * static_cast<uint64_t>(image.m_nWidth) * static_cast<uint64_t>(image.m_nHeight)))
+                return false;
             auto record = std::make_unique<CIcoCurObject>();
             if (!image.ToBitmaps(record->m_hIcon.colour, record->m_hIcon.mask)) return false;
             record->m_nWidth = image.m_nWidth;

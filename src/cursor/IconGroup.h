@@ -73,7 +73,8 @@ public:
     void SortImages(int ignored = 0);
 
     // Writes the group as a cursor or animated cursor file through a temporary file beside the
-    // target; the old file stays as it was when anything fails.
+    // target; the old file stays as it was when anything fails. A group without images writes
+    // nothing and reports false.
     bool SaveAsCurFile(const std::filesystem::path& path) const;
     bool SaveAsAniFile(const std::filesystem::path& path) const;
 

@@ -1,6 +1,8 @@
 #include "cursor/IconImage.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <new>
 
 #include "cursor/IconPng.h"
@@ -8,6 +10,85 @@
 #include "util/CFile.h"
 
 ORV_IMPLEMENT_SERIAL(CIconImage, CObject, 1)
+
+namespace {
+
+// Transparent and inverse pixels of a palette format must reach the screen as the XOR colours
+// black and white: any other entry leaves a visible dot or a tinted inversion, and reads back as
+// the wrong kind. A table without pure black or white (an optimal palette may lack black, a fixed
+// one both) gets them in its least-used entries; the opaque pixels of those entries move to the
+// nearest colour left. `block` is a filled resource block of `bits` <= 8 bits.
+void ReserveMaskColours(uint8_t* block, int w, int h, int bits, int colors, const DeviceBitmap& image) {
+    uint8_t* table = block + kDibInfoHeaderSize;
+    uint8_t* xorBits = table + 4 * static_cast<size_t>(colors);
+    const size_t xorRow = DibRowBytes(w, bits), andRow = DibRowBytes(w, 1);
+    const uint8_t* andBits = xorBits + xorRow * static_cast<size_t>(h);
+    const int perByte = 8 / bits, mask = (1 << bits) - 1;
+    auto masked = [&](int x, int row) { return (andBits[andRow * static_cast<size_t>(row) + x / 8] >> (7 - x % 8)) & 1; };
+    auto shift = [&](int x) { return bits * (perByte - 1 - x % perByte); };
+    auto indexAt = [&](int x, int row) {
+        return (xorBits[xorRow * static_cast<size_t>(row) + x / perByte] >> shift(x)) & mask;
+    };
+    auto setIndex = [&](int x, int row, int index) {
+        uint8_t& b = xorBits[xorRow * static_cast<size_t>(row) + x / perByte];
+        b = static_cast<uint8_t>((b & ~(mask << shift(x))) | (index << shift(x)));
+    };
+    // The colour the editor holds for the pixel at (x, bottom-up row).
+    auto colourAt = [&](int x, int row) { return image.GetPixel(x, h - 1 - row) & 0xFFFFFF; };
+    auto isEntry = [&](int i, uint8_t value) { return table[4 * i] == value && table[4 * i + 1] == value && table[4 * i + 2] == value; };
+
+    bool needed = false;
+    std::vector<uint32_t> uses(static_cast<size_t>(colors), 0);
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+            if (!masked(x, row)) {
+                ++uses[static_cast<size_t>(indexAt(x, row))];
+                continue;
+            }
+            const COLORREF c = colourAt(x, row);
+            needed = needed || c == 0 || c == 0xFFFFFF;
+        }
+    if (!needed) return;
+
+    int black = -1, white = -1;
+    for (int i = 0; i < colors; ++i) {
+        if (black < 0 && isEntry(i, 0)) black = i;
+        if (white < 0 && isEntry(i, 255)) white = i;
+    }
+    std::vector<bool> replaced(static_cast<size_t>(colors), false);
+    auto reserve = [&](uint8_t value) {
+        int pick = -1;
+        for (int i = colors - 1; i >= 0; --i)
+            if (i != black && i != white && (pick < 0 || uses[static_cast<size_t>(i)] < uses[static_cast<size_t>(pick)]))
+                pick = i;
+        table[4 * pick] = table[4 * pick + 1] = table[4 * pick + 2] = value;
+        table[4 * pick + 3] = 0;
+        replaced[static_cast<size_t>(pick)] = true;
+        return pick;
+    };
+    if (black < 0) black = reserve(0);
+    if (white < 0) white = reserve(255);
+
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = colourAt(x, row);
+            if (masked(x, row)) {
+                if (c == 0) setIndex(x, row, black);
+                if (c == 0xFFFFFF) setIndex(x, row, white);
+                continue;
+            }
+            if (!replaced[static_cast<size_t>(indexAt(x, row))]) continue;
+            const int r = static_cast<int>(c & 0xFF), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c >> 16);
+            int best = 0, bestDistance = 1000;
+            for (int i = 0; i < colors; ++i) {
+                const int d = std::abs(table[4 * i + 2] - r) + std::abs(table[4 * i + 1] - g) + std::abs(table[4 * i] - b);
+                if (d < bestDistance) best = i, bestDistance = d;
+            }
+            setIndex(x, row, best);
+        }
+}
+
+}  // namespace
 
 bool StartsWithPngSignature(const uint8_t* data, size_t size) {
     return data && size >= 4 && std::memcmp(data, kPngSignature4, 4) == 0;
@@ -232,6 +313,7 @@ bool CIconImage::FromBitmaps(const DeviceBitmap& image, const DeviceBitmap& mask
     }
     std::memcpy(p + kDibInfoHeaderSize + tableBytes, colours.Data() + ci.bitsOffset, xorBytes);
     std::memcpy(p + kDibInfoHeaderSize + tableBytes + xorBytes, maskBits.Data() + mi.bitsOffset, andBytes);
+    if (m_nColors > 0) ReserveMaskColours(p, w, h, bits, m_nColors, image);
     return true;
 }
 

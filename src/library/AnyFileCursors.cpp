@@ -32,16 +32,19 @@ void ReadMacIconFile(IconGroupArray& array, const fs::path& path, bool perImage)
     try {
         std::vector<std::vector<IcnsIconImage>> families;
         ReadMacIconFamilies(path.string(), nullptr, families);
+        orv::CursorImageBudget budget;
+        IconGroupArray found;
         for (const std::vector<IcnsIconImage>& family : families) {
             auto group = std::make_unique<CIconGroup>();
             group->m_bAnimated = !perImage;
             for (const IcnsIconImage& element : family) {
                 auto image = std::make_unique<CIconImage>();
                 if (!image->FromIconResource(element.resource.data(), element.resource.size())) continue;
+                if (!budget.Take(image->m_dwResourceSize)) return;
                 if (perImage) {
                     auto single = std::make_unique<CIconGroup>();
                     single->m_arrImages.push_back(std::move(image));
-                    array.push_back(std::move(single));
+                    found.push_back(std::move(single));
                 } else {
                     group->m_arrImages.push_back(std::move(image));
                 }
@@ -49,37 +52,38 @@ void ReadMacIconFile(IconGroupArray& array, const fs::path& path, bool perImage)
             if (perImage) break;
             if (group->m_arrImages.empty()) continue;
             SortIconGroupImages(*group);
-            array.push_back(std::move(group));
+            found.push_back(std::move(group));
         }
+        for (auto& group : found) array.push_back(std::move(group));
     } catch (const std::bad_alloc&) {
     }
 }
 
-// Reads the images of an .ico or .cur file in directory order into `images`; stops at the first
-// one that does not read. False when the file is missing or its header is bad, or an image
-// failed.
-bool ReadIconFileImages(const fs::path& path, bool hotSpots, IconImageList& images) {
+// The images of an .ico or .cur file in directory order, into `images`; the reading stops at the
+// first one that does not read (Stopped, the images before it kept). A file whose images would
+// pass the image budget is refused whole, as is a missing file or a bad header.
+enum class IconFileRead { Complete, Stopped, Refused };
+
+IconFileRead ReadIconFileImages(const fs::path& path, bool hotSpots, IconImageList& images) {
     std::vector<uint8_t> bytes;
     CursorFileHeader header;
     if (!orv::ReadCursorFileBytes(path, bytes) || !ReadCursorFileHeader(bytes.data(), bytes.size(), header))
-        return false;
-    for (uint16_t i = 0; i < header.count; ++i) {
-        const CursorDirEntry entry =
-            ReadCursorDirEntry(bytes.data() + kCursorDirHeaderBytes + kCursorDirEntryBytes * size_t{i});
-        // A PNG image of an icon file is decoded at the entry's bit count; in a cursor file that
-        // word is the hot spot, and the image is decoded at 32 bits.
-        auto image = std::make_unique<CIconImage>();
-        if (!ReadCursorDirImage(bytes.data(), bytes.size(), header.type, entry, *image)) return false;
-        if (!hotSpots) image->m_wHotSpotX = image->m_wHotSpotY = 0;
-        images.push_back(std::move(image));
+        return IconFileRead::Refused;
+    orv::CursorImageBudget budget;
+    const bool complete = ReadCurIcoFromMemory(bytes.data(), bytes.size(), images, nullptr, &budget);
+    if (budget.Spent()) {
+        images.clear();
+        return IconFileRead::Refused;
     }
-    return true;
+    if (!hotSpots)
+        for (auto& image : images) image->m_wHotSpotX = image->m_wHotSpotY = 0;
+    return complete ? IconFileRead::Complete : IconFileRead::Stopped;
 }
 
 void ReadIconFile(IconGroupArray& array, const fs::path& path, bool hotSpots, bool perImage) {
     try {
         IconImageList images;
-        const bool complete = ReadIconFileImages(path, hotSpots, images);
+        const IconFileRead read = ReadIconFileImages(path, hotSpots, images);
         if (perImage) {
             for (auto& image : images) {
                 auto group = std::make_unique<CIconGroup>();
@@ -88,7 +92,7 @@ void ReadIconFile(IconGroupArray& array, const fs::path& path, bool hotSpots, bo
             }
             return;
         }
-        if (!complete || images.empty()) return;
+        if (read != IconFileRead::Complete || images.empty()) return;
         auto group = std::make_unique<CIconGroup>();
         group->m_arrImages = std::move(images);
         SortIconGroupImages(*group);

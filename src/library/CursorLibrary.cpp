@@ -121,21 +121,8 @@ int AddCursorResources(const std::string& module, std::span<const CIconGroup* co
         if (k > 0xFFFF || next + k > 0x10000) return kCulErrDirectory;
         firstName[p] = uint16_t(next);
         std::vector<uint8_t> dir;
-        AppendLe16(dir, 0);
-        AppendLe16(dir, 2);
-        AppendLe16(dir, uint16_t(k));
-        for (size_t i = 0; i < k; ++i) {
-            const CIconImage* image = group.m_arrImages[i].get();
-            if (!image) return kCulErrImageBlock;
-            dir.push_back(uint8_t(image->m_nWidth));
-            dir.push_back(uint8_t(image->m_nHeight));
-            dir.push_back(uint8_t(image->m_nColors));
-            dir.push_back(0);
-            AppendLe16(dir, 1);
-            AppendLe16(dir, CulBitCount(*image));
-            AppendLe32(dir, uint32_t(image->m_dwResourceSize));
-            AppendLe16(dir, uint16_t(next++));
-        }
+        if (!BuildGroupDirectory(group, next - 1, dir)) return kCulErrImageBlock;
+        next += uint32_t(k);
         if (!update.Add(kRtGroupCursor, int(p + 1), dir)) return kCulErrDirectory;
     }
 
@@ -144,11 +131,8 @@ int AddCursorResources(const std::string& module, std::span<const CIconGroup* co
         if (group.m_bAnimated) continue;
         uint32_t name = firstName[p];
         for (const auto& image : group.m_arrImages) {
-            if (!image->HasBlock() || image->m_dwResourceSize > UINT32_MAX - 4) return kCulErrImageBlock;
             std::vector<uint8_t> data;
-            AppendLe16(data, image->m_wHotSpotX);
-            AppendLe16(data, image->m_wHotSpotY);
-            if (!image->AppendTo(data)) return kCulErrImageBlock;
+            if (!AppendCursorResource(*image, data)) return kCulErrImageBlock;
             if (!update.Add(kRtCursor, int(name++), data)) return kCulErrAddImage;
         }
         if (g_bShowProgress) SetProgress(++done, total);
@@ -221,25 +205,34 @@ std::vector<uint8_t> BuildCulNamesRecord(std::span<const CIconGroup* const> grou
     return record;
 }
 
-std::vector<uint8_t> BuildGroupDirectory(const CIconGroup& group, uint32_t firstImage) {
+bool AppendCursorResource(const CIconImage& image, std::vector<uint8_t>& out) {
+    if (!image.HasBlock() || image.m_dwResourceSize > UINT32_MAX - 4) return false;
+    AppendLe16(out, image.m_wHotSpotX);
+    AppendLe16(out, image.m_wHotSpotY);
+    return image.AppendTo(out);
+}
+
+bool BuildGroupDirectory(const CIconGroup& group, uint32_t firstImage, std::vector<uint8_t>& dir) {
     const size_t k = group.m_arrImages.size();
-    std::vector<uint8_t> dir;
+    if (k > 0xFFFF) return false;
+    dir.clear();
     dir.reserve(6 + 14 * k);
     AppendLe16(dir, 0);
     AppendLe16(dir, 2);
     AppendLe16(dir, uint16_t(k));
     for (size_t i = 0; i < k; ++i) {
-        const CIconImage& image = *group.m_arrImages[i];
-        dir.push_back(uint8_t(image.m_nWidth));
-        dir.push_back(uint8_t(image.m_nHeight));
-        dir.push_back(uint8_t(image.m_nColors));
-        dir.push_back(group.m_bAnimated ? 1 : 0);
+        const CIconImage* image = group.m_arrImages[i].get();
+        // The system reads width and height as words, the height doubled as in the bitmap header,
+        // and sizes the RT_CURSOR data by the entry: the hot-spot words count.
+        if (!image || image->m_dwResourceSize > UINT32_MAX - 4) return false;
+        AppendLe16(dir, uint16_t(image->m_nWidth));
+        AppendLe16(dir, uint16_t(2 * image->m_nHeight));
         AppendLe16(dir, 1);
-        AppendLe16(dir, CulBitCount(image));
-        AppendLe32(dir, uint32_t(image.m_dwResourceSize));
+        AppendLe16(dir, CulBitCount(*image));
+        AppendLe32(dir, uint32_t(image->m_dwResourceSize + 4));
         AppendLe16(dir, uint16_t(firstImage + i + 1));
     }
-    return dir;
+    return true;
 }
 
 bool BuildCursorLibraryNe(std::span<const CIconGroup* const> groups, std::vector<uint8_t>& out) {
@@ -257,10 +250,12 @@ bool BuildCursorLibraryNe(std::span<const CIconGroup* const> groups, std::vector
             for (size_t i = 0; i < k; ++i) {
                 const CIconImage* image = group.m_arrImages[i].get();
                 std::vector<uint8_t> data;
-                if (!image || !image->AppendTo(data)) return false;
+                if (!image || !AppendCursorResource(*image, data)) return false;
                 writer.Add(kRtCursor, int(first + i + 1), kCulNeFlags, std::move(data));
             }
-            writer.Add(kRtGroupCursor, int(c + 1), kCulNeFlags, BuildGroupDirectory(group, uint32_t(first)));
+            std::vector<uint8_t> dir;
+            if (!BuildGroupDirectory(group, uint32_t(first), dir)) return false;
+            writer.Add(kRtGroupCursor, int(c + 1), kCulNeFlags, std::move(dir));
             first += k;
         }
         std::vector<uint8_t> names(std::begin(kCulMark), std::end(kCulMark));

@@ -5,11 +5,16 @@
 // - NE form: a 16-bit NE module behind a fixed 232-byte header, resource alignment 1024. Image
 //   resources (type 0x8001) and directories (0x800C) numbered 0x8001 + n; the resident-name table
 //   holds 03 "CUL", one counted name per cursor ("@" for none) and two zero bytes; the data of
-//   each cursor (its images, then its directory) on 1024-byte boundaries. No hot spots, no rates.
+//   each cursor (its images, then its directory) on 1024-byte boundaries. No frame rates.
 // - DLL form: a resource-free 32-bit DLL to which are added, language 0x409, RT_GROUP_CURSOR p + 1
 //   for a static cursor at position p, RT_CURSOR 1, 2, ... for their images (hot spot, then the
 //   image), "ANICURSORS" p + 1 for an animated cursor (a whole RIFF ACON file) and the names
 //   record, type 301 name 1: 03 "CUL", then per cursor a counted name (01 03 for none).
+//
+// In both forms an image resource is RT_CURSOR data (hot spot x and y words, then the image), and
+// a directory entry has the cursor layout the system reads: width and doubled height as words,
+// planes, bit count, the byte count of the RT_CURSOR data (hot spot included) and the image's id.
+// Libraries written before in the icon layout, NE images without the hot spot, still read.
 //
 // Names are Windows-1252 on disk and cut to 255 bytes. Every writer builds the file apart and
 // replaces the target only when the new file is complete.
@@ -49,9 +54,13 @@ std::string CulStoredName(const CIconGroup& group);
 // or 01 03 for a cursor without a name.
 std::vector<uint8_t> BuildCulNamesRecord(std::span<const CIconGroup* const> groups);
 
-// The directory of one cursor in the NE form (6 + 14 k bytes): 0, 2, k, then per image width,
-// height, colour count, the animated flag, planes 1, bit count, size, and `firstImage` + i + 1.
-std::vector<uint8_t> BuildGroupDirectory(const CIconGroup& group, uint32_t firstImage);
+// RT_CURSOR data of an image: hot spot x, hot spot y, then its resource block. False without a block.
+bool AppendCursorResource(const CIconImage& image, std::vector<uint8_t>& out);
+
+// The directory of one cursor (6 + 14 k bytes): 0, 2, k, then per image its width and twice its
+// height (16 bits each), planes 1, bit count, the size of its RT_CURSOR data, and
+// `firstImage` + i + 1. False when an image is missing or its data would not fit the entry.
+bool BuildGroupDirectory(const CIconGroup& group, uint32_t firstImage, std::vector<uint8_t>& dir);
 
 // The whole NE form of the cursors, in the order given. False when an image has no block or the
 // cursors exceed what the form's 16-bit fields hold.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cursor/AniFile.h"
+#include "cursor/CursorFileIo.h"
 #include "library/CursorLibrary.h"
 #include "util/FileBytes.h"
 #include "platform/core/AtomicSave.h"
@@ -97,26 +98,6 @@ bool ReadResourceImage(std::span<const uint8_t> data, bool cursor, uint16_t bitC
     return true;
 }
 
-// Images of one reading, counted as they are made: a small module whose directories name the
-// same large image over and over must not take all memory. Far above any real library.
-constexpr uint64_t kMaxModuleImageBytes = uint64_t{512} << 20;
-
-class ImageBudget {
-public:
-    bool Take(uint64_t bytes) {
-        if (bytes > kMaxModuleImageBytes - m_used) {
-            m_used = kMaxModuleImageBytes;
-            return false;
-        }
-        m_used += bytes;
-        return true;
-    }
-    bool Spent() const { return m_used >= kMaxModuleImageBytes; }
-
-private:
-    uint64_t m_used = 0;
-};
-
 // Appends a copy of the image to the group, unsorted (see SortIconGroupImages).
 void AppendCopy(CIconGroup& group, const CIconImage& image) {
     auto copy = std::make_unique<CIconImage>();
@@ -139,6 +120,17 @@ void AppendInKeyOrder(IconGroupArray& array, std::vector<KeyedGroup>& found) {
 
 // --- NE modules --------------------------------------------------------------------------------
 
+// An NE image resource. Cursor images begin with the hot-spot words as in every Windows module;
+// libraries written before stored the bitmap alone, which the header at offset 0 tells. Given no
+// size, only plain bitmaps are taken, not PNG streams.
+bool ReadNeImage(std::span<const uint8_t> data, bool cursor, CIconImage& image) {
+    IconImageHeader header;
+    if (cursor && data.size() > 4 && ParseIconImageHeader(data.data() + 4, data.size() - 4, header) &&
+        !ParseIconImageHeader(data.data(), data.size(), header))
+        return ReadResourceImage(data, true, 0, image);
+    return !data.empty() && image.ReadFromMemory(data.data(), data.size(), 0, 0);
+}
+
 ModuleReadResult ReadNe(const NeResources& ne, const ModuleKinds& kinds, IconGroupArray& array) {
     const std::span<const uint8_t> bytes = ne.Bytes();
     const uint64_t h = ne.HeaderOffset();
@@ -156,18 +148,16 @@ ModuleReadResult ReadNe(const NeResources& ne, const ModuleKinds& kinds, IconGro
     }
 
     // Directory entries name their images by resource number; the first image of a number counts.
-    ImageBudget budget;
+    CursorImageBudget budget;
     std::map<uint16_t, std::unique_ptr<CIconImage>> images;
-    for (size_t i = 0; i < imageRecords.size() && !budget.Spent(); ++i) {
+    for (size_t i = 0; i < imageRecords.size(); ++i) {
         const NeResource& r = *imageRecords[i];
         progress.Step(i + 1, imageRecords.size());
         if (r.m_name.IsText() || images.count(r.m_name.Id())) continue;
-        const std::span<const uint8_t> data = ne.Data(r);
         auto image = std::make_unique<CIconImage>();
-        // Given no size, only plain bitmaps are taken, not PNG streams.
-        if (!data.empty() && image->ReadFromMemory(data.data(), data.size(), 0, 0) &&
-            budget.Take(image->m_dwResourceSize))
-            images.emplace(r.m_name.Id(), std::move(image));
+        if (!ReadNeImage(ne.Data(r), kinds.cursors, *image)) continue;
+        if (!budget.Take(image->m_dwResourceSize)) return ModuleReadResult::Unreadable;
+        images.emplace(r.m_name.Id(), std::move(image));
     }
 
     std::vector<std::string> names;
@@ -175,7 +165,7 @@ ModuleReadResult ReadNe(const NeResources& ne, const ModuleKinds& kinds, IconGro
         names = ReadCountedNames(bytes, ne.ResidentNamesOffset() + 4, bytes.size(), true);
 
     std::vector<KeyedGroup> found;
-    for (size_t d = 0; d < directories.size() && !budget.Spent(); ++d) {
+    for (size_t d = 0; d < directories.size(); ++d) {
         const std::span<const uint8_t> dir = ne.Data(*directories[d]);
         uint16_t count = 0;
         if (!ReadLe16(dir, 4, count) || count == 0) continue;
@@ -189,7 +179,7 @@ ModuleReadResult ReadNe(const NeResources& ne, const ModuleKinds& kinds, IconGro
             ReadLe16(dir, entry + 12, id);
             auto it = images.find(id);
             if (it == images.end() || !taken.insert(id).second) continue;
-            if (!budget.Take(it->second->m_dwResourceSize)) break;
+            if (!budget.Take(it->second->m_dwResourceSize)) return ModuleReadResult::Unreadable;
             AppendCopy(*group, *it->second);
         }
         if (group->m_arrImages.empty()) continue;
@@ -231,7 +221,7 @@ std::multimap<uint16_t, const PeResource*> NumberedResources(const PeResources& 
 // A group resource's images: for each directory entry, every language of the image it names.
 std::unique_ptr<CIconGroup> ReadPeGroup(const PeResources& pe, std::span<const uint8_t> dir, bool cursors,
                                         const std::multimap<uint16_t, const PeResource*>& imageResources,
-                                        ImageBudget& budget) {
+                                        CursorImageBudget& budget) {
     std::unique_ptr<CIconGroup> group;
     std::set<const PeResource*> taken;  // an image named twice in one directory is added once
     uint16_t count = 0;
@@ -247,10 +237,7 @@ std::unique_ptr<CIconGroup> ReadPeGroup(const PeResources& pe, std::span<const u
             if (!taken.insert(&r).second) continue;
             CIconImage image;
             if (!ReadResourceImage(pe.Data(r), cursors, bitCount, image)) continue;
-            if (!budget.Take(image.m_dwResourceSize)) {
-                if (group) SortIconGroupImages(*group);
-                return group;
-            }
+            if (!budget.Take(image.m_dwResourceSize)) return nullptr;
             if (cursors) {
                 image.m_nResourceId = r.m_name.Id();
                 image.m_nResourceLanguage = r.m_nLanguage;
@@ -290,16 +277,16 @@ ModuleReadResult ReadPeCursors(const PeResources& pe, IconGroupArray& array) {
         if (key >= 1 && size_t(key) <= names.size()) group.m_strName = names[size_t(key) - 1];
     };
 
-    ImageBudget budget;
+    CursorImageBudget budget;
     std::vector<KeyedGroup> found;
     for (const PeResource* r : groupResources) {
         progress.Step(++done, total);
-        if (budget.Spent()) break;
         const int key = keyOf(*r);
         const std::span<const uint8_t> dir = pe.Data(*r);
         uint16_t type = 0;
         if (!ReadLe16(dir, 2, type) || type != 2) continue;
         std::unique_ptr<CIconGroup> group = ReadPeGroup(pe, dir, true, images, budget);
+        if (budget.Spent()) return ModuleReadResult::Unreadable;
         if (!group) continue;
         SetResourceFields(*group, *r);
         nameOf(*group, key);
@@ -307,7 +294,6 @@ ModuleReadResult ReadPeCursors(const PeResources& pe, IconGroupArray& array) {
     }
     for (const PeResource* r : animated) {
         progress.Step(++done, total);
-        if (budget.Spent()) break;
         const int key = keyOf(*r);
         const std::span<const uint8_t> data = pe.Data(*r);
         auto group = std::make_unique<CIconGroup>();
@@ -320,7 +306,7 @@ ModuleReadResult ReadPeCursors(const PeResources& pe, IconGroupArray& array) {
             continue;
         uint64_t frameBytes = 0;
         for (const auto& frame : group->m_arrImages) frameBytes += frame->m_dwResourceSize;
-        if (!budget.Take(frameBytes)) break;
+        if (!budget.Take(frameBytes)) return ModuleReadResult::Unreadable;
         nameOf(*group, key);
         found.push_back({key, std::move(group)});
     }
@@ -340,7 +326,7 @@ ModuleReadResult ReadPeIcons(const PeResources& pe, IconGroupArray& array) {
     const std::vector<std::string> names = ReadPeNames(pe);
 
     LoadingScope progress;
-    ImageBudget budget;
+    CursorImageBudget budget;
     std::vector<KeyedGroup> found;
     size_t index = 0;  // numbered group resources met so far, those without images included
     for (size_t i = 0; i < groupResources.size(); ++i) {
@@ -348,8 +334,8 @@ ModuleReadResult ReadPeIcons(const PeResources& pe, IconGroupArray& array) {
         const PeResource& r = *groupResources[i];
         if (r.m_name.IsText()) continue;
         const size_t position = index++;
-        if (budget.Spent()) break;
         std::unique_ptr<CIconGroup> group = ReadPeGroup(pe, pe.Data(r), false, images, budget);
+        if (budget.Spent()) return ModuleReadResult::Unreadable;
         if (!group) continue;
         if (position < names.size()) group->m_strName = names[position];
         found.push_back({int(found.size()), std::move(group)});

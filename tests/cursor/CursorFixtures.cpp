@@ -170,6 +170,27 @@ std::vector<uint8_t> BuildCurIco(uint16_t type, const std::vector<RawEntry>& ent
     return out;
 }
 
+std::vector<uint8_t> LargePngStream() {
+    const std::vector<uint8_t> rgba(size_t{4} * kLargePngSide * kLargePngSide, 0x80);
+    return EncodePng(kLargePngSide, kLargePngSide, rgba);
+}
+
+std::vector<uint8_t> ManyEntriesOneLargePng(int entries) {
+    const std::vector<uint8_t> png = LargePngStream();
+    std::vector<uint8_t> out;
+    PutLe16(out, 0);
+    PutLe16(out, 2);
+    PutLe16(out, static_cast<uint16_t>(entries));
+    const auto offset = static_cast<uint32_t>(6 + 16 * entries);
+    for (int i = 0; i < entries; ++i) {
+        out.insert(out.end(), {0, 0, 0, 0, 0, 0, 0, 0});
+        PutLe32(out, static_cast<uint32_t>(png.size()));
+        PutLe32(out, offset);
+    }
+    out.insert(out.end(), png.begin(), png.end());
+    return out;
+}
+
 void PutChunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& data) {
     out.insert(out.end(), id, id + 4);
     PutLe32(out, static_cast<uint32_t>(data.size()));

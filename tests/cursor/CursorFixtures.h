@@ -34,6 +34,12 @@ struct RawEntry {
 };
 std::vector<uint8_t> BuildCurIco(uint16_t type, const std::vector<RawEntry>& entries);
 
+// A PNG stream of a 1024 x 1024 grey picture: a few kilobytes that decode to 4 MiB.
+constexpr int kLargePngSide = 1024;
+std::vector<uint8_t> LargePngStream();
+// A cursor file of about 11 KB whose `entries` directory entries all point at that one stream.
+std::vector<uint8_t> ManyEntriesOneLargePng(int entries = 300);
+
 // RIFF chunk helpers: a chunk with its pad byte, a LIST chunk.
 void PutChunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& data);
 std::vector<uint8_t> ListChunkData(const char* type, const std::vector<uint8_t>& body);

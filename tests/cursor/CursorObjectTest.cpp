@@ -244,3 +244,62 @@ TEST(CursorObject, CopyFromFormatScalesTheHotSpot) {
     EXPECT_NE(Code(small, 7, 7), uint32_t(CLRCODE_TRANSPARENT));
     EXPECT_FALSE(small.HasSelection());
 }
+
+TEST(CursorObject, PaletteFormatsKeepTransparentAndInversePixelsThroughAFile) {
+    // Palettes without pure black or white: all entries dark red to light red, or those with a
+    // black first entry; and the VGA colours of a 4-bit format.
+    auto reds = [](bool withBlack) {
+        Palette p;
+        for (int i = 0; i < 256; ++i) p.entries.push_back({uint8_t(i), 40, 40, 0});
+        if (withBlack) p.entries[0] = {0, 0, 0, 0};
+        return p;
+    };
+    struct Case {
+        const char* label;
+        int bits;
+        Palette palette;
+    };
+    const std::vector<Case> cases = {
+        {"8 bits, neither black nor white", 8, reds(false)},
+        {"8 bits, black but no white", 8, reds(true)},
+        {"4 bits", 4, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CCursorObject f(c.bits, 32, 32, 0, false);
+        if (!c.palette.IsNull()) f.m_palette.Attach(c.palette);
+        const Palette colours = c.palette.IsNull() ? MakePaletteFromRgbQuads(VgaColorTable, 16) : c.palette;
+        // Row 0 transparent, row 1 inverse, the rest every palette colour in turn, so that even
+        // a full palette must give up entries to black and white.
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const PALETTEENTRY& e = colours.entries[size_t(y * 32 + x) % colours.entries.size()];
+                Put(f, x, y, y == 0 ? kTransparent : y == 1 ? CLRCODE_INVERSE : (uint32_t{e.peRed} << 16) | (uint32_t{e.peGreen} << 8) | e.peBlue);
+            }
+        const std::vector<uint32_t> before = Pixels(f);
+        ASSERT_TRUE(f.UpdateIconImage());
+        std::vector<uint8_t> file;
+        const CIconImage* image = &f.m_iconImage;
+        ASSERT_TRUE(WriteCurToMemory(file, std::span(&image, 1)));
+
+        IconImageList back;
+        ASSERT_TRUE(ReadCurIcoFromMemory(file.data(), file.size(), back));
+        ASSERT_EQ(back.size(), 1u);
+        const Palette saved = back[0]->CreatePalette();
+        EXPECT_TRUE(InPalette(saved, 0x000000));
+        EXPECT_TRUE(InPalette(saved, 0xFFFFFF));
+
+        // Every pixel keeps its kind; colours move only off the entries given up.
+        const std::vector<uint32_t> after = Pixels(CCursorObject(*back[0]));
+        int moved = 0;
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (ClassifyPseudoColor(before[i]) != 0) {
+                EXPECT_EQ(after[i], before[i]) << i;
+            } else {
+                EXPECT_EQ(ClassifyPseudoColor(after[i]), 0) << i;
+                moved += after[i] != before[i];
+            }
+        }
+        EXPECT_LE(moved, 2 * 4);  // two entries of four pixels each at the most
+    }
+}

@@ -179,6 +179,18 @@ TEST(IconGroup, FilesOfTheGroupReadBack) {
     EXPECT_EQ(fromCur.GetImageCount(), 0);
 }
 
+TEST(IconGroup, AnEmptyGroupWritesNoFile) {
+    orvtest::TempDir dir;
+    orvtest::WriteAll(dir / "keep.cur", {'k'});
+    const CIconGroup empty;
+    EXPECT_FALSE(empty.SaveAsCurFile(dir / "new.cur"));
+    EXPECT_FALSE(empty.SaveAsAniFile(dir / "new.ani"));
+    EXPECT_FALSE(empty.SaveAsCurFile(dir / "keep.cur"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.cur"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.ani"));
+    EXPECT_EQ(orvtest::ReadAll(dir / "keep.cur"), std::vector<uint8_t>{'k'});
+}
+
 TEST(IconGroup, CacheRecordIsCountAndSizedBlocks) {
     CIconGroup g;
     g.m_arrImages.push_back(MakeImage(32, 32, 4));

@@ -6,6 +6,7 @@
 #include "CursorUiFixtures.h"
 #include "common/TestSupport.h"
 #include "cursor/AniFile.h"
+#include "cursor/CursorFormatFiles.h"
 #include "cursor/ui/CursorUiStrings.h"
 #include "platform/core/StringTable.h"
 
@@ -282,6 +283,30 @@ TEST(CursorDocOpen, DamagedFilesDoNotOpen) {
     EXPECT_EQ(messages.texts.size(), 1u);
     CCursorDoc none;
     EXPECT_TRUE(none.OnOpenDocument(QString()));
+}
+
+TEST(CursorDocOpen, EntriesSharingOneLargeStreamAreRefusedWithBoundedMemory) {
+    // About 11 KB whose 300 entries name one 1024 x 1024 PNG stream: 4.3 GB of formats if each
+    // entry got its own.
+    DocHooksScope scope;
+    TempDir dir;
+    orvtest::WriteAll(dir / "many.cur", cursortest::ManyEntriesOneLargePng());
+    const std::vector<uint8_t> png = cursortest::LargePngStream();
+    CIconImage image;
+    ASSERT_TRUE(image.ReadFromMemory(png.data(), png.size(), png.size(), 0));
+    const uint64_t oneFormat = FormatImageBytes(CCursorObject(image));
+
+    MessageRecorder messages;
+    orv::TakeLargestCursorImageReading();
+    CCursorDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(Q(dir / "many.cur")));
+    EXPECT_TRUE(doc.m_bLoadError);
+    EXPECT_EQ(doc.GetImageCount(), 0);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], QString::fromStdString(orv::LoadString(IDS_CURSOR_LOAD_ERROR)));
+    const uint64_t built = orv::TakeLargestCursorImageReading();
+    EXPECT_GT(built, orv::kMaxDecodedCursorBytes);
+    EXPECT_LE(built, orv::kMaxDecodedCursorBytes + oneFormat);
 }
 
 TEST(CursorDocFormats, QueriesOfStandardFormats) {

@@ -297,6 +297,30 @@ std::vector<uint8_t> MonoWithMask(int side) {
 
 }  // namespace
 
+TEST(AnyFileCursors, EntriesSharingOneLargeStreamAreRefused) {
+    // About 11 KB whose 300 entries name one 1024 x 1024 PNG stream: 1.3 GB if each got its image.
+    TempDir dir;
+    const std::vector<uint8_t> bytes = cursortest::ManyEntriesOneLargePng();
+    ASSERT_LT(bytes.size(), 16000u);
+    for (const char* name : {"many.cur", "many.ico"}) WriteAll(dir / name, bytes);
+    const uint64_t oneImage = IconResourceSize(cursortest::kLargePngSide, cursortest::kLargePngSide, 0, true);
+    const std::vector<std::pair<const char*, std::function<void(IconGroupArray&)>>> readers = {
+        {"LoadCurFileGroup", [&](IconGroupArray& a) { LoadCurFileGroup(a, dir / "many.cur"); }},
+        {"LoadCursorFileFormats", [&](IconGroupArray& a) { LoadCursorFileFormats(a, dir / "many.cur"); }},
+        {"LoadFileImagesIntoArray", [&](IconGroupArray& a) { LoadFileImagesIntoArray(a, dir / "many.ico"); }},
+    };
+    for (const auto& [label, read] : readers) {
+        SCOPED_TRACE(label);
+        TakeLargestCursorImageReading();
+        IconGroupArray array;
+        read(array);
+        EXPECT_TRUE(array.empty());
+        const uint64_t built = TakeLargestCursorImageReading();
+        EXPECT_GT(built, kMaxDecodedCursorBytes);
+        EXPECT_LE(built, kMaxDecodedCursorBytes + oneImage);
+    }
+}
+
 TEST(AnyFileCursors, MacintoshIconFiles) {
     const std::vector<uint8_t> family = IconFamily({{"ICN#", MonoWithMask(32)}, {"ics#", MonoWithMask(16)}});
     std::vector<uint8_t> macBinary(128, 0);  // a MacBinary header, the family in the resource fork

@@ -17,7 +17,9 @@
 #include "library/CursorLibrary.h"
 #include "library/ModuleCursors.h"
 #include "library/ModuleFixtures.h"
+#include "library/NeResources.h"
 #include "library/PeResources.h"
+#include "library/ResourceUpdate.h"
 #include "util/TempFiles.h"
 
 using namespace orv;
@@ -61,48 +63,62 @@ std::vector<std::string> Describe(const IconGroupArray& array, bool hotSpotsAndR
 
 }  // namespace
 
-TEST(CursorLibrary, NeFormIsLaidOutByteForByte) {
+// An unnamed static cursor (16x16x4, hot spot 3, 4) and "Busy", animated with two 32x32 frames
+// (hot spot 5, 6).
+Library NeSample() {
     Library lib;
-    lib.groups.push_back(StaticCursor("", {{16, 16, 4}}, 1));
-    lib.groups.push_back(AnimatedCursor("Busy", "", "", {{32, 32, 32}, {32, 32, 32}}, 2));
+    lib.groups.push_back(StaticCursor("", {{16, 16, 4, 3, 4}}, 1));
+    lib.groups.push_back(AnimatedCursor("Busy", "", "", {{32, 32, 32, 5, 6}, {32, 32, 32, 5, 6}}, 2));
+    return lib;
+}
+
+// The NE form of NeSample() made by hand: in the cursor layout (images with their hot-spot words,
+// directory entries as the system reads them), or in the icon layout libraries had before.
+std::vector<uint8_t> HandMadeNeLibrary(const Library& lib, bool iconLayout) {
     const CIconImage& a0 = *lib.groups[0]->m_arrImages[0];
     const CIconImage& b0 = *lib.groups[1]->m_arrImages[0];
     const CIconImage& b1 = *lib.groups[1]->m_arrImages[1];
-    const uint32_t s0 = uint32_t(a0.m_dwResourceSize), s1 = uint32_t(b0.m_dwResourceSize);
-    ASSERT_LT(s0, 1024u);
-    ASSERT_GT(s1, 4096u);  // a 32x32 alpha image spans five units
+    const uint32_t prefix = iconLayout ? 0 : 4;
+    const uint32_t s0 = uint32_t(a0.m_dwResourceSize) + prefix, s1 = uint32_t(b0.m_dwResourceSize) + prefix;
+    EXPECT_LT(s0, 1024u);
+    EXPECT_GT(s1, 4096u);  // a 32x32 alpha image spans five units
     const uint16_t units1 = uint16_t((s1 + 1023) / 1024);
 
     // Resident names at 232 + 2 + 8 + 3 x 12 + 8 + 2 x 12 + 2 = 312.
-    std::vector<uint8_t> expected = CulNeHeaderTemplate();
-    expected[0xB6] = uint8_t(312 - 0x90);
-    expected[0xB7] = 0;
-    Le16(expected, 10);
-    Le16(expected, 0x8001), Le16(expected, 3), Le32(expected, 0);
+    std::vector<uint8_t> out = CulNeHeaderTemplate();
+    out[0xB6] = uint8_t(312 - 0x90);
+    out[0xB7] = 0;
+    Le16(out, 10);
+    Le16(out, 0x8001), Le16(out, 3), Le32(out, 0);
     auto record = [&](uint16_t pos, uint16_t len, uint16_t id) {
-        Le16(expected, pos), Le16(expected, len), Le16(expected, 0x1C30), Le16(expected, id), Le32(expected, 0);
+        Le16(out, pos), Le16(out, len), Le16(out, 0x1C30), Le16(out, id), Le32(out, 0);
     };
-    record(1, 1, 0x8001);                       // A's image
-    record(3, units1, 0x8002);                  // B's frames follow A's directory
+    record(1, 1, 0x8001);  // A's image
+    record(3, units1, 0x8002);  // B's frames follow A's directory
     record(uint16_t(3 + units1), units1, 0x8003);
-    Le16(expected, 0x800C), Le16(expected, 2), Le32(expected, 0);
+    Le16(out, 0x800C), Le16(out, 2), Le32(out, 0);
     record(2, 1, 0x8001);
     record(uint16_t(3 + 2 * units1), 1, 0x8002);
-    Le16(expected, 0);
-    ASSERT_EQ(expected.size(), 312u);
-    expected.insert(expected.end(), {3, 'C', 'U', 'L', 1, '@', 4, 'B', 'u', 's', 'y', 0, 0});
+    Le16(out, 0);
+    EXPECT_EQ(out.size(), 312u);
+    out.insert(out.end(), {3, 'C', 'U', 'L', 1, '@', 4, 'B', 'u', 's', 'y', 0, 0});
     auto block = [&](const CIconImage& image) {
-        expected.resize(1024 * ((expected.size() + 1023) / 1024), 0);
+        out.resize(1024 * ((out.size() + 1023) / 1024), 0);
+        if (!iconLayout) Le16(out, image.m_wHotSpotX), Le16(out, image.m_wHotSpotY);
         const auto bytes = cursortest::BlockBytes(image);
-        expected.insert(expected.end(), bytes.begin(), bytes.begin() + long(image.m_dwResourceSize));
+        out.insert(out.end(), bytes.begin(), bytes.begin() + long(image.m_dwResourceSize));
     };
     auto directory = [&](const std::vector<std::vector<uint8_t>>& entries) {
-        expected.resize(1024 * ((expected.size() + 1023) / 1024), 0);
-        Le16(expected, 0), Le16(expected, 2), Le16(expected, uint16_t(entries.size()));
-        for (const auto& e : entries) expected.insert(expected.end(), e.begin(), e.end());
+        out.resize(1024 * ((out.size() + 1023) / 1024), 0);
+        Le16(out, 0), Le16(out, 2), Le16(out, uint16_t(entries.size()));
+        for (const auto& e : entries) out.insert(out.end(), e.begin(), e.end());
     };
-    auto entry = [](uint8_t w, uint8_t colors, uint8_t animated, uint16_t bits, uint32_t size, uint16_t id) {
-        std::vector<uint8_t> e = {w, w, colors, animated};
+    auto entry = [iconLayout](uint8_t w, uint8_t colors, uint8_t animated, uint16_t bits, uint32_t size, uint16_t id) {
+        std::vector<uint8_t> e;
+        if (iconLayout)
+            e = {w, w, colors, animated};
+        else
+            Le16(e, w), Le16(e, uint16_t(2 * w));
         Le16(e, 1), Le16(e, bits), Le32(e, size), Le16(e, id);
         return e;
     };
@@ -111,11 +127,15 @@ TEST(CursorLibrary, NeFormIsLaidOutByteForByte) {
     block(b0);
     block(b1);
     directory({entry(32, 0, 1, 32, s1, 2), entry(32, 0, 1, 32, s1, 3)});
-    expected.resize(1024 * ((expected.size() + 1023) / 1024), 0);
+    out.resize(1024 * ((out.size() + 1023) / 1024), 0);
+    return out;
+}
 
+TEST(CursorLibrary, NeFormIsLaidOutByteForByte) {
+    const Library lib = NeSample();
     std::vector<uint8_t> out;
     ASSERT_TRUE(BuildCursorLibraryNe(lib.pointers(), out));
-    EXPECT_EQ(out, expected);
+    EXPECT_EQ(out, HandMadeNeLibrary(lib, false));
 
     std::vector<uint8_t> empty;
     ASSERT_TRUE(BuildCursorLibraryNe({}, empty));
@@ -129,6 +149,28 @@ TEST(CursorLibrary, NeFormIsLaidOutByteForByte) {
               }());
 }
 
+TEST(CursorLibrary, NeLibrariesOfBothLayoutsReadBack) {
+    const Library lib = NeSample();
+    for (const bool iconLayout : {false, true}) {
+        SCOPED_TRACE(iconLayout ? "icon layout" : "cursor layout");
+        IconGroupArray back;
+        ASSERT_EQ(ReadModuleCursors(back, HandMadeNeLibrary(lib, iconLayout)), ModuleReadResult::Cursors);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[1]->m_strName, "Busy");
+        for (size_t g = 0; g < 2; ++g) {
+            ASSERT_EQ(back[g]->GetImageCount(), lib.groups[g]->GetImageCount());
+            for (int k = 0; k < back[g]->GetImageCount(); ++k) {
+                const CIconImage& theirs = *back[g]->GetImage(k);
+                const CIconImage& ours = *lib.groups[g]->GetImage(k);
+                EXPECT_EQ(cursortest::BlockBytes(theirs), cursortest::BlockBytes(ours));
+                // Libraries written before kept no hot spots.
+                EXPECT_EQ(theirs.m_wHotSpotX, iconLayout ? 0 : ours.m_wHotSpotX);
+                EXPECT_EQ(theirs.m_wHotSpotY, iconLayout ? 0 : ours.m_wHotSpotY);
+            }
+        }
+    }
+}
+
 TEST(CursorLibrary, BothFormsReadBackWithNamesAndOrder) {
     const Library lib = SampleLibrary();
     TempDir dir;
@@ -140,8 +182,8 @@ TEST(CursorLibrary, BothFormsReadBackWithNamesAndOrder) {
     // The DLL form keeps everything: hot spots, frames with their rates, title and author.
     EXPECT_EQ(Describe(ReadBack(dir / "dll.cul")), Describe(lib.groups));
 
-    // The NE form keeps names, order and images; an animated cursor comes back static with its
-    // frames as images, and no hot spots.
+    // The NE form keeps names, order, images and hot spots; an animated cursor comes back static
+    // with its frames as images.
     const IconGroupArray ne = ReadBack(dir / "ne.cul");
     ASSERT_EQ(ne.size(), 3u);
     for (size_t i = 0; i < ne.size(); ++i) {
@@ -151,8 +193,8 @@ TEST(CursorLibrary, BothFormsReadBackWithNamesAndOrder) {
         ASSERT_EQ(ne[i]->GetImageCount(), lib.groups[i]->GetImageCount());
         for (int k = 0; k < ne[i]->GetImageCount(); ++k) {
             EXPECT_EQ(cursortest::BlockBytes(*ne[i]->GetImage(k)), cursortest::BlockBytes(*lib.groups[i]->GetImage(k)));
-            EXPECT_EQ(ne[i]->GetImage(k)->m_wHotSpotX, 0);
-            EXPECT_EQ(ne[i]->GetImage(k)->m_wHotSpotY, 0);
+            EXPECT_EQ(ne[i]->GetImage(k)->m_wHotSpotX, lib.groups[i]->GetImage(k)->m_wHotSpotX);
+            EXPECT_EQ(ne[i]->GetImage(k)->m_wHotSpotY, lib.groups[i]->GetImage(k)->m_wHotSpotY);
         }
     }
 }
@@ -179,17 +221,7 @@ TEST(CursorLibrary, DllFormHoldsTheResourcesOtherToolsList) {
     EXPECT_EQ(std::vector<uint8_t>(record.begin(), record.end()),
               (std::vector<uint8_t>{3, 'C', 'U', 'L', 5, 'A', 'r', 'r', 'o', 'w', 4, 'B', 'u', 's', 'y', 1, 3}));
 
-    // Directory of Arrow: the images as sorted in the group (16x16x4 first), size without the hot spot.
-    const PeResource* group = module.Find(12, 1, 0x409);
-    ASSERT_NE(group, nullptr);
-    const auto dirData = module.Data(*group);
-    ASSERT_EQ(dirData.size(), 6u + 2 * 14);
-    EXPECT_EQ(dirData[6], 16);
-    EXPECT_EQ(dirData[6 + 2], 16);
-    EXPECT_EQ(dirData[6 + 6], 4);
-    EXPECT_EQ(dirData[6 + 12] | dirData[6 + 13] << 8, 1);
-    EXPECT_EQ(dirData[20 + 6], 32);
-    EXPECT_EQ(dirData[20 + 12] | dirData[20 + 13] << 8, 2);
+    // Arrow's second image: hot spot words, then the block.
     const PeResource* image = module.Find(1, 2, 0x409);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(uint64_t(image->m_nSize), lib.groups[0]->m_arrImages[1]->m_dwResourceSize + 4);
@@ -205,6 +237,162 @@ TEST(CursorLibrary, DllFormHoldsTheResourcesOtherToolsList) {
         EXPECT_TRUE(report.checksumValid);
         EXPECT_EQ(report.resources.size(), expected.size());
     }
+}
+
+// A cursor of four formats, in the order its group sorts them: 48x48 1 bit, 32x32 4 bits,
+// 48x48 8 bits, 32x32 32 bits, each with a hot spot of its own.
+Library FourFormatLibrary() {
+    Library lib;
+    lib.groups.push_back(
+        StaticCursor("Four", {{32, 32, 32, 7, 8}, {48, 48, 8, 5, 6}, {32, 32, 4, 3, 4}, {48, 48, 1, 1, 2}}, 40));
+    return lib;
+}
+
+// `icotool -l` lines of a cursor file: "WxH/bits@x,y" per image.
+std::vector<std::string> IcotoolImages(const fs::path& cur) {
+    std::string listing;
+    EXPECT_EQ(RunCommand("icotool -l '" + cur.string() + "' 2>&1", &listing), 0) << listing;
+    std::vector<std::string> out;
+    size_t at = 0;
+    while ((at = listing.find("--cursor", at)) != std::string::npos) {
+        const size_t end = listing.find('\n', at);
+        const std::string line = listing.substr(at, end - at);
+        auto field = [&line](const std::string& name) {
+            const size_t p = line.find("--" + name + "=");
+            return p == std::string::npos ? std::string("?") : line.substr(p + name.size() + 3, line.find(' ', p) - p - name.size() - 3);
+        };
+        out.push_back(field("width") + "x" + field("height") + "/" + field("bit-depth") + "@" + field("hotspot-x") +
+                      "," + field("hotspot-y"));
+        at = end;
+    }
+    return out;
+}
+
+TEST(CursorLibrary, GroupDirectoriesHaveTheCursorLayoutTheSystemReads) {
+    const Library lib = FourFormatLibrary();
+    const CIconGroup& four = *lib.groups[0];
+    // width, height x 2, planes, bit count (words); bytes of the RT_CURSOR data (hot spot
+    // included); image id.
+    struct Row {
+        uint16_t width, height, planes, bits;
+        uint32_t bytes;
+        uint16_t id;
+    };
+    const std::vector<Row> rows = {
+        {48, 96, 1, 1, uint32_t(four.GetImage(0)->m_dwResourceSize) + 4, 1},
+        {32, 64, 1, 4, uint32_t(four.GetImage(1)->m_dwResourceSize) + 4, 2},
+        {48, 96, 1, 8, uint32_t(four.GetImage(2)->m_dwResourceSize) + 4, 3},
+        {32, 64, 1, 32, uint32_t(four.GetImage(3)->m_dwResourceSize) + 4, 4},
+    };
+    std::vector<uint8_t> expected;
+    Le16(expected, 0), Le16(expected, 2), Le16(expected, 4);
+    for (const Row& r : rows) {
+        Le16(expected, r.width), Le16(expected, r.height), Le16(expected, r.planes), Le16(expected, r.bits);
+        Le32(expected, r.bytes), Le16(expected, r.id);
+    }
+    // Each image resource: the hot spot words, then the block.
+    auto imageData = [&four](int i) {
+        std::vector<uint8_t> data;
+        Le16(data, four.GetImage(i)->m_wHotSpotX), Le16(data, four.GetImage(i)->m_wHotSpotY);
+        const auto block = cursortest::BlockBytes(*four.GetImage(i));
+        data.insert(data.end(), block.begin(), block.begin() + long(four.GetImage(i)->m_dwResourceSize));
+        return data;
+    };
+
+    TempDir dir;
+    ASSERT_TRUE(WriteCursorLibraryDll(dir / "dll.cul", lib.pointers()).ok());
+    ASSERT_TRUE(WriteCursorLibraryNe(dir / "ne.cul", lib.pointers()).ok());
+
+    PeResources dll;
+    ASSERT_TRUE(dll.ReadFile(dir / "dll.cul"));
+    const PeResource* group = dll.Find(12, 1, 0x409);
+    ASSERT_NE(group, nullptr);
+    const auto dllDir = dll.Data(*group);
+    EXPECT_EQ(std::vector<uint8_t>(dllDir.begin(), dllDir.end()), expected);
+    for (int i = 0; i < 4; ++i) {
+        const PeResource* image = dll.Find(1, i + 1, 0x409);
+        ASSERT_NE(image, nullptr);
+        const auto data = dll.Data(*image);
+        EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.end()), imageData(i)) << i;
+    }
+
+    // The NE form stores the same directory and images, each padded to its 1024-byte units.
+    NeResources ne;
+    ASSERT_TRUE(ne.ReadFile(dir / "ne.cul"));
+    std::vector<std::vector<uint8_t>> neDirs, neImages;
+    for (const NeResource& r : ne.Resources()) {
+        const auto data = ne.Data(r);
+        if (r.m_type == ResourceId(12)) neDirs.emplace_back(data.begin(), data.end());
+        if (r.m_type == ResourceId(1)) neImages.emplace_back(data.begin(), data.end());
+    }
+    ASSERT_EQ(neDirs.size(), 1u);
+    ASSERT_EQ(neImages.size(), 4u);
+    neDirs[0].resize(expected.size());
+    EXPECT_EQ(neDirs[0], expected);
+    for (int i = 0; i < 4; ++i) {
+        neImages[size_t(i)].resize(imageData(i).size());
+        EXPECT_EQ(neImages[size_t(i)], imageData(i)) << i;
+    }
+
+    // Other tools rebuild the cursor file from the directory: every image, with its hot spot.
+    if (!HasProgram("wrestool") || !HasProgram("icotool")) GTEST_SKIP() << "wrestool or icotool is not installed";
+    const std::vector<std::string> images = {"48x48/1@1,2", "32x32/4@3,4", "48x48/8@5,6", "32x32/32@7,8"};
+    for (const char* form : {"dll", "ne"}) {
+        SCOPED_TRACE(form);
+        const fs::path cur = dir / (std::string(form) + ".cur");
+        std::string log;
+        ASSERT_EQ(RunCommand("wrestool -x --type=12 --name=1 -o '" + cur.string() + "' '" +
+                                 (dir / (std::string(form) + ".cul")).string() + "' 2>&1",
+                             &log),
+                  0)
+            << log;
+        std::vector<uint8_t> file = ReadAll(cur);
+        ASSERT_GE(file.size(), 6u + 4 * 16);
+        for (size_t i = 0; i < 4; ++i) {
+            // wrestool (0.32) copies the entry's byte count as the image size of the file it
+            // makes, though it leaves the hot-spot words out of the image: take them off
+            // before icotool judges the rest.
+            const size_t at = 6 + 16 * i + 8;
+            const uint32_t size = uint32_t(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24);
+            if (size == rows[i].bytes)
+                for (int b = 0; b < 4; ++b) file[at + size_t(b)] = uint8_t((size - 4) >> (8 * b));
+        }
+        WriteAll(cur, file);
+        EXPECT_EQ(IcotoolImages(cur), images);
+        IconImageList back;
+        ASSERT_TRUE(ReadCurIcoFile(cur, back));
+        ASSERT_EQ(back.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(cursortest::BlockBytes(*back[i]), cursortest::BlockBytes(*four.GetImage(int(i))));
+    }
+}
+
+TEST(CursorLibrary, DllLibrariesWithIconLayoutDirectoriesReadBack) {
+    // A library as written before: directory entries of width, height, colour count and 0 bytes,
+    // and a byte count that leaves out the hot spot.
+    const Library lib = FourFormatLibrary();
+    const CIconGroup& four = *lib.groups[0];
+    TempDir dir;
+    const fs::path path = dir / "old.cul";
+    WriteAll(path, MakeBlankDll());
+    const ResourceUpdateHandle update = CallBeginUpdateResource(path, false);
+    ASSERT_NE(update, nullptr);
+    std::vector<uint8_t> directory;
+    Le16(directory, 0), Le16(directory, 2), Le16(directory, 4);
+    for (int i = 0; i < 4; ++i) {
+        const CIconImage& image = *four.GetImage(i);
+        directory.insert(directory.end(), {uint8_t(image.m_nWidth), uint8_t(image.m_nHeight), uint8_t(image.m_nColors), 0});
+        Le16(directory, 1), Le16(directory, CulBitCount(image)), Le32(directory, uint32_t(image.m_dwResourceSize));
+        Le16(directory, uint16_t(i + 1));
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(AppendCursorResource(image, data));
+        ASSERT_TRUE(CallUpdateResource(update, 1, i + 1, 0x409, data.data(), uint32_t(data.size())));
+    }
+    ASSERT_TRUE(CallUpdateResource(update, 12, 1, 0x409, directory.data(), uint32_t(directory.size())));
+    const std::vector<uint8_t> names = {3, 'C', 'U', 'L', 4, 'F', 'o', 'u', 'r'};
+    ASSERT_TRUE(CallUpdateResource(update, kCulNamesType, 1, 0x409, names.data(), uint32_t(names.size())));
+    ASSERT_TRUE(CallEndUpdateResource(update, false));
+    EXPECT_EQ(Describe(ReadBack(path)), Describe(lib.groups));
 }
 
 TEST(CursorLibrary, AnEmptyLibraryIsTheBlankModule) {

@@ -289,3 +289,28 @@ TEST(ModuleCursors, OneSortGivesTheOrderOfAddingImagesOneByOne) {
     SortIconGroupImages(sortedOnce);
     EXPECT_EQ(DescribeGroup(sortedOnce), DescribeGroup(oneByOne));
 }
+
+TEST(ModuleCursors, DirectoriesNamingOneLargeImageOverAndOverAreRefused) {
+    // 300 directories each naming the one 1024 x 1024 image: about 1.3 GB if each got its copy.
+    const std::vector<uint8_t> png = cursortest::LargePngStream();
+    const std::vector<uint8_t> bitmap = Block(1024, 32, 1);
+    std::vector<PeItem> pe = {{1, 1, 0x409, WithHotSpot(1, 2, png)}};
+    std::vector<NeItem> ne = {{1, 1, WithHotSpot(1, 2, bitmap)}};
+    for (int d = 1; d <= 300; ++d) {
+        pe.push_back({12, d, 0x409, Directory(2, {Entry(0, 32, uint32_t(png.size()) + 4, 1)})});
+        ne.push_back({12, d, Directory(2, {Entry(0, 32, uint32_t(bitmap.size()) + 4, 1)})});
+    }
+    const uint64_t oneImage = IconResourceSize(1024, 1024, 0, true);
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> modules = {
+        {"PE", PeModule(pe)}, {"NE", NeModule(ne, {3, 'C', 'U', 'L', 0})}};
+    for (const auto& [label, bytes] : modules) {
+        SCOPED_TRACE(label);
+        TakeLargestCursorImageReading();
+        IconGroupArray array;
+        EXPECT_EQ(ReadModuleCursors(array, bytes), ModuleReadResult::Unreadable);
+        EXPECT_TRUE(array.empty());
+        const uint64_t built = TakeLargestCursorImageReading();
+        EXPECT_GT(built, kMaxDecodedCursorBytes);
+        EXPECT_LE(built, kMaxDecodedCursorBytes + oneImage);
+    }
+}

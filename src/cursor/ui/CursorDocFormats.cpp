@@ -10,6 +10,7 @@
 
 #include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
+#include "cursor/CursorFormatFiles.h"
 #include "cursor/ui/CursorDoc.h"
 #include "platform/QtConvert.h"
 #include "platform/View.h"
@@ -266,53 +267,26 @@ void CCursorDoc::Serialize(CArchive& ar) {
 
 void CCursorDoc::LoadCursorFile(const std::vector<uint8_t>& bytes, bool animated) {
     DeleteContents();
-    try {
-        if (animated) {
-            m_bAnimated = true;
-            AniContents ani;
-            if (ParseAni(bytes.data(), bytes.size(), ani)) {
-                for (const auto& step : ani.steps)
-                    if (step) m_arrImages.push_back(std::make_unique<CCursorObject>(*step));
-                m_strCursorTitle = orv::ToQString(ani.title);
-                m_strAuthor = orv::ToQString(ani.author);
-                m_nDefaultRate = ani.defaultRate;
-            }
-            if (m_arrImages.empty()) {
-                m_bLoadError = true;
-                return;
-            }
-            const CCursorObject& first = *m_arrImages.front();
-            m_nAniWidth = first.m_nWidth;
-            m_nAniHeight = first.m_nHeight;
-            m_nAniHotSpotX = first.m_iconImage.m_wHotSpotX;
-            m_nAniHotSpotY = first.m_iconImage.m_wHotSpotY;
-            return;
-        }
-        CursorFileHeader header;
-        if (!ReadCursorFileHeader(bytes.data(), bytes.size(), header)) {
-            m_bLoadError = true;
-            return;
-        }
-        for (uint16_t i = 0; i < header.count; ++i) {
-            const CursorDirEntry entry =
-                ReadCursorDirEntry(bytes.data() + kCursorDirHeaderBytes + kCursorDirEntryBytes * size_t{i});
-            auto format = std::make_unique<CCursorObject>();
-            const bool ok = entry.imageOffset < bytes.size() &&
-                            format->ReadFromMemory(bytes.data() + entry.imageOffset, bytes.size() - entry.imageOffset,
-                                                   entry.bytesInRes, header.type == kIconFileType ? entry.hotSpotY : 0);
-            if (!ok) {
-                m_bLoadError = true;
-                return;
-            }
-            format->m_iconImage.m_wHotSpotX = entry.hotSpotX;
-            format->m_iconImage.m_wHotSpotY = entry.hotSpotY;
-            m_arrImages.push_back(std::move(format));
-        }
-        SortFormats();
-    } catch (const std::bad_alloc&) {
-        // Memory that runs out while reading is a load error too: no empty cursor opens.
+    if (animated) m_bAnimated = true;
+    // Memory that runs out while reading is a load error too: no empty cursor opens.
+    CursorFileFormats file;
+    if (!ReadCursorFileFormats(bytes.data(), bytes.size(), animated, file)) {
         m_bLoadError = true;
+        return;
     }
+    m_arrImages = std::move(file.formats);
+    if (!animated) {
+        SortFormats();
+        return;
+    }
+    m_strCursorTitle = orv::ToQString(file.title);
+    m_strAuthor = orv::ToQString(file.author);
+    m_nDefaultRate = file.defaultRate;
+    const CCursorObject& first = *m_arrImages.front();
+    m_nAniWidth = first.m_nWidth;
+    m_nAniHeight = first.m_nHeight;
+    m_nAniHotSpotX = first.m_iconImage.m_wHotSpotX;
+    m_nAniHotSpotY = first.m_iconImage.m_wHotSpotY;
 }
 
 bool CCursorDoc::CollectImages(std::vector<std::unique_ptr<CIconImage>>& rendered,
