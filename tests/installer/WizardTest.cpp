@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -11,10 +12,13 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "common/TestSupport.h"
@@ -205,6 +209,72 @@ TEST_F(Wizard, CopyReportsProgressThen99) {
     Installer().destination = QString::fromStdString((m_dir / "file/sub").string());
     CCopyProgressDialog failing;
     EXPECT_EQ(failing.exec(), kResultBack);
+}
+
+TEST_F(Wizard, CancelStopsTheCopyBetweenFiles) {
+    Load(kLangEnglish, {"Set"}, Cursors(5));
+    SetCopyPauses(false);
+    CCopyProgressDialog copy;
+    QObject::connect(Item<QProgressBar>(copy, 10016), &QProgressBar::valueChanged, [&copy](int v) {
+        if (v == 20) Item<QPushButton>(copy, 2)->click();
+    });
+    EXPECT_EQ(copy.exec(), kResultCancel);
+    EXPECT_TRUE(fs::exists(m_dir / "dest/C0.cur"));
+    EXPECT_FALSE(fs::exists(m_dir / "dest/C1.cur"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The copy page as the screen shows it, taken between the steps of the copy with its real pauses:
+// it is painted (not a black rectangle) and shows each file as it goes. Also run under a real X
+// server (see CMakeLists.txt).
+TEST_F(Wizard, CopyPagePaintsAndUpdatesWhileCopying) {
+    Load(kLangEnglish, {"Set"}, Cursors(6));
+    CCopyProgressDialog copy;
+    struct Shot {
+        int progress;
+        QString file;
+        QImage image;
+    };
+    std::vector<Shot> shots;
+    QTimer grabber;
+    QObject::connect(&grabber, &QTimer::timeout, [&] {
+        if (!copy.isVisible()) return;
+        QApplication::processEvents();
+        QImage image;
+        if (QScreen* screen = copy.screen()) image = screen->grabWindow(copy.winId()).toImage();
+        shots.push_back({Item<QProgressBar>(copy, 10016)->value(), Item<QLabel>(copy, 10017)->text(), image});
+    });
+    grabber.start(25);
+    EXPECT_EQ(copy.exec(), kResultNext);
+    grabber.stop();
+
+    std::set<int> progressSeen;
+    std::map<int, QImage> byProgress;
+    for (const Shot& shot : shots) {
+        ASSERT_FALSE(shot.image.isNull());
+        progressSeen.insert(shot.progress);
+        byProgress[shot.progress] = shot.image;
+    }
+    // Grabs between the files: several steps were seen while the copy ran.
+    EXPECT_GE(progressSeen.size(), 4u) << shots.size();
+    EXPECT_TRUE(progressSeen.count(0) && progressSeen.count(99));
+    // Each grab is a painted page: many colours, mostly not black.
+    for (const auto& [progress, image] : byProgress) {
+        std::set<QRgb> colours;
+        size_t black = 0;
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x) {
+                const QRgb c = rgb.pixel(x, y) & 0xFFFFFF;
+                colours.insert(c);
+                black += c == 0;
+            }
+        EXPECT_GT(colours.size(), 8u) << progress;
+        EXPECT_LT(black * 2, static_cast<size_t>(rgb.width() * rgb.height())) << progress;
+    }
+    // And what it shows changes with the copy.
+    EXPECT_NE(byProgress.begin()->second, byProgress.rbegin()->second);
+    EXPECT_TRUE(fs::exists(m_dir / "dest/C5.cur"));
 }
 
 TEST_F(Wizard, ClosingPageOpensOnlyWebAddresses) {

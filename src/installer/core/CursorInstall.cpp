@@ -95,10 +95,14 @@ std::string InstallCursorFile(int folderFd, const CursorEntry& entry) {
     return {};
 }
 
+int OpenDestinationFolder(const std::string& destination) {
+    if (destination.size() <= 2 || !CreateFolderPath(destination)) return -1;
+    return ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 bool InstallCursors(const std::string& destination, const std::vector<CursorEntry>& cursors,
                     const std::function<void(size_t, const std::string&)>& progress) {
-    if (destination.size() <= 2 || !CreateFolderPath(destination)) return false;
-    const int folderFd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = OpenDestinationFolder(destination);
     if (folderFd < 0) return false;
     bool ok = true;
     for (size_t k = 0; k < cursors.size() && ok; ++k) {

@@ -33,6 +33,10 @@ std::string StripNumberSuffix(std::string base);
 // file is removed).
 std::string InstallCursorFile(int folderFd, const CursorEntry& entry);
 
+// Creates the destination (every missing level) and opens it; the folder's descriptor, or -1 when
+// the path is too short, cannot be created or opened.
+int OpenDestinationFolder(const std::string& destination);
+
 // Creates the destination (every missing level) and writes every cursor in order. `progress` is
 // called after each file with its number (from 1) and file name. False when the folder cannot be
 // created or opened, or a cursor cannot be written; the files written before stay.
