@@ -146,8 +146,13 @@ int RunUnattendedInstall(const std::filesystem::path& programFile, const std::st
         std::fprintf(stderr, "%s\n", LoadLocalizedString(513).toUtf8().constData());
         return 1;
     }
+    const std::string folder = ResolveDestination(destination, QDir::homePath().toStdString());
+    if (folder.empty()) {
+        std::fprintf(stderr, "%s\n", GetDialogText(QStringLiteral("CHOOSEFOLDER"), QStringLiteral("m1")).toUtf8().constData());
+        return 3;
+    }
     size_t written = 0;
-    const bool ok = InstallCursors(destination, package->cursors, [&written](size_t, const std::string& name) {
+    const bool ok = InstallCursors(folder, package->cursors, [&written](size_t, const std::string& name) {
         ++written;
         std::printf("%s\n", name.c_str());
     });

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -201,10 +203,23 @@ CChooseFolderDialog::CChooseFolderDialog(QWidget* parent) : CWizardDialog("CHOOS
     row->addWidget(browse);
     connect(browse, &QPushButton::clicked, this, [this] { OnButton(10015); });
     Content()->addWidget(group);
+    // What the copy will use, as typed text can be short ("~/Cursors").
+    m_fullPath = AddLabel(Content(), QString(), 10034);
+    m_fullPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto showFullPath = [this] {
+        const QString folder = ResolvedFolder();
+        m_fullPath->setText(folder.isEmpty() ? Text(QStringLiteral("m1")) : Text(QStringLiteral("s3")) + folder);
+    };
+    connect(m_edit, &QLineEdit::textChanged, this, showFullPath);
+    showFullPath();
     Content()->addStretch(1);
     AddButton(3);
     AddButton(1, true);
     AddButton(2);
+}
+
+QString CChooseFolderDialog::ResolvedFolder() const {
+    return Utf8(ResolveDestination(m_edit->text().toStdString(), QDir::homePath().toStdString()));
 }
 
 void CChooseFolderDialog::OnButton(int id) {
@@ -219,7 +234,18 @@ void CChooseFolderDialog::OnButton(int id) {
         }
         return;
     }
-    if (id == 1 || id == 3) Installer().destination = m_edit->text();
+    if (id == 1) {
+        const QString folder = ResolvedFolder();
+        if (folder.isEmpty()) {
+            QMessageBox::warning(this, windowTitle(), Text(QStringLiteral("m1")));
+            m_edit->setFocus();
+            return;
+        }
+        m_edit->setText(folder);
+        Installer().destination = folder;
+    } else if (id == 3) {
+        Installer().destination = m_edit->text();
+    }
     CWizardDialog::OnButton(id);
 }
 

@@ -49,7 +49,10 @@ protected:
     void OnButton(int id) override;
 
 private:
+    // The folder the edit stands for (ResolveDestination); empty when it is not a full path.
+    QString ResolvedFolder() const;
     QLineEdit* m_edit = nullptr;
+    QLabel* m_fullPath = nullptr;
 };
 
 // COPYPROGRESS: once shown, creates the destination and writes the cursors one per timer step, so

@@ -110,3 +110,23 @@ TEST(CursorInstall, DestinationThatCannotBeMadeFails) {
     EXPECT_FALSE(InstallCursors("/a", {Cursor("Arrow")}));
     EXPECT_FALSE(fs::exists(dir / "file/sub"));
 }
+
+TEST(CursorInstall, TypedDestinationsAreFullPaths) {
+    const struct {
+        const char* typed;
+        const char* folder;
+    } cases[] = {
+        {"~/Cursors", "/home/ann/Cursors"},
+        {"~", "/home/ann"},
+        {"  /opt/x/ ", "/opt/x"},
+        {"/opt/./x/../y", "/opt/y"},
+        {"/", "/"},
+        {"~ann/Cursors", ""},
+        {"Cursors", ""},
+        {"./Cursors", ""},
+        {"", ""},
+        {"   ", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResolveDestination(c.typed, "/home/ann"), c.folder) << c.typed;
+    EXPECT_EQ(ResolveDestination("~/x", ""), "");
+}

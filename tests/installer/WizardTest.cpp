@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -275,6 +277,34 @@ TEST_F(Wizard, CopyPagePaintsAndUpdatesWhileCopying) {
     // And what it shows changes with the copy.
     EXPECT_NE(byProgress.begin()->second, byProgress.rbegin()->second);
     EXPECT_TRUE(fs::exists(m_dir / "dest/C5.cur"));
+}
+
+// "~" is the home folder and a relative path is refused: nothing is created in the working folder.
+TEST_F(Wizard, ChosenFolderIsAFullPath) {
+    Load(kLangEnglish, {"Set"}, Cursors(1));
+    CChooseFolderDialog page;
+    QLineEdit* edit = Item<QLineEdit>(page, 10014);
+    edit->setText(QStringLiteral("~/Cursors"));
+    EXPECT_EQ(Item<QLabel>(page, 10034)->text(), "Full path: " + QDir::homePath() + "/Cursors");
+
+    edit->setText(QStringLiteral("Cursors"));
+    QString warning;
+    QTimer::singleShot(0, [&warning] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warning = box->text();
+            box->accept();
+        }
+    });
+    Item<QPushButton>(page, 1)->click();
+    EXPECT_EQ(warning, page.Text(QStringLiteral("m1")));
+    EXPECT_EQ(page.result(), 0);
+    EXPECT_EQ(Installer().destination, QString::fromStdString((m_dir / "dest").string()));
+
+    edit->setText(QStringLiteral("~/Cursors"));
+    Item<QPushButton>(page, 1)->click();
+    EXPECT_EQ(page.result(), kResultNext);
+    EXPECT_EQ(Installer().destination, QDir::homePath() + "/Cursors");
+    EXPECT_EQ(edit->text(), Installer().destination);
 }
 
 TEST_F(Wizard, ClosingPageOpensOnlyWebAddresses) {

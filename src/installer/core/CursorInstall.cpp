@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "util/FileUtils.h"
 
@@ -93,6 +94,20 @@ std::string InstallCursorFile(int folderFd, const CursorEntry& entry) {
         if (result < 0) return {};
     }
     return {};
+}
+
+std::string ResolveDestination(std::string_view typed, const std::string& home) {
+    while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
+    while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.remove_suffix(1);
+    std::string path(typed);
+    if (path == "~" || path.starts_with("~/")) {
+        if (home.empty() || home.front() != '/') return {};
+        path = home + "/" + path.substr(1);
+    }
+    if (path.empty() || path.front() != '/') return {};
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
 }
 
 int OpenDestinationFolder(const std::string& destination) {

@@ -33,6 +33,11 @@ std::string StripNumberSuffix(std::string base);
 // file is removed).
 std::string InstallCursorFile(int folderFd, const CursorEntry& entry);
 
+// The folder a typed destination stands for: blanks around it dropped, a leading "~" or "~/" made
+// the user's home `home`, "." and ".." parts and a trailing '/' resolved in the text. Empty for an
+// empty or relative text: the copy never depends on the working folder.
+std::string ResolveDestination(std::string_view typed, const std::string& home);
+
 // Creates the destination (every missing level) and opens it; the folder's descriptor, or -1 when
 // the path is too short, cannot be created or opened.
 int OpenDestinationFolder(const std::string& destination);
