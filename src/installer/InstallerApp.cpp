@@ -161,14 +161,18 @@ int RunUnattendedInstall(const std::filesystem::path& programFile, const std::st
 
 int StowlineMain(int argc, char* argv[]) {
     const std::filesystem::path self = OwnProgramFile();
+#ifdef ORV_STOWLINE_UNATTENDED
     if (const char* folder = std::getenv(kUnattendedVariable); folder != nullptr && *folder != '\0')
         return RunUnattendedInstall(self, folder);
+#endif
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     InitInstallerResources();
     Installer().language = ChooseInstallerLanguage();
-    QApplication::setApplicationDisplayName(LoadLocalizedString(501));
+    // No display name: the window system would add it to every caption, which already names the
+    // library.
+    QApplication::setApplicationName(QStringLiteral("CulInstall"));
     QApplication::setWindowIcon(StowlineIcon());
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!InitApplication(self, screen ? screen->logicalDotsPerInchY() : 96.0)) {

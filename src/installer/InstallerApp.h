@@ -42,7 +42,8 @@ struct CInstallerState {
 CInstallerState& Installer();
 
 // Environment switch of the unattended install: the package installs into this folder without
-// any window, for tests and scripted installs.
+// any window. Only builds with the tests have it (ORV_STOWLINE_UNATTENDED); shipped packages
+// ignore the variable.
 inline constexpr const char* kUnattendedVariable = "STOWLINE_INSTALL_TO";
 
 // The language from the user's locale (LC_ALL, LC_MESSAGES, LANG), once.

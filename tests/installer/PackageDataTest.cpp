@@ -194,5 +194,5 @@ TEST(PackageData, DefaultDestination) {
               "/home/ann/Documents/My Cursors/Cursor Library Installation");
     EXPECT_EQ(BuildDefaultDestination("/home/ann/Documents/", "Mes Curseurs", "Set"), "/home/ann/Documents/Mes Curseurs/Set");
     // The title from the package cannot lead out of the folder.
-    EXPECT_EQ(BuildDefaultDestination("/d", "My Cursors", "../../etc"), "/d/My Cursors/....etc");
+    EXPECT_EQ(BuildDefaultDestination("/d", "My Cursors", "../../etc"), "/d/My Cursors/etc");
 }

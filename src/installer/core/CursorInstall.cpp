@@ -64,7 +64,9 @@ std::string MakeSafeFileName(std::string_view utf8Name) {
         }
         i += length;
     }
-    if (name == "." || name == "..") name.clear();
+    // A leading dot would hide the file (and "." and ".." are no names at all).
+    const size_t first = name.find_first_not_of('.');
+    name.erase(0, first == std::string::npos ? name.size() : first);
     return name;
 }
 

@@ -3,7 +3,7 @@
 // existing file never replaced (the cursor takes the next free numbered name).
 //
 // Names come from the package, so they are made into plain file names first: separators and
-// control characters are dropped, "." and ".." are refused, the length is bounded. Files are
+// control characters and leading dots are dropped, the length is bounded. Files are
 // created through the destination folder's descriptor, exclusively and never through a link, so
 // every file lands directly inside the destination.
 
@@ -17,9 +17,9 @@
 // Longest file-name base written (bytes of UTF-8), leaving room for " (99999).ani".
 inline constexpr size_t kMaxFileBaseBytes = 200;
 
-// The name as one plain file name: without '/', '\\' and control characters, cut to
-// kMaxFileBaseBytes at a character boundary; empty for "." and ".." and for a name with nothing
-// left.
+// The name as one plain file name: without '/', '\\' and control characters, without leading dots
+// (no hidden files), cut to kMaxFileBaseBytes at a character boundary; empty for a name with
+// nothing left.
 std::string MakeSafeFileName(std::string_view utf8Name);
 
 // Removes a trailing " (n)" from a base name: when it ends with ")", cuts it at the last "("

@@ -26,7 +26,20 @@
 
 // Where the package data starts: the size the build pads Stowline to. The build fails when the
 // program outgrows it, and the package compiler refuses a carried installer of any other size.
+// An optimised build's Stowline is about 350 KB, so 512 KiB leaves a margin without shipping
+// mostly zeros; builds with sanitizers or without optimisation carry a far larger program.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+#define ORV_LARGE_STOWLINE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_LARGE_STOWLINE 1
+#endif
+#endif
+#ifdef ORV_LARGE_STOWLINE
 inline constexpr uint64_t kStowlineStubSize = 4ull * 1024 * 1024;
+#else
+inline constexpr uint64_t kStowlineStubSize = 512ull * 1024;
+#endif
 
 // Longest cursor name kept (the bytes of its Windows-1252 text); longer names are cut.
 inline constexpr size_t kMaxCursorNameBytes = 263;
