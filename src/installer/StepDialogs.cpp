@@ -400,12 +400,15 @@ CAboutDialog::CAboutDialog(QWidget* parent) : CWizardDialog("ABOUTBOX", false, p
     Content()->addWidget(line);
     auto* author = new QHBoxLayout;
     AddLabel(author, Text(QStringLiteral("s1")))->setWordWrap(false);
-    AddLabel(author, Utf8(state.package.author), 10031, true);
+    AddLabel(author, Utf8(state.package.author), 10031, true)->setWordWrap(false);
+    author->addStretch(1);
     Content()->addLayout(author);
     auto* web = new QHBoxLayout;
     AddLabel(web, Text(QStringLiteral("s2")))->setWordWrap(false);
-    AddLabel(web, Utf8(state.package.webAddress), 10030, true);
+    AddLabel(web, Utf8(state.package.webAddress), 10030, true)->setWordWrap(false);
+    web->addStretch(1);
     Content()->addLayout(web);
     Content()->addWidget(ReadOnlyText(this, PlainText(state.package.comment), 10032), 1);
     AddButton(2, true);
+    setMinimumWidth(380);
 }
