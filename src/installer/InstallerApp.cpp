@@ -159,6 +159,16 @@ int RunUnattendedInstall(const std::filesystem::path& programFile, const std::st
     return ok && written == package->cursors.size() ? 0 : 3;
 }
 
+void SetUpInstallerApplication() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    InitInstallerResources();
+    Installer().language = ChooseInstallerLanguage();
+    // No display name: the window system would add it to every caption, which already names the
+    // library.
+    QApplication::setApplicationName(QStringLiteral("CulInstall"));
+    QApplication::setWindowIcon(StowlineIcon());
+}
+
 int StowlineMain(int argc, char* argv[]) {
     const std::filesystem::path self = OwnProgramFile();
 #ifdef ORV_STOWLINE_UNATTENDED
@@ -167,13 +177,7 @@ int StowlineMain(int argc, char* argv[]) {
 #endif
 
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    InitInstallerResources();
-    Installer().language = ChooseInstallerLanguage();
-    // No display name: the window system would add it to every caption, which already names the
-    // library.
-    QApplication::setApplicationName(QStringLiteral("CulInstall"));
-    QApplication::setWindowIcon(StowlineIcon());
+    SetUpInstallerApplication();
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!InitApplication(self, screen ? screen->logicalDotsPerInchY() : 96.0)) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Installation"), LoadLocalizedString(513));

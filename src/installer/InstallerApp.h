@@ -80,5 +80,9 @@ signals:
 // copy failed.
 int RunUnattendedInstall(const std::filesystem::path& programFile, const std::string& destination);
 
+// The application-wide settings of the program, once its QApplication exists: resources, the
+// language, the name and icon (and no display name, which captions would repeat).
+void SetUpInstallerApplication();
+
 // The whole program.
 int StowlineMain(int argc, char* argv[]);

@@ -151,6 +151,18 @@ TEST_F(Wizard, PagesSpeakTheUserLanguage) {
     }
 }
 
+// The captions carry the library title once: no display name that the window system appends.
+TEST_F(Wizard, CaptionsAreNotDoubled) {
+    const QString name = QCoreApplication::applicationName();
+    SetUpInstallerApplication();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    Load(kLangEnglish, {"Neon"}, Cursors(1));
+    CCopyProgressDialog copy;
+    EXPECT_EQ(copy.windowTitle(), " Neon - Installing Cursors");
+    QCoreApplication::setApplicationName(name);
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
 TEST_F(Wizard, AgreementNeedsTheBoxAndKeepsIt) {
     Load(kLangEnglish, {"Set", "", "", "", "", "", "Terms\r\nMore"}, Cursors(1));
     {
