@@ -252,8 +252,9 @@ TEST_F(Wizard, CopyPagePaintsAndUpdatesWhileCopying) {
     std::vector<Shot> shots;
     QTimer grabber;
     QObject::connect(&grabber, &QTimer::timeout, [&] {
-        if (!copy.isVisible()) return;
         QApplication::processEvents();
+        // The page may have ended while the events ran.
+        if (!copy.isVisible()) return;
         QImage image;
         if (QScreen* screen = copy.screen()) image = screen->grabWindow(copy.winId()).toImage();
         shots.push_back({Item<QProgressBar>(copy, 10016)->value(), Item<QLabel>(copy, 10017)->text(), image});
@@ -263,7 +264,7 @@ TEST_F(Wizard, CopyPagePaintsAndUpdatesWhileCopying) {
     grabber.stop();
 
     std::set<int> progressSeen;
-    std::map<int, QImage> byProgress;
+    std::map<int, QImage> byProgress;  // the last grab of each step, long after the page was shown
     for (const Shot& shot : shots) {
         ASSERT_FALSE(shot.image.isNull());
         progressSeen.insert(shot.progress);
