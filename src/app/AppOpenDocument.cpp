@@ -224,7 +224,15 @@ void COrvanetApp::OpenTransferFile(const QString& path) {
         DeleteFileForce(orv::ToStdString(path));
         DeleteMatchingFiles(orv::ToStdString(transferFolder) + "*.ovp");
     }
-    if (!dib) return;
+    if (!dib) {
+        // The file may already be gone: say why nothing arrives.
+        Prompts().Message(QStringLiteral("The transfer file \"%1\" cannot be opened: it is damaged, or its picture is "
+                                         "larger than %2 x %2 pixels.")
+                              .arg(path)
+                              .arg(kOvpsMaxSide),
+                          0x30);
+        return;
+    }
 
     const bool editorActive = IsCursorEditorActive(m_pMainFrame.get());
     if (g_settings.ShowTransferOptions) {

@@ -146,25 +146,38 @@ int RunUnattendedInstall(const std::filesystem::path& programFile, const std::st
         std::fprintf(stderr, "%s\n", LoadLocalizedString(513).toUtf8().constData());
         return 1;
     }
+    const std::string folder = ResolveDestination(destination, QDir::homePath().toStdString());
+    if (folder.empty()) {
+        std::fprintf(stderr, "%s\n", GetDialogText(QStringLiteral("CHOOSEFOLDER"), QStringLiteral("m1")).toUtf8().constData());
+        return 3;
+    }
     size_t written = 0;
-    const bool ok = InstallCursors(destination, package->cursors, [&written](size_t, const std::string& name) {
+    const bool ok = InstallCursors(folder, package->cursors, [&written](size_t, const std::string& name) {
         ++written;
         std::printf("%s\n", name.c_str());
     });
     return ok && written == package->cursors.size() ? 0 : 3;
 }
 
-int StowlineMain(int argc, char* argv[]) {
-    const std::filesystem::path self = OwnProgramFile();
-    if (const char* folder = std::getenv(kUnattendedVariable); folder != nullptr && *folder != '\0')
-        return RunUnattendedInstall(self, folder);
-
-    QApplication app(argc, argv);
+void SetUpInstallerApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
     InitInstallerResources();
     Installer().language = ChooseInstallerLanguage();
-    QApplication::setApplicationDisplayName(LoadLocalizedString(501));
+    // No display name: the window system would add it to every caption, which already names the
+    // library.
+    QApplication::setApplicationName(QStringLiteral("CulInstall"));
     QApplication::setWindowIcon(StowlineIcon());
+}
+
+int StowlineMain(int argc, char* argv[]) {
+    const std::filesystem::path self = OwnProgramFile();
+#ifdef ORV_STOWLINE_UNATTENDED
+    if (const char* folder = std::getenv(kUnattendedVariable); folder != nullptr && *folder != '\0')
+        return RunUnattendedInstall(self, folder);
+#endif
+
+    QApplication app(argc, argv);
+    SetUpInstallerApplication();
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!InitApplication(self, screen ? screen->logicalDotsPerInchY() : 96.0)) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Installation"), LoadLocalizedString(513));

@@ -42,7 +42,8 @@ struct CInstallerState {
 CInstallerState& Installer();
 
 // Environment switch of the unattended install: the package installs into this folder without
-// any window, for tests and scripted installs.
+// any window. Only builds with the tests have it (ORV_STOWLINE_UNATTENDED); shipped packages
+// ignore the variable.
 inline constexpr const char* kUnattendedVariable = "STOWLINE_INSTALL_TO";
 
 // The language from the user's locale (LC_ALL, LC_MESSAGES, LANG), once.
@@ -78,6 +79,10 @@ signals:
 // cursor was written, 1 when the package cannot be read (string 513 on standard error), 3 when the
 // copy failed.
 int RunUnattendedInstall(const std::filesystem::path& programFile, const std::string& destination);
+
+// The application-wide settings of the program, once its QApplication exists: resources, the
+// language, the name and icon (and no display name, which captions would repeat).
+void SetUpInstallerApplication();
 
 // The whole program.
 int StowlineMain(int argc, char* argv[]);

@@ -1,8 +1,11 @@
 #include "installer/StepDialogs.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,11 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -27,9 +30,7 @@ namespace {
 
 bool g_copyPauses = true;
 
-void Pause(int ms) {
-    if (g_copyPauses) QThread::msleep(static_cast<unsigned long>(ms));
-}
+int Pause(int ms) { return g_copyPauses ? ms : 0; }
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -202,10 +203,23 @@ CChooseFolderDialog::CChooseFolderDialog(QWidget* parent) : CWizardDialog("CHOOS
     row->addWidget(browse);
     connect(browse, &QPushButton::clicked, this, [this] { OnButton(10015); });
     Content()->addWidget(group);
+    // What the copy will use, as typed text can be short ("~/Cursors").
+    m_fullPath = AddLabel(Content(), QString(), 10034);
+    m_fullPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto showFullPath = [this] {
+        const QString folder = ResolvedFolder();
+        m_fullPath->setText(folder.isEmpty() ? Text(QStringLiteral("m1")) : Text(QStringLiteral("s3")) + folder);
+    };
+    connect(m_edit, &QLineEdit::textChanged, this, showFullPath);
+    showFullPath();
     Content()->addStretch(1);
     AddButton(3);
     AddButton(1, true);
     AddButton(2);
+}
+
+QString CChooseFolderDialog::ResolvedFolder() const {
+    return Utf8(ResolveDestination(m_edit->text().toStdString(), QDir::homePath().toStdString()));
 }
 
 void CChooseFolderDialog::OnButton(int id) {
@@ -220,7 +234,18 @@ void CChooseFolderDialog::OnButton(int id) {
         }
         return;
     }
-    if (id == 1 || id == 3) Installer().destination = m_edit->text();
+    if (id == 1) {
+        const QString folder = ResolvedFolder();
+        if (folder.isEmpty()) {
+            QMessageBox::warning(this, windowTitle(), Text(QStringLiteral("m1")));
+            m_edit->setFocus();
+            return;
+        }
+        m_edit->setText(folder);
+        Installer().destination = folder;
+    } else if (id == 3) {
+        Installer().destination = m_edit->text();
+    }
     CWizardDialog::OnButton(id);
 }
 
@@ -251,42 +276,61 @@ CCopyProgressDialog::CCopyProgressDialog(QWidget* parent) : CWizardDialog("COPYP
     AddButton(2);
 }
 
+CCopyProgressDialog::~CCopyProgressDialog() {
+    if (m_folderFd >= 0) ::close(m_folderFd);
+    if (m_waitCursor) QApplication::restoreOverrideCursor();
+}
+
 void CCopyProgressDialog::showEvent(QShowEvent* event) {
     CWizardDialog::showEvent(event);
     if (!m_started) {
         m_started = true;
-        QTimer::singleShot(0, this, [this] { RunCopy(); });
+        QTimer::singleShot(0, this, [this] { StartCopy(); });
     }
 }
 
-void CCopyProgressDialog::OnButton(int) {}
+void CCopyProgressDialog::OnButton(int id) {
+    // Cancel takes effect between two files.
+    if (id == 2) m_cancelled = true;
+}
 
-void CCopyProgressDialog::RunCopy() {
-    const CInstallerState& state = Installer();
-    // No event is handled until the copy ends; the labels and the bar are repainted as it goes.
-    repaint();
-    Pause(500);
+// The pauses of the original copy are kept, but as timer steps: the page is painted and Cancel is
+// heard between the files.
+void CCopyProgressDialog::StartCopy() {
+    if (m_cancelled) return Finish(kResultCancel);
+    m_folderFd = OpenDestinationFolder(Installer().destination.toStdString());
+    if (m_folderFd < 0) return Finish(kResultBack);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const size_t count = state.package.cursors.size();
-    const bool ok = InstallCursors(state.destination.toStdString(), state.package.cursors,
-                                   [this, count](size_t k, const std::string& fileName) {
-                                       m_file->setText(Utf8(fileName));
-                                       m_file->repaint();
-                                       m_progress->setValue(static_cast<int>(100 * k / count));
-                                       m_progress->repaint();
-                                       Pause(60);
-                                   });
-    if (ok) {
+    m_waitCursor = true;
+    QTimer::singleShot(Pause(500), this, [this] { CopyNext(); });
+}
+
+void CCopyProgressDialog::CopyNext() {
+    if (m_cancelled) return Finish(kResultCancel);
+    const std::vector<CursorEntry>& cursors = Installer().package.cursors;
+    if (m_next >= cursors.size()) {
         m_progress->setValue(99);
-        m_progress->repaint();
-    }
-    QApplication::restoreOverrideCursor();
-    if (!ok) {
-        done(kResultBack);
+        QTimer::singleShot(Pause(1000), this, [this] { Finish(kResultNext); });
         return;
     }
-    Pause(1000);
-    done(kResultNext);
+    const std::string name = InstallCursorFile(m_folderFd, cursors[m_next]);
+    if (name.empty()) return Finish(kResultBack);
+    ++m_next;
+    m_file->setText(Utf8(name));
+    m_progress->setValue(static_cast<int>(100 * m_next / cursors.size()));
+    QTimer::singleShot(Pause(60), this, [this] { CopyNext(); });
+}
+
+void CCopyProgressDialog::Finish(int result) {
+    if (m_waitCursor) {
+        QApplication::restoreOverrideCursor();
+        m_waitCursor = false;
+    }
+    if (m_folderFd >= 0) {
+        ::close(m_folderFd);
+        m_folderFd = -1;
+    }
+    done(result);
 }
 
 // INSTALLDONE / INSTALLERROR -------------------------------------------------------------------
@@ -356,12 +400,15 @@ CAboutDialog::CAboutDialog(QWidget* parent) : CWizardDialog("ABOUTBOX", false, p
     Content()->addWidget(line);
     auto* author = new QHBoxLayout;
     AddLabel(author, Text(QStringLiteral("s1")))->setWordWrap(false);
-    AddLabel(author, Utf8(state.package.author), 10031, true);
+    AddLabel(author, Utf8(state.package.author), 10031, true)->setWordWrap(false);
+    author->addStretch(1);
     Content()->addLayout(author);
     auto* web = new QHBoxLayout;
     AddLabel(web, Text(QStringLiteral("s2")))->setWordWrap(false);
-    AddLabel(web, Utf8(state.package.webAddress), 10030, true);
+    AddLabel(web, Utf8(state.package.webAddress), 10030, true)->setWordWrap(false);
+    web->addStretch(1);
     Content()->addLayout(web);
     Content()->addWidget(ReadOnlyText(this, PlainText(state.package.comment), 10032), 1);
     AddButton(2, true);
+    setMinimumWidth(380);
 }

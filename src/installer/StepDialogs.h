@@ -49,26 +49,37 @@ protected:
     void OnButton(int id) override;
 
 private:
+    // The folder the edit stands for (ResolveDestination); empty when it is not a full path.
+    QString ResolvedFolder() const;
     QLineEdit* m_edit = nullptr;
+    QLabel* m_fullPath = nullptr;
 };
 
-// COPYPROGRESS: creates the destination and writes the cursors once shown; ends with 1, or with 3
-// on a failure. Cancel is accepted and ignored.
+// COPYPROGRESS: once shown, creates the destination and writes the cursors one per timer step, so
+// the page paints and updates while it copies; ends with 1, with 3 on a failure, or with 0 when
+// Cancel stops the copy (the files written before stay).
 class CCopyProgressDialog : public CWizardDialog {
     Q_OBJECT
 public:
     explicit CCopyProgressDialog(QWidget* parent = nullptr);
-    void reject() override {}
+    ~CCopyProgressDialog() override;
+    void reject() override { OnButton(2); }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void OnButton(int id) override;
 
 private:
-    void RunCopy();
+    void StartCopy();
+    void CopyNext();
+    void Finish(int result);
     QLabel* m_file = nullptr;
     QProgressBar* m_progress = nullptr;
     bool m_started = false;
+    bool m_cancelled = false;
+    bool m_waitCursor = false;
+    int m_folderFd = -1;
+    size_t m_next = 0;
 };
 
 // The pauses of the copy (on by default; tests turn them off).

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kBannerHeight = 56;
+constexpr int kWizardPageWidth = 520;
 
 // The white band at the top of a wizard page: title and copyright at the left, the picture at the
 // right.
@@ -86,10 +87,14 @@ CWizardDialog::CWizardDialog(const char* englishName, bool banner, QWidget* pare
     }
     m_content = new QVBoxLayout;
     m_content->setContentsMargins(16, 10, 16, 10);
+    m_content->setSpacing(6);
     root->addLayout(m_content, 1);
     if (banner) root->addWidget(EtchedLine(this, 10009));
+    // Wide enough for a whole destination path and four previews a row.
+    if (banner) setMinimumWidth(kWizardPageWidth);
     m_buttons = new QHBoxLayout;
     m_buttons->setContentsMargins(12, 8, 12, 10);
+    m_buttons->setSpacing(6);
     m_buttons->addStretch(1);
     root->addLayout(m_buttons);
 }
@@ -120,6 +125,7 @@ QLabel* CWizardDialog::AddLabel(QBoxLayout* layout, const QString& text, int id,
 
 void CWizardDialog::AddHeading() {
     AddLabel(Content(), Text(QStringLiteral("10013")), 10013, true);
+    Content()->addSpacing(4);
 }
 
 void CWizardDialog::OnButton(int id) {

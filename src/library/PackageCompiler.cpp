@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <exception>
+#include <new>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "installer/core/PackageData.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/ResourceStore.h"
+#include "util/Cp1252.h"
 #include "util/MessageLog.h"
 #include "util/PathUtils.h"
 #include "util/TempFiles.h"
@@ -85,15 +89,20 @@ std::vector<uint8_t> SettingsPart(const PackageSettings& s) {
 }
 
 // One entry of the cursor part: name, size, cursor file. A cursor whose file cannot be made gets
-// the size 0 (the installer leaves it out).
+// the size 0 (the installer leaves it out). A name that Windows-1252 cannot hold whole is written
+// with '?' in place of what it lacks, and the log says so.
 std::vector<uint8_t> CursorEntryBytes(const CIconGroup& group) {
+    const std::string name = group.GetName();
+    if (Cp1252ToUtf8(Utf8ToCp1252(name)) != name)
+        AddMessageLogFormat("Warning: the name \"%s\" has characters the package cannot hold; it is installed as \"%s\".",
+                            name, Cp1252ToUtf8(Utf8ToCp1252(name)));
     std::vector<uint8_t> file;
     const std::vector<const CIconImage*> images = ImagePointers(group.m_arrImages);
     const bool made = group.m_bAnimated ? WriteAniToMemory(file, images, group.m_strTitle, group.m_strAuthor)
                                         : WriteCurToMemory(file, images);
     if (!made || file.size() > UINT32_MAX) file.clear();
     std::vector<uint8_t> out;
-    orv::AppendCountedString(out, group.GetName());
+    orv::AppendCountedString(out, name);
     orv::AppendLe32(out, static_cast<uint32_t>(file.size()));
     out.insert(out.end(), file.begin(), file.end());
     return out;
@@ -121,8 +130,10 @@ public:
 
         const std::vector<CIconGroup*> none;
         const std::vector<CIconGroup*>& cursors = m_job->cursors ? *m_job->cursors : none;
+        // The count is that of the entries written: empty places in the list are skipped.
         std::vector<uint8_t> count;
-        orv::AppendLe32(count, static_cast<uint32_t>(cursors.size()));
+        orv::AppendLe32(count, static_cast<uint32_t>(std::count_if(cursors.begin(), cursors.end(),
+                                                                   [](const CIconGroup* g) { return g != nullptr; })));
         if (!WriteAll(temp.Fd(), count.data(), count.size())) return Fail("Can't write temporary file.");
         for (const CIconGroup* group : cursors) {
             if (group == nullptr) continue;
@@ -189,6 +200,7 @@ private:
     }
     void SetPercent(int percent) {
         if (m_job->percent) m_job->percent->store(percent);
+        if (m_job->onPercent) m_job->onPercent(percent);
     }
     bool Stopped() {
         if (m_job->stopRequest && m_job->stopRequest->load() != 0) {
@@ -232,6 +244,16 @@ void CompileWorkerThread(CompileJob* job) {
     // Idle priority: the compilation only takes what the rest of the system leaves.
     sched_param param{};
     ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &param);
-    Worker(job).Run();
+    // Nothing may escape the thread: a failure is reported, and the unwinding has already
+    // removed the temporary file and the unfinished package.
+    try {
+        Worker(job).Run();
+    } catch (const std::bad_alloc&) {
+        AddMessageLogLine("Can't compress CUL file - Not enough memory.");
+        job->result = kCompileFailed;
+    } catch (const std::exception& e) {
+        AddMessageLogFormat("Can't compile the library: %s", e.what());
+        job->result = kCompileFailed;
+    }
     job->done = 1;
 }

@@ -10,6 +10,7 @@
 // leaves neither the temporary file nor a partial package (an older package stays as it was).
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct CompileJob {
     std::atomic<int>* percent = nullptr;       // 0 .. 100
     std::atomic<int>* stage = nullptr;         // 0 .. 4
     const std::vector<CIconGroup*>* cursors = nullptr;  // the caller's, unchanged while it runs
+    // Called on the worker thread with each new percentage (tests watch, or fail, the steps).
+    std::function<void(int percent)> onPercent;
 };
 
 // Folder + '/' (unless it ends with one) + the file name without its extension + ".exe".

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -65,8 +67,22 @@ bool WriteAllFd(int fd, const uint8_t* data, size_t size) {
 }
 
 bool IsOwnedPrivately(const struct stat& st, uid_t owner) {
-    return (st.st_uid == owner || st.st_uid == 0) && (st.st_mode & 077) == 0;
+    return st.st_uid == owner && (st.st_mode & 077) == 0;
 }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+std::string_view LastComponent(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::string_view kVantrelFolder = "Vantrel";
 
 // Writes the plug-in beside its final name and renames it into place, all through the folder's
 // descriptor, so a failed write leaves an older plug-in as it was.
@@ -131,21 +147,55 @@ bool IsAcceptedPluginDestination(std::string_view destination) {
     return false;
 }
 
+bool IsRootPluginFolder(std::string_view folder) {
+    if (folder.size() < 2 || folder.front() != '/') return false;
+    if (LastComponent(folder) == kVantrelFolder) folder = folder.substr(0, folder.size() - kVantrelFolder.size() - 1);
+    const std::string_view last = LastComponent(folder);
+    return EqualsNoCase(last, "Plug-ins") || EqualsNoCase(last, "plugins");
+}
+
+int OpenFolderNoFollow(const std::string& path, size_t createFrom) {
+    if (path.empty() || path.front() != '/') return -1;
+    Fd current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    size_t index = 0;
+    for (size_t start = 1; current.Valid() && start < path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) continue;
+        if (part == "." || part == "..") return -1;
+        constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = ::openat(current.Get(), part.c_str(), kFlags);
+        if (next < 0 && errno == ENOENT && index >= createFrom) {
+            if (::mkdirat(current.Get(), part.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+            next = ::openat(current.Get(), part.c_str(), kFlags);
+        }
+        current.Reset(next);
+        ++index;
+    }
+    return current.Release();
+}
+
 bool IsPrivateFolder(const std::string& folder, uid_t owner) {
-    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Fd fd(OpenFolderNoFollow(folder));
     struct stat st {};
     return fd.Valid() && ::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode) && IsOwnedPrivately(st, owner);
 }
 
 std::optional<std::vector<uint8_t>> LoadPluginPayload(const std::string& folder, uid_t owner) {
-    Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Fd folderFd(OpenFolderNoFollow(folder));
     struct stat st {};
     if (!folderFd.Valid() || ::fstat(folderFd.Get(), &st) != 0 || !IsOwnedPrivately(st, owner)) return std::nullopt;
     // Non-blocking so that a planted pipe cannot stall the open.
     Fd fd(::openat(folderFd.Get(), kPluginPayloadName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.Valid()) return std::nullopt;
+    if (!fd.Valid()) {
+        // A link (or anything else) in our private folder under the payload's name goes too.
+        if (errno != ENOENT) ::unlinkat(folderFd.Get(), kPluginPayloadName, 0);
+        return std::nullopt;
+    }
     std::vector<uint8_t> packed;
-    bool ok = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == owner || st.st_uid == 0) &&
+    bool ok = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == owner &&
               st.st_size <= kMaxPayloadBytes;
     if (ok) {
         packed.resize(static_cast<size_t>(st.st_size));
@@ -175,7 +225,7 @@ bool CreateFolderLevels(const std::string& path) {
 }
 
 int InstallPlugin(const std::string& ownFolder, const std::string& destination, uid_t owner,
-                  CHostwireReporter& reporter) {
+                  CHostwireReporter& reporter, bool asRoot) {
     std::optional<std::vector<uint8_t>> plugin = LoadPluginPayload(ownFolder, owner);
     if (!plugin) {
         reporter.ShowMessage(kMsgCannotLoadData);
@@ -190,11 +240,22 @@ int InstallPlugin(const std::string& ownFolder, const std::string& destination, 
     const std::string name = destination.substr(slash + 1);
 
     struct stat st {};
-    if (!(::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) && !CreateFolderLevels(folder)) {
-        reporter.ShowMessage(kMsgCannotCreateFolder);
-        return kMsgCannotCreateFolder;
+    Fd folderFd;
+    if (asRoot) {
+        // Root writes only where a host keeps its plug-ins, through no link.
+        if (!IsRootPluginFolder(folder)) {
+            reporter.ShowMessage(kMsgCannotCopy);
+            return kMsgCannotCopy;
+        }
+        const size_t levels = static_cast<size_t>(std::count(folder.begin(), folder.end(), '/'));
+        folderFd.Reset(OpenFolderNoFollow(folder, LastComponent(folder) == kVantrelFolder ? levels - 1 : SIZE_MAX));
+    } else {
+        if (!(::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) && !CreateFolderLevels(folder)) {
+            reporter.ShowMessage(kMsgCannotCreateFolder);
+            return kMsgCannotCreateFolder;
+        }
+        folderFd.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
-    Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd.Valid()) {
         reporter.ShowMessage(kMsgCannotCreateFolder);
         return kMsgCannotCreateFolder;

@@ -7,11 +7,16 @@
 //   links, must be a regular file of the same owner, and is deleted the same way;
 // - the destination must be an absolute path without "." or ".." parts whose file name is one
 //   of the plug-in names the program installs (ExportToOrvanet.aip / ExportToOrvanet.8be); the
-//   file itself is never reached through a link.
+//   file itself is never reached through a link;
+// - run as root, it writes only into a host's plug-in folder ("Plug-ins" or "plugins", in any
+//   case, that exists already) or its "Vantrel" sub-folder, the only level it creates, and every
+//   component of the path is opened without following links.
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,15 +45,29 @@ public:
     virtual bool AskRetry() = 0;
 };
 
+// Exit code of a run the user cancelled at the plug-in-in-use question (the failures exit with the
+// number of their message, success with 0).
+inline constexpr int kHostwireExitCancelled = 6;
+
 // The destination rules above (text only).
 bool IsAcceptedPluginDestination(std::string_view destination);
 
-// True when the folder may be trusted as the payload folder: a real folder (not a link) owned by
-// `owner` or by root, without any access for group or others.
+// The folder rule of a root run (text only): `folder` (absolute, without the file name) is a
+// plug-in folder or its "Vantrel" sub-folder.
+bool IsRootPluginFolder(std::string_view folder);
+
+// Opens the absolute folder `path` one component at a time from "/", never following a link;
+// -1 when a component is missing, not a folder or a link. With `createFrom` (a count of
+// components), missing components from that one on are created (mode 0755).
+int OpenFolderNoFollow(const std::string& path, size_t createFrom = SIZE_MAX);
+
+// True when the folder may be trusted as the payload folder: a real folder reached without any
+// link, owned by `owner`, without any access for group or others.
 bool IsPrivateFolder(const std::string& folder, uid_t owner);
 
 // Reads and deletes <folder>/plugin.vtzb and unpacks it; nullopt when it is missing, not private,
-// not a VTZB block or does not unpack (a file that was opened is deleted all the same).
+// not a VTZB block or does not unpack (the payload, even a link or anything else planted under its
+// name in the private folder, is deleted all the same).
 std::optional<std::vector<uint8_t>> LoadPluginPayload(const std::string& folder, uid_t owner);
 
 // Creates every missing folder of the path, outermost first (mode 0755). False for a path of two
@@ -56,9 +75,9 @@ std::optional<std::vector<uint8_t>> LoadPluginPayload(const std::string& folder,
 bool CreateFolderLevels(const std::string& path);
 
 // The whole installation. Returns the id of the message that ended it (5 on success), or 0 when
-// the user cancelled the wait for a plug-in in use.
+// the user cancelled the wait for a plug-in in use. `asRoot` applies the rules of a root run.
 int InstallPlugin(const std::string& ownFolder, const std::string& destination, uid_t owner,
-                  CHostwireReporter& reporter);
+                  CHostwireReporter& reporter, bool asRoot = ::geteuid() == 0);
 
 // The user the payload folder must belong to: the one who asked for the elevated start when
 // Hostwire runs as root under pkexec, else the real user.

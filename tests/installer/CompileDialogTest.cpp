@@ -15,6 +15,8 @@
 #include "library/ui/PackageCompilerDialog.h"
 #include "platform/ResourceStoreQt.h"
 #include "ui/MessageBox.h"
+#include "ui/ScreenInfo.h"
+#include "ui/UiResources.h"
 #include "ui/VtPicture.h"
 #include "ui/WinStyles.h"
 #include "util/TempFiles.h"
@@ -116,4 +118,26 @@ TEST_F(CompileDialog, FailureOffersTheMessageLog) {
     EXPECT_FALSE(dialog.GetDlgItem(5746)->isVisible());
     EXPECT_EQ(m_questions, QStringList{"There was warnings/errors while compiling library.\nDo you want to see the messages?"});
     EXPECT_FALSE(fs::exists(m_dir / "Set.exe"));
+}
+
+// The header logo is there and nothing overprints it or the heading, and the buttons stay clear of
+// the maker's logo in the footer band.
+TEST_F(CompileDialog, LogoHeadingAndFooterAreClear) {
+    CDialCompilation dialog;
+    dialog.m_job.cursors = &m_cursors;
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, 20000));
+    const QImage logo = orv::ui::LoadPngPicture(QStringLiteral("COMPILEEXE"));
+    const QImage maker = orv::ui::LoadPngPicture(QStringLiteral("NEWLOGOVANTRELSMALL"));
+    ASSERT_FALSE(logo.isNull());
+    ASSERT_FALSE(maker.isNull());
+    ASSERT_FALSE(IsLargeFontScreen());
+    const QRect header(0, 0, dialog.width(), 12 + logo.height());
+    const QRect makerLogo(12, dialog.height() - 44 + 5, maker.width(), maker.height());
+    for (QWidget* child : dialog.findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->parentWidget() != &dialog) continue;
+        EXPECT_FALSE(child->geometry().intersects(header)) << child->property("ctrlId").toInt();
+        EXPECT_FALSE(child->geometry().intersects(makerLogo)) << child->property("ctrlId").toInt();
+    }
 }

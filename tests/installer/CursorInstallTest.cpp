@@ -41,7 +41,7 @@ TEST(CursorInstall, SafeFileNames) {
         const char* expected;
     } cases[] = {
         {"Arrow", "Arrow"},
-        {"../../.bashrc", ".....bashrc"},
+        {"../../.bashrc", "bashrc"},
         {"a/b\\c", "abc"},
         {"..", ""},
         {".", ""},
@@ -49,7 +49,9 @@ TEST(CursorInstall, SafeFileNames) {
         {"tab\there", "tabhere"},
         {"C1 \xC2\x81 control", "C1  control"},
         {"Caf\xC3\xA9", "Caf\xC3\xA9"},
-        {".hidden", ".hidden"},
+        {".hidden", "hidden"},
+        {"...", ""},
+        {"a.b.", "a.b."},
     };
     for (const auto& c : cases) EXPECT_EQ(MakeSafeFileName(c.name), c.expected) << c.name;
 
@@ -96,10 +98,10 @@ TEST(CursorInstall, EveryFileLandsInsideTheDestination) {
                                 Cursor("\x1b[31mred")},
                                [&](size_t n, const std::string& name) { progress.push_back(std::to_string(n) + name); }));
     EXPECT_EQ(orvtest::ReadAll(dir / "victim.cur"), Bytes({'k', 'e', 'e', 'p'}));
-    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"victim.cur", "dest", "dest/..victim.cur", "dest/Untitled.cur",
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"victim.cur", "dest", "dest/victim.cur", "dest/Untitled.cur",
                                                         "dest/sub....x.cur", "dest/Link.cur", "dest/Link (2).cur",
                                                         "dest/[31mred.cur"}));
-    EXPECT_EQ(progress, (std::vector<std::string>{"1..victim.cur", "2Untitled.cur", "3sub....x.cur", "4Link (2).cur",
+    EXPECT_EQ(progress, (std::vector<std::string>{"1victim.cur", "2Untitled.cur", "3sub....x.cur", "4Link (2).cur",
                                                    "5[31mred.cur"}));
 }
 
@@ -109,4 +111,24 @@ TEST(CursorInstall, DestinationThatCannotBeMadeFails) {
     EXPECT_FALSE(InstallCursors((dir / "file/sub").string(), {Cursor("Arrow")}));
     EXPECT_FALSE(InstallCursors("/a", {Cursor("Arrow")}));
     EXPECT_FALSE(fs::exists(dir / "file/sub"));
+}
+
+TEST(CursorInstall, TypedDestinationsAreFullPaths) {
+    const struct {
+        const char* typed;
+        const char* folder;
+    } cases[] = {
+        {"~/Cursors", "/home/ann/Cursors"},
+        {"~", "/home/ann"},
+        {"  /opt/x/ ", "/opt/x"},
+        {"/opt/./x/../y", "/opt/y"},
+        {"/", "/"},
+        {"~ann/Cursors", ""},
+        {"Cursors", ""},
+        {"./Cursors", ""},
+        {"", ""},
+        {"   ", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResolveDestination(c.typed, "/home/ann"), c.folder) << c.typed;
+    EXPECT_EQ(ResolveDestination("~/x", ""), "");
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "common/TestSupport.h"
@@ -40,6 +42,9 @@ TEST_F(EmbeddedPayloads, InstallerPackageInstallsItsCursors) {
     const Bytes installer = orvtest::ReadAll(stub);
     ASSERT_EQ(installer.size(), kStowlineStubSize);
     ASSERT_EQ(Bytes(installer.begin(), installer.begin() + 4), Bytes({0x7F, 'E', 'L', 'F'}));
+    // The stub is sized to the program, not mostly padding.
+    const auto end = std::find_if(installer.rbegin(), installer.rend(), [](uint8_t b) { return b != 0; });
+    EXPECT_GT(static_cast<size_t>(installer.rend() - end), installer.size() / 2);
 
     // The bare installer has no data: start-up fails with its message.
     std::string output;
@@ -62,7 +67,7 @@ TEST_F(EmbeddedPayloads, InstallerPackageInstallsItsCursors) {
             << output;
     EXPECT_EQ(orvtest::ReadAll(dest / "Arrow.cur"), cursors[0].data);
     EXPECT_EQ(orvtest::ReadAll(dest / "Busy.ani"), cursors[1].data);
-    EXPECT_EQ(orvtest::ReadAll(dest / "....escape.cur"), cursors[2].data);
+    EXPECT_EQ(orvtest::ReadAll(dest / "escape.cur"), cursors[2].data);
     EXPECT_EQ(orvtest::ReadAll(dest / "Arrow (2).cur"), cursors[0].data);
     EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), 6);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "dest"), fs::directory_iterator()), 1);

@@ -6,7 +6,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -66,8 +68,9 @@ protected:
         m_groups.push_back(std::move(group));
     }
     // Runs the worker on its own thread, as the dialog does; `stopFirst` asks for a stop at once.
-    int Compile(bool stopFirst = false) {
+    int Compile(bool stopFirst = false, std::function<void(int)> onPercent = {}) {
         CompileJob job;
+        job.onPercent = std::move(onPercent);
         std::atomic<int> stop{stopFirst ? 1 : 0}, percent{0}, stage{0};
         job.stopRequest = &stop;
         job.percent = &percent;
@@ -207,4 +210,33 @@ TEST_F(PackageCompiler, FailuresLeaveNoPartialPackage) {
     EXPECT_EQ(orvtest::ReadAll(package), Bytes({'o', 'l', 'd', ' ', 'p', 'a', 'c', 'k', 'a', 'g', 'e'}));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "out"), fs::directory_iterator()), 1);
     EXPECT_EQ(TempFiles(), 0u);
+}
+
+// Empty places in the list are not counted, names the code page lacks are reported, and a failure
+// that throws inside the worker is reported and leaves no file.
+TEST_F(PackageCompiler, CountsWhatItWritesAndSurvivesAThrow) {
+    m_pointers.insert(m_pointers.begin() + 1, nullptr);
+    m_groups[0]->m_strName = "\u0421\u0442\u0440\u0435\u043b\u043a\u0430";
+    ASSERT_EQ(Compile(), kCompileOk);
+    const fs::path package = m_dir / "out/Neon Set.exe";
+    auto loaded = LoadPackageData(package, kLangEnglish);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->cursors.size(), 3u);
+    EXPECT_EQ(loaded->cursors[0].name, "???????");
+    const std::vector<std::string> log = GetMessageLogLines();
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& line) { return line.rfind("Warning: the name", 0) == 0; }),
+              log.end());
+
+    fs::remove(package);
+    for (int at : {25, 70}) {
+        EXPECT_EQ(Compile(false, [at](int percent) {
+                      if (percent == at) throw std::bad_alloc();
+                  }),
+                  kCompileFailed)
+            << at;
+        EXPECT_EQ(GetMessageLogLines().back(), "Can't compress CUL file - Not enough memory.") << at;
+        EXPECT_TRUE(fs::is_empty(m_dir / "out")) << at;
+        EXPECT_EQ(TempFiles(), 0u) << at;
+    }
 }

@@ -8,6 +8,7 @@
 #include "installer/CursorFixtures.h"
 #include "installer/core/InstallerLanguage.h"
 #include "installer/core/PackageData.h"
+#include "util/Vtzb.h"
 
 using namespace installertest;
 namespace fs = std::filesystem;
@@ -104,6 +105,52 @@ TEST(PackageData, OverrunsAreRefused) {
     EXPECT_TRUE(empty->cursors.empty());
 }
 
+// A few KiB of package that asks for 65,535 pictures of the largest size (16 GiB): refused once the
+// budget is spent, after about a thousand pictures, not after all of them.
+TEST(PackageData, SmallHostileBlockIsRefusedWithinTheBudget) {
+    const CurImage big = {256, 256, 1, MakeDibImage(256, 256, 1, [](int, int) { return 1u; })};
+    Bytes manyEntries;
+    AppendLe16(manyEntries, 0);
+    AppendLe16(manyEntries, 2);
+    AppendLe16(manyEntries, 0xFFFF);
+    const uint32_t imageAt = 6 + 16 * 0xFFFF;
+    for (int i = 0; i < 0xFFFF; ++i) {
+        for (int k = 0; k < 4; ++k) manyEntries.push_back(0);
+        AppendLe32(manyEntries, 0x00040003);
+        AppendLe32(manyEntries, static_cast<uint32_t>(big.bytes.size()));
+        AppendLe32(manyEntries, imageAt);
+    }
+    manyEntries.insert(manyEntries.end(), big.bytes.begin(), big.bytes.end());
+    const struct {
+        const char* what;
+        Bytes cursor;
+    } cases[] = {
+        {"steps of one frame", MakeAniFile({MakeCurFile({big})}, std::vector<uint32_t>(0xFFFF, 0), 0xFFFF)},
+        {"directory entries of one image", manyEntries},
+    };
+    const size_t perImage = 256 * 256 * 4;
+    for (const auto& c : cases) {
+        const Bytes data = MakePackageData(kTexts, {{"Arrow", MakeCurFile({SolidImage(32, 8)})}, {"Bomb", c.cursor}});
+        auto block = CompressToVtzb(data.data(), data.size());
+        ASSERT_TRUE(block);
+        EXPECT_LT(block->size(), 4096u) << c.what;
+        auto unpacked = UnpackPackageBlock(block->data() + 4, block->size() - 4);
+        ASSERT_TRUE(unpacked) << c.what;
+        PreviewBudget budget;
+        EXPECT_FALSE(ParsePackageData(unpacked->data(), unpacked->size(), kLangEnglish, 0xFFFFFF, &budget)) << c.what;
+        EXPECT_TRUE(budget.exceeded) << c.what;
+        EXPECT_LE(budget.imagesBuilt, kMaxPreviewBytes / perImage + 2) << c.what;
+        EXPECT_LE(budget.used, kMaxPreviewBytes) << c.what;
+    }
+    // The same cursor with a handful of steps is a normal package.
+    const Bytes fine = MakePackageData(kTexts, {{"Busy", MakeAniFile({MakeCurFile({big})}, {0, 0, 0}, 3)}});
+    PreviewBudget budget;
+    auto package = ParsePackageData(fine.data(), fine.size(), kLangEnglish, 0xFFFFFF, &budget);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(budget.imagesBuilt, 3u);
+    EXPECT_EQ(package->cursors.at(0).images.size(), 3u);
+}
+
 TEST(PackageData, ProgramFileWithAppendedBlock) {
     orvtest::TempDir dir;
     const Bytes data = MakePackageData(kTexts, ThreeCursors());
@@ -147,5 +194,5 @@ TEST(PackageData, DefaultDestination) {
               "/home/ann/Documents/My Cursors/Cursor Library Installation");
     EXPECT_EQ(BuildDefaultDestination("/home/ann/Documents/", "Mes Curseurs", "Set"), "/home/ann/Documents/Mes Curseurs/Set");
     // The title from the package cannot lead out of the folder.
-    EXPECT_EQ(BuildDefaultDestination("/d", "My Cursors", "../../etc"), "/d/My Cursors/....etc");
+    EXPECT_EQ(BuildDefaultDestination("/d", "My Cursors", "../../etc"), "/d/My Cursors/etc");
 }

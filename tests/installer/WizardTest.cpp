@@ -3,18 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "common/TestSupport.h"
@@ -145,6 +151,18 @@ TEST_F(Wizard, PagesSpeakTheUserLanguage) {
     }
 }
 
+// The captions carry the library title once: no display name that the window system appends.
+TEST_F(Wizard, CaptionsAreNotDoubled) {
+    const QString name = QCoreApplication::applicationName();
+    SetUpInstallerApplication();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    Load(kLangEnglish, {"Neon"}, Cursors(1));
+    CCopyProgressDialog copy;
+    EXPECT_EQ(copy.windowTitle(), " Neon - Installing Cursors");
+    QCoreApplication::setApplicationName(name);
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
 TEST_F(Wizard, AgreementNeedsTheBoxAndKeepsIt) {
     Load(kLangEnglish, {"Set", "", "", "", "", "", "Terms\r\nMore"}, Cursors(1));
     {
@@ -205,6 +223,101 @@ TEST_F(Wizard, CopyReportsProgressThen99) {
     Installer().destination = QString::fromStdString((m_dir / "file/sub").string());
     CCopyProgressDialog failing;
     EXPECT_EQ(failing.exec(), kResultBack);
+}
+
+TEST_F(Wizard, CancelStopsTheCopyBetweenFiles) {
+    Load(kLangEnglish, {"Set"}, Cursors(5));
+    SetCopyPauses(false);
+    CCopyProgressDialog copy;
+    QObject::connect(Item<QProgressBar>(copy, 10016), &QProgressBar::valueChanged, [&copy](int v) {
+        if (v == 20) Item<QPushButton>(copy, 2)->click();
+    });
+    EXPECT_EQ(copy.exec(), kResultCancel);
+    EXPECT_TRUE(fs::exists(m_dir / "dest/C0.cur"));
+    EXPECT_FALSE(fs::exists(m_dir / "dest/C1.cur"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The copy page as the screen shows it, taken between the steps of the copy with its real pauses:
+// it is painted (not a black rectangle) and shows each file as it goes. Also run under a real X
+// server (see CMakeLists.txt).
+TEST_F(Wizard, CopyPagePaintsAndUpdatesWhileCopying) {
+    Load(kLangEnglish, {"Set"}, Cursors(6));
+    CCopyProgressDialog copy;
+    struct Shot {
+        int progress;
+        QString file;
+        QImage image;
+    };
+    std::vector<Shot> shots;
+    QTimer grabber;
+    QObject::connect(&grabber, &QTimer::timeout, [&] {
+        QApplication::processEvents();
+        // The page may have ended while the events ran.
+        if (!copy.isVisible()) return;
+        QImage image;
+        if (QScreen* screen = copy.screen()) image = screen->grabWindow(copy.winId()).toImage();
+        shots.push_back({Item<QProgressBar>(copy, 10016)->value(), Item<QLabel>(copy, 10017)->text(), image});
+    });
+    grabber.start(25);
+    EXPECT_EQ(copy.exec(), kResultNext);
+    grabber.stop();
+
+    std::set<int> progressSeen;
+    std::map<int, QImage> byProgress;  // the last grab of each step, long after the page was shown
+    for (const Shot& shot : shots) {
+        ASSERT_FALSE(shot.image.isNull());
+        progressSeen.insert(shot.progress);
+        byProgress[shot.progress] = shot.image;
+    }
+    // Grabs between the files: several steps were seen while the copy ran.
+    EXPECT_GE(progressSeen.size(), 4u) << shots.size();
+    EXPECT_TRUE(progressSeen.count(0) && progressSeen.count(99));
+    // Each grab is a painted page: many colours, mostly not black.
+    for (const auto& [progress, image] : byProgress) {
+        std::set<QRgb> colours;
+        size_t black = 0;
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x) {
+                const QRgb c = rgb.pixel(x, y) & 0xFFFFFF;
+                colours.insert(c);
+                black += c == 0;
+            }
+        EXPECT_GT(colours.size(), 8u) << progress;
+        EXPECT_LT(black * 2, static_cast<size_t>(rgb.width() * rgb.height())) << progress;
+    }
+    // And what it shows changes with the copy.
+    EXPECT_NE(byProgress.begin()->second, byProgress.rbegin()->second);
+    EXPECT_TRUE(fs::exists(m_dir / "dest/C5.cur"));
+}
+
+// "~" is the home folder and a relative path is refused: nothing is created in the working folder.
+TEST_F(Wizard, ChosenFolderIsAFullPath) {
+    Load(kLangEnglish, {"Set"}, Cursors(1));
+    CChooseFolderDialog page;
+    QLineEdit* edit = Item<QLineEdit>(page, 10014);
+    edit->setText(QStringLiteral("~/Cursors"));
+    EXPECT_EQ(Item<QLabel>(page, 10034)->text(), "Full path: " + QDir::homePath() + "/Cursors");
+
+    edit->setText(QStringLiteral("Cursors"));
+    QString warning;
+    QTimer::singleShot(0, [&warning] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warning = box->text();
+            box->accept();
+        }
+    });
+    Item<QPushButton>(page, 1)->click();
+    EXPECT_EQ(warning, page.Text(QStringLiteral("m1")));
+    EXPECT_EQ(page.result(), 0);
+    EXPECT_EQ(Installer().destination, QString::fromStdString((m_dir / "dest").string()));
+
+    edit->setText(QStringLiteral("~/Cursors"));
+    Item<QPushButton>(page, 1)->click();
+    EXPECT_EQ(page.result(), kResultNext);
+    EXPECT_EQ(Installer().destination, QDir::homePath() + "/Cursors");
+    EXPECT_EQ(edit->text(), Installer().destination);
 }
 
 TEST_F(Wizard, ClosingPageOpensOnlyWebAddresses) {

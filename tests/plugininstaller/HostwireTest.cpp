@@ -39,16 +39,33 @@ protected:
         ASSERT_TRUE(block);
         orvtest::WriteAll(payload, *block);
     }
+    // The command that starts Hostwire. Its ordinary rules are those of a normal user: when the
+    // tests run as root, it runs as "nobody" through setpriv, the test folder handed over to it.
+    std::string Hostwire() const {
+        if (m_asRoot || ::geteuid() != 0) return Quote(work / "Hostwire");
+        orvtest::RunCommand("chown -R nobody:nogroup " + Quote(dir.path()));
+        return "setpriv --reuid=nobody --regid=nogroup --clear-groups " + Quote(work / "Hostwire");
+    }
     // Runs Hostwire with `args` (already quoted) and `input` on standard input; `output` gets
     // what it wrote on standard error.
     int Run(const std::string& args, std::string* output, const std::string& input = "") {
-        return orvtest::RunCommand("printf '" + input + "' | " + Quote(work / "Hostwire") + " " + args + " 2>&1",
-                                   output);
+        return orvtest::RunCommand("printf '" + input + "' | " + Hostwire() + " " + args + " 2>&1", output);
     }
 
     orvtest::TempDir dir;
     fs::path work;
     fs::path payload;
+    bool m_asRoot = false;
+};
+
+// Hostwire as root (how pkexec starts it, and how CI runs the tests).
+class HostwireRoot : public HostwireRun {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "the rules of a root run need root";
+        HostwireRun::SetUp();
+        m_asRoot = true;
+    }
 };
 
 // Shell text that waits until the program started as $pid runs from `exe`.
@@ -143,6 +160,8 @@ TEST_F(HostwireRun, PayloadFolderMustBePrivateAndPayloadNoLink) {
     EXPECT_EQ(Run(Quote(dest), &output), kMsgCannotLoadData);
     EXPECT_FALSE(fs::exists(dest));
     EXPECT_TRUE(fs::exists(dir / "elsewhere.vtzb"));
+    // The link itself is removed from the private folder, as a damaged payload is.
+    EXPECT_FALSE(fs::is_symlink(payload));
 }
 
 TEST_F(HostwireRun, RefusedDestinationsWriteNothing) {
@@ -181,9 +200,9 @@ TEST_F(HostwireRun, PluginInUseWaitsForRetryOrCancel) {
     WritePayload(PluginBytes());
     std::string output;
     int status = orvtest::RunCommand(Quote(dest) + " 30 & pid=$!; " + WaitForStart(dest) + "printf 'c\\n' | " +
-                                         Quote(work / "Hostwire") + " " + Quote(dest) + " 2>&1; kill $pid",
+                                         Hostwire() + " " + Quote(dest) + " 2>&1; status=$?; kill $pid; exit $status",
                                      &output);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, kHostwireExitCancelled);
     EXPECT_NE(output.find(Message(kMsgPluginInUse)), std::string::npos) << output;
     EXPECT_EQ(output.find(Message(kMsgInstalled)), std::string::npos) << output;
     EXPECT_EQ(orvtest::ReadAll(dest), old);
@@ -195,10 +214,78 @@ TEST_F(HostwireRun, PluginInUseWaitsForRetryOrCancel) {
         Quote(dest) + " 30 & pid=$!; " + WaitForStart(dest) + "{ until grep -q Retry " + log +
             " 2>/dev/null; do sleep 0.02; done; kill $pid; "
             "while readlink /proc/$pid/exe >/dev/null 2>&1; do sleep 0.02; done; echo r; } | " +
-            Quote(work / "Hostwire") + " " + Quote(dest) + " 2>" + log + "; cat " + log,
+            Hostwire() + " " + Quote(dest) + " 2>" + log + "; cat " + log,
         &output);
     EXPECT_EQ(status, 0);
     EXPECT_NE(output.find(Message(kMsgPluginInUse)), std::string::npos) << output;
     EXPECT_NE(output.find(Message(kMsgInstalled)), std::string::npos) << output;
     EXPECT_EQ(orvtest::ReadAll(dest), PluginBytes());
+}
+
+TEST(HostwireRootRules, OnlyPluginFoldersOrTheirVantrelFolder) {
+    const struct {
+        const char* folder;
+        bool accepted;
+    } cases[] = {
+        {"/opt/Adobe/Illustrator/Plug-ins", true},
+        {"/opt/Adobe/Illustrator/Plug-ins/Vantrel", true},
+        {"/usr/lib/gimp/2.0/plug-ins", true},
+        {"/opt/host/plugins/Vantrel", true},
+        {"/opt/host/Plug-ins/Other", false},
+        {"/opt/host/Plug-ins/Vantrel/Vantrel", false},
+        {"/etc", false},
+        {"/etc/cron.d", false},
+        {"Plug-ins", false},
+        {"/", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsRootPluginFolder(c.folder), c.accepted) << c.folder;
+}
+
+TEST_F(HostwireRoot, WritesOnlyIntoExistingPluginFoldersThroughNoLink) {
+    fs::create_directories(dir / "host/Plug-ins");
+    fs::create_directories(dir / "other");
+    fs::create_directory_symlink(dir / "host", dir / "link");
+    const struct {
+        fs::path destination;
+        int message;
+    } refused[] = {
+        {dir / "host/ExportToOrvanet.aip", kMsgCannotCopy},                 // not a plug-in folder
+        {dir / "other/Vantrel/ExportToOrvanet.aip", kMsgCannotCopy},
+        {dir / "link/Plug-ins/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder},  // a link on the way
+        {dir / "other/Plug-ins/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder},  // no such host
+    };
+    for (const auto& c : refused) {
+        WritePayload(PluginBytes());
+        std::string output;
+        EXPECT_EQ(Run(Quote(c.destination), &output), c.message) << c.destination;
+        EXPECT_FALSE(fs::exists(payload)) << c.destination;
+    }
+    EXPECT_FALSE(fs::exists(dir / "host/ExportToOrvanet.aip"));
+    EXPECT_FALSE(fs::exists(dir / "host/Plug-ins/Vantrel"));
+    EXPECT_FALSE(fs::exists(dir / "other/Vantrel"));
+    EXPECT_FALSE(fs::exists(dir / "other/Plug-ins"));
+
+    WritePayload(PluginBytes());
+    std::string output;
+    EXPECT_EQ(Run(Quote(dir / "host/Plug-ins/Vantrel/ExportToOrvanet.aip"), &output), 0) << output;
+    EXPECT_EQ(orvtest::ReadAll(dir / "host/Plug-ins/Vantrel/ExportToOrvanet.aip"), PluginBytes());
+}
+
+TEST_F(HostwireRoot, PayloadFolderBelongsToTheInvokingUserAndIsReachedThroughNoLink) {
+    EXPECT_TRUE(IsPrivateFolder(work.string(), 0));
+    fs::create_directory_symlink(work, dir / "worklink");
+    EXPECT_FALSE(IsPrivateFolder((dir / "worklink").string(), 0));
+    EXPECT_FALSE(IsPrivateFolder((dir / "worklink/").string(), 0));
+    // A private folder of root is not the folder of another user who asked for the run.
+    const uid_t nobody = 65534;
+    EXPECT_FALSE(IsPrivateFolder(work.string(), nobody));
+    WritePayload(PluginBytes());
+    EXPECT_FALSE(LoadPluginPayload(work.string(), nobody));
+    EXPECT_TRUE(fs::exists(payload));
+    ASSERT_EQ(::chown(work.c_str(), nobody, nobody), 0);
+    EXPECT_FALSE(LoadPluginPayload(work.string(), nobody));  // the payload is still root's
+    EXPECT_FALSE(fs::exists(payload));  // and is removed from the user's folder
+    WritePayload(PluginBytes());
+    ASSERT_EQ(::chown(payload.c_str(), nobody, nobody), 0);
+    EXPECT_EQ(LoadPluginPayload(work.string(), nobody), PluginBytes());
 }

@@ -200,6 +200,21 @@ TEST(TransferFile, PaddingFramesTheRasterWithZeros) {
     fs::create_symlink(dir / "victim", dir / "ovpstmp/ovps00001.ov");
     ASSERT_TRUE(WriteTransferFile(argb.data(), 4, 2, 0, path, message));
     EXPECT_EQ(orvtest::ReadAll(dir / "victim"), Bytes({'k', 'e', 'e', 'p'}));
+
+    // The program takes at most 4096 pixels a side, padding included: larger is refused here.
+    const struct {
+        uint32_t width, padding;
+        bool written;
+    } sizes[] = {{4096, 0, true}, {4090, 3, true}, {4097, 0, false}, {4090, 4, false}};
+    Bytes row(4097 * 4, 0x80);
+    for (const auto& c : sizes) {
+        fs::remove(dir / "ovpstmp/ovps00001.ovp");
+        EXPECT_EQ(WriteTransferFile(row.data(), c.width, 1, c.padding, path, message), c.written) << c.width;
+        EXPECT_EQ(fs::exists(dir / "ovpstmp/ovps00001.ovp"), c.written) << c.width;
+        if (!c.written) {
+            EXPECT_EQ(message, kTransferTooLargeMessage);
+        }
+    }
     orv::SetTempFolder("");
 }
 
@@ -364,6 +379,13 @@ TEST_P(TransferPlugins, RasterFailuresAreShownAndCleanedUp) {
         EXPECT_EQ(host->alerts, std::vector<std::string>{c.alert});
     }
     host->rasterizeError = kNoErr;
+    host->alerts.clear();
+    host->rasterWidth = 5000;
+    ASSERT_EQ(host->FilterGo(), kNoErr);
+    EXPECT_EQ(host->alerts, std::vector<std::string>{kTransferTooLargeMessage});
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_FALSE(fs::exists(Environment::Started()));
+
     host->alerts.clear();
     host->rasterWidth = 0;
     ASSERT_EQ(host->FilterGo(), kNoErr);

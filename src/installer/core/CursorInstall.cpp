@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "util/FileUtils.h"
 
@@ -63,7 +64,9 @@ std::string MakeSafeFileName(std::string_view utf8Name) {
         }
         i += length;
     }
-    if (name == "." || name == "..") name.clear();
+    // A leading dot would hide the file (and "." and ".." are no names at all).
+    const size_t first = name.find_first_not_of('.');
+    name.erase(0, first == std::string::npos ? name.size() : first);
     return name;
 }
 
@@ -95,10 +98,28 @@ std::string InstallCursorFile(int folderFd, const CursorEntry& entry) {
     return {};
 }
 
+std::string ResolveDestination(std::string_view typed, const std::string& home) {
+    while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
+    while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.remove_suffix(1);
+    std::string path(typed);
+    if (path == "~" || path.starts_with("~/")) {
+        if (home.empty() || home.front() != '/') return {};
+        path = home + "/" + path.substr(1);
+    }
+    if (path.empty() || path.front() != '/') return {};
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+}
+
+int OpenDestinationFolder(const std::string& destination) {
+    if (destination.size() <= 2 || !CreateFolderPath(destination)) return -1;
+    return ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 bool InstallCursors(const std::string& destination, const std::vector<CursorEntry>& cursors,
                     const std::function<void(size_t, const std::string&)>& progress) {
-    if (destination.size() <= 2 || !CreateFolderPath(destination)) return false;
-    const int folderFd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = OpenDestinationFolder(destination);
     if (folderFd < 0) return false;
     bool ok = true;
     for (size_t k = 0; k < cursors.size() && ok; ++k) {

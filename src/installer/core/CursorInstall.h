@@ -3,7 +3,7 @@
 // existing file never replaced (the cursor takes the next free numbered name).
 //
 // Names come from the package, so they are made into plain file names first: separators and
-// control characters are dropped, "." and ".." are refused, the length is bounded. Files are
+// control characters and leading dots are dropped, the length is bounded. Files are
 // created through the destination folder's descriptor, exclusively and never through a link, so
 // every file lands directly inside the destination.
 
@@ -17,9 +17,9 @@
 // Longest file-name base written (bytes of UTF-8), leaving room for " (99999).ani".
 inline constexpr size_t kMaxFileBaseBytes = 200;
 
-// The name as one plain file name: without '/', '\\' and control characters, cut to
-// kMaxFileBaseBytes at a character boundary; empty for "." and ".." and for a name with nothing
-// left.
+// The name as one plain file name: without '/', '\\' and control characters, without leading dots
+// (no hidden files), cut to kMaxFileBaseBytes at a character boundary; empty for a name with
+// nothing left.
 std::string MakeSafeFileName(std::string_view utf8Name);
 
 // Removes a trailing " (n)" from a base name: when it ends with ")", cuts it at the last "("
@@ -32,6 +32,15 @@ std::string StripNumberSuffix(std::string base);
 // name written, or empty when no name is free or the file cannot be written completely (a partial
 // file is removed).
 std::string InstallCursorFile(int folderFd, const CursorEntry& entry);
+
+// The folder a typed destination stands for: blanks around it dropped, a leading "~" or "~/" made
+// the user's home `home`, "." and ".." parts and a trailing '/' resolved in the text. Empty for an
+// empty or relative text: the copy never depends on the working folder.
+std::string ResolveDestination(std::string_view typed, const std::string& home);
+
+// Creates the destination (every missing level) and opens it; the folder's descriptor, or -1 when
+// the path is too short, cannot be created or opened.
+int OpenDestinationFolder(const std::string& destination);
 
 // Creates the destination (every missing level) and writes every cursor in order. `progress` is
 // called after each file with its number (from 1) and file name. False when the folder cannot be

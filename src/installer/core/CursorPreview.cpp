@@ -32,21 +32,32 @@ uint32_t Compose(uint32_t rgb, unsigned opacity, uint32_t background) {
 }
 
 // One image of an icon or cursor file held in [data, data + size): a PNG or a bitmap.
-bool ReadImage(const uint8_t* data, size_t size, ImageNode& node, uint32_t background) {
-    return IsPng(data, size) ? ReadPngImage(data, size, node, background)
-                             : ReadDibImage(data, size, node, background);
+bool ReadImage(const uint8_t* data, size_t size, ImageNode& node, uint32_t background, PreviewBudget* budget) {
+    return IsPng(data, size) ? ReadPngImage(data, size, node, background, budget)
+                             : ReadDibImage(data, size, node, background, budget);
+}
+
+// The bytes one decoded image of this size holds, its node included.
+size_t ImageCost(uint32_t width, uint32_t height) {
+    return sizeof(ImageNode) + static_cast<size_t>(width) * height * sizeof(uint32_t);
+}
+
+// A single image read on its own is bounded by kMaxPreviewSide; lists always carry a budget.
+bool TakeImage(PreviewBudget* budget, uint32_t width, uint32_t height) {
+    return budget == nullptr || budget->Take(ImageCost(width, height));
 }
 
 // The image of directory entry `index` of an icon or cursor file, bounded by the size the entry
 // declares and by the file.
-bool ReadDirectoryImage(const uint8_t* file, size_t size, size_t index, ImageNode& node, uint32_t background) {
+bool ReadDirectoryImage(const uint8_t* file, size_t size, size_t index, ImageNode& node, uint32_t background,
+                        PreviewBudget* budget) {
     const size_t entry = 6 + 16 * index;
     if (entry + 16 > size) return false;
     const uint32_t declared = Le32(file + entry + 8);
     const uint32_t offset = Le32(file + entry + 12);
     if (offset > size) return false;
     const size_t available = std::min<size_t>(declared, size - offset);
-    return ReadImage(file + offset, available, node, background);
+    return ReadImage(file + offset, available, node, background, budget);
 }
 
 struct Chunk {
@@ -94,6 +105,16 @@ constexpr uint32_t kMaxAniSteps = 65535;
 
 }  // namespace
 
+bool PreviewBudget::Take(size_t bytes) {
+    if (exceeded || bytes > limit - used) {
+        exceeded = true;
+        return false;
+    }
+    used += bytes;
+    ++imagesBuilt;
+    return true;
+}
+
 int ColorClassOfBitCount(int bitCount) {
     switch (bitCount) {
     case 1: return 2;
@@ -104,7 +125,7 @@ int ColorClassOfBitCount(int bitCount) {
     }
 }
 
-bool ReadDibImage(const uint8_t* data, size_t size, ImageNode& node, uint32_t background) {
+bool ReadDibImage(const uint8_t* data, size_t size, ImageNode& node, uint32_t background, PreviewBudget* budget) {
     if (size < 40 || Le32(data) != 40) return false;
     const int32_t width = static_cast<int32_t>(Le32(data + 4));
     const int32_t storedHeight = static_cast<int32_t>(Le32(data + 8));
@@ -123,6 +144,7 @@ bool ReadDibImage(const uint8_t* data, size_t size, ImageNode& node, uint32_t ba
     const size_t mask = pixels + colorRow * static_cast<size_t>(height);
     const size_t total = mask + maskRow * static_cast<size_t>(height);
     if (total > size) return false;
+    if (!TakeImage(budget, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) return false;
 
     node.width = node.pixelWidth = width;
     node.height = node.pixelHeight = height;
@@ -167,13 +189,18 @@ bool ReadDibImage(const uint8_t* data, size_t size, ImageNode& node, uint32_t ba
     return true;
 }
 
-bool ReadPngImage(const uint8_t* data, size_t size, ImageNode& node, uint32_t background) {
+bool ReadPngImage(const uint8_t* data, size_t size, ImageNode& node, uint32_t background, PreviewBudget* budget) {
     if (!IsPng(data, size)) return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) return false;
     if (image.width < 1 || image.width > kMaxPreviewSide || image.height < 1 || image.height > kMaxPreviewSide) {
+        png_image_free(&image);
+        return false;
+    }
+    // The RGBA rows are freed before the next image: the node's pixels are what is counted.
+    if (!TakeImage(budget, image.width, image.height)) {
         png_image_free(&image);
         return false;
     }
@@ -195,22 +222,26 @@ bool ReadPngImage(const uint8_t* data, size_t size, ImageNode& node, uint32_t ba
     return true;
 }
 
-std::vector<ImageNode> DecodeCurImages(const uint8_t* data, size_t size, uint32_t background) {
+std::vector<ImageNode> DecodeCurImages(const uint8_t* data, size_t size, uint32_t background, PreviewBudget* budget) {
     std::vector<ImageNode> images;
     if (data == nullptr || size < 6) return images;
+    PreviewBudget own;
+    if (budget == nullptr) budget = &own;
     const size_t count = Le16(data + 4);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && !budget->exceeded; ++i) {
         ImageNode node;
         if (6 + 16 * (i + 1) > size) break;
-        if (ReadDirectoryImage(data, size, i, node, background)) images.push_back(std::move(node));
+        if (ReadDirectoryImage(data, size, i, node, background, budget)) images.push_back(std::move(node));
     }
     return images;
 }
 
-std::vector<ImageNode> DecodeAniImages(const uint8_t* data, size_t size, uint32_t background) {
+std::vector<ImageNode> DecodeAniImages(const uint8_t* data, size_t size, uint32_t background, PreviewBudget* budget) {
     std::vector<ImageNode> images;
     if (data == nullptr || size < 12 || Le32(data) != FourCc("RIFF") || Le32(data + 8) != FourCc("ACON"))
         return images;
+    PreviewBudget own;
+    if (budget == nullptr) budget = &own;
     // The form ends where the RIFF size says, or with the data.
     const size_t formEnd = std::min<size_t>(size, 8 + static_cast<size_t>(Le32(data + 4)));
     if (formEnd < 12) return images;
@@ -250,13 +281,13 @@ std::vector<ImageNode> DecodeAniImages(const uint8_t* data, size_t size, uint32_
     }
     if (walker.Failed() || !haveHeader) return {};
 
-    for (uint32_t step = 0; step < stepCount; ++step) {
+    for (uint32_t step = 0; step < stepCount && !budget->exceeded; ++step) {
         const uint32_t index = stepFrames[step];
         if (index >= frames.size()) continue;
         const Frame& frame = frames[index];
         ImageNode node;
         if (frame.size >= 6 && Le16(frame.data + 4) >= 1 &&
-            ReadDirectoryImage(frame.data, frame.size, 0, node, background))
+            ReadDirectoryImage(frame.data, frame.size, 0, node, background, budget))
             images.push_back(std::move(node));
     }
     return images;

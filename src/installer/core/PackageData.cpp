@@ -100,11 +100,13 @@ std::optional<std::vector<uint8_t>> UnpackPackageBlock(const uint8_t* block, siz
     return data;
 }
 
-std::optional<std::vector<CursorEntry>> ParseCursorList(const uint8_t* part, size_t size, uint32_t background) {
+std::optional<std::vector<CursorEntry>> ParseCursorList(const uint8_t* part, size_t size, uint32_t background,
+                                                        PreviewBudget* budget) {
+    PreviewBudget own;
+    if (budget == nullptr) budget = &own;
     Reader in(part, size);
     const uint32_t count = in.Le32();
     std::vector<CursorEntry> list;
-    size_t previewBytes = 0;
     // Every entry takes at least 8 bytes, so a count beyond that fails on the way.
     for (uint32_t i = 0; i < count && !in.Failed(); ++i) {
         CursorEntry entry;
@@ -114,12 +116,14 @@ std::optional<std::vector<CursorEntry>> ParseCursorList(const uint8_t* part, siz
         if (data == nullptr) break;
         entry.data.assign(data, data + dataSize);
         entry.animated = dataSize >= 4 && std::memcmp(data, "RIFF", 4) == 0;
-        entry.images = entry.animated ? DecodeAniImages(entry.data.data(), entry.data.size(), background)
-                                      : DecodeCurImages(entry.data.data(), entry.data.size(), background);
+        const size_t before = budget->used;
+        entry.images = entry.animated ? DecodeAniImages(entry.data.data(), entry.data.size(), background, budget)
+                                      : DecodeCurImages(entry.data.data(), entry.data.size(), background, budget);
+        if (budget->exceeded) return std::nullopt;
+        // Only the list preview's pixels stay; the nodes stay too.
+        budget->used = before + KeepListPreview(entry.images) + entry.images.size() * sizeof(ImageNode);
         // A cursor without a picture is neither shown nor installed.
         if (entry.images.empty()) continue;
-        previewBytes += KeepListPreview(entry.images);
-        if (previewBytes > kMaxPreviewBytes) return std::nullopt;
         list.push_back(std::move(entry));
     }
     if (in.Failed()) return std::nullopt;
@@ -127,7 +131,7 @@ std::optional<std::vector<CursorEntry>> ParseCursorList(const uint8_t* part, siz
 }
 
 std::optional<InstallerPackage> ParsePackageData(const uint8_t* data, size_t size, int language,
-                                                 uint32_t background) {
+                                                 uint32_t background, PreviewBudget* budget) {
     Reader in(data, size);
     const uint32_t settingsSize = in.Le32();
     const uint32_t cursorSize = in.Le32();
@@ -148,7 +152,7 @@ std::optional<InstallerPackage> ParsePackageData(const uint8_t* data, size_t siz
     if (package.title.empty()) package.title = kDefaultPackageTitle;
 
     std::optional<std::vector<CursorEntry>> cursors =
-        ParseCursorList(data + 8 + settingsSize, cursorSize, background);
+        ParseCursorList(data + 8 + settingsSize, cursorSize, background, budget);
     if (!cursors) return std::nullopt;
     package.cursors = std::move(*cursors);
     package.cursorPartSize = cursorSize;

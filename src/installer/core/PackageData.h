@@ -26,13 +26,23 @@
 
 // Where the package data starts: the size the build pads Stowline to. The build fails when the
 // program outgrows it, and the package compiler refuses a carried installer of any other size.
+// An optimised build's Stowline is about 350 KB, so 512 KiB leaves a margin without shipping
+// mostly zeros; builds with sanitizers or without optimisation carry a far larger program.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+#define ORV_LARGE_STOWLINE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_LARGE_STOWLINE 1
+#endif
+#endif
+#ifdef ORV_LARGE_STOWLINE
 inline constexpr uint64_t kStowlineStubSize = 4ull * 1024 * 1024;
+#else
+inline constexpr uint64_t kStowlineStubSize = 512ull * 1024;
+#endif
 
 // Longest cursor name kept (the bytes of its Windows-1252 text); longer names are cut.
 inline constexpr size_t kMaxCursorNameBytes = 263;
-
-// Pictures kept for the list of a whole package at most; a package that needs more is refused.
-inline constexpr size_t kMaxPreviewBytes = 256ull * 1024 * 1024;
 
 // Title shown when the package has none (the same in every language).
 inline constexpr const char* kDefaultPackageTitle = "Cursor Library Installation";
@@ -58,14 +68,18 @@ std::optional<std::vector<uint8_t>> UnpackPackageBlock(const uint8_t* block, siz
 
 // The cursor list of a cursor part of `size` bytes: entries whose data decodes to at least one
 // image, in order, each keeping only its list preview's pixels. nullopt when a count or size
-// overruns the part, or the previews would take more than kMaxPreviewBytes.
+// overruns the part, or when the images, counted in `budget` (a fresh one when none is given)
+// before each is made, would pass its limit. The kept previews stay counted; the pictures a
+// cursor decodes and frees again are given back.
 std::optional<std::vector<CursorEntry>> ParseCursorList(const uint8_t* part, size_t size,
-                                                        uint32_t background = 0xFFFFFF);
+                                                        uint32_t background = 0xFFFFFF,
+                                                        PreviewBudget* budget = nullptr);
 
 // The whole unpacked data: texts (filtered for `language`), cursors; nullopt when anything
-// overruns. An empty title becomes kDefaultPackageTitle.
+// overruns or the previews do not fit their budget. An empty title becomes kDefaultPackageTitle.
 std::optional<InstallerPackage> ParsePackageData(const uint8_t* data, size_t size, int language,
-                                                 uint32_t background = 0xFFFFFF);
+                                                 uint32_t background = 0xFFFFFF,
+                                                 PreviewBudget* budget = nullptr);
 
 // Reads the package appended to the program file `path` at kStowlineStubSize; nullopt when the
 // file cannot be read there, the block does not unpack, or the data overruns.

@@ -3,8 +3,8 @@
 //
 // There is no window: messages go to standard error under the caption, and the Retry / Cancel
 // question of a plug-in in use reads one line from standard input ("r" retries, anything else or
-// the end of input cancels). The exit code tells the caller how it ended: 0 installed, cancelled
-// or nothing to do, otherwise the number of the failure message.
+// the end of input cancels). The exit code tells the caller how it ended: 0 installed or nothing
+// to do, kHostwireExitCancelled cancelled, otherwise the number of the failure message.
 
 #include <cstdio>
 #include <iostream>
@@ -40,5 +40,6 @@ int main(int argc, char* argv[]) {
     if (destination.empty()) return 0;
     CStreamReporter reporter;
     const int message = InstallPlugin(GetOwnFolder(), destination, GetInvokingUser(), reporter);
-    return (message == kMsgInstalled || message == 0) ? 0 : message;
+    if (message == 0) return kHostwireExitCancelled;
+    return message == kMsgInstalled ? 0 : message;
 }

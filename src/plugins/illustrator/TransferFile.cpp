@@ -58,6 +58,10 @@ std::string GetTransferFolder() {
 
 bool WriteTransferFile(const uint8_t* argb, uint32_t width, uint32_t height, uint32_t padding, std::string& path,
                        std::string& message) {
+    if (uint64_t{width} + 2ull * padding > kTransferMaxSide || uint64_t{height} + 2ull * padding > kTransferMaxSide) {
+        message = kTransferTooLargeMessage;
+        return false;
+    }
     message = kFolderMessage;
     const std::string folder = GetTransferFolder();
     if (folder.empty()) return false;

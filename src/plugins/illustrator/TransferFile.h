@@ -12,12 +12,19 @@ inline constexpr const char* kTransferFolderName = "ovpstmp";
 inline constexpr const char* kTransferPartialName = "ovps00001.ov";
 inline constexpr const char* kTransferFileName = "ovps00001.ovp";
 
+// The largest side the main program takes from a transfer file (its reader refuses more).
+inline constexpr uint32_t kTransferMaxSide = 4096;
+// Shown when the picture, padding included, is larger.
+inline constexpr const char* kTransferTooLargeMessage =
+    "The picture is too large to transfer: at most 4096 x 4096 pixels, the padding included.\nTransfer Aborted.";
+
 // The private transfer folder (with a final '/'), created when missing; empty when it cannot be
 // made or is not a private folder of this user.
 std::string GetTransferFolder();
 
 // Writes `width` x `height` pixels given as A, R, G, B bytes (rows of width x 4 bytes), framed by
 // `padding` transparent pixels on every side. On success `path` is the complete file's path. On
-// failure `message` is the text to show and no partial file is left.
+// failure `message` is the text to show and no partial file is left; a picture of more than
+// kTransferMaxSide pixels a side is refused before anything is written.
 bool WriteTransferFile(const uint8_t* argb, uint32_t width, uint32_t height, uint32_t padding, std::string& path,
                        std::string& message);
