@@ -10,13 +10,10 @@ out=${1:?usage: scripts/screenshot-installer.sh OUT-FOLDER}
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 mkdir -p "$out"
 scripts/setup.sh
-# An existing build folder keeps its configuration; a fresh one is a release build.
-if [ ! -f build/CMakeCache.txt ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_SANITIZE=OFF -DORV_TESTS=OFF -DORV_BENCH=OFF
-fi
+. scripts/gui.sh
 # The padded installer the main program carries is the front of every package.
-cmake --build build --target orv_payloads
-stub=build/res/payloads/Stowline.stub
+gui_build orv_payloads
+stub=$build/res/payloads/Stowline.stub
 
 work=$(mktemp -d)
 trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -82,10 +79,7 @@ with open(sys.argv[2], 'wb') as f:
 PY
 chmod +x "$package"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
+start_xvfb 1024x768
 mkdir -p "$work/home/Documents" "$work/runtime"
 chmod 700 "$work/runtime"
 

@@ -8,14 +8,8 @@ out=${1:?usage: scripts/screenshot.sh OUT.png [FILE...]}
 shift || true
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 scripts/setup.sh
-# The program of the test build when there is one, else that of the release build (scripts/run.sh).
-build=build
-if [ ! -f build/CMakeCache.txt ]; then
-  build=build/release
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_SANITIZE=OFF -DORV_TESTS=OFF \
-    -DORV_BENCH=OFF
-fi
-cmake --build "$build" --target Orvanet
+. scripts/gui.sh
+gui_build Orvanet
 
 work=$(mktemp -d)
 trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -33,10 +27,7 @@ PY
   files=("$work/sample.png")
 fi
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x860x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
+start_xvfb 1280x860
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
