@@ -26,6 +26,7 @@
 #include "app/Language.h"
 #include "formats/ImageLoadGlobals.h"
 #include "formats/qt/MetafileRead.h"
+#include "ui/AppDialogs.h"
 #include "ui/VtStatic.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
@@ -167,6 +168,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pMdiArea = new QMdiArea;
     m_pDocManager = std::make_unique<CDocManager>(m_pMdiArea);
     SetHelpTopicHandler(OpenHelpTopicPage);  // "HELP|" links of the dialogs
+    SetFileLocationFilter([] { return BuildOpenFileFilter(); });  // "Load Error" Browse
     RegisterCursorDocumentKinds();
     RegisterDocumentTemplates(*m_pDocManager);
     CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });
@@ -187,7 +189,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pMainFrame->RestoreMainWindowPlacement();
 
     if (g_bLanguageModuleRefused) {
-        Prompts().Message(AppFormat(62005, {g_strRefusedLanguageName, AppText(992)}), 0x30);
+        Prompts().LanguageVersion(g_strRefusedLanguageName, AppText(992));
         g_settings.AppLanguage = g_nAppLanguage = 1;
     }
 
@@ -245,6 +247,7 @@ int COrvanetApp::ExitInstance() {
     g_hNewImageDib.Reset();
     orv::SetBusyCursorHook(nullptr);
     orv::SetFormatHooks({});
+    SetFileLocationFilter({});
     orv::UnloadLanguagePack();
     CleanUpTempFilesAtExit();
     SetPrimaryInstance(false);
@@ -278,9 +281,7 @@ void COrvanetApp::RegisterCommands() {
     addCommand(33371, [this] { OnFileCloseAll(); });
     addCommand(32917, [this] { OnFileSaveAll(); });
     addCommand(57670, [] { WinHelp(0, 0); });
-    addCommand(57664, [] {
-        QMessageBox::about(QApplication::activeWindow(), AppText(62021), AppFormat(62022, {AppText(992)}));
-    });
+    addCommand(57664, [] { Prompts().About(); });
 }
 
 bool COrvanetApp::onCommand(int id) {

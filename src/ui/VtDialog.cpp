@@ -29,6 +29,7 @@ using namespace orv::ui;
 
 namespace {
 ContextHelpHandler g_contextHelp;
+ModalDialogHook g_modalHook;
 const std::vector<uint32_t>* g_uiPalette = nullptr;
 }  // namespace
 
@@ -37,6 +38,8 @@ void SetContextHelpHandler(ContextHelpHandler handler) { g_contextHelp = std::mo
 void ShowContextHelp(QWidget* control, uint32_t helpContext, bool mainWindow) {
     if (g_contextHelp) g_contextHelp(control, helpContext, mainWindow);
 }
+
+void SetModalDialogHook(ModalDialogHook hook) { g_modalHook = std::move(hook); }
 
 void SetUiPalette(const std::vector<uint32_t>* palette) { g_uiPalette = palette; }
 const std::vector<uint32_t>* GetUiPalette() { return g_uiPalette; }
@@ -67,7 +70,20 @@ bool CVtDialog::Create() {
 
 int CVtDialog::DoModal() {
     Create();
-    const int result = exec();
+    int result;
+    if (g_modalHook) {
+        // The hook may install another hook for a dialog this one opens.
+        const ModalDialogHook hook = g_modalHook;
+        setResult(IDCANCEL);
+        show();
+        hook(*this);
+        // Notifications the controls posted (a double-click's OK) arrive as in the modal loop.
+        for (int k = 0; k < 5 && isVisible(); ++k) QCoreApplication::processEvents();
+        result = this->result();
+        hide();
+    } else {
+        result = exec();
+    }
     DestroyWindow();
     return result;
 }
