@@ -179,19 +179,10 @@ void CVtRadioButton::SelectInGroup() {
     for (int i = 0; i < static_cast<int>(controls.size()); ++i)
         if (controls[i] == w) self = i;
     if (self < 0) return;
+    // As the dialog manager groups controls: from the nearest control with WS_GROUP (this one or
+    // an earlier one of any kind) up to the next one with WS_GROUP.
     int head = self;
-    if (!(CtrlStyle(w) & WS_GROUP)) {
-        head = -1;
-        for (int i = self - 1; i >= 0; --i) {
-            if (!qobject_cast<QRadioButton*>(controls[i])) break;
-            if (CtrlStyle(controls[i]) & WS_GROUP) {
-                head = i;
-                break;
-            }
-        }
-        // A group whose first radio button lacks WS_GROUP does not react.
-        if (head < 0) return;
-    }
+    while (head > 0 && !(CtrlStyle(controls[head]) & WS_GROUP)) --head;
     for (int i = head; i < static_cast<int>(controls.size()); ++i) {
         QWidget* other = controls[i];
         if (i > head && (CtrlStyle(other) & WS_GROUP)) break;
