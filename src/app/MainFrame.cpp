@@ -318,7 +318,7 @@ void CMainFrame::CreateDockBars() {
 
 void CMainFrame::RegisterFrameCommands() {
     addCommand(33127, [this] { ReorganizeDesktopNow(m_pMdiArea); });
-    addCommand(57649, [this] { ReorganizeDesktopNow(m_pMdiArea); });
+    addCommand(57649, [this] { ArrangeIcons(m_pMdiArea); });
     addCommand(57650, [this] { m_pMdiArea->cascadeSubWindows(); });
     addCommand(57651, [this] { m_pMdiArea->tileSubWindows(); });
     addCommand(33126, [] {

@@ -76,6 +76,26 @@ TEST(WindowArrangementTest, IndexCountAndReorganize) {
     EXPECT_EQ(GetChildPlacementIndex(area, c->GetFirstView()), 0);
 }
 
+// "Reorganize icons" lines up only the minimised windows; the others keep their places.
+TEST(WindowArrangementTest, ReorganizeIconsMovesOnlyMinimisedWindows) {
+    AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QMdiArea* area = box.Frame().MdiArea();
+    area->resize(800, 600);
+    CDocument* a = box.app->OpenTemplate(kTplExplorer);
+    CDocument* b = box.app->OpenTemplate(kTplExplorer);
+    ASSERT_TRUE(a && b);
+    CMDIChildWnd* open = b->GetFirstView()->GetParentFrame();
+    CMDIChildWnd* icon = a->GetFirstView()->GetParentFrame();
+    open->setGeometry(37, 41, 300, 200);
+    icon->showMinimized();
+    icon->move(250, 10);
+    EXPECT_TRUE(box.Frame().RouteCommand(57649));
+    EXPECT_EQ(open->geometry(), QRect(37, 41, 300, 200));
+    EXPECT_EQ(icon->x(), 0);
+    EXPECT_EQ(icon->geometry().bottom(), area->viewport()->rect().bottom());
+}
+
 TEST(FrameTitleTest, TitlesOfTheKinds) {
     AppSandbox box;
     ASSERT_TRUE(box.Start());
