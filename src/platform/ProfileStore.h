@@ -31,6 +31,9 @@ public:
     bool GetProfileBinary(const QString& section, const QString& entry, QByteArray& data) const;
     bool WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& data);
 
+    // Removes one value (nothing when it is missing).
+    bool DeleteProfileEntry(const QString& section, const QString& entry);
+
     bool HasSection(const QString& section) const;
     QString FileName() const;
 
