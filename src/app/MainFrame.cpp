@@ -36,6 +36,7 @@
 #include "app/StatusBarEx.h"
 #include "app/VantrelMDI.h"
 #include "app/WindowArrangement.h"
+#include "ui/ToolBarEx.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
 #include "platform/Document.h"
@@ -221,9 +222,10 @@ void CMainFrame::UpdateMenuActions(QMenu* menu) {
 }
 
 void CMainFrame::CreateMainToolBar() {
-    m_pMainToolBar = addToolBar(QStringLiteral("Main"));
+    m_pMainToolBar = new CToolBarEx(this);
+    m_pMainToolBar->setWindowTitle(QStringLiteral("Main"));
+    addToolBar(m_pMainToolBar);
     m_pMainToolBar->setObjectName(QStringLiteral("MainToolbar"));
-    m_pMainToolBar->setIconSize(QSize(16, 16));
     m_pMainToolBar->setProperty("ctrlId", kIdCoolBar);
     for (const int id : kMainToolbarCommands) {
         if (id == 0) {

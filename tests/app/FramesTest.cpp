@@ -3,6 +3,8 @@
 #include <QMdiArea>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QToolBar>
+#include <QWidgetAction>
 
 #include "AppTestSupport.h"
 #include "app/MenuResource.h"
@@ -220,4 +222,26 @@ TEST(FrameTest, FirstActivationAddressBoxAndPrintOnly) {
     emit browser->AddressBox()->returnPressed();
     EXPECT_EQ(page->GetTitle(), "https://example.org/");
     EXPECT_TRUE(g_strPendingUrl.isEmpty());
+}
+
+// Every button of every toolbar shows a picture: the main window's bars and the local bars of
+// each kind of document window, the cursor and image windows among them.
+TEST(FrameTest, EveryToolbarButtonHasAPicture) {
+    AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    for (int k = 0; k < kTemplateCount; ++k) box.app->OpenTemplate(k);
+    int buttons = 0;
+    for (QToolBar* bar : box.Frame().findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || qobject_cast<QWidgetAction*>(action)) continue;
+            ++buttons;
+            const QImage picture = action->icon().pixmap(QSize(19, 18)).toImage();
+            bool drawn = false;
+            for (int y = 0; y < picture.height() && !drawn; ++y)
+                for (int x = 0; x < picture.width() && !drawn; ++x) drawn = qAlpha(picture.pixel(x, y)) > 64;
+            EXPECT_TRUE(drawn) << bar->objectName().toStdString() << ": command "
+                               << action->property("commandId").toInt();
+        }
+    }
+    EXPECT_GT(buttons, 100);
 }
