@@ -56,7 +56,7 @@ const DialogTemplate& SaveChangesTemplate() {
         1229,
         "Vantrel Orvanet",
         280,
-        150,
+        118,
         {
             LText(5721, "IMAGE|save|1", 10, 10, 40, 40),
             LText(-1, "}Save Changes?", 60, 10, 210, 14),
@@ -66,11 +66,12 @@ const DialogTemplate& SaveChangesTemplate() {
             PushButton(IDNO, "&No", 160, 66, 50, 15),
             PushButton(IDCANCEL, "Cancel", 215, 66, 50, 15),
             Separator(9999, 0, 88, 280),
-            LText(5929, "IMAGE|symbols_notes|0|4|0|3", 12, 100, 12, 12),
+            // The note stays above the band's line, 27 units under the separator.
+            LText(5929, "IMAGE|symbols_notes|0|4|0|3", 12, 96, 12, 12),
             LText(5698,
                   "*This action cannot be undone. Click No to close the document without saving: the changes will be "
                   "lost. Click Cancel to stop the procedure.",
-                  30, 100, 240, 30),
+                  30, 94, 240, 18),
         }};
     return tpl;
 }
@@ -149,7 +150,7 @@ const DialogTemplate& RevertTemplate() {
         1503,
         "Vantrel Orvanet",
         280,
-        166,
+        132,
         {
             LText(5721, "IMAGE|revert|1", 10, 10, 40, 40),
             // The heading takes two lines: the path line starts below both.
@@ -160,11 +161,11 @@ const DialogTemplate& RevertTemplate() {
             DefPushButton(IDYES, "&Yes", 160, 80, 50, 15),
             PushButton(IDNO, "&No", 215, 80, 50, 15),
             Separator(9999, 0, 102, 280),
-            LText(5929, "IMAGE|symbols_notes|0|4|0|0", 12, 114, 12, 12),
+            LText(5929, "IMAGE|symbols_notes|0|4|0|0", 12, 110, 12, 12),
             LText(5698,
                   "*This action cannot be undone. Click Yes to lose every change made since the file was last saved. "
                   "Click No to stop the procedure.",
-                  30, 114, 240, 30),
+                  30, 108, 240, 18),
         }};
     return tpl;
 }
