@@ -27,11 +27,13 @@
 #include "formats/ImageLoadGlobals.h"
 #include "formats/qt/MetafileRead.h"
 #include "ui/AppDialogs.h"
+#include "ui/VtDialog.h"
 #include "ui/VtStatic.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/MruFileManager.h"
 #include "app/SecretStore.h"
+#include "app/ShellView.h"
 #include "app/SingleInstance.h"
 #include "formats/FormatHooks.h"
 #include "formats/ImageLoading.h"
@@ -169,6 +171,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pDocManager = std::make_unique<CDocManager>(m_pMdiArea);
     SetHelpTopicHandler(OpenHelpTopicPage);  // "HELP|" links of the dialogs
     SetFileLocationFilter([] { return BuildOpenFileFilter(); });  // "Load Error" Browse
+    SetContextHelpHandler([](QWidget* control, uint32_t, bool) { ShowControlHelp(control); });
     RegisterCursorDocumentKinds();
     RegisterDocumentTemplates(*m_pDocManager);
     CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });
@@ -248,6 +251,7 @@ int COrvanetApp::ExitInstance() {
     orv::SetBusyCursorHook(nullptr);
     orv::SetFormatHooks({});
     SetFileLocationFilter({});
+    SetContextHelpHandler({});
     orv::UnloadLanguagePack();
     CleanUpTempFilesAtExit();
     SetPrimaryInstance(false);
@@ -280,7 +284,13 @@ void COrvanetApp::RegisterCommands() {
     addCommand(33390, [this] { OnFileDownload(); });
     addCommand(33371, [this] { OnFileCloseAll(); });
     addCommand(32917, [this] { OnFileSaveAll(); });
-    addCommand(57670, [] { WinHelp(0, 0); });
+    // Help Topics (F1): the page of the active document window's kind, else the contents.
+    addCommand(57670, [this] {
+        CMDIChildWnd* child = m_pMainFrame ? m_pMainFrame->ActiveChildFrame() : nullptr;
+        CShellView* view = child ? ShellViewOf(child->GetActiveView()) : nullptr;
+        if (view) ShowWindowHelp(static_cast<int>(view->GetShellViewKind()));
+        else WinHelp(0, 0);
+    });
     addCommand(57664, [] { Prompts().About(); });
 }
 

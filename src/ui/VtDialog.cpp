@@ -157,6 +157,8 @@ bool CVtDialog::OnInitDialog() {
     UpdateData(false);
     UpdateCheckStates(false);
     m_bContextHelp = (m_tpl.exStyle & WS_EX_CONTEXTHELP) != 0;
+    // The caption's "?" button: a click on a control afterwards asks for its help.
+    setWindowFlag(Qt::WindowContextHelpButtonHint, m_bContextHelp);
     LoadLogos();
     for (int id : {9998, 9999, 9997}) {
         QWidget* w = GetDlgItem(id);
@@ -293,7 +295,8 @@ void CVtDialog::keyPressEvent(QKeyEvent* event) {
 
 bool CVtDialog::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::ContextMenu) return QDialog::eventFilter(watched, event);
+    if (type != QEvent::KeyPress && type != QEvent::ContextMenu && type != QEvent::WhatsThis)
+        return QDialog::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget == this || widget->window() != this) return false;
     QWidget* control = ControlOf(this, widget);
@@ -301,6 +304,10 @@ bool CVtDialog::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::ContextMenu) {
         ShowContextHelp(control, HelpContextOf(CtrlId(control)), true);
         return false;
+    }
+    if (type == QEvent::WhatsThis) {
+        ShowContextHelp(control, HelpContextOf(CtrlId(control)), true);
+        return true;
     }
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F1) {
