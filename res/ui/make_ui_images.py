@@ -1100,7 +1100,8 @@ def main():
     maker_logo('NEWLOGOVANTRELLARGE', 150, 38)
     for name, fn in (('flags', p_flags), ('import', p_import), ('arrow_small', p_arrow_small),
                      ('hourglass_small', p_hourglass_small), ('logo', p_logo), ('rss', p_rss), ('save', p_save),
-                     ('createdoc', p_createdoc), ('loaderr', p_loaderr), ('revert', p_revert), ('info', p_info)):
+                     ('createdoc', p_createdoc), ('loaderr', p_loaderr), ('revert', p_revert), ('info', p_info),
+                     ('document', draw_document)):
         picture(name, fn)
     symbols_strip('symbols', 6, 10, [rgb(0, 90, 190), rgb(230, 120, 20), rgb(0, 150, 70)])
     symbols_strip('symbols_notes', 4, 16, [rgb(210, 40, 40), rgb(230, 160, 20), rgb(0, 110, 200)])

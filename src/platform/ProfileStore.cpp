@@ -109,3 +109,11 @@ void SetProfileFilesForTesting(const QString& appIni, const QString& makerIni) {
     g_appIni = appIni;
     g_makerIni = makerIni;
 }
+
+QString GetSpecsProfileString(const QString& name, const QString& defaultValue) {
+    return GetAppProfile().GetProfileString(QStringLiteral("specs"), name, defaultValue);
+}
+
+bool WriteSpecsProfileString(const QString& name, const QString& value) {
+    return GetAppProfile().WriteProfileString(QStringLiteral("specs"), name, value);
+}

@@ -57,6 +57,11 @@ private:
     int m_batchDepth = 0;
 };
 
+// Values of the program's "specs" section: the text (the default when missing), and writing
+// one (false when the file could not be written).
+QString GetSpecsProfileString(const QString& name, const QString& defaultValue);
+bool WriteSpecsProfileString(const QString& name, const QString& value);
+
 // The two stores are made on first use and used from the interface thread only.
 // The program's own settings (Vantrel/Orvanet.ini under the config folder).
 CProfileStore& GetAppProfile();
