@@ -24,7 +24,7 @@
 #include "app/AppSettings.h"
 #include "app/CommandActions.h"
 #include "app/CommandLine.h"
-#include "app/DibImage.h"
+#include "ui/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainWindowPlacement.h"
@@ -352,7 +352,7 @@ void CMainFrame::RegisterFrameCommands() {
     // Paste with nothing else to take it: the clipboard's image becomes a new image.
     addCommand(33065, [] {
         const QImage image = QGuiApplication::clipboard()->image();
-        if (!image.isNull() && g_pApp) g_pApp->NewImageDocumentFromDib(QImageToPackedDib(image));
+        if (!image.isNull() && g_pApp) g_pApp->NewImageDocumentFromDib(orv::ui::QImageToDib(image, true));
     });
     addUpdate(33065, [](CCmdUI& ui) { ui.Enable(!QGuiApplication::clipboard()->image().isNull()); });
 }

@@ -19,7 +19,6 @@
 #include "app/CommandLine.h"
 #include "app/CursorPreviewView.h"
 #include "app/DelPatch.h"
-#include "app/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/Heartbeat.h"
 #include "app/ImageHandover.h"
