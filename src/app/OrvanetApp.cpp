@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -26,8 +25,10 @@
 #include "formats/ImageLoadGlobals.h"
 #include "formats/qt/MetafileRead.h"
 #include "ui/AppDialogs.h"
+#include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/VtStatic.h"
+#include "ui/WinStyles.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/MruFileManager.h"
@@ -145,12 +146,9 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         return screen ? screen->depth() : 32;
     };
     hooks.askAbortRetryIgnore = [](const std::string& text) {
-        const auto r = QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Vantrel Orvanet"),
-                                             QString::fromStdString(text),
-                                             QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
-        return r == QMessageBox::Abort ? orv::RetryAnswer::Abort
-               : r == QMessageBox::Retry ? orv::RetryAnswer::Retry
-                                         : orv::RetryAnswer::Ignore;
+        // The program's message box, which tests answer through its hook.
+        const int r = AfxMessageBox(QString::fromStdString(text), MB_ABORTRETRYIGNORE | MB_ICONHAND);
+        return r == IDABORT ? orv::RetryAnswer::Abort : r == IDRETRY ? orv::RetryAnswer::Retry : orv::RetryAnswer::Ignore;
     };
     orv::SetFormatHooks(std::move(hooks));
 

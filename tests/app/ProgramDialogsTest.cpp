@@ -4,7 +4,9 @@
 
 #include "AppTestSupport.h"
 #include "app/OvpsFile.h"
+#include "formats/FormatHooks.h"
 #include "platform/ProfileStore.h"
+#include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
@@ -170,4 +172,20 @@ TEST_F(ProgramDialogsTest, AboutAndLanguageVersion) {
     ASSERT_EQ(script.texts[1431].size(), 3);
     EXPECT_EQ(script.texts[1431][0], "Deutsch");
     EXPECT_TRUE(script.texts[1431][1].endsWith("The current version is 6.33.")) << script.texts[1431][1].toStdString();
+}
+
+// A reader's Abort/Retry/Ignore question is the program's message box, answered by its hook.
+TEST_F(ProgramDialogsTest, ReaderQuestionIsTheProgramsMessageBox) {
+    uint32_t style = 0;
+    for (const auto& [button, answer] : {std::pair{IDABORT, orv::RetryAnswer::Abort},
+                                         std::pair{IDRETRY, orv::RetryAnswer::Retry},
+                                         std::pair{IDIGNORE, orv::RetryAnswer::Ignore}}) {
+        SetMessageBoxHook([&style, button](const QString&, const QString&, uint32_t s) {
+            style = s;
+            return button;
+        });
+        EXPECT_EQ(orv::FormatAskAbortRetryIgnore("The disk is not ready."), answer);
+        EXPECT_EQ(style & MB_TYPEMASK, MB_ABORTRETRYIGNORE);
+    }
+    SetMessageBoxHook({});
 }
