@@ -6,11 +6,14 @@
 #include "app/OvpsFile.h"
 #include "formats/FormatHooks.h"
 #include "platform/ProfileStore.h"
+#include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
 #include <QAbstractButton>
+#include <QLibraryInfo>
+#include <QProcess>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -188,4 +191,44 @@ TEST_F(ProgramDialogsTest, ReaderQuestionIsTheProgramsMessageBox) {
         EXPECT_EQ(style & MB_TYPEMASK, MB_ABORTRETRYIGNORE);
     }
     SetMessageBoxHook({});
+}
+
+// A language pack of another version is refused at start with its own dialog (its name and
+// the version the program expects), and English is kept from then on.
+TEST(LanguageRefusal, ShowsTheLanguageDialogAtStart) {
+    const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + "/rcc";
+    if (!QFile::exists(rcc)) GTEST_SKIP() << "no rcc";
+    AppSandbox box;
+    const QString pack = apptest::Q(box.dir / "pack");
+    QDir().mkpath(pack);
+    QFile version(pack + "/version.txt");
+    ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+    version.write("1.0.0.0\n");
+    version.close();
+    QFile qrc(pack + "/pack.qrc");
+    ASSERT_TRUE(qrc.open(QIODevice::WriteOnly));
+    qrc.write("<RCC><qresource prefix=\"/\"><file>version.txt</file></qresource></RCC>");
+    qrc.close();
+    QDir().mkpath(apptest::Q(box.dir / "bin"));
+    QProcess compile;
+    compile.setWorkingDirectory(pack);
+    compile.start(rcc, {"-binary", "pack.qrc", "-o", apptest::Q(box.dir / "bin" / "ResGer.rcc")});
+    ASSERT_TRUE(compile.waitForFinished(30000));
+    ASSERT_EQ(compile.exitCode(), 0);
+    {
+        CProfileStore store(box.AppIni());
+        store.WriteProfileInt("prefs", "AppLanguage", 5);
+    }
+    SetPrompts(nullptr);
+    DialogScript script;
+    script.read = {5432, 5697};
+    script.answers[1431] = Press(IDOK);
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    EXPECT_EQ(script.shown, std::vector<int>{1431});
+    ASSERT_EQ(script.texts[1431].size(), 2);
+    EXPECT_FALSE(script.texts[1431][0].isEmpty()) << "the module's name";
+    EXPECT_TRUE(script.texts[1431][1].endsWith(orv::ToQString(orv::LoadString(992)) + ".")) << "the expected version";
+    box.Stop();
+    SetPrompts(&box.prompts);
+    EXPECT_EQ(CProfileStore(box.AppIni()).GetProfileInt("prefs", "AppLanguage", 0), 1);
 }
