@@ -456,6 +456,642 @@ def cursor_images():
     save(5229, pick)
 
 
+# ---------------------------------------------------------------------------------------------
+# Toolbar images: the strip "SMALL_TOOLBAR" (10 columns by 23 rows of 19 x 18 cells) and the
+# command image table beside it (src/ui/CommandImageTable.inc), both from TOOLBAR_IMAGES below.
+
+INK = rgb(60, 66, 82)
+BLUE = rgb(58, 110, 190)
+PAPER = rgb(255, 255, 255)
+YELLOW = rgb(236, 196, 84)
+RED = rgb(200, 50, 50)
+GREEN = rgb(60, 150, 80)
+GREY = rgb(150, 156, 170)
+ORANGE = rgb(230, 130, 40)
+PURPLE = rgb(130, 80, 170)
+
+TB_CELL_W, TB_CELL_H, TB_COLUMNS, TB_ROWS = 19, 18, 10, 23
+
+
+class Cell:
+    """A 16 x 16 drawing area inside one cell of the strip (one pixel in from its top-left)."""
+
+    def __init__(self, canvas, index):
+        self.c = canvas
+        self.ox = (index % TB_COLUMNS) * TB_CELL_W + 1
+        self.oy = (index // TB_COLUMNS) * TB_CELL_H + 1
+
+    def rect(self, x, y, w, h, col):
+        self.c.rect(self.ox + int(x), self.oy + int(y), int(w), int(h), col)
+
+    def frame(self, x, y, w, h, col):
+        self.c.frame(self.ox + int(x), self.oy + int(y), int(w), int(h), col)
+
+    def box(self, x, y, w, h, fill, edge=INK):
+        self.rect(x, y, w, h, fill)
+        self.frame(x, y, w, h, edge)
+
+    def line(self, x0, y0, x1, y1, col, width=1.2):
+        self.c.line(self.ox + x0, self.oy + y0, self.ox + x1, self.oy + y1, width, col)
+
+    def poly(self, pts, col):
+        self.c.polygon([(self.ox + x, self.oy + y) for x, y in pts], col)
+
+    def disc(self, x, y, r, col):
+        self.c.disc(self.ox + x, self.oy + y, r, col)
+
+    def ring(self, x, y, r, w, col):
+        self.c.ring(self.ox + x, self.oy + y, r, w, col)
+
+
+# Motifs: each draws one picture in a Cell.
+
+def m_page(d, x=3, y=1, w=10, h=14, fill=PAPER, lines=True):
+    d.poly([(x, y), (x + w - 4, y), (x + w, y + 4), (x + w, y + h), (x, y + h)], INK)
+    d.poly([(x + 1, y + 1), (x + w - 4.5, y + 1), (x + w - 1, y + 4.5), (x + w - 1, y + h - 1), (x + 1, y + h - 1)],
+           fill)
+    if lines:
+        for k in range(y + 5, y + h - 2, 3):
+            d.rect(x + 2, k, w - 4, 1, GREY)
+
+
+def m_folder(d, fill=YELLOW):
+    d.box(1, 3, 6, 3, fill)
+    d.box(1, 5, 14, 9, fill)
+
+
+def m_arrow(d, direction, col=BLUE, cx=8, cy=8, s=1.0):
+    pts = {'left': [(2, 8), (8, 2), (8, 5), (14, 5), (14, 11), (8, 11), (8, 14)],
+           'right': [(14, 8), (8, 2), (8, 5), (2, 5), (2, 11), (8, 11), (8, 14)],
+           'up': [(8, 2), (14, 8), (11, 8), (11, 14), (5, 14), (5, 8), (2, 8)],
+           'down': [(8, 14), (14, 8), (11, 8), (11, 2), (5, 2), (5, 8), (2, 8)]}[direction]
+    d.poly([(cx + (x - 8) * s, cy + (y - 8) * s) for x, y in pts], col)
+
+
+def m_plus(d, x, y, col=GREEN, r=2.5):
+    d.line(x - r, y, x + r, y, col, 2)
+    d.line(x, y - r, x, y + r, col, 2)
+
+
+def m_books(d):
+    for x, h, col in ((1, 11, BLUE), (5, 12, RED), (9, 10, GREEN)):
+        d.box(x, 15 - h, 4, h, col)
+
+
+def m_screen(d):
+    d.box(1, 2, 14, 10, rgb(210, 225, 245))
+    d.rect(6, 12, 4, 2, INK)
+    d.rect(4, 14, 8, 1, INK)
+
+
+def m_magnifier(d, sign=None, x=6.5, y=6.5):
+    d.ring(x, y, 5, 1.6, INK)
+    d.disc(x, y, 3.5, rgb(220, 235, 250))
+    d.line(x + 3.5, y + 3.5, 14.5, 14.5, INK, 2.4)
+    if sign in ('+', '-'):
+        d.line(x - 2, y, x + 2, y, INK, 1.2)
+    if sign == '+':
+        d.line(x, y - 2, x, y + 2, INK, 1.2)
+
+
+def m_cursor(d, x=3, y=1, s=0.7, fill=PAPER):
+    pts = [(0, 0), (0, 16), (4, 12), (7, 19), (9.5, 18), (6.5, 11.5), (12, 11.5)]
+    d.poly([(x + px * s, y + py * s) for px, py in pts], INK)
+    d.poly([(x + (px * 0.8 + 1.2) * s, y + (py * 0.82 + 2) * s) for px, py in pts], fill)
+
+
+def m_badge(d, col):
+    d.disc(12.5, 12.5, 3, PAPER)
+    d.disc(12.5, 12.5, 2.3, col)
+
+
+def m_image(d):
+    d.box(1, 2, 14, 12, rgb(200, 225, 250))
+    d.poly([(2, 13), (6, 7), (9, 11), (11, 9), (14, 13)], GREEN)
+    d.disc(11, 5.5, 1.6, YELLOW)
+
+
+def m_grid_cells(d, n, size=12):
+    step = size / n
+    for j in range(n):
+        for i in range(n):
+            col = BLUE if (i + j) % 2 == 0 else PAPER
+            d.rect(int(2 + i * step), int(2 + j * step), max(1, int(step)), max(1, int(step)), col)
+    d.frame(2, 2, size, size, INK)
+
+
+def m_palette(d, cols):
+    n = len(cols)
+    side = 2 if n > 4 else 1
+    w = 12 // (n // side)
+    for k, col in enumerate(cols):
+        i, j = k % (n // side), k // (n // side)
+        d.rect(2 + i * w, 2 + j * (12 // side), w, 12 // side, col)
+    d.frame(2, 2, 12, 12, INK)
+
+
+def m_sort(d, mark):
+    for k, w in enumerate((10, 7, 4)):
+        d.rect(2, 3 + k * 4, w, 2, INK)
+    m_arrow(d, 'down', GREEN, 12.5, 8, 0.5)
+    d.rect(10, 13, 5, 2, mark)
+
+
+def m_view(d, kind):
+    if kind == 'large':
+        for x, y in ((1, 1), (9, 1), (1, 9), (9, 9)):
+            d.box(x, y, 6, 6, rgb(200, 225, 250))
+    elif kind == 'small':
+        for y in (2, 7, 12):
+            for x in (1, 9):
+                d.box(x, y, 3, 3, rgb(200, 225, 250))
+                d.rect(x + 4, y + 1, 3, 1, INK)
+    elif kind == 'list':
+        for y in (2, 6, 10):
+            d.box(1, y, 3, 3, rgb(200, 225, 250))
+            d.rect(6, y + 1, 9, 1, INK)
+    else:
+        d.box(1, 1, 14, 14, PAPER)
+        d.rect(1, 1, 14, 3, GREY)
+        for y in (6, 9, 12):
+            d.rect(3, y, 4, 1, INK)
+            d.rect(9, y, 4, 1, INK)
+
+
+def m_brush_shape(d, shape, size):
+    cx = cy = 8
+    if shape == 'dot':
+        d.disc(cx, cy, max(0.8, size / 2), INK)
+    elif shape == 'square':
+        d.rect(cx - size // 2, cy - size // 2, size, size, INK)
+    elif shape == 'diamond':
+        r = size / 2 + 0.5
+        d.poly([(cx, cy - r), (cx + r, cy), (cx, cy + r), (cx - r, cy)], INK)
+    else:
+        sgn = 1 if shape == 'right' else -1
+        d.line(cx - 4 * sgn, cy + 4, cx + 4 * sgn, cy - 4, INK, 1.6)
+
+
+def m_gradient(d, kind):
+    for j in range(12):
+        for i in range(12):
+            if kind == 'h':
+                t = i / 11
+            elif kind == 'v':
+                t = j / 11
+            elif kind == 'radial':
+                t = min(1, math.hypot(i - 5.5, j - 5.5) / 7.8)
+            elif kind == 'angle':
+                t = (math.atan2(j - 5.5, i - 5.5) + math.pi) / (2 * math.pi)
+            else:
+                t = abs(i - 5.5) / 5.5
+            v = int(40 + 200 * t)
+            d.rect(2 + i, 2 + j, 1, 1, rgb(v, v, 255 - v // 3))
+    d.frame(2, 2, 12, 12, INK)
+
+
+def m_text(d, text_col=INK):
+    d.line(3, 14, 8, 2, text_col, 1.8)
+    d.line(8, 2, 13, 14, text_col, 1.8)
+    d.line(5, 10, 11, 10, text_col, 1.5)
+
+
+def m_envelope(d):
+    d.box(1, 3, 14, 10, PAPER)
+    d.line(1.5, 3.5, 8, 9, INK)
+    d.line(14.5, 3.5, 8, 9, INK)
+
+
+def m_film(d):
+    d.box(1, 2, 14, 12, rgb(70, 70, 80))
+    for x in range(2, 15, 3):
+        d.rect(x, 3, 2, 1, PAPER)
+        d.rect(x, 12, 2, 1, PAPER)
+    d.rect(3, 5, 4, 6, rgb(200, 225, 250))
+    d.rect(9, 5, 4, 6, rgb(200, 225, 250))
+
+
+def m_rotate(d, col=GREEN):
+    d.ring(8, 8, 6, 2, col)
+    d.rect(9, 0, 7, 7, (0, 0, 0, 0))
+    d.poly([(8, 0), (13, 2.5), (8, 5)], col)
+
+
+def m_layers(d, k):
+    for n in range(3):
+        y = 3 + n * 4
+        col = (BLUE, ORANGE, GREEN)[n] if n == k else rgb(200, 205, 215)
+        d.poly([(8, y - 2), (15, y + 1), (8, y + 4), (1, y + 1)], col)
+        d.line(1, y + 1, 8, y - 2, INK, 0.8)
+        d.line(8, y - 2, 15, y + 1, INK, 0.8)
+
+
+def m_hourglass(d):
+    d.rect(3, 1, 10, 2, INK)
+    d.rect(3, 13, 10, 2, INK)
+    d.poly([(4, 3), (12, 3), (8, 8), (12, 13), (4, 13), (8, 8)], rgb(240, 220, 160))
+    d.poly([(5.5, 12.5), (10.5, 12.5), (8, 10)], ORANGE)
+
+
+def m_checklist(d):
+    for k, y in enumerate((2, 7, 12)):
+        d.box(1, y, 3, 3, PAPER)
+        if k != 1:
+            d.line(1.5, y + 1.5, 2.5, y + 2.5, GREEN, 1)
+            d.line(2.5, y + 2.5, 4.5, y - 0.5, GREEN, 1)
+        d.rect(6, y + 1, 9, 1, INK)
+
+
+def m_info(d):
+    d.disc(8, 8, 7, BLUE)
+    d.disc(8, 4.5, 1.2, PAPER)
+    d.rect(7, 7, 2, 6, PAPER)
+
+
+def m_funnel(d, col):
+    d.poly([(1, 2), (15, 2), (10, 8), (10, 14), (6, 12), (6, 8)], col)
+    d.frame(1, 2, 14, 1, INK)
+
+
+def m_octagon(d):
+    pts = [(5, 1), (11, 1), (15, 5), (15, 11), (11, 15), (5, 15), (1, 11), (1, 5)]
+    d.poly(pts, RED)
+    d.line(5, 5, 11, 11, PAPER, 1.8)
+    d.line(11, 5, 5, 11, PAPER, 1.8)
+
+
+def m_crop(d):
+    d.line(4, 0, 4, 12, INK, 2)
+    d.line(4, 12, 16, 12, INK, 2)
+    d.line(0, 4, 12, 4, INK, 2)
+    d.line(12, 4, 12, 16, INK, 2)
+
+
+def m_resize(d):
+    d.box(1, 5, 9, 9, rgb(200, 225, 250))
+    d.frame(1, 1, 14, 14, GREY)
+    d.line(9, 7, 14, 2, BLUE, 1.5)
+    d.poly([(15, 1), (15, 6), (10, 1)], BLUE)
+
+
+def m_save(d):
+    d.box(1, 1, 14, 14, BLUE)
+    d.box(4, 1, 8, 5, PAPER)
+    d.box(3, 9, 10, 6, PAPER)
+
+
+def m_print(d):
+    d.box(4, 1, 8, 6, PAPER)
+    d.box(1, 6, 14, 7, rgb(180, 186, 200))
+    d.box(4, 10, 8, 5, PAPER)
+
+
+def m_scissors(d):
+    d.ring(4.5, 12, 2.5, 1.2, INK)
+    d.ring(11.5, 12, 2.5, 1.2, INK)
+    d.line(6, 10, 11.5, 1.5, INK)
+    d.line(10, 10, 4.5, 1.5, INK)
+
+
+def m_copy(d):
+    m_page(d, 1, 1, 9, 11, lines=False)
+    m_page(d, 6, 4, 9, 11)
+
+
+def m_paste(d):
+    d.box(1, 2, 11, 13, rgb(196, 150, 96))
+    d.box(4, 1, 5, 3, rgb(200, 200, 200))
+    m_page(d, 6, 6, 9, 9)
+
+
+def m_cross(d, col=RED):
+    d.line(3.5, 3.5, 12.5, 12.5, col, 2.5)
+    d.line(12.5, 3.5, 3.5, 12.5, col, 2.5)
+
+
+def m_refresh(d):
+    d.ring(8, 8, 5.5, 2, GREEN)
+    d.rect(8, 1, 7, 6, (0, 0, 0, 0))
+    d.poly([(8, 0), (13, 3), (8, 6)], GREEN)
+
+
+def m_fullscreen(d, auto=False):
+    d.box(1, 2, 14, 12, PAPER)
+    d.line(4, 5, 7, 8, BLUE, 1.5)
+    d.line(12, 11, 9, 8, BLUE, 1.5)
+    d.poly([(3, 4), (7, 4), (3, 8)], BLUE)
+    d.poly([(13, 12), (9, 12), (13, 8)], BLUE)
+    if auto:
+        m_badge(d, ORANGE)
+
+
+def m_properties(d):
+    m_page(d, 2, 1, 12, 14)
+    d.disc(11.5, 11.5, 3, BLUE)
+    d.rect(11, 10.5, 1, 3, PAPER)
+
+
+def m_undo(d, redo=False):
+    sgn = -1 if redo else 1
+    d.ring(8, 10, 5, 2, BLUE)
+    d.rect(0, 10, 16, 6, (0, 0, 0, 0))
+    x = 8 - 5 * sgn
+    d.poly([(x - 3, 9), (x + 3, 9), (x, 13)], BLUE)
+
+
+def m_pencil(d, col=YELLOW):
+    d.poly([(2, 14), (3, 10), (12, 1), (15, 4), (6, 13)], col)
+    d.line(2, 14, 3, 10, INK)
+    d.line(3, 10, 12, 1, INK, 1)
+    d.line(6, 13, 15, 4, INK, 1)
+    d.poly([(2, 14), (2.6, 11.8), (4.2, 13.4)], INK)
+
+
+def m_brush(d):
+    d.line(14, 2, 7, 9, rgb(150, 100, 50), 2.2)
+    d.poly([(7, 8), (9, 10), (5, 14), (2, 15), (3, 12)], BLUE)
+
+
+def m_bucket(d):
+    d.poly([(2, 7), (8, 1), (14, 7), (8, 13)], PAPER)
+    d.line(2, 7, 8, 1, INK)
+    d.line(8, 1, 14, 7, INK)
+    d.line(14, 7, 8, 13, INK)
+    d.line(8, 13, 2, 7, INK)
+    d.poly([(2, 7), (14, 7), (8, 13)], BLUE)
+    d.disc(14, 12, 1.8, BLUE)
+
+
+def m_picker(d):
+    d.line(3, 13, 10, 6, INK, 2)
+    d.disc(12, 4, 3, INK)
+    d.disc(2.5, 13.5, 1.5, RED)
+
+
+def m_replacer(d):
+    m_pencil(d, ORANGE)
+    d.disc(12, 12, 2.5, RED)
+
+
+def m_selection(d):
+    for x in range(1, 15, 3):
+        d.rect(x, 1, 2, 1, INK)
+        d.rect(x, 14, 2, 1, INK)
+    for y in range(1, 15, 3):
+        d.rect(1, y, 1, 2, INK)
+        d.rect(14, y, 1, 2, INK)
+
+
+def m_shape(d, kind, filled):
+    col = BLUE if filled else (0, 0, 0, 0)
+    if kind == 'line':
+        d.line(2, 14, 14, 2, INK, 1.5)
+    elif kind == 'rect':
+        d.rect(2, 3, 12, 10, col)
+        d.frame(2, 3, 12, 10, INK)
+    elif kind == 'ellipse':
+        d.ring(8, 8, 6.5, 1.2, INK)
+        if filled:
+            d.disc(8, 8, 5.5, col)
+    else:
+        d.rect(2, 3, 12, 10, rgb(220, 220, 225))
+        d.rect(2, 3, 12, 1, PAPER)
+        d.rect(2, 3, 1, 10, PAPER)
+        d.rect(2, 12, 12, 1, INK)
+        d.rect(13, 3, 1, 10, INK)
+
+
+def m_flip(d, vertical):
+    if vertical:
+        d.poly([(2, 7), (14, 7), (8, 1)], BLUE)
+        d.poly([(2, 9), (14, 9), (8, 15)], rgb(200, 215, 240))
+    else:
+        d.poly([(7, 2), (7, 14), (1, 8)], BLUE)
+        d.poly([(9, 2), (9, 14), (15, 8)], rgb(200, 215, 240))
+
+
+def m_color(d):
+    for k, col in enumerate((RED, GREEN, BLUE, YELLOW)):
+        d.rect(2 + (k % 2) * 6, 2 + (k // 2) * 6, 6, 6, col)
+    d.frame(2, 2, 12, 12, INK)
+
+
+def m_help(d):
+    d.disc(8, 8, 7, BLUE)
+    d.ring(8, 6, 2.8, 1.5, PAPER)
+    d.rect(5, 6, 3, 3, BLUE)
+    d.rect(7, 9, 2, 2, PAPER)
+    d.rect(7, 12, 2, 2, PAPER)
+
+
+def m_snapshot(d):
+    d.box(1, 4, 14, 10, rgb(90, 95, 110))
+    d.rect(5, 2, 6, 2, rgb(90, 95, 110))
+    d.disc(8, 9, 3.2, PAPER)
+    d.disc(8, 9, 2, BLUE)
+
+
+def m_compile(d):
+    d.box(2, 5, 12, 10, rgb(196, 150, 96))
+    d.poly([(2, 5), (5, 1), (11, 1), (14, 5)], rgb(220, 180, 120))
+    d.line(8, 1, 8, 5, INK, 1)
+
+
+def m_download(d):
+    d.rect(2, 13, 12, 2, INK)
+    m_arrow(d, 'down', GREEN, 8, 7, 0.75)
+
+
+def m_globe(d):
+    d.disc(8, 8, 7, rgb(90, 150, 220))
+    d.ring(8, 8, 7, 1, INK)
+    d.line(1, 8, 15, 8, PAPER, 0.8)
+    d.ring(8, 8, 3.5, 0.8, PAPER)
+
+
+def m_librarian_tree(d):
+    d.box(1, 1, 5, 4, YELLOW)
+    d.box(8, 6, 5, 4, YELLOW)
+    d.box(8, 11, 5, 4, YELLOW)
+    d.rect(3, 5, 1, 8, INK)
+    d.rect(3, 8, 5, 1, INK)
+    d.rect(3, 13, 5, 1, INK)
+
+
+def compose(*parts):
+    def draw(d):
+        for p in parts:
+            p(d)
+    return draw
+
+
+def badge(col):
+    return lambda d: m_badge(d, col)
+
+
+def digits(text, col=INK):
+    """Tiny 3 x 5 digits at the bottom right of the picture."""
+    font = {'1': ['010', '110', '010', '010', '111'], '2': ['111', '001', '111', '100', '111'],
+            '3': ['111', '001', '011', '001', '111'], '4': ['101', '101', '111', '001', '001'],
+            '5': ['111', '100', '111', '001', '111'], '6': ['111', '100', '111', '101', '111'],
+            '8': ['111', '101', '111', '101', '111'], 'x': ['000', '101', '010', '101', '000']}
+
+    def draw(d):
+        x0 = 16 - 4 * len(text)
+        d.rect(x0 - 1, 9, 4 * len(text) + 1, 7, PAPER)
+        for k, ch in enumerate(text):
+            for j, row in enumerate(font[ch]):
+                for i, bit in enumerate(row):
+                    if bit == '1':
+                        d.rect(x0 + 4 * k + i, 10 + j, 1, 1, col)
+    return draw
+
+
+# (image index, picture, commands). Indexes 0 to 5 and 198, 199, 205, 206 are fixed by the
+# program's command table; the others follow in order.
+TOOLBAR_IMAGES = [
+    (0, lambda d: m_arrow(d, 'left'), [32811, 32813, 32812]),
+    (1, lambda d: m_arrow(d, 'right'), [32925, 32927, 32926]),
+    (2, compose(m_books, lambda d: m_plus(d, 12.5, 3.5, YELLOW)), [32770]),
+    (3, compose(m_folder, lambda d: m_arrow(d, 'up', GREEN, 11, 9, 0.45)), [33035, 57601, 33007, 33006, 33038]),
+    (4, lambda d: m_fullscreen(d), [33036, 32970, 32928, 33037]),
+    (5, m_properties, [32979, 33111, 33112, 32980]),
+    (6, compose(lambda d: m_page(d), lambda d: m_plus(d, 12, 12.5, YELLOW)), [57600, 33322, 33323, 33346]),
+    (7, m_save, [57603, 32921, 32920, 32917, 32901]),
+    (8, m_print, [32900, 32913, 32912]),
+    (9, compose(lambda d: m_page(d, 2, 1, 9, 12), lambda d: m_magnifier(d, None, 10, 9)), [57609]),
+    (10, m_scissors, [32836, 32838, 32837]),
+    (11, m_copy, [32833, 32835, 32834, 57634]),
+    (12, m_paste, [33065, 33067, 33066]),
+    (13, m_cross, [32841, 32843, 32842]),
+    (14, m_refresh, [33115, 33116, 32993]),
+    (15, m_librarian_tree, [33254]),
+    (16, m_help, [57670]),
+    (17, m_snapshot, [33307, 33303, 33306]),
+    (18, lambda d: m_undo(d), [57643]),
+    (19, lambda d: m_undo(d, True), [57644]),
+    (20, m_selection, [33059]),
+    (21, m_picker, [33052]),
+    (22, m_replacer, [33058]),
+    (23, lambda d: m_pencil(d), [33048]),
+    (24, m_brush, [33053]),
+    (25, m_bucket, [33054]),
+    (26, lambda d: m_shape(d, 'line', False), [33060]),
+    (27, lambda d: m_shape(d, 'rect', False), [33056]),
+    (28, lambda d: m_shape(d, 'rect', True), [33057]),
+    (29, lambda d: m_shape(d, 'ellipse', False), [33049]),
+    (30, lambda d: m_shape(d, 'ellipse', True), [33050]),
+    (31, lambda d: m_shape(d, 'frame', False), [33047]),
+    (32, lambda d: m_brush_shape(d, 'dot', 1), [33077]),
+    (33, lambda d: m_brush_shape(d, 'square', 3), [33069]),
+    (34, lambda d: m_brush_shape(d, 'square', 5), [33068]),
+    (35, lambda d: m_brush_shape(d, 'square', 9), [33070]),
+    (36, lambda d: m_brush_shape(d, 'diamond', 5), [33072]),
+    (37, lambda d: m_brush_shape(d, 'diamond', 3), [33071]),
+    (38, lambda d: m_brush_shape(d, 'dot', 3), [33080]),
+    (39, lambda d: m_brush_shape(d, 'dot', 5), [33079]),
+    (40, lambda d: m_brush_shape(d, 'dot', 7), [33078]),
+    (41, lambda d: m_brush_shape(d, 'dot', 9), [33081]),
+    (42, lambda d: m_brush_shape(d, 'right', 0), [33073]),
+    (43, lambda d: m_brush_shape(d, 'left', 0), [33074]),
+    (44, lambda d: d.box(2, 2, 12, 12, BLUE), [33120]),
+    (45, lambda d: m_gradient(d, 'h'), [33118]),
+    (46, lambda d: m_gradient(d, 'v'), [33119]),
+    (47, lambda d: m_gradient(d, 'radial'), [33117]),
+    (48, lambda d: m_gradient(d, 'angle'), [33315]),
+    (49, lambda d: m_gradient(d, 'reflected'), [33316]),
+    (50, lambda d: m_flip(d, True), [32852]),
+    (51, lambda d: m_flip(d, False), [32851]),
+    (52, lambda d: m_rotate(d), [32853]),
+    (53, lambda d: m_text(d), [32855]),
+    (54, lambda d: m_funnel(d, PURPLE), [33314]),
+    (55, m_color, [32823]),
+    (56, compose(m_folder, lambda d: m_arrow(d, 'up', INK, 8, 9.5, 0.4)), [33244]),
+    (57, lambda d: m_grid_cells(d, 4), [33183]),
+    (58, m_compile, [32826, 32824]),
+    (59, compose(m_folder, lambda d: m_plus(d, 8, 9.5)), [33022, 33021]),
+    (60, m_download, [33390]),
+    (61, m_globe, [32907]),
+    (62, compose(m_folder, lambda d: m_magnifier(d, None, 9, 8)), [32908]),
+    (63, m_books, [32909, 33023]),
+    (64, compose(m_screen, lambda d: m_page(d, 5, 3, 6, 7, lines=False)), [32807]),
+    (65, lambda d: m_fullscreen(d, True), [32805]),
+    (66, m_octagon, [32815]),
+    (67, lambda d: m_arrow(d, 'right', GREEN), [32821]),
+    (68, compose(m_image, badge(BLUE)), [32862]),
+    (69, compose(m_image, badge(GREEN)), [33325]),
+    (70, m_crop, [32863]),
+    (71, m_resize, [32864]),
+    (72, compose(m_image, lambda d: m_cursor(d, 7, 5, 0.5)), [32868]),
+    (73, compose(m_hourglass, lambda d: m_cursor(d, 7, 5, 0.5)), [32867]),
+    (74, m_envelope, [32872]),
+    (75, compose(lambda d: m_page(d), lambda d: m_pencil(d, ORANGE)), [32884]),
+    (76, compose(m_compile, lambda d: m_arrow(d, 'up', GREEN, 11, 6, 0.45)), [32886]),
+    (77, lambda d: m_magnifier(d, '+'), [32971]),
+    (78, lambda d: m_magnifier(d, '-'), [32972]),
+    (79, compose(lambda d: m_cursor(d), lambda d: m_plus(d, 12, 12.5)), [32973]),
+    (80, compose(lambda d: m_cursor(d), badge(BLUE)), [33010]),
+    (81, lambda d: m_layers(d, 0), [33039]),
+    (82, lambda d: m_layers(d, 1), [33040]),
+    (83, lambda d: m_layers(d, 2), [33041]),
+    (84, compose(lambda d: d.box(1, 4, 14, 8, PAPER), lambda d: d.rect(10, 2, 1, 12, INK),
+                 lambda d: m_text(d, BLUE)), [33124]),
+    (85, compose(m_compile, lambda d: m_arrow(d, 'down', GREEN, 11, 6, 0.45)), [33136]),
+    (86, lambda d: m_magnifier(d), [33143]),
+    (87, m_checklist, [33157]),
+    (88, compose(lambda d: m_cursor(d), digits('1')), [33163]),
+    (89, compose(lambda d: m_cursor(d), digits('3')), [33169]),
+    (90, compose(lambda d: m_cursor(d), digits('4')), [33171]),
+    (91, compose(lambda d: m_grid_cells(d, 3), lambda d: m_cursor(d, 5, 3, 0.5)), [33384]),
+    (92, m_info, [33178]),
+    (93, lambda d: m_palette(d, [rgb(0, 0, 0, 255), PAPER]), [33165]),
+    (94, lambda d: m_palette(d, [RED, GREEN, BLUE, YELLOW, PURPLE, ORANGE, INK, PAPER]), [33173]),
+    (95, lambda d: m_gradient(d, 'h'), [33175]),
+    (96, lambda d: m_gradient(d, 'radial'), [33167]),
+    (97, lambda d: m_sort(d, BLUE), [33199]),
+    (98, lambda d: m_sort(d, GREEN), [33197]),
+    (99, lambda d: m_sort(d, ORANGE), [33201]),
+    (100, lambda d: m_sort(d, RED), [33195]),
+    (101, lambda d: m_arrow(d, 'up', BLUE), [33205]),
+    (102, lambda d: m_arrow(d, 'down', BLUE), [33203]),
+    (103, compose(m_folder, badge(GREEN)), [33243]),
+    (104, lambda d: m_funnel(d, BLUE), [33253]),
+    (105, lambda d: m_funnel(d, GREEN), [33256]),
+    (106, lambda d: m_funnel(d, ORANGE), [33258]),
+    (107, lambda d: m_view(d, 'large'), [33264]),
+    (108, lambda d: m_view(d, 'small'), [33268]),
+    (109, lambda d: m_view(d, 'list'), [33266]),
+    (110, lambda d: m_view(d, 'details'), [33262]),
+    (111, compose(m_image, lambda d: m_plus(d, 12, 12.5, YELLOW)), [33368]),
+    (112, compose(m_books, badge(ORANGE)), [33374]),
+    (113, compose(m_compile, badge(BLUE)), [33385]),
+    (114, compose(m_save, lambda d: m_pencil(d, ORANGE)), [33389]),
+    (198, compose(m_books, lambda d: m_magnifier(d, None, 9, 8)), [32924]),
+    (199, compose(m_globe, lambda d: m_arrow(d, 'down', GREEN, 11, 11, 0.4)), [33033]),
+    (205, compose(m_film, lambda d: m_rotate(d, ORANGE)), [33401]),
+    (206, compose(m_image, lambda d: m_rotate(d, ORANGE)), [33400]),
+]
+
+
+def toolbar_images():
+    strip = Canvas(TB_CELL_W * TB_COLUMNS, TB_CELL_H * TB_ROWS)
+    pairs = []
+    seen = set()
+    for index, draw, commands in TOOLBAR_IMAGES:
+        draw(Cell(strip, index))
+        for command in commands:
+            assert command not in seen, command
+            seen.add(command)
+            pairs.append((index, command))
+    strip.save('png/SMALL_TOOLBAR.png')
+    table = os.path.join(HERE, '..', '..', 'src', 'ui', 'CommandImageTable.inc')
+    with open(table, 'w') as f:
+        f.write('// The command image table: (image index in SMALL_TOOLBAR, command id), sorted by image index.\n'
+                '// Written by res/ui/make_ui_images.py together with the image strip; do not edit.\n')
+        for index, command in pairs:
+            f.write('{%d, %d},\n' % (index, command))
+
+
 def main():
     dialog_graphics('vista', 'png/DIALOGSVISTA.png')
     dialog_graphics('xp', 'png/DIALOGSXP.png')
@@ -464,11 +1100,13 @@ def main():
     maker_logo('NEWLOGOVANTRELLARGE', 150, 38)
     for name, fn in (('flags', p_flags), ('import', p_import), ('arrow_small', p_arrow_small),
                      ('hourglass_small', p_hourglass_small), ('logo', p_logo), ('rss', p_rss), ('save', p_save),
-                     ('createdoc', p_createdoc), ('loaderr', p_loaderr), ('revert', p_revert), ('info', p_info)):
+                     ('createdoc', p_createdoc), ('loaderr', p_loaderr), ('revert', p_revert), ('info', p_info),
+                     ('document', draw_document)):
         picture(name, fn)
     symbols_strip('symbols', 6, 10, [rgb(0, 90, 190), rgb(230, 120, 20), rgb(0, 150, 70)])
     symbols_strip('symbols_notes', 4, 16, [rgb(210, 40, 40), rgb(230, 160, 20), rgb(0, 110, 200)])
     cursor_images()
+    toolbar_images()
 
 
 if __name__ == '__main__':

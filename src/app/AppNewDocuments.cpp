@@ -8,7 +8,7 @@
 #include "app/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "app/AppSettings.h"
-#include "app/DibImage.h"
+#include "ui/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/ImageHandover.h"
 #include "app/OrvanetApp.h"
@@ -117,7 +117,7 @@ void COrvanetApp::OnFileNewFromClipboard() {
         if (!Prompts().AskCursorType(type, dontAskAgain)) return;
         g_nCurrentCursorType = type;
     }
-    g_dibNewProjectSource.Attach(QImageToPackedDib(image));
+    g_dibNewProjectSource.Attach(orv::ui::QImageToDib(image, true));
     g_nNewProjectSourceKind = g_nCurrentCursorType;
     OnFileNewCursorProject();
 }

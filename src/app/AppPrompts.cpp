@@ -6,25 +6,27 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
+#include <memory>
+
 #include "cursor/ui/CursorDocHooks.h"
 #include "platform/QtConvert.h"
 #include "app/AppTexts.h"
+#include "ui/AppDialogs.h"
 #include "ui/MessageBox.h"
+#include "ui/SmallAppDialogs.h"
 #include "platform/core/StringTable.h"
 
 namespace {
 
 CAppPrompts g_defaultPrompts;
 CAppPrompts* g_prompts = nullptr;
-
-QString AppTitleText() { return AppTitle(); }
 
 constexpr qint64 kMaxDownloadBytes = qint64{2} << 30;
 
@@ -33,34 +35,25 @@ constexpr qint64 kMaxDownloadBytes = qint64{2} << 30;
 CAppPrompts& Prompts() { return g_prompts ? *g_prompts : g_defaultPrompts; }
 void SetPrompts(CAppPrompts* prompts) { g_prompts = prompts; }
 
-QString ToQtFileFilter(const QString& pipeFilter) {
-    const QStringList fields = pipeFilter.split(QLatin1Char('|'));
-    QStringList out;
-    for (qsizetype k = 0; k + 1 < fields.size(); k += 2) {
-        if (fields[k].isEmpty()) break;
-        QString patterns = fields[k + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        // The patterns are written in capitals; files here are named in any case.
-        QStringList both;
-        for (const QString& p : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            both << p.toLower();
-            if (p != QLatin1String("*.*")) both << p;
-        }
-        both.removeDuplicates();
-        QString description = fields[k];
-        description.replace(QLatin1Char('('), QLatin1Char('[')).replace(QLatin1Char(')'), QLatin1Char(']'));
-        out << QStringLiteral("%1 (%2)").arg(description, both.join(QLatin1Char(' ')));
-    }
-    return out.join(QStringLiteral(";;"));
-}
-
 int CAppPrompts::Message(const QString& text, uint32_t flags) { return AppMessageBox(text, flags); }
 
+void CAppPrompts::About() {
+    CDialAbout dlg(QApplication::activeWindow());
+    dlg.DoModal();
+}
+
+void CAppPrompts::LanguageVersion(const QString& moduleName, const QString& version) {
+    CDialLanguageDllVersion dlg(QApplication::activeWindow());
+    dlg.m_strModuleName = moduleName;
+    dlg.m_strVersion = version;
+    dlg.DoModal();
+}
+
 int CAppPrompts::SaveChanges(const QString& path) {
-    const auto r = QMessageBox::question(QApplication::activeWindow(), AppTitleText(),
-                                         AppFormat(62006, {path}),
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    return r == QMessageBox::Yes ? kIdYes : r == QMessageBox::No ? kIdNo : kIdCancel;
+    CDialSaveChanges dlg(QApplication::activeWindow());
+    dlg.m_strDocument = path;
+    const int r = dlg.DoModal();
+    return r == kIdYes || r == kIdNo ? r : kIdCancel;
 }
 
 bool CAppPrompts::SaveCursorAs(QString& path, uint32_t captionId, uint32_t filterId, const QString& defaultExt) {
@@ -71,33 +64,30 @@ int CAppPrompts::OverwriteCursor(const QString& path, const QString& sizeLine, c
     return DefaultOverwriteCursor(path, sizeLine, dateLine);
 }
 
-int CAppPrompts::FileNotFound(const QString& path, bool) {
-    const QString text = AppFormat(62007, {path});
-    const qsizetype bar = text.indexOf(QLatin1Char('|'));
-    const auto r = QMessageBox::question(QApplication::activeWindow(), text.left(std::max<qsizetype>(bar, 0)),
-                                         text.mid(bar + 1), QMessageBox::Yes | QMessageBox::No);
-    return r == QMessageBox::Yes ? kIdOk : kIdCancel;
+int CAppPrompts::FileNotFound(const QString& path, bool library) {
+    std::unique_ptr<CDialFileNotFound> dlg = library ? std::make_unique<CDialFileNotFound2>(QApplication::activeWindow())
+                                                     : std::make_unique<CDialFileNotFound>(QApplication::activeWindow());
+    dlg->m_strPath = path;
+    // " No " (5148) and Escape are both a refusal.
+    return dlg->DoModal() == kIdOk ? kIdOk : kIdCancel;
 }
 
-bool CAppPrompts::AskCursorType(int& type, bool& dontAskAgain) {
-    const QStringList items{AppText(62012), AppText(62013)};
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(QApplication::activeWindow(), AppText(62010), AppText(62011), items, type == 1 ? 1 : 0, false, &ok);
-    if (!ok) return false;
-    type = items.indexOf(chosen) == 1 ? 1 : 0;
-    (void)dontAskAgain;
+bool CAppPrompts::AskCursorType(int& type, bool&) {
+    CDialTransferCursorType dlg(QApplication::activeWindow());
+    dlg.m_nCursorType = type == 1 ? 1 : 0;
+    if (dlg.DoModal() != kIdOk) return false;
+    type = dlg.m_nCursorType == 1 ? 1 : 0;
     return true;
 }
 
 bool CAppPrompts::TransferOptions(bool editorActive, int& action, bool& dontPrompt) {
-    QStringList items{AppText(62016), AppText(62017)};
-    if (editorActive) items << AppText(62018);
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(QApplication::activeWindow(), AppText(62014), AppText(62015), items,
-                                                 std::clamp(action, 0, static_cast<int>(items.size()) - 1), false, &ok);
-    if (!ok) return false;
-    action = static_cast<int>(items.indexOf(chosen));
-    (void)dontPrompt;
+    CDialTransferOptions dlg(QApplication::activeWindow());
+    dlg.m_bCursorEditorActive = editorActive;
+    dlg.m_nAction = editorActive ? std::clamp(action, 0, 2) : std::clamp(action, 0, 1);
+    dlg.m_bDontPrompt = dontPrompt ? 1 : 0;
+    if (dlg.DoModal() != kIdOk) return false;
+    action = dlg.m_nAction == 2 && !editorActive ? 0 : std::clamp(dlg.m_nAction, 0, 2);
+    dontPrompt = dlg.m_bDontPrompt != 0;
     return true;
 }
 

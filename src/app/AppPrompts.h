@@ -1,7 +1,9 @@
 #pragma once
-// The questions and messages of the application shell, behind one interface so that tests (and
-// any caller that must not block) answer them without a window. The default shows ordinary
-// dialogs. Answers use the button ids of the message boxes (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7).
+// The questions and messages of the application shell, behind one interface so that a caller
+// that must not block can answer them without a window. The default shows the program's own
+// dialogs (tests answer those through the toolkit's modal hook). Answers use the button ids of the message boxes (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7).
+
+#include "ui/FileFilter.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +21,11 @@ public:
     // A message box; a text may carry a title before a '|'. flags: MB_OK (0) or MB_YESNO (4)
     // with an icon (0x10 stop, 0x30 exclamation, 0x40 information).
     virtual int Message(const QString& text, uint32_t flags);
-    // "Save changes to <path>?": Yes, No or Cancel.
+    // The About box.
+    virtual void About();
+    // The language module refused for its version: its name and the version the program expects.
+    virtual void LanguageVersion(const QString& moduleName, const QString& version);
+    // "Save Changes?" with the document's name: Yes, No or Cancel.
     virtual int SaveChanges(const QString& path);
     // The file name a cursor is saved under (in/out path; caption and filter string ids; default
     // extension "cur" or "ani"); false when cancelled.
@@ -28,10 +34,12 @@ public:
     virtual int OverwriteCursor(const QString& path, const QString& sizeLine, const QString& dateLine);
     // A cursor or library that is missing: IDOK creates a new one under that path.
     virtual int FileNotFound(const QString& path, bool library);
-    // The project type question (0 static, 1 animated); false when cancelled.
+    // The project type question (0 static, 1 animated); false when cancelled. The dialog has no
+    // "do not ask again" box: the choice is a preference, dontAskAgain is left as it is.
     virtual bool AskCursorType(int& type, bool& dontAskAgain);
     // What to do with an image from a host plug-in (0 new cursor, 1 new image, 2 paste into the
-    // active editor); false when cancelled.
+    // active editor) and whether to ask again ("Do not prompt in the future"); false when
+    // cancelled.
     virtual bool TransferOptions(bool editorActive, int& action, bool& dontPrompt);
     // Files to open (empty when cancelled).
     virtual QStringList OpenFiles(const QString& title, const QString& folder, const QString& filter);
@@ -46,6 +54,3 @@ public:
 CAppPrompts& Prompts();
 // Installs other prompts (null: the default ones). The caller keeps ownership.
 void SetPrompts(CAppPrompts* prompts);
-
-// A filter text "description|patterns|..." as the file dialogs of Qt take it.
-QString ToQtFileFilter(const QString& pipeFilter);

@@ -7,6 +7,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/ToolBarEx.h"
 
 CAppSettings g_settings;
 bool g_bSettingsLoaded = false;
@@ -182,6 +183,7 @@ void LoadSettings(const SettingsEnvironment& env) {
     g_clrBarFace = 0xFEF6F4;
     g_clrFrameBorder = g_clrBarFace;
     g_clrFace = 0xFEF6F4;  // RGB(244, 246, 254)
+    SetToolbarColors({g_clrBarFace, g_clrBarHighlight, g_clrBarShadow, g_clrFrameBorder});
 
     g_strNewProjectTitle = s.NewProjTitre;
     g_nCurrentCursorType = s.NewCursorType;

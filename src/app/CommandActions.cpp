@@ -6,6 +6,7 @@
 #include "platform/CommandRouter.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/ToolBarEx.h"
 
 namespace {
 CCommandActions* g_actions = nullptr;
@@ -18,6 +19,8 @@ QString PromptLine(int id, int line) {
 
 CCommandActions* GetCommandActions() { return g_actions; }
 void SetCommandActions(CCommandActions* actions) { g_actions = actions; }
+
+QIcon CommandIcon(int id) { return CommandImageIcon(static_cast<uint32_t>(id)); }
 
 QString CommandStatusText(int id) { return PromptLine(id, 0); }
 QString CommandToolTip(int id) { return PromptLine(id, 1); }

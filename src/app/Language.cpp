@@ -4,10 +4,13 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <iterator>
+
 #include "app/AppGlobals.h"
 #include "platform/QtConvert.h"
 #include "platform/ResourceStoreQt.h"
 #include "platform/core/StringTable.h"
+#include "ui/VtDialog.h"
 
 int g_nAppLanguage = 0;
 int g_nCurrentLanguage = 1;
@@ -150,6 +153,35 @@ QString HelpPageForCommand(int command) {
 }
 
 void WinHelp(int, int command) { OpenPage(HelpPageForCommand(command)); }
+
+namespace {
+QString PageOrContents(const QString& name) {
+    const QString page = g_strHtmlHelpFile + QLatin1Char('/') + name;
+    return QFileInfo::exists(page) ? page : HelpPageForCommand(0);
+}
+}  // namespace
+
+QString HelpPageForDialog(int templateId) { return PageOrContents(QStringLiteral("dialog_%1.htm").arg(templateId)); }
+
+QString HelpPageForWindowKind(int shellViewKind) {
+    static const char* const names[] = {nullptr,    "static_cursor", "animated_cursor", "cursor_library",
+                                        "explorer", "browser",       "search",          "program_file",
+                                        "image",    "image_project"};
+    if (shellViewKind <= 0 || shellViewKind >= static_cast<int>(std::size(names))) return HelpPageForCommand(0);
+    return PageOrContents(QStringLiteral("window_%1.htm").arg(QLatin1String(names[shellViewKind])));
+}
+
+void ShowWindowHelp(int shellViewKind) { OpenPage(HelpPageForWindowKind(shellViewKind)); }
+
+void ShowControlHelp(QWidget* control) {
+    for (QWidget* w = control; w; w = w->parentWidget()) {
+        if (auto* dialog = qobject_cast<CVtDialog*>(w)) {
+            OpenPage(HelpPageForDialog(dialog->GetTemplateId()));
+            return;
+        }
+    }
+    OpenPage(HelpPageForCommand(0));
+}
 
 void OpenHelpTopicPage(const QString& topic) {
     if (topic.contains(QLatin1String("..")) || topic.contains(QLatin1Char('/'))) return;

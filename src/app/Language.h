@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QString>
 
+class QWidget;
+
 // prefs / AppLanguage: 0 automatic, 1 English, 2 to 26 a language pack.
 extern int g_nAppLanguage;
 // The language in effect: 1 English or the index of the loaded pack.
@@ -49,3 +51,11 @@ void WinHelp(int data, int command);
 void OpenHelpTopicPage(const QString& topic);
 // The page a help command opens (empty when the help folder does not exist).
 QString HelpPageForCommand(int command);
+// The help page of a dialog by its template id, or of a kind of document window
+// (ShellViewKind as int); the contents page when the help has no page of its own for it.
+QString HelpPageForDialog(int templateId);
+QString HelpPageForWindowKind(int shellViewKind);
+// Opens the page of a kind of document window.
+void ShowWindowHelp(int shellViewKind);
+// Context help (F1, the caption's "?", a right click) of a dialog's control: its dialog's page.
+void ShowControlHelp(QWidget* control);

@@ -24,7 +24,7 @@
 #include "app/AppSettings.h"
 #include "app/CommandActions.h"
 #include "app/CommandLine.h"
-#include "app/DibImage.h"
+#include "ui/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainWindowPlacement.h"
@@ -36,6 +36,7 @@
 #include "app/StatusBarEx.h"
 #include "app/VantrelMDI.h"
 #include "app/WindowArrangement.h"
+#include "ui/ToolBarEx.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
 #include "platform/Document.h"
@@ -221,9 +222,10 @@ void CMainFrame::UpdateMenuActions(QMenu* menu) {
 }
 
 void CMainFrame::CreateMainToolBar() {
-    m_pMainToolBar = addToolBar(QStringLiteral("Main"));
+    m_pMainToolBar = new CToolBarEx(this);
+    m_pMainToolBar->setWindowTitle(QStringLiteral("Main"));
+    addToolBar(m_pMainToolBar);
     m_pMainToolBar->setObjectName(QStringLiteral("MainToolbar"));
-    m_pMainToolBar->setIconSize(QSize(16, 16));
     m_pMainToolBar->setProperty("ctrlId", kIdCoolBar);
     for (const int id : kMainToolbarCommands) {
         if (id == 0) {
@@ -318,7 +320,7 @@ void CMainFrame::CreateDockBars() {
 
 void CMainFrame::RegisterFrameCommands() {
     addCommand(33127, [this] { ReorganizeDesktopNow(m_pMdiArea); });
-    addCommand(57649, [this] { ReorganizeDesktopNow(m_pMdiArea); });
+    addCommand(57649, [this] { ArrangeIcons(m_pMdiArea); });
     addCommand(57650, [this] { m_pMdiArea->cascadeSubWindows(); });
     addCommand(57651, [this] { m_pMdiArea->tileSubWindows(); });
     addCommand(33126, [] {
@@ -350,7 +352,7 @@ void CMainFrame::RegisterFrameCommands() {
     // Paste with nothing else to take it: the clipboard's image becomes a new image.
     addCommand(33065, [] {
         const QImage image = QGuiApplication::clipboard()->image();
-        if (!image.isNull() && g_pApp) g_pApp->NewImageDocumentFromDib(QImageToPackedDib(image));
+        if (!image.isNull() && g_pApp) g_pApp->NewImageDocumentFromDib(orv::ui::QImageToDib(image, true));
     });
     addUpdate(33065, [](CCmdUI& ui) { ui.Enable(!QGuiApplication::clipboard()->image().isNull()); });
 }

@@ -45,9 +45,13 @@ void CMruFileList::ReadList(CProfileStore& store) {
 
 void CMruFileList::WriteList(CProfileStore& store) const {
     CProfileStore::Batch batch(store);
-    for (int k = 1; k <= m_nSize; ++k)
-        store.WriteProfileString(m_strSection, EntryName(m_strEntryFormat, k),
-                                 k <= m_entries.size() ? m_entries[k - 1] : QString());
+    // Unused slots hold no value at all, not an empty one (an entry that left the list goes).
+    for (int k = 1; k <= m_nSize; ++k) {
+        if (k <= m_entries.size() && !m_entries[k - 1].isEmpty())
+            store.WriteProfileString(m_strSection, EntryName(m_strEntryFormat, k), m_entries[k - 1]);
+        else
+            store.DeleteProfileEntry(m_strSection, EntryName(m_strEntryFormat, k));
+    }
 }
 
 QString AbbreviatePath(const QString& path, int maxLength) {

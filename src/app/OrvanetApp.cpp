@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -19,18 +18,22 @@
 #include "app/CommandLine.h"
 #include "app/CursorPreviewView.h"
 #include "app/DelPatch.h"
-#include "app/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/Heartbeat.h"
 #include "app/ImageHandover.h"
 #include "app/Language.h"
 #include "formats/ImageLoadGlobals.h"
 #include "formats/qt/MetafileRead.h"
+#include "ui/AppDialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
 #include "ui/VtStatic.h"
+#include "ui/WinStyles.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/MruFileManager.h"
 #include "app/SecretStore.h"
+#include "app/ShellView.h"
 #include "app/SingleInstance.h"
 #include "formats/FormatHooks.h"
 #include "formats/ImageLoading.h"
@@ -143,12 +146,9 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         return screen ? screen->depth() : 32;
     };
     hooks.askAbortRetryIgnore = [](const std::string& text) {
-        const auto r = QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Vantrel Orvanet"),
-                                             QString::fromStdString(text),
-                                             QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
-        return r == QMessageBox::Abort ? orv::RetryAnswer::Abort
-               : r == QMessageBox::Retry ? orv::RetryAnswer::Retry
-                                         : orv::RetryAnswer::Ignore;
+        // The program's message box, which tests answer through its hook.
+        const int r = AfxMessageBox(QString::fromStdString(text), MB_ABORTRETRYIGNORE | MB_ICONHAND);
+        return r == IDABORT ? orv::RetryAnswer::Abort : r == IDRETRY ? orv::RetryAnswer::Retry : orv::RetryAnswer::Ignore;
     };
     orv::SetFormatHooks(std::move(hooks));
 
@@ -167,6 +167,8 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pMdiArea = new QMdiArea;
     m_pDocManager = std::make_unique<CDocManager>(m_pMdiArea);
     SetHelpTopicHandler(OpenHelpTopicPage);  // "HELP|" links of the dialogs
+    SetFileLocationFilter([] { return BuildOpenFileFilter(); });  // "Load Error" Browse
+    SetContextHelpHandler([](QWidget* control, uint32_t, bool) { ShowControlHelp(control); });
     RegisterCursorDocumentKinds();
     RegisterDocumentTemplates(*m_pDocManager);
     CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });
@@ -187,7 +189,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pMainFrame->RestoreMainWindowPlacement();
 
     if (g_bLanguageModuleRefused) {
-        Prompts().Message(AppFormat(62005, {g_strRefusedLanguageName, AppText(992)}), 0x30);
+        Prompts().LanguageVersion(g_strRefusedLanguageName, AppText(992));
         g_settings.AppLanguage = g_nAppLanguage = 1;
     }
 
@@ -245,6 +247,8 @@ int COrvanetApp::ExitInstance() {
     g_hNewImageDib.Reset();
     orv::SetBusyCursorHook(nullptr);
     orv::SetFormatHooks({});
+    SetFileLocationFilter({});
+    SetContextHelpHandler({});
     orv::UnloadLanguagePack();
     CleanUpTempFilesAtExit();
     SetPrimaryInstance(false);
@@ -277,10 +281,14 @@ void COrvanetApp::RegisterCommands() {
     addCommand(33390, [this] { OnFileDownload(); });
     addCommand(33371, [this] { OnFileCloseAll(); });
     addCommand(32917, [this] { OnFileSaveAll(); });
-    addCommand(57670, [] { WinHelp(0, 0); });
-    addCommand(57664, [] {
-        QMessageBox::about(QApplication::activeWindow(), AppText(62021), AppFormat(62022, {AppText(992)}));
+    // Help Topics (F1): the page of the active document window's kind, else the contents.
+    addCommand(57670, [this] {
+        CMDIChildWnd* child = m_pMainFrame ? m_pMainFrame->ActiveChildFrame() : nullptr;
+        CShellView* view = child ? ShellViewOf(child->GetActiveView()) : nullptr;
+        if (view) ShowWindowHelp(static_cast<int>(view->GetShellViewKind()));
+        else WinHelp(0, 0);
     });
+    addCommand(57664, [] { Prompts().About(); });
 }
 
 bool COrvanetApp::onCommand(int id) {

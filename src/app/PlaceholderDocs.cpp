@@ -10,7 +10,7 @@
 #include "app/AppPrompts.h"
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
-#include "app/DibImage.h"
+#include "ui/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/ImageHandover.h"
 #include "app/MainFrame.h"
@@ -125,9 +125,9 @@ bool CImagePlaceholderDoc::OnNewDocument() {
         QImage blank(w, h, QImage::Format_ARGB32);
         blank.fill(g_settings.NewPicTransparentBackground ? QColor(Qt::transparent)
                                                           : ColorRefToQColor(g_settings.NewPicBackgroundColor));
-        m_dib.Attach(QImageToPackedDib(blank));
+        m_dib.Attach(orv::ui::QImageToDib(blank, true));
     }
-    m_image = PackedDibToQImage(m_dib.m_hDIB);
+    m_image = orv::ui::DibToQImage(m_dib.m_hDIB);
     return !m_image.isNull();
 }
 
@@ -138,9 +138,9 @@ bool CImagePlaceholderDoc::OnOpenDocument(const QString& path) {
         QImageReader reader(path);
         reader.setAutoTransform(false);
         const QImage image = reader.read();
-        if (!image.isNull()) m_dib.Attach(QImageToPackedDib(image));
+        if (!image.isNull()) m_dib.Attach(orv::ui::QImageToDib(image, true));
     }
-    m_image = PackedDibToQImage(m_dib.m_hDIB);
+    m_image = orv::ui::DibToQImage(m_dib.m_hDIB);
     if (m_image.isNull()) {
         Prompts().Message(orv::ToQString(orv::LoadString(55225)), 0x10);
         return false;

@@ -17,6 +17,7 @@
 #include "platform/QtConvert.h"
 #include "platform/View.h"
 #include "platform/core/StringTable.h"
+#include "ui/ToolBarEx.h"
 #include "util/Texts.h"
 
 QWidget* g_pCycleAnchorFrame = nullptr;
@@ -33,14 +34,12 @@ QString Format(uint32_t id, std::initializer_list<orv::TextArg> args) {
 
 CShellDocInfo* InfoOf(CDocument* doc) { return dynamic_cast<CShellDocInfo*>(doc); }
 
-// A toolbar in the frames' look: small images, no grip.
+// A frame's local toolbar: the skinned bar with the command images, no grip.
 QToolBar* MakeFrameToolBar(int resourceId, QWidget* parent) {
-    auto* bar = new QToolBar(parent);
+    auto* bar = new CSkinnedToolBar(parent);
     bar->setObjectName(QStringLiteral("FrameToolBar%1").arg(resourceId));
-    bar->setIconSize(QSize(16, 16));
     bar->setMovable(false);
     bar->setFloatable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setProperty("ctrlId", 0xE800);
     CCommandActions* actions = GetCommandActions();
     for (const int id : FrameToolbarCommands(resourceId)) {

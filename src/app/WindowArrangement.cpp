@@ -30,24 +30,6 @@ uint32_t CreationNumber(const CMDIChildWnd* frame) {
 
 bool HasView(const CMDIChildWnd* frame) { return frame->GetActiveView() != nullptr; }
 
-// Lines up the minimised windows along the bottom of the area, left to right, in rows.
-void ArrangeIcons(QMdiArea* area) {
-    const QRect client = area->viewport()->rect();
-    int x = 0;
-    int y = client.bottom() + 1;
-    for (CMDIChildWnd* frame : ChildFramesInOrder(area)) {
-        if (!frame->isMinimized() || !frame->isVisible()) continue;
-        const int h = frame->height();
-        if (x == 0) y -= h;
-        if (x + kMinimizedWidth > client.width() && x > 0) {
-            x = 0;
-            y -= h;
-        }
-        frame->move(x, std::max(0, y));
-        x += kMinimizedWidth;
-    }
-}
-
 }  // namespace
 
 std::vector<CMDIChildWnd*> ChildFramesInOrder(QMdiArea* area) {
@@ -107,6 +89,24 @@ Rect GetChildPlacementRect(QMdiArea* area, bool excludeOne) {
     if (excludeOne) minimized = std::max(minimized - 1, 0);
     return ComputeChildPlacementRect(orv::ToRect(area->viewport()->rect()), minimized, g_bThemeActive,
                                      CaptionHeight(area));
+}
+
+void ArrangeIcons(QMdiArea* area) {
+    if (!area) return;
+    const QRect client = area->viewport()->rect();
+    int x = 0;
+    int y = client.bottom() + 1;
+    for (CMDIChildWnd* frame : ChildFramesInOrder(area)) {
+        if (!frame->isMinimized() || !frame->isVisible()) continue;
+        const int h = frame->height();
+        if (x == 0) y -= h;
+        if (x + kMinimizedWidth > client.width() && x > 0) {
+            x = 0;
+            y -= h;
+        }
+        frame->move(x, std::max(0, y));
+        x += kMinimizedWidth;
+    }
 }
 
 void ReorganizeDesktopNow(QMdiArea* area) {

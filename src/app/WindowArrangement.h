@@ -29,6 +29,10 @@ int GetChildPlacementIndex(QMdiArea* area, const CView* view);
 Rect ComputeChildPlacementRect(const Rect& client, int minimizedCount, bool themeActive, int captionHeight);
 Rect GetChildPlacementRect(QMdiArea* area, bool excludeOne);
 
+// "Reorganize icons": lines up the minimised windows along the bottom of the area, left to
+// right, in rows; the other windows stay where they are.
+void ArrangeIcons(QMdiArea* area);
+
 // Lets every view place its frame (not when a child is maximised), then lines up the minimised
 // windows. Nothing without an active child.
 void ReorganizeDesktopNow(QMdiArea* area);

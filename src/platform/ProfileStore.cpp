@@ -69,6 +69,12 @@ bool CProfileStore::WriteProfileString(const QString& section, const QString& en
     return Flush();
 }
 
+bool CProfileStore::DeleteProfileEntry(const QString& section, const QString& entry) {
+    if (!m_settings->contains(Key(section, entry))) return true;
+    m_settings->remove(Key(section, entry));
+    return Flush();
+}
+
 bool CProfileStore::GetProfileBinary(const QString& section, const QString& entry, QByteArray& data) const {
     const QVariant v = m_settings->value(Key(section, entry));
     if (v.typeId() != QMetaType::QByteArray) return false;
@@ -102,4 +108,12 @@ void SetProfileFilesForTesting(const QString& appIni, const QString& makerIni) {
     g_maker.reset();
     g_appIni = appIni;
     g_makerIni = makerIni;
+}
+
+QString GetSpecsProfileString(const QString& name, const QString& defaultValue) {
+    return GetAppProfile().GetProfileString(QStringLiteral("specs"), name, defaultValue);
+}
+
+bool WriteSpecsProfileString(const QString& name, const QString& value) {
+    return GetAppProfile().WriteProfileString(QStringLiteral("specs"), name, value);
 }

@@ -31,6 +31,9 @@ public:
     bool GetProfileBinary(const QString& section, const QString& entry, QByteArray& data) const;
     bool WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& data);
 
+    // Removes one value (nothing when it is missing).
+    bool DeleteProfileEntry(const QString& section, const QString& entry);
+
     bool HasSection(const QString& section) const;
     QString FileName() const;
 
@@ -53,6 +56,11 @@ private:
     std::unique_ptr<QSettings> m_settings;
     int m_batchDepth = 0;
 };
+
+// Values of the program's "specs" section: the text (the default when missing), and writing
+// one (false when the file could not be written).
+QString GetSpecsProfileString(const QString& name, const QString& defaultValue);
+bool WriteSpecsProfileString(const QString& name, const QString& value);
 
 // The two stores are made on first use and used from the interface thread only.
 // The program's own settings (Vantrel/Orvanet.ini under the config folder).

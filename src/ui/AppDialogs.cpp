@@ -1,6 +1,7 @@
 #include "ui/AppDialogs.h"
 
 #include "platform/core/StringTable.h"
+#include "ui/FileFilter.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WinStyles.h"
 
@@ -13,6 +14,7 @@ using namespace orv::ui;
 namespace {
 
 OpenFileHandler g_openFile;
+std::function<QString()> g_locationFilter;
 
 const DialogTemplate& AboutTemplate() {
     static const DialogTemplate tpl{
@@ -22,7 +24,7 @@ const DialogTemplate& AboutTemplate() {
         190,
         {
             LText(5696, "IMAGE|logo|1", 10, 10, 40, 40),
-            LText(-1, "$Vantrel Orvanet 6.33 for Microsoft Windows\xC2\xAE", 70, 12, 220, 10),
+            LText(-1, "$Vantrel Orvanet 6.33 for Linux", 70, 12, 220, 10),
             GroupBox(5082, "Links / Acknowlegments", 66, 32, 224, 118),
             LText(5805, "URL|Click here to visit Vantrel Website|https://www.vantrel.example/", 76, 46, 200, 10),
             LText(5721, "IMAGE|rss|1", 76, 64, 24, 24),
@@ -54,7 +56,7 @@ const DialogTemplate& SaveChangesTemplate() {
         1229,
         "Vantrel Orvanet",
         280,
-        150,
+        118,
         {
             LText(5721, "IMAGE|save|1", 10, 10, 40, 40),
             LText(-1, "}Save Changes?", 60, 10, 210, 14),
@@ -64,11 +66,12 @@ const DialogTemplate& SaveChangesTemplate() {
             PushButton(IDNO, "&No", 160, 66, 50, 15),
             PushButton(IDCANCEL, "Cancel", 215, 66, 50, 15),
             Separator(9999, 0, 88, 280),
-            LText(5929, "IMAGE|symbols_notes|0|4|0|3", 12, 100, 12, 12),
+            // The note stays above the band's line, 27 units under the separator.
+            LText(5929, "IMAGE|symbols_notes|0|4|0|3", 12, 96, 12, 12),
             LText(5698,
                   "*This action cannot be undone. Click No to close the document without saving: the changes will be "
                   "lost. Click Cancel to stop the procedure.",
-                  30, 100, 240, 30),
+                  30, 94, 240, 18),
         }};
     return tpl;
 }
@@ -147,21 +150,22 @@ const DialogTemplate& RevertTemplate() {
         1503,
         "Vantrel Orvanet",
         280,
-        160,
+        132,
         {
             LText(5721, "IMAGE|revert|1", 10, 10, 40, 40),
-            LText(-1, "}Revert to the Last Saved Version of this file?", 60, 10, 210, 14),
-            LText(5513, "@<pathname>", 60, 30, 210, 10),
-            LText(5329, "<filesize>", 60, 44, 210, 8),
-            LText(5331, "<date && time>", 60, 54, 210, 8),
-            DefPushButton(IDYES, "&Yes", 160, 74, 50, 15),
-            PushButton(IDNO, "&No", 215, 74, 50, 15),
-            Separator(9999, 0, 96, 280),
-            LText(5929, "IMAGE|symbols_notes|0|4|0|0", 12, 108, 12, 12),
+            // The heading takes two lines: the path line starts below both.
+            LText(-1, "}Revert to the Last Saved Version of this file?", 60, 8, 210, 24),
+            LText(5513, "@<pathname>", 60, 36, 210, 10),
+            LText(5329, "<filesize>", 60, 50, 210, 8),
+            LText(5331, "<date && time>", 60, 60, 210, 8),
+            DefPushButton(IDYES, "&Yes", 160, 80, 50, 15),
+            PushButton(IDNO, "&No", 215, 80, 50, 15),
+            Separator(9999, 0, 102, 280),
+            LText(5929, "IMAGE|symbols_notes|0|4|0|0", 12, 110, 12, 12),
             LText(5698,
                   "*This action cannot be undone. Click Yes to lose every change made since the file was last saved. "
                   "Click No to stop the procedure.",
-                  30, 108, 240, 30),
+                  30, 108, 240, 18),
         }};
     return tpl;
 }
@@ -191,6 +195,7 @@ const DialogTemplate& FindCriteriaTemplate() {
 }  // namespace
 
 void SetOpenFileHandler(OpenFileHandler handler) { g_openFile = std::move(handler); }
+void SetFileLocationFilter(std::function<QString()> pipeFilter) { g_locationFilter = std::move(pipeFilter); }
 
 CDialAbout::CDialAbout(QWidget* parent) : CVtDialog(AboutTemplate(), parent) {}
 
@@ -277,7 +282,10 @@ void CLoadErrorDialog::OnCommand(int id, int code, QWidget* control) {
 void CLoadErrorDialog::OnBrowse() {
     const QString start = GetDlgItemText(5513);
     const QString title = QString::fromStdString(orv::LoadString(55638));
-    const QString chosen = g_openFile ? g_openFile(this, title, start) : QFileDialog::getOpenFileName(this, title, start);
+    const QString filter = g_locationFilter ? ToQtFileFilter(g_locationFilter()) : QString();
+    QString selected = QtFilterEntry(filter, 3);
+    const QString chosen = g_openFile ? g_openFile(this, title, start, filter, selected)
+                                      : QFileDialog::getOpenFileName(this, title, start, filter, &selected);
     if (chosen.isEmpty()) return;
     // The path is kept as chosen: names are case-sensitive here.
     SetDlgItemText(5513, chosen);

@@ -117,7 +117,11 @@ protected:
 int AskForFileLocation(QString& path);
 
 // The program's single-file open dialog as the "Load Error" dialog's Browse uses it: title,
-// starting path; answers the chosen file or an empty text. Without an installed one the
-// standard file dialog runs.
-using OpenFileHandler = std::function<QString(QWidget* parent, const QString& title, const QString& start)>;
+// starting path, Qt filter and its preselected entry; answers the chosen file or an empty
+// text. Without an installed one the standard file dialog runs.
+using OpenFileHandler = std::function<QString(QWidget* parent, const QString& title, const QString& start,
+                                              const QString& filter, const QString& selectedFilter)>;
 void SetOpenFileHandler(OpenFileHandler handler);
+// The open-file filter list ("description|patterns|...") Browse offers, with its fourth entry
+// preselected; the application installs the one of File > Open.
+void SetFileLocationFilter(std::function<QString()> pipeFilter);

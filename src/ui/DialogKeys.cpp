@@ -59,7 +59,11 @@ void TabToNextItem(const std::vector<QWidget*>& controls, QWidget* focus, bool p
 
 void MoveRadioFocus(QWidget* host, QWidget* radio, int key) {
     const bool previous = key == Qt::Key_Left || key == Qt::Key_Up;
+    // Texts and pictures between the radio buttons of a group are stepped over.
     QWidget* next = GetNextDlgGroupItem(host, radio, previous);
+    for (int guard = 0; guard < 256 && next && next != radio && !qobject_cast<CVtRadioButton*>(CVtWnd::FromWidget(next));
+         ++guard)
+        next = GetNextDlgGroupItem(host, next, previous);
     if (!next) return;
     next->setFocus(Qt::OtherFocusReason);
     if (auto* object = qobject_cast<CVtRadioButton*>(CVtWnd::FromWidget(next))) {

@@ -2,26 +2,50 @@
 
 #include "image/Cdib.h"
 #include "image/DeviceBitmap.h"
+#include "image/DibRows.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <memory>
+
+static_assert(std::endian::native == std::endian::little, "32-bit QImage pixels are read as blue, green, red, alpha");
 
 namespace orv::ui {
 
-QImage DibToQImage(const PackedDib& dib) {
-    if (dib.IsNull()) return {};
-    DibInfo info;
-    if (!GetDibInfo(dib, info)) return {};
-    const bool alpha = info.bitCount == 32;
-    const DeviceBitmap bitmap = alpha ? Dib32ToDibSection(dib) : DibToDdb(dib);
+namespace {
+
+// Bitmaps the row reader does not take (run-length compressed ones) go through the device
+// bitmap's decoder; they have no alpha.
+QImage OpaqueThroughDeviceBitmap(const PackedDib& dib) {
+    const DeviceBitmap bitmap = DibToDdb(dib);
     if (bitmap.IsNull() || bitmap.IsMonochrome()) return {};
-    // The display format has QImage's ARGB32 layout; copy it out of the bitmap's memory.
-    const QImage view(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.BytesPerLine(), QImage::Format_ARGB32);
-    QImage image = view.copy();
-    if (!alpha) {
-        // Opaque pictures: the fourth byte of the display format carries no alpha.
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) row[x] |= 0xFF000000u;
+    const QImage view(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.BytesPerLine(), QImage::Format_RGB32);
+    return view.copy();
+}
+
+}  // namespace
+
+QImage DibToQImage(const PackedDib& dib, DibAlpha alpha) {
+    if (dib.IsNull()) return {};
+    auto rows = std::make_unique<DibRows>();
+    if (!OpenDibRows(dib, *rows)) return OpaqueThroughDeviceBitmap(dib);
+    const DibAlpha mode = rows->bitCount == 32 ? alpha : DibAlpha::opaque;
+    const QImage::Format format = mode == DibAlpha::opaque     ? QImage::Format_RGB32
+                                  : mode == DibAlpha::straight ? QImage::Format_ARGB32
+                                                               : QImage::Format_ARGB32_Premultiplied;
+    QImage image(rows->width, rows->height, format);
+    if (image.isNull()) return {};
+    for (int y = 0; y < rows->height; ++y) {
+        uint8_t* line = image.scanLine(y);
+        // Blue, green, red, alpha bytes: the memory layout of QImage's 32-bit formats here.
+        DecodeRowBgra(*rows, rows->height - 1 - y, 0, rows->width, line);
+        if (mode == DibAlpha::opaque) {
+            for (int x = 0; x < rows->width; ++x) line[4 * x + 3] = 0xFF;
+        } else if (mode == DibAlpha::premultiplied) {
+            // A colour above its alpha is not a premultiplied value: keep it inside.
+            for (int x = 0; x < rows->width; ++x)
+                for (int c = 0; c < 3; ++c) line[4 * x + c] = std::min(line[4 * x + c], line[4 * x + 3]);
         }
     }
     return image;

@@ -1,5 +1,5 @@
 #pragma once
-// The bridge between the program's packed bitmaps and the QImage that widgets paint.
+// The program's one bridge between its packed bitmaps and the QImage that widgets paint.
 
 #include <QImage>
 
@@ -9,12 +9,17 @@ class CDIB;
 
 namespace orv::ui {
 
-// The picture of a packed bitmap of any depth as a 32-bit image; 32-bit pictures keep their
-// alpha, others are opaque. Null for a null or unreadable block.
-QImage DibToQImage(const PackedDib& dib);
+// What becomes of the fourth byte of 32-bit pixels: nothing (an opaque Format_RGB32 picture),
+// straight alpha (Format_ARGB32), or premultiplied alpha (Format_ARGB32_Premultiplied, colours
+// kept at or below their alpha). Pictures of other depths are always opaque.
+enum class DibAlpha { opaque, straight, premultiplied };
+
+// The picture of a packed bitmap of any depth, top row first. Run-length compressed bitmaps
+// are shown opaque. Null for a null or unreadable block.
+QImage DibToQImage(const PackedDib& dib, DibAlpha alpha = DibAlpha::straight);
 QImage DibToQImage(const CDIB& dib);
 
-// A packed bitmap of an image: 32 bits with alpha, or 24 bits for an opaque image.
+// A packed bitmap of an image: 32 bits with straight alpha, or 24 bits for an opaque image.
 PackedDib QImageToDib(const QImage& image, bool keepAlpha);
 
 }  // namespace orv::ui

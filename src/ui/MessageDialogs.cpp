@@ -46,7 +46,9 @@ void CVtMessageDialogBase::DoDataExchange(CDataExchange* pDX) {
     if (pDX->m_bSaveAndValidate) return;
     setWindowTitle(AppTitle());
     // "title|text"; the buttons "OK"/"&Yes" (1) and "&No" (2) end with IDOK and IDCANCEL.
-    const qsizetype bar = m_strText.indexOf(u'|');
+    // Split once: a reload must not split the text again at a later '|' of its own.
+    const qsizetype bar = m_bTitleSplit ? -1 : m_strText.indexOf(u'|');
+    m_bTitleSplit = true;
     if (bar >= 0) {
         m_strTitle = m_strText.left(bar);
         m_strText = m_strText.mid(bar + 1);

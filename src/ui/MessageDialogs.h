@@ -21,6 +21,7 @@ protected:
 
 private:
     int m_nTitleHeight = 0;
+    bool m_bTitleSplit = false;
 };
 
 class CVtOkMessageDialog : public CVtMessageDialogBase {

@@ -49,13 +49,13 @@ const DialogTemplate& TransferOptionsTemplate() {
                   73, 33, 236, 20),
             LText(5697, "$How do you want to use this image?", 73, 60, 201, 10),
             AutoRadioButton(5502, "Create a New Cursor based on this image", 79, 78, 204, 11, WS_GROUP),
+            Note(-1,
+                 "*A new cursor will be created from this image (several image formats will be included in the "
+                 "cursor).",
+                 92, 89, 189, 18),
             AutoRadioButton(5503, "Create a new Image Document", 79, 112, 163, 11),
-            AutoRadioButton(5504, "Paste the image in the current Cursor document", 79, 140, 211, 11),
-            LText(-1,
-                  "*A new cursor will be created from this image (several image formats will be included in the "
-                  "cursor).",
-                  92, 89, 189, 18),
             Note(-1, "*A new document containing this image will be created. ", 92, 124, 189, 9),
+            AutoRadioButton(5504, "Paste the image in the current Cursor document", 79, 140, 211, 11),
             Note(-1,
                  "*The image will be included in the current Cursor Editor window (just like using the Clipboard).",
                  92, 152, 189, 20),
@@ -80,19 +80,19 @@ const DialogTemplate& CursorTypeTemplate() {
                   "create from this image.",
                   73, 33, 266, 20),
             AutoRadioButton(5867, "@Static Cursor Project (CUR)", 77, 63, 215, 12, WS_GROUP | BS_NOTIFY),
+            Note(5516, "IMAGE|arrow_small", 93, 78, 45, 36),
+            Note(5697,
+                 "Choose this type of project if you want to create a static mouse pointer (no animation). This kind "
+                 "of cursor can contain several image formats (size and color depth). The operating system will "
+                 "display the best image based on your screen configuration.",
+                 141, 79, 192, 51),
             AutoRadioButton(5868, "@Animated Cursor Project (ANI)", 77, 135, 175, 12, BS_NOTIFY),
-            LText(5516, "IMAGE|arrow_small", 93, 78, 45, 36),
-            LText(5697,
-                  "Choose this type of project if you want to create a static mouse pointer (no animation). This kind "
-                  "of cursor can contain several image formats (size and color depth). The operating system will "
-                  "display the best image based on your screen configuration.",
-                  141, 79, 192, 51),
-            LText(5517, "IMAGE|hourglass_small", 93, 151, 43, 38),
-            LText(5707,
-                  "Choose this type of project if you want to create an animated mouse pointer. This kind of cursors "
-                  "include several images but all have the same format (size and color depth). The operating system "
-                  "will display each image in sequence.",
-                  141, 151, 191, 44),
+            Note(5517, "IMAGE|hourglass_small", 93, 151, 43, 38),
+            Note(5707,
+                 "Choose this type of project if you want to create an animated mouse pointer. This kind of cursors "
+                 "include several images but all have the same format (size and color depth). The operating system "
+                 "will display each image in sequence.",
+                 141, 151, 191, 44),
             DefPushButton(IDOK, " OK ", 210, 212, 64, 17),
             PushButton(IDCANCEL, "Cancel", 277, 212, 64, 17),
         }};

@@ -81,7 +81,9 @@ void UpDownControl::paintEvent(QPaintEvent*) {
         const bool partUp = horizontal ? part == 1 : part == 0;
         const bool pressed = m_pressedPart == (partUp ? 1 : -1);
         p.fillRect(box, pressed ? QColor(0xDA, 0xEA, 0xF7) : QColor(0xF0, 0xF0, 0xF0));
+        // The frame is an outline: the arrow's brush of the first part must not fill the second.
         p.setPen(QColor(0xAC, 0xAC, 0xAC));
+        p.setBrush(Qt::NoBrush);
         p.drawRect(box.adjusted(0, 0, -1, -1));
         const QPoint c = box.center();
         QPolygon tri;

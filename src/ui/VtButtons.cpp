@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QGroupBox>
 #include <QPainter>
 #include <QRadioButton>
 
@@ -37,9 +38,26 @@ bool IsDoubleClickPress(QEvent* event) {
 bool CVtRectButton::WindowProc(QEvent* event) {
     if (event->type() != QEvent::Paint) return false;
     QWidget* w = GetWnd();
-    if (w->height() >= 20) return false;
     QPainter p(w);
-    FillRectColor(p, QRect(0, 4, w->width(), 1), 0xBAAA96);
+    if (w->height() < 20) {
+        FillRectColor(p, QRect(0, 4, w->width(), 1), 0xBAAA96);
+        return true;
+    }
+    // A real group: the system's thin rounded frame with its title, but nothing filled, so the
+    // dialog's white shows through as it does behind the texts inside the group.
+    auto* group = qobject_cast<QGroupBox*>(w);
+    const QString title = group ? group->title() : QString();
+    const QFontMetrics fm(w->font());
+    const int top = fm.height() / 2;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(ColorRefToQColor(0xE5DFD5));
+    p.drawRoundedRect(QRectF(0.5, top + 0.5, w->width() - 1, w->height() - top - 1), 3, 3);
+    if (!title.isEmpty()) {
+        const QRect text(7, 0, fm.horizontalAdvance(title) + 4, fm.height());
+        FillRectColor(p, text, 0xFFFFFF);
+        p.setPen(w->isEnabled() ? QColor(Qt::black) : QColor(0xA0, 0xA0, 0xA0));
+        p.drawText(text.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+    }
     return true;
 }
 
@@ -179,19 +197,10 @@ void CVtRadioButton::SelectInGroup() {
     for (int i = 0; i < static_cast<int>(controls.size()); ++i)
         if (controls[i] == w) self = i;
     if (self < 0) return;
+    // As the dialog manager groups controls: from the nearest control with WS_GROUP (this one or
+    // an earlier one of any kind) up to the next one with WS_GROUP.
     int head = self;
-    if (!(CtrlStyle(w) & WS_GROUP)) {
-        head = -1;
-        for (int i = self - 1; i >= 0; --i) {
-            if (!qobject_cast<QRadioButton*>(controls[i])) break;
-            if (CtrlStyle(controls[i]) & WS_GROUP) {
-                head = i;
-                break;
-            }
-        }
-        // A group whose first radio button lacks WS_GROUP does not react.
-        if (head < 0) return;
-    }
+    while (head > 0 && !(CtrlStyle(controls[head]) & WS_GROUP)) --head;
     for (int i = head; i < static_cast<int>(controls.size()); ++i) {
         QWidget* other = controls[i];
         if (i > head && (CtrlStyle(other) & WS_GROUP)) break;

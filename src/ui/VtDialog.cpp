@@ -29,6 +29,7 @@ using namespace orv::ui;
 
 namespace {
 ContextHelpHandler g_contextHelp;
+ModalDialogHook g_modalHook;
 const std::vector<uint32_t>* g_uiPalette = nullptr;
 }  // namespace
 
@@ -37,6 +38,8 @@ void SetContextHelpHandler(ContextHelpHandler handler) { g_contextHelp = std::mo
 void ShowContextHelp(QWidget* control, uint32_t helpContext, bool mainWindow) {
     if (g_contextHelp) g_contextHelp(control, helpContext, mainWindow);
 }
+
+void SetModalDialogHook(ModalDialogHook hook) { g_modalHook = std::move(hook); }
 
 void SetUiPalette(const std::vector<uint32_t>* palette) { g_uiPalette = palette; }
 const std::vector<uint32_t>* GetUiPalette() { return g_uiPalette; }
@@ -67,7 +70,20 @@ bool CVtDialog::Create() {
 
 int CVtDialog::DoModal() {
     Create();
-    const int result = exec();
+    int result;
+    if (g_modalHook) {
+        // The hook may install another hook for a dialog this one opens.
+        const ModalDialogHook hook = g_modalHook;
+        setResult(IDCANCEL);
+        show();
+        hook(*this);
+        // Notifications the controls posted (a double-click's OK) arrive as in the modal loop.
+        for (int k = 0; k < 5 && isVisible(); ++k) QCoreApplication::processEvents();
+        result = this->result();
+        hide();
+    } else {
+        result = exec();
+    }
     DestroyWindow();
     return result;
 }
@@ -141,6 +157,8 @@ bool CVtDialog::OnInitDialog() {
     UpdateData(false);
     UpdateCheckStates(false);
     m_bContextHelp = (m_tpl.exStyle & WS_EX_CONTEXTHELP) != 0;
+    // The caption's "?" button: a click on a control afterwards asks for its help.
+    setWindowFlag(Qt::WindowContextHelpButtonHint, m_bContextHelp);
     LoadLogos();
     for (int id : {9998, 9999, 9997}) {
         QWidget* w = GetDlgItem(id);
@@ -277,7 +295,8 @@ void CVtDialog::keyPressEvent(QKeyEvent* event) {
 
 bool CVtDialog::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::ContextMenu) return QDialog::eventFilter(watched, event);
+    if (type != QEvent::KeyPress && type != QEvent::ContextMenu && type != QEvent::WhatsThis)
+        return QDialog::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget == this || widget->window() != this) return false;
     QWidget* control = ControlOf(this, widget);
@@ -285,6 +304,10 @@ bool CVtDialog::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::ContextMenu) {
         ShowContextHelp(control, HelpContextOf(CtrlId(control)), true);
         return false;
+    }
+    if (type == QEvent::WhatsThis) {
+        ShowContextHelp(control, HelpContextOf(CtrlId(control)), true);
+        return true;
     }
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F1) {

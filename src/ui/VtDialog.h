@@ -28,6 +28,13 @@ using ContextHelpHandler = std::function<void(QWidget* control, uint32_t helpCon
 void SetContextHelpHandler(ContextHelpHandler handler);
 void ShowContextHelp(QWidget* control, uint32_t helpContext, bool mainWindow);
 
+// Stands in for the modal loop of every dialog (tests, and the dialog viewer): called with the
+// dialog built, initialised and shown; it drives the controls and ends the dialog, whose result
+// DoModal then answers. A dialog left open ends with IDCANCEL.
+class CVtDialog;
+using ModalDialogHook = std::function<void(CVtDialog& dialog)>;
+void SetModalDialogHook(ModalDialogHook hook);
+
 // The palette toolkit windows realise on palette screens. Screens here are true colour, so it is
 // only kept for the parts of the program that ask for it.
 void SetUiPalette(const std::vector<uint32_t>* palette);

@@ -1,5 +1,8 @@
 #include "ui/VtStatic.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/core/BusyCursor.h"
 #include "ui/AppCursors.h"
 #include "ui/DialogTemplate.h"
@@ -85,30 +88,37 @@ void CVtProgress::CreateBar() {
     m_pBar->setProperty("ctrlId", 1001);
     m_pBar->setTextVisible(false);
     m_pBar->setGeometry(w->rect());
-    m_pBar->setRange(0, static_cast<int16_t>(m_nMax));
-    m_pBar->setValue(static_cast<int16_t>(m_nPos));
+    m_pBar->setRange(0, m_nMax);
+    m_pBar->setValue(m_nPos);
     m_pBar->show();
 }
 
+namespace {
+// The filled width; 64-bit so that large positions cannot overflow the product.
+int FilledWidth(int clientWidth, int pos, int max) {
+    if (pos == 0 || max == 0) return 0;  // a zero maximum cannot give a width
+    return static_cast<int>(int64_t{clientWidth - 14} * pos / max);
+}
+}  // namespace
+
 void CVtProgress::SetRange(int max) {
     m_nMax = max;
-    const int clientWidth = GetWnd() ? GetWnd()->width() : 0;
-    if (m_nPos != 0 && m_nMax != 0) m_nBarWidth = (clientWidth - 14) * m_nPos / m_nMax;
-    if (m_nBarWidth != m_nLastBarWidth) {
-        m_nLastBarWidth = m_nBarWidth;
-        if (m_pBar) m_pBar->setRange(0, static_cast<int16_t>(max));
-        Redraw();
+    m_nBarWidth = FilledWidth(GetWnd() ? GetWnd()->width() : 0, m_nPos, m_nMax);
+    m_nLastBarWidth = m_nBarWidth;
+    // A new range always repaints, even when the filled width stays the same.
+    if (m_pBar) {
+        m_pBar->setRange(0, std::max(max, 0));
+        m_pBar->setValue(std::clamp(m_nPos, 0, std::max(max, 0)));
     }
+    Redraw();
 }
 
 void CVtProgress::SetPos(int pos) {
     m_nPos = pos;
-    const int clientWidth = GetWnd() ? GetWnd()->width() : 0;
-    // A zero maximum cannot give a width; such a position shows an empty bar.
-    m_nBarWidth = (pos != 0 && m_nMax != 0) ? (clientWidth - 14) * pos / m_nMax : 0;
+    m_nBarWidth = FilledWidth(GetWnd() ? GetWnd()->width() : 0, pos, m_nMax);
     if (m_nBarWidth == m_nLastBarWidth) return;
     m_nLastBarWidth = m_nBarWidth;
-    if (m_pBar) m_pBar->setValue(static_cast<int16_t>(pos));
+    if (m_pBar) m_pBar->setValue(pos);
     Redraw();
 }
 
@@ -162,6 +172,12 @@ void CVtUrl::OnClick() {
     if (m_strTarget.isEmpty()) return;
     BusyCursorScope busy;
     if (!m_bHelp) {
+        // Only web and mail addresses leave the program: a link never runs a file or a handler
+        // of another scheme.
+        if (!IsWebLinkTarget(m_strTarget)) {
+            QApplication::beep();
+            return;
+        }
         m_crText = 0xC08080;
         Redraw();
         if (!ShellOpen(m_strTarget)) QApplication::beep();
@@ -197,6 +213,16 @@ bool CVtUrl::WindowProc(QEvent* event) {
     }
     default: return false;
     }
+}
+
+bool IsWebLinkTarget(const QString& target) {
+    QUrl url(target.trimmed(), QUrl::StrictMode);
+    if (url.scheme().isEmpty() && target.trimmed().startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        url = QUrl(QStringLiteral("http://") + target.trimmed(), QUrl::StrictMode);
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto")) return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
 bool ShellOpen(const QString& target) {

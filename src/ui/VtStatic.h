@@ -77,6 +77,10 @@ private:
     void OnClick();
 };
 
+// Whether a link may open the target: http and https addresses (a bare "www." one counts as
+// http) and mailto addresses; every other scheme, and a file, is refused.
+bool IsWebLinkTarget(const QString& target);
+
 // Opens an address with the desktop's handler (ShellExecute "open"); false when that failed.
 // Tests and the application may install their own opener.
 bool ShellOpen(const QString& target);

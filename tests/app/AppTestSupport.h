@@ -216,6 +216,14 @@ public:
         app = std::make_unique<COrvanetApp>(Options());
         return app->InitInstance(args);
     }
+    // Starts the program as a user who turned off the new project at start-up.
+    bool StartWithoutNewProject() {
+        {
+            CProfileStore store(AppIni());
+            store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
+        }
+        return Start();
+    }
     void Stop() {
         if (!app) return;
         app->ExitInstance();

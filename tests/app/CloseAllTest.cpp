@@ -6,7 +6,13 @@
 
 #include <QRegularExpression>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 using apptest::AppSandbox;
 
@@ -23,13 +29,12 @@ protected:
     }
     void TearDown() override { box.Stop(); }
     // A modified cursor document; with a name, its file is written first.
-    CDocument* Modified(const std::string& name, bool readOnly = false) {
+    CDocument* Modified(const std::string& name) {
         if (!name.empty()) box.CursorFile(name);
         CDocument* doc = name.empty() ? box.app->OpenTemplate(kTplStaticCursor)
                                       : box.app->OpenTemplate(kTplStaticCursor, apptest::Q(box.dir / name));
         EXPECT_NE(doc, nullptr);
         doc->SetModifiedFlag(true);
-        if (readOnly) QFile::setPermissions(apptest::Q(box.dir / name), QFile::ReadOwner);
         return doc;
     }
     // The questions of one kind ("save:", "saveas:") in their order.
@@ -74,13 +79,41 @@ TEST_F(CloseAllTest, CancelClosesNothing) {
     EXPECT_EQ(Open(), 2);
 }
 
+// Makes a folder read-only for everyone, root included: a normal user loses the write right on
+// the file; root (as CI runs) gets the folder bound read-only onto itself in a private mount
+// namespace of this test process, so the file system refuses the write.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder, const QString& file) : m_folder(folder.toStdString()) {
+        if (::geteuid() != 0) {
+            m_ok = QFile::setPermissions(file, QFile::ReadOwner);
+            return;
+        }
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+        if (::mount(m_folder.c_str(), m_folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
+        m_mounted = true;
+        m_ok = ::mount(nullptr, m_folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~ReadOnlyFolder() {
+        if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+    bool m_ok = false;
+};
+
 // A modified document whose file went read-only or missing is never closed unasked: it gets the
 // question, and Yes saves it under a new name.
 TEST_F(CloseAllTest, ReadOnlyAndMissingFilesAreAsked) {
-    if (::geteuid() == 0) GTEST_SKIP() << "read-only files are writable with these rights";
-    CDocument* readOnly = Modified("ro.cur", true);
+    CDocument* readOnly = Modified("ro/ro.cur");
     CDocument* missing = Modified("gone.cur");
     QFile::remove(apptest::Q(box.dir / "gone.cur"));
+    ReadOnlyFolder guard(apptest::Q(box.dir / "ro"), readOnly->GetPathName());
+    ASSERT_TRUE(guard.ok()) << "the folder could not be made read-only: " << std::strerror(errno);
+    ASSERT_FALSE(QFileInfo(readOnly->GetPathName()).isWritable());
     box.prompts.saveAnswer = kIdYes;
     // Each is saved under a chosen name: the second replaces the first's copy.
     box.prompts.saveAsAnswer = apptest::Q(box.dir / "copy.cur");
@@ -89,7 +122,7 @@ TEST_F(CloseAllTest, ReadOnlyAndMissingFilesAreAsked) {
     EXPECT_EQ(Asked("save:").size(), 2);
     EXPECT_EQ(Asked("saveas:").size(), 2);
     EXPECT_EQ(CursorFormats("copy.cur"), 2);
-    (void)readOnly;
+    EXPECT_EQ(CursorFormats("ro/ro.cur"), 2) << "the read-only file is as it was";
     (void)missing;
 }
 

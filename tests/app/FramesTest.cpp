@@ -3,6 +3,8 @@
 #include <QMdiArea>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QToolBar>
+#include <QWidgetAction>
 
 #include "AppTestSupport.h"
 #include "app/MenuResource.h"
@@ -74,6 +76,26 @@ TEST(WindowArrangementTest, IndexCountAndReorganize) {
     ReorganizeDesktopNow(area);
     EXPECT_EQ(b->GetFirstView()->GetParentFrame()->geometry(), before);
     EXPECT_EQ(GetChildPlacementIndex(area, c->GetFirstView()), 0);
+}
+
+// "Reorganize icons" lines up only the minimised windows; the others keep their places.
+TEST(WindowArrangementTest, ReorganizeIconsMovesOnlyMinimisedWindows) {
+    AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QMdiArea* area = box.Frame().MdiArea();
+    area->resize(800, 600);
+    CDocument* a = box.app->OpenTemplate(kTplExplorer);
+    CDocument* b = box.app->OpenTemplate(kTplExplorer);
+    ASSERT_TRUE(a && b);
+    CMDIChildWnd* open = b->GetFirstView()->GetParentFrame();
+    CMDIChildWnd* icon = a->GetFirstView()->GetParentFrame();
+    open->setGeometry(37, 41, 300, 200);
+    icon->showMinimized();
+    icon->move(250, 10);
+    EXPECT_TRUE(box.Frame().RouteCommand(57649));
+    EXPECT_EQ(open->geometry(), QRect(37, 41, 300, 200));
+    EXPECT_EQ(icon->x(), 0);
+    EXPECT_EQ(icon->geometry().bottom(), area->viewport()->rect().bottom());
 }
 
 TEST(FrameTitleTest, TitlesOfTheKinds) {
@@ -200,4 +222,26 @@ TEST(FrameTest, FirstActivationAddressBoxAndPrintOnly) {
     emit browser->AddressBox()->returnPressed();
     EXPECT_EQ(page->GetTitle(), "https://example.org/");
     EXPECT_TRUE(g_strPendingUrl.isEmpty());
+}
+
+// Every button of every toolbar shows a picture: the main window's bars and the local bars of
+// each kind of document window, the cursor and image windows among them.
+TEST(FrameTest, EveryToolbarButtonHasAPicture) {
+    AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    for (int k = 0; k < kTemplateCount; ++k) box.app->OpenTemplate(k);
+    int buttons = 0;
+    for (QToolBar* bar : box.Frame().findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || qobject_cast<QWidgetAction*>(action)) continue;
+            ++buttons;
+            const QImage picture = action->icon().pixmap(QSize(19, 18)).toImage();
+            bool drawn = false;
+            for (int y = 0; y < picture.height() && !drawn; ++y)
+                for (int x = 0; x < picture.width() && !drawn; ++x) drawn = qAlpha(picture.pixel(x, y)) > 64;
+            EXPECT_TRUE(drawn) << bar->objectName().toStdString() << ": command "
+                               << action->property("commandId").toInt();
+        }
+    }
+    EXPECT_GT(buttons, 100);
 }

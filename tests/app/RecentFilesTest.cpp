@@ -52,6 +52,7 @@ TEST(RecentFilesTest, MenuAndProfile) {
 
     m.manager.AddFile("/f/Tom & Jerry.cur");
     m.manager.AddFile("/a/very/long/folder/name/that/goes/on/arrow.cur");
+    m.manager.WriteAll();
     m.list->UpdateMenu(&menu, actionFor, "(None)");
     ASSERT_EQ(menu.actions().size(), 2);
     EXPECT_EQ(menu.actions()[0]->text(), "&1 /a/very/long/.../arrow.cur");
@@ -67,7 +68,10 @@ TEST(RecentFilesTest, MenuAndProfile) {
     m.manager.WriteAll();
     QSettings file(m.box.AppIni(), QSettings::IniFormat);
     EXPECT_EQ(file.value("Vantrel Recent Files/File1").toString(), "/f/Tom & Jerry.cur");
-    EXPECT_EQ(file.value("Vantrel Recent Files/File2").toString(), "");
+    // The entry that left the list and the unused slots write nothing.
+    file.beginGroup("Vantrel Recent Files");
+    EXPECT_EQ(file.childKeys(), QStringList{"File1"});
+    file.endGroup();
 
     CMruFileManager again(&m.store);
     CMruFileList* read = again.AddList(33900, "Vantrel Recent Files", "File%d", [](const QString&) { return true; }, 20,

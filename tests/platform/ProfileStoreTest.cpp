@@ -110,3 +110,17 @@ TEST_F(ProfileStoreTest, WritesReachTheFileAtOnceOrAtTheEndOfABatch) {
 }
 
 }  // namespace
+
+// The "specs" helpers read and write the program's own store, section "specs".
+TEST_F(ProfileStoreTest, SpecsValuesOfTheProgramStore) {
+    EXPECT_EQ(GetSpecsProfileString("EmailTo", "nobody"), "nobody");
+    EXPECT_TRUE(WriteSpecsProfileString("EmailTo", "me@example.org"));
+    EXPECT_EQ(GetSpecsProfileString("EmailTo", "nobody"), "me@example.org");
+    EXPECT_EQ(GetAppProfile().GetProfileString("specs", "EmailTo"), "me@example.org");
+    EXPECT_EQ(GetMakerProfile().GetProfileString("specs", "EmailTo", "none"), "none");
+    // A new start reads it back from the file.
+    SetProfileFilesForTesting(m_app, m_maker);
+    EXPECT_EQ(GetSpecsProfileString("EmailTo", {}), "me@example.org");
+    EXPECT_TRUE(WriteSpecsProfileString("EmailTo", ""));
+    EXPECT_EQ(GetSpecsProfileString("EmailTo", "nobody"), "");
+}

@@ -12,12 +12,14 @@
 #include "util/MessageLog.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 using namespace orv::ui;
 
@@ -179,13 +181,18 @@ TEST(AppDialogs, LoadErrorRetryCancelAndBrowse) {
     dlg.DestroyWindow();
     dlg.Create();
     uitest::ShowActive(&dlg);
-    SetOpenFileHandler([](QWidget*, const QString& title, const QString& start) {
+    SetFileLocationFilter([] { return QString("All|*.CUR;*.ANI|Cursors|*.CUR|Animated|*.ANI|Images|*.PNG;*.BMP|"); });
+    SetOpenFileHandler([](QWidget*, const QString& title, const QString& start, const QString& filter,
+                          const QString& selected) {
         EXPECT_EQ(title, "Browse...");
         EXPECT_EQ(start, "/old/Path.png");
+        EXPECT_EQ(filter.count(";;"), 3) << filter.toStdString();
+        EXPECT_EQ(selected, "Images (*.png *.PNG *.bmp *.BMP)") << "the fourth entry";
         return QString("/New/Folder/Picture.PNG");
     });
     Click(dlg, 5044);
     SetOpenFileHandler({});
+    SetFileLocationFilter({});
     auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(5513));
     EXPECT_EQ(edit->text(), "/New/Folder/Picture.PNG") << "case kept";
     EXPECT_EQ(edit->selectedText(), edit->text());
@@ -284,4 +291,38 @@ TEST(MessageLog, OfferAsksShowsAndEmpties) {
     EXPECT_EQ(shown, "[ERROR]: broken again\n");
     EXPECT_TRUE(IsMessageLogEmpty());
     SetMessageBoxHook({});
+}
+
+// Every text of the application's dialogs fits its rectangle with its font, and no two texts
+// overlap: a heading that wraps must not run into the line below it.
+TEST(AppDialogsLayout, TextsFitAndDoNotOverlap) {
+    std::vector<std::unique_ptr<CVtDialog>> dialogs;
+    dialogs.push_back(std::make_unique<CDialAbout>());
+    dialogs.push_back(std::make_unique<CDialSaveChanges>());
+    dialogs.push_back(std::make_unique<CDialFileNotFound>());
+    dialogs.push_back(std::make_unique<CDialFileNotFound2>());
+    dialogs.push_back(std::make_unique<CLoadErrorDialog>());
+    dialogs.push_back(std::make_unique<CDialRevert>());
+    dialogs.push_back(std::make_unique<CDialLanguageDllVersion>());
+    dialogs.push_back(std::make_unique<CDialTransferOptions>());
+    dialogs.push_back(std::make_unique<CDialTransferCursorType>());
+    for (auto& dlg : dialogs) {
+        dlg->Create();
+        std::vector<QLabel*> texts;
+        for (QLabel* label : dlg->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (label->isHidden() || label->text().isEmpty() || !label->pixmap().isNull()) continue;
+            const CVtWnd* object = CVtWnd::FromWidget(label);
+            if ((object && object->GetKind() == CtrlKind::Picture) || label->text().startsWith("IMAGE|")) continue;
+            texts.push_back(label);
+            const QFontMetrics fm(label->font());
+            const QRect need = fm.boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
+            EXPECT_LE(need.height(), label->height() + 1)
+                << dlg->GetTemplateId() << ": \"" << label->text().toStdString() << "\" is cut";
+        }
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(texts[i]->geometry().intersects(texts[j]->geometry()))
+                    << dlg->GetTemplateId() << ": \"" << texts[i]->text().toStdString() << "\" and \""
+                    << texts[j]->text().toStdString() << "\"";
+    }
 }

@@ -116,11 +116,48 @@ TEST_F(Buttons, RadioClickSelectsInItsGroup) {
     EXPECT_EQ(Clicks(203), 2);
 }
 
-TEST_F(Buttons, RadioWithoutGroupHeadOnlyReportsTheClick) {
+// A group runs from a control with WS_GROUP to the next one, whatever their kinds: the static
+// before "Orphan" starts its group, so a click checks it and leaves the first group alone.
+TEST_F(Buttons, RadioGroupStartsAtAnyControlWithGroupStyle) {
+    dlg->CheckDlgButton(202, 1);
+    uitest::Pump();
     QTest::mouseClick(dlg->GetDlgItem(205), Qt::LeftButton, {}, QPoint(5, 5));
     uitest::Pump();
-    EXPECT_EQ(dlg->IsDlgButtonChecked(205), 0) << "its previous sibling is a static, not a radio button";
+    EXPECT_EQ(dlg->IsDlgButtonChecked(205), 1);
+    EXPECT_EQ(dlg->IsDlgButtonChecked(202), 1);
     EXPECT_EQ(Clicks(205), 1);
+}
+
+// Texts between the radio buttons of one group (no WS_GROUP) keep the group together, as the
+// transfer questions lay them out: a click and the arrow keys move the one check mark.
+TEST(RadioGroups, TextsBetweenRadioButtonsKeepTheGroup) {
+    CVtDialog dlg(DialogTemplate{4004,
+                                 "Group",
+                                 200,
+                                 100,
+                                 {
+                                     AutoRadioButton(300, "First", 10, 10, 80, 10, WS_GROUP),
+                                     Control(CtrlClass::Static, -1, "*about the first", SS_LEFT, 20, 22, 80, 8),
+                                     AutoRadioButton(301, "Second", 10, 34, 80, 10),
+                                     Control(CtrlClass::Static, -1, "*about the second", SS_LEFT, 20, 46, 80, 8),
+                                     AutoRadioButton(302, "Third", 10, 58, 80, 10),
+                                     AutoCheckBox(303, "Check", 10, 72, 80, 10, WS_GROUP),
+                                 }});
+    dlg.Create();
+    uitest::ShowActive(&dlg);
+    dlg.CheckDlgButton(300, 1);
+    uitest::Pump();
+    QTest::mouseClick(dlg.GetDlgItem(302), Qt::LeftButton, {}, QPoint(5, 5));
+    uitest::Pump();
+    EXPECT_EQ(dlg.IsDlgButtonChecked(300), 0);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(302), 1);
+    dlg.GetDlgItem(302)->setFocus();
+    QTest::keyClick(dlg.GetDlgItem(302), Qt::Key_Up);
+    uitest::Pump();
+    EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(301)) << "the text between is stepped over";
+    EXPECT_EQ(dlg.IsDlgButtonChecked(301), 1);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(302), 0);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(303), 0);
 }
 
 TEST_F(Buttons, ArrowReleaseOnRadioReportsWithoutChangingTheCheck) {

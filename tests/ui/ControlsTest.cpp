@@ -29,7 +29,7 @@ DialogTemplate ControlsTemplate() {
         {
             LText(400, "Plain text", 10, 10, 100, 8),
             LText(401, "VTPROGRESS", 10, 22, 150, 8),
-            LText(402, "URL|Vantrel Website|", 10, 34, 100, 8),
+            LText(402, "URL|Vantrel Website|https://www.vantrel.example/", 10, 34, 100, 8),
             LText(403, "HELP|Help topic|topic.htm", 10, 46, 100, 8),
             LText(404, "IMAGE|symbols|0|6|60|0", 10, 58, 20, 10),
             LText(405, "IMAGE|info|0|1", 40, 58, 40, 40),
@@ -118,6 +118,26 @@ TEST_F(Controls, ProgressForwardsOnlyWhenTheFilledWidthChanges) {
     EXPECT_EQ(progress->m_nBarWidth, 0);
 }
 
+// Ranges and positions are 32-bit, and a new range reaches the bar even with the same width.
+TEST_F(Controls, ProgressTakesLargeRangesAndEveryNewRange) {
+    auto* progress = Object<CVtProgress>(401);
+    ASSERT_NE(progress, nullptr);
+    dlg->GetDlgItem(401)->resize(214, 18);
+    progress->SetRange(200000);
+    progress->SetPos(100000);
+    EXPECT_EQ(progress->GetBar()->maximum(), 200000);
+    EXPECT_EQ(progress->GetBar()->value(), 100000);
+    EXPECT_EQ(progress->m_nBarWidth, 100);
+    progress->SetRange(2000000000);
+    progress->SetPos(2000000000);
+    EXPECT_EQ(progress->m_nBarWidth, 200) << "no overflow in the product";
+    progress->SetRange(4000);
+    progress->SetPos(1);
+    progress->SetRange(8000);  // the same (empty) filled width...
+    EXPECT_EQ(progress->GetBar()->maximum(), 8000) << "...but the new range is shown";
+    EXPECT_EQ(progress->m_nBarWidth, 0);
+}
+
 TEST_F(Controls, WebLinkOpensItsTextAndTurnsVisited) {
     QString opened;
     SetShellOpenHandler([&](const QString& target) {
@@ -128,9 +148,36 @@ TEST_F(Controls, WebLinkOpensItsTextAndTurnsVisited) {
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->m_crText, 0xFF6633u);
     QTest::mouseClick(dlg->GetDlgItem(402), Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_EQ(opened, "Vantrel Website");
+    EXPECT_EQ(opened, "https://www.vantrel.example/");
     EXPECT_EQ(link->m_crText, 0xC08080u);
     EXPECT_FALSE(link->m_bHover);
+}
+
+// A link opens web and mail addresses only; a file or another scheme is refused unopened.
+TEST_F(Controls, LinkRefusesOtherSchemes) {
+    const struct {
+        const char* target;
+        bool allowed;
+    } cases[] = {
+        {"https://www.vantrel.example/a?b=1", true}, {"http://vantrel.example", true},
+        {"www.vantrel.example/news", true},          {"mailto:support@vantrel.example", true},
+        {"file:///etc/passwd", false},               {"/usr/bin/xterm", false},
+        {"javascript:alert(1)", false},              {"smb://host/share", false},
+        {"ftp://host/file", false},                  {"Vantrel Website", false},
+        {"http://", false},                          {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsWebLinkTarget(c.target), c.allowed) << c.target;
+
+    QStringList opened;
+    SetShellOpenHandler([&](const QString& target) {
+        opened << target;
+        return true;
+    });
+    auto* link = Object<CVtUrl>(402);
+    link->m_strTarget = "file:///etc/passwd";
+    QTest::mouseClick(dlg->GetDlgItem(402), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(link->m_crText, 0xFF6633u) << "a refused link is not visited";
 }
 
 TEST_F(Controls, HelpLinkShowsTheTopicAndNeverTurnsVisited) {

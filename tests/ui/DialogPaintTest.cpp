@@ -4,6 +4,7 @@
 
 #include "UiTestSupport.h"
 #include "ui/UiResources.h"
+#include "ui/UpDownControl.h"
 #include "ui/VtStatic.h"
 #include "ui/WinStyles.h"
 
@@ -115,4 +116,27 @@ TEST(DialogPaint, UnsubclassedStaticsTakeTheTitleAndSmallColours) {
     EXPECT_EQ(QColorToColorRef(small->palette().color(QPalette::Active, QPalette::WindowText)), 0x966B3Eu);
     EXPECT_EQ(QColorToColorRef(small->palette().color(QPalette::Disabled, QPalette::WindowText)), 0xCCCCCCu);
     EXPECT_FALSE(title->autoFillBackground()) << "transparent on the dialog's background";
+}
+
+// Both arrows of a spin control are small dark triangles on a light face: neither half is a
+// dark block.
+TEST(DialogPaint, SpinArrowsAreArrowsNotBlocks) {
+    for (const uint32_t style : {0u, uint32_t{UDS_HORZ}}) {
+        orv::ui::UpDownControl spin;
+        spin.setProperty("ctrlStyle", style);
+        spin.resize(style ? 32 : 16, style ? 16 : 32);
+        const QImage image = uitest::Render(&spin);
+        const bool horizontal = style != 0;
+        for (int half = 0; half < 2; ++half) {
+            int dark = 0, total = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    if ((horizontal ? x * 2 / image.width() : y * 2 / image.height()) != half) continue;
+                    ++total;
+                    if (qGray(image.pixel(x, y)) < 0x80) ++dark;
+                }
+            EXPECT_GT(dark, 3) << "half " << half << " has its arrow";
+            EXPECT_LT(dark * 5, total) << "half " << half << " of style " << style;
+        }
+    }
 }

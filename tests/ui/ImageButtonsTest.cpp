@@ -92,6 +92,35 @@ TEST(DibImage, RoundTripKeepsPixelsAndAlpha) {
     EXPECT_TRUE(DibToQImage(PackedDib()).isNull());
 }
 
+// The alpha modes of 32-bit pictures, and depths the device bitmap could not show before.
+TEST(DibImage, AlphaModesAndOneBitPictures) {
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(200, 100, 50, 128));
+    image.setPixel(1, 0, qRgba(10, 20, 30, 255));
+    const PackedDib dib = QImageToDib(image, true);
+    const QImage opaque = DibToQImage(dib, DibAlpha::opaque);
+    EXPECT_EQ(opaque.format(), QImage::Format_RGB32);
+    EXPECT_EQ(opaque.pixel(0, 0), qRgb(200, 100, 50));
+    const QImage premultiplied = DibToQImage(dib, DibAlpha::premultiplied);
+    EXPECT_EQ(premultiplied.format(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb raw = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(0))[0];
+    EXPECT_EQ(raw, qRgba(128, 100, 50, 128)) << "colours kept at or below their alpha";
+
+    PackedDib mono = CreateDib(9, 2, 1);
+    ASSERT_FALSE(mono.IsNull());
+    DibInfo info;
+    ASSERT_TRUE(GetDibInfo(mono, info));
+    // Entry 1 white; the top row (stored last) has its first pixel set.
+    uint8_t* table = mono.Data() + info.bitsOffset - 8;
+    table[4] = table[5] = table[6] = 0xFF;
+    mono.Data()[info.bitsOffset + info.rowBytes] = 0x80;
+    const QImage shown = DibToQImage(mono);
+    ASSERT_EQ(shown.size(), QSize(9, 2));
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(1, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(shown.pixel(0, 1), qRgb(0, 0, 0));
+}
+
 TEST_F(ImageButtons, FitKeepsTheAspect) {
     EXPECT_EQ(FitRect(QSize(40, 20), QRect(5, 5, 100, 100)), QRect(5, 30, 100, 50));
     EXPECT_EQ(FitRect(QSize(20, 40), QRect(0, 0, 100, 100)), QRect(25, 0, 50, 100));

@@ -184,6 +184,18 @@ TEST(MessageDialogs, TitleInBoldAboveTheTextAndButtonsAtTheBottom) {
     EXPECT_TRUE(longer.m_strTitle.isEmpty());
 }
 
+// The title is split off once: a reload or a second showing keeps a '|' of the text itself.
+TEST(MessageDialogs, ReloadKeepsTheTextWhole) {
+    CVtOkMessageDialog dlg;
+    dlg.m_strText = "Pattern|Use a|b to match either";
+    dlg.Create();
+    dlg.UpdateData(false);
+    dlg.DestroyWindow();
+    dlg.Create();
+    EXPECT_EQ(dlg.m_strTitle, "Pattern");
+    EXPECT_EQ(dlg.m_strText, "Use a|b to match either");
+}
+
 TEST(MessageDialogs, ButtonsEndWithOkAndCancel) {
     CVtYesNoMessageDialog dlg;
     dlg.m_strText = "Question";

@@ -1,0 +1,134 @@
+// Shows one of the program's dialogs by its template id, filled with sample values, and saves
+// what it shows: OrvDialogViewer ID OUT.png (or --list). Used by scripts/dialog-screenshot.sh.
+#include <QApplication>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "cursor/ui/DialOverwriteCursor.h"
+#include "platform/ResourceStoreQt.h"
+#include "ui/AppDialogs.h"
+#include "ui/MessageDialogs.h"
+#include "ui/MessageLogDialog.h"
+#include "ui/ScreenInfo.h"
+#include "ui/SmallAppDialogs.h"
+
+namespace {
+
+const QString kPath = QStringLiteral("/home/user/Cursors/Collections/Arrows/Blue Arrow.cur");
+
+template <typename Dialog>
+std::unique_ptr<CVtDialog> WithPath() {
+    auto dlg = std::make_unique<Dialog>();
+    dlg->m_strPath = kPath;
+    return dlg;
+}
+
+using DialogFactory = std::function<std::unique_ptr<CVtDialog>()>;
+
+// Every dialog the viewer can show; each knows its own template id.
+const std::vector<DialogFactory>& Dialogs() {
+    static const std::vector<DialogFactory> table = {
+        [] { return std::make_unique<CDialAbout>(); },
+        [] { return std::make_unique<CDialRadioChoice>(); },
+        [] {
+            auto dlg = std::make_unique<CDialSaveChanges>();
+            dlg->m_strDocument = kPath;
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] { return WithPath<CDialFileNotFound>(); },
+        [] { return WithPath<CDialFileNotFound2>(); },
+        [] { return std::make_unique<CDialOptionFlags>(); },
+        [] { return std::make_unique<CDialFindCriteria>(); },
+        [] { return WithPath<CLoadErrorDialog>(); },
+        [] {
+            auto dlg = std::make_unique<CVtOkMessageDialog>();
+            dlg->m_strText = QStringLiteral("File Not Found!|The file could not be found.");
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = std::make_unique<CVtYesNoMessageDialog>();
+            dlg->m_strText = QStringLiteral("Overwrite?|The file exists. Do you want to replace it?");
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = std::make_unique<CDialTransferOptions>();
+            dlg->m_nAction = 0;
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = std::make_unique<CDialLanguageDllVersion>();
+            dlg->m_strModuleName = QStringLiteral("Deutsch");
+            dlg->m_strVersion = QStringLiteral("6.33");
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = std::make_unique<CDialTransferCursorType>();
+            dlg->m_nCursorType = 0;
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = WithPath<CDialRevert>();
+            auto* revert = static_cast<CDialRevert*>(dlg.get());
+            revert->m_strSize = QStringLiteral("Size: 4.19 KB");
+            revert->m_strDate = QStringLiteral("Date Modified: 12/12/2026 17:05");
+            return dlg;
+        },
+        [] { return std::make_unique<CMessageLogDialog>(); },
+        [] {
+            auto dlg = std::make_unique<CDialOverwriteCursor>();
+            dlg->m_strPath = kPath;
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+    };
+    return table;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QTextStream out(stdout);
+    if (args.value(0) == QLatin1String("--list")) {
+        for (const DialogFactory& make : Dialogs()) out << make()->GetTemplateId() << '\n';
+        return 0;
+    }
+    if (args.size() != 2) {
+        QTextStream(stderr) << "usage: OrvDialogViewer TEMPLATE-ID OUT.png | --list\n";
+        return 2;
+    }
+    orv::InstallProgramResources();
+    InitScreenDpi();
+    bool number = false;
+    const int id = args[0].toInt(&number);
+    std::unique_ptr<CVtDialog> dlg;
+    for (const DialogFactory& make : Dialogs()) {
+        std::unique_ptr<CVtDialog> candidate = make();
+        if (number && candidate->GetTemplateId() == id) {
+            dlg = std::move(candidate);
+            break;
+        }
+    }
+    if (!dlg) {
+        QTextStream(stderr) << "no dialog with template id " << args[0] << " (see --list)\n";
+        return 1;
+    }
+    // The dialog runs as the program runs it; the hook saves what it shows and
+    // closes it.
+    bool saved = false;
+    SetModalDialogHook([&](CVtDialog& shown) {
+        for (int k = 0; k < 10; ++k) QApplication::processEvents();
+        saved = shown.grab().save(args[1]);
+        shown.EndDialog(2);
+    });
+    dlg->DoModal();
+    if (!saved) {
+        QTextStream(stderr) << "could not write " << args[1] << '\n';
+        return 1;
+    }
+    out << "dialog " << id << ": " << args[1] << '\n';
+    return 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The extended toolbar: the command image strip "SMALL_TOOLBAR" (10 columns by 23 rows of 19 x 18
+// cells) and its faded copy for disabled buttons, the table that gives each command its image,
+// and the toolbars that paint the bar's textured background: `CToolBarEx`, `CSkinnedToolBar`
+// (the document frames' bars) and `CEmbeddedToolBar` (bars inside other bars).
+
+#include <QIcon>
+#include <QImage>
+#include <QToolBar>
+
+#include <cstdint>
+
+inline constexpr int kToolbarCellWidth = 19;
+inline constexpr int kToolbarCellHeight = 18;
+
+// The strips; both empty until loaded, and on screens of 8 bits per pixel or less.
+extern QImage g_dibToolbarImages;
+extern QImage g_dibToolbarImagesFaded;
+
+// Loads the strip (the language pack's first) and fades a copy in the button face's hue with
+// half the alpha. Unforced, returns at once when the strip is already there.
+void LoadToolbarImages(bool force);
+
+// The image index of the command, -1 when no image stands for it.
+int GetCommandImageIndex(uint32_t command);
+
+// One cell of the strip or of its faded copy; null for an index outside the strip.
+QImage GetToolbarImage(int index, bool faded);
+
+// The command's picture for a button or menu item: the image, and the faded one for the
+// disabled state. A null icon when the command has no image.
+QIcon CommandImageIcon(uint32_t command);
+
+// The bar colours the toolbars paint with (COLORREF 0x00BBGGRR); the application sets them from
+// its settings.
+struct ToolbarColors {
+    uint32_t face = 0xD8E9EC;
+    uint32_t highlight = 0xFFFFFF;
+    uint32_t shadow = 0x99A8AC;
+    uint32_t frameBorder = 0xD8E9EC;
+};
+void SetToolbarColors(const ToolbarColors& colors);
+const ToolbarColors& GetToolbarColors();
+
+class CToolBarEx : public QToolBar {
+    Q_OBJECT
+public:
+    explicit CToolBarEx(QWidget* parent = nullptr);
+
+    bool m_bRowSeparators = false;
+    bool m_bPlainBackground = false;
+    bool m_bPlainFrameColour = false;
+    uint32_t m_clrFace;
+    uint32_t m_clrHighlight;
+    uint32_t m_clrShadow;
+    uint32_t m_clrChecked;
+
+    // Adds the command's action, giving it the command's picture when it has none.
+    QAction* AddCommand(QAction* action);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The background: the bar tile of the interface graphics, or a plain colour.
+    virtual void EraseBackground(QPainter& p, const QRect& area);
+};
+
+// A document frame's local bar: 5 pixels above the buttons, 3 below.
+class CSkinnedToolBar : public CToolBarEx {
+    Q_OBJECT
+public:
+    explicit CSkinnedToolBar(QWidget* parent = nullptr);
+};
+
+// A bar inside another bar: 2 pixels above, none elsewhere.
+class CEmbeddedToolBar : public CToolBarEx {
+    Q_OBJECT
+public:
+    explicit CEmbeddedToolBar(QWidget* parent = nullptr);
+};
