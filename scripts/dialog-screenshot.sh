@@ -10,24 +10,18 @@ what=${1:?$usage}
 out=${2:?$usage}
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 scripts/setup.sh
-# An existing build folder keeps its configuration; a fresh one is a release build.
-if [ ! -f build/CMakeCache.txt ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_SANITIZE=OFF -DORV_TESTS=OFF -DORV_BENCH=OFF
-fi
-cmake --build build --target OrvDialogViewer
+. scripts/gui.sh
+gui_build OrvDialogViewer
 
 work=$(mktemp -d)
 trap 'kill "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x860x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
+start_xvfb 1280x860
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 viewer() {
   HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
     DISPLAY="$display" QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    build/bin/OrvDialogViewer "$@"
+    "$build/bin/OrvDialogViewer" "$@"
 }
 if [ "$what" = --all ]; then
   mkdir -p "$out"
