@@ -183,9 +183,9 @@ TEST_F(ProgramDialogsTest, ReaderQuestionIsTheProgramsMessageBox) {
     for (const auto& [button, answer] : {std::pair{IDABORT, orv::RetryAnswer::Abort},
                                          std::pair{IDRETRY, orv::RetryAnswer::Retry},
                                          std::pair{IDIGNORE, orv::RetryAnswer::Ignore}}) {
-        SetMessageBoxHook([&style, button](const QString&, const QString&, uint32_t s) {
+        SetMessageBoxHook([&style, pressed = button](const QString&, const QString&, uint32_t s) {
             style = s;
-            return button;
+            return pressed;
         });
         EXPECT_EQ(orv::FormatAskAbortRetryIgnore("The disk is not ready."), answer);
         EXPECT_EQ(style & MB_TYPEMASK, MB_ABORTRETRYIGNORE);
