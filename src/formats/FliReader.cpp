@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/DecodeBudget.h"
 #include "image/Cdib.h"
 #include "image/DibRows.h"
 #include "platform/core/BusyCursor.h"
@@ -23,11 +24,6 @@ enum ChunkType : uint16_t {
     kByteRun = 15,
     kCopy = 16,
 };
-
-// What the frames of one file may take in memory: the header's frame count is not trusted.
-uint64_t FrameBudget(size_t fileBytes) {
-    return std::max<uint64_t>(uint64_t{256} << 20, uint64_t{64} * fileBytes);
-}
 
 void SkipRecord(orv::ByteCursor& file, uint32_t size) {
     const uint64_t skip = size > 16 ? uint64_t{size} - 16 + (size & 1u) : 0;
@@ -338,7 +334,7 @@ int ReadFliFrames(const std::string& path, std::vector<std::unique_ptr<CDIB>>& f
     BeginBusyCursor(false);
     file.Seek(reader.PositionAfterFirstFrame());
     const uint64_t frameBytes = reader.Dib().Size();
-    uint64_t budget = FrameBudget(bytes.size());
+    uint64_t budget = orv::DecodedFramesBudget(bytes.size());
     int added = 0;
     auto append = [&]() {
         PackedDib copy = DuplicateDib(reader.Dib());
