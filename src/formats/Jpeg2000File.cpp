@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "formats/DecodeBudget.h"
 #include "formats/FormatStrings.h"
 #include "formats/ImageLoadGlobals.h"
 #include "image/CropCanvas.h"
@@ -60,13 +62,26 @@ struct ComponentReader {
     }
 };
 
+// A bare codestream starts with the SOC and SIZ markers; anything else is tried as JP2.
+bool IsCodestream(const std::string& path) {
+    uint8_t head[4] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return got == sizeof head && head[0] == 0xFF && head[1] == 0x4F && head[2] == 0xFF && head[3] == 0x51;
+}
+
 }  // namespace
 
 PackedDib ReadJpeg2000File(const std::string& path) {
     orv::ShowProgressGuard quiet(g_bThumbnailMode);
+    std::error_code error;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, error);
+    if (error) return nullptr;
     StreamPtr stream(opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE));
     if (!stream) return nullptr;
-    CodecPtr codec(opj_create_decompress(OPJ_CODEC_JP2));
+    CodecPtr codec(opj_create_decompress(IsCodestream(path) ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
     if (!codec) return nullptr;
     SilenceCodec(codec.get());
     opj_dparameters_t parameters;
@@ -79,12 +94,11 @@ PackedDib ReadJpeg2000File(const std::string& path) {
         return nullptr;
     }
     ImagePtr image(raw);
-    const uint32_t n = image->numcomps;
-    if (n == 0 || n > 4 || !image->comps) return nullptr;
-    // Refuse sizes the bitmap cannot hold before the decoder allocates for them.
-    const uint64_t area = static_cast<uint64_t>(image->x1 - std::min(image->x0, image->x1)) *
-                          (image->y1 - std::min(image->y0, image->y1));
-    if (area == 0 || area > static_cast<uint64_t>(kMaxDibBytes) / 4) return nullptr;
+    if (image->numcomps == 0 || image->numcomps > 4 || !image->comps) return nullptr;
+    // Refuse sizes the file cannot fill before the decoder allocates for them.
+    if (image->x1 <= image->x0 || image->y1 <= image->y0 ||
+        !orv::PlausibleDecodedSize(image->x1 - image->x0, image->y1 - image->y0, fileBytes, orv::kPixelsPerByteDeflate))
+        return nullptr;
 
     orv::FormatBeginProgressId(orv::IDS_READING);
     struct EndProgress {
@@ -93,6 +107,10 @@ PackedDib ReadJpeg2000File(const std::string& path) {
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return nullptr;
 
+    // A palette box turns one index component into several colour components while decoding:
+    // the counts and sizes are those of the decoded image.
+    const uint32_t n = image->numcomps;
+    if (n == 0 || n > 4 || !image->comps) return nullptr;
     const uint32_t width = image->comps[0].w, height = image->comps[0].h;
     if (width == 0 || height == 0 || width > static_cast<uint32_t>(kMaxDibSide) ||
         height > static_cast<uint32_t>(kMaxDibSide))
