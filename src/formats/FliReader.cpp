@@ -55,8 +55,7 @@ bool CFliReader::ReadHeader(orv::ByteCursor& file) {
     if (width == 0 || height == 0) return false;
     // A black or run-length chunk of a few bytes fills any size: the image may not be much larger
     // than what a file of this length can justify.
-    const uint64_t pixels = uint64_t{width} * height;
-    if (pixels > std::max<uint64_t>(uint64_t{64} << 20, uint64_t{64} * file.Size())) return false;
+    if (!orv::PlausibleDecodedSize(width, height, file.Size(), orv::kPixelsPerByteRle)) return false;
     m_dib = CreateDib(width, height, 8);
     if (!m_dib) return false;
     DecodeFramesFromStart(file, m_dib, 0);
