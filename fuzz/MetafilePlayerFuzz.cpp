@@ -11,6 +11,9 @@
 #include "formats/qt/MetafilePlayer.h"
 #include "formats/qt/MetafileRead.h"
 
+// Font look-ups fill fontconfig's caches, which live until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
