@@ -118,12 +118,12 @@ PackedDib ReadTiffFile(const std::string& path) {
     if (samples != 1 && samples != 3 && samples != 4 && !(samples == 2 && alpha)) return nullptr;
     if (photometric > 6 || photometric == 4) return nullptr;
     // Strips of one bit per pixel can code a blank row in a single bit.
-    const bool fax = bits == 1 && samples == 1;
+    const uint32_t pixelsPerByte = bits == 1 && samples == 1
+                                       ? std::max<uint32_t>(orv::kPixelsPerByteDeflate, 8 * std::min<uint32_t>(width, kMaxDibSide))
+                                       : orv::kPixelsPerByteDeflate;
     std::error_code sizeError;
     const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
-    if (sizeError || !orv::PlausibleDecodedSize(width, height, fileBytes,
-                                   fax ? std::max<uint32_t>(orv::kPixelsPerByteDeflate, 8 * width)
-                                       : orv::kPixelsPerByteDeflate))
+    if (sizeError || !orv::PlausibleDecodedSize(width, height, fileBytes, pixelsPerByte))
         return nullptr;
 
     // The scanline paths: one sample of 1 to 8 bits, or RGB / CMYK samples of 1 to 8 bits, in
