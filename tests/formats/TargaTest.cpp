@@ -165,6 +165,9 @@ TEST(Targa, AttributeBitsAndRightToLeftRows) {
         ASSERT_TRUE(mirrored);
         EXPECT_EQ(DibIndex(mirrored, 0, 0), 3);
         EXPECT_EQ(DibIndex(mirrored, 2, 0), 1);
+        if (!Pillow().empty()) {
+            EXPECT_EQ(MaxDiff(DibPixels(mirrored), PillowRead(dir / "t.tga")), 0) << "Pillow mirrors it too";
+        }
     }
     // ImageMagick writes 32-bit pictures with 8 attribute bits too, and reads them back alike.
     const auto file = dir / "im.tga";
