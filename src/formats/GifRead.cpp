@@ -252,13 +252,13 @@ struct GifScreen {
     PackedDib Frame(const ColorMapObject* map, int screenBits, int pending, int& transparentIndex) {
         transparentIndex = -1;
         if (oneTable) {
-            bool anyClear = false;
-            for (uint32_t c : argb) anyClear = anyClear || c == 0;
             int clear = pending != -1 ? pending : lastTransparent;
-            if (anyClear && clear != -1) {
-                for (size_t i = 0; i < argb.size() && clear != -1; ++i)
-                    if (argb[i] != 0 && index[i] == clear) clear = -1;
+            bool anyClear = false, clearUsed = false;
+            for (size_t i = 0; i < argb.size(); ++i) {
+                if (argb[i] == 0) anyClear = true;
+                else if (index[i] == clear) clearUsed = true;
             }
+            if (clearUsed) clear = -1;
             if (!anyClear || clear != -1) {
                 if (anyClear) {
                     for (size_t i = 0; i < argb.size(); ++i)
