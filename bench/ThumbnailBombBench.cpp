@@ -138,30 +138,29 @@ int ThumbnailFolder(const fs::path& dir) {
     return made;
 }
 
+// Each iteration thumbnails the plain folder and then the one with the bombs, so that the
+// ratio of the two totals holds up on a busy machine; the reported time is the bombs' folder.
 void ThumbnailFolderWithBombs(benchmark::State& state) {
     RegisterImageFormatReaders();
     using Clock = std::chrono::steady_clock;
     const fs::path& plain = Folder(false);
     const fs::path& mixed = Folder(true);
-    double plainSeconds = 1e9;
-    for (int i = 0; i < 2; ++i) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(ThumbnailFolder(plain));
-        plainSeconds = std::min(plainSeconds, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    double total = 0;
-    int64_t runs = 0;
+    double plainTotal = 0, mixedTotal = 0;
     int made = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const auto plainStart = Clock::now();
+        benchmark::DoNotOptimize(ThumbnailFolder(plain));
+        plainTotal += std::chrono::duration<double>(Clock::now() - plainStart).count();
+        state.ResumeTiming();
         const auto start = Clock::now();
         made = ThumbnailFolder(mixed);
-        total += std::chrono::duration<double>(Clock::now() - start).count();
-        ++runs;
+        mixedTotal += std::chrono::duration<double>(Clock::now() - start).count();
     }
-    if (runs > 0 && plainSeconds > 0) state.counters["vs_plain"] = total / static_cast<double>(runs) / plainSeconds;
+    if (plainTotal > 0) state.counters["vs_plain"] = mixedTotal / plainTotal;
     state.counters["thumbnails"] = made;
 }
 
 }  // namespace
 
-BENCHMARK(ThumbnailFolderWithBombs)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(ThumbnailFolderWithBombs)->Unit(benchmark::kMillisecond)->Iterations(4);
