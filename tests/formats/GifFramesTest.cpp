@@ -131,6 +131,12 @@ TEST(GifFrames, ComposedAsImageMagickCoalescesThem) {
     EXPECT_EQ(MaxDiff(Shown(*frames[2]), Shown(*frames[0])) == 0, false);
     EXPECT_EQ(Shown(*frames[2]).at(1, 1), Shown(*frames[0]).at(1, 1));
     EXPECT_EQ(Shown(*frames[3]).at(2, 0).a, 0);  // cleared to transparent, not another colour
+    // Frames of 32 bits (two tables in use) still make a filmstrip of square cells.
+    RegisterImageFormatReaders();
+    PackedDib strip = LoadImageFileAsDib((dir / "anim.gif").string());
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(GetDibWidth(strip.Data()), 24);
+    EXPECT_EQ(GetDibHeight(strip.Data()), 6);
     const std::vector<Pixels> im = Coalesced(dir / "anim.gif", 6, 4, 4);
     if (im.empty()) GTEST_SKIP() << "ImageMagick not usable";
     for (size_t i = 0; i < frames.size(); ++i) {
