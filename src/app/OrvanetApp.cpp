@@ -23,6 +23,7 @@
 #include "app/ImageHandover.h"
 #include "app/Language.h"
 #include "formats/ImageLoadGlobals.h"
+#include "formats/qt/InterfaceReaders.h"
 #include "formats/qt/MetafileRead.h"
 #include "ui/AppDialogs.h"
 #include "ui/MessageBox.h"
@@ -139,6 +140,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     orv::SetBusyCursorHook(&g_busyHook);
     InitScreenDpi();
     RegisterImageFormatReaders();
+    RegisterInterfaceImageReaders();
     RegisterMetafileReader([] { return QSize(g_settings.DefaultWmfCX, g_settings.DefaultWmfCY); });
     orv::FormatHooks hooks;
     hooks.screenColorBits = [] {

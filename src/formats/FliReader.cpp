@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/DecodeBudget.h"
 #include "image/Cdib.h"
 #include "image/DibRows.h"
 #include "platform/core/BusyCursor.h"
@@ -23,11 +24,6 @@ enum ChunkType : uint16_t {
     kByteRun = 15,
     kCopy = 16,
 };
-
-// What the frames of one file may take in memory: the header's frame count is not trusted.
-uint64_t FrameBudget(size_t fileBytes) {
-    return std::max<uint64_t>(uint64_t{256} << 20, uint64_t{64} * fileBytes);
-}
 
 void SkipRecord(orv::ByteCursor& file, uint32_t size) {
     const uint64_t skip = size > 16 ? uint64_t{size} - 16 + (size & 1u) : 0;
@@ -59,8 +55,7 @@ bool CFliReader::ReadHeader(orv::ByteCursor& file) {
     if (width == 0 || height == 0) return false;
     // A black or run-length chunk of a few bytes fills any size: the image may not be much larger
     // than what a file of this length can justify.
-    const uint64_t pixels = uint64_t{width} * height;
-    if (pixels > std::max<uint64_t>(uint64_t{64} << 20, uint64_t{64} * file.Size())) return false;
+    if (!orv::PlausibleDecodedSize(width, height, file.Size(), orv::kPixelsPerByteRle)) return false;
     m_dib = CreateDib(width, height, 8);
     if (!m_dib) return false;
     DecodeFramesFromStart(file, m_dib, 0);
@@ -338,7 +333,7 @@ int ReadFliFrames(const std::string& path, std::vector<std::unique_ptr<CDIB>>& f
     BeginBusyCursor(false);
     file.Seek(reader.PositionAfterFirstFrame());
     const uint64_t frameBytes = reader.Dib().Size();
-    uint64_t budget = FrameBudget(bytes.size());
+    uint64_t budget = orv::DecodedFramesBudget(bytes.size());
     int added = 0;
     auto append = [&]() {
         PackedDib copy = DuplicateDib(reader.Dib());

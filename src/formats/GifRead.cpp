@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/DecodeBudget.h"
 #include "formats/ReaderProgress.h"
 #include "image/Cdib.h"
 
@@ -90,8 +91,10 @@ std::unique_ptr<GifDecoder> OpenGifDecoder(const std::string& path) {
     int error = 0;
     decoder->gif = DGifOpen(decoder->file, ReadFromFile, &error);
     if (!decoder->gif) return nullptr;
-    if (decoder->gif->SWidth <= 0 || decoder->gif->SHeight <= 0 || decoder->gif->SWidth > kMaxDibSide ||
-        decoder->gif->SHeight > kMaxDibSide)
+    // The screen is allocated before any image is seen: its size must be one the file's bytes
+    // can fill.
+    if (!orv::PlausibleDecodedSize(decoder->gif->SWidth, decoder->gif->SHeight,
+                                   static_cast<uint64_t>(decoder->fileSize), orv::kPixelsPerByteLzw))
         return nullptr;
     return decoder;
 }
@@ -180,20 +183,127 @@ int ReadGifFrames(const std::string& path, std::vector<std::unique_ptr<CDIB>>& f
     return DecodeGifFrames(std::move(decoder), frames);
 }
 
+namespace {
+
+// One colour table as the screen shows it: entries past the table are black.
+struct GifTable {
+    std::vector<uint32_t> colors;  // 0xAARRGGBB, alpha 255
+    explicit GifTable(const ColorMapObject* map) {
+        if (!map || !map->Colors) return;
+        colors.resize(static_cast<size_t>(std::clamp(map->ColorCount, 0, 256)));
+        for (size_t i = 0; i < colors.size(); ++i)
+            colors[i] = 0xFF000000u | (uint32_t{map->Colors[i].Red} << 16) | (uint32_t{map->Colors[i].Green} << 8) |
+                        map->Colors[i].Blue;
+    }
+    uint32_t At(uint8_t index) const { return index < colors.size() ? colors[index] : 0xFF000000u; }
+};
+
+// The composed screen of an animation as GIF89a has it: every pixel keeps the colour it was
+// drawn in (0: nothing drawn, transparent), and the palette index it was drawn with while every
+// image so far used the same colour table.
+struct GifScreen {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+    std::vector<uint8_t> index;
+    std::vector<uint32_t> savedArgb;  // the rectangle under an image to be restored (disposal 3)
+    std::vector<uint8_t> savedIndex;
+    std::vector<uint32_t> firstTable;
+    bool oneTable = true;
+    int lastTransparent = -1;
+
+    bool Allocate(int w, int h) {
+        width = w;
+        height = h;
+        try {
+            const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+            argb.assign(n, 0);
+            index.assign(n, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    template <typename Fn>
+    void ForRect(const GifImageDesc& d, Fn fn) {
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) fn(static_cast<size_t>(d.Top + y) * width + static_cast<size_t>(d.Left + x));
+    }
+    void Save(const GifImageDesc& d) {
+        savedArgb.clear();
+        savedIndex.clear();
+        ForRect(d, [&](size_t at) {
+            savedArgb.push_back(argb[at]);
+            savedIndex.push_back(index[at]);
+        });
+    }
+    void Restore(const GifImageDesc& d) {
+        size_t i = 0;
+        ForRect(d, [&](size_t at) {
+            argb[at] = savedArgb[i];
+            index[at] = savedIndex[i++];
+        });
+    }
+    void Clear(const GifImageDesc& d) {
+        ForRect(d, [&](size_t at) { argb[at] = 0; });
+    }
+
+    // The frame: 8 bits with the image's table while one table serves every image and the
+    // transparent pixels can take an index no visible pixel uses; 32 bits with alpha otherwise.
+    PackedDib Frame(const ColorMapObject* map, int screenBits, int pending, int& transparentIndex) {
+        transparentIndex = -1;
+        if (oneTable) {
+            int clear = pending != -1 ? pending : lastTransparent;
+            bool anyClear = false, clearUsed = false;
+            for (size_t i = 0; i < argb.size(); ++i) {
+                if (argb[i] == 0) anyClear = true;
+                else if (index[i] == clear) clearUsed = true;
+            }
+            if (clearUsed) clear = -1;
+            if (!anyClear || clear != -1) {
+                if (anyClear) {
+                    for (size_t i = 0; i < argb.size(); ++i)
+                        if (argb[i] == 0) index[i] = static_cast<uint8_t>(clear);
+                    transparentIndex = clear;
+                    lastTransparent = clear;
+                }
+                return MakeGifDib(index, width, height, map, screenBits);
+            }
+        }
+        PackedDib dib = CreateDib(width, height, 32);
+        if (!dib) return dib;
+        uint8_t* bits = GetDibBits(dib.Data());
+        const size_t stride = DibRowBytes(width, 32);
+        for (int r = 0; r < height; ++r) {
+            uint8_t* row = bits + stride * static_cast<size_t>(height - 1 - r);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t c = argb[static_cast<size_t>(r) * width + static_cast<size_t>(x)];
+                row[4 * x + 0] = static_cast<uint8_t>(c);
+                row[4 * x + 1] = static_cast<uint8_t>(c >> 8);
+                row[4 * x + 2] = static_cast<uint8_t>(c >> 16);
+                row[4 * x + 3] = static_cast<uint8_t>(c >> 24);
+            }
+        }
+        return dib;
+    }
+};
+
+}  // namespace
+
 int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique_ptr<CDIB>>& frames) {
     GifFileType* gif = decoder->gif;
-    const int width = gif->SWidth, height = gif->SHeight;
-    std::vector<uint8_t> screen, line;
+    GifScreen screen;
+    std::vector<uint8_t> line;
     try {
-        screen.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-        line.assign(static_cast<size_t>(width), 0);
+        line.assign(static_cast<size_t>(gif->SWidth), 0);
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    if (!screen.Allocate(gif->SWidth, gif->SHeight)) return 0;
+    // The frames of one file share one memory budget: a tiny file may hold many images.
+    uint64_t budget = orv::DecodedFramesBudget(static_cast<uint64_t>(decoder->fileSize));
 
     orv::FormatBeginProgress("");
     int delay = 4, transparent = -1, disposal = 0;
-    int previousDisposal = 2;
     int images = 0;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -213,29 +323,37 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
             }
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
             if (DGifGetImageDesc(gif) == GIF_ERROR || !FitsScreen(gif)) break;
-            if (previousDisposal == 2)
-                std::fill(screen.begin(), screen.end(), static_cast<uint8_t>(transparent == -1 ? 255 : transparent));
             const GifImageDesc d = gif->Image;
-            const bool direct = previousDisposal == 2 || transparent == -1;
+            const GifTable table(MapInUse(gif));
+            if (images == 0) screen.firstTable = table.colors;
+            else if (table.colors != screen.firstTable) screen.oneTable = false;
+            if (disposal == 3) screen.Save(d);
             const bool ok = ForEachImageRow(gif, [&](int row) {
-                uint8_t* dst = screen.data() + static_cast<size_t>(d.Top + row) * width + d.Left;
-                if (direct) return DGifGetLine(gif, dst, d.Width) != GIF_ERROR;
                 if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return false;
-                for (int x = 0; x < d.Width; ++x)
-                    if (line[static_cast<size_t>(x)] != transparent) dst[x] = line[static_cast<size_t>(x)];
+                const size_t at = static_cast<size_t>(d.Top + row) * screen.width + static_cast<size_t>(d.Left);
+                for (int x = 0; x < d.Width; ++x) {
+                    const uint8_t v = line[static_cast<size_t>(x)];
+                    if (v == transparent) continue;
+                    screen.argb[at + static_cast<size_t>(x)] = table.At(v);
+                    screen.index[at + static_cast<size_t>(x)] = v;
+                }
                 return true;
             });
             if (!ok) break;
-            PackedDib dib = MakeGifDib(screen, width, height, MapInUse(gif), decoder->screenBits);
-            if (!dib) break;
+            int frameTransparent = -1;
+            PackedDib dib = screen.Frame(MapInUse(gif), decoder->screenBits, transparent, frameTransparent);
+            if (!dib || dib.Size() > budget) break;
+            budget -= dib.Size();
             auto frame = std::make_unique<CDIB>();
             frame->Attach(std::move(dib));
             frame->SetFrameDelay(delay * 10);
-            if (transparent != -1 && frame->UsesColorIndex(transparent)) frame->SetTransparentIndex(transparent);
+            if (frameTransparent != -1) frame->SetTransparentIndex(frameTransparent);
             frame->m_nColorBits = decoder->screenBits;
             frames.push_back(std::move(frame));
 
-            previousDisposal = disposal;
+            // What the image leaves for the next one.
+            if (disposal == 2) screen.Clear(d);
+            else if (disposal == 3) screen.Restore(d);
             delay = 4;
             transparent = -1;
             disposal = 0;

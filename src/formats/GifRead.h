@@ -22,7 +22,8 @@ struct GifDecoder {
     ~GifDecoder();  // closes what is still open
 };
 
-// Opens the decoder after the file test (the file exists, is not empty and starts with "GIF").
+// Opens the decoder after the file test (the file exists, is not empty and starts with "GIF")
+// and refuses a logical screen larger than the file's bytes can plausibly fill.
 std::unique_ptr<GifDecoder> OpenGifDecoder(const std::string& path);
 
 // The first image of the file as an 8-bit bitmap of the screen size; null on failure. Writes
@@ -30,8 +31,12 @@ std::unique_ptr<GifDecoder> OpenGifDecoder(const std::string& path);
 PackedDib ReadGifFile(const std::string& path, int* transparentIndex, int* colorBits);
 PackedDib DecodeGifImage(std::unique_ptr<GifDecoder> decoder, int* transparentIndex, int* colorBits);
 
-// Appends one frame per image of the file (the screen after that image was drawn) and returns
-// the number of images decoded; 0 on failure.
+// Appends one frame per image of the file (the screen after that image was drawn, composed as
+// GIF89a says: earlier pixels keep their colours, each image uses its own colour table,
+// disposal 2 clears and disposal 3 restores the image's rectangle) and returns the number of
+// images decoded; 0 on failure. A frame is 8 bits with the image's table while every image uses
+// the same table and undrawn pixels can take an index no visible pixel uses (the frame's
+// transparent index), else 32 bits with alpha. The frames of one file stop at its memory budget.
 int ReadGifFrames(const std::string& path, std::vector<std::unique_ptr<CDIB>>& frames);
 int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique_ptr<CDIB>>& frames);
 

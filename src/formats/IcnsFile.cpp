@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/DecodeBudget.h"
 #include "formats/Jpeg2000File.h"
+#include "formats/PngFile.h"
 #include "image/ColorCodes.h"
 #include "image/CropCanvas.h"
 #include "image/DibRows.h"
@@ -19,7 +21,8 @@ const IcnsElementInfo IcnsElementTable[kIcnsElementTypes] = {
     {"icm#", 16, 12, 1, 1},   {"icm4", 16, 12, 4, 0},   {"icm8", 16, 12, 8, 0},     {"ich#", 48, 48, 1, 1},
     {"ich4", 48, 48, 4, 0},   {"ich8", 48, 48, 8, 0},   {"ih32", 48, 48, 24, 0},    {"h8mk", 48, 48, 0, 8},
     {"it32", 128, 128, 24, 0}, {"t8mk", 128, 128, 0, 8}, {"icmm", 16, 12, 0, 1},    {"ichm", 48, 48, 0, 1},
-    {"ic08", 256, 256, 24, 0},
+    {"ic08", 256, 256, 24, 0},  {"ic07", 128, 128, 24, 0}, {"ic09", 512, 512, 24, 0},   {"ic10", 1024, 1024, 24, 0},
+    {"ic11", 32, 32, 24, 0},    {"ic12", 64, 64, 24, 0},   {"ic13", 256, 256, 24, 0},   {"ic14", 512, 512, 24, 0},
 };
 
 const uint8_t MacPalette16[16][3] = {
@@ -30,12 +33,14 @@ const uint8_t MacPalette16[16][3] = {
 
 namespace {
 
-constexpr uint32_t kMaxLength = 0x100000;
 enum : int {
     kIcl4 = 0, kIcl8 = 1, kIl32 = 2, kIcs4 = 3, kIcs8 = 4, kIs32 = 5, kIcnSharp = 6, kL8mk = 7, kIcsSharp = 8,
     kS8mk = 9, kIcnm = 10, kIcsm = 11, kIcmSharp = 12, kIcm4 = 13, kIcm8 = 14, kIchSharp = 15, kIch4 = 16,
     kIch8 = 17, kIh32 = 18, kH8mk = 19, kIt32 = 20, kT8mk = 21, kIcmm = 22, kIchm = 23, kIc08 = 24,
 };
+
+// "ic07" to "ic14" hold a whole PNG or JPEG 2000 file.
+bool IsStreamType(int index) { return index >= kIc08; }
 
 bool IsSharpType(int index) {
     return index == kIcnSharp || index == kIcsSharp || index == kIcmSharp || index == kIchSharp;
@@ -57,7 +62,7 @@ bool ReadElement(orv::ByteCursor data, int index, IcnsElement& e) {
     const size_t length = data.Size();
     const size_t expected = IsSharpType(index) ? length / 2 : length;
     if (row.colorBits != 0) {
-        if (index == kIc08) {
+        if (IsStreamType(index)) {
             e.image.assign(data.Data(), data.Data() + length);
         } else if (IsRgbType(index)) {
             if (index == kIt32 && !data.Skip(4)) return false;
@@ -185,14 +190,16 @@ bool FindIcnsTag(orv::ByteCursor& file) {
 bool ParseIcnsFamily(orv::ByteCursor& file, std::vector<IcnsElement>& elements) {
     uint8_t tag[4];
     if (!file.Bytes(tag, 4) || (std::memcmp(tag, "icns", 4) != 0 && std::memcmp(tag, "odrp", 4) != 0)) return false;
+    // The family and its elements are held in memory: no length may exceed the bytes present.
+    const size_t start = file.Pos() - 4;
     uint32_t total = 0;
-    if (!file.BeU32(total) || total == 0 || total > kMaxLength) return false;
+    if (!file.BeU32(total) || total == 0 || total > file.Size() - start) return false;
     for (uint64_t p = 8; p < total;) {
         const size_t at = file.Pos();
         uint8_t type[4];
         uint32_t length = 0;
         if (!file.Bytes(type, 4) || !file.BeU32(length)) return false;
-        if (length == 0 || length > kMaxLength) return false;
+        if (length == 0 || length > total) return false;
         if (!file.Has(uint64_t{length} - std::min<uint32_t>(length, 8))) return false;  // the file ends first
         for (int i = 0; i < kIcnsElementTypes; ++i) {
             if (std::memcmp(type, IcnsElementTable[i].type, 4) != 0) continue;
@@ -290,28 +297,32 @@ bool DecodeIcnsRgb(const IcnsElement& element, const IcnsElement& mask, IcnsIcon
 }
 
 bool DecodeIcnsJpeg2000(const IcnsElement& element, IcnsIconImage& out) {
-    const std::string path = MakeUniqueFileName("jp2");
+    const std::vector<uint8_t>& data = element.image;
+    const bool png = data.size() >= 8 && std::memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+    const std::string path = MakeUniqueFileName(png ? "png" : "jp2");
     if (path.empty()) return false;
     bool written = false;
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        written = std::fwrite(element.image.data(), 1, element.image.size(), f) == element.image.size();
+        written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
         written = std::fclose(f) == 0 && written;
     }
     PackedDib dib;
     if (written) {
         orv::QuietProgress quiet;
-        dib = ReadJpeg2000File(path);
+        dib = png ? ReadPngFile(path) : ReadJpeg2000File(path);
     }
     DeleteFileForce(path);
     // Only a picture of the element's size is used, in 32 bits.
+    const int side = element.width;
     orv::DibRows rows;
-    if (!orv::OpenDibRows(dib, rows) || rows.width != 256 || rows.height != 256) return false;
+    if (!orv::OpenDibRows(dib, rows) || rows.width != side || rows.height != element.height) return false;
     if (rows.bitCount != 32) {
         dib = ConvertDibTo32(dib, false, 0);
         if (!orv::OpenDibRows(dib, rows) || rows.bitCount != 32) return false;
     }
-    SetFormat(out, 256, 256, 0, true);
-    for (int y = 0; y < 256; ++y) std::memcpy(ColorRow(out, y), rows.Row(255 - y), 256 * 4);
+    SetFormat(out, side, element.height, 0, true);
+    for (int y = 0; y < element.height; ++y)
+        std::memcpy(ColorRow(out, y), rows.Row(element.height - 1 - y), static_cast<size_t>(side) * 4);
     return true;
 }
 
@@ -325,10 +336,8 @@ bool MakeIconImageFromElement(const IcnsElement& element, const IcnsElement* mas
             return mask && DecodeIcns8Bit(element, *mask, out);
         case kIl32: case kIs32: case kIh32: case kIt32:
             return mask && DecodeIcnsRgb(element, *mask, out);
-        case kIc08:
-            return DecodeIcnsJpeg2000(element, out);
         default:
-            return false;
+            return IsStreamType(element.typeIndex) && DecodeIcnsJpeg2000(element, out);
     }
 }
 
@@ -343,13 +352,18 @@ void ReadMacIconFamilies(const std::string& path, const std::vector<uint32_t>* o
     } else if (FindIcnsTag(file)) {
         starts.push_back(file.Pos());
     }
+    // The decoded images of one file share one memory budget.
+    uint64_t budget = orv::DecodedFramesBudget(bytes.size());
     for (uint64_t start : starts) {
         std::vector<IcnsElement> elements;
         if (!file.Seek(start) || !ParseIcnsFamily(file, elements)) continue;
         std::vector<IcnsIconImage> images;
         for (const IcnsElement& e : elements) {
             IcnsIconImage image;
-            if (MakeIconImageFromElement(e, FindIcnsMaskElement(elements, e), image)) images.push_back(std::move(image));
+            if (!MakeIconImageFromElement(e, FindIcnsMaskElement(elements, e), image)) continue;
+            if (image.resource.size() > budget) break;
+            budget -= image.resource.size();
+            images.push_back(std::move(image));
         }
         if (!images.empty()) families.push_back(std::move(images));
     }

@@ -22,14 +22,14 @@ struct IcnsElementInfo {
     int maskBits;   // 0: no mask
 };
 
-constexpr int kIcnsElementTypes = 25;
+constexpr int kIcnsElementTypes = 32;
 // The element types; the row number is the element's type index everywhere.
 extern const IcnsElementInfo IcnsElementTable[kIcnsElementTypes];
 // The 16 colours of 4-bit elements, red, green, blue.
 extern const uint8_t MacPalette16[16][3];
 
 // One element read into memory. RGB elements hold their unpacked pixels as blue, green, red,
-// top row first; "ic08" holds the whole JPEG 2000 file.
+// top row first; "ic07" to "ic14" hold the whole PNG or JPEG 2000 file.
 struct IcnsElement {
     int typeIndex = -1;
     int width = 0;
@@ -55,18 +55,19 @@ struct IcnsIconImage {
 bool FindIcnsTag(orv::ByteCursor& file);
 
 // Walks the family at the cursor and appends its readable elements. False when the family is
-// rejected (wrong tag, a total or element length of 0 or above 1 MiB, a file that ends first);
-// elements already appended then stay.
+// rejected (wrong tag, a total or element length of 0, a total beyond the file's bytes or an
+// element beyond the total, a file that ends first); elements already appended then stay.
 bool ParseIcnsFamily(orv::ByteCursor& file, std::vector<IcnsElement>& elements);
 
 // The first element of that type, or null.
 const IcnsElement* FindIcnsElement(const std::vector<IcnsElement>& elements, int typeIndex);
-// The element whose mask an image element uses (see the choice of masks), or null. "ic08" needs
-// none: null too.
+// The element whose mask an image element uses (see the choice of masks), or null. "ic07" to
+// "ic14" need none: null too.
 const IcnsElement* FindIcnsMaskElement(const std::vector<IcnsElement>& elements, const IcnsElement& image);
 
 // The icon image of an image element with the mask element's mask; false (nothing made) for
-// mask-only types, a missing mask, and "ic08" data that is not a 256 x 256 JPEG 2000 picture.
+// mask-only types, a missing mask, and "ic07" to "ic14" data that is not a PNG or JPEG 2000
+// picture of the element's size.
 bool MakeIconImageFromElement(const IcnsElement& element, const IcnsElement* mask, IcnsIconImage& out);
 bool DecodeIcnsMono(const IcnsElement& element, const IcnsElement& mask, IcnsIconImage& out);
 bool DecodeIcns4Bit(const IcnsElement& element, const IcnsElement& mask, IcnsIconImage& out);
@@ -82,7 +83,8 @@ std::vector<uint8_t> UnpackIcnsRgb(const uint8_t* data, size_t size, int width, 
 uint32_t ReadU32BE(orv::ByteCursor& file);
 
 // The images of the families of a file, one list per family that yields an image: one family at
-// each offset, or without offsets the first family found. A file that cannot be opened gives
+// each offset, or without offsets the first family found. The images of one file stop at the
+// decoded-size budget of its size. A file that cannot be opened gives
 // nothing.
 void ReadMacIconFamilies(const std::string& path, const std::vector<uint32_t>* offsets,
                          std::vector<std::vector<IcnsIconImage>>& families);

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "formats/DecodeBudget.h"
 #include "formats/FormatStrings.h"
 #include "formats/ImageLoadGlobals.h"
 #include "image/CropCanvas.h"
@@ -60,13 +62,67 @@ struct ComponentReader {
     }
 };
 
+bool IsCodestreamStart(const uint8_t* p, size_t n) {
+    return n >= 4 && p[0] == 0xFF && p[1] == 0x4F && p[2] == 0xFF && p[3] == 0x51;
+}
+
+uint32_t Be32At(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// The image and tile sizes of the codestream (bare, or in the top-level "jp2c" box found in the
+// first bytes), checked before the decoder sees them: the decoder sets up every tile while it
+// reads the header. False only for sizes the file cannot fill; a codestream not found in the
+// first bytes is left to the decoder.
+bool PlausibleSizes(const std::string& path, uint64_t fileBytes, bool& codestream) {
+    std::vector<uint8_t> head(65536);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    std::fclose(f);
+    codestream = IsCodestreamStart(head.data(), head.size());
+    size_t at = 0;
+    if (!codestream) {
+        for (size_t pos = 0; pos + 8 <= head.size();) {
+            uint64_t length = Be32At(head.data() + pos);
+            size_t header = 8;
+            if (length == 1) {
+                if (pos + 16 > head.size()) return true;
+                length = (uint64_t{Be32At(head.data() + pos + 8)} << 32) | Be32At(head.data() + pos + 12);
+                header = 16;
+            }
+            if (std::memcmp(head.data() + pos + 4, "jp2c", 4) == 0) {
+                at = pos + header;
+                break;
+            }
+            if (length < header || length > head.size() - pos) return true;
+            pos += static_cast<size_t>(length);
+        }
+        if (at == 0) return true;
+    }
+    // SOC, SIZ marker and length, capabilities, then eight 32-bit sizes.
+    if (at + 40 > head.size() || !IsCodestreamStart(head.data() + at, head.size() - at)) return true;
+    const uint8_t* siz = head.data() + at + 8;
+    const uint32_t xsiz = Be32At(siz), ysiz = Be32At(siz + 4), x0 = Be32At(siz + 8), y0 = Be32At(siz + 12);
+    const uint32_t tw = Be32At(siz + 16), th = Be32At(siz + 20), tx0 = Be32At(siz + 24), ty0 = Be32At(siz + 28);
+    if (xsiz <= x0 || ysiz <= y0 || tw == 0 || th == 0 || tx0 > x0 || ty0 > y0) return false;
+    if (!orv::PlausibleDecodedSize(xsiz - x0, ysiz - y0, fileBytes, orv::kPixelsPerByteDeflate)) return false;
+    // Every tile has at least one tile-part of a dozen bytes.
+    const uint64_t tiles = (uint64_t{xsiz - tx0} + tw - 1) / tw * ((uint64_t{ysiz - ty0} + th - 1) / th);
+    return tiles <= fileBytes / 12 + 1;
+}
+
 }  // namespace
 
 PackedDib ReadJpeg2000File(const std::string& path) {
     orv::ShowProgressGuard quiet(g_bThumbnailMode);
+    std::error_code error;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, error);
+    bool codestream = false;
+    if (error || !PlausibleSizes(path, fileBytes, codestream)) return nullptr;
     StreamPtr stream(opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE));
     if (!stream) return nullptr;
-    CodecPtr codec(opj_create_decompress(OPJ_CODEC_JP2));
+    CodecPtr codec(opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
     if (!codec) return nullptr;
     SilenceCodec(codec.get());
     opj_dparameters_t parameters;
@@ -79,12 +135,11 @@ PackedDib ReadJpeg2000File(const std::string& path) {
         return nullptr;
     }
     ImagePtr image(raw);
-    const uint32_t n = image->numcomps;
-    if (n == 0 || n > 4 || !image->comps) return nullptr;
-    // Refuse sizes the bitmap cannot hold before the decoder allocates for them.
-    const uint64_t area = static_cast<uint64_t>(image->x1 - std::min(image->x0, image->x1)) *
-                          (image->y1 - std::min(image->y0, image->y1));
-    if (area == 0 || area > static_cast<uint64_t>(kMaxDibBytes) / 4) return nullptr;
+    if (image->numcomps == 0 || image->numcomps > 4 || !image->comps) return nullptr;
+    // Refuse sizes the file cannot fill before the decoder allocates for them.
+    if (image->x1 <= image->x0 || image->y1 <= image->y0 ||
+        !orv::PlausibleDecodedSize(image->x1 - image->x0, image->y1 - image->y0, fileBytes, orv::kPixelsPerByteDeflate))
+        return nullptr;
 
     orv::FormatBeginProgressId(orv::IDS_READING);
     struct EndProgress {
@@ -93,6 +148,10 @@ PackedDib ReadJpeg2000File(const std::string& path) {
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return nullptr;
 
+    // A palette box turns one index component into several colour components while decoding:
+    // the counts and sizes are those of the decoded image.
+    const uint32_t n = image->numcomps;
+    if (n == 0 || n > 4 || !image->comps) return nullptr;
     const uint32_t width = image->comps[0].w, height = image->comps[0].h;
     if (width == 0 || height == 0 || width > static_cast<uint32_t>(kMaxDibSide) ||
         height > static_cast<uint32_t>(kMaxDibSide))

@@ -7,9 +7,11 @@
 
 #include "image/PackedDib.h"
 
-// The image of a JP2 file: 8 bits with a grey table (one component), 24 bits (three), 32 bits
-// with alpha (four, or grey and alpha for two); null on any failure, for bare codestreams and
-// for more than four components. Components of a lower resolution are enlarged to the first.
+// The image of a JP2 file or a bare codestream (.j2k, .j2c, .jpc, told by its first bytes): 8 bits
+// with a grey table (one component), 24 bits (three), 32 bits with alpha (four, or grey and alpha
+// for two), counted after a palette box has been applied; null on any failure, for more than four
+// components and for sizes the file's bytes cannot fill. Components of a lower resolution are
+// enlarged to the first.
 PackedDib ReadJpeg2000File(const std::string& path);
 
 // Rate 0 writes a lossless JP2 file: 0 written, 1 the file cannot be written or encoded, 3 the

@@ -5,7 +5,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "formats/DecodeBudget.h"
 #include "formats/ReaderProgress.h"
 #include "formats/ResourceImage.h"
 #include "formats/SafeSave.h"
@@ -46,7 +48,7 @@ void FillGreyTable(uint8_t* table, int count) {
 
 // All libpng calls of the reader. Nothing in this frame has a destructor: a fatal error
 // longjmps back to the setjmp below.
-bool DecodePng(PngReadState& s, std::FILE* file) {
+bool DecodePng(PngReadState& s, std::FILE* file, uint64_t fileBytes) {
     png_structp png = s.png;
     png_infop info = s.info;
     if (setjmp(png_jmpbuf(png))) return false;
@@ -56,9 +58,8 @@ bool DecodePng(PngReadState& s, std::FILE* file) {
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
-    if (width == 0 || height == 0 || width > static_cast<png_uint_32>(kMaxDibSide) ||
-        height > static_cast<png_uint_32>(kMaxDibSide))
-        return false;
+    // The bitmap is allocated before any pixel data: its size must be one the file can fill.
+    if (!orv::PlausibleDecodedSize(width, height, fileBytes, orv::kPixelsPerByteDeflate)) return false;
 
     const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     const bool grey = (colorType & PNG_COLOR_MASK_COLOR) == 0;
@@ -192,8 +193,11 @@ PackedDib ReadPngFile(const std::string& path) {
     png_set_user_limits(s.png, kMaxDibSide, kMaxDibSide);
     png_set_chunk_malloc_max(s.png, 64u << 20);
 
+    std::error_code error;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, error);
+    if (error) return nullptr;
     orv::FormatBeginProgressId(orv::IDS_READING);
-    const bool ok = DecodePng(s, file.f);
+    const bool ok = DecodePng(s, file.f, fileBytes);
     orv::FormatEndProgress();
     if (!ok) return nullptr;
     return std::move(s.dib);

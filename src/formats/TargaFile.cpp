@@ -170,6 +170,8 @@ PackedDib ReadTgaFile(const std::string& path) {
     const int height = orv::ReadLe16(h + 14);
     const int pixelBits = h[16] == 15 ? 16 : h[16];
     const bool topFirst = (h[17] & 0x20) != 0;
+    const bool rightFirst = (h[17] & 0x10) != 0;
+    const int attributeBits = h[17] & 0x0F;
     const int bpp = pixelBits / 8;
 
     TgaKind kind;
@@ -205,7 +207,10 @@ PackedDib ReadTgaFile(const std::string& path) {
     const uint64_t minimum = rle ? (pixels + 127) / 128 * static_cast<uint64_t>(1 + bpp) : pixels * static_cast<uint64_t>(bpp);
     if (fileSize < 0 || before + minimum > static_cast<uint64_t>(fileSize)) return nullptr;
 
-    const int outBits = kind == TgaKind::TrueColor ? 24 : 8;
+    // 32-bit pixels with 8 attribute bits carry alpha.
+    const bool alpha = kind == TgaKind::TrueColor && bpp == 4 && attributeBits == 8;
+    const int outBits = alpha ? 32 : kind == TgaKind::TrueColor ? 24 : 8;
+    const int outBytes = outBits / 8;
     PackedDib dib = CreateDib(width, height, static_cast<uint16_t>(outBits));
     if (!dib) return nullptr;
     std::vector<uint8_t> row(static_cast<size_t>(width) * (outBits / 8));
@@ -256,7 +261,7 @@ PackedDib ReadTgaFile(const std::string& path) {
                     out[3 * x + 1] = Expand5((v >> 5) & 0x1F);
                     out[3 * x + 2] = Expand5((v >> 10) & 0x1F);
                 }
-            } else if (bpp == 3) {
+            } else if (bpp == 3 || alpha) {
                 std::memcpy(out, in, need);
             } else {
                 for (int x = 0; x < width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
@@ -271,11 +276,18 @@ PackedDib ReadTgaFile(const std::string& path) {
                     out[3 * x + 1] = static_cast<uint8_t>((v & 0x3E0) >> 2);
                     out[3 * x + 2] = static_cast<uint8_t>((v & 0x7C00) >> 7);
                 } else {
-                    out[3 * x + 0] = static_cast<uint8_t>(v);
-                    out[3 * x + 1] = static_cast<uint8_t>(v >> 8);
-                    out[3 * x + 2] = static_cast<uint8_t>(v >> 16);
+                    uint8_t* o = out + static_cast<size_t>(outBytes) * x;
+                    o[0] = static_cast<uint8_t>(v);
+                    o[1] = static_cast<uint8_t>(v >> 8);
+                    o[2] = static_cast<uint8_t>(v >> 16);
+                    if (alpha) o[3] = static_cast<uint8_t>(v >> 24);
                 }
             }
+        }
+        if (rightFirst) {
+            for (int a = 0, b = width - 1; a < b; ++a, --b)
+                std::swap_ranges(out + static_cast<size_t>(outBytes) * a, out + static_cast<size_t>(outBytes) * (a + 1),
+                                 out + static_cast<size_t>(outBytes) * b);
         }
         const int stored = topFirst ? height - 1 - r : r;
         std::memcpy(bits + stride * static_cast<size_t>(stored), row.data(), row.size());

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "formats/DecodeBudget.h"
 #include "formats/ReaderProgress.h"
 
 namespace {
@@ -36,12 +38,18 @@ void SetEntry(uint8_t* table, int i, uint8_t r, uint8_t g, uint8_t b) {
     table[4 * i + 3] = 0;
 }
 
-// Any image outside the scanline paths: libtiff decodes it to RGBA, which becomes 24 bits
-// (alpha dropped, as on the scanline paths).
-PackedDib ReadThroughRgba(TIFF* tif, uint32_t width, uint32_t height, bool unassociatedAlpha) {
+// Straight colour from a colour premultiplied by alpha, as other readers take it back.
+uint8_t Unpremultiply(uint32_t c, uint32_t a) {
+    return static_cast<uint8_t>(a == 0 || a == 255 ? c : std::min<uint32_t>(255, c * 255 / a));
+}
+
+// Any image outside the scanline paths: libtiff decodes it to RGBA, which becomes 32 bits with
+// straight alpha when the file has an alpha sample, else 24 bits.
+PackedDib ReadThroughRgba(TIFF* tif, uint32_t width, uint32_t height, bool alpha) {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message)) return nullptr;
-    PackedDib dib = CreateDib(static_cast<int>(width), static_cast<int>(height), 24);
+    const int depth = alpha ? 32 : 24;
+    PackedDib dib = CreateDib(static_cast<int>(width), static_cast<int>(height), static_cast<uint16_t>(depth));
     if (!dib) return nullptr;
     std::vector<uint32_t> raster;
     try {
@@ -52,7 +60,8 @@ PackedDib ReadThroughRgba(TIFF* tif, uint32_t width, uint32_t height, bool unass
     // Bottom-left origin: raster row r is bitmap row r.
     if (!TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_BOTLEFT, 0)) return nullptr;
     uint8_t* bits = GetDibBits(dib.Data());
-    const size_t stride = DibRowBytes(static_cast<int>(width), 24);
+    const size_t stride = DibRowBytes(static_cast<int>(width), depth);
+    const size_t step = static_cast<size_t>(depth / 8);
     for (uint32_t r = 0; r < height; ++r) {
         const uint32_t* src = raster.data() + static_cast<size_t>(r) * width;
         uint8_t* dst = bits + stride * r;
@@ -60,15 +69,17 @@ PackedDib ReadThroughRgba(TIFF* tif, uint32_t width, uint32_t height, bool unass
             const uint32_t p = src[x];
             uint32_t red = TIFFGetR(p), green = TIFFGetG(p), blue = TIFFGetB(p);
             const uint32_t a = TIFFGetA(p);
-            // libtiff premultiplies unassociated alpha; take the stored colours back.
-            if (unassociatedAlpha && a > 0 && a < 255) {
-                red = std::min<uint32_t>(255, red * 255 / a);
-                green = std::min<uint32_t>(255, green * 255 / a);
-                blue = std::min<uint32_t>(255, blue * 255 / a);
+            // libtiff hands out premultiplied colours (it premultiplies unassociated alpha).
+            if (alpha) {
+                red = Unpremultiply(red, a);
+                green = Unpremultiply(green, a);
+                blue = Unpremultiply(blue, a);
             }
-            dst[3 * x + 0] = static_cast<uint8_t>(blue);
-            dst[3 * x + 1] = static_cast<uint8_t>(green);
-            dst[3 * x + 2] = static_cast<uint8_t>(red);
+            uint8_t* q = dst + step * x;
+            q[0] = static_cast<uint8_t>(blue);
+            q[1] = static_cast<uint8_t>(green);
+            q[2] = static_cast<uint8_t>(red);
+            if (alpha) q[3] = static_cast<uint8_t>(a);
         }
         orv::FormatSetProgress(r + 1, height);
     }
@@ -96,17 +107,24 @@ PackedDib ReadTiffFile(const std::string& path) {
     TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
     if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric)) return nullptr;
-    if (bits == 0 || bits > 8) return nullptr;
-    if (samples != 1 && samples != 3 && samples != 4) return nullptr;
-    if (photometric > 6 || photometric == 4) return nullptr;
-    if (width == 0 || height == 0 || width > static_cast<uint32_t>(kMaxDibSide) ||
-        height > static_cast<uint32_t>(kMaxDibSide))
-        return nullptr;
-
     uint16_t extraCount = 0;
     uint16_t* extraTypes = nullptr;
     TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
-    const bool unassociatedAlpha = extraCount > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
+    const uint16_t firstExtra = extraCount > 0 && extraTypes ? extraTypes[0] : EXTRASAMPLE_UNSPECIFIED;
+    const bool unassociatedAlpha = firstExtra == EXTRASAMPLE_UNASSALPHA;
+    const bool alpha = unassociatedAlpha || firstExtra == EXTRASAMPLE_ASSOCALPHA;
+
+    if (bits == 0 || bits > 8) return nullptr;
+    if (samples != 1 && samples != 3 && samples != 4 && !(samples == 2 && alpha)) return nullptr;
+    if (photometric > 6 || photometric == 4) return nullptr;
+    // Strips of one bit per pixel can code a blank row in a single bit.
+    const uint32_t pixelsPerByte = bits == 1 && samples == 1
+                                       ? std::max<uint32_t>(orv::kPixelsPerByteDeflate, 8 * std::min<uint32_t>(width, kMaxDibSide))
+                                       : orv::kPixelsPerByteDeflate;
+    std::error_code sizeError;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    if (sizeError || !orv::PlausibleDecodedSize(width, height, fileBytes, pixelsPerByte))
+        return nullptr;
 
     // The scanline paths: one sample of 1 to 8 bits, or RGB / CMYK samples of 1 to 8 bits, in
     // strips. 8-bit samples in one plane are converted row by row; other colour layouts are
@@ -114,16 +132,18 @@ PackedDib ReadTiffFile(const std::string& path) {
     const bool usualBits = bits == 1 || bits == 2 || bits == 4 || bits == 8;
     const bool oneSample = samples == 1 && (photometric <= 1 || photometric == 3) && usualBits;
     const bool colour = samples >= 3 && usualBits && (photometric == 2 || photometric == 5);
-    const bool direct = colour && bits == 8 && planar == PLANARCONFIG_CONTIG;
-    if (TIFFIsTiled(t) || (!oneSample && !colour)) {
+    // Alpha samples give 32 bits, taken as stored; other layouts with alpha go through libtiff.
+    const bool rgbaRows = alpha && usualBits && ((photometric == 2 && samples == 4) || (photometric == 1 && samples == 2));
+    const bool direct = (colour || rgbaRows) && bits == 8 && planar == PLANARCONFIG_CONTIG;
+    if (TIFFIsTiled(t) || (!rgbaRows && ((!oneSample && !colour) || alpha))) {
         if (samples == 1 && photometric != 3 && photometric > 1) return nullptr;
         orv::FormatBeginProgress("");
-        PackedDib dib = ReadThroughRgba(t, width, height, unassociatedAlpha);
+        PackedDib dib = ReadThroughRgba(t, width, height, alpha);
         orv::FormatEndProgress();
         return dib;
     }
 
-    const int depth = oneSample ? (bits == 1 ? 1 : 8) : 24;
+    const int depth = oneSample ? (bits == 1 ? 1 : 8) : rgbaRows ? 32 : 24;
     PackedDib dib = CreateDib(static_cast<int>(width), static_cast<int>(height), static_cast<uint16_t>(depth));
     if (!dib) return nullptr;
     const int n = 1 << bits;
@@ -151,9 +171,10 @@ PackedDib ReadTiffFile(const std::string& path) {
             if (!TIFFGetField(t, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue) return nullptr;
             const bool wide = IsTiffColorMap16(n, red, green, blue) == 16;
             for (int i = 0; i < n; ++i) {
+                // The high byte: maps written as v * 256 and as v * 257 both give v back.
                 if (wide)
-                    SetEntry(table, i, static_cast<uint8_t>(red[i] * 255 / 65535), static_cast<uint8_t>(green[i] * 255 / 65535),
-                             static_cast<uint8_t>(blue[i] * 255 / 65535));
+                    SetEntry(table, i, static_cast<uint8_t>(red[i] >> 8), static_cast<uint8_t>(green[i] >> 8),
+                             static_cast<uint8_t>(blue[i] >> 8));
                 else
                     SetEntry(table, i, static_cast<uint8_t>(red[i]), static_cast<uint8_t>(green[i]), static_cast<uint8_t>(blue[i]));
             }
@@ -163,7 +184,8 @@ PackedDib ReadTiffFile(const std::string& path) {
             SetEntry(table, 1, 255 - first, 255 - first, 255 - first);
         } else {
             for (int i = 0; i < n; ++i) {
-                const auto v = static_cast<uint8_t>(photometric == 0 ? 255 - i * 255 / n : i * 255 / n);
+                // The stored extremes are black and white; 8-bit samples keep their values.
+                const auto v = static_cast<uint8_t>(photometric == 0 ? 255 - i * 255 / (n - 1) : i * 255 / (n - 1));
                 SetEntry(table, i, v, v, v);
             }
         }
@@ -172,7 +194,7 @@ PackedDib ReadTiffFile(const std::string& path) {
     // Colour samples that are not 8-bit bytes in one plane: every sample scaled to a byte,
     // pixel-interleaved, for the whole picture.
     std::vector<uint8_t> gathered;
-    if (colour && !direct) {
+    if ((colour || rgbaRows) && !direct) {
         try {
             gathered.resize(static_cast<size_t>(width) * height * samples);
         } catch (const std::bad_alloc&) {
@@ -228,6 +250,16 @@ PackedDib ReadTiffFile(const std::string& path) {
                 dst[3 * x + 0] = static_cast<uint8_t>(k * (255 - p[2]) / 256);
                 dst[3 * x + 1] = static_cast<uint8_t>(k * (255 - p[1]) / 256);
                 dst[3 * x + 2] = static_cast<uint8_t>(k * (255 - p[0]) / 256);
+            }
+        } else if (rgbaRows) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint8_t* p = src + static_cast<size_t>(samples) * x;
+                const uint8_t a = p[samples - 1];
+                for (int c = 0; c < 3; ++c) {
+                    const uint8_t v = p[samples == 2 ? 0 : 2 - c];
+                    dst[4 * x + static_cast<size_t>(c)] = unassociatedAlpha ? v : Unpremultiply(v, a);
+                }
+                dst[4 * x + 3] = a;
             }
         } else {
             for (uint32_t x = 0; x < width; ++x) {

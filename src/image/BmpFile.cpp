@@ -152,7 +152,8 @@ bool ParseHeaders(Source& src, Layout& L) {
     uint8_t hb[124] = {};
     if (!src.ReadAt(kFileHeaderSize, hb, 4)) return false;
     const uint32_t hs = ReadLe32(hb);
-    if (hs != 12 && hs != 40 && hs != 52 && hs != 56 && hs != 108 && hs != 124) return false;
+    // 64: the OS/2 version-2 header, whose first 40 bytes are laid out as the Windows one.
+    if (hs != 12 && hs != 40 && hs != 52 && hs != 56 && hs != 64 && hs != 108 && hs != 124) return false;
     if (!src.ReadAt(kFileHeaderSize, hb, hs)) return false;
 
     uint64_t afterHeader = kFileHeaderSize + hs;
@@ -179,6 +180,8 @@ bool ParseHeaders(Source& src, Layout& L) {
         L.yRes = h.biYPelsPerMeter;
         L.colors = h.biClrUsed;
         L.sizeImage = h.biSizeImage;
+        // OS/2 codes 3 and 4 are Huffman and 24-bit run lengths, not bit fields.
+        if (hs == 64 && L.compression > BI_RLE8) return false;
         switch (L.compression) {
             case BI_RGB:
                 if (L.bits != 1 && L.bits != 4 && L.bits != 8 && L.bits != 16 && L.bits != 24 && L.bits != 32)
@@ -212,23 +215,30 @@ bool ParseHeaders(Source& src, Layout& L) {
     }
     if (L.width <= 0 || L.height <= 0 || L.width > kMaxDibSide || L.height > kMaxDibSide) return false;
 
-    if (L.colors == 0 && L.bits <= 8) L.colors = 1u << L.bits;
-    if (L.colors > 256) return false;
+    // A table above 256 entries is refused for palette pictures; true-colour pixels do not use
+    // theirs, which is passed over.
     const uint64_t entry = L.core ? 3 : 4;
+    uint64_t tableEntries = L.colors;
+    if (L.bits > 8 && L.colors > 256) L.colors = 0;
+    if (L.colors == 0 && L.bits <= 8) L.colors = tableEntries = 1u << L.bits;
+    if (L.colors > 256) return false;
     L.tableOffset = afterHeader;
     L.colorsInFile = L.colors;
     if (offBits != 0) {
         if (offBits < L.tableOffset) return false;
-        // A table that would run into the pixel data is cut to the entries before it.
+        // A palette that runs past the pixel offset is read as far as the file goes, as other
+        // readers do (the pixels are still read at the offset; missing entries stay black). The
+        // unused table of true-colour pixels is cut at the offset.
         if (L.tableOffset + L.colors * entry > offBits) {
-            L.colorsInFile = static_cast<uint32_t>((offBits - L.tableOffset) / entry);
-            // The block keeps the entries found; a paletted block with none found keeps its
-            // full table (black), as a count of 0 would mean the full table anyway.
-            if (L.colorsInFile > 0 || L.bits > 8) L.colors = L.colorsInFile;
+            const uint64_t end = L.bits <= 8 ? std::max<uint64_t>(fileSize, L.tableOffset) : offBits;
+            L.colorsInFile = static_cast<uint32_t>(std::min<uint64_t>(L.colors, (end - L.tableOffset) / entry));
+            if (L.bits > 8) L.colors = L.colorsInFile;
         }
+    } else if (L.tableOffset + tableEntries * entry > fileSize) {
+        return false;
     }
     if (L.tableOffset + L.colorsInFile * entry > fileSize) return false;
-    L.dataOffset = offBits != 0 ? offBits : L.tableOffset + L.colorsInFile * entry;
+    L.dataOffset = offBits != 0 ? offBits : L.tableOffset + tableEntries * entry;
     return L.dataOffset <= fileSize;
 }
 

@@ -129,6 +129,22 @@ Pixels PillowRead(const std::filesystem::path& file) {
     return p;
 }
 
+Pixels MagickRead(const std::filesystem::path& file) {
+    Pixels p;
+    orvtest::TempDir dir;
+    const auto raw = dir / "pixels.rgba";
+    std::string out;
+    if (orvtest::RunCommand("/usr/bin/identify -format '%w %h' '" + file.string() + "[0]' 2>/dev/null", &out) != 0 ||
+        std::sscanf(out.c_str(), "%d %d", &p.width, &p.height) != 2 ||
+        orvtest::RunCommand("/usr/bin/convert '" + file.string() + "[0]' -depth 8 rgba:" + raw.string() + " 2>/dev/null") != 0)
+        return Pixels{};
+    const std::vector<uint8_t> bytes = orvtest::ReadAll(raw);
+    if (bytes.size() != static_cast<size_t>(p.width) * p.height * 4) return Pixels{};
+    p.px.resize(static_cast<size_t>(p.width) * p.height);
+    std::memcpy(p.px.data(), bytes.data(), bytes.size());
+    return p;
+}
+
 bool PillowWrite(const Pixels& pixels, const std::string& mode, const std::filesystem::path& file,
                  const std::string& saveArgs) {
     orvtest::TempDir dir;

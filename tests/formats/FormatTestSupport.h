@@ -51,6 +51,8 @@ bool RunPython(const std::string& script, std::string* out = nullptr);
 
 // Pillow's reading of a file, converted to RGBA.
 Pixels PillowRead(const std::filesystem::path& file);
+// ImageMagick's reading of a file's first image, RGBA; empty when it cannot read it.
+Pixels MagickRead(const std::filesystem::path& file);
 // Pillow writes the pixels (given as RGBA) after `.convert(mode)` with the save arguments (a
 // Python keyword list such as "quality=90").
 bool PillowWrite(const Pixels& pixels, const std::string& mode, const std::filesystem::path& file,

@@ -33,6 +33,12 @@ GifRecord GifComment(const std::string& text) {
     return r;
 }
 
+std::vector<uint8_t> Ramp(int width, int height, int modulo) {
+    std::vector<uint8_t> p(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i % static_cast<size_t>(modulo));
+    return p;
+}
+
 std::vector<GifColor> GifColors(int n) {
     std::vector<GifColor> c;
     for (int i = 0; i < n; ++i)
@@ -69,6 +75,11 @@ void WriteGif(const std::filesystem::path& file, int width, int height, const st
             continue;
         }
         ColorMapObject* local = MakeMap(r.localMap);
+        // giflib drops (and leaks) the previous image's local table when the next has none.
+        if (!local && gif->Image.ColorMap) {
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
         ASSERT_EQ(EGifPutImageDesc(gif, r.left, r.top, r.width, r.height, r.interlace, local), GIF_OK);
         GifFreeMapObject(local);
         // Interlaced images are written in the four-pass row order.

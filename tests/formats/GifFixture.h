@@ -35,6 +35,9 @@ GifRecord GifComment(const std::string& text);
 void WriteGif(const std::filesystem::path& file, int width, int height, const std::vector<GifColor>& globalMap,
               const std::vector<GifRecord>& records);
 
+// Indices 0, 1, ... modulo-1 repeated over width x height pixels.
+std::vector<uint8_t> Ramp(int width, int height, int modulo);
+
 // `n` distinct colours.
 std::vector<GifColor> GifColors(int n);
 

@@ -38,15 +38,15 @@ TEST(GifFrames, DelaysAndTransparentIndices) {
     EXPECT_EQ(frames[0]->m_nTransparentIndex, -1);
     EXPECT_EQ(frames[1]->m_nFrameDelay, 40);
     EXPECT_EQ(frames[2]->m_nFrameDelay, 70);
-    EXPECT_EQ(frames[2]->m_nTransparentIndex, 2);
     EXPECT_EQ(frames[3]->m_nFrameDelay, 40);
     EXPECT_EQ(frames[3]->m_nTransparentIndex, -1);
     for (const auto& f : frames) {
         EXPECT_EQ(f->m_nColorBits, 3);
         EXPECT_EQ(f->GetBitCount(), 8);
     }
-    // Frame 3 drew index 2 transparently over frame 2: those pixels still show frame 2, whose
-    // own index 2 keeps the transparent index in use.
+    // Frame 3 drew index 2 transparently over frame 2: those pixels still show frame 2 in its
+    // colours (its own index 2 is opaque), so nothing of frame 3 is transparent.
+    EXPECT_EQ(frames[2]->m_nTransparentIndex, -1);
     EXPECT_EQ(DibIndex(frames[2]->m_hDIB, 0, 0), 2);
     EXPECT_EQ(DibIndex(frames[2]->m_hDIB, 1, 0), 3);
     EXPECT_EQ(DibIndex(frames[2]->m_hDIB, 2, 0), 4);
@@ -78,6 +78,94 @@ TEST(GifFrames, DisposalDecidesWhatShowsAroundASmallerImage) {
 
     // The first frame of a file starts from a cleared screen too (previous disposal 2).
     EXPECT_EQ(DibIndex(keep[0]->m_hDIB, 0, 0), 7);
+}
+
+namespace {
+
+// A frame as shown: an 8-bit frame's transparent index is transparent.
+Pixels Shown(const CDIB& frame) {
+    Pixels p = DibPixels(frame.m_hDIB);
+    if (frame.GetBitCount() == 8 && frame.m_nTransparentIndex != -1)
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (DibIndex(frame.m_hDIB, x, y) == frame.m_nTransparentIndex) p.at(x, y).a = 0;
+    return p;
+}
+
+// ImageMagick's coalesced frames, RGBA each.
+std::vector<Pixels> Coalesced(const std::filesystem::path& file, int width, int height, int count) {
+    std::vector<Pixels> out;
+    const auto dir = file.parent_path();
+    if (orvtest::RunCommand("/usr/bin/convert " + file.string() + " -coalesce +adjoin -depth 8 " +
+                            (dir / "im-%d.rgba").string() + " 2>/dev/null") != 0)
+        return out;
+    for (int i = 0; i < count; ++i) {
+        const std::vector<uint8_t> raw = orvtest::ReadAll(dir / ("im-" + std::to_string(i) + ".rgba"));
+        if (raw.size() != static_cast<size_t>(width) * height * 4) return {};
+        Pixels p{width, height, {}};
+        for (size_t k = 0; k < raw.size(); k += 4) p.px.push_back({raw[k], raw[k + 1], raw[k + 2], raw[k + 3]});
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(GifFrames, ComposedAsImageMagickCoalescesThem) {
+    orvtest::TempDir dir;
+    const auto global = GifColors(16);
+    const std::vector<GifColor> local = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {9, 9, 9}};
+    // 1: the whole screen; 2: a local table over part of it, then restore-previous (3);
+    // 3: a transparent pixel over earlier colours, then restore-background (2);
+    // 4: a small image over the cleared rectangle.
+    WriteGif(dir / "anim.gif", 6, 4, global,
+             {GifControl(1 << 2, 5, 0), GifImage(0, 0, 6, 4, Ramp(6, 4, 16)),
+              GifControl(3 << 2, 5, 0), GifImage(1, 1, 3, 2, {0, 1, 2, 3, 2, 1}, local),
+              GifControl((2 << 2) | 1, 5, 5), GifImage(2, 0, 3, 3, {5, 1, 2, 3, 5, 4, 6, 7, 8}),
+              GifControl(0, 5, 0), GifImage(3, 1, 1, 1, {11})});
+    auto frames = Frames(dir / "anim.gif", 4);
+    ASSERT_EQ(frames.size(), 4u);
+    // The local table applies to its own image only; the restored frame is the first again.
+    EXPECT_EQ(Shown(*frames[1]).at(1, 1), (Rgba{250, 0, 0, 255}));
+    EXPECT_EQ(Shown(*frames[1]).at(0, 0), Shown(*frames[0]).at(0, 0));
+    EXPECT_EQ(MaxDiff(Shown(*frames[2]), Shown(*frames[0])) == 0, false);
+    EXPECT_EQ(Shown(*frames[2]).at(1, 1), Shown(*frames[0]).at(1, 1));
+    EXPECT_EQ(Shown(*frames[3]).at(2, 0).a, 0);  // cleared to transparent, not another colour
+    // Frames of 32 bits (two tables in use) still make a filmstrip of square cells.
+    RegisterImageFormatReaders();
+    PackedDib strip = LoadImageFileAsDib((dir / "anim.gif").string());
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(GetDibWidth(strip.Data()), 24);
+    EXPECT_EQ(GetDibHeight(strip.Data()), 6);
+    const std::vector<Pixels> im = Coalesced(dir / "anim.gif", 6, 4, 4);
+    if (im.empty()) GTEST_SKIP() << "ImageMagick not usable";
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Pixels ours = Shown(*frames[i]);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const Rgba a = ours.at(x, y), b = im[i].at(x, y);
+                EXPECT_EQ(a.a, b.a) << "frame " << i << " at " << x << "," << y;
+                if (a.a && b.a) {
+                    EXPECT_EQ(a, b) << "frame " << i << " at " << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST(GifFrames, FramesOfATinyFileShareOneMemoryBudget) {
+    orvtest::TempDir dir;
+    // A 2000 x 2000 screen and a hundred one-pixel images: a few kilobytes asking for 100
+    // full-screen frames.
+    std::vector<GifRecord> records;
+    for (int i = 0; i < 100; ++i) records.push_back(GifImage(i, 0, 1, 1, {uint8_t(i % 4)}));
+    WriteGif(dir / "many.gif", 2000, 2000, GifColors(4), records);
+    std::vector<std::unique_ptr<CDIB>> frames;
+    const int count = ReadGifFrames((dir / "many.gif").string(), frames);
+    EXPECT_GT(count, 1);
+    EXPECT_LT(count, 100);
+    uint64_t bytes = 0;
+    for (const auto& f : frames) bytes += f->m_hDIB.Size();
+    EXPECT_LE(bytes, uint64_t{256} << 20);
 }
 
 TEST(GifFrames, DecodingStopsAtAnImageOutsideTheScreen) {

@@ -4,18 +4,9 @@
 #include "GifFixture.h"
 #include "common/TestSupport.h"
 #include "formats/GifRead.h"
+#include "image/Cdib.h"
 
 using namespace fmttest;
-
-namespace {
-
-std::vector<uint8_t> Ramp(int width, int height, int modulo) {
-    std::vector<uint8_t> p(static_cast<size_t>(width) * height);
-    for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i % static_cast<size_t>(modulo));
-    return p;
-}
-
-}  // namespace
 
 TEST(GifRead, FirstImageBecomesAScreenSizedPaletteBitmap) {
     orvtest::TempDir dir;
@@ -81,6 +72,20 @@ TEST(GifRead, BadFilesGiveNull) {
         int t = 7, b = 7;
         EXPECT_FALSE(ReadGifFile((dir / name).string(), &t, &b));
     }
+}
+
+TEST(GifRead, ScreensTheFileCannotFillAreRefused) {
+    orvtest::TempDir dir;
+    // A few dozen bytes naming a 30000 x 30000 screen (3.6 GB of frames before).
+    WriteGif(dir / "bomb.gif", 30000, 30000, GifColors(2), {GifImage(0, 0, 1, 1, {1})});
+    EXPECT_LT(std::filesystem::file_size(dir / "bomb.gif"), 64u);
+    int t = 7, b = 7;
+    EXPECT_FALSE(ReadGifFile((dir / "bomb.gif").string(), &t, &b));
+    std::vector<std::unique_ptr<CDIB>> frames;
+    EXPECT_EQ(ReadGifFrames((dir / "bomb.gif").string(), frames), 0);
+    // A large plain screen within the free allowance still opens.
+    WriteGif(dir / "plain.gif", 1500, 1000, GifColors(2), {GifImage(0, 0, 1, 1, {1})});
+    EXPECT_TRUE(ReadGifFile((dir / "plain.gif").string(), &t, &b));
 }
 
 TEST(GifRead, PillowFilesReadLikePillowReadsThem) {

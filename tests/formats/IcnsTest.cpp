@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "FormatTestSupport.h"
 #include "common/TestSupport.h"
@@ -222,17 +223,37 @@ TEST(Icns, JpegTwoThousandElements) {
     EXPECT_EQ(d.bits, 32);
     EXPECT_EQ(MaxDiff(d.px, Pattern(256, 256, false), true), 0);
 
-    // Another size, PNG data and damaged data are left out.
+    // Another size and damaged data are left out.
     ASSERT_EQ(WriteJpeg2000File(MakeDib(Pattern(128, 128, false), 24), jp2.string(), 0), 0);
     EXPECT_TRUE(ReadBytes(dir, Family({Element("ic08", orvtest::ReadAll(jp2))})).empty());
     EXPECT_TRUE(ReadBytes(dir, Family({Element("ic08", Bytes(300, 0x55))})).empty());
-    if (!Pillow().empty()) {
-        ASSERT_TRUE(RunPython("from PIL import Image\nImage.new('RGBA', (256, 256), (1, 2, 3, 4)).save(r'''" +
-                              (dir / "pil.icns").string() + "''')\n"));
-        std::vector<std::vector<IcnsIconImage>> none;
-        ReadMacIconFamilies((dir / "pil.icns").string(), nullptr, none);
-        EXPECT_TRUE(none.empty()) << "PNG elements are not in the table";
+    // The same 128 x 128 stream is an "ic07" element.
+    families = ReadBytes(dir, Family({Element("ic07", orvtest::ReadAll(jp2))}));
+    ASSERT_EQ(families.size(), 1u);
+    EXPECT_EQ(MaxDiff(Decode(families[0][0]).px, Pattern(128, 128, false), true), 0);
+}
+
+// Current icns files: PNG streams in "ic07" to "ic14", several megabytes in all.
+TEST(Icns, PngElementsOfLargeFamiliesAgreeWithPillow) {
+    if (Pillow().empty()) GTEST_SKIP() << "Pillow not installed";
+    orvtest::TempDir dir;
+    const auto file = dir / "pil.icns";
+    ASSERT_TRUE(RunPython("import random\nfrom PIL import Image\nrandom.seed(5)\n"
+                          "im = Image.frombytes('RGBA', (1024, 1024), random.randbytes(1024 * 1024 * 4))\n"
+                          "im.save(r'''" + file.string() + "''')\n"));
+    ASSERT_GT(std::filesystem::file_size(file), 4u << 20);
+    std::vector<std::vector<IcnsIconImage>> families;
+    ReadMacIconFamilies(file.string(), nullptr, families);
+    ASSERT_EQ(families.size(), 1u);
+    std::set<int> sides;
+    const IcnsIconImage* largest = nullptr;
+    for (const IcnsIconImage& image : families[0]) {
+        sides.insert(image.width);
+        if (!largest || image.width > largest->width) largest = &image;
     }
+    for (int side : {32, 64, 128, 256, 512, 1024}) EXPECT_TRUE(sides.count(side)) << side;
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(MaxDiff(Decode(*largest).px, PillowRead(file), true), 0);
 }
 
 TEST(Icns, FindingAndWalkingFamilies) {
@@ -256,13 +277,13 @@ TEST(Icns, FindingAndWalkingFamilies) {
     const std::vector<uint32_t> offsets = {0, static_cast<uint32_t>(family.size())};
     EXPECT_EQ(ReadBytes(dir, two, &offsets).size(), 2u);
 
-    // A total length of 1 MiB is accepted, one byte more is refused; so are zero lengths and a
-    // family that runs past the end of the file.
-    Bytes big = Family({Element("ICN#", icn), Element("pad ", Bytes(0x100000 - 8 - 264 - 8, 0))});
-    ASSERT_EQ(big.size(), 0x100000u);
+    // Lengths are bounded by the file, not by a fixed cap: a 3 MiB family is read, a total one
+    // byte beyond the file is refused; so are zero lengths and a family that runs past the end
+    // of the file.
+    Bytes big = Family({Element("ICN#", icn), Element("pad ", Bytes(0x300000, 0))});
     EXPECT_EQ(ReadBytes(dir, big).size(), 1u);
-    big.push_back(0);
-    big[7] = 0x01;  // total 0x100001
+    const auto total = static_cast<uint32_t>(big.size() + 1);
+    for (int i = 0; i < 4; ++i) big[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(total >> (24 - 8 * i));
     EXPECT_TRUE(ReadBytes(dir, big).empty());
     EXPECT_TRUE(ReadBytes(dir, Family({Element("ICN#", icn)}, 0)).empty());
     Bytes zero = Family({Element("ICN#", icn), Element("pad ", {})});

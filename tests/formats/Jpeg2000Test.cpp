@@ -124,15 +124,110 @@ TEST(Jpeg2000Read, ComponentSetsBecomeTheDocumentedBitmaps) {
 TEST(Jpeg2000Read, RefusedFilesGiveNull) {
     orvtest::TempDir dir;
     WriteJ2(dir / "five.jp2", 2, 2, {Flat(8, 1), Flat(8, 2), Flat(8, 3), Flat(8, 4), Flat(8, 5)});
-    WriteJ2(dir / "bare.j2k", 2, 2, {Flat(8, 1), Flat(8, 2), Flat(8, 3)}, OPJ_CODEC_J2K);
     WriteJ2(dir / "good.jp2", 40, 40, {Flat(8, 1), Flat(8, 2), Flat(8, 3)});
     std::vector<uint8_t> bytes = orvtest::ReadAll(dir / "good.jp2");
     orvtest::WriteAll(dir / "cut.jp2", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 60));
     orvtest::WriteText(dir / "text.jp2", "not jpeg 2000");
-    for (const char* name : {"five.jp2", "bare.j2k", "cut.jp2", "text.jp2", "missing.jp2"}) {
+    for (const char* name : {"five.jp2", "cut.jp2", "text.jp2", "missing.jp2"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(ReadJpeg2000File((dir / name).string()));
     }
+}
+
+namespace {
+
+void PutBox(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body) {
+    const auto n = static_cast<uint32_t>(body.size() + 8);
+    out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+// A JP2 file around a codestream of `comps` index components whose first component goes through
+// a palette of 8-bit entries (one column per `map` entry, each mapping component 0).
+std::vector<uint8_t> PaletteJp2(const std::vector<uint8_t>& codestream, uint32_t width, uint32_t height,
+                                uint16_t comps, const std::vector<std::vector<uint8_t>>& entries, size_t columns) {
+    std::vector<uint8_t> file = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    PutBox(file, "ftyp", {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '});
+    std::vector<uint8_t> header;
+    PutBox(header, "ihdr", {uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
+                            uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
+                            uint8_t(comps >> 8), uint8_t(comps), 7, 7, 0, 0});
+    PutBox(header, "colr", {1, 0, 0, 0, 0, 0, 16});
+    std::vector<uint8_t> pclr = {uint8_t(entries.size() >> 8), uint8_t(entries.size()), uint8_t(columns)};
+    pclr.insert(pclr.end(), columns, 7);
+    for (const auto& e : entries) pclr.insert(pclr.end(), e.begin(), e.begin() + static_cast<long>(columns));
+    PutBox(header, "pclr", pclr);
+    std::vector<uint8_t> cmap;
+    for (size_t c = 0; c < columns; ++c) cmap.insert(cmap.end(), {0, 0, 1, uint8_t(c)});
+    PutBox(header, "cmap", cmap);
+    PutBox(file, "jp2h", header);
+    PutBox(file, "jp2c", codestream);
+    return file;
+}
+
+}  // namespace
+
+TEST(Jpeg2000Read, PaletteFilesDecodeInColour) {
+    orvtest::TempDir dir;
+    Component index = Flat(8, 0);
+    index.sample = [](uint32_t x, uint32_t y) { return static_cast<int>((x + 2 * y) % 3); };
+    WriteJ2(dir / "index.j2k", 5, 3, {index}, OPJ_CODEC_J2K);
+    const std::vector<uint8_t> codestream = orvtest::ReadAll(dir / "index.j2k");
+    const std::vector<std::vector<uint8_t>> entries = {{200, 10, 20, 255}, {30, 180, 40, 128}, {50, 60, 170, 0}};
+
+    orvtest::WriteAll(dir / "rgb.jp2", PaletteJp2(codestream, 5, 3, 1, entries, 3));
+    PackedDib rgb = ReadJpeg2000File((dir / "rgb.jp2").string());
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(GetDibBitCount(rgb.Data()), 24);
+    const Pixels px = DibPixels(rgb);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const auto& e = entries[static_cast<size_t>((x + 2 * y) % 3)];
+            EXPECT_EQ(px.at(x, y), (Rgba{e[0], e[1], e[2], 255})) << x << "," << y;
+        }
+    // ImageMagick reads the same colours through its own palette code.
+    std::string out;
+    if (orvtest::RunCommand("/usr/bin/convert " + (dir / "rgb.jp2").string() + " -depth 8 rgb:" +
+                                (dir / "im.rgb").string() + " 2>/dev/null") == 0) {
+        const std::vector<uint8_t> im = orvtest::ReadAll(dir / "im.rgb");
+        ASSERT_EQ(im.size(), 5u * 3 * 3);
+        for (size_t i = 0; i < 15; ++i)
+            EXPECT_EQ((Rgba{im[3 * i], im[3 * i + 1], im[3 * i + 2], 255}), px.px[i]) << i;
+    }
+
+    // Four palette columns: colour and alpha.
+    orvtest::WriteAll(dir / "rgba.jp2", PaletteJp2(codestream, 5, 3, 1, entries, 4));
+    PackedDib rgba = ReadJpeg2000File((dir / "rgba.jp2").string());
+    ASSERT_TRUE(rgba);
+    EXPECT_EQ(GetDibBitCount(rgba.Data()), 32);
+    EXPECT_EQ(DibPixels(rgba).at(2, 0), (Rgba{50, 60, 170, 0}));
+
+    // The header counts three components but the palette leaves one: the decoded count holds
+    // (this read past the component array before).
+    WriteJ2(dir / "three.j2k", 5, 3, {index, index, index}, OPJ_CODEC_J2K);
+    orvtest::WriteAll(dir / "shrink.jp2", PaletteJp2(orvtest::ReadAll(dir / "three.j2k"), 5, 3, 3, entries, 1));
+    PackedDib shrunk = ReadJpeg2000File((dir / "shrink.jp2").string());
+    if (shrunk) {
+        EXPECT_EQ(GetDibBitCount(shrunk.Data()), 8);
+    }
+}
+
+TEST(Jpeg2000Read, HugeSidesInATinyFileAreRefusedQuickly) {
+    orvtest::TempDir dir;
+    WriteJ2(dir / "small.j2k", 4, 4, {Flat(8, 7)}, OPJ_CODEC_J2K);
+    std::vector<uint8_t> bytes = orvtest::ReadAll(dir / "small.j2k");
+    // SIZ: marker, length, capabilities, then Xsiz and Ysiz.
+    ASSERT_EQ(bytes[2], 0xFF);
+    ASSERT_EQ(bytes[3], 0x51);
+    for (int i : {8, 12}) {
+        bytes[static_cast<size_t>(i)] = 0;
+        bytes[static_cast<size_t>(i) + 1] = 0;
+        bytes[static_cast<size_t>(i) + 2] = 0x75;
+        bytes[static_cast<size_t>(i) + 3] = 0x30;  // 30000
+    }
+    orvtest::WriteAll(dir / "huge.j2k", bytes);
+    EXPECT_FALSE(ReadJpeg2000File((dir / "huge.j2k").string()));
 }
 
 TEST(Jpeg2000Read, ThumbnailModeIsQuiet) {
@@ -203,9 +298,11 @@ TEST(Jpeg2000Write, RatedFilesAreSmallerAndStillThePicture) {
     EXPECT_LT(std::filesystem::file_size(dir / "rated.jp2"), std::filesystem::file_size(dir / "full.jp2"));
     EXPECT_LT(MeanDiff(PillowRead(dir / "rated.jp2"), pattern), 6.0);
     EXPECT_LT(MeanDiff(PillowRead(dir / "rated.j2k"), pattern), 6.0);
-    // The codestream name gives a bare codestream, which the JP2 reader does not take.
+    // The codestream name gives a bare codestream, which the program opens again.
     EXPECT_EQ(orvtest::ReadAll(dir / "rated.j2k")[0], 0xFF);
-    EXPECT_FALSE(ReadJpeg2000File((dir / "rated.j2k").string()));
+    PackedDib back = ReadJpeg2000File((dir / "rated.j2k").string());
+    ASSERT_TRUE(back);
+    EXPECT_LE(MaxDiff(DibPixels(back), PillowRead(dir / "rated.j2k")), 1);
 }
 
 TEST(Jpeg2000Write, BadBitmapsAndTargetsFail) {

@@ -1,4 +1,5 @@
 #include <png.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,20 @@ TEST(PngRead, BadInputGivesNull) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(ReadPngFile((dir / name).string()));
     }
+}
+
+TEST(PngRead, SidesTheFileCannotFillAreRefused) {
+    orvtest::TempDir dir;
+    ASSERT_EQ(WritePngFile(MakeDib(Pattern(4, 4, false), 24), (dir / "small.png").string()), 0);
+    std::vector<uint8_t> bytes = orvtest::ReadAll(dir / "small.png");
+    // IHDR data at 16: width and height, then its CRC over type and data.
+    for (size_t at : {size_t{16}, size_t{20}}) {
+        bytes[at] = 0, bytes[at + 1] = 0, bytes[at + 2] = 0x3E, bytes[at + 3] = 0x80;  // 16000: 768 MB
+    }
+    const uLong crc = crc32(0, bytes.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) bytes[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    orvtest::WriteAll(dir / "huge.png", bytes);
+    EXPECT_FALSE(ReadPngFile((dir / "huge.png").string()));
 }
 
 TEST(PngWrite, PillowReadsWhatWeWrite) {

@@ -43,8 +43,8 @@ PackedDib ReadBytes(const orvtest::TempDir& dir, const std::vector<uint8_t>& byt
 
 }  // namespace
 
-// Pillow's files, plain and run-length coded, read as Pillow reads them (the alpha of 32-bit
-// pictures is dropped). The wide 32-bit rows need more than the reader's usual request size.
+// Pillow's files, plain and run-length coded, read as Pillow reads them (32-bit pictures with
+// their alpha). The wide 32-bit rows need more than the reader's usual request size.
 TEST(Targa, PillowFilesReadAsPillowReadsThem) {
     if (Pillow().empty()) GTEST_SKIP() << "Pillow is not installed";
     orvtest::TempDir dir;
@@ -56,7 +56,7 @@ TEST(Targa, PillowFilesReadAsPillowReadsThem) {
     };
     const Case cases[] = {
         {"RGB", "", 13, 24},        {"RGB", "compression='tga_rle'", 13, 24},
-        {"RGBA", "", 1700, 24},     {"RGBA", "compression='tga_rle'", 1700, 24},
+        {"RGBA", "", 1700, 32},     {"RGBA", "compression='tga_rle'", 1700, 32},
         {"L", "", 13, 8},           {"L", "compression='tga_rle'", 13, 8},
         {"P", "", 13, 8},           {"P", "compression='tga_rle'", 13, 8},
     };
@@ -69,7 +69,7 @@ TEST(Targa, PillowFilesReadAsPillowReadsThem) {
         DibInfo info;
         ASSERT_TRUE(GetDibInfo(dib, info));
         EXPECT_EQ(info.bitCount, c.bits) << what;
-        EXPECT_EQ(MaxDiff(DibPixels(dib), PillowRead(file)), 0) << what;
+        EXPECT_EQ(MaxDiff(DibPixels(dib), PillowRead(file), true), 0) << what;
     }
 }
 
@@ -139,6 +139,47 @@ TEST(Targa, RowOrderAndRunsAcrossRows) {
 
     // A run-length picture that ends early is still given.
     EXPECT_TRUE(ReadBytes(dir, MakeTga({.type = 11, .width = 2, .height = 2, .pixelBits = 8, .data = {0x81, 5}})));
+}
+
+TEST(Targa, AttributeBitsAndRightToLeftRows) {
+    orvtest::TempDir dir;
+    // 32-bit pixels: with 8 attribute bits the fourth byte is alpha, without it is ignored.
+    const std::vector<uint8_t> two = {1, 2, 3, 40, 4, 5, 6, 200};
+    PackedDib withAlpha = ReadBytes(dir, MakeTga({.width = 2, .pixelBits = 32, .descriptor = 8, .data = two}));
+    ASSERT_TRUE(withAlpha);
+    EXPECT_EQ(GetDibBitCount(withAlpha.Data()), 32);
+    EXPECT_EQ(DibPixels(withAlpha).at(0, 0), (Rgba{3, 2, 1, 40}));
+    PackedDib runs = ReadBytes(dir, MakeTga({.type = 10, .width = 2, .pixelBits = 32, .descriptor = 8,
+                                             .data = {0x81, 1, 2, 3, 40}}));
+    ASSERT_TRUE(runs);
+    EXPECT_EQ(DibPixels(runs).at(1, 0), (Rgba{3, 2, 1, 40}));
+    PackedDib opaque = ReadBytes(dir, MakeTga({.width = 2, .pixelBits = 32, .data = two}));
+    ASSERT_TRUE(opaque);
+    EXPECT_EQ(GetDibBitCount(opaque.Data()), 24);
+
+    // Bit 4: the first pixel of each row is the rightmost.
+    for (int type : {3, 11}) {
+        const std::vector<uint8_t> data = type == 3 ? std::vector<uint8_t>{1, 2, 3} : std::vector<uint8_t>{0x02, 1, 2, 3};
+        PackedDib mirrored =
+            ReadBytes(dir, MakeTga({.type = type, .width = 3, .pixelBits = 8, .descriptor = 0x10, .data = data}));
+        ASSERT_TRUE(mirrored);
+        EXPECT_EQ(DibIndex(mirrored, 0, 0), 3);
+        EXPECT_EQ(DibIndex(mirrored, 2, 0), 1);
+        if (!Pillow().empty()) {
+            EXPECT_EQ(MaxDiff(DibPixels(mirrored), PillowRead(dir / "t.tga")), 0) << "Pillow mirrors it too";
+        }
+    }
+    // ImageMagick writes 32-bit pictures with 8 attribute bits too, and reads them back alike.
+    const auto file = dir / "im.tga";
+    if (orvtest::RunCommand("/usr/bin/convert -size 3x2 xc:'rgba(10,20,30,0.5)' " + file.string() + " 2>/dev/null") == 0 &&
+        orvtest::RunCommand("/usr/bin/convert " + file.string() + " -depth 8 rgba:" + (dir / "im.rgba").string()) == 0) {
+        PackedDib im = ReadTgaFile(file.string());
+        ASSERT_TRUE(im);
+        const std::vector<uint8_t> raw = orvtest::ReadAll(dir / "im.rgba");
+        ASSERT_EQ(raw.size(), 24u);
+        EXPECT_EQ(DibPixels(im).at(2, 1), (Rgba{raw[20], raw[21], raw[22], raw[23]}));
+        EXPECT_LT(raw[23], 255);
+    }
 }
 
 TEST(Targa, RefusesWhatItCannotRead) {

@@ -74,20 +74,31 @@ TEST(TiffRead, ScanlineLayoutsGiveTheDocumentedBitmaps) {
          {Grey(0), Grey(255), Grey(0)}},
         {"palette 1 bit", {2, 1, 1, 1, PHOTOMETRIC_PALETTE, 1, {10, 20}, {30, 40}, {50, 60}, 0, Rows({0x40})}, 1,
          {{10, 30, 50, 255}, {20, 40, 60, 255}}},
+        // Grey levels: the stored extremes are black and white, 8-bit samples kept exactly.
         {"grey 8 bit", {3, 2, 8, 1, PHOTOMETRIC_MINISBLACK, 1, {}, {}, {}, 0, Rows({0, 1, 255})}, 8,
-         {Grey(0), Grey(0), Grey(254)}},
+         {Grey(0), Grey(1), Grey(255)}},
         {"grey 4 bit odd width", {3, 1, 4, 1, PHOTOMETRIC_MINISBLACK, 1, {}, {}, {}, 0, Rows({0x1F, 0x80})}, 8,
-         {Grey(15), Grey(239), Grey(127)}},
+         {Grey(17), Grey(255), Grey(136)}},
         {"grey 2 bit", {5, 1, 2, 1, PHOTOMETRIC_MINISWHITE, 1, {}, {}, {}, 0, Rows({0x1B, 0xC0})}, 8,
-         {Grey(255), Grey(192), Grey(128), Grey(64), Grey(64)}},
+         {Grey(255), Grey(170), Grey(85), Grey(0), Grey(0)}},
+        {"grey 2 bit black-is-zero", {4, 1, 2, 1, PHOTOMETRIC_MINISBLACK, 1, {}, {}, {}, 0, Rows({0x1B})}, 8,
+         {Grey(0), Grey(85), Grey(170), Grey(255)}},
         {"palette 4 bit, 16-bit map", {2, 1, 4, 1, PHOTOMETRIC_PALETTE, 1, mapR, mapG, mapB, 0, Rows({0x0F})}, 8,
          {{0, 255, 0, 255}, {255, 0, 0, 255}}},
         {"palette 8-bit values", {2, 1, 1, 1, PHOTOMETRIC_PALETTE, 1, {200, 7}, {100, 8}, {255, 9}, 0, Rows({0x80})}, 1,
          {{7, 8, 9, 255}, {200, 100, 255, 255}}},
         {"rgb", {2, 1, 8, 3, PHOTOMETRIC_RGB, 1, {}, {}, {}, 0, Rows({1, 2, 3, 4, 5, 6})}, 24,
          {{1, 2, 3, 255}, {4, 5, 6, 255}}},
+        // Alpha samples give 32 bits with straight alpha; associated colours are taken back.
         {"rgb with alpha", {2, 1, 8, 4, PHOTOMETRIC_RGB, 1, {}, {}, {}, EXTRASAMPLE_UNASSALPHA, Rows({1, 2, 3, 0, 4, 5, 6, 9})},
-         24, {{1, 2, 3, 255}, {4, 5, 6, 255}}},
+         32, {{1, 2, 3, 0}, {4, 5, 6, 9}}},
+        {"rgb with associated alpha", {2, 1, 8, 4, PHOTOMETRIC_RGB, 1, {}, {}, {}, EXTRASAMPLE_ASSOCALPHA,
+                                       Rows({50, 20, 0, 100, 4, 5, 6, 255})},
+         32, {{127, 51, 0, 100}, {4, 5, 6, 255}}},
+        {"grey with alpha", {2, 1, 8, 2, PHOTOMETRIC_MINISBLACK, 1, {}, {}, {}, EXTRASAMPLE_UNASSALPHA, Rows({1, 2, 3, 4})},
+         32, {{1, 1, 1, 2}, {3, 3, 3, 4}}},
+        {"rgb 4 bit with alpha", {2, 1, 4, 4, PHOTOMETRIC_RGB, 1, {}, {}, {}, EXTRASAMPLE_UNASSALPHA, Rows({0xF0, 0x8F, 0x1F, 0x0F})},
+         32, {{255, 0, 136, 255}, {17, 255, 0, 255}}},
         {"cmyk", {2, 1, 8, 4, PHOTOMETRIC_SEPARATED, 1, {}, {}, {}, 0, Rows({255, 0, 0, 0, 0, 0, 0, 255})}, 24,
          {{0, 254, 254, 255}, {0, 0, 0, 255}}},
         // Outside the scanline paths: separate planes and RGB of fewer than 8 bits.
@@ -119,7 +130,7 @@ TEST(TiffRead, ScanlineLayoutsGiveTheDocumentedBitmaps) {
 TEST(TiffRead, RefusedAndDamagedFilesGiveNull) {
     orvtest::TempDir dir;
     WriteTiff(dir / "16.tif", {2, 1, 16, 1, PHOTOMETRIC_MINISBLACK, 1, {}, {}, {}, 0, Rows({0, 0, 255, 255})});
-    WriteTiff(dir / "two.tif", {2, 1, 8, 2, PHOTOMETRIC_MINISBLACK, 1, {}, {}, {}, EXTRASAMPLE_UNASSALPHA, Rows({1, 2, 3, 4})});
+    WriteTiff(dir / "two.tif", {2, 1, 8, 2, PHOTOMETRIC_MINISBLACK, 1, {}, {}, {}, 0, Rows({1, 2, 3, 4})});
     WriteTiff(dir / "good.tif", {64, 64, 8, 3, PHOTOMETRIC_RGB, 1, {}, {}, {}, 0, Rows(std::vector<uint8_t>(192, 7))});
     std::vector<uint8_t> bytes = orvtest::ReadAll(dir / "good.tif");
     orvtest::WriteAll(dir / "cut.tif", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 2000));
@@ -141,10 +152,8 @@ TEST(TiffRead, OtherToolsFilesReadLikePillowReadsThem) {
         int tolerance;
     };
     for (const Case& c : {Case{"lzw", "RGB", "compression='tiff_lzw'", 0},
-                          // Grey ramps and 16-bit colour maps are scaled as i x 255 / n and v x 255 / 65535:
-                          // one step from Pillow's scaling.
-                          Case{"deflate-grey", "L", "compression='tiff_adobe_deflate'", 1},
-                          Case{"packbits-palette", "P", "compression='packbits'", 1},
+                          Case{"deflate-grey", "L", "compression='tiff_adobe_deflate'", 0},
+                          Case{"packbits-palette", "P", "compression='packbits'", 0},
                           Case{"jpeg-ycbcr", "RGB", "compression='jpeg', quality=95", 3},
                           Case{"tiled", "RGB", "tile=(16, 16)", 0}}) {
         SCOPED_TRACE(c.name);
@@ -157,6 +166,42 @@ TEST(TiffRead, OtherToolsFilesReadLikePillowReadsThem) {
         ASSERT_TRUE(dib);
         EXPECT_LE(MaxDiff(DibPixels(dib), PillowRead(file)), c.tolerance);
     }
+    // Alpha and grey with alpha: 32 bits as Pillow reads them.
+    const Pixels translucent = Pattern(45, 30, true);
+    for (const char* mode : {"RGBA", "LA"}) {
+        SCOPED_TRACE(mode);
+        const auto file = dir / (std::string(mode) + ".tif");
+        ASSERT_TRUE(PillowWrite(translucent, mode, file, "compression='tiff_lzw'"));
+        PackedDib dib = ReadTiffFile(file.string());
+        ASSERT_TRUE(dib);
+        EXPECT_EQ(GetDibBitCount(dib.Data()), 32);
+        const Pixels ours = DibPixels(dib), theirs = PillowRead(file);
+        ASSERT_EQ(ours.px.size(), theirs.px.size());
+        for (size_t i = 0; i < ours.px.size(); ++i) {
+            ASSERT_EQ(ours.px[i].a, theirs.px[i].a) << i;
+            if (ours.px[i].a) {
+                ASSERT_EQ(ours.px[i], theirs.px[i]) << i;
+            }
+        }
+    }
+}
+
+TEST(TiffRead, SidesTheFileCannotFillAreRefused) {
+    orvtest::TempDir dir;
+    TiffSpec big{30000, 30000, 8, 3, PHOTOMETRIC_RGB, 1, {}, {}, {}, 0, Rows({})};
+    TIFF* t = TIFFOpen((dir / "big.tif").c_str(), "w");
+    ASSERT_TRUE(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, big.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, big.height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 30000u);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFWriteDirectory(t);
+    TIFFClose(t);
+    EXPECT_LT(std::filesystem::file_size(dir / "big.tif"), 1000u);
+    EXPECT_FALSE(ReadTiffFile((dir / "big.tif").string()));
 }
 
 TEST(TiffRead, ColourMapWidthDecidesTheScale) {

@@ -396,7 +396,7 @@ TEST(BmpRead, DamagedOrUnsupportedFilesGiveNull) {
     };
     const Case cases[] = {
         {"not BM", [](BmpRecipe& s) { s.magic = "BA"; }},
-        {"header size 64", [](BmpRecipe& s) { s.headerSize = 64; }},
+        {"OS/2 header with Huffman coding", [](BmpRecipe& s) { s.headerSize = 64; s.compression = 3; }},
         {"header size 0", [](BmpRecipe& s) { s.headerSize = 0; }},
         {"width 0", [](BmpRecipe& s) { s.width = 0; }},
         {"negative width", [](BmpRecipe& s) { s.width = -3; }},
@@ -471,8 +471,9 @@ TEST(BmpRead, ThirtyTwoBitsWithoutAlphaBecomeTwentyFour) {
     EXPECT_EQ(GetDibBits(dib.Data())[7], 1);
 }
 
-TEST(BmpRead, TableBeforeThePixelOffsetIsCut) {
-    // 8 bits, no count, but only two entries before the pixel data.
+TEST(BmpRead, TableRunningPastThePixelOffsetIsReadToTheFileEnd) {
+    // 8 bits, no count, but only two entries before the pixel data: the table goes on into the
+    // pixel bytes as far as the file goes, the rest is black.
     BmpRecipe s;
     s.bits = 8;
     s.width = 2;
@@ -481,10 +482,10 @@ TEST(BmpRead, TableBeforeThePixelOffsetIsCut) {
     s.pixels = {1, 0, 0, 0};
     PackedDib dib = ReadBytes(Build(s));
     ASSERT_TRUE(dib);
-    EXPECT_EQ(GetDibTableColors(dib.Data()), 2);
+    EXPECT_EQ(GetDibTableColors(dib.Data()), 256);
     EXPECT_EQ(DibToDdb(dib).GetPixel(0, 0), 0x0000FF00u);
 
-    // No entry at all before the pixel data: a full black table, still a valid block.
+    // No entry at all before the pixel data: the entries come from the pixel bytes.
     s.bits = 1;
     s.table.clear();
     s.pixels = {0x80, 0, 0, 0};

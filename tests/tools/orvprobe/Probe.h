@@ -26,11 +26,15 @@ struct ProbeImage {
 using ProbeReader = bool (*)(const std::filesystem::path& file, std::vector<ProbeImage>& images,
                              std::string& error);
 
+// Readers of formats without a signature are decided by the file's extension and asked before
+// the readers that look at the first bytes (a Targa header can look like a cursor header).
 struct ProbeRegistration {
-    ProbeRegistration(const char* name, ProbeReader reader);
+    ProbeRegistration(const char* name, ProbeReader reader, bool byExtension = false);
 };
 
 }  // namespace orvprobe
 
 #define ORVPROBE_REGISTER(name, fn) \
     static const ::orvprobe::ProbeRegistration orvprobe_registration_##name(#name, fn)
+#define ORVPROBE_REGISTER_BY_EXTENSION(name, fn) \
+    static const ::orvprobe::ProbeRegistration orvprobe_registration_##name(#name, fn, true)

@@ -3,7 +3,7 @@
 
 namespace {
 bool ProbeJpeg2000(const std::filesystem::path& file, std::vector<orvprobe::ProbeImage>& images, std::string& error) {
-    // The JP2 signature box; bare codestreams (FF 4F FF 51) are recognised and refused.
+    // The JP2 signature box, or a bare codestream (FF 4F FF 51).
     const bool jp2 = orvprobe::formats::StartsWith(file, "\0\0\0\x0CjP  \r\n\x87\n", 12);
     if (!jp2 && !orvprobe::formats::StartsWith(file, "\xFF\x4F\xFF\x51", 4)) return false;
     return orvprobe::formats::ProbeWith(file, images, error, "jp2", ReadJpeg2000File);

@@ -9,4 +9,4 @@ bool ProbeTarga(const std::filesystem::path& file, std::vector<orvprobe::ProbeIm
     return orvprobe::formats::ProbeWith(file, images, error, "tga", ReadTgaFile);
 }
 }  // namespace
-ORVPROBE_REGISTER(tga, ProbeTarga);
+ORVPROBE_REGISTER_BY_EXTENSION(tga, ProbeTarga);

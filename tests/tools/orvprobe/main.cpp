@@ -11,8 +11,13 @@
 
 namespace orvprobe {
 namespace {
-std::vector<std::pair<const char*, ProbeReader>>& Readers() {
-    static std::vector<std::pair<const char*, ProbeReader>> readers;
+struct Registered {
+    const char* name;
+    ProbeReader reader;
+    bool byExtension;
+};
+std::vector<Registered>& Readers() {
+    static std::vector<Registered> readers;
     return readers;
 }
 
@@ -29,8 +34,8 @@ bool WritePng(const std::filesystem::path& file, const ProbeImage& image) {
 }
 }  // namespace
 
-ProbeRegistration::ProbeRegistration(const char* name, ProbeReader reader) {
-    Readers().emplace_back(name, reader);
+ProbeRegistration::ProbeRegistration(const char* name, ProbeReader reader, bool byExtension) {
+    Readers().push_back({name, reader, byExtension});
 }
 }  // namespace orvprobe
 
@@ -45,11 +50,11 @@ int main(int argc, char** argv) {
         std::vector<ProbeImage> images;
         std::string error = "unsupported file";
         bool recognised = false;
-        for (auto& [name, reader] : Readers()) {
-            images.clear();
-            if (reader(file, images, error)) {
-                recognised = true;
-                break;
+        for (bool extensionPass : {true, false}) {
+            for (const Registered& r : Readers()) {
+                if (recognised || r.byExtension != extensionPass) continue;
+                images.clear();
+                recognised = r.reader(file, images, error);
             }
         }
         if (!recognised || images.empty()) {
