@@ -1,4 +1,5 @@
 #include "formats/qt/MetafilePlayer.h"
+#include "ui/DibImage.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -14,7 +15,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "formats/qt/DibImage.h"
 
 namespace {
 
@@ -289,7 +289,7 @@ private:
         case BS_DIBPATTERN:
         case BS_DIBPATTERNPT:
             if (b.pattern) {
-                const QImage image = orv::DibToQImage(*b.pattern);
+                const QImage image = orv::ui::DibToQImage(*b.pattern, orv::ui::DibAlpha::opaque);
                 if (!image.isNull()) return QBrush(image);
             }
             return QBrush(ToColor(b.color));
@@ -826,7 +826,8 @@ void Player::Do(const Blit& r) {
         return;
     }
 
-    QImage image = orv::DibToQImage(*r.image, r.alphaBlend && r.sourceAlpha, true);
+    const auto alpha = r.alphaBlend && r.sourceAlpha ? orv::ui::DibAlpha::premultiplied : orv::ui::DibAlpha::opaque;
+    QImage image = orv::ui::DibToQImage(*r.image, alpha);
     if (image.isNull() || r.destSize.x == 0 || r.destSize.y == 0) return;
     m_work += uint64_t(image.width()) * image.height() / 64;
     const int sw = std::abs(r.srcSize.x), sh = std::abs(r.srcSize.y);
