@@ -4,9 +4,10 @@
 function(orv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   # GCC 12 reports overlapping or out-of-bounds copies inside inlined std::string and std::vector
-  # code of optimised builds that cannot happen (its bugs 105329, 105651).
+  # code of optimised builds that cannot happen (its bugs 105329, 105651, 107852).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow
+                           -Wno-stringop-overread)
   endif()
   if(ORV_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
