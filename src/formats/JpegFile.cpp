@@ -6,11 +6,12 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
 #include <csetjmp>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "formats/DecodeBudget.h"
 #include "formats/FormatHooks.h"
 #include "formats/FormatStrings.h"
 #include "formats/ImageLoadGlobals.h"
@@ -78,7 +79,7 @@ struct DecodeState {
 
 // Every libjpeg call of the reader; nothing here has a destructor, so the error exit may
 // jump back to the setjmp.
-bool DecodeJpeg(DecodeState& s, std::FILE* file, const bool eightBitWanted) {
+bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool eightBitWanted) {
     j_decompress_ptr cinfo = &s.cinfo;
     if (setjmp(s.err.jump)) return false;
 
@@ -86,8 +87,9 @@ bool DecodeJpeg(DecodeState& s, std::FILE* file, const bool eightBitWanted) {
     jpeg_read_header(cinfo, TRUE);
     g_nJpegImageWidth = static_cast<int>(cinfo->image_width);
     g_nJpegImageHeight = static_cast<int>(cinfo->image_height);
-    if (cinfo->image_width > static_cast<JDIMENSION>(kMaxDibSide) ||
-        cinfo->image_height > static_cast<JDIMENSION>(kMaxDibSide))
+    // Sides the file's bytes cannot fill are refused before anything is allocated: a truncated
+    // header of a huge picture would otherwise cost a gigabyte of mostly grey rows.
+    if (!orv::PlausibleDecodedSize(cinfo->image_width, cinfo->image_height, fileBytes, orv::kPixelsPerByteJpeg))
         return false;
 
     const bool cmyk = cinfo->num_components == 4 &&
@@ -133,22 +135,32 @@ bool DecodeJpeg(DecodeState& s, std::FILE* file, const bool eightBitWanted) {
     }
 
     const JDIMENSION width = cinfo->output_width, height = cinfo->output_height;
-    const auto lineBytes = static_cast<JDIMENSION>(width * static_cast<JDIMENSION>(cinfo->output_components));
-    JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, lineBytes, 1);
     uint8_t* block = s.dib.Data();
     uint8_t* bits = GetDibBits(block);
     const size_t stride = DibRowBytes(static_cast<int>(width), eightBit ? 8 : 24);
-    const bool inverted = cinfo->saw_Adobe_marker != 0;
-    while (cinfo->output_scanline < height) {
-        const JDIMENSION y = cinfo->output_scanline;
-        uint8_t* row = bits + stride * (height - 1 - y);
-        if (jpeg_read_scanlines(cinfo, line, 1) != 1) return false;
-        if (cmyk) {
+    if (cmyk) {
+        const auto lineBytes = static_cast<JDIMENSION>(width * static_cast<JDIMENSION>(cinfo->output_components));
+        JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, lineBytes, 1);
+        const bool inverted = cinfo->saw_Adobe_marker != 0;
+        while (cinfo->output_scanline < height) {
+            const JDIMENSION y = cinfo->output_scanline;
+            uint8_t* row = bits + stride * (height - 1 - y);
+            if (jpeg_read_scanlines(cinfo, line, 1) != 1) return false;
             for (JDIMENSION x = 0; x < width; ++x) CmykToBgr(line[0] + 4 * x, row + 3 * x, inverted);
-        } else {
-            std::memcpy(row, line[0], lineBytes);
+            orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, height);
         }
-        orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, height);
+    } else {
+        // The library writes blue, green, red (or indices) straight into the bottom-up rows,
+        // several at a time: no line buffer, no copy.
+        constexpr JDIMENSION kRowsPerCall = 16;
+        JSAMPROW rows[kRowsPerCall];
+        while (cinfo->output_scanline < height) {
+            const JDIMENSION y = cinfo->output_scanline;
+            const JDIMENSION count = std::min(kRowsPerCall, height - y);
+            for (JDIMENSION i = 0; i < count; ++i) rows[i] = bits + stride * (height - 1 - (y + i));
+            if (jpeg_read_scanlines(cinfo, rows, count) == 0) return false;
+            orv::FormatSetProgress(static_cast<uint64_t>(cinfo->output_scanline), height);
+        }
     }
 
     if (eightBit) {
@@ -179,6 +191,12 @@ PackedDib ReadJpegFile(const std::string& path) {
     orv::ShowProgressGuard quiet(g_bThumbnailMode);
     FileCloser file{std::fopen(path.c_str(), "rb")};
     if (!file.f) return nullptr;
+    uint64_t fileBytes = 0;
+    if (std::fseek(file.f, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file.f);
+        fileBytes = end > 0 ? static_cast<uint64_t>(end) : 0;
+    }
+    if (std::fseek(file.f, 0, SEEK_SET) != 0) return nullptr;
 
     orv::FormatBeginProgressId(orv::IDS_READING_JPEG);
     DecodeState s;
@@ -188,7 +206,7 @@ PackedDib ReadJpegFile(const std::string& path) {
     s.cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
     s.progress.progress_monitor = JpegScanLimit;
     s.cinfo.progress = &s.progress;
-    const bool ok = DecodeJpeg(s, file.f, eightBit);
+    const bool ok = DecodeJpeg(s, file.f, fileBytes, eightBit);
     jpeg_destroy_decompress(&s.cinfo);
     orv::FormatEndProgress();
     if (!ok) return nullptr;
@@ -208,14 +226,19 @@ bool EncodeJpeg(EncodeState& s, std::FILE* file, const orv::DibRows& rows, int q
     jpeg_stdio_dest(cinfo, file);
     cinfo->image_width = static_cast<JDIMENSION>(rows.width);
     cinfo->image_height = static_cast<JDIMENSION>(rows.height);
-    cinfo->input_components = 4;
-    cinfo->in_color_space = JCS_EXT_BGRX;  // rows are decoded as blue, green, red, alpha
+    // 24-bit rows go to the library as they are stored (blue, green, red); other depths are
+    // widened row by row to blue, green, red, alpha.
+    const bool direct = rows.bitCount == 24;
+    cinfo->input_components = direct ? 3 : 4;
+    cinfo->in_color_space = direct ? JCS_EXT_BGR : JCS_EXT_BGRX;
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, quality, TRUE);
     jpeg_start_compress(cinfo, TRUE);
     for (int y = 0; y < rows.height; ++y) {
-        orv::DecodeRowBgra(rows, rows.height - 1 - y, 0, rows.width, line);
-        JSAMPROW row = line;
+        const int stored = rows.height - 1 - y;
+        if (!direct) orv::DecodeRowBgra(rows, stored, 0, rows.width, line);
+        // The library only reads input rows.
+        JSAMPROW row = direct ? const_cast<uint8_t*>(rows.Row(stored)) : line;
         jpeg_write_scanlines(cinfo, &row, 1);
         orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, static_cast<uint64_t>(rows.height));
     }
@@ -240,7 +263,7 @@ int WriteJpegFile(const PackedDib& dib, const std::string& path, int quality) {
         if (answer == orv::RetryAnswer::Abort) return 2;
     }
 
-    std::vector<uint8_t> line(static_cast<size_t>(rows->width) * 4);
+    std::vector<uint8_t> line(rows->bitCount == 24 ? 0 : static_cast<size_t>(rows->width) * 4);
 
     orv::FormatBeginProgressId(orv::IDS_WRITING_JPEG);
     EncodeState s;
