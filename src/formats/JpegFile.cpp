@@ -29,6 +29,7 @@ namespace {
 // Progressive files with thousands of scans cost time without adding anything.
 constexpr int kMaxScans = 1000;
 constexpr long kMaxLibraryMemory = 1L << 30;
+constexpr size_t kFileBuffer = 64 * 1024;
 
 struct JpegError {
     jpeg_error_mgr mgr;
@@ -191,6 +192,8 @@ PackedDib ReadJpegFile(const std::string& path) {
     orv::ShowProgressGuard quiet(g_bThumbnailMode);
     FileCloser file{std::fopen(path.c_str(), "rb")};
     if (!file.f) return nullptr;
+    // The library asks for 4 KiB at a time; one system call per 64 KiB instead.
+    std::setvbuf(file.f, nullptr, _IOFBF, kFileBuffer);
     uint64_t fileBytes = 0;
     if (std::fseek(file.f, 0, SEEK_END) == 0) {
         const long end = std::ftell(file.f);
@@ -234,13 +237,25 @@ bool EncodeJpeg(EncodeState& s, std::FILE* file, const orv::DibRows& rows, int q
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, quality, TRUE);
     jpeg_start_compress(cinfo, TRUE);
-    for (int y = 0; y < rows.height; ++y) {
-        const int stored = rows.height - 1 - y;
-        if (!direct) orv::DecodeRowBgra(rows, stored, 0, rows.width, line);
-        // The library only reads input rows.
-        JSAMPROW row = direct ? const_cast<uint8_t*>(rows.Row(stored)) : line;
-        jpeg_write_scanlines(cinfo, &row, 1);
-        orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, static_cast<uint64_t>(rows.height));
+    if (direct) {
+        // Several stored rows per call, handed over as they are (the library only reads them).
+        constexpr int kRowsPerCall = 16;
+        JSAMPROW batch[kRowsPerCall];
+        for (int y = 0; y < rows.height;) {
+            const int count = std::min(kRowsPerCall, rows.height - y);
+            for (int i = 0; i < count; ++i) batch[i] = const_cast<uint8_t*>(rows.Row(rows.height - 1 - (y + i)));
+            const JDIMENSION written = jpeg_write_scanlines(cinfo, batch, static_cast<JDIMENSION>(count));
+            if (written == 0) return false;
+            y += static_cast<int>(written);
+            orv::FormatSetProgress(static_cast<uint64_t>(y), static_cast<uint64_t>(rows.height));
+        }
+    } else {
+        for (int y = 0; y < rows.height; ++y) {
+            orv::DecodeRowBgra(rows, rows.height - 1 - y, 0, rows.width, line);
+            JSAMPROW row = line;
+            jpeg_write_scanlines(cinfo, &row, 1);
+            orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, static_cast<uint64_t>(rows.height));
+        }
     }
     jpeg_finish_compress(cinfo);
     return true;
@@ -263,6 +278,7 @@ int WriteJpegFile(const PackedDib& dib, const std::string& path, int quality) {
         if (answer == orv::RetryAnswer::Abort) return 2;
     }
 
+    std::setvbuf(out->file(), nullptr, _IOFBF, kFileBuffer);
     std::vector<uint8_t> line(rows->bitCount == 24 ? 0 : static_cast<size_t>(rows->width) * 4);
 
     orv::FormatBeginProgressId(orv::IDS_WRITING_JPEG);

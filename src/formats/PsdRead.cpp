@@ -1,6 +1,7 @@
 #include "formats/PsdRead.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -227,10 +228,38 @@ void InterleaveRows(const uint8_t* const plane[4], int width, int first, int cou
         const uint8_t* g = plane[1] ? plane[1] + at : nullptr;
         const uint8_t* b = plane[2] ? plane[2] + at : nullptr;
         const uint8_t* a = plane[3] ? plane[3] + at : nullptr;
+        // Eight pixels at a time: one load per plane and one store of the eight pixels, far fewer
+        // memory operations than byte by byte (this loop is most of a run-length decode).
+        static_assert(std::endian::native == std::endian::little);
         if (bits == 24 && r && g && b) {
-            for (int x = 0; x < width; ++x, row += 3) row[0] = b[x], row[1] = g[x], row[2] = r[x];
+            int x = 0;
+            for (; x + 8 <= width; x += 8, row += 24) {
+                uint64_t rr, gg, bb;
+                std::memcpy(&rr, r + x, 8), std::memcpy(&gg, g + x, 8), std::memcpy(&bb, b + x, 8);
+                uint8_t px[24];
+                for (int i = 0; i < 8; ++i) {
+                    const int shift = 8 * i;
+                    px[3 * i] = static_cast<uint8_t>(bb >> shift);
+                    px[3 * i + 1] = static_cast<uint8_t>(gg >> shift);
+                    px[3 * i + 2] = static_cast<uint8_t>(rr >> shift);
+                }
+                std::memcpy(row, px, sizeof px);
+            }
+            for (; x < width; ++x, row += 3) row[0] = b[x], row[1] = g[x], row[2] = r[x];
         } else if (r && g && b && a) {
-            for (int x = 0; x < width; ++x, row += 4) row[0] = b[x], row[1] = g[x], row[2] = r[x], row[3] = a[x];
+            int x = 0;
+            for (; x + 8 <= width; x += 8, row += 32) {
+                uint64_t rr, gg, bb, aa;
+                std::memcpy(&rr, r + x, 8), std::memcpy(&gg, g + x, 8), std::memcpy(&bb, b + x, 8), std::memcpy(&aa, a + x, 8);
+                uint32_t px[8];
+                for (int i = 0; i < 8; ++i) {
+                    const int shift = 8 * i;
+                    px[i] = static_cast<uint32_t>((bb >> shift) & 0xFF) | static_cast<uint32_t>((gg >> shift) & 0xFF) << 8 |
+                            static_cast<uint32_t>((rr >> shift) & 0xFF) << 16 | static_cast<uint32_t>((aa >> shift) & 0xFF) << 24;
+                }
+                std::memcpy(row, px, sizeof px);
+            }
+            for (; x < width; ++x, row += 4) row[0] = b[x], row[1] = g[x], row[2] = r[x], row[3] = a[x];
         } else {
             // Missing channels take their defaults: 0 for the colours, 255 for alpha.
             for (int x = 0; x < width; ++x, row += 4) {

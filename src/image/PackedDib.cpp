@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 using orv::ReadLe16;
 using orv::ReadLe32;
@@ -11,10 +12,56 @@ using orv::WriteLe32;
 // ---------------------------------------------------------------------------------------------
 // PackedDib
 
+namespace {
+
+constexpr size_t kKeptMin = size_t{1} << 20;
+constexpr size_t kKeptMax = size_t{256} << 20;
+
+// The one kept block (see PackedDib::Release).
+struct KeptBlock {
+    std::mutex lock;
+    uint8_t* data = nullptr;
+    size_t size = 0;
+};
+KeptBlock& Kept() {
+    static KeptBlock* kept = new KeptBlock;  // never destroyed: blocks may be freed at exit
+    return *kept;
+}
+
+// The kept block when it holds `bytes` without wasting more than a quarter; else null.
+uint8_t* TakeKept(size_t bytes) {
+    if (bytes < kKeptMin || bytes > kKeptMax) return nullptr;
+    KeptBlock& kept = Kept();
+    std::lock_guard guard(kept.lock);
+    if (!kept.data || kept.size < bytes || kept.size - bytes > kept.size / 4) return nullptr;
+    uint8_t* data = kept.data;
+    kept.data = nullptr;
+    kept.size = 0;
+    return data;
+}
+
+}  // namespace
+
+void PackedDib::Release(uint8_t* data, size_t size) noexcept {
+    if (data && size >= kKeptMin && size <= kKeptMax) {
+        KeptBlock& kept = Kept();
+        std::lock_guard guard(kept.lock);
+        std::swap(data, kept.data);
+        kept.size = size;
+    }
+    std::free(data);
+}
+
 PackedDib PackedDib::Allocate(size_t bytes) {
     PackedDib dib;
     if (bytes == 0 || bytes > kMaxDibBytes + 4096) return dib;
-    dib.m_data = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    if (uint8_t* kept = TakeKept(bytes)) {
+        // Already mapped: clearing it costs far less than faulting fresh pages in.
+        std::memset(kept, 0, bytes);
+        dib.m_data = kept;
+    } else {
+        dib.m_data = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    }
     if (dib.m_data) dib.m_size = bytes;
     return dib;
 }

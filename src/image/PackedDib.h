@@ -22,14 +22,14 @@ class PackedDib {
 public:
     PackedDib() noexcept = default;
     PackedDib(std::nullptr_t) noexcept {}
-    ~PackedDib() { std::free(m_data); }
+    ~PackedDib() { Release(m_data, m_size); }
     PackedDib(PackedDib&& other) noexcept : m_data(other.m_data), m_size(other.m_size) {
         other.m_data = nullptr;
         other.m_size = 0;
     }
     PackedDib& operator=(PackedDib&& other) noexcept {
         if (this != &other) {
-            std::free(m_data);
+            Release(m_data, m_size);
             m_data = other.m_data;
             m_size = other.m_size;
             other.m_data = nullptr;
@@ -58,12 +58,17 @@ public:
 
     // Frees the block; the handle becomes null.
     void Reset() noexcept {
-        std::free(m_data);
+        Release(m_data, m_size);
         m_data = nullptr;
         m_size = 0;
     }
 
 private:
+    // Frees a block. One freed block of picture size (1 to 256 MiB) is kept for the next
+    // Allocate of about its size: decoders and image operations make and drop such blocks in
+    // turn, and fresh pages from the system cost a fault each on first touch.
+    static void Release(uint8_t* data, size_t size) noexcept;
+
     uint8_t* m_data = nullptr;
     size_t m_size = 0;
 };
