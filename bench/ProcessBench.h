@@ -37,7 +37,7 @@ inline bool HasProgram(const std::string& name) {
 // Seconds of one run of a shell command, its output thrown away; negative when it fails.
 inline double ProcessSeconds(const std::string& command) {
     const auto start = std::chrono::steady_clock::now();
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return -1;
+    if (std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) != 0) return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
