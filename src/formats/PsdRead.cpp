@@ -339,7 +339,7 @@ PackedDib ReadRleComposite(const orv::InputFile& file, uint64_t at, int width, i
     return InterleaveBands(width, height, channels, [&](int, int, size_t bytes, uint8_t* const dest[4]) {
         for (int s = 0; s < planes; ++s)
             if (!streams[static_cast<size_t>(s)].Unpack(dest[s], bytes)) return false;
-        orv::FormatSetProgress(streams.back().Pos(), file.Size());
+        orv::FormatSetProgress(streams.empty() ? dataAt : streams.back().Pos(), file.Size());
         return true;
     });
 }

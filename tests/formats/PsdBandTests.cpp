@@ -104,3 +104,14 @@ TEST(PsdBands, ImageMagickRunLengthFilesOfManyBandsMatchPillow) {
         EXPECT_EQ(MaxDiff(DibPixels(dib), PillowRead(file), true), 0);
     }
 }
+
+TEST(PsdBands, ACompositeWithoutChannelsTakesTheDefaults) {
+    // No plane to unpack: black and opaque, as the uncompressed path gives.
+    orvtest::TempDir dir;
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression);
+        PackedDib dib = ReadBytes(dir, MakePsd({.channels = 0, .compression = compression, .composite = {}}));
+        ASSERT_TRUE(dib);
+        EXPECT_EQ(DibPixels(dib).at(1, 1), (Rgba{0, 0, 0, 255}));
+    }
+}
