@@ -217,6 +217,13 @@ void ReadLayers(orv::ByteCursor section, CPsdLayers& layers, uint64_t& budget, s
         if (layers.GetAt(i)->m_dibImage.IsEmpty()) layers.RemoveAt(i);
 }
 
+inline uint64_t Load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+inline void Store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
 // Rows first..first+count of the picture (height rows) from the planes red, green, blue and alpha
 // (each row `width` bytes from the planes' starts; null: the channel is missing) into the bitmap.
 void InterleaveRows(const uint8_t* const plane[4], int width, int first, int count, int height, int bits,
@@ -228,41 +235,33 @@ void InterleaveRows(const uint8_t* const plane[4], int width, int first, int cou
         const uint8_t* g = plane[1] ? plane[1] + at : nullptr;
         const uint8_t* b = plane[2] ? plane[2] + at : nullptr;
         const uint8_t* a = plane[3] ? plane[3] + at : nullptr;
-        // Eight pixels at a time: one load per plane and one store of the eight pixels, far fewer
-        // memory operations than byte by byte (this loop is most of a run-length decode).
+        // Eight pixels at a time: one 8-byte load per plane and 8-byte stores of whole pixels,
+        // far fewer memory operations than byte by byte (this loop is most of a decode).
         static_assert(std::endian::native == std::endian::little);
+        int x = 0;
         if (bits == 24 && r && g && b) {
-            int x = 0;
             for (; x + 8 <= width; x += 8, row += 24) {
-                uint64_t rr, gg, bb;
-                std::memcpy(&rr, r + x, 8), std::memcpy(&gg, g + x, 8), std::memcpy(&bb, b + x, 8);
-                uint8_t px[24];
-                for (int i = 0; i < 8; ++i) {
-                    const int shift = 8 * i;
-                    px[3 * i] = static_cast<uint8_t>(bb >> shift);
-                    px[3 * i + 1] = static_cast<uint8_t>(gg >> shift);
-                    px[3 * i + 2] = static_cast<uint8_t>(rr >> shift);
-                }
-                std::memcpy(row, px, sizeof px);
+                const uint64_t rr = Load8(r + x), gg = Load8(g + x), bb = Load8(b + x);
+                uint64_t p[8];
+                for (int i = 0; i < 8; ++i) p[i] = (bb >> (8 * i) & 0xFF) | (gg >> (8 * i) & 0xFF) << 8 | (rr >> (8 * i) & 0xFF) << 16;
+                Store8(row, p[0] | p[1] << 24 | p[2] << 48);
+                Store8(row + 8, p[2] >> 16 | p[3] << 8 | p[4] << 32 | p[5] << 56);
+                Store8(row + 16, p[5] >> 8 | p[6] << 16 | p[7] << 40);
             }
             for (; x < width; ++x, row += 3) row[0] = b[x], row[1] = g[x], row[2] = r[x];
         } else if (r && g && b && a) {
-            int x = 0;
             for (; x + 8 <= width; x += 8, row += 32) {
-                uint64_t rr, gg, bb, aa;
-                std::memcpy(&rr, r + x, 8), std::memcpy(&gg, g + x, 8), std::memcpy(&bb, b + x, 8), std::memcpy(&aa, a + x, 8);
-                uint32_t px[8];
-                for (int i = 0; i < 8; ++i) {
-                    const int shift = 8 * i;
-                    px[i] = static_cast<uint32_t>((bb >> shift) & 0xFF) | static_cast<uint32_t>((gg >> shift) & 0xFF) << 8 |
-                            static_cast<uint32_t>((rr >> shift) & 0xFF) << 16 | static_cast<uint32_t>((aa >> shift) & 0xFF) << 24;
-                }
-                std::memcpy(row, px, sizeof px);
+                const uint64_t rr = Load8(r + x), gg = Load8(g + x), bb = Load8(b + x), aa = Load8(a + x);
+                uint64_t p[8];
+                for (int i = 0; i < 8; ++i)
+                    p[i] = (bb >> (8 * i) & 0xFF) | (gg >> (8 * i) & 0xFF) << 8 | (rr >> (8 * i) & 0xFF) << 16 |
+                           (aa >> (8 * i) & 0xFF) << 24;
+                for (int i = 0; i < 4; ++i) Store8(row + 8 * i, p[2 * i] | p[2 * i + 1] << 32);
             }
             for (; x < width; ++x, row += 4) row[0] = b[x], row[1] = g[x], row[2] = r[x], row[3] = a[x];
         } else {
             // Missing channels take their defaults: 0 for the colours, 255 for alpha.
-            for (int x = 0; x < width; ++x, row += 4) {
+            for (; x < width; ++x, row += 4) {
                 row[0] = b ? b[x] : 0;
                 row[1] = g ? g[x] : 0;
                 row[2] = r ? r[x] : 0;
