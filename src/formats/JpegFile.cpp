@@ -101,7 +101,7 @@ bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool 
 
     if (cmyk) cinfo->out_color_space = JCS_CMYK;  // the library turns YCCK into CMYK
     if (eightBit) {
-        s.dib = CreateDib(static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height), 8);
+        s.dib = CreateDibForRows(static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height), 8);
         if (!s.dib) return false;
         cinfo->quantize_colors = TRUE;
         if (g_bJpegUsePalette) {
@@ -131,7 +131,7 @@ bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool 
         cinfo->quantize_colors = FALSE;
         if (!cmyk) cinfo->out_color_space = JCS_EXT_BGR;  // grey and colour come out as blue, green, red
         jpeg_start_decompress(cinfo);
-        s.dib = CreateDib(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height), 24);
+        s.dib = CreateDibForRows(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height), 24);
         if (!s.dib) return false;
     }
 

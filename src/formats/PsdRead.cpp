@@ -277,7 +277,7 @@ template <typename Fill>
 PackedDib InterleaveBands(int width, int height, int channels, Fill fill) {
     const int planes = std::min(channels, 4);
     const int bits = channels == 3 ? 24 : 32;
-    PackedDib dib = CreateDib(width, height, static_cast<uint16_t>(bits));
+    PackedDib dib = CreateDibForRows(width, height, static_cast<uint16_t>(bits));
     if (!dib) return nullptr;
     const int band = std::max(1, 65536 / width);
     const size_t bandBytes = static_cast<size_t>(band) * static_cast<size_t>(width);

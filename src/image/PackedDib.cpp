@@ -52,12 +52,15 @@ void PackedDib::Release(uint8_t* data, size_t size) noexcept {
     std::free(data);
 }
 
-PackedDib PackedDib::Allocate(size_t bytes) {
+PackedDib PackedDib::Allocate(size_t bytes) { return Allocate(bytes, true); }
+PackedDib PackedDib::AllocateForOverwrite(size_t bytes) { return Allocate(bytes, false); }
+
+PackedDib PackedDib::Allocate(size_t bytes, bool clear) {
     PackedDib dib;
     if (bytes == 0 || bytes > kMaxDibBytes + 4096) return dib;
     if (uint8_t* kept = TakeKept(bytes)) {
         // Already mapped: clearing it costs far less than faulting fresh pages in.
-        std::memset(kept, 0, bytes);
+        if (clear) std::memset(kept, 0, bytes);
         dib.m_data = kept;
     } else {
         dib.m_data = static_cast<uint8_t*>(std::calloc(bytes, 1));
@@ -146,16 +149,26 @@ uint16_t RoundDepth(uint16_t bits) {
 }
 }  // namespace
 
-PackedDib CreateDib(int width, int height, uint16_t bitCount) {
+namespace {
+
+PackedDib NewDib(int width, int height, uint16_t bitCount, bool clear) {
     if (width < 0 || height < 0 || width > kMaxDibSide || height > kMaxDibSide) return nullptr;
     const uint16_t bits = RoundDepth(bitCount);
     const uint32_t colors = bits <= 8 ? (1u << bits) : 0;
-    const size_t pixelBytes = DibRowBytes(width, bits) * static_cast<size_t>(height);
-    const size_t total = kDibInfoHeaderSize + colors * 4 + pixelBytes;
+    const size_t stride = DibRowBytes(width, bits);
+    const size_t pixelBytes = stride * static_cast<size_t>(height);
+    const size_t headBytes = kDibInfoHeaderSize + colors * 4;
+    const size_t total = headBytes + pixelBytes;
     if (total > kMaxDibBytes) return nullptr;
-    PackedDib dib = PackedDib::Allocate(total);
+    PackedDib dib = clear ? PackedDib::Allocate(total) : PackedDib::AllocateForOverwrite(total);
     if (!dib) return dib;
 
+    if (!clear) {
+        std::memset(dib.Data(), 0, headBytes);
+        const size_t used = (static_cast<size_t>(width) * bits + 7) / 8;
+        if (used < stride)
+            for (int y = 0; y < height; ++y) std::memset(dib.Data() + headBytes + stride * static_cast<size_t>(y) + used, 0, stride - used);
+    }
     BITMAPINFOHEADER h;
     h.biWidth = width;
     h.biHeight = height;
@@ -167,6 +180,11 @@ PackedDib CreateDib(int width, int height, uint16_t bitCount) {
     for (uint32_t i = 0; i < colors / 16 * 16; ++i) std::memcpy(table + 4 * i, &VgaColorTable[i % 16], 4);
     return dib;
 }
+
+}  // namespace
+
+PackedDib CreateDib(int width, int height, uint16_t bitCount) { return NewDib(width, height, bitCount, true); }
+PackedDib CreateDibForRows(int width, int height, uint16_t bitCount) { return NewDib(width, height, bitCount, false); }
 
 void FreeDib(PackedDib& dib) { dib.Reset(); }
 

@@ -65,3 +65,28 @@ TEST(PackedDibReuse, PicturesMadeAndDroppedOnManyThreadsStayTheirOwn) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(faults, std::vector<int>(4, 0));
 }
+
+TEST(PackedDibReuse, BitmapsForRowsHaveTheHeaderTableAndPaddingOfCreateDib) {
+    // After a dirty block of about the same size is freed, a bitmap for rows may reuse it: its
+    // header, colour table and the padding at each row's end must still be those of CreateDib.
+    struct Case {
+        int width, height, bits;
+    };
+    for (const Case& c : {Case{1001, 400, 24}, Case{1001, 1100, 8}, Case{700, 400, 32}, Case{3, 2, 24}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits));
+        const PackedDib clean = CreateDib(c.width, c.height, static_cast<uint16_t>(c.bits));
+        ASSERT_TRUE(clean);
+        {
+            PackedDib dirty = PackedDib::Allocate(clean.Size());
+            std::memset(dirty.Data(), 0xCD, dirty.Size());
+        }
+        const PackedDib rows = CreateDibForRows(c.width, c.height, static_cast<uint16_t>(c.bits));
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows.Size(), clean.Size());
+        const size_t head = static_cast<size_t>(GetDibBits(clean.Data()) - clean.Data());
+        EXPECT_EQ(std::memcmp(rows.Data(), clean.Data(), head), 0);
+        const size_t stride = DibRowBytes(c.width, c.bits), used = static_cast<size_t>(c.width) * c.bits / 8;
+        for (int y = 0; y < c.height; ++y)
+            for (size_t i = used; i < stride; ++i) ASSERT_EQ(rows.Data()[head + stride * y + i], 0) << y;
+    }
+}
