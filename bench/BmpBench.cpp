@@ -1,7 +1,6 @@
-// BMP reading and writing of a large picture (4000 x 3000, 24 bits: a 36 MB file), and the same
-// read-and-write work done by ImageMagick's convert on the same file in the same run. The
-// comparison row reports both times and our share of convert's (convert_ratio below 1 means we
-// are faster; convert's time includes starting its process). Without convert the comparison row
+// BMP reading and writing of a large picture (4000 x 3000, 24 bits: a 36 MB file) in-process,
+// and the same read-and-write as whole processes: our bench command beside ImageMagick's convert
+// on the same file (vs_convert below 1 means we are faster). Without convert the comparison row
 // reports only our time.
 
 #include <benchmark/benchmark.h>
@@ -12,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "ProcessBench.h"
 #include "image/BmpFile.h"
 #include "image/PackedDib.h"
 #include "platform/core/Progress.h"
@@ -79,38 +79,18 @@ void BM_BmpWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_BmpWrite)->Unit(benchmark::kMillisecond);
 
-// Read the file and write it again: what `convert in.bmp out.bmp` does.
+// Read the file and write it again, as whole processes: our bench command against
+// `convert in.bmp BMP3:out.bmp`.
 void BM_BmpReadWriteVsConvert(benchmark::State& state) {
-    g_bShowProgress = false;
     const fs::path& src = SourceFile();
     BenchFolder out;
-    double totalMs = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        PackedDib dib = ReadDibFile(src);
-        benchmark::DoNotOptimize(WriteBmpFile(dib, out / "ours.bmp"));
-        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    }
-    const double oursMs = state.iterations() ? totalMs / static_cast<double>(state.iterations()) : 0;
-    state.counters["ours_ms"] = oursMs;
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) {
-        state.SetLabel("convert not installed: no comparison");
-        return;
-    }
-    const std::string cmd = "convert '" + src.string() + "' BMP3:'" + (out / "theirs.bmp").string() + "'";
-    double best = 0;
-    for (int i = 0; i < 3; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) {
-            state.SetLabel("convert failed: no comparison");
-            return;
-        }
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (i == 0 || ms < best) best = ms;
-    }
-    state.counters["convert_ms"] = best;
-    state.counters["convert_ratio"] = best > 0 ? oursMs / best : 0;
+    orvbench::ProcessPair p;
+    p.ours = orvbench::BenchCommand() + " bmp-copy " + orvbench::Quoted(src) + " " + orvbench::Quoted(out / "ours.bmp");
+    if (orvbench::HasProgram("convert"))
+        p.theirs = "convert " + orvbench::Quoted(src) + " BMP3:" + orvbench::Quoted(out / "theirs.bmp");
+    p.counter = "vs_convert";
+    orvbench::RunProcessPair(state, p);
 }
-BENCHMARK(BM_BmpReadWriteVsConvert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpReadWriteVsConvert)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

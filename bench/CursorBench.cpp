@@ -1,8 +1,7 @@
-// Reading and writing cursor files beside icotool and Pillow on the same files in the same run:
-// a 256-format icon (every side from 1 to 256, depths in turn) and a 200-frame animated cursor.
-// Ratios below 1 mean we are faster. icotool runs as a whole process (its start included); the
-// animated cursor, which neither tool reads, is compared with icotool on a cursor file holding
-// the same 200 images. Without a tool its ratio is left out.
+// Reading and writing cursor files: a 256-format icon (every side from 1 to 256, depths in turn)
+// and a 200-frame animated cursor. In-process rows run beside Pillow in-process; the icotool rows
+// are whole processes on both sides (our bench command against icotool). Ratios below 1 mean we
+// are faster; without a peer its ratio is left out.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +10,7 @@
 #include <map>
 
 #include "FormatBench.h"
+#include "ProcessBench.h"
 #include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
 #include "cursor/CursorFileIo.h"
@@ -92,118 +92,99 @@ const IconFiles& Files() {
     return files;
 }
 
-bool HasIcotool() {
-    static const bool has = std::system("icotool --version >/dev/null 2>&1") == 0;
-    return has;
-}
-
-// Seconds of one run of a shell command (best of 3), kept per key; 0 when it fails.
-double ProcessSeconds(const std::string& key, const std::string& command) {
-    static std::map<std::string, double> cache;
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    double best = 0;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
-            best = 0;
-            break;
-        }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (best == 0 || s < best) best = s;
-    }
-    cache[key] = best;
-    return best;
-}
-
-// Runs the work and adds the ratios to the tools' times that are known.
-template <typename Work>
-void RunBeside(benchmark::State& state, const std::map<std::string, double>& tools, Work work) {
-    double total = 0;
-    int64_t runs = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++runs;
-    }
-    std::string missing;
-    for (const auto& [name, seconds] : tools) {
-        if (seconds > 0 && runs > 0)
-            state.counters[name] = (total / static_cast<double>(runs)) / seconds;
-        else
-            missing += (missing.empty() ? "" : ", ") + name;
-    }
-    if (!missing.empty()) state.SetLabel("no ratio: " + missing);
-}
-
-std::string Q(const fs::path& p) {
-    std::string quoted(1, '\'');
-    quoted += p.string();
-    quoted += '\'';
-    return quoted;
-}
-
-// Reading decodes every image to 32 bits with alpha, as a reader that shows them must.
+// Reading decodes every image to 32 bits with alpha, as a reader that shows them must. Pillow
+// reads the same file in its own process, by turns with ours.
 void Read256FormatIcon(benchmark::State& state) {
     const IconFiles& f = Files();
-    std::map<std::string, double> tools;
-    const fs::path out = orvbench::ScratchDir() / "icotool-x";
-    fs::create_directories(out);
-    tools["vs_icotool"] = HasIcotool() ? ProcessSeconds("ico-x", "icotool -x -o " + Q(out) + " " + Q(f.ico)) : 0;
-    tools["vs_pillow"] = orvbench::PillowSeconds(
-        "ico-read", "f = r'''" + f.ico.string() + "'''",
-        "[Image.open(f).ico.getimage(s) for s in Image.open(f).ico.sizes()]");
-    RunBeside(state, tools, [&] {
-        IconImageList images;
-        ReadCurIcoFile(f.ico, images);
-        for (const auto& image : images) benchmark::DoNotOptimize(image->RenderDib32());
-    });
+    orvbench::RunAgainstPillow(
+        state, "f = r'''" + f.ico.string() + "'''",
+        "(lambda ico: [ico.getimage(s) for s in ico.sizes()])(Image.open(f).ico)", [&] {
+            IconImageList images;
+            ReadCurIcoFile(f.ico, images);
+            for (const auto& image : images) benchmark::DoNotOptimize(image->RenderDib32());
+        });
 }
 
+// Pillow gets the same 256 images to write (append_images), so that it resamples nothing.
 void Write256FormatIcon(benchmark::State& state) {
     const IconFiles& f = Files();
-    std::map<std::string, double> tools;
-    if (HasIcotool() && !fs::exists(f.pngDir)) {
-        fs::create_directories(f.pngDir);
-        std::system(("icotool -x -o " + Q(f.pngDir) + " " + Q(f.ico) + " >/dev/null 2>&1").c_str());
-    }
-    tools["vs_icotool"] = HasIcotool() ? ProcessSeconds("ico-c", "icotool -c -o " + Q(orvbench::ScratchDir() / "c.ico") +
-                                                                     " " + Q(f.pngDir) + "/*.png")
-                                       : 0;
-    tools["vs_pillow"] = orvbench::PillowSeconds(
-        "ico-write", "im = Image.open(r'''" + f.ico.string() + "''')\nim.size = (256, 256)\nim.load()",
-        "im.save(r'''" + (orvbench::ScratchDir() / "pil.ico").string() +
-            "''', sizes=[(s, s) for s in range(1, 257)], bitmap_format='bmp')");
     const auto pointers = ImagePointers(IconFormats());
     const fs::path out = orvbench::ScratchDir() / "ours.cur";
-    RunBeside(state, tools, [&] { benchmark::DoNotOptimize(SaveCurFile(out, pointers)); });
+    orvbench::RunAgainstPillow(
+        state,
+        "src = Image.open(r'''" + f.ico.string() + "''')\n"
+        "frames = [src.ico.getimage(s) for s in sorted(src.ico.sizes())]\n"
+        "sizes = [im.size for im in frames]",
+        "frames[-1].save(r'''" + (orvbench::ScratchDir() / "pil.ico").string() +
+            "''', sizes=sizes, append_images=frames[:-1], bitmap_format='bmp')",
+        [&] { benchmark::DoNotOptimize(SaveCurFile(out, pointers)); });
 }
 
 void Read200FrameAni(benchmark::State& state) {
     const IconFiles& f = Files();
-    std::map<std::string, double> tools;
-    const fs::path out = orvbench::ScratchDir() / "icotool-ani";
-    fs::create_directories(out);
-    tools["vs_icotool_same_images"] =
-        HasIcotool() ? ProcessSeconds("ani-x", "icotool -x -o " + Q(out) + " " + Q(f.aniAsCur)) : 0;
-    RunBeside(state, tools, [&] {
+    for (auto _ : state) {
         IconImageList steps;
         ReadAniFileImages(f.ani, &steps, false, nullptr, nullptr);
         for (const auto& step : steps) benchmark::DoNotOptimize(step->RenderDib32());
-    });
+    }
 }
 
 void Write200FrameAni(benchmark::State& state) {
     const auto pointers = ImagePointers(AniFrames());
     const fs::path out = orvbench::ScratchDir() / "ours.ani";
-    std::map<std::string, double> tools;
-    const fs::path pngs = orvbench::ScratchDir() / "icotool-ani";
-    tools["vs_icotool_same_images"] =
-        HasIcotool() && fs::exists(pngs)
-            ? ProcessSeconds("ani-c", "icotool -c -o " + Q(orvbench::ScratchDir() / "c200.cur") + " " + Q(pngs) + "/*.png")
-            : 0;
-    RunBeside(state, tools, [&] { benchmark::DoNotOptimize(SaveAniFile(out, pointers, "Bench", "Orvanet")); });
+    for (auto _ : state) benchmark::DoNotOptimize(SaveAniFile(out, pointers, "Bench", "Orvanet"));
 }
+
+// Whole processes beside icotool: extracting every image as a PNG file, and making a file from
+// PNG files. icotool reads no animated cursor, so for .ani it works on a .cur of the same 200
+// images (and writes one).
+std::string Icotool() { return orvbench::HasProgram("icotool") ? "icotool" : ""; }
+
+fs::path FreshDir(const std::string& name) {
+    const fs::path dir = orvbench::ScratchDir() / name;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// PNG files of the images of `file`, made once by our command.
+fs::path PngsOf(const fs::path& file, const std::string& name) {
+    const fs::path dir = orvbench::ScratchDir() / name;
+    if (!fs::exists(dir))
+        std::system((orvbench::BenchCommand() + (file.extension() == ".ani" ? " ani-x " : " ico-x ") +
+                     orvbench::Quoted(file) + " " + orvbench::Quoted(dir))
+                        .c_str());
+    return dir;
+}
+
+void ExtractPair(benchmark::State& state, const fs::path& ours, const std::string& op, const fs::path& theirs) {
+    const std::string icotool = Icotool();
+    orvbench::ProcessPair p;
+    p.ours = orvbench::BenchCommand() + " " + op + " " + orvbench::Quoted(ours) + " " +
+             orvbench::Quoted(orvbench::ScratchDir() / "x-ours");
+    if (!icotool.empty())
+        p.theirs = icotool + " -x -o " + orvbench::Quoted(orvbench::ScratchDir() / "x-theirs") + " " +
+                   orvbench::Quoted(theirs);
+    p.counter = "vs_icotool";
+    p.before = [] { FreshDir("x-ours"), FreshDir("x-theirs"); };
+    orvbench::RunProcessPair(state, p);
+}
+
+void MakePair(benchmark::State& state, const std::string& op, const fs::path& pngs, const std::string& ext) {
+    const std::string icotool = Icotool();
+    const std::string inputs = " " + orvbench::Quoted(pngs) + "/*.png";
+    orvbench::ProcessPair p;
+    p.ours = orvbench::BenchCommand() + " " + op + " " + orvbench::Quoted(orvbench::ScratchDir() / ("c-ours" + ext)) + inputs;
+    if (!icotool.empty()) p.theirs = icotool + " -c -o " + orvbench::Quoted(orvbench::ScratchDir() / "c-theirs.ico") + inputs;
+    p.counter = "vs_icotool";
+    orvbench::RunProcessPair(state, p);
+}
+
+void ExtractIconVsIcotool(benchmark::State& state) { ExtractPair(state, Files().ico, "ico-x", Files().ico); }
+void ExtractAniVsIcotool(benchmark::State& state) { ExtractPair(state, Files().ani, "ani-x", Files().aniAsCur); }
+void MakeIconVsIcotool(benchmark::State& state) { MakePair(state, "ico-c", PngsOf(Files().ico, "png256"), ".ico"); }
+void MakeAniVsIcotool(benchmark::State& state) { MakePair(state, "ani-c", PngsOf(Files().ani, "png200"), ".ani"); }
 
 }  // namespace
 
@@ -211,3 +192,7 @@ BENCHMARK(Read256FormatIcon)->Unit(benchmark::kMillisecond);
 BENCHMARK(Write256FormatIcon)->Unit(benchmark::kMillisecond);
 BENCHMARK(Read200FrameAni)->Unit(benchmark::kMillisecond);
 BENCHMARK(Write200FrameAni)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExtractIconVsIcotool)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExtractAniVsIcotool)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(MakeIconVsIcotool)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(MakeAniVsIcotool)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);

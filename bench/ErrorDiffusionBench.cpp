@@ -1,6 +1,6 @@
 // Error diffusion of a 1024 x 1024 true-colour picture onto the standard 256-colour palette:
-// the kernel alone, and file to file next to ImageMagick doing the same work on the same file
-// (convert in.bmp -dither FloydSteinberg -remap palette.bmp out.bmp) in the same run.
+// the kernel alone, and file to file as whole processes beside ImageMagick doing the same work
+// on the same file (convert in.bmp -dither FloydSteinberg -remap palette.bmp out.bmp).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "ProcessBench.h"
 #include "image/BmpFile.h"
 #include "image/ErrorDiffusion.h"
 #include "image/FixedPalettes.h"
@@ -93,10 +94,6 @@ Fixture& GetFixture()
     return f;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
 
 void BM_DiffuseToStandardPalette(benchmark::State& state)
 {
@@ -113,7 +110,8 @@ void BM_DiffuseToStandardPalette(benchmark::State& state)
 }
 BENCHMARK(BM_DiffuseToStandardPalette)->Unit(benchmark::kMillisecond);
 
-// File to file: read the BMP, diffuse, write the BMP; then ImageMagick on the same file.
+// File to file as whole processes: our bench command reads the BMP, diffuses and writes the BMP;
+// convert does the same with -remap on the same file.
 void BM_DiffuseFileVsImageMagick(benchmark::State& state)
 {
     Fixture& f = GetFixture();
@@ -121,45 +119,14 @@ void BM_DiffuseFileVsImageMagick(benchmark::State& state)
         state.SkipWithError("cannot write the test pictures");
         return;
     }
-    const fs::path ours = f.dir / "ours.bmp";
-    double best = 1e9;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        PackedDib in = ReadDibFile(f.input);
-        PackedDib out = DiffuseDibToPalette(in, f.standard, 256, true);
-        const bool written = WriteBmpFile(out, ours) == kBmpWriteOk;
-        const auto t1 = std::chrono::steady_clock::now();
-        if (!written) {
-            state.SkipWithError("cannot write the result");
-            return;
-        }
-        state.SetIterationTime(Seconds(t0, t1));
-        best = std::min(best, Seconds(t0, t1));
-    }
-    state.counters["ours_ms"] = best * 1000;
-
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) {
-        state.SetLabel("ImageMagick convert not installed: no comparison");
-        return;
-    }
-    const std::string command = "convert '" + f.input.string() + "' -dither FloydSteinberg -remap '" +
-                                f.paletteImage.string() + "' '" + (f.dir / "theirs.bmp").string() +
-                                "' >/dev/null 2>&1";
-    double theirs = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const int status = std::system(command.c_str());
-        const auto t1 = std::chrono::steady_clock::now();
-        if (status != 0) {
-            state.SetLabel("ImageMagick convert failed: no comparison");
-            return;
-        }
-        theirs = std::min(theirs, Seconds(t0, t1));
-    }
-    state.counters["imagemagick_ms"] = theirs * 1000;
-    // Above 1: faster than ImageMagick by that factor.
-    state.counters["imagemagick_over_ours"] = theirs / best;
+    orvbench::ProcessPair p;
+    p.ours = orvbench::BenchCommand() + " diffuse " + orvbench::Quoted(f.input) + " " + orvbench::Quoted(f.dir / "ours.bmp");
+    if (orvbench::HasProgram("convert"))
+        p.theirs = "convert " + orvbench::Quoted(f.input) + " -dither FloydSteinberg -remap " +
+                   orvbench::Quoted(f.paletteImage) + " " + orvbench::Quoted(f.dir / "theirs.bmp");
+    p.counter = "vs_convert";
+    orvbench::RunProcessPair(state, p);
 }
-BENCHMARK(BM_DiffuseFileVsImageMagick)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiffuseFileVsImageMagick)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,13 @@
 #pragma once
 // Shared by the format benchmarks: a 2000 x 2000 picture, a scratch folder, and Pillow timing the
-// same work in the same run, so that each benchmark reports its time as a ratio to Pillow's
-// ("vs_pillow", below 1 is faster). Without Pillow the ratio is left out.
+// same work in-process, run by turns with ours, so that each benchmark reports its time as a
+// ratio to Pillow's ("vs_pillow", below 1 is faster). Without Pillow the ratio is left out.
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "image/PackedDib.h"
 
@@ -19,19 +23,20 @@ namespace orvbench {
 
 constexpr int kSide = 2000;
 
-// A photo-like 2000 x 2000 picture of `bits` (24 or 32) bits: gradients, edges and some noise.
-inline PackedDib TestPicture(int bits) {
-    PackedDib dib = CreateDib(kSide, kSide, static_cast<uint16_t>(bits));
+// A photo-like picture of `bits` (24 or 32) bits, 2000 pixels a side unless told: gradients,
+// edges and some noise.
+inline PackedDib TestPicture(int bits, int side = kSide) {
+    PackedDib dib = CreateDib(side, side, static_cast<uint16_t>(bits));
     uint8_t* p = GetDibBits(dib.Data());
-    const size_t stride = DibRowBytes(kSide, bits);
+    const size_t stride = DibRowBytes(side, bits);
     uint32_t seed = 12345;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
             seed = seed * 1103515245u + 12345u;
             uint8_t* q = p + stride * static_cast<size_t>(y) + static_cast<size_t>(bits / 8) * x;
             const int noise = static_cast<int>((seed >> 16) & 7);
-            q[0] = static_cast<uint8_t>((x * 255 / kSide + noise) & 255);
-            q[1] = static_cast<uint8_t>((y * 255 / kSide + noise) & 255);
+            q[0] = static_cast<uint8_t>((x * 255 / side + noise) & 255);
+            q[1] = static_cast<uint8_t>((y * 255 / side + noise) & 255);
             q[2] = static_cast<uint8_t>(((x / 50 + y / 50) % 2) ? 220 : 30);
             if (bits == 32) q[3] = static_cast<uint8_t>((x + y) % 256);
         }
@@ -57,42 +62,98 @@ inline const std::string& Python() {
     return python;
 }
 
-// Seconds per operation of a Python statement `op` after `setup` (best of 3 runs of 3), or 0
-// without Pillow. Results are kept per key.
-inline double PillowSeconds(const std::string& key, const std::string& setup, const std::string& op) {
-    static std::map<std::string, double> cache;
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    double seconds = 0;
-    if (!Python().empty()) {
-        const auto script = ScratchDir() / "time.py";
-        std::ofstream(script) << "import timeit\nfrom PIL import Image\n" << setup << "\n"
-                              << "t = min(timeit.repeat(lambda: (" << op << "), number=3, repeat=3)) / 3\nprint(t)\n";
-        if (FILE* pipe = ::popen((Python() + " " + script.string()).c_str(), "r")) {
-            if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
-            ::pclose(pipe);
-        }
-    }
-    cache[key] = seconds;
-    return seconds;
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Runs `work` in the benchmark loop and adds the ratio to Pillow's time for the same work.
+// Pillow doing the same work in a Python process of its own, timed inside that process: `setup`
+// (statements) runs once untimed, then each Time() runs the expression `op` once and answers its
+// seconds. Start-up, imports and setup never count. Not ok() without Pillow.
+class PillowPeer {
+public:
+    PillowPeer(const std::string& setup, const std::string& op) {
+        if (Python().empty()) return;
+        const auto script = ScratchDir() / "peer.py";
+        std::ofstream(script) << "import sys, time\nfrom PIL import Image\n"
+                              << setup << "\n"
+                              << "def op():\n    return (" << op << ")\n"
+                              << "op()\nprint('ready', flush=True)\n"
+                              << "for line in sys.stdin:\n"
+                              << "    t = time.perf_counter(); op(); t = time.perf_counter() - t\n"
+                              << "    print(repr(t), flush=True)\n";
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0) return;
+        if (::pipe(fromChild) != 0) {
+            ::close(toChild[0]), ::close(toChild[1]);
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(toChild[0], 0);
+            ::dup2(fromChild[1], 1);
+            ::close(toChild[0]), ::close(toChild[1]), ::close(fromChild[0]), ::close(fromChild[1]);
+            const std::string path = script.string();
+            ::execl(Python().c_str(), Python().c_str(), path.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(toChild[0]), ::close(fromChild[1]);
+        m_in = ::fdopen(toChild[1], "w");
+        m_out = ::fdopen(fromChild[0], "r");
+        char ready[16] = {};
+        m_ok = m_pid > 0 && m_in && m_out && std::fscanf(m_out, "%15s", ready) == 1 && std::string(ready) == "ready";
+    }
+    ~PillowPeer() {
+        if (m_in) std::fclose(m_in);  // the peer's loop ends with its input
+        if (m_out) std::fclose(m_out);
+        if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
+    }
+    PillowPeer(const PillowPeer&) = delete;
+    PillowPeer& operator=(const PillowPeer&) = delete;
+
+    bool ok() const { return m_ok; }
+    double Time() {
+        double seconds = 0;
+        if (!m_ok || std::fputs("\n", m_in) < 0 || std::fflush(m_in) != 0 || std::fscanf(m_out, "%lf", &seconds) != 1)
+            m_ok = false;
+        return seconds;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::FILE* m_in = nullptr;
+    std::FILE* m_out = nullptr;
+    bool m_ok = false;
+};
+
+// Runs `work` in the benchmark loop, and Pillow's `op` once after each of our runs (that part
+// untimed), so that both sides see the machine in the same state. Counter vs_pillow: median of
+// our runs over median of Pillow's (below 1 is faster); pillow_ms: Pillow's median. Answers the
+// median of our runs in seconds.
 template <typename Work>
-void RunAgainstPillow(benchmark::State& state, double pillowSeconds, Work work) {
+double RunAgainstPillow(benchmark::State& state, const std::string& setup, const std::string& op, Work work) {
     using Clock = std::chrono::steady_clock;
-    double total = 0;
-    int64_t runs = 0;
+    PillowPeer peer(setup, op);
+    std::vector<double> ours, theirs;
     for (auto _ : state) {
         const auto start = Clock::now();
         work();
-        total += std::chrono::duration<double>(Clock::now() - start).count();
-        ++runs;
+        ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (peer.ok()) {
+            state.PauseTiming();
+            theirs.push_back(peer.Time());
+            state.ResumeTiming();
+        }
     }
-    if (pillowSeconds > 0 && runs > 0) {
-        state.counters["vs_pillow"] = (total / static_cast<double>(runs)) / pillowSeconds;
+    if (peer.ok() && !theirs.empty() && Median(theirs) > 0) {
+        state.counters["vs_pillow"] = Median(ours) / Median(theirs);
+        state.counters["pillow_ms"] = Median(theirs) * 1e3;
     } else {
         state.SetLabel("Pillow missing: no ratio");
     }
+    return Median(ours);
 }
 
 // Writes a 2000 x 2000 file with Pillow (for formats the program does not write).

@@ -17,8 +17,7 @@ const std::filesystem::path& GifFile() {
 
 void GifDecode(benchmark::State& state) {
     const std::string file = GifFile().string();
-    const double pillow = orvbench::PillowSeconds("gif-decode", "f = r'''" + file + "'''", "Image.open(f).load()");
-    orvbench::RunAgainstPillow(state, pillow, [&] {
+    orvbench::RunAgainstPillow(state, "f = r'''" + file + "'''", "Image.open(f).load()", [&] {
         int transparent = 0, bits = 0;
         benchmark::DoNotOptimize(ReadGifFile(file, &transparent, &bits));
     });
@@ -27,10 +26,7 @@ void GifDecode(benchmark::State& state) {
 void GifEncode(benchmark::State& state) {
     const PackedDib dib = orvbench::TestPicture(24);
     const std::string out = (orvbench::ScratchDir() / "out.gif").string();
-    const double pillow = orvbench::PillowSeconds(
-        "gif-encode", "im = Image.open(r'''" + GifFile().string() + "''').convert('RGB')",
-        "im.convert('P', palette=Image.ADAPTIVE, colors=256, dither=Image.FLOYDSTEINBERG).save(r'''" + out + "-pil.gif''')");
-    orvbench::RunAgainstPillow(state, pillow, [&] {
+    orvbench::RunAgainstPillow(state, "im = Image.open(r'''" + GifFile().string() + "''').convert('RGB')", "im.convert('P', palette=Image.ADAPTIVE, colors=256, dither=Image.FLOYDSTEINBERG).save(r'''" + out + "-pil.gif''')", [&] {
         benchmark::DoNotOptimize(WriteGifFile(dib, out, 256, nullptr, 0xFFFFFF, 128, true, true, 0, -1));
     });
 }

@@ -1,15 +1,11 @@
 // Octree quantisation, high-quality resampling and convolution filters on a 1024 x 1024 24-bit
-// picture: each kernel alone, and file to file next to ImageMagick doing the same work on the
-// same file in the same run (convert -colors 256, -resize, -convolve).
+// picture: each kernel alone, and file to file as whole processes beside ImageMagick doing the
+// same work on the same file (convert -colors 256, -resize, -convolve, one thread).
 //
-// Counters of the file-to-file benchmarks:
-//   ours_ms              read the BMP, run the operation, write the BMP (best run)
-//   imagemagick_ms       convert doing the same (best of three, its own threads)
-//   imagemagick_over_ours  imagemagick_ms / ours_ms: above 1 means faster than ImageMagick
-//   imagemagick_1t_over_ours  the same with ImageMagick held to one thread, as ours runs
-//   imagemagick_op_over_ours_op  the operation alone on both sides: each side's time for a plain
-//                        BMP read and write (a copy) taken off first, so start-up and file work
-//                        do not count
+// Counters of the file-to-file benchmarks (medians of runs by turns):
+//   ours_ms, peer_ms     our bench command and convert, each from start to exit
+//   vs_convert           ours_ms / peer_ms: below 1 means faster than ImageMagick
+//   vs_convert_op_only   the same after taking off each side's plain BMP copy (start-up, file work)
 // Without convert the comparison is skipped and the label says so.
 
 #include <benchmark/benchmark.h>
@@ -26,6 +22,7 @@
 #include <string>
 #include <system_error>
 
+#include "ProcessBench.h"
 #include "image/BmpFile.h"
 #include "image/ConvolutionFilters.h"
 #include "image/Octree.h"
@@ -88,96 +85,28 @@ Fixture& GetFixture()
     return f;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
 
-// ImageMagick's convert itself rather than a wrapper found first on the path; empty without one.
-const std::string& ConvertProgram()
-{
-    static const std::string program = [] {
-        if (::access("/usr/bin/convert", X_OK) == 0)
-            return std::string("/usr/bin/convert");
-        if (std::system("command -v convert >/dev/null 2>&1") == 0)
-            return std::string("convert");
-        return std::string();
-    }();
-    return program;
-}
-
-// Best of three runs of a shell command in seconds; negative when it fails.
-double TimeCommand(const std::string& command)
-{
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0)
-            return -1;
-        best = std::min(best, Seconds(t0, std::chrono::steady_clock::now()));
-    }
-    return best;
-}
-
-// File to file: our operation between a BMP read and a BMP write, then convert with `arguments`
-// on the same file.
-void CompareWithImageMagick(benchmark::State& state, const std::function<PackedDib(const PackedDib&)>& operation,
-                            const std::string& arguments)
+// File to file as whole processes: our bench command reads the BMP, runs the operation and writes
+// the BMP; convert does the same with `arguments` on the same file, held to one thread as ours
+// runs. The base on both sides is a plain BMP copy, for the "op only" ratio.
+void CompareWithImageMagick(benchmark::State& state, const std::string& ours, const std::string& arguments)
 {
     Fixture& f = GetFixture();
     if (!f.ok) {
         state.SkipWithError("cannot write the test picture");
         return;
     }
-    const fs::path ours = f.dir / "ours.bmp";
-    double best = 1e9;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        PackedDib in = ReadDibFile(f.input);
-        PackedDib out = operation(in);
-        const bool written = out && WriteBmpFile(out, ours) == kBmpWriteOk;
-        const auto t1 = std::chrono::steady_clock::now();
-        if (!written) {
-            state.SkipWithError("the operation or the write failed");
-            return;
-        }
-        state.SetIterationTime(Seconds(t0, t1));
-        best = std::min(best, Seconds(t0, t1));
+    const std::string in = orvbench::Quoted(f.input);
+    orvbench::ProcessPair p;
+    p.ours = orvbench::BenchCommand() + " " + ours;
+    p.ours.replace(p.ours.find("IN"), 2, in).append(" ").append(orvbench::Quoted(f.dir / "ours.bmp"));
+    if (orvbench::HasProgram("convert")) {
+        p.theirs = "convert -limit thread 1 " + in + " " + arguments + " " + orvbench::Quoted(f.dir / "theirs.bmp");
+        p.oursBase = orvbench::BenchCommand() + " bmp-copy " + in + " " + orvbench::Quoted(f.dir / "ours-copy.bmp");
+        p.theirsBase = "convert " + in + " " + orvbench::Quoted(f.dir / "theirs-copy.bmp");
     }
-    state.counters["ours_ms"] = best * 1000;
-    if (ConvertProgram().empty()) {
-        state.SetLabel("ImageMagick convert not installed: no comparison");
-        return;
-    }
-    // Our plain read and write, to take off for the operation alone.
-    double copy = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        PackedDib in = ReadDibFile(f.input);
-        WriteBmpFile(in, ours);
-        copy = std::min(copy, Seconds(t0, std::chrono::steady_clock::now()));
-    }
-    const std::string input = " '" + f.input.string() + "' ";
-    std::string output = " '";
-    output.append((f.dir / "theirs.bmp").string()).append("' >/dev/null 2>&1");
-    std::string command = ConvertProgram();
-    command.append(input).append(arguments).append(output);
-    std::string single = ConvertProgram();
-    single.append(" -limit thread 1").append(input).append(arguments).append(output);
-    std::string plain = ConvertProgram();
-    plain.append(input).append(output);
-    const double theirs = TimeCommand(command);
-    const double theirsSingle = TimeCommand(single);
-    const double theirsCopy = TimeCommand(plain);
-    if (theirs < 0 || theirsSingle < 0 || theirsCopy < 0) {
-        state.SetLabel("ImageMagick convert failed: no comparison");
-        return;
-    }
-    state.counters["imagemagick_ms"] = theirs * 1000;
-    state.counters["imagemagick_over_ours"] = theirs / best;
-    state.counters["imagemagick_1t_over_ours"] = theirsSingle / best;
-    if (best > copy)
-        state.counters["imagemagick_op_over_ours_op"] = std::max(0.0, theirs - theirsCopy) / (best - copy);
+    p.counter = "vs_convert";
+    orvbench::RunProcessPair(state, p);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,8 +167,7 @@ BENCHMARK(BM_ApplyFilterToDib)->Arg(FILTER_SMOOTH_MORE)->Arg(FILTER_SHARPEN)->Un
 
 void BM_QuantizeVsImageMagick(benchmark::State& state)
 {
-    CompareWithImageMagick(
-        state, [](const PackedDib& in) { return ReduceDibToOptimal8(in, true, false); }, "-colors 256 -type Palette");
+    CompareWithImageMagick(state, "quantize IN", "-colors 256 -type Palette");
 }
 BENCHMARK(BM_QuantizeVsImageMagick)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -251,8 +179,7 @@ void BM_ResampleVsImageMagick(benchmark::State& state)
     std::string arguments = side < kSide ? "-filter box -resize " : "-filter triangle -resize ";
     arguments.append(std::to_string(side)).push_back('x');
     arguments.append(std::to_string(side)).push_back('!');
-    CompareWithImageMagick(
-        state, [side](const PackedDib& in) { return ResampleDib(in, side, side); }, arguments);
+    CompareWithImageMagick(state, "resample IN " + std::to_string(side), arguments);
 }
 BENCHMARK(BM_ResampleVsImageMagick)->Arg(512)->Arg(1536)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -270,13 +197,7 @@ void BM_ConvolveVsImageMagick(benchmark::State& state)
         arguments.append(std::to_string(k.coefficients[i]));
     }
     arguments.push_back('\'');
-    CompareWithImageMagick(
-        state,
-        [preset](const PackedDib& in) {
-            PackedDib out = DuplicateDib(in);
-            return ApplyFilterToDib(out, preset, -1, -1, -1, -1) ? std::move(out) : PackedDib();
-        },
-        arguments);
+    CompareWithImageMagick(state, "convolve IN " + std::to_string(preset), arguments);
 }
 BENCHMARK(BM_ConvolveVsImageMagick)
     ->Arg(FILTER_SMOOTH_MORE)

@@ -1,8 +1,8 @@
-// Alpha compositing of two 1024 x 1024 32-bit pictures and a quarter turn, each timed beside
-// ImageMagick doing the same to the same pictures (read from PNG files) in the same iteration.
-// The counter orv_over_convert is our time divided by convert's; convert's time includes its
-// start-up and the PNG decoding, and it writes to null: so that no encoding is counted. Without
-// convert on the PATH only our side runs and the ratio is 0.
+// Alpha compositing of two 1024 x 1024 32-bit pictures and a quarter turn: each operation alone
+// in-process, and as whole processes beside ImageMagick (our bench command and convert read the
+// same PNG files, do the operation and write nothing). vs_convert is the ratio of the medians;
+// vs_convert_op_only takes each side's time to start and read the files off. Without convert
+// only our side runs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,13 +17,12 @@
 #include "image/DeviceBitmap.h"
 #include "image/PackedDib.h"
 #include "image/RotateFlip.h"
+#include "ProcessBench.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kSide = 1024;
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 // Pixel (x, y) of the two pictures as 0xAARRGGBB: a gradient disc with soft edges over a
 // transparent ground, and bars with alpha ramps, as cursor artwork tends to be.
@@ -112,78 +111,72 @@ const Files& ConvertFiles()
     return files;
 }
 
-// Times one convert run; 0 when convert is not there.
-double TimeConvert(const std::string& args)
+// Whole processes: our bench command reads the same PNG files and does the same operation as
+// convert, neither writes a picture (convert writes to null:). Base: reading the files alone on
+// both sides, for the "op only" ratio.
+void CompareProcesses(benchmark::State& state, const std::string& ours, const std::string& convertArgs)
 {
     const Files& f = ConvertFiles();
-    if (!f.ready)
-        return 0;
     const std::string d = "'" + f.dir.string() + "/";
-    const auto t0 = Clock::now();
-    const int rc = Run("convert " + d + "a.png' " + args + " null:");
-    const auto t1 = Clock::now();
-    return rc == 0 ? Seconds(t0, t1) : 0;
-}
-
-// `prepare` runs untimed before each of our runs (fresh targets for the in-place operations).
-template <class Prepare, class Op>
-void Compare(benchmark::State& state, const std::string& convertArgs, Prepare&& prepare, Op&& op)
-{
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        prepare();
-        const auto t0 = Clock::now();
-        if (!op())
-            state.SkipWithError("operation failed");
-        const auto t1 = Clock::now();
-        ours += Seconds(t0, t1);
-        theirs += TimeConvert(convertArgs);
-        state.SetIterationTime(Seconds(t0, t1));
+    const std::string files = ours == "rotate" ? d + "a.png'" : d + "a.png' " + d + "b.png'";
+    orvbench::ProcessPair p;
+    p.ours = orvbench::BenchCommand() + " " + ours + " " + files;
+    if (f.ready) {
+        p.theirs = "convert " + d + "a.png' " + convertArgs + " null:";
+        p.oursBase = orvbench::BenchCommand() + " read-png " + files;
+        p.theirsBase = "convert " + files + " null:";
     }
-    state.counters["orv_over_convert"] = theirs > 0 ? ours / theirs : 0;
-    if (theirs == 0)
-        state.SetLabel("convert not available: our side only");
+    p.counter = "vs_convert";
+    orvbench::RunProcessPair(state, p);
 }
 
 // The composite of the floating selections: the top pair over the bottom pair with both alphas.
-void BM_CompositeOverVsConvert(benchmark::State& state)
+void BM_CompositeOver(benchmark::State& state)
 {
     const DeviceBitmap topColor = MakeBitmap(Top, false), topAlpha = MakeBitmap(Top, true);
     const DeviceBitmap bottomColor = MakeBitmap(Bottom, false), bottomAlpha = MakeBitmap(Bottom, true);
-    const std::string b = "'" + ConvertFiles().dir.string() + "/b.png'";
     DeviceBitmap color, alpha;
-    Compare(state, b + " -composite", [&] { color = bottomColor, alpha = bottomAlpha; }, [&] {
-        const bool ok = CompositeImageMaskOnDC(color, alpha, 0, 0, kSide, kSide, topColor, topAlpha, true, false, false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        color = bottomColor, alpha = bottomAlpha;
+        state.ResumeTiming();
+        CompositeImageMaskOnDC(color, alpha, 0, 0, kSide, kSide, topColor, topAlpha, true, false, false);
         benchmark::DoNotOptimize(color.Bits());
-        return ok;
-    });
+    }
 }
-BENCHMARK(BM_CompositeOverVsConvert)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeOver)->Unit(benchmark::kMillisecond);
 
 // A 32-bit packed picture with its alpha drawn onto an opaque bitmap (views, lists, menus).
-void BM_AlphaBlendDibVsConvert(benchmark::State& state)
+void BM_AlphaBlendDib(benchmark::State& state)
 {
     const PackedDib top = MakeDib(Top);
     const DeviceBitmap ground = MakeBitmap(Bottom, false);
-    const std::string b = "'" + ConvertFiles().dir.string() + "/b.png'";
     DeviceBitmap target;
-    Compare(state, b + " -composite", [&] { target = ground; }, [&] {
-        const bool ok = AlphaBlendDibWithOpacity(target, 0, 0, 0, 0, top, 0, 0, 0, 0, 255);
+    for (auto _ : state) {
+        state.PauseTiming();
+        target = ground;
+        state.ResumeTiming();
+        AlphaBlendDibWithOpacity(target, 0, 0, 0, 0, top, 0, 0, 0, 0, 255);
         benchmark::DoNotOptimize(target.Bits());
-        return ok;
-    });
+    }
 }
-BENCHMARK(BM_AlphaBlendDibVsConvert)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlphaBlendDib)->Unit(benchmark::kMillisecond);
 
-void BM_Rotate90VsConvert(benchmark::State& state)
+void BM_Rotate90(benchmark::State& state)
 {
     const DeviceBitmap picture = MakeBitmap(Bottom, false);
-    Compare(state, "-rotate 90", [] {}, [&] {
+    for (auto _ : state) {
         const DeviceBitmap turned = RotateBitmap270(picture);  // 90 degrees clockwise, as -rotate 90
         benchmark::DoNotOptimize(turned.Bits());
-        return !turned.IsNull();
-    });
+    }
 }
-BENCHMARK(BM_Rotate90VsConvert)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate90)->Unit(benchmark::kMillisecond);
+
+void BM_CompositeOverVsConvert(benchmark::State& state) { CompareProcesses(state, "composite", "'" + ConvertFiles().dir.string() + "/b.png' -composite"); }
+void BM_AlphaBlendVsConvert(benchmark::State& state) { CompareProcesses(state, "blend", "'" + ConvertFiles().dir.string() + "/b.png' -composite"); }
+void BM_Rotate90VsConvert(benchmark::State& state) { CompareProcesses(state, "rotate", "-rotate 90"); }
+BENCHMARK(BM_CompositeOverVsConvert)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlphaBlendVsConvert)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate90VsConvert)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,17 +15,13 @@ const std::filesystem::path& Jp2File() {
 
 void Jpeg2000Decode(benchmark::State& state) {
     const std::string file = Jp2File().string();
-    const double pillow = orvbench::PillowSeconds("jp2-decode", "f = r'''" + file + "'''", "Image.open(f).load()");
-    orvbench::RunAgainstPillow(state, pillow, [&] { benchmark::DoNotOptimize(ReadJpeg2000File(file)); });
+    orvbench::RunAgainstPillow(state, "f = r'''" + file + "'''", "Image.open(f).load()", [&] { benchmark::DoNotOptimize(ReadJpeg2000File(file)); });
 }
 
 void Jpeg2000Encode(benchmark::State& state) {
     const PackedDib dib = orvbench::TestPicture(24);
     const std::string out = (orvbench::ScratchDir() / "out.jp2").string();
-    const double pillow = orvbench::PillowSeconds(
-        "jp2-encode", "im = Image.open(r'''" + Jp2File().string() + "''')\nim.load()",
-        "im.save(r'''" + out + "-pil.jp2''', irreversible=False)");
-    orvbench::RunAgainstPillow(state, pillow, [&] { benchmark::DoNotOptimize(WriteJpeg2000File(dib, out, 0)); });
+    orvbench::RunAgainstPillow(state, "im = Image.open(r'''" + Jp2File().string() + "''')\nim.load()", "im.save(r'''" + out + "-pil.jp2''', irreversible=False)", [&] { benchmark::DoNotOptimize(WriteJpeg2000File(dib, out, 0)); });
 }
 
 }  // namespace

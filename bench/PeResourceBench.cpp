@@ -1,6 +1,6 @@
 // Reading every icon and cursor of a large module (2000 icons, 200 cursors) through the PE
-// resource reader, beside wrestool extracting the same groups in the same run. The counter
-// "wrestool_over_ours" is how many times longer wrestool takes.
+// resource reader in-process, and as whole processes turning every image into a PNG file: our
+// bench command beside wrestool plus icotool (vs_wrestool_icotool below 1 means we are faster).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessBench.h"
 #include "library/BlankDll.h"
 #include "util/FileBytes.h"
 #include "platform/core/AtomicSave.h"
@@ -117,8 +118,7 @@ uint64_t ReadEverything(const fs::path& file, size_t& groups) {
     return sum;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
+// Every image of every group read in-process (no peer).
 void BM_PeResourceReadAllIconsAndCursors(benchmark::State& state) {
     const BenchModule& m = Module();
     if (!m.ok) {
@@ -127,47 +127,39 @@ void BM_PeResourceReadAllIconsAndCursors(benchmark::State& state) {
     }
     size_t groups = 0;
     uint64_t sink = 0;
-    std::chrono::steady_clock::duration ours{};
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        sink += ReadEverything(m.file, groups);
-        ours += std::chrono::steady_clock::now() - start;
-    }
+    for (auto _ : state) sink += ReadEverything(m.file, groups);
     benchmark::DoNotOptimize(sink);
     state.counters["groups"] = double(groups);
-    const double oursPerRun = Seconds(ours) / double(state.iterations());
+}
+BENCHMARK(BM_PeResourceReadAllIconsAndCursors)->Unit(benchmark::kMillisecond);
 
-    if (std::system("command -v wrestool >/dev/null 2>&1") != 0) {
-        state.SetLabel("wrestool not found: no comparison");
+// Whole processes: our bench command writes every image of every cursor and icon of the module
+// as a PNG file; the peer extracts the groups with wrestool and turns them into PNG files with
+// icotool.
+void BM_ModuleToPngsVsWrestool(benchmark::State& state) {
+    const BenchModule& m = Module();
+    if (!m.ok) {
+        state.SkipWithError("the module could not be built");
         return;
     }
-    const fs::path out = m.folder / "extracted";
-    const std::string command = "wrestool -x --type=14 -o '" + out.string() + "' '" + m.file.string() +
-                                "' >/dev/null 2>&1 && wrestool -x --type=12 -o '" + out.string() + "' '" +
-                                m.file.string() + "' >/dev/null 2>&1";
-    constexpr int kRuns = 3;
-    std::chrono::steady_clock::duration theirs{};
-    size_t files = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    const fs::path ours = m.folder / "pngs-ours", groups = m.folder / "groups", theirs = m.folder / "pngs-theirs";
+    const std::string q = orvbench::Quoted(m.file);
+    orvbench::ProcessPair p;
+    p.ours = orvbench::BenchCommand() + " module-x " + q + " " + orvbench::Quoted(ours);
+    if (orvbench::HasProgram("wrestool") && orvbench::HasProgram("icotool"))
+        p.theirs = "wrestool -x --type=14 -o " + orvbench::Quoted(groups) + " " + q + " && wrestool -x --type=12 -o " +
+                   orvbench::Quoted(groups) + " " + q + " && icotool -x -o " + orvbench::Quoted(theirs) + " " +
+                   orvbench::Quoted(groups) + "/*";
+    p.counter = "vs_wrestool_icotool";
+    p.before = [&] {
         std::error_code ec;
-        fs::remove_all(out, ec);
-        fs::create_directories(out);
-        const auto start = std::chrono::steady_clock::now();
-        const int status = std::system(command.c_str());
-        theirs += std::chrono::steady_clock::now() - start;
-        if (status != 0) {
-            state.SetLabel("wrestool failed: no comparison");
-            return;
+        for (const fs::path& dir : {ours, groups, theirs}) {
+            fs::remove_all(dir, ec);
+            fs::create_directories(dir, ec);
         }
-        files = size_t(std::distance(fs::directory_iterator(out), fs::directory_iterator()));
-    }
-    const double theirsPerRun = Seconds(theirs) / kRuns;
-    state.counters["wrestool_files"] = double(files);
-    state.counters["wrestool_ms"] = theirsPerRun * 1e3;
-    state.counters["ours_ms"] = oursPerRun * 1e3;
-    state.counters["wrestool_over_ours"] = theirsPerRun / oursPerRun;
+    };
+    orvbench::RunProcessPair(state, p);
 }
-
-BENCHMARK(BM_PeResourceReadAllIconsAndCursors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModuleToPngsVsWrestool)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

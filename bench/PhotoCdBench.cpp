@@ -64,8 +64,7 @@ void PhotoCdBase(benchmark::State& state) {
     g_bShowProgress = false;
     g_nPhotoCdSize = 2;
     const std::string& file = PhotoCdFile();
-    const double pillow = orvbench::PillowSeconds("pcd-base", "f = r'''" + file + "'''", "Image.open(f).load()");
-    orvbench::RunAgainstPillow(state, pillow, [&] { benchmark::DoNotOptimize(ReadPhotoCdFile(file)); });
+    orvbench::RunAgainstPillow(state, "f = r'''" + file + "'''", "Image.open(f).load()", [&] { benchmark::DoNotOptimize(ReadPhotoCdFile(file)); });
 }
 
 void PhotoCdLargest(benchmark::State& state) {

@@ -15,16 +15,13 @@ const std::filesystem::path& PngFile() {
 
 void PngDecode(benchmark::State& state) {
     const std::string file = PngFile().string();
-    const double pillow = orvbench::PillowSeconds("png-decode", "f = r'''" + file + "'''", "Image.open(f).load()");
-    orvbench::RunAgainstPillow(state, pillow, [&] { benchmark::DoNotOptimize(ReadPngFile(file)); });
+    orvbench::RunAgainstPillow(state, "f = r'''" + file + "'''", "Image.open(f).load()", [&] { benchmark::DoNotOptimize(ReadPngFile(file)); });
 }
 
 void PngEncode(benchmark::State& state) {
     const PackedDib dib = orvbench::TestPicture(32);
     const std::string out = (orvbench::ScratchDir() / "out.png").string();
-    const double pillow = orvbench::PillowSeconds("png-encode", "im = Image.open(r'''" + PngFile().string() + "''')\nim.load()",
-                                                  "im.save(r'''" + out + "-pil.png''')");
-    orvbench::RunAgainstPillow(state, pillow, [&] { benchmark::DoNotOptimize(WritePngFile(dib, out)); });
+    orvbench::RunAgainstPillow(state, "im = Image.open(r'''" + PngFile().string() + "''')\nim.load()", "im.save(r'''" + out + "-pil.png''')", [&] { benchmark::DoNotOptimize(WritePngFile(dib, out)); });
 }
 
 }  // namespace

@@ -13,8 +13,7 @@ void TiffDecode(benchmark::State& state, const char* name, const char* args) {
         }
         return;
     }
-    const double pillow = orvbench::PillowSeconds(name, "f = r'''" + file.string() + "'''", "Image.open(f).load()");
-    orvbench::RunAgainstPillow(state, pillow, [&] { benchmark::DoNotOptimize(ReadTiffFile(file.string())); });
+    orvbench::RunAgainstPillow(state, "f = r'''" + file.string() + "'''", "Image.open(f).load()", [&] { benchmark::DoNotOptimize(ReadTiffFile(file.string())); });
 }
 
 }  // namespace

@@ -6,11 +6,12 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
 #include <csetjmp>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "formats/DecodeBudget.h"
 #include "formats/FormatHooks.h"
 #include "formats/FormatStrings.h"
 #include "formats/ImageLoadGlobals.h"
@@ -28,6 +29,7 @@ namespace {
 // Progressive files with thousands of scans cost time without adding anything.
 constexpr int kMaxScans = 1000;
 constexpr long kMaxLibraryMemory = 1L << 30;
+constexpr size_t kFileBuffer = 64 * 1024;
 
 struct JpegError {
     jpeg_error_mgr mgr;
@@ -78,7 +80,7 @@ struct DecodeState {
 
 // Every libjpeg call of the reader; nothing here has a destructor, so the error exit may
 // jump back to the setjmp.
-bool DecodeJpeg(DecodeState& s, std::FILE* file, const bool eightBitWanted) {
+bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool eightBitWanted) {
     j_decompress_ptr cinfo = &s.cinfo;
     if (setjmp(s.err.jump)) return false;
 
@@ -86,8 +88,9 @@ bool DecodeJpeg(DecodeState& s, std::FILE* file, const bool eightBitWanted) {
     jpeg_read_header(cinfo, TRUE);
     g_nJpegImageWidth = static_cast<int>(cinfo->image_width);
     g_nJpegImageHeight = static_cast<int>(cinfo->image_height);
-    if (cinfo->image_width > static_cast<JDIMENSION>(kMaxDibSide) ||
-        cinfo->image_height > static_cast<JDIMENSION>(kMaxDibSide))
+    // Sides the file's bytes cannot fill are refused before anything is allocated: a truncated
+    // header of a huge picture would otherwise cost a gigabyte of mostly grey rows.
+    if (!orv::PlausibleDecodedSize(cinfo->image_width, cinfo->image_height, fileBytes, orv::kPixelsPerByteJpeg))
         return false;
 
     const bool cmyk = cinfo->num_components == 4 &&
@@ -98,7 +101,7 @@ bool DecodeJpeg(DecodeState& s, std::FILE* file, const bool eightBitWanted) {
 
     if (cmyk) cinfo->out_color_space = JCS_CMYK;  // the library turns YCCK into CMYK
     if (eightBit) {
-        s.dib = CreateDib(static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height), 8);
+        s.dib = CreateDibForRows(static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height), 8);
         if (!s.dib) return false;
         cinfo->quantize_colors = TRUE;
         if (g_bJpegUsePalette) {
@@ -128,27 +131,37 @@ bool DecodeJpeg(DecodeState& s, std::FILE* file, const bool eightBitWanted) {
         cinfo->quantize_colors = FALSE;
         if (!cmyk) cinfo->out_color_space = JCS_EXT_BGR;  // grey and colour come out as blue, green, red
         jpeg_start_decompress(cinfo);
-        s.dib = CreateDib(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height), 24);
+        s.dib = CreateDibForRows(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height), 24);
         if (!s.dib) return false;
     }
 
     const JDIMENSION width = cinfo->output_width, height = cinfo->output_height;
-    const auto lineBytes = static_cast<JDIMENSION>(width * static_cast<JDIMENSION>(cinfo->output_components));
-    JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, lineBytes, 1);
     uint8_t* block = s.dib.Data();
     uint8_t* bits = GetDibBits(block);
     const size_t stride = DibRowBytes(static_cast<int>(width), eightBit ? 8 : 24);
-    const bool inverted = cinfo->saw_Adobe_marker != 0;
-    while (cinfo->output_scanline < height) {
-        const JDIMENSION y = cinfo->output_scanline;
-        uint8_t* row = bits + stride * (height - 1 - y);
-        if (jpeg_read_scanlines(cinfo, line, 1) != 1) return false;
-        if (cmyk) {
+    if (cmyk) {
+        const auto lineBytes = static_cast<JDIMENSION>(width * static_cast<JDIMENSION>(cinfo->output_components));
+        JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, lineBytes, 1);
+        const bool inverted = cinfo->saw_Adobe_marker != 0;
+        while (cinfo->output_scanline < height) {
+            const JDIMENSION y = cinfo->output_scanline;
+            uint8_t* row = bits + stride * (height - 1 - y);
+            if (jpeg_read_scanlines(cinfo, line, 1) != 1) return false;
             for (JDIMENSION x = 0; x < width; ++x) CmykToBgr(line[0] + 4 * x, row + 3 * x, inverted);
-        } else {
-            std::memcpy(row, line[0], lineBytes);
+            orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, height);
         }
-        orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, height);
+    } else {
+        // The library writes blue, green, red (or indices) straight into the bottom-up rows,
+        // several at a time: no line buffer, no copy.
+        constexpr JDIMENSION kRowsPerCall = 16;
+        JSAMPROW rows[kRowsPerCall];
+        while (cinfo->output_scanline < height) {
+            const JDIMENSION y = cinfo->output_scanline;
+            const JDIMENSION count = std::min(kRowsPerCall, height - y);
+            for (JDIMENSION i = 0; i < count; ++i) rows[i] = bits + stride * (height - 1 - (y + i));
+            if (jpeg_read_scanlines(cinfo, rows, count) == 0) return false;
+            orv::FormatSetProgress(static_cast<uint64_t>(cinfo->output_scanline), height);
+        }
     }
 
     if (eightBit) {
@@ -179,6 +192,14 @@ PackedDib ReadJpegFile(const std::string& path) {
     orv::ShowProgressGuard quiet(g_bThumbnailMode);
     FileCloser file{std::fopen(path.c_str(), "rb")};
     if (!file.f) return nullptr;
+    // The library asks for 4 KiB at a time; one system call per 64 KiB instead.
+    std::setvbuf(file.f, nullptr, _IOFBF, kFileBuffer);
+    uint64_t fileBytes = 0;
+    if (std::fseek(file.f, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file.f);
+        fileBytes = end > 0 ? static_cast<uint64_t>(end) : 0;
+    }
+    if (std::fseek(file.f, 0, SEEK_SET) != 0) return nullptr;
 
     orv::FormatBeginProgressId(orv::IDS_READING_JPEG);
     DecodeState s;
@@ -188,7 +209,7 @@ PackedDib ReadJpegFile(const std::string& path) {
     s.cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
     s.progress.progress_monitor = JpegScanLimit;
     s.cinfo.progress = &s.progress;
-    const bool ok = DecodeJpeg(s, file.f, eightBit);
+    const bool ok = DecodeJpeg(s, file.f, fileBytes, eightBit);
     jpeg_destroy_decompress(&s.cinfo);
     orv::FormatEndProgress();
     if (!ok) return nullptr;
@@ -208,16 +229,33 @@ bool EncodeJpeg(EncodeState& s, std::FILE* file, const orv::DibRows& rows, int q
     jpeg_stdio_dest(cinfo, file);
     cinfo->image_width = static_cast<JDIMENSION>(rows.width);
     cinfo->image_height = static_cast<JDIMENSION>(rows.height);
-    cinfo->input_components = 4;
-    cinfo->in_color_space = JCS_EXT_BGRX;  // rows are decoded as blue, green, red, alpha
+    // 24-bit rows go to the library as they are stored (blue, green, red); other depths are
+    // widened row by row to blue, green, red, alpha.
+    const bool direct = rows.bitCount == 24;
+    cinfo->input_components = direct ? 3 : 4;
+    cinfo->in_color_space = direct ? JCS_EXT_BGR : JCS_EXT_BGRX;
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, quality, TRUE);
     jpeg_start_compress(cinfo, TRUE);
-    for (int y = 0; y < rows.height; ++y) {
-        orv::DecodeRowBgra(rows, rows.height - 1 - y, 0, rows.width, line);
-        JSAMPROW row = line;
-        jpeg_write_scanlines(cinfo, &row, 1);
-        orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, static_cast<uint64_t>(rows.height));
+    if (direct) {
+        // Several stored rows per call, handed over as they are (the library only reads them).
+        constexpr int kRowsPerCall = 16;
+        JSAMPROW batch[kRowsPerCall];
+        for (int y = 0; y < rows.height;) {
+            const int count = std::min(kRowsPerCall, rows.height - y);
+            for (int i = 0; i < count; ++i) batch[i] = const_cast<uint8_t*>(rows.Row(rows.height - 1 - (y + i)));
+            const JDIMENSION written = jpeg_write_scanlines(cinfo, batch, static_cast<JDIMENSION>(count));
+            if (written == 0) return false;
+            y += static_cast<int>(written);
+            orv::FormatSetProgress(static_cast<uint64_t>(y), static_cast<uint64_t>(rows.height));
+        }
+    } else {
+        for (int y = 0; y < rows.height; ++y) {
+            orv::DecodeRowBgra(rows, rows.height - 1 - y, 0, rows.width, line);
+            JSAMPROW row = line;
+            jpeg_write_scanlines(cinfo, &row, 1);
+            orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, static_cast<uint64_t>(rows.height));
+        }
     }
     jpeg_finish_compress(cinfo);
     return true;
@@ -240,7 +278,8 @@ int WriteJpegFile(const PackedDib& dib, const std::string& path, int quality) {
         if (answer == orv::RetryAnswer::Abort) return 2;
     }
 
-    std::vector<uint8_t> line(static_cast<size_t>(rows->width) * 4);
+    std::setvbuf(out->file(), nullptr, _IOFBF, kFileBuffer);
+    std::vector<uint8_t> line(rows->bitCount == 24 ? 0 : static_cast<size_t>(rows->width) * 4);
 
     orv::FormatBeginProgressId(orv::IDS_WRITING_JPEG);
     EncodeState s;

@@ -1,6 +1,7 @@
 #include "formats/PsdRead.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -9,6 +10,7 @@
 #include "formats/FormatBytes.h"
 #include "formats/FormatStrings.h"
 #include "formats/PsdLayers.h"
+#include "formats/PsdPackBits.h"
 #include "formats/ReaderProgress.h"
 #include "image/Cdib.h"
 #include "image/CropCanvas.h"
@@ -27,38 +29,13 @@ uint64_t LayerBudget(size_t fileBytes) {
     return std::max<uint64_t>(uint64_t{256} << 20, uint64_t{256} * fileBytes);
 }
 
-// PackBits into out[0..n): a header h below 128 copies h + 1 bytes, above 128 repeats the next
-// byte 257 - h times, 128 does nothing. Runs past n are cut there (their bytes are consumed).
-// False when the data ends before n bytes are done.
+// PackBits into out[0..n) from the cursor, which ends after the bytes consumed. Runs past n are cut
+// there. False when the data ends before n bytes are done.
 bool UnpackBits(orv::ByteCursor& in, uint8_t* out, size_t n) {
-    const uint8_t* p = in.Here();
-    const uint8_t* const end = p + in.Remaining();
-    size_t done = 0;
-    bool complete = true;
-    while (done < n) {
-        if (p == end) {
-            complete = false;
-            break;
-        }
-        const uint8_t h = *p++;
-        if (h < 128) {
-            const size_t count = size_t{h} + 1;
-            const size_t take = std::min(count, static_cast<size_t>(end - p));
-            const size_t keep = std::min(take, n - done);
-            std::memcpy(out + done, p, keep);
-            p += take;
-            done += keep;
-        } else if (h > 128) {
-            if (p == end) {
-                complete = false;
-                break;
-            }
-            const size_t count = std::min<size_t>(257 - h, n - done);
-            std::memset(out + done, *p++, count);
-            done += count;
-        }
-    }
-    in.Skip(static_cast<size_t>(p - in.Here()));
+    orv::PackBitsStream stream(in.Here(), in.Remaining());
+    const bool complete = stream.Unpack(out, n);
+    stream.EndPlane();
+    in.Skip(static_cast<size_t>(stream.Pos()));
     return complete;
 }
 
@@ -240,6 +217,13 @@ void ReadLayers(orv::ByteCursor section, CPsdLayers& layers, uint64_t& budget, s
         if (layers.GetAt(i)->m_dibImage.IsEmpty()) layers.RemoveAt(i);
 }
 
+inline uint64_t Load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+inline void Store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
 // Rows first..first+count of the picture (height rows) from the planes red, green, blue and alpha
 // (each row `width` bytes from the planes' starts; null: the channel is missing) into the bitmap.
 void InterleaveRows(const uint8_t* const plane[4], int width, int first, int count, int height, int bits,
@@ -251,13 +235,33 @@ void InterleaveRows(const uint8_t* const plane[4], int width, int first, int cou
         const uint8_t* g = plane[1] ? plane[1] + at : nullptr;
         const uint8_t* b = plane[2] ? plane[2] + at : nullptr;
         const uint8_t* a = plane[3] ? plane[3] + at : nullptr;
+        // Eight pixels at a time: one 8-byte load per plane and 8-byte stores of whole pixels,
+        // far fewer memory operations than byte by byte (this loop is most of a decode).
+        static_assert(std::endian::native == std::endian::little);
+        int x = 0;
         if (bits == 24 && r && g && b) {
-            for (int x = 0; x < width; ++x, row += 3) row[0] = b[x], row[1] = g[x], row[2] = r[x];
+            for (; x + 8 <= width; x += 8, row += 24) {
+                const uint64_t rr = Load8(r + x), gg = Load8(g + x), bb = Load8(b + x);
+                uint64_t p[8];
+                for (int i = 0; i < 8; ++i) p[i] = (bb >> (8 * i) & 0xFF) | (gg >> (8 * i) & 0xFF) << 8 | (rr >> (8 * i) & 0xFF) << 16;
+                Store8(row, p[0] | p[1] << 24 | p[2] << 48);
+                Store8(row + 8, p[2] >> 16 | p[3] << 8 | p[4] << 32 | p[5] << 56);
+                Store8(row + 16, p[5] >> 8 | p[6] << 16 | p[7] << 40);
+            }
+            for (; x < width; ++x, row += 3) row[0] = b[x], row[1] = g[x], row[2] = r[x];
         } else if (r && g && b && a) {
-            for (int x = 0; x < width; ++x, row += 4) row[0] = b[x], row[1] = g[x], row[2] = r[x], row[3] = a[x];
+            for (; x + 8 <= width; x += 8, row += 32) {
+                const uint64_t rr = Load8(r + x), gg = Load8(g + x), bb = Load8(b + x), aa = Load8(a + x);
+                uint64_t p[8];
+                for (int i = 0; i < 8; ++i)
+                    p[i] = (bb >> (8 * i) & 0xFF) | (gg >> (8 * i) & 0xFF) << 8 | (rr >> (8 * i) & 0xFF) << 16 |
+                           (aa >> (8 * i) & 0xFF) << 24;
+                for (int i = 0; i < 4; ++i) Store8(row + 8 * i, p[2 * i] | p[2 * i + 1] << 32);
+            }
+            for (; x < width; ++x, row += 4) row[0] = b[x], row[1] = g[x], row[2] = r[x], row[3] = a[x];
         } else {
             // Missing channels take their defaults: 0 for the colours, 255 for alpha.
-            for (int x = 0; x < width; ++x, row += 4) {
+            for (; x < width; ++x, row += 4) {
                 row[0] = b ? b[x] : 0;
                 row[1] = g ? g[x] : 0;
                 row[2] = r ? r[x] : 0;
@@ -267,14 +271,13 @@ void InterleaveRows(const uint8_t* const plane[4], int width, int first, int cou
     }
 }
 
-// An uncompressed composite, its planes starting at `at`: read in bands of rows, so that the
-// planes never sit in memory whole.
-PackedDib ReadRawComposite(const orv::InputFile& file, uint64_t at, int width, int height, int channels) {
-    const size_t planeBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+// The composite assembled band by band: fill(first, rows, bytes, dest) unpacks `bytes` bytes of
+// each plane's rows first..first+rows into dest[s]; the planes never sit in memory whole.
+template <typename Fill>
+PackedDib InterleaveBands(int width, int height, int channels, Fill fill) {
     const int planes = std::min(channels, 4);
-    if (at + uint64_t{planeBytes} * static_cast<uint64_t>(planes) > file.Size()) return nullptr;
     const int bits = channels == 3 ? 24 : 32;
-    PackedDib dib = CreateDib(width, height, static_cast<uint16_t>(bits));
+    PackedDib dib = CreateDibForRows(width, height, static_cast<uint16_t>(bits));
     if (!dib) return nullptr;
     const int band = std::max(1, 65536 / width);
     const size_t bandBytes = static_cast<size_t>(band) * static_cast<size_t>(width);
@@ -282,64 +285,62 @@ PackedDib ReadRawComposite(const orv::InputFile& file, uint64_t at, int width, i
     if (!buffer) return nullptr;
     size_t stride = 0;
     uint8_t* pixels = orv::DibPixelsOf(dib, stride);
+    uint8_t* dest[4] = {};
     const uint8_t* plane[4] = {};
+    for (int s = 0; s < planes; ++s) plane[s] = dest[s] = buffer.get() + bandBytes * static_cast<size_t>(s);
     for (int first = 0; first < height; first += band) {
         const int rows = std::min(band, height - first);
-        const size_t bytes = static_cast<size_t>(rows) * static_cast<size_t>(width);
-        for (int s = 0; s < planes; ++s) {
-            uint8_t* dest = buffer.get() + bandBytes * static_cast<size_t>(s);
-            const uint64_t offset = at + uint64_t{planeBytes} * static_cast<uint64_t>(s) +
-                                    static_cast<uint64_t>(first) * static_cast<uint64_t>(width);
-            if (!file.ReadExactAt(offset, dest, bytes)) return nullptr;
-            plane[s] = dest;
-        }
+        if (!fill(first, rows, static_cast<size_t>(rows) * static_cast<size_t>(width), dest)) return nullptr;
         InterleaveRows(plane, width, first, rows, height, bits, pixels, stride);
-        orv::FormatSetProgress(at + uint64_t{planeBytes} * static_cast<uint64_t>(planes) * (first + rows) / height,
-                               file.Size());
     }
     return dib;
 }
 
-// The composite image: its compression field and planes. Null when its data is missing or
-// refused. `base` is the file offset of `in`'s first byte (for the progress).
-PackedDib ReadComposite(orv::ByteCursor in, int width, int height, int channels, size_t base, size_t fileBytes) {
-    uint16_t compression = 0;
-    if (!in.BeU16(compression) || compression > 1) return nullptr;
+// An uncompressed composite, its planes starting at `at`.
+PackedDib ReadRawComposite(const orv::InputFile& file, uint64_t at, int width, int height, int channels) {
     const size_t planeBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
     const int planes = std::min(channels, 4);
-    if (compression == 1 &&
-        !in.Skip(uint64_t{2} * static_cast<uint64_t>(height) * static_cast<uint64_t>(channels)))
-        return nullptr;
-    // The planes must be there: raw bytes in full, PackBits at least one pair per 128 bytes.
-    const uint64_t needed = compression == 0 ? uint64_t{planeBytes} * planes : uint64_t{planeBytes} * planes / 64;
-    if (needed > in.Remaining()) return nullptr;
-
-    const int bits = channels == 3 ? 24 : 32;
-    PackedDib dib = CreateDib(width, height, static_cast<uint16_t>(bits));
-    if (!dib) return nullptr;
-    // The planes red, green, blue, alpha: raw ones where they lie, unpacked ones in a buffer.
-    const uint8_t* plane[4] = {};
-    std::vector<uint8_t> unpacked;
-    try {
-        unpacked.resize(planeBytes * static_cast<size_t>(compression == 1 ? planes : 0));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    for (int s = 0; s < planes; ++s) {
-        if (compression == 0) {
-            plane[s] = in.Here();
-            in.Skip(planeBytes);
-        } else {
-            uint8_t* out = unpacked.data() + planeBytes * static_cast<size_t>(s);
-            if (!UnpackBits(in, out, planeBytes)) return nullptr;
-            plane[s] = out;
+    if (at + uint64_t{planeBytes} * static_cast<uint64_t>(planes) > file.Size()) return nullptr;
+    return InterleaveBands(width, height, channels, [&](int first, int rows, size_t bytes, uint8_t* const dest[4]) {
+        for (int s = 0; s < planes; ++s) {
+            const uint64_t offset = at + uint64_t{planeBytes} * static_cast<uint64_t>(s) +
+                                    static_cast<uint64_t>(first) * static_cast<uint64_t>(width);
+            if (!file.ReadExactAt(offset, dest[s], bytes)) return false;
         }
-        orv::FormatSetProgress(base + in.Pos(), fileBytes);
+        orv::FormatSetProgress(at + uint64_t{planeBytes} * static_cast<uint64_t>(planes) * (first + rows) / height,
+                               file.Size());
+        return true;
+    });
+}
+
+// A PackBits composite, its row-length table starting at `at`. The planes follow one another, so
+// each plane's start is found by passing over the ones before it; then all planes are unpacked
+// together, band by band, as the raw path reads them.
+PackedDib ReadRleComposite(const orv::InputFile& file, uint64_t at, int width, int height, int channels) {
+    const size_t planeBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const int planes = std::min(channels, 4);
+    const uint64_t dataAt = at + uint64_t{2} * static_cast<uint64_t>(height) * static_cast<uint64_t>(channels);
+    // At least one header-and-byte pair per 128 bytes of each plane must be there.
+    if (dataAt > file.Size() || uint64_t{planeBytes} * planes / 64 > file.Size() - dataAt) return nullptr;
+
+    std::vector<orv::PackBitsStream> streams;
+    streams.reserve(static_cast<size_t>(planes));
+    uint64_t start = dataAt;
+    for (int s = 0; s < planes; ++s) {
+        if (s > 0) {
+            orv::PackBitsStream finder(file, start, file.Size());
+            if (!finder.Unpack(nullptr, planeBytes)) return nullptr;
+            finder.EndPlane();
+            start = finder.Pos();
+        }
+        streams.emplace_back(file, start, file.Size());
     }
-    size_t stride = 0;
-    uint8_t* pixels = orv::DibPixelsOf(dib, stride);
-    InterleaveRows(plane, width, 0, height, height, bits, pixels, stride);
-    return dib;
+    return InterleaveBands(width, height, channels, [&](int, int, size_t bytes, uint8_t* const dest[4]) {
+        for (int s = 0; s < planes; ++s)
+            if (!streams[static_cast<size_t>(s)].Unpack(dest[s], bytes)) return false;
+        orv::FormatSetProgress(streams.empty() ? dataAt : streams.back().Pos(), file.Size());
+        return true;
+    });
 }
 
 // Places each 32-bit layer image (and its mask) on a document-sized canvas.
@@ -414,8 +415,8 @@ PackedDib ReadPsdFile(const std::string& path, CPsdLayers* layers, bool applyMas
     if (haveSection && file.ReadExactAt(compositeAt, compression, 2)) {
         if (compression[0] == 0 && compression[1] == 0)
             composite = ReadRawComposite(file, compositeAt + 2, w, hgt, channels);
-        else if (file.ReadAt(compositeAt, file.Size(), bytes))
-            composite = ReadComposite(orv::ByteCursor(bytes), w, hgt, channels, static_cast<size_t>(compositeAt), fileBytes);
+        else if (compression[0] == 0 && compression[1] == 1)
+            composite = ReadRleComposite(file, compositeAt + 2, w, hgt, channels);
     }
     if (layers) PlaceLayers(*layers, firstLayer, w, hgt, applyMasks, budget);
     return composite;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 using orv::ReadLe16;
 using orv::ReadLe32;
@@ -11,10 +12,59 @@ using orv::WriteLe32;
 // ---------------------------------------------------------------------------------------------
 // PackedDib
 
-PackedDib PackedDib::Allocate(size_t bytes) {
+namespace {
+
+constexpr size_t kKeptMin = size_t{1} << 20;
+constexpr size_t kKeptMax = size_t{256} << 20;
+
+// The one kept block (see PackedDib::Release).
+struct KeptBlock {
+    std::mutex lock;
+    uint8_t* data = nullptr;
+    size_t size = 0;
+};
+KeptBlock& Kept() {
+    static KeptBlock* kept = new KeptBlock;  // never destroyed: blocks may be freed at exit
+    return *kept;
+}
+
+// The kept block when it holds `bytes` without wasting more than a quarter; else null.
+uint8_t* TakeKept(size_t bytes) {
+    if (bytes < kKeptMin || bytes > kKeptMax) return nullptr;
+    KeptBlock& kept = Kept();
+    std::lock_guard guard(kept.lock);
+    if (!kept.data || kept.size < bytes || kept.size - bytes > kept.size / 4) return nullptr;
+    uint8_t* data = kept.data;
+    kept.data = nullptr;
+    kept.size = 0;
+    return data;
+}
+
+}  // namespace
+
+void PackedDib::Release(uint8_t* data, size_t size) noexcept {
+    if (data && size >= kKeptMin && size <= kKeptMax) {
+        KeptBlock& kept = Kept();
+        std::lock_guard guard(kept.lock);
+        std::swap(data, kept.data);
+        kept.size = size;
+    }
+    std::free(data);
+}
+
+PackedDib PackedDib::Allocate(size_t bytes) { return Allocate(bytes, true); }
+PackedDib PackedDib::AllocateForOverwrite(size_t bytes) { return Allocate(bytes, false); }
+
+PackedDib PackedDib::Allocate(size_t bytes, bool clear) {
     PackedDib dib;
     if (bytes == 0 || bytes > kMaxDibBytes + 4096) return dib;
-    dib.m_data = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    if (uint8_t* kept = TakeKept(bytes)) {
+        // Already mapped: clearing it costs far less than faulting fresh pages in.
+        if (clear) std::memset(kept, 0, bytes);
+        dib.m_data = kept;
+    } else {
+        dib.m_data = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    }
     if (dib.m_data) dib.m_size = bytes;
     return dib;
 }
@@ -99,16 +149,26 @@ uint16_t RoundDepth(uint16_t bits) {
 }
 }  // namespace
 
-PackedDib CreateDib(int width, int height, uint16_t bitCount) {
+namespace {
+
+PackedDib NewDib(int width, int height, uint16_t bitCount, bool clear) {
     if (width < 0 || height < 0 || width > kMaxDibSide || height > kMaxDibSide) return nullptr;
     const uint16_t bits = RoundDepth(bitCount);
     const uint32_t colors = bits <= 8 ? (1u << bits) : 0;
-    const size_t pixelBytes = DibRowBytes(width, bits) * static_cast<size_t>(height);
-    const size_t total = kDibInfoHeaderSize + colors * 4 + pixelBytes;
+    const size_t stride = DibRowBytes(width, bits);
+    const size_t pixelBytes = stride * static_cast<size_t>(height);
+    const size_t headBytes = kDibInfoHeaderSize + colors * 4;
+    const size_t total = headBytes + pixelBytes;
     if (total > kMaxDibBytes) return nullptr;
-    PackedDib dib = PackedDib::Allocate(total);
+    PackedDib dib = clear ? PackedDib::Allocate(total) : PackedDib::AllocateForOverwrite(total);
     if (!dib) return dib;
 
+    if (!clear) {
+        std::memset(dib.Data(), 0, headBytes);
+        const size_t used = (static_cast<size_t>(width) * bits + 7) / 8;
+        if (used < stride)
+            for (int y = 0; y < height; ++y) std::memset(dib.Data() + headBytes + stride * static_cast<size_t>(y) + used, 0, stride - used);
+    }
     BITMAPINFOHEADER h;
     h.biWidth = width;
     h.biHeight = height;
@@ -120,6 +180,11 @@ PackedDib CreateDib(int width, int height, uint16_t bitCount) {
     for (uint32_t i = 0; i < colors / 16 * 16; ++i) std::memcpy(table + 4 * i, &VgaColorTable[i % 16], 4);
     return dib;
 }
+
+}  // namespace
+
+PackedDib CreateDib(int width, int height, uint16_t bitCount) { return NewDib(width, height, bitCount, true); }
+PackedDib CreateDibForRows(int width, int height, uint16_t bitCount) { return NewDib(width, height, bitCount, false); }
 
 void FreeDib(PackedDib& dib) { dib.Reset(); }
 

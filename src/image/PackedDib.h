@@ -22,14 +22,14 @@ class PackedDib {
 public:
     PackedDib() noexcept = default;
     PackedDib(std::nullptr_t) noexcept {}
-    ~PackedDib() { std::free(m_data); }
+    ~PackedDib() { Release(m_data, m_size); }
     PackedDib(PackedDib&& other) noexcept : m_data(other.m_data), m_size(other.m_size) {
         other.m_data = nullptr;
         other.m_size = 0;
     }
     PackedDib& operator=(PackedDib&& other) noexcept {
         if (this != &other) {
-            std::free(m_data);
+            Release(m_data, m_size);
             m_data = other.m_data;
             m_size = other.m_size;
             other.m_data = nullptr;
@@ -42,6 +42,9 @@ public:
 
     // A zero-filled block of `bytes` bytes; null when the allocation fails or `bytes` is 0.
     static PackedDib Allocate(size_t bytes);
+    // The same, not cleared: for a block the caller fills completely before anything reads it
+    // (a fresh block is zero anyway; a reused one keeps its old bytes).
+    static PackedDib AllocateForOverwrite(size_t bytes);
 
     bool IsNull() const { return m_data == nullptr; }
     explicit operator bool() const { return m_data != nullptr; }
@@ -58,12 +61,18 @@ public:
 
     // Frees the block; the handle becomes null.
     void Reset() noexcept {
-        std::free(m_data);
+        Release(m_data, m_size);
         m_data = nullptr;
         m_size = 0;
     }
 
 private:
+    // Frees a block. One freed block of picture size (1 to 256 MiB) is kept for the next
+    // Allocate of about its size: decoders and image operations make and drop such blocks in
+    // turn, and fresh pages from the system cost a fault each on first touch.
+    static void Release(uint8_t* data, size_t size) noexcept;
+    static PackedDib Allocate(size_t bytes, bool clear);
+
     uint8_t* m_data = nullptr;
     size_t m_size = 0;
 };
@@ -163,6 +172,9 @@ extern const RGBQUAD VgaColorTable[16];
 // colours repeated (a 1-bit image keeps two black entries). Null when the allocation fails, a
 // side is negative or above kMaxDibSide, or the block would exceed kMaxDibBytes.
 PackedDib CreateDib(int width, int height, uint16_t bitCount);
+// CreateDib for a decoder that writes every pixel of every row: header and colour table as
+// CreateDib sets them, the padding at the end of each row cleared, the pixels left as they are.
+PackedDib CreateDibForRows(int width, int height, uint16_t bitCount);
 
 // Frees the block (null is ignored); the handle becomes null.
 void FreeDib(PackedDib& dib);

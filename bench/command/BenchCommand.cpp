@@ -1,0 +1,166 @@
+// orv_benchcmd: the program's side of the whole-process benchmarks. Each operation reads files,
+// does one piece of work and writes what the peer's command writes, so that both sides are timed
+// from start to exit on the same files.
+//
+//   bmp-copy IN OUT              read a BMP, write it again
+//   diffuse IN OUT               error diffusion onto the standard 256-colour palette
+//   quantize IN OUT              octree reduction to 256 colours
+//   resample IN SIDE OUT         resample to SIDE x SIDE
+//   convolve IN PRESET OUT       a convolution filter preset
+//   composite A.png B.png        B over A with both alphas (nothing written, as convert null:)
+//   blend A.png B.png            B's alpha drawn onto an opaque A (nothing written)
+//   rotate A.png                 a quarter turn clockwise (nothing written)
+//   read-png A.png...            read PNG files into bitmaps (the base of the three above)
+//   ico-x IN OUTDIR              every image of a .cur/.ico file as a PNG file
+//   ani-x IN OUTDIR              every frame of an animated cursor as a PNG file
+//   ico-c OUT PNG...             an icon file of 32-bit images made from PNG files
+//   ani-c OUT PNG...             an animated cursor of 32-bit frames made from PNG files
+//   module-x IN OUTDIR           every image of every cursor and icon of a module as a PNG file
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cursor/AniFile.h"
+#include "cursor/CurIcoFile.h"
+#include "cursor/IconPng.h"
+#include "formats/PngFile.h"
+#include "image/AlphaBlend.h"
+#include "image/BmpFile.h"
+#include "image/ConvolutionFilters.h"
+#include "image/DeviceBitmap.h"
+#include "image/ErrorDiffusion.h"
+#include "image/FixedPalettes.h"
+#include "image/MaskConversions.h"
+#include "image/Octree.h"
+#include "image/Resample.h"
+#include "image/RotateFlip.h"
+#include "library/ModuleCursors.h"
+#include "platform/core/Progress.h"
+#include "util/FileBytes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WriteBmp(const PackedDib& dib, const char* path) { return dib && WriteBmpFile(dib, path) == kBmpWriteOk; }
+
+bool WritePngs(const IconImageList& images, const fs::path& dir, const std::string& stem) {
+    fs::create_directories(dir);
+    int n = 0;
+    for (const auto& image : images)
+        if (WritePngFile(image->RenderDib32(), (dir / (stem + "_" + std::to_string(++n) + ".png")).string()) != 0)
+            return false;
+    return true;
+}
+
+// The colour bitmap of a PNG, and its alpha as grey levels (the editor's pair form).
+bool ColourAndAlpha(const char* png, DeviceBitmap& colour, DeviceBitmap* alpha) {
+    const PackedDib dib = ReadPngFile(png);
+    if (!dib || !Dib32ToBitmap(dib, colour)) return false;
+    if (!alpha) return true;
+    *alpha = DeviceBitmap::Create(colour.Width(), colour.Height(), 32);
+    for (int y = 0; y < colour.Height(); ++y)
+        for (int x = 0; x < colour.Width(); ++x) alpha->SetRaw(x, y, (colour.GetRaw(x, y) >> 24) * 0x010101u);
+    return true;
+}
+
+bool Run(const std::vector<std::string>& a) {
+    const std::string& op = a[0];
+    const size_t n = a.size();
+    if (op == "bmp-copy" && n == 3) return WriteBmp(ReadDibFile(a[1]), a[2].c_str());
+    if (op == "diffuse" && n == 3) {
+        CPalette p;
+        CreateStandardPalette(p);
+        return WriteBmp(DiffuseDibToPalette(ReadDibFile(a[1]), p.Get(), 256, true), a[2].c_str());
+    }
+    if (op == "quantize" && n == 3) return WriteBmp(ReduceDibToOptimal8(ReadDibFile(a[1]), true, false), a[2].c_str());
+    if (op == "resample" && n == 4) {
+        const int side = std::stoi(a[2]);
+        return WriteBmp(ResampleDib(ReadDibFile(a[1]), side, side), a[3].c_str());
+    }
+    if (op == "convolve" && n == 4) {
+        PackedDib dib = ReadDibFile(a[1]);
+        return dib && ApplyFilterToDib(dib, std::stoi(a[2]), -1, -1, -1, -1) && WriteBmp(dib, a[3].c_str());
+    }
+    if (op == "composite" && n == 3) {
+        DeviceBitmap bottom, bottomAlpha, top, topAlpha;
+        return ColourAndAlpha(a[1].c_str(), bottom, &bottomAlpha) && ColourAndAlpha(a[2].c_str(), top, &topAlpha) &&
+               CompositeImageMaskOnDC(bottom, bottomAlpha, 0, 0, top.Width(), top.Height(), top, topAlpha, true, false,
+                                      false);
+    }
+    if (op == "blend" && n == 3) {
+        DeviceBitmap ground;
+        const PackedDib top = ReadPngFile(a[2]);
+        return ColourAndAlpha(a[1].c_str(), ground, nullptr) && top &&
+               AlphaBlendDibWithOpacity(ground, 0, 0, 0, 0, top, 0, 0, 0, 0, 255);
+    }
+    if (op == "rotate" && n == 2) {
+        DeviceBitmap picture;
+        return ColourAndAlpha(a[1].c_str(), picture, nullptr) && !RotateBitmap270(picture).IsNull();
+    }
+    if (op == "read-png" && n >= 2) {
+        for (size_t i = 1; i < n; ++i) {
+            DeviceBitmap picture;
+            if (!ColourAndAlpha(a[i].c_str(), picture, nullptr)) return false;
+        }
+        return true;
+    }
+    if (op == "ico-x" && n == 3) {
+        IconImageList images;
+        return ReadCurIcoFile(a[1], images) && WritePngs(images, a[2], fs::path(a[1]).stem().string());
+    }
+    if (op == "ani-x" && n == 3) {
+        IconImageList images;
+        return ReadAniFileImages(a[1], &images, false, nullptr, nullptr) > 0 &&
+               WritePngs(images, a[2], fs::path(a[1]).stem().string());
+    }
+    if ((op == "ico-c" || op == "ani-c") && n >= 3) {
+        IconImageList images;
+        for (size_t i = 2; i < n; ++i) {
+            std::vector<uint8_t> bytes;
+            if (!orv::ReadFileBytes(a[i], bytes)) return false;
+            int w = 0, h = 0;
+            size_t blockSize = 0;
+            PackedDib block = ReadPngIconImage(bytes.data(), bytes.size(), 32, w, h, blockSize);
+            if (!block) return false;
+            auto image = std::make_unique<CIconImage>();
+            image->SetFormat(w, h, 0, true);
+            image->m_hResource = std::move(block);
+            images.push_back(std::move(image));
+        }
+        if (op == "ani-c") return SaveAniFile(a[1], ImagePointers(images), "Bench", "Orvanet");
+        return SaveCurFile(a[1], ImagePointers(images));
+    }
+    if (op == "module-x" && n == 3) {
+        IconGroupArray cursors, icons;
+        LoadModuleCursors(cursors, a[1]);
+        LoadModuleIcons(icons, a[1]);
+        if (cursors.empty() && icons.empty()) return false;
+        fs::create_directories(a[2]);
+        int count = 0;
+        for (const IconGroupArray* groups : {&cursors, &icons})
+            for (const auto& group : *groups)
+                for (const auto& image : group->m_arrImages)
+                    if (WritePngFile(image->RenderDib32(), (fs::path(a[2]) / (std::to_string(++count) + ".png")).string()) != 0)
+                        return false;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_bShowProgress = false;
+    if (argc < 2) {
+        std::fputs("usage: orv_benchcmd OPERATION ARGS... (see the source's head)\n", stderr);
+        return 2;
+    }
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!Run(args)) {
+        std::fprintf(stderr, "orv_benchcmd: %s failed\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
