@@ -1,0 +1,79 @@
+#pragma once
+// CFileCulView: the one view of a cursor library. Its CIconListBox holds the library's cursors
+// (the document holds none): the writers read them from it and every edit is an edit of the list
+// followed by the document's modified flag.
+
+#include <QRect>
+#include <QString>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/ShellView.h"
+#include "library/ui/IconListBox.h"
+#include "platform/View.h"
+
+class CFileCulDoc;
+
+// Where frame k of n goes in the placement rectangle: the whole of it for one frame (or when
+// the organisation type is 0), else its cell of groups of near-equal size (rows when the area is
+// higher than wide, columns otherwise).
+QRect ArrangeFrameCell(const QRect& area, int frameCount, int index, int organizationType = 1);
+
+// The base name for unnamed cursors imported from a file: the lower-cased file name without its
+// extension (a dot within the first two characters stays), first letter upper-cased.
+QString ImportBaseName(const QString& path);
+
+// The names of a series rename: base + the number, padded to the width of the count when asked
+// (2 below 100, 3 from 100, 4 from 1000, 5 from 10000); an empty base gives empty names.
+std::vector<QString> SeriesNames(const QString& base, int count, bool addZeros);
+
+// A cursor name made fit to be one file-name component: "Untitled" for none, and the
+// characters < > : " / \ | and control characters replaced by "_" (leading dots too).
+QString CursorFileComponent(const std::string& name);
+
+class CFileCulView : public CView, public CShellView {
+public:
+    CFileCulView();
+    ~CFileCulView() override;
+
+    CFileCulDoc* GetCulDocument() const;
+    CIconListBox& List() { return *m_wndList; }
+
+    // CView / CShellView
+    void OnInitialUpdate() override;
+    ShellViewKind GetShellViewKind() const override { return ShellViewKind::cursorLibrary; }
+    void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
+    void PlaceFrame(bool activate) override { ArrangeFrame(activate); }
+
+    void ArrangeFrame(bool activate = false);
+    void LoadLibraryFile();
+    void RefillList();
+    void SetModified(bool modified);
+    void UpdateModifiedPane();
+    void AddCursor(const CIconGroup& group, int* index);
+    // Writes the cursors (the listed indices, or all of them) as a library; reports failures.
+    bool WriteLibrary(const QString& path, const std::vector<int>* indices);
+
+    // Commands
+    void OnImportCursors();
+    int ImportFile(const QString& path, int* index, bool* first);
+    void OnRemoveCursors();
+    void OnRenameCursors();
+    void OnSelectAll();
+    void OnSortByName();
+    void OnExportAsLibrary();
+    void OnExportAsCursors();
+    void DeselectAll();
+    void SetDisplay(int sizeMode, int colorMode, int showInfo);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void AddCommands();
+    void ImportPaths(const QStringList& paths);
+    CIconListBox* m_wndList;
+};

@@ -1,0 +1,14 @@
+#include "library/ui/LibraryDocumentKinds.h"
+
+#include <QtGlobal>
+
+#include "app/DocTemplates.h"
+#include "library/ui/FileCulDoc.h"
+#include "library/ui/FileCulView.h"
+
+static void InitLibraryDocumentResources() { Q_INIT_RESOURCE(library_ui); }
+
+void RegisterLibraryDocumentKinds() {
+    InitLibraryDocumentResources();  // menus of the library windows
+    RegisterDocumentKind(kTplCursorLibrary, {[] { return new CFileCulDoc; }, [] { return new CFileCulView; }, {}});
+}

@@ -1,0 +1,90 @@
+#include "library/ui/LibraryPrompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "library/ui/LibraryDialogs.h"
+
+namespace {
+CLibraryPrompts* g_pLibraryPrompts = nullptr;
+}
+
+CLibraryPrompts& LibraryPrompts() {
+    static CLibraryPrompts dialogs;
+    return g_pLibraryPrompts ? *g_pLibraryPrompts : dialogs;
+}
+
+void SetLibraryPrompts(CLibraryPrompts* prompts) { g_pLibraryPrompts = prompts; }
+
+int CLibraryPrompts::OverwriteLibrary(const QString& path, const QString& sizeLine, const QString& dateLine) {
+    QApplication::beep();
+    CDialOverwriteLibrary dialog(QApplication::activeWindow());
+    dialog.m_strPath = path;
+    dialog.m_strSize = sizeLine;
+    dialog.m_strDate = dateLine;
+    return dialog.DoModal();
+}
+
+bool CLibraryPrompts::RemoveCursors(int) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantrel Orvanet"),
+                    QStringLiteral("Permanently remove the selected cursors?"), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QAbstractButton* yes = box.addButton(QStringLiteral("YES, Delete"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("NO, Cancel"), QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+bool CLibraryPrompts::RenameCursor(QString& name) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("Rename a cursor"),
+                                               QStringLiteral("Name:"), QLineEdit::Normal, name, &ok);
+    if (ok) name = text;
+    return ok;
+}
+
+bool CLibraryPrompts::RenameCursors(QString& base, bool& addZeros, int count) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Rename Cursors"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Base name of the %1 cursors:").arg(count)));
+    auto* edit = new QLineEdit(base);
+    layout->addWidget(edit);
+    auto* zeros = new QCheckBox(QStringLiteral("Add zero characters in indexes (001, 002...)"));
+    zeros->setChecked(addZeros);
+    layout->addWidget(zeros);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    base = edit->text();
+    addZeros = zeros->isChecked();
+    return true;
+}
+
+bool CLibraryPrompts::SaveFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) {
+    // "Name (*.ext)|*.ext|..." pairs: Qt takes the names, which carry their patterns.
+    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList names;
+    for (qsizetype i = 0; i < parts.size(); i += 2) names << parts[i];
+    QFileDialog dialog(QApplication::activeWindow(), caption, path, names.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(ext);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = dialog.selectedFiles().front();
+    return true;
+}
+
+QString CLibraryPrompts::ChooseFolder(const QString& text, const QString& start) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), text, start);
+}

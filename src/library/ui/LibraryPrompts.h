@@ -1,0 +1,28 @@
+#pragma once
+// The questions of the library windows beyond the shell's own (CAppPrompts): the overwrite and
+// save warnings, the remove and rename questions, the save and folder dialogs. Tests install
+// their own answers.
+
+#include <QString>
+
+class CLibraryPrompts {
+public:
+    virtual ~CLibraryPrompts() = default;
+    // Dialog 1222 (Yes 6, No 7, Cancel 2), after a beep.
+    virtual int OverwriteLibrary(const QString& path, const QString& sizeLine, const QString& dateLine);
+    // "Permanently remove the selected cursors?": true for "YES, Delete".
+    virtual bool RemoveCursors(int count);
+    // One cursor's new name; false when cancelled.
+    virtual bool RenameCursor(QString& name);
+    // Several cursors: the base name and the "Add zero characters in indexes" choice.
+    virtual bool RenameCursors(QString& base, bool& addZeros, int count);
+    // A save dialog with the caption and filter texts ("Name (*.ext)|*.ext|..."); the overwrite
+    // question is the caller's.
+    virtual bool SaveFileName(QString& path, const QString& caption, const QString& filter, const QString& ext);
+    // A folder chooser with the explanation text; empty when cancelled.
+    virtual QString ChooseFolder(const QString& text, const QString& start);
+};
+
+CLibraryPrompts& LibraryPrompts();
+// Null restores the dialogs.
+void SetLibraryPrompts(CLibraryPrompts* prompts);
