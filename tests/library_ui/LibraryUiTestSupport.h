@@ -34,6 +34,17 @@ public:
         asked << "overwrite:" + path;
         return overwriteAnswer;
     }
+    int modifyAnswer = 6;
+    bool modifyDontAsk = false;
+    int ModifyProgram(const QString& path, const QString&, const QString&, bool& dontAsk) override {
+        asked << "modify:" + path;
+        dontAsk = modifyDontAsk;
+        return modifyAnswer;
+    }
+    int OverwriteProgram(const QString& path, const QString&, const QString&) override {
+        asked << "overwriteprogram:" + path;
+        return overwriteAnswer;
+    }
     bool RemoveCursors(int count) override {
         asked << QStringLiteral("remove:%1").arg(count);
         return removeAnswer;

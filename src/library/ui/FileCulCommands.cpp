@@ -51,17 +51,19 @@ private:
 void CFileCulView::AddCommands() {
     auto anySelected = [this](CCmdUI& ui) { ui.Enable(m_wndList->GetSelCount() > 0); };
     auto anyItems = [this](CCmdUI& ui) { ui.Enable(m_wndList->GetCount() > 0); };
-    addCommand(32973, [this] { OnImportCursors(); });
-    addCommand(33374, [this] { OnRemoveCursors(); });
-    addCommand(32841, [this] { OnRemoveCursors(); });
-    addUpdate(33374, anySelected);
-    addUpdate(32841, anySelected);
-    addCommand(33124, [this] { OnRenameCursors(); });
-    addUpdate(33124, anySelected);
+    if (!m_bProgram) {
+        addCommand(32973, [this] { OnImportCursors(); });
+        addCommand(33374, [this] { OnRemoveCursors(); });
+        addCommand(32841, [this] { OnRemoveCursors(); });
+        addUpdate(33374, anySelected);
+        addUpdate(32841, anySelected);
+        addCommand(33124, [this] { OnRenameCursors(); });
+        addUpdate(33124, anySelected);
+        addCommand(33199, [this] { OnSortByName(); });
+        addUpdate(33199, anyItems);
+    }
     addCommand(33149, [this] { OnSelectAll(); });
     addUpdate(33149, anyItems);
-    addCommand(33199, [this] { OnSortByName(); });
-    addUpdate(33199, anyItems);
     addCommand(32886, [this] { OnExportAsLibrary(); });
     addUpdate(32886, anySelected);
     addCommand(33136, [this] { OnExportAsCursors(); });

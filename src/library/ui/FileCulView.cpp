@@ -88,15 +88,18 @@ QString CursorFileComponent(const std::string& name) {
 
 // ---------------------------------------------------------------------------------------------
 
-CFileCulView::CFileCulView() : m_wndList(new CIconListBox(this, CIconListBox::kOwnerLibraryView)) {
+CFileCulView::CFileCulView(bool program)
+    : m_bProgram(program),
+      m_wndList(new CIconListBox(this, program ? CIconListBox::kOwnerProgramView : CIconListBox::kOwnerLibraryView)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_wndList);
     m_wndList->setObjectName(QStringLiteral("101"));
     m_wndList->setProperty("ctrlId", 101);
-    m_wndList->m_nViewMode = std::clamp(g_settings.CulDisplaySize, 0, 3);
-    m_wndList->m_nColorClass = std::clamp(g_settings.CulDisplayColor, 0, 3);
-    m_wndList->m_bShowInfo = g_settings.CulShowInfo != 0;
+    m_wndList->m_nViewMode = std::clamp(program ? g_settings.ExeDisplaySize : g_settings.CulDisplaySize, 0, 3);
+    m_wndList->m_nColorClass = std::clamp(program ? g_settings.ExeDisplayColor : g_settings.CulDisplayColor, 0, 3);
+    m_wndList->m_bShowInfo = (program ? g_settings.ExeShowInfo : g_settings.CulShowInfo) != 0;
+    m_wndList->m_bProgramFile = program;
     m_wndList->Create(-1);
     m_wndList->m_fnCommand = [this](int id) {
         if (id == 33254) {
@@ -155,14 +158,16 @@ void CFileCulView::UpdateStatusBar(CMainFrame& frame, bool, unsigned) {
         selection = AppFormat(55469, {QString::number(selected.size())});
     } else {
         const CIconGroup* group = m_wndList->GetGroup(selected.front());
-        selection = AppFormat(55471, {orv::ToQString(group->GetName()), orv::ToQString(group->GetDescription(0))});
+        const QString name = m_bProgram ? AppFormat(55473, {QString::number(selected.front() + 1)})
+                                        : orv::ToQString(group->GetName());
+        selection = AppFormat(55471, {name, orv::ToQString(group->GetDescription(0))});
     }
     frame.SetStatusPaneText(2, selection);
     UpdateModifiedPane();
 }
 
 void CFileCulView::UpdateModifiedPane() {
-    CFileCulDoc* doc = GetCulDocument();
+    CDocument* doc = GetDocument();
     if (!g_pMainFrame || !doc || g_pMainFrame->StatusPaneCount() < 4) return;
     if (g_pMainFrame->StatusLayout() < 0) return;
     CMDIChildWnd* frame = GetParentFrame();
@@ -171,7 +176,7 @@ void CFileCulView::UpdateModifiedPane() {
 }
 
 void CFileCulView::SetModified(bool modified) {
-    if (CFileCulDoc* doc = GetCulDocument()) doc->SetModifiedFlag(modified);
+    if (CDocument* doc = GetDocument()) doc->SetModifiedFlag(modified);
     UpdateModifiedPane();
 }
 
@@ -205,11 +210,14 @@ void CFileCulView::RefillList() {
 }
 
 void CFileCulView::SetDisplay(int sizeMode, int colorMode, int showInfo) {
-    if (sizeMode >= 0) m_wndList->m_nViewMode = g_settings.CulDisplaySize = sizeMode;
-    if (colorMode >= 0) m_wndList->m_nColorClass = g_settings.CulDisplayColor = colorMode;
+    int& size = m_bProgram ? g_settings.ExeDisplaySize : g_settings.CulDisplaySize;
+    int& color = m_bProgram ? g_settings.ExeDisplayColor : g_settings.CulDisplayColor;
+    int& info = m_bProgram ? g_settings.ExeShowInfo : g_settings.CulShowInfo;
+    if (sizeMode >= 0) m_wndList->m_nViewMode = size = sizeMode;
+    if (colorMode >= 0) m_wndList->m_nColorClass = color = colorMode;
     if (showInfo >= 0) {
         m_wndList->m_bShowInfo = showInfo != 0;
-        g_settings.CulShowInfo = showInfo;
+        info = showInfo;
     }
     RefillList();
 }

@@ -34,7 +34,7 @@ QString CursorFileComponent(const std::string& name);
 
 class CFileCulView : public CView, public CShellView {
 public:
-    CFileCulView();
+    CFileCulView() : CFileCulView(false) {}
     ~CFileCulView() override;
 
     CFileCulDoc* GetCulDocument() const;
@@ -42,7 +42,9 @@ public:
 
     // CView / CShellView
     void OnInitialUpdate() override;
-    ShellViewKind GetShellViewKind() const override { return ShellViewKind::cursorLibrary; }
+    ShellViewKind GetShellViewKind() const override {
+        return m_bProgram ? ShellViewKind::programFile : ShellViewKind::cursorLibrary;
+    }
     void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
     void PlaceFrame(bool activate) override { ArrangeFrame(activate); }
 
@@ -68,6 +70,10 @@ public:
     void SetDisplay(int sizeMode, int colorMode, int showInfo);
 
 protected:
+    // The program-file view is built from the same code: its own display settings and
+    // captions, and no import, removal, renaming or sorting.
+    explicit CFileCulView(bool program);
+    bool m_bProgram;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,4 @@
 #pragma once
-// Registers the cursor-library document (and its menu) at its template position; main() calls
-// it before the application starts.
+// Registers the cursor-library and program-file documents (and their menus) at their template
+// positions; main() calls it before the application starts.
 void RegisterLibraryDocumentKinds();

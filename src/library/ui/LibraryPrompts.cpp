@@ -33,6 +33,33 @@ int CLibraryPrompts::OverwriteLibrary(const QString& path, const QString& sizeLi
     return dialog.DoModal();
 }
 
+int CLibraryPrompts::OverwriteProgram(const QString& path, const QString& sizeLine, const QString& dateLine) {
+    QApplication::beep();
+    CDialOverwriteProgram dialog(QApplication::activeWindow());
+    dialog.m_strPath = path;
+    dialog.m_strSize = sizeLine;
+    dialog.m_strDate = dateLine;
+    return dialog.DoModal();
+}
+
+int CLibraryPrompts::ModifyProgram(const QString& path, const QString& sizeLine, const QString& dateLine,
+                                   bool& dontAsk) {
+    QApplication::beep();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantrel Orvanet"),
+                    QStringLiteral("Overwrite this Program file?\n\n%1\n%2\n%3\n\n"
+                                   "This action cannot be undone! If you choose \"Yes\" the original program file "
+                                   "will be modified and this operation may result in permanent corruption.\n"
+                                   "We recommend to either make a backup of your original file or to use the "
+                                   "\"File/Save As\" command.")
+                        .arg(path, sizeLine, dateLine),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    auto* check = new QCheckBox(QStringLiteral("&Do not prompt in the future."));
+    box.setCheckBox(check);
+    const int answer = box.exec() == QMessageBox::Yes ? 6 : 7;
+    dontAsk = check->isChecked();
+    return answer;
+}
+
 bool CLibraryPrompts::RemoveCursors(int) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantrel Orvanet"),
                     QStringLiteral("Permanently remove the selected cursors?"), QMessageBox::NoButton,

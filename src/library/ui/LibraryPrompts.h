@@ -10,6 +10,11 @@ public:
     virtual ~CLibraryPrompts() = default;
     // Dialog 1222 (Yes 6, No 7, Cancel 2), after a beep.
     virtual int OverwriteLibrary(const QString& path, const QString& sizeLine, const QString& dateLine);
+    // Dialog 1221 (Yes 6, No 7, Cancel 2), after a beep.
+    virtual int OverwriteProgram(const QString& path, const QString& sizeLine, const QString& dateLine);
+    // The warning before a program file is changed in place (Yes 6, No 7); `dontAsk` receives
+    // "Do not prompt in the future.".
+    virtual int ModifyProgram(const QString& path, const QString& sizeLine, const QString& dateLine, bool& dontAsk);
     // "Permanently remove the selected cursors?": true for "YES, Delete".
     virtual bool RemoveCursors(int count);
     // One cursor's new name; false when cancelled.
