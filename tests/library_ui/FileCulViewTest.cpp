@@ -9,6 +9,7 @@
 #include "app/StatusLayouts.h"
 #include "cursor/CurIcoFile.h"
 #include "platform/CmdUI.h"
+#include "cursor/ui/CursorDoc.h"
 
 using namespace libuitest;
 
@@ -357,4 +358,34 @@ TEST_F(FileCulViewTest, ExportSelectionAsLibraryOrCursors) {
         IconGroupArray read;
         EXPECT_EQ(LoadCursorsFromFile(read, orv::QStringToPath(QDir(folder).filePath(f))), 1) << f.toStdString();
     }
+}
+
+// Cursor windows load through the container and save back by key; a key removed meanwhile
+// is appended rather than lost.
+TEST_F(FileCulViewTest, CursorWindowsLoadAndSaveByKey) {
+    CFileCulView* view = OpenNamed({"a", "b"});
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetContainerKind(), CCursorContainer::CursorLibrary);
+    EXPECT_EQ(view->GetContainerTitle(), "lib.cul");
+    const int key = view->List().GetGroup(1)->m_nId;
+    CursorObjectList formats;
+    QString name;
+    view->CopyItemImages(key, formats, &name);
+    EXPECT_EQ(formats.size(), 1u);
+    EXPECT_EQ(name, "b");
+    view->CopyItemImages(-1, formats, &name);
+    EXPECT_EQ(formats.size(), 1u) << "no item, nothing copied";
+
+    auto* cursor = dynamic_cast<CCursorDoc*>(box.app->OpenDocumentFile(box.CursorFile("two.cur")));
+    ASSERT_NE(cursor, nullptr);
+    view->ReplaceCursor(key, cursor);
+    EXPECT_EQ(view->List().GetGroup(1)->GetImageCount(), 2);
+    EXPECT_EQ(view->List().GetGroup(1)->m_nId, key);
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+
+    view->List().DeleteItem(1);
+    view->ReplaceCursor(key, cursor);
+    ASSERT_EQ(view->List().GetCount(), 2) << "appended";
+    EXPECT_EQ(view->List().GetGroup(1)->GetImageCount(), 2);
+    view->SetModified(false);
 }

@@ -13,7 +13,9 @@
 #include "app/AppTexts.h"
 #include "app/MainFrame.h"
 #include "app/WindowArrangement.h"
+#include "cursor/CursorObject.h"
 #include "cursor/IconGroup.h"
+#include "cursor/ui/CursorDoc.h"
 #include "library/CursorLibrary.h"
 #include "library/ui/FileCulDoc.h"
 #include "platform/DocTemplate.h"
@@ -145,6 +147,33 @@ void CFileCulView::ArrangeFrame(bool activate) {
                                         g_settings.WindowOrganizationType));
     if (activate) area->setActiveSubWindow(frame);
 }
+
+void CFileCulView::CopyItemImages(int item, CursorObjectList& formats, QString* name) {
+    const CIconGroup* group = m_wndList->FindItemByKey(item);
+    if (!group) return;
+    if (name && !m_bProgram) *name = orv::ToQString(group->m_strName);
+    for (int i = 0; i < group->GetImageCount(); ++i)
+        formats.push_back(std::make_unique<CCursorObject>(*group->GetImage(i)));
+}
+
+void CFileCulView::ReplaceCursor(int item, CCursorDoc* document) {
+    if (!document) return;
+    if (m_wndList->FindItemByKey(item)) {
+        m_wndList->UpdateItemImage(item, document);
+    } else if (!m_bProgram) {
+        const CIconGroup group(document);
+        if (group.GetImageCount() == 0) return;
+        AddCursor(group, nullptr);
+    } else {
+        Prompts().Message(QStringLiteral("The cursor is no longer in the program file \"%1\": its changes cannot be "
+                                         "saved there.").arg(GetContainerTitle()),
+                          MB_ICONEXCLAMATION);
+        return;
+    }
+    SetModified(true);
+}
+
+QString CFileCulView::GetContainerTitle() const { return GetDocument() ? GetDocument()->GetTitle() : QString(); }
 
 void CFileCulView::UpdateStatusBar(CMainFrame& frame, bool, unsigned) {
     if (frame.StatusPaneCount() < 4) return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ShellView.h"
+#include "cursor/ui/CursorContainer.h"
 #include "library/ui/IconListBox.h"
 #include "platform/View.h"
 
@@ -32,7 +33,7 @@ std::vector<QString> SeriesNames(const QString& base, int count, bool addZeros);
 // characters < > : " / \ | and control characters replaced by "_" (leading dots too).
 QString CursorFileComponent(const std::string& name);
 
-class CFileCulView : public CView, public CShellView {
+class CFileCulView : public CView, public CShellView, public CCursorContainer {
 public:
     CFileCulView() : CFileCulView(false) {}
     ~CFileCulView() override;
@@ -47,6 +48,14 @@ public:
     }
     void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
     void PlaceFrame(bool activate) override { ArrangeFrame(activate); }
+
+    // CCursorContainer: the cursor windows opened from this view load and save through these.
+    Kind GetContainerKind() const override { return m_bProgram ? ProgramFile : CursorLibrary; }
+    void CopyItemImages(int item, CursorObjectList& formats, QString* name) override;
+    // A cursor whose key is gone (removed meanwhile) is appended to a library rather than lost;
+    // a program file cannot take a new resource this way and says so.
+    void ReplaceCursor(int item, CCursorDoc* document) override;
+    QString GetContainerTitle() const override;
 
     void ArrangeFrame(bool activate = false);
     void LoadLibraryFile();
