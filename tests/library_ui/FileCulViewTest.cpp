@@ -389,3 +389,31 @@ TEST_F(FileCulViewTest, CursorWindowsLoadAndSaveByKey) {
     EXPECT_EQ(view->List().GetGroup(1)->GetImageCount(), 2);
     view->SetModified(false);
 }
+
+// Revert reopens the saved library in a new window; No keeps the edits.
+TEST_F(FileCulViewTest, RevertReopensTheSavedLibrary) {
+    const QString path = box.Library("revert.cul", Named({"a", "b", "c"}));
+    CFileCulView* view = box.Open(path);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(Enabled(*view, 33372)) << "nothing to revert";
+    Select(*view, {0});
+    view->OnRemoveCursors();
+    EXPECT_TRUE(Enabled(*view, 33372));
+    box.libPrompts.revertAnswer = 7;
+    view->OnRevert();
+    EXPECT_EQ(view->List().GetCount(), 2);
+    box.libPrompts.revertAnswer = 6;
+    CDocument* old = view->GetDocument();
+    EXPECT_TRUE(view->onCommand(33372));
+    EXPECT_EQ(box.libPrompts.asked.filter("revert:").size(), 2);
+    apptest::FlushDeletes();
+    QCoreApplication::processEvents();
+    apptest::FlushDeletes();
+    const std::vector<CDocument*> docs = box.DocsAt(kTplCursorLibrary);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_NE(docs.front(), old);
+    auto* reopened = dynamic_cast<CFileCulView*>(docs.front()->GetFirstView());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(ListNames(*reopened), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(docs.front()->GetPathName(), path);
+}

@@ -45,6 +45,11 @@ public:
         asked << "overwriteprogram:" + path;
         return overwriteAnswer;
     }
+    int revertAnswer = 6;
+    int Revert(const QString& path, const QString&, const QString&) override {
+        asked << "revert:" + path;
+        return revertAnswer;
+    }
     bool RemoveCursors(int count) override {
         asked << QStringLiteral("remove:%1").arg(count);
         return removeAnswer;

@@ -15,6 +15,9 @@
 #include "library/AnyFileCursors.h"
 #include "library/ui/FileCulDoc.h"
 #include "library/ui/FileCulView.h"
+#include "library/ui/FileExeDoc.h"
+#include "app/OrvanetApp.h"
+#include "platform/MDIChildWnd.h"
 #include "library/ui/LibraryDialogs.h"
 #include "library/ui/LibraryPrompts.h"
 #include "platform/CmdUI.h"
@@ -93,7 +96,11 @@ void CFileCulView::AddCommands() {
     });
     // Opening a cursor in a linked window, the librarian, printing and packages are not here
     // yet: their commands stay disabled.
-    for (const int id : {33010, 33011, 32770, 33372, 57607, 32900, 57609, 32824, 33303})
+    addCommand(33372, [this] { OnRevert(); });
+    addUpdate(33372, [this](CCmdUI& ui) {
+        ui.Enable(GetDocument() && !GetDocument()->GetPathName().isEmpty() && GetDocument()->IsModified());
+    });
+    for (const int id : {33010, 33011, 32770, 57607, 32900, 57609, 32824, 33303})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
@@ -284,4 +291,20 @@ void CFileCulView::OnExportAsCursors() {
         if (FileExists(path)) MakeUniqueCopyName(path, {});
         write(group, orv::ToQString(path));
     }
+}
+
+void CFileCulView::OnRevert() {
+    CDocument* doc = GetDocument();
+    if (!doc || doc->GetPathName().isEmpty() || !doc->IsModified()) return;
+    const QString path = doc->GetPathName();
+    QString size, date;
+    FileSizeAndDateLines(path, size, date);
+    const int answer = LibraryPrompts().Revert(path, size, date);
+    if (answer == kIdCancel || answer == kIdNo) return;
+    // The path goes first, so that opening the file does not find this document.
+    if (auto* cul = dynamic_cast<CFileCulDoc*>(doc)) cul->ClearPathName();
+    if (auto* exe = dynamic_cast<CFileExeDoc*>(doc)) exe->ClearPathName();
+    doc->SetModifiedFlag(false);
+    if (g_pApp) g_pApp->OpenDocumentFile(path);
+    if (CMDIChildWnd* frame = GetParentFrame()) QMetaObject::invokeMethod(frame, "close", Qt::QueuedConnection);
 }

@@ -75,6 +75,8 @@ public:
     void OnSortByName();
     void OnExportAsLibrary();
     void OnExportAsCursors();
+    // Reopens the saved file in a new window and closes this one, after the question.
+    void OnRevert();
     void DeselectAll();
     void SetDisplay(int sizeMode, int colorMode, int showInfo);
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "library/ui/LibraryDialogs.h"
+#include "ui/AppDialogs.h"
 
 namespace {
 CLibraryPrompts* g_pLibraryPrompts = nullptr;
@@ -58,6 +59,15 @@ int CLibraryPrompts::ModifyProgram(const QString& path, const QString& sizeLine,
     const int answer = box.exec() == QMessageBox::Yes ? 6 : 7;
     dontAsk = check->isChecked();
     return answer;
+}
+
+int CLibraryPrompts::Revert(const QString& path, const QString& sizeLine, const QString& dateLine) {
+    QApplication::beep();
+    CDialRevert dialog(QApplication::activeWindow());
+    dialog.m_strPath = path;
+    dialog.m_strSize = sizeLine;
+    dialog.m_strDate = dateLine;
+    return dialog.DoModal();
 }
 
 bool CLibraryPrompts::RemoveCursors(int) {

@@ -15,6 +15,8 @@ public:
     // The warning before a program file is changed in place (Yes 6, No 7); `dontAsk` receives
     // "Do not prompt in the future.".
     virtual int ModifyProgram(const QString& path, const QString& sizeLine, const QString& dateLine, bool& dontAsk);
+    // Dialog 1503 "Revert to the Last Saved Version of this file?" (Yes 6), after a beep.
+    virtual int Revert(const QString& path, const QString& sizeLine, const QString& dateLine);
     // "Permanently remove the selected cursors?": true for "YES, Delete".
     virtual bool RemoveCursors(int count);
     // One cursor's new name; false when cancelled.
