@@ -16,7 +16,18 @@
 
 namespace {
 CLibraryPrompts* g_pLibraryPrompts = nullptr;
+
+// The file warnings: a beep, then the dialog with the path, size and date lines.
+template <class Dialog>
+int ShowFileWarning(const QString& path, const QString& sizeLine, const QString& dateLine) {
+    QApplication::beep();
+    Dialog dialog(QApplication::activeWindow());
+    dialog.m_strPath = path;
+    dialog.m_strSize = sizeLine;
+    dialog.m_strDate = dateLine;
+    return dialog.DoModal();
 }
+}  // namespace
 
 CLibraryPrompts& LibraryPrompts() {
     static CLibraryPrompts dialogs;
@@ -26,21 +37,11 @@ CLibraryPrompts& LibraryPrompts() {
 void SetLibraryPrompts(CLibraryPrompts* prompts) { g_pLibraryPrompts = prompts; }
 
 int CLibraryPrompts::OverwriteLibrary(const QString& path, const QString& sizeLine, const QString& dateLine) {
-    QApplication::beep();
-    CDialOverwriteLibrary dialog(QApplication::activeWindow());
-    dialog.m_strPath = path;
-    dialog.m_strSize = sizeLine;
-    dialog.m_strDate = dateLine;
-    return dialog.DoModal();
+    return ShowFileWarning<CDialOverwriteLibrary>(path, sizeLine, dateLine);
 }
 
 int CLibraryPrompts::OverwriteProgram(const QString& path, const QString& sizeLine, const QString& dateLine) {
-    QApplication::beep();
-    CDialOverwriteProgram dialog(QApplication::activeWindow());
-    dialog.m_strPath = path;
-    dialog.m_strSize = sizeLine;
-    dialog.m_strDate = dateLine;
-    return dialog.DoModal();
+    return ShowFileWarning<CDialOverwriteProgram>(path, sizeLine, dateLine);
 }
 
 int CLibraryPrompts::ModifyProgram(const QString& path, const QString& sizeLine, const QString& dateLine,
@@ -62,12 +63,7 @@ int CLibraryPrompts::ModifyProgram(const QString& path, const QString& sizeLine,
 }
 
 int CLibraryPrompts::Revert(const QString& path, const QString& sizeLine, const QString& dateLine) {
-    QApplication::beep();
-    CDialRevert dialog(QApplication::activeWindow());
-    dialog.m_strPath = path;
-    dialog.m_strSize = sizeLine;
-    dialog.m_strDate = dateLine;
-    return dialog.DoModal();
+    return ShowFileWarning<CDialRevert>(path, sizeLine, dateLine);
 }
 
 bool CLibraryPrompts::RemoveCursors(int) {
