@@ -292,10 +292,14 @@ TEST_F(FileCulViewTest, UnreadableFileIsNotOverwrittenSilently) {
     EXPECT_TRUE(view->GetCulDocument()->DoFileSave());
     EXPECT_EQ(LibraryNames(path), std::vector<std::string>{"c"});
 
-    // An empty file is just an empty library.
+    // An empty file, or a library without cursors, is just an empty library.
     CFileCulView* empty = box.Open(box.File("empty.cul", ""));
     ASSERT_NE(empty, nullptr);
     EXPECT_FALSE(empty->GetCulDocument()->m_bUnreadable);
+    CFileCulView* none = box.Open(box.Library("none.cul", {}));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->List().GetCount(), 0);
+    EXPECT_FALSE(none->GetCulDocument()->m_bUnreadable);
 }
 
 // Closing a modified library asks Save Changes; Cancel keeps it open.

@@ -130,9 +130,12 @@ void CFileCulView::LoadLibraryFile() {
     if (!doc) return;
     const QString path = doc->GetPathName();
     if (!path.isEmpty()) {
-        m_wndList->LoadFromFile(orv::QStringToPath(path));
-        // Bytes the readers took for no library at all are not overwritten without a question.
-        doc->m_bUnreadable = m_wndList->GetCount() == 0 && QFileInfo(path).size() > 0;
+        IconGroupArray array;
+        const ModuleReadResult result = LoadModuleCursors(array, orv::QStringToPath(path));
+        m_wndList->FillFromArray(array);
+        // Bytes the readers took for no library at all are not overwritten without a question;
+        // an empty library is just empty.
+        doc->m_bUnreadable = result == ModuleReadResult::Unreadable && QFileInfo(path).size() > 0;
     }
     doc->SetModifiedFlag(false);
 }
