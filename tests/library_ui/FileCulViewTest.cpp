@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+
+#include <functional>
+#include <map>
 
 #include "LibraryUiTestSupport.h"
 #include "app/DocTemplates.h"
@@ -420,4 +424,30 @@ TEST_F(FileCulViewTest, RevertReopensTheSavedLibrary) {
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(ListNames(*reopened), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(docs.front()->GetPathName(), path);
+}
+
+// The list's pop-up menu shows the view's commands in their state and runs them.
+TEST_F(FileCulViewTest, ContextMenuFollowsTheView) {
+    CFileCulView* view = OpenNamed({"a", "b", "c"});
+    ASSERT_NE(view, nullptr);
+    std::unique_ptr<QMenu> menu(view->CreateContextMenu());
+    std::map<QString, QAction*> byText;
+    std::function<void(QMenu*)> collect = [&](QMenu* m) {
+        for (QAction* a : m->actions()) {
+            if (a->menu()) collect(a->menu());
+            else if (!a->isSeparator()) byText[QString(a->text()).remove('&')] = a;
+        }
+    };
+    collect(menu.get());
+    ASSERT_TRUE(byText.count("Rename..."));
+    EXPECT_EQ(menu->defaultAction(), menu->actions().front());
+    EXPECT_FALSE(byText["Open cursor"]->isEnabled());
+    EXPECT_FALSE(byText["Print..."]->isEnabled());
+    EXPECT_TRUE(byText["Rename..."]->isEnabled());
+    EXPECT_TRUE(byText["48x48"]->isChecked());
+    EXPECT_FALSE(byText["32x32"]->isChecked());
+    byText["Select all"]->trigger();
+    EXPECT_EQ(view->List().GetSelCount(), 3);
+    byText["All Formats In Raw"]->trigger();
+    EXPECT_EQ(view->List().m_nViewMode, 3);
 }

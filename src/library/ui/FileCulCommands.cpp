@@ -1,6 +1,9 @@
 // The editing commands of the library view: import, remove, rename, select, sort, export, and
 // the display choices.
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMenu>
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,6 +14,7 @@
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
 #include "app/MainFrame.h"
+#include "app/MenuResource.h"
 #include "cursor/IconGroup.h"
 #include "library/AnyFileCursors.h"
 #include "library/ui/FileCulDoc.h"
@@ -307,4 +311,36 @@ void CFileCulView::OnRevert() {
     doc->SetModifiedFlag(false);
     if (g_pApp) g_pApp->OpenDocumentFile(path);
     if (CMDIChildWnd* frame = GetParentFrame()) QMetaObject::invokeMethod(frame, "close", Qt::QueuedConnection);
+}
+
+QMenu* CFileCulView::CreateContextMenu() {
+    auto* menu = new QMenu(this);
+    const std::vector<MenuEntry> entries = LoadMenuResource(m_bProgram ? 3 : 25);
+    const std::vector<MenuEntry>& items = entries.size() == 1 && entries.front().IsPopup() ? entries.front().children : entries;
+    BuildMenu(menu, items, [this, menu](int id, const QString& text, const QString&) {
+        auto* action = new QAction(text, menu);
+        CCmdUI ui(id);
+        const bool handled = onUpdateCommand(id, ui);
+        CDocument* doc = GetDocument();
+        action->setEnabled(handled ? ui.m_bEnabled : hasCommandHandler(id) || (doc && doc->hasCommandHandler(id)));
+        if (ui.m_nCheck >= 0) {
+            action->setCheckable(true);
+            action->setChecked(ui.m_nCheck == 1);
+        }
+        QObject::connect(action, &QAction::triggered, this, [this, id] {
+            if (!onCommand(id) && GetDocument()) GetDocument()->onCommand(id);
+        });
+        return action;
+    });
+    // The first item is the default one.
+    if (!menu->actions().isEmpty()) menu->setDefaultAction(menu->actions().front());
+    return menu;
+}
+
+void CFileCulView::contextMenuEvent(QContextMenuEvent* event) {
+    if (CMDIChildWnd* frame = GetParentFrame())
+        if (frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
+    QMenu* menu = CreateContextMenu();
+    menu->exec(event->globalPos());
+    delete menu;
 }

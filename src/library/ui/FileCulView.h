@@ -4,6 +4,8 @@
 // followed by the document's modified flag.
 
 #include <QRect>
+
+class QMenu;
 #include <QString>
 
 #include <filesystem>
@@ -75,6 +77,9 @@ public:
     void OnSortByName();
     void OnExportAsLibrary();
     void OnExportAsCursors();
+    // Pop-up menu 25 (library) or 3 (program file), its items enabled and checked as the
+    // view's update handlers say; the caller owns it.
+    QMenu* CreateContextMenu();
     // Reopens the saved file in a new window and closes this one, after the question.
     void OnRevert();
     void DeselectAll();
@@ -88,6 +93,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void AddCommands();
