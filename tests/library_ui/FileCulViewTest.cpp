@@ -149,7 +149,7 @@ TEST_F(FileCulViewTest, DisplayModesKeepTheSelection) {
     EXPECT_EQ(next->List().m_nColorClass, 0);
     EXPECT_FALSE(next->List().m_bShowInfo);
     // Commands of windows not built here stay disabled.
-    for (int id : {33010, 33011, 32770, 32900, 32824}) EXPECT_FALSE(Enabled(*view, id)) << id;
+    for (int id : {33010, 33011, 32770, 32824}) EXPECT_FALSE(Enabled(*view, id)) << id;
 }
 
 // Unnamed cursors take the file's name; Insert's command imports the chosen files.
@@ -442,7 +442,7 @@ TEST_F(FileCulViewTest, ContextMenuFollowsTheView) {
     ASSERT_TRUE(byText.count("Rename..."));
     EXPECT_EQ(menu->defaultAction(), menu->actions().front());
     EXPECT_FALSE(byText["Open cursor"]->isEnabled());
-    EXPECT_FALSE(byText["Print..."]->isEnabled());
+    EXPECT_TRUE(byText["Print..."]->isEnabled());
     EXPECT_TRUE(byText["Rename..."]->isEnabled());
     EXPECT_TRUE(byText["48x48"]->isChecked());
     EXPECT_FALSE(byText["32x32"]->isChecked());

@@ -45,6 +45,18 @@ public:
         asked << "overwriteprogram:" + path;
         return overwriteAnswer;
     }
+    bool printOptionsAnswer = true;
+    bool printSelection = false;
+    bool printSetupAnswer = false;
+    bool PrintOptions(bool& selection, bool& headerFooter, QString&, QString&) override {
+        asked << QStringLiteral("printoptions:%1:%2").arg(selection).arg(headerFooter);
+        selection = printSelection;
+        return printOptionsAnswer;
+    }
+    bool PrintSetup(QPrinter&) override {
+        asked << "printsetup";
+        return printSetupAnswer;
+    }
     int revertAnswer = 6;
     int Revert(const QString& path, const QString&, const QString&) override {
         asked << "revert:" + path;

@@ -104,7 +104,8 @@ void CFileCulView::AddCommands() {
     addUpdate(33372, [this](CCmdUI& ui) {
         ui.Enable(GetDocument() && !GetDocument()->GetPathName().isEmpty() && GetDocument()->IsModified());
     });
-    for (const int id : {33010, 33011, 32770, 57607, 32900, 57609, 32824, 33303})
+    AddPrintCommands();
+    for (const int id : {33010, 33011, 32770, 32824, 33303})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
 }
 

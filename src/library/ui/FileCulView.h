@@ -6,6 +6,8 @@
 #include <QRect>
 
 class QMenu;
+class QPainter;
+class QPrinter;
 #include <QString>
 
 #include <filesystem>
@@ -80,6 +82,14 @@ public:
     // Pop-up menu 25 (library) or 3 (program file), its items enabled and checked as the
     // view's update handlers say; the caller owns it.
     QMenu* CreateContextMenu();
+    // Printing: the options (false when cancelled), all pages to a printer (the page count),
+    // one page, the list indices printed (the selection or all).
+    bool PrintOptions();
+    int PrintTo(QPrinter& printer);
+    void PrintPage(QPainter& p, int width, int height, int dx, int dy, int page, const std::vector<int>& items);
+    std::vector<int> PrintItems() const;
+    void OnFilePrint();
+    bool m_bPrintSelection = false;
     // Reopens the saved file in a new window and closes this one, after the question.
     void OnRevert();
     void DeselectAll();
@@ -97,6 +107,7 @@ protected:
 
 private:
     void AddCommands();
+    void AddPrintCommands();
     void ImportPaths(const QStringList& paths);
     CIconListBox* m_wndList;
 };

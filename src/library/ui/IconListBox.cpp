@@ -35,8 +35,9 @@ int IconListLabelBits(const CIconImage& image) {
     return bits == 24 && image.m_bAlpha ? 32 : ColorCountToBits(image.m_nColors, image.m_bAlpha);
 }
 
-// Paints the image at (x, y), w x h, into the picture through the core's drawing loops.
-void IconListDrawImage(QImage& dc, CIconImage& image, int x, int y, int w, int h, bool dimmed) {
+}  // namespace
+
+void CIconListBox::DrawIconImage(QImage& dc, CIconImage& image, int x, int y, int w, int h, bool dimmed) {
     Rect r;
     if (w <= 0 || h <= 0 || !r.Intersect(Rect(x, y, x + w, y + h), Rect(0, 0, dc.width(), dc.height()))) return;
     DeviceBitmap work = DeviceBitmap::Create(r.Width(), r.Height(), DeviceBitmap::kDisplayBits);
@@ -51,6 +52,8 @@ void IconListDrawImage(QImage& dc, CIconImage& image, int x, int y, int w, int h
         for (int i = 0; i < r.Width(); ++i, d += 4, s += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2];
     }
 }
+
+namespace {
 
 // The shared badge picture: three 11 x 11 badges side by side.
 const QImage& IconListBadges() {
@@ -186,7 +189,7 @@ private:
             const int x = r.left() + (r.width() - s) / 2;
             const int y = r.top() + (areaH - s) / 2;
             const bool own = s == image->m_nWidth;
-            IconListDrawImage(cell, *image, x, y, own ? image->m_nWidth : s, own ? image->m_nHeight : s, state == 2);
+            CIconListBox::DrawIconImage(cell, *image, x, y, own ? image->m_nWidth : s, own ? image->m_nHeight : s, state == 2);
         }
         QPainter p(&cell);
         if (mode > 0 && state != 2 && group.m_bAnimated) {
@@ -236,7 +239,7 @@ private:
             const QRect slot(8 + offset, info ? 24 : 8, slotW, r.height() - (info ? 24 + 28 : 16));
             const bool own = w == image->m_nWidth;
             const int h = own ? image->m_nHeight : w;
-            IconListDrawImage(cell, *image, slot.left() + (slotW - w) / 2, slot.top() + slot.height() - h, w, h,
+            CIconListBox::DrawIconImage(cell, *image, slot.left() + (slotW - w) / 2, slot.top() + slot.height() - h, w, h,
                               false);
             if (info) {
                 const int slotBottom = slot.top() + slot.height();

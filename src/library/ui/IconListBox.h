@@ -15,6 +15,7 @@
 #include "library/ModuleCursors.h"
 
 class CIconGroup;
+class CIconImage;
 class CursorImageSource;
 
 // The groups of one list, in list order.
@@ -86,6 +87,10 @@ public:
     int GetCaretIndex() const;
     void SetCaretIndex(int index);
     void SetTopIndex(int index);
+
+    // Paints the image at (x, y), w x h, into an RGB32 or ARGB32 picture through the core's
+    // drawing (mask and image, or alpha); a dimmed image is blended at low opacity.
+    static void DrawIconImage(QImage& dc, CIconImage& image, int x, int y, int w, int h, bool dimmed = false);
 
     // Item size by view mode, labels and group (rows: from the group's formats).
     static QSize MeasureItem(int viewMode, bool showInfo, const CIconGroup* group);

@@ -9,6 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "library/ui/LibraryDialogs.h"
@@ -120,4 +124,41 @@ bool CLibraryPrompts::SaveFileName(QString& path, const QString& caption, const 
 
 QString CLibraryPrompts::ChooseFolder(const QString& text, const QString& start) {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), text, start);
+}
+
+bool CLibraryPrompts::PrintOptions(bool& selection, bool& headerFooter, QString& header, QString& footer) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Print Options"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* all = new QRadioButton(QStringLiteral("Print &All Cursors"));
+    auto* selected = new QRadioButton(QStringLiteral("Print &Selected Cursors"));
+    (selection ? selected : all)->setChecked(true);
+    auto* bands = new QCheckBox(QStringLiteral("Print &header and footer"));
+    bands->setChecked(headerFooter);
+    auto* headerEdit = new QLineEdit(header);
+    auto* footerEdit = new QLineEdit(footer);
+    for (QWidget* w : std::initializer_list<QWidget*>{all, selected, bands, new QLabel(QStringLiteral("Header:")), headerEdit,
+                                                       new QLabel(QStringLiteral("Footer:")), footerEdit})
+        layout->addWidget(w);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    selection = selected->isChecked();
+    headerFooter = bands->isChecked();
+    header = headerEdit->text();
+    footer = footerEdit->text();
+    return true;
+}
+
+bool CLibraryPrompts::PrintSetup(QPrinter& printer) {
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CLibraryPrompts::PrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* target) { paint(target); });
+    dialog.exec();
 }

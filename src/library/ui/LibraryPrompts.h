@@ -5,6 +5,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QPrinter;
+
 class CLibraryPrompts {
 public:
     virtual ~CLibraryPrompts() = default;
@@ -26,6 +30,12 @@ public:
     // A save dialog with the caption and filter texts ("Name (*.ext)|*.ext|..."); the overwrite
     // question is the caller's.
     virtual bool SaveFileName(QString& path, const QString& caption, const QString& filter, const QString& ext);
+    // Print options (stand-in for dialog 1337): selected or all cursors, header and footer.
+    virtual bool PrintOptions(bool& selection, bool& headerFooter, QString& header, QString& footer);
+    // The system's print dialog; false when cancelled.
+    virtual bool PrintSetup(QPrinter& printer);
+    // The print preview, painting through `paint`.
+    virtual void PrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint);
     // A folder chooser with the explanation text; empty when cancelled.
     virtual QString ChooseFolder(const QString& text, const QString& start);
 };
