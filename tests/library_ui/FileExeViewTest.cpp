@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "LibraryUiTestSupport.h"
@@ -235,4 +236,27 @@ TEST_F(FileExeViewTest, SaveAsWritesACopy) {
     IconGroupArray read;
     EXPECT_EQ(LoadModuleCursors(read, orv::QStringToPath(copy)), ModuleReadResult::Cursors);
     EXPECT_EQ(read.size(), 3u);
+}
+
+// A program with data after its code asks for the mode once its window is up; a 16-bit one
+// shows the limited-access notice.
+TEST_F(FileExeViewTest, NoticesChooseTheMode) {
+    box.libPrompts.fullModeAnswer = true;
+    CFileExeView* view = Open(dll);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->GetExeDocument()->IsRestrictedMode());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.libPrompts.asked, QStringList{"fullmode"});
+    EXPECT_FALSE(view->GetExeDocument()->IsRestrictedMode());
+
+    const QString ne = apptest::Q(box.dir / "old.exe");
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    groups.push_back(StaticGroup("n", 3));
+    ASSERT_TRUE(orv::WriteCursorLibraryNe(orv::QStringToPath(ne), orv::GroupPointers(groups)).ok());
+    box.libPrompts.asked.clear();
+    CFileExeView* old = Open(ne);
+    ASSERT_NE(old, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.libPrompts.asked, QStringList{"programinfo"});
+    EXPECT_TRUE(old->GetExeDocument()->IsRestrictedMode());
 }

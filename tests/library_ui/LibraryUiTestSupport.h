@@ -57,6 +57,12 @@ public:
         asked << "printsetup";
         return printSetupAnswer;
     }
+    bool fullModeAnswer = false;
+    void ProgramFileInfo() override { asked << "programinfo"; }
+    bool ProgramFileFullMode() override {
+        asked << "fullmode";
+        return fullModeAnswer;
+    }
     int revertAnswer = 6;
     int Revert(const QString& path, const QString&, const QString&) override {
         asked << "revert:" + path;

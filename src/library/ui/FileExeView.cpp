@@ -1,6 +1,7 @@
 #include "library/ui/FileExeView.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include "app/AppPrompts.h"
 #include "app/AppSettings.h"
@@ -8,6 +9,7 @@
 #include "cursor/IconGroup.h"
 #include "library/AnyFileCursors.h"
 #include "library/ui/FileExeDoc.h"
+#include "library/ui/LibraryPrompts.h"
 #include "platform/CmdUI.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
@@ -42,8 +44,19 @@ CFileExeDoc* CFileExeView::GetExeDocument() const { return dynamic_cast<CFileExe
 
 void CFileExeView::OnInitialUpdate() {
     if (g_settings.ReorganiseAuto) ArrangeFrame(false);
-    if (CFileExeDoc* doc = GetExeDocument()) List().FillFromArray(doc->m_arCursors);
+    CFileExeDoc* doc = GetExeDocument();
+    if (doc) List().FillFromArray(doc->m_arCursors);
     CView::OnInitialUpdate();
+    // The notices come once the window is up.
+    if (!doc || doc->m_nFileForm == 2) return;
+    QTimer::singleShot(0, this, [this] {
+        CFileExeDoc* exe = GetExeDocument();
+        if (!exe) return;
+        if (exe->m_nFileForm == 0 || exe->m_nFileForm == 1)
+            LibraryPrompts().ProgramFileInfo();
+        else if (exe->m_nFileForm == 3 && LibraryPrompts().ProgramFileFullMode())
+            onCommand(33405);
+    });
 }
 
 void CFileExeView::OnClearExtraDataFlag() {
