@@ -148,6 +148,12 @@ TEST_F(FileCulViewTest, DisplayModesKeepTheSelection) {
     EXPECT_EQ(next->List().m_nViewMode, 1);
     EXPECT_EQ(next->List().m_nColorClass, 0);
     EXPECT_FALSE(next->List().m_bShowInfo);
+    // Alt+F2 hides the local toolbar, and the next window opens without it.
+    EXPECT_TRUE(Enabled(*view, 33259));
+    EXPECT_TRUE(view->onCommand(33259));
+    EXPECT_EQ(g_settings.ShowCulToolBar, 0);
+    EXPECT_TRUE(view->onCommand(33259));
+    EXPECT_EQ(g_settings.ShowCulToolBar, 1);
     // Commands of windows not built here stay disabled.
     for (int id : {33010, 33011, 32770, 32824}) EXPECT_FALSE(Enabled(*view, id)) << id;
 }

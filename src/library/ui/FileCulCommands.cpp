@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMenu>
+#include <QToolBar>
 #include <QDir>
 #include <QFileInfo>
 
@@ -15,6 +16,7 @@
 #include "app/AppTexts.h"
 #include "app/MainFrame.h"
 #include "app/MenuResource.h"
+#include "app/VantrelMDI.h"
 #include "cursor/IconGroup.h"
 #include "library/AnyFileCursors.h"
 #include "library/ui/FileCulDoc.h"
@@ -105,6 +107,21 @@ void CFileCulView::AddCommands() {
         ui.Enable(GetDocument() && !GetDocument()->GetPathName().isEmpty() && GetDocument()->IsModified());
     });
     AddPrintCommands();
+    // The frame's local toolbar, shown or hidden; the choice is the next window's.
+    auto toggleToolBar = [this] {
+        auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+        QToolBar* bar = frame ? frame->GetToolBar() : nullptr;
+        if (!bar) return;
+        bar->setVisible(bar->isHidden());
+        (m_bProgram ? g_settings.ShowExeToolBar : g_settings.ShowCulToolBar) = bar->isHidden() ? 0 : 1;
+    };
+    addCommand(33259, toggleToolBar);
+    addCommand(33008, toggleToolBar);
+    addUpdate(33259, [this](CCmdUI& ui) {
+        auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+        ui.Enable(frame && frame->GetToolBar());
+        ui.SetCheck(frame && frame->GetToolBar() && !frame->GetToolBar()->isHidden() ? 1 : 0);
+    });
     for (const int id : {33010, 33011, 32770, 32824, 33303})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
 }
