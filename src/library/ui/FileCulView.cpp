@@ -164,9 +164,9 @@ void CFileCulView::ReplaceCursor(int item, CCursorDoc* document) {
     if (m_wndList->FindItemByKey(item)) {
         m_wndList->UpdateItemImage(item, document);
     } else if (!m_bProgram) {
-        const CIconGroup group(document);
-        if (group.GetImageCount() == 0) return;
-        AddCursor(group, nullptr);
+        const int count = m_wndList->GetCount();
+        m_wndList->AddCursorObjectItem(document, nullptr);
+        if (m_wndList->GetCount() == count) return;
     } else {
         Prompts().Message(QStringLiteral("The cursor is no longer in the program file \"%1\": its changes cannot be "
                                          "saved there.").arg(GetContainerTitle()),

@@ -352,7 +352,15 @@ int CIconListBox::GetCount() const { return m_pModel->rowCount(); }
 CIconGroup* CIconListBox::GetGroup(int index) const { return m_pModel->Group(index); }
 
 void CIconListBox::AddIconImageItem(const CIconGroup& group, int* position) {
-    auto copy = std::make_unique<CIconGroup>(group);
+    AddGroupItem(std::make_unique<CIconGroup>(group), position);
+}
+
+void CIconListBox::AddCursorObjectItem(const CursorImageSource* document, int* position) {
+    auto group = std::make_unique<CIconGroup>(document);
+    if (group->GetImageCount() > 0) AddGroupItem(std::move(group), position);
+}
+
+void CIconListBox::AddGroupItem(std::unique_ptr<CIconGroup> copy, int* position) {
     if (position && *position != -1) {
         const int at = std::clamp(*position, 0, GetCount());
         InsertGroup(at, std::move(copy));

@@ -62,6 +62,8 @@ public:
     // A copy of the group, selected; inserted at *position (which then grows) or appended and
     // scrolled to when position is null or -1.
     void AddIconImageItem(const CIconGroup& group, int* position);
+    // The same with a new group made from a cursor document's formats; nothing when it has none.
+    void AddCursorObjectItem(const CursorImageSource* document, int* position);
     void InsertGroup(int index, std::unique_ptr<CIconGroup> group);
     std::unique_ptr<CIconGroup> TakeGroup(int index);
     void DeleteItem(int index);
@@ -111,6 +113,7 @@ protected:
 
 private:
     friend class CIconListDelegate;
+    void AddGroupItem(std::unique_ptr<CIconGroup> group, int* position);
     CIconListModel* m_pModel;
     Owner m_owner;
     int m_nDropHighlight = -1;
