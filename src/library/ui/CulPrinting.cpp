@@ -1,0 +1,186 @@
+// Printing of the library and program-file views: the options, the print and preview
+// commands and the page layout.
+#include "library/ui/CulPrinting.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <algorithm>
+
+#include "app/AppSettings.h"
+#include "app/AppTexts.h"
+#include "cursor/IconGroup.h"
+#include "library/ui/FileCulView.h"
+#include "library/ui/LibraryPrompts.h"
+#include "platform/Document.h"
+#include "platform/QtConvert.h"
+#include "util/Texts.h"
+
+CulPrintGrid GetPrintGrid(int width, int height, int dx, int dy, int items) {
+    CulPrintGrid grid;
+    if (dx <= 0 || dy <= 0) return grid;
+    grid.columns = std::max(width / dx, 1);
+    const int band = (3 * (dy / 2)) / 2;
+    grid.rows = std::max((height - band - band) / dy, 1);
+    grid.cells = grid.columns * grid.rows;
+    grid.pages = (std::max(items, 0) + grid.cells - 1) / grid.cells;
+    return grid;
+}
+
+QString ExpandHeaderFooterMacros(const QString& text, int page, const QString& path) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype close = text[i] == QLatin1Char('{') ? text.indexOf(QLatin1Char('}'), i + 1) : -1;
+        if (close < 0) {
+            out += text[i];
+            continue;
+        }
+        const QString name = text.mid(i + 1, close - i - 1).toLower();
+        uint16_t date = 0, time = 0;
+        GetCurrentDosDateTime(date, time);
+        if (name == QLatin1String("date")) out += orv::ToQString(FormatDosDate(date));
+        else if (name == QLatin1String("time")) out += orv::ToQString(FormatDosTime(time));
+        else if (name == QLatin1String("filename")) out += path.isEmpty() ? AppText(55763) : QFileInfo(path).fileName();
+        else if (name == QLatin1String("pathname")) out += path.isEmpty() ? AppText(55763) : path;
+        else if (name == QLatin1String("page")) out += QString::number(page);
+        else out += QStringLiteral("##UNKNOWN MACRO##");
+        i = close;
+    }
+    return out;
+}
+
+namespace {
+
+QFont CulPrintFont(int points, int dy, int weight, bool italic = false) {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, points * dy / 72));
+    font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
+    font.setItalic(italic);
+    return font;
+}
+
+// A header or footer: centred, or "left|right" at the two edges.
+void CulDrawBandText(QPainter& p, const QRect& band, const QString& text) {
+    const qsizetype bar = text.indexOf(QLatin1Char('|'));
+    if (bar < 0) {
+        p.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, text);
+        return;
+    }
+    p.drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.left(bar));
+    p.drawText(band, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text.mid(bar + 1));
+}
+
+QString CulHeaderText(const QString& stored, uint32_t defaultId) {
+    return stored.isEmpty() || stored == QLatin1String("@") ? AppText(defaultId) : stored;
+}
+
+}  // namespace
+
+std::vector<int> CFileCulView::PrintItems() const {
+    std::vector<int> items;
+    if (m_bPrintSelection) return m_wndList->GetSelectedIndices();
+    for (int i = 0; i < m_wndList->GetCount(); ++i) items.push_back(i);
+    return items;
+}
+
+void CFileCulView::PrintPage(QPainter& p, int width, int height, int dx, int dy, int page,
+                             const std::vector<int>& items) {
+    const CulPrintGrid grid = GetPrintGrid(width, height, dx, dy, static_cast<int>(items.size()));
+    const QString path = GetDocument() ? GetDocument()->GetPathName() : QString();
+    p.setPen(Qt::black);
+    if (g_settings.PrintHeaderFooter) {
+        const int half = (dy / 2) / 2;
+        p.setFont(CulPrintFont(14, dy, 700));
+        CulDrawBandText(p, QRect(0, 0, width, half),
+                        ExpandHeaderFooterMacros(CulHeaderText(g_settings.HeaderString, 55658), page, path));
+        const int n = static_cast<int>(items.size());
+        if (n > 0) {
+            p.setFont(CulPrintFont(9, dy, 700));
+            QString count = n == 1 ? AppText(m_bPrintSelection ? 55371 : 55368)
+                                   : QStringLiteral("(") + AppFormat(m_bPrintSelection ? 55372 : 55369, {QString::number(n)}) +
+                                         QStringLiteral(")");
+            p.drawText(QRect(0, half, width, half), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, count);
+        }
+        p.setFont(CulPrintFont(9, dy, 400, true));
+        CulDrawBandText(p, QRect(dx / 4, height - dy / 2, width - dx / 2, dy / 2),
+                        ExpandHeaderFooterMacros(CulHeaderText(g_settings.FooterString, 55657), page, path));
+    }
+    const int x0 = (width - grid.columns * dx) / 2, y0 = (height - grid.rows * dy) / 2;
+    const int first = (page - 1) * grid.cells;
+    for (int k = 0; k < grid.cells; ++k) {
+        const int i = first + k;
+        if (i >= static_cast<int>(items.size())) break;
+        CIconGroup* group = m_wndList->GetGroup(items[static_cast<size_t>(i)]);
+        if (!group) break;
+        int format = group->m_nDisplayImage;
+        if (format < 0 || format >= group->GetImageCount())
+            format = group->FindBestFormat(std::min(m_wndList->m_nViewMode, 2), m_wndList->m_nColorClass);
+        CIconImage* image = group->GetImage(format);
+        if (!image) break;
+        const QRect cell(x0 + (k % grid.columns) * dx, y0 + (k / grid.columns) * dy, dx, dy);
+        const QRect r(cell.left() + dx / 6, cell.top(), dx - 2 * (dx / 6), dy - (2 * dy) / 6);
+        QImage white(image->m_nWidth, image->m_nHeight, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        CIconListBox::DrawIconImage(white, *image, 0, 0, image->m_nWidth, image->m_nHeight);
+        const QRect s(r.left() + r.width() / 4, r.top() + r.height() / 4, r.width() / 2, r.height() / 2);
+        p.drawImage(image->m_nWidth == 16 && image->m_nHeight == 16 ? s : r, white);
+        QRect t(cell.left(), r.bottom() + 1 + dy / 10, dx, cell.bottom() + 1 - (r.bottom() + 1 + dy / 10));
+        t.translate(0, -dy / 12);
+        const QString name = m_bProgram ? AppFormat(55473, {QString::number(i + 1)}) : orv::ToQString(group->GetName());
+        p.setFont(CulPrintFont(8, dy, 700));
+        p.drawText(QRect(t.left(), t.top(), t.width(), dy), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, name);
+        t.translate(0, dy / 8);
+        p.setFont(CulPrintFont(7, dy, 400));
+        p.drawText(QRect(t.left(), t.top(), t.width(), dy), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                   orv::ToQString(group->GetDescription(m_bProgram ? 0 : i + 1)));
+    }
+}
+
+int CFileCulView::PrintTo(QPrinter& printer) {
+    const std::vector<int> items = PrintItems();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    const int dx = printer.resolution(), dy = printer.resolution();
+    const CulPrintGrid grid = GetPrintGrid(page.width(), page.height(), dx, dy, static_cast<int>(items.size()));
+    QPainter painter;
+    if (!painter.begin(&printer)) return 0;
+    for (int p = 1; p <= std::max(grid.pages, 1); ++p) {
+        if (p > 1) printer.newPage();
+        PrintPage(painter, page.width(), page.height(), dx, dy, p, items);
+    }
+    painter.end();
+    return std::max(grid.pages, 1);
+}
+
+bool CFileCulView::PrintOptions() {
+    bool selection = m_wndList->GetSelCount() > 1;
+    bool headerFooter = g_settings.PrintHeaderFooter != 0;
+    QString header = CulHeaderText(g_settings.HeaderString, 55658);
+    QString footer = CulHeaderText(g_settings.FooterString, 55657);
+    if (!LibraryPrompts().PrintOptions(selection, headerFooter, header, footer)) return false;
+    m_bPrintSelection = selection;
+    g_settings.PrintHeaderFooter = headerFooter ? 1 : 0;
+    g_settings.HeaderString = header;
+    g_settings.FooterString = footer;
+    return true;
+}
+
+void CFileCulView::OnFilePrint() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!LibraryPrompts().PrintSetup(printer)) return;
+    PrintTo(printer);
+}
+
+void CFileCulView::AddPrintCommands() {
+    addCommand(32900, [this] {
+        if (PrintOptions()) OnFilePrint();
+    });
+    addCommand(57607, [this] { OnFilePrint(); });
+    addCommand(57609, [this] {
+        if (!PrintOptions()) return;
+        QPrinter printer(QPrinter::HighResolution);
+        LibraryPrompts().PrintPreview(printer, [this](QPrinter* target) { PrintTo(*target); });
+    });
+}

@@ -1,0 +1,364 @@
+// The editing commands of the library view: import, remove, rename, select, sort, export, and
+// the display choices.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QToolBar>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "app/AppGlobals.h"
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "app/AppTexts.h"
+#include "app/MainFrame.h"
+#include "app/MenuResource.h"
+#include "app/VantrelMDI.h"
+#include "cursor/IconGroup.h"
+#include "library/AnyFileCursors.h"
+#include "library/ui/FileCulDoc.h"
+#include "library/ui/FileCulView.h"
+#include "library/ui/FileExeDoc.h"
+#include "app/OrvanetApp.h"
+#include "platform/MDIChildWnd.h"
+#include "library/ui/LibraryDialogs.h"
+#include "library/ui/LibraryPrompts.h"
+#include "platform/CmdUI.h"
+#include "platform/QtConvert.h"
+#include "platform/core/BusyCursor.h"
+#include "platform/core/Progress.h"
+#include "ui/MessageBox.h"
+#include "util/FileTypes.h"
+#include "util/FileUtils.h"
+
+namespace {
+
+// Progress in the status bar, the wait cursor and the readers kept quiet, for one import.
+class CulImportProgress {
+public:
+    explicit CulImportProgress(uint32_t textId) {
+        if (g_pMainFrame) g_pMainFrame->BeginProgress(AppText(textId));
+        BeginBusyCursor(false);
+    }
+    ~CulImportProgress() {
+        EndBusyCursor();
+        if (g_pMainFrame) g_pMainFrame->EndProgress();
+    }
+    void Step(int done, int total) {
+        if (g_pMainFrame) g_pMainFrame->SetProgress(static_cast<uint64_t>(done), static_cast<uint64_t>(total));
+    }
+
+private:
+    orv::QuietProgress m_quiet;
+};
+
+}  // namespace
+
+void CFileCulView::AddCommands() {
+    auto anySelected = [this](CCmdUI& ui) { ui.Enable(m_wndList->GetSelCount() > 0); };
+    auto anyItems = [this](CCmdUI& ui) { ui.Enable(m_wndList->GetCount() > 0); };
+    if (!m_bProgram) {
+        addCommand(32973, [this] { OnImportCursors(); });
+        addCommand(33374, [this] { OnRemoveCursors(); });
+        addCommand(32841, [this] { OnRemoveCursors(); });
+        addUpdate(33374, anySelected);
+        addUpdate(32841, anySelected);
+        addCommand(33124, [this] { OnRenameCursors(); });
+        addUpdate(33124, anySelected);
+        addCommand(33199, [this] { OnSortByName(); });
+        addUpdate(33199, anyItems);
+    }
+    addCommand(33149, [this] { OnSelectAll(); });
+    addUpdate(33149, anyItems);
+    addCommand(32886, [this] { OnExportAsLibrary(); });
+    addUpdate(32886, anySelected);
+    addCommand(33136, [this] { OnExportAsCursors(); });
+    addUpdate(33136, anySelected);
+
+    // Display: sizes 16, 32, 48, all formats; colours; information.
+    static constexpr int sizeIds[] = {33163, 33169, 33171, 33384};
+    static constexpr int colorIds[] = {33165, 33173, 33175, 33167};
+    for (int mode = 0; mode < 4; ++mode) {
+        addCommand(sizeIds[mode], [this, mode] { SetDisplay(mode, -1, -1); });
+        addUpdate(sizeIds[mode], [this, mode](CCmdUI& ui) {
+            ui.Enable(true);
+            ui.SetCheck(m_wndList->m_nViewMode == mode ? 1 : 0);
+        });
+        addCommand(colorIds[mode], [this, mode] {
+            if (m_wndList->m_nViewMode != 3) SetDisplay(-1, mode, -1);
+        });
+        addUpdate(colorIds[mode], [this, mode](CCmdUI& ui) {
+            ui.Enable(m_wndList->m_nViewMode != 3);
+            ui.SetCheck(m_wndList->m_nColorClass == mode ? 1 : 0);
+        });
+    }
+    addCommand(33178, [this] { SetDisplay(-1, -1, m_wndList->m_bShowInfo ? 0 : 1); });
+    addUpdate(33178, [this](CCmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(m_wndList->m_bShowInfo ? 1 : 0);
+    });
+    // Opening a cursor in a linked window, the librarian, printing and packages are not here
+    // yet: their commands stay disabled.
+    addCommand(33372, [this] { OnRevert(); });
+    addUpdate(33372, [this](CCmdUI& ui) {
+        ui.Enable(GetDocument() && !GetDocument()->GetPathName().isEmpty() && GetDocument()->IsModified());
+    });
+    AddPrintCommands();
+    // The frame's local toolbar, shown or hidden; the choice is the next window's.
+    auto toggleToolBar = [this] {
+        auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+        QToolBar* bar = frame ? frame->GetToolBar() : nullptr;
+        if (!bar) return;
+        bar->setVisible(bar->isHidden());
+        (m_bProgram ? g_settings.ShowExeToolBar : g_settings.ShowCulToolBar) = bar->isHidden() ? 0 : 1;
+    };
+    addCommand(33259, toggleToolBar);
+    addCommand(33008, toggleToolBar);
+    addUpdate(33259, [this](CCmdUI& ui) {
+        auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+        ui.Enable(frame && frame->GetToolBar());
+        ui.SetCheck(frame && frame->GetToolBar() && !frame->GetToolBar()->isHidden() ? 1 : 0);
+    });
+    for (const int id : {33010, 33011, 32770, 32824, 33303})
+        addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
+}
+
+void CFileCulView::DeselectAll() { m_wndList->DeselectAll(); }
+
+void CFileCulView::OnImportCursors() {
+    const QStringList paths = Prompts().OpenFiles(AppText(55172), g_settings.CurrentImportDirectory,
+                                                  AppText(55284) + AppText(55027));
+    if (paths.isEmpty()) return;
+    g_settings.CurrentImportDirectory = QFileInfo(paths.front()).path();
+    DeselectAll();
+    ImportPaths(paths);
+}
+
+void CFileCulView::ImportPaths(const QStringList& paths) {
+    int total = 0;
+    {
+        CulImportProgress progress(55481);
+        m_wndList->setUpdatesEnabled(false);
+        for (int i = 0; i < paths.size(); ++i) {
+            progress.Step(i + 1, static_cast<int>(paths.size()));
+            total += ImportFile(paths[i], nullptr, nullptr);
+        }
+        m_wndList->setUpdatesEnabled(true);
+    }
+    if (total == 0) Prompts().Message(AppText(paths.size() == 1 ? 55656 : 55663), MB_ICONASTERISK);
+    m_wndList->setFocus();
+}
+
+int CFileCulView::ImportFile(const QString& path, int* index, bool* first) {
+    if (!IsResourceContainerFile(orv::ToStdString(path))) return 0;
+    IconGroupArray array;
+    LoadCursorsFromFile(array, orv::QStringToPath(path));
+    const int n = static_cast<int>(array.size());
+    if (n == 0) return 0;
+    const QString base = ImportBaseName(path);
+    for (int g = 0; g < n; ++g) {
+        CIconGroup& group = *array[static_cast<size_t>(g)];
+        if (group.m_strName.empty())
+            group.m_strName = orv::ToStdString(n == 1 ? base : QStringLiteral("%1 %2").arg(base).arg(g + 1));
+        if (first && *first) {
+            DeselectAll();
+            if (*index == -1) *index = m_wndList->GetCount();
+            AddCursor(group, index);
+            m_wndList->SetCaretIndex(*index - 1);
+            *first = false;
+        } else {
+            if (index && *index == -1) *index = m_wndList->GetCount();
+            AddCursor(group, index);
+        }
+    }
+    return n;
+}
+
+void CFileCulView::OnRemoveCursors() {
+    const std::vector<int> selected = m_wndList->GetSelectedIndices();
+    if (selected.empty()) return;
+    if (!LibraryPrompts().RemoveCursors(static_cast<int>(selected.size()))) return;
+    const int lowest = selected.front();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) m_wndList->DeleteItem(*it);
+    DeselectAll();
+    if (m_wndList->GetCount() > 0) {
+        const int at = std::min(lowest, m_wndList->GetCount() - 1);
+        m_wndList->SetSel(at, true);
+        m_wndList->SetCaretIndex(at);
+        m_wndList->SetTopIndex(at);
+    }
+    SetModified(true);
+}
+
+void CFileCulView::OnRenameCursors() {
+    const std::vector<int> selected = m_wndList->GetSelectedIndices();
+    if (selected.empty()) return;
+    if (selected.size() == 1) {
+        CIconGroup* group = m_wndList->GetGroup(selected.front());
+        QString name = orv::ToQString(group->m_strName);
+        if (!LibraryPrompts().RenameCursor(name)) return;
+        SetModified(true);
+        group->m_strName = orv::ToStdString(name);
+        m_wndList->ItemChanged(selected.front());
+    } else {
+        QString base = AppText(55599);
+        bool zeros = g_settings.RenameAddZeros != 0;
+        if (!LibraryPrompts().RenameCursors(base, zeros, static_cast<int>(selected.size()))) return;
+        g_settings.RenameAddZeros = zeros ? 1 : 0;
+        while (!base.isEmpty() && base.front().isSpace()) base.remove(0, 1);
+        const std::vector<QString> names = SeriesNames(base, static_cast<int>(selected.size()), zeros);
+        SetModified(true);
+        for (size_t i = 0; i < selected.size(); ++i) {
+            m_wndList->GetGroup(selected[i])->m_strName = orv::ToStdString(names[i]);
+            m_wndList->ItemChanged(selected[i]);
+        }
+    }
+    m_wndList->viewport()->update();
+}
+
+void CFileCulView::OnSelectAll() {
+    if (m_wndList->GetCount() > 0 && m_wndList->GetSelCount() <= 1) m_wndList->SelectAll();
+}
+
+void CFileCulView::OnSortByName() {
+    if (m_wndList->GetSelCount() == 1) {
+        if (Prompts().Message(AppText(55819), MB_YESNO | MB_ICONQUESTION) != kIdYes) return;
+        m_wndList->SelectAll();
+    }
+    const std::vector<int> selected = m_wndList->GetSelectedIndices();
+    if (selected.empty()) return;
+    // The groups themselves move, so that their keys stay with them.
+    std::vector<std::unique_ptr<CIconGroup>> groups(selected.size());
+    for (size_t i = selected.size(); i-- > 0;) groups[i] = m_wndList->TakeGroup(selected[i]);
+    auto after = [](const CIconGroup& a, const CIconGroup& b) {
+        return !b.m_strName.empty() && (a.m_strName.empty() || a.m_strName > b.m_strName);
+    };
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < groups.size(); ++i) {
+            if (after(*groups[i], *groups[i + 1])) {
+                std::swap(groups[i], groups[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+    const int at = selected.front();
+    DeselectAll();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        m_wndList->InsertGroup(at + static_cast<int>(i), std::move(groups[i]));
+        m_wndList->SetSel(at + static_cast<int>(i), true);
+    }
+    m_wndList->SetCaretIndex(at);
+}
+
+void CFileCulView::OnExportAsLibrary() {
+    const std::vector<int> selected = m_wndList->GetSelectedIndices();
+    const int n = static_cast<int>(selected.size());
+    if (n == 0) return;
+    const QString caption = n == 1 ? AppText(55249) : AppFormat(55250, {QString::number(n)});
+    QString path = QDir(g_settings.CurrentExportDirectory).filePath(AppText(55762));
+    for (;;) {
+        if (!LibraryPrompts().SaveFileName(path, caption, AppText(55361), QStringLiteral("cul"))) return;
+        g_settings.CurrentExportDirectory = QFileInfo(path).path();
+        if (!QFileInfo::exists(path)) break;
+        // An existing file is only replaced when the user says so.
+        QString size, date;
+        FileSizeAndDateLines(path, size, date);
+        const int answer = LibraryPrompts().OverwriteLibrary(path, size, date);
+        if (answer == kIdYes) break;
+        if (answer != kIdNo) return;
+    }
+    WriteLibrary(path, &selected);
+}
+
+void CFileCulView::OnExportAsCursors() {
+    const std::vector<int> selected = m_wndList->GetSelectedIndices();
+    if (m_wndList->GetCount() == 0 || selected.empty()) return;
+    auto write = [](const CIconGroup& group, const QString& path) {
+        const bool ok = group.m_bAnimated ? group.SaveAsAniFile(orv::QStringToPath(path))
+                                          : group.SaveAsCurFile(orv::QStringToPath(path));
+        if (!ok) Prompts().Message(AppFormat(55911, {path}), MB_ICONEXCLAMATION);
+    };
+    if (selected.size() == 1) {
+        const CIconGroup& group = *m_wndList->GetGroup(selected.front());
+        const bool ani = group.m_bAnimated;
+        QString path = QDir(g_settings.CurrentSaveDirectory).filePath(CursorFileComponent(group.m_strName));
+        for (;;) {
+            if (!LibraryPrompts().SaveFileName(path, AppText(ani ? 55438 : 55365), AppText(ani ? 55436 : 55435),
+                                               QLatin1String(ani ? "ani" : "cur")))
+                return;
+            if (!QFileInfo::exists(path)) break;
+            QApplication::beep();
+            QString size, date;
+            FileSizeAndDateLines(path, size, date);
+            const int answer = Prompts().OverwriteCursor(path, size, date);
+            if (answer == kIdYes) break;
+            if (answer != kIdNo) return;
+        }
+        write(group, path);
+        return;
+    }
+    const QString folder = LibraryPrompts().ChooseFolder(AppText(55252), g_settings.CurrentOpenDirectory);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+    g_settings.CurrentOpenDirectory = folder;
+    CulImportProgress progress(55195);
+    for (size_t i = 0; i < selected.size(); ++i) {
+        progress.Step(static_cast<int>(i) + 1, static_cast<int>(selected.size()));
+        const CIconGroup& group = *m_wndList->GetGroup(selected[i]);
+        std::string path = orv::ToStdString(QDir(folder).filePath(CursorFileComponent(group.m_strName) +
+                                                                  (group.m_bAnimated ? ".ani" : ".cur")));
+        if (FileExists(path)) MakeUniqueCopyName(path, {});
+        write(group, orv::ToQString(path));
+    }
+}
+
+void CFileCulView::OnRevert() {
+    CDocument* doc = GetDocument();
+    if (!doc || doc->GetPathName().isEmpty() || !doc->IsModified()) return;
+    const QString path = doc->GetPathName();
+    QString size, date;
+    FileSizeAndDateLines(path, size, date);
+    const int answer = LibraryPrompts().Revert(path, size, date);
+    if (answer == kIdCancel || answer == kIdNo) return;
+    // The path goes first, so that opening the file does not find this document.
+    if (auto* cul = dynamic_cast<CFileCulDoc*>(doc)) cul->ClearPathName();
+    if (auto* exe = dynamic_cast<CFileExeDoc*>(doc)) exe->ClearPathName();
+    doc->SetModifiedFlag(false);
+    if (g_pApp) g_pApp->OpenDocumentFile(path);
+    if (CMDIChildWnd* frame = GetParentFrame()) QMetaObject::invokeMethod(frame, "close", Qt::QueuedConnection);
+}
+
+QMenu* CFileCulView::CreateContextMenu() {
+    auto* menu = new QMenu(this);
+    const std::vector<MenuEntry> entries = LoadMenuResource(m_bProgram ? 3 : 25);
+    const std::vector<MenuEntry>& items = entries.size() == 1 && entries.front().IsPopup() ? entries.front().children : entries;
+    BuildMenu(menu, items, [this, menu](int id, const QString& text, const QString&) {
+        auto* action = new QAction(text, menu);
+        CCmdUI ui(id);
+        const bool handled = onUpdateCommand(id, ui);
+        CDocument* doc = GetDocument();
+        action->setEnabled(handled ? ui.m_bEnabled : hasCommandHandler(id) || (doc && doc->hasCommandHandler(id)));
+        if (ui.m_nCheck >= 0) {
+            action->setCheckable(true);
+            action->setChecked(ui.m_nCheck == 1);
+        }
+        QObject::connect(action, &QAction::triggered, this, [this, id] {
+            if (!onCommand(id) && GetDocument()) GetDocument()->onCommand(id);
+        });
+        return action;
+    });
+    // The first item is the default one.
+    if (!menu->actions().isEmpty()) menu->setDefaultAction(menu->actions().front());
+    return menu;
+}
+
+void CFileCulView::contextMenuEvent(QContextMenuEvent* event) {
+    if (CMDIChildWnd* frame = GetParentFrame())
+        if (frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
+    QMenu* menu = CreateContextMenu();
+    menu->exec(event->globalPos());
+    delete menu;
+}

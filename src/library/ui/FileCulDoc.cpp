@@ -1,0 +1,160 @@
+#include "library/ui/FileCulDoc.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/AppGlobals.h"
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "app/AppTexts.h"
+#include "app/OrvanetApp.h"
+#include "library/ui/FileCulView.h"
+#include "library/ui/LibraryDialogs.h"
+#include "library/ui/LibraryPrompts.h"
+#include "platform/CommandIds.h"
+#include "platform/QtConvert.h"
+#include "ui/MessageBox.h"
+#include "util/FileUtils.h"
+
+CFileCulDoc::~CFileCulDoc() = default;
+
+CFileCulView* CFileCulDoc::GetView() const { return dynamic_cast<CFileCulView*>(GetFirstView()); }
+
+bool CFileCulDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+
+bool CFileCulDoc::OnOpenDocument(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReportSaveLoadFailure(path, false);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;  // the view reads the cursors at its first update
+}
+
+void CFileCulDoc::SetPathName(const QString& path, bool addToMRU) {
+    const QString& location = g_settings.LibrarianLocation;
+    if (!location.isEmpty() && path.left(location.size()).compare(location, Qt::CaseInsensitive) == 0) addToMRU = false;
+    CDocument::SetPathName(path, addToMRU);
+}
+
+bool CFileCulDoc::OnSaveDocument(const QString& path) {
+    CFileCulView* view = GetView();
+    if (!view) return false;
+    if (!view->WriteLibrary(path, nullptr)) return false;
+    SetModifiedFlag(false);
+    m_bUnreadable = false;
+    view->UpdateModifiedPane();
+    return true;
+}
+
+QString CFileCulDoc::ShownName() const {
+    if (!GetPathName().isEmpty()) return GetPathName();
+    return AppFormat(55600, {GetTitle().isEmpty() ? AppText(61443) : GetTitle()});
+}
+
+bool CFileCulDoc::EnsureFolder() {
+    const QString folder = QFileInfo(GetPathName()).path();
+    if (GetPathName().isEmpty() || folder.isEmpty() || DirectoryExists(orv::ToStdString(folder))) return true;
+    if (Prompts().Message(AppFormat(55135, {folder}), MB_YESNO | MB_ICONQUESTION) != kIdYes) {
+        Prompts().Message(AppFormat(55911, {GetPathName()}), MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!CreateFolderPath(orv::ToStdString(folder))) {
+        Prompts().Message(AppFormat(55912, {folder}), MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+bool CFileCulDoc::ConfirmOverwriteUnreadable() {
+    if (!m_bUnreadable || !QFileInfo::exists(GetPathName())) return true;
+    QString size, date;
+    FileSizeAndDateLines(GetPathName(), size, date);
+    return LibraryPrompts().OverwriteLibrary(GetPathName(), size, date) == kIdYes;
+}
+
+bool CFileCulDoc::SaveModified() {
+    if (!GetView() || !IsModified()) return true;
+    // Cursor windows linked to the library come with the cursor editor; none can be open yet.
+    QApplication::beep();
+    const int answer = Prompts().SaveChanges(ShownName());
+    if (answer == kIdCancel) return false;
+    if (answer != kIdYes) return true;
+    if (!EnsureFolder()) return false;
+    if (GetPathName().isEmpty()) return DoSave(QString(), true);
+    if (!ConfirmOverwriteUnreadable()) return false;
+    return OnSaveDocument(GetPathName());
+}
+
+bool CFileCulDoc::DoFileSave() {
+    const QString path = GetPathName();
+    if (!path.isEmpty() && !QFileInfo::exists(path)) {
+        if (!EnsureFolder()) return false;
+        return DoSave(path, true);
+    }
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isWritable()) return DoSave(QString(), true);
+    if (!ConfirmOverwriteUnreadable()) return false;
+    return DoSave(path, true);
+}
+
+bool CFileCulDoc::DoSave(const QString& name, bool replace) {
+    QString target = name;
+    bool newName = false;
+    if (target.isEmpty()) {
+        target = QFileInfo(GetPathName()).fileName();
+        if (replace && target.isEmpty()) target = GetTitle().trimmed() + QStringLiteral(".cul");
+        if (!GetPathName().isEmpty()) target = QFileInfo(GetPathName()).dir().filePath(target);
+        for (;;) {
+            if (!LibraryPrompts().SaveFileName(target, AppText(m_bSaveAs ? 55780 : 55779), AppText(55363),
+                                               QStringLiteral("cul")))
+                return false;
+            if (!QFileInfo::exists(target)) break;
+            QString size, date;
+            FileSizeAndDateLines(target, size, date);
+            const int answer = LibraryPrompts().OverwriteLibrary(target, size, date);
+            if (answer == kIdYes) break;
+            if (answer != kIdNo) return false;
+        }
+        newName = true;
+    }
+    // A failed write leaves the file at the new name as it was: the writers replace it only
+    // when the new library is complete, so nothing is removed here.
+    if (!OnSaveDocument(target)) return false;
+    if (newName && g_pApp) {
+        g_pApp->AddToRecentFileList(target);
+        g_pApp->AddToRecentlyUsed(target);
+    }
+    if (replace) SetPathName(target, false);
+    return true;
+}
+
+void CFileCulDoc::OnFileSave() {
+    if (GetPathName().isEmpty())
+        OnFileSaveAs();
+    else
+        DoFileSave();
+}
+
+void CFileCulDoc::OnFileSaveAs() {
+    m_bSaveAs = true;
+    DoSave(QString(), true);
+    m_bSaveAs = false;
+}
+
+void CFileCulDoc::ClearPathName() { CDocument::SetPathName(QString(), false); }
+
+bool CFileCulDoc::onCommand(int id) {
+    switch (id) {
+        case ID_FILE_SAVE:
+        case 32901: OnFileSave(); return true;
+        case ID_FILE_SAVE_AS: OnFileSaveAs(); return true;
+        default: return CDocument::onCommand(id);
+    }
+}
+
+bool CFileCulDoc::hasCommandHandler(int id) const {
+    return id == ID_FILE_SAVE || id == 32901 || id == ID_FILE_SAVE_AS || CDocument::hasCommandHandler(id);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// CFileCulDoc: the document of a cursor library (.cul). It holds no cursors: the view's list is
+// the library's content and its writer saves it. The document carries the path, the title and
+// the modified flag, and asks the questions before a library is closed or overwritten.
+
+#include <QString>
+
+#include "app/ShellView.h"
+#include "platform/Document.h"
+
+class CFileCulView;
+
+class CFileCulDoc : public CDocument, public CShellDocInfo {
+public:
+    CFileCulDoc() = default;
+    ~CFileCulDoc() override;
+
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const QString& path) override;
+    void SetPathName(const QString& path, bool addToMRU = true) override;
+    bool OnSaveDocument(const QString& path) override;
+    bool SaveModified() override;
+    bool DoSave(const QString& name, bool replace = true) override;
+    bool DoFileSave() override;
+    bool onCommand(int id) override;
+    bool hasCommandHandler(int id) const override;
+
+    void OnFileSave();
+    void OnFileSaveAs();
+    void ClearPathName();
+    // The path, or "New Project "<title>"" for a library without one.
+    QString ShownName() const;
+    CFileCulView* GetView() const;
+
+    // The file held bytes but no cursor the readers know: saving over it asks first.
+    bool m_bUnreadable = false;
+
+private:
+    // The folder of the path exists or is made (with the questions); false stops the save.
+    bool EnsureFolder();
+    // A file read as no library is only replaced after dialog 1222 says Yes.
+    bool ConfirmOverwriteUnreadable();
+    bool m_bSaveAs = false;
+};

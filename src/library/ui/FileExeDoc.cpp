@@ -1,0 +1,302 @@
+#include "library/ui/FileExeDoc.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <set>
+
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "app/AppTexts.h"
+#include "app/MainFrame.h"
+#include "app/AppGlobals.h"
+#include "cursor/AniFile.h"
+#include "cursor/IconGroup.h"
+#include "library/CursorLibrary.h"
+#include "library/PeImage.h"
+#include "library/ResourceUpdate.h"
+#include "library/ui/FileExeView.h"
+#include "library/ui/LibraryDialogs.h"
+#include "library/ui/LibraryPrompts.h"
+#include "platform/CommandIds.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+#include "platform/core/Archive.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/core/BusyCursor.h"
+#include "platform/core/Progress.h"
+#include "ui/MessageBox.h"
+
+namespace {
+
+constexpr int kExeCommitFailed = -1;  // shown with the Save As hint instead of a code
+
+void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+orv::ResourceId ProgramResourceName(const CIconGroup& group) {
+    if (!group.m_strResourceName.empty()) return orv::ResourceId(group.m_strResourceName);
+    return orv::ResourceId(group.m_nResourceId);
+}
+
+}  // namespace
+
+bool BuildProgramCursorDirectory(const CIconGroup& group, std::vector<uint8_t>& dir) {
+    dir.clear();
+    PutLe16(dir, 0);
+    PutLe16(dir, 2);
+    PutLe16(dir, static_cast<uint32_t>(group.GetImageCount()));
+    for (int i = 0; i < group.GetImageCount(); ++i) {
+        const CIconImage& image = *group.GetImage(i);
+        if (!image.HasBlock() || image.m_nResourceId < 1 || image.m_nResourceId > 0xFFFF) return false;
+        const uint64_t size = image.m_dwResourceSize + 4;
+        if (size > 0xFFFFFFFFu) return false;
+        PutLe16(dir, static_cast<uint32_t>(image.m_nWidth));
+        PutLe16(dir, static_cast<uint32_t>(image.m_nHeight) * 2);
+        PutLe16(dir, 1);
+        PutLe16(dir, orv::CulBitCount(image));
+        PutLe16(dir, static_cast<uint32_t>(size));
+        PutLe16(dir, static_cast<uint32_t>(size >> 16));
+        PutLe16(dir, static_cast<uint32_t>(image.m_nResourceId));
+    }
+    return true;
+}
+
+CFileExeDoc::~CFileExeDoc() = default;
+
+CFileExeView* CFileExeDoc::GetView() const { return dynamic_cast<CFileExeView*>(GetFirstView()); }
+
+bool CFileExeDoc::OnOpenDocument(const QString& path) {
+    const std::filesystem::path file = orv::QStringToPath(path);
+    std::optional<std::vector<uint8_t>> bytes = CArchive::LoadFile(file);
+    m_arCursors.clear();
+    m_extraData.clear();
+    if (bytes && bytes->size() >= 64) {
+        const uint32_t at = (*bytes)[60] | ((*bytes)[61] << 8) | ((*bytes)[62] << 16) | (uint32_t((*bytes)[63]) << 24);
+        const bool ne = at + 2 <= bytes->size() && (*bytes)[at] == 'N' && (*bytes)[at + 1] == 'E';
+        m_nFileForm = ne ? 0 : 2;
+        if (!ne) {
+            // Data after the image (installers, archives) is kept and written back after it.
+            const std::optional<uint64_t> end = orv::ReadPeImageEnd(file);
+            if (end && *end < bytes->size()) {
+                m_extraData.assign(bytes->begin() + static_cast<std::ptrdiff_t>(*end), bytes->end());
+                m_nFileForm = 3;
+            }
+        }
+        BeginBusyCursor(false);
+        ReadModuleCursors(m_arCursors, std::move(*bytes));
+        EndBusyCursor();
+    }
+    if (m_arCursors.empty()) {
+        Prompts().Message(AppText(55656), MB_ICONHAND);
+        return false;
+    }
+    // Numbered cursors are named after the file: "name 001", "name 002"...
+    const QString base = QFileInfo(path).completeBaseName();
+    int number = 0;
+    for (auto& group : m_arCursors) {
+        ++number;
+        group->m_strName = !group->m_strResourceName.empty()
+                               ? group->m_strResourceName
+                               : orv::ToStdString(QStringLiteral("%1 %2").arg(base).arg(number, 3, 10, QLatin1Char('0')));
+        group->m_bModified = false;
+    }
+    m_strSourcePath = path;
+    RebuildImageIds(orv::GroupPointers(m_arCursors));
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CFileExeDoc::RebuildImageIds(const std::vector<const CIconGroup*>& groups) {
+    m_arImageIds.clear();
+    for (const CIconGroup* group : groups) {
+        if (group->m_bAnimated) continue;
+        for (int i = 0; i < group->GetImageCount(); ++i)
+            if (group->GetImage(i)->m_nResourceId >= 0)
+                m_arImageIds.emplace_back(group->GetImage(i)->m_nResourceId, group->GetImage(i)->m_nResourceLanguage);
+    }
+}
+
+void CFileExeDoc::SetPathName(const QString& path, bool addToMRU) {
+    const QString& location = g_settings.LibrarianLocation;
+    if (!location.isEmpty() && path.left(location.size()).compare(location, Qt::CaseInsensitive) == 0) addToMRU = false;
+    CDocument::SetPathName(path, addToMRU);
+}
+
+bool CFileExeDoc::OnSaveDocument(const QString& path) { return WriteProgramResources(path); }
+
+int CFileExeDoc::WriteImage(const QString& path, std::vector<uint8_t>& out) {
+    CFileExeView* view = GetView();
+    std::vector<uint8_t> module;
+    orv::ResourceUpdate update;
+    if (!orv::ReadPeImageFile(orv::QStringToPath(m_strSourcePath), module) || !update.BeginImage(std::move(module), false))
+        return kExeErrBegin;
+    std::vector<CIconGroup*> groups;
+    for (int i = 0; view && i < view->List().GetCount(); ++i) groups.push_back(view->List().GetGroup(i));
+    if (groups.empty()) return kExeErrNoCursors;
+
+    // Images no cursor uses any longer go.
+    std::vector<std::pair<int, int>> unused = m_arImageIds;
+    for (const CIconGroup* group : groups) {
+        if (group->m_bAnimated) continue;
+        for (int i = 0; i < group->GetImageCount(); ++i) {
+            const int id = group->GetImage(i)->m_nResourceId;
+            auto it = std::find_if(unused.begin(), unused.end(), [id](const auto& p) { return p.first == id; });
+            if (id >= 0 && it != unused.end()) unused.erase(it);
+        }
+    }
+    for (const auto& [id, language] : unused)
+        if (!update.Update(orv::ResourceId(1), orv::ResourceId(id), static_cast<uint16_t>(language), nullptr, 0))
+            return kExeErrImage;
+    std::vector<const CIconGroup*> constGroups(groups.begin(), groups.end());
+    RebuildImageIds(constGroups);
+    std::set<int> taken;
+    for (const auto& p : m_arImageIds) taken.insert(p.first);
+
+    const bool progress = g_pMainFrame != nullptr;
+    if (progress) g_pMainFrame->BeginProgress(AppText(55195));
+    for (size_t k = 0; k < groups.size(); ++k) {
+        CIconGroup& group = *groups[k];
+        if (progress) g_pMainFrame->SetProgress(k + 1, groups.size());
+        if (!group.m_bModified) continue;
+        const uint16_t language = static_cast<uint16_t>(group.m_nResourceLanguage);
+        if (group.m_nResourceLanguage < 0) return kExeErrImageId;
+        if (group.m_bAnimated) {
+            std::vector<const CIconImage*> frames;
+            for (int i = 0; i < group.GetImageCount(); ++i) frames.push_back(group.GetImage(i));
+            std::vector<uint8_t> ani;
+            if (!WriteAniToMemory(ani, frames, group.m_strTitle, group.m_strAuthor)) return kExeErrAniData;
+            if (!update.Update(orv::ResourceId(orv::kCulAnimatedType), ProgramResourceName(group), language, ani.data(),
+                               ani.size()))
+                return kExeErrAddAni;
+            continue;
+        }
+        for (int i = 0; i < group.GetImageCount(); ++i) {
+            CIconImage& image = *group.GetImage(i);
+            if (image.m_nResourceId >= 0) continue;
+            int id = 1;
+            while (id <= 65534 && taken.count(id)) ++id;
+            if (id > 65534) return kExeErrImageId;
+            taken.insert(id);
+            image.m_nResourceId = id;
+            image.m_nResourceLanguage = group.m_nResourceLanguage;
+            m_arImageIds.emplace_back(id, group.m_nResourceLanguage);
+        }
+        std::vector<uint8_t> dir;
+        if (!BuildProgramCursorDirectory(group, dir)) return kExeErrImageData;
+        if (!update.Update(orv::ResourceId(12), ProgramResourceName(group), language, dir.data(), dir.size()))
+            return kExeErrDirectory;
+        for (int i = 0; i < group.GetImageCount(); ++i) {
+            const CIconImage& image = *group.GetImage(i);
+            std::vector<uint8_t> data;
+            if (image.m_nResourceLanguage < 0) return kExeErrImageId;
+            if (!orv::AppendCursorResource(image, data)) return kExeErrImageData;
+            if (!update.Update(orv::ResourceId(1), orv::ResourceId(image.m_nResourceId),
+                               static_cast<uint16_t>(image.m_nResourceLanguage), data.data(), data.size()))
+                return kExeErrImage;
+        }
+    }
+    if (!update.BuildImage(out)) return kExeCommitFailed;
+    out.insert(out.end(), m_extraData.begin(), m_extraData.end());
+    if (!orv::WriteFileAtomically(orv::QStringToPath(path), out)) return kExeCommitFailed;
+    for (CIconGroup* group : groups) group->m_bModified = false;
+    return 0;
+}
+
+bool CFileExeDoc::WriteProgramResources(const QString& path) {
+    const QString text = QStringLiteral("Unable to save changes in program file \"%1\".").arg(path);
+    // Save As onto the program itself is a Save: it is changed in place, so it warns.
+    const bool inPlace = !m_bSaveAs || QFileInfo(path).canonicalFilePath() == QFileInfo(m_strSourcePath).canonicalFilePath();
+    if (inPlace) {
+        CProfileStore& profile = GetAppProfile();
+        if (profile.GetProfileInt(QStringLiteral("specs"), QStringLiteral("WarnOverwriteProgram"), 1) == 1) {
+            QString size, date;
+            FileSizeAndDateLines(path, size, date);
+            bool dontAsk = false;
+            const int answer = LibraryPrompts().ModifyProgram(path, size, date, dontAsk);
+            profile.WriteProfileInt(QStringLiteral("specs"), QStringLiteral("WarnOverwriteProgram"), dontAsk ? 0 : 1);
+            if (answer != kIdYes) return false;
+        }
+    }
+    std::vector<uint8_t> out;
+    BeginBusyCursor(false);
+    const int error = WriteImage(path, out);
+    EndBusyCursor();
+    if (g_pMainFrame) g_pMainFrame->EndProgress();
+    if (error == kExeCommitFailed) {
+        Prompts().Message(text + QStringLiteral("\nPlease try to use the command \"Save As\" specifying another filename."),
+                          MB_ICONHAND);
+        return false;
+    }
+    if (error != 0) {
+        Prompts().Message(text + QStringLiteral(" (error code %1)").arg(error, 3, 10, QLatin1Char('0')), MB_ICONHAND);
+        return false;
+    }
+    SetModifiedFlag(false);
+    m_strSourcePath = path;
+    if (CFileExeView* view = GetView()) view->UpdateModifiedPane();
+    return true;
+}
+
+bool CFileExeDoc::SaveModified() {
+    // Cursor windows linked to the program come with the cursor editor; none can be open yet.
+    if (!GetView() || !IsModified()) return true;
+    QApplication::beep();
+    const int answer = Prompts().SaveChanges(GetTitle());
+    if (answer == kIdCancel) return false;
+    if (answer != kIdYes) return true;
+    return WriteProgramResources(GetPathName());
+}
+
+bool CFileExeDoc::DoFileSave() {
+    const QFileInfo info(GetPathName());
+    if (GetPathName().isEmpty() || !info.isWritable()) return DoSave(QString(), true);
+    return DoSave(GetPathName(), true);
+}
+
+bool CFileExeDoc::DoSave(const QString& name, bool replace) {
+    QString target = name;
+    if (target.isEmpty()) {
+        target = GetPathName();
+        for (;;) {
+            if (!LibraryPrompts().SaveFileName(target, QStringLiteral("Save As"),
+                                               QStringLiteral("All files (*.*)|*.*||"), QFileInfo(target).suffix()))
+                return false;
+            if (!QFileInfo::exists(target) ||
+                QFileInfo(target).canonicalFilePath() == QFileInfo(m_strSourcePath).canonicalFilePath())
+                break;
+            QString size, date;
+            FileSizeAndDateLines(target, size, date);
+            const int answer = LibraryPrompts().OverwriteProgram(target, size, date);
+            if (answer == kIdYes) break;
+            if (answer != kIdNo) return false;
+        }
+    }
+    if (!OnSaveDocument(target)) return false;
+    if (replace) SetPathName(target, false);
+    return true;
+}
+
+void CFileExeDoc::OnFileSaveAs() {
+    m_bSaveAs = true;
+    DoSave(QString(), true);
+    m_bSaveAs = false;
+}
+
+void CFileExeDoc::ClearPathName() { CDocument::SetPathName(QString(), false); }
+
+bool CFileExeDoc::onCommand(int id) {
+    switch (id) {
+        case ID_FILE_SAVE:
+        case 32901: DoFileSave(); return true;
+        case ID_FILE_SAVE_AS: OnFileSaveAs(); return true;
+        default: return CDocument::onCommand(id);
+    }
+}
+
+bool CFileExeDoc::hasCommandHandler(int id) const {
+    return id == ID_FILE_SAVE || id == 32901 || id == ID_FILE_SAVE_AS || CDocument::hasCommandHandler(id);
+}

@@ -1,0 +1,619 @@
+#include "library/ui/IconListBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cstring>
+
+#include "cursor/IconGroup.h"
+#include "cursor/IconImage.h"
+#include "image/DeviceBitmap.h"
+#include "library/AnyFileCursors.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/DrawUtil.h"
+#include "ui/UiResources.h"
+#include "util/Texts.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kDropFrame = 0xFDB64F;
+
+int IconListFocusState(const QWidget* list) {
+    if (!list->isEnabled()) return 2;
+    return list->hasFocus() ? 1 : 0;
+}
+
+// Bit depth as the labels show it: 32 for an alpha image whose colours count as 24 bits.
+int IconListLabelBits(const CIconImage& image) {
+    const int bits = ColorCountToBits(image.m_nColors, false);
+    return bits == 24 && image.m_bAlpha ? 32 : ColorCountToBits(image.m_nColors, image.m_bAlpha);
+}
+
+}  // namespace
+
+void CIconListBox::DrawIconImage(QImage& dc, CIconImage& image, int x, int y, int w, int h, bool dimmed) {
+    Rect r;
+    if (w <= 0 || h <= 0 || !r.Intersect(Rect(x, y, x + w, y + h), Rect(0, 0, dc.width(), dc.height()))) return;
+    DeviceBitmap work = DeviceBitmap::Create(r.Width(), r.Height(), DeviceBitmap::kDisplayBits);
+    if (work.IsNull()) return;
+    const size_t rowBytes = 4 * static_cast<size_t>(r.Width());
+    for (int j = 0; j < r.Height(); ++j)
+        std::memcpy(work.ScanLine(j), dc.constScanLine(r.top + j) + 4 * static_cast<size_t>(r.left), rowBytes);
+    image.DrawFitted(work, x - r.left, y - r.top, w, h, false, dimmed);
+    for (int j = 0; j < r.Height(); ++j) {
+        uint8_t* d = dc.scanLine(r.top + j) + 4 * static_cast<size_t>(r.left);
+        const uint8_t* s = work.ScanLine(j);
+        for (int i = 0; i < r.Width(); ++i, d += 4, s += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2];
+    }
+}
+
+namespace {
+
+// The shared badge picture: three 11 x 11 badges side by side.
+const QImage& IconListBadges() {
+    static const QImage badges = orv::ui::LoadPngPicture(QStringLiteral("ICONOVERLAYSMALL"));
+    return badges;
+}
+
+void IconListDrawBadge(QPainter& p, int x, int y) {
+    const QImage& badges = IconListBadges();
+    if (badges.width() >= 22) p.drawImage(QPoint(x, y), badges, QRect(11, 0, 11, 11));
+}
+
+QFont IconListLabelFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(9);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+// The selected background of a cell or row (R loses 2 pixels at the bottom).
+void IconListSelectedBackground(QPainter& p, QRect r, uint32_t top, uint32_t bottom, uint32_t frame) {
+    r.setBottom(r.bottom() - 2);
+    FillGradientRect(p, r, top, bottom);
+    FrameSolidRect(p, r, frame);
+    p.setPen(ColorRefToQColor(kWhite));
+    for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) p.drawPoint(corner);
+    FrameSolidRect(p, r.adjusted(1, 1, -1, -1), kWhite);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+int CIconListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_groups.size());
+}
+
+QVariant CIconListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+    const CIconGroup* group = Group(index.row());
+    return group ? QVariant(orv::ToQString(group->GetName())) : QVariant();
+}
+
+CIconGroup* CIconListModel::Group(int row) const {
+    return row >= 0 && row < rowCount() ? m_groups[static_cast<size_t>(row)].get() : nullptr;
+}
+
+void CIconListModel::Insert(int row, std::unique_ptr<CIconGroup> group) {
+    if (!group) return;
+    row = std::clamp(row, 0, rowCount());
+    beginInsertRows({}, row, row);
+    m_groups.insert(m_groups.begin() + row, std::move(group));
+    endInsertRows();
+}
+
+std::unique_ptr<CIconGroup> CIconListModel::Take(int row) {
+    if (row < 0 || row >= rowCount()) return nullptr;
+    beginRemoveRows({}, row, row);
+    std::unique_ptr<CIconGroup> group = std::move(m_groups[static_cast<size_t>(row)]);
+    m_groups.erase(m_groups.begin() + row);
+    endRemoveRows();
+    return group;
+}
+
+void CIconListModel::Reset(std::vector<std::unique_ptr<CIconGroup>> groups) {
+    beginResetModel();
+    m_groups = std::move(groups);
+    std::erase(m_groups, nullptr);
+    endResetModel();
+}
+
+std::vector<std::unique_ptr<CIconGroup>> CIconListModel::TakeAll() {
+    beginResetModel();
+    std::vector<std::unique_ptr<CIconGroup>> groups = std::move(m_groups);
+    m_groups.clear();
+    endResetModel();
+    return groups;
+}
+
+void CIconListModel::Changed(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    emit dataChanged(index(row), index(row));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class CIconListDelegate : public QStyledItemDelegate {
+public:
+    explicit CIconListDelegate(CIconListBox* list) : QStyledItemDelegate(list), m_pList(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        return CIconListBox::MeasureItem(m_pList->m_nViewMode, m_pList->m_bShowInfo,
+                                         m_pList->GetGroup(index.row()));
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        CIconGroup* group = m_pList->GetGroup(index.row());
+        if (!group || option.rect.isEmpty()) return;
+        QImage cell(option.rect.size(), QImage::Format_RGB32);
+        cell.fill(Qt::white);
+        const bool selected = option.state & QStyle::State_Selected;
+        if (m_pList->m_nViewMode == 3)
+            PaintRow(cell, *group, index.row(), selected);
+        else
+            PaintCell(cell, *group, index.row(), selected);
+        painter->drawImage(option.rect.topLeft(), cell);
+    }
+
+private:
+    void PaintCell(QImage& cell, CIconGroup& group, int row, bool selected) const {
+        const int state = IconListFocusState(m_pList);
+        const bool drop = m_pList->m_nDropHighlight == row;
+        const int mode = std::clamp(m_pList->m_nViewMode, 0, 2);
+        if (group.m_nDisplayImage < 0 || group.m_nDisplayImage >= group.GetImageCount())
+            group.m_nDisplayImage = group.FindBestFormat(mode, m_pList->m_nColorClass);
+        CIconImage* image = group.GetImage(group.m_nDisplayImage);
+        QRect r(0, 0, cell.width() - 2, cell.height());  // the rightmost 2 pixels stay white
+        {
+            QPainter p(&cell);
+            if (selected && state != 2) {
+                static constexpr uint32_t tops[] = {0xF8F8F8, 0xFDF2E8, 0xF8F8F8};
+                static constexpr uint32_t bottoms[] = {0xE8E8E8, 0xFCE6C7, 0xE8E8E8};
+                const uint32_t frame = drop ? kDropFrame : (state == 1 ? 0xFDDE99u : 0xDCDCDCu);
+                IconListSelectedBackground(p, r, tops[state], bottoms[state], frame);
+            } else if (drop) {
+                FrameSolidRect(p, r.adjusted(0, 0, 0, -2), kDropFrame);
+            }
+        }
+        if (image) {
+            static constexpr int limits[] = {16, 32, 48};
+            const int s = std::min(image->m_nWidth, limits[mode]);
+            const int areaH = r.height() - (m_pList->m_bShowInfo ? 25 : 0);
+            const int x = r.left() + (r.width() - s) / 2;
+            const int y = r.top() + (areaH - s) / 2;
+            const bool own = s == image->m_nWidth;
+            CIconListBox::DrawIconImage(cell, *image, x, y, own ? image->m_nWidth : s, own ? image->m_nHeight : s, state == 2);
+        }
+        QPainter p(&cell);
+        if (mode > 0 && state != 2 && group.m_bAnimated) {
+            const int right = r.right() + 1 - (m_pList->m_bShowInfo ? 2 : 0);
+            const int bottom = r.bottom() + 1 - (m_pList->m_bShowInfo ? 24 : 0);
+            IconListDrawBadge(p, right - 14, bottom - 16);
+        }
+        if (!m_pList->m_bShowInfo) return;
+        p.setFont(IconListLabelFont());
+        const int bottom = r.bottom() + 1;
+        const QRect line1(r.left() + 3, bottom - 28, r.width() - 8, 15);
+        p.setPen(ColorRefToQColor(state == 2 ? 0x808080 : 0x000000));
+        p.drawText(line1, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, FirstLine(group, row));
+        p.setPen(ColorRefToQColor(state == 2 ? 0x808080 : 0x505050));
+        p.drawText(line1.translated(0, 12), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                   SecondLine(group));
+    }
+
+    void PaintRow(QImage& cell, CIconGroup& group, int row, bool selected) const {
+        const int state = IconListFocusState(m_pList);
+        const bool drop = m_pList->m_nDropHighlight == row;
+        const bool info = m_pList->m_bShowInfo;
+        const QRect r = cell.rect();
+        {
+            QPainter p(&cell);
+            const uint32_t line = state != 0 ? 0xFDDE99 : 0xDCDCDC;
+            if (selected) {
+                const bool strong = state != 0;
+                IconListSelectedBackground(p, r, strong ? 0xFDF8F0 : 0xFCFCFC, strong ? 0xFCEFD5 : 0xF0F0F0,
+                                           drop ? kDropFrame : line);
+            } else {
+                if (drop) FrameSolidRect(p, r.adjusted(0, 0, 0, -2), kDropFrame);
+                p.setPen(ColorRefToQColor(line));
+                p.drawLine(r.bottomLeft(), r.bottomRight());
+            }
+        }
+        if (!group.m_bAnimated) group.BuildDisplayOrder();
+        int offset = 0;
+        QPainter p(&cell);
+        p.setFont(IconListLabelFont());
+        for (int i = 0; i < group.GetImageCount(); ++i) {
+            const bool ordered = !group.m_bAnimated && i < static_cast<int>(group.m_arrDisplayOrder.size());
+            CIconImage* image = group.GetImage(ordered ? static_cast<int>(group.m_arrDisplayOrder[static_cast<size_t>(i)]) : i);
+            if (!image) continue;
+            const int w = std::min(image->m_nWidth, info ? 200 : 240);
+            const int slotW = std::max(w, info ? 44 : 16);
+            const QRect slot(8 + offset, info ? 24 : 8, slotW, r.height() - (info ? 24 + 28 : 16));
+            const bool own = w == image->m_nWidth;
+            const int h = own ? image->m_nHeight : w;
+            CIconListBox::DrawIconImage(cell, *image, slot.left() + (slotW - w) / 2, slot.top() + slot.height() - h, w, h,
+                              false);
+            if (info) {
+                const int slotBottom = slot.top() + slot.height();
+                const QString text = group.m_bAnimated
+                                         ? orv::ToQString(orv::FormatText(orv::LoadString(55329), {i + 1}))
+                                         : QStringLiteral("%1x%2 %3")
+                                               .arg(image->m_nWidth)
+                                               .arg(image->m_nHeight)
+                                               .arg(IconListLabelBits(*image));
+                p.setPen(ColorRefToQColor(selected ? 0x000000 : 0x303030));
+                p.drawText(QRect(slot.left(), slotBottom + 8, slotW, 16), Qt::AlignHCenter | Qt::TextSingleLine, text);
+                p.fillRect(QRect(slot.left() + 2, slotBottom + 4, slotW - 4, 1),
+                           ColorRefToQColor(selected ? 0x505050 : 0x646464));
+            }
+            offset += slotW + 16;
+        }
+        if (group.m_bAnimated) IconListDrawBadge(p, info ? 6 : 2, info ? 8 : 3);
+        if (!info) return;
+        QString title = FirstLine(group, row);
+        if (group.GetImageCount() > 1) {
+            title += QStringLiteral("   (");
+            if (group.m_bAnimated) {
+                const CIconImage* first = group.GetImage(0);
+                title += QStringLiteral("%1x%2 %3 - %4")
+                             .arg(first->m_nWidth)
+                             .arg(first->m_nHeight)
+                             .arg(orv::ToQString(GetColorDepthName(IconListLabelBits(*first))))
+                             .arg(orv::ToQString(FormatFrameCount(group.GetImageCount())));
+            } else {
+                title += orv::ToQString(FormatFormatCount(group.GetImageCount()));
+            }
+            title += QLatin1Char(')');
+        }
+        p.setFont(m_pList->font());
+        p.setPen(ColorRefToQColor(selected ? 0x000000 : 0x303030));
+        p.drawText(QRect(group.m_bAnimated ? 22 : 10, 6, r.width(), r.height()), Qt::AlignLeft | Qt::TextSingleLine,
+                   title);
+    }
+
+    QString FirstLine(const CIconGroup& group, int row) const {
+        if (!m_pList->m_bProgramFile) return orv::ToQString(group.GetName());
+        QString text = orv::ToQString(orv::FormatText(orv::LoadString(55473), {row + 1}));
+        if (!group.m_strResourceName.empty())
+            text += QStringLiteral(" - \"%1\"").arg(orv::ToQString(group.m_strResourceName));
+        return text;
+    }
+
+    static QString SecondLine(const CIconGroup& group) {
+        if (group.m_bAnimated) return orv::ToQString(FormatFrameCount(group.GetImageCount()));
+        if (group.GetImageCount() == 1) {
+            const CIconImage* image = group.GetImage(0);
+            return QStringLiteral("%1x%2 %3")
+                .arg(image->m_nWidth)
+                .arg(image->m_nHeight)
+                .arg(orv::ToQString(GetColorDepthShortName(IconListLabelBits(*image))));
+        }
+        return orv::ToQString(FormatFormatCount(group.GetImageCount()));
+    }
+
+    CIconListBox* m_pList;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+CIconListBox::CIconListBox(QWidget* parent, Owner owner)
+    : QListView(parent), m_pModel(new CIconListModel(this)), m_owner(owner) {
+    setModel(m_pModel);
+    setItemDelegate(new CIconListDelegate(this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSpacing(0);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setFrameShape(QFrame::NoFrame);
+    setDragEnabled(false);
+    viewport()->setAutoFillBackground(true);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    viewport()->setPalette(pal);
+    Create(m_nViewMode);
+}
+
+CIconListBox::~CIconListBox() = default;
+
+void CIconListBox::Create(int viewMode) {
+    if (viewMode != -1) m_nViewMode = std::clamp(viewMode, 0, 3);
+    const bool rows = m_nViewMode == 3;
+    setFlow(QListView::TopToBottom);
+    setWrapping(!rows);
+    setUniformItemSizes(!rows);
+    setHorizontalScrollBarPolicy(rows ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(rows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    for (int i = 0; i < GetCount(); ++i) GetGroup(i)->FreeCompressedData();
+    doItemsLayout();
+    viewport()->update();
+}
+
+int CIconListBox::identify(int message) const {
+    if (message != kIdentifyIconList) return 0;
+    switch (m_owner) {
+        case kOwnerLibraryView: return 0x0BFBFBF0;
+        case kOwnerProgramView: return 0x0BFBFBF1;
+        case kOwnerLibrarian: return 0x0BFBFBF2;
+        default: return 0;
+    }
+}
+
+int CIconListBox::GetCount() const { return m_pModel->rowCount(); }
+
+CIconGroup* CIconListBox::GetGroup(int index) const { return m_pModel->Group(index); }
+
+void CIconListBox::AddIconImageItem(const CIconGroup& group, int* position) {
+    AddGroupItem(std::make_unique<CIconGroup>(group), position);
+}
+
+void CIconListBox::AddCursorObjectItem(const CursorImageSource* document, int* position) {
+    auto group = std::make_unique<CIconGroup>(document);
+    if (group->GetImageCount() > 0) AddGroupItem(std::move(group), position);
+}
+
+void CIconListBox::AddGroupItem(std::unique_ptr<CIconGroup> copy, int* position) {
+    if (position && *position != -1) {
+        const int at = std::clamp(*position, 0, GetCount());
+        InsertGroup(at, std::move(copy));
+        SetSel(at, true);
+        ++*position;
+    } else {
+        const int at = GetCount();
+        InsertGroup(at, std::move(copy));
+        SetSel(at, true);
+        SetTopIndex(at);
+    }
+}
+
+void CIconListBox::InsertGroup(int index, std::unique_ptr<CIconGroup> group) { m_pModel->Insert(index, std::move(group)); }
+
+std::unique_ptr<CIconGroup> CIconListBox::TakeGroup(int index) { return m_pModel->Take(index); }
+
+void CIconListBox::DeleteItem(int index) { m_pModel->Take(index); }
+
+int CIconListBox::FillFromArray(IconGroupArray& array) {
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    groups.reserve(array.size());
+    for (auto& group : array) groups.push_back(std::move(group));
+    array.clear();
+    m_pModel->Reset(std::move(groups));
+    if (GetCount() > 0) {
+        SetSel(0, true);
+        SetCaretIndex(0);
+    }
+    viewport()->update();
+    return GetCount();
+}
+
+int CIconListBox::LoadFromFile(const std::filesystem::path& path) {
+    IconGroupArray array;
+    LoadCursorsFromFile(array, path);
+    return FillFromArray(array);
+}
+
+std::vector<std::unique_ptr<CIconGroup>> CIconListBox::TakeAllGroups() { return m_pModel->TakeAll(); }
+
+CIconGroup* CIconListBox::FindItemByKey(int key, int* index) const {
+    for (int i = 0; i < GetCount(); ++i) {
+        if (GetGroup(i)->m_nId != key) continue;
+        if (index) *index = i;
+        return GetGroup(i);
+    }
+    return nullptr;
+}
+
+void CIconListBox::UpdateItemImage(int key, const CursorImageSource* document) {
+    int index = -1;
+    CIconGroup* group = FindItemByKey(key, &index);
+    if (!group) return;
+    group->SetFromCursorDoc(document);
+    ItemChanged(index);
+}
+
+void CIconListBox::ItemChanged(int index) {
+    m_pModel->Changed(index);
+    if (m_nViewMode == 3) doItemsLayout();  // a row's height follows its formats
+}
+
+int CIconListBox::ItemFromPoint(const QPoint& point) const {
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? index.row() : -1;
+}
+
+void CIconListBox::RedrawItem(int index, bool highlight) {
+    if (index == -1) return;
+    m_nDropHighlight = highlight ? index : -1;
+    viewport()->repaint(visualRect(m_pModel->index(index)));
+    m_nDropHighlight = -1;
+}
+
+std::vector<int> CIconListBox::GetSelectedIndices() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int CIconListBox::GetSelCount() const { return static_cast<int>(selectionModel()->selectedIndexes().size()); }
+
+bool CIconListBox::GetSel(int index) const { return selectionModel()->isSelected(m_pModel->index(index)); }
+
+void CIconListBox::SetSel(int index, bool select) {
+    if (index < 0 || index >= GetCount()) return;
+    selectionModel()->select(m_pModel->index(index),
+                             select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+void CIconListBox::SelItemRange(bool select, int first, int last) {
+    if (first > last) std::swap(first, last);
+    first = std::max(first, 0);
+    last = std::min(last, GetCount() - 1);
+    if (first > last) return;
+    selectionModel()->select(QItemSelection(m_pModel->index(first), m_pModel->index(last)),
+                             select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+void CIconListBox::SelectAll() { SelItemRange(true, 0, GetCount() - 1); }
+
+void CIconListBox::DeselectAll() { selectionModel()->clearSelection(); }
+
+int CIconListBox::GetCaretIndex() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+
+void CIconListBox::SetCaretIndex(int index) {
+    if (index >= 0 && index < GetCount())
+        selectionModel()->setCurrentIndex(m_pModel->index(index), QItemSelectionModel::NoUpdate);
+}
+
+void CIconListBox::SetTopIndex(int index) {
+    if (index >= 0 && index < GetCount()) scrollTo(m_pModel->index(index), QAbstractItemView::PositionAtTop);
+}
+
+QSize CIconListBox::MeasureItem(int viewMode, bool showInfo, const CIconGroup* group) {
+    if (viewMode >= 0 && viewMode <= 2) {
+        static constexpr int sides[] = {32, 48, 60};
+        static constexpr int infoHeights[] = {62, 78, 90};
+        return showInfo ? QSize(72, infoHeights[viewMode]) : QSize(sides[viewMode], sides[viewMode]);
+    }
+    if (!group) return QSize(16, 16);
+    int width = 16, height = 0;
+    for (int i = 0; i < group->GetImageCount(); ++i) {
+        const CIconImage* image = group->GetImage(i);
+        width += image->m_nWidth + 8;
+        height = std::max(height, image->m_nHeight);
+    }
+    height += 16 + (showInfo ? 40 : 0);
+    return QSize(width, std::min(height, 255));
+}
+
+// A press on a selected entry keeps the selection (it may be dragged); the release decides.
+void CIconListBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        if (event->button() == Qt::RightButton) {
+            setFocus(Qt::MouseFocusReason);
+            const int item = ItemFromPoint(event->position().toPoint());
+            if (item >= 0 && !GetSel(item)) {
+                DeselectAll();
+                SetSel(item, true);
+                SetCaretIndex(item);
+            }
+            return;
+        }
+        QListView::mousePressEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    setFocus(Qt::MouseFocusReason);
+    m_bCtrlClickSelected = false;
+    if (GetSelCount() == 1) m_nAnchor = GetSelectedIndices().front();
+    const int item = ItemFromPoint(point);
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (mods & Qt::ControlModifier) {
+        if (item >= 0 && !GetSel(item)) {
+            SetSel(item, true);
+            m_bCtrlClickSelected = true;
+        }
+        if (item >= 0) m_nAnchor = item;
+    } else if (mods & Qt::ShiftModifier) {
+        if (item >= 0 && !GetSel(item) && m_nAnchor != -1) SelItemRange(true, m_nAnchor, item);
+        if (item >= 0) m_nAnchor = item;
+    }
+    m_pressSnapshot = GetSelectedIndices();
+    if (item >= 0 && GetSel(item)) {
+        m_nPressState = 1;
+        SetCaretIndex(item);
+        return;
+    }
+    QListView::mousePressEvent(event);
+    m_pressSnapshot = GetSelectedIndices();
+    if (item >= 0 && GetSel(item)) m_nPressState = 1;
+}
+
+void CIconListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_nPressState != 1 || event->button() != Qt::LeftButton) {
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
+    m_nPressState = 0;
+    const int item = ItemFromPoint(event->position().toPoint());
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
+    if (item >= 0 && !shift && !ctrl) {
+        if (m_pressSnapshot != std::vector<int>{item}) {
+            DeselectAll();
+            SetSel(item, true);
+        }
+        SetCaretIndex(item);
+    } else if (item >= 0 && ctrl && !shift) {
+        if (!m_bCtrlClickSelected && GetSel(item) && GetSelCount() > 1) SetSel(item, false);
+    }
+    m_pressSnapshot.clear();
+}
+
+void CIconListBox::mouseMoveEvent(QMouseEvent* event) {
+    // Rubber-band and drag selection of the base list do not belong to this list.
+    if (m_nPressState == 1) return;
+    if (event->buttons() & Qt::LeftButton) return;
+    QListView::mouseMoveEvent(event);
+}
+
+void CIconListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (ItemFromPoint(event->position().toPoint()) >= 0 && m_fnOpen)
+        m_fnOpen(event->modifiers() & Qt::ShiftModifier);
+}
+
+void CIconListBox::keyPressEvent(QKeyEvent* event) {
+    const bool library = m_owner == kOwnerLibraryView;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    auto command = [this](int id) {
+        if (m_fnCommand) m_fnCommand(id);
+    };
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (mods & Qt::AltModifier) {
+                if (library || m_owner == kOwnerLibrarian) command(m_owner == kOwnerLibrarian ? 33125 : 33124);
+            } else if (m_fnOpen) {
+                m_fnOpen(mods & Qt::ShiftModifier);
+            }
+            return;
+        case Qt::Key_Escape: command(33254); return;
+        case Qt::Key_Insert:
+            if (library) command(32973);
+            return;
+        case Qt::Key_Delete:
+            if (library) command(32841);
+            if (m_owner == kOwnerLibrarian) command(32842);
+            return;
+        case Qt::Key_F6:
+            if (!(mods & Qt::ControlModifier)) command(m_owner == kOwnerLibrarian ? 33125 : 33124);
+            return;
+        case Qt::Key_A:
+            if (mods & Qt::ControlModifier) {
+                command(33149);
+                return;
+            }
+            break;
+        default: break;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void CIconListBox::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    viewport()->update();  // selections change colour with the focus
+}
+
+void CIconListBox::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}

@@ -1,0 +1,124 @@
+#pragma once
+// CIconListBox: the list of cursors of a library window, a program-file window and the
+// librarian. Each entry owns one CIconGroup; the list shows it as a thumbnail of one chosen
+// format in a grid of columns (16, 32 or 48 pixels) or as a row with every format side by side.
+// Clicks follow the program's own selection rules (a press on a selection keeps it until the
+// release); keys and double clicks go to the owner as commands.
+
+#include <QAbstractListModel>
+#include <QListView>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "library/ModuleCursors.h"
+
+class CIconGroup;
+class CIconImage;
+class CursorImageSource;
+
+// The groups of one list, in list order.
+class CIconListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    CIconGroup* Group(int row) const;
+    void Insert(int row, std::unique_ptr<CIconGroup> group);
+    std::unique_ptr<CIconGroup> Take(int row);
+    void Reset(std::vector<std::unique_ptr<CIconGroup>> groups);
+    std::vector<std::unique_ptr<CIconGroup>> TakeAll();
+    void Changed(int row);
+
+private:
+    std::vector<std::unique_ptr<CIconGroup>> m_groups;
+};
+
+class CIconListBox : public QListView {
+public:
+    enum Owner { kOwnerNone, kOwnerLibraryView, kOwnerProgramView, kOwnerLibrarian };
+    // Answers to the identify message 0x510 by owner.
+    static constexpr int kIdentifyIconList = 0x510;
+
+    CIconListBox(QWidget* parent, Owner owner);
+    ~CIconListBox() override;
+
+    // Display choices; Create applies them (a view mode of -1 keeps the current one).
+    int m_nViewMode = 1;     // 0: 16x16 grid, 1: 32x32, 2: 48x48, 3: all formats in a row
+    int m_nColorClass = 1;   // 0 monochrome, 1 16 colours, 2 256 colours, 3 true colours
+    bool m_bShowInfo = true;
+    bool m_bProgramFile = false;  // captions "Cursor %d" with the resource name
+    void Create(int viewMode);
+
+    // The owner's commands (keys of the list) and its open action (double click, Enter).
+    std::function<void(int id)> m_fnCommand;
+    std::function<void(bool shift)> m_fnOpen;
+
+    int identify(int message) const;
+
+    int GetCount() const;
+    CIconGroup* GetGroup(int index) const;
+    // A copy of the group, selected; inserted at *position (which then grows) or appended and
+    // scrolled to when position is null or -1.
+    void AddIconImageItem(const CIconGroup& group, int* position);
+    // The same with a new group made from a cursor document's formats; nothing when it has none.
+    void AddCursorObjectItem(const CursorImageSource* document, int* position);
+    void InsertGroup(int index, std::unique_ptr<CIconGroup> group);
+    std::unique_ptr<CIconGroup> TakeGroup(int index);
+    void DeleteItem(int index);
+    // Takes every group of the array (emptied), selects the first; returns the count.
+    int FillFromArray(IconGroupArray& array);
+    int LoadFromFile(const std::filesystem::path& path);
+    // Every group in list order, taken out of the list (for a refill).
+    std::vector<std::unique_ptr<CIconGroup>> TakeAllGroups();
+    CIconGroup* FindItemByKey(int key, int* index = nullptr) const;
+    void UpdateItemImage(int key, const CursorImageSource* document);
+    // Tells the list that a group changed (name or images): repaints it.
+    void ItemChanged(int index);
+    int ItemFromPoint(const QPoint& point) const;
+    void RedrawItem(int index, bool highlight);
+
+    std::vector<int> GetSelectedIndices() const;
+    int GetSelCount() const;
+    bool GetSel(int index) const;
+    void SetSel(int index, bool select);
+    void SelItemRange(bool select, int first, int last);
+    void SelectAll();
+    void DeselectAll();
+    int GetCaretIndex() const;
+    void SetCaretIndex(int index);
+    void SetTopIndex(int index);
+
+    // Paints the image at (x, y), w x h, into an RGB32 or ARGB32 picture through the core's
+    // drawing (mask and image, or alpha); a dimmed image is blended at low opacity.
+    static void DrawIconImage(QImage& dc, CIconImage& image, int x, int y, int w, int h, bool dimmed = false);
+
+    // Item size by view mode, labels and group (rows: from the group's formats).
+    static QSize MeasureItem(int viewMode, bool showInfo, const CIconGroup* group);
+
+    int DropHighlight() const { return m_nDropHighlight; }
+    int Anchor() const { return m_nAnchor; }
+    // 0 idle, 1 pressed on a selected entry.
+    int PressState() const { return m_nPressState; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    friend class CIconListDelegate;
+    void AddGroupItem(std::unique_ptr<CIconGroup> group, int* position);
+    CIconListModel* m_pModel;
+    Owner m_owner;
+    int m_nDropHighlight = -1;
+    int m_nAnchor = -1;
+    int m_nPressState = 0;
+    bool m_bCtrlClickSelected = false;
+    std::vector<int> m_pressSnapshot;
+};

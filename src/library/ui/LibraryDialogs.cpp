@@ -1,0 +1,78 @@
+#include "library/ui/LibraryDialogs.h"
+
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/DataExchange.h"
+#include "ui/DialogTemplate.h"
+#include "ui/WinStyles.h"
+#include "util/Texts.h"
+
+using namespace orv::ui;
+
+namespace {
+
+constexpr const char* kOverwriteNote =
+    "*This action cannot be undone! If you choose \"Yes\" the file will be permanently overwritten. "
+    "Choose \"No\" to stop and go back.";
+
+DialogTemplate LibraryWarningTemplate(int id, const char* heading, const char* picture, const char* note,
+                                      const char* notePicture, bool cancel) {
+    DialogTemplate tpl{id, "Vantrel Orvanet", 280, 160, {}};
+    tpl.controls = {
+        LText(5721, "IMAGE|savewarning|1", 10, 10, 40, 40),
+        LText(-1, heading, 60, 10, 210, 24),
+        LText(5513, "@<pathname>", 60, 36, 210, 10),
+        LText(5722, picture, 60, 50, 16, 16),
+        LText(5329, "<filesize>", 80, 50, 190, 8),
+        LText(5331, "<date && time>", 80, 60, 190, 8),
+        DefPushButton(IDYES, "&Yes", cancel ? 105 : 160, 80, 50, 15),
+        PushButton(IDNO, "&No", cancel ? 160 : 215, 80, 50, 15),
+        Separator(9999, 0, 102, 280),
+        LText(5929, notePicture, 12, 114, 12, 12),
+        LText(5698, note, 30, 114, 240, 30),
+    };
+    if (cancel) tpl.controls.push_back(PushButton(IDCANCEL, "Cancel", 215, 80, 50, 15));
+    return tpl;
+}
+
+const DialogTemplate& LibraryWarning(int id) {
+    static const DialogTemplate saveDocs = LibraryWarningTemplate(
+        1228, "}Save the changes you made in the documents associated with this library?", "IMAGE|doc_cul|1",
+        "*This action cannot be undone! If you choose \"No\" you will lose the changes you made. Choose \"Cancel\" "
+        "to stop the procedure.",
+        "IMAGE|symbols_notes|0|4|0|3", true);
+    static const DialogTemplate library = LibraryWarningTemplate(
+        1222, "}Overwrite this Library file?", "IMAGE|doc_cul|1", kOverwriteNote, "IMAGE|symbols_notes|0|4|0|0", false);
+    static const DialogTemplate program = LibraryWarningTemplate(
+        1221, "}Overwrite this Program file?", "IMAGE|doc_exe|1", kOverwriteNote, "IMAGE|symbols_notes|0|4|0|0", false);
+    return id == 1228 ? saveDocs : id == 1222 ? library : program;
+}
+
+}  // namespace
+
+CDialLibraryWarning::CDialLibraryWarning(int templateId, QWidget* parent)
+    : CVtDialog(LibraryWarning(templateId), parent) {}
+
+void CDialLibraryWarning::DoDataExchange(CDataExchange* pDX) {
+    CVtDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, 5513, m_strPath);
+    DDX_Text(pDX, 5329, m_strSize);
+    DDX_Text(pDX, 5331, m_strDate);
+}
+
+void CDialLibraryWarning::OnCommand(int id, int code, QWidget* control) {
+    if ((id == IDYES || id == IDNO) && code == BN_CLICKED) {
+        EndDialog(id);
+        return;
+    }
+    CVtDialog::OnCommand(id, code, control);
+}
+
+void FileSizeAndDateLines(const QString& path, QString& sizeLine, QString& dateLine) {
+    sizeLine.clear();
+    dateLine.clear();
+    std::string size, date;
+    if (path.isEmpty() || !GetFileSizeAndDate(orv::QStringToPath(path), size, date)) return;
+    sizeLine = orv::ToQString(orv::LoadString(55981) + " " + size);
+    dateLine = orv::ToQString(orv::LoadString(55982) + " " + date);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The warnings the library and program-file windows share: save the cursor windows of a library
+// (1228), overwrite a library file (1222), overwrite a program file (1221). Each shows the path,
+// the size line and the date line; Yes ends it with 6, No with 7, closing it with 2.
+
+#include <QString>
+
+#include "ui/VtDialog.h"
+
+class CDialLibraryWarning : public CVtDialog {
+    Q_OBJECT
+public:
+    QString m_strPath;
+    QString m_strSize;
+    QString m_strDate;
+    void OnCommand(int id, int code, QWidget* control) override;
+
+protected:
+    CDialLibraryWarning(int templateId, QWidget* parent);
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+class CDialSaveLibraryDocs : public CDialLibraryWarning {
+public:
+    explicit CDialSaveLibraryDocs(QWidget* parent = nullptr) : CDialLibraryWarning(1228, parent) {}
+};
+
+class CDialOverwriteLibrary : public CDialLibraryWarning {
+public:
+    explicit CDialOverwriteLibrary(QWidget* parent = nullptr) : CDialLibraryWarning(1222, parent) {}
+};
+
+class CDialOverwriteProgram : public CDialLibraryWarning {
+public:
+    explicit CDialOverwriteProgram(QWidget* parent = nullptr) : CDialLibraryWarning(1221, parent) {}
+};
+
+// "Size: ..." and "Date Modified: ..." of an existing file; both empty when there is none.
+void FileSizeAndDateLines(const QString& path, QString& sizeLine, QString& dateLine);

@@ -1,0 +1,197 @@
+#include "library/ui/LibraryPrompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "library/ui/LibraryDialogs.h"
+#include "platform/ProfileStore.h"
+#include "ui/AppDialogs.h"
+
+namespace {
+CLibraryPrompts* g_pLibraryPrompts = nullptr;
+
+// The file warnings: a beep, then the dialog with the path, size and date lines.
+template <class Dialog>
+int ShowFileWarning(const QString& path, const QString& sizeLine, const QString& dateLine) {
+    QApplication::beep();
+    Dialog dialog(QApplication::activeWindow());
+    dialog.m_strPath = path;
+    dialog.m_strSize = sizeLine;
+    dialog.m_strDate = dateLine;
+    return dialog.DoModal();
+}
+}  // namespace
+
+CLibraryPrompts& LibraryPrompts() {
+    static CLibraryPrompts dialogs;
+    return g_pLibraryPrompts ? *g_pLibraryPrompts : dialogs;
+}
+
+void SetLibraryPrompts(CLibraryPrompts* prompts) { g_pLibraryPrompts = prompts; }
+
+int CLibraryPrompts::OverwriteLibrary(const QString& path, const QString& sizeLine, const QString& dateLine) {
+    return ShowFileWarning<CDialOverwriteLibrary>(path, sizeLine, dateLine);
+}
+
+int CLibraryPrompts::OverwriteProgram(const QString& path, const QString& sizeLine, const QString& dateLine) {
+    return ShowFileWarning<CDialOverwriteProgram>(path, sizeLine, dateLine);
+}
+
+int CLibraryPrompts::ModifyProgram(const QString& path, const QString& sizeLine, const QString& dateLine,
+                                   bool& dontAsk) {
+    QApplication::beep();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantrel Orvanet"),
+                    QStringLiteral("Overwrite this Program file?\n\n%1\n%2\n%3\n\n"
+                                   "This action cannot be undone! If you choose \"Yes\" the original program file "
+                                   "will be modified and this operation may result in permanent corruption.\n"
+                                   "We recommend to either make a backup of your original file or to use the "
+                                   "\"File/Save As\" command.")
+                        .arg(path, sizeLine, dateLine),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    auto* check = new QCheckBox(QStringLiteral("&Do not prompt in the future."));
+    box.setCheckBox(check);
+    const int answer = box.exec() == QMessageBox::Yes ? 6 : 7;
+    dontAsk = check->isChecked();
+    return answer;
+}
+
+int CLibraryPrompts::Revert(const QString& path, const QString& sizeLine, const QString& dateLine) {
+    return ShowFileWarning<CDialRevert>(path, sizeLine, dateLine);
+}
+
+bool CLibraryPrompts::RemoveCursors(int) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantrel Orvanet"),
+                    QStringLiteral("Permanently remove the selected cursors?"), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QAbstractButton* yes = box.addButton(QStringLiteral("YES, Delete"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("NO, Cancel"), QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+bool CLibraryPrompts::RenameCursor(QString& name) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("Rename a cursor"),
+                                               QStringLiteral("Name:"), QLineEdit::Normal, name, &ok);
+    if (ok) name = text;
+    return ok;
+}
+
+bool CLibraryPrompts::RenameCursors(QString& base, bool& addZeros, int count) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Rename Cursors"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Base name of the %1 cursors:").arg(count)));
+    auto* edit = new QLineEdit(base);
+    layout->addWidget(edit);
+    auto* zeros = new QCheckBox(QStringLiteral("Add zero characters in indexes (001, 002...)"));
+    zeros->setChecked(addZeros);
+    layout->addWidget(zeros);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    base = edit->text();
+    addZeros = zeros->isChecked();
+    return true;
+}
+
+bool CLibraryPrompts::SaveFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) {
+    // "Name (*.ext)|*.ext|..." pairs: Qt takes the names, which carry their patterns.
+    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList names;
+    for (qsizetype i = 0; i < parts.size(); i += 2) names << parts[i];
+    QFileDialog dialog(QApplication::activeWindow(), caption, path, names.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(ext);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = dialog.selectedFiles().front();
+    return true;
+}
+
+QString CLibraryPrompts::ChooseFolder(const QString& text, const QString& start) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), text, start);
+}
+
+bool CLibraryPrompts::PrintOptions(bool& selection, bool& headerFooter, QString& header, QString& footer) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Print Options"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* all = new QRadioButton(QStringLiteral("Print &All Cursors"));
+    auto* selected = new QRadioButton(QStringLiteral("Print &Selected Cursors"));
+    (selection ? selected : all)->setChecked(true);
+    auto* bands = new QCheckBox(QStringLiteral("Print &header and footer"));
+    bands->setChecked(headerFooter);
+    auto* headerEdit = new QLineEdit(header);
+    auto* footerEdit = new QLineEdit(footer);
+    for (QWidget* w : std::initializer_list<QWidget*>{all, selected, bands, new QLabel(QStringLiteral("Header:")), headerEdit,
+                                                       new QLabel(QStringLiteral("Footer:")), footerEdit})
+        layout->addWidget(w);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    selection = selected->isChecked();
+    headerFooter = bands->isChecked();
+    header = headerEdit->text();
+    footer = footerEdit->text();
+    return true;
+}
+
+bool CLibraryPrompts::PrintSetup(QPrinter& printer) {
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CLibraryPrompts::PrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* target) { paint(target); });
+    dialog.exec();
+}
+
+void CLibraryPrompts::ProgramFileInfo() {
+    CProfileStore& profile = GetAppProfile();
+    if (!profile.GetProfileInt(QStringLiteral("prefs"), QStringLiteral("ShowWarnExeType"), 1)) return;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information on Program Files"),
+                    QStringLiteral("This program file can only be accessed in a limited way.\n\n"
+                                   "You CAN: visualize, modify, export, copy in clipboard and add to the librarian any "
+                                   "cursor of this program file; save your changes in the same file or export them.\n"
+                                   "You CAN NOT: add or delete cursors; add or delete image formats in cursors."),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    auto* check = new QCheckBox(QStringLiteral("Do not prompt in the future."));
+    box.setCheckBox(check);
+    const bool ok = box.exec() == QMessageBox::Ok;
+    profile.WriteProfileInt(QStringLiteral("prefs"), QStringLiteral("ShowWarnExeType"), ok && check->isChecked() ? 0 : 1);
+}
+
+bool CLibraryPrompts::ProgramFileFullMode() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Program File with Extra Data Embedded"),
+                    QStringLiteral("This program file carries extra data after its program code, as self-extracting "
+                                   "archives and installers do. Adding or removing cursors may damage it.\n\n"
+                                   "In Restricted Mode, you can NOT: add or delete cursors; add or delete image formats "
+                                   "in cursors.\nYou CAN: open, modify or replace cursors as long as you don't add or "
+                                   "remove formats.\n\nWe recommend to make a backup of the file first."),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    QAbstractButton* restricted = box.addButton(QStringLiteral("OK, open in Restricted Mode"), QMessageBox::AcceptRole);
+    QAbstractButton* full = box.addButton(QStringLiteral("Ignore, open in Full Mode"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(static_cast<QPushButton*>(restricted));
+    box.setEscapeButton(restricted);  // Escape keeps the safe mode
+    box.exec();
+    return box.clickedButton() == full;
+}

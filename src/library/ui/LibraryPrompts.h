@@ -1,0 +1,50 @@
+#pragma once
+// The questions of the library windows beyond the shell's own (CAppPrompts): the overwrite and
+// save warnings, the remove and rename questions, the save and folder dialogs. Tests install
+// their own answers.
+
+#include <QString>
+
+#include <functional>
+
+class QPrinter;
+
+class CLibraryPrompts {
+public:
+    virtual ~CLibraryPrompts() = default;
+    // Dialog 1222 (Yes 6, No 7, Cancel 2), after a beep.
+    virtual int OverwriteLibrary(const QString& path, const QString& sizeLine, const QString& dateLine);
+    // Dialog 1221 (Yes 6, No 7, Cancel 2), after a beep.
+    virtual int OverwriteProgram(const QString& path, const QString& sizeLine, const QString& dateLine);
+    // The warning before a program file is changed in place (Yes 6, No 7); `dontAsk` receives
+    // "Do not prompt in the future.".
+    virtual int ModifyProgram(const QString& path, const QString& sizeLine, const QString& dateLine, bool& dontAsk);
+    // Dialog 1503 "Revert to the Last Saved Version of this file?" (Yes 6), after a beep.
+    virtual int Revert(const QString& path, const QString& sizeLine, const QString& dateLine);
+    // "Permanently remove the selected cursors?": true for "YES, Delete".
+    virtual bool RemoveCursors(int count);
+    // One cursor's new name; false when cancelled.
+    virtual bool RenameCursor(QString& name);
+    // Several cursors: the base name and the "Add zero characters in indexes" choice.
+    virtual bool RenameCursors(QString& base, bool& addZeros, int count);
+    // A save dialog with the caption and filter texts ("Name (*.ext)|*.ext|..."); the overwrite
+    // question is the caller's.
+    virtual bool SaveFileName(QString& path, const QString& caption, const QString& filter, const QString& ext);
+    // Print options (stand-in for dialog 1337): selected or all cursors, header and footer.
+    virtual bool PrintOptions(bool& selection, bool& headerFooter, QString& header, QString& footer);
+    // The system's print dialog; false when cancelled.
+    virtual bool PrintSetup(QPrinter& printer);
+    // The print preview, painting through `paint`.
+    virtual void PrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint);
+    // The notices of program files: limited access (16-bit programs), and the choice for a
+    // program with data after its code, true for full mode (Escape keeps the safe restricted
+    // mode).
+    virtual void ProgramFileInfo();
+    virtual bool ProgramFileFullMode();
+    // A folder chooser with the explanation text; empty when cancelled.
+    virtual QString ChooseFolder(const QString& text, const QString& start);
+};
+
+CLibraryPrompts& LibraryPrompts();
+// Null restores the dialogs.
+void SetLibraryPrompts(CLibraryPrompts* prompts);

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include "LibraryUiTestSupport.h"
+#include "app/DocTemplates.h"
+#include "app/MainFrame.h"
+#include "app/StatusLayouts.h"
+#include "cursor/CurIcoFile.h"
+#include "library/ui/FileExeDoc.h"
+#include "library/ui/FileExeView.h"
+#include "platform/ProfileStore.h"
+
+using namespace libuitest;
+
+namespace {
+
+const QByteArray kTrailer = "TRAILING-DATA-OF-AN-INSTALLER";
+
+// One cursor of two formats (32 and 16, seeds s and s + 1).
+std::unique_ptr<CIconGroup> TwoFormats(const std::string& name, uint32_t seed) {
+    auto group = std::make_unique<CIconGroup>();
+    group->AddImage(*cursortest::MakeImage(32, 32, 32, seed));
+    group->AddImage(*cursortest::MakeImage(16, 16, 32, seed + 1));
+    group->m_strName = name;
+    return group;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class FileExeViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(box.StartQuiet());
+        // A PE DLL with three cursor resources (the library writer's DLL form) and data after it.
+        std::vector<std::unique_ptr<CIconGroup>> groups;
+        groups.push_back(TwoFormats("a", 1));
+        groups.push_back(StaticGroup("b", 9));
+        groups.push_back(AnimatedGroup("c"));
+        dll = apptest::Q(box.dir / "tools.dll");
+        ASSERT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(dll), orv::GroupPointers(groups)).ok());
+        QFile f(dll);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(kTrailer);
+    }
+    CFileExeView* Open(const QString& path) {
+        CDocument* doc = box.app->OpenDocumentFile(path);
+        return doc ? dynamic_cast<CFileExeView*>(doc->GetFirstView()) : nullptr;
+    }
+    QString CurFile(const std::string& name, std::initializer_list<int> sides, uint32_t seed) {
+        std::vector<std::unique_ptr<CIconImage>> images;
+        std::vector<const CIconImage*> pointers;
+        for (int side : sides) images.push_back(cursortest::MakeImage(side, side, 32, seed++));
+        for (auto& i : images) pointers.push_back(i.get());
+        std::vector<uint8_t> bytes;
+        WriteCurToMemory(bytes, pointers);
+        return box.File(name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    }
+    LibrarySandbox box;
+    QString dll;
+};
+
+int IndexOf(CFileExeView& view, bool animated, int formats) {
+    for (int i = 0; i < view.List().GetCount(); ++i)
+        if (view.List().GetGroup(i)->m_bAnimated == animated && view.List().GetGroup(i)->GetImageCount() == formats)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+TEST(ProgramFileRules, RestrictedMatching) {
+    const auto old = TwoFormats("x", 1);
+    const auto sameOtherOrder = std::make_unique<CIconGroup>();
+    sameOtherOrder->m_arrImages.push_back(cursortest::MakeImage(16, 16, 32, 5));
+    sameOtherOrder->m_arrImages.push_back(cursortest::MakeImage(32, 32, 32, 6));
+    EXPECT_TRUE(CursorFormatsMatch(*old, *sameOtherOrder));
+    auto extra = std::make_unique<CIconGroup>(*sameOtherOrder);
+    extra->AddImage(*cursortest::MakeImage(48, 48, 32, 7));
+    EXPECT_FALSE(CursorFormatsMatch(*old, *extra));
+    auto otherDepth = std::make_unique<CIconGroup>();
+    otherDepth->AddImage(*cursortest::MakeImage(32, 32, 4, 1));
+    otherDepth->AddImage(*cursortest::MakeImage(16, 16, 32, 1));
+    EXPECT_FALSE(CursorFormatsMatch(*old, *otherDepth));
+}
+
+// A DLL with data after its image opens restricted with numbered captions; the view is the
+// program-file kind and has no library editing.
+TEST_F(FileExeViewTest, OpensTheCursorsOfAProgram) {
+    CFileExeView* view = Open(dll);
+    ASSERT_NE(view, nullptr);
+    CFileExeDoc* doc = view->GetExeDocument();
+    EXPECT_EQ(box.PositionOf(doc), kTplProgramFile);
+    EXPECT_EQ(doc->m_nFileForm, 3);
+    EXPECT_TRUE(doc->IsRestrictedMode());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(doc->m_extraData.data()), static_cast<qsizetype>(doc->m_extraData.size())),
+              kTrailer);
+    ASSERT_EQ(view->List().GetCount(), 3);
+    EXPECT_TRUE(view->List().m_bProgramFile);
+    EXPECT_EQ(view->List().m_nViewMode, 3) << "ExeDisplaySize's default";
+    EXPECT_TRUE(IsProgramFileView(&view->List()));
+    EXPECT_EQ(view->List().GetGroup(0)->m_strName, "tools 001");
+    EXPECT_FALSE(view->hasCommandHandler(32973)) << "no import in program files";
+    EXPECT_FALSE(view->hasCommandHandler(33199));
+    box.Frame().RunUpdateOnce();
+    EXPECT_EQ(box.Frame().StatusLayout(), kStatusProgramFile);
+    EXPECT_TRUE(box.Frame().StatusPaneText(2).startsWith("Selection: Cursor 1 ("));
+    EXPECT_FALSE(view->grab().isNull());
+
+    EXPECT_EQ(box.app->OpenDocumentFile(box.File("plain.exe", "MZ no program")), nullptr);
+    EXPECT_TRUE(box.prompts.messages.contains("The specified file does not contains cursors."));
+}
+
+TEST_F(FileExeViewTest, ReplaceFollowsTheRestrictedMode) {
+    CFileExeView* view = Open(dll);
+    ASSERT_NE(view, nullptr);
+    const int two = IndexOf(*view, false, 2), anim = IndexOf(*view, true, 2);
+    ASSERT_GE(two, 0);
+    ASSERT_GE(anim, 0);
+    view->List().DeselectAll();
+    view->List().SetSel(two, true);
+    EXPECT_FALSE(view->ReplaceCursorFromFile(CurFile("three.cur", {48, 32, 16}, 3)));
+    EXPECT_TRUE(box.prompts.messages.last().startsWith("The cursor does not have the same properties"));
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+    EXPECT_TRUE(view->ReplaceCursorFromFile(CurFile("same.cur", {16, 32}, 40)));
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    EXPECT_TRUE(view->List().GetGroup(two)->m_bModified);
+    EXPECT_EQ(view->List().GetSelectedIndices(), std::vector<int>{two});
+
+    view->List().DeselectAll();
+    view->List().SetSel(anim, true);
+    EXPECT_FALSE(view->ReplaceCursorFromFile(CurFile("x.cur", {32}, 1)));
+    EXPECT_EQ(box.prompts.messages.last(), "The selected file is not a valid Animated Cursor (ANI).");
+
+    // Full mode: any cursor replaces a static one.
+    EXPECT_TRUE(view->onCommand(33405));
+    EXPECT_FALSE(view->GetExeDocument()->IsRestrictedMode());
+    view->List().DeselectAll();
+    view->List().SetSel(two, true);
+    EXPECT_TRUE(view->ReplaceCursorFromFile(CurFile("big.cur", {48, 32, 16}, 70)));
+    view->GetDocument()->SetModifiedFlag(false);
+}
+
+// Saving asks first, rewrites the changed cursor only and keeps the trailing data once.
+TEST_F(FileExeViewTest, SaveRewritesTheChangedCursor) {
+    CFileExeView* view = Open(dll);
+    ASSERT_NE(view, nullptr);
+    const int two = IndexOf(*view, false, 2), one = IndexOf(*view, false, 1);
+    std::vector<uint8_t> untouched;
+    view->List().GetGroup(one)->GetImage(0)->AppendTo(untouched);
+    view->List().DeselectAll();
+    view->List().SetSel(two, true);
+    ASSERT_TRUE(view->ReplaceCursorFromFile(CurFile("same.cur", {16, 32}, 40)));
+    std::vector<uint8_t> replaced;
+    view->List().GetGroup(two)->GetImage(0)->AppendTo(replaced);
+
+    box.libPrompts.modifyAnswer = 7;
+    EXPECT_FALSE(view->GetExeDocument()->DoFileSave());
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    EXPECT_EQ(box.libPrompts.asked.filter("modify:").size(), 1);
+
+    box.libPrompts.modifyAnswer = 6;
+    box.libPrompts.modifyDontAsk = true;
+    EXPECT_TRUE(view->GetDocument()->onCommand(57603));
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+    EXPECT_EQ(GetAppProfile().GetProfileInt("specs", "WarnOverwriteProgram", 1), 0);
+    const QByteArray saved = Bytes(dll);
+    EXPECT_TRUE(saved.endsWith(kTrailer));
+    EXPECT_EQ(saved.count(kTrailer), 1);
+
+    IconGroupArray read;
+    ASSERT_EQ(LoadModuleCursors(read, orv::QStringToPath(dll)), ModuleReadResult::Cursors);
+    ASSERT_EQ(read.size(), 3u);
+    bool foundReplaced = false, foundUntouched = false;
+    for (const auto& g : read)
+        for (int i = 0; i < g->GetImageCount(); ++i) {
+            std::vector<uint8_t> bytes;
+            g->GetImage(i)->AppendTo(bytes);
+            foundReplaced |= bytes == replaced;
+            foundUntouched |= bytes == untouched;
+        }
+    EXPECT_TRUE(foundReplaced);
+    EXPECT_TRUE(foundUntouched);
+    QProcess wrestool;
+    wrestool.start(QStringLiteral("wrestool"), {QStringLiteral("-l"), dll});
+    ASSERT_TRUE(wrestool.waitForFinished(20000));
+    const QString listing = QString::fromLocal8Bit(wrestool.readAllStandardOutput());
+    EXPECT_EQ(listing.count(QStringLiteral("--type=1 ")), 3) << listing.toStdString();
+    EXPECT_EQ(listing.count(QStringLiteral("--type=12")), 2) << listing.toStdString();
+
+    // The warning is not shown again once declined for the future.
+    view->GetDocument()->SetModifiedFlag(true);
+    box.libPrompts.asked.clear();
+    EXPECT_TRUE(view->GetExeDocument()->DoFileSave());
+    EXPECT_TRUE(box.libPrompts.asked.filter("modify:").isEmpty());
+}
+
+// A 16-bit program opens (restricted) and reports code 103 when saved; the file is unchanged.
+TEST_F(FileExeViewTest, SixteenBitProgramCannotBeRewritten) {
+    const QString ne = apptest::Q(box.dir / "old.exe");
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    groups.push_back(StaticGroup("n", 3));
+    ASSERT_TRUE(orv::WriteCursorLibraryNe(orv::QStringToPath(ne), orv::GroupPointers(groups)).ok());
+    const QByteArray before = Bytes(ne);
+    CFileExeView* view = Open(ne);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetExeDocument()->m_nFileForm, 0);
+    view->List().GetGroup(0)->m_bModified = true;
+    view->SetModified(true);
+    EXPECT_FALSE(view->GetExeDocument()->DoFileSave());
+    EXPECT_TRUE(box.prompts.messages.last().endsWith("(error code 103)")) << box.prompts.messages.last().toStdString();
+    EXPECT_EQ(Bytes(ne), before);
+    view->SetModified(false);
+}
+
+// Save As writes a copy; the source stays as it was.
+TEST_F(FileExeViewTest, SaveAsWritesACopy) {
+    CFileExeView* view = Open(dll);
+    ASSERT_NE(view, nullptr);
+    const QByteArray before = Bytes(dll);
+    const int two = IndexOf(*view, false, 2);
+    view->List().DeselectAll();
+    view->List().SetSel(two, true);
+    ASSERT_TRUE(view->ReplaceCursorFromFile(CurFile("same.cur", {16, 32}, 40)));
+    const QString copy = apptest::Q(box.dir / "copy.dll");
+    box.libPrompts.saveNames = {copy};
+    EXPECT_TRUE(view->GetDocument()->onCommand(57604));
+    EXPECT_TRUE(box.libPrompts.asked.filter("modify:").isEmpty()) << "a new file is not the program";
+    EXPECT_EQ(Bytes(dll), before);
+    EXPECT_TRUE(Bytes(copy).endsWith(kTrailer));
+    EXPECT_EQ(view->GetDocument()->GetPathName(), copy);
+    IconGroupArray read;
+    EXPECT_EQ(LoadModuleCursors(read, orv::QStringToPath(copy)), ModuleReadResult::Cursors);
+    EXPECT_EQ(read.size(), 3u);
+}
+
+// A program with data after its code asks for the mode once its window is up; a 16-bit one
+// shows the limited-access notice.
+TEST_F(FileExeViewTest, NoticesChooseTheMode) {
+    box.libPrompts.fullModeAnswer = true;
+    CFileExeView* view = Open(dll);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->GetExeDocument()->IsRestrictedMode());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.libPrompts.asked, QStringList{"fullmode"});
+    EXPECT_FALSE(view->GetExeDocument()->IsRestrictedMode());
+
+    const QString ne = apptest::Q(box.dir / "old.exe");
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    groups.push_back(StaticGroup("n", 3));
+    ASSERT_TRUE(orv::WriteCursorLibraryNe(orv::QStringToPath(ne), orv::GroupPointers(groups)).ok());
+    box.libPrompts.asked.clear();
+    CFileExeView* old = Open(ne);
+    ASSERT_NE(old, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.libPrompts.asked, QStringList{"programinfo"});
+    EXPECT_TRUE(old->GetExeDocument()->IsRestrictedMode());
+}
