@@ -221,6 +221,10 @@ bool CExplorerElement::CacheAllowed() const {
 bool CExplorerElement::ReadCacheRecord(const std::string& file, bool v03) {
     std::vector<uint8_t> bytes;
     if (!orv::ReadFileBytes(file, bytes, kMaxExplorerRecordBytes)) return false;
+    return ReadCacheRecordBytes(std::move(bytes), v03);
+}
+
+bool CExplorerElement::ReadCacheRecordBytes(std::vector<uint8_t> bytes, bool v03) {
     CArchive ar(CArchive::load, std::move(bytes));
     m_nSerializeMode = 1;
     bool ok = true;
@@ -280,6 +284,10 @@ bool CExplorerElement::WriteThumbnailCache() {
 bool CExplorerElement::ReadInfoFile() {
     std::vector<uint8_t> bytes;
     if (!orv::ReadFileBytes(GetItemInfoFileName(m_strPath), bytes, kMaxInfoFileBytes)) return false;
+    return ReadInfoBytes(std::move(bytes));
+}
+
+bool CExplorerElement::ReadInfoBytes(std::vector<uint8_t> bytes) {
     CArchive ar(CArchive::load, std::move(bytes));
     const int mode = m_nSerializeMode;
     m_nSerializeMode = 0;

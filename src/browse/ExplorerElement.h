@@ -61,6 +61,11 @@ public:
     bool ReadInfoFile();
     bool WriteInfoFile();
 
+    // The records from bytes (what the file readers use); false, with no thumbnail kept and the
+    // item information unchanged, for bytes that are not a whole record.
+    bool ReadCacheRecordBytes(std::vector<uint8_t> bytes, bool v03);
+    bool ReadInfoBytes(std::vector<uint8_t> bytes);
+
     uint64_t m_dwSize = 0;
     uint32_t m_dwDateKey = 0;
     uint32_t m_nDosDate = 0;
