@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QClipboard>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +15,8 @@
 #include "browse/ui/ExplorerView.h"
 #include "formats/ImageLoading.h"
 #include "platform/QtConvert.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 
 namespace fs = std::filesystem;
 using namespace browsetest;
@@ -125,4 +130,118 @@ TEST_F(ExplorerFixture, OutsideChangesAreAppliedOnceAndFoldersAreOpened) {
     EXPECT_EQ(view.History().size(), 2);
     view.OnGoForward();
     ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Sub").string(); }));
+}
+
+namespace {
+
+// A view shown on the fixture folder with its list filled.
+struct OpenView {
+    CExplorerView view;
+    explicit OpenView(const std::string& folder) {
+        view.resize(900, 600);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        view.OnInitialUpdate();
+        EXPECT_TRUE(RunSteps(view, [&] {
+            return view.ShownFolder().toStdString() == folder && view.List()->Model()->rowCount() > 0 &&
+                   view.List()->m_bThumbnailsDone;
+        }));
+    }
+    void Select(const std::string& name) {
+        view.List()->SelectRow(view.List()->FindRowByName(name), true);
+        view.List()->CurrentView()->setFocus();
+        view.OnListFocused();
+    }
+};
+
+}  // namespace
+
+TEST_F(ExplorerFixture, F6RenamesInPlaceAndNeverReplaces) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    open.Select("arrow.cur");
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_F6);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != view.List()->CurrentView());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "pointer.cur");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the editor commits on a queued call
+    EXPECT_TRUE(fs::exists(files / "pointer.cur"));
+    EXPECT_FALSE(fs::exists(files / "arrow.cur"));
+    EXPECT_GE(view.List()->FindRowByName("pointer.cur"), 0);
+
+    // Onto an existing name: refused with the program's message, nothing replaced.
+    std::vector<QString> shown;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        shown.push_back(text);
+        return IDOK;
+    });
+    const int row = view.List()->FindRowByName("pointer.cur");
+    EXPECT_FALSE(view.List()->Model()->setData(view.List()->Model()->index(row, 0), QStringLiteral("wide.png"), Qt::EditRole));
+    SetMessageBoxHook({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().startsWith("A file or folder already exists"));
+    EXPECT_TRUE(fs::exists(files / "pointer.cur"));
+
+    // The watcher's next look reports the renamed entry as modified: it shows once.
+    RunSteps(view, [] { return false; }, 2600);
+    std::vector<std::string> names = RowNames(view);
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("pointer.cur")), 1);
+    EXPECT_EQ(names.size(), 5u);
+}
+
+TEST_F(ExplorerFixture, PasteOfACutMovesTheFilesOnce) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    open.Select("wide.png");
+    view.onCommand(32836);  // Cut
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->urls().size(), 1);
+    EXPECT_TRUE(data->data("x-special/gnome-copied-files").startsWith("cut\nfile://"));
+
+    view.OnListItemOpened(*view.List()->Model()->Element(view.List()->FindRowByName("Sub")));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Sub").string(); }));
+    view.onCommand(33065);  // Paste
+    EXPECT_TRUE(fs::exists(files / "Sub" / "wide.png"));
+    EXPECT_FALSE(fs::exists(files / "wide.png"));
+    EXPECT_FALSE(CExplorerView::ClipboardHasFiles());
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("wide.png") >= 0; }, 4000));
+
+    // Files copied by a file manager (a URI list without our own format) paste as a copy.
+    auto* manager = new QMimeData;
+    manager->setUrls({QUrl::fromLocalFile(QString::fromStdString((files / "arrow.cur").string()))});
+    QApplication::clipboard()->setMimeData(manager);
+    view.onCommand(33065);
+    EXPECT_TRUE(fs::exists(files / "Sub" / "arrow.cur"));
+    EXPECT_TRUE(fs::exists(files / "arrow.cur"));
+}
+
+TEST_F(ExplorerFixture, DeleteMovesToTheTrashAfterAskingAndKeepsProtectedFolders) {
+    const std::string home = (files / "home").string();
+    fs::create_directories(home);
+    // The trash of this test's own data folder, never the user's.
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home));
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    std::vector<QString> asked;
+    int answer = IDNO;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked.push_back(text);
+        return answer;
+    });
+    open.Select("broken.jpg");
+    view.onCommand(32841);
+    EXPECT_TRUE(fs::exists(files / "broken.jpg"));  // answered No
+    answer = IDYES;
+    view.onCommand(32841);
+    SetMessageBoxHook({});
+    EXPECT_FALSE(fs::exists(files / "broken.jpg"));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.front().toStdString(), "Move the 1 selected items to the Trash?");
+    EXPECT_FALSE(fs::is_empty(fs::path(home) / "Trash" / "files"));
+    if (savedDataHome.isEmpty()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", savedDataHome);
 }

@@ -27,6 +27,13 @@ Qt::ItemFlags CExplorerListModel::flags(const QModelIndex& index) const {
     return f;
 }
 
+bool CExplorerListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || index.column() != 0 || !renameHandler) return false;
+    if (!renameHandler(index.row(), value.toString())) return false;
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+}
+
 QVariant CExplorerListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     const auto ids = ExplorerColumnHeaderIds(m_flavour);
@@ -40,8 +47,9 @@ QVariant CExplorerListModel::data(const QModelIndex& index, int role) const {
     const QString name = orv::ToQString(m_flavour.trash ? e->m_strFormerName : e->m_strName);
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole:
             return orv::ToQString(GetExplorerColumnText(*e, index.column(), m_flavour));
+        case Qt::EditRole:
+            return orv::ToQString(e->m_strName);
         case Qt::ToolTipRole:
             return orv::ToQString(e->m_strPath);
         case TileRole:

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edited name goes to the rename handler (the owner renames the file).
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    std::function<bool(int row, const QString& name)> renameHandler;
 
     void SetFlavour(const ExplorerListFlavour& flavour);
     const ExplorerListFlavour& Flavour() const { return m_flavour; }

@@ -69,10 +69,13 @@ CExplorerView::CExplorerView()
     addCommand(ID_GO_FORWARD, [this] { OnGoForward(); });
     addUpdate(ID_GO_BACK, [this](CCmdUI& ui) { ui.Enable(m_nHistoryPos > 0); });
     addUpdate(ID_GO_FORWARD, [this](CCmdUI& ui) { ui.Enable(m_nHistoryPos < m_astrHistory.size() - 1); });
+    AddCommands();
+    connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
 }
 
 CExplorerView::~CExplorerView() {
     m_bDestroying = true;
+    m_wndList->Model()->renameHandler = nullptr;  // an open editor commits while the widgets go
     StopFolderWatch();
 }
 

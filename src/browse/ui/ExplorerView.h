@@ -8,7 +8,9 @@
 #include <QSplitter>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/ShellView.h"
 #include "browse/ui/ExplorerListCtrl.h"
@@ -51,6 +53,18 @@ public:
     void OnGoBack();
     void OnGoForward();
     void CountSelection();
+    // File commands.
+    void OnSelectAll();
+    void OnUnselectAll();
+    void OnInvertSelection();
+    void OnRename();
+    bool RenameListItem(int row, const QString& text);
+    void OnDelete();
+    void PutFilesOnClipboard(bool cut);
+    void OnEditPaste();
+    static bool ClipboardHasFiles();
+    bool OnlyFilesSelected() const;
+    std::vector<const CExplorerElement*> SelectedElements(bool withParent) const;
     void StartFolderWatch(const QString& folder);
     void StopFolderWatch();
     bool NeedsRefresh(const std::vector<std::string>& lines) const;
@@ -65,6 +79,8 @@ public:
 
 private:
     void OnTreeSelectionChanged();
+    void SelectRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep);
+    void AddCommands();
     void RecordHistory(const QString& treePath);
     void MoveInHistory(int step);
 

@@ -64,3 +64,11 @@ void CFolderWatch::Run() {
         m_snapshot = std::move(fresh);
     }
 }
+
+void CFolderWatch::RenameEntry(const std::string& oldName, const std::string& newName) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const FolderSnapshotEntry* entry = FindSnapshotEntry(m_snapshot, oldName);
+    if (!entry) return;
+    RemoveSnapshotNode(m_snapshot, entry);
+    AddFolderSnapshotEntry(m_snapshot, newName, FileStamp{});
+}

@@ -26,6 +26,9 @@ public:
     // The change lines gathered since the last call.
     std::vector<std::string> TakeChanges();
     bool HasChanges() const;
+    // The list renamed an entry itself: the snapshot follows, with a stamp that makes the next
+    // comparison report the new name as modified (not as a deletion and a new entry).
+    void RenameEntry(const std::string& oldName, const std::string& newName);
     const std::string& Folder() const { return m_strFolder; }
 
 private:
