@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -244,4 +245,28 @@ TEST_F(ExplorerFixture, DeleteMovesToTheTrashAfterAskingAndKeepsProtectedFolders
     EXPECT_FALSE(fs::is_empty(fs::path(home) / "Trash" / "files"));
     if (savedDataHome.isEmpty()) qunsetenv("XDG_DATA_HOME");
     else qputenv("XDG_DATA_HOME", savedDataHome);
+}
+
+TEST_F(ExplorerFixture, FilesDroppedFromAFileManagerAreCopiedWithNewNamesOnCollision) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    orvtest::TempDir outside;
+    orvtest::WriteText(outside / "arrow.cur", "another arrow");
+    fs::create_directory(outside / "folder");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((outside / "arrow.cur").string())),
+                  QUrl::fromLocalFile(QString::fromStdString((outside / "folder").string()))});
+    QWidget* viewport = view.List()->CurrentView()->viewport();
+    const QPoint at = viewport->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(fs::exists(outside / "arrow.cur"));
+    EXPECT_NE(orvtest::ReadAll(files / "arrow.cur").size(), 13u);  // the list's own arrow stays
+    EXPECT_TRUE(fs::exists(files / "arrow (2).cur"));
+    EXPECT_TRUE(fs::is_directory(files / "folder"));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("arrow (2).cur") >= 0; }, 4000));
 }

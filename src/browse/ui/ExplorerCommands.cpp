@@ -12,6 +12,7 @@
 #include "app/AppGlobals.h"
 #include "browse/ExplorerFileOps.h"
 #include "browse/ui/ExplorerView.h"
+#include "browse/ui/FileOperationRunner.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
@@ -25,26 +26,10 @@ namespace {
 const QString kFileListMime = QStringLiteral("application/x-vantrel-mb40-file-list");
 const QString kGnomeMime = QStringLiteral("x-special/gnome-copied-files");
 
-// Copies, moves and deletes stop the explorers' idle steps until they end.
-struct FileOperationBusy {
-    bool saved = g_bFileOperationBusy;
-    FileOperationBusy() { g_bFileOperationBusy = true; }
-    ~FileOperationBusy() { g_bFileOperationBusy = saved; }
-};
 
 QString FormatId(uint32_t id, std::initializer_list<orv::TextArg> args) {
     return orv::ToQString(orv::FormatText(orv::LoadString(id), args));
 }
-
-// Replace questions of a paste are the program's message box.
-class CPasteUi : public FileOperationUi {
-public:
-    Clash AskReplace(const std::string& target) override {
-        const QString text = QStringLiteral("'%1'\n\n").arg(orv::ToQString(target)) + orv::ToQString(orv::LoadString(55065));
-        const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
-        return answer == IDYES ? Clash::Replace : (answer == IDNO ? Clash::Skip : Clash::Cancel);
-    }
-};
 
 }  // namespace
 
@@ -138,7 +123,7 @@ void CExplorerView::OnDelete() {
     if (AfxMessageBox(FormatId(62610, {static_cast<int>(items.size())}), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     std::vector<std::string> paths;
     for (const CExplorerElement* e : items) paths.push_back(e->m_strPath);
-    FileOperationBusy busy;
+    CFileOperationBusy busy;
     for (const std::string& path : paths) {
         const QString qpath = orv::ToQString(path);
         if (QFile::moveToTrash(qpath)) continue;
@@ -188,11 +173,7 @@ void CExplorerView::OnEditPaste() {
             if (url.isLocalFile()) paths.push_back(orv::ToStdString(url.toLocalFile()));
     }
     if (paths.empty()) return;
-    CPasteUi ui;
-    {
-        FileOperationBusy busy;
-        ShellCopyMoveFiles(paths, orv::ToStdString(m_strShownFolder), cut, 0, &ui, !cut);
-    }
+    RunExplorerFileOperation(this, paths, orv::ToStdString(m_strShownFolder), cut, true);
     // A cut is pasted once: the clipboard no longer offers files that have moved.
     if (cut) QApplication::clipboard()->clear();
     m_pWatch->RequestCheck();

@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 #include "app/AppSettings.h"
 #include "browse/ui/ExplorerTile.h"
+#include "browse/ui/FileOperationRunner.h"
+#include "ui/MessageBox.h"
 #include "platform/QtConvert.h"
 #include "util/FileTypes.h"
 
@@ -68,6 +73,7 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setEditTriggers(QAbstractItemView::EditKeyPressed);
         view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
             if (const CExplorerElement* e = m_pModel->Element(index.row())) m_pOwner->OnListItemOpened(*e);
         });
@@ -119,6 +125,12 @@ void CExplorerListCtrl::SetViewMode(int mode) {
     }
     if (m_nViewMode == 0) m_pListView->setGridSize({});
     m_pListView->setWrapping(true);
+    // The list views' own modes reset these: files of other programs are always welcome.
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_pListView), static_cast<QAbstractItemView*>(m_pDetailsView)}) {
+        view->setDragEnabled(false);
+        view->setAcceptDrops(true);
+        view->viewport()->setAcceptDrops(true);
+    }
     m_pStack->setCurrentWidget(m_nViewMode == 3 ? static_cast<QWidget*>(m_pDetailsView) : m_pListView);
     m_pListView->doItemsLayout();
 }
@@ -282,7 +294,37 @@ void CExplorerListCtrl::OnColumnClick(int column) {
     SetSortOrder(column, order, true);
 }
 
+void CExplorerListCtrl::DropFiles(const std::vector<std::string>& paths) {
+    setFocus();
+    if (paths.empty()) {
+        AppMessageBoxId(55607, MB_ICONHAND);
+        return;
+    }
+    RunExplorerFileOperation(this, paths, m_strCurrentFolder, false, true);
+    CurrentView()->setFocus();
+    if (m_pOwner) m_pOwner->OnFilesAdded();
+}
+
 bool CExplorerListCtrl::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && m_pOwner) m_pOwner->OnListFocused();
+    // Local files dragged in from other programs; always a copy.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!drag->mimeData()->hasUrls() || m_strCurrentFolder.empty()) return false;
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData()->hasUrls()) return false;
+        std::vector<std::string> paths;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile()) paths.push_back(orv::ToStdString(url.toLocalFile()));
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        DropFiles(paths);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }

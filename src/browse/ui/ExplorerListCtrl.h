@@ -32,6 +32,8 @@ public:
     virtual void OnListItemOpened(const CExplorerElement& element) = 0;
     // The list took the focus.
     virtual void OnListFocused() {}
+    // Files were copied into the shown folder (a drop): the owner looks at its folder again.
+    virtual void OnFilesAdded() {}
 };
 
 class CExplorerListCtrl : public QWidget {
@@ -69,6 +71,8 @@ public:
     std::vector<int> SelectedRows() const;
     void SelectRow(int row, bool focus);
     int FindRowByName(const std::string& name) const;
+    // Files dropped from other programs: copied into the shown folder, renamed on collision.
+    void DropFiles(const std::vector<std::string>& paths);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -47,6 +47,7 @@ public:
     std::string GetListOwnerFolder() const override;
     void OnListItemOpened(const CExplorerElement& element) override;
     void OnListFocused() override { m_nActivePane = 1; }
+    void OnFilesAdded() override { m_pWatch->RequestCheck(); }
 
     bool OnIdle();
     void OnRefresh();
