@@ -61,7 +61,8 @@ int FindFreeNumberedName(const std::string& folder, const std::string& format, i
 
 std::string EncodeFileListText(const std::vector<std::string>& paths, bool cut) {
     std::string text;
-    for (const std::string& p : paths) text += p + '\n';
+    for (const std::string& p : paths)
+        if (p.find_first_of("\r\n") == std::string::npos) text += p + '\n';
     text += cut ? "CUT\n" : "COP\n";
     return text;
 }
@@ -82,7 +83,7 @@ bool ParseFileListText(std::string_view text, std::vector<std::string>& paths, b
     if (lines.size() < 2 || (lines.back() != "CUT" && lines.back() != "COP")) return false;
     cut = lines.back() == "CUT";
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i].front() != '/') {
+        if (lines[i].front() != '/' || lines[i].find('\r') != std::string_view::npos) {
             paths.clear();
             return false;
         }

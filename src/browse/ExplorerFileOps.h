@@ -27,9 +27,11 @@ bool IsProtectedFromDeletion(const std::string& path, const std::string& home);
 // not empty) names nothing in the folder. The format holds one "%d" or "%0Nd".
 int FindFreeNumberedName(const std::string& folder, const std::string& format, int counter, const std::string& ext);
 
-// The program's file-list clipboard data: one path a line, then "CUT" or "COP".
+// The program's file-list clipboard data: one path a line, then "CUT" or "COP". Paths holding a
+// line break cannot be written this way and are left out (the URI list carries them).
 std::string EncodeFileListText(const std::vector<std::string>& paths, bool cut);
-// False for data that is not one: no marker line, a path that is not absolute, more than
+// Lines may end in "\r\n". False for data that is not one: no marker line, a path that is not
+// absolute or holds a '\r', more than
 // kMaxClipboardPaths paths, or a NUL byte.
 constexpr size_t kMaxClipboardPaths = 100000;
 bool ParseFileListText(std::string_view text, std::vector<std::string>& paths, bool& cut);

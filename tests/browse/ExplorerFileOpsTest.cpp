@@ -62,7 +62,8 @@ TEST(ExplorerFileOps, ClipboardFileLists) {
     ASSERT_TRUE(ParseFileListText("/a\r\n/b\r\nCOP", back, cut));
     EXPECT_EQ(back, (std::vector<std::string>{"/a", "/b"}));
     EXPECT_FALSE(cut);
-    for (const char* bad : {"", "CUT\n", "/a\n", "/a\nMOVE\n", "relative\nCUT\n", "/a\nCUT\n/b\n"})
+    EXPECT_EQ(EncodeFileListText({"/a", "/b\nc", "/d\r"}, false), "/a\nCOP\n");
+    for (const char* bad : {"", "CUT\n", "/a\n", "/a\nMOVE\n", "relative\nCUT\n", "/a\nCUT\n/b\n", "/a\r\r\nCUT\n"})
         EXPECT_FALSE(ParseFileListText(bad, back, cut)) << bad;
     EXPECT_FALSE(ParseFileListText(std::string("/a\0b\nCUT\n", 9), back, cut));
 }
