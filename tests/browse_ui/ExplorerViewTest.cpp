@@ -270,3 +270,34 @@ TEST_F(ExplorerFixture, FilesDroppedFromAFileManagerAreCopiedWithNewNamesOnColli
     EXPECT_TRUE(fs::is_directory(files / "folder"));
     ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("arrow (2).cur") >= 0; }, 4000));
 }
+
+TEST_F(ExplorerFixture, DisplayCommandsKeepTheSelectionAndParentFolderSelectsWhereItCameFrom) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    open.Select("wide.png");
+    view.onCommand(33262);  // Details
+    EXPECT_EQ(view.List()->ViewMode(), 3);
+    EXPECT_EQ(g_settings.ExplorerThumbnailSize, 3);
+    EXPECT_EQ(view.List()->CurrentView(), view.List()->DetailsView());
+    view.onCommand(33201);  // Sort by Size
+    view.onCommand(33203);  // Descending
+    EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Parent Folder", "Sub", "wide.png", "arrow.cur", "broken.jpg"}));
+    EXPECT_EQ(g_settings.ExplorerSortBy, 2);
+    EXPECT_EQ(g_settings.ExplorerSortOrder, 1);
+    ASSERT_EQ(view.List()->SelectedRows().size(), 1u);
+    EXPECT_EQ(view.List()->Model()->Element(view.List()->SelectedRows().front())->m_strName, "wide.png");
+
+    view.onCommand(33180);  // Show Folders off: refilled without folders and the parent item
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->Model()->rowCount() == 3; }));
+    view.onCommand(33180);
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->Model()->rowCount() == 5; }));
+
+    view.OnListItemOpened(*view.List()->Model()->Element(view.List()->FindRowByName("Sub")));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Sub").string(); }));
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_Backspace);
+    ASSERT_TRUE(RunSteps(view, [&] {
+        return view.ShownFolder().toStdString() == files.path().string() && view.List()->Model()->rowCount() == 5;
+    }));
+    ASSERT_EQ(view.List()->SelectedRows().size(), 1u);
+    EXPECT_EQ(view.List()->Model()->Element(view.List()->SelectedRows().front())->m_strName, "Sub");
+}

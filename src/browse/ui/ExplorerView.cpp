@@ -70,6 +70,7 @@ CExplorerView::CExplorerView()
     addUpdate(ID_GO_BACK, [this](CCmdUI& ui) { ui.Enable(m_nHistoryPos > 0); });
     addUpdate(ID_GO_FORWARD, [this](CCmdUI& ui) { ui.Enable(m_nHistoryPos < m_astrHistory.size() - 1); });
     AddCommands();
+    AddDisplayCommands();
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
 }
 

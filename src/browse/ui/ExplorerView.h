@@ -66,6 +66,12 @@ public:
     static bool ClipboardHasFiles();
     bool OnlyFilesSelected() const;
     std::vector<const CExplorerElement*> SelectedElements(bool withParent) const;
+    // Display commands.
+    void SetDisplayMode(int mode);
+    void OnParentFolder();
+    void OnOpenItem();
+    // The list is filled again from the shown folder at the next idle step.
+    void RequestRefill();
     void StartFolderWatch(const QString& folder);
     void StopFolderWatch();
     bool NeedsRefresh(const std::vector<std::string>& lines) const;
@@ -82,6 +88,7 @@ private:
     void OnTreeSelectionChanged();
     void SelectRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep);
     void AddCommands();
+    void AddDisplayCommands();
     void RecordHistory(const QString& treePath);
     void MoveInHistory(int step);
 
