@@ -301,3 +301,29 @@ TEST_F(ExplorerFixture, DisplayCommandsKeepTheSelectionAndParentFolderSelectsWhe
     ASSERT_EQ(view.List()->SelectedRows().size(), 1u);
     EXPECT_EQ(view.List()->Model()->Element(view.List()->SelectedRows().front())->m_strName, "Sub");
 }
+
+TEST_F(ExplorerFixture, NewFolderIsMadeWhenItsNameIsGiven) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    view.onCommand(33021);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != view.Tree());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Made");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(fs::is_directory(files / "Made"));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Made").string(); }));
+
+    // A name that is taken makes nothing and leaves the tree where it was.
+    view.OnParentFolder();
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == files.path().string(); }));
+    view.onCommand(33021);
+    editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Sub");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(view.Tree()->IsNewFolderPending());
+    EXPECT_EQ(view.Tree()->SelectedFolder().toStdString(), files.path().string());
+}

@@ -189,6 +189,7 @@ void CExplorerView::AddCommands() {
         ID_CUT = 32836,
         ID_COPY = 32833,
         ID_PASTE = 33065,
+        ID_NEW_FOLDER = 33021,
     };
     const auto hasItems = [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); };
     addCommand(ID_SELECT_ALL, [this] { OnSelectAll(); });
@@ -215,6 +216,13 @@ void CExplorerView::AddCommands() {
         connect(s, &QShortcut::activated, this, std::move(run));
     };
     shortcut(QKeySequence(Qt::Key_F6), [this] { OnRename(); });
+    shortcut(QKeySequence(Qt::Key_Insert), [this] { m_wndTree->BeginNewFolder(); });
+    addCommand(ID_NEW_FOLDER, [this] { m_wndTree->BeginNewFolder(); });
+    addUpdate(ID_NEW_FOLDER, [this](CCmdUI& ui) { ui.Enable(!m_strShownFolder.isEmpty() && m_strShownFolder != QStringLiteral("@")); });
+    m_wndTree->onNewFolder = [this](const QString&) {
+        OnTreeSelectionChanged();
+        m_nFillRequest = 1;
+    };
     shortcut(QKeySequence(Qt::Key_Delete), [this] { OnDelete(); });
     m_wndList->Model()->renameHandler = [this](int row, const QString& name) { return RenameListItem(row, name); };
 }

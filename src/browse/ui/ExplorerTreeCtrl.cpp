@@ -1,11 +1,16 @@
 #include "browse/ui/ExplorerTreeCtrl.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <utility>
+
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
 
 namespace {
 
@@ -31,8 +36,10 @@ CExplorerTreeCtrl::CExplorerTreeCtrl(QWidget* parent) : QTreeView(parent), m_pMo
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { Populate(m_pModel->itemFromIndex(index)); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (onSelectionChanged) onSelectionChanged();
+        if (onSelectionChanged && !m_pNewItem) onSelectionChanged();
     });
+    connect(itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] { m_bNewFolderCommitted = true; });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndNewFolder(); });
     FillTreeRoot();
 }
 
@@ -133,6 +140,45 @@ bool CExplorerTreeCtrl::SelectTreePath(const QString& treePath, bool expand) {
     if (expand) setExpanded(item->index(), true);
     scrollTo(item->index());
     return true;
+}
+
+bool CExplorerTreeCtrl::BeginNewFolder() {
+    QStandardItem* parent = m_pModel->itemFromIndex(currentIndex());
+    if (!parent || m_pNewItem) return false;
+    Populate(parent);
+    setExpanded(parent->index(), true);
+    static QFileIconProvider provider;
+    m_pNewItem = new QStandardItem(provider.icon(QFileIconProvider::Folder), orv::ToQString(orv::LoadString(55590)));
+    m_pNewItem->setEditable(true);
+    parent->insertRow(0, m_pNewItem);
+    m_bNewFolderCommitted = false;
+    setCurrentIndex(m_pNewItem->index());
+    setFocus();
+    edit(m_pNewItem->index());
+    return true;
+}
+
+void CExplorerTreeCtrl::EndNewFolder() {
+    if (!m_pNewItem) return;
+    QStandardItem* item = std::exchange(m_pNewItem, nullptr);
+    QStandardItem* parent = item->parent();
+    const QString name = item->text().trimmed();
+    const QString folder = parent->data(PathRole).toString();
+    const QString path = folder == QStringLiteral("/") ? '/' + name : folder + '/' + name;
+    // Made only now, and never over an existing entry (mkdir refuses one).
+    const bool made = m_bNewFolderCommitted && !name.isEmpty() && !name.contains('/') && name != QStringLiteral(".") &&
+                      name != QStringLiteral("..") && QDir().mkdir(path);
+    parent->removeRow(item->row());
+    setCurrentIndex(parent->index());
+    if (!made) {
+        QApplication::beep();
+        if (onSelectionChanged) onSelectionChanged();
+        return;
+    }
+    parent->setData(false, kPopulatedRole);
+    Populate(parent);
+    SelectPath(path);
+    if (onNewFolder) onNewFolder(path);
 }
 
 QString CExplorerTreeCtrl::SelectedFolder() const {

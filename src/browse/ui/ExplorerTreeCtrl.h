@@ -28,6 +28,13 @@ public:
     // The selected item is a top-level one (it has no parent item).
     bool SelectedIsTopLevel() const;
 
+    // New Folder: a temporary item "New folder" under the selected item, edited at once; the
+    // folder is made when the editing ends with a name, and `onNewFolder` gets its path. False
+    // when no item is selected.
+    bool BeginNewFolder();
+    bool IsNewFolderPending() const { return m_pNewItem != nullptr; }
+    std::function<void(const QString& path)> onNewFolder;
+
     // Called when the selected folder changes.
     std::function<void()> onSelectionChanged;
     std::function<void()> onFocused;
@@ -39,5 +46,9 @@ private:
     void Populate(QStandardItem* item);
     QStandardItem* AddFolderItem(QStandardItem* parent, const QString& name, const QString& path);
 
+    void EndNewFolder();
+
     QStandardItemModel* m_pModel;
+    QStandardItem* m_pNewItem = nullptr;
+    bool m_bNewFolderCommitted = false;
 };
