@@ -1,8 +1,6 @@
 #include "app/PlaceholderDocs.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -28,11 +26,7 @@ QString KindName(int position) {
 }  // namespace
 
 CPlaceholderDoc::CPlaceholderDoc(int position) : m_nPosition(position), m_bComputerSearch(g_bComputerSearchResults) {
-    if (position == kTplBrowser) {
-        m_strLocation = g_strPendingUrl;
-    } else if (position == kTplExplorer) {
-        m_strLocation = QDir::homePath();
-    }
+    if (position == kTplBrowser) m_strLocation = g_strPendingUrl;
 }
 
 bool CPlaceholderDoc::OnNewDocument() {
@@ -45,15 +39,10 @@ bool CPlaceholderDoc::OnNewDocument() {
 }
 
 bool CPlaceholderDoc::OnOpenDocument(const QString& path) {
-    const QFileInfo info(path);
-    if (m_nPosition == kTplExplorer) {
-        if (!info.isDir()) return false;
-    } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            ReportSaveLoadFailure(path, false);
-            return false;
-        }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReportSaveLoadFailure(path, false);
+        return false;
     }
     m_strLocation = path;
     SetModifiedFlag(false);

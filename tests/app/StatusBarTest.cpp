@@ -107,7 +107,9 @@ TEST(StatusBarTest, LayoutsFollowTheActiveWindow) {
         int position, layout;
     };
     for (const Case& c : {Case{kTplStaticCursor, kStatusStaticCursor}, Case{kTplAnimatedCursor, kStatusAnimatedCursor},
-                          Case{kTplCursorLibrary, kStatusCursorLibrary}, Case{kTplExplorer, kStatusExplorer},
+                          Case{kTplCursorLibrary, kStatusCursorLibrary},
+                          // A new File Browser is still building its thumbnails: the layout with progress.
+                          Case{kTplExplorer, kStatusExplorerPreview},
                           Case{kTplBrowser, kStatusBrowser}, Case{kTplSearch, kStatusExplorer},
                           Case{kTplProgramFile, kStatusProgramFile}, Case{kTplImage, kStatusImage}}) {
         ASSERT_NE(box.app->OpenTemplate(c.position), nullptr);

@@ -1,14 +1,26 @@
 #include "platform/core/Progress.h"
 
-bool g_bShowProgress = true;
+#include <thread>
+
+// Per thread: worker threads (thumbnails, copies) switch it for themselves only.
+thread_local bool g_bShowProgress = true;
 
 namespace {
 orv::ProgressSink* g_progressSink = nullptr;
+std::thread::id g_sinkThread;
+
+// The sink draws: only the thread that installed it reaches it (workers report nothing).
+orv::ProgressSink* SinkOfThisThread() {
+    return g_progressSink && std::this_thread::get_id() == g_sinkThread ? g_progressSink : nullptr;
+}
 }
 
 namespace orv {
 
-void SetProgressSink(ProgressSink* sink) { g_progressSink = sink; }
+void SetProgressSink(ProgressSink* sink) {
+    g_progressSink = sink;
+    g_sinkThread = std::this_thread::get_id();
+}
 
 QuietProgress::QuietProgress() : m_saved(g_bShowProgress) { g_bShowProgress = false; }
 QuietProgress::~QuietProgress() { g_bShowProgress = m_saved; }
@@ -16,13 +28,13 @@ QuietProgress::~QuietProgress() { g_bShowProgress = m_saved; }
 }  // namespace orv
 
 void BeginProgress(const std::string& text) {
-    if (g_progressSink) g_progressSink->Begin(text);
+    if (orv::ProgressSink* sink = SinkOfThisThread()) sink->Begin(text);
 }
 
 void SetProgress(uint32_t done, uint32_t total) {
-    if (g_progressSink) g_progressSink->Set(done, total);
+    if (orv::ProgressSink* sink = SinkOfThisThread()) sink->Set(done, total);
 }
 
 void EndProgress() {
-    if (g_progressSink) g_progressSink->End();
+    if (orv::ProgressSink* sink = SinkOfThisThread()) sink->End();
 }

@@ -39,8 +39,9 @@ private:
 }  // namespace orv
 
 // The application's switch: progress is shown only while it is set. Set from the start; the
-// application clears it while the splash window is up.
-extern bool g_bShowProgress;
+// application clears it while the splash window is up. One value per thread: a worker thread
+// switches only its own, and reaches no sink (only the thread that installed it does).
+extern thread_local bool g_bShowProgress;
 
 // Callers test g_bShowProgress before each call. Progress does not nest: a second Begin takes
 // over the first.

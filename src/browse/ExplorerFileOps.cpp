@@ -1,0 +1,93 @@
+#include "browse/ExplorerFileOps.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "util/FileUtils.h"
+#include "util/Texts.h"
+
+namespace {
+
+std::string JoinEntryPath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + '/' + name;
+}
+
+}  // namespace
+
+bool IsValidEntryName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+ExplorerRenameResult RenameExplorerEntry(const std::string& oldPath, const std::string& newPath) {
+    struct stat from {}, to {};
+    if (lstat(oldPath.c_str(), &from) != 0) return ExplorerRenameResult::Failed;
+    if (lstat(newPath.c_str(), &to) == 0) {
+        if (from.st_dev != to.st_dev || from.st_ino != to.st_ino) return ExplorerRenameResult::Exists;
+        return std::rename(oldPath.c_str(), newPath.c_str()) == 0 ? ExplorerRenameResult::Renamed
+                                                                  : ExplorerRenameResult::Failed;
+    }
+    if (MoveFileNoReplace(oldPath, newPath)) return ExplorerRenameResult::Renamed;
+    return lstat(newPath.c_str(), &to) == 0 ? ExplorerRenameResult::Exists : ExplorerRenameResult::Failed;
+}
+
+bool IsProtectedFromDeletion(const std::string& path0, const std::string& home0) {
+    auto trim = [](std::string p) {
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        return p;
+    };
+    const std::string path = trim(path0), home = trim(home0);
+    if (path.empty() || path == "/" || path == home) return true;
+    struct stat self {}, parent {};
+    if (lstat(path.c_str(), &self) != 0) return false;
+    if (!S_ISDIR(self.st_mode)) return false;
+    const size_t slash = path.rfind('/');
+    const std::string up = slash == 0 ? std::string("/") : path.substr(0, slash);
+    if (stat(up.c_str(), &parent) != 0) return true;
+    return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;  // a mount point
+}
+
+int FindFreeNumberedName(const std::string& folder, const std::string& format, int counter, const std::string& ext) {
+    for (;;) {
+        ++counter;
+        std::string name = orv::FormatText(format, {counter});
+        if (!ext.empty()) name += "." + ext;
+        struct stat st {};
+        if (lstat(JoinEntryPath(folder, name).c_str(), &st) != 0) return counter;
+    }
+}
+
+std::string EncodeFileListText(const std::vector<std::string>& paths, bool cut) {
+    std::string text;
+    for (const std::string& p : paths)
+        if (p.find_first_of("\r\n") == std::string::npos) text += p + '\n';
+    text += cut ? "CUT\n" : "COP\n";
+    return text;
+}
+
+bool ParseFileListText(std::string_view text, std::vector<std::string>& paths, bool& cut) {
+    paths.clear();
+    if (text.find('\0') != std::string_view::npos) return false;
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty()) lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+        if (lines.size() > kMaxClipboardPaths + 1) return false;
+    }
+    if (lines.size() < 2 || (lines.back() != "CUT" && lines.back() != "COP")) return false;
+    cut = lines.back() == "CUT";
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].front() != '/' || lines[i].find('\r') != std::string_view::npos) {
+            paths.clear();
+            return false;
+        }
+        paths.emplace_back(lines[i]);
+    }
+    return true;
+}

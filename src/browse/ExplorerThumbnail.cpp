@@ -1,0 +1,133 @@
+// CExplorerElement::LoadThumbnail: the thumbnail of each kind of file.
+
+#include <mutex>
+
+#include "browse/BrowseSettings.h"
+#include "browse/ExplorerElement.h"
+#include "cursor/AniFile.h"
+#include "cursor/IconFileReaders.h"
+#include "formats/ImageLoadGlobals.h"
+#include "formats/ImageLoading.h"
+#include "library/AnyFileCursors.h"
+#include "library/ModuleCursors.h"
+#include "util/FileTypes.h"
+
+namespace {
+
+// The image loader keeps its last-read values and a few switches in globals: thumbnails built on
+// several threads take turns through it.
+std::mutex g_imageLoaderMutex;
+
+constexpr uint64_t kMaxPsdThumbnailBytes = 0x100000;
+
+bool IsQuickTimeOnlyKind(int kind) {
+    return kind == FILEKIND_PICT || kind == FILEKIND_FPX || kind == FILEKIND_QTI;
+}
+
+bool IsModuleCategory(int category) {
+    return category == FILECAT_EXE || category == FILECAT_DLL || category == FILECAT_SCREEN_SAVER ||
+           category == FILECAT_CONTROL || category == FILECAT_CURSOR_LIBRARY;
+}
+
+}  // namespace
+
+bool CExplorerElement::LoadThumbnail(bool trash) {
+    const std::string& typeName = trash ? m_strFormerName : m_strPath;
+    int kind = 0;
+    const int category = GetFileCategory(typeName, &kind);
+
+    auto skip = [this] {
+        m_bLoaded = 1;
+        m_bLoadError = 0;
+        m_bPreviewable = 0;
+        return false;
+    };
+    auto fail = [this] {
+        m_bLoaded = 1;
+        m_bLoadError = 1;
+        return false;
+    };
+
+    // Formats only QuickTime reads, and web pages, get no thumbnail.
+    if (IsQuickTimeOnlyKind(kind) || category == FILECAT_WEB_PAGE) return skip();
+
+    m_bPreviewable = 1;
+    if (ReadThumbnailCache()) {
+        m_bLoaded = 1;
+        return !m_bLoadError;
+    }
+
+    if (IsIconFile(typeName) || IsResourceContainerFile(typeName)) {
+        m_nImageCount = m_nGroupCount = 0;
+        IconGroupArray groups;
+        auto keepFirst = [&] { m_pIconGroup = std::move(groups.front()); };
+        if (kind == FILEKIND_ICO) {
+            LoadIconFileGroup(groups, m_strPath);
+            m_nGroupCount = static_cast<int>(groups.size());
+            if (groups.empty()) return fail();
+            keepFirst();
+            m_pIconGroup->ReduceToThumbnailFormats();
+        } else if (kind == FILEKIND_CUR) {
+            LoadCurFileGroup(groups, m_strPath);
+            if (groups.empty()) return fail();
+            keepFirst();
+            m_pIconGroup->ReduceToThumbnailFormats();
+        } else if (kind == FILEKIND_ANI) {
+            IconImageList frames;
+            std::string title, author;
+            m_nImageCount = ReadAniFileImages(m_strPath, &frames, true, &title, &author);
+            m_strDescription = title;
+            m_strAuthor = author;
+            m_pIconGroup.reset();
+            if (m_nImageCount != 0 && !frames.empty() && frames.front()) {
+                auto group = std::make_unique<CIconGroup>();
+                if (group->AddImage(*frames.front())) m_pIconGroup = std::move(group);
+            }
+            if (!m_pIconGroup) return fail();
+            m_pIconGroup->ReduceToOneFormat();
+        } else if (IsModuleCategory(category) || category == FILECAT_ICON_LIBRARY) {
+            if (category == FILECAT_ICON_LIBRARY) LoadModuleIcons(groups, m_strPath);
+            else LoadModuleCursors(groups, m_strPath);
+            if (groups.empty()) {
+                m_nImageCount = 0;
+                return fail();
+            }
+            m_nGroupCount = m_nImageCount = static_cast<int>(groups.size());
+            keepFirst();
+            m_pIconGroup->ReduceToThumbnailFormats();
+        }
+        if (m_nImageCount == 0 && (kind == FILEKIND_ICO || kind == FILEKIND_CUR))
+            m_nImageCount = CountIconFileImages(m_strPath);
+        m_bLoaded = 1;
+        m_bLoadError = 0;
+        m_nSrcBitCount = 24;
+        m_nSrcWidth = m_nSrcHeight = m_nThumbWidth = m_nThumbHeight = 48;
+        WriteThumbnailCache();
+        return true;
+    }
+
+    if (kind == FILEKIND_PSD && (m_dwSize == 0 || m_dwSize > kMaxPsdThumbnailBytes)) return skip();
+
+    // Tried again at a later step once the other program is done with it.
+    if (IsFileBeingWritten(m_strPath)) return false;
+
+    {
+        std::lock_guard<std::mutex> lock(g_imageLoaderMutex);
+        int frames = 0;
+        PackedDib scaled = LoadImageFileScaled(m_strPath, 63, 52, g_browseSettings.nScreenBits,
+                                               trash ? m_strFormerName : std::string(), &frames);
+        if (scaled.IsNull()) return fail();
+        m_nSrcBitCount = g_lastLoadedImage.nBitCount;
+        m_nSrcWidth = g_lastLoadedImage.nWidth;
+        m_nSrcHeight = g_lastLoadedImage.nHeight;
+        m_pThumbnail = std::make_unique<CDIB>();
+        m_pThumbnail->Attach(std::move(scaled));
+        m_nThumbWidth = m_pThumbnail->GetWidth();
+        m_nThumbHeight = m_pThumbnail->GetHeight();
+        if (frames > 0) m_nImageCount = frames;
+    }
+    m_bLoaded = 1;
+    m_bLoadError = 0;
+    WriteThumbnailCache();
+    return true;
+}

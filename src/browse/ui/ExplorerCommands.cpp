@@ -1,0 +1,228 @@
+// The File Browser's file commands: selection, rename in place, delete to the trash, and
+// cut, copy and paste of files through the clipboard.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QShortcut>
+#include <QUrl>
+
+#include "app/AppGlobals.h"
+#include "browse/ExplorerFileOps.h"
+#include "browse/ui/ExplorerView.h"
+#include "browse/ui/FileOperationRunner.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+#include "util/FileOperations.h"
+#include "util/FileUtils.h"
+#include "util/Texts.h"
+
+namespace {
+
+const QString kFileListMime = QStringLiteral("application/x-vantrel-mb40-file-list");
+const QString kGnomeMime = QStringLiteral("x-special/gnome-copied-files");
+
+
+QString FormatId(uint32_t id, std::initializer_list<orv::TextArg> args) {
+    return orv::ToQString(orv::FormatText(orv::LoadString(id), args));
+}
+
+}  // namespace
+
+bool CExplorerView::OnlyFilesSelected() const {
+    return m_nSelFiles > 0 && m_nSelFolders == 0 && m_nSelParent == 0;
+}
+
+std::vector<const CExplorerElement*> CExplorerView::SelectedElements(bool withParent) const {
+    std::vector<const CExplorerElement*> out;
+    for (int row : m_wndList->SelectedRows())
+        if (const CExplorerElement* e = m_wndList->Model()->Element(row); e && (withParent || !e->IsParentItem()))
+            out.push_back(e);
+    return out;
+}
+
+void CExplorerView::SelectRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep) {
+    QItemSelection selection;
+    for (int row = 0; row < m_wndList->Model()->rowCount(); ++row) {
+        const CExplorerElement* e = m_wndList->Model()->Element(row);
+        if (e && keep(*e, m_wndList->SelectionModel()->isRowSelected(row, {})))
+            selection.select(m_wndList->Model()->index(row, 0), m_wndList->Model()->index(row, m_wndList->Model()->columnCount() - 1));
+    }
+    m_wndList->SelectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_wndList->CurrentView()->setFocus();
+    CountSelection();
+}
+
+void CExplorerView::OnSelectAll() {
+    SelectRows([](const CExplorerElement& e, bool) { return e.IsFile(); });
+}
+
+void CExplorerView::OnUnselectAll() {
+    SelectRows([](const CExplorerElement&, bool) { return false; });
+}
+
+void CExplorerView::OnInvertSelection() {
+    SelectRows([](const CExplorerElement& e, bool selected) { return !e.IsParentItem() && !selected; });
+}
+
+void CExplorerView::OnRename() {
+    CountSelection();
+    if (m_nActivePane != 1 || m_nSelFiles + m_nSelFolders != 1 || m_nSelParent) return;
+    const std::vector<int> rows = m_wndList->SelectedRows();
+    QAbstractItemView* view = m_wndList->CurrentView();
+    const QModelIndex index = m_wndList->Model()->index(rows.front(), 0);
+    view->setFocus();
+    view->setCurrentIndex(index);
+    view->edit(index);
+}
+
+bool CExplorerView::RenameListItem(int row, const QString& text) {
+    CExplorerElement* e = m_wndList->Model()->Element(row);
+    if (!e || e->IsParentItem()) return false;
+    const std::string newName = orv::ToStdString(text);
+    if (newName == e->m_strName) return true;
+    if (!IsValidEntryName(newName)) {
+        QApplication::beep();
+        return false;
+    }
+    const std::string oldName = e->m_strName;
+    const std::string newPath = e->m_strFolder + newName;
+    // The watcher sees the old entry go and the new one come; the list renames its element now.
+    switch (RenameExplorerEntry(e->m_strPath, newPath)) {
+        case ExplorerRenameResult::Exists:
+            AppMessageBoxId(55065, MB_ICONHAND);
+            return false;
+        case ExplorerRenameResult::Failed:
+            AfxMessageBox(FormatId(55915, {newName}), MB_ICONHAND);
+            return false;
+        case ExplorerRenameResult::Renamed:
+            break;
+    }
+    SetElementPath(*e, newPath);
+    m_pWatch->RenameEntry(oldName, newName);
+    m_wndList->Resort();
+    return true;
+}
+
+void CExplorerView::OnDelete() {
+    CountSelection();
+    if (m_nActivePane != 1) return;
+    const std::vector<const CExplorerElement*> items = SelectedElements(false);
+    if (items.empty()) return;
+    const std::string home = orv::ToStdString(QDir::homePath());
+    for (const CExplorerElement* e : items) {
+        if (e->IsFolder() && IsProtectedFromDeletion(e->m_strPath, home)) {
+            AfxMessageBox(FormatId(62612, {e->m_strPath}), MB_ICONHAND);
+            return;
+        }
+    }
+    if (AfxMessageBox(FormatId(62610, {static_cast<int>(items.size())}), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    std::vector<std::string> paths;
+    for (const CExplorerElement* e : items) paths.push_back(e->m_strPath);
+    CFileOperationBusy busy;
+    for (const std::string& path : paths) {
+        const QString qpath = orv::ToQString(path);
+        if (QFile::moveToTrash(qpath)) continue;
+        // No trash on this volume: a second, explicit question before deleting for good.
+        if (AfxMessageBox(FormatId(62611, {path}), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) break;
+        if (DirectoryExists(path)) DeleteFolderTree(path);
+        else DeleteFileForce(path);
+    }
+    m_pWatch->RequestCheck();
+}
+
+void CExplorerView::PutFilesOnClipboard(bool cut) {
+    CountSelection();
+    if (m_nActivePane != 1 || !OnlyFilesSelected()) return;
+    std::vector<std::string> paths;
+    QList<QUrl> urls;
+    for (const CExplorerElement* e : SelectedElements(false)) {
+        paths.push_back(e->m_strPath);
+        urls.push_back(QUrl::fromLocalFile(orv::ToQString(e->m_strPath)));
+    }
+    auto* data = new QMimeData;
+    data->setData(kFileListMime, QByteArray::fromStdString(EncodeFileListText(paths, cut)));
+    data->setUrls(urls);
+    QByteArray gnome = cut ? "cut" : "copy";
+    for (const QUrl& url : urls) gnome += '\n' + url.toEncoded();
+    data->setData(kGnomeMime, gnome);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+bool CExplorerView::ClipboardHasFiles() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && (data->hasFormat(kFileListMime) || data->hasUrls());
+}
+
+void CExplorerView::OnEditPaste() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || m_strShownFolder.isEmpty() || m_strShownFolder == QStringLiteral("@")) return;
+    std::vector<std::string> paths;
+    bool cut = false;
+    if (data->hasFormat(kFileListMime)) {
+        if (!ParseFileListText(data->data(kFileListMime).toStdString(), paths, cut)) return;
+    } else {
+        // From a file manager: its cut marker, else a copy of the listed local files.
+        const QList<QByteArray> lines = data->data(kGnomeMime).split('\n');
+        cut = !lines.isEmpty() && lines.front() == "cut";
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile()) paths.push_back(orv::ToStdString(url.toLocalFile()));
+    }
+    if (paths.empty()) return;
+    RunExplorerFileOperation(this, paths, orv::ToStdString(m_strShownFolder), cut, true);
+    // A cut is pasted once: the clipboard no longer offers files that have moved.
+    if (cut) QApplication::clipboard()->clear();
+    m_pWatch->RequestCheck();
+}
+
+void CExplorerView::AddCommands() {
+    enum : int {
+        ID_SELECT_ALL = 33149,
+        ID_UNSELECT_ALL = 33240,
+        ID_INVERT_SELECTION = 33154,
+        ID_DELETE = 32841,
+        ID_RENAME = 33124,
+        ID_CUT = 32836,
+        ID_COPY = 32833,
+        ID_PASTE = 33065,
+        ID_NEW_FOLDER = 33021,
+    };
+    const auto hasItems = [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); };
+    addCommand(ID_SELECT_ALL, [this] { OnSelectAll(); });
+    addUpdate(ID_SELECT_ALL, hasItems);
+    addCommand(ID_UNSELECT_ALL, [this] { OnUnselectAll(); });
+    addUpdate(ID_UNSELECT_ALL, hasItems);
+    addCommand(ID_INVERT_SELECTION, [this] { OnInvertSelection(); });
+    addUpdate(ID_INVERT_SELECTION, hasItems);
+    // The tree pane's delete and rename, and the batch rename, are not built: disabled there.
+    addCommand(ID_DELETE, [this] { OnDelete(); });
+    addUpdate(ID_DELETE, [this](CCmdUI& ui) { ui.Enable(m_nActivePane == 1 && m_nSelFiles + m_nSelFolders > 0); });
+    addCommand(ID_RENAME, [this] { OnRename(); });
+    addUpdate(ID_RENAME, [this](CCmdUI& ui) { ui.Enable(m_nActivePane == 1 && m_nSelFiles + m_nSelFolders == 1 && !m_nSelParent); });
+    addCommand(ID_CUT, [this] { PutFilesOnClipboard(true); });
+    addUpdate(ID_CUT, [this](CCmdUI& ui) { ui.Enable(m_nActivePane == 1 && OnlyFilesSelected()); });
+    addCommand(ID_COPY, [this] { PutFilesOnClipboard(false); });
+    addUpdate(ID_COPY, [this](CCmdUI& ui) { ui.Enable(m_nActivePane == 1 && OnlyFilesSelected()); });
+    addCommand(ID_PASTE, [this] { OnEditPaste(); });
+    addUpdate(ID_PASTE, [](CCmdUI& ui) { ui.Enable(ClipboardHasFiles()); });
+
+    auto shortcut = [this](QKeySequence key, std::function<void()> run) {
+        auto* s = new QShortcut(key, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, std::move(run));
+    };
+    shortcut(QKeySequence(Qt::Key_F6), [this] { OnRename(); });
+    shortcut(QKeySequence(Qt::Key_Insert), [this] { m_wndTree->BeginNewFolder(); });
+    addCommand(ID_NEW_FOLDER, [this] { m_wndTree->BeginNewFolder(); });
+    addUpdate(ID_NEW_FOLDER, [this](CCmdUI& ui) { ui.Enable(!m_strShownFolder.isEmpty() && m_strShownFolder != QStringLiteral("@")); });
+    m_wndTree->onNewFolder = [this](const QString&) {
+        OnTreeSelectionChanged();
+        m_nFillRequest = 1;
+    };
+    shortcut(QKeySequence(Qt::Key_Delete), [this] { OnDelete(); });
+    m_wndList->Model()->renameHandler = [this](int row, const QString& name) { return RenameListItem(row, name); };
+}

@@ -1,0 +1,330 @@
+#include "browse/ui/ExplorerListCtrl.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "app/AppSettings.h"
+#include "browse/ui/ExplorerTile.h"
+#include "browse/ui/FileOperationRunner.h"
+#include "ui/MessageBox.h"
+#include "platform/QtConvert.h"
+#include "util/FileTypes.h"
+
+namespace {
+
+constexpr int kMaxQueuedThumbnails = 4;
+constexpr qint64 kBusyRetryMs = 2000;
+
+// Tiles of 77 x 88 with the name below, in the thumbnail mode.
+class CTileDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int m_nMode = 0;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (m_nMode != 0) return QStyledItemDelegate::sizeHint(option, index);
+        return {kExplorerTileWidth + 11, kExplorerTileHeight + 4 + option.fontMetrics.height() * 2};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (m_nMode != 0) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        const QRect r = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        const QImage tile = index.data(CExplorerListModel::TileRole).value<QImage>();
+        const QPoint origin(r.left() + (r.width() - kExplorerTileWidth) / 2, r.top() + 2);
+        p->drawImage(origin, tile);
+        if (selected) p->fillRect(QRect(origin, tile.size()), QColor(51, 153, 255, 60));
+        const QRect textRect(r.left(), origin.y() + kExplorerTileHeight + 1, r.width(), r.bottom() - origin.y() - kExplorerTileHeight);
+        if (selected) p->fillRect(textRect, option.palette.highlight());
+        p->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
+        const QString name = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, r.width() - 2);
+        p->drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, name);
+    }
+};
+
+}  // namespace
+
+CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
+    : QWidget(parent), m_pOwner(owner), m_pModel(new CExplorerListModel(this)),
+      m_pSelection(new QItemSelectionModel(m_pModel, this)), m_pListView(new QListView),
+      m_pDetailsView(new QTreeView), m_pStack(new QStackedLayout(this)), m_pWorkers(std::make_unique<CThumbnailWorkers>(2)) {
+    setProperty("ctrlId", 101);
+    m_clock.start();
+    m_nSortBy = g_settings.ExplorerSortBy > 3 ? 0 : g_settings.ExplorerSortBy;
+    m_nSortOrder = g_settings.ExplorerSortOrder;
+    m_bAutoPreview = g_settings.ExplorerAutoPreview;
+    m_fill.showFolders = g_settings.ExplorerAddDir != 0;
+    m_fill.showImageFiles = g_settings.ExplorerShowImageFiles != 0;
+    m_fill.showProgramFiles = g_settings.ExplorerShowProgramFiles != 0;
+    m_bHideNoCursorPrograms = g_settings.ExplorerRemoveNoIconFiles;
+
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_pListView), static_cast<QAbstractItemView*>(m_pDetailsView)}) {
+        view->setModel(m_pModel);
+        view->setSelectionModel(m_pSelection);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setEditTriggers(QAbstractItemView::EditKeyPressed);
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+            if (const CExplorerElement* e = m_pModel->Element(index.row())) m_pOwner->OnListItemOpened(*e);
+        });
+        m_pStack->addWidget(view);
+    }
+    m_pListView->setItemDelegate(new CTileDelegate(m_pListView));
+    m_pListView->setUniformItemSizes(true);
+    m_pListView->setResizeMode(QListView::Adjust);
+    m_pListView->setMovement(QListView::Static);
+    m_pDetailsView->setRootIsDecorated(false);
+    m_pDetailsView->setUniformRowHeights(true);
+    m_pDetailsView->setAllColumnsShowFocus(true);
+    m_pDetailsView->header()->setSectionsClickable(true);
+    m_pDetailsView->header()->setSortIndicatorShown(true);
+    connect(m_pDetailsView->header(), &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
+    SetViewMode(g_settings.ExplorerThumbnailSize);
+}
+
+CExplorerListCtrl::~CExplorerListCtrl() {
+    m_pWorkers.reset();  // the workers end before the model they were fed from
+}
+
+void CExplorerListCtrl::SetViewMode(int mode) {
+    m_nViewMode = (mode < 0 || mode > 3) ? 0 : mode;
+    auto* delegate = static_cast<CTileDelegate*>(m_pListView->itemDelegate());
+    delegate->m_nMode = m_nViewMode;
+    m_pModel->SetViewMode(m_nViewMode);
+    switch (m_nViewMode) {
+        case 0:
+            m_pListView->setViewMode(QListView::IconMode);
+            m_pListView->setIconSize({kExplorerTileWidth, kExplorerTileHeight});
+            m_pListView->setSpacing(2);
+            break;
+        case 1:
+            m_pListView->setViewMode(QListView::IconMode);
+            m_pListView->setIconSize({32, 32});
+            m_pListView->setGridSize({76, 74});
+            m_pListView->setSpacing(0);
+            break;
+        case 2:
+            m_pListView->setViewMode(QListView::ListMode);
+            m_pListView->setFlow(QListView::TopToBottom);
+            m_pListView->setWrapping(true);
+            m_pListView->setIconSize({16, 16});
+            m_pListView->setGridSize({});
+            break;
+        default:
+            break;
+    }
+    if (m_nViewMode == 0) m_pListView->setGridSize({});
+    m_pListView->setWrapping(true);
+    // The list views' own modes reset these: files of other programs are always welcome.
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_pListView), static_cast<QAbstractItemView*>(m_pDetailsView)}) {
+        view->setDragEnabled(false);
+        view->setAcceptDrops(true);
+        view->viewport()->setAcceptDrops(true);
+    }
+    m_pStack->setCurrentWidget(m_nViewMode == 3 ? static_cast<QWidget*>(m_pDetailsView) : m_pListView);
+    m_pListView->doItemsLayout();
+}
+
+QAbstractItemView* CExplorerListCtrl::CurrentView() const {
+    return m_nViewMode == 3 ? static_cast<QAbstractItemView*>(m_pDetailsView) : m_pListView;
+}
+
+void CExplorerListCtrl::FillFromFolder(const std::string& folder, bool addParent) {
+    m_pWorkers->ClearQueue();
+    ++m_nGeneration;
+    m_queued.clear();
+    m_retryAt.clear();
+    m_bThumbnailsDone = 0;
+    m_strCurrentFolder = folder;
+    ExplorerElementList elements = ReadFolderElements(folder, addParent, m_fill);
+    // A folder seen before shows its cached thumbnails at once.
+    if (m_bAutoPreview)
+        for (auto& e : elements)
+            if (e->IsFile() && e->ReadThumbnailCache()) e->m_bLoaded = 1;
+    if (m_bHideNoCursorPrograms)
+        std::erase_if(elements, [](const auto& e) { return e->m_bLoaded && IsProgramFile(e->m_strPath) && e->m_nImageCount == 0; });
+    m_pModel->Reset(std::move(elements));
+}
+
+bool CExplorerListCtrl::ApplyFolderChanges(const std::vector<std::string>& lines) {
+    if (lines.empty()) return false;
+    // Selection and focus ride on the elements while the rows are rebuilt.
+    const QModelIndex current = m_pSelection->currentIndex();
+    for (int row = 0; row < m_pModel->rowCount(); ++row) {
+        int state = m_pSelection->isRowSelected(row, {}) ? EXPLORER_STATE_SELECTED : 0;
+        if (current.isValid() && current.row() == row) state |= EXPLORER_STATE_FOCUSED;
+        m_pModel->Element(row)->m_nSavedState = state;
+    }
+    ExplorerElementList items = m_pModel->TakeAll();
+    ApplyFolderChangeLines(items, m_pOwner->GetListOwnerFolder(), lines, m_fill);
+    m_pModel->Reset(std::move(items));
+    for (int row = 0; row < m_pModel->rowCount(); ++row) {
+        const int state = m_pModel->Element(row)->m_nSavedState;
+        if (state & EXPLORER_STATE_SELECTED) m_pSelection->select(m_pModel->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (state & EXPLORER_STATE_FOCUSED) m_pSelection->setCurrentIndex(m_pModel->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+    m_queued.clear();
+    ++m_nGeneration;
+    Resort();
+    m_bThumbnailsDone = 0;
+    return true;
+}
+
+std::vector<int> CExplorerListCtrl::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : m_pSelection->selectedRows()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CExplorerListCtrl::SelectRow(int row, bool focus) {
+    const QModelIndex index = m_pModel->index(row, 0);
+    if (!index.isValid()) return;
+    m_pSelection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (focus) m_pSelection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    CurrentView()->scrollTo(index);
+}
+
+int CExplorerListCtrl::FindRowByName(const std::string& name) const {
+    for (int row = 0; row < m_pModel->rowCount(); ++row)
+        if (CompareNoCase(m_pModel->Element(row)->m_strName, name) == 0) return row;
+    return -1;
+}
+
+bool CExplorerListCtrl::IsQueuable(int row) const {
+    const CExplorerElement* e = m_pModel->Element(row);
+    if (!e || !e->IsFile() || e->m_bLoaded) return false;
+    const uint64_t id = m_pModel->IdOf(row);
+    if (m_queued.count(id)) return false;
+    const auto retry = m_retryAt.find(id);
+    return retry == m_retryAt.end() || m_clock.elapsed() >= retry->second;
+}
+
+void CExplorerListCtrl::QueueThumbnails() {
+    if (!m_bAutoPreview && !m_bPreviewSelection) return;
+    std::vector<int> order = SelectedRows();
+    if (m_bPreviewSelection && !m_bAutoPreview) {
+        if (std::none_of(order.begin(), order.end(), [this](int r) { return IsQueuable(r); }) && m_queued.empty())
+            m_bPreviewSelection = 0;
+    }
+    if (m_bAutoPreview) {
+        // Visible rows after the selection, then the rest in order.
+        QAbstractItemView* view = CurrentView();
+        const QRect area = view->viewport()->rect();
+        for (int row = 0; row < m_pModel->rowCount(); ++row)
+            if (view->visualRect(m_pModel->index(row, 0)).intersects(area)) order.push_back(row);
+        for (int row = 0; row < m_pModel->rowCount() && order.size() < 4096; ++row) order.push_back(row);
+    }
+    for (int row : order) {
+        if (static_cast<int>(m_queued.size()) >= kMaxQueuedThumbnails) break;
+        if (!IsQueuable(row)) continue;
+        const uint64_t id = m_pModel->IdOf(row);
+        m_queued.insert(id);
+        m_pWorkers->Submit(id, m_nGeneration, *m_pModel->Element(row), m_fill.trash);
+    }
+}
+
+void CExplorerListCtrl::ApplyFinishedThumbnails() {
+    for (CThumbnailWorkers::Done& done : m_pWorkers->TakeDone()) {
+        m_queued.erase(done.id);
+        const int row = m_pModel->RowOfId(done.id);
+        if (row < 0) continue;
+        CExplorerElement& built = *done.element;
+        if (!built.m_bLoaded) {
+            m_retryAt[done.id] = m_clock.elapsed() + kBusyRetryMs;
+            continue;
+        }
+        if (built.m_bLoadError && m_bHideNoCursorPrograms && IsProgramFile(built.m_strPath) && built.m_nImageCount == 0) {
+            m_pModel->RemoveRow(row);
+            continue;
+        }
+        m_pModel->ApplyThumbnail(row, built);
+    }
+}
+
+bool CExplorerListCtrl::LoadNextThumbnail() {
+    ApplyFinishedThumbnails();
+    if (m_bThumbnailsDone) return false;
+    QueueThumbnails();
+    if (!m_queued.empty()) return true;
+    // Nothing is being built: done, unless files another program was writing wait for a retry.
+    bool waiting = false;
+    for (int row = 0; !waiting && row < m_pModel->rowCount(); ++row) {
+        const CExplorerElement* e = m_pModel->Element(row);
+        waiting = e && e->IsFile() && !e->m_bLoaded && m_retryAt.count(m_pModel->IdOf(row));
+    }
+    if (!waiting) m_bThumbnailsDone = 1;
+    return waiting;
+}
+
+void CExplorerListCtrl::SaveSortSettings() const {
+    if (m_fill.librarian) {
+        g_settings.LibrarianSortBy = m_nSortBy;
+        g_settings.LibrarianSortOrder = m_nSortOrder;
+    } else {
+        g_settings.ExplorerSortBy = m_nSortBy;
+        g_settings.ExplorerSortOrder = m_nSortOrder;
+    }
+}
+
+void CExplorerListCtrl::SetSortOrder(int column, int direction, bool sortNow) {
+    m_nSortColumn = m_nSortBy = column;
+    m_nSortOrder = direction;
+    SaveSortSettings();
+    if (sortNow) {
+        m_pModel->SortBy(column, direction == 1);
+        m_pDetailsView->header()->setSortIndicator(column, direction == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+}
+
+void CExplorerListCtrl::Resort() { SetSortOrder(m_nSortBy, m_nSortOrder, true); }
+
+void CExplorerListCtrl::OnColumnClick(int column) {
+    const int order = column == m_nSortColumn ? (m_nSortOrder == 1 ? 0 : 1) : 0;
+    SetSortOrder(column, order, true);
+}
+
+void CExplorerListCtrl::DropFiles(const std::vector<std::string>& paths) {
+    setFocus();
+    if (paths.empty()) {
+        AppMessageBoxId(55607, MB_ICONHAND);
+        return;
+    }
+    RunExplorerFileOperation(this, paths, m_strCurrentFolder, false, true);
+    CurrentView()->setFocus();
+    if (m_pOwner) m_pOwner->OnFilesAdded();
+}
+
+bool CExplorerListCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && m_pOwner) m_pOwner->OnListFocused();
+    // Local files dragged in from other programs; always a copy.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!drag->mimeData()->hasUrls() || m_strCurrentFolder.empty()) return false;
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData()->hasUrls()) return false;
+        std::vector<std::string> paths;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile()) paths.push_back(orv::ToStdString(url.toLocalFile()));
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        DropFiles(paths);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// CExplorerListCtrl: the thumbnail list that the explorer (and later the search results and the
+// librarian) embed. One model, one selection model shared by a list view (thumbnails, icons,
+// list) and a tree view (details). Thumbnails are built by worker threads; each tick of the
+// owner applies finished ones and queues more, selected items first, then visible ones.
+
+#include <QElapsedTimer>
+#include <QListView>
+#include <QStackedLayout>
+#include <QTreeView>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "browse/ExplorerFill.h"
+#include "browse/ui/ExplorerListModel.h"
+#include "browse/ui/ThumbnailWorkers.h"
+
+class CExplorerListCtrl;
+
+// What the list asks of the window that owns it.
+class IExplorerListOwner {
+public:
+    virtual ~IExplorerListOwner() = default;
+    // The folder the owner shows (change lines are relative to it).
+    virtual std::string GetListOwnerFolder() const = 0;
+    // An item was opened (double click, Enter).
+    virtual void OnListItemOpened(const CExplorerElement& element) = 0;
+    // The list took the focus.
+    virtual void OnListFocused() {}
+    // Files were copied into the shown folder (a drop): the owner looks at its folder again.
+    virtual void OnFilesAdded() {}
+};
+
+class CExplorerListCtrl : public QWidget {
+public:
+    explicit CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent = nullptr);
+    ~CExplorerListCtrl() override;
+
+    // Settings copies (section "specs").
+    int m_nSortBy = 0;
+    int m_nSortOrder = 0;
+    int m_nSortColumn = -1;
+    int m_bAutoPreview = 1;
+    int m_bPreviewSelection = 0;
+    int m_bThumbnailsDone = 0;
+    int m_bHideNoCursorPrograms = 0;
+    ExplorerFillOptions m_fill;
+    std::string m_strCurrentFolder;
+
+    void SetViewMode(int mode);
+    int ViewMode() const { return m_nViewMode; }
+
+    void FillFromFolder(const std::string& folder, bool addParent);
+    bool ApplyFolderChanges(const std::vector<std::string>& lines);
+    // One tick: applies finished thumbnails and queues more. True while work remains.
+    bool LoadNextThumbnail();
+    void Resort();
+    void SetSortOrder(int column, int direction, bool sortNow);
+    void OnColumnClick(int column);
+
+    CExplorerListModel* Model() const { return m_pModel; }
+    QItemSelectionModel* SelectionModel() const { return m_pSelection; }
+    QAbstractItemView* CurrentView() const;
+    QListView* ListView() const { return m_pListView; }
+    QTreeView* DetailsView() const { return m_pDetailsView; }
+    std::vector<int> SelectedRows() const;
+    void SelectRow(int row, bool focus);
+    int FindRowByName(const std::string& name) const;
+    // Files dropped from other programs: copied into the shown folder, renamed on collision.
+    void DropFiles(const std::vector<std::string>& paths);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void QueueThumbnails();
+    void ApplyFinishedThumbnails();
+    bool IsQueuable(int row) const;
+    void SaveSortSettings() const;
+
+    IExplorerListOwner* m_pOwner;
+    CExplorerListModel* m_pModel;
+    QItemSelectionModel* m_pSelection;
+    QListView* m_pListView;
+    QTreeView* m_pDetailsView;
+    QStackedLayout* m_pStack;
+    int m_nViewMode = 0;
+    std::unique_ptr<CThumbnailWorkers> m_pWorkers;
+    uint64_t m_nGeneration = 1;
+    std::set<uint64_t> m_queued;
+    std::map<uint64_t, qint64> m_retryAt;  // files another program was writing
+    QElapsedTimer m_clock;
+};

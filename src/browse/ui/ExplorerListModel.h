@@ -1,0 +1,56 @@
+#pragma once
+// The thumbnail list's items: one CExplorerElement per row, texts by column and pictures
+// (tiles or own icons) answered on request.
+
+#include <QAbstractTableModel>
+#include <QImage>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "browse/ExplorerColumns.h"
+#include "browse/ExplorerFill.h"
+
+class CExplorerListModel : public QAbstractTableModel {
+public:
+    static constexpr int TileRole = Qt::UserRole + 1;
+
+    explicit CExplorerListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edited name goes to the rename handler (the owner renames the file).
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    std::function<bool(int row, const QString& name)> renameHandler;
+
+    void SetFlavour(const ExplorerListFlavour& flavour);
+    const ExplorerListFlavour& Flavour() const { return m_flavour; }
+    void SetViewMode(int mode);
+
+    void Reset(ExplorerElementList elements);
+    // Takes the elements out (the model is empty afterwards).
+    ExplorerElementList TakeAll();
+    CExplorerElement* Element(int row) const;
+    uint64_t IdOf(int row) const;
+    int RowOfId(uint64_t id) const;
+    // Replaces the thumbnail fields of the row's element by those of the built copy.
+    void ApplyThumbnail(int row, CExplorerElement& built);
+    void RemoveRow(int row);
+    // Sorts keeping the persistent indexes (selection, focus).
+    void SortBy(int column, bool descending);
+
+private:
+    struct Row {
+        std::unique_ptr<CExplorerElement> element;
+        uint64_t id = 0;
+    };
+    std::vector<Row> m_rows;
+    uint64_t m_nextId = 1;
+    ExplorerListFlavour m_flavour;
+    int m_nViewMode = 0;
+};

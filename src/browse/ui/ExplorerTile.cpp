@@ -1,0 +1,126 @@
+#include "browse/ui/ExplorerTile.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "browse/ExplorerColumns.h"
+#include "browse/ExplorerElement.h"
+#include "platform/QtConvert.h"
+#include "ui/DibImage.h"
+#include "util/FileTypes.h"
+#include "util/Texts.h"
+
+namespace {
+
+QImage IconImageOf(const CExplorerElement& e, int sizeIndex) {
+    if (!e.m_pIconGroup) return {};
+    const int best = e.m_pIconGroup->FindBestFormat(sizeIndex, 3);
+    const CIconImage* image = best >= 0 ? e.m_pIconGroup->GetImage(best) : nullptr;
+    if (!image) return {};
+    return orv::ui::DibToQImage(image->RenderDib32());
+}
+
+void DrawFolderShape(QPainter& p, const QRect& r, bool up) {
+    p.setPen(QColor(170, 130, 40));
+    p.setBrush(QColor(250, 212, 110));
+    QPainterPath path;
+    path.moveTo(r.left(), r.top() + 6);
+    path.lineTo(r.left() + r.width() / 3, r.top() + 6);
+    path.lineTo(r.left() + r.width() / 3 + 5, r.top());
+    path.lineTo(r.right(), r.top());
+    path.lineTo(r.right(), r.bottom());
+    path.lineTo(r.left(), r.bottom());
+    path.closeSubpath();
+    p.drawPath(path);
+    if (up) {
+        p.setPen(QPen(QColor(60, 90, 160), 3));
+        const QPoint c = r.center();
+        p.drawLine(c.x(), c.y() + 10, c.x(), c.y() - 8);
+        p.drawLine(c.x(), c.y() - 8, c.x() - 7, c.y() - 1);
+        p.drawLine(c.x(), c.y() - 8, c.x() + 7, c.y() - 1);
+    }
+}
+
+}  // namespace
+
+QImage RenderElementIcon(const CExplorerElement& e, int size) {
+    const QImage icon = IconImageOf(e, size >= 32 ? 1 : 0);
+    if (icon.isNull() || icon.width() == size) return icon;
+    return icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage RenderExplorerTile(const CExplorerElement& e, const QString& name) {
+    QImage tile(kExplorerTileWidth, kExplorerTileHeight, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (e.IsParentItem() || e.IsFolder()) {
+        DrawFolderShape(p, QRect(8, 18, 60, 48), e.IsParentItem());
+        return tile;
+    }
+    const std::string n = orv::ToStdString(name);
+    const int kind = GetFileKind(n);
+    const bool failed = e.m_bLoaded && e.m_bPreviewable && e.m_bLoadError;
+    const bool cursorKind = kind == FILEKIND_CUR || kind == FILEKIND_ANI;
+
+    // Frame: error, library (cursor files of several cursors, libraries), icon, or preview.
+    QColor frame(236, 240, 248), edge(150, 170, 200);
+    if (failed) frame = QColor(252, 232, 232), edge = QColor(200, 120, 120);
+    else if ((cursorKind && e.m_nGroupCount > 1) || kind == FILEKIND_CUL) frame = QColor(232, 244, 232), edge = QColor(120, 170, 120);
+    else if (cursorKind) frame = QColor(240, 240, 252);
+    p.setPen(edge);
+    p.setBrush(frame);
+    p.drawRoundedRect(QRectF(0.5, 0.5, kExplorerTileWidth - 1, kExplorerTileHeight - 1), 4, 4);
+
+    QFont font(QStringLiteral("Sans"));
+    font.setPixelSize(9);
+    p.setFont(font);
+
+    // Type label at 49,72 (22 x 11).
+    const QRect label(49, 72, 22, 11);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(90, 110, 150));
+    p.drawRect(label);
+    p.setPen(Qt::white);
+    p.drawText(label, Qt::AlignCenter, orv::ToQString(ExplorerExtension(n)).left(4));
+
+    const bool hasPicture = e.m_pThumbnail || e.m_pIconGroup;
+    if (!hasPicture) {
+        // Inlay decoration: the picture box left empty.
+        p.setPen(QColor(200, 208, 222));
+        p.setBrush(QColor(250, 251, 253));
+        p.drawRect(QRect(6, 16, 62, 51));
+    }
+    p.setPen(Qt::black);
+    p.drawText(QPoint(4, 81), orv::ToQString(FormatFileSizeShort(e.m_dwSize)));
+    if (e.m_bLoaded) p.drawText(QPoint(4, 11), orv::ToQString(GetTileStatusText(e, n)));
+
+    if (e.m_pThumbnail && !e.m_pThumbnail->IsEmpty()) {
+        const int w = e.m_nThumbWidth, h = e.m_nThumbHeight;
+        const int x = 6 + (63 - w) / 2, y = 16 + (52 - h) / 2;
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QColor(0xC0, 0xC0, 0xC0));
+        p.drawRect(x - 2, y - 2, w + 3, h + 3);
+        p.setPen(Qt::white);
+        p.drawRect(x - 1, y - 1, w + 1, h + 1);
+        p.drawImage(x, y, orv::ui::DibToQImage(*e.m_pThumbnail));
+    }
+    const QImage icon = IconImageOf(e, 2);
+    if (!icon.isNull()) p.drawImage(6 + (63 - icon.width()) / 2, 16 + (52 - icon.height()) / 2, icon);
+    if (failed && kind != FILEKIND_CUL) {
+        // Failure mark at 40,40: programs without cursors, any other failure.
+        const bool program = kind >= FILEKIND_EXE && kind <= FILEKIND_SCR;
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(program ? QColor(120, 120, 120) : QColor(200, 30, 30), 4));
+        p.setBrush(Qt::NoBrush);
+        if (program) {
+            p.drawEllipse(QRect(44, 44, 24, 24));
+            p.drawLine(48, 64, 64, 48);
+        } else {
+            p.drawLine(46, 46, 66, 66);
+            p.drawLine(66, 46, 46, 66);
+        }
+    }
+    return tile;
+}

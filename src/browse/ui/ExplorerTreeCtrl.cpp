@@ -1,0 +1,204 @@
+#include "browse/ui/ExplorerTreeCtrl.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+
+namespace {
+
+constexpr int kPopulatedRole = Qt::UserRole + 2;
+
+bool HasSubFolders(const QString& path) {
+    return !QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort).isEmpty();
+}
+
+// Folder lies in or is `root` (compared case-sensitively).
+bool IsInFolder(const QString& folder, const QString& root) {
+    if (root == QStringLiteral("/")) return folder.startsWith('/');
+    return folder == root || folder.startsWith(root + '/');
+}
+
+}  // namespace
+
+CExplorerTreeCtrl::CExplorerTreeCtrl(QWidget* parent) : QTreeView(parent), m_pModel(new QStandardItemModel(this)) {
+    setProperty("ctrlId", 102);
+    setModel(m_pModel);
+    setHeaderHidden(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { Populate(m_pModel->itemFromIndex(index)); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (onSelectionChanged && !m_pNewItem) onSelectionChanged();
+    });
+    connect(itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] { m_bNewFolderCommitted = true; });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndNewFolder(); });
+    FillTreeRoot();
+}
+
+QStandardItem* CExplorerTreeCtrl::AddFolderItem(QStandardItem* parent, const QString& name, const QString& path) {
+    static QFileIconProvider provider;
+    auto* item = new QStandardItem(provider.icon(QFileIconProvider::Folder), name);
+    item->setData(path, PathRole);
+    item->setEditable(false);
+    if (HasSubFolders(path)) item->appendRow(new QStandardItem);  // placeholder until expanded
+    else item->setData(true, kPopulatedRole);
+    parent->appendRow(item);
+    return item;
+}
+
+void CExplorerTreeCtrl::FillTreeRoot() {
+    m_pModel->clear();
+    QStandardItem* root = m_pModel->invisibleRootItem();
+    const QString home = QDir::homePath();
+    AddFolderItem(root, QStringLiteral("Home"), home);
+    QStringList seen{home};
+    for (auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::PicturesLocation}) {
+        const QString path = QStandardPaths::writableLocation(location);
+        if (path.isEmpty() || seen.contains(path) || !QDir(path).exists()) continue;
+        seen.push_back(path);
+        AddFolderItem(root, QDir(path).dirName(), path);
+    }
+    AddFolderItem(root, QStringLiteral("Computer"), QStringLiteral("/"));
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString path = volume.rootPath();
+        if (!volume.isValid() || !volume.isReady() || seen.contains(path)) continue;
+        if (!path.startsWith(QStringLiteral("/media/")) && !path.startsWith(QStringLiteral("/run/media/")) &&
+            !path.startsWith(QStringLiteral("/mnt/")))
+            continue;
+        seen.push_back(path);
+        AddFolderItem(root, volume.displayName(), path);
+    }
+}
+
+void CExplorerTreeCtrl::Populate(QStandardItem* item) {
+    if (!item || item->data(kPopulatedRole).toBool()) return;
+    item->setData(true, kPopulatedRole);
+    item->removeRows(0, item->rowCount());
+    const QString path = item->data(PathRole).toString();
+    QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::NoSort);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (const QString& name : names) {
+        if (name.startsWith('.')) continue;
+        AddFolderItem(item, name, path == QStringLiteral("/") ? '/' + name : path + '/' + name);
+    }
+}
+
+bool CExplorerTreeCtrl::SelectPath(const QString& folder0) {
+    QString folder = QDir::cleanPath(folder0);
+    QStandardItem* best = nullptr;
+    int bestLength = -1;
+    for (int i = 0; i < m_pModel->rowCount(); ++i) {
+        QStandardItem* top = m_pModel->item(i);
+        const QString root = top->data(PathRole).toString();
+        if (IsInFolder(folder, root) && root.size() > bestLength) best = top, bestLength = static_cast<int>(root.size());
+    }
+    if (!best) return false;
+    QStandardItem* item = best;
+    const QString root = best->data(PathRole).toString();
+    const QString rest = folder.mid(root.size());
+    for (const QString& name : rest.split('/', Qt::SkipEmptyParts)) {
+        Populate(item);
+        QStandardItem* next = nullptr;
+        for (int r = 0; r < item->rowCount() && !next; ++r)
+            if (item->child(r)->text() == name) next = item->child(r);
+        if (!next) break;  // a hidden or vanished folder: stop at its parent
+        setExpanded(item->index(), true);
+        item = next;
+    }
+    setCurrentIndex(item->index());
+    scrollTo(item->index());
+    return true;
+}
+
+bool CExplorerTreeCtrl::SelectTreePath(const QString& treePath, bool expand) {
+    const QStringList names = treePath.split('/', Qt::SkipEmptyParts);
+    if (names.isEmpty()) return false;
+    QStandardItem* item = nullptr;
+    for (int i = 0; i < m_pModel->rowCount() && !item; ++i)
+        if (m_pModel->item(i)->text() == names.front()) item = m_pModel->item(i);
+    for (qsizetype k = 1; item && k < names.size(); ++k) {
+        Populate(item);
+        QStandardItem* next = nullptr;
+        for (int r = 0; r < item->rowCount() && !next; ++r)
+            if (item->child(r)->text() == names[k]) next = item->child(r);
+        if (next) setExpanded(item->index(), true);
+        item = next;
+    }
+    if (!item) return false;
+    setCurrentIndex(item->index());
+    if (expand) setExpanded(item->index(), true);
+    scrollTo(item->index());
+    return true;
+}
+
+bool CExplorerTreeCtrl::BeginNewFolder() {
+    QStandardItem* parent = m_pModel->itemFromIndex(currentIndex());
+    if (!parent || m_pNewItem) return false;
+    Populate(parent);
+    setExpanded(parent->index(), true);
+    static QFileIconProvider provider;
+    m_pNewItem = new QStandardItem(provider.icon(QFileIconProvider::Folder), orv::ToQString(orv::LoadString(55590)));
+    m_pNewItem->setEditable(true);
+    parent->insertRow(0, m_pNewItem);
+    m_bNewFolderCommitted = false;
+    setCurrentIndex(m_pNewItem->index());
+    setFocus();
+    edit(m_pNewItem->index());
+    return true;
+}
+
+void CExplorerTreeCtrl::EndNewFolder() {
+    if (!m_pNewItem) return;
+    QStandardItem* item = std::exchange(m_pNewItem, nullptr);
+    QStandardItem* parent = item->parent();
+    const QString name = item->text().trimmed();
+    const QString folder = parent->data(PathRole).toString();
+    const QString path = folder == QStringLiteral("/") ? '/' + name : folder + '/' + name;
+    // Made only now, and never over an existing entry (mkdir refuses one).
+    const bool made = m_bNewFolderCommitted && !name.isEmpty() && !name.contains('/') && name != QStringLiteral(".") &&
+                      name != QStringLiteral("..") && QDir().mkdir(path);
+    parent->removeRow(item->row());
+    setCurrentIndex(parent->index());
+    if (!made) {
+        QApplication::beep();
+        if (onSelectionChanged) onSelectionChanged();
+        return;
+    }
+    parent->setData(false, kPopulatedRole);
+    Populate(parent);
+    SelectPath(path);
+    if (onNewFolder) onNewFolder(path);
+}
+
+QString CExplorerTreeCtrl::SelectedFolder() const {
+    return currentIndex().data(PathRole).toString();
+}
+
+QString CExplorerTreeCtrl::SelectedTreePath() const {
+    QStringList names;
+    for (QModelIndex i = currentIndex(); i.isValid(); i = i.parent()) names.prepend(i.data().toString());
+    return names.join('/');
+}
+
+QString CExplorerTreeCtrl::SelectedName() const { return currentIndex().data().toString(); }
+
+bool CExplorerTreeCtrl::SelectedIsTopLevel() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() && !i.parent().isValid();
+}
+
+void CExplorerTreeCtrl::focusInEvent(QFocusEvent* event) {
+    QTreeView::focusInEvent(event);
+    if (onFocused) onFocused();
+}

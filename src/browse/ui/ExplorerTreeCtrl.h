@@ -1,0 +1,54 @@
+#pragma once
+// CExplorerTreeCtrl: the folder tree of the File Browser, a lazy model of our own. Top level:
+// Home, the Desktop, Documents and Pictures folders, Computer (/) and the mounted volumes. A
+// tree path joins the display names from a top item down with "/".
+
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <functional>
+
+class CExplorerTreeCtrl : public QTreeView {
+public:
+    static constexpr int PathRole = Qt::UserRole + 1;
+
+    explicit CExplorerTreeCtrl(QWidget* parent = nullptr);
+
+    // Rebuilds the top levels.
+    void FillTreeRoot();
+    // Selects the folder (expanding the items down to it) under the top item that holds it
+    // best; false when no top item holds it.
+    bool SelectPath(const QString& folder);
+    // Selects by a tree path; false when a name on the way is missing.
+    bool SelectTreePath(const QString& treePath, bool expand);
+
+    QString SelectedFolder() const;
+    QString SelectedTreePath() const;
+    QString SelectedName() const;
+    // The selected item is a top-level one (it has no parent item).
+    bool SelectedIsTopLevel() const;
+
+    // New Folder: a temporary item "New folder" under the selected item, edited at once; the
+    // folder is made when the editing ends with a name, and `onNewFolder` gets its path. False
+    // when no item is selected.
+    bool BeginNewFolder();
+    bool IsNewFolderPending() const { return m_pNewItem != nullptr; }
+    std::function<void(const QString& path)> onNewFolder;
+
+    // Called when the selected folder changes.
+    std::function<void()> onSelectionChanged;
+    std::function<void()> onFocused;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void Populate(QStandardItem* item);
+    QStandardItem* AddFolderItem(QStandardItem* parent, const QString& name, const QString& path);
+
+    void EndNewFolder();
+
+    QStandardItemModel* m_pModel;
+    QStandardItem* m_pNewItem = nullptr;
+    bool m_bNewFolderCommitted = false;
+};

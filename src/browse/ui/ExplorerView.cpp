@@ -1,0 +1,283 @@
+#include "browse/ui/ExplorerView.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QUrl>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/DocTemplates.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "browse/BrowseSettings.h"
+#include "formats/ImageLoading.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "util/FileUtils.h"
+#include "util/Texts.h"
+
+namespace {
+
+constexpr qint64 kFillDelayMs = 300;
+constexpr int kResyncTicks = 10;
+constexpr int kCheckTicks = 40;  // about 2 s on the 50 ms heartbeat
+
+enum : int {
+    ID_REFRESH = 33115,
+    ID_GO_BACK = 32811,
+    ID_GO_FORWARD = 32925,
+};
+
+QString LoadQString(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
+
+}  // namespace
+
+bool CExplorerDoc::OnOpenDocument(const QString& path) {
+    if (!QFileInfo(path).isDir()) return false;
+    m_strFolder = path;
+    return true;
+}
+
+void CExplorerDoc::SetPathName(const QString& path, bool) {
+    m_strFolder = path;
+    const QString title = QFileInfo(path).fileName();
+    if (!title.isEmpty()) SetTitle(title);
+    if (g_pApp) g_pApp->AddToRecentlyUsed(path);
+}
+
+CExplorerView::CExplorerView()
+    : m_pSplitter(new QSplitter(Qt::Horizontal)), m_wndTree(new CExplorerTreeCtrl), m_wndList(new CExplorerListCtrl(this)),
+      m_pWatch(std::make_unique<CFolderWatch>()) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_pSplitter);
+    m_pSplitter->addWidget(m_wndTree);
+    m_pSplitter->addWidget(m_wndList);
+    m_pSplitter->setStretchFactor(1, 1);
+    m_pSplitter->setSizes({std::max(50, g_settings.ExplorerSeparatorPos), 600});
+    connect(m_pSplitter, &QSplitter::splitterMoved, this, [](int pos, int) { g_settings.ExplorerSeparatorPos = pos; });
+    m_wndTree->onSelectionChanged = [this] { OnTreeSelectionChanged(); };
+    m_wndTree->onFocused = [this] { m_nActivePane = 0; };
+    connect(&m_fsWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_pWatch->RequestCheck(); });
+    m_fillClock.start();
+    setMinimumSize(200, 120);
+
+    addCommand(ID_REFRESH, [this] { OnRefresh(); });
+    addCommand(ID_GO_BACK, [this] { OnGoBack(); });
+    addCommand(ID_GO_FORWARD, [this] { OnGoForward(); });
+    addUpdate(ID_GO_BACK, [this](CCmdUI& ui) { ui.Enable(m_nHistoryPos > 0); });
+    addUpdate(ID_GO_FORWARD, [this](CCmdUI& ui) { ui.Enable(m_nHistoryPos < m_astrHistory.size() - 1); });
+    AddCommands();
+    AddDisplayCommands();
+    connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
+}
+
+CExplorerView::~CExplorerView() {
+    m_bDestroying = true;
+    m_wndList->Model()->renameHandler = nullptr;  // an open editor commits while the widgets go
+    StopFolderWatch();
+}
+
+void CExplorerView::OnInitialUpdate() {
+    auto* doc = dynamic_cast<CExplorerDoc*>(GetDocument());
+    const QString docFolder = doc ? doc->Folder() : QString();
+    if (!docFolder.isEmpty() && m_wndTree->SelectPath(docFolder)) {
+        m_nActivePane = 1;
+        m_wndList->setFocus();
+    } else {
+        // The folder shown last, unless it lies on removable or network media.
+        const std::string last = orv::ToStdString(g_settings.ActualPath);
+        const bool usable = !last.empty() && DirectoryExists(last) && !IsOnRemovableMedia(last) && !IsOnNetworkFileSystem(last);
+        if (!usable || !(m_wndTree->SelectTreePath(g_settings.ActualDir, false) || m_wndTree->SelectPath(g_settings.ActualPath)))
+            m_wndTree->SelectPath(QDir::homePath());
+        m_nActivePane = 0;
+    }
+    OnTreeSelectionChanged();
+    CView::OnInitialUpdate();
+}
+
+void CExplorerView::OnTreeSelectionChanged() {
+    if (m_bDestroying) return;
+    m_strSelFolder = m_wndTree->SelectedFolder();
+    m_strSelTreePath = m_wndTree->SelectedTreePath();
+    m_strSelName = m_wndTree->SelectedName();
+    m_bSelectedIsTop = m_wndTree->SelectedIsTopLevel();
+}
+
+std::string CExplorerView::GetListOwnerFolder() const { return orv::ToStdString(m_strShownFolder); }
+
+bool CExplorerView::OnIdle() {
+    const QString selFolder = m_strSelFolder;
+    if (m_bRecountSelection) {
+        CountSelection();
+        m_bRecountSelection = false;
+    }
+    if (m_bTreeRefreshNeeded) {
+        OnRefresh();
+        m_bTreeRefreshNeeded = false;
+    }
+    QString shown = m_strShownFolder;
+    if (shown != QStringLiteral("@") && shown.size() > 1 && shown.endsWith('/')) shown.chop(1);
+    const qint64 now = m_fillClock.elapsed();
+    if (shown != selFolder || m_strShownTreePath != m_strSelTreePath) {
+        m_strShownFolder = selFolder;
+        m_strShownTreePath = m_strSelTreePath;
+        m_strShownName = m_strSelName;
+        if (auto* doc = dynamic_cast<CExplorerDoc*>(GetDocument())) doc->SetFolder(m_strShownFolder);
+        const qint64 waited = m_nFillRequest == 1 ? kFillDelayMs : (m_nFillRequest == 2 ? 200 : 0);
+        m_nFillDue = now + kFillDelayMs - waited;
+        if (m_nFillRequest == 0) m_nFillRequest = 3;
+    } else if (m_nFillRequest == 1) {
+        m_nFillDue = now;
+    }
+    bool filled = false;
+    if (m_nFillRequest != 0 && m_nFillDue >= 0 && now >= m_nFillDue) {
+        if (auto* doc = GetDocument()) doc->SetTitle(LoadQString(55247) + QStringLiteral(" - ") + m_strShownName);
+        m_wndList->FillFromFolder(orv::ToStdString(selFolder), !m_bSelectedIsTop);
+        m_wndList->Resort();
+        if (m_wndList->Model()->rowCount() > 0) {
+            const int row = m_strItemToSelect.isEmpty() ? 0 : m_wndList->FindRowByName(orv::ToStdString(m_strItemToSelect));
+            if (row >= 0) m_wndList->SelectRow(row, true);
+        } else {
+            m_bRecountSelection = true;
+        }
+        m_strItemToSelect.clear();
+        g_settings.ActualDir = m_strShownTreePath;
+        g_settings.ActualPath = m_strShownFolder;
+        if (!m_bHistoryMove) RecordHistory(m_strShownTreePath);
+        m_bHistoryMove = false;
+        StartFolderWatch(selFolder);
+        m_nFillRequest = 0;
+        m_nFillDue = -1;
+        filled = true;
+    }
+    if (++m_nTick % kCheckTicks == 0 && isVisible()) m_pWatch->RequestCheck();  // in-place writes
+    if (m_nTick % kResyncTicks == 0 && !g_bFileOperationBusy && m_pWatch->HasChanges()) {
+        const std::vector<std::string> lines = m_pWatch->TakeChanges();
+        m_wndList->ApplyFolderChanges(lines);
+        m_bTreeRefreshNeeded = NeedsRefresh(lines);
+    }
+    if (filled) return true;
+    return m_wndList->LoadNextThumbnail();
+}
+
+bool CExplorerView::NeedsRefresh(const std::vector<std::string>& lines) const {
+    QString folder = m_strShownFolder;
+    if (!folder.endsWith('/')) folder += '/';
+    for (const std::string& line : lines)
+        if (line.size() > 1 && DirectoryExists(orv::ToStdString(folder) + line.substr(1))) return true;
+    return false;
+}
+
+void CExplorerView::StartFolderWatch(const QString& folder) {
+    StopFolderWatch();
+    if (folder.isEmpty()) return;
+    m_pWatch->Start(orv::ToStdString(folder));
+    m_fsWatcher.addPath(folder);
+}
+
+void CExplorerView::StopFolderWatch() {
+    if (!m_fsWatcher.directories().isEmpty()) m_fsWatcher.removePaths(m_fsWatcher.directories());
+    if (m_pWatch) m_pWatch->Stop();
+}
+
+void CExplorerView::OnRefresh() {
+    const bool expanded = m_wndTree->isExpanded(m_wndTree->currentIndex());
+    const QString treePath = m_strShownTreePath;
+    const QString folder = m_strShownFolder;
+    m_wndTree->FillTreeRoot();
+    if (!m_wndTree->SelectTreePath(treePath, expanded) && !m_wndTree->SelectPath(folder)) m_wndTree->SelectPath(QDir::homePath());
+    OnTreeSelectionChanged();
+    m_nFillRequest = 1;
+    m_strShownFolder = QStringLiteral("@");
+}
+
+void CExplorerView::RecordHistory(const QString& treePath) {
+    if (m_nHistoryPos >= 0 && m_astrHistory.value(m_nHistoryPos) == treePath) return;
+    ++m_nHistoryPos;
+    while (m_astrHistory.size() > m_nHistoryPos) m_astrHistory.removeLast();
+    m_astrHistory.push_back(treePath);
+    // Capped so that a long session does not grow it without end.
+    constexpr int kMaxHistory = 200;
+    while (m_astrHistory.size() > kMaxHistory) {
+        m_astrHistory.removeFirst();
+        --m_nHistoryPos;
+    }
+}
+
+void CExplorerView::MoveInHistory(int step) {
+    const int pos = m_nHistoryPos + step;
+    if (pos < 0 || pos >= m_astrHistory.size()) return;
+    m_bHistoryMove = true;
+    m_nHistoryPos = pos;
+    if (m_wndTree->SelectTreePath(m_astrHistory[pos], false)) OnTreeSelectionChanged();
+    m_nFillRequest = 1;
+}
+
+void CExplorerView::OnGoBack() { MoveInHistory(-1); }
+void CExplorerView::OnGoForward() { MoveInHistory(1); }
+
+void CExplorerView::CountSelection() {
+    m_nSelFiles = m_nSelFolders = m_nSelParent = 0;
+    for (int row : m_wndList->SelectedRows()) {
+        const CExplorerElement* e = m_wndList->Model()->Element(row);
+        if (!e) continue;
+        if (e->IsParentItem()) m_nSelParent = 1;
+        else if (e->IsFolder()) ++m_nSelFolders;
+        else ++m_nSelFiles;
+    }
+}
+
+void CExplorerView::OnListItemOpened(const CExplorerElement& element) {
+    if (element.IsFolder() || element.IsParentItem()) {
+        if (element.IsParentItem()) {
+            QString shown = m_strShownFolder;
+            if (shown.endsWith('/') && shown.size() > 1) shown.chop(1);
+            m_strItemToSelect = QFileInfo(shown).fileName();
+        }
+        QString path = orv::ToQString(element.m_strPath);
+        if (path.size() > 1 && path.endsWith('/')) path.chop(1);
+        if (m_wndTree->SelectPath(path)) OnTreeSelectionChanged();
+        m_nFillRequest = 1;
+        return;
+    }
+    if (g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
+}
+
+void CExplorerView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) {
+    if (!layoutChanged && tick % 10 != 0) return;
+    if (frame.StatusPaneCount() < 4) return;
+    CountSelection();
+    const CExplorerListModel* model = m_wndList->Model();
+    int items = 0, files = 0, loaded = 0;
+    uint64_t total = 0, selected = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const CExplorerElement* e = model->Element(row);
+        if (e->IsParentItem()) continue;
+        ++items;
+        if (!e->IsFile()) continue;
+        ++files;
+        total += e->m_dwSize;
+        if (e->m_bLoaded) ++loaded;
+    }
+    for (int row : m_wndList->SelectedRows())
+        if (const CExplorerElement* e = model->Element(row); e && e->IsFile()) selected += e->m_dwSize;
+    frame.SetStatusPaneText(1, QStringLiteral(" ") + LoadQString(55247));
+    frame.SetStatusPaneText(2, orv::ToQString(orv::FormatText(orv::LoadString(55544), {items, FormatFileSizeShort(total)})));
+    frame.SetStatusPaneText(3, orv::ToQString(orv::FormatText(orv::LoadString(55545),
+                                                              {m_nSelFiles + m_nSelFolders, FormatFileSizeShort(selected)})));
+    if (frame.StatusPaneCount() > 4) frame.SetStatusPaneText(4, QStringLiteral("%%1").arg(files ? loaded * 100 / files : 0));
+}
+
+void RegisterExplorerKind() {
+    RegisterImageFormatReaders();
+    g_browseSettings.strPreviewTempDir = orv::ToStdString(g_strPreviewTempDir);
+    g_browseSettings.UseTempFiles = g_settings.UseTempFiles;
+    g_browseSettings.ExcludeTempFilesRemovable = g_settings.ExcludeTempFilesRemovable;
+    g_browseSettings.ExcludeTempFilesNetwork = g_settings.ExcludeTempFilesNetwork;
+    g_browseSettings.LibrarianItemInformation = g_settings.LibrarianItemInformation;
+    g_browseSettings.strLibrarianRoot = orv::ToStdString(g_strLibrarianRoot);
+    RegisterDocumentKind(kTplExplorer, {[] { return new CExplorerDoc; }, [] { return new CExplorerView; }, {}});
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The File Browser window: CExplorerDoc (the folder shown, nothing read or written) and
+// CExplorerView (the folder tree beside the thumbnail list, the delayed fill, the folder watch,
+// the back and forward history). RegisterExplorerKind() puts them in the shell's fourth template.
+
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
+#include <QSplitter>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/ShellView.h"
+#include "browse/ui/ExplorerListCtrl.h"
+#include "browse/ui/ExplorerTreeCtrl.h"
+#include "browse/ui/FolderWatch.h"
+#include "platform/Document.h"
+
+class CExplorerDoc : public CDocument, public CShellDocInfo {
+public:
+    bool OnOpenDocument(const QString& path) override;
+    // Stores the folder and names the window after it; never reaches the recent-file list.
+    void SetPathName(const QString& path, bool addToMRU = true) override;
+    void SetFolder(const QString& path) { m_strFolder = path; }
+    const QString& Folder() const { return m_strFolder; }
+
+private:
+    QString m_strFolder;
+};
+
+class CExplorerView : public CView, public CShellView, public IExplorerListOwner {
+public:
+    CExplorerView();
+    ~CExplorerView() override;
+
+    // CView
+    void OnInitialUpdate() override;
+    // CShellView
+    ShellViewKind GetShellViewKind() const override { return ShellViewKind::explorer; }
+    // The status bar's fourth pane shows the progress while thumbnails are still being built.
+    bool IsAutoPreviewOn() const override { return m_wndList->m_bAutoPreview && !m_wndList->m_bThumbnailsDone; }
+    void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
+    void IdleStep() override { OnIdle(); }
+    // IExplorerListOwner
+    std::string GetListOwnerFolder() const override;
+    void OnListItemOpened(const CExplorerElement& element) override;
+    void OnListFocused() override { m_nActivePane = 1; }
+    void OnFilesAdded() override { m_pWatch->RequestCheck(); }
+
+    bool OnIdle();
+    void OnRefresh();
+    void OnGoBack();
+    void OnGoForward();
+    void CountSelection();
+    // File commands.
+    void OnSelectAll();
+    void OnUnselectAll();
+    void OnInvertSelection();
+    void OnRename();
+    bool RenameListItem(int row, const QString& text);
+    void OnDelete();
+    void PutFilesOnClipboard(bool cut);
+    void OnEditPaste();
+    static bool ClipboardHasFiles();
+    bool OnlyFilesSelected() const;
+    std::vector<const CExplorerElement*> SelectedElements(bool withParent) const;
+    // Display commands.
+    void SetDisplayMode(int mode);
+    void OnParentFolder();
+    void OnOpenItem();
+    // The list is filled again from the shown folder at the next idle step.
+    void RequestRefill();
+    void StartFolderWatch(const QString& folder);
+    void StopFolderWatch();
+    bool NeedsRefresh(const std::vector<std::string>& lines) const;
+
+    CExplorerListCtrl* List() const { return m_wndList; }
+    CExplorerTreeCtrl* Tree() const { return m_wndTree; }
+    const QString& ShownFolder() const { return m_strShownFolder; }
+    const QStringList& History() const { return m_astrHistory; }
+    int HistoryPos() const { return m_nHistoryPos; }
+
+    int m_nSelFiles = 0, m_nSelFolders = 0, m_nSelParent = 0;
+
+private:
+    void OnTreeSelectionChanged();
+    void SelectRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep);
+    void AddCommands();
+    void AddDisplayCommands();
+    void RecordHistory(const QString& treePath);
+    void MoveInHistory(int step);
+
+    QSplitter* m_pSplitter;
+    CExplorerTreeCtrl* m_wndTree;
+    CExplorerListCtrl* m_wndList;
+    QString m_strShownFolder = QStringLiteral("@");
+    QString m_strSelFolder, m_strShownTreePath, m_strSelTreePath, m_strShownName, m_strSelName;
+    QString m_strItemToSelect;
+    // 0 no fill; 1 at the next step; 2 100 ms after the folder change; 3 300 ms after it.
+    int m_nFillRequest = 2;
+    QElapsedTimer m_fillClock;
+    qint64 m_nFillDue = -1;
+    int m_nActivePane = 0;
+    int m_nTick = 0;
+    bool m_bTreeRefreshNeeded = false;
+    bool m_bRecountSelection = true;
+    bool m_bDestroying = false;
+    bool m_bSelectedIsTop = false;
+    QStringList m_astrHistory;
+    int m_nHistoryPos = -1;
+    bool m_bHistoryMove = false;
+    std::unique_ptr<CFolderWatch> m_pWatch;
+    QFileSystemWatcher m_fsWatcher;
+};
+
+// Replaces the placeholder of the file explorer template.
+void RegisterExplorerKind();

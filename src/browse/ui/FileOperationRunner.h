@@ -1,0 +1,25 @@
+#pragma once
+// Copies and moves of the explorer: ShellCopyMoveFiles on a worker thread behind a modal
+// progress dialog with Cancel; the explorers' idle steps stand still meanwhile.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Copies, moves and deletes stop the explorers' idle steps (g_bFileOperationBusy) for their scope.
+class CFileOperationBusy {
+public:
+    CFileOperationBusy();
+    ~CFileOperationBusy();
+    CFileOperationBusy(const CFileOperationBusy&) = delete;
+    CFileOperationBusy& operator=(const CFileOperationBusy&) = delete;
+
+private:
+    bool m_bSaved;
+};
+
+// Result as ShellCopyMoveFiles: 0 done, 1 some item failed, 2 cancelled or nothing to do.
+int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& paths, const std::string& destination,
+                             bool move, bool renameOnCollision);

@@ -1,0 +1,74 @@
+#include "browse/ui/FolderWatch.h"
+
+CFolderWatch::CFolderWatch() : m_thread([this] { Run(); }) {}
+
+CFolderWatch::~CFolderWatch() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void CFolderWatch::Start(const std::string& folder) {
+    FolderSnapshot snapshot;
+    TakeFolderSnapshot(snapshot, folder);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_strFolder = folder;
+    m_snapshot = std::move(snapshot);
+    m_changes.clear();
+    m_bCheck = false;
+}
+
+void CFolderWatch::Stop() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_strFolder.clear();
+    m_snapshot.clear();
+    m_changes.clear();
+    m_bCheck = false;
+}
+
+void CFolderWatch::RequestCheck() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_strFolder.empty()) return;
+        m_bCheck = true;
+    }
+    m_wake.notify_one();
+}
+
+std::vector<std::string> CFolderWatch::TakeChanges() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_changes, {});
+}
+
+bool CFolderWatch::HasChanges() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_changes.empty();
+}
+
+void CFolderWatch::Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_bStop || m_bCheck; });
+        if (m_bStop) return;
+        m_bCheck = false;
+        const std::string folder = m_strFolder;
+        lock.unlock();
+        FolderSnapshot fresh;
+        TakeFolderSnapshot(fresh, folder);
+        lock.lock();
+        if (folder != m_strFolder) continue;  // the view moved on meanwhile
+        DiffFolderSnapshots(m_snapshot, fresh, m_changes);
+        m_snapshot = std::move(fresh);
+    }
+}
+
+void CFolderWatch::RenameEntry(const std::string& oldName, const std::string& newName) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const FolderSnapshotEntry* entry = FindSnapshotEntry(m_snapshot, oldName);
+    if (!entry) return;
+    RemoveSnapshotNode(m_snapshot, entry);
+    AddFolderSnapshotEntry(m_snapshot, newName, FileStamp{});
+}

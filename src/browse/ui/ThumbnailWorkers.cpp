@@ -1,0 +1,55 @@
+#include "browse/ui/ThumbnailWorkers.h"
+
+CThumbnailWorkers::CThumbnailWorkers(int threads) {
+    for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { Run(); });
+}
+
+CThumbnailWorkers::~CThumbnailWorkers() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads) t.join();
+}
+
+void CThumbnailWorkers::Submit(uint64_t id, uint64_t generation, const CExplorerElement& element, bool trash) {
+    auto copy = std::make_unique<CExplorerElement>(element);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back({id, generation, std::move(copy), trash});
+    }
+    m_wake.notify_one();
+}
+
+void CThumbnailWorkers::ClearQueue() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.clear();
+}
+
+std::vector<CThumbnailWorkers::Done> CThumbnailWorkers::TakeDone() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_done, {});
+}
+
+int CThumbnailWorkers::Pending() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_queue.size()) + m_running;
+}
+
+void CThumbnailWorkers::Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop) return;
+        Job job = std::move(m_queue.front());
+        m_queue.pop_front();
+        ++m_running;
+        lock.unlock();
+        job.element->LoadThumbnail(job.trash);
+        lock.lock();
+        --m_running;
+        m_done.push_back({job.id, job.generation, std::move(job.element)});
+    }
+}

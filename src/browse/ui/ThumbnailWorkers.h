@@ -1,0 +1,55 @@
+#pragma once
+// Two worker threads that build thumbnails (CExplorerElement::LoadThumbnail) on copies of list
+// elements. They never touch a widget: the list hands them jobs and takes finished copies back
+// on its own thread at each tick.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "browse/ExplorerElement.h"
+
+class CThumbnailWorkers {
+public:
+    struct Done {
+        uint64_t id = 0;
+        uint64_t generation = 0;
+        std::unique_ptr<CExplorerElement> element;
+    };
+
+    explicit CThumbnailWorkers(int threads = 2);
+    ~CThumbnailWorkers();
+    CThumbnailWorkers(const CThumbnailWorkers&) = delete;
+    CThumbnailWorkers& operator=(const CThumbnailWorkers&) = delete;
+
+    // Queues a copy of the element; `generation` comes back with it so that results of an older
+    // fill are dropped.
+    void Submit(uint64_t id, uint64_t generation, const CExplorerElement& element, bool trash);
+    // Drops the jobs not started yet.
+    void ClearQueue();
+    std::vector<Done> TakeDone();
+    // Jobs queued or running.
+    int Pending() const;
+
+private:
+    struct Job {
+        uint64_t id;
+        uint64_t generation;
+        std::unique_ptr<CExplorerElement> element;
+        bool trash;
+    };
+    void Run();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_queue;
+    std::vector<Done> m_done;
+    int m_running = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};

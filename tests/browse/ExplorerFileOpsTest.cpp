@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "browse/ExplorerFileOps.h"
+#include "common/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+TEST(ExplorerFileOps, RenamesNeverReplace) {
+    orvtest::TempDir dir;
+    orvtest::WriteText(dir / "a.png", "a");
+    orvtest::WriteText(dir / "A.png", "other");
+    orvtest::WriteText(dir / "b", "b");
+    const auto p = [&](const char* name) { return (dir / name).string(); };
+
+    EXPECT_EQ(RenameExplorerEntry(p("a.png"), p("A.png")), ExplorerRenameResult::Exists);
+    EXPECT_EQ(orvtest::ReadAll(dir / "A.png").size(), 5u);
+    // An extension-less name is probed as it stands: "b" exists, "b." is another name.
+    EXPECT_EQ(RenameExplorerEntry(p("a.png"), p("b")), ExplorerRenameResult::Exists);
+    EXPECT_EQ(RenameExplorerEntry(p("a.png"), p("c")), ExplorerRenameResult::Renamed);
+    EXPECT_TRUE(fs::exists(dir / "c"));
+    EXPECT_FALSE(fs::exists(dir / "a.png"));
+    // The same entry under a name that reaches it (a hard link stands in for a file system that
+    // ignores case) is renamed.
+    fs::create_hard_link(dir / "c", dir / "C");
+    EXPECT_EQ(RenameExplorerEntry(p("c"), p("C")), ExplorerRenameResult::Renamed);
+    EXPECT_EQ(RenameExplorerEntry(p("missing"), p("x")), ExplorerRenameResult::Failed);
+
+    for (const char* bad : {"", ".", "..", "a/b"}) EXPECT_FALSE(IsValidEntryName(bad)) << bad;
+    EXPECT_TRUE(IsValidEntryName(".hidden"));
+}
+
+TEST(ExplorerFileOps, ProtectedFolders) {
+    orvtest::TempDir dir;
+    fs::create_directory(dir / "sub");
+    const std::string home = (dir / "home").string();
+    fs::create_directory(home);
+    EXPECT_TRUE(IsProtectedFromDeletion("/", home));
+    EXPECT_TRUE(IsProtectedFromDeletion(home, home));
+    EXPECT_TRUE(IsProtectedFromDeletion(home + "/", home));
+    EXPECT_TRUE(IsProtectedFromDeletion("/proc", home));  // a mount point
+    EXPECT_FALSE(IsProtectedFromDeletion((dir / "sub").string(), home));
+}
+
+TEST(ExplorerFileOps, NumberedNamesAddNoDotWithoutExtension) {
+    orvtest::TempDir dir;
+    orvtest::WriteText(dir / "Cursor01.cur", "");
+    orvtest::WriteText(dir / "Cursor02", "");
+    EXPECT_EQ(FindFreeNumberedName(dir.path().string(), "Cursor%02d", 0, "cur"), 2);
+    EXPECT_EQ(FindFreeNumberedName(dir.path().string(), "Cursor%02d", 0, ""), 1);
+    EXPECT_EQ(FindFreeNumberedName(dir.path().string(), "Cursor%02d", 1, ""), 3);
+}
+
+TEST(ExplorerFileOps, ClipboardFileLists) {
+    const std::vector<std::string> paths{"/home/me/a.cur", "/tmp/with space.png"};
+    std::vector<std::string> back;
+    bool cut = false;
+    ASSERT_TRUE(ParseFileListText(EncodeFileListText(paths, true), back, cut));
+    EXPECT_EQ(back, paths);
+    EXPECT_TRUE(cut);
+    ASSERT_TRUE(ParseFileListText("/a\r\n/b\r\nCOP", back, cut));
+    EXPECT_EQ(back, (std::vector<std::string>{"/a", "/b"}));
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(EncodeFileListText({"/a", "/b\nc", "/d\r"}, false), "/a\nCOP\n");
+    for (const char* bad : {"", "CUT\n", "/a\n", "/a\nMOVE\n", "relative\nCUT\n", "/a\nCUT\n/b\n", "/a\r\r\nCUT\n"})
+        EXPECT_FALSE(ParseFileListText(bad, back, cut)) << bad;
+    EXPECT_FALSE(ParseFileListText(std::string("/a\0b\nCUT\n", 9), back, cut));
+}

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/AppSettings.h"
+#include "browse/BrowseFixtures.h"
+#include "browse/ui/ExplorerView.h"
+#include "formats/ImageLoading.h"
+#include "platform/QtConvert.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+
+namespace fs = std::filesystem;
+using namespace browsetest;
+
+namespace {
+
+// Runs heartbeat steps (50 ms apart, as the main frame does) until the condition holds.
+bool RunSteps(CExplorerView& view, const std::function<bool()>& done, int maxMs = 8000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < maxMs) {
+        view.IdleStep();
+        QApplication::processEvents();
+        if (done()) return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+std::vector<std::string> RowNames(const CExplorerView& view) {
+    std::vector<std::string> names;
+    const CExplorerListModel* model = view.List()->Model();
+    for (int row = 0; row < model->rowCount(); ++row) names.push_back(model->Element(row)->m_strName);
+    return names;
+}
+
+struct ExplorerFixture : ::testing::Test {
+    CacheScope cache;
+    orvtest::TempDir files;
+    CAppSettings savedSettings = g_settings;
+
+    void SetUp() override {
+        RegisterImageFormatReaders();
+        fs::create_directory(files / "Sub");
+        WriteCursorFile(files / "arrow.cur", 3);
+        orvtest::WriteAll(files / "wide.png", cursortest::EncodePng(190, 77, cursortest::PatternRgba(190, 77)));
+        orvtest::WriteText(files / "broken.jpg", "not a picture");
+        orvtest::WriteText(files / "readme.txt", "skipped");
+        for (const char* name : {"arrow.cur", "wide.png", "broken.jpg"}) AgeFile(files / name, 100);
+        g_settings.ActualDir.clear();
+        g_settings.ActualPath = orv::ToQString(files.path().string());
+        g_settings.ExplorerSortBy = 0;
+        g_settings.ExplorerSortOrder = 0;
+        g_settings.ExplorerThumbnailSize = 0;
+    }
+    void TearDown() override { g_settings = savedSettings; }
+
+    const CExplorerElement* Find(const CExplorerView& view, const std::string& name) {
+        const int row = view.List()->FindRowByName(name);
+        return row < 0 ? nullptr : view.List()->Model()->Element(row);
+    }
+};
+
+}  // namespace
+
+TEST_F(ExplorerFixture, OpensOnTheLastFolderAndBuildsTheTilesInTheBackground) {
+    CExplorerView view;
+    view.resize(900, 600);
+    view.show();
+    view.OnInitialUpdate();
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->Model()->rowCount() > 0; }));
+    EXPECT_EQ(view.ShownFolder().toStdString(), files.path().string());
+    EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Parent Folder", "Sub", "arrow.cur", "broken.jpg", "wide.png"}));
+
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->m_bThumbnailsDone != 0; }));
+    const CExplorerElement* cur = Find(view, "arrow.cur");
+    ASSERT_TRUE(cur && cur->m_bLoaded && cur->m_pIconGroup);
+    EXPECT_EQ(GetTileStatusText(*cur, "arrow.cur"), "3 Formats");
+    const CExplorerElement* png = Find(view, "wide.png");
+    ASSERT_TRUE(png && png->m_pThumbnail);
+    EXPECT_EQ(GetTileStatusText(*png, "wide.png"), "190x77x32");
+    const CExplorerElement* jpg = Find(view, "broken.jpg");
+    EXPECT_TRUE(jpg && jpg->m_bLoadError);
+
+    // The tile of each file is painted by the list (77 x 88).
+    const QImage tile = view.List()->Model()->data(view.List()->Model()->index(view.List()->FindRowByName("wide.png"), 0),
+                                                   CExplorerListModel::TileRole).value<QImage>();
+    EXPECT_EQ(tile.size(), QSize(77, 88));
+    EXPECT_NE(tile.pixel(6 + 31, 16 + 26), tile.pixel(2, 40));
+
+    // Sorting by size descending keeps the parent and the folder first.
+    view.List()->SetSortOrder(2, 1, true);
+    EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Parent Folder", "Sub", "wide.png", "arrow.cur", "broken.jpg"}));
+}
+
+TEST_F(ExplorerFixture, OutsideChangesAreAppliedOnceAndFoldersAreOpened) {
+    CExplorerView view;
+    view.resize(900, 600);
+    view.show();
+    view.OnInitialUpdate();
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->Model()->rowCount() == 5; }));
+
+    WriteCursorFile(files / "new.cur", 1);
+    fs::remove(files / "broken.jpg");
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("new.cur") >= 0; }, 4000));
+    RunSteps(view, [] { return false; }, 1200);  // later checks must not add it again
+    const std::vector<std::string> names = RowNames(view);
+    EXPECT_EQ(names.size(), 5u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("new.cur")), 1);
+    EXPECT_EQ(view.List()->FindRowByName("broken.jpg"), -1);
+
+    // Opening the sub-folder, then Back and Forward through the history.
+    view.OnListItemOpened(*Find(view, "Sub"));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Sub").string(); }));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->Model()->rowCount() == 1; }));
+    EXPECT_EQ(view.HistoryPos(), 1);
+    view.OnGoBack();
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == files.path().string(); }));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->Model()->rowCount() == 5; }));
+    EXPECT_EQ(view.HistoryPos(), 0);
+    EXPECT_EQ(view.History().size(), 2);
+    view.OnGoForward();
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Sub").string(); }));
+}
+
+namespace {
+
+// A view shown on the fixture folder with its list filled.
+struct OpenView {
+    CExplorerView view;
+    explicit OpenView(const std::string& folder) {
+        view.resize(900, 600);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        view.OnInitialUpdate();
+        EXPECT_TRUE(RunSteps(view, [&] {
+            return view.ShownFolder().toStdString() == folder && view.List()->Model()->rowCount() > 0 &&
+                   view.List()->m_bThumbnailsDone;
+        }));
+    }
+    void Select(const std::string& name) {
+        view.List()->SelectRow(view.List()->FindRowByName(name), true);
+        view.List()->CurrentView()->setFocus();
+        view.OnListFocused();
+    }
+};
+
+}  // namespace
+
+TEST_F(ExplorerFixture, F6RenamesInPlaceAndNeverReplaces) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    open.Select("arrow.cur");
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_F6);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != view.List()->CurrentView());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "pointer.cur");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the editor commits on a queued call
+    EXPECT_TRUE(fs::exists(files / "pointer.cur"));
+    EXPECT_FALSE(fs::exists(files / "arrow.cur"));
+    EXPECT_GE(view.List()->FindRowByName("pointer.cur"), 0);
+
+    // Onto an existing name: refused with the program's message, nothing replaced.
+    std::vector<QString> shown;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        shown.push_back(text);
+        return IDOK;
+    });
+    const int row = view.List()->FindRowByName("pointer.cur");
+    EXPECT_FALSE(view.List()->Model()->setData(view.List()->Model()->index(row, 0), QStringLiteral("wide.png"), Qt::EditRole));
+    SetMessageBoxHook({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().startsWith("A file or folder already exists"));
+    EXPECT_TRUE(fs::exists(files / "pointer.cur"));
+
+    // The watcher's next look reports the renamed entry as modified: it shows once.
+    RunSteps(view, [] { return false; }, 2600);
+    std::vector<std::string> names = RowNames(view);
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("pointer.cur")), 1);
+    EXPECT_EQ(names.size(), 5u);
+}
+
+TEST_F(ExplorerFixture, PasteOfACutMovesTheFilesOnce) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    open.Select("wide.png");
+    view.onCommand(32836);  // Cut
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->urls().size(), 1);
+    EXPECT_TRUE(data->data("x-special/gnome-copied-files").startsWith("cut\nfile://"));
+
+    view.OnListItemOpened(*view.List()->Model()->Element(view.List()->FindRowByName("Sub")));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Sub").string(); }));
+    view.onCommand(33065);  // Paste
+    EXPECT_TRUE(fs::exists(files / "Sub" / "wide.png"));
+    EXPECT_FALSE(fs::exists(files / "wide.png"));
+    EXPECT_FALSE(CExplorerView::ClipboardHasFiles());
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("wide.png") >= 0; }, 4000));
+
+    // Files copied by a file manager (a URI list without our own format) paste as a copy.
+    auto* manager = new QMimeData;
+    manager->setUrls({QUrl::fromLocalFile(QString::fromStdString((files / "arrow.cur").string()))});
+    QApplication::clipboard()->setMimeData(manager);
+    view.onCommand(33065);
+    EXPECT_TRUE(fs::exists(files / "Sub" / "arrow.cur"));
+    EXPECT_TRUE(fs::exists(files / "arrow.cur"));
+}
+
+TEST_F(ExplorerFixture, DeleteMovesToTheTrashAfterAskingAndKeepsProtectedFolders) {
+    const std::string home = (files / "home").string();
+    fs::create_directories(home);
+    // The trash of this test's own data folder, never the user's.
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home));
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    std::vector<QString> asked;
+    int answer = IDNO;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked.push_back(text);
+        return answer;
+    });
+    open.Select("broken.jpg");
+    view.onCommand(32841);
+    EXPECT_TRUE(fs::exists(files / "broken.jpg"));  // answered No
+    answer = IDYES;
+    view.onCommand(32841);
+    SetMessageBoxHook({});
+    EXPECT_FALSE(fs::exists(files / "broken.jpg"));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.front().toStdString(), "Move the 1 selected items to the Trash?");
+    EXPECT_FALSE(fs::is_empty(fs::path(home) / "Trash" / "files"));
+    if (savedDataHome.isEmpty()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", savedDataHome);
+}
+
+TEST_F(ExplorerFixture, FilesDroppedFromAFileManagerAreCopiedWithNewNamesOnCollision) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    orvtest::TempDir outside;
+    orvtest::WriteText(outside / "arrow.cur", "another arrow");
+    fs::create_directory(outside / "folder");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((outside / "arrow.cur").string())),
+                  QUrl::fromLocalFile(QString::fromStdString((outside / "folder").string()))});
+    QWidget* viewport = view.List()->CurrentView()->viewport();
+    const QPoint at = viewport->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(fs::exists(outside / "arrow.cur"));
+    EXPECT_NE(orvtest::ReadAll(files / "arrow.cur").size(), 13u);  // the list's own arrow stays
+    EXPECT_TRUE(fs::exists(files / "arrow (2).cur"));
+    EXPECT_TRUE(fs::is_directory(files / "folder"));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("arrow (2).cur") >= 0; }, 4000));
+}
+
+TEST_F(ExplorerFixture, DisplayCommandsKeepTheSelectionAndParentFolderSelectsWhereItCameFrom) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    open.Select("wide.png");
+    view.onCommand(33262);  // Details
+    EXPECT_EQ(view.List()->ViewMode(), 3);
+    EXPECT_EQ(g_settings.ExplorerThumbnailSize, 3);
+    EXPECT_EQ(view.List()->CurrentView(), view.List()->DetailsView());
+    view.onCommand(33201);  // Sort by Size
+    view.onCommand(33203);  // Descending
+    EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Parent Folder", "Sub", "wide.png", "arrow.cur", "broken.jpg"}));
+    EXPECT_EQ(g_settings.ExplorerSortBy, 2);
+    EXPECT_EQ(g_settings.ExplorerSortOrder, 1);
+    ASSERT_EQ(view.List()->SelectedRows().size(), 1u);
+    EXPECT_EQ(view.List()->Model()->Element(view.List()->SelectedRows().front())->m_strName, "wide.png");
+
+    view.onCommand(33180);  // Show Folders off: refilled without folders and the parent item
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->Model()->rowCount() == 3; }));
+    view.onCommand(33180);
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->Model()->rowCount() == 5; }));
+
+    view.OnListItemOpened(*view.List()->Model()->Element(view.List()->FindRowByName("Sub")));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Sub").string(); }));
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_Backspace);
+    ASSERT_TRUE(RunSteps(view, [&] {
+        return view.ShownFolder().toStdString() == files.path().string() && view.List()->Model()->rowCount() == 5;
+    }));
+    ASSERT_EQ(view.List()->SelectedRows().size(), 1u);
+    EXPECT_EQ(view.List()->Model()->Element(view.List()->SelectedRows().front())->m_strName, "Sub");
+}
+
+TEST_F(ExplorerFixture, NewFolderIsMadeWhenItsNameIsGiven) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    view.onCommand(33021);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != view.Tree());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Made");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(fs::is_directory(files / "Made"));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Made").string(); }));
+
+    // A name that is taken makes nothing and leaves the tree where it was.
+    view.OnParentFolder();
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == files.path().string(); }));
+    view.onCommand(33021);
+    editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Sub");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(view.Tree()->IsNewFolderPending());
+    EXPECT_EQ(view.Tree()->SelectedFolder().toStdString(), files.path().string());
+}
