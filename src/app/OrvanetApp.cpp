@@ -36,6 +36,7 @@
 #include "app/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
+#include "imagedoc/ImageDocKinds.h"
 #include "formats/FormatHooks.h"
 #include "formats/ImageLoading.h"
 #include "platform/CommandIds.h"
@@ -172,6 +173,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     SetFileLocationFilter([] { return BuildOpenFileFilter(); });  // "Load Error" Browse
     SetContextHelpHandler([](QWidget* control, uint32_t, bool) { ShowControlHelp(control); });
     RegisterCursorDocumentKinds();
+    RegisterImageDocumentKinds();
     RegisterDocumentTemplates(*m_pDocManager);
     CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });
 
