@@ -1,6 +1,8 @@
 #include "imagedoc/DibView.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -27,6 +29,7 @@
 #include "formats/PsdLayers.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibLayersBar.h"
+#include "imagedoc/ImageClipboard.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -43,6 +46,7 @@ constexpr int kCmdZoomIn = 32971, kCmdZoomOut = 32972, kCmdNormal = 33039, kCmdB
 constexpr int kCmdSelectionMode = 32868, kCmdMoveMode = 32867, kCmdTransparentMode = 33368;
 constexpr int kCmdCrop = 32863, kCmdSelectAll = 33149, kCmdUndo = 57643, kCmdUndoAlt = 32811, kCmdRedo = 57644,
               kCmdRedoAlt = 32925, kCmdLastFilter = 32967, kCmdInvert = 32849;
+constexpr int kCmdCopy = 32833, kCmdCopyPopup = 57634, kCmdCopyAlpha = 33364;
 constexpr int kCmdLayersLeft = 32865, kCmdLayersRight = 32866;
 constexpr int kCmdLibrarian = 33254;
 // Filter commands by filter number 1..12.
@@ -173,6 +177,24 @@ void CDibView::AddCommands() {
         if (LastImageFilter() > 0) ApplyFilter(LastImageFilter());
     });
     addUpdate(kCmdLastFilter, [](CCmdUI& ui) { ui.Enable(LastImageFilter() > 0); });
+    for (const int id : {kCmdCopy, kCmdCopyPopup}) {
+        addCommand(id, [this] {
+            CDibDoc* doc = GetDoc();
+            if (!doc || !doc->HasImage()) return;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (QMimeData* data = MakeImageMimeData(doc->m_dib, m_rcSelection, doc->GetPathName()))
+                QGuiApplication::clipboard()->setMimeData(data);
+            QApplication::restoreOverrideCursor();
+        });
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage()); });
+    }
+    addCommand(kCmdCopyAlpha, [this] {
+        CDibDoc* doc = GetDoc();
+        if (!doc || doc->m_nBitCount != 32) return;
+        QGuiApplication::clipboard()->clear();
+        if (QMimeData* data = MakeAlphaMaskMimeData(doc->m_dib, m_rcSelection)) QGuiApplication::clipboard()->setMimeData(data);
+    });
+    addUpdate(kCmdCopyAlpha, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->m_nBitCount == 32); });
     addCommand(kCmdInvert, [this] {
         CDibDoc* doc = GetDoc();
         if (!doc || !doc->HasImage()) return;

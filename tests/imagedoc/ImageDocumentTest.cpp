@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -14,6 +17,7 @@
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibLayersBar.h"
 #include "imagedoc/DibView.h"
+#include "imagedoc/ImageClipboard.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
@@ -23,7 +27,7 @@ using apptest::AppSandbox;
 namespace {
 
 constexpr int kCmdCrop = 32863, kCmdUndo = 57643, kCmdRedo = 57644, kCmdInvert = 32849, kCmdSave = 57603,
-              kCmdSaveAs = 57604, kCmdSelectAll = 33149;
+              kCmdSaveAs = 57604, kCmdSelectAll = 33149, kCmdCopy = 32833;
 
 class ImageDocumentTest : public ::testing::Test {
 protected:
@@ -126,6 +130,9 @@ TEST_F(ImageDocumentTest, GifFramesEditUndoAndSaveAsPng) {
     EXPECT_EQ(doc->m_nWidth, 9);
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdInvert));
     EXPECT_EQ(doc->m_dib.GetPixel(1, 1), 0xFF00FFu);
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdCopy));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(9, 7));
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(kMimeFileList), (gif + "\nCOP").toUtf8());
 
     // Save on an animated GIF says so and asks for a new name: cancelled here.
     box.prompts.messages.clear();
