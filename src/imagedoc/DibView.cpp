@@ -1,6 +1,9 @@
 #include "imagedoc/DibView.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QToolBar>
 #include <QClipboard>
 #include <QMimeData>
 #include <QFileInfo>
@@ -19,6 +22,7 @@
 #include "app/AppSettings.h"
 #include "app/Language.h"
 #include "app/MainFrame.h"
+#include "app/MenuResource.h"
 #include "app/OrvanetApp.h"
 #include "app/VantrelMDI.h"
 #include "image/ColorAdjust.h"
@@ -30,6 +34,7 @@
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibLayersBar.h"
 #include "imagedoc/ImageClipboard.h"
+#include "platform/CmdUI.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -47,6 +52,7 @@ constexpr int kCmdSelectionMode = 32868, kCmdMoveMode = 32867, kCmdTransparentMo
 constexpr int kCmdCrop = 32863, kCmdSelectAll = 33149, kCmdUndo = 57643, kCmdUndoAlt = 32811, kCmdRedo = 57644,
               kCmdRedoAlt = 32925, kCmdLastFilter = 32967, kCmdInvert = 32849;
 constexpr int kCmdCopy = 32833, kCmdCopyPopup = 57634, kCmdCopyAlpha = 33364;
+constexpr int kCmdLocalToolbar = 33259, kCmdHideToolbar = 33008;
 constexpr int kCmdLayersLeft = 32865, kCmdLayersRight = 32866;
 constexpr int kCmdLibrarian = 33254;
 // Filter commands by filter number 1..12.
@@ -177,6 +183,24 @@ void CDibView::AddCommands() {
         if (LastImageFilter() > 0) ApplyFilter(LastImageFilter());
     });
     addUpdate(kCmdLastFilter, [](CCmdUI& ui) { ui.Enable(LastImageFilter() > 0); });
+    // Commands of the image window that are not built yet stay disabled whoever else answers them.
+    for (const int id : {32770, 32862, 33325, 32864, 33400, 33401, 32860, 32859, 32861, 32858, 32952, 32966, 32968,
+                         33111, 33112, 33389, 33372, 32900, 57607, 57609, 32970, 33036, 32823, 33314})
+        addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
+    for (const int id : {kCmdLocalToolbar, kCmdHideToolbar}) {
+        addCommand(id, [this] {
+            auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+            if (!frame || !frame->GetToolBar()) return;
+            const bool show = !frame->GetToolBar()->isVisible();
+            frame->GetToolBar()->setVisible(show);
+            g_settings.ShowImageToolBar = show ? 1 : 0;
+        });
+        addUpdate(id, [this](CCmdUI& ui) {
+            auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+            ui.Enable(frame && frame->GetToolBar());
+            ui.SetCheck(frame && frame->GetToolBar() && frame->GetToolBar()->isVisible() ? 1 : 0);
+        });
+    }
     for (const int id : {kCmdCopy, kCmdCopyPopup}) {
         addCommand(id, [this] {
             CDibDoc* doc = GetDoc();
@@ -576,7 +600,44 @@ void CDibView::paintEvent(QPaintEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Mouse and keys
 
+bool CDibView::IsCommandEnabled(int id, int* check) {
+    CCmdUI ui(id);
+    CDibDoc* doc = GetDoc();
+    bool answered = onUpdateCommand(id, ui);
+    if (!answered && doc) answered = doc->onUpdateCommand(id, ui);
+    if (check) *check = ui.m_nCheck;
+    if (answered && ui.m_bEnableChanged) return ui.m_bEnabled;
+    return hasCommandHandler(id) || (doc && doc->hasCommandHandler(id));
+}
+
+void CDibView::ShowContextMenu(QPoint global) {
+    const std::vector<MenuEntry> entries = LoadMenuResource(1026);
+    const auto popup = std::find_if(entries.begin(), entries.end(), [](const MenuEntry& e) { return e.text == "_popup1_"; });
+    if (popup == entries.end()) return;
+    QMenu menu(this);
+    BuildMenu(&menu, popup->children, [this, &menu](int id, const QString& text, const QString&) {
+        auto* action = new QAction(text, &menu);
+        int check = -1;
+        action->setEnabled(IsCommandEnabled(id, &check));
+        if (check >= 0) {
+            action->setCheckable(true);
+            action->setChecked(check == 1);
+        }
+        connect(action, &QAction::triggered, this, [this, id] {
+            if (!onCommand(id))
+                if (CDibDoc* doc = GetDoc()) doc->onCommand(id);
+        });
+        return action;
+    });
+    menu.exec(global);
+}
+
 void CDibView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        if (CMDIChildWnd* frame = GetParentFrame()) frame->setFocus();
+        ShowContextMenu(event->globalPosition().toPoint());
+        return;
+    }
     if (event->button() != Qt::LeftButton) return CView::mousePressEvent(event);
     const QPoint pt = event->position().toPoint();
     bool inside = false;

@@ -56,6 +56,10 @@ public:
     const QRect& Selection() const { return m_rcSelection; }  // in image pixels; null when none
     bool HasSelection() const { return !m_rcSelection.isNull(); }
     void SetSelection(const QRect& rect);
+    // The enabled state (and check mark) the view or its document gives a command.
+    bool IsCommandEnabled(int id, int* check = nullptr);
+    // Pop-up 1 of menu 1026 at a screen point.
+    void ShowContextMenu(QPoint global);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QTest>
 
 #include "../app/AppTestSupport.h"
@@ -259,4 +260,58 @@ TEST_F(ImageDocumentTest, IconImagesAndPhotoshopLayers) {
     QFile file(psd);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bytes) << "the layered file is left alone";
+}
+
+// The image window brings its menu bar; the view's keys zoom and switch modes; the status panes
+// follow; commands not built yet stay disabled; the layers bar only shows for layered files.
+TEST_F(ImageDocumentTest, MenusKeysAndStatusPanes) {
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 0, 255, 128));
+    const QString png = Path("half.png");
+    ASSERT_TRUE(image.save(png, "PNG"));
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(png));
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(BarOf(view)->isVisible());
+    QStringList menus;
+    for (QAction* a : box.Frame().menuBar()->actions()) menus << a->text();
+    EXPECT_TRUE(menus.contains("&Image")) << menus.join(",").toStdString();
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(view->Zoom(), 100);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->Zoom(), 200);
+    QTest::keyClick(view, Qt::Key_X);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->MouseMode(), 1);
+    QTest::keyClick(view, Qt::Key_Z);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->MouseMode(), 0);
+
+    box.Frame().OnTimer();
+    box.Frame().OnTimer();
+    for (int k = 0; k < 10; ++k) box.Frame().OnTimer();
+    if (box.Frame().StatusPaneCount() >= 8) {
+        EXPECT_EQ(box.Frame().StatusPaneText(1), " half.png");
+        EXPECT_EQ(box.Frame().StatusPaneText(6), "@2  200%");
+        EXPECT_EQ(box.Frame().StatusPaneText(7), "   ");
+    }
+
+    EXPECT_FALSE(view->IsCommandEnabled(kCmdCrop)) << "no selection";
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdSelectAll));
+    EXPECT_TRUE(view->IsCommandEnabled(kCmdCrop));
+    EXPECT_EQ(view->Selection(), QRect(0, 0, 40, 30));
+    for (const int notBuilt : {32770, 32864, 33400, 32952, 32970, 32900})
+        EXPECT_FALSE(view->IsCommandEnabled(notBuilt)) << notBuilt;
+    int check = -1;
+    EXPECT_TRUE(view->IsCommandEnabled(33040, &check));
+    EXPECT_EQ(check, 0);
+    EXPECT_TRUE(box.Frame().RouteCommand(33040));
+    EXPECT_EQ(view->DisplayMode(), 1);
+    const QRect fit = view->Geometry().ImageRect();
+    EXPECT_NEAR(fit.width() * 30.0 / 40, fit.height(), 1.0) << "best fit keeps the aspect";
+    EXPECT_FALSE(view->grab().isNull());
 }
