@@ -20,6 +20,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "app/ImageHandover.h"
 #include "app/Language.h"
 #include "app/MainFrame.h"
 #include "app/MenuResource.h"
@@ -52,6 +53,7 @@ constexpr int kCmdSelectionMode = 32868, kCmdMoveMode = 32867, kCmdTransparentMo
 constexpr int kCmdCrop = 32863, kCmdSelectAll = 33149, kCmdUndo = 57643, kCmdUndoAlt = 32811, kCmdRedo = 57644,
               kCmdRedoAlt = 32925, kCmdLastFilter = 32967, kCmdInvert = 32849;
 constexpr int kCmdCopy = 32833, kCmdCopyPopup = 57634, kCmdCopyAlpha = 33364;
+constexpr int kCmdStaticFromSelection = 32862, kCmdAnimatedFromSelection = 33325, kCmdNewCursorProject = 57600;
 constexpr int kCmdLocalToolbar = 33259, kCmdHideToolbar = 33008;
 constexpr int kCmdLayersLeft = 32865, kCmdLayersRight = 32866;
 constexpr int kCmdLibrarian = 33254;
@@ -184,7 +186,7 @@ void CDibView::AddCommands() {
     });
     addUpdate(kCmdLastFilter, [](CCmdUI& ui) { ui.Enable(LastImageFilter() > 0); });
     // Commands of the image window that are not built yet stay disabled whoever else answers them.
-    for (const int id : {32770, 32862, 33325, 32864, 33400, 33401, 32860, 32859, 32861, 32858, 32952, 32966, 32968,
+    for (const int id : {32770, 32864, 33400, 33401, 32860, 32859, 32861, 32858, 32952, 32966, 32968,
                          33111, 33112, 33389, 33372, 32900, 57607, 57609, 32970, 33036, 32823, 33314})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
     for (const int id : {kCmdLocalToolbar, kCmdHideToolbar}) {
@@ -201,6 +203,8 @@ void CDibView::AddCommands() {
             ui.SetCheck(frame && frame->GetToolBar() && frame->GetToolBar()->isVisible() ? 1 : 0);
         });
     }
+    addCommand(kCmdStaticFromSelection, [this] { HandCursorSource(false); });
+    addCommand(kCmdAnimatedFromSelection, [this] { HandCursorSource(true); });
     for (const int id : {kCmdCopy, kCmdCopyPopup}) {
         addCommand(id, [this] {
             CDibDoc* doc = GetDoc();
@@ -491,6 +495,55 @@ void CDibView::PickTransparentAt(QPoint pixel) {
     }
     QApplication::restoreOverrideCursor();
     FinishEdit(false);
+}
+
+CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha) {
+    // Frames in stored order, each squared on a transparent canvas and put side by side; a layer
+    // without an image leaves its column transparent.
+    const int n = doc.m_layers.GetSize();
+    CDIB strip;
+    int w0 = 0, h0 = 0, placed = 0;
+    for (int j = 0; j < n; ++j) {
+        CDIB frame(doc.m_layers.GetAt(j)->m_dibImage);
+        if (frame.IsEmpty()) continue;
+        const bool key = !keyOnlyWithoutAlpha || (frame.m_nTransparentIndex == -1 && frame.GetBitCount() < 32);
+        if (key || frame.GetBitCount() != 32) frame.ConvertTo32(key, frame.GetPixel(0, 0));
+        frame.MakeSquare();
+        if (frame.IsEmpty()) continue;
+        if (strip.IsEmpty()) {
+            w0 = frame.GetWidth();
+            h0 = frame.GetHeight();
+            strip.Attach(CreateDib(w0 * n, h0, 32));
+            if (strip.IsEmpty()) return strip;
+        } else if (frame.GetWidth() != w0 || frame.GetHeight() != h0) {
+            frame.Resize(w0, h0);
+        }
+        PasteDibAt(strip.m_hDIB, frame.m_hDIB, w0 * placed, 0);
+        ++placed;
+    }
+    return strip;
+}
+
+void CDibView::HandCursorSource(bool animated) {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage()) return;
+    PushUndo();
+    CDIB source;
+    g_bSourceIsAnimation = false;
+    if (animated && doc->LayerCount() > 0) {
+        source = BuildLayerFilmstrip(*doc, true);
+        g_bSourceIsAnimation = true;
+    } else {
+        source = doc->m_dib;
+        if (HasSelection()) source.Crop(m_rcSelection.left(), m_rcSelection.top(), m_rcSelection.right(), m_rcSelection.bottom());
+        source.ConvertTo32(false, 0);
+        if (!animated) source.MakeSquare();
+    }
+    if (source.IsEmpty()) return;
+    g_dibNewProjectSource = source;
+    g_strNewProjectSourceName = doc->GetTitle();
+    g_nNewProjectSourceKind = animated ? 1 : 0;
+    if (g_pApp && g_pApp->MainFrame()) g_pApp->MainFrame()->PostCommand(kCmdNewCursorProject);
 }
 
 void CDibView::SetSelection(const QRect& rect) {

@@ -10,6 +10,7 @@
 #include <QRect>
 
 #include "app/ShellView.h"
+#include "image/Cdib.h"
 #include "imagedoc/ImageViewMath.h"
 #include "platform/View.h"
 
@@ -87,6 +88,8 @@ private:
     void RenderPart(QImage& out, const QRect& target, const QRect& imageRect) const;
     void DrawSelectionFrame(class QPainter& p) const;
     void PostToMainFrame(int command);
+    // Create Static / Animated Cursor from Selection: the image goes to a new cursor project.
+    void HandCursorSource(bool animated);
 
     bool m_bFirstUpdate = true;
     int m_nZoom = 100;
@@ -111,6 +114,11 @@ private:
     mutable QImage m_fallback;
     mutable const void* m_fallbackSource = nullptr;
 };
+
+// The frames of a layered document side by side in one 32-bit strip of square frames; the colour
+// of each frame's top-left pixel becomes transparent (with `keyOnlyWithoutAlpha`, only in frames
+// that have no transparency of their own).
+CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha);
 
 // The last filter applied since start (-1: none).
 int& LastImageFilter();

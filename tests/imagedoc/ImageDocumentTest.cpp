@@ -12,6 +12,7 @@
 
 #include "../app/AppTestSupport.h"
 #include "app/DocTemplates.h"
+#include "app/ImageHandover.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "common/TestSupport.h"
@@ -170,6 +171,14 @@ TEST_F(ImageDocumentTest, GifFramesEditUndoAndSaveAsPng) {
     EXPECT_EQ(asked.filter("overwrite:").size(), 2);
     EXPECT_EQ(asked.filter("saveas:").size(), 2);
     EXPECT_FALSE(doc->IsModified());
+
+    // M hands the frames, squared side by side, to a new animated cursor project.
+    EXPECT_TRUE(box.Frame().RouteCommand(33325));
+    EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 96);
+    EXPECT_EQ(g_dibNewProjectSource.GetHeight(), 32);
+    EXPECT_TRUE(g_bSourceIsAnimation);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.DocsAt(kTplAnimatedCursor).size(), 1u);
 }
 
 // A write that fails says so, keeps the modified flag and the path; an open that fails offers
