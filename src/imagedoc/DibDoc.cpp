@@ -63,6 +63,42 @@ bool DefaultSaveAsDialog(QString& path, int& filterRow, const QString& caption, 
 
 }  // namespace
 
+bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter,
+                      const std::function<void(int row)>& rowChosen) {
+    const ImageDocHooks& hooks = GetImageDocHooks();
+    for (;;) {
+        const bool ok = hooks.saveAsDialog ? hooks.saveAsDialog(name, row, caption, filter)
+                                           : DefaultSaveAsDialog(name, row, caption, filter);
+        if (!ok) return false;
+        if (rowChosen) rowChosen(row);
+        if (!QFileInfo::exists(name)) return true;
+        std::string size, date;
+        GetFileSizeAndDate(orv::QStringToPath(name), size, date);
+        if (hooks.beep) hooks.beep();
+        const QString sizeLine = Str(55981) + ' ' + orv::ToQString(size);
+        const QString dateLine = Str(55982) + ' ' + orv::ToQString(date);
+        const int answer = hooks.overwriteImage ? hooks.overwriteImage(name, sizeLine, dateLine)
+                                                : COverwriteImageDlg::Ask(name, sizeLine, dateLine);
+        if (answer == IDYES) return true;
+        if (answer != IDNO) return false;
+    }
+}
+
+int AskRevert(const QString& path) {
+    const ImageDocHooks& hooks = GetImageDocHooks();
+    std::string size, date;
+    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
+    const QString sizeLine = Str(55981) + ' ' + orv::ToQString(size);
+    const QString dateLine = Str(55982) + ' ' + orv::ToQString(date);
+    if (hooks.beep) hooks.beep();
+    if (hooks.revert) return hooks.revert(path, sizeLine, dateLine);
+    CDialRevert dialog(QApplication::activeWindow());
+    dialog.m_strPath = path;
+    dialog.m_strSize = sizeLine;
+    dialog.m_strDate = dateLine;
+    return dialog.DoModal();
+}
+
 void SetImageDocHooks(ImageDocHooks hooks) { GetImageDocHooks() = std::move(hooks); }
 
 ImageDocHooks& GetImageDocHooks() {
@@ -304,22 +340,10 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
         // Start in the folder of the file the image came from.
         if (!m_strFilePath.isEmpty() && !newName.isEmpty() && QFileInfo(newName).isRelative())
             newName = QFileInfo(m_strFilePath).absoluteDir().filePath(newName);
-        for (;;) {
-            const bool ok = hooks.saveAsDialog ? hooks.saveAsDialog(newName, row, caption, filter)
-                                               : DefaultSaveAsDialog(newName, row, caption, filter);
-            if (!ok) return false;
-            g.saveFilterKind = g.defaultSaveKind = imagedoc::SaveFilterKindOfRow(alphaList, row);
-            if (!QFileInfo::exists(newName)) break;
-            std::string size, date;
-            GetFileSizeAndDate(orv::QStringToPath(newName), size, date);
-            if (hooks.beep) hooks.beep();
-            const QString sizeLine = Str(55981) + ' ' + orv::ToQString(size);
-            const QString dateLine = Str(55982) + ' ' + orv::ToQString(date);
-            const int answer = hooks.overwriteImage ? hooks.overwriteImage(newName, sizeLine, dateLine)
-                                                    : COverwriteImageDlg::Ask(newName, sizeLine, dateLine);
-            if (answer == IDYES) break;
-            if (answer != IDNO) return false;
-        }
+        if (!AskImageSaveName(newName, row, caption, filter, [&](int chosenRow) {
+                g.saveFilterKind = g.defaultSaveKind = imagedoc::SaveFilterKindOfRow(alphaList, chosenRow);
+            }))
+            return false;
         chosen = true;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

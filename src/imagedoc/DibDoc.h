@@ -24,6 +24,8 @@ struct ImageDocHooks {
     std::function<int(const QString& path, const QString& sizeLine, const QString& dateLine)> overwriteImage;
     // The Load Error prompt: true and a new path to retry, false to give up.
     std::function<bool(QString& path)> loadError;
+    // The revert question: 6 Yes, 7 No, 2 closed.
+    std::function<int(const QString& path, const QString& sizeLine, const QString& dateLine)> revert;
     std::function<void()> beep;
     // A file saved under a newly chosen name: the recent lists.
     std::function<void(const QString& path)> addRecentFile;
@@ -33,6 +35,13 @@ struct ImageDocHooks {
 };
 void SetImageDocHooks(ImageDocHooks hooks);
 ImageDocHooks& GetImageDocHooks();
+
+// The save dialog and, for an existing file, the overwrite question until a name is settled;
+// `rowChosen` hears each filter row chosen. False when the user gives up.
+bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter,
+                      const std::function<void(int row)>& rowChosen = {});
+// The revert question with the file's size and date.
+int AskRevert(const QString& path);
 
 // Process-wide values of the image documents.
 struct ImageDocGlobals {

@@ -26,6 +26,10 @@
 #include "app/MenuResource.h"
 #include "app/OrvanetApp.h"
 #include "app/VantrelMDI.h"
+#include "formats/Jpeg2000File.h"
+#include "formats/PngFile.h"
+#include "formats/PsdWrite.h"
+#include "image/BmpFile.h"
 #include "image/ColorAdjust.h"
 #include "image/ConvolutionFilters.h"
 #include "image/DibRows.h"
@@ -37,6 +41,9 @@
 #include "imagedoc/ImageClipboard.h"
 #include "platform/CmdUI.h"
 #include "platform/MDIChildWnd.h"
+#include "platform/ProfileStore.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/DibImage.h"
@@ -54,6 +61,7 @@ constexpr int kCmdCrop = 32863, kCmdSelectAll = 33149, kCmdUndo = 57643, kCmdUnd
               kCmdRedoAlt = 32925, kCmdLastFilter = 32967, kCmdInvert = 32849;
 constexpr int kCmdCopy = 32833, kCmdCopyPopup = 57634, kCmdCopyAlpha = 33364;
 constexpr int kCmdStaticFromSelection = 32862, kCmdAnimatedFromSelection = 33325, kCmdNewCursorProject = 57600;
+constexpr int kCmdRevert = 33372, kCmdSaveFilmstrip = 33389;
 constexpr int kCmdLocalToolbar = 33259, kCmdHideToolbar = 33008;
 constexpr int kCmdLayersLeft = 32865, kCmdLayersRight = 32866;
 constexpr int kCmdLibrarian = 33254;
@@ -187,7 +195,7 @@ void CDibView::AddCommands() {
     addUpdate(kCmdLastFilter, [](CCmdUI& ui) { ui.Enable(LastImageFilter() > 0); });
     // Commands of the image window that are not built yet stay disabled whoever else answers them.
     for (const int id : {32770, 32864, 33400, 33401, 32860, 32859, 32861, 32858, 32952, 32966, 32968,
-                         33111, 33112, 33389, 33372, 32900, 57607, 57609, 32970, 33036, 32823, 33314})
+                         33111, 33112, 32900, 57607, 57609, 32970, 33036, 32823, 33314})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
     for (const int id : {kCmdLocalToolbar, kCmdHideToolbar}) {
         addCommand(id, [this] {
@@ -203,6 +211,10 @@ void CDibView::AddCommands() {
             ui.SetCheck(frame && frame->GetToolBar() && frame->GetToolBar()->isVisible() ? 1 : 0);
         });
     }
+    addCommand(kCmdRevert, [this] { OnRevert(); });
+    addUpdate(kCmdRevert, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->IsModified() && !GetDoc()->GetPathName().isEmpty()); });
+    addCommand(kCmdSaveFilmstrip, [this] { OnSaveAsFilmstrip(); });
+    addUpdate(kCmdSaveFilmstrip, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->m_bMultiFrame); });
     addCommand(kCmdStaticFromSelection, [this] { HandCursorSource(false); });
     addCommand(kCmdAnimatedFromSelection, [this] { HandCursorSource(true); });
     for (const int id : {kCmdCopy, kCmdCopyPopup}) {
@@ -522,6 +534,56 @@ CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha) {
         ++placed;
     }
     return strip;
+}
+
+void CDibView::OnRevert() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->IsModified() || doc->GetPathName().isEmpty() || !g_pApp) return;
+    const QString path = doc->GetPathName();
+    if (AskRevert(path) != IDYES) return;
+    // The old window goes only once the file has opened again; otherwise it stays as it was.
+    doc->ClearPathName();
+    doc->SetModifiedFlag(false);
+    if (g_pApp->OpenDocumentFile(path)) {
+        doc->OnCloseDocument();
+        return;
+    }
+    doc->SetPathName(path, false);
+    doc->SetModifiedFlag(true);
+}
+
+void CDibView::OnSaveAsFilmstrip() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->m_bMultiFrame || doc->LayerCount() == 0) return;
+    PushUndo();
+    const CDIB strip = BuildLayerFilmstrip(*doc, false);
+    if (strip.IsEmpty()) return;
+    static int filterRow = 1;
+    static int defaultKind = 3;
+    QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName();
+    static constexpr int rowKinds[] = {3, 19, 15, 36};
+    if (!AskImageSaveName(name, filterRow, orv::ToQString(orv::LoadString(55799)), orv::ToQString(orv::LoadString(55248)),
+                          [](int row) { defaultKind = row >= 1 && row <= 4 ? rowKinds[row - 1] : 0; }))
+        return;
+    const int kind = imagedoc::SaveKindOfPath(name, defaultKind);
+    const std::string path = orv::ToStdString(name);
+    int result = 1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    switch (kind) {
+        case 3: result = WriteBmpFile(strip.m_hDIB, orv::QStringToPath(name)); break;
+        case 15: result = WritePngFile(strip.m_hDIB, path); break;
+        case 19: result = WritePsdFile(strip.m_hDIB, path); break;
+        case 36: {
+            CProfileStore& profile = GetAppProfile();
+            const bool lossy = profile.GetProfileInt("specs", "Jp2SaveOptionLossyCompression", 0) != 0;
+            const int compression = profile.GetProfileInt("specs", "Jp2SaveOptionCompression", 10);
+            result = WriteJpeg2000File(strip.m_hDIB, path, lossy ? imagedoc::Jp2Rate(compression, strip.GetImageSize()) : 0.0);
+            break;
+        }
+        default: QApplication::restoreOverrideCursor(); return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (result != 0) AfxMessageBox(orv::ToQString(orv::LoadString(55237)), MB_ICONHAND);
 }
 
 void CDibView::HandCursorSource(bool animated) {

@@ -90,6 +90,8 @@ private:
     void PostToMainFrame(int command);
     // Create Static / Animated Cursor from Selection: the image goes to a new cursor project.
     void HandCursorSource(bool animated);
+    void OnRevert();
+    void OnSaveAsFilmstrip();
 
     bool m_bFirstUpdate = true;
     int m_nZoom = 100;

@@ -52,6 +52,10 @@ protected:
             return false;
         };
     }
+    void TearDown() override {
+        box.Stop();
+        SetImageDocHooks({});
+    }
     QString Path(const std::string& name) { return apptest::Q(box.dir / name); }
     // Runs Pillow on a script; false when Pillow is not there.
     bool Pillow(const std::string& script, std::string* out = nullptr) {
@@ -172,6 +176,16 @@ TEST_F(ImageDocumentTest, GifFramesEditUndoAndSaveAsPng) {
     EXPECT_EQ(asked.filter("saveas:").size(), 2);
     EXPECT_FALSE(doc->IsModified());
 
+    // The frames side by side, each squared: 3 x 32 by 32.
+    const QString strip = Path("strip.png");
+    saveAnswers = {strip};
+    EXPECT_TRUE(box.Frame().RouteCommand(33389));
+    CDIB written;
+    written.LoadFromFile(orv::ToStdString(strip));
+    EXPECT_EQ(written.GetWidth(), 96);
+    EXPECT_EQ(written.GetHeight(), 32);
+    EXPECT_FALSE(doc->IsModified()) << "the document is not changed";
+
     // M hands the frames, squared side by side, to a new animated cursor project.
     EXPECT_TRUE(box.Frame().RouteCommand(33325));
     EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 96);
@@ -217,6 +231,25 @@ TEST_F(ImageDocumentTest, FailuresKeepTheDocumentAsItWas) {
     EXPECT_TRUE(box.prompts.messages.isEmpty());
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(QImage(bmp).pixelColor(0, 0), QColor(245, 235, 225));
+
+    // Revert asks, reopens the file in a new window and closes the old one.
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdInvert));
+    int revertAsked = 0;
+    GetImageDocHooks().revert = [&](const QString&, const QString&, const QString&) {
+        ++revertAsked;
+        return 6;
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(33372));
+    apptest::FlushDeletes();
+    EXPECT_EQ(revertAsked, 1);
+    ASSERT_EQ(box.DocsAt(kTplImage).size(), 1u);
+    auto* reverted = dynamic_cast<CDibDoc*>(box.DocsAt(kTplImage)[0]);
+    ASSERT_NE(reverted, nullptr);
+    EXPECT_NE(reverted, doc);
+    EXPECT_FALSE(reverted->IsModified());
+    EXPECT_EQ(reverted->GetPathName(), bmp);
+    EXPECT_EQ(reverted->m_dib.GetPixel(0, 0), 0xE1EBF5u);
+    GetImageDocHooks().revert = {};
 
     const QString broken = Path("broken.png");
     QFile f(broken);
