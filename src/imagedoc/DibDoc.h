@@ -26,6 +26,8 @@ struct ImageDocHooks {
     std::function<bool(QString& path)> loadError;
     // The revert question: 6 Yes, 7 No, 2 closed.
     std::function<int(const QString& path, const QString& sizeLine, const QString& dateLine)> revert;
+    // The print dialog before a print: false when the user cancels.
+    std::function<bool(class QPrinter& printer)> printSetup;
     std::function<void()> beep;
     // A file saved under a newly chosen name: the recent lists.
     std::function<void(const QString& path)> addRecentFile;

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -39,6 +41,7 @@
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibLayersBar.h"
 #include "imagedoc/ImageClipboard.h"
+#include "imagedoc/ImagePrinting.h"
 #include "platform/CmdUI.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
@@ -62,6 +65,7 @@ constexpr int kCmdCrop = 32863, kCmdSelectAll = 33149, kCmdUndo = 57643, kCmdUnd
 constexpr int kCmdCopy = 32833, kCmdCopyPopup = 57634, kCmdCopyAlpha = 33364;
 constexpr int kCmdStaticFromSelection = 32862, kCmdAnimatedFromSelection = 33325, kCmdNewCursorProject = 57600;
 constexpr int kCmdRevert = 33372, kCmdSaveFilmstrip = 33389;
+constexpr int kCmdPrint = 57607;
 constexpr int kCmdLocalToolbar = 33259, kCmdHideToolbar = 33008;
 constexpr int kCmdLayersLeft = 32865, kCmdLayersRight = 32866;
 constexpr int kCmdLibrarian = 33254;
@@ -195,7 +199,7 @@ void CDibView::AddCommands() {
     addUpdate(kCmdLastFilter, [](CCmdUI& ui) { ui.Enable(LastImageFilter() > 0); });
     // Commands of the image window that are not built yet stay disabled whoever else answers them.
     for (const int id : {32770, 32864, 33400, 33401, 32860, 32859, 32861, 32858, 32952, 32966, 32968,
-                         33111, 33112, 32900, 57607, 57609, 32970, 33036, 32823, 33314})
+                         33111, 33112, 32900, 57609, 32970, 33036, 32823, 33314})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
     for (const int id : {kCmdLocalToolbar, kCmdHideToolbar}) {
         addCommand(id, [this] {
@@ -211,6 +215,8 @@ void CDibView::AddCommands() {
             ui.SetCheck(frame && frame->GetToolBar() && frame->GetToolBar()->isVisible() ? 1 : 0);
         });
     }
+    addCommand(kCmdPrint, [this] { OnPrint(); });
+    addUpdate(kCmdPrint, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage()); });
     addCommand(kCmdRevert, [this] { OnRevert(); });
     addUpdate(kCmdRevert, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->IsModified() && !GetDoc()->GetPathName().isEmpty()); });
     addCommand(kCmdSaveFilmstrip, [this] { OnSaveAsFilmstrip(); });
@@ -534,6 +540,36 @@ CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha) {
         ++placed;
     }
     return strip;
+}
+
+imagedoc::PrintSettings CDibView::PrintSettings() const {
+    imagedoc::PrintSettings settings;
+    settings.type = m_nPrintType;
+    settings.posterWidth = m_nPosterWidth;
+    settings.posterHeight = m_nPosterHeight;
+    settings.french = g_nAppLanguage == 2;
+    settings.headerFooter = g_settings.PrintHeaderFooter != 0;
+    // "@" stands for the texts the program comes with.
+    if (!g_settings.HeaderString.isEmpty() && g_settings.HeaderString != QStringLiteral("@"))
+        settings.header = g_settings.HeaderString;
+    if (!g_settings.FooterString.isEmpty() && g_settings.FooterString != QStringLiteral("@"))
+        settings.footer = g_settings.FooterString;
+    return settings;
+}
+
+void CDibView::OnPrint() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(doc->GetTitle());
+    const auto& setup = GetImageDocHooks().printSetup;
+    if (setup) {
+        if (!setup(printer)) return;
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    imagedoc::PrintImage(printer, *doc, PrintSettings());
 }
 
 void CDibView::OnRevert() {

@@ -11,6 +11,7 @@
 
 #include "app/ShellView.h"
 #include "image/Cdib.h"
+#include "imagedoc/ImagePrinting.h"
 #include "imagedoc/ImageViewMath.h"
 #include "platform/View.h"
 
@@ -57,6 +58,9 @@ public:
     const QRect& Selection() const { return m_rcSelection; }  // in image pixels; null when none
     bool HasSelection() const { return !m_rcSelection.isNull(); }
     void SetSelection(const QRect& rect);
+    // The view's print settings with the program's header and footer.
+    imagedoc::PrintSettings PrintSettings() const;
+    void SetPrintType(int type) { m_nPrintType = type; }
     // The enabled state (and check mark) the view or its document gives a command.
     bool IsCommandEnabled(int id, int* check = nullptr);
     // Pop-up 1 of menu 1026 at a screen point.
@@ -91,6 +95,7 @@ private:
     // Create Static / Animated Cursor from Selection: the image goes to a new cursor project.
     void HandCursorSource(bool animated);
     void OnRevert();
+    void OnPrint();
     void OnSaveAsFilmstrip();
 
     bool m_bFirstUpdate = true;
@@ -106,6 +111,7 @@ private:
     int m_nAntsPhase = 0;
     QRect m_rcSelection;
     int m_nResizeWidth = 0, m_nResizeHeight = 0;
+    int m_nPrintType = 0;
     int m_nPosterWidth = 0, m_nPosterHeight = 0;
     int m_nCurrentLayer = -1;
     imagedoc::DibUndoRing m_undo;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPrinter>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -356,4 +357,14 @@ TEST_F(ImageDocumentTest, MenusKeysAndStatusPanes) {
     const QRect fit = view->Geometry().ImageRect();
     EXPECT_NEAR(fit.width() * 30.0 / 40, fit.height(), 1.0) << "best fit keeps the aspect";
     EXPECT_FALSE(view->grab().isNull());
+
+    // Print (without options) goes through the print dialog to the printer.
+    const QString pdf = Path("printed.pdf");
+    GetImageDocHooks().printSetup = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(57607));
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
 }
