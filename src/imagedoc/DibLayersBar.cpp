@@ -86,6 +86,14 @@ CDibLayersBar::CDibLayersBar(QWidget* parent) : QWidget(parent), m_pList(new QLi
     QObject::connect(m_pList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_bFilling && m_pView && row >= 0) m_pView->OnLayerSelChange(row);
     });
+    // A right click selects the row under the mouse, then shows the view's pop-up menu.
+    m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_pList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (!m_pView) return;
+        m_pList->setFocus();
+        if (QListWidgetItem* item = m_pList->itemAt(pos)) m_pList->setCurrentItem(item);
+        m_pView->ShowContextMenu(m_pList->viewport()->mapToGlobal(pos));
+    });
     hide();
 }
 
