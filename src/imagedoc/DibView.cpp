@@ -784,6 +784,11 @@ void CDibView::ShowContextMenu(QPoint global) {
 }
 
 void CDibView::mousePressEvent(QMouseEvent* event) {
+    // The mouse's side buttons step back and forward through the history.
+    if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
+        onCommand(event->button() == Qt::BackButton ? kCmdUndo : kCmdRedo);
+        return;
+    }
     if (event->button() == Qt::RightButton) {
         if (CMDIChildWnd* frame = GetParentFrame()) frame->setFocus();
         ShowContextMenu(event->globalPosition().toPoint());

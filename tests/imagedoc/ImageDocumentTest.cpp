@@ -135,6 +135,10 @@ TEST_F(ImageDocumentTest, GifFramesEditUndoAndSaveAsPng) {
     EXPECT_EQ(doc->m_nWidth, 32);
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdRedo));
     EXPECT_EQ(doc->m_nWidth, 9);
+    QTest::mouseClick(view, Qt::BackButton);
+    EXPECT_EQ(doc->m_nWidth, 32) << "the back button undoes";
+    QTest::mouseClick(view, Qt::ForwardButton);
+    EXPECT_EQ(doc->m_nWidth, 9);
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdInvert));
     EXPECT_EQ(doc->m_dib.GetPixel(1, 1), 0xFF00FFu);
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdCopy));
