@@ -96,13 +96,8 @@ void RegisterDocumentTemplates(CDocManager& manager) {
         CDocTemplate::DocumentFactory makeDocument = f.makeDocument;
         CDocTemplate::ViewFactory makeView = f.makeView;
         if (!makeDocument || !makeView) {
-            if (position == kTplImage) {
-                makeDocument = [] { return new CImagePlaceholderDoc; };
-                makeView = [] { return new CImagePlaceholderView; };
-            } else {
-                makeDocument = [position] { return new CPlaceholderDoc(position); };
-                makeView = [position] { return new CPlaceholderView(position); };
-            }
+            makeDocument = [position] { return new CPlaceholderDoc(position); };
+            makeView = [position] { return new CPlaceholderView(position); };
         }
         CDocTemplate::FrameFactory makeFrame = f.makeFrame ? f.makeFrame : [position] { return MakeFrame(position); };
         // The image template has no document string: its documents are named by their files.

@@ -3,9 +3,14 @@
 // next image document. Set by a caller just before a template creates the document, cleared
 // right after (see AppGlobals.h for the other hand-over values).
 
+#include <QString>
+
 #include "image/Cdib.h"
 #include "image/PackedDib.h"
 
 extern CDIB g_dibNewProjectSource;      // empty when there is none
 extern CDIB g_dibNewProjectSourceCopy;  // kept by the animated-from-image dialogs
 extern PackedDib g_hNewImageDib;        // the next image document takes it
+// A title for the next new image document instead of the numbered one.
+extern bool g_bNewImageTitle;
+extern QString g_strNewImageTitle;

@@ -39,6 +39,7 @@
 #include "browse/ui/ExplorerView.h"
 #include "formats/FormatHooks.h"
 #include "formats/ImageLoading.h"
+#include "imagedoc/ImageDocKinds.h"
 #include "platform/CommandIds.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
@@ -174,6 +175,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     SetContextHelpHandler([](QWidget* control, uint32_t, bool) { ShowControlHelp(control); });
     RegisterCursorDocumentKinds();
     RegisterExplorerKind();
+    RegisterImageDocumentKinds();
     RegisterDocumentTemplates(*m_pDocManager);
     CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });
 

@@ -3,11 +3,9 @@
 // checked to be readable, never changed), show what they hold and take part in the heartbeat,
 // the status bar and the window arrangement like any view. They refuse to save.
 
-#include <QImage>
 #include <QString>
 
 #include "app/ShellView.h"
-#include "image/Cdib.h"
 #include "platform/Document.h"
 
 class CPlaceholderDoc : public CDocument, public CShellDocInfo {
@@ -38,29 +36,4 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     int m_nPosition;
-};
-
-// The image document until the image documents are built: the image is read with the program's
-// readers (CDIB), else with Qt's, or taken from the hand-over g_hNewImageDib.
-class CImagePlaceholderDoc : public CPlaceholderDoc {
-public:
-    CImagePlaceholderDoc();
-    bool OnNewDocument() override;
-    bool OnOpenDocument(const QString& path) override;
-    bool GetImageTitleInfo(int& width, int& height, int& bitCount) const override;
-    const QImage& Image() const { return m_image; }
-    CDIB m_dib;
-
-private:
-    QImage m_image;
-};
-
-class CImagePlaceholderView : public CPlaceholderView {
-public:
-    CImagePlaceholderView();
-    QSize sizeHint() const override;
-    void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };

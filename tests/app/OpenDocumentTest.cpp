@@ -10,6 +10,7 @@
 #include "app/PlaceholderDocs.h"
 #include "app/ShellView.h"
 #include "app/ImageHandover.h"
+#include "imagedoc/DibDoc.h"
 #include "platform/ProfileStore.h"
 
 using apptest::AppSandbox;
@@ -217,9 +218,11 @@ TEST_F(OpenDocumentTest, TransferFiles) {
     ASSERT_EQ(box.DocsAt(kTplImage).size(), 1u);
     EXPECT_FALSE(QFile::exists(orv::ToQString(folder + "ovps00001.ovp")));
     EXPECT_FALSE(QFile::exists(orv::ToQString(folder + "stale.ovp")));
-    auto* doc = dynamic_cast<CImagePlaceholderDoc*>(box.DocsAt(kTplImage)[0]);
+    auto* doc = dynamic_cast<CDibDoc*>(box.DocsAt(kTplImage)[0]);
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->Image().pixelColor(0, 0), QColor(255, 0, 0, 128));
+    int alpha = 0;
+    EXPECT_EQ(doc->m_dib.GetPixel(0, 0, &alpha), 0x0000FFu);
+    EXPECT_EQ(alpha, 128);
 
     // A transfer file opened from elsewhere is read but left where it is.
     const QString elsewhere = box.File("mine.ovp");

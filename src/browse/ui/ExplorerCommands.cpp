@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString kFileListMime = QStringLiteral("application/x-vantrel-mb40-file-list");
 const QString kGnomeMime = QStringLiteral("x-special/gnome-copied-files");
 
 
@@ -145,7 +144,7 @@ void CExplorerView::PutFilesOnClipboard(bool cut) {
         urls.push_back(QUrl::fromLocalFile(orv::ToQString(e->m_strPath)));
     }
     auto* data = new QMimeData;
-    data->setData(kFileListMime, QByteArray::fromStdString(EncodeFileListText(paths, cut)));
+    data->setData(g_cfFileList, QByteArray::fromStdString(EncodeFileListText(paths, cut)));
     data->setUrls(urls);
     QByteArray gnome = cut ? "cut" : "copy";
     for (const QUrl& url : urls) gnome += '\n' + url.toEncoded();
@@ -155,7 +154,7 @@ void CExplorerView::PutFilesOnClipboard(bool cut) {
 
 bool CExplorerView::ClipboardHasFiles() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && (data->hasFormat(kFileListMime) || data->hasUrls());
+    return data && (data->hasFormat(g_cfFileList) || data->hasUrls());
 }
 
 void CExplorerView::OnEditPaste() {
@@ -163,8 +162,8 @@ void CExplorerView::OnEditPaste() {
     if (!data || m_strShownFolder.isEmpty() || m_strShownFolder == QStringLiteral("@")) return;
     std::vector<std::string> paths;
     bool cut = false;
-    if (data->hasFormat(kFileListMime)) {
-        if (!ParseFileListText(data->data(kFileListMime).toStdString(), paths, cut)) return;
+    if (data->hasFormat(g_cfFileList)) {
+        if (!ParseFileListText(data->data(g_cfFileList).toStdString(), paths, cut)) return;
     } else {
         // From a file manager: its cut marker, else a copy of the listed local files.
         const QList<QByteArray> lines = data->data(kGnomeMime).split('\n');

@@ -1,0 +1,466 @@
+#include "imagedoc/DibDoc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "app/AppSettings.h"
+#include "app/ImageHandover.h"
+#include "cursor/IconFileReaders.h"
+#include "formats/FliReader.h"
+#include "formats/GifRead.h"
+#include "formats/GifWrite.h"
+#include "formats/Jpeg2000File.h"
+#include "formats/JpegFile.h"
+#include "formats/PngFile.h"
+#include "formats/PsdWrite.h"
+#include "image/BmpFile.h"
+#include "image/ErrorDiffusion.h"
+#include "imagedoc/ImageViewMath.h"
+#include "imagedoc/OverwriteImageDlg.h"
+#include "platform/DocTemplate.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+#include "platform/View.h"
+#include "platform/core/StringTable.h"
+#include "ui/AppDialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+#include "image/CropCanvas.h"
+#include "util/FileTypes.h"
+#include "util/FileUtils.h"
+#include "util/Texts.h"
+
+namespace {
+
+constexpr int kKindBmp = 3, kKindFlc = 5, kKindFli = 6, kKindGif = 7, kKindIco = 8, kKindJpeg = 10, kKindPng = 15,
+              kKindPsd = 19, kKindJp2 = 36;
+
+QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
+QString StrN(uint32_t id, int n) { return orv::ToQString(orv::FormatText(orv::LoadString(id), {n})); }
+QString StrS(uint32_t id, const QString& s) {
+    return orv::ToQString(orv::FormatText(orv::LoadString(id), {orv::ToStdString(s)}));
+}
+
+int KindOf(const QString& path) { return GetFileKind(orv::ToStdString(path)); }
+
+bool DefaultSaveAsDialog(QString& path, int& filterRow, const QString& caption, const QString& filter) {
+    // "Name|*.ext|..." as the file dialog writes its filters.
+    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList names;
+    for (int i = 0; i + 1 < parts.size(); i += 2) names << parts[i] + QStringLiteral(" (") + parts[i + 1].split(';').join(' ') + ')';
+    QFileDialog dialog(QApplication::activeWindow(), caption, path, names.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    if (filterRow >= 1 && filterRow <= names.size()) dialog.selectNameFilter(names[filterRow - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = dialog.selectedFiles().front();
+    filterRow = static_cast<int>(names.indexOf(dialog.selectedNameFilter())) + 1;
+    return true;
+}
+
+}  // namespace
+
+bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter,
+                      const std::function<void(int row)>& rowChosen) {
+    const ImageDocHooks& hooks = GetImageDocHooks();
+    for (;;) {
+        const bool ok = hooks.saveAsDialog ? hooks.saveAsDialog(name, row, caption, filter)
+                                           : DefaultSaveAsDialog(name, row, caption, filter);
+        if (!ok) return false;
+        if (rowChosen) rowChosen(row);
+        if (!QFileInfo::exists(name)) return true;
+        std::string size, date;
+        GetFileSizeAndDate(orv::QStringToPath(name), size, date);
+        if (hooks.beep) hooks.beep();
+        const QString sizeLine = Str(55981) + ' ' + orv::ToQString(size);
+        const QString dateLine = Str(55982) + ' ' + orv::ToQString(date);
+        const int answer = hooks.overwriteImage ? hooks.overwriteImage(name, sizeLine, dateLine)
+                                                : COverwriteImageDlg::Ask(name, sizeLine, dateLine);
+        if (answer == IDYES) return true;
+        if (answer != IDNO) return false;
+    }
+}
+
+int AskRevert(const QString& path) {
+    const ImageDocHooks& hooks = GetImageDocHooks();
+    std::string size, date;
+    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
+    const QString sizeLine = Str(55981) + ' ' + orv::ToQString(size);
+    const QString dateLine = Str(55982) + ' ' + orv::ToQString(date);
+    if (hooks.beep) hooks.beep();
+    if (hooks.revert) return hooks.revert(path, sizeLine, dateLine);
+    CDialRevert dialog(QApplication::activeWindow());
+    dialog.m_strPath = path;
+    dialog.m_strSize = sizeLine;
+    dialog.m_strDate = dateLine;
+    return dialog.DoModal();
+}
+
+void SetImageDocHooks(ImageDocHooks hooks) { GetImageDocHooks() = std::move(hooks); }
+
+ImageDocHooks& GetImageDocHooks() {
+    static ImageDocHooks hooks;
+    return hooks;
+}
+
+ImageDocGlobals& ImageGlobals() {
+    static ImageDocGlobals globals;
+    return globals;
+}
+
+CDibDoc::CDibDoc() = default;
+
+// The document's own Save and Save As come before the plain ones of CDocument.
+bool CDibDoc::onCommand(int id) {
+    switch (id) {
+        case 57603:
+        case 32901: OnFileSave(); return true;
+        case 57604: OnFileSaveAs(); return true;
+        default: return CDocument::onCommand(id);
+    }
+}
+
+bool CDibDoc::hasCommandHandler(int id) const {
+    return id == 57603 || id == 32901 || id == 57604 || CDocument::hasCommandHandler(id);
+}
+CDibDoc::~CDibDoc() = default;
+
+bool CDibDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) return false;
+    if (g_hNewImageDib) {
+        CDIB dib;
+        dib.Attach(std::move(g_hNewImageDib));
+        const int bits = dib.GetBitCount();
+        if (bits == 15 || bits == 16) dib.ConvertTo24(kNoBackgroundColor);
+        if (dib.IsEmpty()) return false;
+        SetDib(dib);
+        if (g_bNewImageTitle)
+            SetTitle(g_strNewImageTitle);
+        else
+            SetTitle(StrN(55595, ++ImageGlobals().imageCounter));
+    }
+    return true;
+}
+
+bool CDibDoc::OnOpenDocument(const QString& openPath) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString path = openPath;
+    bool loaded = false;
+    for (;;) {
+        DeleteContents();
+        m_layers.RemoveAll();
+        m_dib.Clear();
+        m_dibFlat.Clear();
+        m_bGifFile = m_bMultiFrame = m_bPsd = false;
+        if (QFileInfo::exists(path) && LoadFile(path)) {
+            loaded = true;
+            break;
+        }
+        QApplication::restoreOverrideCursor();
+        const auto& ask = GetImageDocHooks().loadError;
+        const bool retry = ask ? ask(path) : AskForFileLocation(path) == 1;
+        if (!retry) return false;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
+    RefreshImageInfo();
+    QApplication::restoreOverrideCursor();
+    SetModifiedFlag(false);
+    return loaded;
+}
+
+bool CDibDoc::LoadFile(const QString& path) {
+    m_strFilePath = path;
+    const std::string p = orv::ToStdString(path);
+    const int kind = KindOf(path);
+    if (kind == kKindPsd) {
+        m_dibFlat.LoadFromFile(p, {}, &m_layers);
+        m_dib = m_dibFlat;
+        m_bPsd = true;
+    } else if (kind == kKindGif || kind == kKindFli || kind == kKindFlc) {
+        std::vector<std::unique_ptr<CDIB>> frames;
+        if (kind == kKindGif) {
+            m_bGifFile = true;
+            ReadGifFrames(p, frames);
+        } else {
+            ReadFliFrames(p, frames);
+        }
+        if (frames.empty()) return false;
+        auto treat = [](CDIB& frame) {
+            frame.BuildRgbTable(frame.m_nColorBits);
+            frame.ApplyTransparentIndex();
+        };
+        m_dib = *frames.front();
+        treat(m_dib);
+        if (frames.size() > 1) {
+            m_bMultiFrame = true;
+            for (size_t i = 0; i < frames.size(); ++i) {
+                auto layer = std::make_unique<CPsdLayer>();
+                layer->m_dibImage = *frames[i];
+                treat(layer->m_dibImage);
+                layer->m_strName = orv::ToStdString(StrN(55329, static_cast<int>(i) + 1));
+                m_layers.Add(std::move(layer));
+            }
+        }
+    } else if (kind == kKindIco) {
+        IcoCurObjectList images;
+        if (!ReadIconFileImages(orv::QStringToPath(path), &images) || images.empty()) return false;
+        m_dib = images.front()->m_dib;
+        if (images.size() > 1) {
+            for (size_t i = 0; i < images.size(); ++i) {
+                auto layer = std::make_unique<CPsdLayer>();
+                layer->m_dibImage = images[i]->m_dib;
+                layer->m_strName = orv::ToStdString(StrN(55477, static_cast<int>(i) + 1));
+                m_layers.Add(std::move(layer));
+            }
+        }
+    } else {
+        m_dib.LoadFromFile(p);
+    }
+    return !m_dib.IsEmpty();
+}
+
+void CDibDoc::SetPathName(const QString& path, bool) {
+    m_bInLibrarian = false;
+    m_strLibrarianFolder.clear();
+    const auto& root = GetImageDocHooks().librarianRoot;
+    const QString location = root ? root() : QString();
+    if (!path.isEmpty() && !location.isEmpty()) {
+        // Compared by path components, so that "/lib" does not hold "/library/a.png".
+        const QString rel = QDir(location).relativeFilePath(path);
+        if (!rel.startsWith(QStringLiteral("..")) && !QDir::isAbsolutePath(rel)) {
+            m_bInLibrarian = true;
+            m_strLibrarianFolder = QFileInfo(QFileInfo(path).absolutePath()).fileName();
+        }
+    }
+    // The program's own recent list is updated by DoSave.
+    CDocument::SetPathName(path, false);
+}
+
+bool CDibDoc::SetDib(const CDIB& dib) {
+    if (&dib != &m_dib) m_dib = dib;
+    RefreshImageInfo();
+    return !m_dib.IsEmpty();
+}
+
+void CDibDoc::RefreshImageInfo() {
+    m_nBitCount = m_dib.GetBitCount();
+    m_nWidth = m_dib.GetWidth();
+    m_nHeight = m_dib.GetHeight();
+}
+
+CPsdLayer* CDibDoc::GetLayer(int index) const {
+    const int n = m_layers.GetSize();
+    if (n == 0 || index < 0 || index >= n) return nullptr;
+    return m_layers.GetAt(m_bPsd ? n - 1 - index : index);
+}
+
+void CDibDoc::ClearPathName() {
+    CDocument::SetPathName(QString(), false);
+}
+
+bool CDibDoc::GetImageTitleInfo(int& width, int& height, int& bitCount) const {
+    if (m_dib.IsEmpty()) return false;
+    width = m_nWidth;
+    height = m_nHeight;
+    bitCount = m_nBitCount;
+    return true;
+}
+
+void CDibDoc::OnFileSave() {
+    const QString path = GetPathName();
+    if (path.isEmpty()) {
+        OnFileSaveAs();
+        return;
+    }
+    const int kind = KindOf(path);
+    if (kind == kKindPsd && LayerCount() > 0) {
+        AfxMessageBox(Str(55204), MB_OK);
+        OnFileSaveAs();
+        return;
+    }
+    if (kind == kKindGif && LayerCount() > 0) {
+        AfxMessageBox(Str(55217), MB_OK);
+        ImageGlobals().saveFilterKind = kKindGif;
+        OnFileSaveAs();
+        return;
+    }
+    if (kind == kKindGif && !m_bGifFile) ImageGlobals().saveFilterKind = kKindGif;
+    DoFileSave();
+}
+
+void CDibDoc::OnFileSaveAs() {
+    ImageGlobals().saveAsActive = true;
+    DoSave(QString(), true);
+    ImageGlobals().saveAsActive = false;
+}
+
+bool CDibDoc::CheckFolderOf(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir()) return true;
+    if (AfxMessageBox(StrS(55135, folder), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (CreateFolderPath(orv::ToStdString(folder))) return true;
+        AfxMessageBox(StrS(55912, folder), MB_ICONEXCLAMATION);
+        return false;
+    }
+    AfxMessageBox(StrS(55911, path), MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool CDibDoc::DoFileSave() {
+    const QString path = GetPathName();
+    if (!path.isEmpty() && !QFileInfo::exists(path)) {
+        if (!CheckFolderOf(path)) return false;
+        return DoSave(path, true);
+    }
+    const QFileInfo info(path);
+    const bool readOnly = path.isEmpty() || !info.exists() || !info.isWritable();
+    return DoSave(readOnly ? QString() : path, true);
+}
+
+bool CDibDoc::DoSave(const QString& pathName, bool replace) {
+    ImageDocGlobals& g = ImageGlobals();
+    const ImageDocHooks& hooks = GetImageDocHooks();
+    QString newName = pathName;
+    bool chosen = false;
+    if (newName.isEmpty()) {
+        newName = QFileInfo(GetPathName()).fileName();
+        if (GetPathName().isEmpty() && replace) newName = GetTitle();
+        const int nameKind = KindOf(newName);
+        if (g.saveAsActive && imagedoc::SaveFilterKindOfRow(false, imagedoc::SaveFilterRowOfKind(false, nameKind)) == nameKind &&
+            nameKind != 0)
+            g.saveFilterKind = nameKind;
+        const bool alphaList = m_nBitCount == 32;
+        const QString filter = Str(alphaList ? 55165 : 55166);
+        const QString caption = Str(g.saveAsActive ? 55778 : 55777);
+        int row = imagedoc::SaveFilterRowOfKind(alphaList, g.saveFilterKind);
+        // Start in the folder of the file the image came from.
+        if (!m_strFilePath.isEmpty() && !newName.isEmpty() && QFileInfo(newName).isRelative())
+            newName = QFileInfo(m_strFilePath).absoluteDir().filePath(newName);
+        if (!AskImageSaveName(newName, row, caption, filter, [&](int chosenRow) {
+                g.saveFilterKind = g.defaultSaveKind = imagedoc::SaveFilterKindOfRow(alphaList, chosenRow);
+            }))
+            return false;
+        chosen = true;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = OnSaveDocument(newName);
+    QApplication::restoreOverrideCursor();
+    if (!saved) return false;
+    if (chosen) {
+        if (hooks.addRecentFile) hooks.addRecentFile(newName);
+        m_bInLibrarian = false;
+    }
+    if (hooks.imageFileSaved) hooks.imageFileSaved(newName);
+    if (replace) SetPathName(newName, true);
+    return true;
+}
+
+int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
+    const std::string p = orv::ToStdString(path);
+    CProfileStore& profile = GetAppProfile();
+    switch (kind) {
+        case kKindBmp: return WriteBmpFile(m_dib.m_hDIB, orv::QStringToPath(path));
+        case kKindJpeg: return WriteJpegFile(m_dib.m_hDIB, p, profile.GetProfileInt("prefs", "JpegQuality", 80));
+        case kKindPng: return WritePngFile(m_dib.m_hDIB, p);
+        case kKindJp2: {
+            const bool lossy = profile.GetProfileInt("specs", "Jp2SaveOptionLossyCompression", 0) != 0;
+            const int compression = profile.GetProfileInt("specs", "Jp2SaveOptionCompression", 10);
+            const double rate = lossy ? imagedoc::Jp2Rate(compression, m_dib.GetImageSize()) : 0.0;
+            return WriteJpeg2000File(m_dib.m_hDIB, p, rate);
+        }
+        case kKindGif: {
+            if (m_bGifFile && m_dib.m_pRgbTable && m_nBitCount == 32) {
+                // Written back on the colours it was read with.
+                int transparent = -1;
+                const PackedDib mapped =
+                    MapDib32ToColorTable(m_dib.m_hDIB, m_dib.m_nColorBits, m_dib.m_pRgbTable.get(), &transparent);
+                if (!mapped) return 1;
+                const int colours = m_dib.m_nColorBits ? 1 << m_dib.m_nColorBits : 0;
+                return WriteGifFile(mapped, p, colours, nullptr, 0, 128, false, false, 0, transparent);
+            }
+            const QString matteText = profile.GetProfileString("specs", "GifSaveOptionMatteColor");
+            const uint32_t matte = matteText.isEmpty() ? 0xFFFFFFu : matteText.toUInt();
+            const int transparency = profile.GetProfileInt("specs", "GifSaveOptionTransparency", 1);
+            const int colours = profile.GetProfileInt("specs", "GifSaveOptionColors", 0);
+            const int palette = profile.GetProfileInt("specs", "GifSaveOptionPalette", 0);
+            const int dither = profile.GetProfileInt("specs", "GifSaveOptionDither", 1);
+            const int threshold = profile.GetProfileInt("specs", "GifSaveOptionThreshold", 20);
+            *gifWithOptions = true;
+            const int result = WriteGifFile(m_dib.m_hDIB, p, colours ? 1 << (colours + 2) : 0, nullptr, matte,
+                                            threshold * 6, transparency == 0, dither != 0, palette, -1);
+            if (result == 0) m_bGifFile = true;
+            return result;
+        }
+        case kKindPsd: {
+            if (m_nBitCount == 32) return WritePsdFile(m_dib.m_hDIB, p);
+            CDIB copy(m_dib);
+            copy.ConvertTo32(false, 0);
+            const int result = WritePsdFile(copy.m_hDIB, p);
+            if (result == 0) SetDib(copy);
+            return result;
+        }
+        default: return -1;
+    }
+}
+
+bool CDibDoc::OnSaveDocument(const QString& path) {
+    const int kind = imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind);
+    bool gifWithOptions = false;
+    const int result = WriteImage(path, kind, &gifWithOptions);
+    if (result == -1) return false;
+    if (result != 0) {
+        // Nothing claims success: the path, the modified flag and the recent lists stay.
+        AfxMessageBox(Str(55237), MB_ICONHAND);
+        return false;
+    }
+    if (gifWithOptions) {
+        // Shows what the file now holds; layers, frames and the undo history stay.
+        CDIB written;
+        written.LoadFromFile(orv::ToStdString(path));
+        if (!written.IsEmpty()) {
+            written.BuildRgbTable(written.m_nColorBits);
+            written.ApplyTransparentIndex();
+            SetDib(written);
+            UpdateAllViews(nullptr);
+        }
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDibDoc::SaveModified() {
+    if (GetViews().isEmpty() || !IsModified()) return true;
+    QString name = GetPathName();
+    if (name.isEmpty()) name = GetTitle();
+    if (name.isEmpty()) name = Str(55916);
+    const ImageDocHooks& hooks = GetImageDocHooks();
+    if (hooks.beep) hooks.beep();
+    const int answer = hooks.saveChanges ? hooks.saveChanges(name) : IDCANCEL;
+    if (answer == IDCANCEL) return false;
+    if (answer == IDNO) return true;
+    const QString path = GetPathName();
+    if (!path.isEmpty()) {
+        if (!CheckFolderOf(path)) return false;
+        const int kind = imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind);
+        if (kind == kKindGif && LayerCount() > 0) {
+            AfxMessageBox(Str(55217), MB_OK);
+            ImageGlobals().saveFilterKind = kKindGif;
+            return false;
+        }
+        if (kind == kKindGif && !m_bGifFile) ImageGlobals().saveFilterKind = kKindGif;
+        if (kind == kKindPsd && LayerCount() > 0) {
+            AfxMessageBox(Str(55204), MB_OK);
+            ImageGlobals().saveAsActive = true;
+            const bool ok = DoSave(QString(), true);
+            ImageGlobals().saveAsActive = false;
+            return ok;
+        }
+    }
+    if (!DoFileSave()) return false;
+    SetModifiedFlag(false);
+    return true;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// CDibDoc: the image document. It holds the current image and, for layered Photoshop files,
+// animations and icon files, the list of layers, frames or images; it saves the current image in
+// the six formats the writers know, chosen by the file name's extension.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "app/ShellView.h"
+#include "formats/PsdLayers.h"
+#include "image/Cdib.h"
+#include "platform/Document.h"
+
+// What the image document asks of the shell (tests answer them). Without a hook the document
+// uses the plain dialogs.
+struct ImageDocHooks {
+    // The save dialog: in/out path and 1-based filter row; caption, filter string ("a|*.a|...").
+    std::function<bool(QString& path, int& filterRow, const QString& caption, const QString& filter)> saveAsDialog;
+    // "Save Changes?": 6 Yes, 7 No, 2 Cancel.
+    std::function<int(const QString& name)> saveChanges;
+    // "Overwrite this Image file?": 6 Yes, 7 No, 2 closed.
+    std::function<int(const QString& path, const QString& sizeLine, const QString& dateLine)> overwriteImage;
+    // The Load Error prompt: true and a new path to retry, false to give up.
+    std::function<bool(QString& path)> loadError;
+    // The revert question: 6 Yes, 7 No, 2 closed.
+    std::function<int(const QString& path, const QString& sizeLine, const QString& dateLine)> revert;
+    // The print dialog before a print: false when the user cancels.
+    std::function<bool(class QPrinter& printer)> printSetup;
+    std::function<void()> beep;
+    // A file saved under a newly chosen name: the recent lists.
+    std::function<void(const QString& path)> addRecentFile;
+    // A file was written: the librarian reloads it when it shows it.
+    std::function<void(const QString& path)> imageFileSaved;
+    std::function<QString()> librarianRoot;
+};
+void SetImageDocHooks(ImageDocHooks hooks);
+ImageDocHooks& GetImageDocHooks();
+
+// The save dialog and, for an existing file, the overwrite question until a name is settled;
+// `rowChosen` hears each filter row chosen. False when the user gives up.
+bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter,
+                      const std::function<void(int row)>& rowChosen = {});
+// The revert question with the file's size and date.
+int AskRevert(const QString& path);
+
+// Process-wide values of the image documents.
+struct ImageDocGlobals {
+    int imageCounter = 0;     // "Image%d" of new documents
+    int saveFilterKind = 3;   // kind the save dialog preselects
+    int defaultSaveKind = 3;  // kind written for a name without a known extension
+    bool saveAsActive = false;
+};
+ImageDocGlobals& ImageGlobals();
+
+class CDibDoc : public CDocument, public CShellDocInfo {
+public:
+    CDibDoc();
+    ~CDibDoc() override;
+
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const QString& path) override;
+    bool OnSaveDocument(const QString& path) override;
+    void SetPathName(const QString& path, bool addToMRU = true) override;
+    bool SaveModified() override;
+    bool DoSave(const QString& path, bool replace = true) override;
+    bool DoFileSave() override;
+
+    bool onCommand(int id) override;
+    bool hasCommandHandler(int id) const override;
+    void OnFileSave();
+    void OnFileSaveAs();
+
+    bool SetDib(const CDIB& dib);
+    void RefreshImageInfo();
+    // The layer shown in row `index`: Photoshop files count from the top layer; null out of range.
+    CPsdLayer* GetLayer(int index) const;
+    int LayerCount() const { return m_layers.GetSize(); }
+    void ClearPathName();
+    bool HasImage() const { return !m_dib.IsEmpty(); }
+
+    QString LibrarianFolderName() const override { return m_bInLibrarian ? m_strLibrarianFolder : QString(); }
+    bool GetImageTitleInfo(int& width, int& height, int& bitCount) const override;
+
+    CDIB m_dib;
+    QString m_strFilePath;
+    uint32_t m_nFileSize = 0;
+    int m_nWidth = 0, m_nHeight = 0, m_nBitCount = 0;
+    bool m_bGifFile = false;
+    bool m_bMultiFrame = false;
+    bool m_bInLibrarian = false;
+    QString m_strLibrarianFolder;
+    CDIB m_dibFlat;
+    CPsdLayers m_layers;
+    bool m_bPsd = false;
+
+private:
+    bool LoadFile(const QString& path);
+    // The folder check before a save; false when the save must stop.
+    bool CheckFolderOf(const QString& path);
+    // Writes m_dib in the kind; 0 on success, the writer's failure otherwise, -1 for no writer.
+    int WriteImage(const QString& path, int kind, bool* gifWithOptions);
+};

@@ -1,0 +1,975 @@
+#include "imagedoc/DibView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QToolBar>
+#include <QClipboard>
+#include <QMimeData>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/ImageHandover.h"
+#include "app/Language.h"
+#include "app/MainFrame.h"
+#include "app/MenuResource.h"
+#include "app/OrvanetApp.h"
+#include "app/VantrelMDI.h"
+#include "formats/Jpeg2000File.h"
+#include "formats/PngFile.h"
+#include "formats/PsdWrite.h"
+#include "image/BmpFile.h"
+#include "image/ColorAdjust.h"
+#include "image/ConvolutionFilters.h"
+#include "image/DibRows.h"
+#include "image/CropCanvas.h"
+#include "image/FloodFill.h"
+#include "formats/PsdLayers.h"
+#include "imagedoc/DibDoc.h"
+#include "imagedoc/DibLayersBar.h"
+#include "imagedoc/ImageClipboard.h"
+#include "imagedoc/ImagePrinting.h"
+#include "platform/CmdUI.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/ProfileStore.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/DibImage.h"
+#include "ui/DrawUtil.h"
+#include "util/Texts.h"
+
+using imagedoc::ViewGeometry;
+
+namespace {
+
+// Command ids of the view.
+constexpr int kCmdZoomIn = 32971, kCmdZoomOut = 32972, kCmdNormal = 33039, kCmdBestFit = 33040, kCmdMaximized = 33041;
+constexpr int kCmdSelectionMode = 32868, kCmdMoveMode = 32867, kCmdTransparentMode = 33368;
+constexpr int kCmdCrop = 32863, kCmdSelectAll = 33149, kCmdUndo = 57643, kCmdUndoAlt = 32811, kCmdRedo = 57644,
+              kCmdRedoAlt = 32925, kCmdLastFilter = 32967, kCmdInvert = 32849;
+constexpr int kCmdCopy = 32833, kCmdCopyPopup = 57634, kCmdCopyAlpha = 33364;
+constexpr int kCmdStaticFromSelection = 32862, kCmdAnimatedFromSelection = 33325, kCmdNewCursorProject = 57600;
+constexpr int kCmdRevert = 33372, kCmdSaveFilmstrip = 33389;
+constexpr int kCmdPrint = 57607;
+constexpr int kCmdLocalToolbar = 33259, kCmdHideToolbar = 33008;
+constexpr int kCmdLayersLeft = 32865, kCmdLayersRight = 32866;
+constexpr int kCmdLibrarian = 33254;
+// Filter commands by filter number 1..12.
+constexpr int kFilterCommands[12] = {32965, 32964, 32957, 32956, 32962, 32963, 32959, 32961, 32954, 32955, 32958, 32960};
+constexpr int kPageScroll = 240;
+
+QString StatusText(uint32_t id, std::initializer_list<orv::TextArg> args) {
+    return orv::ToQString(orv::FormatText(orv::LoadString(id), args));
+}
+
+int PosterWidthForLanguage() { return g_nAppLanguage == 2 ? 80 : 30; }
+
+std::unique_ptr<CPsdLayer> CloneLayer(const CPsdLayer& src) {
+    auto copy = std::make_unique<CPsdLayer>();
+    copy->m_dibImage = src.m_dibImage;
+    copy->m_rcLayer = src.m_rcLayer;
+    copy->m_nOpacity = src.m_nOpacity;
+    copy->m_strName = src.m_strName;
+    copy->m_strBlendKey = src.m_strBlendKey;
+    return copy;
+}
+
+}  // namespace
+
+int& LastImageFilter() {
+    static int last = -1;
+    return last;
+}
+
+CDibView::CDibView() {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(64, 48);
+    m_nDisplayMode = std::clamp(g_settings.DefaultImageSize, 0, 2);
+    m_pHScroll = new QScrollBar(Qt::Horizontal, this);
+    m_pVScroll = new QScrollBar(Qt::Vertical, this);
+    m_pHScroll->hide();
+    m_pVScroll->hide();
+    for (QScrollBar* bar : {m_pHScroll, m_pVScroll}) {
+        bar->setSingleStep(10);
+        connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
+    }
+    m_pTimer = new QTimer(this);
+    m_pTimer->setInterval(170);
+    connect(m_pTimer, &QTimer::timeout, this, [this] {
+        if (HasSelection() && !m_bDragging && isVisible()) {
+            m_nAntsPhase = (m_nAntsPhase + 1) % 8;
+            update();
+        }
+    });
+    AddCommands();
+}
+
+CDibView::~CDibView() = default;
+
+CDibDoc* CDibView::GetDoc() const { return dynamic_cast<CDibDoc*>(GetDocument()); }
+
+CDibLayersBar* CDibView::LayersBar() const {
+    auto* frame = dynamic_cast<CDibLayersFrame*>(GetParentFrame());
+    return frame ? frame->LayersBar() : nullptr;
+}
+
+void CDibView::AddCommands() {
+    addCommand(kCmdZoomIn, [this] { SetZoom(imagedoc::StepZoom(m_nZoom, true)); });
+    addCommand(kCmdZoomOut, [this] { SetZoom(imagedoc::StepZoom(m_nZoom, false)); });
+    addUpdate(kCmdZoomIn, [this](CCmdUI& ui) { ui.Enable(m_nDisplayMode == 0 && m_nZoom != 1600); });
+    addUpdate(kCmdZoomOut, [this](CCmdUI& ui) { ui.Enable(m_nDisplayMode == 0 && m_nZoom != 25); });
+    const int modes[3] = {kCmdNormal, kCmdBestFit, kCmdMaximized};
+    for (int mode = 0; mode < 3; ++mode) {
+        addCommand(modes[mode], [this, mode] { SetDisplayMode(mode); });
+        addUpdate(modes[mode], [this, mode](CCmdUI& ui) {
+            ui.Enable(true);
+            ui.SetCheck(m_nDisplayMode == mode ? 1 : 0);
+        });
+    }
+    const int mouseModes[3] = {kCmdSelectionMode, kCmdMoveMode, kCmdTransparentMode};
+    for (int mode = 0; mode < 3; ++mode) {
+        addCommand(mouseModes[mode], [this, mode] {
+            m_nMouseMode = mode;
+            unsetCursor();
+        });
+        addUpdate(mouseModes[mode], [this, mode](CCmdUI& ui) {
+            ui.Enable(true);
+            ui.SetCheck(m_nMouseMode == mode ? 1 : 0);
+        });
+    }
+    for (const int side : {kCmdLayersLeft, kCmdLayersRight}) {
+        const bool left = side == kCmdLayersLeft;
+        addCommand(side, [this, left] {
+            if ((g_settings.PosDibLayersBar == 0) == left) return;
+            g_settings.PosDibLayersBar = left ? 0 : 1;
+            if (auto* frame = dynamic_cast<CDibLayersFrame*>(GetParentFrame())) frame->PlaceBar(left);
+        });
+        addUpdate(side, [this, left](CCmdUI& ui) {
+            CDibLayersBar* bar = LayersBar();
+            ui.Enable(bar && bar->isVisible());
+            ui.SetCheck((g_settings.PosDibLayersBar == 0) == left ? 1 : 0);
+        });
+    }
+    addCommand(kCmdSelectAll, [this] {
+        if (CDibDoc* doc = GetDoc(); doc && doc->HasImage()) SetSelection(QRect(0, 0, doc->m_nWidth, doc->m_nHeight));
+    });
+    addCommand(kCmdCrop, [this] {
+        CDibDoc* doc = GetDoc();
+        if (!doc || !HasSelection()) return;
+        PushUndo();
+        CDIB copy(doc->m_dib);
+        copy.Crop(m_rcSelection.left(), m_rcSelection.top(), m_rcSelection.right(), m_rcSelection.bottom());
+        doc->SetDib(copy);
+        FinishEdit(true);
+    });
+    addUpdate(kCmdCrop, [this](CCmdUI& ui) { ui.Enable(HasSelection()); });
+    for (const int id : {kCmdUndo, kCmdUndoAlt}) {
+        addCommand(id, [this] {
+            if (CDibDoc* doc = GetDoc(); doc && m_undo.CanUndo()) ShowUndoStep(m_undo.Undo(doc->m_dib));
+        });
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_undo.CanUndo()); });
+    }
+    for (const int id : {kCmdRedo, kCmdRedoAlt}) {
+        addCommand(id, [this] {
+            if (m_undo.CanRedo()) ShowUndoStep(m_undo.Redo());
+        });
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_undo.CanRedo()); });
+    }
+    for (int n = 1; n <= 12; ++n) addCommand(kFilterCommands[n - 1], [this, n] { ApplyFilter(n); });
+    addCommand(kCmdLastFilter, [this] {
+        if (LastImageFilter() > 0) ApplyFilter(LastImageFilter());
+    });
+    addUpdate(kCmdLastFilter, [](CCmdUI& ui) { ui.Enable(LastImageFilter() > 0); });
+    // Commands of the image window that are not built yet stay disabled whoever else answers them.
+    for (const int id : {32770, 32864, 33400, 33401, 32860, 32859, 32861, 32858, 32952, 32966, 32968,
+                         33111, 33112, 32900, 57609, 32970, 33036, 32823, 33314})
+        addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
+    for (const int id : {kCmdLocalToolbar, kCmdHideToolbar}) {
+        addCommand(id, [this] {
+            auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+            if (!frame || !frame->GetToolBar()) return;
+            const bool show = !frame->GetToolBar()->isVisible();
+            frame->GetToolBar()->setVisible(show);
+            g_settings.ShowImageToolBar = show ? 1 : 0;
+        });
+        addUpdate(id, [this](CCmdUI& ui) {
+            auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+            ui.Enable(frame && frame->GetToolBar());
+            ui.SetCheck(frame && frame->GetToolBar() && frame->GetToolBar()->isVisible() ? 1 : 0);
+        });
+    }
+    addCommand(kCmdPrint, [this] { OnPrint(); });
+    addUpdate(kCmdPrint, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage()); });
+    addCommand(kCmdRevert, [this] { OnRevert(); });
+    addUpdate(kCmdRevert, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->IsModified() && !GetDoc()->GetPathName().isEmpty()); });
+    addCommand(kCmdSaveFilmstrip, [this] { OnSaveAsFilmstrip(); });
+    addUpdate(kCmdSaveFilmstrip, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->m_bMultiFrame); });
+    addCommand(kCmdStaticFromSelection, [this] { HandCursorSource(false); });
+    addCommand(kCmdAnimatedFromSelection, [this] { HandCursorSource(true); });
+    for (const int id : {kCmdCopy, kCmdCopyPopup}) {
+        addCommand(id, [this] {
+            CDibDoc* doc = GetDoc();
+            if (!doc || !doc->HasImage()) return;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (QMimeData* data = MakeImageMimeData(doc->m_dib, m_rcSelection, doc->GetPathName()))
+                QGuiApplication::clipboard()->setMimeData(data);
+            QApplication::restoreOverrideCursor();
+        });
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage()); });
+    }
+    addCommand(kCmdCopyAlpha, [this] {
+        CDibDoc* doc = GetDoc();
+        if (!doc || doc->m_nBitCount != 32) return;
+        QGuiApplication::clipboard()->clear();
+        if (QMimeData* data = MakeAlphaMaskMimeData(doc->m_dib, m_rcSelection)) QGuiApplication::clipboard()->setMimeData(data);
+    });
+    addUpdate(kCmdCopyAlpha, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->m_nBitCount == 32); });
+    addCommand(kCmdInvert, [this] {
+        CDibDoc* doc = GetDoc();
+        if (!doc || !doc->HasImage()) return;
+        PushUndo();
+        CDIB copy(doc->m_dib);
+        if (copy.GetBitCount() < 24) copy.ConvertTo24(0xFFFFFF);
+        const QRect s = m_rcSelection;
+        if (HasSelection() ? InvertDibColors(copy.m_hDIB, s.left(), s.top(), s.right(), s.bottom())
+                           : InvertDibColors(copy.m_hDIB)) {
+            doc->SetDib(copy);
+            FinishEdit(false);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry, zoom and scrolling
+
+QSize CDibView::ClientSize() const {
+    const int w = width() - (m_pVScroll->isVisible() ? m_pVScroll->sizeHint().width() : 0);
+    const int h = height() - (m_pHScroll->isVisible() ? m_pHScroll->sizeHint().height() : 0);
+    return {std::max(0, w), std::max(0, h)};
+}
+
+QPoint CDibView::ScrollPosition() const {
+    return {m_pHScroll->isVisible() ? m_pHScroll->value() : 0, m_pVScroll->isVisible() ? m_pVScroll->value() : 0};
+}
+
+void CDibView::ScrollTo(QPoint position) {
+    m_pHScroll->setValue(position.x());
+    m_pVScroll->setValue(position.y());
+    update();
+}
+
+ViewGeometry CDibView::Geometry() const {
+    ViewGeometry g;
+    g.mode = m_nDisplayMode;
+    g.zoom = m_nZoom;
+    if (CDibDoc* doc = GetDoc(); doc && doc->HasImage()) g.image = QSize(doc->m_nWidth, doc->m_nHeight);
+    g.client = ClientSize();
+    g.scroll = ScrollPosition();
+    return g;
+}
+
+void CDibView::UpdateScrollBars() {
+    ViewGeometry g = Geometry();
+    const QSize d = g.mode == imagedoc::kNormalDisplay ? g.DisplayedSize() : QSize(1, 1);
+    const int sw = m_pVScroll->sizeHint().width(), sh = m_pHScroll->sizeHint().height();
+    bool needH = d.width() > width(), needV = d.height() > height();
+    if (needH && !needV) needV = d.height() > height() - sh;
+    if (needV && !needH) needH = d.width() > width() - sw;
+    const int cw = width() - (needV ? sw : 0), ch = height() - (needH ? sh : 0);
+    m_pHScroll->setVisible(needH);
+    m_pVScroll->setVisible(needV);
+    m_pHScroll->setGeometry(0, height() - sh, cw, sh);
+    m_pVScroll->setGeometry(width() - sw, 0, sw, ch);
+    m_pHScroll->setRange(0, std::max(0, d.width() - cw));
+    m_pVScroll->setRange(0, std::max(0, d.height() - ch));
+    m_pHScroll->setPageStep(std::max(1, cw));
+    m_pVScroll->setPageStep(std::max(1, ch));
+}
+
+void CDibView::resizeEvent(QResizeEvent* event) {
+    CView::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void CDibView::SetZoom(int zoom) {
+    if (zoom == m_nZoom) return;
+    m_nPrevZoom = m_nZoom;
+    m_nZoom = zoom;
+    if (CDibDoc* doc = GetDoc()) doc->UpdateAllViews(nullptr);
+}
+
+void CDibView::SetDisplayMode(int mode) {
+    if (mode == m_nDisplayMode) return;
+    m_nDisplayMode = mode;
+    if (mode == imagedoc::kNormalDisplay) m_nPrevZoom = -1;
+    g_settings.DefaultImageSize = mode;
+    if (CDibDoc* doc = GetDoc()) doc->UpdateAllViews(nullptr);
+}
+
+void CDibView::OnUpdate(CView*, intptr_t, CObject*) {
+    if (m_nDisplayMode == imagedoc::kNormalDisplay && m_nPrevZoom != -1) {
+        // Keeps the image point in the middle of the window there.
+        const ViewGeometry g = Geometry();
+        const int64_t prev = std::max(1, m_nPrevZoom);
+        const int64_t visW = std::min<int64_t>(int64_t{g.client.width()} * 100 / prev, g.image.width());
+        const int64_t visH = std::min<int64_t>(int64_t{g.client.height()} * 100 / prev, g.image.height());
+        const int64_t midX = int64_t{g.scroll.x()} * 100 / prev + visW / 2;
+        const int64_t midY = int64_t{g.scroll.y()} * 100 / prev + visH / 2;
+        UpdateScrollBars();
+        const int64_t newW = int64_t{ClientSize().width()} * 100 / m_nZoom;
+        const int64_t newH = int64_t{ClientSize().height()} * 100 / m_nZoom;
+        const int64_t left = std::max<int64_t>(0, midX - newW / 2), top = std::max<int64_t>(0, midY - newH / 2);
+        ScrollTo(QPoint(static_cast<int>(left * m_nZoom / 100), static_cast<int>(top * m_nZoom / 100)));
+        m_nPrevZoom = -1;
+    } else {
+        UpdateScrollBars();
+    }
+    update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// First showing, layers
+
+void CDibView::ResetSizeValues() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage()) return;
+    m_nResizeWidth = doc->m_nWidth;
+    m_nResizeHeight = doc->m_nHeight;
+    m_nPosterWidth = PosterWidthForLanguage();
+    m_nPosterHeight = static_cast<int>(int64_t{m_nPosterWidth} * doc->m_nHeight / std::max(1, doc->m_nWidth));
+}
+
+void CDibView::OnInitialUpdate() {
+    if (!m_bFirstUpdate) return;
+    m_bFirstUpdate = false;
+    m_pTimer->start();
+    CDibDoc* doc = GetDoc();
+    if (!doc) return;
+    ResetSizeValues();
+    if (doc->m_layers.GetSize() == 1) {
+        doc->SetDib(doc->m_layers.GetAt(0)->m_dibImage);
+        doc->m_layers.RemoveAll();
+    } else if (doc->m_layers.GetSize() > 1) {
+        CPsdLayer* first = doc->m_layers.GetAt(0);
+        if (first->m_dibImage.GetBitCount() == 24) {
+            first->m_strName = orv::LoadString(55516);
+            CDIB flat(doc->m_dib);
+            flat.ConvertTo24(kNoBackgroundColor);
+            doc->SetDib(flat);
+        }
+        if (doc->m_bPsd) {
+            // "** Flat Image **" goes in front of the file's layers (the last row of the list).
+            std::vector<std::unique_ptr<CPsdLayer>> ordered;
+            auto flat = std::make_unique<CPsdLayer>();
+            flat->m_dibImage = doc->m_dib;
+            flat->m_strName = orv::LoadString(55517);
+            ordered.push_back(std::move(flat));
+            for (int i = 0; i < doc->m_layers.GetSize(); ++i) ordered.push_back(CloneLayer(*doc->m_layers.GetAt(i)));
+            doc->m_layers.RemoveAll();
+            for (auto& layer : ordered) doc->m_layers.Add(std::move(layer));
+        }
+        FillLayersList();
+    }
+    m_nZoom = imagedoc::InitialZoom(QSize(doc->m_nWidth, doc->m_nHeight), ClientSize());
+    UpdateScrollBars();
+    if (auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame())) frame->UpdateTitle();
+}
+
+void CDibView::FillLayersList() {
+    CDibDoc* doc = GetDoc();
+    CDibLayersBar* bar = LayersBar();
+    if (!doc || !bar) return;
+    const int n = doc->m_layers.GetSize();
+    std::vector<CPsdLayer*> rows;
+    for (int row = 0; row < n; ++row) rows.push_back(doc->GetLayer(row));
+    if (n == 0) {
+        bar->SetRows({}, -1);
+        bar->hide();
+        return;
+    }
+    // A Photoshop file starts on its flat image, the last row; the others on their first.
+    m_nCurrentLayer = doc->m_bPsd ? n - 1 : 0;
+    bar->SetRows(rows, m_nCurrentLayer);
+    bar->show();
+    bar->List()->setFocus();
+}
+
+void CDibView::OnLayerSelChange(int row) {
+    CDibDoc* doc = GetDoc();
+    if (!doc || doc->m_layers.GetSize() == 0) return;
+    row = std::clamp(row, 0, doc->m_layers.GetSize() - 1);
+    if (row == m_nCurrentLayer) return;
+    m_rcSelection = QRect();
+    ClearUndo();
+    if (CPsdLayer* leaving = doc->GetLayer(m_nCurrentLayer)) leaving->m_dibImage = doc->m_dib;
+    m_nCurrentLayer = row;
+    if (CPsdLayer* layer = doc->GetLayer(row)) doc->SetDib(layer->m_dibImage);
+    ResetSizeValues();
+    RefreshAfterChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edits and the undo history
+
+void CDibView::PushUndo(bool keepCurrent) {
+    if (CDibDoc* doc = GetDoc(); doc && doc->HasImage()) m_undo.Push(doc->m_dib, keepCurrent);
+}
+
+void CDibView::SetModified(bool modified) {
+    if (CDibDoc* doc = GetDoc()) doc->SetModifiedFlag(modified);
+    if (g_pApp && g_pApp->MainFrame() && isActiveWindow()) UpdateStatusBar(*g_pApp->MainFrame(), false, 0);
+}
+
+void CDibView::RefreshAfterChange() {
+    CDibDoc* doc = GetDoc();
+    if (!doc) return;
+    doc->RefreshImageInfo();
+    if (auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame())) frame->UpdateTitle();
+    m_fallbackSource = nullptr;
+    doc->UpdateAllViews(nullptr);
+    if (g_pApp && g_pApp->MainFrame()) UpdateStatusBar(*g_pApp->MainFrame(), false, 0);
+}
+
+void CDibView::ShowUndoStep(const CDIB* image) {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !image) return;
+    doc->SetDib(*image);
+    doc->m_bGifFile = image->m_nColorBits != 0;
+    if (CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer)) {
+        layer->m_dibImage = doc->m_dib;
+        if (CDibLayersBar* bar = LayersBar()) bar->RedrawCurrentRow();
+    }
+    RefreshAfterChange();
+}
+
+void CDibView::FinishEdit(bool sizeChanged) {
+    CDibDoc* doc = GetDoc();
+    if (!doc) return;
+    CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer);
+    if (layer) layer->m_dibImage = doc->m_dib;
+    if (sizeChanged) {
+        doc->RefreshImageInfo();
+        ResetSizeValues();
+        m_rcSelection = QRect();
+    }
+    if (layer)
+        if (CDibLayersBar* bar = LayersBar()) bar->RedrawCurrentRow();
+    RefreshAfterChange();
+    SetModified(true);
+}
+
+void CDibView::ApplyFilter(int filter) {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage()) return;
+    PushUndo();
+    CDIB copy(doc->m_dib);
+    if (copy.GetBitCount() < 24) copy.ConvertTo24(0xFFFFFF);
+    const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
+    if (ApplyFilterToDib(copy.m_hDIB, filter, s.left(), s.top(), s.right(), s.bottom())) {
+        LastImageFilter() = filter;
+        doc->SetDib(copy);
+        FinishEdit(false);
+    }
+}
+
+void CDibView::PickTransparentAt(QPoint pixel) {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage()) return;
+    PushUndo();
+    if (doc->m_bGifFile && doc->m_dib.m_nTransparentIndex != -1) {
+        doc->m_dib.m_nTransparentIndex = -1;
+        doc->m_dib.m_nColorBits = 0;
+        doc->m_dib.m_pRgbTable.reset();
+    }
+    doc->m_bGifFile = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (doc->m_dib.GetBitCount() < 32) {
+        CDIB deep(doc->m_dib);
+        deep.ConvertTo32(false, 0);
+        if (!deep.IsEmpty()) doc->SetDib(deep);
+    }
+    PackedDib result = MakeColorTransparentAt(doc->m_dib.m_hDIB, pixel.x(), pixel.y(), true, 30);
+    if (result) {
+        CDIB picked;
+        picked.Attach(std::move(result));
+        doc->SetDib(picked);
+    }
+    QApplication::restoreOverrideCursor();
+    FinishEdit(false);
+}
+
+CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha) {
+    // Frames in stored order, each squared on a transparent canvas and put side by side; a layer
+    // without an image leaves its column transparent.
+    const int n = doc.m_layers.GetSize();
+    CDIB strip;
+    int w0 = 0, h0 = 0, placed = 0;
+    for (int j = 0; j < n; ++j) {
+        CDIB frame(doc.m_layers.GetAt(j)->m_dibImage);
+        if (frame.IsEmpty()) continue;
+        const bool key = !keyOnlyWithoutAlpha || (frame.m_nTransparentIndex == -1 && frame.GetBitCount() < 32);
+        if (key || frame.GetBitCount() != 32) frame.ConvertTo32(key, frame.GetPixel(0, 0));
+        frame.MakeSquare();
+        if (frame.IsEmpty()) continue;
+        if (strip.IsEmpty()) {
+            w0 = frame.GetWidth();
+            h0 = frame.GetHeight();
+            strip.Attach(CreateDib(w0 * n, h0, 32));
+            if (strip.IsEmpty()) return strip;
+        } else if (frame.GetWidth() != w0 || frame.GetHeight() != h0) {
+            frame.Resize(w0, h0);
+        }
+        PasteDibAt(strip.m_hDIB, frame.m_hDIB, w0 * placed, 0);
+        ++placed;
+    }
+    return strip;
+}
+
+imagedoc::PrintSettings CDibView::PrintSettings() const {
+    imagedoc::PrintSettings settings;
+    settings.type = m_nPrintType;
+    settings.posterWidth = m_nPosterWidth;
+    settings.posterHeight = m_nPosterHeight;
+    settings.french = g_nAppLanguage == 2;
+    settings.headerFooter = g_settings.PrintHeaderFooter != 0;
+    // "@" stands for the texts the program comes with.
+    if (!g_settings.HeaderString.isEmpty() && g_settings.HeaderString != QStringLiteral("@"))
+        settings.header = g_settings.HeaderString;
+    if (!g_settings.FooterString.isEmpty() && g_settings.FooterString != QStringLiteral("@"))
+        settings.footer = g_settings.FooterString;
+    return settings;
+}
+
+void CDibView::OnPrint() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(doc->GetTitle());
+    const auto& setup = GetImageDocHooks().printSetup;
+    if (setup) {
+        if (!setup(printer)) return;
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    imagedoc::PrintImage(printer, *doc, PrintSettings());
+}
+
+void CDibView::OnRevert() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->IsModified() || doc->GetPathName().isEmpty() || !g_pApp) return;
+    const QString path = doc->GetPathName();
+    if (AskRevert(path) != IDYES) return;
+    // The old window goes only once the file has opened again; otherwise it stays as it was.
+    doc->ClearPathName();
+    doc->SetModifiedFlag(false);
+    if (g_pApp->OpenDocumentFile(path)) {
+        doc->OnCloseDocument();
+        return;
+    }
+    doc->SetPathName(path, false);
+    doc->SetModifiedFlag(true);
+}
+
+void CDibView::OnSaveAsFilmstrip() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->m_bMultiFrame || doc->LayerCount() == 0) return;
+    PushUndo();
+    const CDIB strip = BuildLayerFilmstrip(*doc, false);
+    if (strip.IsEmpty()) return;
+    static int filterRow = 1;
+    static int defaultKind = 3;
+    QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName();
+    static constexpr int rowKinds[] = {3, 19, 15, 36};
+    if (!AskImageSaveName(name, filterRow, orv::ToQString(orv::LoadString(55799)), orv::ToQString(orv::LoadString(55248)),
+                          [](int row) { defaultKind = row >= 1 && row <= 4 ? rowKinds[row - 1] : 0; }))
+        return;
+    const int kind = imagedoc::SaveKindOfPath(name, defaultKind);
+    const std::string path = orv::ToStdString(name);
+    int result = 1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    switch (kind) {
+        case 3: result = WriteBmpFile(strip.m_hDIB, orv::QStringToPath(name)); break;
+        case 15: result = WritePngFile(strip.m_hDIB, path); break;
+        case 19: result = WritePsdFile(strip.m_hDIB, path); break;
+        case 36: {
+            CProfileStore& profile = GetAppProfile();
+            const bool lossy = profile.GetProfileInt("specs", "Jp2SaveOptionLossyCompression", 0) != 0;
+            const int compression = profile.GetProfileInt("specs", "Jp2SaveOptionCompression", 10);
+            result = WriteJpeg2000File(strip.m_hDIB, path, lossy ? imagedoc::Jp2Rate(compression, strip.GetImageSize()) : 0.0);
+            break;
+        }
+        default: QApplication::restoreOverrideCursor(); return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (result != 0) AfxMessageBox(orv::ToQString(orv::LoadString(55237)), MB_ICONHAND);
+}
+
+void CDibView::HandCursorSource(bool animated) {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage()) return;
+    PushUndo();
+    CDIB source;
+    g_bSourceIsAnimation = false;
+    if (animated && doc->LayerCount() > 0) {
+        source = BuildLayerFilmstrip(*doc, true);
+        g_bSourceIsAnimation = true;
+    } else {
+        source = doc->m_dib;
+        if (HasSelection()) source.Crop(m_rcSelection.left(), m_rcSelection.top(), m_rcSelection.right(), m_rcSelection.bottom());
+        source.ConvertTo32(false, 0);
+        if (!animated) source.MakeSquare();
+    }
+    if (source.IsEmpty()) return;
+    g_dibNewProjectSource = source;
+    g_strNewProjectSourceName = doc->GetTitle();
+    g_nNewProjectSourceKind = animated ? 1 : 0;
+    if (g_pApp && g_pApp->MainFrame()) g_pApp->MainFrame()->PostCommand(kCmdNewCursorProject);
+}
+
+void CDibView::SetSelection(const QRect& rect) {
+    m_rcSelection = rect;
+    update();
+    if (g_pApp && g_pApp->MainFrame()) UpdateStatusBar(*g_pApp->MainFrame(), false, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void CDibView::RenderPart(QImage& out, const QRect& target, const QRect& ir) const {
+    CDibDoc* doc = GetDoc();
+    const CDIB& dib = doc->m_dib;
+    const int w = dib.GetWidth(), h = dib.GetHeight();
+    const bool alpha = dib.GetBitCount() == 32;
+    const QRgb c1 = ColorRefToQColor(g_settings.TransparentColor1).rgb();
+    const QRgb c2 = ColorRefToQColor(g_settings.TransparentColor2).rgb();
+    orv::DibRows rows;
+    const bool direct = orv::OpenDibRows(dib.m_hDIB, rows);
+    if (!direct && m_fallbackSource != dib.m_hDIB.Data()) {
+        m_fallback = orv::ui::DibToQImage(dib).convertToFormat(QImage::Format_ARGB32);
+        m_fallbackSource = dib.m_hDIB.Data();
+    }
+    // The source column of every target column, nearest pixel.
+    std::vector<int> columns(static_cast<size_t>(target.width()));
+    for (int x = 0; x < target.width(); ++x)
+        columns[static_cast<size_t>(x)] =
+            std::clamp(static_cast<int>(int64_t{target.left() + x - ir.left()} * w / ir.width()), 0, w - 1);
+    const int first = columns.front(), last = columns.back();
+    std::vector<uint8_t> row(static_cast<size_t>(last - first + 1) * 4);
+    int decoded = -1;
+    for (int y = 0; y < target.height(); ++y) {
+        const int iy = target.top() + y - ir.top();
+        const int sy = std::clamp(static_cast<int>(int64_t{iy} * h / ir.height()), 0, h - 1);
+        if (sy != decoded) {
+            if (direct) {
+                orv::DecodeRowBgra(rows, h - 1 - sy, first, last - first + 1, row.data());
+            } else {
+                const auto* src = reinterpret_cast<const QRgb*>(m_fallback.constScanLine(sy));
+                for (int x = first; x <= last; ++x) {
+                    const QRgb c = src[x];
+                    uint8_t* o = &row[static_cast<size_t>(x - first) * 4];
+                    o[0] = static_cast<uint8_t>(qBlue(c));
+                    o[1] = static_cast<uint8_t>(qGreen(c));
+                    o[2] = static_cast<uint8_t>(qRed(c));
+                    o[3] = static_cast<uint8_t>(qAlpha(c));
+                }
+            }
+            decoded = sy;
+        }
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < target.width(); ++x) {
+            const uint8_t* p = &row[static_cast<size_t>(columns[static_cast<size_t>(x)] - first) * 4];
+            if (!alpha || p[3] == 255) {
+                line[x] = qRgb(p[2], p[1], p[0]);
+                continue;
+            }
+            // The checkerboard of 4 x 4 squares stays fixed to the image.
+            const int ix = target.left() + x - ir.left();
+            const QRgb b = (((ix >> 2) + (iy >> 2)) & 1) ? c2 : c1;
+            const int a = p[3];
+            line[x] = qRgb((p[2] * a + qRed(b) * (255 - a)) / 255, (p[1] * a + qGreen(b) * (255 - a)) / 255,
+                           (p[0] * a + qBlue(b) * (255 - a)) / 255);
+        }
+    }
+}
+
+void CDibView::DrawSelectionFrame(QPainter& p) const {
+    if (!HasSelection()) return;
+    const QRect r = Geometry().ImageToClient(m_rcSelection);
+    QPen pen(Qt::black, 2);
+    pen.setDashPattern({2, 2});
+    pen.setDashOffset(m_nAntsPhase);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(1, 1, 0, 0));
+    pen.setColor(Qt::white);
+    pen.setDashOffset(m_nAntsPhase + 2);
+    p.setPen(pen);
+    p.drawRect(r.adjusted(1, 1, 0, 0));
+}
+
+void CDibView::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    const QRect area(QPoint(0, 0), ClientSize());
+    const QColor background = ColorRefToQColor(g_settings.BackgroundColor);
+    CDibDoc* doc = GetDoc();
+    if (m_pHScroll->isVisible() && m_pVScroll->isVisible())
+        p.fillRect(QRect(area.right() + 1, area.bottom() + 1, width(), height()), palette().window());
+    if (!doc || !doc->HasImage()) {
+        p.fillRect(area, background);
+        return;
+    }
+    const QRect ir = Geometry().ImageRect();
+    for (const QRect& band : QRegion(area).subtracted(QRegion(ir))) p.fillRect(band, background);
+    const QRect part = ir & area & event->rect();
+    if (!part.isEmpty() && !ir.isEmpty()) {
+        QImage picture(part.size(), QImage::Format_RGB32);
+        RenderPart(picture, part, ir);
+        p.drawImage(part.topLeft(), picture);
+    }
+    p.setClipRect(area);
+    DrawSelectionFrame(p);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse and keys
+
+bool CDibView::IsCommandEnabled(int id, int* check) {
+    CCmdUI ui(id);
+    CDibDoc* doc = GetDoc();
+    bool answered = onUpdateCommand(id, ui);
+    if (!answered && doc) answered = doc->onUpdateCommand(id, ui);
+    if (check) *check = ui.m_nCheck;
+    if (answered && ui.m_bEnableChanged) return ui.m_bEnabled;
+    return hasCommandHandler(id) || (doc && doc->hasCommandHandler(id));
+}
+
+void CDibView::ShowContextMenu(QPoint global) {
+    const std::vector<MenuEntry> entries = LoadMenuResource(1026);
+    const auto popup = std::find_if(entries.begin(), entries.end(), [](const MenuEntry& e) { return e.text == "_popup1_"; });
+    if (popup == entries.end()) return;
+    QMenu menu(this);
+    BuildMenu(&menu, popup->children, [this, &menu](int id, const QString& text, const QString&) {
+        auto* action = new QAction(text, &menu);
+        int check = -1;
+        action->setEnabled(IsCommandEnabled(id, &check));
+        if (check >= 0) {
+            action->setCheckable(true);
+            action->setChecked(check == 1);
+        }
+        connect(action, &QAction::triggered, this, [this, id] {
+            if (!onCommand(id))
+                if (CDibDoc* doc = GetDoc()) doc->onCommand(id);
+        });
+        return action;
+    });
+    menu.exec(global);
+}
+
+void CDibView::mousePressEvent(QMouseEvent* event) {
+    // The mouse's side buttons step back and forward through the history.
+    if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
+        onCommand(event->button() == Qt::BackButton ? kCmdUndo : kCmdRedo);
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        if (CMDIChildWnd* frame = GetParentFrame()) frame->setFocus();
+        ShowContextMenu(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return CView::mousePressEvent(event);
+    const QPoint pt = event->position().toPoint();
+    bool inside = false;
+    const QPoint pixel = Geometry().ClientToImage(pt, &inside);
+    setFocus();
+    switch (m_nMouseMode) {
+        case 0:
+            if (inside) {
+                m_ptAnchor = pixel;
+                m_ptEnd = QPoint(-1, -1);
+                m_bSelecting = true;
+            } else {
+                m_ptImage = QPoint(-1, -1);
+            }
+            break;
+        case 1: {
+            const ViewGeometry g = Geometry();
+            const QSize d = g.DisplayedSize();
+            if (m_nDisplayMode == 0 && inside && (d.width() > g.client.width() || d.height() > g.client.height())) {
+                m_bDragging = true;
+                m_ptDragCursor = event->globalPosition().toPoint();
+                m_ptDragScroll = ScrollPosition();
+            }
+            break;
+        }
+        case 2:
+            if (inside) PickTransparentAt(pixel);
+            break;
+        default: break;
+    }
+}
+
+void CDibView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pt = event->position().toPoint();
+    bool inside = false;
+    const QPoint pixel = Geometry().ClientToImage(pt, &inside);
+    m_ptImage = inside ? pixel : QPoint(-1, -1);
+    if (m_nMouseMode == 0 && m_bSelecting) {
+        if (pixel != m_ptAnchor) m_bDragging = true;
+        if (m_bDragging) {
+            m_ptEnd = pixel;
+            m_rcSelection = QRect(m_ptAnchor, m_ptEnd).normalized();
+            update();
+        }
+    } else if (m_nMouseMode == 1 && m_bDragging) {
+        const QPoint delta = m_ptDragCursor - event->globalPosition().toPoint();
+        const ViewGeometry g = Geometry();
+        const QSize d = g.DisplayedSize();
+        QPoint to(std::max(0, m_ptDragScroll.x() + delta.x()), std::max(0, m_ptDragScroll.y() + delta.y()));
+        if (d.width() <= g.client.width()) to.setX(m_ptDragScroll.x());
+        if (d.height() <= g.client.height()) to.setY(m_ptDragScroll.y());
+        ScrollTo(to);
+    }
+    // The pointer over the image: cross-hair to select, hand to move, pipette to pick.
+    if (inside && m_nMouseMode == 0)
+        setCursor(Qt::CrossCursor);
+    else if (inside && m_nMouseMode == 1)
+        setCursor(Qt::OpenHandCursor);
+    else if (inside && m_nMouseMode == 2)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    if (g_pApp && g_pApp->MainFrame()) UpdateStatusBar(*g_pApp->MainFrame(), false, 0);
+}
+
+void CDibView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return CView::mouseReleaseEvent(event);
+    if (m_nMouseMode == 1) {
+        m_bDragging = false;
+        return;
+    }
+    if (m_nMouseMode != 0 || !m_bSelecting) return;
+    m_bSelecting = false;
+    if (m_bDragging) {
+        m_bDragging = false;
+        m_ptEnd = Geometry().ClientToImage(event->position().toPoint());
+        SetSelection(QRect(m_ptAnchor, m_ptEnd).normalized());
+    } else {
+        SetSelection(QRect());
+    }
+}
+
+void CDibView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
+    QScrollBar* bar = m_pVScroll->isVisible() ? m_pVScroll : m_pHScroll;
+    bar->setValue(bar->value() - event->angleDelta().y() / 120 * 3 * bar->singleStep());
+}
+
+void CDibView::PostToMainFrame(int command) {
+    if (!g_pApp || !g_pApp->MainFrame()) return;
+    CMainFrame* frame = g_pApp->MainFrame();
+    QTimer::singleShot(0, frame, [frame, command] { frame->RouteCommand(command); });
+}
+
+bool CDibView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    auto command = [this](int id) {
+        QTimer::singleShot(0, this, [this, id] { onCommand(id); });
+        return true;
+    };
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (CMDIChildWnd* frame = GetParentFrame()) QTimer::singleShot(0, frame, [frame] { frame->close(); });
+            return true;
+        case Qt::Key_Escape: PostToMainFrame(kCmdLibrarian); return true;
+        case Qt::Key_Space: SetZoom(100); return true;
+        case Qt::Key_Asterisk:
+            if (!keypad) return false;
+            SetZoom(100);
+            return true;
+        case Qt::Key_PageUp: m_pVScroll->setValue(m_pVScroll->value() - kPageScroll); return true;
+        case Qt::Key_PageDown: m_pVScroll->setValue(m_pVScroll->value() + kPageScroll); return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int step = (modifiers & Qt::ShiftModifier) ? 100 : 10;
+            QScrollBar* bar = key == Qt::Key_Left || key == Qt::Key_Right ? m_pHScroll : m_pVScroll;
+            bar->setValue(bar->value() + (key == Qt::Key_Left || key == Qt::Key_Up ? -step : step));
+            return true;
+        }
+        case Qt::Key_Plus: return command(kCmdZoomIn);
+        case Qt::Key_Minus: return command(kCmdZoomOut);
+        case Qt::Key_A: return (modifiers & Qt::ControlModifier) ? command(kCmdSelectAll) : false;
+        case Qt::Key_B: return command(32952);
+        case Qt::Key_C: return (modifiers & Qt::ControlModifier) ? false : command(kCmdCrop);
+        case Qt::Key_F: return command(kCmdLastFilter);
+        case Qt::Key_I: return command(32862);
+        case Qt::Key_M: return command(33325);
+        case Qt::Key_O: return command(32968);
+        case Qt::Key_R: return command(33400);
+        case Qt::Key_S: return (modifiers & Qt::ControlModifier) ? false : command(32864);
+        case Qt::Key_T: return command(kCmdTransparentMode);
+        case Qt::Key_U: return command(32966);
+        case Qt::Key_X: return (modifiers & Qt::ControlModifier) ? false : command(kCmdMoveMode);
+        case Qt::Key_Z: return (modifiers & Qt::ControlModifier) ? false : command(kCmdSelectionMode);
+        case Qt::Key_F11: PostToMainFrame(32970); return true;
+        case Qt::Key_Backspace:
+            return (modifiers & Qt::AltModifier) ? command(kCmdUndo) : false;
+        case Qt::Key_Back: return command(kCmdUndo);
+        case Qt::Key_Forward: return command(kCmdRedo);
+        default: return false;
+    }
+}
+
+void CDibView::keyPressEvent(QKeyEvent* event) {
+    if (!HandleKey(event->key(), event->modifiers())) CView::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status bar
+
+void CDibView::UpdateStatusBar(CMainFrame& frame, bool, unsigned) {
+    CDibDoc* doc = GetDoc();
+    const int layout = frame.StatusLayout();
+    if (!doc || (layout != 10 && layout != 11) || frame.StatusPaneCount() < 5) return;
+    const int depth = doc->m_bGifFile && doc->m_dib.m_nColorBits ? doc->m_dib.m_nColorBits : doc->m_nBitCount;
+    const QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : QFileInfo(doc->GetPathName()).fileName();
+    const QString size = orv::ToQString(doc->GetPathName().isEmpty() ? FormatKiloBytes(doc->m_dib.GetImageSize())
+                                                                      : FormatFileSizeShort(doc->m_nFileSize));
+    frame.SetStatusPaneText(1, ' ' + name);
+    frame.SetStatusPaneText(2, ' ' + size);
+    frame.SetStatusPaneText(3, ' ' + StatusText(55683, {doc->m_nWidth, doc->m_nHeight, depth, GetColorCountName(depth)}));
+    const QString modified = doc->IsModified() ? QStringLiteral("@3 ") : QStringLiteral("   ");
+    const QString zoom = StatusText(55933, {m_nZoom});
+    if (m_nMouseMode == 1) {
+        frame.SetStatusPaneText(4, zoom);
+        frame.SetStatusPaneText(5, modified);
+        return;
+    }
+    if (frame.StatusPaneCount() < 8) return;
+    frame.SetStatusPaneText(4, m_ptImage.x() >= 0 ? orv::ToQString(orv::FormatText("@0  %d,%d", {m_ptImage.x(), m_ptImage.y()})) : QStringLiteral("@0 "));
+    if (m_nMouseMode == 0)
+        frame.SetStatusPaneText(5, HasSelection() ? orv::ToQString(orv::FormatText("@1  %dx%d", {m_rcSelection.width(), m_rcSelection.height()}))
+                                                  : QStringLiteral("@1 "));
+    frame.SetStatusPaneText(6, zoom);
+    frame.SetStatusPaneText(7, modified);
+}

@@ -1,0 +1,132 @@
+#pragma once
+// CDibView: the view of an image document. It shows the current image normal (zoomed from the
+// table), best fit or maximized, with its own scroll bars; only the visible part of the image is
+// converted and stretched when it paints (nearest pixel). It selects, scrolls by hand, picks
+// colours to make transparent, fills the status panes, keeps the layers list in step and holds
+// the undo history of the edits.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include "app/ShellView.h"
+#include "image/Cdib.h"
+#include "imagedoc/ImagePrinting.h"
+#include "imagedoc/ImageViewMath.h"
+#include "platform/View.h"
+
+class CDibDoc;
+class CDibLayersBar;
+class QScrollBar;
+class QTimer;
+
+class CDibView : public CView, public CShellView {
+public:
+    CDibView();
+    ~CDibView() override;
+
+    CDibDoc* GetDoc() const;
+
+    // CShellView
+    ShellViewKind GetShellViewKind() const override { return ShellViewKind::image; }
+    bool IsMoveMode() const override { return m_nMouseMode == 1; }
+    void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, intptr_t hint, CObject* hintObject) override;
+
+    // The layers bar (Part of the frame).
+    void FillLayersList();
+    void OnLayerSelChange(int row);
+    // Keys of the view's table; true when the key was one of them.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+
+    void PushUndo(bool keepCurrent = false);
+    void ClearUndo() { m_undo.Clear(); }
+    const imagedoc::DibUndoRing& UndoRing() const { return m_undo; }
+    void SetModified(bool modified);
+
+    imagedoc::ViewGeometry Geometry() const;
+    QSize ClientSize() const;
+    QPoint ScrollPosition() const;
+    void ScrollTo(QPoint position);
+
+    int Zoom() const { return m_nZoom; }
+    int DisplayMode() const { return m_nDisplayMode; }
+    int MouseMode() const { return m_nMouseMode; }
+    int CurrentLayer() const { return m_nCurrentLayer; }
+    const QRect& Selection() const { return m_rcSelection; }  // in image pixels; null when none
+    bool HasSelection() const { return !m_rcSelection.isNull(); }
+    void SetSelection(const QRect& rect);
+    // The view's print settings with the program's header and footer.
+    imagedoc::PrintSettings PrintSettings() const;
+    void SetPrintType(int type) { m_nPrintType = type; }
+    // The enabled state (and check mark) the view or its document gives a command.
+    bool IsCommandEnabled(int id, int* check = nullptr);
+    // Pop-up 1 of menu 1026 at a screen point.
+    void ShowContextMenu(QPoint global);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void AddCommands();
+    void SetZoom(int zoom);
+    void SetDisplayMode(int mode);
+    void UpdateScrollBars();
+    void RefreshAfterChange();
+    // After a command put its result in the document: the layer, the sizes, the views, modified.
+    void FinishEdit(bool sizeChanged);
+    void ResetSizeValues();
+    void ApplyFilter(int filter);
+    void PickTransparentAt(QPoint imagePixel);
+    void ShowUndoStep(const CDIB* image);
+    CDibLayersBar* LayersBar() const;
+    // The picture of the visible part of the image in `target` (client coordinates).
+    void RenderPart(QImage& out, const QRect& target, const QRect& imageRect) const;
+    void DrawSelectionFrame(class QPainter& p) const;
+    void PostToMainFrame(int command);
+    // Create Static / Animated Cursor from Selection: the image goes to a new cursor project.
+    void HandCursorSource(bool animated);
+    void OnRevert();
+    void OnPrint();
+    void OnSaveAsFilmstrip();
+
+    bool m_bFirstUpdate = true;
+    int m_nZoom = 100;
+    int m_nPrevZoom = -1;
+    int m_nDisplayMode = 0;
+    int m_nMouseMode = 0;
+    bool m_bDragging = false;
+    bool m_bSelecting = false;
+    QPoint m_ptDragScroll, m_ptDragCursor;
+    QPoint m_ptAnchor{-1, -1}, m_ptEnd{-1, -1};
+    QPoint m_ptImage{-1, -1};
+    int m_nAntsPhase = 0;
+    QRect m_rcSelection;
+    int m_nResizeWidth = 0, m_nResizeHeight = 0;
+    int m_nPrintType = 0;
+    int m_nPosterWidth = 0, m_nPosterHeight = 0;
+    int m_nCurrentLayer = -1;
+    imagedoc::DibUndoRing m_undo;
+    QScrollBar* m_pHScroll = nullptr;
+    QScrollBar* m_pVScroll = nullptr;
+    QTimer* m_pTimer = nullptr;
+    // The whole image as a Qt picture, made only for pictures the row decoder does not read.
+    mutable QImage m_fallback;
+    mutable const void* m_fallbackSource = nullptr;
+};
+
+// The frames of a layered document side by side in one 32-bit strip of square frames; the colour
+// of each frame's top-left pixel becomes transparent (with `keyOnlyWithoutAlpha`, only in frames
+// that have no transparency of their own).
+CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha);
+
+// The last filter applied since start (-1: none).
+int& LastImageFilter();

@@ -1,0 +1,26 @@
+#include "imagedoc/ImageDocKinds.h"
+
+#include <QApplication>
+
+#include "app/AppGlobals.h"
+#include "app/AppPrompts.h"
+#include "app/DocTemplates.h"
+#include "app/OrvanetApp.h"
+#include "imagedoc/DibDoc.h"
+#include "imagedoc/DibLayersBar.h"
+#include "imagedoc/DibView.h"
+
+void RegisterImageDocumentKinds() {
+    ImageDocHooks hooks;
+    hooks.saveChanges = [](const QString& name) { return Prompts().SaveChanges(name); };
+    hooks.beep = [] { QApplication::beep(); };
+    hooks.addRecentFile = [](const QString& path) {
+        if (!g_pApp) return;
+        g_pApp->AddToRecentlyUsed(path);
+    };
+    hooks.librarianRoot = [] { return g_strLibrarianRoot; };
+    SetImageDocHooks(std::move(hooks));
+    if (IsDocumentKindRegistered(kTplImage)) return;
+    RegisterDocumentKind(kTplImage, {[] { return new CDibDoc; }, [] { return new CDibView; },
+                                     [] { return new CDibLayersFrame; }});
+}

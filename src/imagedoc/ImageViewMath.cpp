@@ -1,0 +1,155 @@
+#include "imagedoc/ImageViewMath.h"
+
+#include <algorithm>
+
+#include "platform/QtConvert.h"
+#include "util/FileTypes.h"
+
+namespace imagedoc {
+
+namespace {
+
+int ZoomIndex(int zoom) {
+    const auto it = std::find(kZoomTable.begin(), kZoomTable.end(), zoom);
+    return it == kZoomTable.end() ? 4 : static_cast<int>(it - kZoomTable.begin());
+}
+
+// Kinds of the file-type table written by the image documents.
+constexpr int kKindBmp = 3, kKindGif = 7, kKindJpeg = 10, kKindPng = 15, kKindPsd = 19, kKindJp2 = 36;
+constexpr std::array<int, 6> kNormalRows{kKindBmp, kKindPsd, kKindPng, kKindJpeg, kKindGif, kKindJp2};
+constexpr std::array<int, 5> kAlphaRows{kKindBmp, kKindPsd, kKindPng, kKindGif, kKindJp2};
+
+}  // namespace
+
+int InitialZoom(QSize image, QSize client) {
+    if (image.width() <= 0 || image.height() <= 0) return 100;
+    const QRect fit = BestFitRect(image, client);
+    const int64_t fitted = static_cast<int64_t>(fit.width()) * 100 / image.width();
+    const int zoom = static_cast<int>(std::clamp<int64_t>(fitted, 100, 100000));
+    if (zoom > kZoomTable.back()) return kZoomTable.back();
+    int best = kZoomTable.front();
+    for (const int z : kZoomTable)
+        if (z <= zoom) best = z;
+    return best;
+}
+
+bool CanStepZoom(int zoom, bool in) {
+    const int i = ZoomIndex(zoom);
+    return in ? i + 1 < static_cast<int>(kZoomTable.size()) : i > 0;
+}
+
+int StepZoom(int zoom, bool in) {
+    const int i = ZoomIndex(zoom);
+    if (!CanStepZoom(zoom, in)) return zoom;
+    return kZoomTable[static_cast<size_t>(in ? i + 1 : i - 1)];
+}
+
+QRect BestFitRect(QSize image, QSize client) {
+    const int64_t w = image.width(), h = image.height(), cw = client.width(), ch = client.height();
+    if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0) return {};
+    int fw = static_cast<int>(cw), fh = static_cast<int>(h * cw / w);
+    if (fh > ch) {
+        fw = static_cast<int>(w * ch / h);
+        fh = static_cast<int>(ch);
+    }
+    return {static_cast<int>((cw - fw) / 2), static_cast<int>((ch - fh) / 2), fw, fh};
+}
+
+QSize ViewGeometry::DisplayedSize() const {
+    return {static_cast<int>(int64_t{image.width()} * zoom / 100), static_cast<int>(int64_t{image.height()} * zoom / 100)};
+}
+
+QRect ViewGeometry::ImageRect() const {
+    switch (mode) {
+        case kBestFitDisplay: return BestFitRect(image, client);
+        case kMaximizedDisplay: return image.isEmpty() ? QRect() : QRect(QPoint(0, 0), client);
+        default: {
+            const QSize d = DisplayedSize();
+            const int x = std::max(0, (client.width() - d.width()) / 2);
+            const int y = std::max(0, (client.height() - d.height()) / 2);
+            return {x - scroll.x(), y - scroll.y(), d.width(), d.height()};
+        }
+    }
+}
+
+QPoint ViewGeometry::ClientToImage(QPoint p, bool* inside) const {
+    const QRect r = ImageRect();
+    if (inside) *inside = r.contains(p);
+    if (r.isEmpty() || image.isEmpty()) return {0, 0};
+    const int64_t x = int64_t{p.x() - r.left()} * image.width() / r.width();
+    const int64_t y = int64_t{p.y() - r.top()} * image.height() / r.height();
+    return {static_cast<int>(std::clamp<int64_t>(x, 0, image.width() - 1)),
+            static_cast<int>(std::clamp<int64_t>(y, 0, image.height() - 1))};
+}
+
+QRect ViewGeometry::ImageToClient(const QRect& ir) const {
+    const QRect r = ImageRect();
+    if (image.isEmpty()) return {};
+    auto mx = [&](int64_t x) { return r.left() + static_cast<int>(x * r.width() / image.width()); };
+    auto my = [&](int64_t y) { return r.top() + static_cast<int>(y * r.height() / image.height()); };
+    const int left = mx(ir.left()), top = my(ir.top());
+    return QRect(QPoint(left, top), QPoint(mx(int64_t{ir.right()} + 1) - 1, my(int64_t{ir.bottom()} + 1) - 1));
+}
+
+int SaveFilterKindOfRow(bool alphaList, int row) {
+    if (alphaList) return row >= 1 && row <= static_cast<int>(kAlphaRows.size()) ? kAlphaRows[static_cast<size_t>(row - 1)] : 0;
+    return row >= 1 && row <= static_cast<int>(kNormalRows.size()) ? kNormalRows[static_cast<size_t>(row - 1)] : 0;
+}
+
+int SaveFilterRowOfKind(bool alphaList, int kind) {
+    for (int row = 1; row <= 6; ++row)
+        if (SaveFilterKindOfRow(alphaList, row) == kind) return row;
+    return 1;
+}
+
+int SaveKindOfPath(const QString& path, int defaultKind) {
+    const int kind = GetFileKind(orv::ToStdString(path));
+    if (kind != 0) return kind;
+    return defaultKind != 0 ? defaultKind : kKindBmp;
+}
+
+double Jp2Rate(int compression, uint32_t imageBytes) {
+    const double f = imageBytes < 10000 ? 0.6 : imageBytes < 30000 ? 0.4 : imageBytes < 70000 ? 0.3 : 0.2;
+    return (compression / 22.0 + 0.03) * f;
+}
+
+void DibUndoRing::Push(const CDIB& image, bool keepCurrent) {
+    if (m_nCurrent == m_nTop && m_slots[static_cast<size_t>(m_nTop)]) m_slots[static_cast<size_t>(m_nTop)].reset();
+    if (m_nCurrent != m_nTop) {
+        for (int i = m_nCurrent; i <= m_nTop; ++i) m_slots[static_cast<size_t>(i)].reset();
+        m_nTop = m_nCurrent;
+    }
+    // The last slot is room for the image an undo keeps: only a new step makes room by
+    // dropping the oldest, so that a full history still gives 31 undo steps.
+    if (m_nTop == kSlots - 1 && !keepCurrent) {
+        std::rotate(m_slots.begin(), m_slots.begin() + 1, m_slots.end());
+        m_slots[kSlots - 1].reset();
+        m_nTop = kSlots - 2;
+        m_nCurrent = std::max(0, m_nCurrent - 1);
+    }
+    m_slots[static_cast<size_t>(m_nTop)] = std::make_unique<CDIB>(image);
+    if (!keepCurrent) {
+        ++m_nTop;
+        ++m_nCurrent;
+    }
+}
+
+void DibUndoRing::Clear() {
+    for (auto& slot : m_slots) slot.reset();
+    m_nCurrent = m_nTop = 0;
+}
+
+const CDIB* DibUndoRing::Undo(const CDIB& shown) {
+    if (m_nCurrent == 0) return nullptr;
+    if (m_nCurrent == m_nTop) Push(shown, true);
+    --m_nCurrent;
+    return m_slots[static_cast<size_t>(m_nCurrent)].get();
+}
+
+const CDIB* DibUndoRing::Redo() {
+    if (m_nCurrent >= m_nTop) return nullptr;
+    ++m_nCurrent;
+    return m_slots[static_cast<size_t>(m_nCurrent)].get();
+}
+
+}  // namespace imagedoc

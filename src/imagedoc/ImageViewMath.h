@@ -1,0 +1,81 @@
+#pragma once
+// The arithmetic of the image windows, free of widgets: the zoom table and the first zoom, the
+// three display mappings between the window and the image, the save dialog's filter rows, the
+// JPEG 2000 rate and the whole-image undo ring.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <array>
+#include <memory>
+
+#include "image/Cdib.h"
+
+namespace imagedoc {
+
+inline constexpr std::array<int, 17> kZoomTable{25, 33, 50, 66, 100, 200, 300, 400, 500,
+                                                600, 700, 800, 900, 1000, 1200, 1400, 1600};
+
+// The zoom a view opens at: the fit of the image in the client (never below 100), lowered to the
+// table; 1600 above the table.
+int InitialZoom(QSize image, QSize client);
+// The next (in) or previous table value; the same zoom at either end. A zoom outside the table
+// counts as 100.
+int StepZoom(int zoom, bool in);
+bool CanStepZoom(int zoom, bool in);
+
+// The image kept in its aspect inside the client, centred.
+QRect BestFitRect(QSize image, QSize client);
+
+enum DisplayMode { kNormalDisplay = 0, kBestFitDisplay = 1, kMaximizedDisplay = 2 };
+
+// Where the image lies in the client for a mode, zoom and scroll position.
+struct ViewGeometry {
+    int mode = kNormalDisplay;
+    int zoom = 100;
+    QSize image;
+    QSize client;
+    QPoint scroll;
+
+    QSize DisplayedSize() const;  // normal mode: the zoomed size
+    // The image's rectangle in client coordinates (normal mode: centred while it fits, moved by
+    // the scroll position otherwise).
+    QRect ImageRect() const;
+    // The image pixel under a client point, clamped to the image; `inside` tells whether the point
+    // lay on the image.
+    QPoint ClientToImage(QPoint client, bool* inside = nullptr) const;
+    // An inclusive image rectangle in client coordinates.
+    QRect ImageToClient(const QRect& imageRect) const;
+};
+
+// The save dialog's filter lists: 55166 normally, 55165 for images with alpha (no JPEG).
+int SaveFilterKindOfRow(bool alphaList, int row);  // 1-based row; 0 when no row
+int SaveFilterRowOfKind(bool alphaList, int kind);  // JPEG in the alpha list: row 1
+// The kind a path is written in: its extension's, else the dialog's last choice, else BMP.
+int SaveKindOfPath(const QString& path, int defaultKind);
+// The lossy JPEG 2000 rate for a compression level (0..20) and the bytes of the pixel data.
+double Jp2Rate(int compression, uint32_t imageBytes);
+
+// The undo history of an image view: 32 slots of whole copies, `current` steps to undo, `top` one
+// past the last step to redo; recording the 32nd step drops the oldest.
+class DibUndoRing {
+public:
+    static constexpr int kSlots = 32;
+    void Push(const CDIB& image, bool keepCurrent);
+    void Clear();
+    bool CanUndo() const { return m_nCurrent > 0; }
+    bool CanRedo() const { return m_nCurrent < m_nTop; }
+    // The image to show after one step back or forward; null when there is none.
+    const CDIB* Undo(const CDIB& shown);
+    const CDIB* Redo();
+    int Current() const { return m_nCurrent; }
+    int Top() const { return m_nTop; }
+
+private:
+    std::array<std::unique_ptr<CDIB>, kSlots> m_slots;
+    int m_nCurrent = 0;
+    int m_nTop = 0;
+};
+
+}  // namespace imagedoc

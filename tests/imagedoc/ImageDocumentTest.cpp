@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPrinter>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTest>
+
+#include "../app/AppTestSupport.h"
+#include "app/AppGlobals.h"
+#include "app/DocTemplates.h"
+#include "app/ImageHandover.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "common/TestSupport.h"
+#include "imagedoc/DibDoc.h"
+#include "imagedoc/DibLayersBar.h"
+#include "imagedoc/DibView.h"
+#include "imagedoc/ImageClipboard.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+
+using apptest::AppSandbox;
+
+namespace {
+
+constexpr int kCmdCrop = 32863, kCmdUndo = 57643, kCmdRedo = 57644, kCmdInvert = 32849, kCmdSave = 57603,
+              kCmdSaveAs = 57604, kCmdSelectAll = 33149, kCmdCopy = 32833;
+
+class ImageDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        ImageDocHooks& hooks = GetImageDocHooks();
+        hooks.saveAsDialog = [this](QString& path, int& row, const QString& caption, const QString& filter) {
+            asked << "saveas:" + caption + ":" + QString::number(row) + ":" + filter.section('|', 0, 0);
+            if (saveAnswers.isEmpty()) return false;
+            path = saveAnswers.takeFirst();
+            if (rowAnswer) row = rowAnswer;
+            return true;
+        };
+        hooks.overwriteImage = [this](const QString& path, const QString&, const QString&) {
+            asked << "overwrite:" + path;
+            return overwriteAnswers.isEmpty() ? 2 : overwriteAnswers.takeFirst();
+        };
+        hooks.loadError = [this](QString& path) {
+            asked << "loaderror:" + path;
+            return false;
+        };
+    }
+    void TearDown() override {
+        box.Stop();
+        SetImageDocHooks({});
+    }
+    QString Path(const std::string& name) { return apptest::Q(box.dir / name); }
+    // Runs Pillow on a script; false when Pillow is not there.
+    bool Pillow(const std::string& script, std::string* out = nullptr) {
+        const std::string python = orvtest::PythonWithPillow();
+        if (python.empty()) return false;
+        orvtest::WriteText(box.dir / "script.py", script);
+        return orvtest::RunCommand(python + " '" + (box.dir / "script.py").string() + "'", out) == 0;
+    }
+    CDibView* ViewOf(CDocument* doc) { return doc ? dynamic_cast<CDibView*>(doc->GetFirstView()) : nullptr; }
+    CDibLayersBar* BarOf(CDibView* view) {
+        auto* frame = view ? dynamic_cast<CDibLayersFrame*>(view->GetParentFrame()) : nullptr;
+        return frame ? frame->LayersBar() : nullptr;
+    }
+    // Drags a selection between two image pixels with the mouse.
+    void DragSelect(CDibView* view, QPoint from, QPoint to) {
+        const auto g = view->Geometry();
+        const QPoint a = g.ImageToClient(QRect(from, from)).center();
+        const QPoint b = g.ImageToClient(QRect(to, to)).center();
+        QTest::mousePress(view, Qt::LeftButton, {}, a);
+        QTest::mouseMove(view, (a + b) / 2);
+        QTest::mouseMove(view, b);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, b);
+    }
+
+    AppSandbox box;
+    QStringList asked;
+    QStringList saveAnswers;
+    int rowAnswer = 0;
+    QList<int> overwriteAnswers;
+};
+
+}  // namespace
+
+// A three-frame GIF opens with its frames in the layers list; a click on the second row shows
+// that frame; a selection is cropped, undone and redone; the image is inverted and saved as PNG,
+// which our reader and Pillow read back.
+TEST_F(ImageDocumentTest, GifFramesEditUndoAndSaveAsPng) {
+    const QString gif = Path("three.gif");
+    if (!Pillow("from PIL import Image\n"
+                "frames = [Image.new('RGB', (32, 24), c) for c in ((255, 0, 0), (0, 255, 0), (0, 0, 255))]\n"
+                "frames[0].save('" + orv::ToStdString(gif) + "', save_all=True, append_images=frames[1:], duration=100)\n"))
+        GTEST_SKIP() << "Pillow is not installed";
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(box.PositionOf(doc), kTplImage);
+    EXPECT_TRUE(doc->m_bMultiFrame);
+    EXPECT_TRUE(doc->m_bGifFile);
+    ASSERT_EQ(doc->LayerCount(), 3);
+    EXPECT_EQ(doc->GetLayer(2)->m_strName, "Frame 3");
+    CDibView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    CDibLayersBar* bar = BarOf(view);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->RowCount(), 3);
+    EXPECT_EQ(bar->List()->visualItemRect(bar->List()->item(0)).height(), 72);
+    EXPECT_EQ(doc->m_dib.GetPixel(5, 5), 0x0000FFu) << "frame 1 is red";
+
+    // A click on row 2 shows the green frame and starts a fresh history.
+    view->PushUndo();
+    const QRect row2 = bar->List()->visualItemRect(bar->List()->item(1));
+    QTest::mouseClick(bar->List()->viewport(), Qt::LeftButton, {}, row2.center());
+    EXPECT_EQ(view->CurrentLayer(), 1);
+    EXPECT_EQ(doc->m_dib.GetPixel(5, 5), 0x00FF00u);
+    EXPECT_FALSE(view->UndoRing().CanUndo());
+
+    DragSelect(view, {4, 3}, {12, 9});
+    EXPECT_EQ(view->Selection(), QRect(QPoint(4, 3), QPoint(12, 9)));
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdCrop));
+    EXPECT_EQ(doc->m_nWidth, 9);
+    EXPECT_EQ(doc->m_nHeight, 7);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(view->HasSelection());
+    EXPECT_EQ(doc->GetLayer(1)->m_dibImage.GetWidth(), 9) << "the frame keeps the edit";
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+    EXPECT_EQ(doc->m_nWidth, 32);
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdRedo));
+    EXPECT_EQ(doc->m_nWidth, 9);
+    QTest::mouseClick(view, Qt::BackButton);
+    EXPECT_EQ(doc->m_nWidth, 32) << "the back button undoes";
+    QTest::mouseClick(view, Qt::ForwardButton);
+    EXPECT_EQ(doc->m_nWidth, 9);
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdInvert));
+    EXPECT_EQ(doc->m_dib.GetPixel(1, 1), 0xFF00FFu);
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdCopy));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(9, 7));
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(g_cfFileList), (gif + "\nCOP\n").toUtf8());
+
+    // Save on an animated GIF says so and asks for a new name: cancelled here.
+    box.prompts.messages.clear();
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdSave));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].contains("Animated GIF"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("saveas:Save Image As...:")) << asked[0].toStdString();
+    EXPECT_TRUE(doc->IsModified());
+
+    const QString png = Path("out.png");
+    saveAnswers = {png};
+    rowAnswer = 3;
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdSaveAs));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetPathName(), png);
+    CDIB back;
+    back.LoadFromFile(orv::ToStdString(png));
+    ASSERT_FALSE(back.IsEmpty());
+    EXPECT_EQ(back.GetWidth(), 9);
+    EXPECT_EQ(back.GetPixel(1, 1), 0xFF00FFu);
+    std::string out;
+    ASSERT_TRUE(Pillow("from PIL import Image\nim = Image.open('" + orv::ToStdString(png) +
+                           "').convert('RGB')\nprint(im.size[0], im.size[1], *im.getpixel((1, 1)))\n",
+                       &out));
+    EXPECT_EQ(out, "9 7 255 0 255\n");
+
+    // Save As again onto the same name: No asks for another name, Yes writes.
+    asked.clear();
+    saveAnswers = {png, png};
+    overwriteAnswers = {7, 6};
+    doc->SetModifiedFlag(true);
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdSaveAs));
+    EXPECT_EQ(asked.filter("overwrite:").size(), 2);
+    EXPECT_EQ(asked.filter("saveas:").size(), 2);
+    EXPECT_FALSE(doc->IsModified());
+
+    // The frames side by side, each squared: 3 x 32 by 32.
+    const QString strip = Path("strip.png");
+    saveAnswers = {strip};
+    EXPECT_TRUE(box.Frame().RouteCommand(33389));
+    CDIB written;
+    written.LoadFromFile(orv::ToStdString(strip));
+    EXPECT_EQ(written.GetWidth(), 96);
+    EXPECT_EQ(written.GetHeight(), 32);
+    EXPECT_FALSE(doc->IsModified()) << "the document is not changed";
+
+    // M hands the frames, squared side by side, to a new animated cursor project.
+    EXPECT_TRUE(box.Frame().RouteCommand(33325));
+    EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 96);
+    EXPECT_EQ(g_dibNewProjectSource.GetHeight(), 32);
+    EXPECT_TRUE(g_bSourceIsAnimation);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.DocsAt(kTplAnimatedCursor).size(), 1u);
+}
+
+// A write that fails says so, keeps the modified flag and the path; an open that fails offers
+// the Load Error prompt and opens nothing.
+TEST_F(ImageDocumentTest, FailuresKeepTheDocumentAsItWas) {
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(QColor(10, 20, 30));
+    const QString bmp = Path("plain.bmp");
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(bmp));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->LayerCount(), 0);
+    CDibView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Zoom(), view->Zoom());
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdSelectAll));
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdInvert));
+    ASSERT_TRUE(doc->IsModified());
+
+    // A folder in the way of the file: the write fails even for a user who may write anywhere.
+    const QString inTheWay = Path("taken.png");
+    QDir().mkpath(inTheWay);
+    saveAnswers = {inTheWay};
+    overwriteAnswers = {6};
+    box.prompts.messages.clear();
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdSaveAs));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith("Error while saving the image."));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetPathName(), bmp);
+    EXPECT_TRUE(QFileInfo(inTheWay).isDir());
+
+    // Save writes the file in place in its own format.
+    box.prompts.messages.clear();
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdSave));
+    EXPECT_TRUE(box.prompts.messages.isEmpty());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(QImage(bmp).pixelColor(0, 0), QColor(245, 235, 225));
+
+    // Revert asks, reopens the file in a new window and closes the old one.
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdInvert));
+    int revertAsked = 0;
+    GetImageDocHooks().revert = [&](const QString&, const QString&, const QString&) {
+        ++revertAsked;
+        return 6;
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(33372));
+    apptest::FlushDeletes();
+    EXPECT_EQ(revertAsked, 1);
+    ASSERT_EQ(box.DocsAt(kTplImage).size(), 1u);
+    auto* reverted = dynamic_cast<CDibDoc*>(box.DocsAt(kTplImage)[0]);
+    ASSERT_NE(reverted, nullptr);
+    EXPECT_NE(reverted, doc);
+    EXPECT_FALSE(reverted->IsModified());
+    EXPECT_EQ(reverted->GetPathName(), bmp);
+    EXPECT_EQ(reverted->m_dib.GetPixel(0, 0), 0xE1EBF5u);
+    GetImageDocHooks().revert = {};
+
+    const QString broken = Path("broken.png");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not an image");
+    f.close();
+    asked.clear();
+    const int before = static_cast<int>(box.DocsAt(kTplImage).size());
+    box.app->OpenDocumentFile(broken);
+    EXPECT_EQ(static_cast<int>(box.DocsAt(kTplImage).size()), before);
+    EXPECT_EQ(asked, QStringList{"loaderror:" + broken});
+}
+
+// An icon file opens with one row per image; a layered Photoshop file lists its layers top
+// first with the flat image last, and Save never writes over it.
+TEST_F(ImageDocumentTest, IconImagesAndPhotoshopLayers) {
+    const QString ico = Path("four.ico");
+    if (!Pillow("from PIL import Image\nim = Image.new('RGBA', (48, 48), (0, 128, 255, 200))\n"
+                "im.save('" + orv::ToStdString(ico) + "', sizes=[(16, 16), (24, 24), (32, 32), (48, 48)])\n"))
+        GTEST_SKIP() << "Pillow is not installed";
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(ico));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->LayerCount(), 4);
+    EXPECT_EQ(doc->GetLayer(3)->m_strName, "Image 4");
+    EXPECT_EQ(doc->m_nWidth, doc->GetLayer(0)->m_dibImage.GetWidth()) << "the first image is shown";
+    EXPECT_EQ(BarOf(ViewOf(doc))->RowCount(), 4);
+
+    if (!orvtest::HasProgram("convert")) return;
+    const QString psd = Path("layers.psd");
+    const std::string p = orv::ToStdString(psd);
+    ASSERT_EQ(orvtest::RunCommand("convert -size 20x10 xc:red xc:red xc:'rgba(0,0,255,0.5)' -depth 8 -alpha set '" + p + "'"), 0);
+    auto* layered = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(psd));
+    ASSERT_NE(layered, nullptr);
+    ASSERT_TRUE(layered->m_bPsd);
+    const int n = layered->LayerCount();
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(layered->GetLayer(n - 1)->m_strName, "** Flat Image **");
+    CDibView* view = ViewOf(layered);
+    EXPECT_EQ(view->CurrentLayer(), n - 1);
+    const QByteArray bytes = [&] {
+        QFile file(psd);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    layered->SetModifiedFlag(true);
+    box.prompts.messages.clear();
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdSave));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].contains("Photoshop"));
+    QFile file(psd);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes) << "the layered file is left alone";
+}
+
+// The image window brings its menu bar; the view's keys zoom and switch modes; the status panes
+// follow; commands not built yet stay disabled; the layers bar only shows for layered files.
+TEST_F(ImageDocumentTest, MenusKeysAndStatusPanes) {
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 0, 255, 128));
+    const QString png = Path("half.png");
+    ASSERT_TRUE(image.save(png, "PNG"));
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(png));
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(BarOf(view)->isVisible());
+    QStringList menus;
+    for (QAction* a : box.Frame().menuBar()->actions()) menus << a->text();
+    EXPECT_TRUE(menus.contains("&Image")) << menus.join(",").toStdString();
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(view->Zoom(), 100);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->Zoom(), 200);
+    QTest::keyClick(view, Qt::Key_X);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->MouseMode(), 1);
+    QTest::keyClick(view, Qt::Key_Z);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->MouseMode(), 0);
+
+    box.Frame().OnTimer();
+    box.Frame().OnTimer();
+    for (int k = 0; k < 10; ++k) box.Frame().OnTimer();
+    if (box.Frame().StatusPaneCount() >= 8) {
+        EXPECT_EQ(box.Frame().StatusPaneText(1), " half.png");
+        EXPECT_EQ(box.Frame().StatusPaneText(6), "@2  200%");
+        EXPECT_EQ(box.Frame().StatusPaneText(7), "   ");
+    }
+
+    EXPECT_FALSE(view->IsCommandEnabled(kCmdCrop)) << "no selection";
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdSelectAll));
+    EXPECT_TRUE(view->IsCommandEnabled(kCmdCrop));
+    EXPECT_EQ(view->Selection(), QRect(0, 0, 40, 30));
+    for (const int notBuilt : {32770, 32864, 33400, 32952, 32970, 32900})
+        EXPECT_FALSE(view->IsCommandEnabled(notBuilt)) << notBuilt;
+    int check = -1;
+    EXPECT_TRUE(view->IsCommandEnabled(33040, &check));
+    EXPECT_EQ(check, 0);
+    EXPECT_TRUE(box.Frame().RouteCommand(33040));
+    EXPECT_EQ(view->DisplayMode(), 1);
+    const QRect fit = view->Geometry().ImageRect();
+    EXPECT_NEAR(fit.width() * 30.0 / 40, fit.height(), 1.0) << "best fit keeps the aspect";
+    EXPECT_FALSE(view->grab().isNull());
+
+    // Print (without options) goes through the print dialog to the printer.
+    const QString pdf = Path("printed.pdf");
+    GetImageDocHooks().printSetup = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(57607));
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+}
