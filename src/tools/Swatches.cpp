@@ -288,7 +288,8 @@ void CSwatches::ResetToDefault() {
     for (int k = 0; k < 224; ++k) {
         double r = 0, g = 0, b = 0;
         HslToRgb((k / 16) / 16.0, 1.0, (k % 16) / 18.0 + 0.1 + 0.025, r, g, b);
-        auto channel = [](double v) { return static_cast<int>(v * 255) % 256; };
+        // A full channel may come out a hair below 1.0; it still counts as 255.
+        auto channel = [](double v) { return static_cast<int>(v * 255 + 1e-7) % 256; };
         Append(channel(r), channel(g), channel(b));
     }
 }
