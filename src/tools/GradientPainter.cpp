@@ -71,8 +71,8 @@ void PaintAngle(const Rect& clip, int ox, int oy, int aw, int ah, bool reflected
         const int t = ReflectStep(j, P, reflected);
         auto dot = [&](int px, int py) { Emit(clip, Rect(px, py, px + 1, py + 1), t, P, paint); };
         // Centre to the walker and back: every pixel of the line, both ends.
-        WalkLine(cx, cy, x, y, dot);
-        WalkLine(x, y, cx, cy, dot);
+        WalkLineT(cx, cy, x, y, dot);
+        WalkLineT(x, y, cx, cy, dot);
         switch (side) {
         case 0:
             if (++x >= ox + aw - 1) ++side;

@@ -22,7 +22,7 @@ void FillSpan(DeviceBitmap& mask, int l, int t, int r, int b, bool white) {
 
 // A one-pixel line, both ends included.
 void DrawLineInclusive(DeviceBitmap& mask, int x1, int y1, int x2, int y2, bool white) {
-    WalkLine(x1, y1, x2, y2, [&](int x, int y) { PutMaskPixel(mask, x, y, white); });
+    WalkLineT(x1, y1, x2, y2, [&](int x, int y) { PutMaskPixel(mask, x, y, white); });
     PutMaskPixel(mask, x2, y2, white);
 }
 
@@ -53,16 +53,7 @@ void FillMaskRect(DeviceBitmap& mask, const Rect& rect, bool white) {
 }
 
 void WalkLine(int x1, int y1, int x2, int y2, const std::function<void(int, int)>& visit) {
-    const long long dx = static_cast<long long>(x2) - x1, dy = static_cast<long long>(y2) - y1;
-    const long long n = std::max(std::llabs(dx), std::llabs(dy));
-    // Rounded to the nearest pixel, halves away from the start, so the walk is the same
-    // whichever of the two points is the start (apart from the excluded end).
-    auto step = [n](long long d, long long i) {
-        const long long num = 2 * d * i;
-        return num >= 0 ? (num + n) / (2 * n) : -((-num + n) / (2 * n));
-    };
-    for (long long i = 0; i < n; ++i)
-        visit(static_cast<int>(x1 + step(dx, i)), static_cast<int>(y1 + step(dy, i)));
+    WalkLineT(x1, y1, x2, y2, visit);
 }
 
 Rect DrawBrushStamp(DeviceBitmap& mask, int x, int y, int shape, int scale) {
@@ -167,7 +158,7 @@ Rect DrawBrushStamp(DeviceBitmap& mask, int x, int y, int shape, int scale) {
 Rect StrokeSegment(DeviceBitmap& mask, int x1, int y1, int x2, int y2, int shape, int scale) {
     if (scale >= 2) x1 *= scale, y1 *= scale, x2 *= scale, y2 *= scale;
     Rect out;
-    WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+    WalkLineT(x1, y1, x2, y2, [&](int x, int y) {
         out.Union(out, DrawBrushStamp(mask, x, y, shape, scale));
     });
     out.Union(out, DrawBrushStamp(mask, x2, y2, shape, scale));

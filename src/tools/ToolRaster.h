@@ -4,6 +4,7 @@
 // monochrome or display-format DeviceBitmap; scale 0 draws black, any other scale white.
 // Everything is clipped to the mask; out rectangles are not (they may reach outside).
 
+#include <algorithm>
 #include <functional>
 
 #include "image/DeviceBitmap.h"
@@ -38,7 +39,17 @@ bool IsMaskPixelSet(const DeviceBitmap& mask, int x, int y, bool white);
 void FillMaskRect(DeviceBitmap& mask, const Rect& rect, bool white);
 
 // The digital straight line from (x1, y1) to (x2, y2), start included and end excluded: one
-// point per step of the longer axis.
+// point per step of the longer axis, rounded to the nearest pixel (halves away from the start).
+template <typename Visit>
+void WalkLineT(int x1, int y1, int x2, int y2, Visit&& visit) {
+    const long long dx = static_cast<long long>(x2) - x1, dy = static_cast<long long>(y2) - y1;
+    const long long n = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    auto step = [n](long long d, long long i) {
+        const long long num = 2 * d * i;
+        return num >= 0 ? (num + n) / (2 * n) : -((-num + n) / (2 * n));
+    };
+    for (long long i = 0; i < n; ++i) visit(static_cast<int>(x1 + step(dx, i)), static_cast<int>(y1 + step(dy, i)));
+}
 void WalkLine(int x1, int y1, int x2, int y2, const std::function<void(int, int)>& visit);
 
 // The brush stamp of `shape` at (x, y): scale 0 black, 1 white (image pixels); scale N >= 2 the
