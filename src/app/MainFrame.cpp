@@ -273,7 +273,10 @@ void CMainFrame::CreateDockBars() {
     m_pLibrarianBar = CreateLibrarianBar(m_pLibrarianDock);
     m_pLibrarianDock->setWidget(m_pLibrarianBar);
     addDockWidget(Qt::LeftDockWidgetArea, m_pLibrarianDock);
+    // Draw toolbar, colours and preview in one column, the librarian beside them.
     splitDockWidget(m_pDrawDock, m_pLibrarianDock, Qt::Horizontal);
+    splitDockWidget(m_pDrawDock, m_pColorDock, Qt::Vertical);
+    splitDockWidget(m_pColorDock, m_pPreviewDock, Qt::Vertical);
     resizeDocks({m_pLibrarianDock}, {g_settings.LibBarSizeV}, Qt::Horizontal);
 }
 

@@ -81,6 +81,11 @@ void CDrawToolBar::SetColumnCount(int n) {
             ++k;
         }
     }
+    // Extra space goes below and to the right of the buttons, never between them.
+    for (int r = 0; r < m_pGrid->rowCount(); ++r) m_pGrid->setRowStretch(r, 0);
+    for (int c = 0; c < m_pGrid->columnCount(); ++c) m_pGrid->setColumnStretch(c, 0);
+    m_pGrid->setRowStretch(row + 1, 1);
+    m_pGrid->setColumnStretch(m_nColumns, 1);
     m_pGrid->invalidate();
     updateGeometry();
     update();
