@@ -147,6 +147,25 @@ bool CDrawTool::ComposeShape(const DeviceBitmap& shape, int factor, const Rect* 
     return true;
 }
 
+bool CDrawTool::ComposeShapeRegion(const DeviceBitmap& shape, const Rect& region, DeviceBitmap& image,
+                                   DeviceBitmap& mask) {
+    CCursorObject* format = Format();
+    Rect r;
+    if (!format || !r.Intersect(region, image.Bounds())) return false;
+    const DeviceBitmap part = CopyBitmapRect(shape, r);
+    // The gradient keeps the whole format's area (its width and height plus one), seen from
+    // the part's corner.
+    const Rect area(-r.left, -r.top, image.Width() + 1 - r.left, image.Height() + 1 - r.top);
+    const StrokeColors c = GetStrokeColors();
+    DeviceBitmap colorImage, alpha;
+    if (part.IsNull() || !RenderSmoothShape(part, 1, colorImage, alpha, c.primary, c.primaryOpacity, c.secondary,
+                                            c.secondaryOpacity, BuilderFillMode(), &area))
+        return false;
+    format->ComposeFloating(r.left, r.top, r.right - 1, r.bottom - 1, image, mask, &colorImage, &alpha, true,
+                            GetBackgroundColor(0), c.erase, format->m_bBehindImage);
+    return true;
+}
+
 void CDrawTool::PaintShapeIndexed(const DeviceBitmap& shape, DeviceBitmap& image, DeviceBitmap& mask) {
     if (!m_pView) return;
     PaintToolFill(*m_pView, shape, image, m_brushImage, false);

@@ -43,9 +43,10 @@ void CPencilTool::OnMouseMove(int x, int y, unsigned) {
         Rect out;
         AddSegmentToStrokes(out);
         if (!image.IsNull() && !mask.IsNull()) {
-            ComposeShape(m_bmpStroke, 1, nullptr, image, mask);
             Rect repaint;
             repaint.Union(out, m_rectTrack);
+            // Only the repainted part is shown, so only that part of the stroke is blended.
+            ComposeShapeRegion(m_bmpStroke, repaint, image, mask);
             m_pView->PaintEditorNow(image, mask, &repaint);
         }
         m_rectTrack = out;

@@ -107,6 +107,27 @@ TEST_F(DrawTools, SmoothEdgesOnlyAtReleaseAndNeverForThePencil) {
     EXPECT_EQ(partial(pencilView.format->m_bmpMask), 0);
 }
 
+TEST_F(DrawTools, StrokePreviewShowsWhatTheFinalRenderGives) {
+    // The preview blends only the repainted part; there it must match the whole render, also in
+    // a gradient over the whole format.
+    FakeView view(32, 40, 40);
+    Colors(kRed, 200, kBlue, 90);
+    view.fillMode = FILL_VERTICAL;
+    view.reflected = true;
+    view.brushShape = BRUSH_CIRCLE_LARGE;
+    CDrawTool& brush = Tool(TOOL_BRUSH);
+    brush.BeginDrag(&view, 5, 5, false);
+    brush.Drag(30, 20);
+    brush.Drag(12, 33);
+    const DeviceBitmap preview = CopyBitmap(view.lastPaintImage);
+    const Rect shown = view.lastPaint;
+    brush.EndDrag();
+    ASSERT_FALSE(shown.IsEmpty());
+    for (int y = std::max(shown.top, 0); y < std::min(shown.bottom, 40); ++y)
+        for (int x = std::max(shown.left, 0); x < std::min(shown.right, 40); ++x)
+            ASSERT_EQ(preview.GetPixel(x, y), Px(*view.format, x, y)) << x << "," << y;
+}
+
 TEST_F(DrawTools, ZeroOpacityInSolidFillErases) {
     FakeView view(32, 12, 12);
     for (int y = 0; y < 12; ++y)
