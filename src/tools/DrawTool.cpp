@@ -147,15 +147,16 @@ bool CDrawTool::ComposeShape(const DeviceBitmap& shape, int factor, const Rect* 
     return true;
 }
 
-bool CDrawTool::ComposeShapeRegion(const DeviceBitmap& shape, const Rect& region, DeviceBitmap& image,
-                                   DeviceBitmap& mask) {
+bool CDrawTool::ComposeShapeRegion(const DeviceBitmap& shape, const Rect& region, const Rect* gradRect,
+                                   DeviceBitmap& image, DeviceBitmap& mask) {
     CCursorObject* format = Format();
     Rect r;
     if (!format || !r.Intersect(region, image.Bounds())) return false;
     const DeviceBitmap part = CopyBitmapRect(shape, r);
-    // The gradient keeps the whole format's area (its width and height plus one), seen from
-    // the part's corner.
-    const Rect area(-r.left, -r.top, image.Width() + 1 - r.left, image.Height() + 1 - r.top);
+    // The gradient keeps its area (the given one, or the whole format's width and height plus
+    // one), seen from the part's corner.
+    Rect area = gradRect ? *gradRect : Rect(0, 0, image.Width() + 1, image.Height() + 1);
+    area.Offset(-r.left, -r.top);
     const StrokeColors c = GetStrokeColors();
     DeviceBitmap colorImage, alpha;
     if (part.IsNull() || !RenderSmoothShape(part, 1, colorImage, alpha, c.primary, c.primaryOpacity, c.secondary,
@@ -189,7 +190,12 @@ void CDrawTool::RenderShapeInto(DeviceBitmap& image, DeviceBitmap& mask, int fac
         DeviceBitmap shape = DeviceBitmap::Create(W * factor, H * factor, DeviceBitmap::kDisplayBits);
         if (shape.IsNull()) return;
         DrawShape(shape, out, shapeBrush, factor);
-        ComposeShape(shape, factor, m_bFillFollowsShape ? &out : nullptr, image, mask);
+        const Rect* gradRect = m_bFillFollowsShape ? &out : nullptr;
+        // The shape lies inside its rectangle, so at factor 1 only that part needs blending.
+        if (factor == 1)
+            ComposeShapeRegion(shape, out, gradRect, image, mask);
+        else
+            ComposeShape(shape, factor, gradRect, image, mask);
     } else {
         DeviceBitmap shape = DeviceBitmap::Create(W, H, 1);
         if (shape.IsNull()) return;

@@ -113,9 +113,10 @@ protected:
     // render failed (nothing composed).
     bool ComposeShape(const DeviceBitmap& shape, int factor, const Rect* gradRect, DeviceBitmap& image,
                       DeviceBitmap& mask);
-    // The same at factor 1 and without a gradient rectangle, for the part of the format under
-    // `region` only: the pixels there are those the whole render would give.
-    bool ComposeShapeRegion(const DeviceBitmap& shape, const Rect& region, DeviceBitmap& image, DeviceBitmap& mask);
+    // The same at factor 1 for the part of the format under `region` only: the pixels there are
+    // those the whole render would give (the rest of the pair is left alone).
+    bool ComposeShapeRegion(const DeviceBitmap& shape, const Rect& region, const Rect* gradRect, DeviceBitmap& image,
+                            DeviceBitmap& mask);
     // Paints the black pixels of a monochrome shape into the pair with the drag's brushes.
     void PaintShapeIndexed(const DeviceBitmap& shape, DeviceBitmap& image, DeviceBitmap& mask);
     // DrawShape into a fresh mask and onto the pair (32 bits at `factor`, else the fill painter

@@ -46,7 +46,7 @@ void CPencilTool::OnMouseMove(int x, int y, unsigned) {
             Rect repaint;
             repaint.Union(out, m_rectTrack);
             // Only the repainted part is shown, so only that part of the stroke is blended.
-            ComposeShapeRegion(m_bmpStroke, repaint, image, mask);
+            ComposeShapeRegion(m_bmpStroke, repaint, nullptr, image, mask);
             m_pView->PaintEditorNow(image, mask, &repaint);
         }
         m_rectTrack = out;
