@@ -201,6 +201,17 @@ TEST_F(DrawTools, ShapeGradientSpansTheShapeNotTheFormat) {
     }
 }
 
+TEST_F(DrawTools, TransparentForegroundPaintsSolidTransparentInAGradientMode) {
+    FakeView view(24, 10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) SetPx(*view.format, x, y, kGreen, 0);
+    Colors(CLRCODE_TRANSPARENT, 255, kBlue, 255);
+    view.fillMode = FILL_VERTICAL;
+    view.Stroke(Tool(TOOL_FILLED_RECTANGLE), {{1, 1}, {8, 8}});
+    for (int y = 1; y <= 8; ++y) EXPECT_EQ(Pair(*view.format, 4, y), CLRCODE_TRANSPARENT) << y;
+    EXPECT_EQ(Pair(*view.format, 0, 0), kGreen);
+}
+
 TEST_F(DrawTools, EightBitRampRunsThroughPaletteIndexesBothWays) {
     for (bool right : {false, true}) {
         FakeView view(8, 4, 11);
