@@ -42,6 +42,29 @@ TEST_F(DrawTools, TableOfToolsMatchesFlagsAndCursors) {
     }
 }
 
+TEST_F(DrawTools, FootprintsFollowTheTable) {
+    // Expected footprint rectangle with brush "Square (medium)" at (5, 5): none, one pixel or
+    // the stamp; and the colour drawn (white on 32 bits except for the replacer).
+    enum { None, Pixel, Stamp };
+    const int kind[12] = {None, None, Stamp, Pixel, Stamp, Pixel, Stamp, Pixel, Stamp, Stamp, Pixel, Pixel};
+    for (int bits : {4, 32}) {
+        FakeView view(bits, 12, 12);
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(std::to_string(bits) + " tool " + std::to_string(i));
+            Tool(i).GetCursor(&view);
+            const bool white = bits == 32 && i != TOOL_COLOR_REPLACER;
+            DeviceBitmap mask = DeviceBitmap::Create(12, 12, white ? 32 : 1);
+            FillMaskRect(mask, mask.Bounds(), !white);
+            Rect out;
+            Tool(i).DrawFootprint(mask, 5, 5, out, BRUSH_SQUARE_MEDIUM);
+            const Rect expected = kind[i] == None ? Rect() : kind[i] == Pixel ? Rect(5, 5, 6, 6) : Rect(4, 4, 7, 7);
+            EXPECT_EQ(out, expected);
+            EXPECT_EQ(IsMaskPixelSet(mask, 5, 5, white), kind[i] != None);
+            EXPECT_EQ(IsMaskPixelSet(mask, 4, 4, white), kind[i] == Stamp);
+        }
+    }
+}
+
 TEST_F(DrawTools, LeftButtonPaintsForegroundRightButtonBackgroundOnEveryDepth) {
     for (int bits : {1, 4, 8, 24, 32}) {
         SCOPED_TRACE(bits);

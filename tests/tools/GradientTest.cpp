@@ -65,6 +65,19 @@ TEST(Gradient, AngleTurnsClockwiseFromTheTopLeftCorner) {
     EXPECT_GT(GetBValue(g.GetPixel(20, 15)), GetBValue(g.GetPixel(15, 0)));
 }
 
+TEST(Gradient, AngleAndRadialLeaveNoPixelOfTheAreaUnpainted) {
+    for (int w : {2, 3, 7, 32, 61})
+        for (int h : {2, 5, 32, 40}) {
+            for (int mode : {FILL_ANGLE, FILL_RADIAL}) {
+                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " mode " + std::to_string(mode));
+                const Rect area(0, 0, w, h);
+                const DeviceBitmap g = BuildGradientBitmap(w, h, kRed, kBlue, mode, &area);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) ASSERT_NE(g.GetPixel(x, y), 0u) << x << "," << y;
+            }
+        }
+}
+
 TEST(Gradient, RadialRingsRunFromOutsideToCentre) {
     const DeviceBitmap g = BuildGradientBitmap(40, 40, kRed, kBlue, FILL_RADIAL, nullptr);
     EXPECT_EQ(g.GetPixel(0, 0), kRed);
