@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/TestSupport.h"
+#include "image/BmpFile.h"
 #include "tools/Swatches.h"
 
 namespace {
@@ -160,6 +161,20 @@ TEST(Swatches, PaletteFiles) {
     CSwatches t;
     EXPECT_TRUE(t.LoadBytes(act, "act"));
     EXPECT_EQ(t.GetSize(), 256);
+}
+
+TEST(Swatches, ColourTableOfAnImage) {
+    orvtest::TempDir dir;
+    PackedDib indexed = CreateDib(4, 4, 4);  // the VGA colours
+    ASSERT_EQ(WriteBmpFile(indexed, dir / "vga.bmp"), kBmpWriteOk);
+    CSwatches list;
+    ASSERT_TRUE(list.LoadFile((dir / "vga.bmp").string()));
+    ASSERT_EQ(list.GetSize(), 16);
+    EXPECT_EQ(list.GetAt(15)->GetColor(), RGB(VgaColorTable[15].rgbRed, VgaColorTable[15].rgbGreen, VgaColorTable[15].rgbBlue));
+    ASSERT_EQ(WriteBmpFile(CreateDib(4, 4, 24), dir / "true.bmp"), kBmpWriteOk);
+    CSwatches none;
+    EXPECT_FALSE(none.LoadFile((dir / "true.bmp").string()));
+    EXPECT_FALSE(none.LoadFile((dir / "missing.aco").string()));
 }
 
 // A writer of Photoshop's own layout (a version-1 section, then a version-2 section with UTF-16
