@@ -40,14 +40,15 @@ std::unique_ptr<ColorBarModel> StartColorBarModel(const QString& dataFolder) {
     auto model = std::make_unique<ColorBarModel>();
     QString folder = dataFolder;
     if (folder.isEmpty()) {
-        // No data folder (a frame made without the application): defaults, no swatch file.
+        // No data folder (a frame made without the application): defaults, nothing read or
+        // written.
         model->m_swatches.ResetToDefault();
     } else {
         if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
         model->LoadSwatchesAtStartup(orv::QStringToPath(folder + QStringLiteral("Color Swatches")),
                                      [](const std::string& message) { std::cerr << message << '\n'; });
+        model->ReadSettings(ProfileColorStore(GetAppProfile()));
     }
-    model->ReadSettings(ProfileColorStore(GetAppProfile()));
     model->FinishStartup();
     SetColorBarModel(model.get());
     orv::CursorEditHooks hooks;
@@ -61,9 +62,9 @@ std::unique_ptr<ColorBarModel> StartColorBarModel(const QString& dataFolder) {
 
 void StopColorBarModel(std::unique_ptr<ColorBarModel>& model) {
     if (!model) return;
-    model->SaveSwatchFile();
-    ProfileColorStore store(GetAppProfile());
-    {
+    if (!model->m_strSwatchPath.empty()) {
+        model->SaveSwatchFile();
+        ProfileColorStore store(GetAppProfile());
         CProfileStore::Batch batch(GetAppProfile());
         model->WriteSettings(store);
     }
