@@ -311,6 +311,32 @@ TEST_F(DrawTools, RubberBandOfTheLastMoveIsWiped) {
     rect.EndDrag();
 }
 
+TEST_F(DrawTools, EveryToolModeAndDepthOnTinyFormatsIsSafeAndUndoable) {
+    for (int bits : {1, 4, 8, 24, 32})
+        for (const auto& [w, h] : {std::pair{1, 1}, std::pair{3, 7}})
+            for (int mode = 0; mode < 5; ++mode)
+                for (int tool = 0; tool < 12; ++tool) {
+                    SCOPED_TRACE(std::to_string(bits) + " " + std::to_string(w) + "x" + std::to_string(h) + " mode " +
+                                 std::to_string(mode) + " tool " + std::to_string(tool));
+                    FakeView view(bits, w, h);
+                    scope.model.SetActiveView(&view);
+                    Colors(kRed, 128, kBlue, 60);
+                    view.fillMode = mode;
+                    view.reflected = tool % 2 == 0;
+                    view.smooth = tool % 3 == 0;
+                    view.brushShape = (tool + mode) % 12;
+                    const DeviceBitmap before = CopyBitmap(view.format->m_bmpImage);
+                    view.Stroke(Tool(tool), {{0, 0}, {w - 1, h - 1}, {0, h - 1}}, mode % 2 == 1);
+                    view.ptImage = {w / 2, h / 2};
+                    Tool(tool).OnHover(&view);
+                    if (Tool(tool).m_bModifies) {
+                        view.format->Undo();
+                        EXPECT_EQ(view.format->m_bmpImage, before);
+                    }
+                    scope.model.SetActiveView(nullptr);
+                }
+}
+
 // ---------------------------------------------------------------------------------------------
 // picker, replacer
 
