@@ -425,6 +425,24 @@ TEST_F(DrawTools, FloodFillToleranceStopsAtThirty) {
     EXPECT_EQ(Px(*view.format, 15, 1), RGB(100, 100, 100));
 }
 
+TEST_F(DrawTools, FloodFillOn32BitsFillsTheClickedRowNotItsMirror) {
+    for (bool smooth : {false, true}) {
+        FakeView view(32, 6, 6);
+        view.smooth = smooth;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x) SetPx(*view.format, x, y, y == 0 ? kBlue : RGB(200, 200, 200), 255);
+        Colors(kGreen, 255, kBlue, 255);
+        view.Stroke(Tool(TOOL_FLOOD_FILL), {{2, 0}});
+        // Smoothed, the row's lower edge is only partly covered: green blended over blue.
+        if (smooth)
+            EXPECT_GT(GetGValue(Px(*view.format, 2, 0)), 64);
+        else
+            EXPECT_EQ(Px(*view.format, 2, 0), kGreen);
+        EXPECT_EQ(Px(*view.format, 2, 4), RGB(200, 200, 200));
+        EXPECT_EQ(Px(*view.format, 2, 5), RGB(200, 200, 200));
+    }
+}
+
 TEST_F(DrawTools, FloodFillFromALowAlphaSeedTakesEveryLowAlphaPixel) {
     FakeView view(32, 12, 1);
     for (int x = 0; x < 12; ++x) SetPx(*view.format, x, 0, RGB(x * 20, 0, 255 - x * 20), x == 8 ? 80 : 20 + x);
