@@ -20,6 +20,7 @@
 #include "app/DelPatch.h"
 #include "app/DocTemplates.h"
 #include "app/Heartbeat.h"
+#include "tools/DrawTool.h"
 #include "app/ImageHandover.h"
 #include "app/Language.h"
 #include "formats/ImageLoadGlobals.h"
@@ -192,6 +193,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
 
     m_pMainFrame->RunUpdateOnce();
     if (m_options.startTimer) m_pMainFrame->StartTimer();
+    CreateDrawTools();
     m_pMainFrame->RestoreMainWindowPlacement();
 
     if (g_bLanguageModuleRefused) {
@@ -245,6 +247,7 @@ int COrvanetApp::ExitInstance() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_pMainFrame.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DeleteDrawTools();
     CDocument::SetRecentFileHook({});
     SaveSettings(SettingsEnv());
     m_pMru->WriteAll();
