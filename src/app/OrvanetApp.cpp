@@ -17,7 +17,7 @@
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
 #include "app/CommandLine.h"
-#include "app/CursorPreviewView.h"
+#include "app/CursorDocumentKinds.h"
 #include "app/DelPatch.h"
 #include "app/DibImage.h"
 #include "app/DocTemplates.h"

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/OrvanetApp.h"
+#include "editor/CursorEditorKinds.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
         return QApplication::exec();
     }
 
+    RegisterCursorEditorKinds();
     COrvanetApp orvanet;
     if (!orvanet.InitInstance(app.arguments().mid(1))) return orvanet.HandedOver() ? 0 : 1;
     if (endWhenShown) QTimer::singleShot(0, &app, &QApplication::quit);
