@@ -25,15 +25,14 @@ int g_nCurrentBrush = 0;
 bool g_bDragInProgress = false;
 CCursorView::SelectionHandleDrag CCursorView::s_handleDrag;
 
-namespace {
-// The print choices of the running program (not stored).
 int g_nPosterWidth = 0;
-}  // namespace
+int g_nPosterHeight = 0;
 
 CCursorView::CCursorView() {
     m_nTool = g_nCurrentTool;
     m_nBrushShape = g_nCurrentBrush;
-    m_nPosterWidth = m_nPosterHeight = g_nPosterWidth;
+    m_nPosterWidth = g_nPosterWidth;
+    m_nPosterHeight = g_nPosterHeight;
     m_bShowGrid = g_settings.ShowGrid != 0;
     m_bAutoZoom = g_settings.DefaultZoomAuto != 0;
     m_bSmoothEdges = g_settings.Smooth32BppDraw != 0;
@@ -91,9 +90,10 @@ bool CCursorView::IsEditingItemOf(const QWidget* container, intptr_t item) const
 
 void CCursorView::OnInitialUpdate() {
     m_nCurrentImage = 0;
-    if (m_nPosterWidth == 0) m_nPosterWidth = g_settings.AppLanguage == 2 ? 50 : 20;
-    m_nPosterHeight = m_nPosterWidth;
-    g_nPosterWidth = m_nPosterWidth;
+    // A poster size chosen earlier in the run stays; only unset values get the default.
+    const int poster = g_settings.AppLanguage == 2 ? 50 : 20;
+    if (m_nPosterWidth == 0) m_nPosterWidth = poster;
+    if (m_nPosterHeight == 0) m_nPosterHeight = poster;
     if (g_settings.ReorganiseAuto) FitFrameWindow(false);
     if (CCursorObject* format = GetCurrentObject()) {
         const QSize client = ClientSize();

@@ -51,6 +51,9 @@ struct FormatViewState {
 // Tool and brush chosen last, application-wide; every new view starts with them.
 extern int g_nCurrentTool;
 extern int g_nCurrentBrush;
+// The poster size chosen last in the run (not stored); 0 until chosen.
+extern int g_nPosterWidth;
+extern int g_nPosterHeight;
 // Set by the view for a left-button stroke (the heartbeat holds back part of its work).
 extern bool g_bDragInProgress;
 

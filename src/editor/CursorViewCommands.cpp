@@ -341,7 +341,7 @@ void CCursorView::OnRevert() {
                              Kb(static_cast<uint64_t>(info.size())) + QLatin1Char('\n') + editor::Text(55982) +
                              QLatin1Char(' ') + QLocale().toString(info.lastModified(), QLocale::ShortFormat);
     const int answer = Prompts().Message(question, 4 | 0x30);
-    if (answer != kIdYes) return;
+    if (answer == kIdCancel || answer == kIdNo) return;
     // The file opens first; the edited window closes only when that worked, else it stays
     // as it was (modified) and the opening has told why.
     doc->ClearPathName();

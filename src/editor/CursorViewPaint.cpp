@@ -330,7 +330,14 @@ void CCursorView::AnimateSelection() {
 }
 
 void CCursorView::IdleStep() {
-    // Only the active view animates.
-    if (CMDIChildWnd* frame = GetParentFrame(); frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() != frame) return;
+    // The active view follows the document area's active window; only it animates.
+    CMDIChildWnd* frame = GetParentFrame();
+    const bool active = !frame || !frame->mdiArea() || frame->mdiArea()->activeSubWindow() == frame;
+    if (active != m_bActive) {
+        m_bActive = active;
+        RefreshImageLists();
+        if (active) UpdateStatusBar();
+        update();
+    }
     AnimateSelection();
 }

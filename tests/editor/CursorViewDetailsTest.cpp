@@ -1,0 +1,249 @@
+// Details of the editing view: the painted picture (transparent and inverse pixels, grid lines),
+// status texts, captions, handle drags in a scrolled view, revert and the poster defaults.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "app/StatusLayouts.h"
+#include "cursor/CurIcoFile.h"
+#include "cursor/CursorFixtures.h"
+#include "editor/CursorEditorKinds.h"
+#include "editor/CursorFrames.h"
+#include "editor/CursorView.h"
+#include "editor/FormatListBars.h"
+#include "image/ColorCodes.h"
+#include "util/Texts.h"
+
+using apptest::AppSandbox;
+
+namespace {
+
+class CursorViewDetailsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterCursorEditorKinds();
+        {
+            CProfileStore store(box.AppIni());
+            store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
+            store.WriteProfileInt("specs", "ReorganiseAuto", 0);
+        }
+        ASSERT_TRUE(box.Start());
+        box.Frame().resize(1000, 800);
+        box.Frame().show();
+    }
+    void TearDown() override { box.Stop(); }
+    QString WriteCur(const std::string& name, std::vector<std::unique_ptr<CIconImage>> images) {
+        std::vector<const CIconImage*> list;
+        for (const auto& i : images) list.push_back(i.get());
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(WriteCurToMemory(bytes, list));
+        return box.File(name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    }
+    CCursorView* Open(const QString& path) {
+        CDocument* doc = box.app->OpenDocumentFile(path);
+        auto* view = doc ? dynamic_cast<CCursorView*>(doc->GetFirstView()) : nullptr;
+        if (view && view->GetParentFrame()) {
+            view->GetParentFrame()->showNormal();
+            view->GetParentFrame()->resize(700, 600);
+        }
+        QCoreApplication::processEvents();
+        return view;
+    }
+    CCursorView* OpenOne(const std::string& name, int size, int bits) {
+        std::vector<std::unique_ptr<CIconImage>> images;
+        images.push_back(cursortest::MakeImage(size, size, bits, 1));
+        return Open(WriteCur(name, std::move(images)));
+    }
+    AppSandbox box;
+};
+
+uint32_t Rgb(uint32_t raw) { return raw & 0xFFFFFF; }
+uint32_t RawOf(uint32_t colorref) {
+    return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+}
+
+}  // namespace
+
+// Mask and image drawn as a cursor is: transparent pixels show the checkerboard, inverse pixels
+// invert it.
+TEST_F(CursorViewDetailsTest, TransparentAndInversePixelsOverTheCheckerboard) {
+    CCursorView* view = OpenOne("ti.cur", 32, 4);
+    ASSERT_NE(view, nullptr);
+    view->m_bShowGrid = false;
+    CCursorObject* f = view->GetCurrentObject();
+    f->m_bmpImage.SetPixel(0, 0, 0x000000), f->m_bmpMask.SetPixel(0, 0, 0xFFFFFF);  // transparent
+    f->m_bmpImage.SetPixel(1, 0, 0xFFFFFF), f->m_bmpMask.SetPixel(1, 0, 0xFFFFFF);  // inverse
+    f->m_bmpImage.SetPixel(2, 0, 0x0000FF), f->m_bmpMask.SetPixel(2, 0, 0x000000);  // red
+    view->InvalidateView();
+    const QImage shot = view->grab().toImage();
+    const QRect r = view->ImageScreenRect();
+    const int z = view->m_nZoom;
+    ASSERT_GE(z, 6) << "pixel centres clear of the hot-spot marker";
+    const uint32_t c1 = RawOf(g_settings.TransparentColor1), c2 = RawOf(g_settings.TransparentColor2);
+    const uint32_t under0 = Rgb(shot.pixel(r.left() + z / 2, r.top() + z / 2));
+    EXPECT_TRUE(under0 == c1 || under0 == c2) << std::hex << under0;
+    const uint32_t inv = Rgb(shot.pixel(r.left() + z + z / 2, r.top() + z / 2));
+    EXPECT_TRUE(inv == (~c1 & 0xFFFFFF) || inv == (~c2 & 0xFFFFFF)) << std::hex << inv;
+    EXPECT_EQ(Rgb(shot.pixel(r.left() + 2 * z + z / 2, r.top() + z / 2)), 0xFF0000u);
+}
+
+TEST_F(CursorViewDetailsTest, GridLinesInTheBackBuffer) {
+    CCursorView* view = OpenOne("grid.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    const uint32_t grid = RawOf(g_settings.GridColor), strong = RawOf(DarkenColor(g_settings.GridColor, 3));
+    struct Case {
+        int zoom;
+        int column;     // image column whose line is checked
+        uint32_t line;  // 0: no grid line there
+    } cases[] = {{8, 1, grid}, {8, 8, strong}, {8, 32, strong}, {2, 4, grid}, {2, 2, 0}, {2, 8, grid}, {3, 2, grid}, {3, 1, 0}};
+    for (const Case& c : cases) {
+        view->m_bAutoZoom = false;
+        view->onCommand(33289);  // zoom out, then set: the buffer follows the zoomed size
+        view->m_nZoom = c.zoom;
+        view->InvalidateView();
+        view->grab();
+        const uint32_t at = Rgb(view->BackBuffer().GetRaw(c.column * c.zoom, 2 * c.zoom + 1));
+        if (c.line) {
+            EXPECT_EQ(at, c.line) << "zoom " << c.zoom << " column " << c.column;
+        } else {
+            EXPECT_NE(at, grid) << "zoom " << c.zoom << " column " << c.column;
+        }
+    }
+    // Grid off: the closing lines stay, white.
+    view->onCommand(32934);
+    view->m_nZoom = 8;
+    view->InvalidateView();
+    view->grab();
+    EXPECT_EQ(Rgb(view->BackBuffer().GetRaw(32 * 8, 5)), 0xFFFFFFu);
+    EXPECT_NE(Rgb(view->BackBuffer().GetRaw(8, 13)), grid);
+}
+
+TEST_F(CursorViewDetailsTest, StatusTexts) {
+    CCursorView* view = OpenOne("status.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    CMainFrame& frame = box.Frame();
+    frame.RunUpdateOnce();
+    ASSERT_EQ(frame.StatusLayout(), kStatusStaticCursor);
+    const Rect dragged(3, 4, 1, 1);
+    view->ShowSelectionStatus(&dragged);
+    EXPECT_EQ(frame.StatusPaneText(5), QStringLiteral("@1  3x4"));
+    view->ShowSelectionStatus(nullptr);
+    EXPECT_EQ(frame.StatusPaneText(5), QStringLiteral("@1 "));
+    view->SetModified(true);
+    EXPECT_EQ(frame.StatusPaneText(8), QStringLiteral("@3 "));
+    view->SetModified(false);
+    EXPECT_EQ(frame.StatusPaneText(8), QStringLiteral("   "));
+    view->m_ptImage = CPoint{7, 9};
+    view->UpdateStatusBar();
+    EXPECT_EQ(frame.StatusPaneText(4), QStringLiteral("@0  7,9"));
+    EXPECT_EQ(frame.StatusPaneText(6), QStringLiteral("@5  0,0"));
+    // A selection shows its size; with the Selection tool its corner too.
+    CCursorObject* f = view->GetCurrentObject();
+    view->m_nTool = 0;
+    f->m_bSelectionActive = true;
+    f->m_rcSelection = Rect(6, 5, 2, 1);
+    view->ShowSelectionStatus(nullptr);
+    EXPECT_EQ(frame.StatusPaneText(5), QStringLiteral("@1  5x5"));
+    EXPECT_EQ(frame.StatusPaneText(4), QStringLiteral("@0  2,1"));
+}
+
+TEST_F(CursorViewDetailsTest, CaptionsOfTheCursorFrames) {
+    CCursorDoc untitled(false);
+    untitled.SetTitle(QString());
+    EXPECT_EQ(CursorFrameTitle(&untitled, false), QStringLiteral("Untitled - Static Cursor"));
+    CCursorDoc ani(true);
+    ani.SetTitle(QStringLiteral("walk.ani"));
+    EXPECT_EQ(CursorFrameTitle(&ani, true),
+              QStringLiteral("walk.ani - Animated Cursor - 32x32, ") + QString::fromStdString(GetColorDepthName(32)));
+    ani.m_bInLibrarian = true;
+    ani.m_strLibrarianFolder = QStringLiteral("Arrows");
+    EXPECT_TRUE(CursorFrameTitle(&ani, true).endsWith(QStringLiteral(" (Librarian folder \"Arrows\")")));
+    untitled.SetTitle(QStringLiteral("a.cur"));
+    untitled.m_bInLibrarian = true;
+    untitled.m_strLibrarianFolder = QStringLiteral("Hands");
+    EXPECT_EQ(CursorFrameTitle(&untitled, false), QStringLiteral("a.cur - Static Cursor (Librarian folder \"Hands\")"));
+}
+
+// The handles are found in a scrolled view: the pointer is taken into logical coordinates first.
+TEST_F(CursorViewDetailsTest, HandleDragInAScrolledView) {
+    CCursorView* view = OpenOne("scroll.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    view->m_bAutoZoom = false;
+    view->m_nZoom = 30;
+    view->OnUpdate(nullptr, 0, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    f->m_bSelectionActive = true;
+    f->m_rcSelection = Rect(20, 20, 25, 25);
+    view->GetDoc()->FloatSelection(20, 20, 25, 25, true, 0);
+    ASSERT_TRUE(f->m_pFloatImage);
+    view->ScrollTo(QPoint(400, 400));
+    ASSERT_GT(view->ScrollPos().x(), 0);
+    const QRect img = view->ImageScreenRect();
+    const QPoint corner = img.topLeft() + QPoint(26 * 30, 26 * 30);  // handle 5, widget coordinates
+    ASSERT_TRUE(view->rect().contains(corner));
+    QTest::mousePress(view, Qt::LeftButton, {}, corner);
+    EXPECT_TRUE(CCursorView::s_handleDrag.active);
+    EXPECT_EQ(CCursorView::s_handleDrag.handle, 5);
+    QTest::mouseMove(view, corner + QPoint(65, 30));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, corner + QPoint(65, 30));
+    EXPECT_FALSE(CCursorView::s_handleDrag.active);
+    EXPECT_EQ(f->m_rcSelection, Rect(20, 20, 27, 26));
+    EXPECT_EQ(f->m_pFloatImage->Width(), 8);
+    EXPECT_EQ(f->m_pFloatImage->Height(), 7);
+    EXPECT_EQ(f->m_undo.m_nUndoCurrent, 1);
+    EXPECT_TRUE(view->IsModified());
+}
+
+// Revert opens the file again first; the edited window goes only when that worked.
+TEST_F(CursorViewDetailsTest, RevertKeepsTheEditsWhenTheFileNoLongerOpens) {
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(cursortest::MakeImage(32, 32, 32, 1));
+    const QString path = WriteCur("revert.cur", std::move(images));
+    CCursorView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    CCursorDoc* doc = view->GetDoc();
+    view->SetModified(true);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no cursor");
+    }
+    box.prompts.messages.clear();
+    view->onCommand(33372);
+    apptest::FlushDeletes();
+    ASSERT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u);
+    EXPECT_EQ(box.DocsAt(kTplStaticCursor).front(), doc);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_GE(box.prompts.messages.size(), 2) << "the question and the load error";
+
+    // With a readable file the window is replaced by the file as it is on disk.
+    std::vector<std::unique_ptr<CIconImage>> again;
+    again.push_back(cursortest::MakeImage(16, 16, 32, 2));
+    WriteCur("revert.cur", std::move(again));
+    view->onCommand(33372);
+    apptest::FlushDeletes();
+    ASSERT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u);
+    auto* reopened = dynamic_cast<CCursorDoc*>(box.DocsAt(kTplStaticCursor).front());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_NE(reopened, doc);
+    EXPECT_FALSE(reopened->IsModified());
+    EXPECT_EQ(reopened->GetImage(0)->m_nWidth, 16);
+}
+
+TEST_F(CursorViewDetailsTest, PosterSizeKeepsAChosenHeight) {
+    g_nPosterWidth = 30;
+    g_nPosterHeight = 45;
+    CCursorView* chosen = OpenOne("poster1.cur", 32, 32);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->m_nPosterWidth, 30);
+    EXPECT_EQ(chosen->m_nPosterHeight, 45);
+    g_nPosterWidth = g_nPosterHeight = 0;
+    CCursorView* fresh = OpenOne("poster2.cur", 32, 32);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->m_nPosterWidth, 20);
+    EXPECT_EQ(fresh->m_nPosterHeight, 20);
+}
