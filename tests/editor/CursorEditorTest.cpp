@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "AppTestSupport.h"
+#include "EditorTestSupport.h"
 #include "app/StatusLayouts.h"
 #include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
@@ -20,8 +20,6 @@
 #include "editor/EditorGeometry.h"
 #include "editor/FormatListBars.h"
 #include "tools/DrawTool.h"
-
-using apptest::AppSandbox;
 
 namespace {
 
@@ -54,49 +52,17 @@ public:
     }
 };
 
-class CursorEditorTest : public ::testing::Test {
+class CursorEditorTest : public editortest::EditorTest {
 protected:
     void SetUp() override {
-        RegisterCursorEditorKinds();
-        {
-            CProfileStore store(box.AppIni());
-            store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
-            store.WriteProfileInt("specs", "ReorganiseAuto", 0);
-        }
-        ASSERT_TRUE(box.Start());
-        box.Frame().resize(1000, 800);
-        box.Frame().show();
+        editortest::EditorTest::SetUp();
         saved = g_pDrawTools[TOOL_PENCIL];
         g_pDrawTools[TOOL_PENCIL] = &pencil;
     }
     void TearDown() override {
-        box.Stop();
+        editortest::EditorTest::TearDown();
         g_pDrawTools[TOOL_PENCIL] = saved;
     }
-    QString WriteCur(const std::string& name, const std::vector<std::unique_ptr<CIconImage>>& images) {
-        std::vector<const CIconImage*> list;
-        for (const auto& i : images) list.push_back(i.get());
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(WriteCurToMemory(bytes, list));
-        return box.File(name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-    }
-    CCursorView* Open(const QString& path) {
-        CDocument* doc = box.app->OpenDocumentFile(path);
-        if (!doc) return nullptr;
-        auto* view = dynamic_cast<CCursorView*>(doc->GetFirstView());
-        if (view && view->GetParentFrame()) {
-            view->GetParentFrame()->showNormal();
-            view->GetParentFrame()->resize(700, 600);
-        }
-        QCoreApplication::processEvents();
-        return view;
-    }
-    // The widget point of the centre of an image pixel.
-    static QPoint PixelPoint(CCursorView* view, int x, int y) {
-        const QRect r = view->ImageScreenRect();
-        return r.topLeft() + QPoint(x * view->m_nZoom + view->m_nZoom / 2, y * view->m_nZoom + view->m_nZoom / 2);
-    }
-    AppSandbox box;
     FakePencil pencil;
     CDrawTool* saved = nullptr;
 };
@@ -302,7 +268,7 @@ TEST_F(CursorEditorTest, AnimatedCursorFramesDragToReorderAndSave) {
     for (const auto& f : frames) list.push_back(f.get());
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(WriteAniToMemory(bytes, list, "", ""));
-    const QString path = box.File("walk.ani", QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    const QString path = WriteBytes("walk.ani", bytes);
     CCursorView* view = Open(path);
     ASSERT_NE(view, nullptr);
     auto* frame = dynamic_cast<CAniDocMDI*>(view->GetParentFrame());

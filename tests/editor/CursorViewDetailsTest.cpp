@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "AppTestSupport.h"
+#include "EditorTestSupport.h"
 #include "app/StatusLayouts.h"
 #include "cursor/CurIcoFile.h"
 #include "cursor/CursorFixtures.h"
@@ -17,48 +17,9 @@
 #include "image/ColorCodes.h"
 #include "util/Texts.h"
 
-using apptest::AppSandbox;
-
 namespace {
 
-class CursorViewDetailsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RegisterCursorEditorKinds();
-        {
-            CProfileStore store(box.AppIni());
-            store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
-            store.WriteProfileInt("specs", "ReorganiseAuto", 0);
-        }
-        ASSERT_TRUE(box.Start());
-        box.Frame().resize(1000, 800);
-        box.Frame().show();
-    }
-    void TearDown() override { box.Stop(); }
-    QString WriteCur(const std::string& name, std::vector<std::unique_ptr<CIconImage>> images) {
-        std::vector<const CIconImage*> list;
-        for (const auto& i : images) list.push_back(i.get());
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(WriteCurToMemory(bytes, list));
-        return box.File(name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-    }
-    CCursorView* Open(const QString& path) {
-        CDocument* doc = box.app->OpenDocumentFile(path);
-        auto* view = doc ? dynamic_cast<CCursorView*>(doc->GetFirstView()) : nullptr;
-        if (view && view->GetParentFrame()) {
-            view->GetParentFrame()->showNormal();
-            view->GetParentFrame()->resize(700, 600);
-        }
-        QCoreApplication::processEvents();
-        return view;
-    }
-    CCursorView* OpenOne(const std::string& name, int size, int bits) {
-        std::vector<std::unique_ptr<CIconImage>> images;
-        images.push_back(cursortest::MakeImage(size, size, bits, 1));
-        return Open(WriteCur(name, std::move(images)));
-    }
-    AppSandbox box;
-};
+using CursorViewDetailsTest = editortest::EditorTest;
 
 uint32_t Rgb(uint32_t raw) { return raw & 0xFFFFFF; }
 uint32_t RawOf(uint32_t colorref) {
@@ -201,7 +162,7 @@ TEST_F(CursorViewDetailsTest, HandleDragInAScrolledView) {
 TEST_F(CursorViewDetailsTest, RevertKeepsTheEditsWhenTheFileNoLongerOpens) {
     std::vector<std::unique_ptr<CIconImage>> images;
     images.push_back(cursortest::MakeImage(32, 32, 32, 1));
-    const QString path = WriteCur("revert.cur", std::move(images));
+    const QString path = WriteCur("revert.cur", images);
     CCursorView* view = Open(path);
     ASSERT_NE(view, nullptr);
     CCursorDoc* doc = view->GetDoc();
@@ -223,7 +184,7 @@ TEST_F(CursorViewDetailsTest, RevertKeepsTheEditsWhenTheFileNoLongerOpens) {
     // With a readable file the window is replaced by the file as it is on disk.
     std::vector<std::unique_ptr<CIconImage>> again;
     again.push_back(cursortest::MakeImage(16, 16, 32, 2));
-    WriteCur("revert.cur", std::move(again));
+    WriteCur("revert.cur", again);
     view->onCommand(33372);
     apptest::FlushDeletes();
     ASSERT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u);
