@@ -4,3 +4,6 @@
 // the application starts.
 
 void RegisterCursorEditorKinds();
+
+// Registers the editor's images (pattern 1183, cursor 1533); every user of them calls it.
+void InitEditorResources();

@@ -12,6 +12,7 @@
 #include "app/WindowArrangement.h"
 #include "cursor/CursorModelSettings.h"
 #include <QMdiArea>
+#include "editor/CursorEditorKinds.h"
 #include "editor/CursorFrames.h"
 #include "editor/EditorGeometry.h"
 #include "editor/FormatListBars.h"
@@ -29,6 +30,7 @@ int g_nPosterWidth = 0;
 int g_nPosterHeight = 0;
 
 CCursorView::CCursorView() {
+    InitEditorResources();
     m_nTool = g_nCurrentTool;
     m_nBrushShape = g_nCurrentBrush;
     m_nPosterWidth = g_nPosterWidth;

@@ -9,6 +9,7 @@
 
 #include "app/AppSettings.h"
 #include "cursor/CursorModelSettings.h"
+#include "editor/CursorEditorKinds.h"
 #include "editor/CursorView.h"
 #include "editor/EditorGeometry.h"
 #include "editor/FormatListBars.h"
@@ -42,6 +43,7 @@ DeviceBitmap MakeChecker() {
 QImage PatternImage() {
     static QImage pattern;
     if (pattern.isNull()) {
+        InitEditorResources();
         pattern.load(QStringLiteral(":/res/BITMAP/1183"));
         if (pattern.isNull()) {
             pattern = QImage(8, 8, QImage::Format_RGB32);

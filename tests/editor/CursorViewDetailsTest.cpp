@@ -15,6 +15,7 @@
 #include "editor/CursorView.h"
 #include "editor/FormatListBars.h"
 #include "image/ColorCodes.h"
+#include "ui/AppCursors.h"
 #include "util/Texts.h"
 
 namespace {
@@ -49,6 +50,15 @@ TEST_F(CursorViewDetailsTest, TransparentAndInversePixelsOverTheCheckerboard) {
     const uint32_t inv = Rgb(shot.pixel(r.left() + z + z / 2, r.top() + z / 2));
     EXPECT_TRUE(inv == (~c1 & 0xFFFFFF) || inv == (~c2 & 0xFFFFFF)) << std::hex << inv;
     EXPECT_EQ(Rgb(shot.pixel(r.left() + 2 * z + z / 2, r.top() + z / 2)), 0xFF0000u);
+}
+
+TEST_F(CursorViewDetailsTest, PatternAndHotSpotCursorAreResources) {
+    InitEditorResources();
+    EXPECT_EQ(QImage(QStringLiteral(":/res/BITMAP/1183")).size(), QSize(8, 8));
+    bool found = false;
+    const QCursor cursor = LoadAppCursor(1533, &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(cursor.hotSpot(), QPoint(0, 0));
 }
 
 TEST_F(CursorViewDetailsTest, GridLinesInTheBackBuffer) {
