@@ -123,19 +123,20 @@ void CCursorView::PaintEditor(const DeviceBitmap& imageIn, const DeviceBitmap& m
                 for (int x = std::max(r.left, 0); x <= std::min(r.right + 1, W); ++x) m_bmpBuffer.SetRaw(x * z, y * z, grid);
         return;
     }
-    for (int x = 0; x < W; x += s)
-        if (x >= r.left && x <= r.right + 1) m_bmpBuffer.FillRaw(Rect(x * z, 0, x * z + 1, H * z + 1), grid);
-    for (int y = 0; y < H; y += s)
-        if (y >= r.top && y <= r.bottom + 1) m_bmpBuffer.FillRaw(Rect(0, y * z, W * z + 1, y * z + 1), grid);
+    // Lines are drawn across the region only: the rest of the buffer already holds them.
+    const int ry0 = r.top * z, ry1 = std::min(r.bottom * z + 1, H * z + 1);
+    const int rx0 = r.left * z, rx1 = std::min(r.right * z + 1, W * z + 1);
+    for (int x = r.left / s * s; x < W && x <= r.right + 1; x += s)
+        if (x >= r.left) m_bmpBuffer.FillRaw(Rect(x * z, ry0, x * z + 1, ry1), grid);
+    for (int y = r.top / s * s; y < H && y <= r.bottom + 1; y += s)
+        if (y >= r.top) m_bmpBuffer.FillRaw(Rect(rx0, y * z, rx1, y * z + 1), grid);
     const uint32_t strong = Raw(DarkenColor(g_settings.GridColor, 3));
     const bool on = g_settings.GridStrongerLine != 0;
     const int every = g_settings.GridStrongerPixelCount;
-    for (int x = 0; x <= W; ++x)
-        if ((x == W || (x >= r.left && x <= r.right + 1)) && editor::IsStrongerLine(x, W, z, on, every))
-            m_bmpBuffer.FillRaw(Rect(x * z, 0, x * z + 1, H * z + 1), strong);
-    for (int y = 0; y <= H; ++y)
-        if ((y == H || (y >= r.top && y <= r.bottom + 1)) && editor::IsStrongerLine(y, H, z, on, every))
-            m_bmpBuffer.FillRaw(Rect(0, y * z, W * z + 1, y * z + 1), strong);
+    for (int x = r.left; x <= std::min(r.right + 1, W); ++x)
+        if (editor::IsStrongerLine(x, W, z, on, every)) m_bmpBuffer.FillRaw(Rect(x * z, ry0, x * z + 1, ry1), strong);
+    for (int y = r.top; y <= std::min(r.bottom + 1, H); ++y)
+        if (editor::IsStrongerLine(y, H, z, on, every)) m_bmpBuffer.FillRaw(Rect(rx0, y * z, rx1, y * z + 1), strong);
 }
 
 void CCursorView::PaintEditorNow(const DeviceBitmap& image, const DeviceBitmap& mask, const Rect* imageRect) {
