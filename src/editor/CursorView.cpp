@@ -1,6 +1,7 @@
 #include "editor/CursorView.h"
 
 #include <QComboBox>
+#include <QDockWidget>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include "app/MainFrame.h"
 #include "app/WindowArrangement.h"
 #include "cursor/CursorModelSettings.h"
+#include "cursor/ui/FormatPainting.h"
 #include <QMdiArea>
 #include "editor/CursorEditorKinds.h"
 #include "editor/CursorFrames.h"
@@ -325,9 +327,21 @@ void CCursorView::FillImageList() {
 }
 
 void CCursorView::RefreshImageLists() {
+    if (g_pMainFrame)
+        if (auto* preview = g_pMainFrame->findChild<QDockWidget*>(QStringLiteral("Preview")); preview && preview->widget())
+            preview->widget()->update();
     if (CAniFrameListBox* list = GetFrameListBox()) list->viewport()->update();
     if (CIconFormatListBox* list = GetFormatListBox()) list->viewport()->update();
-    if (g_pMainFrame) g_pMainFrame->update();
+}
+
+QImage CCursorView::PreviewPicture() const {
+    const CCursorObject* f = GetCurrentObject();
+    if (!f) return {};
+    QImage picture(f->m_nWidth, f->m_nHeight, QImage::Format_RGB32);
+    const uint32_t c = g_settings.PreviewColor;
+    picture.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    cursorpaint::Draw(picture, *f, 0, 0);
+    return picture;
 }
 
 void CCursorView::RefreshViews() {

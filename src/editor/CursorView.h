@@ -77,6 +77,7 @@ public:
     ShellViewKind GetShellViewKind() const override;
     void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
     void IdleStep() override;
+    QImage PreviewPicture() const override;
     void PlaceFrame(bool activate) override;
     bool IsEditingItemOf(const QWidget* container, intptr_t item) const override;
     // Drop targets answer what they are.

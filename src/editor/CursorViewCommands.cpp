@@ -469,10 +469,16 @@ void CCursorView::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool CCursorView::event(QEvent* event) {
-    // Single keys belong to the view even where an action has them as its shortcut.
+    // The view's own single keys win over an action that has the same key as its shortcut;
+    // function keys and Ctrl or Alt combinations stay the accelerators'.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && key->key() != Qt::Key_F12) {
+        const int k = key->key();
+        const bool single = (k >= Qt::Key_A && k <= Qt::Key_Z) || k == Qt::Key_3 || k == Qt::Key_Plus ||
+                            k == Qt::Key_Minus || k == Qt::Key_Asterisk || k == Qt::Key_Delete || k == Qt::Key_Insert ||
+                            k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_Space || k == Qt::Key_Escape ||
+                            (k >= Qt::Key_Left && k <= Qt::Key_Down);
+        if (single && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             event->accept();
             return true;
         }

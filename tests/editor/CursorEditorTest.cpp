@@ -306,9 +306,32 @@ TEST_F(CursorEditorTest, AnimatedCursorFramesDragToReorderAndSave) {
     ASSERT_EQ(doc->GetImageCount(), 4);
     EXPECT_EQ(doc->GetImage(0)->m_iconImage.m_wRate, 5);
 
+    // The hot spot goes to every frame of an animation.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_K);
+    QTest::mouseClick(view, Qt::LeftButton, {}, PixelPoint(view, 7, 8));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(doc->GetImage(i)->m_iconImage.m_wHotSpotX, 7) << i;
+
+    // Undo over several selected frames steps back each one that has history.
+    view->onCommand(33048);
+    strip->SelectRows({0, 1, 2, 3});
+    view->OnImageListSelChange();
+    QTest::mousePress(view, Qt::LeftButton, {}, PixelPoint(view, 1, 1));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, PixelPoint(view, 1, 1));
+    CCursorObject* drawn = view->GetCurrentObject();
+    EXPECT_EQ(drawn->m_bmpImage.GetPixel(1, 1), kPaint);
+    doc->GetImage(3)->PushUndo();
+    view->onCommand(57643);
+    EXPECT_NE(drawn->m_bmpImage.GetPixel(1, 1), kPaint);
+    EXPECT_FALSE(doc->GetImage(3)->CanUndo());
+    EXPECT_FALSE(doc->GetImage(1)->CanUndo());
+
     box.Frame().RouteCommand(57603);
     IconImageList reread;
     ASSERT_EQ(ReadAniFileImages(orv::QStringToPath(path), &reread, false, nullptr, nullptr), 4);
     const int rates[] = {5, 6, 7, 5};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(reread[static_cast<size_t>(i)]->m_wRate, rates[i]) << i;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(reread[static_cast<size_t>(i)]->m_wRate, rates[i]) << i;
+        EXPECT_EQ(reread[static_cast<size_t>(i)]->m_wHotSpotY, 8) << i;
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 
 #include "EditorTestSupport.h"
@@ -217,4 +218,72 @@ TEST_F(CursorViewDetailsTest, PosterSizeKeepsAChosenHeight) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->m_nPosterWidth, 20);
     EXPECT_EQ(fresh->m_nPosterHeight, 20);
+}
+
+TEST_F(CursorViewDetailsTest, PopupMenusOfTheCollection) {
+    struct Case {
+        int index;
+        int firstId;  // 0: no menu
+    } cases[] = {{30, 33024}, {31, 33024}, {33, 32952}, {34, 33300}, {35, 32967}, {38, 33378}, {39, 0}, {45, 0}};
+    for (const Case& c : cases) {
+        std::unique_ptr<QMenu> menu(LoadPopupMenu(c.index));
+        if (!c.firstId) {
+            EXPECT_EQ(menu, nullptr) << c.index;
+            continue;
+        }
+        ASSERT_NE(menu, nullptr) << c.index;
+        ASSERT_FALSE(menu->actions().isEmpty());
+        EXPECT_EQ(menu->actions().front()->property("commandId").toInt(), c.firstId) << c.index;
+    }
+}
+
+// Select All selects the whole format and switches to the Selection tool without marking the
+// document; Erase then clears it to transparent, one undo step; the preview shows the format.
+TEST_F(CursorViewDetailsTest, SelectAllEraseAndThePreviewPicture) {
+    CCursorView* view = OpenOne("erase.cur", 16, 32);
+    ASSERT_NE(view, nullptr);
+    view->m_nTool = 4;
+    view->onCommand(57642);
+    CCursorObject* f = view->GetCurrentObject();
+    EXPECT_EQ(view->m_nTool, 0);
+    EXPECT_TRUE(f->m_bSelectionActive);
+    EXPECT_EQ(f->m_rcSelection, Rect(0, 0, 15, 15));
+    EXPECT_FALSE(view->IsModified());
+    view->onCommand(57632);
+    EXPECT_FALSE(f->m_bSelectionActive);
+    EXPECT_EQ(f->m_rcSelection, Rect(-1, -1, -1, -1));
+    EXPECT_EQ(f->m_undo.m_nUndoCurrent, 1);
+    EXPECT_TRUE(view->IsModified());
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(f->m_bmpMask.GetPixel(x, y) & 0xFF, 0u) << x << "," << y;
+    const QImage preview = view->PreviewPicture();
+    EXPECT_EQ(preview.size(), QSize(16, 16));
+    const uint32_t c = g_settings.PreviewColor;
+    EXPECT_EQ(preview.pixelColor(5, 5), QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+}
+
+// Live preview works on 32-bit formats only, each message from the pixels before the preview.
+TEST_F(CursorViewDetailsTest, LivePreviewStartsFromTheSavedPixels) {
+    CCursorView* indexed = OpenOne("lp4.cur", 32, 4);
+    ASSERT_NE(indexed, nullptr);
+    CCursorObject* f4 = indexed->GetCurrentObject();
+    const DeviceBitmap before4 = CopyBitmap(f4->m_bmpImage);
+    const int dark[2] = {-50, 0};
+    indexed->OnLivePreview(2, dark);
+    EXPECT_EQ(f4->m_bmpImage, before4);
+
+    CCursorView* view = OpenOne("lp32.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    f->SavePreviewState();
+    const DeviceBitmap before = CopyBitmap(f->m_bmpImage);
+    view->OnLivePreview(2, dark);
+    EXPECT_NE(f->m_bmpImage, before);
+    const int none[2] = {0, 0};
+    view->OnLivePreview(2, dark);
+    view->OnLivePreview(2, none);
+    EXPECT_EQ(f->m_bmpImage, before);
+    view->OnLivePreview(2, nullptr);
+    view->OnLivePreview(7, dark);
+    EXPECT_EQ(f->m_bmpImage, before);
 }
