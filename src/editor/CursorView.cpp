@@ -25,7 +25,6 @@
 
 int g_nCurrentTool = 0;
 int g_nCurrentBrush = 0;
-bool g_bDragInProgress = false;
 CCursorView::SelectionHandleDrag CCursorView::s_handleDrag;
 
 int g_nPosterWidth = 0;

@@ -54,8 +54,6 @@ extern int g_nCurrentBrush;
 // The poster size chosen last in the run (not stored); 0 until chosen.
 extern int g_nPosterWidth;
 extern int g_nPosterHeight;
-// Set by the view for a left-button stroke (the heartbeat holds back part of its work).
-extern bool g_bDragInProgress;
 
 // The answer of the view to the drop-target identify question.
 constexpr uint32_t kCursorViewIdentity = 0x0BFBFBF3;

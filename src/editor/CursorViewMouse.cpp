@@ -115,7 +115,7 @@ void CCursorView::OnLButtonDown(QPoint pos, Qt::KeyboardModifiers mods) {
         m_nStrokeTool = m_nTool;
         if (tool && tool->m_bModifies && tool->m_bUndoBefore) doc->PushUndo(m_nCurrentImage);
         if (tool) tool->BeginDrag(this, m_ptImage.x, m_ptImage.y, false, ToolModifiers(mods));
-        g_bDragInProgress = true;
+        g_bViewCapture = true;
     }
     if (m_bSetHotSpotMode) {
         m_bSetHotSpotMode = false;
@@ -243,7 +243,7 @@ void CCursorView::FinishStroke(bool left, unsigned mods) {
     }
     UpdateCursorShape();
     m_bShiftApplied = false;
-    if (left || m_bStrokeLeft) g_bDragInProgress = false;
+    if (left || m_bStrokeLeft) g_bViewCapture = false;
 }
 
 void CCursorView::UpdateCursorShape() {

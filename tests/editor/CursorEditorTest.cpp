@@ -134,10 +134,10 @@ TEST_F(CursorEditorTest, DrawUndoRedoHotSpotSaveReread) {
     view->onCommand(33048);  // Pencil
     EXPECT_EQ(g_nCurrentTool, TOOL_PENCIL);
     QTest::mousePress(view, Qt::LeftButton, {}, PixelPoint(view, 3, 4));
-    EXPECT_TRUE(g_bDragInProgress);
+    EXPECT_TRUE(g_bViewCapture);
     QTest::mouseMove(view, PixelPoint(view, 5, 4));
     QTest::mouseRelease(view, Qt::LeftButton, {}, PixelPoint(view, 5, 4));
-    EXPECT_FALSE(g_bDragInProgress);
+    EXPECT_FALSE(g_bViewCapture);
     EXPECT_EQ(pencil.downs, 1);
     EXPECT_EQ(pencil.ups, 1);
     EXPECT_GE(pencil.moves, 1);
@@ -218,7 +218,7 @@ TEST_F(CursorEditorTest, StrokeWithoutReleaseEndsOnceWhenTheWindowCloses) {
     apptest::FlushDeletes();
     EXPECT_EQ(pencil.ups, 1);
     EXPECT_EQ(pencil.m_pView, nullptr);
-    EXPECT_FALSE(g_bDragInProgress);
+    EXPECT_FALSE(g_bViewCapture);
 }
 
 TEST_F(CursorEditorTest, KeysZoomAndGrid) {

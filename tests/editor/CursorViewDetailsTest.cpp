@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTest>
+#include <QToolBar>
 
 #include "EditorTestSupport.h"
 #include "app/StatusLayouts.h"
@@ -286,4 +288,71 @@ TEST_F(CursorViewDetailsTest, LivePreviewStartsFromTheSavedPixels) {
     view->OnLivePreview(2, nullptr);
     view->OnLivePreview(7, dark);
     EXPECT_EQ(f->m_bmpImage, before);
+}
+
+// The frame's bars: local toolbar and format list shown or hidden, the list on either side;
+// later frames start as the settings say.
+TEST_F(CursorViewDetailsTest, LocalToolbarAndFormatListCommands) {
+    CCursorView* view = OpenOne("bars.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    auto* frame = dynamic_cast<CCursorDocMDI*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    QWidget* bar = frame->FormatBar();
+    QWidget* client = frame->widget();
+    ASSERT_TRUE(bar && client);
+    EXPECT_LT(bar->geometry().left(), view->geometry().left()) << "on the left by default";
+    auto updated = [&](int id) {
+        CCmdUI ui(id);
+        view->onUpdateCommand(id, ui);
+        return ui;
+    };
+    view->onCommand(32942);  // On Right
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g_settings.PosIcoFormatBar, 1);
+    EXPECT_GT(bar->geometry().left(), view->geometry().left());
+    EXPECT_EQ(updated(32942).m_nCheck, 1);
+    EXPECT_EQ(updated(32941).m_nCheck, 0);
+    view->onCommand(32947);  // hide the list
+    EXPECT_FALSE(frame->IsFormatBarVisible());
+    EXPECT_EQ(g_settings.ShowIcoFormatBar, 0);
+    EXPECT_FALSE(updated(32941).m_bEnabled) << "sides disabled while hidden";
+    view->onCommand(33259);  // local toolbar off
+    EXPECT_TRUE(frame->GetToolBar()->isHidden());
+    EXPECT_EQ(g_settings.ShowIcoToolBar, 0);
+
+    CCursorView* later = OpenOne("later.cur", 32, 32);
+    ASSERT_NE(later, nullptr);
+    auto* laterFrame = dynamic_cast<CCursorDocMDI*>(later->GetParentFrame());
+    EXPECT_FALSE(laterFrame->IsFormatBarVisible());
+    EXPECT_TRUE(laterFrame->GetToolBar()->isHidden());
+    EXPECT_FALSE(laterFrame->IsFormatBarLeft());
+    EXPECT_TRUE(frame->GetToolBar()->isHidden()) << "the first frame keeps its own state";
+}
+
+// The editor's single keys choose the tools and toggle the view options.
+TEST_F(CursorViewDetailsTest, KeyMapOfTheTools) {
+    CCursorView* view = OpenOne("keymap.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    const std::pair<int, int> tools[] = {{Qt::Key_A, 0}, {Qt::Key_P, 3}, {Qt::Key_J, 4},  {Qt::Key_Q, 5},
+                                         {Qt::Key_M, 6}, {Qt::Key_N, 7}, {Qt::Key_L, 8},  {Qt::Key_X, 9},
+                                         {Qt::Key_Y, 10}, {Qt::Key_3, 11}, {Qt::Key_C, 1}};
+    for (const auto& [key, tool] : tools) {
+        EXPECT_EQ(view->HandleShortcutKey(key, Qt::NoModifier), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->m_nTool, tool) << QKeySequence(key).toString().toStdString();
+    }
+    const int preserve = g_settings.TransparentCopy;
+    view->HandleShortcutKey(Qt::Key_T, Qt::NoModifier);
+    QCoreApplication::processEvents();
+    EXPECT_NE(g_settings.TransparentCopy, preserve);
+    const bool smooth = view->m_bSmoothEdges;
+    view->HandleShortcutKey(Qt::Key_E, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_NE(view->m_bSmoothEdges, smooth);
+    const bool shown = view->m_bShowHotSpot;
+    view->HandleShortcutKey(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_NE(view->m_bShowHotSpot, shown);
+    EXPECT_FALSE(view->m_bSetHotSpotMode);
+    EXPECT_EQ(view->HandleShortcutKey(Qt::Key_F1, Qt::NoModifier), Qt::Key_F1);
+    EXPECT_EQ(view->HandleShortcutKey(Qt::Key_Q, Qt::ControlModifier), Qt::Key_Q);
 }
