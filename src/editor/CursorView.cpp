@@ -88,6 +88,21 @@ bool CCursorView::IsEditingItemOf(const QWidget* container, intptr_t item) const
     return item == 0 || doc->m_nItem == item;
 }
 
+void CCursorView::SaveToSourceAndClose(bool write) {
+    CCursorDoc* doc = GetDoc();
+    if (!doc || (doc->m_strItemName.isEmpty() && doc->m_nItem == 0 && !doc->m_pContainerWnd)) return;
+    DropAllFloatingSelections();
+    if (doc->IsModified()) {
+        for (int i = 0; i < doc->GetImageCount(); ++i) doc->GetImage(i)->UpdateIconImage();
+        if (write) {
+            doc->OnSaveDocument(QString());
+        } else {
+            doc->SetModifiedFlag(false);
+        }
+    }
+    if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lifecycle and geometry
 

@@ -78,6 +78,9 @@ public:
     QImage PreviewPicture() const override;
     void PlaceFrame(bool activate) override;
     bool IsEditingItemOf(const QWidget* container, intptr_t item) const override;
+    // Containers' cursors: commits the floating selections, writes the cursor back (bWrite) or
+    // drops the changes, and closes the window; nothing for a cursor from a plain file.
+    void SaveToSourceAndClose(bool write);
     // Drop targets answer what they are.
     uint32_t identify(int message) const { return message == 0x512 ? kCursorViewIdentity : 0; }
 

@@ -211,12 +211,26 @@ TEST_F(CursorEditorTest, StrokeWithoutReleaseEndsOnceWhenTheWindowCloses) {
     CCursorView* view = Open(WriteCur("lost.cur", images));
     ASSERT_NE(view, nullptr);
     view->onCommand(33048);
+    // The focus goes elsewhere mid-stroke: the stroke ends there, and the late release adds
+    // nothing.
+    view->setFocus();
+    QTest::mousePress(view, Qt::LeftButton, {}, PixelPoint(view, 2, 2));
+    ASSERT_TRUE(view->m_bDragging);
+    auto* frame = dynamic_cast<CCursorDocMDI*>(view->GetParentFrame());
+    frame->FormatList()->setFocus();
+    EXPECT_FALSE(view->m_bDragging);
+    EXPECT_EQ(pencil.ups, 1);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, PixelPoint(view, 2, 2));
+    EXPECT_EQ(pencil.ups, 1);
+
+    pencil.ups = 0;
+    view->setFocus();
     QTest::mousePress(view, Qt::LeftButton, {}, PixelPoint(view, 2, 2));
     ASSERT_TRUE(view->m_bDragging);
     box.prompts.saveAnswer = kIdNo;
     view->GetParentFrame()->close();
     apptest::FlushDeletes();
-    EXPECT_EQ(pencil.ups, 1);
+    EXPECT_EQ(pencil.ups, 1) << "ended once by the closing view";
     EXPECT_EQ(pencil.m_pView, nullptr);
     EXPECT_FALSE(g_bViewCapture);
 }

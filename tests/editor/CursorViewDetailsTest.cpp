@@ -208,6 +208,18 @@ TEST_F(CursorViewDetailsTest, RevertKeepsTheEditsWhenTheFileNoLongerOpens) {
     EXPECT_EQ(reopened->GetImage(0)->m_nWidth, 16);
 }
 
+TEST_F(CursorViewDetailsTest, SaveToSourceLeavesAPlainFileOpen) {
+    CCursorView* view = OpenOne("plain.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    view->SetModified(true);
+    view->SaveToSourceAndClose(true);
+    apptest::FlushDeletes();
+    ASSERT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u);
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_FALSE(view->IsEditingItemOf(view, 0));
+    EXPECT_EQ(view->identify(0x512), 0x0BFBFBF3u);
+}
+
 TEST_F(CursorViewDetailsTest, PosterSizeKeepsAChosenHeight) {
     g_nPosterWidth = 30;
     g_nPosterHeight = 45;
