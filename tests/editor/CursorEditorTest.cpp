@@ -60,8 +60,9 @@ protected:
         g_pDrawTools[TOOL_PENCIL] = &pencil;
     }
     void TearDown() override {
-        editortest::EditorTest::TearDown();
+        // The program deletes its own tools at exit, not this one.
         g_pDrawTools[TOOL_PENCIL] = saved;
+        editortest::EditorTest::TearDown();
     }
     FakePencil pencil;
     CDrawTool* saved = nullptr;
