@@ -93,14 +93,17 @@ void CCursorView::PaintEditor(const DeviceBitmap& imageIn, const DeviceBitmap& m
         r = Rect(0, 0, W, H);
     }
     if (m_bmpBuffer.IsNull() || r.IsEmpty()) return;
-    // Checkerboard in whole 64-pixel tiles of the region.
+    // Checkerboard over the region (closing line included), aligned to the 64-pixel tiles: the
+    // buffer outside the region keeps what it shows.
     static DeviceBitmap checker;
     if (checker.IsNull()) checker = MakeChecker();
-    const int tl = (r.left * z) / 64 * 64, tt = (r.top * z) / 64 * 64;
-    const int tr = std::min((r.right * z + 63) / 64 * 64, W * z), tb = std::min((r.bottom * z + 63) / 64 * 64, H * z);
-    for (int y = tt; y <= tb; y += 64)
-        for (int x = tl; x <= tr; x += 64)
-            BitBlt(m_bmpBuffer, x, y, std::min(64, tr + 1 - x), std::min(64, tb + 1 - y), checker, 0, 0);
+    const int cx0 = r.left * z, cy0 = r.top * z;
+    const int cx1 = std::min(r.right * z + 1, W * z + 1), cy1 = std::min(r.bottom * z + 1, H * z + 1);
+    for (int y = cy0 / 64 * 64; y < cy1; y += 64)
+        for (int x = cx0 / 64 * 64; x < cx1; x += 64) {
+            const int l = std::max(x, cx0), t = std::max(y, cy0);
+            BitBlt(m_bmpBuffer, l, t, std::min(x + 64, cx1) - l, std::min(y + 64, cy1) - t, checker, l - x, t - y);
+        }
     const int bx = r.left * z, by = r.top * z, bw = r.Width() * z, bh = r.Height() * z;
     if (f->m_bAlpha) {
         AlphaBlendImageWithMask(m_bmpBuffer, bx, by, bw, bh, *image, *mask, r.left, r.top, r.Width(), r.Height());
@@ -187,17 +190,11 @@ void CCursorView::paintEvent(QPaintEvent* event) {
         t.adjust(1, 1, -1, -1);
     }
     p.setClipping(false);
-    // The image from the back buffer; a paint that is not a tool's immediate one renders the
-    // region from the format first.
-    if (!m_bPaintingNow) {
-        if (!m_bBufferValid) {
-            PaintEditor(f->m_bmpImage, f->m_bmpMask, nullptr);
-            m_bBufferValid = true;
-        } else {
-            const QRect d = clip.translated(-img.topLeft());
-            const Rect region(d.left() / m_nZoom, d.top() / m_nZoom, d.right() / m_nZoom + 1, d.bottom() / m_nZoom + 1);
-            PaintEditor(f->m_bmpImage, f->m_bmpMask, &region);
-        }
+    // The buffer is rendered whole after a change of the format or the view; other paints
+    // (exposure, the markers) show it as it is, a tool's preview included.
+    if (!m_bPaintingNow && !m_bBufferValid) {
+        PaintEditor(f->m_bmpImage, f->m_bmpMask, nullptr);
+        m_bBufferValid = true;
         m_rectPreview = Rect();
     }
     if (!m_bmpBuffer.IsNull()) p.drawImage(img.topLeft(), Wrap(m_bmpBuffer), QRect(0, 0, img.width(), img.height()));

@@ -106,15 +106,22 @@ TEST_F(CursorEditorTest, StaticCursorOpensInTheEditingView) {
     EXPECT_EQ(shown.red(), static_cast<int>(c & 0xFF));
     EXPECT_EQ(shown.blue(), static_cast<int>((c >> 16) & 0xFF));
 
-    // Switching to the 16 x 16 row and back restores zoom and scroll.
-    view->onCommand(33291);  // zoom in
-    const int zoom = view->m_nZoom;
+    // Switching to the 16 x 16 row and back restores zoom and scroll; a format never visited
+    // gets the fit zoom even with the automatic zoom off.
+    view->onCommand(33291);  // zoom in: the automatic zoom goes off
+    for (int i = 0; i < 30; ++i) view->onCommand(33291);
+    ASSERT_EQ(view->m_nZoom, 30);
+    view->ScrollTo(QPoint(120, 90));
+    const QPoint scrolled = view->ScrollPos();
+    ASSERT_NE(scrolled, QPoint(0, 0));
     frame->FormatList()->setCurrentRow(2);
     EXPECT_EQ(view->m_nCurrentImage, 2);
     EXPECT_EQ(frame->FormatCombo()->currentIndex(), 2);
+    EXPECT_EQ(view->m_nZoom, editor::FitZoom(view->ClientSize().width(), view->ClientSize().height(), 16));
     frame->FormatCombo()->setCurrentIndex(0);
     EXPECT_EQ(view->m_nCurrentImage, 0);
-    EXPECT_EQ(view->m_nZoom, zoom);
+    EXPECT_EQ(view->m_nZoom, 30);
+    EXPECT_EQ(view->ScrollPos(), scrolled);
     EXPECT_EQ(frame->FormatList()->currentRow(), 0);
 }
 
