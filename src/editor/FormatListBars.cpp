@@ -168,8 +168,15 @@ void CIconFormatListBox::mousePressEvent(QMouseEvent* event) {
     setFocus();
     const int row = indexAt(event->position().toPoint()).row();
     if (row >= 0 && row != currentRow()) setCurrentRow(row);
-    QMenu* menu = LoadPopupMenu(31, this);
+    QMenu* menu = MakeContextMenu();
     if (!menu) return;
+    TrackPopupMenu(menu, event->globalPosition().toPoint());
+    delete menu;
+}
+
+QMenu* CIconFormatListBox::MakeContextMenu() {
+    QMenu* menu = LoadPopupMenu(31, this);
+    if (!menu) return nullptr;
     const QList<QAction*> items = menu->actions();
     if (items.size() > 1 && items[1]->property("commandId").toInt() == kCmdCreateMissingFormat) menu->removeAction(items[1]);
     CCursorDoc* doc = DocOf(this);
@@ -184,8 +191,7 @@ void CIconFormatListBox::mousePressEvent(QMouseEvent* event) {
         const QList<QAction*> now = menu->actions();
         menu->insertAction(now.size() > 1 ? now[1] : nullptr, create);
     }
-    TrackPopupMenu(menu, event->globalPosition().toPoint());
-    delete menu;
+    return menu;
 }
 
 void CIconFormatListBox::focusInEvent(QFocusEvent* event) {

@@ -25,6 +25,8 @@ public:
     explicit CIconFormatListBox(QWidget* parent = nullptr);
     // One row per format.
     void Fill(int count);
+    // Pop-up 31 with "Create ... Image Format" at position 1 while a standard format is missing.
+    QMenu* MakeContextMenu();
     bool m_bCaptions = true;
 
 protected:

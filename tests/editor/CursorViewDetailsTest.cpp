@@ -251,6 +251,21 @@ TEST_F(CursorViewDetailsTest, PopupMenusOfTheCollection) {
     }
 }
 
+TEST_F(CursorViewDetailsTest, FormatListMenuOffersOneMissingFormat) {
+    CCursorView* view = OpenOne("menu.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    auto* frame = dynamic_cast<CCursorDocMDI*>(view->GetParentFrame());
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<QMenu> menu(frame->FormatList()->MakeContextMenu());
+        ASSERT_NE(menu, nullptr);
+        int creates = 0;
+        for (QAction* a : menu->actions()) creates += a->property("commandId").toInt() == 33025;
+        EXPECT_EQ(creates, 1);
+        EXPECT_TRUE(menu->actions().at(1)->text().startsWith(QStringLiteral("Create ")));
+        EXPECT_TRUE(menu->actions().at(1)->text().endsWith(QStringLiteral(" Image Format")));
+    }
+}
+
 // Select All selects the whole format and switches to the Selection tool without marking the
 // document; Erase then clears it to transparent, one undo step; the preview shows the format.
 TEST_F(CursorViewDetailsTest, SelectAllEraseAndThePreviewPicture) {
