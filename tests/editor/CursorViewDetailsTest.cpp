@@ -383,3 +383,26 @@ TEST_F(CursorViewDetailsTest, KeyMapOfTheTools) {
     EXPECT_EQ(view->HandleShortcutKey(Qt::Key_F1, Qt::NoModifier), Qt::Key_F1);
     EXPECT_EQ(view->HandleShortcutKey(Qt::Key_Q, Qt::ControlModifier), Qt::Key_Q);
 }
+
+// Import Bitmap opens the chosen image in its own window; the cursor does not change.
+TEST_F(CursorViewDetailsTest, ImportBitmapOpensTheImage) {
+    struct ImportPrompts : apptest::ScriptedPrompts {
+        QString file;
+        QStringList OpenFiles(const QString& title, const QString&, const QString&) override {
+            asked << "open:" + title;
+            return file.isEmpty() ? QStringList() : QStringList{file};
+        }
+    } prompts;
+    QImage picture(20, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    prompts.file = box.File("picture.png");
+    ASSERT_TRUE(picture.save(prompts.file));
+    SetPrompts(&prompts);
+    CCursorView* view = OpenOne("import.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    view->onCommand(32848);
+    SetPrompts(&box.prompts);
+    EXPECT_EQ(prompts.asked, QStringList{QStringLiteral("open:Import Bitmap...")});
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u);
+    EXPECT_FALSE(view->IsModified());
+}
