@@ -477,6 +477,110 @@ def cursor_images():
     save(5229, pick)
 
 
+# ---------------------------------------------------------------- drawing-tool cursors (32 x 32)
+# Black on white only (no inverted pixels: X11 and Wayland cannot show them). Hot spots as the
+# tools' table gives them: 5208 (12, 12), 5213 (3, 28), 5216 (3, 4), 5217 (6, 26), others (3, 3).
+def tool_cursor_images():
+    def save(cid, c):
+        c.save('cursors/%d.png' % cid)
+
+    def cross(c, x, y, arm=3):
+        # A small cross with a white halo marks the pixel that draws.
+        c.rect(x - arm - 1, y - 1, 2 * arm + 3, 3, WHITE)
+        c.rect(x - 1, y - arm - 1, 3, 2 * arm + 3, WHITE)
+        c.rect(x - arm, y, 2 * arm + 1, 1, BLACK)
+        c.rect(x, y - arm, 1, 2 * arm + 1, BLACK)
+
+    def glyph_base():
+        c = Canvas(32, 32)
+        cross(c, 3, 3)
+        return c
+
+    sel = Canvas(32, 32)
+    cross(sel, 12, 12, 6)
+    for k in range(0, 12, 3):  # dotted frame of a selection
+        sel.rect(18 + k, 18, 2, 1, BLACK)
+        sel.rect(18 + k, 30, 2, 1, BLACK)
+        sel.rect(18, 18 + k, 1, 2, BLACK)
+        sel.rect(30, 18 + k, 1, 2, BLACK)
+    save(5208, sel)
+
+    dropper = Canvas(32, 32)
+    dropper.line(3, 28, 14, 17, 4, BLACK)
+    dropper.line(4, 27, 13, 18, 1.6, WHITE)
+    dropper.line(14, 17, 22, 9, 7, BLACK)
+    dropper.disc(25, 6, 5, BLACK)
+    dropper.put(3, 28, BLACK)
+    save(5213, dropper)
+
+    replacer = glyph_base()
+    replacer.line(12, 28, 22, 14, 5, BLACK)
+    replacer.line(13, 27, 21, 15, 2.5, WHITE)
+    replacer.rect(20, 8, 9, 7, BLACK)
+    replacer.rect(21, 9, 7, 5, WHITE)
+    replacer.line(8, 14, 14, 8, 1.2, BLACK)
+    save(5214, replacer)
+
+    pencil = glyph_base()
+    pencil.polygon([(8, 8), (12, 9), (28, 25), (25, 28), (9, 12)], BLACK)
+    pencil.polygon([(10, 10), (12, 10.5), (26.5, 25), (25, 26.5), (10.5, 12)], WHITE)
+    save(5215, pencil)
+
+    brush = Canvas(32, 32)
+    cross(brush, 3, 4)
+    brush.line(14, 15, 28, 29, 4, BLACK)
+    brush.line(15, 16, 27, 28, 1.8, WHITE)
+    brush.disc(11, 12, 4, BLACK)
+    brush.disc(11, 12, 2.5, WHITE)
+    save(5216, brush)
+
+    bucket = Canvas(32, 32)
+    bucket.polygon([(10, 12), (20, 4), (30, 14), (20, 24)], BLACK)
+    bucket.polygon([(12, 12.5), (20, 6.5), (27.5, 14), (20, 21.5)], WHITE)
+    bucket.line(10, 12, 6, 22, 3, BLACK)
+    bucket.rect(5, 22, 3, 4, BLACK)
+    bucket.put(6, 26, BLACK)
+    save(5217, bucket)
+
+    def shape_cursor(cid, draw):
+        c = glyph_base()
+        draw(c)
+        save(cid, c)
+
+    def outline_rect(c):
+        c.frame(11, 13, 18, 14, BLACK)
+        c.frame(12, 14, 16, 12, WHITE)
+        c.frame(13, 15, 14, 10, BLACK)
+
+    def filled_rect(c):
+        c.rect(11, 13, 18, 14, BLACK)
+        c.rect(13, 15, 14, 10, rgb(128, 128, 128))
+
+    def line(c):
+        c.line(11, 28, 28, 11, 3, BLACK)
+        c.line(12, 27, 27, 12, 1, WHITE)
+
+    def ellipse(c):
+        c.ring(20, 20, 9, 3, BLACK)
+        c.ring(20, 20, 8, 1, WHITE)
+
+    def filled_ellipse(c):
+        c.disc(20, 20, 9, BLACK)
+        c.disc(20, 20, 7, rgb(128, 128, 128))
+
+    def frame3d(c):
+        c.rect(11, 13, 18, 14, WHITE)
+        c.rect(11, 13, 18, 2, rgb(200, 200, 200))
+        c.rect(11, 13, 2, 14, rgb(200, 200, 200))
+        c.rect(11, 25, 18, 2, BLACK)
+        c.rect(27, 13, 2, 14, BLACK)
+        c.frame(10, 12, 20, 16, BLACK)
+
+    for cid, draw in ((5218, outline_rect), (5219, filled_rect), (5220, line), (5209, ellipse),
+                      (5210, filled_ellipse), (5211, frame3d)):
+        shape_cursor(cid, draw)
+
+
 def main():
     dialog_graphics('vista', 'png/DIALOGSVISTA.png')
     dialog_graphics('xp', 'png/DIALOGSXP.png')
@@ -491,6 +595,7 @@ def main():
     symbols_strip('symbols', 6, 10, [rgb(0, 90, 190), rgb(230, 120, 20), rgb(0, 150, 70)])
     symbols_strip('symbols_notes', 4, 16, [rgb(210, 40, 40), rgb(230, 160, 20), rgb(0, 110, 200)])
     cursor_images()
+    tool_cursor_images()
 
 
 if __name__ == '__main__':

@@ -43,6 +43,11 @@
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "tools/ColorBarModel.h"
+#include "tools/DrawToolView.h"
+#include "tools/ui/ColorModelHost.h"
+#include "tools/ui/ColorStateBox.h"
+#include "tools/ui/DrawToolBar.h"
 #include "ui/MessageBox.h"
 #include "ui/UiFonts.h"
 #include "util/FileUtils.h"
@@ -54,35 +59,9 @@ QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
 
 QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// The Draw toolbar's buttons by position (0: a separator).
-constexpr int kDrawToolCommands[39] = {
-    33059, 33052, 33058, 33048, 33053, 33054, 33060, 33056, 33057, 33049, 33050, 33047, 0,
-    33077, 33069, 33068, 33070, 33072, 33071, 33080, 33079, 33078, 33081, 33073, 33074, 0,
-    33120, 33118, 33119, 33117, 33315, 33316, 0,     32852, 32851, 32853, 32855, 33314, 32823,
-};
-
 // The main toolbar of the cool bar.
 constexpr int kMainToolbarCommands[] = {57600, 57601, 32921, 32913, 0,     32838, 32835, 33067, 32843,
                                         0,     33111, 33116, 32928, 0,     32813, 32927, 0,     33254, 57670};
-
-// The colour bar until the drawing tools are built: the palette colours of the settings.
-class CColorBarPlaceholder : public QWidget {
-public:
-    CColorBarPlaceholder() { setFixedHeight(4 * 14 + 8); }
-    QSize sizeHint() const override { return {12 * 14 + 8, 4 * 14 + 8}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), FromColorRef(g_clrBarFace));
-        for (int k = 0; k < 48; ++k) {
-            const QRect cell(4 + (k % 12) * 14, 4 + (k / 12) * 14, 12, 12);
-            p.fillRect(cell, FromColorRef(g_settings.PalColor[k]));
-            p.setPen(QColor(160, 160, 160));
-            p.drawRect(cell.adjusted(0, 0, -1, -1));
-        }
-    }
-};
 
 // The 1:1 preview until the drawing tools are built.
 class CPreviewBarPlaceholder : public QWidget {
@@ -133,6 +112,7 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
     env.router = &m_router;
     env.afterToggle = [this] { ReorganizeDesktop(); };
     m_pFrameRouter = std::make_unique<CFrameRouter>(std::move(env));
+    m_pColorModel = StartColorBarModel(g_szDataFolder);
 
     m_timer.setInterval(CHeartbeatSchedule::kPeriodMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
@@ -152,6 +132,8 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
 
 CMainFrame::~CMainFrame() {
     OnDestroy();
+    if (m_pColorDock) delete m_pColorDock->widget();  // it shows the model
+    StopColorBarModel(m_pColorModel);
     orv::SetProgressSink(nullptr);
     if (GetCommandActions() == m_pActions.get()) SetCommandActions(nullptr);
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
@@ -256,38 +238,18 @@ void CMainFrame::CreateMainToolBar() {
 }
 
 void CMainFrame::CreateDrawToolBar() {
-    // The Draw toolbar docks on the right, its buttons wrapped in rows of six per group.
-    auto* dock = new QDockWidget(Str(55852), this);
-    dock->setObjectName(QStringLiteral("DrawTools"));
-    dock->setProperty("ctrlId", kIdDrawToolBar);
-    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    auto* panel = new QWidget(dock);
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setSpacing(1);
-    int row = 0, column = 0;
-    for (const int id : kDrawToolCommands) {
-        if (id == 0) {
-            ++row;
-            column = 0;
-            grid->setRowMinimumHeight(row++, 6);
-            continue;
-        }
-        auto* button = new QToolButton(panel);
-        button->setDefaultAction(m_pActions->Action(id));
-        button->setAutoRaise(true);
-        button->setIconSize(QSize(16, 16));
-        button->setFixedSize(23, 23);
-        grid->addWidget(button, row, column);
-        if (++column == 6) {
-            column = 0;
-            ++row;
-        }
-    }
-    grid->setRowStretch(row + 1, 1);
-    dock->setWidget(panel);
-    addDockWidget(Qt::RightDockWidgetArea, dock);
-    m_pDrawDock = dock;
+    m_pDrawDock = CreateDrawToolBarDock(
+        this, Str(55852), [this](int id) { return m_pActions->Action(id); },
+        [this](QWidget* parent) -> QMenu* {
+            // Pop-up 7: the third sub-menu of menu 1027.
+            const std::vector<MenuEntry> entries = LoadMenuResource(1027);
+            if (entries.size() < 3 || !entries[2].IsPopup()) return nullptr;
+            auto* menu = new QMenu(parent);
+            BuildMenu(menu, entries[2].children, [this](int id, const QString& text, const QString& shortcut) {
+                return m_pActions->Action(id, text, shortcut);
+            });
+            return menu;
+        });
 }
 
 void CMainFrame::CreateDockBars() {
@@ -295,8 +257,9 @@ void CMainFrame::CreateDockBars() {
     m_pColorDock->setObjectName(QStringLiteral("Colors"));
     m_pColorDock->setProperty("ctrlId", kIdColorBar);
     m_pColorDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    m_pColorDock->setWidget(new CColorBarPlaceholder);
-    addDockWidget(Qt::RightDockWidgetArea, m_pColorDock);
+    m_pColorDock->setWidget(new CColorStateBox(m_pColorModel.get()));
+    // Below the Draw toolbar, above the preview.
+    addDockWidget(Qt::LeftDockWidgetArea, m_pColorDock);
 
     m_pPreviewDock = new QDockWidget(Str(55849), this);
     m_pPreviewDock->setObjectName(QStringLiteral("Preview"));
@@ -307,7 +270,7 @@ void CMainFrame::CreateDockBars() {
                                                  : (Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea));
     m_pPreviewDock->setWidget(new CPreviewBarPlaceholder);
     if (floatingOnly) m_pPreviewDock->setFloating(true);
-    addDockWidget(Qt::RightDockWidgetArea, m_pPreviewDock);
+    addDockWidget(Qt::LeftDockWidgetArea, m_pPreviewDock);
 
     m_pLibrarianDock = new QDockWidget(Str(55853), this);
     m_pLibrarianDock->setObjectName(QStringLiteral("Librarian"));
@@ -315,6 +278,10 @@ void CMainFrame::CreateDockBars() {
     m_pLibrarianBar = CreateLibrarianBar(m_pLibrarianDock);
     m_pLibrarianDock->setWidget(m_pLibrarianBar);
     addDockWidget(Qt::LeftDockWidgetArea, m_pLibrarianDock);
+    // Draw toolbar, colours and preview in one column, the librarian beside them.
+    splitDockWidget(m_pDrawDock, m_pLibrarianDock, Qt::Horizontal);
+    splitDockWidget(m_pDrawDock, m_pColorDock, Qt::Vertical);
+    splitDockWidget(m_pColorDock, m_pPreviewDock, Qt::Vertical);
     resizeDocks({m_pLibrarianDock}, {g_settings.LibBarSizeV}, Qt::Horizontal);
 }
 
@@ -429,6 +396,11 @@ void CMainFrame::UpdateUiOnTimer() {
         m_router.updateActions();
     }
     UpdateStatusForFocus(n);
+    // The colour state follows the active cursor view's current format.
+    if (m_pColorModel) {
+        CMDIChildWnd* active = ActiveChildFrame();
+        m_pColorModel->SetActiveView(active ? dynamic_cast<CDrawToolView*>(active->GetActiveView()) : nullptr);
+    }
     // Time slices of every document window, from the active one down.
     for (CMDIChildWnd* frame : ChildFramesInOrder(m_pMdiArea)) {
         CShellView* view = ShellViewOf(frame->GetActiveView());

@@ -21,6 +21,7 @@
 #include "platform/core/Progress.h"
 
 class CCommandActions;
+class ColorBarModel;
 class CDocManager;
 class CLibrarianBarBase;
 class CMDIChildWnd;
@@ -100,6 +101,8 @@ public:
     bool IsLibrarianVisible() const;
     void ShowLibrarian(bool show);
     QDockWidget* DrawToolBar() const { return m_pDrawDock; }
+    // The colour state the drawing tools paint with (the colour bar's model).
+    ColorBarModel* ColorModel() const { return m_pColorModel.get(); }
     QComboBox* RecentlyUsedBox() const { return m_pRecentBox; }
     CMDIChildWnd* ActiveChildFrame() const;
     void ReorganizeDesktop();
@@ -156,6 +159,7 @@ private:
     QToolBar* m_pMainToolBar = nullptr;
     QToolBar* m_pRecentToolBar = nullptr;
     QComboBox* m_pRecentBox = nullptr;
+    std::unique_ptr<ColorBarModel> m_pColorModel;
     QDockWidget* m_pDrawDock = nullptr;
     QDockWidget* m_pColorDock = nullptr;
     QDockWidget* m_pPreviewDock = nullptr;

@@ -22,6 +22,7 @@
 #include "app/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/Heartbeat.h"
+#include "tools/DrawTool.h"
 #include "app/ImageHandover.h"
 #include "app/Language.h"
 #include "formats/ImageLoadGlobals.h"
@@ -184,6 +185,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
 
     m_pMainFrame->RunUpdateOnce();
     if (m_options.startTimer) m_pMainFrame->StartTimer();
+    CreateDrawTools();
     m_pMainFrame->RestoreMainWindowPlacement();
 
     if (g_bLanguageModuleRefused) {
@@ -237,6 +239,7 @@ int COrvanetApp::ExitInstance() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_pMainFrame.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DeleteDrawTools();
     CDocument::SetRecentFileHook({});
     SaveSettings(SettingsEnv());
     m_pMru->WriteAll();

@@ -283,8 +283,7 @@ void CCursorView::PreviewShape() {
         const ColorCode color = m_bRightButton ? GetBackgroundColor(f->m_nBitCount) : GetForegroundColor();
         SetToolBounds(nullptr);
         CBrush brushImage, brushMask;
-        MakeColorBrushPair(color, brushMask, brushImage, DeviceBitmap::kDisplayBits, f->m_b8Bit ? &f->m_palette.Get() : nullptr,
-                           false, 255);
+        MakeToolBrushes(*f, color, m_bRightButton ? GetBackgroundOpacity() : GetForegroundOpacity(), brushMask, brushImage);
         DeviceBitmap shape = DeviceBitmap::Create(f->m_nWidth, f->m_nHeight, 1);
         shape.FillRaw(shape.Bounds(), 1);
         tool->DrawFootprint(shape, m_ptImage.x, m_ptImage.y, footprint, m_nBrushShape);

@@ -3,6 +3,7 @@
 // application-wide tool objects. The view turns mouse events into BeginDrag / Drag / EndDrag and
 // the hover and cursor calls; the tool paints into the view's current format.
 
+#include <functional>
 #include <memory>
 
 #include "image/ColorBrush.h"
@@ -112,13 +113,29 @@ protected:
     // render failed (nothing composed).
     bool ComposeShape(const DeviceBitmap& shape, int factor, const Rect* gradRect, DeviceBitmap& image,
                       DeviceBitmap& mask);
+    // The same at factor 1 for the part of the format under `region` only: the pixels there are
+    // those the whole render would give (the rest of the pair is left alone).
+    bool ComposeShapeRegion(const DeviceBitmap& shape, const Rect& region, const Rect* gradRect, DeviceBitmap& image,
+                            DeviceBitmap& mask);
     // Paints the black pixels of a monochrome shape into the pair with the drag's brushes.
     void PaintShapeIndexed(const DeviceBitmap& shape, DeviceBitmap& image, DeviceBitmap& mask);
+    // DrawShape into a fresh mask and onto the pair (32 bits at `factor`, else the fill painter
+    // with the tool bounds); `out` gets the shape's rectangle.
+    void RenderShapeInto(DeviceBitmap& image, DeviceBitmap& mask, int factor, Rect& out);
+    // The preview: `draw` paints onto copies of the format's pair, the union of its rectangle
+    // and m_rectTrack is repainted from them, m_rectTrack becomes its rectangle.
+    void PreviewOnCopies(const std::function<void(DeviceBitmap&, DeviceBitmap&, Rect&)>& draw);
+    // m_ptEnd = (x, y), kept to a square inside the format while Shift is held.
+    void TrackEnd(int x, int y, unsigned modifiers);
 
     bool m_bDragging = false;
     ColorCode m_colorPrimary = 0;
     int m_nOpacityPrimary = 255;
 };
+
+// The image and mask brushes of a code for a format (8 bits: its palette, no alpha, opacity
+// 255; the others the format's alpha flag and the opacity).
+void MakeToolBrushes(const CCursorObject& format, ColorCode code, int opacity, CBrush& maskBrush, CBrush& imageBrush);
 
 // The twelve tool objects, created by CreateDrawTools at start-up and destroyed by
 // DeleteDrawTools at exit; null outside that span.

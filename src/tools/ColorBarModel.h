@@ -1,0 +1,132 @@
+#pragma once
+// ColorBarModel: the state of the colour bar without its window: the two current colours
+// (foreground and background, each a code, a shown RGB value, an opacity and a grid index),
+// the mode that follows the active cursor view's depth (32 true colour, 8 palette, 1
+// monochrome, or another depth), the values saved per mode, the sliders' values, the swatch
+// list and its file, and the "colors" settings. The global queries (ColorQueries.h) reach the
+// one model the main frame installs.
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "image/ColorCodes.h"
+#include "image/PackedDib.h"
+#include "tools/Swatches.h"
+
+class CDrawToolView;
+
+// Grid indexes of the two pseudo-colours.
+constexpr int kIndexTransparent = 0xFFFF;
+constexpr int kIndexInverse = 0xFFFE;
+
+// The "colors" section of the settings as the model reads and writes it.
+class ColorBarSettingsStore {
+public:
+    virtual ~ColorBarSettingsStore() = default;
+    virtual int GetInt(const char* name, int defaultValue) const = 0;
+    virtual std::string GetString(const char* name) const = 0;
+    virtual void WriteInt(const char* name, int value) = 0;
+    virtual void WriteString(const char* name, const std::string& value) = 0;
+};
+
+// The saved colour strings: the signed decimal text of the code; an empty or unreadable text
+// gives the default.
+std::string FormatSavedColor(ColorCode code);
+ColorCode ParseSavedColor(const std::string& text, ColorCode defaultValue);
+
+class ColorBarModel {
+public:
+    enum Which { FG = 0, BG = 1 };
+
+    ColorBarModel();
+    ColorBarModel(const ColorBarModel&) = delete;
+    ColorBarModel& operator=(const ColorBarModel&) = delete;
+
+    // ---- start-up and exit
+    // Swatch folder: created when missing, "Actual Swatches" deleted; the list is read from
+    // "SillaretSwatches" there or, when the file is missing, set to the defaults and written.
+    // A file that does not read is renamed "SillaretSwatches.bad" (never replaced) and logged.
+    void LoadSwatchesAtStartup(const std::filesystem::path& folder,
+                               const std::function<void(const std::string&)>& log = {});
+    void ReadSettings(const ColorBarSettingsStore& store);
+    // Steps after the settings: one black swatch for an empty list, mode 32, current colours
+    // from the saved ones, sliders.
+    void FinishStartup();
+    // Saves the current values and writes the swatch file and the settings.
+    bool SaveSwatchFile() const;
+    void WriteSettings(ColorBarSettingsStore& store);
+
+    // ---- the colours
+    ColorCode Code(Which w) const { return m_code[w]; }
+    ColorCode Rgb(Which w) const { return m_rgb[w]; }
+    int Opacity(Which w) const { return m_opacity[w]; }
+    int Index(Which w) const { return m_index[w]; }
+    // GetBackgroundColor(depth) of the queries.
+    ColorCode BackgroundForDepth(int depth) const;
+    // SetForegroundColor / SetBackgroundColor: opacity -1 keeps the current one.
+    void SetColor(Which w, ColorCode color, int opacity);
+    // A grid selection (swatch, palette entry, grey level or pseudo index); false when the
+    // index has no colour (nothing changes). Does not save the current values.
+    bool SelectIndex(Which w, int index);
+    void SetOpacity(Which w, int opacity);
+    void SetDefaultColors();
+    // Grid index to colour; false when the index has no colour.
+    bool IndexToColor(int index, ColorCode& rgb, ColorCode& code) const;
+    // Palette mode: the nearest entry (sum of channel differences, lowest index on ties); 0 in
+    // other modes.
+    int NearestPaletteIndex(COLORREF color) const;
+
+    // ---- mode
+    // Follows the view's current format (null, or a view without a format: true colour).
+    void SetActiveView(CDrawToolView* view);
+    CDrawToolView* GetActiveView() const { return m_pActiveView; }
+    // A closing view: forgotten when it is the active one.
+    void ForgetView(const CDrawToolView* view);
+    // Index -1 takes the saved one.
+    void SwitchModes(int depth, const Palette* palette, int fgIndex = -1, int bgIndex = -1);
+    int GetMode() const { return m_nMode; }
+    bool IsPaletteMode() const { return m_nMode == 8; }
+    void SaveCurrentValues();
+    void UpdateSlidersAndInfo();
+
+    // Told after every change that the bar shows (colours, mode, swatches).
+    std::function<void()> onChanged;
+
+    // ---- fields
+    int m_nSliderMode = 0;  // 0 RGB, 1 HSB
+    std::array<int, 3> m_nSliderValues{};
+    std::array<int, 3> m_nSliderMax{255, 255, 255};
+    int m_nOpacityValue = 255;
+    bool m_bSlidersEnabled = false;
+    std::string m_strSwatchPath;
+    bool m_bSwatchFileWritable = true;
+    int m_nSwatchOffset = 0;
+    int m_nPaletteOffset = 0;
+    std::array<int, 2> m_nMonoSavedIndex{0, kIndexTransparent};
+    std::array<int, 2> m_nPaletteSavedIndex{0, kIndexTransparent};
+    std::array<ColorCode, 2> m_clrSavedTrue{0, CLRCODE_TRANSPARENT};
+    std::array<int, 2> m_nSavedIndex{0, kIndexTransparent};
+    std::array<ColorCode, 2> m_code{0, CLRCODE_TRANSPARENT};
+    std::array<ColorCode, 2> m_rgb{0, CLRCODE_TRANSPARENT};
+    std::array<int, 2> m_opacity{255, 255};
+    std::array<int, 2> m_index{0, kIndexTransparent};
+    int m_nEditedColor = FG;
+    int m_nMode = 32;
+    std::array<PALETTEENTRY, 256> m_palette{};
+    CSwatches m_swatches;
+    // Info panel: kind (0 other depth, 1 true colour, 2 palette, 3 nothing), colour, alpha, index.
+    int m_nInfoKind = 3;
+    ColorCode m_nInfoColor = 0;
+    int m_nInfoAlpha = 0;
+    int m_nInfoIndex = 0;
+
+private:
+    void Changed();
+    // A grid index fit for the mode: pseudo indexes kept, others kept within the grid.
+    int SanitizeIndex(int index, int mode) const;
+    void SlidersFromColor(ColorCode rgb);
+
+    CDrawToolView* m_pActiveView = nullptr;
+};

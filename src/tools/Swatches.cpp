@@ -1,0 +1,305 @@
+#include "tools/Swatches.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "image/Cdib.h"
+#include "platform/core/AtomicSave.h"
+#include "util/Cp1252.h"
+#include "util/FileBytes.h"
+#include "util/PathUtils.h"
+
+namespace {
+
+constexpr size_t kMaxWrittenName = 254;
+
+struct Named {
+    uint8_t r, g, b;
+    const char* name;
+};
+constexpr Named kNamedDefaults[32] = {
+    {0, 0, 0, "Black"},          {128, 0, 0, "Dark Red"},       {0, 128, 0, "Dark Green"},
+    {128, 128, 0, "Dark Yellow"}, {0, 0, 128, "Dark Blue"},      {128, 0, 128, "Dark Magenta"},
+    {0, 128, 128, "Dark Cyan"},   {192, 192, 192, "Light Gray"}, {128, 128, 128, "Dark Gray"},
+    {255, 0, 0, "Pure Red"},      {0, 255, 0, "Pure Green"},     {255, 255, 0, "Pure Yellow"},
+    {0, 0, 255, "Pure Blue"},     {255, 0, 255, "Pure Magenta"}, {0, 255, 255, "Pure Cyan"},
+    {255, 255, 255, "White"},     {25, 25, 25, "10% Gray"},      {51, 51, 51, "20% Gray"},
+    {76, 76, 76, "30% Gray"},     {90, 90, 90, "35% Gray"},      {102, 102, 102, "40% Gray"},
+    {115, 115, 115, "45% Gray"},  {128, 128, 128, "50% Gray"},   {141, 141, 141, "55% Gray"},
+    {153, 153, 153, "60% Gray"},  {166, 166, 166, "65% Gray"},   {178, 178, 178, "70% Gray"},
+    {192, 192, 192, "75% Gray"},  {204, 204, 204, "80% Gray"},   {218, 218, 218, "85% Gray"},
+    {230, 230, 230, "90% Gray"},  {243, 243, 243, "95% Gray"},
+};
+
+bool ReadWord(std::span<const uint8_t> d, size_t& pos, uint16_t& v) {
+    if (pos + 2 > d.size()) return false;
+    v = static_cast<uint16_t>((d[pos] << 8) | d[pos + 1]);
+    pos += 2;
+    return true;
+}
+
+void WriteWord(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+}
+
+int Channel(double v) { return std::clamp(static_cast<int>(v * 255.0), 0, 255); }
+
+// Hue, saturation and brightness (value) in 0..1 to red, green, blue in 0..1.
+void HsbToRgb(double h, double s, double v, double& r, double& g, double& b) {
+    h = (h >= 1.0 ? 0.0 : h) * 6.0;
+    const int i = static_cast<int>(h) % 6;
+    const double f = h - std::floor(h);
+    const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    switch (i) {
+    case 0: r = v, g = t, b = p; break;
+    case 1: r = q, g = v, b = p; break;
+    case 2: r = p, g = v, b = t; break;
+    case 3: r = p, g = q, b = v; break;
+    case 4: r = t, g = p, b = v; break;
+    default: r = v, g = p, b = q; break;
+    }
+}
+
+}  // namespace
+
+std::string CColorSwatch::ToHtml() const {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", m_nRed & 0xFF, m_nGreen & 0xFF, m_nBlue & 0xFF);
+    return text;
+}
+
+std::string CColorSwatch::GetDisplayName() const { return m_strName.empty() ? ToHtml() : m_strName; }
+
+bool CColorSwatch::ReadAcoEntry(std::span<const uint8_t> data, size_t& pos, int version) {
+    uint16_t space = 0, c[4] = {};
+    if (!ReadWord(data, pos, space)) return false;
+    for (uint16_t& v : c)
+        if (!ReadWord(data, pos, v)) return false;
+    m_nColorSpace = 0;
+    m_nRed = m_nGreen = m_nBlue = 0;
+    double r = 0, g = 0, b = 0;
+    switch (space) {
+    case 0:
+        m_nRed = c[0] >> 8, m_nGreen = c[1] >> 8, m_nBlue = c[2] >> 8;
+        break;
+    case 1: {
+        double h = c[0] / 65535.0;
+        if (h >= 1.0) h = 0.0;
+        // Our own files (version 0) store HSL; Photoshop's (version 1) store HSB.
+        if (version == 0)
+            HslToRgb(h, c[1] / 65535.0, c[2] / 65535.0, r, g, b);
+        else
+            HsbToRgb(h, c[1] / 65535.0, c[2] / 65535.0, r, g, b);
+        m_nRed = Channel(r), m_nGreen = Channel(g), m_nBlue = Channel(b);
+        m_nColorSpace = 1;
+        break;
+    }
+    case 2: {
+        auto ink = [](uint16_t v) { return std::clamp(1.0 - v / 65535.0, 0.0, 1.0); };
+        const double k = ink(c[3]);
+        m_nRed = Channel(1 - (k + (1 - k) * ink(c[0])));
+        m_nGreen = Channel(1 - (k + (1 - k) * ink(c[1])));
+        m_nBlue = Channel(1 - (k + (1 - k) * ink(c[2])));
+        break;
+    }
+    case 8: {
+        const double grey = std::clamp(1.0 - c[0] / 10000.0, 0.0, 1.0);
+        m_nRed = m_nGreen = m_nBlue = Channel(grey);
+        break;
+    }
+    default:  // unknown space: black; its components and name are still read to stay aligned
+        break;
+    }
+    m_strName.clear();
+    if (version == 0) {
+        if (pos >= data.size()) return false;
+        const size_t n = data[pos++];
+        if (pos + n > data.size()) return false;
+        const char* bytes = reinterpret_cast<const char*>(data.data() + pos);
+        const size_t len = strnlen(bytes, n);
+        if (space <= 2 || space == 8) m_strName = Cp1252ToUtf8(std::string_view(bytes, len));
+        pos += n;
+    }
+    return true;
+}
+
+bool CColorSwatch::WriteAcoEntry(std::vector<uint8_t>& out) const {
+    if (m_nColorSpace == 0) {
+        WriteWord(out, 0);
+        WriteWord(out, static_cast<uint32_t>(m_nRed & 0xFF) * 256);
+        WriteWord(out, static_cast<uint32_t>(m_nGreen & 0xFF) * 256);
+        WriteWord(out, static_cast<uint32_t>(m_nBlue & 0xFF) * 256);
+        WriteWord(out, 0);
+    } else if (m_nColorSpace == 1) {
+        double h = 0, s = 0, l = 0;
+        RgbToHsl((m_nRed & 0xFF) / 255.0, (m_nGreen & 0xFF) / 255.0, (m_nBlue & 0xFF) / 255.0, h, s, l);
+        WriteWord(out, 1);
+        WriteWord(out, static_cast<uint32_t>(h * 65535));
+        WriteWord(out, static_cast<uint32_t>(s * 65535));
+        WriteWord(out, static_cast<uint32_t>(l * 65535));
+        WriteWord(out, 0);
+    } else {
+        return false;
+    }
+    // The length byte counts the terminating zero, so a name keeps at most 254 bytes.
+    std::string name = Utf8ToCp1252(m_strName);
+    name = name.substr(0, std::min(strnlen(name.c_str(), name.size()), kMaxWrittenName));
+    out.push_back(static_cast<uint8_t>(name.size() + 1));
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+    return true;
+}
+
+CColorSwatch* CSwatches::GetAt(int index) const {
+    return index >= 0 && index < GetSize() ? m_items[index].get() : nullptr;
+}
+
+void CSwatches::RemoveAt(int index) {
+    if (index >= 0 && index < GetSize()) m_items.erase(m_items.begin() + index);
+}
+
+int CSwatches::InsertSwatch(std::unique_ptr<CColorSwatch> swatch, int position) {
+    if (position < 0 || position >= GetSize()) {
+        m_items.push_back(std::move(swatch));
+        return GetSize() - 1;
+    }
+    m_items.insert(m_items.begin() + position, std::move(swatch));
+    return position;
+}
+
+bool CSwatches::AppendCopies(const CSwatches* other) {
+    if (!other) return false;
+    if (other == this) {
+        const int n = GetSize();
+        for (int i = 0; i < n; ++i) m_items.push_back(std::make_unique<CColorSwatch>(*m_items[i]));
+        return true;
+    }
+    for (const auto& s : other->m_items) m_items.push_back(std::make_unique<CColorSwatch>(*s));
+    return true;
+}
+
+bool CSwatches::LoadFile(const std::string& path) {
+    const std::string ext = GetFileExtension(path);
+    if (ext == "gif" || ext == "bmp" || ext == "tif" || ext == "tiff" || ext == "pct" || ext == "pcx")
+        return LoadImageTable(path);
+    std::vector<uint8_t> bytes;
+    if (!orv::ReadFileBytes(path, bytes, uint64_t{64} << 20)) return false;
+    return LoadBytes(bytes, ext);
+}
+
+bool CSwatches::LoadBytes(std::span<const uint8_t> data, const std::string& ext) {
+    if (ext == "pal") return LoadPal(data);
+    if (ext == "pa8") return LoadPa8(data);
+    if (ext == "act" || ext == "vtct") return LoadColorTable(data);
+    return LoadSwatchFile(data);
+}
+
+bool CSwatches::LoadSwatchFile(std::span<const uint8_t> data) {
+    size_t pos = 0;
+    uint16_t version = 0, count = 0;
+    if (!ReadWord(data, pos, version) || !ReadWord(data, pos, count)) return false;
+    if (version > 1 || count == 0) return false;
+    for (int i = 0; i < count; ++i) {
+        auto swatch = std::make_unique<CColorSwatch>();
+        if (!swatch->ReadAcoEntry(data, pos, version)) return false;
+        m_items.push_back(std::move(swatch));
+    }
+    return true;
+}
+
+bool CSwatches::LoadPal(std::span<const uint8_t> data) {
+    static const uint8_t kMagic[6] = {'V', 'T', 'P', 'A', 'L', 0};
+    if (data.size() < 6 || std::memcmp(data.data(), kMagic, 6) != 0) return LoadJasc(data);
+    return LoadEntries(data, 6, 48, 4);
+}
+
+bool CSwatches::LoadEntries(std::span<const uint8_t> data, size_t offset, int count, size_t stride) {
+    for (int i = 0; i < count; ++i) {
+        const size_t at = offset + static_cast<size_t>(i) * stride;
+        if (at + stride > data.size()) return false;
+        Append(data[at], data[at + 1], data[at + 2]);
+    }
+    return true;
+}
+
+bool CSwatches::LoadJasc(std::span<const uint8_t> data) {
+    static const char kMagic[] = "JASC-PAL\r\n";
+    if (data.size() < 10 || std::memcmp(data.data(), kMagic, 10) != 0) return true;
+    size_t pos = 10;
+    // A line ends at a carriage return (the line feed after it is skipped), at most 260 bytes.
+    auto readLine = [&](std::string& line) {
+        line.clear();
+        if (pos >= data.size()) return false;
+        while (pos < data.size() && data[pos] != '\r' && line.size() < 259) line.push_back(static_cast<char>(data[pos++]));
+        if (pos < data.size() && data[pos] == '\r') ++pos;
+        if (pos < data.size() && data[pos] == '\n') ++pos;
+        return true;
+    };
+    std::string line;
+    if (!readLine(line) || !readLine(line)) return true;
+    const long count = std::strtol(line.c_str(), nullptr, 10);
+    for (long i = 0; i < count && readLine(line); ++i) {
+        int r = 0, g = 0, b = 0;
+        std::sscanf(line.c_str(), "%d %d %d", &r, &g, &b);
+        Append(r & 0xFF, g & 0xFF, b & 0xFF);
+    }
+    return true;
+}
+
+bool CSwatches::LoadPa8(std::span<const uint8_t> data) {
+    static const uint8_t kMagic[6] = {'V', 'T', 'P', 'A', '8', 0};
+    if (data.size() < 6 || std::memcmp(data.data(), kMagic, 6) != 0) return false;
+    return LoadEntries(data, 6, 256, 4);
+}
+
+bool CSwatches::LoadColorTable(std::span<const uint8_t> data) { return LoadEntries(data, 0, 256, 3); }
+
+bool CSwatches::LoadImageTable(const std::string& path) {
+    CDIB dib;
+    dib.LoadFromFile(path);
+    if (dib.IsEmpty() || dib.GetNumColors() <= 0) return false;
+    const CPalette palette = dib.GetPaletteObject();
+    if (!palette.HasObject()) return false;
+    for (const PALETTEENTRY& e : palette.Get().entries) Append(e.peRed, e.peGreen, e.peBlue);
+    return true;
+}
+
+bool CSwatches::ToSwatchFileBytes(std::vector<uint8_t>& out) const {
+    out.clear();
+    WriteWord(out, 0);
+    WriteWord(out, static_cast<uint32_t>(std::min<size_t>(m_items.size(), 0xFFFF)));
+    for (size_t i = 0; i < m_items.size() && i < 0xFFFF; ++i)
+        if (!m_items[i]->WriteAcoEntry(out)) return false;
+    return true;
+}
+
+bool CSwatches::SaveFile(const std::string& path) const {
+    std::vector<uint8_t> bytes;
+    if (!ToSwatchFileBytes(bytes)) return false;
+    return orv::WriteFileAtomically(path, bytes);
+}
+
+void CSwatches::ResetToDefault() {
+    RemoveAll();
+    for (const Named& n : kNamedDefaults) m_items.push_back(std::make_unique<CColorSwatch>(n.r, n.g, n.b, n.name));
+    for (int k = 0; k < 224; ++k) {
+        double r = 0, g = 0, b = 0;
+        HslToRgb((k / 16) / 16.0, 1.0, (k % 16) / 18.0 + 0.1 + 0.025, r, g, b);
+        // A full channel may come out a hair below 1.0; it still counts as 255.
+        auto channel = [](double v) { return static_cast<int>(v * 255 + 1e-7) % 256; };
+        Append(channel(r), channel(g), channel(b));
+    }
+}
+
+std::vector<RGBQUAD> CSwatches::ToRgbQuads() const {
+    std::vector<RGBQUAD> quads(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        quads[i].rgbRed = static_cast<uint8_t>(m_items[i]->m_nRed);
+        quads[i].rgbGreen = static_cast<uint8_t>(m_items[i]->m_nGreen);
+        quads[i].rgbBlue = static_cast<uint8_t>(m_items[i]->m_nBlue);
+    }
+    return quads;
+}

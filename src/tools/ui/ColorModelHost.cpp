@@ -1,0 +1,74 @@
+#include "tools/ui/ColorModelHost.h"
+
+#include <QGuiApplication>
+
+#include <iostream>
+
+#include "cursor/CursorModelSettings.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+#include "tools/ColorBarModel.h"
+#include "tools/ColorQueries.h"
+
+namespace {
+
+// The "colors" section of the program's settings.
+class ProfileColorStore : public ColorBarSettingsStore {
+public:
+    explicit ProfileColorStore(CProfileStore& store) : m_store(store) {}
+    int GetInt(const char* name, int def) const override {
+        return m_store.GetProfileInt(kSection, QString::fromLatin1(name), def);
+    }
+    std::string GetString(const char* name) const override {
+        return m_store.GetProfileString(kSection, QString::fromLatin1(name)).toStdString();
+    }
+    void WriteInt(const char* name, int value) override {
+        m_store.WriteProfileInt(kSection, QString::fromLatin1(name), value);
+    }
+    void WriteString(const char* name, const std::string& value) override {
+        m_store.WriteProfileString(kSection, QString::fromLatin1(name), QString::fromStdString(value));
+    }
+
+private:
+    inline static const QString kSection = QStringLiteral("colors");
+    CProfileStore& m_store;
+};
+
+}  // namespace
+
+std::unique_ptr<ColorBarModel> StartColorBarModel(const QString& dataFolder) {
+    auto model = std::make_unique<ColorBarModel>();
+    QString folder = dataFolder;
+    if (folder.isEmpty()) {
+        // No data folder (a frame made without the application): defaults, nothing read or
+        // written.
+        model->m_swatches.ResetToDefault();
+    } else {
+        if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+        model->LoadSwatchesAtStartup(orv::QStringToPath(folder + QStringLiteral("Color Swatches")),
+                                     [](const std::string& message) { std::cerr << message << '\n'; });
+        model->ReadSettings(ProfileColorStore(GetAppProfile()));
+    }
+    model->FinishStartup();
+    SetColorBarModel(model.get());
+    orv::CursorEditHooks hooks;
+    hooks.backgroundColor = [] { return GetBackgroundColor(0); };
+    hooks.ctrlOrAltDown = [] {
+        return (QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0;
+    };
+    orv::SetCursorEditHooks(std::move(hooks));
+    return model;
+}
+
+void StopColorBarModel(std::unique_ptr<ColorBarModel>& model) {
+    if (!model) return;
+    if (!model->m_strSwatchPath.empty()) {
+        model->SaveSwatchFile();
+        ProfileColorStore store(GetAppProfile());
+        CProfileStore::Batch batch(GetAppProfile());
+        model->WriteSettings(store);
+    }
+    if (GetColorBarModel() == model.get()) SetColorBarModel(nullptr);
+    orv::SetCursorEditHooks({});
+    model.reset();
+}

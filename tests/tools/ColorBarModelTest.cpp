@@ -1,0 +1,186 @@
+// The colour-bar model: modes, saved values, queries, settings and the start-up swatch file.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "ToolFixtures.h"
+#include "common/TestSupport.h"
+
+using namespace toolstest;
+
+namespace {
+
+class MapStore : public ColorBarSettingsStore {
+public:
+    int GetInt(const char* name, int def) const override {
+        auto it = ints.find(name);
+        return it == ints.end() ? def : it->second;
+    }
+    std::string GetString(const char* name) const override {
+        auto it = strings.find(name);
+        return it == strings.end() ? std::string() : it->second;
+    }
+    void WriteInt(const char* name, int v) override { ints[name] = v; }
+    void WriteString(const char* name, const std::string& v) override { strings[name] = v; }
+    std::map<std::string, int> ints;
+    std::map<std::string, std::string> strings;
+};
+
+Palette GreyPalette() {
+    Palette p;
+    for (int i = 0; i < 256; ++i) p.entries.push_back({uint8_t(i), uint8_t(i), uint8_t(i), 0});
+    return p;
+}
+
+TEST(ColorBarModel, FreshStartWritesDefaultsAndStartsBlackOnTransparent) {
+    orvtest::TempDir dir;
+    ColorBarModel model;
+    orvtest::WriteText(dir / "Color Swatches" / "Actual Swatches", "x");
+    model.LoadSwatchesAtStartup(dir / "Color Swatches");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Color Swatches" / "Actual Swatches"));
+    ASSERT_TRUE(std::filesystem::exists(dir / "Color Swatches" / "SillaretSwatches"));
+    model.ReadSettings(MapStore());
+    model.FinishStartup();
+    EXPECT_EQ(model.GetMode(), 32);
+    EXPECT_EQ(model.Index(ColorBarModel::FG), 0);
+    EXPECT_EQ(model.Code(ColorBarModel::FG), 0u);
+    EXPECT_EQ(model.Opacity(ColorBarModel::FG), 255);
+    EXPECT_EQ(model.Index(ColorBarModel::BG), kIndexTransparent);
+    EXPECT_EQ(model.Code(ColorBarModel::BG), CLRCODE_TRANSPARENT);
+    EXPECT_EQ(model.Opacity(ColorBarModel::BG), 255);
+    CSwatches written;
+    ASSERT_TRUE(written.LoadFile((dir / "Color Swatches" / "SillaretSwatches").string()));
+    EXPECT_EQ(written.GetSize(), 256);
+}
+
+TEST(ColorBarModel, UnreadableSwatchFileIsMovedAsideNotOverwritten) {
+    orvtest::TempDir dir;
+    orvtest::WriteAll(dir / "SillaretSwatches", {0, 9, 0, 1});
+    ColorBarModel model;
+    std::string logged;
+    model.LoadSwatchesAtStartup(dir.path(), [&](const std::string& m) { logged = m; });
+    EXPECT_NE(logged.find("SillaretSwatches.bad"), std::string::npos);
+    EXPECT_EQ(orvtest::ReadAll(dir / "SillaretSwatches.bad"), (std::vector<uint8_t>{0, 9, 0, 1}));
+    model.FinishStartup();
+    EXPECT_EQ(model.m_swatches.GetSize(), 1);  // one black swatch
+    EXPECT_TRUE(model.SaveSwatchFile());
+    EXPECT_EQ(orvtest::ReadAll(dir / "SillaretSwatches.bad"), (std::vector<uint8_t>{0, 9, 0, 1}));
+
+    // A second bad file while the first is still kept aside: left alone and never written.
+    orvtest::WriteAll(dir / "SillaretSwatches", {0, 9});
+    ColorBarModel again;
+    again.LoadSwatchesAtStartup(dir.path(), [](const std::string&) {});
+    EXPECT_FALSE(again.SaveSwatchFile());
+    EXPECT_EQ(orvtest::ReadAll(dir / "SillaretSwatches"), (std::vector<uint8_t>{0, 9}));
+}
+
+TEST(ColorBarModel, SettingsRoundTripAndSanitisedIndexes) {
+    MapStore store;
+    store.ints["8bppSavedBkIndex"] = 300;
+    store.ints["1bppSavedFgIndex"] = -4;
+    store.ints["FgOpacity"] = 999;
+    store.strings["SavedFgRGBColor"] = "255";
+    ColorBarModel model;
+    model.m_swatches.ResetToDefault();
+    model.ReadSettings(store);
+    model.FinishStartup();
+    SetColorBarModel(&model);
+    EXPECT_EQ(GetBackgroundColor(8), 0x010000FFu);
+    EXPECT_EQ(GetForegroundColor(), 255u);
+    EXPECT_EQ(GetForegroundOpacity(), 255);
+    EXPECT_EQ(model.m_nMonoSavedIndex[0], 0);
+    SetColorBarModel(nullptr);
+    EXPECT_EQ(GetForegroundColor(), 0u);
+
+    MapStore out;
+    model.WriteSettings(out);
+    EXPECT_EQ(out.strings["SavedBkRGBColor"], "-251658240");
+    EXPECT_EQ(ParseSavedColor("-251658240", 0), CLRCODE_TRANSPARENT);
+    EXPECT_EQ(ParseSavedColor("junk", 7), 7u);
+    EXPECT_EQ(out.ints["8bppSavedBkIndex"], 255);
+}
+
+TEST(ColorBarModel, TrueColourAndPaletteValuesSurviveModeSwitches) {
+    ColorBarModel model;
+    model.m_swatches.ResetToDefault();
+    model.FinishStartup();
+    model.SetColor(ColorBarModel::FG, RGB(255, 0, 0), 200);
+    model.SetColor(ColorBarModel::BG, RGB(0, 0, 255), 50);
+    const Palette grey = GreyPalette();
+    model.SwitchModes(8, &grey);
+    EXPECT_TRUE(model.IsPaletteMode());
+    ASSERT_TRUE(model.SelectIndex(ColorBarModel::FG, 3));
+    ASSERT_TRUE(model.SelectIndex(ColorBarModel::BG, 7));
+    EXPECT_EQ(model.Code(ColorBarModel::FG), 0x01000003u);
+    EXPECT_EQ(model.Rgb(ColorBarModel::BG), RGB(7, 7, 7));
+    model.SwitchModes(32, nullptr);
+    EXPECT_EQ(model.Code(ColorBarModel::FG), RGB(255, 0, 0));
+    EXPECT_EQ(model.Code(ColorBarModel::BG), RGB(0, 0, 255));
+    model.SwitchModes(8, &grey);
+    EXPECT_EQ(model.Index(ColorBarModel::FG), 3);
+    EXPECT_EQ(model.Index(ColorBarModel::BG), 7);
+    // 1-bit: grey levels.
+    model.SwitchModes(1, nullptr);
+    ASSERT_TRUE(model.SelectIndex(ColorBarModel::FG, 128));
+    EXPECT_EQ(model.Code(ColorBarModel::FG), RGB(128, 128, 128));
+    EXPECT_FALSE(model.SelectIndex(ColorBarModel::FG, 300));
+}
+
+TEST(ColorBarModel, PaletteModeSettersPickNearestAndPseudoIndexes) {
+    ColorBarModel model;
+    model.FinishStartup();
+    Palette p = GreyPalette();
+    p.entries[4] = {10, 10, 10, 0};
+    p.entries[9] = {10, 10, 10, 0};
+    model.SwitchModes(8, &p);
+    model.SetColor(ColorBarModel::FG, RGB(11, 10, 10), -1);
+    EXPECT_EQ(model.Index(ColorBarModel::FG), 4);  // the lower of two equal entries
+    model.SetColor(ColorBarModel::FG, RGB(200, 200, 200), -1);
+    const auto sliders = model.m_nSliderValues;
+    model.SetColor(ColorBarModel::FG, CLRCODE_INVERSE, -1);
+    EXPECT_EQ(model.Index(ColorBarModel::FG), kIndexInverse);
+    EXPECT_EQ(model.Code(ColorBarModel::FG), CLRCODE_INVERSE);
+    EXPECT_EQ(model.m_nSliderValues, sliders);
+}
+
+TEST(ColorBarModel, FollowsTheViewsFormatAndReloadsAChangedPalette) {
+    ColorBarModel model;
+    model.FinishStartup();
+    FakeView a(8, 8, 8), b(8, 8, 8);
+    b.format->m_palette.Get();
+    Palette changed = b.format->m_palette.Get();
+    changed.entries[5] = {1, 2, 3, 0};
+    b.format->m_palette.Attach(changed);
+    model.SetActiveView(&a);
+    EXPECT_EQ(model.GetMode(), 8);
+    ASSERT_TRUE(model.SelectIndex(ColorBarModel::FG, 5));
+    model.SaveCurrentValues();
+    model.SetActiveView(&b);
+    EXPECT_EQ(model.m_palette[5].peBlue, 3);
+    EXPECT_EQ(model.Rgb(ColorBarModel::FG), RGB(1, 2, 3));
+    FakeView noImage(24, 4, 4);
+    noImage.format.reset();
+    model.SetActiveView(&noImage);
+    EXPECT_EQ(model.GetMode(), 32);
+    FakeView four(4, 4, 4);
+    model.SetActiveView(&four);
+    EXPECT_EQ(model.GetMode(), 4);
+    model.ForgetView(&four);
+    EXPECT_EQ(model.GetActiveView(), nullptr);
+}
+
+TEST(ColorBarModel, DefaultColoursPerMode) {
+    ColorBarModel model;
+    model.m_swatches.ResetToDefault();
+    model.FinishStartup();
+    model.SetDefaultColors();
+    EXPECT_EQ(model.Code(ColorBarModel::BG), 0xFFFFFFu);
+    EXPECT_EQ(model.Opacity(ColorBarModel::BG), 0);
+    EXPECT_EQ(model.Index(ColorBarModel::BG), 1);
+    model.SwitchModes(4, nullptr);
+    model.SetDefaultColors();
+    EXPECT_EQ(model.Code(ColorBarModel::BG), CLRCODE_TRANSPARENT);
+}
+
+}  // namespace
