@@ -136,28 +136,30 @@ TEST_F(EditorWithToolsTest, ColorPickerHandsTheViewBack) {
 // Hovering with the brush shows its footprint in the painted picture only; leaving the image
 // takes it away.
 TEST_F(EditorWithToolsTest, HoverFootprintLeavesNoTrace) {
-    CCursorView* view = OpenOne("hover.cur", 32, 32);
-    ASSERT_NE(view, nullptr);
-    box.Frame().RunUpdateOnce();
-    SetForegroundColor(kRed, 255);
-    view->onCommand(33053);
-    view->onCommand(33078);
-    CCursorObject* f = view->GetCurrentObject();
-    const DeviceBitmap image = CopyBitmap(f->m_bmpImage);
-    const int z = view->m_nZoom;
-    auto shown = [&](int x, int y) { return view->BackBuffer().GetRaw(x * z + z / 2, y * z + z / 2) & 0xFFFFFF; };
-    const uint32_t before = shown(16, 16);
-    // A move without a button, as the window system delivers it to a tracking widget.
-    auto hover = [view](QPoint p) {
-        QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
-    };
-    hover(PixelPoint(view, 16, 16));
-    ASSERT_EQ(view->m_ptImage, (CPoint{16, 16}));
-    EXPECT_EQ(shown(16, 16), 0xFF0000u) << "red in the buffer's B, G, R order";
-    EXPECT_FALSE(view->GetPreviewRect().IsEmpty());
-    EXPECT_EQ(f->m_bmpImage, image);
-    hover(QPoint(2, 2));
-    EXPECT_TRUE(view->GetPreviewRect().IsEmpty());
-    EXPECT_EQ(shown(16, 16), before);
+    for (const int bits : {32, 4}) {
+        CCursorView* view = OpenOne("hover" + std::to_string(bits) + ".cur", 32, bits);
+        ASSERT_NE(view, nullptr);
+        box.Frame().RunUpdateOnce();
+        SetForegroundColor(kRed, 255);
+        view->onCommand(33053);
+        view->onCommand(33078);
+        CCursorObject* f = view->GetCurrentObject();
+        const DeviceBitmap image = CopyBitmap(f->m_bmpImage);
+        const int z = view->m_nZoom;
+        auto shown = [&](int x, int y) { return view->BackBuffer().GetRaw(x * z + z / 2, y * z + z / 2) & 0xFFFFFF; };
+        const uint32_t before = shown(16, 16);
+        // A move without a button, as the window system delivers it to a tracking widget.
+        auto hover = [view](QPoint p) {
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+        };
+        hover(PixelPoint(view, 16, 16));
+        ASSERT_EQ(view->m_ptImage, (CPoint{16, 16}));
+        EXPECT_EQ(shown(16, 16), 0xFF0000u) << bits << ": red in the buffer's B, G, R order";
+        EXPECT_FALSE(view->GetPreviewRect().IsEmpty());
+        EXPECT_EQ(f->m_bmpImage, image);
+        hover(QPoint(2, 2));
+        EXPECT_TRUE(view->GetPreviewRect().IsEmpty());
+        EXPECT_EQ(shown(16, 16), before) << bits;
+    }
 }
