@@ -174,7 +174,8 @@ void CCursorView::CenterImage() {
 void CCursorView::UpdateScrollBars() {
     const CCursorObject* format = GetCurrentObject();
     if (!format) return;
-    m_sizeScroll = QSize(format->m_nWidth * m_nZoom + editor::kScrollExtra, format->m_nHeight * m_nZoom + editor::kScrollExtra);
+    m_sizeScroll =
+        QSize(format->m_nWidth * m_nZoom + editor::kScrollExtra, format->m_nHeight * m_nZoom + editor::kScrollExtra);
     // The margins grow with a larger window, so the scroll size is that of the image at its margins.
     const int needW = m_nMarginX + format->m_nWidth * m_nZoom + editor::kScrollExtra - editor::kMinMargin;
     const int needH = m_nMarginY + format->m_nHeight * m_nZoom + editor::kScrollExtra - editor::kMinMargin;
@@ -228,7 +229,8 @@ void CCursorView::resizeEvent(QResizeEvent*) {
 bool CCursorView::IsPointInImage(QPoint& p) const {
     const CCursorObject* format = GetCurrentObject();
     if (!format) return false;
-    const editor::ImageHit hit = editor::HitImage(p.x(), p.y(), m_nMarginX, m_nMarginY, m_nZoom, format->m_nWidth, format->m_nHeight);
+    const editor::ImageHit hit =
+        editor::HitImage(p.x(), p.y(), m_nMarginX, m_nMarginY, m_nZoom, format->m_nWidth, format->m_nHeight);
     p = QPoint(hit.x * m_nZoom, hit.y * m_nZoom);
     return hit.inside;
 }
@@ -237,7 +239,8 @@ QRect CCursorView::ImageScreenRect() const {
     const CCursorObject* format = GetCurrentObject();
     if (!format) return {};
     const QPoint s = ScrollPos();
-    return QRect(m_nMarginX - s.x(), m_nMarginY - s.y(), format->m_nWidth * m_nZoom + 1, format->m_nHeight * m_nZoom + 1);
+    return QRect(m_nMarginX - s.x(), m_nMarginY - s.y(), format->m_nWidth * m_nZoom + 1,
+                 format->m_nHeight * m_nZoom + 1);
 }
 
 void CCursorView::FitFrameWindow(bool placement) {
@@ -248,7 +251,8 @@ void CCursorView::FitFrameWindow(bool placement) {
     const Rect r = GetChildPlacementRect(area, false);
     const int n = CountChildFrames(area);
     Rect cell = r;
-    if (n > 1 && g_settings.WindowOrganizationType != 0) cell = editor::FitFrameCell(r, n, GetChildPlacementIndex(area, this));
+    if (n > 1 && g_settings.WindowOrganizationType != 0)
+        cell = editor::FitFrameCell(r, n, GetChildPlacementIndex(area, this));
     if (frame->isMaximized()) return;
     frame->setGeometry(orv::ToQRect(cell));
 }
@@ -256,7 +260,8 @@ void CCursorView::FitFrameWindow(bool placement) {
 void CCursorView::PlaceFrame(bool activate) {
     FitFrameWindow(false);
     if (activate)
-        if (CMDIChildWnd* frame = GetParentFrame(); frame && frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
+        if (CMDIChildWnd* frame = GetParentFrame(); frame && frame->mdiArea())
+            frame->mdiArea()->setActiveSubWindow(frame);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -342,7 +347,8 @@ void CCursorView::FillImageList() {
 
 void CCursorView::RefreshImageLists() {
     if (g_pMainFrame)
-        if (auto* preview = g_pMainFrame->findChild<QDockWidget*>(QStringLiteral("Preview")); preview && preview->widget())
+        if (auto* preview = g_pMainFrame->findChild<QDockWidget*>(QStringLiteral("Preview"));
+            preview && preview->widget())
             preview->widget()->update();
     if (CAniFrameListBox* list = GetFrameListBox()) list->viewport()->update();
     if (CIconFormatListBox* list = GetFormatListBox()) list->viewport()->update();
@@ -573,10 +579,17 @@ void CCursorView::SetToolBounds(const Rect* r) {
         return;
     }
     switch (m_nFillMode) {
-        case 1: m_nGradFrom = r->top, m_nGradTo = r->bottom; break;
-        case 2: m_nGradFrom = r->left, m_nGradTo = r->right; break;
-        case 3: m_nGradFrom = r->top, m_nGradTo = r->bottom, m_nGradFrom2 = r->left, m_nGradTo2 = r->right; break;
-        default: break;
+        case 1:
+            m_nGradFrom = r->top, m_nGradTo = r->bottom;
+            break;
+        case 2:
+            m_nGradFrom = r->left, m_nGradTo = r->right;
+            break;
+        case 3:
+            m_nGradFrom = r->top, m_nGradTo = r->bottom, m_nGradFrom2 = r->left, m_nGradTo2 = r->right;
+            break;
+        default:
+            break;
     }
 }
 
@@ -603,7 +616,8 @@ void CCursorView::OnLivePreview(int kind, const int* values) {
     if (!values || kind < 1 || kind > 3 || !f || !f->m_bAlpha) return;
     f->RestorePreviewState(false);
     DeviceBitmap* target = kind == 3 ? &f->m_bmpMask : &f->m_bmpImage;
-    if (f->m_bSelectionActive && f->m_pFloatImage && f->m_pFloatMask) target = kind == 3 ? f->m_pFloatMask.get() : f->m_pFloatImage.get();
+    if (f->m_bSelectionActive && f->m_pFloatImage && f->m_pFloatMask)
+        target = kind == 3 ? f->m_pFloatMask.get() : f->m_pFloatImage.get();
     DeviceBitmap part;
     const bool plainSelection = f->m_bSelectionActive && !f->m_pFloatImage && f->m_rcSelection.left >= 0;
     if (plainSelection) part = CopyBitmapRect(*target, InclusiveToRect(f->m_rcSelection));

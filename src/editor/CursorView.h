@@ -58,7 +58,10 @@ extern int g_nPosterHeight;
 // The answer of the view to the drop-target identify question.
 constexpr uint32_t kCursorViewIdentity = 0x0BFBFBF3;
 
-class CCursorView : public CView, public CShellView, public CCursorDocViewLink, public CDrawToolView,
+class CCursorView : public CView,
+                    public CShellView,
+                    public CCursorDocViewLink,
+                    public CDrawToolView,
                     public LivePreviewTarget {
 public:
     CCursorView();

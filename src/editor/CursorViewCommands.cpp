@@ -185,7 +185,8 @@ void CCursorView::RegisterCommands() {
     for (const int id : {kCmdImportBitmap, kCmdImportImage}) {
         addCommand(id, [this] {
             EndHotSpotMode();
-            const QStringList files = Prompts().OpenFiles(editor::Text(55482), g_settings.CurrentImportDirectory, QString());
+            const QStringList files =
+                Prompts().OpenFiles(editor::Text(55482), g_settings.CurrentImportDirectory, QString());
             if (files.isEmpty() || !g_pApp) return;
             if (g_pApp->OpenDocumentFile(files.front()) && g_pMainFrame) g_pMainFrame->PostCommand(kCmdImportInfo);
         });
@@ -368,7 +369,9 @@ int CCursorView::HandleShortcutKey(int key, Qt::KeyboardModifiers mods) {
     if (keypad && key == Qt::Key_Plus) return PostCommand(kCmdZoomIn), 0;
     if (keypad && key == Qt::Key_Minus) return PostCommand(kCmdZoomOut), 0;
     switch (key) {
-        case Qt::Key_Escape: PostCommand(kCmdShowLibrarian); return 0;
+        case Qt::Key_Escape:
+            PostCommand(kCmdShowLibrarian);
+            return 0;
         case Qt::Key_End:
             if (!frameListFocused) SetFloatingBehind();
             return 0;
@@ -386,8 +389,11 @@ int CCursorView::HandleShortcutKey(int key, Qt::KeyboardModifiers mods) {
             MoveFloatingSelection(dx, dy, ctrl);
             return 0;
         }
-        case Qt::Key_Insert: PostCommand(IsAnimated() ? kCmdAddFrames : kCmdNewFormat); return 0;
-        default: break;
+        case Qt::Key_Insert:
+            PostCommand(IsAnimated() ? kCmdAddFrames : kCmdNewFormat);
+            return 0;
+        default:
+            break;
     }
     struct KeyCommand {
         int key;
@@ -430,8 +436,13 @@ void CCursorView::keyPressEvent(QKeyEvent* event) {
             CAniFrameListBox* frames = GetFrameListBox();
             if (!(IsAnimated() && frames && frames->hasFocus())) {
                 const int step = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
-                MoveFloatingSelection(key == Qt::Key_Left ? -step : key == Qt::Key_Right ? step : 0,
-                                      key == Qt::Key_Up ? -step : key == Qt::Key_Down ? step : 0, true);
+                MoveFloatingSelection(key == Qt::Key_Left    ? -step
+                                      : key == Qt::Key_Right ? step
+                                                             : 0,
+                                      key == Qt::Key_Up     ? -step
+                                      : key == Qt::Key_Down ? step
+                                                            : 0,
+                                      true);
             }
             return;
         }
@@ -449,7 +460,8 @@ void CCursorView::keyPressEvent(QKeyEvent* event) {
     if (key == Qt::Key_Space) {
         if (CAniFrameListBox* list = GetFrameListBox()) return list->setFocus();
         auto* frame = dynamic_cast<CCursorDocMDI*>(GetParentFrame());
-        if (frame && frame->IsFormatBarVisible() && frame->FormatList()) static_cast<QWidget*>(frame->FormatList())->setFocus();
+        if (frame && frame->IsFormatBarVisible() && frame->FormatList())
+            static_cast<QWidget*>(frame->FormatList())->setFocus();
         return;
     }
     if (key == Qt::Key_Delete) return SendCommand(kCmdErase);
@@ -507,11 +519,13 @@ void CCursorView::UpdateStatusBar() {
         const int n = doc->GetImageCount();
         CAniFrameListBox* list = GetFrameListBox();
         const int selected = list ? static_cast<int>(list->SelectedRows().size()) : 0;
-        frame->SetStatusPaneText(2, n == 1 ? editor::Text(55688) : editor::Text(55687, {n, selected}) + QStringLiteral(" - ") + Kb(total));
+        frame->SetStatusPaneText(
+            2, n == 1 ? editor::Text(55688) : editor::Text(55687, {n, selected}) + QStringLiteral(" - ") + Kb(total));
         frame->SetStatusPaneText(3, name);
     } else {
         frame->SetStatusPaneText(2, editor::Text(55684, {doc->GetImageCount()}) + QLatin1Char(' ') + Kb(total));
-        frame->SetStatusPaneText(3, f ? name + QStringLiteral(" (") + Kb(f->GetResourceSize()) + QLatin1Char(')') : QString());
+        frame->SetStatusPaneText(
+            3, f ? name + QStringLiteral(" (") + Kb(f->GetResourceSize()) + QLatin1Char(')') : QString());
     }
     if (s_handleDrag.active && f) {
         const Rect& s = f->m_rcSelection;
@@ -520,7 +534,8 @@ void CCursorView::UpdateStatusBar() {
     } else {
         if (m_nTool == TOOL_SELECTION && m_bDragging && f) {
             if (f->m_rcSelection.left != -1)
-                frame->SetStatusPaneText(4, QStringLiteral("@0  %1,%2").arg(f->m_rcSelection.left).arg(f->m_rcSelection.top));
+                frame->SetStatusPaneText(
+                    4, QStringLiteral("@0  %1,%2").arg(f->m_rcSelection.left).arg(f->m_rcSelection.top));
         } else if (m_ptImage.x != -1) {
             frame->SetStatusPaneText(4, QStringLiteral("@0  %1,%2").arg(m_ptImage.x).arg(m_ptImage.y));
         } else {
@@ -528,7 +543,9 @@ void CCursorView::UpdateStatusBar() {
         }
         if (!m_bDragging) ShowSelectionStatus(nullptr);
     }
-    if (f) frame->SetStatusPaneText(6, QStringLiteral("@5  %1,%2").arg(f->m_iconImage.m_wHotSpotX).arg(f->m_iconImage.m_wHotSpotY));
+    if (f)
+        frame->SetStatusPaneText(
+            6, QStringLiteral("@5  %1,%2").arg(f->m_iconImage.m_wHotSpotX).arg(f->m_iconImage.m_wHotSpotY));
     frame->SetStatusPaneText(7, editor::Text(55933, {m_nZoom * 100}));
     UpdateModifiedPane();
 }
@@ -549,7 +566,8 @@ void CCursorView::ShowSelectionStatus(const Rect* r) {
         Rect n = f->m_rcSelection;
         n.Normalize();
         frame->SetStatusPaneText(5, QStringLiteral("@1  %1x%2").arg(n.right - n.left + 1).arg(n.bottom - n.top + 1));
-        if (m_nTool == TOOL_SELECTION && n.left != -1) frame->SetStatusPaneText(4, QStringLiteral("@0  %1,%2").arg(n.left).arg(n.top));
+        if (m_nTool == TOOL_SELECTION && n.left != -1)
+            frame->SetStatusPaneText(4, QStringLiteral("@0  %1,%2").arg(n.left).arg(n.top));
         return;
     }
     frame->SetStatusPaneText(5, QStringLiteral("@1 "));

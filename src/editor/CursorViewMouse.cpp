@@ -31,18 +31,23 @@ CDrawTool* ToolAt(int index) { return index >= 0 && index < kDrawToolCount ? g_p
 QCursor HandleCursor(int handle) {
     switch (handle) {
         case 1:
-        case 5: return GetStdCursorSizeNWSE();
+        case 5:
+            return GetStdCursorSizeNWSE();
         case 2:
-        case 6: return GetStdCursorSizeNS();
+        case 6:
+            return GetStdCursorSizeNS();
         case 3:
-        case 7: return GetStdCursorSizeNESW();
-        default: return GetStdCursorSizeWE();
+        case 7:
+            return GetStdCursorSizeNESW();
+        default:
+            return GetStdCursorSizeWE();
     }
 }
 
 void ActivateFrameOf(CView* view) {
     CMDIChildWnd* frame = view->GetParentFrame();
-    if (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() != frame) frame->mdiArea()->setActiveSubWindow(frame);
+    if (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() != frame)
+        frame->mdiArea()->setActiveSubWindow(frame);
 }
 
 }  // namespace
@@ -193,7 +198,8 @@ void CCursorView::OnMouseMove(QPoint pos, Qt::KeyboardModifiers mods) {
         m_bTrackingPointer = true;
         m_ptImage = CPoint{p.x() / m_nZoom, p.y() / m_nZoom};
         if (!(m_ptImage == m_ptLastDrag)) {
-            if (staticLayout) g_pMainFrame->SetStatusPaneText(4, QStringLiteral("@0  %1,%2").arg(m_ptImage.x).arg(m_ptImage.y));
+            if (staticLayout)
+                g_pMainFrame->SetStatusPaneText(4, QStringLiteral("@0  %1,%2").arg(m_ptImage.x).arg(m_ptImage.y));
             m_ptLastDrag = m_ptImage;
             UpdateCursorShape();
             if (!m_bSetHotSpotMode)
@@ -213,7 +219,8 @@ void CCursorView::leaveEvent(QEvent* event) {
     if (m_bDragging || s_handleDrag.active) return;
     m_ptImage = m_ptLastDrag = CPoint{-1, -1};
     m_bTrackingPointer = false;
-    if (g_pMainFrame && g_pMainFrame->StatusLayout() == kStatusStaticCursor) g_pMainFrame->SetStatusPaneText(4, QStringLiteral("@0 "));
+    if (g_pMainFrame && g_pMainFrame->StatusLayout() == kStatusStaticCursor)
+        g_pMainFrame->SetStatusPaneText(4, QStringLiteral("@0 "));
     RemoveShapePreview();
 }
 
@@ -265,7 +272,9 @@ void CCursorView::UpdateCursorShape() {
         if (m_bSetHotSpotMode) return setCursor(LoadAppCursor(1533));
         if (CDrawTool* tool = ToolAt(m_nTool)) {
             const int id = tool->GetCursor(this);
-            return setCursor(id == kCursorSizeAll ? GetStdCursorSizeAll() : id > 0 ? LoadAppCursor(id) : GetStdCursorCross());
+            return setCursor(id == kCursorSizeAll ? GetStdCursorSizeAll()
+                             : id > 0             ? LoadAppCursor(id)
+                                                  : GetStdCursorCross());
         }
         return setCursor(GetStdCursorCross());
     }

@@ -123,7 +123,8 @@ void CCursorView::PaintEditor(const DeviceBitmap& imageIn, const DeviceBitmap& m
     if (g_settings.GridStyle == 2) {
         for (int y = 0; y <= H; y += s)
             if (y >= r.top && y <= r.bottom + 1)
-                for (int x = std::max(r.left, 0); x <= std::min(r.right + 1, W); ++x) m_bmpBuffer.SetRaw(x * z, y * z, grid);
+                for (int x = std::max(r.left, 0); x <= std::min(r.right + 1, W); ++x)
+                    m_bmpBuffer.SetRaw(x * z, y * z, grid);
         return;
     }
     // Lines are drawn across the region only: the rest of the buffer already holds them.
@@ -183,7 +184,8 @@ void CCursorView::paintEvent(QPaintEvent* event) {
     outside -= ring;
     p.setClipRegion(outside);
     p.fillRect(rect(), Ref(bg));
-    QRect t(-ScrollPos(), QSize(std::max(ring.right() + 11 + ScrollPos().x(), width()), std::max(ring.bottom() + 11 + ScrollPos().y(), height())));
+    QRect t(-ScrollPos(), QSize(std::max(ring.right() + 11 + ScrollPos().x(), width()),
+                                std::max(ring.bottom() + 11 + ScrollPos().y(), height())));
     for (const int step : {6, 4, 2}) {
         p.setPen(Ref(LightenColor(bg, step)));
         p.drawRect(t.adjusted(0, 0, -1, -1));
@@ -215,8 +217,10 @@ void CCursorView::paintEvent(QPaintEvent* event) {
             p.setPen(focused ? QColor(0x50, 0x50, 0x50) : QColor(0xA0, 0xA0, 0xA0));
             p.setBrush(focused ? QColor(0xB8, 0xBC, 0xCD) : QColor(Qt::white));
             const int kw = q.width() - 1, kh = q.height() - 1;
-            const int xs[8] = {q.left(), q.left() + kw / 2, q.left() + kw, q.left() + kw, q.left() + kw, q.left() + kw / 2, q.left(), q.left()};
-            const int ys[8] = {q.top(), q.top(), q.top(), q.top() + kh / 2, q.top() + kh, q.top() + kh, q.top() + kh, q.top() + kh / 2};
+            const int xs[8] = {q.left(),      q.left() + kw / 2, q.left() + kw, q.left() + kw,
+                               q.left() + kw, q.left() + kw / 2, q.left(),      q.left()};
+            const int ys[8] = {q.top(),      q.top(),      q.top(),      q.top() + kh / 2,
+                               q.top() + kh, q.top() + kh, q.top() + kh, q.top() + kh / 2};
             for (int i = 0; i < 8; ++i) p.drawRect(QRect(xs[i] - 3, ys[i] - 3, 6, 6));
         }
     }
@@ -275,7 +279,8 @@ void CCursorView::PreviewShape() {
         if (a1 == 0 && m_nFillMode == 0) c1 = 0, a1 = 255, erase = true;
         DeviceBitmap outImage, outAlpha;
         const int mode = m_nFillMode + (m_bReflectedFill ? FILL_REFLECTED : 0);
-        if (!RenderSmoothShape(shape, 1, outImage, outAlpha, orv::ResolveColorCode(c1), a1, orv::ResolveColorCode(c2), a2, mode, nullptr))
+        if (!RenderSmoothShape(shape, 1, outImage, outAlpha, orv::ResolveColorCode(c1), a1, orv::ResolveColorCode(c2),
+                               a2, mode, nullptr))
             return;
         f->ComposeFloating(0, 0, f->m_nWidth - 1, f->m_nHeight - 1, image, mask, &outImage, &outAlpha, true,
                            orv::CursorBackgroundColor(), erase, f->m_bBehindImage);
@@ -283,7 +288,8 @@ void CCursorView::PreviewShape() {
         const ColorCode color = m_bRightButton ? GetBackgroundColor(f->m_nBitCount) : GetForegroundColor();
         SetToolBounds(nullptr);
         CBrush brushImage, brushMask;
-        MakeToolBrushes(*f, color, m_bRightButton ? GetBackgroundOpacity() : GetForegroundOpacity(), brushMask, brushImage);
+        MakeToolBrushes(*f, color, m_bRightButton ? GetBackgroundOpacity() : GetForegroundOpacity(), brushMask,
+                        brushImage);
         DeviceBitmap shape = DeviceBitmap::Create(f->m_nWidth, f->m_nHeight, 1);
         shape.FillRaw(shape.Bounds(), 1);
         tool->DrawFootprint(shape, m_ptImage.x, m_ptImage.y, footprint, m_nBrushShape);
@@ -317,7 +323,8 @@ void CCursorView::AnimateSelection() {
     }
     if (m_nHotSpotFlash > 0 && --m_nHotSpotFlash == 0) repaint();
     const CIconImage& icon = f->m_iconImage;
-    const QRect m(img.left() + icon.m_wHotSpotX * m_nZoom - 1, img.top() + icon.m_wHotSpotY * m_nZoom - 1, m_nZoom + 4, m_nZoom + 4);
+    const QRect m(img.left() + icon.m_wHotSpotX * m_nZoom - 1, img.top() + icon.m_wHotSpotY * m_nZoom - 1, m_nZoom + 4,
+                  m_nZoom + 4);
     if (m_bSetHotSpotMode || m_nHotSpotFlash) {
         m_nHotSpotPhase = (m_nHotSpotPhase + 1) % 8;
         update(m);

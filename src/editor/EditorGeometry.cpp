@@ -53,7 +53,8 @@ Rect FitFrameCell(const Rect& area, int n, int k) {
     const int bands = static_cast<int>(cells.size());
     k = std::clamp(k, 0, n - 1);
     int band = 0, before = 0;
-    while (band < bands - 1 && before + cells[static_cast<size_t>(band)] <= k) before += cells[static_cast<size_t>(band++)];
+    while (band < bands - 1 && before + cells[static_cast<size_t>(band)] <= k)
+        before += cells[static_cast<size_t>(band++)];
     const int inBand = std::max(cells[static_cast<size_t>(band)], 1);
     const int cell = std::min(k - before, inBand - 1);
     const int cw = r.Width() / inBand, bh = r.Height() / bands;
@@ -89,11 +90,20 @@ Rect DragHandleRect(const Rect& init, int handle, int dx, int dy, bool shift) {
         const bool byWidth = rw > rh;
         const int nh = static_cast<int>(ih * rw), nw = static_cast<int>(iw * rh);
         switch (handle) {
-            case 1: byWidth ? void(r.top = r.bottom - nh + 1) : void(r.left = r.right - nw + 1); break;
-            case 3: byWidth ? void(r.top = r.bottom - nh + 1) : void(r.right = r.left + nw - 1); break;
-            case 5: byWidth ? void(r.bottom = r.top + nh - 1) : void(r.right = r.left + nw - 1); break;
-            case 7: byWidth ? void(r.bottom = r.top + nh - 1) : void(r.left = r.right - nw + 1); break;
-            default: break;
+            case 1:
+                byWidth ? void(r.top = r.bottom - nh + 1) : void(r.left = r.right - nw + 1);
+                break;
+            case 3:
+                byWidth ? void(r.top = r.bottom - nh + 1) : void(r.right = r.left + nw - 1);
+                break;
+            case 5:
+                byWidth ? void(r.bottom = r.top + nh - 1) : void(r.right = r.left + nw - 1);
+                break;
+            case 7:
+                byWidth ? void(r.bottom = r.top + nh - 1) : void(r.left = r.right - nw + 1);
+                break;
+            default:
+                break;
         }
     }
     return r;

@@ -154,7 +154,8 @@ void CIconFormatListBox::Fill(int count) {
 void CIconFormatListBox::keyPressEvent(QKeyEvent* event) {
     CCursorView* view = CursorViewOf(this);
     if (view && event->key() == Qt::Key_Escape) return view->PostCommand(kCmdShowLibrarian);
-    if (view && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::AltModifier))
+    if (view && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & Qt::AltModifier))
         return view->PostCommand(kCmdPropertiesView);
     if (view && event->key() == Qt::Key_Space) return view->setFocus();
     if (view && event->key() == Qt::Key_Delete) return view->PostCommand(kCmdRemoveFormat);
@@ -178,7 +179,8 @@ QMenu* CIconFormatListBox::MakeContextMenu() {
     QMenu* menu = LoadPopupMenu(31, this);
     if (!menu) return nullptr;
     const QList<QAction*> items = menu->actions();
-    if (items.size() > 1 && items[1]->property("commandId").toInt() == kCmdCreateMissingFormat) menu->removeAction(items[1]);
+    if (items.size() > 1 && items[1]->property("commandId").toInt() == kCmdCreateMissingFormat)
+        menu->removeAction(items[1]);
     CCursorDoc* doc = DocOf(this);
     int width = 0, depth = 0;
     if (doc && doc->FindMissingFormat(width, depth)) {
@@ -320,7 +322,7 @@ void CAniFrameListBox::keyReleaseEvent(QKeyEvent* event) {
 void CAniFrameListBox::UpdateDragCursor(bool ctrl) {
     const bool over = viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos())) || m_nDropIndex >= 0;
     const bool many = m_dragged.size() > 1;
-    QCursor c = !over ? GetStdCursorNo()
+    QCursor c = !over  ? GetStdCursorNo()
                 : ctrl ? (many ? GetDragCopyManyCursor() : GetDragCopyCursor())
                        : (many ? GetDragMoveManyCursor() : GetDragMoveCursor());
     viewport()->setCursor(c);
@@ -338,7 +340,8 @@ void CAniFrameListBox::mousePressEvent(QMouseEvent* event) {
     CCursorView* view = CursorViewOf(this);
     if (event->button() == Qt::RightButton) {
         if (QWidget::mouseGrabber()) return;
-        if (auto* frame = dynamic_cast<CMDIChildWnd*>(view ? view->GetParentFrame() : nullptr); frame && frame->mdiArea())
+        if (auto* frame = dynamic_cast<CMDIChildWnd*>(view ? view->GetParentFrame() : nullptr);
+            frame && frame->mdiArea())
             frame->mdiArea()->setActiveSubWindow(frame);
         setFocus();
         const int row = RowAt(pos);
@@ -418,7 +421,8 @@ void CAniFrameListBox::mouseReleaseEvent(QMouseEvent* event) {
         const int row = RowAt(pos);
         if (row >= 0 && !ctrl && !shift) {
             if (!(SelectedRows().size() == 1 && item(row)->isSelected())) SelectOnly(row);
-        } else if (row >= 0 && ctrl && !m_bSelectedByThisClick && item(row)->isSelected() && SelectedRows().size() > 1) {
+        } else if (row >= 0 && ctrl && !m_bSelectedByThisClick && item(row)->isSelected() &&
+                   SelectedRows().size() > 1) {
             item(row)->setSelected(false);
         }
     } else if (m_nDragState == 2) {
@@ -448,7 +452,8 @@ void CAniFrameListBox::timerEvent(QTimerEvent* event) {
     const int w = viewport()->width();
     const bool rows = p.y() >= -100 && p.y() < viewport()->height() + 100;
     if (rows && p.x() < 7 && p.x() >= -100) horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    if (rows && p.x() >= w - 7 && p.x() < w + 100) horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (rows && p.x() >= w - 7 && p.x() < w + 100)
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
 }
 
 void CAniFrameListBox::focusInEvent(QFocusEvent* event) {

@@ -196,7 +196,8 @@ TEST_F(CursorEditorTest, UndoTimingFollowsTheToolFlags) {
         bool modifies, undoBefore;
         int afterDown, afterUp;
         bool modified;
-    } cases[] = {{true, true, 1, 1, true}, {true, false, 0, 1, true}, {false, true, 0, 0, false}, {false, false, 0, 0, false}};
+    } cases[] = {
+        {true, true, 1, 1, true}, {true, false, 0, 1, true}, {false, true, 0, 0, false}, {false, false, 0, 0, false}};
     for (const Case& c : cases) {
         CCursorObject* f = view->GetCurrentObject();
         f->ClearUndoHistory();
@@ -288,7 +289,8 @@ TEST_F(CursorEditorTest, KeysZoomAndGrid) {
 
 TEST_F(CursorEditorTest, AnimatedCursorFramesDragToReorderAndSave) {
     std::vector<std::unique_ptr<CIconImage>> frames;
-    for (int i = 0; i < 3; ++i) frames.push_back(cursortest::MakeImage(32, 32, 32, i + 1, 0, 0, static_cast<uint16_t>(5 + i)));
+    for (int i = 0; i < 3; ++i)
+        frames.push_back(cursortest::MakeImage(32, 32, 32, i + 1, 0, 0, static_cast<uint16_t>(5 + i)));
     std::vector<const CIconImage*> list;
     for (const auto& f : frames) list.push_back(f.get());
     std::vector<uint8_t> bytes;

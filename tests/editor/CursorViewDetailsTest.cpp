@@ -72,7 +72,8 @@ TEST_F(CursorViewDetailsTest, GridLinesInTheBackBuffer) {
         int zoom;
         int column;     // image column whose line is checked
         uint32_t line;  // 0: no grid line there
-    } cases[] = {{8, 1, grid}, {8, 8, strong}, {8, 32, strong}, {2, 4, grid}, {2, 2, 0}, {2, 8, grid}, {3, 2, grid}, {3, 1, 0}};
+    } cases[] = {{8, 1, grid}, {8, 8, strong}, {8, 32, strong}, {2, 4, grid},
+                 {2, 2, 0},    {2, 8, grid},   {3, 2, grid},    {3, 1, 0}};
     for (const Case& c : cases) {
         view->m_bAutoZoom = false;
         view->onCommand(33289);  // zoom out, then set: the buffer follows the zoomed size
@@ -360,8 +361,8 @@ TEST_F(CursorViewDetailsTest, LocalToolbarAndFormatListCommands) {
 TEST_F(CursorViewDetailsTest, KeyMapOfTheTools) {
     CCursorView* view = OpenOne("keymap.cur", 32, 32);
     ASSERT_NE(view, nullptr);
-    const std::pair<int, int> tools[] = {{Qt::Key_A, 0}, {Qt::Key_P, 3}, {Qt::Key_J, 4},  {Qt::Key_Q, 5},
-                                         {Qt::Key_M, 6}, {Qt::Key_N, 7}, {Qt::Key_L, 8},  {Qt::Key_X, 9},
+    const std::pair<int, int> tools[] = {{Qt::Key_A, 0},  {Qt::Key_P, 3},  {Qt::Key_J, 4}, {Qt::Key_Q, 5},
+                                         {Qt::Key_M, 6},  {Qt::Key_N, 7},  {Qt::Key_L, 8}, {Qt::Key_X, 9},
                                          {Qt::Key_Y, 10}, {Qt::Key_3, 11}, {Qt::Key_C, 1}};
     for (const auto& [key, tool] : tools) {
         EXPECT_EQ(view->HandleShortcutKey(key, Qt::NoModifier), 0);

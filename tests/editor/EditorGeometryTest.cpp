@@ -8,14 +8,15 @@ TEST(EditorGeometry, FitZoomClampsToOneAndThirty) {
     struct Case {
         int w, h, format, zoom;
     } cases[] = {
-        {500, 300, 1, 30},    // 280 would fit
-        {200, 200, 256, 1},   // the formula gives 0
-        {300, 300, 32, 8},    // (300 - 20) / 32
-        {600, 276, 32, 8},    // the smaller side counts
-        {10, 10, 32, 1},      // negative
-        {300, 300, 0, 1},     // no format width
+        {500, 300, 1, 30},   // 280 would fit
+        {200, 200, 256, 1},  // the formula gives 0
+        {300, 300, 32, 8},   // (300 - 20) / 32
+        {600, 276, 32, 8},   // the smaller side counts
+        {10, 10, 32, 1},     // negative
+        {300, 300, 0, 1},    // no format width
     };
-    for (const Case& c : cases) EXPECT_EQ(FitZoom(c.w, c.h, c.format), c.zoom) << c.w << "x" << c.h << " / " << c.format;
+    for (const Case& c : cases)
+        EXPECT_EQ(FitZoom(c.w, c.h, c.format), c.zoom) << c.w << "x" << c.h << " / " << c.format;
 }
 
 TEST(EditorGeometry, CenterMarginNeverBelowTen) {
@@ -31,9 +32,14 @@ TEST(EditorGeometry, HitImageClampsAndReportsInside) {
         bool inside;
         int x, y;
     } cases[] = {
-        {10, 10, true, 0, 0},     {17, 17, true, 0, 0},    {18, 10, true, 1, 0},
-        {9, 10, false, 0, 0},     {3, -50, false, 0, 0},   {10 + 32 * 8, 20, false, 31, 1},
-        {10 + 32 * 8 - 1, 10 + 16 * 8 - 1, true, 31, 15}, {500, 500, false, 31, 15},
+        {10, 10, true, 0, 0},
+        {17, 17, true, 0, 0},
+        {18, 10, true, 1, 0},
+        {9, 10, false, 0, 0},
+        {3, -50, false, 0, 0},
+        {10 + 32 * 8, 20, false, 31, 1},
+        {10 + 32 * 8 - 1, 10 + 16 * 8 - 1, true, 31, 15},
+        {500, 500, false, 31, 15},
     };
     for (const Case& c : cases) {
         const ImageHit hit = HitImage(c.px, c.py, 10, 10, 8, 32, 16);
@@ -66,11 +72,10 @@ TEST(EditorGeometry, FitFrameCellBands) {
         int n, k;
         Rect cell;
     } cases[] = {
-        {1, 0, Rect(0, 0, 300, 600)},
-        {2, 0, Rect(0, 0, 300, 300)},   {2, 1, Rect(0, 300, 300, 600)},
-        {3, 0, Rect(0, 0, 300, 300)},   {3, 1, Rect(0, 300, 150, 600)},   {3, 2, Rect(150, 300, 300, 600)},
-        {5, 0, Rect(0, 0, 300, 200)},   {5, 1, Rect(0, 200, 150, 400)},   {5, 4, Rect(150, 400, 300, 600)},
-        {9, 0, Rect(0, 0, 100, 200)},   {9, 4, Rect(100, 200, 200, 400)}, {9, 8, Rect(200, 400, 300, 600)},
+        {1, 0, Rect(0, 0, 300, 600)}, {2, 0, Rect(0, 0, 300, 300)},     {2, 1, Rect(0, 300, 300, 600)},
+        {3, 0, Rect(0, 0, 300, 300)}, {3, 1, Rect(0, 300, 150, 600)},   {3, 2, Rect(150, 300, 300, 600)},
+        {5, 0, Rect(0, 0, 300, 200)}, {5, 1, Rect(0, 200, 150, 400)},   {5, 4, Rect(150, 400, 300, 600)},
+        {9, 0, Rect(0, 0, 100, 200)}, {9, 4, Rect(100, 200, 200, 400)}, {9, 8, Rect(200, 400, 300, 600)},
     };
     for (const Case& c : cases) EXPECT_EQ(FitFrameCell(area, c.n, c.k), c.cell) << "n " << c.n << " k " << c.k;
     // A wide area is worked turned: bands become columns.
@@ -79,13 +84,12 @@ TEST(EditorGeometry, FitFrameCellBands) {
 
 TEST(EditorGeometry, HandleHitBoxes) {
     const Rect frame = SelectionFrame(Rect(2, 2, 11, 21), 8, 10, 10);  // 10 x 20 pixels at zoom 8
-    EXPECT_EQ(frame, Rect(26, 26, 107, 187));  // one more for the closing line
+    EXPECT_EQ(frame, Rect(26, 26, 107, 187));                          // one more for the closing line
     struct Case {
         int x, y, handle;
     } cases[] = {
-        {26, 26, 1}, {18, 18, 1}, {17, 26, -1}, {31, 31, 1}, {32, 32, 0},
-        {66, 26, 2}, {107, 26, 3}, {107, 106, 4}, {107, 187, 5}, {67, 187, 6}, {26, 187, 7}, {26, 107, 8},
-        {60, 100, 0}, {200, 200, -1},
+        {26, 26, 1},   {18, 18, 1},   {17, 26, -1}, {31, 31, 1},  {32, 32, 0},  {66, 26, 2},  {107, 26, 3},
+        {107, 106, 4}, {107, 187, 5}, {67, 187, 6}, {26, 187, 7}, {26, 107, 8}, {60, 100, 0}, {200, 200, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(HitTestSelectionHandle(frame, c.x, c.y), c.handle) << c.x << "," << c.y;
 }

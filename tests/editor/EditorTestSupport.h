@@ -33,7 +33,8 @@ protected:
     }
     void TearDown() override { box.Stop(); }
     QString WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-        return box.File(name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+        return box.File(name,
+                        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     }
     QString WriteCur(const std::string& name, const std::vector<std::unique_ptr<CIconImage>>& images) {
         std::vector<const CIconImage*> list;
