@@ -163,3 +163,34 @@ TEST_F(EditorWithToolsTest, HoverFootprintLeavesNoTrace) {
         EXPECT_EQ(shown(16, 16), before) << bits;
     }
 }
+
+// The Selection tool's rubber band is drawn and taken away again; the selection stays, and a
+// handle of the floating selection then resizes it.
+TEST_F(EditorWithToolsTest, SelectionRubberBandAndHandles) {
+    CCursorView* view = OpenOne("select.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    box.Frame().RunUpdateOnce();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->m_nTool, TOOL_SELECTION);
+    QTest::mousePress(view, Qt::LeftButton, {}, PixelPoint(view, 2, 3));
+    QTest::mouseMove(view, PixelPoint(view, 6, 6));
+    QTest::mouseMove(view, PixelPoint(view, 9, 11));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, PixelPoint(view, 9, 11));
+    EXPECT_TRUE(view->m_rubberBands.empty()) << "every band drawn was removed";
+    CCursorObject* f = view->GetCurrentObject();
+    EXPECT_TRUE(f->m_bSelectionActive);
+    EXPECT_EQ(f->m_rcSelection, Rect(2, 3, 9, 11));
+    // A press on handle 5 lifts the selection and drags its corner.
+    const QRect img = view->ImageScreenRect();
+    const int z = view->m_nZoom;
+    const QPoint corner = img.topLeft() + QPoint(10 * z, 12 * z);
+    QTest::mousePress(view, Qt::LeftButton, {}, corner);
+    EXPECT_TRUE(CCursorView::s_handleDrag.active);
+    QTest::mouseMove(view, corner + QPoint(2 * z + 1, z + 1));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, corner + QPoint(2 * z + 1, z + 1));
+    EXPECT_EQ(f->m_rcSelection, Rect(2, 3, 11, 12));
+    ASSERT_TRUE(f->m_pFloatImage);
+    EXPECT_EQ(f->m_pFloatImage->Width(), 10);
+}
