@@ -404,6 +404,27 @@ def p_info(c, s):
 
 
 # ---------------------------------------------------------------- program cursors (32 x 32)
+# ---------------------------------------------------------------- cursor editor
+# 1183: the two-tone pattern of the marching selection frame and of the hot-spot marker (8 x 8,
+# diagonal bands). 1533: the cursor of Set-Hot-Spot mode, an arrow whose tip (0, 0) is the hot
+# spot, with a target beside it.
+def editor_images():
+    pattern = Canvas(8, 8)
+    for y in range(8):
+        for x in range(8):
+            pattern.put(x, y, BLACK if (x + y) % 8 < 4 else WHITE)
+    pattern.save('png/1183.png', alpha=False)
+    c = Canvas(32, 32)
+    draw_arrow_cursor(c, 0, 0, 1.0)
+    c.ring(21, 21, 6, 3, WHITE)
+    c.ring(21, 21, 6, 1.2, BLACK)
+    c.rect(15, 20, 13, 3, WHITE)
+    c.rect(20, 15, 3, 13, WHITE)
+    c.rect(16, 21, 11, 1, BLACK)
+    c.rect(21, 16, 1, 11, BLACK)
+    c.save('cursors/1533.png')
+
+
 def cursor_images():
     def save(cid, c):
         c.save('cursors/%d.png' % cid)
@@ -1199,6 +1220,7 @@ def tool_cursor_images():
 def main():
     dialog_graphics('vista', 'png/DIALOGSVISTA.png')
     dialog_graphics('xp', 'png/DIALOGSXP.png')
+    editor_images()
     ui_graphics()
     maker_logo('NEWLOGOVANTRELSMALL', 120, 30)
     maker_logo('NEWLOGOVANTRELLARGE', 150, 38)

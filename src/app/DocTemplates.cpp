@@ -23,8 +23,6 @@ std::array<DocumentKindFactories, kTemplateCount>& Registered() {
 
 CMDIChildWnd* MakeFrame(int position) {
     switch (position) {
-        case kTplStaticCursor: return new CCursorDocMDI;
-        case kTplAnimatedCursor: return new CAniDocMDI;
         case kTplCursorLibrary: return new CFileCulMDI;
         case kTplExplorer: return new CExplorerMDI;
         case kTplBrowser: return new CBrowserDocMDI;

@@ -72,6 +72,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), ColorRefToQColor(g_settings.PreviewColor));
+        // The active document's picture at its own size, centred.
+        CMDIChildWnd* frame = g_pMainFrame ? g_pMainFrame->ActiveChildFrame() : nullptr;
+        CShellView* view = frame ? ShellViewOf(frame->GetActiveView()) : nullptr;
+        const QImage picture = view ? view->PreviewPicture() : QImage();
+        if (!picture.isNull()) p.drawImage((width() - picture.width()) / 2, (height() - picture.height()) / 2, picture);
     }
 };
 

@@ -16,7 +16,7 @@
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
 #include "app/CommandLine.h"
-#include "app/CursorPreviewView.h"
+#include "app/CursorDocumentKinds.h"
 #include "app/DelPatch.h"
 #include "app/DocTemplates.h"
 #include "app/Heartbeat.h"

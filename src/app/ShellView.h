@@ -3,6 +3,8 @@
 // the colour bar follow it), its time slice on the heartbeat, its status panes and the placement
 // of its frame. Views of the document subsystems derive from CView and from this.
 
+#include <QImage>
+
 #include <cstdint>
 
 #include "platform/View.h"
@@ -33,6 +35,9 @@ public:
     // Writes the view's status panes (the layout of its kind is in place). `layoutChanged`: the
     // layout was just set; `tick`: the heartbeat's count.
     virtual void UpdateStatusBar(CMainFrame& /*frame*/, bool /*layoutChanged*/, unsigned /*tick*/) {}
+    // The picture of the 1:1 preview (cursor views: the current format or frame over the
+    // preview colour); null for none.
+    virtual QImage PreviewPicture() const { return {}; }
     // The view's share of the heartbeat (list filling, thumbnails, marquee).
     virtual void IdleStep() {}
     // Places the view's frame in the document area ("Reorganize Desktop Now"); by default the

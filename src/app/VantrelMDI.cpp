@@ -34,6 +34,8 @@ QString Format(uint32_t id, std::initializer_list<orv::TextArg> args) {
 
 CShellDocInfo* InfoOf(CDocument* doc) { return dynamic_cast<CShellDocInfo*>(doc); }
 
+}  // namespace
+
 // A frame's local toolbar: the skinned bar with the command images, no grip.
 QToolBar* MakeFrameToolBar(int resourceId, QWidget* parent) {
     auto* bar = new CSkinnedToolBar(parent);
@@ -51,6 +53,8 @@ QToolBar* MakeFrameToolBar(int resourceId, QWidget* parent) {
     }
     return bar;
 }
+
+namespace {
 
 // The frame's client: the toolbar, then the view inside its painted margin (image frames: a
 // window-coloured line and a dark line around the view; browser frames: one dark line).
@@ -84,6 +88,10 @@ private:
 
 const std::vector<int>& FrameToolbarCommands(int resourceId) {
     static const std::map<int, std::vector<int>> resources = {
+        {102, {57603, 32770, 0,     57643, 57644, 0,     33024, 32844, 0,     32823, 33304, 33314,
+               0,     33290, 33289, 33291, 0,     33347, 32934, 0,     33112, 0,     32900, 57609}},
+        {103, {57603, 32770, 0,     57643, 57644, 0,     33378, 33379, 33380, 0,     32823, 33304,
+               33314, 0,     33290, 33289, 33291, 0,     33347, 32934, 0,     33112, 0,     32900, 57609}},
         {104, {57603, 32770, 0,     33010, 32973, 33374, 0,     33124, 33199, 0,     32886, 33136, 32824, 0,
                33163, 33169, 33171, 33384, 33178, 0,     33165, 33173, 33175, 33167, 0,     32900, 57609}},
         {106, {57603, 32770, 0,     33010, 33385, 0,     32886, 33136, 0,     33163, 33169,

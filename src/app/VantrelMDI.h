@@ -65,9 +65,8 @@ protected:
 
 // The command ids of a frame toolbar resource (0: a separator); empty for an unknown id.
 const std::vector<int>& FrameToolbarCommands(int resourceId);
-
-class CCursorDocMDI : public CVantrelMDI {};
-class CAniDocMDI : public CVantrelMDI {};
+// A toolbar of those commands in the frames' look: small images, no grip.
+QToolBar* MakeFrameToolBar(int resourceId, QWidget* parent);
 
 class CFileExeMDI : public CVantrelMDI {
 public:

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/CursorPreviewView.h"
+#include "app/CursorDocumentKinds.h"
 #include "app/MruFileManager.h"
 #include "cursor/CurIcoFile.h"
 #include "cursor/ui/CursorDoc.h"
@@ -29,7 +29,7 @@ protected:
 
 }  // namespace
 
-// Cursor files open in the cursor document with their formats, shown by the preview view; a
+// Cursor files open in the cursor document with their formats, a
 // file that is no cursor says so and opens nothing.
 TEST_F(CursorDocumentsTest, OpenFilesGiveTheCursorDocument) {
     auto* cur = dynamic_cast<CCursorDoc*>(box.app->OpenDocumentFile(box.CursorFile("arrow.cur")));
@@ -40,10 +40,7 @@ TEST_F(CursorDocumentsTest, OpenFilesGiveTheCursorDocument) {
     EXPECT_EQ(cur->GetImage(0)->m_nWidth, 32);
     EXPECT_EQ(cur->GetImage(1)->m_nWidth, 16);
     EXPECT_FALSE(cur->IsModified());
-    auto* view = dynamic_cast<CCursorPreviewView*>(cur->GetFirstView());
-    ASSERT_NE(view, nullptr);
-    EXPECT_GE(view->sizeHint().width(), 32 + 16);
-    EXPECT_FALSE(view->grab().isNull());
+    ASSERT_NE(cur->GetFirstView(), nullptr);
 
     auto* ani = dynamic_cast<CCursorDoc*>(box.app->OpenDocumentFile(box.CursorFile("busy.ani")));
     ASSERT_NE(ani, nullptr);

@@ -63,8 +63,8 @@ TEST(StartupTest, NineTemplatesInTheirContractOrder) {
         bool (*isFrame)(CMDIChildWnd*);
     };
     const Row rows[] = {
-        {kTplStaticCursor, 102, "CUR File", [](CMDIChildWnd* f) { return dynamic_cast<CCursorDocMDI*>(f) != nullptr; }},
-        {kTplAnimatedCursor, 103, "ANI File", [](CMDIChildWnd* f) { return dynamic_cast<CAniDocMDI*>(f) != nullptr; }},
+        {kTplStaticCursor, 102, "CUR File", [](CMDIChildWnd* f) { return dynamic_cast<CVantrelMDI*>(f) != nullptr; }},
+        {kTplAnimatedCursor, 103, "ANI File", [](CMDIChildWnd* f) { return dynamic_cast<CVantrelMDI*>(f) != nullptr; }},
         {kTplCursorLibrary, 104, "Library ", [](CMDIChildWnd* f) { return dynamic_cast<CFileCulMDI*>(f) != nullptr; }},
         {kTplExplorer, 111, "Browse Explorer", [](CMDIChildWnd* f) { return dynamic_cast<CExplorerMDI*>(f) != nullptr; }},
         {kTplBrowser, 113, "Browser", [](CMDIChildWnd* f) { return dynamic_cast<CBrowserDocMDI*>(f) != nullptr; }},

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/OrvanetApp.h"
+#include "editor/CursorEditorKinds.h"
 #include "library/ui/LibraryDocumentKinds.h"
 
 int main(int argc, char* argv[]) {
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
     }
 
     RegisterLibraryDocumentKinds();
+    RegisterCursorEditorKinds();
     COrvanetApp orvanet;
     if (!orvanet.InitInstance(app.arguments().mid(1))) return orvanet.HandedOver() ? 0 : 1;
     if (endWhenShown) QTimer::singleShot(0, &app, &QApplication::quit);

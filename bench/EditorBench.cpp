@@ -1,0 +1,108 @@
+// Painting of the cursor editor, offscreen: a 256 x 256 32-bit format at zoom 8 (2048 x 2048
+// zoomed). One changed pixel handed to PaintEditorNow until its repaint is finished, and a full
+// repaint with grid, each beside QPainter::fillRect of the same area in the same run; the
+// counter "ratio" is editor time / fillRect time.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <chrono>
+#include <memory>
+
+#include "cursor/ui/CursorDoc.h"
+#include "editor/CursorView.h"
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "orv_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);  // lives to the end of the program
+    }
+    return *static_cast<QApplication*>(QApplication::instance());
+}
+
+// A view on a document with one 256 x 256 32-bit format, at zoom 8 with the grid on.
+struct EditorFixture {
+    CCursorDoc doc{false};
+    CCursorView* view = nullptr;
+    EditorFixture() {
+        App();
+        auto format = std::make_unique<CCursorObject>(32, 256, 256, 0, true);
+        format->CreateEmptyBitmaps();
+        doc.m_arrImages.push_back(std::move(format));
+        view = new CCursorView;
+        doc.AddView(view);
+        view->m_bAutoZoom = false;
+        view->m_bShowGrid = true;
+        view->resize(2048 + 60, 2048 + 60);
+        view->m_nZoom = 8;
+        view->show();
+        QCoreApplication::processEvents();  // mapped: repaints happen
+        view->OnUpdate(nullptr, 0, nullptr);
+        view->repaint();
+    }
+    ~EditorFixture() {
+        doc.RemoveView(view);
+        delete view;
+    }
+};
+
+template <class F>
+double Seconds(int n, F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) f(i);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_EditorOnePixelRepaint(benchmark::State& state) {
+    EditorFixture fx;
+    CCursorObject* f = fx.doc.GetImage(0);
+    QImage target(fx.view->size(), QImage::Format_RGB32);
+    const int n = 200;
+    double editor = 0, baseline = 0;
+    for (auto _ : state) {
+        editor += Seconds(n, [&](int i) {
+            const int x = (i * 37) % 256, y = (i * 91) % 256;
+            f->m_bmpImage.SetRaw(x, y, 0x00FF0000u + static_cast<uint32_t>(i));
+            f->m_bmpMask.SetRaw(x, y, 0x00FFFFFFu);
+            const Rect r(x, y, x + 1, y + 1);
+            fx.view->PaintEditorNow(f->m_bmpImage, f->m_bmpMask, &r);
+        });
+        baseline += Seconds(n, [&](int i) {
+            QPainter p(&target);
+            p.fillRect(QRect((i * 37) % 256 * 8, (i * 91) % 256 * 8, 9, 9), QColor(i & 0xFF, 0, 0));
+        });
+    }
+    state.counters["ratio"] = baseline > 0 ? editor / baseline : 0;
+    state.counters["us_per_pixel"] = editor * 1e6 / (static_cast<double>(n) * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_EditorOnePixelRepaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EditorFullRepaintWithGrid(benchmark::State& state) {
+    EditorFixture fx;
+    QImage target(2048 + 1, 2048 + 1, QImage::Format_RGB32);
+    const int n = 5;
+    double editor = 0, baseline = 0;
+    for (auto _ : state) {
+        editor += Seconds(n, [&](int) {
+            fx.view->InvalidateView();
+            fx.view->repaint();
+        });
+        baseline += Seconds(n, [&](int i) {
+            QPainter p(&target);
+            p.fillRect(target.rect(), QColor(i & 0xFF, 128, 0));
+        });
+    }
+    state.counters["ratio"] = baseline > 0 ? editor / baseline : 0;
+    if (fx.view->BackBuffer().Width() < 2048) state.SkipWithError("the view did not paint");
+}
+BENCHMARK(BM_EditorFullRepaintWithGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

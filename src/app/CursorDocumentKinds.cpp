@@ -1,0 +1,49 @@
+#include "app/CursorDocumentKinds.h"
+
+#include <QApplication>
+
+#include "app/AppGlobals.h"
+#include "app/AppPrompts.h"
+#include "app/DocTemplates.h"
+#include "app/OrvanetApp.h"
+#include "app/PlaceholderDocs.h"
+#include "cursor/NewCursorRequest.h"
+#include "cursor/ui/CursorDoc.h"
+#include "cursor/ui/CursorDocHooks.h"
+#include "platform/QtConvert.h"
+
+CDocument* MakeShellCursorDocument(bool animated) {
+    NewCursorRequest.m_bAnimated = animated;
+    NewCursorRequest.m_bUseRequest = g_bCreatingNewProject && !g_strNewProjectTitle.isEmpty();
+    if (NewCursorRequest.m_bUseRequest) {
+        NewCursorRequest.m_strName = orv::ToStdString(g_strNewProjectTitle);
+        NewCursorRequest.m_strPath.clear();
+    }
+    return CreateCursorDocument(animated);
+}
+
+void RegisterCursorDocumentKinds() {
+    CursorDocHooks hooks;
+    hooks.saveAsDialog = [](QString& path, uint32_t captionId, uint32_t filterId, const QString& defaultExt) {
+        return Prompts().SaveCursorAs(path, captionId, filterId, defaultExt);
+    };
+    hooks.saveChanges = [](const QString& name) { return Prompts().SaveChanges(name); };
+    hooks.overwriteCursor = [](const QString& path, const QString& sizeLine, const QString& dateLine) {
+        return Prompts().OverwriteCursor(path, sizeLine, dateLine);
+    };
+    hooks.beep = [] { QApplication::beep(); };
+    hooks.addRecentFile = [](const QString& path) {
+        if (!g_pApp) return;
+        g_pApp->AddToRecentFileList(path);
+        g_pApp->AddToRecentlyUsed(path);
+    };
+    hooks.librarianRoot = [] { return g_strLibrarianRoot; };
+    SetCursorDocHooks(std::move(hooks));
+
+    for (const int position : {kTplStaticCursor, kTplAnimatedCursor}) {
+        if (IsDocumentKindRegistered(position)) continue;
+        const bool animated = position == kTplAnimatedCursor;
+        RegisterDocumentKind(position, {[animated] { return MakeShellCursorDocument(animated); },
+                                        [position] { return new CPlaceholderView(position); }, {}});
+    }
+}

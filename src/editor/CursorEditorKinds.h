@@ -1,0 +1,9 @@
+#pragma once
+// Registers the cursor editor at the static and animated cursor positions of the templates: the
+// shell's cursor document, CCursorView and the two cursor frame windows. main() calls it before
+// the application starts.
+
+void RegisterCursorEditorKinds();
+
+// Registers the editor's images (pattern 1183, cursor 1533); every user of them calls it.
+void InitEditorResources();

@@ -1,0 +1,196 @@
+// The editor with the real drawing tools, in the real main frame offscreen: a tool chosen on the
+// Draw toolbar draws with the left and the right button, each stroke one undo step, and the
+// saved file holds the strokes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+
+#include "EditorTestSupport.h"
+#include "tools/ColorQueries.h"
+#include "tools/DrawTool.h"
+#include "editor/FormatListBars.h"
+
+namespace {
+
+class EditorWithToolsTest : public editortest::EditorTest {
+protected:
+    // The Draw toolbar's button of a command.
+    QToolButton* DrawButton(int id) {
+        QDockWidget* dock = box.Frame().DrawToolBar();
+        if (!dock) return nullptr;
+        for (QToolButton* b : dock->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction()->property("commandId").toInt() == id) return b;
+        return nullptr;
+    }
+    void Drag(CCursorView* view, Qt::MouseButton button, QPoint from, QPoint to) {
+        QTest::mousePress(view, button, {}, PixelPoint(view, from.x(), from.y()));
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint p = from + (to - from) * i / 4;
+            QTest::mouseMove(view, PixelPoint(view, p.x(), p.y()));
+        }
+        QTest::mouseRelease(view, button, {}, PixelPoint(view, to.x(), to.y()));
+    }
+};
+
+constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00;
+
+}  // namespace
+
+TEST_F(EditorWithToolsTest, BrushFromTheDrawToolbarDrawsUndoesAndSaves) {
+    ASSERT_NE(g_pDrawTools[TOOL_BRUSH], nullptr) << "the program made its tools";
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(cursortest::MakeImage(32, 32, 32, 1));
+    images.push_back(cursortest::MakeImage(32, 32, 4, 2));
+    const QString path = WriteCur("tools.cur", images);
+    CCursorView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    box.Frame().RunUpdateOnce();  // the colour model follows the active view
+    SetForegroundColor(kRed, 255);
+    SetBackgroundColor(kGreen, 255);
+
+    QToolButton* brush = DrawButton(33053);
+    QToolButton* large = DrawButton(33078);
+    ASSERT_TRUE(brush && large);
+    QTest::mouseClick(brush, Qt::LeftButton);
+    QTest::mouseClick(large, Qt::LeftButton);
+    EXPECT_EQ(view->m_nTool, TOOL_BRUSH);
+    EXPECT_EQ(view->m_nBrushShape, 6);
+
+    CCursorObject* f = view->GetCurrentObject();
+    ASSERT_TRUE(f->m_bAlpha);
+    const uint32_t before = f->m_bmpImage.GetPixel(12, 8);
+    Drag(view, Qt::LeftButton, {6, 8}, {22, 8});
+    EXPECT_EQ(f->m_bmpImage.GetPixel(12, 8), kRed);
+    EXPECT_EQ(f->m_bmpMask.GetPixel(12, 8) & 0xFF, 255u);
+    EXPECT_EQ(f->m_undo.m_nUndoCurrent, 1);
+    Drag(view, Qt::RightButton, {6, 24}, {22, 24});
+    EXPECT_EQ(f->m_bmpImage.GetPixel(12, 24), kGreen);
+    EXPECT_EQ(f->m_undo.m_nUndoCurrent, 2);
+    EXPECT_TRUE(view->IsModified());
+
+    box.Frame().RouteCommand(57643);
+    EXPECT_NE(f->m_bmpImage.GetPixel(12, 24), kGreen);
+    EXPECT_EQ(f->m_bmpImage.GetPixel(12, 8), kRed);
+    box.Frame().RouteCommand(57643);
+    EXPECT_EQ(f->m_bmpImage.GetPixel(12, 8), before);
+    box.Frame().RouteCommand(57644);
+    EXPECT_EQ(f->m_bmpImage.GetPixel(12, 8), kRed);
+
+    // The 4-bit format: the pencil (key P) draws the foreground colour, the right button the
+    // background colour.
+    auto* formatList = view->GetFormatListBox();
+    ASSERT_NE(formatList, nullptr);
+    formatList->setCurrentRow(1);
+    ASSERT_EQ(view->m_nCurrentImage, 1);
+    box.Frame().RunUpdateOnce();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_P);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->m_nTool, TOOL_PENCIL);
+    CCursorObject* f4 = view->GetCurrentObject();
+    Drag(view, Qt::LeftButton, {2, 3}, {9, 3});
+    EXPECT_EQ(f4->m_bmpImage.GetPixel(5, 3), kRed);
+    EXPECT_EQ(f4->m_bmpMask.GetPixel(5, 3), 0u) << "opaque";
+    Drag(view, Qt::RightButton, {2, 6}, {9, 6});
+    EXPECT_EQ(f4->m_bmpImage.GetPixel(5, 6), kGreen);
+
+    box.Frame().RouteCommand(57603);
+    EXPECT_FALSE(view->IsModified());
+    IconImageList reread;
+    ASSERT_TRUE(ReadCurIcoFile(orv::QStringToPath(path), reread));
+    ASSERT_EQ(reread.size(), 2u);
+    CCursorObject alpha(*reread[0]), indexed(*reread[1]);
+    EXPECT_EQ(alpha.m_bmpImage.GetPixel(12, 8), kRed);
+    EXPECT_NE(alpha.m_bmpImage.GetPixel(12, 24), kGreen) << "that stroke was undone";
+    EXPECT_EQ(indexed.m_bmpImage.GetPixel(5, 3), kRed);
+    EXPECT_EQ(indexed.m_bmpImage.GetPixel(5, 6), kGreen);
+}
+
+// The Color Picker returns to the tool before it without marking the document.
+TEST_F(EditorWithToolsTest, ColorPickerHandsTheViewBack) {
+    CCursorView* view = OpenOne("picker.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    box.Frame().RunUpdateOnce();
+    view->onCommand(33053);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C);
+    ASSERT_EQ(view->m_nTool, TOOL_COLOR_PICKER);
+    CCursorObject* f = view->GetCurrentObject();
+    int x = -1, y = -1;
+    for (int j = 0; j < 32 && x < 0; ++j)
+        for (int i = 0; i < 32 && x < 0; ++i)
+            if ((f->m_bmpMask.GetPixel(i, j) & 0xFF) == 255) x = i, y = j;
+    ASSERT_GE(x, 0);
+    QTest::mouseClick(view, Qt::LeftButton, {}, PixelPoint(view, x, y));
+    EXPECT_EQ(view->m_nTool, TOOL_BRUSH);
+    EXPECT_EQ(GetForegroundColor() & 0xFFFFFF, f->m_bmpImage.GetPixel(x, y));
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(f->m_undo.m_nUndoCurrent, 0);
+}
+
+// Hovering with the brush shows its footprint in the painted picture only; leaving the image
+// takes it away.
+TEST_F(EditorWithToolsTest, HoverFootprintLeavesNoTrace) {
+    for (const int bits : {32, 4}) {
+        CCursorView* view = OpenOne("hover" + std::to_string(bits) + ".cur", 32, bits);
+        ASSERT_NE(view, nullptr);
+        box.Frame().RunUpdateOnce();
+        SetForegroundColor(kRed, 255);
+        view->onCommand(33053);
+        view->onCommand(33078);
+        CCursorObject* f = view->GetCurrentObject();
+        const DeviceBitmap image = CopyBitmap(f->m_bmpImage);
+        const int z = view->m_nZoom;
+        auto shown = [&](int x, int y) { return view->BackBuffer().GetRaw(x * z + z / 2, y * z + z / 2) & 0xFFFFFF; };
+        const uint32_t before = shown(16, 16);
+        // A move without a button, as the window system delivers it to a tracking widget.
+        auto hover = [view](QPoint p) {
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+        };
+        hover(PixelPoint(view, 16, 16));
+        ASSERT_EQ(view->m_ptImage, (CPoint{16, 16}));
+        EXPECT_EQ(shown(16, 16), 0xFF0000u) << bits << ": red in the buffer's B, G, R order";
+        EXPECT_FALSE(view->GetPreviewRect().IsEmpty());
+        EXPECT_EQ(f->m_bmpImage, image);
+        hover(QPoint(2, 2));
+        EXPECT_TRUE(view->GetPreviewRect().IsEmpty());
+        EXPECT_EQ(shown(16, 16), before) << bits;
+    }
+}
+
+// The Selection tool's rubber band is drawn and taken away again; the selection stays, and a
+// handle of the floating selection then resizes it.
+TEST_F(EditorWithToolsTest, SelectionRubberBandAndHandles) {
+    CCursorView* view = OpenOne("select.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    box.Frame().RunUpdateOnce();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->m_nTool, TOOL_SELECTION);
+    QTest::mousePress(view, Qt::LeftButton, {}, PixelPoint(view, 2, 3));
+    QTest::mouseMove(view, PixelPoint(view, 6, 6));
+    QTest::mouseMove(view, PixelPoint(view, 9, 11));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, PixelPoint(view, 9, 11));
+    EXPECT_TRUE(view->m_rubberBands.empty()) << "every band drawn was removed";
+    CCursorObject* f = view->GetCurrentObject();
+    EXPECT_TRUE(f->m_bSelectionActive);
+    EXPECT_EQ(f->m_rcSelection, Rect(2, 3, 9, 11));
+    // A press on handle 5 lifts the selection and drags its corner.
+    const QRect img = view->ImageScreenRect();
+    const int z = view->m_nZoom;
+    const QPoint corner = img.topLeft() + QPoint(10 * z, 12 * z);
+    QTest::mousePress(view, Qt::LeftButton, {}, corner);
+    EXPECT_TRUE(CCursorView::s_handleDrag.active);
+    QTest::mouseMove(view, corner + QPoint(2 * z + 1, z + 1));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, corner + QPoint(2 * z + 1, z + 1));
+    EXPECT_EQ(f->m_rcSelection, Rect(2, 3, 11, 12));
+    ASSERT_TRUE(f->m_pFloatImage);
+    EXPECT_EQ(f->m_pFloatImage->Width(), 10);
+}
