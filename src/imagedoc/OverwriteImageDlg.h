@@ -3,18 +3,11 @@
 
 #include <QString>
 
-#include "ui/VtDialog.h"
+#include "ui/OverwriteFileDialog.h"
 
-class COverwriteImageDlg : public CVtDialog {
+class COverwriteImageDlg : public COverwriteFileDialog {
     Q_OBJECT
 public:
     explicit COverwriteImageDlg(QWidget* parent = nullptr);
-    QString m_strPath;
-    QString m_strSize;
-    QString m_strDate;
-    void OnCommand(int id, int code, QWidget* control) override;
     static int Ask(const QString& path, const QString& sizeLine, const QString& dateLine);
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override;
 };

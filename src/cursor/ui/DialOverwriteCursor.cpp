@@ -2,56 +2,16 @@
 
 #include "cursor/ui/FormatPainting.h"
 
-#include "ui/DataExchange.h"
-#include "ui/DialogTemplate.h"
-#include "ui/WinStyles.h"
-
-using namespace orv::ui;
-
 namespace {
 
-const DialogTemplate& OverwriteCursorTemplate() {
-    static const DialogTemplate tpl{
-        1219,
-        "Vantrel Orvanet",
-        280,
-        160,
-        {
-            LText(5721, "IMAGE|savewarning|1", 10, 10, 40, 40),
-            LText(-1, "}Overwrite this Cursor file?", 60, 10, 210, 14),
-            LText(5513, "@<pathname>", 60, 30, 210, 10),
-            LText(5722, "IMAGE|doc_cur|1", 60, 44, 16, 16),
-            LText(5329, "<filesize>", 80, 44, 190, 8),
-            LText(5331, "<date && time>", 80, 54, 190, 8),
-            DefPushButton(IDYES, "&Yes", 160, 74, 50, 15),
-            PushButton(IDNO, "&No", 215, 74, 50, 15),
-            Separator(9999, 0, 96, 280),
-            LText(5929, "IMAGE|symbols_notes|0|4|0|0", 12, 108, 12, 12),
-            LText(5698,
-                  "*This action cannot be undone! If you choose \"Yes\" the file will be permanently overwritten. "
-                  "Choose \"No\" to stop and go back.",
-                  30, 108, 240, 30),
-        }};
+const orv::ui::DialogTemplate& OverwriteCursorTemplate() {
+    static const orv::ui::DialogTemplate tpl =
+        orv::ui::MakeOverwriteFileTemplate(1219, "}Overwrite this Cursor file?", "IMAGE|doc_cur|1");
     return tpl;
 }
 
 }  // namespace
 
-CDialOverwriteCursor::CDialOverwriteCursor(QWidget* parent) : CVtDialog(OverwriteCursorTemplate(), parent) {
+CDialOverwriteCursor::CDialOverwriteCursor(QWidget* parent) : COverwriteFileDialog(OverwriteCursorTemplate(), parent) {
     InitCursorUiResources();
-}
-
-void CDialOverwriteCursor::DoDataExchange(CDataExchange* pDX) {
-    CVtDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 5513, m_strPath);
-    DDX_Text(pDX, 5329, m_strSize);
-    DDX_Text(pDX, 5331, m_strDate);
-}
-
-void CDialOverwriteCursor::OnCommand(int id, int code, QWidget* control) {
-    if ((id == IDYES || id == IDNO) && code == BN_CLICKED) {
-        EndDialog(id);
-        return;
-    }
-    CVtDialog::OnCommand(id, code, control);
 }

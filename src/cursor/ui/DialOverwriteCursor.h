@@ -3,19 +3,10 @@
 // path, size and date. Yes ends it with 6, No with 7, closing it with 2. The exporters and the
 // librarian hand-over ask the same question.
 
-#include <QString>
+#include "ui/OverwriteFileDialog.h"
 
-#include "ui/VtDialog.h"
-
-class CDialOverwriteCursor : public CVtDialog {
+class CDialOverwriteCursor : public COverwriteFileDialog {
     Q_OBJECT
 public:
     explicit CDialOverwriteCursor(QWidget* parent = nullptr);
-    QString m_strPath;
-    QString m_strSize;
-    QString m_strDate;
-    void OnCommand(int id, int code, QWidget* control) override;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override;
 };
