@@ -12,7 +12,7 @@ const orv::ui::DialogTemplate& OverwriteImageTemplate() {
 
 }  // namespace
 
-COverwriteImageDlg::COverwriteImageDlg(QWidget* parent) : COverwriteFileDialog(OverwriteImageTemplate(), parent) {}
+COverwriteImageDlg::COverwriteImageDlg(QWidget* parent) : CFileQuestionDialog(OverwriteImageTemplate(), parent) {}
 
 int COverwriteImageDlg::Ask(const QString& path, const QString& sizeLine, const QString& dateLine) {
     COverwriteImageDlg dialog(QApplication::activeWindow());

@@ -3,9 +3,9 @@
 
 #include <QString>
 
-#include "ui/OverwriteFileDialog.h"
+#include "ui/FileQuestionDialog.h"
 
-class COverwriteImageDlg : public COverwriteFileDialog {
+class COverwriteImageDlg : public CFileQuestionDialog {
     Q_OBJECT
 public:
     explicit COverwriteImageDlg(QWidget* parent = nullptr);

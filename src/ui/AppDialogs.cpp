@@ -293,22 +293,7 @@ void CLoadErrorDialog::OnBrowse() {
     SetDefID(IDOK);
 }
 
-CDialRevert::CDialRevert(QWidget* parent) : CVtDialog(RevertTemplate(), parent) {}
-
-void CDialRevert::DoDataExchange(CDataExchange* pDX) {
-    CVtDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 5513, m_strPath);
-    DDX_Text(pDX, 5329, m_strSize);
-    DDX_Text(pDX, 5331, m_strDate);
-}
-
-void CDialRevert::OnCommand(int id, int code, QWidget* control) {
-    if ((id == IDYES || id == IDNO) && code == BN_CLICKED) {
-        EndDialog(id);
-        return;
-    }
-    CVtDialog::OnCommand(id, code, control);
-}
+CDialRevert::CDialRevert(QWidget* parent) : CFileQuestionDialog(RevertTemplate(), parent) {}
 
 CDialFindCriteria::CDialFindCriteria(QWidget* parent) : CVtDialog(FindCriteriaTemplate(), parent) {
     static const uint32_t help[] = {5159, 1074, 5487, 1075, 5029, 1076, 5420, 1077, 5248, 1078, 0, 0};

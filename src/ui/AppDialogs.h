@@ -3,6 +3,7 @@
 // "File not found" questions, the "Load Error" dialog that asks for a new location of an item,
 // and three offered dialogs (a radio choice, option flags, find criteria).
 
+#include "ui/FileQuestionDialog.h"
 #include "ui/VtDialog.h"
 
 #include <functional>
@@ -85,17 +86,10 @@ private:
 };
 
 // Reverts only on 6 ("&Yes").
-class CDialRevert : public CVtDialog {
+class CDialRevert : public CFileQuestionDialog {
     Q_OBJECT
 public:
     explicit CDialRevert(QWidget* parent = nullptr);
-    QString m_strPath;
-    QString m_strSize;
-    QString m_strDate;
-    void OnCommand(int id, int code, QWidget* control) override;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override;
 };
 
 class CDialFindCriteria : public CVtDialog {

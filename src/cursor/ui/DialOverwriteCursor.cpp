@@ -12,6 +12,6 @@ const orv::ui::DialogTemplate& OverwriteCursorTemplate() {
 
 }  // namespace
 
-CDialOverwriteCursor::CDialOverwriteCursor(QWidget* parent) : COverwriteFileDialog(OverwriteCursorTemplate(), parent) {
+CDialOverwriteCursor::CDialOverwriteCursor(QWidget* parent) : CFileQuestionDialog(OverwriteCursorTemplate(), parent) {
     InitCursorUiResources();
 }

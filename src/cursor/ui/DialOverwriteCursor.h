@@ -3,9 +3,9 @@
 // path, size and date. Yes ends it with 6, No with 7, closing it with 2. The exporters and the
 // librarian hand-over ask the same question.
 
-#include "ui/OverwriteFileDialog.h"
+#include "ui/FileQuestionDialog.h"
 
-class CDialOverwriteCursor : public COverwriteFileDialog {
+class CDialOverwriteCursor : public CFileQuestionDialog {
     Q_OBJECT
 public:
     explicit CDialOverwriteCursor(QWidget* parent = nullptr);

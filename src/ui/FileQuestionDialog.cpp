@@ -1,4 +1,4 @@
-#include "ui/OverwriteFileDialog.h"
+#include "ui/FileQuestionDialog.h"
 
 #include "ui/DataExchange.h"
 #include "ui/WinStyles.h"
@@ -31,17 +31,17 @@ DialogTemplate MakeOverwriteFileTemplate(int id, const char* heading, const char
 
 }  // namespace orv::ui
 
-COverwriteFileDialog::COverwriteFileDialog(const orv::ui::DialogTemplate& tpl, QWidget* parent)
+CFileQuestionDialog::CFileQuestionDialog(const orv::ui::DialogTemplate& tpl, QWidget* parent)
     : CVtDialog(tpl, parent) {}
 
-void COverwriteFileDialog::DoDataExchange(CDataExchange* pDX) {
+void CFileQuestionDialog::DoDataExchange(CDataExchange* pDX) {
     CVtDialog::DoDataExchange(pDX);
     DDX_Text(pDX, 5513, m_strPath);
     DDX_Text(pDX, 5329, m_strSize);
     DDX_Text(pDX, 5331, m_strDate);
 }
 
-void COverwriteFileDialog::OnCommand(int id, int code, QWidget* control) {
+void CFileQuestionDialog::OnCommand(int id, int code, QWidget* control) {
     if ((id == IDYES || id == IDNO) && code == BN_CLICKED) {
         EndDialog(id);
         return;

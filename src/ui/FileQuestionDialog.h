@@ -1,6 +1,7 @@
 #pragma once
-// The "Overwrite this ... file?" questions (cursor 1219, image 1220): the file's path, size and
-// date under a heading and a document picture. Yes ends it with 6, No with 7, closing it with 2.
+// A Yes/No question about one file, with its path (5513), size (5329) and date (5331): Revert and
+// the "Overwrite this ... file?" questions (cursor 1219, image 1220). Yes ends it with 6, No with 7,
+// closing it with 2.
 
 #include <QString>
 
@@ -12,10 +13,10 @@ namespace orv::ui {
 DialogTemplate MakeOverwriteFileTemplate(int id, const char* heading, const char* docImage);
 }  // namespace orv::ui
 
-class COverwriteFileDialog : public CVtDialog {
+class CFileQuestionDialog : public CVtDialog {
     Q_OBJECT
 public:
-    explicit COverwriteFileDialog(const orv::ui::DialogTemplate& tpl, QWidget* parent = nullptr);
+    explicit CFileQuestionDialog(const orv::ui::DialogTemplate& tpl, QWidget* parent = nullptr);
     QString m_strPath;
     QString m_strSize;
     QString m_strDate;
