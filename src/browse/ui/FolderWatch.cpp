@@ -1,5 +1,7 @@
 #include "browse/ui/FolderWatch.h"
 
+#include <utility>
+
 CFolderWatch::CFolderWatch() : m_thread([this] { Run(); }) {}
 
 CFolderWatch::~CFolderWatch() {
