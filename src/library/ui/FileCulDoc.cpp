@@ -1,6 +1,7 @@
 #include "library/ui/FileCulDoc.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
