@@ -72,7 +72,9 @@ TEST(LibraryViewRules, ArrangeFrameCells) {
             if (cell.top() != lastTop) perRow.push_back(0), lastTop = cell.top();
             ++perRow.back();
             EXPECT_TRUE(portrait.contains(cell)) << n << " " << k;
-            if (k == n - 1) EXPECT_EQ(cell.bottomRight(), portrait.bottomRight()) << n;
+            if (k == n - 1) {
+                EXPECT_EQ(cell.bottomRight(), portrait.bottomRight()) << n;
+            }
         }
         EXPECT_EQ(perRow, rows[static_cast<size_t>(n - 2)]) << "n = " << n;
     }
