@@ -2,7 +2,6 @@
 
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
-#include "ui/DataExchange.h"
 #include "ui/DialogTemplate.h"
 #include "ui/WinStyles.h"
 #include "util/Texts.h"
@@ -51,22 +50,7 @@ const DialogTemplate& LibraryWarning(int id) {
 }  // namespace
 
 CDialLibraryWarning::CDialLibraryWarning(int templateId, QWidget* parent)
-    : CVtDialog(LibraryWarning(templateId), parent) {}
-
-void CDialLibraryWarning::DoDataExchange(CDataExchange* pDX) {
-    CVtDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 5513, m_strPath);
-    DDX_Text(pDX, 5329, m_strSize);
-    DDX_Text(pDX, 5331, m_strDate);
-}
-
-void CDialLibraryWarning::OnCommand(int id, int code, QWidget* control) {
-    if ((id == IDYES || id == IDNO) && code == BN_CLICKED) {
-        EndDialog(id);
-        return;
-    }
-    CVtDialog::OnCommand(id, code, control);
-}
+    : CFileQuestionDialog(LibraryWarning(templateId), parent) {}
 
 void FileSizeAndDateLines(const QString& path, QString& sizeLine, QString& dateLine) {
     sizeLine.clear();

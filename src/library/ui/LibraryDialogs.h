@@ -5,19 +5,12 @@
 
 #include <QString>
 
-#include "ui/VtDialog.h"
+#include "ui/FileQuestionDialog.h"
 
-class CDialLibraryWarning : public CVtDialog {
+class CDialLibraryWarning : public CFileQuestionDialog {
     Q_OBJECT
-public:
-    QString m_strPath;
-    QString m_strSize;
-    QString m_strDate;
-    void OnCommand(int id, int code, QWidget* control) override;
-
 protected:
     CDialLibraryWarning(int templateId, QWidget* parent);
-    void DoDataExchange(CDataExchange* pDX) override;
 };
 
 class CDialSaveLibraryDocs : public CDialLibraryWarning {
