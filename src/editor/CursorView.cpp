@@ -22,6 +22,7 @@
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "tools/DrawTool.h"
+#include "ui/DrawUtil.h"
 
 int g_nCurrentTool = 0;
 int g_nCurrentBrush = 0;
@@ -358,8 +359,7 @@ QImage CCursorView::PreviewPicture() const {
     const CCursorObject* f = GetCurrentObject();
     if (!f) return {};
     QImage picture(f->m_nWidth, f->m_nHeight, QImage::Format_RGB32);
-    const uint32_t c = g_settings.PreviewColor;
-    picture.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    picture.fill(ColorRefToQColor(g_settings.PreviewColor));
     cursorpaint::Draw(picture, *f, 0, 0);
     return picture;
 }

@@ -21,11 +21,11 @@
 #include "tools/ColorQueries.h"
 #include "tools/DrawTool.h"
 #include "tools/ToolFill.h"
+#include "ui/DrawUtil.h"
 #include "ui/UiResources.h"
 
 namespace {
 
-QColor Ref(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 uint32_t Raw(uint32_t colorref) {
     return 0xFF000000u | ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
 }
@@ -163,7 +163,7 @@ void CCursorView::paintEvent(QPaintEvent* event) {
     CCursorObject* f = GetCurrentObject();
     const uint32_t bg = g_settings.BackgroundColor;
     if (!f) {
-        p.fillRect(clip, Ref(bg));
+        p.fillRect(clip, ColorRefToQColor(bg));
         return;
     }
     // Background rings around the image and the surrounding area.
@@ -175,19 +175,19 @@ void CCursorView::paintEvent(QPaintEvent* event) {
         p.drawRect(ring.adjusted(0, 0, -1, -1));
     }
     ring.adjust(-1, -1, 1, 1);
-    p.setPen(Ref(bg));
+    p.setPen(ColorRefToQColor(bg));
     p.drawRect(ring.adjusted(0, 0, -1, -1));
     ring.adjust(-1, -1, 1, 1);
-    p.setPen(Ref(DarkenColor(bg, 3)));
+    p.setPen(ColorRefToQColor(DarkenColor(bg, 3)));
     p.drawRect(ring.adjusted(0, 0, -1, -1));
     QRegion outside(rect());
     outside -= ring;
     p.setClipRegion(outside);
-    p.fillRect(rect(), Ref(bg));
+    p.fillRect(rect(), ColorRefToQColor(bg));
     QRect t(-ScrollPos(), QSize(std::max(ring.right() + 11 + ScrollPos().x(), width()),
                                 std::max(ring.bottom() + 11 + ScrollPos().y(), height())));
     for (const int step : {6, 4, 2}) {
-        p.setPen(Ref(LightenColor(bg, step)));
+        p.setPen(ColorRefToQColor(LightenColor(bg, step)));
         p.drawRect(t.adjusted(0, 0, -1, -1));
         t.adjust(1, 1, -1, -1);
     }

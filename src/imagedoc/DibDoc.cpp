@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "app/AppSettings.h"
+#include "app/AppTexts.h"
 #include "app/ImageHandover.h"
 #include "cursor/IconFileReaders.h"
 #include "formats/FliReader.h"
@@ -37,7 +38,6 @@ namespace {
 constexpr int kKindBmp = 3, kKindFlc = 5, kKindFli = 6, kKindGif = 7, kKindIco = 8, kKindJpeg = 10, kKindPng = 15,
               kKindPsd = 19, kKindJp2 = 36;
 
-QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
 QString StrN(uint32_t id, int n) { return orv::ToQString(orv::FormatText(orv::LoadString(id), {n})); }
 QString StrS(uint32_t id, const QString& s) {
     return orv::ToQString(orv::FormatText(orv::LoadString(id), {orv::ToStdString(s)}));
@@ -75,8 +75,8 @@ bool AskImageSaveName(QString& name, int& row, const QString& caption, const QSt
         std::string size, date;
         GetFileSizeAndDate(orv::QStringToPath(name), size, date);
         if (hooks.beep) hooks.beep();
-        const QString sizeLine = Str(55981) + ' ' + orv::ToQString(size);
-        const QString dateLine = Str(55982) + ' ' + orv::ToQString(date);
+        const QString sizeLine = AppText(55981) + ' ' + orv::ToQString(size);
+        const QString dateLine = AppText(55982) + ' ' + orv::ToQString(date);
         const int answer = hooks.overwriteImage ? hooks.overwriteImage(name, sizeLine, dateLine)
                                                 : COverwriteImageDlg::Ask(name, sizeLine, dateLine);
         if (answer == IDYES) return true;
@@ -88,8 +88,8 @@ int AskRevert(const QString& path) {
     const ImageDocHooks& hooks = GetImageDocHooks();
     std::string size, date;
     GetFileSizeAndDate(orv::QStringToPath(path), size, date);
-    const QString sizeLine = Str(55981) + ' ' + orv::ToQString(size);
-    const QString dateLine = Str(55982) + ' ' + orv::ToQString(date);
+    const QString sizeLine = AppText(55981) + ' ' + orv::ToQString(size);
+    const QString dateLine = AppText(55982) + ' ' + orv::ToQString(date);
     if (hooks.beep) hooks.beep();
     if (hooks.revert) return hooks.revert(path, sizeLine, dateLine);
     CDialRevert dialog(QApplication::activeWindow());
@@ -278,12 +278,12 @@ void CDibDoc::OnFileSave() {
     }
     const int kind = KindOf(path);
     if (kind == kKindPsd && LayerCount() > 0) {
-        AfxMessageBox(Str(55204), MB_OK);
+        AfxMessageBox(AppText(55204), MB_OK);
         OnFileSaveAs();
         return;
     }
     if (kind == kKindGif && LayerCount() > 0) {
-        AfxMessageBox(Str(55217), MB_OK);
+        AfxMessageBox(AppText(55217), MB_OK);
         ImageGlobals().saveFilterKind = kKindGif;
         OnFileSaveAs();
         return;
@@ -334,8 +334,8 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
             nameKind != 0)
             g.saveFilterKind = nameKind;
         const bool alphaList = m_nBitCount == 32;
-        const QString filter = Str(alphaList ? 55165 : 55166);
-        const QString caption = Str(g.saveAsActive ? 55778 : 55777);
+        const QString filter = AppText(alphaList ? 55165 : 55166);
+        const QString caption = AppText(g.saveAsActive ? 55778 : 55777);
         int row = imagedoc::SaveFilterRowOfKind(alphaList, g.saveFilterKind);
         // Start in the folder of the file the image came from.
         if (!m_strFilePath.isEmpty() && !newName.isEmpty() && QFileInfo(newName).isRelative())
@@ -414,7 +414,7 @@ bool CDibDoc::OnSaveDocument(const QString& path) {
     if (result == -1) return false;
     if (result != 0) {
         // Nothing claims success: the path, the modified flag and the recent lists stay.
-        AfxMessageBox(Str(55237), MB_ICONHAND);
+        AfxMessageBox(AppText(55237), MB_ICONHAND);
         return false;
     }
     if (gifWithOptions) {
@@ -436,7 +436,7 @@ bool CDibDoc::SaveModified() {
     if (GetViews().isEmpty() || !IsModified()) return true;
     QString name = GetPathName();
     if (name.isEmpty()) name = GetTitle();
-    if (name.isEmpty()) name = Str(55916);
+    if (name.isEmpty()) name = AppText(55916);
     const ImageDocHooks& hooks = GetImageDocHooks();
     if (hooks.beep) hooks.beep();
     const int answer = hooks.saveChanges ? hooks.saveChanges(name) : IDCANCEL;
@@ -447,13 +447,13 @@ bool CDibDoc::SaveModified() {
         if (!CheckFolderOf(path)) return false;
         const int kind = imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind);
         if (kind == kKindGif && LayerCount() > 0) {
-            AfxMessageBox(Str(55217), MB_OK);
+            AfxMessageBox(AppText(55217), MB_OK);
             ImageGlobals().saveFilterKind = kKindGif;
             return false;
         }
         if (kind == kKindGif && !m_bGifFile) ImageGlobals().saveFilterKind = kKindGif;
         if (kind == kKindPsd && LayerCount() > 0) {
-            AfxMessageBox(Str(55204), MB_OK);
+            AfxMessageBox(AppText(55204), MB_OK);
             ImageGlobals().saveAsActive = true;
             const bool ok = DoSave(QString(), true);
             ImageGlobals().saveAsActive = false;

@@ -8,6 +8,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "app/AppTexts.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
@@ -30,7 +31,6 @@ enum : int {
     ID_GO_FORWARD = 32925,
 };
 
-QString LoadQString(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
 
 }  // namespace
 
@@ -134,7 +134,7 @@ bool CExplorerView::OnIdle() {
     }
     bool filled = false;
     if (m_nFillRequest != 0 && m_nFillDue >= 0 && now >= m_nFillDue) {
-        if (auto* doc = GetDocument()) doc->SetTitle(LoadQString(55247) + QStringLiteral(" - ") + m_strShownName);
+        if (auto* doc = GetDocument()) doc->SetTitle(AppText(55247) + QStringLiteral(" - ") + m_strShownName);
         m_wndList->FillFromFolder(orv::ToStdString(selFolder), !m_bSelectedIsTop);
         m_wndList->Resort();
         if (m_wndList->Model()->rowCount() > 0) {
@@ -264,7 +264,7 @@ void CExplorerView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsig
     }
     for (int row : m_wndList->SelectedRows())
         if (const CExplorerElement* e = model->Element(row); e && e->IsFile()) selected += e->m_dwSize;
-    frame.SetStatusPaneText(1, QStringLiteral(" ") + LoadQString(55247));
+    frame.SetStatusPaneText(1, QStringLiteral(" ") + AppText(55247));
     frame.SetStatusPaneText(2, orv::ToQString(orv::FormatText(orv::LoadString(55544), {items, FormatFileSizeShort(total)})));
     frame.SetStatusPaneText(3, orv::ToQString(orv::FormatText(orv::LoadString(55545),
                                                               {m_nSelFiles + m_nSelFolders, FormatFileSizeShort(selected)})));

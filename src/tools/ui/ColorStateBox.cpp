@@ -4,11 +4,10 @@
 #include <QPainter>
 
 #include "tools/ColorBarModel.h"
+#include "ui/DrawUtil.h"
 
 namespace {
 constexpr int kCell = 12, kStep = 14, kColumns = 12, kRows = 4, kLeft = 40, kTop = 4;
-
-QColor ToQColor(ColorCode c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 void PaintColor(QPainter& p, const QRect& r, ColorCode rgb) {
     if (ClassifyPseudoColor(rgb) != 0) {
@@ -18,7 +17,7 @@ void PaintColor(QPainter& p, const QRect& r, ColorCode rgb) {
             for (int x = r.left(); x <= r.right(); x += 4)
                 p.fillRect(QRect(x, y, 4, 4).intersected(r), ((x - r.left() + y - r.top()) / 4) % 2 ? dark : Qt::white);
     } else {
-        p.fillRect(r, ToQColor(rgb));
+        p.fillRect(r, ColorRefToQColor(rgb));
     }
     p.setPen(Qt::black);
     p.drawRect(r.adjusted(0, 0, -1, -1));
