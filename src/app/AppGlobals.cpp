@@ -33,15 +33,13 @@ QString g_strNewProjectPath;
 NewStaticParams g_newStaticParams;
 NewAniParams g_newAniParams;
 
-QString g_strContainerItemName;
-intptr_t g_nContainerItem = 0;
-QWidget* g_pContainerWnd = nullptr;
-bool g_bOpenLinkedToContainer = false;
 
 bool g_bPrintOnlyFrame = false;
 bool g_bComputerSearchResults = false;
 QString g_strPendingUrl;
 bool g_bOpenFromLibrarian = false;
+bool g_bOpenFromProgram = false;
+bool g_bOpenRestricted = false;
 
 QStringList g_astrRecentlyUsed;
 QStringList g_astrFavorites;
@@ -79,13 +77,11 @@ void ResetAppGlobals() {
     g_strNewProjectPath.clear();
     g_newStaticParams = {};
     g_newAniParams = {};
-    g_strContainerItemName.clear();
-    g_nContainerItem = 0;
-    g_pContainerWnd = nullptr;
-    g_bOpenLinkedToContainer = false;
     g_bPrintOnlyFrame = g_bComputerSearchResults = false;
     g_strPendingUrl.clear();
     g_bOpenFromLibrarian = false;
+    g_bOpenFromProgram = false;
+    g_bOpenRestricted = false;
     g_astrRecentlyUsed.clear();
     g_astrFavorites.clear();
     g_astrSelectFilters.clear();

@@ -75,16 +75,17 @@ struct NewAniParams {
 extern NewStaticParams g_newStaticParams;
 extern NewAniParams g_newAniParams;
 
-// Container hand-over (a cursor edited inside the librarian, a library or a program file).
-extern QString g_strContainerItemName;
-extern intptr_t g_nContainerItem;
-extern QWidget* g_pContainerWnd;
-extern bool g_bOpenLinkedToContainer;
+// A cursor edited inside the librarian, a library or a program file is handed over through
+// ContainerHandOver (cursor/ui/CursorContainer.h).
 
 extern bool g_bPrintOnlyFrame;        // the next document frame stays hidden
 extern bool g_bComputerSearchResults;
 extern QString g_strPendingUrl;       // the address the next browser view opens
 extern bool g_bOpenFromLibrarian;     // set by the librarian just before it opens a path
+// Set around the opening of a program file's cursor: the cursor view made meanwhile reads them
+// (restricted: no format may be added or removed).
+extern bool g_bOpenFromProgram;
+extern bool g_bOpenRestricted;
 
 // Temporary files still to delete (retried by the heartbeat, the rest at exit) live in
 // util/TempFiles.h (AddTempFileToDelete).

@@ -14,6 +14,7 @@
 #include "app/OrvanetApp.h"
 #include "app/ShellView.h"
 #include "app/WindowArrangement.h"
+#include "cursor/ui/CursorContainer.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -160,31 +161,25 @@ void COrvanetApp::OnFileDownload() {
 
 CDocument* COrvanetApp::OpenContainerCursor(int type, const QString& itemName, intptr_t item, QWidget* container,
                                             bool linked) {
-    g_strContainerItemName = itemName;
-    g_nContainerItem = item;
-    g_pContainerWnd = container;
-    CDocument* doc = nullptr;
     if (linked) {
         for (CMDIChildWnd* frame : ChildFramesInOrder(m_pMdiArea)) {
             CShellView* view = ShellViewOf(frame->GetActiveView());
             if (view && view->IsEditingItemOf(container, item)) {
                 if (frame->isMinimized()) frame->showNormal();
                 m_pMdiArea->setActiveSubWindow(frame);
-                doc = frame->GetActiveDocument();
-                break;
+                return frame->GetActiveDocument();
             }
         }
     }
-    if (!doc) {
-        g_bOpenLinkedToContainer = linked;
-        g_nNewCursorType = type;
-        doc = OpenTemplate(type == 0 ? kTplStaticCursor : kTplAnimatedCursor, {}, true);
-        g_bDocWindowsChanged = true;
-    }
-    g_strContainerItemName.clear();
-    g_nContainerItem = 0;
-    g_pContainerWnd = nullptr;
-    g_bOpenLinkedToContainer = false;
+    // The new cursor document reads the hand-over while it is made and empties it.
+    ContainerHandOver.m_strItemName = itemName;
+    ContainerHandOver.m_nItem = static_cast<int>(item);
+    ContainerHandOver.m_pContainerWnd = dynamic_cast<CCursorContainer*>(container);
+    ContainerHandOver.m_bLinked = linked;
+    g_nNewCursorType = type;
+    CDocument* doc = OpenTemplate(type == 0 ? kTplStaticCursor : kTplAnimatedCursor, {}, true);
+    g_bDocWindowsChanged = true;
+    ContainerHandOver = CContainerHandOver{};
     return doc;
 }
 

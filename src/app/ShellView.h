@@ -43,8 +43,14 @@ public:
     // Places the view's frame in the document area ("Reorganize Desktop Now"); by default the
     // shared rectangle or a grid cell, as WindowOrganizationType says.
     virtual void PlaceFrame(bool activate);
-    // Cursor views: this view edits the item of that container (librarian, library, program file).
+    // Cursor views: this view edits the item of that container (librarian, library, program file);
+    // item 0 stands for any item.
     virtual bool IsEditingItemOf(const QWidget* /*container*/, intptr_t /*item*/) const { return false; }
+    // Cursor views: the document holds unsaved changes.
+    virtual bool IsModified() const { return false; }
+    // Cursor views opened from a container: writes the changes back (or drops them) and closes
+    // the window.
+    virtual void SaveToSourceAndClose(bool /*write*/) {}
     // Browser views: the address box of the frame's toolbar asks for g_strPendingUrl.
     virtual void OnUrlEntered() {}
     // Image-object views keep their place when the desktop is reorganised.

@@ -142,3 +142,37 @@ void PlaceFrameInGrid(CView* view, bool activate) {
 }
 
 void CShellView::PlaceFrame(bool activate) { PlaceFrameInGrid(dynamic_cast<CView*>(this), activate); }
+
+namespace {
+
+CShellView* LinkedView(CMDIChildWnd* frame, const QWidget* container) {
+    CShellView* view = frame ? ShellViewOf(frame->GetActiveView()) : nullptr;
+    return view && view->IsEditingItemOf(container, 0) ? view : nullptr;
+}
+
+}  // namespace
+
+int CountModifiedLinkedWindows(QMdiArea* area, const QWidget* container) {
+    int count = 0;
+    for (CMDIChildWnd* frame : ChildFramesInOrder(area))
+        if (CShellView* view = LinkedView(frame, container); view && view->IsModified()) ++count;
+    return count;
+}
+
+void CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write) {
+    // A closed window may leave the list only later, and closing one can close or reorder
+    // others: search again after each close, passing over the windows already asked.
+    std::vector<const CMDIChildWnd*> done;
+    for (;;) {
+        CShellView* next = nullptr;
+        for (CMDIChildWnd* frame : ChildFramesInOrder(area)) {
+            if (std::find(done.begin(), done.end(), frame) != done.end()) continue;
+            if ((next = LinkedView(frame, container))) {
+                done.push_back(frame);
+                break;
+            }
+        }
+        if (!next) return;
+        next->SaveToSourceAndClose(write);
+    }
+}

@@ -40,3 +40,9 @@ void ReorganizeDesktopNow(QMdiArea* area);
 // The placement a view without its own rule takes: the whole shared rectangle (WindowOrganizationType
 // 0), or its cell of a grid of the non-minimised frames (1).
 void PlaceFrameInGrid(CView* view, bool activate);
+
+// Cursor windows opened from a container window (a library, a program file, the librarian):
+// how many of them hold unsaved changes, and closing them all, each writing its changes back
+// when `write` is set or dropping them otherwise.
+int CountModifiedLinkedWindows(QMdiArea* area, const QWidget* container);
+void CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write);

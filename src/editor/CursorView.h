@@ -69,7 +69,7 @@ public:
 
     CCursorDoc* GetDoc() const { return dynamic_cast<CCursorDoc*>(GetDocument()); }
     bool IsAnimated() const;
-    bool IsModified() const;
+    bool IsModified() const override;
     CCursorObject* GetCurrentObject() const;
 
     // ---- CView / CShellView
@@ -83,7 +83,7 @@ public:
     bool IsEditingItemOf(const QWidget* container, intptr_t item) const override;
     // Containers' cursors: commits the floating selections, writes the cursor back (bWrite) or
     // drops the changes, and closes the window; nothing for a cursor from a plain file.
-    void SaveToSourceAndClose(bool write);
+    void SaveToSourceAndClose(bool write) override;
     // Drop targets answer what they are.
     uint32_t identify(int message) const { return message == 0x512 ? kCursorViewIdentity : 0; }
 

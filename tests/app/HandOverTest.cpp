@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "app/ImageHandover.h"
 #include "app/ShellView.h"
+#include "cursor/ui/CursorContainer.h"
 #include "platform/ProfileStore.h"
 #include "platform/View.h"
 
@@ -14,10 +15,21 @@ namespace {
 // documents do.
 class ContainerDoc : public CDocument {
 public:
-    ContainerDoc() : container(g_pContainerWnd), item(g_nContainerItem), linked(g_bOpenLinkedToContainer) {}
+    ContainerDoc()
+        : container(dynamic_cast<QWidget*>(ContainerHandOver.m_pContainerWnd)),
+          item(ContainerHandOver.m_nItem),
+          linked(ContainerHandOver.m_bLinked) {}
     QWidget* container;
     intptr_t item;
     bool linked;
+};
+
+class FakeLibrary : public QWidget, public CCursorContainer {
+public:
+    Kind GetContainerKind() const override { return CursorLibrary; }
+    void CopyItemImages(int, CursorObjectList&, QString*) override {}
+    void ReplaceCursor(int, CCursorDoc*) override {}
+    QString GetContainerTitle() const override { return "lib"; }
 };
 
 class ContainerView : public CView, public CShellView {
@@ -52,7 +64,7 @@ protected:
 // Opening the same item of a container twice activates the first editor; "new from container"
 // always makes an unlinked document; the hand-over values are empty afterwards.
 TEST_F(HandOverTest, ContainerItems) {
-    QWidget library;
+    FakeLibrary library;
     CDocument* first = box.app->OpenContainerStaticCursor("arrow", 3, &library);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(static_cast<ContainerDoc*>(first)->linked);
@@ -65,10 +77,10 @@ TEST_F(HandOverTest, ContainerItems) {
     CDocument* copy = box.app->NewStaticCursorFromContainer("arrow", 3, &library);
     EXPECT_NE(copy, first);
     EXPECT_FALSE(static_cast<ContainerDoc*>(copy)->linked);
-    EXPECT_EQ(g_pContainerWnd, nullptr);
-    EXPECT_EQ(g_nContainerItem, 0);
-    EXPECT_TRUE(g_strContainerItemName.isEmpty());
-    EXPECT_FALSE(g_bOpenLinkedToContainer);
+    EXPECT_EQ(ContainerHandOver.m_pContainerWnd, nullptr);
+    EXPECT_EQ(ContainerHandOver.m_nItem, 0);
+    EXPECT_TRUE(ContainerHandOver.m_strItemName.isEmpty());
+    EXPECT_FALSE(ContainerHandOver.m_bLinked);
 }
 
 // Untitled projects are numbered in turn; a title taken from the source image uses no number.

@@ -157,7 +157,12 @@ TEST_F(FileCulViewTest, DisplayModesKeepTheSelection) {
     EXPECT_TRUE(view->onCommand(33259));
     EXPECT_EQ(g_settings.ShowCulToolBar, 1);
     // Commands of windows not built here stay disabled.
-    for (int id : {33010, 33011, 32770, 32824}) EXPECT_FALSE(Enabled(*view, id)) << id;
+    for (int id : {32770, 32824}) EXPECT_FALSE(Enabled(*view, id)) << id;
+    // Opening needs a selected cursor.
+    view->List().SetSel(0, true);
+    for (int id : {33010, 33011}) EXPECT_TRUE(Enabled(*view, id)) << id;
+    view->List().DeselectAll();
+    for (int id : {33010, 33011}) EXPECT_FALSE(Enabled(*view, id)) << id;
 }
 
 // Unnamed cursors take the file's name; Insert's command imports the chosen files.
@@ -449,7 +454,7 @@ TEST_F(FileCulViewTest, ContextMenuFollowsTheView) {
     collect(menu.get());
     ASSERT_TRUE(byText.count("Rename..."));
     EXPECT_EQ(menu->defaultAction(), menu->actions().front());
-    EXPECT_FALSE(byText["Open cursor"]->isEnabled());
+    EXPECT_EQ(byText["Open cursor"]->isEnabled(), view->List().GetSelCount() > 0);
     EXPECT_TRUE(byText["Print..."]->isEnabled());
     EXPECT_TRUE(byText["Rename..."]->isEnabled());
     EXPECT_TRUE(byText["48x48"]->isChecked());

@@ -30,6 +30,11 @@ public:
     bool zerosAnswer = true;
     QStringList saveNames;  // answers of the save dialogs, in turn; none left: cancelled
     QString folder;
+    int saveDocsAnswer = 2;
+    int SaveLibraryDocs(const QString& name, const QString&, const QString&) override {
+        asked << "savedocs:" + name;
+        return saveDocsAnswer;
+    }
     int OverwriteLibrary(const QString& path, const QString&, const QString&) override {
         asked << "overwrite:" + path;
         return overwriteAnswer;

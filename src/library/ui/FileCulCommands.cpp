@@ -100,8 +100,11 @@ void CFileCulView::AddCommands() {
         ui.Enable(true);
         ui.SetCheck(m_wndList->m_bShowInfo ? 1 : 0);
     });
-    // Opening a cursor in a linked window, the librarian, printing and packages are not here
-    // yet: their commands stay disabled.
+    addCommand(33010, [this] { OnOpenCursor(); });
+    addCommand(33011, [this] { OnOpenAsNewCursor(); });
+    for (const int id : {33010, 33011})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->GetSelCount() > 0); });
+    // The librarian, printing and packages are not here yet: their commands stay disabled.
     addCommand(33372, [this] { OnRevert(); });
     addUpdate(33372, [this](CCmdUI& ui) {
         ui.Enable(GetDocument() && !GetDocument()->GetPathName().isEmpty() && GetDocument()->IsModified());
@@ -122,11 +125,35 @@ void CFileCulView::AddCommands() {
         ui.Enable(frame && frame->GetToolBar());
         ui.SetCheck(frame && frame->GetToolBar() && !frame->GetToolBar()->isHidden() ? 1 : 0);
     });
-    for (const int id : {33010, 33011, 32770, 32824, 33303})
+    for (const int id : {32770, 32824, 33303})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
 void CFileCulView::DeselectAll() { m_wndList->DeselectAll(); }
+
+void CFileCulView::OnOpenCursor() { OpenFirstSelected(true); }
+void CFileCulView::OnOpenAsNewCursor() { OpenFirstSelected(false); }
+
+void CFileCulView::OpenFirstSelected(bool linked) {
+    const std::vector<int> selected = m_wndList->GetSelectedIndices();
+    const CIconGroup* group = selected.empty() ? nullptr : m_wndList->GetGroup(selected.front());
+    if (!group || !g_pApp) return;
+    const QString title = GetContainerTitle();
+    const bool animated = group->m_bAnimated;
+    if (!linked) {
+        animated ? g_pApp->NewAnimatedCursorFromContainer(title, group->m_nId, this)
+                 : g_pApp->NewStaticCursorFromContainer(title, group->m_nId, this);
+        return;
+    }
+    // A program's cursor opens restricted unless the program can take new resources as a whole.
+    const CFileExeDoc* program = m_bProgram ? dynamic_cast<const CFileExeDoc*>(GetDocument()) : nullptr;
+    g_bOpenFromProgram = program != nullptr;
+    g_bOpenRestricted = program && program->m_nFileForm != 2;
+    animated ? g_pApp->OpenContainerAnimatedCursor(title, group->m_nId, this)
+             : g_pApp->OpenContainerStaticCursor(title, group->m_nId, this);
+    g_bOpenFromProgram = false;
+    g_bOpenRestricted = false;
+}
 
 void CFileCulView::OnImportCursors() {
     const QStringList paths = Prompts().OpenFiles(AppText(55172), g_settings.CurrentImportDirectory,

@@ -1,5 +1,6 @@
 #include "library/ui/FileCulDoc.h"
 
+#include <QMdiArea>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include "app/AppPrompts.h"
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
+#include "app/WindowArrangement.h"
+#include "platform/MDIChildWnd.h"
 #include "app/OrvanetApp.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/LibraryDialogs.h"
@@ -77,8 +80,19 @@ bool CFileCulDoc::ConfirmOverwriteUnreadable() {
 }
 
 bool CFileCulDoc::SaveModified() {
-    if (!GetView() || !IsModified()) return true;
-    // Cursor windows linked to the library come with the cursor editor; none can be open yet.
+    CFileCulView* view = GetView();
+    if (!view) return true;
+    QMdiArea* area = view->GetParentFrame() ? view->GetParentFrame()->mdiArea() : nullptr;
+    bool writeBack = false;
+    if (CountModifiedLinkedWindows(area, view) > 0) {
+        QString size, date;
+        FileSizeAndDateLines(GetPathName(), size, date);
+        const int answer = LibraryPrompts().SaveLibraryDocs(ShownName(), size, date);
+        if (answer == kIdCancel) return false;
+        writeBack = answer == kIdYes;
+    }
+    CloseLinkedWindows(area, view, writeBack);
+    if (!IsModified()) return true;
     QApplication::beep();
     const int answer = Prompts().SaveChanges(ShownName());
     if (answer == kIdCancel) return false;

@@ -110,6 +110,7 @@ CFileCulView::CFileCulView(bool program)
             onCommand(id);
         }
     };
+    m_wndList->m_fnOpen = [this](bool shift) { shift ? OnOpenAsNewCursor() : OnOpenCursor(); };
     setFocusProxy(m_wndList);
     setMinimumSize(120, 80);
     AddCommands();

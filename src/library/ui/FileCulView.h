@@ -77,6 +77,10 @@ public:
     void OnRenameCursors();
     void OnSelectAll();
     void OnSortByName();
+    // The first selected cursor in a cursor window: linked (its saves come back here) or as a
+    // new, unlinked cursor. Double click and Enter open, with Shift as new.
+    void OnOpenCursor();
+    void OnOpenAsNewCursor();
     void OnExportAsLibrary();
     void OnExportAsCursors();
     // Pop-up menu 25 (library) or 3 (program file), its items enabled and checked as the
@@ -109,5 +113,6 @@ private:
     void AddCommands();
     void AddPrintCommands();
     void ImportPaths(const QStringList& paths);
+    void OpenFirstSelected(bool linked);
     CIconListBox* m_wndList;
 };

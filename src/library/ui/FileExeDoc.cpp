@@ -1,5 +1,6 @@
 #include "library/ui/FileExeDoc.h"
 
+#include <QMdiArea>
 #include <QApplication>
 #include <QFileInfo>
 
@@ -9,6 +10,8 @@
 #include "app/AppPrompts.h"
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
+#include "app/WindowArrangement.h"
+#include "platform/MDIChildWnd.h"
 #include "app/MainFrame.h"
 #include "app/AppGlobals.h"
 #include "cursor/AniFile.h"
@@ -242,8 +245,19 @@ bool CFileExeDoc::WriteProgramResources(const QString& path) {
 }
 
 bool CFileExeDoc::SaveModified() {
-    // Cursor windows linked to the program come with the cursor editor; none can be open yet.
-    if (!GetView() || !IsModified()) return true;
+    CFileExeView* view = GetView();
+    if (!view) return true;
+    QMdiArea* area = view->GetParentFrame() ? view->GetParentFrame()->mdiArea() : nullptr;
+    bool writeBack = false;
+    if (CountModifiedLinkedWindows(area, view) > 0) {
+        const int answer = Prompts().Message(
+            QStringLiteral("Save changes in the all edit windows associated with the file \"%1\" ?").arg(GetTitle()),
+            MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == kIdCancel) return false;
+        writeBack = answer == kIdYes;
+    }
+    CloseLinkedWindows(area, view, writeBack);
+    if (!IsModified()) return true;
     QApplication::beep();
     const int answer = Prompts().SaveChanges(GetTitle());
     if (answer == kIdCancel) return false;

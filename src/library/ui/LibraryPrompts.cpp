@@ -23,10 +23,11 @@
 namespace {
 CLibraryPrompts* g_pLibraryPrompts = nullptr;
 
-// The file warnings: a beep, then the dialog with the path, size and date lines.
+// The file warnings: a beep (the overwrite warnings), then the dialog with the path, size and
+// date lines.
 template <class Dialog>
-int ShowFileWarning(const QString& path, const QString& sizeLine, const QString& dateLine) {
-    QApplication::beep();
+int ShowFileWarning(const QString& path, const QString& sizeLine, const QString& dateLine, bool beep = true) {
+    if (beep) QApplication::beep();
     Dialog dialog(QApplication::activeWindow());
     dialog.m_strPath = path;
     dialog.m_strSize = sizeLine;
@@ -41,6 +42,10 @@ CLibraryPrompts& LibraryPrompts() {
 }
 
 void SetLibraryPrompts(CLibraryPrompts* prompts) { g_pLibraryPrompts = prompts; }
+
+int CLibraryPrompts::SaveLibraryDocs(const QString& name, const QString& sizeLine, const QString& dateLine) {
+    return ShowFileWarning<CDialSaveLibraryDocs>(name, sizeLine, dateLine, false);
+}
 
 int CLibraryPrompts::OverwriteLibrary(const QString& path, const QString& sizeLine, const QString& dateLine) {
     return ShowFileWarning<CDialOverwriteLibrary>(path, sizeLine, dateLine);

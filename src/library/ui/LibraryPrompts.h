@@ -12,6 +12,9 @@ class QPrinter;
 class CLibraryPrompts {
 public:
     virtual ~CLibraryPrompts() = default;
+    // Dialog 1228 before the cursor windows linked to a library close (Yes 6: they write back,
+    // No 7: they drop their changes, Cancel 2).
+    virtual int SaveLibraryDocs(const QString& name, const QString& sizeLine, const QString& dateLine);
     // Dialog 1222 (Yes 6, No 7, Cancel 2), after a beep.
     virtual int OverwriteLibrary(const QString& path, const QString& sizeLine, const QString& dateLine);
     // Dialog 1221 (Yes 6, No 7, Cancel 2), after a beep.

@@ -1,0 +1,101 @@
+// Cursors opened from a library window in the cursor editor: linked windows write back into the
+// library and close with it; "open as new" makes an unlinked copy.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMdiArea>
+
+#include "LibraryUiTestSupport.h"
+#include "app/MainFrame.h"
+#include "app/WindowArrangement.h"
+#include "cursor/ui/CursorDoc.h"
+#include "editor/CursorEditorKinds.h"
+#include "editor/CursorView.h"
+
+using namespace libuitest;
+
+namespace {
+
+class LinkedCursorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterCursorEditorKinds();
+        ASSERT_TRUE(box.StartQuiet());
+        std::vector<std::unique_ptr<CIconGroup>> groups;
+        groups.push_back(StaticGroup("a", 1));
+        groups.push_back(StaticGroup("b", 2));
+        path = box.Library("linked.cul", groups);
+        library = box.Open(path);
+        ASSERT_NE(library, nullptr);
+    }
+    QMdiArea* Area() const { return library->GetParentFrame()->mdiArea(); }
+    CCursorView* ActiveCursorView() const {
+        CMDIChildWnd* frame = ChildFramesInOrder(Area()).front();
+        return dynamic_cast<CCursorView*>(frame->GetActiveView());
+    }
+    void OpenRow(int row, bool linked) {
+        library->List().DeselectAll();
+        library->List().SetSel(row, true);
+        linked ? library->OnOpenCursor() : library->OnOpenAsNewCursor();
+        QCoreApplication::processEvents();
+    }
+    LibrarySandbox box;
+    QString path;
+    CFileCulView* library = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LinkedCursorWindowTest, OpenSaveBackAndCloseWithTheLibrary) {
+    const int key = library->List().GetGroup(1)->m_nId;
+    OpenRow(1, true);
+    CCursorView* cursor = ActiveCursorView();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_TRUE(cursor->IsEditingItemOf(library, key));
+    EXPECT_EQ(cursor->GetDoc()->GetImageCount(), 1);
+    const size_t frames = ChildFramesInOrder(Area()).size();
+    OpenRow(1, true);
+    EXPECT_EQ(ChildFramesInOrder(Area()).size(), frames) << "the window that edits it is reused";
+    EXPECT_EQ(ActiveCursorView(), cursor);
+
+    // A second format, saved: the library's cell takes both and the library is modified.
+    cursor->GetDoc()->m_arrImages.push_back(std::make_unique<CCursorObject>(32, 48, 48, false, true));
+    cursor->GetDoc()->SetModifiedFlag(true);
+    EXPECT_EQ(CountModifiedLinkedWindows(Area(), library), 1);
+    ASSERT_TRUE(cursor->GetDoc()->DoFileSave());
+    EXPECT_EQ(library->List().GetGroup(1)->GetImageCount(), 2);
+    EXPECT_TRUE(library->GetDocument()->IsModified());
+    EXPECT_EQ(CountModifiedLinkedWindows(Area(), library), 0);
+
+    // Closing the library with an edited linked window asks 1228: Cancel keeps everything open.
+    cursor->GetDoc()->m_arrImages.pop_back();
+    cursor->GetDoc()->SetModifiedFlag(true);
+    box.libPrompts.saveDocsAnswer = 2;
+    EXPECT_FALSE(library->GetDocument()->SaveModified());
+    EXPECT_EQ(box.libPrompts.asked.last(), "savedocs:" + path);
+    EXPECT_EQ(ActiveCursorView(), cursor);
+
+    // Yes: the window writes back and closes; the library's own question follows.
+    box.libPrompts.saveDocsAnswer = 6;
+    box.prompts.saveAnswer = 7;
+    EXPECT_TRUE(library->GetDocument()->SaveModified());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library->List().GetGroup(1)->GetImageCount(), 1);
+    EXPECT_EQ(ChildFramesInOrder(Area()).size(), frames - 1);
+    library->SetModified(false);
+}
+
+TEST_F(LinkedCursorWindowTest, OpenAsNewIsNotLinked) {
+    OpenRow(0, false);
+    CCursorView* copy = ActiveCursorView();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->IsEditingItemOf(library, 0));
+    EXPECT_EQ(copy->GetDoc()->GetImageCount(), 1);
+    EXPECT_TRUE(copy->GetDoc()->IsModified());
+    copy->GetDoc()->SetModifiedFlag(false);
+    // Nothing selected: nothing opens.
+    library->List().DeselectAll();
+    const size_t frames = ChildFramesInOrder(Area()).size();
+    library->OnOpenCursor();
+    EXPECT_EQ(ChildFramesInOrder(Area()).size(), frames);
+}
