@@ -157,7 +157,8 @@ TEST_F(FileCulViewTest, DisplayModesKeepTheSelection) {
     EXPECT_TRUE(view->onCommand(33259));
     EXPECT_EQ(g_settings.ShowCulToolBar, 1);
     // Commands of windows not built here stay disabled.
-    for (int id : {32770, 32824}) EXPECT_FALSE(Enabled(*view, id)) << id;
+    EXPECT_FALSE(Enabled(*view, 32770));
+    EXPECT_TRUE(Enabled(*view, 32824)) << "a library with cursors compiles";
     // Opening needs a selected cursor.
     view->List().SetSel(0, true);
     for (int id : {33010, 33011}) EXPECT_TRUE(Enabled(*view, id)) << id;

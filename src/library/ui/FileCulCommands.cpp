@@ -19,6 +19,7 @@
 #include "app/VantrelMDI.h"
 #include "cursor/IconGroup.h"
 #include "library/AnyFileCursors.h"
+#include "library/ui/CompileWizard.h"
 #include "library/ui/FileCulDoc.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/FileExeDoc.h"
@@ -104,7 +105,9 @@ void CFileCulView::AddCommands() {
     addCommand(33011, [this] { OnOpenAsNewCursor(); });
     for (const int id : {33010, 33011})
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->GetSelCount() > 0); });
-    // The librarian, printing and packages are not here yet: their commands stay disabled.
+    if (!m_bProgram) addCommand(32824, [this] { OnCompilePackage(); });
+    addUpdate(32824, [this](CCmdUI& ui) { ui.Enable(!m_bProgram && m_wndList->GetCount() > 0); });
+    // The librarian and snapshots are not here yet: their commands stay disabled.
     addCommand(33372, [this] { OnRevert(); });
     addUpdate(33372, [this](CCmdUI& ui) {
         ui.Enable(GetDocument() && !GetDocument()->GetPathName().isEmpty() && GetDocument()->IsModified());
@@ -125,11 +128,20 @@ void CFileCulView::AddCommands() {
         ui.Enable(frame && frame->GetToolBar());
         ui.SetCheck(frame && frame->GetToolBar() && !frame->GetToolBar()->isHidden() ? 1 : 0);
     });
-    for (const int id : {32770, 32824, 33303})
+    for (const int id : {32770, 33303})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
 void CFileCulView::DeselectAll() { m_wndList->DeselectAll(); }
+
+void CFileCulView::OnCompilePackage() {
+    const int count = m_wndList->GetCount();
+    if (count == 0) return;
+    if (m_wndList->GetSelCount() == 1) m_wndList->SelectAll();
+    std::vector<CIconGroup*> cursors;
+    for (const int index : m_wndList->GetSelectedIndices()) cursors.push_back(m_wndList->GetGroup(index));
+    RunCompileWizard(this, GetDocument() ? GetDocument()->GetPathName() : QString(), cursors);
+}
 
 void CFileCulView::OnOpenCursor() { OpenFirstSelected(true); }
 void CFileCulView::OnOpenAsNewCursor() { OpenFirstSelected(false); }

@@ -81,6 +81,8 @@ public:
     // new, unlinked cursor. Double click and Enter open, with Shift as new.
     void OnOpenCursor();
     void OnOpenAsNewCursor();
+    // The compile wizard for the selected cursors (all of them when one is selected).
+    void OnCompilePackage();
     void OnExportAsLibrary();
     void OnExportAsCursors();
     // Pop-up menu 25 (library) or 3 (program file), its items enabled and checked as the

@@ -1,0 +1,590 @@
+#include "library/ui/CompileWizard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <span>
+
+#include "app/AppPrompts.h"
+#include "app/AppTexts.h"
+#include "library/PackageCompiler.h"
+#include "library/ui/LibraryDialogs.h"
+#include "library/ui/LibraryPrompts.h"
+#include "library/ui/PackageCompilerDialog.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
+#include "ui/DataExchange.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+#include "util/FileUtils.h"
+#include "util/PayloadResources.h"
+
+using namespace orv::ui;
+
+namespace {
+
+const QString kSection = QStringLiteral("compiler");
+const QString kFolders = QStringLiteral("folders");
+constexpr int kNext = 5494;
+constexpr int kBack = 5540;
+constexpr int kStepCount = 5;
+constexpr int kTextLimit = 32768;
+
+QString DocumentsFolder() {
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return docs.isEmpty() ? QDir::homePath() : docs;
+}
+
+// The full name from the account's comment field (up to its first comma); empty when none.
+QString UserFullName() {
+    const passwd* pw = ::getpwuid(::getuid());
+    if (!pw || !pw->pw_gecos) return {};
+    return QString::fromLocal8Bit(pw->pw_gecos).section(QLatin1Char(','), 0, 0).trimmed();
+}
+
+QString DefaultAgreement() { return QString::fromStdString(LoadTextResource("DEFAULTEULA")); }
+
+QString FolderValue(const QString& key) {
+    const QString folder = GetAppProfile().GetProfileString(kFolders, key);
+    return folder.isEmpty() ? DocumentsFolder() : folder;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Values and texts
+
+CompileWizardValues LoadCompileWizardValues(CProfileStore& store) {
+    CompileWizardValues v;
+    v.location = store.GetProfileString(kSection, QStringLiteral("CompileInstallLocation"));
+    if (v.location.isEmpty()) v.location = DocumentsFolder();
+    v.fileName = store.GetProfileString(kSection, QStringLiteral("CompileInstallFilename"));
+    if (v.fileName.isEmpty()) v.fileName = QStringLiteral("Install");
+    v.copyright = store.GetProfileString(kSection, QStringLiteral("CompileCopyright"), QStringLiteral("@"));
+    // The company name is not known here.
+    if (v.copyright == QLatin1String("@")) v.copyright = AppFormat(55142, {QString()});
+    v.web = store.GetProfileString(kSection, QStringLiteral("CompileWeb"), QStringLiteral("http://www.example.com/"));
+    v.author = store.GetProfileString(kSection, QStringLiteral("CompileAuthor"), QStringLiteral("@"));
+    if (v.author == QLatin1String("@")) v.author = UserFullName();
+    v.comment = store.GetProfileString(kSection, QStringLiteral("CompileComment"));
+    v.info = store.GetProfileString(kSection, QStringLiteral("sReadmeText"));
+    v.showInfo = store.GetProfileInt(kSection, QStringLiteral("bReadmeText"), 0);
+    v.showEula = store.GetProfileInt(kSection, QStringLiteral("bEulaText"), 1);
+    v.eula = store.GetProfileString(kSection, QStringLiteral("sEulaText"), QStringLiteral("@"));
+    if (v.eula == QLatin1String("@")) v.eula = DefaultAgreement();
+    return v;
+}
+
+void StoreCompileWizardValues(CProfileStore& store, CompileWizardValues& v) {
+    if (v.info.isEmpty()) v.showInfo = 0;
+    if (v.eula.isEmpty()) v.showEula = 0;
+    store.WriteProfileString(kSection, QStringLiteral("CompileInstallFilename"), v.fileName);
+    store.WriteProfileString(kSection, QStringLiteral("CompileInstallLocation"), v.location);
+    store.WriteProfileString(kSection, QStringLiteral("sReadmeText"), v.info);
+    store.WriteProfileInt(kSection, QStringLiteral("bReadmeText"), v.showInfo);
+    store.WriteProfileString(kSection, QStringLiteral("sEulaText"), v.eula);
+    store.WriteProfileInt(kSection, QStringLiteral("bEulaText"), v.showEula);
+    store.WriteProfileString(kSection, QStringLiteral("CompileCopyright"), v.copyright);
+    store.WriteProfileString(kSection, QStringLiteral("CompileTitle"), v.title);
+    store.WriteProfileString(kSection, QStringLiteral("CompileWeb"), v.web);
+    store.WriteProfileString(kSection, QStringLiteral("CompileAuthor"), v.author);
+    store.WriteProfileString(kSection, QStringLiteral("CompileComment"), v.comment);
+
+    PackageSettings& s = g_packageSettings;
+    s.installLocation = orv::ToStdString(v.location);
+    s.installFileName = orv::ToStdString(v.fileName);
+    s.title = orv::ToStdString(v.title);
+    s.copyright = orv::ToStdString(v.copyright);
+    s.author = orv::ToStdString(v.author);
+    s.webAddress = orv::ToStdString(v.web);
+    s.comment = orv::ToStdString(v.comment);
+    s.withInformation = v.showInfo != 0;
+    s.information = orv::ToStdString(v.info);
+    s.withAgreement = v.showEula != 0;
+    s.agreement = orv::ToStdString(v.eula);
+}
+
+QString CompileWizardTitle(const QString& path) {
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) name.truncate(dot);
+    return name.isEmpty() ? AppText(55582) : AppFormat(55466, {name});
+}
+
+QString TrimPackageLocation(const QString& location) {
+    if (location.size() > 1 && location.endsWith(QLatin1Char('/'))) return location.chopped(1);
+    return location;
+}
+
+QString CompilePackagePath(const QString& location, const QString& fileName) {
+    return QString::fromStdString(MakePackagePath(orv::ToStdString(location), orv::ToStdString(fileName)));
+}
+
+QString BuildCompileSummary(const CompileWizardValues& v) {
+    const QString crlf = QStringLiteral("\r\n");
+    QString s;
+    auto line = [&](const QString& text) { s += text + crlf; };
+    line(AppText(55111));
+    line(AppFormat(55122, {v.fileName}));
+    line(AppFormat(55127, {v.location}));
+    line({});
+    line(AppText(55128));
+    line(AppFormat(55130, {v.title}));
+    line(AppFormat(55131, {v.copyright}));
+    line(AppFormat(55132, {v.author}));
+    line(AppFormat(55133, {v.web}));
+    line(AppFormat(55112, {v.comment}));
+    line({});
+    line(AppText(55113));
+    line(AppText(v.showInfo ? 55114 : 55115));
+    line({});
+    line(AppText(55116));
+    line(AppText(v.showEula ? 55117 : 55118));
+    line({});
+    return s;
+}
+
+QString LoadTextFileIntoEdit(const QString& path, int maximum) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    QTextStream in(&file);
+    QString text;
+    qsizetype total = 0;
+    while (total <= maximum && !in.atEnd()) {
+        const QString line = in.readLine();
+        text += line + QStringLiteral("\r\n");
+        total += line.size() + 2;
+    }
+    return text;
+}
+
+bool SaveEditToTextFile(const QString& text, const QString& path) {
+    const QByteArray bytes = text.toUtf8();
+    return orv::WriteFileAtomically(orv::QStringToPath(path),
+                               std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pages
+
+namespace {
+
+// `caption`: "Compile an Installable Cursor Library - Step <step> of 5" with the page's markup.
+DialogTemplate StepTemplate(int id, int step, const char* caption, std::vector<ControlTemplate> controls) {
+    DialogTemplate tpl{id, caption, 280, 200, std::move(controls), WS_EX_CONTEXTHELP};
+    if (step > 1) tpl.controls.push_back(PushButton(kBack, " << Previous ", 120, 180, 50, 15));
+    tpl.controls.push_back(DefPushButton(kNext, step == kStepCount ? "Go and Compile!" : "Next >>", 174, 180, 54, 15));
+    tpl.controls.push_back(PushButton(IDCANCEL, " Cancel ", 232, 180, 42, 15));
+    return tpl;
+}
+
+const DialogTemplate& PackageTemplate() {
+    static const DialogTemplate tpl = StepTemplate(
+        1254, 1,
+        "Compile an Installable Cursor Library - Step 1 of 5/l:COMPILEEXE/d:1/t:Installation Package",
+        {LText(-1,
+               "You are about to create an installable cursor library. This is the most convenient and "
+               "user-friendly way to distribute your cursors.",
+               12, 36, 256, 18),
+         LText(-1,
+               "The Cursor Library will be compressed and included in an install program. The resulting package "
+               "will be smaller than the original library file.",
+               12, 58, 256, 18),
+         LText(-1,
+               "Specify the name of the install procedure executable file (usually Install.exe). Do not specify "
+               "the EXE extension.",
+               12, 82, 256, 18),
+         LText(-1, "Filename:", 12, 104, 40, 10), EditText(5328, 56, 102, 120, 13), LText(-1, ".EXE", 180, 104, 30, 10),
+         LText(-1,
+               "Specify the location where you want to create the installation package (if you specify a new "
+               "folder, it will be created):",
+               12, 124, 256, 18),
+         LText(-1, "Location:", 12, 148, 40, 10), EditText(5447, 56, 146, 190, 13), PushButton(5044, "...", 250, 146, 18, 13)});
+    return tpl;
+}
+
+const DialogTemplate& LibraryInfoTemplate() {
+    static const DialogTemplate tpl = StepTemplate(
+        1255, 2,
+        "Compile an Installable Cursor Library - Step 2 of 5/l:COMPILEEXE/d:1/t:Cursor Library Information",
+        {LText(-1,
+               "You can personalize your Cursor Library below. This information will be displayed in About and "
+               "Installation screens. ",
+               12, 36, 256, 18),
+         LText(-1, "Title:", 12, 60, 60, 10), EditText(5757, 76, 58, 192, 13),
+         LText(-1, "Copyright:", 12, 76, 60, 10), EditText(5177, 76, 74, 192, 13),
+         LText(-1, "Author:", 12, 92, 60, 10), EditText(5029, 76, 90, 192, 13),
+         LText(-1, "Web Site:", 12, 108, 60, 10), EditText(5804, 76, 106, 192, 13),
+         LText(-1, "About box Comment:", 12, 124, 60, 18),
+         EditText(5166, 76, 122, 192, 50, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL)});
+    return tpl;
+}
+
+std::vector<ControlTemplate> TextPageControls(const char* intro, int check, const char* checkText, bool withDefault) {
+    std::vector<ControlTemplate> c{
+        LText(-1, intro, 12, 36, 256, 26),
+        AutoCheckBox(check, checkText, 12, 64, 200, 10),
+        EditText(5747, 12, 78, 256, 78, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL),
+        PushButton(5446, "Load...", 12, 160, 50, 14),
+        PushButton(5621, "Save...", 66, 160, 50, 14),
+    };
+    if (withDefault) c.push_back(PushButton(5240, "Load Default", 120, 160, 60, 14));
+    return c;
+}
+
+const DialogTemplate& InfoTextTemplate() {
+    static const DialogTemplate tpl = StepTemplate(
+        1256, 3,
+        "Compile an Installable Cursor Library - Step 3 of 5/l:COMPILEEXE/d:1/t:Information Text",
+        TextPageControls("You can specify an Information text that will be displayed during the installation. Using "
+                         "this text you can fully describe the library contents and/or provide info about you or your "
+                         "organization.",
+                         5111, "Display an Information Text", false));
+    return tpl;
+}
+
+const DialogTemplate& AgreementTemplate() {
+    static const DialogTemplate tpl = StepTemplate(
+        1257, 4,
+        "Compile an Installable Cursor Library - Step 4 of 5/l:COMPILEEXE/d:1/t:User License Agreement",
+        TextPageControls("You can specify a User License Agreement text that will be displayed before the installation "
+                         "starts. The user must agree with this agreement to proceed with the installation.",
+                         5107, "Add a User License Agreement", true));
+    return tpl;
+}
+
+const DialogTemplate& ReadyTemplate() {
+    static const DialogTemplate tpl = StepTemplate(
+        1259, 5,
+        "Compile an Installable Cursor Library - Step 5 of 5/l:COMPILEEXE/d:1/t:Ready to Compile",
+        {LText(-1, "Compilation Summary:", 12, 36, 200, 10),
+         EditText(5288, 12, 48, 256, 90, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL),
+         LText(-1, "IMAGE|copyright|1", 12, 144, 24, 24),
+         LText(-1, "@Do you hold copyright on the cursors you have included in the Library?", 40, 146, 228, 10),
+         PushButton(32977, "More Info About Copyright..", 40, 158, 110, 14)});
+    return tpl;
+}
+
+const DialogTemplate& CopyrightInfoTemplate() {
+    static const DialogTemplate tpl{
+        1266,
+        "More Information about Copyright/d:1",
+        260,
+        170,
+        {LText(-1, "IMAGE|copyright|1", 12, 12, 24, 24),
+         LText(-1,
+               "The installation package you compile may be redistributed freely, without royalties for the "
+               "installer code it contains.",
+               44, 12, 204, 26),
+         LText(-1,
+               "This does not extend to the cursors: they remain the intellectual property of their authors.", 44,
+               42, 204, 26),
+         LText(-1,
+               "You must therefore hold the copyright of every cursor you put into the package.", 44, 72, 204, 26),
+         LText(-1,
+               "The maker accepts no liability for damages caused by the use of the compilation.", 44, 102, 204, 26),
+         DefPushButton(IDOK, "OK", 104, 146, 50, 15)}};
+    return tpl;
+}
+
+// A page: Next and Back take the page's data back and end it with their id; Cancel ends it.
+class CDialCompileStep : public CVtDialog {
+public:
+    CDialCompileStep(const DialogTemplate& tpl, QWidget* parent) : CVtDialog(tpl, parent) {}
+
+protected:
+    void OnCommand(int id, int code, QWidget* control) override {
+        if (id == kNext || id == kBack) {
+            if (UpdateData(true)) EndDialog(id);
+            return;
+        }
+        CVtDialog::OnCommand(id, code, control);
+    }
+};
+
+class CDialCompilePackage : public CDialCompileStep {
+public:
+    CDialCompilePackage(CompileWizardValues& v, QWidget* parent) : CDialCompileStep(PackageTemplate(), parent), m_v(v) {
+        static const uint32_t help[] = {5328, 1034, 5447, 1035, 5044, 1036, 0, 0};
+        SetHelpIds(help);
+    }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {
+        CVtDialog::DoDataExchange(pDX);
+        DDX_Text(pDX, 5447, m_v.location);
+        DDX_Text(pDX, 5328, m_v.fileName);
+    }
+    void OnCommand(int id, int code, QWidget* control) override {
+        if (id != 5044) return CDialCompileStep::OnCommand(id, code, control);
+        const QString folder = LibraryPrompts().ChooseFolder(AppText(55157), GetDlgItemText(5447));
+        if (folder.isEmpty()) return;
+        SetDlgItemText(5447, folder);
+        GotoDlgCtrl(GetDlgItem(5447));
+    }
+
+private:
+    CompileWizardValues& m_v;
+};
+
+class CDialCompileLibraryInfo : public CDialCompileStep {
+public:
+    CDialCompileLibraryInfo(CompileWizardValues& v, QWidget* parent)
+        : CDialCompileStep(LibraryInfoTemplate(), parent), m_v(v) {
+        static const uint32_t help[] = {5757, 1038, 5177, 1039, 5029, 1040, 5804, 1041, 5166, 1042, 0, 0};
+        SetHelpIds(help);
+    }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {
+        CVtDialog::DoDataExchange(pDX);
+        DDX_Text(pDX, 5757, m_v.title);
+        DDV_MaxChars(pDX, m_v.title, 80);
+        DDX_Text(pDX, 5177, m_v.copyright);
+        DDV_MaxChars(pDX, m_v.copyright, 128);
+        DDX_Text(pDX, 5029, m_v.author);
+        DDV_MaxChars(pDX, m_v.author, 128);
+        DDX_Text(pDX, 5804, m_v.web);
+        DDV_MaxChars(pDX, m_v.web, 256);
+        DDX_Text(pDX, 5166, m_v.comment);
+        DDV_MaxChars(pDX, m_v.comment, 1024);
+    }
+    // Ctrl+Enter in the comment goes on; Enter alone makes a new line there.
+    bool PreTranslateMessage(QWidget* focus, QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & Qt::ControlModifier) && focus == GetDlgItem(5166)) {
+            OnCommand(kNext, 0, nullptr);
+            return true;
+        }
+        return CVtDialog::PreTranslateMessage(focus, event);
+    }
+
+private:
+    CompileWizardValues& m_v;
+};
+
+// Pages 3 and 4: a flag that enables a text, which loads from and saves to text files.
+class CDialCompileTextPage : public CDialCompileStep {
+public:
+    CDialCompileTextPage(const DialogTemplate& tpl, int check, int& flag, QString& text, bool agreement, QWidget* parent)
+        : CDialCompileStep(tpl, parent), m_nCheck(check), m_flag(flag), m_text(text), m_bAgreement(agreement) {
+        static const uint32_t infoHelp[] = {5111, 1043, 5747, 1044, 5446, 1045, 5621, 1046, 0, 0};
+        static const uint32_t eulaHelp[] = {5107, 1047, 5747, 1048, 5446, 1049, 5621, 1050, 5240, 1051, 0, 0};
+        SetHelpIds(agreement ? eulaHelp : infoHelp);
+    }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {
+        CVtDialog::DoDataExchange(pDX);
+        DDX_Check(pDX, m_nCheck, m_flag);
+        DDX_Text(pDX, 5747, m_text);
+    }
+    bool OnInitDialog() override {
+        const bool result = CVtDialog::OnInitDialog();
+        UpdateEnabling();
+        return result;
+    }
+    void OnCommand(int id, int code, QWidget* control) override {
+        if (id == m_nCheck) {
+            CVtDialog::OnCommand(id, code, control);
+            UpdateEnabling();
+        } else if (id == 5446) {
+            OnLoadText();
+        } else if (id == 5621) {
+            OnSaveText();
+        } else if (id == 5240 && m_bAgreement) {
+            OnDefaultText();
+        } else {
+            CDialCompileStep::OnCommand(id, code, control);
+        }
+    }
+
+private:
+    void UpdateEnabling() {
+        const bool on = IsDlgButtonChecked(m_nCheck) != 0;
+        for (const int id : {5747, 5446, 5621, 5240})
+            if (GetDlgItem(id)) EnableCtrlById(id, on);
+    }
+    QString FolderKey() const {
+        return m_bAgreement ? QStringLiteral("CurrentOpenEulaDirectory") : QStringLiteral("CurrentOpenReadmeDirectory");
+    }
+    void RememberFolder(const QString& path) {
+        GetAppProfile().WriteProfileString(kFolders, FolderKey(), QFileInfo(path).absolutePath());
+    }
+    void PutText(const QString& text) {
+        SetDlgItemText(5747, text);
+        GotoDlgCtrl(GetDlgItem(5747));
+    }
+    void OnLoadText() {
+        const QStringList files =
+            Prompts().OpenFiles(AppText(m_bAgreement ? 55632 : 55634), FolderValue(FolderKey()), AppText(55910));
+        if (files.isEmpty()) return;
+        RememberFolder(files.front());
+        PutText(LoadTextFileIntoEdit(files.front(), kTextLimit));
+    }
+    void OnSaveText() {
+        QString path = QDir(FolderValue(FolderKey())).filePath(QStringLiteral("*.txt"));
+        if (!LibraryPrompts().SaveFileName(path, AppText(m_bAgreement ? 55767 : 55768), AppText(55910),
+                                           QStringLiteral("txt")))
+            return;
+        RememberFolder(path);
+        if (!SaveEditToTextFile(GetDlgItemText(5747), path)) QApplication::beep();
+    }
+    void OnDefaultText() {
+        if (!GetDlgItemText(5747).isEmpty() &&
+            Prompts().Message(AppText(55756), MB_YESNO | MB_ICONQUESTION) != kIdYes)
+            return;
+        PutText(DefaultAgreement());
+    }
+
+    int m_nCheck;
+    int& m_flag;
+    QString& m_text;
+    bool m_bAgreement;
+};
+
+class CDialCompileReady : public CDialCompileStep {
+public:
+    CDialCompileReady(QString& summary, QWidget* parent) : CDialCompileStep(ReadyTemplate(), parent), m_summary(summary) {
+        static const uint32_t help[] = {5288, 1056, 32977, 1057, 0, 0};
+        SetHelpIds(help);
+    }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {
+        CVtDialog::DoDataExchange(pDX);
+        DDX_Text(pDX, 5288, m_summary);
+    }
+    void OnCommand(int id, int code, QWidget* control) override {
+        if (id != 32977) return CDialCompileStep::OnCommand(id, code, control);
+        CVtDialog info(CopyrightInfoTemplate(), this);
+        info.DoModal();
+    }
+
+private:
+    QString& m_summary;
+};
+
+void ErrorMessage(const QString& text) { Prompts().Message(text, MB_ICONHAND); }
+
+// Page 1's checks after Next; false sends the user back to page 1.
+bool CheckPackagePage(CompileWizardValues& v) {
+    v.fileName = v.fileName.trimmed();
+    v.location = v.location.trimmed();
+    if (v.fileName.isEmpty()) {
+        ErrorMessage(AppText(55095));
+        return false;
+    }
+    if (v.location.isEmpty()) {
+        ErrorMessage(AppText(55100));
+        return false;
+    }
+    v.location = TrimPackageLocation(v.location);
+    if (!DirectoryExists(orv::ToStdString(v.location)) &&
+        Prompts().Message(AppFormat(55101, {v.location}), MB_YESNO | MB_ICONQUESTION) != kIdYes)
+        return false;
+    const QString package = CompilePackagePath(v.location, v.fileName);
+    if (QFileInfo::exists(package)) {
+        QString size, date;
+        FileSizeAndDateLines(package, size, date);
+        if (LibraryPrompts().OverwriteProgram(package, size, date) != kIdYes) return false;
+    }
+    return true;
+}
+
+// The destination after "Go and Compile!": the folder made, an old package removed, a test file
+// created; false sends the user back to page 1.
+bool PrepareDestination(const CompileWizardValues& v) {
+    if (!DirectoryExists(orv::ToStdString(v.location)) && !CreateFolderPath(orv::ToStdString(v.location))) {
+        ErrorMessage(AppFormat(55096, {v.location}));
+        return false;
+    }
+    const QString package = CompilePackagePath(v.location, v.fileName);
+    QFile file(package);
+    if (file.exists()) {
+        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
+        if (!file.remove()) {
+            ErrorMessage(AppFormat(55097, {package}));
+            return false;
+        }
+    }
+    if (!file.open(QIODevice::ReadWrite)) {
+        ErrorMessage(AppFormat(55097, {package}));
+        return false;
+    }
+    file.close();
+    file.remove();
+    return true;
+}
+
+}  // namespace
+
+bool RunCompileWizard(QWidget* parent, const QString& titleSource, const std::vector<CIconGroup*>& cursors) {
+    CompileWizardValues v = LoadCompileWizardValues(GetAppProfile());
+    v.title = CompileWizardTitle(titleSource);
+    QString summary;
+    CDialCompilePackage package(v, parent);
+    CDialCompileLibraryInfo info(v, parent);
+    CDialCompileTextPage infoText(InfoTextTemplate(), 5111, v.showInfo, v.info, false, parent);
+    CDialCompileTextPage agreement(AgreementTemplate(), 5107, v.showEula, v.eula, true, parent);
+    CDialCompileReady ready(summary, parent);
+
+    int step = 1;
+    for (;;) {
+        int result = IDCANCEL;
+        switch (step) {
+            case 1:
+                result = package.DoModal();
+                if (result == kNext && !CheckPackagePage(v)) continue;
+                break;
+            case 2:
+                result = info.DoModal();
+                if (result == kNext) {
+                    v.title = v.title.trimmed();
+                    if (v.title.isEmpty()) {
+                        ErrorMessage(AppText(55103));
+                        continue;
+                    }
+                }
+                break;
+            case 3:
+                result = infoText.DoModal();
+                if (result == kNext && v.showInfo && v.info.isEmpty()) {
+                    ErrorMessage(AppText(55107));
+                    continue;
+                }
+                break;
+            case 4:
+                result = agreement.DoModal();
+                break;
+            default:
+                summary = BuildCompileSummary(v);
+                result = ready.DoModal();
+                if (result == kNext) {
+                    if (!PrepareDestination(v)) {
+                        step = 1;
+                        continue;
+                    }
+                    StoreCompileWizardValues(GetAppProfile(), v);
+                    CDialCompilation compilation(parent);
+                    compilation.m_job.cursors = &cursors;
+                    compilation.DoModal();
+                    return true;
+                }
+                break;
+        }
+        if (result == kNext) ++step;
+        else if (result == kBack) --step;
+        else return false;
+    }
+}

@@ -1,0 +1,166 @@
+// The compile wizard: its texts and rules, and the five pages driven as a user would.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "LibraryUiTestSupport.h"
+#include "library/PackageCompiler.h"
+#include "library/ui/CompileWizard.h"
+#include "platform/CmdUI.h"
+#include "ui/VtDialog.h"
+
+using namespace libuitest;
+
+TEST(CompileWizardRules, TitlesLocationsAndPackagePaths) {
+    EXPECT_EQ(CompileWizardTitle("/home/u/Arrows.cul"), "Arrows Cursor Library");
+    EXPECT_EQ(CompileWizardTitle("/home/u/my.arrows.cul"), "my.arrows Cursor Library");
+    EXPECT_EQ(CompileWizardTitle(""), "My Cursor Library");
+    EXPECT_EQ(CompileWizardTitle("/home/u/.cul"), "My Cursor Library");
+    EXPECT_EQ(CompileWizardTitle("Librarian folder"), "Librarian folder Cursor Library");
+
+    EXPECT_EQ(TrimPackageLocation("/"), "/") << "the root keeps its separator";
+    EXPECT_EQ(TrimPackageLocation("/tmp/out/"), "/tmp/out");
+    EXPECT_EQ(TrimPackageLocation("/tmp/out//"), "/tmp/out/") << "only one goes";
+    EXPECT_EQ(TrimPackageLocation("/tmp/out"), "/tmp/out");
+
+    EXPECT_EQ(CompilePackagePath("/tmp/out", "Setup.exe"), "/tmp/out/Setup.exe");
+    EXPECT_EQ(CompilePackagePath("/tmp/out", "Install"), "/tmp/out/Install.exe");
+    EXPECT_EQ(CompilePackagePath("/", "Install"), "/Install.exe");
+}
+
+TEST(CompileWizardRules, SummaryShowsTheNameAsTyped) {
+    CompileWizardValues v;
+    v.fileName = "Setup.exe";
+    v.location = "/tmp/out";
+    v.title = "Arrows Cursor Library";
+    v.showInfo = 0;
+    v.showEula = 1;
+    const QString summary = BuildCompileSummary(v);
+    EXPECT_TRUE(summary.startsWith("--------===== File To Create =====--------\r\nInstall Filename: \"Setup.exe.exe\"\r\n"
+                                   "Location: \"/tmp/out\"\r\n\r\n"));
+    EXPECT_TRUE(summary.contains("Title: \"Arrows Cursor Library\"\r\n"));
+    EXPECT_TRUE(summary.contains("Display Information Text: <No>\r\n"));
+    EXPECT_TRUE(summary.endsWith("Display Agreement Text: <Yes>\r\n\r\n"));
+}
+
+TEST(CompileWizardRules, TextFiles) {
+    const QString dir = QDir::tempPath() + "/orv-wizard-text";
+    QDir().mkpath(dir);
+    const QString path = dir + "/t.txt";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("one\ntwo\r\nthree\n");
+    }
+    EXPECT_EQ(LoadTextFileIntoEdit(path, 32768), "one\r\ntwo\r\nthree\r\n");
+    // The line that passes the limit is still taken, then reading stops.
+    EXPECT_EQ(LoadTextFileIntoEdit(path, 6), "one\r\ntwo\r\n");
+    EXPECT_EQ(LoadTextFileIntoEdit(dir + "/missing.txt", 100), "");
+
+    ASSERT_TRUE(SaveEditToTextFile("a\r\nb", path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "a\r\nb") << "written unchanged";
+    f.close();
+    EXPECT_FALSE(SaveEditToTextFile("x", dir + "/no/such/folder/t.txt"));
+    QDir(dir).removeRecursively();
+}
+
+namespace {
+
+class CompileWizardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(box.StartQuiet());
+        std::vector<std::unique_ptr<CIconGroup>> groups;
+        for (const char* n : {"a", "b", "c"}) groups.push_back(StaticGroup(n));
+        library = box.Open(box.Library("Arrows.cul", groups));
+        ASSERT_NE(library, nullptr);
+        out = apptest::Q(box.dir / "out");
+    }
+    void TearDown() override { SetModalDialogHook({}); }
+    LibrarySandbox box;
+    CFileCulView* library = nullptr;
+    QString out;
+};
+
+}  // namespace
+
+TEST_F(CompileWizardTest, FirstUseDefaults) {
+    const CompileWizardValues v = LoadCompileWizardValues(GetAppProfile());
+    EXPECT_EQ(v.fileName, "Install");
+    EXPECT_EQ(v.location, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(v.showInfo, 0);
+    EXPECT_EQ(v.showEula, 1);
+    EXPECT_TRUE(v.eula.startsWith("#if ENGLISH")) << "the default agreement";
+    for (const char* language : {"FRENCH", "GERMAN", "CHINESE", "SERBIAN", "DUTCH", "RUSSIAN"})
+        EXPECT_TRUE(v.eula.contains(QStringLiteral("#if %1\n").arg(language))) << language;
+    EXPECT_EQ(v.copyright, "Copyright ©2006  - All Rights Reserved");
+}
+
+// Page by page: the checks send the user back with the values kept, Back returns, one selected
+// cursor compiles them all, and the answers are stored before the compilation.
+TEST_F(CompileWizardTest, PagesCheckAndStore) {
+    QStringList visits;
+    int emptyNameTries = 0;
+    bool wentBack = false;
+    SetModalDialogHook([&](CVtDialog& d) {
+        const int id = d.GetTemplateId();
+        visits << QString::number(id);
+        switch (id) {
+            case 1254:
+                ++emptyNameTries;
+                if (emptyNameTries == 1) {
+                    d.SetDlgItemText(5328, "  ");
+                } else {
+                    if (emptyNameTries == 2) EXPECT_EQ(d.GetDlgItemText(5328), "") << "shown again, trimmed";
+                    // The second time the missing folder is not to be made (the question is declined);
+                    // the third time it exists.
+                    if (emptyNameTries == 3) QDir().mkpath(out);
+                    d.SetDlgItemText(5328, " Setup.exe ");
+                    d.SetDlgItemText(5447, out + "/");
+                }
+                d.OnCommand(5494, 0, nullptr);
+                break;
+            case 1255:
+                EXPECT_EQ(d.GetDlgItemText(5757), "Arrows Cursor Library");
+                d.OnCommand(5494, 0, nullptr);
+                break;
+            case 1256:
+                EXPECT_FALSE(d.GetDlgItem(5747)->isEnabled()) << "no information text: its edit is off";
+                d.OnCommand(5494, 0, nullptr);
+                break;
+            case 1257:
+                d.CheckDlgButton(5107, 1);
+                d.SetDlgItemText(5747, "");
+                d.OnCommand(5494, 0, nullptr);
+                break;
+            case 1259:
+                if (!wentBack) {
+                    wentBack = true;
+                    EXPECT_TRUE(d.GetDlgItemText(5288).contains("Install Filename: \"Setup.exe.exe\""));
+                    d.OnCommand(5540, 0, nullptr);
+                } else {
+                    d.OnCommand(5494, 0, nullptr);
+                }
+                break;
+            default: d.EndDialog(2); break;  // the compilation dialog: cancelled
+        }
+    });
+    library->List().DeselectAll();
+    library->List().SetSel(1, true);
+    library->OnCompilePackage();
+    EXPECT_EQ(visits.join(","), "1254,1254,1254,1255,1256,1257,1259,1257,1259,1260");
+    EXPECT_TRUE(box.prompts.messages.contains("You must specify an Install Filename (Install.exe for example)."));
+    EXPECT_TRUE(box.prompts.messages.contains(QStringLiteral("The folder \"%1\" does not exists. Do you want to create it?").arg(out)));
+    CProfileStore& store = GetAppProfile();
+    EXPECT_EQ(store.GetProfileString("compiler", "CompileInstallFilename"), "Setup.exe");
+    EXPECT_EQ(store.GetProfileString("compiler", "CompileInstallLocation"), out);
+    EXPECT_EQ(store.GetProfileString("compiler", "CompileTitle"), "Arrows Cursor Library");
+    EXPECT_EQ(store.GetProfileInt("compiler", "bEulaText", 1), 0) << "an empty agreement is not shown";
+    EXPECT_EQ(g_packageSettings.installFileName, "Setup.exe");
+    EXPECT_FALSE(QFile::exists(out + "/Setup.exe")) << "the test file is gone again";
+    EXPECT_EQ(library->List().GetSelCount(), 3) << "one selected: all are compiled";
+}
