@@ -19,19 +19,6 @@ using namespace libuitest;
 
 namespace {
 
-std::vector<std::unique_ptr<CIconGroup>> Named(std::initializer_list<const char*> names) {
-    std::vector<std::unique_ptr<CIconGroup>> groups;
-    uint32_t seed = 1;
-    for (const char* n : names) groups.push_back(StaticGroup(n, seed++));
-    return groups;
-}
-
-std::vector<std::string> ListNames(CFileCulView& view) {
-    std::vector<std::string> names;
-    for (int i = 0; i < view.List().GetCount(); ++i) names.push_back(view.List().GetGroup(i)->m_strName);
-    return names;
-}
-
 bool Enabled(CFileCulView& view, int id) {
     CCmdUI ui(id);
     view.onUpdateCommand(id, ui);

@@ -117,6 +117,21 @@ inline std::unique_ptr<CIconGroup> AnimatedGroup(const std::string& name) {
     return group;
 }
 
+// Static groups with these names (seeded in turn).
+inline std::vector<std::unique_ptr<CIconGroup>> Named(std::initializer_list<const char*> names) {
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    uint32_t seed = 1;
+    for (const char* n : names) groups.push_back(StaticGroup(n, seed++));
+    return groups;
+}
+
+// The names of a library window's cursors, in list order.
+inline std::vector<std::string> ListNames(CFileCulView& view) {
+    std::vector<std::string> names;
+    for (int i = 0; i < view.List().GetCount(); ++i) names.push_back(view.List().GetGroup(i)->m_strName);
+    return names;
+}
+
 inline bool WriteLibrary(const QString& path, const std::vector<std::unique_ptr<CIconGroup>>& groups) {
     return orv::WriteCursorLibrary(orv::QStringToPath(path), orv::GroupPointers(groups)).ok();
 }

@@ -176,19 +176,20 @@ void CFileCulView::OnImportCursors() {
     ImportPaths(paths);
 }
 
-void CFileCulView::ImportPaths(const QStringList& paths) {
+int CFileCulView::ImportPaths(const QStringList& paths, int* index, bool* first) {
     int total = 0;
     {
         CulImportProgress progress(55481);
         m_wndList->setUpdatesEnabled(false);
         for (int i = 0; i < paths.size(); ++i) {
             progress.Step(i + 1, static_cast<int>(paths.size()));
-            total += ImportFile(paths[i], nullptr, nullptr);
+            total += ImportFile(paths[i], index, first);
         }
         m_wndList->setUpdatesEnabled(true);
     }
     if (total == 0) Prompts().Message(AppText(paths.size() == 1 ? 55656 : 55663), MB_ICONASTERISK);
     m_wndList->setFocus();
+    return total;
 }
 
 int CFileCulView::ImportFile(const QString& path, int* index, bool* first) {
@@ -214,6 +215,73 @@ int CFileCulView::ImportFile(const QString& path, int* index, bool* first) {
         }
     }
     return n;
+}
+
+QString TransferNameFromTitle(const QString& title) {
+    QString name = title;
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot > 1) name.truncate(dot);
+    if (!name.isEmpty()) name[0] = name[0].toUpper();
+    return name;
+}
+
+bool CFileCulView::ImportFiles() {
+    CDragRecord& r = g_dragRecord;
+    if (r.bFromCursorList && r.nTransferSource == kTransferCursorsToLibraryWindow) {
+        auto* source = dynamic_cast<CIconListBox*>(r.pDragSourceList.data());
+        if (!source) return false;
+        auto* sourceView = dynamic_cast<CFileCulView*>(source->parentWidget());
+        const bool fromProgram = sourceView && sourceView->m_bProgram;
+        const QString name = TransferNameFromTitle(GetContainerTitle());
+        std::vector<std::unique_ptr<CIconGroup>> copies;
+        for (const int index : r.dragSelItems) {
+            const CIconGroup* group = source->GetGroup(index);
+            if (!group) continue;
+            auto copy = std::make_unique<CIconGroup>(*group);
+            if (fromProgram && copy->m_strName.empty() && !name.isEmpty())
+                copy->m_strName = orv::ToStdString(r.dragSelItems.size() == 1 ? name
+                                                   : QStringLiteral("%1 %2").arg(name).arg(copies.size() + 1));
+            copies.push_back(std::move(copy));
+        }
+        if (copies.empty()) return false;
+        int insertAt = r.nDropIconIndex;
+        if (!r.bDragCopy) {
+            // A move: the dragged entries leave their list (the highest first); a drop into the
+            // same list keeps the place that was aimed at.
+            std::vector<int> indices = r.dragSelItems;
+            std::sort(indices.rbegin(), indices.rend());
+            source->setUpdatesEnabled(false);
+            for (const int index : indices) {
+                if (source == m_wndList && insertAt > index) --insertAt;
+                source->DeleteItem(index);
+            }
+            source->setUpdatesEnabled(true);
+            if (sourceView && sourceView != this) sourceView->SetModified(true);
+        }
+        if (insertAt < 0 || insertAt > m_wndList->GetCount()) insertAt = m_wndList->GetCount();
+        m_wndList->setUpdatesEnabled(false);
+        DeselectAll();
+        for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+            int at = insertAt;
+            m_wndList->AddIconImageItem(**it, &at);
+        }
+        m_wndList->setUpdatesEnabled(true);
+        SetModified(true);
+        return true;
+    }
+    if (!r.bFromCursorList && r.nTransferSource == kTransferFilesToLibraryWindow) {
+        QStringList files;
+        for (const QString& path : r.dragFiles)
+            if (IsResourceContainerFile(orv::ToStdString(path))) files << path;
+        int index = r.nDropIconIndex;
+        r.nDropIconIndex = -1;
+        if (files.isEmpty()) return false;
+        bool first = true;
+        const int total = ImportPaths(files, &index, &first);
+        if (total > 0) SetModified(true);
+        return total > 0;
+    }
+    return false;
 }
 
 void CFileCulView::OnRemoveCursors() {

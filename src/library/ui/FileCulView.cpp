@@ -111,6 +111,7 @@ CFileCulView::CFileCulView(bool program)
         }
     };
     m_wndList->m_fnOpen = [this](bool shift) { shift ? OnOpenAsNewCursor() : OnOpenCursor(); };
+    if (!program) m_wndList->m_fnReceiveDrop = [this] { return ImportFiles(); };
     setFocusProxy(m_wndList);
     setMinimumSize(120, 80);
     AddCommands();

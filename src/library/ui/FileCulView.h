@@ -37,6 +37,10 @@ std::vector<QString> SeriesNames(const QString& base, int count, bool addZeros);
 // characters < > : " / \ | and control characters replaced by "_" (leading dots too).
 QString CursorFileComponent(const std::string& name);
 
+// A name for cursors handed to a library from its document's title: cut before a "." that lies
+// beyond the second character, first letter upper-cased.
+QString TransferNameFromTitle(const QString& title);
+
 class CFileCulView : public CView, public CShellView, public CCursorContainer {
 public:
     CFileCulView() : CFileCulView(false) {}
@@ -73,6 +77,9 @@ public:
     // Commands
     void OnImportCursors();
     int ImportFile(const QString& path, int* index, bool* first);
+    // The end of a drag onto this library's list (g_dragRecord): cursors from a cursor list,
+    // copied or moved, or the cursor files of a file list. False when nothing was taken.
+    bool ImportFiles();
     void OnRemoveCursors();
     void OnRenameCursors();
     void OnSelectAll();
@@ -114,7 +121,8 @@ protected:
 private:
     void AddCommands();
     void AddPrintCommands();
-    void ImportPaths(const QStringList& paths);
+    // Imports the files (at *index, the first one selecting, when given); reports none found.
+    int ImportPaths(const QStringList& paths, int* index = nullptr, bool* first = nullptr);
     void OpenFirstSelected(bool linked);
     CIconListBox* m_wndList;
 };

@@ -1,7 +1,9 @@
 #include "library/ui/IconListBox.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -15,6 +17,7 @@
 #include "library/AnyFileCursors.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/AppCursors.h"
 #include "ui/DrawUtil.h"
 #include "ui/UiResources.h"
 #include "util/Texts.h"
@@ -315,6 +318,8 @@ CIconListBox::CIconListBox(QWidget* parent, Owner owner)
     setResizeMode(QListView::Adjust);
     setFrameShape(QFrame::NoFrame);
     setDragEnabled(false);
+    m_dragTimer.setInterval(70);
+    connect(&m_dragTimer, &QTimer::timeout, this, [this] { OnDragTimer(); });
     viewport()->setAutoFillBackground(true);
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Base, Qt::white);
@@ -337,15 +342,17 @@ void CIconListBox::Create(int viewMode) {
     viewport()->update();
 }
 
-int CIconListBox::identify(int message) const {
-    if (message != kIdentifyIconList) return 0;
+uint32_t CIconListBox::identify(int message) const {
+    if (message != VTM_IDENTIFYICONLIST) return 0;
     switch (m_owner) {
-        case kOwnerLibraryView: return 0x0BFBFBF0;
-        case kOwnerProgramView: return 0x0BFBFBF1;
-        case kOwnerLibrarian: return 0x0BFBFBF2;
+        case kOwnerLibraryView: return DropAnswer::kLibraryCursorList;
+        case kOwnerProgramView: return DropAnswer::kProgramCursorList;
+        case kOwnerLibrarian: return DropAnswer::kLibrarianCursorList;
         default: return 0;
     }
 }
+
+bool CIconListBox::ReceiveDrop() { return m_fnReceiveDrop && m_fnReceiveDrop(); }
 
 int CIconListBox::GetCount() const { return m_pModel->rowCount(); }
 
@@ -511,6 +518,11 @@ void CIconListBox::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPoint point = event->position().toPoint();
+    CDragRecord& r = g_dragRecord;
+    r.pDragSourceList = this;
+    r.pDropIconList = nullptr;
+    r.pPrevDropIconList = nullptr;
+    m_ptPress = point;
     setFocus(Qt::MouseFocusReason);
     m_bCtrlClickSelected = false;
     if (GetSelCount() == 1) m_nAnchor = GetSelectedIndices().front();
@@ -538,6 +550,11 @@ void CIconListBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void CIconListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_nPressState == 2 && event->button() == Qt::LeftButton) {
+        EndDrag(true);
+        m_pressSnapshot.clear();
+        return;
+    }
     if (m_nPressState != 1 || event->button() != Qt::LeftButton) {
         QListView::mouseReleaseEvent(event);
         return;
@@ -559,10 +576,130 @@ void CIconListBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CIconListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (m_nPressState == 1 && (event->buttons() & Qt::LeftButton)) {
+        // The drag starts once the mouse leaves the square of press - 5 .. press + 4.
+        const QPoint d = event->position().toPoint() - m_ptPress;
+        if (d.x() < -5 || d.x() > 4 || d.y() < -5 || d.y() > 4) BeginDrag();
+    }
+    if (m_nPressState == 2) {
+        TrackDrag(event->globalPosition().toPoint());
+        return;
+    }
     // Rubber-band and drag selection of the base list do not belong to this list.
-    if (m_nPressState == 1) return;
-    if (event->buttons() & Qt::LeftButton) return;
+    if (m_nPressState == 1 || (event->buttons() & Qt::LeftButton)) return;
     QListView::mouseMoveEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The drag of the selection
+
+void CIconListBox::BeginDrag() {
+    CDragRecord& r = g_dragRecord;
+    m_nPressState = 2;
+    r.nDragState = 2;
+    r.bFromCursorList = true;
+    r.pDragSourceList = this;
+    r.dragSelItems = m_pressSnapshot;
+    r.bCtrlClickSelected = m_bCtrlClickSelected;
+    r.nDropIconIndex = r.nPrevDropIconIndex = r.nDropLibrarianItem = r.nLastDropLibrarianItem = -1;
+    r.pDropIconList = r.pPrevDropIconList = nullptr;
+    r.nTransferSource = kTransferNone;
+    r.nAutoScrollTicks = 0;
+    r.pAutoScrollWnd = nullptr;
+    grabMouse();
+    QApplication::setOverrideCursor(GetStdCursorNo());
+    m_dragTimer.start();
+}
+
+bool CIconListBox::FindDropTarget(const QPoint& globalPos) {
+    CDragRecord& r = g_dragRecord;
+    // A program's cursors are copied by default, a library's (and the librarian's) moved.
+    r.bDragCopy = m_owner == kOwnerProgramView;
+    r.bDropAllowed = false;
+    r.nTransferSource = kTransferNone;
+    r.pDropIconList = nullptr;
+    r.nDropIconIndex = -1;
+    r.ptDragCursor = globalPos;
+    QWidget* target = DropTargetWidget(QApplication::widgetAt(globalPos));
+    auto* list = dynamic_cast<CIconListBox*>(target);
+    if (list && list->m_owner == kOwnerLibraryView && list->m_fnReceiveDrop) {
+        r.bDropAllowed = true;
+        r.nTransferSource = kTransferCursorsToLibraryWindow;
+        r.pDropIconList = list;
+        r.nDropIconIndex = list->ItemFromPoint(list->viewport()->mapFromGlobal(globalPos));
+    }
+    return r.bDropAllowed;
+}
+
+void CIconListBox::TrackDrag(const QPoint& globalPos) {
+    FindDropTarget(globalPos);
+    const CDragRecord& r = g_dragRecord;
+    ShowDropMark(dynamic_cast<CIconListBox*>(r.pDropIconList.data()), r.nDropIconIndex);
+    UpdateDragCursor();
+}
+
+void CIconListBox::UpdateDragCursor() {
+    const CDragRecord& r = g_dragRecord;
+    if (m_nPressState != 2) return;
+    const bool many = r.dragSelItems.size() >= 2;
+    const bool copy = r.bDragCopy || (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    QCursor cursor = !r.bDropAllowed ? GetStdCursorNo()
+                     : copy          ? (many ? GetDragCopyManyCursor() : GetDragCopyCursor())
+                                     : (many ? GetDragMoveManyCursor() : GetDragMoveCursor());
+    QApplication::changeOverrideCursor(cursor);
+}
+
+void CIconListBox::ShowDropMark(CIconListBox* list, int index) {
+    CDragRecord& r = g_dragRecord;
+    if (r.pPrevDropIconList.data() == list && r.nPrevDropIconIndex == index) return;
+    if (auto* old = dynamic_cast<CIconListBox*>(r.pPrevDropIconList.data())) old->RedrawItem(r.nPrevDropIconIndex, false);
+    if (list) list->RedrawItem(index, true);
+    r.pPrevDropIconList = list;
+    r.nPrevDropIconIndex = index;
+}
+
+void CIconListBox::OnDragTimer() {
+    if (m_nPressState != 2) return;
+    const QPoint global = QCursor::pos();
+    QWidget* under = DropTargetWidget(QApplication::widgetAt(global));
+    if (!AutoScrollTick(under)) return;
+    // Cursor lists scroll a column at a time on every other tick when the mouse rests near an edge.
+    auto* list = dynamic_cast<CIconListBox*>(under);
+    if (!list || g_dragRecord.nAutoScrollTicks % 2 != 0) return;
+    const QPoint p = list->viewport()->mapFromGlobal(global);
+    const int direction = AutoScrollDirection(p.x(), list->viewport()->width());
+    if (direction != 0)
+        list->horizontalScrollBar()->triggerAction(direction < 0 ? QAbstractSlider::SliderSingleStepSub
+                                                                 : QAbstractSlider::SliderSingleStepAdd);
+}
+
+void CIconListBox::EndDrag(bool drop) {
+    CDragRecord& r = g_dragRecord;
+    m_dragTimer.stop();
+    releaseMouse();
+    QApplication::restoreOverrideCursor();
+    m_nPressState = 0;
+    r.nDragState = 0;
+    ShowDropMark(nullptr, -1);
+    if (drop && r.bDropAllowed) {
+        if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) r.bDragCopy = true;
+        DropSelection();
+    }
+    r.dragSelItems.clear();
+    r.bDropAllowed = false;
+    r.nTransferSource = kTransferNone;
+}
+
+void CIconListBox::DropSelection() {
+    CDragRecord& r = g_dragRecord;
+    if (r.nTransferSource == kTransferCursorsToLibraryWindow) {
+        if (auto* target = dynamic_cast<CIconListBox*>(r.pDropIconList.data())) target->ReceiveDrop();
+    }
+}
+
+void CIconListBox::keyReleaseEvent(QKeyEvent* event) {
+    if (m_nPressState == 2 && event->key() == Qt::Key_Control) UpdateDragCursor();
+    QListView::keyReleaseEvent(event);
 }
 
 void CIconListBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -572,6 +709,10 @@ void CIconListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CIconListBox::keyPressEvent(QKeyEvent* event) {
+    if (m_nPressState == 2) {
+        if (event->key() == Qt::Key_Control) UpdateDragCursor();
+        return;
+    }
     const bool library = m_owner == kOwnerLibraryView;
     const Qt::KeyboardModifiers mods = event->modifiers();
     auto command = [this](int id) {

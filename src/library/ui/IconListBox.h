@@ -7,12 +7,14 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "library/ModuleCursors.h"
+#include "ui/DragRecord.h"
 
 class CIconGroup;
 class CIconImage;
@@ -35,11 +37,9 @@ private:
     std::vector<std::unique_ptr<CIconGroup>> m_groups;
 };
 
-class CIconListBox : public QListView {
+class CIconListBox : public QListView, public CDropTarget {
 public:
     enum Owner { kOwnerNone, kOwnerLibraryView, kOwnerProgramView, kOwnerLibrarian };
-    // Answers to the identify message 0x510 by owner.
-    static constexpr int kIdentifyIconList = 0x510;
 
     CIconListBox(QWidget* parent, Owner owner);
     ~CIconListBox() override;
@@ -54,8 +54,12 @@ public:
     // The owner's commands (keys of the list) and its open action (double click, Enter).
     std::function<void(int id)> m_fnCommand;
     std::function<void(bool shift)> m_fnOpen;
+    // The owner's import of a drop on this list (set by library windows, which take drops).
+    std::function<bool()> m_fnReceiveDrop;
 
-    int identify(int message) const;
+    uint32_t identify(int message) const override;
+    // Files or cursors dropped here by the program's own drags go to the owning library window.
+    bool ReceiveDrop() override;
 
     int GetCount() const;
     CIconGroup* GetGroup(int index) const;
@@ -99,8 +103,13 @@ public:
 
     int DropHighlight() const { return m_nDropHighlight; }
     int Anchor() const { return m_nAnchor; }
-    // 0 idle, 1 pressed on a selected entry.
+    // 0 idle, 1 pressed on a selected entry, 2 dragging.
     int PressState() const { return m_nPressState; }
+
+    // The drag of the selection to other windows: the target under a screen point (and the
+    // record's target fields set for it), and the drop there.
+    bool FindDropTarget(const QPoint& globalPos);
+    void DropSelection();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -110,10 +119,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     friend class CIconListDelegate;
     void AddGroupItem(std::unique_ptr<CIconGroup> group, int* position);
+    void BeginDrag();
+    void TrackDrag(const QPoint& globalPos);
+    void EndDrag(bool drop);
+    void UpdateDragCursor();
+    void OnDragTimer();
+    void ShowDropMark(CIconListBox* list, int index);
     CIconListModel* m_pModel;
     Owner m_owner;
     int m_nDropHighlight = -1;
@@ -121,4 +137,6 @@ private:
     int m_nPressState = 0;
     bool m_bCtrlClickSelected = false;
     std::vector<int> m_pressSnapshot;
+    QPoint m_ptPress;
+    QTimer m_dragTimer;
 };
