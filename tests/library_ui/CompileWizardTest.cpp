@@ -164,3 +164,29 @@ TEST_F(CompileWizardTest, PagesCheckAndStore) {
     EXPECT_FALSE(QFile::exists(out + "/Setup.exe")) << "the test file is gone again";
     EXPECT_EQ(library->List().GetSelCount(), 3) << "one selected: all are compiled";
 }
+
+// The add and export dialogs: grouped starts with the name ready; separate files grey it out.
+TEST_F(CompileWizardTest, CursorsDestinationDialogs) {
+    for (const bool intoLibrarian : {true, false}) {
+        int template_id = 0;
+        bool enabledAtStart = false, enabledAfterClick = true;
+        SetModalDialogHook([&](CVtDialog& d) {
+            template_id = d.GetTemplateId();
+            enabledAtStart = d.GetDlgItem(5487)->isEnabled();
+            d.CheckDlgButton(5594, 0);
+            d.CheckDlgButton(5591, 1);
+            d.OnCommand(5591, 0, nullptr);
+            enabledAfterClick = d.GetDlgItem(5487)->isEnabled();
+            d.SetDlgItemText(5487, "Mine");
+            d.OnCommand(1, 0, nullptr);
+        });
+        QString name = "first";
+        int mode = 1;
+        ASSERT_TRUE(CLibraryPrompts().CursorsDestination(intoLibrarian, name, mode));
+        EXPECT_EQ(template_id, intoLibrarian ? 1205 : 1213);
+        EXPECT_TRUE(enabledAtStart);
+        EXPECT_FALSE(enabledAfterClick);
+        EXPECT_EQ(mode, 0);
+        EXPECT_EQ(name, "Mine");
+    }
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QTest>
 
@@ -110,4 +112,36 @@ TEST_F(CursorDragTest, CopyDropKeepsTheSource) {
     r.nTransferSource = kTransferNone;
     r.dragSelItems.clear();
     b->SetModified(false);
+}
+
+// Writing the selection into a folder: one library named as typed (but never outside the
+// folder), or one file per cursor under free names.
+TEST_F(CursorDragTest, SaveSelectionAsLibraryOrFiles) {
+    const QString folder = apptest::Q(box.dir / "export");
+    QDir().mkpath(folder);
+    a->List().DeselectAll();
+    for (int row : {1, 2}) a->List().SetSel(row, true);
+
+    box.libPrompts.destinations = {{"  ../Picked.cul ", 1}};
+    ASSERT_TRUE(a->List().SaveSelectionAs(false, folder));
+    EXPECT_EQ(box.libPrompts.asked.last(), "dest:0:first:1") << "proposed: the library's name, grouped";
+    const QStringList written = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_FALSE(written.front().contains('/'));
+    EXPECT_EQ(LibraryNames(QDir(folder).filePath(written.front())), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(g_dragRecord.strLastLibraryName, "  ../Picked.cul ") << "remembered as typed";
+
+    // The same name again: asked before replacing; No shows the dialog again (here cancelled).
+    box.libPrompts.destinations = {{"  ../Picked.cul ", 1}};
+    const int messages = box.prompts.messages.size();
+    EXPECT_FALSE(a->List().SaveSelectionAs(false, folder));
+    EXPECT_EQ(box.prompts.messages.size(), messages + 1);
+
+    // Separate files, numbered when the name is taken.
+    box.libPrompts.destinations = {{"", 0}, {"", 0}};
+    ASSERT_TRUE(a->List().SaveSelectionAs(true, folder));
+    ASSERT_TRUE(a->List().SaveSelectionAs(true, folder));
+    for (const char* name : {"b.cur", "c.cur", "b (2).cur", "c (2).cur"})
+        EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(name))) << name;
+    g_dragRecord.strLastLibraryName.clear();
 }

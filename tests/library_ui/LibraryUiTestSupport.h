@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/AppTestSupport.h"
@@ -30,6 +31,15 @@ public:
     bool zerosAnswer = true;
     QStringList saveNames;  // answers of the save dialogs, in turn; none left: cancelled
     QString folder;
+    // Answers of the add/export dialogs, in turn; none left: cancelled.
+    std::vector<std::pair<QString, int>> destinations;
+    bool CursorsDestination(bool intoLibrarian, QString& name, int& mode) override {
+        asked << QStringLiteral("dest:%1:%2:%3").arg(intoLibrarian).arg(name).arg(mode);
+        if (destinations.empty()) return false;
+        std::tie(name, mode) = destinations.front();
+        destinations.erase(destinations.begin());
+        return true;
+    }
     int saveDocsAnswer = 2;
     int SaveLibraryDocs(const QString& name, const QString&, const QString&) override {
         asked << "savedocs:" + name;

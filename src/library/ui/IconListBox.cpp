@@ -1,6 +1,8 @@
 #include "library/ui/IconListBox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -14,7 +16,14 @@
 #include "cursor/IconGroup.h"
 #include "cursor/IconImage.h"
 #include "image/DeviceBitmap.h"
+#include "app/AppPrompts.h"
+#include "app/AppTexts.h"
 #include "library/AnyFileCursors.h"
+#include "library/ui/FileCulView.h"
+#include "library/ui/LibraryPrompts.h"
+#include "platform/View.h"
+#include "ui/MessageBox.h"
+#include "util/FileUtils.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/AppCursors.h"
@@ -695,6 +704,45 @@ void CIconListBox::DropSelection() {
     if (r.nTransferSource == kTransferCursorsToLibraryWindow) {
         if (auto* target = dynamic_cast<CIconListBox*>(r.pDropIconList.data())) target->ReceiveDrop();
     }
+}
+
+bool CIconListBox::SaveSelectionAs(bool intoLibrarian, const QString& folder) {
+    const std::vector<int> selected = GetSelectedIndices();
+    auto* owner = dynamic_cast<CFileCulView*>(parentWidget());
+    if (selected.empty() || !owner || folder.isEmpty()) return false;
+    QString proposal = owner->GetDocument() ? owner->GetDocument()->GetPathName() : QString();
+    if (proposal.isEmpty()) proposal = g_dragRecord.strLastLibraryName;
+    else proposal = QFileInfo(proposal).completeBaseName();
+    QString name = proposal;
+    int mode = selected.size() > 1 ? 1 : 0;
+    for (;;) {
+        if (!LibraryPrompts().CursorsDestination(intoLibrarian, name, mode)) return false;
+        if (mode == 0) break;
+        if (name != proposal) g_dragRecord.strLastLibraryName = name;
+        // One safe file name: nothing of the typed name can lead out of the folder.
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty()) {
+            QApplication::beep();
+            return false;
+        }
+        QString base = CursorFileComponent(orv::ToStdString(trimmed));
+        if (const int dot = base.lastIndexOf(QLatin1Char('.')); dot > 0) base.truncate(dot);
+        const QString path = QDir(folder).filePath(base + QStringLiteral(".cul"));
+        if (QFileInfo::exists(path) &&
+            Prompts().Message(AppFormat(55279, {path}), MB_YESNO | MB_ICONEXCLAMATION) != kIdYes)
+            continue;
+        return owner->WriteLibrary(path, &selected);
+    }
+    bool all = true;
+    for (const int index : selected) {
+        const CIconGroup* group = GetGroup(index);
+        const char* ext = group->m_bAnimated ? "ani" : "cur";
+        const std::string path = MakeNumberedFileName(orv::ToStdString(folder),
+                                                      orv::ToStdString(CursorFileComponent(group->m_strName)), ext);
+        const bool ok = !path.empty() && (group->m_bAnimated ? group->SaveAsAniFile(path) : group->SaveAsCurFile(path));
+        all = all && ok;
+    }
+    return all;
 }
 
 void CIconListBox::keyReleaseEvent(QKeyEvent* event) {

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "librarian/dialogs/AddCursorsDialogs.h"
 #include "library/ui/LibraryDialogs.h"
 #include "platform/ProfileStore.h"
 #include "ui/AppDialogs.h"
@@ -45,6 +46,18 @@ void SetLibraryPrompts(CLibraryPrompts* prompts) { g_pLibraryPrompts = prompts; 
 
 int CLibraryPrompts::SaveLibraryDocs(const QString& name, const QString& sizeLine, const QString& dateLine) {
     return ShowFileWarning<CDialSaveLibraryDocs>(name, sizeLine, dateLine, false);
+}
+
+bool CLibraryPrompts::CursorsDestination(bool intoLibrarian, QString& name, int& mode) {
+    std::unique_ptr<CDialCursorsDestination> dialog;
+    if (intoLibrarian) dialog = std::make_unique<CDialAddCursors>(QApplication::activeWindow());
+    else dialog = std::make_unique<CDialExportCursors>(QApplication::activeWindow());
+    dialog->m_strName = name;
+    dialog->m_nMode = mode;
+    if (dialog->DoModal() != IDOK) return false;
+    name = dialog->m_strName;
+    mode = dialog->m_nMode;
+    return true;
 }
 
 int CLibraryPrompts::OverwriteLibrary(const QString& path, const QString& sizeLine, const QString& dateLine) {

@@ -15,6 +15,9 @@ public:
     // Dialog 1228 before the cursor windows linked to a library close (Yes 6: they write back,
     // No 7: they drop their changes, Cancel 2).
     virtual int SaveLibraryDocs(const QString& name, const QString& sizeLine, const QString& dateLine);
+    // Dialog 1205 (into the librarian) or 1213 (into another folder): separate files (mode 0) or
+    // one library (mode 1) named `name`; false when cancelled.
+    virtual bool CursorsDestination(bool intoLibrarian, QString& name, int& mode);
     // Dialog 1222 (Yes 6, No 7, Cancel 2), after a beep.
     virtual int OverwriteLibrary(const QString& path, const QString& sizeLine, const QString& dateLine);
     // Dialog 1221 (Yes 6, No 7, Cancel 2), after a beep.
