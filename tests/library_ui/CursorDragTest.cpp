@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "LibraryUiTestSupport.h"
+#include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "library/ui/FileCulDoc.h"
 #include "platform/MDIChildWnd.h"
@@ -144,4 +145,19 @@ TEST_F(CursorDragTest, SaveSelectionAsLibraryOrFiles) {
     for (const char* name : {"b.cur", "c.cur", "b (2).cur", "c (2).cur"})
         EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(name))) << name;
     g_dragRecord.strLastLibraryName.clear();
+}
+
+TEST_F(CursorDragTest, TabAndSpaceGoToTheLibrarian) {
+    CMainFrame& frame = box.Frame();
+    frame.ShowLibrarian(true);
+    frame.activateWindow();
+    QCoreApplication::processEvents();
+    CLibrarianBarBase* bar = frame.LibrarianBar();
+    ASSERT_NE(bar, nullptr);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Space}) {
+        a->List().setFocus();
+        QTest::keyClick(&a->List(), key);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == bar || bar->isAncestorOf(focus)) << key;
+    }
 }

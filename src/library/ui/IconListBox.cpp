@@ -18,6 +18,8 @@
 #include "image/DeviceBitmap.h"
 #include "app/AppPrompts.h"
 #include "app/AppTexts.h"
+#include "app/LibrarianBarBase.h"
+#include "app/MainFrame.h"
 #include "library/AnyFileCursors.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/LibraryPrompts.h"
@@ -745,6 +747,23 @@ bool CIconListBox::SaveSelectionAs(bool intoLibrarian, const QString& folder) {
     return all;
 }
 
+bool CIconListBox::FocusLibrarian() {
+    if (m_owner == kOwnerLibrarian || !g_pMainFrame || !g_pMainFrame->IsLibrarianVisible() ||
+        !g_pMainFrame->LibrarianBar())
+        return false;
+    g_pMainFrame->LibrarianBar()->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool CIconListBox::event(QEvent* event) {
+    // Tab goes from a window's list to the librarian, not along the window's own controls.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && FocusLibrarian()) return true;
+    }
+    return QListView::event(event);
+}
+
 void CIconListBox::keyReleaseEvent(QKeyEvent* event) {
     if (m_nPressState == 2 && event->key() == Qt::Key_Control) UpdateDragCursor();
     QListView::keyReleaseEvent(event);
@@ -776,6 +795,9 @@ void CIconListBox::keyPressEvent(QKeyEvent* event) {
             }
             return;
         case Qt::Key_Escape: command(33254); return;
+        case Qt::Key_Space:
+            if (FocusLibrarian()) return;
+            break;
         case Qt::Key_Insert:
             if (library) command(32973);
             return;

@@ -123,6 +123,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class CIconListDelegate;
@@ -133,6 +134,8 @@ private:
     void UpdateDragCursor();
     void OnDragTimer();
     void ShowDropMark(CIconListBox* list, int index);
+    // Tab and Space: the focus goes to the librarian when it is shown; false when it is not.
+    bool FocusLibrarian();
     CIconListModel* m_pModel;
     Owner m_owner;
     int m_nDropHighlight = -1;
