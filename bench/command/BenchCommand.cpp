@@ -16,6 +16,9 @@
 //   ico-c OUT PNG...             an icon file of 32-bit images made from PNG files
 //   ani-c OUT PNG...             an animated cursor of 32-bit frames made from PNG files
 //   module-x IN OUTDIR           every image of every cursor and icon of a module as a PNG file
+//   cul-cells IN                 open a cursor library and draw every cursor's 48x48 cell
+//   module-cursor IN CUR OUT     replace cursor 1 of a PE module by the image of a .cur file and
+//                                write the module, with the data after its image, atomically
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,7 +38,11 @@
 #include "image/Octree.h"
 #include "image/Resample.h"
 #include "image/RotateFlip.h"
+#include "library/AnyFileCursors.h"
 #include "library/ModuleCursors.h"
+#include "library/PeImage.h"
+#include "library/ResourceUpdate.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/Progress.h"
 #include "util/FileBytes.h"
 
@@ -145,6 +152,35 @@ bool Run(const std::vector<std::string>& a) {
                     if (WritePngFile(image->RenderDib32(), (fs::path(a[2]) / (std::to_string(++count) + ".png")).string()) != 0)
                         return false;
         return true;
+    }
+    if (op == "cul-cells" && n == 2) {
+        IconGroupArray groups;
+        if (LoadCursorsFromFile(groups, a[1]) <= 0) return false;
+        DeviceBitmap cell = DeviceBitmap::Create(48, 48, DeviceBitmap::kDisplayBits);
+        for (const auto& group : groups) {
+            const int format = group->FindBestFormat(2, 3);
+            if (format < 0) return false;
+            cell.FillRaw(Rect(0, 0, 48, 48), 0xFFFFFF);
+            group->GetImage(format)->DrawFitted(cell, 0, 0, 48, 48);
+        }
+        return true;
+    }
+    if (op == "module-cursor" && n == 4) {
+        std::vector<uint8_t> module, whole, cur;
+        const std::optional<uint64_t> end = orv::ReadPeImageEnd(a[1]);
+        if (!end || !orv::ReadFileBytes(a[1], whole) || !orv::ReadFileBytes(a[2], cur) || cur.size() < 22 ||
+            !orv::ReadPeImageFile(a[1], module))
+            return false;
+        // The .cur image after its directory entry, with the hot spot in front, as RT_CURSOR keeps it.
+        std::vector<uint8_t> image = {cur[10], cur[11], cur[12], cur[13]};
+        image.insert(image.end(), cur.begin() + 22, cur.end());
+        orv::ResourceUpdate update;
+        std::vector<uint8_t> out;
+        if (!update.BeginImage(std::move(module), false) || !update.Update(1, 1, 0x409, image.data(), image.size()) ||
+            !update.BuildImage(out))
+            return false;
+        out.insert(out.end(), whole.begin() + static_cast<std::ptrdiff_t>(*end), whole.end());
+        return orv::WriteFileAtomically(a[3], out);
     }
     return false;
 }

@@ -11,6 +11,7 @@
 class CMDIChildWnd;
 class CView;
 class QMdiArea;
+class QWidget;
 
 // The frames from the active one down the stacking order.
 std::vector<CMDIChildWnd*> ChildFramesInOrder(QMdiArea* area);
