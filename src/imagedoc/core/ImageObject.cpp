@@ -410,12 +410,7 @@ bool CImageLayer::SetPixelsFromDib(const PackedDib& dib) {
     if (!dib || !DibToRgbaBlock(dib, block, width, height) || width > kImageObjectMaxSide ||
         height > kImageObjectMaxSide)
         return false;
-    m_pixels = std::move(block);
-    m_nWidth = static_cast<uint32_t>(width);
-    m_nHeight = static_cast<uint32_t>(height);
-    m_rcBounds[0] = m_rcBounds[1] = 0;
-    m_rcBounds[2] = width - 1;
-    m_rcBounds[3] = height - 1;
+    TakePixels(std::move(block), width, height);
     return true;
 }
 
@@ -423,13 +418,17 @@ bool CImageLayer::CreateBlank(int width, int height) {
     if (width < 8 || width > 1024 || height < 1 || height > kImageObjectMaxSide) return false;
     m_nKind = 0;
     m_text.reset();
-    m_pixels = std::vector<uint8_t>(size_t(width) * height * 4, 0);
+    TakePixels(std::vector<uint8_t>(size_t(width) * height * 4, 0), width, height);
+    return true;
+}
+
+void CImageLayer::TakePixels(std::vector<uint8_t> block, int width, int height) {
+    m_pixels = std::move(block);
     m_nWidth = static_cast<uint32_t>(width);
     m_nHeight = static_cast<uint32_t>(height);
     m_rcBounds[0] = m_rcBounds[1] = 0;
     m_rcBounds[2] = width - 1;
     m_rcBounds[3] = height - 1;
-    return true;
 }
 
 void CImageLayer::CenterIn(int width, int height) {

@@ -64,6 +64,10 @@ public:
     void BuildBitmap();
     // Builds the bitmap when there is none and draws it onto the composite.
     void DrawInto(PackedDib& composite);
+
+private:
+    // The block becomes the content, bounds from (0, 0).
+    void TakePixels(std::vector<uint8_t> block, int width, int height);
 };
 
 using CVtrLayers = std::vector<std::unique_ptr<CImageLayer>>;
