@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "imagedoc/FullScreenWnd.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -131,6 +132,8 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
 }
 
 CMainFrame::~CMainFrame() {
+    delete m_pViewer;
+    m_pViewer = nullptr;
     OnDestroy();
     if (m_pColorDock) delete m_pColorDock->widget();  // it shows the model
     StopColorBarModel(m_pColorModel);
@@ -380,6 +383,11 @@ CMDIChildWnd* CMainFrame::ActiveChildFrame() const {
 }
 
 void CMainFrame::UpdateUiOnTimer() {
+    // A viewer has the screen: its step is the whole tick.
+    if (m_pViewer && !m_bReplacingViewer) {
+        m_pViewer->OnIdleStep();
+        return;
+    }
     if (isMinimized()) return;
     if (m_pLibrarianBar) m_pLibrarianBar->IdleStep();
     if (g_bDocWindowsChanged) {

@@ -24,6 +24,8 @@ class CCommandActions;
 class ColorBarModel;
 class CDocManager;
 class CLibrarianBarBase;
+class CFullScreenWnd;
+class CViewerItemList;
 class CMDIChildWnd;
 class CStatusBarEx;
 class QComboBox;
@@ -58,6 +60,17 @@ public:
     void CheckTransferFile() override;
     void RetryTempFileDeletes() override;
     bool IsFrameMinimized() const override { return isMinimized(); }
+
+    // ----- the full-screen viewer (at most one; the frame runs it on the heartbeat)
+    bool IsFullScreenActive() const override { return IsFullScreenViewerOpen(); }
+    bool IsFullScreenViewerOpen() const { return m_pViewer != nullptr; }
+    CFullScreenWnd* FullScreenViewer() const { return m_pViewer; }
+    // Makes the viewer the current one (closing an earlier one); `list` and `index`: the item
+    // it shows, for stepping (none for an image view's picture).
+    void SetFullScreenViewer(CFullScreenWnd* viewer, CViewerItemList* list = nullptr, int index = -1);
+    // Opens item `index` of the list full screen; false when it is no picture that opens.
+    bool OpenFullScreenViewer(CViewerItemList* list, int index);
+    void CloseFullScreenViewer();
     void PostCommand(int id) override;
 
     // ----- status bar
@@ -168,6 +181,14 @@ private:
     QString m_strLastSyncedLocation;
     bool m_bTemporaryRecentEntry = false;
     bool m_bDestroyed = false;
+
+    // The viewer, the list it steps through and its item there.
+    void OnViewerClosed(CFullScreenWnd* viewer);  // 0x415
+    void OnViewerStep(int which);                 // 0x416: 1 previous, 2 next
+    CFullScreenWnd* m_pViewer = nullptr;
+    CViewerItemList* m_pViewerList = nullptr;
+    int m_nViewerItem = -1;
+    bool m_bReplacingViewer = false;
 };
 
 // The main window's bar ids.

@@ -1,0 +1,144 @@
+// The full-screen viewer: zoom and opening arithmetic, the relative pointer, keys and clicks,
+// and the main frame stepping through a list, with a pointer the test moves.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include "../app/AppTestSupport.h"
+#include "app/AppSettings.h"
+#include "app/MainFrame.h"
+#include "app/ViewerItemList.h"
+#include "image/BmpFile.h"
+#include "imagedoc/FullScreenWnd.h"
+#include "platform/QtConvert.h"
+
+using apptest::AppSandbox;
+
+namespace {
+
+class TestPointer : public PointerWarp {
+public:
+    QPoint position;
+    QList<QPoint> moves;
+    QPoint Position() const override { return position; }
+    void MoveTo(const QPoint& screen) override {
+        position = screen;
+        moves << screen;
+    }
+    bool CanMove() const override { return true; }
+};
+
+class FakeList : public CViewerItemList {
+public:
+    QStringList paths;
+    QList<bool> files;
+    int ViewerItemCount() const override { return int(paths.size()); }
+    QString ViewerItemPath(int i) const override { return paths[i]; }
+    bool ViewerItemIsFile(int i) const override { return files[i]; }
+    QRect ViewerItemIconRect(int) const override { return QRect(10, 10, 40, 40); }
+};
+
+class FullScreenViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        SetPointerWarp(&pointer);
+        g_settings.FullScreenAnimation = 0;
+        g_settings.DefaultImageSize = 0;
+        picture.Attach(CreateDib(2000, 1500, 32));
+    }
+    void TearDown() override {
+        box.Frame().SetFullScreenViewer(nullptr);
+        apptest::FlushDeletes();
+        SetPointerWarp(nullptr);
+        box.Stop();
+    }
+    QString WriteBmp(const std::string& name, int w, int h) {
+        const auto path = box.dir / name;
+        EXPECT_EQ(WriteBmpFile(CreateDib(w, h, 24), path), kBmpWriteOk);
+        return apptest::Q(path);
+    }
+    AppSandbox box;
+    TestPointer pointer;
+    CDIB picture;
+};
+
+}  // namespace
+
+TEST(FullScreenViewerRules, ZoomStepsAndOpeningRectangles) {
+    int zoom = 100;
+    QList<int> seen;
+    for (int i = 0; i < 5; ++i) seen << (zoom = FullScreenZoomStep(zoom, true, false));
+    EXPECT_EQ(seen, (QList<int>{105, 110, 115, 120, 126}));
+    EXPECT_EQ(FullScreenZoomStep(100, true, true), 120);
+    EXPECT_EQ(FullScreenZoomStep(1, true, false), 2);
+    EXPECT_EQ(FullScreenZoomStep(1, false, false), 1);
+    EXPECT_EQ(FullScreenZoomStep(4990, true, false), 5000);
+    EXPECT_EQ(FullScreenZoomStep(5000, true, false), 5000);
+
+    const QRect source(100, 100, 40, 40), client(0, 0, 800, 600);
+    EXPECT_EQ(FullScreenOpeningRect(source, client, 0), source);
+    EXPECT_EQ(FullScreenOpeningRect(source, client, 12), client);
+    EXPECT_EQ(FullScreenOpeningRect(source, client, 6), QRect(QPoint(50, 50), QPoint(469, 369)));
+}
+
+// A viewer of a picture: zooming keeps the centre, the pointer scrolls along its larger move and
+// goes back to the centre, Tab cycles the modes, a click in Best Fit closes, and the picture stays.
+TEST_F(FullScreenViewerTest, PictureViewerZoomsScrollsAndCloses) {
+    CFullScreenWnd* viewer = OpenDibFullScreen(&picture, QRect(), &box.Frame(), -1);
+    ASSERT_NE(viewer, nullptr);
+    box.Frame().SetFullScreenViewer(viewer);
+    EXPECT_TRUE(box.Frame().IsFullScreenActive());
+    EXPECT_EQ(pointer.position, QPoint(viewer->width() / 2, viewer->height() / 2) + viewer->geometry().topLeft());
+
+    box.Frame().RunUpdateOnce();  // the first tick only centres
+    pointer.position += QPoint(30, 5);
+    box.Frame().RunUpdateOnce();
+    EXPECT_EQ(viewer->ScrollPosition(), QPoint(30, 0)) << "the larger move scrolls";
+    EXPECT_EQ(pointer.position.x(), viewer->width() / 2 + viewer->geometry().left()) << "and is re-centred";
+
+    QList<int> zooms;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(viewer, Qt::Key_Plus, Qt::KeypadModifier);
+        zooms << viewer->Zoom();
+    }
+    EXPECT_EQ(zooms, (QList<int>{105, 110, 115, 120, 126}));
+    QTest::keyClick(viewer, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(viewer->Zoom(), 100);
+
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    EXPECT_EQ(viewer->DisplayMode(), 1);
+    viewer->grab();  // paints Best Fit
+    QTest::mouseClick(viewer, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(viewer->IsClosing());
+    QCoreApplication::processEvents();
+    apptest::FlushDeletes();
+    EXPECT_FALSE(box.Frame().IsFullScreenViewerOpen());
+    EXPECT_EQ(picture.GetWidth(), 2000) << "the view's picture is untouched";
+}
+
+// Page Down steps to the next file of the list, over a folder, wrapping round; the new viewer
+// keeps the display mode.
+TEST_F(FullScreenViewerTest, FrameStepsThroughTheList) {
+    FakeList list;
+    list.paths = {WriteBmp("a.bmp", 20, 10), apptest::Q(box.dir / "folder"), WriteBmp("c.bmp", 30, 10)};
+    list.files = {true, false, true};
+    ASSERT_TRUE(box.Frame().OpenFullScreenViewer(&list, 0));
+    CFullScreenWnd* first = box.Frame().FullScreenViewer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Path(), list.paths[0]);
+    first->CycleDisplayMode();
+    QTest::keyClick(first, Qt::Key_PageDown);
+    CFullScreenWnd* second = box.Frame().FullScreenViewer();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->Path(), list.paths[2]) << "the folder is passed over";
+    EXPECT_EQ(second->DisplayMode(), 1);
+    QTest::keyClick(second, Qt::Key_PageDown);
+    EXPECT_EQ(box.Frame().FullScreenViewer()->Path(), list.paths[0]) << "round the list";
+    EXPECT_FALSE(box.Frame().OpenFullScreenViewer(&list, 1)) << "a folder does not open";
+    QTest::keyClick(box.Frame().FullScreenViewer(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(box.Frame().IsFullScreenViewerOpen());
+}
