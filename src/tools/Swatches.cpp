@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/GifRead.h"
+#include "formats/PcxFile.h"
+#include "formats/TiffFile.h"
 #include "image/Cdib.h"
 #include "platform/core/AtomicSave.h"
 #include "util/Cp1252.h"
@@ -267,14 +270,27 @@ bool CSwatches::LoadPa8(std::span<const uint8_t> data) {
 bool CSwatches::LoadColorTable(std::span<const uint8_t> data) { return LoadEntries(data, 0, 256, 3); }
 
 bool CSwatches::LoadImageTable(const std::string& path) {
+    const std::string ext = GetFileExtension(path);
     // PICT pictures are decoded by QuickTime on the systems that made them; there is no reader.
-    if (GetFileExtension(path) == "pct") return false;
-    CDIB dib;
-    dib.LoadFromFile(path);
-    if (dib.IsEmpty() || dib.GetNumColors() <= 0) return false;
-    const CPalette palette = dib.GetPaletteObject();
-    if (!palette.HasObject()) return false;
-    for (const PALETTEENTRY& e : palette.Get().entries) Append(e.peRed, e.peGreen, e.peBlue);
+    if (ext == "pct") return false;
+    // GIF, TIFF and PCX tables are taken from the format readers as stored: the image loader
+    // hands back composed or converted pixels for them.
+    Palette table;
+    if (ext == "gif" || ext == "tif" || ext == "tiff" || ext == "pcx") {
+        int transparent = -1, bits = 0;
+        const PackedDib dib = ext == "gif" ? ReadGifFile(path, &transparent, &bits)
+                              : ext == "pcx" ? ReadPcxFile(path)
+                                             : ReadTiffFile(path);
+        table = MakeDibPalette(dib);
+    } else {
+        CDIB dib;
+        dib.LoadFromFile(path);
+        if (dib.IsEmpty() || dib.GetNumColors() <= 0) return false;
+        const CPalette palette = dib.GetPaletteObject();
+        if (palette.HasObject()) table = palette.Get();
+    }
+    if (table.IsNull()) return false;
+    for (const PALETTEENTRY& e : table.entries) Append(e.peRed, e.peGreen, e.peBlue);
     return true;
 }
 
