@@ -98,10 +98,12 @@ CColorToolWnd::CColorToolWnd(QWidget* parent) : QWidget(parent), m_pToolBar(new 
     m_pToolBar->setObjectName(QStringLiteral("ColorTools"));
     m_pToolBar->setProperty("ctrlId", 0xE800);
     m_pToolBar->setIconSize(QSize(16, 15));
+    m_pToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_pToolBar->setMovable(false);
     m_pToolBar->setFloatable(false);
     m_pToolBar->setFocusPolicy(Qt::NoFocus);
-    m_pToolBar->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: 0; spacing: 0; }"));
+    // Buttons of 23 x 22 with 16 x 15 pictures, six across the holder.
+    m_pToolBar->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: 0; spacing: 0; padding: 0; }"));
 }
 
 void CColorToolWnd::paintEvent(QPaintEvent*) {
@@ -175,8 +177,19 @@ void CColorBar::SyncButtons() {
     m_nButtonMode = mode;
     QToolBar* bar = m_pHolder->ToolBar();
     bar->clear();
-    for (const int id : mode ? kPaletteButtons : kNormalButtons)
-        if (QAction* a = m_actionFor(id)) bar->addAction(a);
+    // Load and Copy as HTML have the program's pictures; the others take the bar's own.
+    static const QImage strip = orv::ui::LoadPngPicture(QStringLiteral("COLORTOOLS"));
+    static const std::pair<int, int> pictures[] = {{33140, 1}, {33139, 1}, {33019, 2},
+                                                   {32840, 3}, {33162, 4}, {33317, 5}, {32832, 6}, {32932, 7}};
+    for (const int id : mode ? kPaletteButtons : kNormalButtons) {
+        QAction* a = m_actionFor(id);
+        if (!a) continue;
+        if (id != 33007 && id != 33006 && id != 32832 && !strip.isNull())
+            for (const auto& [command, index] : pictures)
+                if (command == id) a->setIcon(QIcon(QPixmap::fromImage(strip.copy(16 * index, 0, 16, 15))));
+        bar->addAction(a);
+        if (QWidget* button = bar->widgetForAction(a)) button->setFixedSize(23, 22);
+    }
 }
 
 int CColorBar::CommandFor(int id, bool paletteMode) {
