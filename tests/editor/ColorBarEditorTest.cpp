@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "ui/ColorButton.h"
 #include "ui/ColorPopup.h"
 #include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
 namespace {
@@ -146,6 +148,32 @@ TEST_F(ColorBarEditorTest, SwatchCommandsInTrueColourAndTheClosedView) {
     box.Frame().RouteCommand(33140);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("Unable to save")));
+
+    // Load Swatches: a 48-entry palette file appended (Enter in the prompt), then Reset Swatches
+    // replacing the list; the process's current folder never moves.
+    const QString cwd = QDir::currentPath();
+    QByteArray pal("VTPAL", 6);
+    for (int i = 0; i < 48; ++i) pal += QByteArray(1, char(i)) + QByteArray("\x02\x03", 3);
+    const QString palPath = box.File("more.pal", pal);
+    CColorBar::SetFileDialogHook([&](bool, const QString&, const QString&, const QString&) { return palPath; });
+    std::vector<int> prompts;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        prompts.push_back(dlg.GetTemplateId());
+        QTest::keyClick(&dlg, Qt::Key_Return);
+    });
+    box.Frame().RouteCommand(33007);
+    EXPECT_EQ(bar->Model()->m_swatches.GetSize(), 256 + 48);
+    EXPECT_EQ(bar->Model()->m_swatches.GetAt(256 + 47)->GetColor(), RGB(47, 2, 3));
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        prompts.push_back(dlg.GetTemplateId());
+        dlg.OnCommand(IDYES, 0, nullptr);
+    });
+    box.Frame().RouteCommand(33133);
+    SetModalDialogHook({});
+    EXPECT_EQ(prompts, (std::vector<int>{1227, 1227}));
+    EXPECT_EQ(bar->Model()->m_swatches.GetSize(), 256);
+    EXPECT_EQ(GetBackgroundColor(0), 0xFFFFFFu) << "default colours after a replace";
+    EXPECT_EQ(QDir::currentPath(), cwd);
 
     // The palette write-back never reaches a view that is gone.
     view->GetParentFrame()->close();

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include "tools/ColorBarModel.h"
 #include "tools/ui/ColorBar.h"
 #include "tools/ui/ColorBarDialogs.h"
+#include "ui/ColorButton.h"
+#include "ui/ColorPopup.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 
@@ -86,6 +89,37 @@ TEST_F(BarWindow, TypedSliderValuesAboveTheMaximumChangeNothing) {
     typed = QStringLiteral("200");
     QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(135, 205));
     EXPECT_EQ(model.Code(ColorBarModel::FG), 200u);
+}
+
+TEST_F(BarWindow, HtmlTextPasteButtonAndColourBoxDoubleClick) {
+    CColorBar bar(&model, {}, {});
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(6, 34));
+    SetModalDialogHook([](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(5729), QStringLiteral("#000000"));
+        dlg.SetDlgItemText(5729, QStringLiteral("00ff80"));
+        dlg.OnCommand(IDOK, 0, nullptr);
+    });
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(110, 270));  // the HTML text
+    EXPECT_EQ(model.Code(ColorBarModel::FG), RGB(0, 255, 128));
+    QGuiApplication::clipboard()->setText(QStringLiteral("  ff0000 "));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(130, 290));  // paste
+    EXPECT_EQ(model.Code(ColorBarModel::FG), RGB(255, 0, 0));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(106, 290));  // copy
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("#FF0000"));
+
+    // A double click on the edited colour's box opens the program's colour picker.
+    SetColorPickerHandler([](uint32_t initial, uint32_t* chosen, QWidget*) {
+        EXPECT_EQ(initial, RGB(255, 0, 0));
+        *chosen = RGB(1, 2, 3);
+        return true;
+    });
+    QTest::mouseDClick(&bar, Qt::LeftButton, {}, QPoint(10, 260));
+    SetColorPickerHandler({});
+    EXPECT_EQ(model.Code(ColorBarModel::FG), RGB(1, 2, 3));
+    // The swap area exchanges the two colours.
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(44, 258));
+    EXPECT_EQ(model.Code(ColorBarModel::BG), RGB(1, 2, 3));
+    EXPECT_EQ(model.Index(ColorBarModel::FG), kIndexTransparent);
 }
 
 TEST_F(BarWindow, GradientStepsOutsideTwoTo256AreRefused) {
