@@ -69,6 +69,13 @@ void ColorBarModel::SetSliderRowValue(int row, int value) {
         m_nOpacityValue = value;
     else
         m_nSliderValues[row - 1] = value;
+    // The opacity row stays active for a pseudo-colour: it must not turn it into black.
+    if (row == 0 && !m_bSlidersEnabled) {
+        m_opacity[m_nEditedColor] = value;
+        InfoFromEdited();
+        Changed();
+        return;
+    }
     ApplySliderValues();
 }
 

@@ -99,6 +99,14 @@ TEST_F(BarModel, TypedValuesAreComparedWhole) {
     EXPECT_TRUE(m.EnterSliderValue(0, 128));
     EXPECT_EQ(m.Opacity(ColorBarModel::FG), 128);
     EXPECT_EQ(m.m_clrSavedTrue[ColorBarModel::FG], 0x0000FFu) << "saved for the queries";
+    // Opacity of a transparent background changes the opacity only.
+    m.SelectGridIndex(ColorBarModel::BG, kIndexTransparent);
+    ASSERT_FALSE(m.m_bSlidersEnabled);
+    m.SetSliderRowValue(0, 40);
+    EXPECT_EQ(m.Code(ColorBarModel::BG), CLRCODE_TRANSPARENT);
+    EXPECT_EQ(m.Opacity(ColorBarModel::BG), 40);
+    m.m_nEditedColor = ColorBarModel::FG;
+    m.UpdateSlidersAndInfo();
     m.SetSliderMode(1);
     EXPECT_EQ(m.SliderRowMax(1), 360);
     EXPECT_TRUE(m.EnterSliderValue(1, 120));  // hue 120 at full saturation, lightness 50

@@ -294,7 +294,8 @@ void CColorBar::DrawSliders(QPainter& p) {
             p.fillRect(inner, kLight);
         } else {
             QLinearGradient g(inner.left(), 0, inner.right(), 0);
-            const int steps = row != 0 && m.m_nSliderMode == 1 && row == 1 ? 6 : 1;
+            // Hue runs through six sectors, HSL lightness through the colour to white.
+            const int steps = row == 0 || m.m_nSliderMode == 0 ? 1 : row == 1 ? 6 : row == 3 ? 2 : 1;
             for (int s = 0; s <= steps; ++s) {
                 const int v = max * s / steps;
                 QColor c;
