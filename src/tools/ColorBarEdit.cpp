@@ -199,8 +199,18 @@ bool ColorBarModel::SetPaletteEntry(int index, COLORREF color) {
     const bool changed = e.peRed != n.peRed || e.peGreen != n.peGreen || e.peBlue != n.peBlue;
     e.peRed = n.peRed, e.peGreen = n.peGreen, e.peBlue = n.peBlue;
     RefreshPaletteColors();
-    if (changed) WritePaletteBack();
+    if (changed && m_bHoldPaletteWrites)
+        m_bPaletteWritePending = true;
+    else if (changed)
+        WritePaletteBack();
     return changed;
+}
+
+void ColorBarModel::HoldPaletteWrites(bool hold) {
+    m_bHoldPaletteWrites = hold;
+    if (hold || !m_bPaletteWritePending) return;
+    m_bPaletteWritePending = false;
+    WritePaletteBack();
 }
 
 bool ColorBarModel::WritePaletteBack() {

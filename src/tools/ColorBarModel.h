@@ -158,6 +158,9 @@ public:
     // Hands the palette to the active view's current format (one undo step, modified flag);
     // false without a view, without an 8-bit format, or when the palette is the same.
     bool WritePaletteBack();
+    // While held (a slider drag or a held track), palette changes reach the view once, when
+    // released: one undo step for the whole gesture.
+    void HoldPaletteWrites(bool hold);
 
     // Told after every change that the bar shows (colours, mode, swatches).
     std::function<void()> onChanged;
@@ -196,6 +199,8 @@ private:
     int SanitizeIndex(int index, int mode) const;
     void SlidersFromColor(ColorCode rgb);
     void RefreshPaletteColors();
+    bool m_bHoldPaletteWrites = false;
+    bool m_bPaletteWritePending = false;
     void InfoFromEdited();
 
     CDrawToolView* m_pActiveView = nullptr;

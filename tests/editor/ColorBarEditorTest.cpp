@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "EditorTestSupport.h"
@@ -44,6 +46,8 @@ TEST_F(ColorBarEditorTest, PaletteOfAnEightBitCursorIsEditedFromTheBar) {
     box.Frame().RunUpdateOnce();  // the bar follows the active view
     CColorBar* bar = box.Frame().ColorBar();
     ASSERT_NE(bar, nullptr);
+    box.Frame().resize(1000, 960);  // room for the whole dock column
+    QCoreApplication::processEvents();
     EXPECT_EQ(bar->size(), QSize(154, 309));
     EXPECT_EQ(box.Frame().dockWidgetArea(qobject_cast<QDockWidget*>(bar->parentWidget())), Qt::LeftDockWidgetArea);
     ASSERT_TRUE(bar->IsPaletteMode());
@@ -78,6 +82,24 @@ TEST_F(ColorBarEditorTest, PaletteOfAnEightBitCursorIsEditedFromTheBar) {
     EXPECT_EQ(Entry(f, 40), before);
     box.Frame().RunUpdateOnce();
     EXPECT_EQ(bar->Model()->m_palette[40].peGreen, before[1]);
+
+    // A drag of the red thumb recolours the entry once, as one undo step.
+    const int steps = f->m_undo.m_nUndoCurrent;
+    ColorBarModel& model = *bar->Model();
+    model.m_nEditedColor = ColorBarModel::FG;
+    model.UpdateSlidersAndInfo();
+    const QPoint thumb = CColorBar::ThumbRect(1, model.SliderRowValue(1), 255).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+    for (int dx = 5; dx <= 30; dx += 5) {
+        QMouseEvent move(QEvent::MouseMove, thumb + QPoint(dx, 0), bar->mapToGlobal(thumb + QPoint(dx, 0)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+    }
+    EXPECT_EQ(f->m_undo.m_nUndoCurrent, steps) << "nothing written while the thumb moves";
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb + QPoint(30, 0));
+    EXPECT_EQ(f->m_undo.m_nUndoCurrent, steps + 1);
+    EXPECT_EQ(Entry(f, 40)[0], model.SliderRowValue(1));
+    EXPECT_NE(Entry(f, 40)[0], before[0]);
 
     // Save Palette (the swatch command, redirected in palette mode): 768 bytes of the entries.
     const QString saved = box.File("saved.vtct", QByteArray());

@@ -134,7 +134,10 @@ CColorBar::CColorBar(ColorBarModel* model, ActionFor actionFor, MenuFactory menu
       m_pHolder(new CColorToolWnd(this)) {
     setObjectName(QStringLiteral("ColorBar"));
     setProperty("ctrlId", 1003);
-    setFixedSize(kWidth, kHeight);
+    setFixedWidth(kWidth);
+    setMinimumHeight(60);
+    setMaximumHeight(kHeight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -468,12 +471,14 @@ bool CColorBar::PressSlider(const QPoint& pos, Qt::KeyboardModifiers) {
         m_nDragStartValue = value;
         m_bHover = false;
         m_hover.reset();
+        m.HoldPaletteWrites(true);
         grabMouse();
         return true;
     }
     if (pos.x() < 123) {
         m_nTrackRow = row;
         m_nTrackDelta = pos.x() < thumb.left() ? -1 : 1;
+        m.HoldPaletteWrites(true);
         TrackStep();
         m_trackTimer.setInterval(500);
         m_trackTimer.start();
@@ -541,6 +546,8 @@ void CColorBar::mousePressEvent(QMouseEvent* event) {
     if (!m_pModel) return;
     const QPoint pos = event->position().toPoint();
     ColorBarModel& m = *m_pModel;
+    // A gesture whose release never came still reaches the view.
+    if (m_nDragRow < 0 && m_nTrackRow < 0) m.HoldPaletteWrites(false);
     if (event->button() == Qt::LeftButton) {
         if (PressSlider(pos, event->modifiers()) || ClickArea(pos, false)) return;
         const int index = m.GridHitTest(pos.x(), pos.y());
@@ -568,11 +575,13 @@ void CColorBar::mouseReleaseEvent(QMouseEvent* event) {
     if (m_nTrackRow >= 0) {
         m_nTrackRow = -1;
         m_trackTimer.stop();
+        m_pModel->HoldPaletteWrites(false);
         m_pModel->SaveCurrentValues();
     }
     if (m_nDragRow >= 0) {
         m_nDragRow = -1;
         releaseMouse();
+        m_pModel->HoldPaletteWrites(false);
         m_bHover = true;
         m_pModel->SaveCurrentValues();
         update();

@@ -58,7 +58,8 @@ public:
     ~CColorBar() override;
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
-    QSize minimumSizeHint() const override { return {kWidth, kHeight}; }
+    // The bar may be cut off below when the frame is made smaller than its dock column.
+    QSize minimumSizeHint() const override { return {kWidth, 60}; }
     ColorBarModel* Model() const { return m_pModel; }
     // The per-user data folder: the file dialogs' default folders lie in it.
     void SetDataFolder(const QString& folder) { m_strDataFolder = folder; }
