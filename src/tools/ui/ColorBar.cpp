@@ -8,10 +8,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolTip>
@@ -180,14 +182,14 @@ void CColorBar::SyncButtons() {
     m_nButtonMode = mode;
     QToolBar* bar = m_pHolder->ToolBar();
     bar->clear();
-    // Load and Copy as HTML have the program's pictures; the others take the bar's own.
+    // Load has the program's picture; the others take the bar's own.
     static const QImage strip = orv::ui::LoadPngPicture(QStringLiteral("COLORTOOLS"));
     static const std::pair<int, int> pictures[] = {{33140, 1}, {33139, 1}, {33019, 2},
                                                    {32840, 3}, {33162, 4}, {33317, 5}, {32832, 6}, {32932, 7}};
     for (const int id : mode ? kPaletteButtons : kNormalButtons) {
         QAction* a = m_actionFor(id);
         if (!a) continue;
-        if (id != 33007 && id != 33006 && id != 32832 && !strip.isNull())
+        if (id != 33007 && id != 33006 && !strip.isNull())
             for (const auto& [command, index] : pictures)
                 if (command == id) a->setIcon(QIcon(QPixmap::fromImage(strip.copy(16 * index, 0, 16, 15))));
         bar->addAction(a);
