@@ -186,6 +186,16 @@ TEST_F(BarModel, PaletteGradientAndLoadedEntries) {
     EXPECT_EQ(m.Code(ColorBarModel::BG), 0x0100000Cu);
     EXPECT_EQ(m.Rgb(ColorBarModel::BG), RGB(200, 100, 50));
 
+    // The background's sliders recolour its entry only; the foreground keeps its code.
+    m.SelectGridIndex(ColorBarModel::FG, 3);
+    m.SelectGridIndex(ColorBarModel::BG, 7);
+    const PALETTEENTRY e3 = m.m_palette[3];
+    m.SetSliderRowValue(1, 200);
+    EXPECT_EQ(m.m_palette[7].peRed, 200);
+    EXPECT_EQ(m.m_palette[3].peRed, e3.peRed);
+    EXPECT_EQ(m.Code(ColorBarModel::BG), 0x01000007u);
+    EXPECT_EQ(m.Code(ColorBarModel::FG), 0x01000003u);
+
     CSwatches sixteen;
     for (int i = 0; i < 16; ++i) sixteen.InsertSwatch(std::make_unique<CColorSwatch>(7, 7, i), -1);
     const PALETTEENTRY e16 = m.m_palette[16];
