@@ -48,7 +48,7 @@
 #include "tools/ColorBarModel.h"
 #include "tools/DrawToolView.h"
 #include "tools/ui/ColorModelHost.h"
-#include "tools/ui/ColorStateBox.h"
+#include "tools/ui/ColorBar.h"
 #include "tools/ui/DrawToolBar.h"
 #include "ui/DrawUtil.h"
 #include "ui/MessageBox.h"
@@ -257,11 +257,21 @@ void CMainFrame::CreateDrawToolBar() {
 }
 
 void CMainFrame::CreateDockBars() {
-    m_pColorDock = new QDockWidget(Str(55850), this);
-    m_pColorDock->setObjectName(QStringLiteral("Colors"));
-    m_pColorDock->setProperty("ctrlId", kIdColorBar);
-    m_pColorDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    m_pColorDock->setWidget(new CColorStateBox(m_pColorModel.get()));
+    m_pColorDock = CreateColorBarDock(
+        this, Str(55850), m_pColorModel.get(), g_szDataFolder, [this](int id) { return m_pActions->Action(id); },
+        [this](int subMenu, QWidget* parent) -> QMenu* {
+            // Pop-ups 28 and 29 of menu 1031.
+            for (const MenuEntry& e : LoadMenuResource(1031)) {
+                if (!e.IsPopup() || e.text != QStringLiteral("_popup%1_").arg(subMenu)) continue;
+                auto* menu = new QMenu(parent);
+                BuildMenu(menu, e.children, [this](int id, const QString& text, const QString& shortcut) {
+                    return m_pActions->Action(id, text, shortcut);
+                });
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
+                return menu;
+            }
+            return nullptr;
+        });
     // Below the Draw toolbar, above the preview.
     addDockWidget(Qt::LeftDockWidgetArea, m_pColorDock);
 
@@ -291,6 +301,8 @@ void CMainFrame::CreateDockBars() {
 
 // ---------------------------------------------------------------------------------------------
 // Commands of the frame
+
+CColorBar* CMainFrame::ColorBar() const { return m_pColorDock ? qobject_cast<CColorBar*>(m_pColorDock->widget()) : nullptr; }
 
 void CMainFrame::RegisterFrameCommands() {
     addCommand(33127, [this] { ReorganizeDesktopNow(m_pMdiArea); });
@@ -329,21 +341,37 @@ void CMainFrame::RegisterFrameCommands() {
         if (!image.isNull() && g_pApp) g_pApp->NewImageDocumentFromDib(orv::ui::QImageToDib(image, true));
     });
     addUpdate(33065, [](CCmdUI& ui) { ui.Enable(!QGuiApplication::clipboard()->image().isNull()); });
+    // The bar toggles: Colors, Drawing Tools, Preview 1:1.
+    const std::pair<int, QDockWidget* CMainFrame::*> barToggles[] = {
+        {33249, &CMainFrame::m_pColorDock}, {33252, &CMainFrame::m_pDrawDock}, {33255, &CMainFrame::m_pPreviewDock}};
+    for (const auto& [id, member] : barToggles) {
+        addCommand(id, [this, member = member] {
+            if (QDockWidget* dock = this->*member) dock->setVisible(dock->isHidden());
+        });
+        addUpdate(id, [this, member = member](CCmdUI& ui) {
+            QDockWidget* dock = this->*member;
+            ui.Enable(dock != nullptr);
+            ui.SetCheck(dock && !dock->isHidden() ? 1 : 0);
+        });
+    }
 }
 
 bool CMainFrame::onCommand(int id) {
     if (m_pFrameRouter && m_pFrameRouter->OnCommand(id)) return true;
+    if (CColorBar* bar = ColorBar(); bar && bar->onCommand(id)) return true;
     return CCmdTarget::onCommand(id);
 }
 
 bool CMainFrame::onUpdateCommand(int id, CCmdUI& ui) {
     if (m_pFrameRouter && m_pFrameRouter->OnUpdate(id, ui)) return true;
+    if (CColorBar* bar = ColorBar(); bar && bar->onUpdateCommand(id, ui)) return true;
     return CCmdTarget::onUpdateCommand(id, ui);
 }
 
 bool CMainFrame::hasCommandHandler(int id) const {
     SharedCommandRule scratch;
     if (FindSharedRule(id, scratch)) return true;
+    if (CColorBar* bar = ColorBar(); bar && bar->hasCommandHandler(id)) return true;
     return CCmdTarget::hasCommandHandler(id);
 }
 

@@ -22,6 +22,7 @@
 
 class CCommandActions;
 class ColorBarModel;
+class CColorBar;
 class CDocManager;
 class CLibrarianBarBase;
 class CFullScreenWnd;
@@ -116,6 +117,8 @@ public:
     QDockWidget* DrawToolBar() const { return m_pDrawDock; }
     // The colour state the drawing tools paint with (the colour bar's model).
     ColorBarModel* ColorModel() const { return m_pColorModel.get(); }
+    // The "Colors" bar (null before the docks are made).
+    CColorBar* ColorBar() const;
     QComboBox* RecentlyUsedBox() const { return m_pRecentBox; }
     CMDIChildWnd* ActiveChildFrame() const;
     void ReorganizeDesktop();

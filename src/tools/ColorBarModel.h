@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "image/ColorCodes.h"
 #include "image/PackedDib.h"
@@ -91,6 +92,76 @@ public:
     void SaveCurrentValues();
     void UpdateSlidersAndInfo();
 
+    // ---- the grid (bar client coordinates)
+    // 256 in palette and monochrome modes, else the swatch count.
+    int EntryCount() const;
+    // More entries than the 16 x 16 grid holds (only a swatch list can be that long).
+    bool IsScrolling() const { return EntryCount() > 256; }
+    // Largest first row: the rows beyond the 14 shown while scrolling.
+    int MaxOffset() const;
+    // The stored swatch offset kept within range; 0 without scrolling.
+    int EffectiveOffset() const;
+    // Grid index under a point: the two pseudo boxes (not in true colour), a cell, or -1.
+    int GridHitTest(int x, int y) const;
+    // Scrolls so that entries from..to (to -1: one entry) are shown.
+    void ShowRange(int from, int to);
+
+    // ---- sliders
+    // A thumb drag: start value moved by dx pixels, snapped (steps 4, 6, 2; coarse 64, 36, 10).
+    static int SliderDragValue(int startValue, int dx, int maximum, bool coarse);
+    // The maximum of a slider row (0 opacity, 1..3 the colour sliders).
+    int SliderRowMax(int row) const { return row == 0 ? 255 : m_nSliderMax[row - 1]; }
+    int SliderRowValue(int row) const { return row == 0 ? m_nOpacityValue : m_nSliderValues[row - 1]; }
+    // Sets one row's value (kept within 0..max) and applies the sliders.
+    void SetSliderRowValue(int row, int value);
+    // A typed value of the Enter Value dialog: the whole number is compared with the row's
+    // maximum; false (nothing changes) when it is larger.
+    bool EnterSliderValue(int row, long long typed);
+    // The edited colour from the slider values (palette mode: its entry).
+    void ApplySliderValues();
+    void SetSliderMode(int mode);
+
+    // ---- editing the colours
+    // The edited colour takes a plain colour (palette mode: its entry does).
+    void SetEditedColor(COLORREF color);
+    // HTML text as typed or pasted: trimmed, "#" added when missing; monochrome takes the grey.
+    // False (nothing changes) for an empty or invalid text or a pseudo edited colour.
+    bool TakeHtmlText(const std::string& text);
+    static bool ParseHtmlEntry(const std::string& text, bool monochrome, COLORREF& color);
+    // The edited colour as "#RRGGBB"; empty for a pseudo-colour.
+    std::string EditedHtml() const;
+    bool IsEditedPseudo() const { return ClassifyPseudoColor(m_code[m_nEditedColor]) != 0; }
+    void SelectGridIndex(Which w, int index);
+    void Swap();
+    // A palette entry takes a colour; both current colours follow their indexes and the active
+    // view's format gets the palette. False when nothing changed.
+    bool SetPaletteEntry(int index, COLORREF color);
+
+    // ---- commands
+    bool CanEditSwatches() const;
+    // New Swatch: appended or inserted before the edited index; it becomes the edited colour.
+    int AddSwatch(COLORREF color, const std::string& name, bool append);
+    // Delete Swatch (never the last one): indexes past the end move to the last swatch.
+    bool DeleteEditedSwatch();
+    // Create Gradient: n (2..256) steps appended, or inserted from the foreground index.
+    int AddSwatchGradient(int steps, COLORREF from, COLORREF to, bool append);
+    void ModifySwatchColor(int index, COLORREF color);
+    // Load or Reset: the loaded list replaces (then the default colours) or is appended.
+    void TakeSwatches(const CSwatches& loaded, bool replace);
+    // Palette gradient between the two current indexes; false when no entry lies between.
+    bool CanPaletteGradient() const;
+    bool PaletteGradient(COLORREF from, COLORREF to);
+    // Load Palette: the first 256 (or fewer) colours replace the entries from 0.
+    bool LoadPaletteEntries(const CSwatches& loaded);
+    // Save Palette: 256 x red, green, blue.
+    std::vector<uint8_t> PaletteTableBytes() const;
+    // Hands the palette to the active view's current format (one undo step, modified flag);
+    // false without a view, without an 8-bit format, or when the palette is the same.
+    bool WritePaletteBack();
+    // While held (a slider drag or a held track), palette changes reach the view once, when
+    // released: one undo step for the whole gesture.
+    void HoldPaletteWrites(bool hold);
+
     // Told after every change that the bar shows (colours, mode, swatches).
     std::function<void()> onChanged;
 
@@ -127,6 +198,10 @@ private:
     // A grid index fit for the mode: pseudo indexes kept, others kept within the grid.
     int SanitizeIndex(int index, int mode) const;
     void SlidersFromColor(ColorCode rgb);
+    void RefreshPaletteColors();
+    bool m_bHoldPaletteWrites = false;
+    bool m_bPaletteWritePending = false;
+    void InfoFromEdited();
 
     CDrawToolView* m_pActiveView = nullptr;
 };

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "formats/GifRead.h"
+#include "formats/PcxFile.h"
+#include "formats/TiffFile.h"
 #include "image/Cdib.h"
 #include "platform/core/AtomicSave.h"
 #include "util/Cp1252.h"
@@ -226,24 +230,32 @@ bool CSwatches::LoadEntries(std::span<const uint8_t> data, size_t offset, int co
 }
 
 bool CSwatches::LoadJasc(std::span<const uint8_t> data) {
-    static const char kMagic[] = "JASC-PAL\r\n";
-    if (data.size() < 10 || std::memcmp(data.data(), kMagic, 10) != 0) return true;
-    size_t pos = 10;
-    // A line ends at a carriage return (the line feed after it is skipped), at most 260 bytes.
+    constexpr size_t kMaxLine = 260;
+    size_t pos = 0;
+    // A line ends at CR, LF or CRLF; one longer than the buffer, or a missing one, is an error.
     auto readLine = [&](std::string& line) {
         line.clear();
         if (pos >= data.size()) return false;
-        while (pos < data.size() && data[pos] != '\r' && line.size() < 259) line.push_back(static_cast<char>(data[pos++]));
+        while (pos < data.size() && data[pos] != '\r' && data[pos] != '\n') {
+            if (line.size() >= kMaxLine) return false;
+            line.push_back(static_cast<char>(data[pos++]));
+        }
         if (pos < data.size() && data[pos] == '\r') ++pos;
         if (pos < data.size() && data[pos] == '\n') ++pos;
         return true;
     };
     std::string line;
-    if (!readLine(line) || !readLine(line)) return true;
-    const long count = std::strtol(line.c_str(), nullptr, 10);
-    for (long i = 0; i < count && readLine(line); ++i) {
+    // Not a JASC palette at all: nothing read, no error.
+    if (!readLine(line) || line != "JASC-PAL") return true;
+    if (!readLine(line) || !readLine(line)) return false;
+    char* end = nullptr;
+    const long count = std::strtol(line.c_str(), &end, 10);
+    if (end == line.c_str() || count < 0) return false;
+    const long n = std::min<long>(count, 65535);
+    for (long i = 0; i < n; ++i) {
+        if (!readLine(line)) return false;
         int r = 0, g = 0, b = 0;
-        std::sscanf(line.c_str(), "%d %d %d", &r, &g, &b);
+        if (std::sscanf(line.c_str(), "%d %d %d", &r, &g, &b) != 3) return false;
         Append(r & 0xFF, g & 0xFF, b & 0xFF);
     }
     return true;
@@ -258,12 +270,27 @@ bool CSwatches::LoadPa8(std::span<const uint8_t> data) {
 bool CSwatches::LoadColorTable(std::span<const uint8_t> data) { return LoadEntries(data, 0, 256, 3); }
 
 bool CSwatches::LoadImageTable(const std::string& path) {
-    CDIB dib;
-    dib.LoadFromFile(path);
-    if (dib.IsEmpty() || dib.GetNumColors() <= 0) return false;
-    const CPalette palette = dib.GetPaletteObject();
-    if (!palette.HasObject()) return false;
-    for (const PALETTEENTRY& e : palette.Get().entries) Append(e.peRed, e.peGreen, e.peBlue);
+    const std::string ext = GetFileExtension(path);
+    // PICT pictures are decoded by QuickTime on the systems that made them; there is no reader.
+    if (ext == "pct") return false;
+    // GIF, TIFF and PCX tables are taken from the format readers as stored: the image loader
+    // hands back composed or converted pixels for them.
+    Palette table;
+    if (ext == "gif" || ext == "tif" || ext == "tiff" || ext == "pcx") {
+        int transparent = -1, bits = 0;
+        const PackedDib dib = ext == "gif" ? ReadGifFile(path, &transparent, &bits)
+                              : ext == "pcx" ? ReadPcxFile(path)
+                                             : ReadTiffFile(path);
+        table = MakeDibPalette(dib);
+    } else {
+        CDIB dib;
+        dib.LoadFromFile(path);
+        if (dib.IsEmpty() || dib.GetNumColors() <= 0) return false;
+        const CPalette palette = dib.GetPaletteObject();
+        if (palette.HasObject()) table = palette.Get();
+    }
+    if (table.IsNull()) return false;
+    for (const PALETTEENTRY& e : table.entries) Append(e.peRed, e.peGreen, e.peBlue);
     return true;
 }
 

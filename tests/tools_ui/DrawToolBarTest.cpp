@@ -12,7 +12,7 @@
 
 #include "tools/ColorBarModel.h"
 #include "tools/DrawTool.h"
-#include "tools/ui/ColorStateBox.h"
+#include "tools/ui/ColorBar.h"
 #include "tools/ui/DrawToolBar.h"
 #include "tools/ui/ToolCursors.h"
 
@@ -71,25 +71,21 @@ TEST(ToolCursors, TwelveCursorsWithTheirHotSpotsAndNoInvertedPixels) {
     EXPECT_EQ(GetDrawToolCursor(12345).shape(), Qt::ArrowCursor);
 }
 
-TEST(ColorStateBox, ClicksSetTheTwoColours) {
+TEST(ColorBarClicks, ClicksSetTheTwoColours) {
     ColorBarModel model;
     model.m_swatches.ResetToDefault();
     model.FinishStartup();
     {
-        CColorStateBox box(&model);
-        box.resize(box.sizeHint());
-        // Cell 9 (Pure Red) with the left button, cell 12 (Pure Blue) with the right.
-        QPoint red, blue;
-        for (int y = 0; y < box.height(); ++y)
-            for (int x = 0; x < box.width(); ++x) {
-                if (box.CellAt({x, y}) == 9 && red.isNull()) red = {x + 2, y + 2};
-                if (box.CellAt({x, y}) == 12 && blue.isNull()) blue = {x + 2, y + 2};
-            }
-        QTest::mouseClick(&box, Qt::LeftButton, {}, red);
-        QTest::mouseClick(&box, Qt::RightButton, {}, blue);
+        CColorBar bar(&model, {}, {});
+        // Cell 9 (Pure Red) with the left button, cell 12 (Pure Blue) with the right: cell i at
+        // x 5 + 9 (i mod 16), y 32 + 9 (i div 16).
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(5 + 9 * 9 + 3, 35));
+        QTest::mouseClick(&bar, Qt::RightButton, {}, QPoint(5 + 9 * 12 + 3, 35));
         EXPECT_EQ(model.Code(ColorBarModel::FG), 0x0000FFu);
         EXPECT_EQ(model.Code(ColorBarModel::BG), 0xFF0000u);
-        EXPECT_EQ(box.CellAt({0, 0}), -1);
+        EXPECT_EQ(model.Index(ColorBarModel::BG), 12);
+        EXPECT_EQ(model.m_nEditedColor, ColorBarModel::BG);
+        EXPECT_EQ(bar.focusPolicy(), Qt::NoFocus);
     }
     EXPECT_FALSE(model.onChanged);
 }

@@ -1,0 +1,199 @@
+// The Colors bar's window: arrows that scroll while held, thumb drags that snap, typed values,
+// the popup menu only off the grid, the toolbar sets, the dialogs' refusals.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/AppTestSupport.h"
+#include "tools/ColorBarModel.h"
+#include "tools/ui/ColorBar.h"
+#include "tools/ui/ColorBarDialogs.h"
+#include "ui/ColorButton.h"
+#include "ui/ColorPopup.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+
+using namespace apptest;
+
+namespace {
+
+struct BarWindow : ::testing::Test {
+    void SetUp() override {
+        model.m_swatches.ResetToDefault();
+        model.FinishStartup();
+    }
+    void TearDown() override { SetModalDialogHook({}); }
+    void Move(CColorBar& bar, QPoint p, Qt::KeyboardModifiers mods) {
+        QMouseEvent e(QEvent::MouseMove, p, bar.mapToGlobal(p), Qt::NoButton, Qt::LeftButton, mods);
+        QApplication::sendEvent(&bar, &e);
+    }
+    ColorBarModel model;
+};
+
+TEST_F(BarWindow, HoldingTheDownArrowScrollsToTheLastRowAndStops) {
+    for (int i = 256; i < 300; ++i) model.m_swatches.InsertSwatch(std::make_unique<CColorSwatch>(9, 9, 9), -1);
+    CColorBar bar(&model, {}, {});
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(78, 35));  // the up arrow at the top: nothing
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(78, 35));
+    EXPECT_EQ(model.EffectiveOffset(), 0);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(78, 170));
+    QTest::qWait(200);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(78, 170));
+    EXPECT_EQ(model.m_nSwatchOffset, 5);
+    // The first shown cell is swatch 80 now.
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(6, 43));
+    EXPECT_EQ(model.Index(ColorBarModel::FG), 80);
+}
+
+TEST_F(BarWindow, ThumbDragSnapsAndShiftTakesQuarterSteps) {
+    CColorBar bar(&model, {}, {});
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(6, 34));  // black
+    ASSERT_TRUE(model.m_bSlidersEnabled);
+    const QRect thumb = CColorBar::ThumbRect(1, 0, 255);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, thumb.center());
+    Move(bar, thumb.center() + QPoint(40, 0), Qt::NoModifier);
+    EXPECT_EQ(model.SliderRowValue(1), 108);  // 40 pixels: 109, snapped to 4
+    Move(bar, thumb.center() + QPoint(40, 0), Qt::ShiftModifier);
+    EXPECT_EQ(model.SliderRowValue(1), 128);
+    Move(bar, thumb.center() + QPoint(200, 0), Qt::NoModifier);
+    EXPECT_EQ(model.SliderRowValue(1), 255);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, thumb.center() + QPoint(200, 0));
+    EXPECT_EQ(model.Code(ColorBarModel::FG), 0x0000FFu);
+    EXPECT_EQ(model.m_clrSavedTrue[ColorBarModel::FG], 0x0000FFu);
+}
+
+TEST_F(BarWindow, TypedSliderValuesAboveTheMaximumChangeNothing) {
+    CColorBar bar(&model, {}, {});
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(6, 34));
+    QString typed;
+    QString label;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        label = dlg.GetDlgItemText(5747);
+        dlg.SetDlgItemText(5790, typed);
+        dlg.OnCommand(IDOK, 0, nullptr);
+    });
+    for (const char* text : {"300", "65546"}) {
+        typed = QString::fromLatin1(text);
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(135, 205));
+        EXPECT_EQ(model.Code(ColorBarModel::FG), 0u) << text;
+    }
+    EXPECT_EQ(label, QStringLiteral("Red Component (0-255):"));
+    typed = QStringLiteral("200");
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(135, 205));
+    EXPECT_EQ(model.Code(ColorBarModel::FG), 200u);
+}
+
+TEST_F(BarWindow, HtmlTextPasteButtonAndColourBoxDoubleClick) {
+    CColorBar bar(&model, {}, {});
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(6, 34));
+    SetModalDialogHook([](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(5729), QStringLiteral("#000000"));
+        dlg.SetDlgItemText(5729, QStringLiteral("00ff80"));
+        dlg.OnCommand(IDOK, 0, nullptr);
+    });
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(110, 270));  // the HTML text
+    EXPECT_EQ(model.Code(ColorBarModel::FG), RGB(0, 255, 128));
+    QGuiApplication::clipboard()->setText(QStringLiteral("  ff0000 "));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(130, 290));  // paste
+    EXPECT_EQ(model.Code(ColorBarModel::FG), RGB(255, 0, 0));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(106, 290));  // copy
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("#FF0000"));
+
+    // A double click on the edited colour's box opens the program's colour picker.
+    SetColorPickerHandler([](uint32_t initial, uint32_t* chosen, QWidget*) {
+        EXPECT_EQ(initial, RGB(255, 0, 0));
+        *chosen = RGB(1, 2, 3);
+        return true;
+    });
+    QTest::mouseDClick(&bar, Qt::LeftButton, {}, QPoint(10, 260));
+    SetColorPickerHandler({});
+    EXPECT_EQ(model.Code(ColorBarModel::FG), RGB(1, 2, 3));
+    // The swap area exchanges the two colours.
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(44, 258));
+    EXPECT_EQ(model.Code(ColorBarModel::BG), RGB(1, 2, 3));
+    EXPECT_EQ(model.Index(ColorBarModel::FG), kIndexTransparent);
+}
+
+TEST_F(BarWindow, GradientStepsOutsideTwoTo256AreRefused) {
+    std::vector<QString> messages;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    for (const char* steps : {"300", "1", "2", "256"}) {
+        CSwatchGradientDlg dlg;
+        SetModalDialogHook([&](CVtDialog& d) {
+            d.SetDlgItemText(5182, QString::fromLatin1(steps));
+            d.CheckDlgButton(5449, 1);
+            d.OnCommand(IDOK, 0, nullptr);
+        });
+        const int answer = dlg.DoModal();
+        const bool ok = std::string(steps) == "2" || std::string(steps) == "256";
+        EXPECT_EQ(answer, ok ? IDOK : IDCANCEL) << steps;
+        if (ok) EXPECT_EQ(dlg.m_nSteps, std::stoi(steps));
+    }
+    EXPECT_EQ(messages.size(), 2u);
+    SetMessageBoxHook({});
+    // Enter in the replace prompt appends.
+    CReplaceSwatchesDlg replace;
+    SetModalDialogHook([](CVtDialog& d) { QTest::keyClick(&d, Qt::Key_Return); });
+    EXPECT_EQ(replace.DoModal(), IDNO);
+}
+
+TEST(ColorBarInFrame, MenuOffTheGridToolbarSetsAndToggles) {
+    AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.Start());
+    CMainFrame& frame = sandbox.Frame();
+    CColorBar* bar = frame.ColorBar();
+    ASSERT_TRUE(bar);
+    QStringList ids;
+    for (QAction* a : bar->ToolHolder()->ToolBar()->actions()) ids << a->property("commandId").toString();
+    EXPECT_EQ(ids, QStringList({"33007", "33140", "33019", "32840", "33162", "33317"}));
+
+    QStringList texts;
+    bool opened = false;
+    auto catchMenu = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            opened = menu != nullptr;
+            if (!menu) return;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator()) texts << a->text();
+            menu->close();
+        });
+    };
+    catchMenu();
+    QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(70, 34));  // a cell: the background
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(bar->Model()->m_nEditedColor, ColorBarModel::BG);
+    catchMenu();
+    QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(70, 178));  // between grid and sliders
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(texts.size(), 16);
+    EXPECT_TRUE(texts.contains(QStringLiteral("New Swatch...")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Colors")));
+
+    // The Colors toggle hides and shows the dock; the bar's commands are enabled by its rules.
+    QWidget* dock = bar->parentWidget();
+    frame.RouteCommand(33249);
+    EXPECT_TRUE(dock->isHidden());
+    frame.RouteCommand(33249);
+    EXPECT_FALSE(dock->isHidden());
+    frame.RouteCommand(33162);
+    EXPECT_EQ(bar->Model()->m_nSliderMode, 1);
+    EXPECT_EQ(bar->Model()->SliderRowMax(1), 360);
+    EXPECT_EQ(CColorBar::CommandFor(33007, true), 33006);
+    EXPECT_EQ(CColorBar::CommandFor(33007, false), 33007);
+}
+
+}  // namespace
