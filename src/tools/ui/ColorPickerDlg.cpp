@@ -88,7 +88,7 @@ DialogTemplate PickerTemplate() {
             EditText(6182, 344, 185, 24, 13, ES_AUTOHSCROLL),
             UpDown(6193, 368, 185, 9, 13, kSpinStyle),
             LText(-1, "%", 378, 187, 8, 8),
-            LText(-1, "#", 277, 194, 8, 8),
+            LText(-1, "HTML:", 263, 194, 22, 8),
             EditText(6189, 285, 192, 41, 13, ES_AUTOHSCROLL),
             LText(-1, "$Recently Selected", 8, 207, 99, 9),
             Placeholder(5603, 8, 220, 373, 35),

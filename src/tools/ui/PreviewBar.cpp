@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "cursor/CursorObject.h"
+#include "image/AlphaBlend.h"
 #include "image/Cdib.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
@@ -251,9 +252,16 @@ void CPreviewBar::PaintCursor(QPainter& p, const QRect& area, const PreviewTarge
     const bool playing = target.animated && m_bPlay;
     const int index = playing ? std::min(m_nAnimFrame, last) : std::clamp(target.current, 0, last);
     const CCursorObject* f = target.frames[static_cast<size_t>(index)];
-    DeviceBitmap image, mask;
-    if (f && f->GetMergedPair(image, mask) && !image.IsNull()) {
-        const int w = image.Width(), h = image.Height();
+    // The pair as shown: the format's own bitmaps, or copies with the floating selection composed.
+    DeviceBitmap mergedImage, mergedMask;
+    const DeviceBitmap* image = f ? &f->m_bmpImage : nullptr;
+    const DeviceBitmap* mask = f ? &f->m_bmpMask : nullptr;
+    if (f && f->m_bSelectionActive && f->HasFloatingSelection() && f->GetMergedPair(mergedImage, mergedMask)) {
+        image = &mergedImage;
+        mask = &mergedMask;
+    }
+    if (image && mask && !image->IsNull() && !mask->IsNull()) {
+        const int w = image->Width(), h = image->Height();
         const PreviewPlacement pl = PlacePreviewPicture(w, h, m_nDisplaySize);
         const int x = area.left() + (area.width() + 1 - pl.shownWidth) / 2;
         const int y = area.top() + (area.height() - kBand + 1 - pl.shownHeight) / 2;
@@ -268,12 +276,20 @@ void CPreviewBar::PaintCursor(QPainter& p, const QRect& area, const PreviewTarge
                 p.restore();
             }
         }
-        // The picture over a copy of what lies beneath it, drawn by the image core's loops.
-        DeviceBitmap shown = DeviceBitmap::Create(pl.shownWidth, pl.shownHeight, DeviceBitmap::kDisplayBits);
-        if (!shown.IsNull()) {
-            BitBlt(shown, 0, 0, pl.shownWidth, pl.shownHeight, m_buffer, x, y);
-            f->DrawPair(shown, -pl.sourceX / scale, -pl.sourceY / scale, w / scale, h / scale, image, mask);
-            BitBlt(m_buffer, x, y, pl.shownWidth, pl.shownHeight, shown, 0, 0);
+        // The source window onto the picture's place by the image core's loops: AND and XOR, or
+        // blending through the alpha; nearest pixel at half size.
+        const int sw = pl.shownWidth * scale, sh = pl.shownHeight * scale;
+        if (f->m_bAlpha) {
+            AlphaBlendImageWithMask(m_buffer, x, y, pl.shownWidth, pl.shownHeight, *image, *mask, pl.sourceX,
+                                    pl.sourceY, sw, sh);
+        } else if (!pl.half) {
+            BitBlt(m_buffer, x, y, pl.shownWidth, pl.shownHeight, *mask, pl.sourceX, pl.sourceY, RasterOp::SrcAnd);
+            BitBlt(m_buffer, x, y, pl.shownWidth, pl.shownHeight, *image, pl.sourceX, pl.sourceY, RasterOp::SrcInvert);
+        } else {
+            StretchBlt(m_buffer, x, y, pl.shownWidth, pl.shownHeight, *mask, pl.sourceX, pl.sourceY, sw, sh,
+                       RasterOp::SrcAnd);
+            StretchBlt(m_buffer, x, y, pl.shownWidth, pl.shownHeight, *image, pl.sourceX, pl.sourceY, sw, sh,
+                       RasterOp::SrcInvert);
         }
         if (pl.half) {
             const QImage& badge = PreviewPicture(kBadge);
