@@ -308,6 +308,8 @@ void CMainFrame::CreatePreviewBar() {
         BuildMenu(menu, entries[1].children, [this](int id, const QString& text, const QString& shortcut) {
             return m_pActions->Action(id, text, shortcut);
         });
+        // Check marks and states from the bar's update handlers.
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
         return menu;
     };
     m_pPreviewBar = ::CreatePreviewBar(m_pPreviewDock, std::move(env));

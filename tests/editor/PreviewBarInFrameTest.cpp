@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -81,6 +85,28 @@ TEST_F(PreviewBarInFrameTest, MoreColorsOpensTheColorPicker) {
     EXPECT_FALSE(RunColorPicker(0x123456, &chosen, &box.Frame()));
     SetModalDialogHook({});
     EXPECT_EQ(templateId, 102);
+}
+
+TEST_F(PreviewBarInFrameTest, ContextMenuIsSubMenuOneOf1033WithTheBarsState) {
+    CPreviewBar* bar = box.Frame().PreviewBar();
+    ASSERT_TRUE(bar);
+    QStringList texts, checked;
+    QTimer::singleShot(0, [&] {
+        if (auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : shown->actions()) {
+                if (a->isSeparator()) continue;
+                texts << a->text();
+                if (a->isChecked()) checked << a->text();
+            }
+            shown->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), bar->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(bar, &event);
+    ASSERT_EQ(texts.size(), 10);
+    EXPECT_EQ(texts.front(), "Floating Window (no docking)");
+    EXPECT_TRUE(texts.contains("Specify Default Background Color..."));
+    EXPECT_EQ(checked, QStringList({"Show Caret", "Play Animation", "128x128 Display"}));
 }
 
 }  // namespace
