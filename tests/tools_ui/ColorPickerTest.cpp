@@ -196,4 +196,36 @@ TEST_F(ColorPickerDialog, RecentListIsCappedAndMovesAChosenColourToTheFront) {
     EXPECT_EQ(reread.Colors(), recent.Colors());
 }
 
+TEST_F(ColorPickerDialog, FieldAndSliderTakeTheMouseAndADoubleClickIsOk) {
+    SetModalDialogHook([](CVtDialog& d) {
+        auto& dlg = static_cast<CColorPickerDlg&>(d);
+        CColorClickWnd* field = dlg.Field();
+        const QRect area = field->ColorArea();
+        // Hue mode: top-right is full saturation and brightness at the slider's hue (red).
+        // A drag beyond the corner is held at the corner.
+        QTest::mousePress(field, Qt::LeftButton, {}, area.center());
+        QTest::mouseMove(field, QPoint(area.right() + 5, area.top() - 5));
+        QTest::mouseRelease(field, Qt::LeftButton, {}, QPoint(area.right() + 5, area.top() - 5));
+        EXPECT_EQ(dlg.GetColor(), MakeColorRef(255, 0, 0));
+        EXPECT_EQ(Edit(d, 6174)->text(), "100");
+        // The slider's top is the largest hue, its bottom 0; End goes to the bottom.
+        CColorScrollWnd* slider = dlg.Slider();
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->Strip().top()));
+        EXPECT_EQ(slider->GetValue(), 3599);
+        EXPECT_EQ(field->Model().z, 3599);
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_End);
+        EXPECT_EQ(field->Model().z, 0);
+        QTest::mouseClick(field, Qt::LeftButton, {}, area.center());
+        QTest::mouseDClick(field, Qt::LeftButton, {}, area.center());
+    });
+    InstallColorPickerDialog();
+    uint32_t chosen = 0;
+    ASSERT_TRUE(RunColorPicker(0x808080, &chosen, nullptr));
+    double h, s, v;
+    RgbToHsb(orv::RedOf(chosen) / 255.0, orv::GreenOf(chosen) / 255.0, orv::BlueOf(chosen) / 255.0, h, s, v);
+    EXPECT_NEAR(s, 0.5, 0.02);
+    EXPECT_NEAR(v, 0.5, 0.02);
+}
+
 }  // namespace

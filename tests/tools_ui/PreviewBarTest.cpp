@@ -12,6 +12,8 @@
 
 #include "app/AppTestSupport.h"
 #include "cursor/CursorObject.h"
+#include "image/Cdib.h"
+#include "ui/DibImage.h"
 #include "tools/ui/PreviewBar.h"
 
 namespace {
@@ -216,6 +218,26 @@ TEST_F(PreviewBarTest, TestCursorIsTheFormatInMemoryUntilRelease) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar->IsTestCursorActive());
     QTest::mouseRelease(bar.get(), Qt::LeftButton, {}, at);
+}
+
+TEST_F(PreviewBarTest, PlainImagePictureIsCentredWithoutButtons) {
+    QImage image(300, 40, QImage::Format_ARGB32);
+    image.fill(0);
+    for (int y = 0; y < 40; ++y) image.setPixel(150, y, qRgba(255, 0, 0, 255));
+    CDIB dib;
+    dib.Attach(orv::ui::QImageToDib(image, true));
+    ASSERT_EQ(dib.GetWidth(), 300);
+    target.kind = PreviewTarget::Kind::image;
+    target.picture = &dib;
+    const QImage shot = Paint();
+    const QRect area = bar->PictureArea();
+    // Width limited to the display (128), the source window from (300 - 128) / 2.
+    const int x = area.left() + (area.width() + 1 - 128) / 2, y = area.top() + (area.height() + 1 - 40) / 2;
+    EXPECT_EQ(Rgb(shot, x + 150 - 86, y + 10), 0xFF0000u);
+    EXPECT_EQ(Rgb(shot, x + 150 - 87, y + 10), 0x00FF00u) << "transparent pixels blended over the colour";
+    EXPECT_EQ(Rgb(shot, x - 1, y + 10), 0x00FF00u);
+    const QRect button = bar->ButtonBox(0);
+    EXPECT_EQ(Rgb(shot, button.center().x(), button.center().y()), 0x00FF00u) << "no buttons for a picture";
 }
 
 }  // namespace
