@@ -182,15 +182,25 @@ TEST_F(ColorPickerDialog, RecentListIsCappedAndMovesAChosenColourToTheFront) {
     GetAppProfile().WriteProfileInt("colors", "RecentColorsCount", -3);
     recent.Load();
     EXPECT_TRUE(recent.Colors().empty());
-    for (uint32_t c = 1; c <= 50; ++c) recent.Add(c);
+    // A full list: 1 (most recent) to 48.
+    {
+        const CProfileStore::Batch batch(GetAppProfile());
+        GetAppProfile().WriteProfileInt("colors", "RecentColorsCount", 48);
+        for (int i = 1; i <= 48; ++i)
+            GetAppProfile().WriteProfileInt("colors", QStringLiteral("RecentColor%1").arg(i, 2, 10, QChar(u'0')), i);
+    }
+    recent.Load();
     ASSERT_EQ(recent.Colors().size(), 48u);
-    EXPECT_EQ(recent.Colors().front(), 50u);
-    EXPECT_EQ(recent.Colors().back(), 3u);
+    recent.Add(49);
+    ASSERT_EQ(recent.Colors().size(), 48u);
+    EXPECT_EQ(recent.Colors().front(), 49u);
+    EXPECT_EQ(recent.Colors().back(), 47u) << "the 48th fell off";
     recent.Add(20);
     EXPECT_EQ(recent.Colors().size(), 48u);
     EXPECT_EQ(recent.Colors()[0], 20u);
+    EXPECT_EQ(recent.Colors()[1], 49u);
     EXPECT_EQ(std::count(recent.Colors().begin(), recent.Colors().end(), 20u), 1);
-    EXPECT_EQ(recent.Colors().back(), 3u);
+    EXPECT_EQ(recent.Colors().back(), 47u);
     CRecentColorList reread;
     reread.Load();
     EXPECT_EQ(reread.Colors(), recent.Colors());

@@ -125,6 +125,7 @@ void CRecentColorList::Add(uint32_t color) {
 
 void CRecentColorList::Save() const {
     CProfileStore& profile = GetAppProfile();
+    const CProfileStore::Batch batch(profile);  // one write of the file for all the values
     profile.WriteProfileInt(QStringLiteral("colors"), QStringLiteral("RecentColorsCount"), static_cast<int>(m_colors.size()));
     for (size_t i = 0; i < m_colors.size(); ++i)
         profile.WriteProfileInt(QStringLiteral("colors"),
