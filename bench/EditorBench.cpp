@@ -12,21 +12,14 @@
 #include <chrono>
 #include <memory>
 
+#include "QtBench.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "orv_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);  // lives to the end of the program
-    }
-    return *static_cast<QApplication*>(QApplication::instance());
-}
+using qtbench::App;
+using qtbench::Seconds;
 
 // A view on a document with one 256 x 256 32-bit format, at zoom 8 with the grid on.
 struct EditorFixture {
@@ -53,13 +46,6 @@ struct EditorFixture {
         delete view;
     }
 };
-
-template <class F>
-double Seconds(int n, F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) f(i);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_EditorOnePixelRepaint(benchmark::State& state) {
     EditorFixture fx;

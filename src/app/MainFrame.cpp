@@ -50,6 +50,9 @@
 #include "tools/ui/ColorModelHost.h"
 #include "tools/ui/ColorBar.h"
 #include "tools/ui/DrawToolBar.h"
+#include "tools/ui/PreviewBar.h"
+#include "tools/ui/ColorPickerDlg.h"
+#include "cursor/ui/CursorDoc.h"
 #include "ui/DrawUtil.h"
 #include "ui/MessageBox.h"
 #include "ui/UiFonts.h"
@@ -63,23 +66,6 @@ QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
 // The main toolbar of the cool bar.
 constexpr int kMainToolbarCommands[] = {57600, 57601, 32921, 32913, 0,     32838, 32835, 33067, 32843,
                                         0,     33111, 33116, 32928, 0,     32813, 32927, 0,     33254, 57670};
-
-// The 1:1 preview until the drawing tools are built.
-class CPreviewBarPlaceholder : public QWidget {
-public:
-    CPreviewBarPlaceholder() { setFixedHeight(72); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), ColorRefToQColor(g_settings.PreviewColor));
-        // The active document's picture at its own size, centred.
-        CMDIChildWnd* frame = g_pMainFrame ? g_pMainFrame->ActiveChildFrame() : nullptr;
-        CShellView* view = frame ? ShellViewOf(frame->GetActiveView()) : nullptr;
-        const QImage picture = view ? view->PreviewPicture() : QImage();
-        if (!picture.isNull()) p.drawImage((width() - picture.width()) / 2, (height() - picture.height()) / 2, picture);
-    }
-};
 
 }  // namespace
 
@@ -114,6 +100,8 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
     env.afterToggle = [this] { ReorganizeDesktop(); };
     m_pFrameRouter = std::make_unique<CFrameRouter>(std::move(env));
     m_pColorModel = StartColorBarModel(g_szDataFolder);
+    // Every "More Colors..." and colour button opens the program's Color Picker.
+    InstallColorPickerDialog();
 
     m_timer.setInterval(CHeartbeatSchedule::kPeriodMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
@@ -278,13 +266,8 @@ void CMainFrame::CreateDockBars() {
     m_pPreviewDock = new QDockWidget(Str(55849), this);
     m_pPreviewDock->setObjectName(QStringLiteral("Preview"));
     m_pPreviewDock->setProperty("ctrlId", kIdPreviewBar);
-    const bool floatingOnly =
-        GetAppProfile().GetProfileInt(QStringLiteral("specs"), QStringLiteral("PreviewWindowIsFloatingOnly"), 0) != 0;
-    m_pPreviewDock->setAllowedAreas(floatingOnly ? Qt::NoDockWidgetArea
-                                                 : (Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea));
-    m_pPreviewDock->setWidget(new CPreviewBarPlaceholder);
-    if (floatingOnly) m_pPreviewDock->setFloating(true);
     addDockWidget(Qt::LeftDockWidgetArea, m_pPreviewDock);
+    CreatePreviewBar();
 
     m_pLibrarianDock = new QDockWidget(Str(55853), this);
     m_pLibrarianDock->setObjectName(QStringLiteral("Librarian"));
@@ -297,6 +280,56 @@ void CMainFrame::CreateDockBars() {
     splitDockWidget(m_pDrawDock, m_pColorDock, Qt::Vertical);
     splitDockWidget(m_pColorDock, m_pPreviewDock, Qt::Vertical);
     resizeDocks({m_pLibrarianDock}, {g_settings.LibBarSizeV}, Qt::Horizontal);
+}
+
+// The 1:1 preview: what the active view shows, and the bar's commands forwarded to it.
+void CMainFrame::CreatePreviewBar() {
+    CPreviewBar::Environment env;
+    env.target = [this] {
+        PreviewTarget target;
+        CMDIChildWnd* child = ActiveChildFrame();
+        CView* view = child ? child->GetActiveView() : nullptr;
+        CShellView* shell = ShellViewOf(view);
+        if (!shell) return target;
+        auto* toolView = dynamic_cast<CDrawToolView*>(view);
+        auto* doc = dynamic_cast<CCursorDoc*>(view->GetDocument());
+        if (toolView && doc) {
+            const CCursorObject* current = toolView->GetCurrentFormat();
+            if (!current) return target;
+            target.kind = PreviewTarget::Kind::cursor;
+            target.animated = doc->IsAnimatedCursor();
+            if (!target.animated) {
+                target.frames.push_back(current);
+                return target;
+            }
+            for (int i = 0; i < doc->GetImageCount(); ++i) {
+                target.frames.push_back(doc->GetImage(i));
+                if (doc->GetImage(i) == current) target.current = i;
+            }
+        } else if (const CDIB* picture = shell->PreviewDib()) {
+            target.kind = PreviewTarget::Kind::image;
+            target.picture = picture;
+        }
+        return target;
+    };
+    env.previewColor = &g_settings.PreviewColor;
+    env.menu = [this](QWidget* parent) -> QMenu* {
+        // Sub-menu 1 of menu 1033.
+        const std::vector<MenuEntry> entries = LoadMenuResource(1033);
+        if (entries.size() < 2 || !entries[1].IsPopup()) return nullptr;
+        auto* menu = new QMenu(parent);
+        BuildMenu(menu, entries[1].children, [this](int id, const QString& text, const QString& shortcut) {
+            return m_pActions->Action(id, text, shortcut);
+        });
+        // Check marks and states from the bar's update handlers.
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
+        return menu;
+    };
+    m_pPreviewBar = ::CreatePreviewBar(m_pPreviewDock, std::move(env));
+    for (const int id : CPreviewBar::kCommands) {
+        addCommand(id, [this, id] { m_pPreviewBar->onCommand(id); });
+        addUpdate(id, [this, id](CCmdUI& ui) { m_pPreviewBar->onUpdateCommand(id, ui); });
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -31,6 +31,7 @@ class CMDIChildWnd;
 class CStatusBarEx;
 class QComboBox;
 class QDockWidget;
+class CPreviewBar;
 class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
@@ -115,6 +116,8 @@ public:
     bool IsLibrarianVisible() const;
     void ShowLibrarian(bool show);
     QDockWidget* DrawToolBar() const { return m_pDrawDock; }
+    // The 1:1 preview bar in its dock "Scale 1:1".
+    CPreviewBar* PreviewBar() const { return m_pPreviewBar; }
     // The colour state the drawing tools paint with (the colour bar's model).
     ColorBarModel* ColorModel() const { return m_pColorModel.get(); }
     // The "Colors" bar (null before the docks are made).
@@ -148,6 +151,7 @@ private:
     void CreateMenus(int menuId);
     void CreateMainToolBar();
     void CreateDrawToolBar();
+    void CreatePreviewBar();
     void CreateDockBars();
     void UpdateStatusForFocus(unsigned tick);
     void OnSubWindowActivated(QMdiSubWindow* window);
@@ -179,6 +183,7 @@ private:
     QDockWidget* m_pDrawDock = nullptr;
     QDockWidget* m_pColorDock = nullptr;
     QDockWidget* m_pPreviewDock = nullptr;
+    CPreviewBar* m_pPreviewBar = nullptr;
     QDockWidget* m_pLibrarianDock = nullptr;
     CLibrarianBarBase* m_pLibrarianBar = nullptr;
     QString m_strLastSyncedLocation;

@@ -11,6 +11,7 @@
 #include "formats/TiffFile.h"
 #include "image/Cdib.h"
 #include "platform/core/AtomicSave.h"
+#include "tools/ColorConversions.h"
 #include "util/Cp1252.h"
 #include "util/FileBytes.h"
 #include "util/PathUtils.h"
@@ -51,22 +52,6 @@ void WriteWord(std::vector<uint8_t>& out, uint32_t v) {
 
 int Channel(double v) { return std::clamp(static_cast<int>(v * 255.0), 0, 255); }
 
-// Hue, saturation and brightness (value) in 0..1 to red, green, blue in 0..1.
-void HsbToRgb(double h, double s, double v, double& r, double& g, double& b) {
-    h = (h >= 1.0 ? 0.0 : h) * 6.0;
-    const int i = static_cast<int>(h) % 6;
-    const double f = h - std::floor(h);
-    const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    switch (i) {
-    case 0: r = v, g = t, b = p; break;
-    case 1: r = q, g = v, b = p; break;
-    case 2: r = p, g = v, b = t; break;
-    case 3: r = p, g = q, b = v; break;
-    case 4: r = t, g = p, b = v; break;
-    default: r = v, g = p, b = q; break;
-    }
-}
-
 }  // namespace
 
 std::string CColorSwatch::ToHtml() const {
@@ -96,7 +81,7 @@ bool CColorSwatch::ReadAcoEntry(std::span<const uint8_t> data, size_t& pos, int 
         if (version == 0)
             HslToRgb(h, c[1] / 65535.0, c[2] / 65535.0, r, g, b);
         else
-            HsbToRgb(h, c[1] / 65535.0, c[2] / 65535.0, r, g, b);
+            orv::color::HsbToRgb(h * 360.0, c[1] / 65535.0, c[2] / 65535.0, r, g, b);
         m_nRed = Channel(r), m_nGreen = Channel(g), m_nBlue = Channel(b);
         m_nColorSpace = 1;
         break;

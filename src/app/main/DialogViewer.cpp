@@ -14,6 +14,7 @@
 #include "ui/MessageLogDialog.h"
 #include "ui/ScreenInfo.h"
 #include "ui/SmallAppDialogs.h"
+#include "tools/ui/ColorPickerDlg.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ const std::vector<DialogFactory>& Dialogs() {
     static const std::vector<DialogFactory> table = {
         [] { return std::make_unique<CDialAbout>(); },
         [] { return std::make_unique<CDialRadioChoice>(); },
+        [] {
+            auto dlg = std::make_unique<CColorPickerDlg>();
+            dlg->SetColor(0x3080E0);
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
         [] {
             auto dlg = std::make_unique<CDialSaveChanges>();
             dlg->m_strDocument = kPath;

@@ -1,0 +1,112 @@
+// The 1:1 preview bar in the real main frame with the editor: it shows the active cursor view's
+// format, takes the bar commands the frame forwards, and its test cursor is that format; every
+// "More Colors..." of the program opens the Color Picker.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QMenu>
+#include <QTimer>
+#include <QGuiApplication>
+#include <QTest>
+
+#include "EditorTestSupport.h"
+#include "app/MainFrame.h"
+#include "tools/ui/ColorPickerDlg.h"
+#include "tools/ui/PreviewBar.h"
+#include "ui/ColorButton.h"
+#include "ui/ColorPopup.h"
+#include "ui/DrawUtil.h"
+
+namespace {
+
+class PreviewBarInFrameTest : public editortest::EditorTest {};
+
+TEST_F(PreviewBarInFrameTest, ShowsTheActiveCursorAndTriesItAsThePointer) {
+    CPreviewBar* bar = box.Frame().PreviewBar();
+    ASSERT_TRUE(bar);
+    auto* dock = qobject_cast<QDockWidget*>(bar->parentWidget());
+    ASSERT_TRUE(dock);
+    EXPECT_EQ(dock->property("ctrlId").toInt(), 1002);
+    EXPECT_EQ(box.Frame().dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(cursortest::MakeImage(32, 32, 32, 3, 9, 4));
+    CCursorView* view = Open(WriteCur("preview.cur", images));
+    ASSERT_TRUE(view);
+    const CCursorObject* format = view->GetCurrentObject();
+    ASSERT_TRUE(format);
+
+    // The picture at actual size, centred above the button band, over the preview colour.
+    bar->OnShowCaret();
+    bar->grab();
+    const QImage shot = bar->BackBuffer();
+    const QRect area = bar->PictureArea();
+    const int x = area.left() + (area.width() + 1 - 32) / 2, y = area.top() + (area.height() - 15 + 1 - 32) / 2;
+    DeviceBitmap wrapped = DeviceBitmap::Create(32, 32, 32);
+    wrapped.FillRaw(wrapped.Bounds(), ColorRefToQColor(g_settings.PreviewColor).rgb() & 0xFFFFFFu);
+    format->Draw(wrapped, 0, 0);
+    for (int j = 0; j < 32; j += 5)
+        for (int i = 0; i < 32; i += 5)
+            ASSERT_EQ(shot.pixel(x + i, y + j) & 0xFFFFFFu, wrapped.GetRaw(i, j) & 0xFFFFFFu) << i << "," << j;
+
+    // The test cursor while the button is held: the format and its hot spot.
+    bar->show();
+    const QPoint at = bar->ButtonBox(1).center();
+    QTest::mouseMove(bar, at);
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar->IsTestCursorActive());
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->hotSpot(), QPoint(9, 4));
+    EXPECT_EQ(QGuiApplication::overrideCursor()->pixmap().size(), QSize(32, 32));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(bar->IsTestCursorActive());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // The frame forwards the bar's commands: the 256 display of a docked bar floats it.
+    ASSERT_TRUE(box.Frame().onCommand(33362));
+    EXPECT_TRUE(bar->IsFloatingOnly());
+    EXPECT_TRUE(dock->isFloating());
+    CCmdUI ui(33363);
+    ASSERT_TRUE(box.Frame().onUpdateCommand(33363, ui));
+    EXPECT_EQ(ui.m_nCheck, 1);
+}
+
+TEST_F(PreviewBarInFrameTest, MoreColorsOpensTheColorPicker) {
+    int templateId = 0;
+    SetModalDialogHook([&](CVtDialog& d) {
+        templateId = d.GetTemplateId();
+        EXPECT_TRUE(dynamic_cast<CColorPickerDlg*>(&d));
+    });
+    uint32_t chosen = 0;
+    EXPECT_FALSE(RunColorPicker(0x123456, &chosen, &box.Frame()));
+    SetModalDialogHook({});
+    EXPECT_EQ(templateId, 102);
+}
+
+TEST_F(PreviewBarInFrameTest, ContextMenuIsSubMenuOneOf1033WithTheBarsState) {
+    CPreviewBar* bar = box.Frame().PreviewBar();
+    ASSERT_TRUE(bar);
+    QStringList texts, checked;
+    QTimer::singleShot(0, [&] {
+        if (auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : shown->actions()) {
+                if (a->isSeparator()) continue;
+                texts << a->text();
+                if (a->isChecked()) checked << a->text();
+            }
+            shown->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), bar->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(bar, &event);
+    ASSERT_EQ(texts.size(), 10);
+    EXPECT_EQ(texts.front(), "Floating Window (no docking)");
+    EXPECT_TRUE(texts.contains("Specify Default Background Color..."));
+    EXPECT_EQ(checked, QStringList({"Show Caret", "Play Animation", "128x128 Display"}));
+}
+
+}  // namespace
