@@ -22,20 +22,13 @@
 #include "platform/View.h"
 #include "platform/core/Rect.h"
 #include "tools/DrawToolView.h"
+#include "ui/LivePreviewTarget.h"
 
 class CAniFrameListBox;
 class CIconFormatListBox;
 class QComboBox;
 class QMenu;
 class QScrollBar;
-
-// Adjustment dialogs with live preview hand their values in through this (kinds 1 hue and
-// saturation, 2 brightness and contrast, 3 opacity).
-class LivePreviewTarget {
-public:
-    virtual ~LivePreviewTarget() = default;
-    virtual void OnLivePreview(int kind, const int* values) = 0;
-};
 
 // The per-format view state of a static cursor.
 struct FormatViewState {
