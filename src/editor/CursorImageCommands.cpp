@@ -168,6 +168,8 @@ void CCursorView::RegisterImageCommands() {
     addCommand(32968, [this] { OnOpacity(); });
     addCommand(32953, [this] { OnDropShadow(); });
     for (const int id : {32952, 32966, 32968, 32953}) addUpdate(id, alpha);
+    addCommand(32855, [this] { OnAddText(); });
+    addUpdate(32855, [this](CCmdUI& ui) { ui.Enable(!isMinimized()); });
 }
 
 void CCursorView::OnInvertColors() {
