@@ -125,10 +125,10 @@ void RunPixelCommand(CCursorView& view, CCursorObject& f, int index, Body body) 
     view.RefreshViews();
 }
 
-constexpr int kFilterCommands[12] = {32965, 32964, 32957, 32956, 32962, 32963,
+constexpr int kImageFilterCommands[12] = {32965, 32964, 32957, 32956, 32962, 32963,
                                      32959, 32961, 32954, 32955, 32958, 32960};
 
-bool RunFilter(int filter, DeviceBitmap& bitmap) {
+bool RunImageFilter(int filter, DeviceBitmap& bitmap) {
     using FilterFn = bool (*)(DeviceBitmap&);
     static constexpr FilterFn filters[12] = {FilterSmooth,     FilterSmoothMore,       FilterBlur,     FilterBlurMore,
                                              FilterSharpen,    FilterSharpenMore,      FilterDetails,  FilterFindEdges,
@@ -160,8 +160,8 @@ void CCursorView::RegisterImageCommands() {
         ui.Enable(f && f->m_bAlpha && g_nLastFilter != -1);
     });
     for (int i = 0; i < 12; ++i) {
-        addCommand(kFilterCommands[i], [this, i] { ApplyFilter(i + 1); });
-        addUpdate(kFilterCommands[i], alpha);
+        addCommand(kImageFilterCommands[i], [this, i] { ApplyFilter(i + 1); });
+        addUpdate(kImageFilterCommands[i], alpha);
     }
     addCommand(32952, [this] { OnBrightnessContrast(); });
     addCommand(32966, [this] { OnHueSaturation(); });
@@ -259,8 +259,8 @@ void CCursorView::ApplyFilter(int nFilter) {
     const bool maskToo = !contourOrEmboss && !((keys & Qt::ShiftModifier) && !(keys & Qt::ControlModifier));
     g_nLastFilter = nFilter;
     RunPixelCommand(*this, *f, m_nCurrentImage, [=](ImageCommandTarget& t) {
-        if (imageToo) RunFilter(nFilter, t.Image());
-        if (maskToo) RunFilter(nFilter, t.Mask());
+        if (imageToo) RunImageFilter(nFilter, t.Image());
+        if (maskToo) RunImageFilter(nFilter, t.Mask());
         t.CommitPart();
         return true;
     });

@@ -14,9 +14,9 @@
 using namespace orv::ui;
 
 namespace {
-constexpr int kTextEdit = 6022, kFontList = 5532, kSizeEdit = 5734, kSizeSpin = 5679;
-constexpr int kBoldCheck = 5351, kItalicCheck = 5417, kPreviewBox = 5022;
-constexpr int kMaxTextChars = 126;
+constexpr int kAddTextEdit = 6022, kAddTextFontList = 5532, kAddTextSizeEdit = 5734, kAddTextSizeSpin = 5679;
+constexpr int kAddTextBold = 5351, kAddTextItalic = 5417, kAddTextPreviewBox = 5022;
+constexpr int kAddTextMaxChars = 126;
 
 const DialogTemplate& AddTextTemplate() {
     static const DialogTemplate tpl{
@@ -26,16 +26,16 @@ const DialogTemplate& AddTextTemplate() {
         166,
         {
             LText(5960, "Text to add:", 7, 8, 100, 8),
-            EditText(kTextEdit, 7, 19, 248, 16, ES_AUTOHSCROLL),
+            EditText(kAddTextEdit, 7, 19, 248, 16, ES_AUTOHSCROLL),
             LText(5961, "Font :", 7, 42, 40, 8),
-            ComboBoxCtrl(kFontList, 7, 52, 130, 120, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL),
+            ComboBoxCtrl(kAddTextFontList, 7, 52, 130, 120, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL),
             LText(5962, "Size :", 145, 42, 40, 8),
-            EditText(kSizeEdit, 145, 52, 40, 12, ES_NUMBER),
-            UpDown(kSizeSpin, 185, 52, 10, 12, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS),
-            AutoCheckBox(kBoldCheck, "&Bold", 200, 46, 55, 10),
-            AutoCheckBox(kItalicCheck, "&Italic", 200, 58, 55, 10),
+            EditText(kAddTextSizeEdit, 145, 52, 40, 12, ES_NUMBER),
+            UpDown(kAddTextSizeSpin, 185, 52, 10, 12, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS),
+            AutoCheckBox(kAddTextBold, "&Bold", 200, 46, 55, 10),
+            AutoCheckBox(kAddTextItalic, "&Italic", 200, 58, 55, 10),
             LText(5963, "$Preview:", 7, 74, 100, 10),
-            PushButton(kPreviewBox, "", 7, 86, 248, 52, BS_OWNERDRAW | WS_DISABLED),
+            PushButton(kAddTextPreviewBox, "", 7, 86, 248, 52, BS_OWNERDRAW | WS_DISABLED),
             DefPushButton(IDOK, " OK ", 149, 146, 50, 14),
             PushButton(IDCANCEL, "Cancel", 205, 146, 50, 14),
         }};
@@ -71,21 +71,21 @@ bool CAddTextPreview::WindowProc(QEvent* event) {
 CDialAddText::CDialAddText(QWidget* parent) : CVtDialog(AddTextTemplate(), parent) {}
 
 bool CDialAddText::OnInitDialog() {
-    if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(kFontList))) {
+    if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(kAddTextFontList))) {
         QStringList families = QFontDatabase::families();
         families.sort(Qt::CaseInsensitive);
         list->addItems(families);
     }
-    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kTextEdit))) {
+    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kAddTextEdit))) {
         QFont font(QStringLiteral("Tahoma"));
         font.setPointSizeF(12.5);
         edit->setFont(font);
-        edit->setMaxLength(kMaxTextChars);
+        edit->setMaxLength(kAddTextMaxChars);
     }
     const bool focus = CVtDialog::OnInitDialog();
-    if (auto* spin = qobject_cast<CVtSpinCtrl*>(GetCtrlObject(kSizeSpin))) spin->SetRange(1, 512);
+    if (auto* spin = qobject_cast<CVtSpinCtrl*>(GetCtrlObject(kAddTextSizeSpin))) spin->SetRange(1, 512);
     // The stored face: a case-insensitive prefix search from the second entry, wrapping.
-    if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(kFontList))) {
+    if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(kAddTextFontList))) {
         const int n = list->count();
         list->setCurrentIndex(-1);
         for (int k = 1; k <= n && !m_strFaceName.isEmpty(); ++k) {
@@ -103,32 +103,32 @@ bool CDialAddText::OnInitDialog() {
 
 void CDialAddText::DoDataExchange(CDataExchange* pDX) {
     CVtDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, kPreviewBox, m_preview);
-    DDX_Text(pDX, kTextEdit, m_strText);
-    DDV_MaxChars(pDX, m_strText, kMaxTextChars);
-    DDX_Text(pDX, kSizeEdit, m_nSize);
+    DDX_Control(pDX, kAddTextPreviewBox, m_preview);
+    DDX_Text(pDX, kAddTextEdit, m_strText);
+    DDV_MaxChars(pDX, m_strText, kAddTextMaxChars);
+    DDX_Text(pDX, kAddTextSizeEdit, m_nSize);
     DDV_MinMaxInt(pDX, m_nSize, 1, 512);
-    DDX_Check(pDX, kBoldCheck, m_bBold);
-    DDX_Check(pDX, kItalicCheck, m_bItalic);
+    DDX_Check(pDX, kAddTextBold, m_bBold);
+    DDX_Check(pDX, kAddTextItalic, m_bItalic);
     if (pDX->m_bSaveAndValidate) {
-        auto* list = qobject_cast<QComboBox*>(GetDlgItem(kFontList));
+        auto* list = qobject_cast<QComboBox*>(GetDlgItem(kAddTextFontList));
         m_strFaceName = list && list->currentIndex() >= 0 ? list->currentText() : QString();
     }
 }
 
 void CDialAddText::BuildPreviewFont() {
     if (!m_bInitialized) return;
-    auto* list = qobject_cast<QComboBox*>(GetDlgItem(kFontList));
+    auto* list = qobject_cast<QComboBox*>(GetDlgItem(kAddTextFontList));
     const QString face = list && list->currentIndex() >= 0 ? list->currentText() : QString();
-    const int size = std::clamp(GetDlgItemText(kSizeEdit).trimmed().toInt(), 1, 128);
-    m_preview.m_font = AddTextFont(face, size, IsDlgButtonChecked(kBoldCheck), IsDlgButtonChecked(kItalicCheck));
-    m_preview.m_strText = GetDlgItemText(kTextEdit);
+    const int size = std::clamp(GetDlgItemText(kAddTextSizeEdit).trimmed().toInt(), 1, 128);
+    m_preview.m_font = AddTextFont(face, size, IsDlgButtonChecked(kAddTextBold), IsDlgButtonChecked(kAddTextItalic));
+    m_preview.m_strText = GetDlgItemText(kAddTextEdit);
     if (QWidget* w = m_preview.GetWnd()) w->update();
 }
 
 void CDialAddText::OnCommand(int id, int code, QWidget* control) {
-    if ((code == BN_CLICKED && (id == kBoldCheck || id == kItalicCheck)) ||
-        (code == CBN_SELCHANGE && id == kFontList) || (code == EN_CHANGE && (id == kSizeEdit || id == kTextEdit))) {
+    if ((code == BN_CLICKED && (id == kAddTextBold || id == kAddTextItalic)) ||
+        (code == CBN_SELCHANGE && id == kAddTextFontList) || (code == EN_CHANGE && (id == kAddTextSizeEdit || id == kAddTextEdit))) {
         BuildPreviewFont();
         return;
     }

@@ -5,7 +5,7 @@
 using namespace orv::ui;
 
 namespace {
-constexpr int kPreserveAlpha = 5502, kRemoveAlpha = 5503, kBackgroundButton = 5150, kBackgroundLabel = 5751;
+constexpr int kBmpPreserveAlpha = 5502, kBmpRemoveAlpha = 5503, kBmpBackgroundButton = 5150, kBmpBackgroundLabel = 5751;
 
 const DialogTemplate& SaveFormatAsBitmapTemplate() {
     static const DialogTemplate tpl{
@@ -14,11 +14,11 @@ const DialogTemplate& SaveFormatAsBitmapTemplate() {
         232,
         96,
         {
-            AutoRadioButton(kPreserveAlpha, "Preserve Transparency information (saved to 32 BPP)", 14, 12, 210, 10,
+            AutoRadioButton(kBmpPreserveAlpha, "Preserve Transparency information (saved to 32 BPP)", 14, 12, 210, 10,
                             WS_GROUP),
-            AutoRadioButton(kRemoveAlpha, "Remove Transparency information", 14, 28, 210, 10),
-            LText(kBackgroundLabel, "Background color:", 28, 46, 70, 8, WS_GROUP),
-            PushButton(kBackgroundButton, "", 100, 43, 50, 14, BS_OWNERDRAW),
+            AutoRadioButton(kBmpRemoveAlpha, "Remove Transparency information", 14, 28, 210, 10),
+            LText(kBmpBackgroundLabel, "Background color:", 28, 46, 70, 8, WS_GROUP),
+            PushButton(kBmpBackgroundButton, "", 100, 43, 50, 14, BS_OWNERDRAW),
             DefPushButton(IDOK, "OK", 119, 74, 50, 14),
             PushButton(IDCANCEL, "Cancel", 175, 74, 50, 14),
         }};
@@ -30,9 +30,9 @@ CDialSaveFormatAsBitmap::CDialSaveFormatAsBitmap(QWidget* parent) : CVtDialog(Sa
 
 void CDialSaveFormatAsBitmap::DoDataExchange(CDataExchange* pDX) {
     CVtDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, kBackgroundButton, m_btnBackground);
-    DDX_Radio(pDX, kPreserveAlpha, m_nMode);
-    DDX_ColorButton(pDX, kBackgroundButton, m_clrBackground);
+    DDX_Control(pDX, kBmpBackgroundButton, m_btnBackground);
+    DDX_Radio(pDX, kBmpPreserveAlpha, m_nMode);
+    DDX_ColorButton(pDX, kBmpBackgroundButton, m_clrBackground);
 }
 
 bool CDialSaveFormatAsBitmap::OnInitDialog() {
@@ -42,12 +42,12 @@ bool CDialSaveFormatAsBitmap::OnInitDialog() {
 }
 
 void CDialSaveFormatAsBitmap::UpdateColorState() {
-    const bool remove = IsDlgButtonChecked(kRemoveAlpha) != 0;
-    EnableCtrlById(kBackgroundLabel, remove);
-    EnableCtrlById(kBackgroundButton, remove);
+    const bool remove = IsDlgButtonChecked(kBmpRemoveAlpha) != 0;
+    EnableCtrlById(kBmpBackgroundLabel, remove);
+    EnableCtrlById(kBmpBackgroundButton, remove);
 }
 
 void CDialSaveFormatAsBitmap::OnCommand(int id, int code, QWidget* control) {
-    if (code == BN_CLICKED && (id == kPreserveAlpha || id == kRemoveAlpha)) UpdateColorState();
+    if (code == BN_CLICKED && (id == kBmpPreserveAlpha || id == kBmpRemoveAlpha)) UpdateColorState();
     CVtDialog::OnCommand(id, code, control);
 }

@@ -11,6 +11,9 @@
 #include "common/TestSupport.h"
 #include "editor/CursorImageCommands.h"
 #include "editor/CursorImageExports.h"
+#include "editor/DialSaveFormatAsBitmap.h"
+#include "image/BmpFile.h"
+#include "image/Cdib.h"
 #include "image/ColorAdjust.h"
 #include "imagedoc/DibDoc.h"
 #include "platform/QtConvert.h"
@@ -290,6 +293,54 @@ TEST_F(EditorImageCommandsTest, FailedExportKeepsTheOldFileAndSaysSo) {
     ASSERT_EQ(box.prompts.messages.size(), 1);
     EXPECT_EQ(box.prompts.messages[0], "Error while saving the image. Please check destination drive and try again.");
     EXPECT_EQ(orvtest::ReadAll(orv::QStringToPath(blocked + "/inside")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST_F(EditorImageCommandsTest, ImageWithoutTransparencyIs24BitsOverTheChosenColour) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    f->m_bmpMask.SetPixel(5, 5, 0);  // transparent
+    DialogScript script({[](CVtDialog& dlg) {
+        auto& options = static_cast<CDialSaveFormatAsBitmap&>(dlg);
+        dlg.CheckDlgButton(5502, 0);
+        dlg.CheckDlgButton(5503, 1);
+        options.m_btnBackground.SetColor(0x00FF00);
+        PressOk(dlg);
+    }});
+    const QString bmp = QFileInfo(box.File("z/keep")).path() + "/flat.bmp";
+    names = {bmp};
+    view->SendCommand(33300);
+    CDIB read;
+    read.Attach(ReadDibFile(orv::QStringToPath(bmp)));
+    ASSERT_FALSE(read.IsEmpty());
+    EXPECT_EQ(read.GetBitCount(), 24);
+    EXPECT_EQ(read.GetPixel(5, 5), 0x00FF00u);
+    EXPECT_EQ(GetAppProfile().GetProfileInt("specs", "SaveIcoToBmpMode", 0), 1);
+    EXPECT_EQ(GetAppProfile().GetProfileString("colors", "SaveIcoToBmpTransparent"), QString::number(0x00FF00));
+}
+
+TEST_F(EditorImageCommandsTest, FilmstripHoldsEveryFrameSideBySide) {
+    CCursorView* view = Open(box.CursorFile("strip.ani"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->IsAnimated());
+    CCursorDoc* doc = view->GetDoc();
+    ASSERT_EQ(doc->GetImageCount(), 2);
+    const QString png = QFileInfo(box.File("s/keep")).path() + "/strip";
+    names = {png};
+    nextRow = 3;  // PNG: the name gets its extension
+    view->SendCommand(33389);
+    CDIB strip;
+    strip.LoadFromFile(orv::ToStdString(png + ".png"));
+    ASSERT_FALSE(strip.IsEmpty());
+    EXPECT_EQ(strip.GetWidth(), 64);
+    EXPECT_EQ(strip.GetHeight(), 32);
+    CDIB second;
+    doc->GetImageDib(second, 0xFFFFFF, 1, true, true);
+    int alpha = -1, expectedAlpha = -2;
+    for (const QPoint p : {QPoint(3, 4), QPoint(20, 17)}) {
+        EXPECT_EQ(strip.GetPixel(32 + p.x(), p.y(), &alpha), second.GetPixel(p.x(), p.y(), &expectedAlpha));
+        EXPECT_EQ(alpha, expectedAlpha);
+    }
 }
 
 }  // namespace
