@@ -280,6 +280,16 @@ TEST_F(EditorImageCommandsTest, ImageExportWritesTheKindOfTheRowAndRefusesOthers
     EXPECT_FALSE(QFileInfo::exists(folder + "/pic.tif"));
     ASSERT_EQ(box.prompts.messages.size(), 1);
     EXPECT_TRUE(box.prompts.messages[0].contains("pic.tif"));
+    // The GIF export asks its options first: Cancel there shows no save dialog.
+    const int before = saveDialogs;
+    {
+        DialogScript script({[](CVtDialog& dlg) { dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr); }});
+        names = {folder + "/never.gif"};
+        view->SendCommand(33319);
+        EXPECT_EQ(script.opened, std::vector<int>{1487});
+    }
+    EXPECT_EQ(saveDialogs, before);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/never.gif"));
 }
 
 TEST_F(EditorImageCommandsTest, FailedExportKeepsTheOldFileAndSaysSo) {
