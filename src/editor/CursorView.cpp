@@ -16,9 +16,9 @@
 #include <QMdiArea>
 #include "editor/CursorEditorKinds.h"
 #include "editor/CursorFrames.h"
+#include "editor/CursorImageCommands.h"
 #include "editor/EditorGeometry.h"
 #include "editor/FormatListBars.h"
-#include "image/ColorAdjust.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "tools/DrawTool.h"
@@ -622,21 +622,7 @@ void CCursorView::OnLivePreview(int kind, const int* values) {
     const bool plainSelection = f->m_bSelectionActive && !f->m_pFloatImage && f->m_rcSelection.left >= 0;
     if (plainSelection) part = CopyBitmapRect(*target, InclusiveToRect(f->m_rcSelection));
     DeviceBitmap& work = plainSelection ? part : *target;
-    if (kind == 1) {
-        if (values[3]) {
-            if (values[2]) AdjustBrightness(work, values[2]);
-            ColorizeBitmap(work, values[0] + 180, values[1] / 2 + 50);
-        } else {
-            if (values[0]) ShiftHue(work, values[0]);
-            if (values[1]) AdjustSaturation(work, values[1]);
-            if (values[2]) AdjustBrightness(work, values[2]);
-        }
-    } else if (kind == 2) {
-        if (values[0]) AdjustBrightness(work, values[0]);
-        if (values[1]) AdjustContrast(work, values[1]);
-    } else if (values[0]) {
-        AdjustOpacity(work, values[0], true);
-    }
+    ApplyAdjustmentValues(kind, values, work, work);
     if (plainSelection) BlitBitmapAt(*target, part, f->m_rcSelection.left, f->m_rcSelection.top);
     InvalidateView();
     RefreshViews();

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,20 +23,14 @@
 #include "platform/View.h"
 #include "platform/core/Rect.h"
 #include "tools/DrawToolView.h"
+#include "ui/LivePreviewTarget.h"
 
 class CAniFrameListBox;
+class CLivePreviewDialog;
 class CIconFormatListBox;
 class QComboBox;
 class QMenu;
 class QScrollBar;
-
-// Adjustment dialogs with live preview hand their values in through this (kinds 1 hue and
-// saturation, 2 brightness and contrast, 3 opacity).
-class LivePreviewTarget {
-public:
-    virtual ~LivePreviewTarget() = default;
-    virtual void OnLivePreview(int kind, const int* values) = 0;
-};
 
 // The per-format view state of a static cursor.
 struct FormatViewState {
@@ -223,6 +218,37 @@ public:
 
     // Rubber bands on screen (XOR: a second draw removes one).
     std::vector<Rect> m_rubberBands;
+
+    // Image commands, Add Text and exports
+    void RegisterImageCommands();
+    void OnInvertColors();
+    void OnFlipHorizontal();
+    void OnFlipVertical();
+    void FlipCurrentImage(bool vertical);
+    void OnRotate();
+    // Turns the current format (or its selection, floated first) counter-clockwise.
+    void RotateImage(int nDegrees);
+    // Filter 1..12 on image and mask (Shift: image only; Ctrl: mask only).
+    void ApplyFilter(int nFilter);
+    void OnBrightnessContrast();
+    void OnHueSaturation();
+    void OnOpacity();
+    // Runs an adjustment dialog with live preview and applies its values after OK.
+    void RunAdjustment(CLivePreviewDialog& dlg, int kind, const std::function<void(int*)>& readValues);
+    void OnDropShadow();
+    void OnAddText();
+    void OnExportImage();
+    void OnExportPsd();
+    void OnExportPng();
+    void OnExportGif();
+    void OnExportJpeg2000();
+    void OnSaveAsFilmstrip();
+    void RegisterExportCommands();
+    // PSD, PNG and JPEG 2000 with transparency, whatever the chosen extension.
+    void ExportWithAlpha(int kind, int& row, uint32_t titleId, uint32_t filterId);
+    // The current format after its floating selection was merged: 32 bits with alpha, or its
+    // own depth over the background (24 bits for a 32-bit format).
+    CDIB RenderExportImage(bool withAlpha, uint32_t background);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

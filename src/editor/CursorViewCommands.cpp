@@ -256,6 +256,8 @@ void CCursorView::RegisterCommands() {
         });
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(); });
     }
+    RegisterImageCommands();
+    RegisterExportCommands();
 }
 
 void CCursorView::SendCommand(int id) {

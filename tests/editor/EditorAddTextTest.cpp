@@ -1,0 +1,132 @@
+// Add Text in the real main frame: the dialog, and the floating selection it leaves.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QTest>
+#include <set>
+
+#include "EditorTestSupport.h"
+#include "app/AppSettings.h"
+#include "editor/CursorAddText.h"
+#include "editor/DialAddText.h"
+#include "image/ColorCodes.h"
+#include "tools/ColorQueries.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+namespace {
+
+class AddTextTest : public editortest::EditorTest {
+protected:
+    // Runs Add Text with Ctrl+T, answering the dialog with `answer`.
+    void AddText(CCursorView* view, const std::function<void(CVtDialog&)>& answer) {
+        SetModalDialogHook([&](CVtDialog& dlg) {
+            ++dialogs;
+            answer(dlg);
+        });
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        SetModalDialogHook({});
+    }
+    static void Fill(CVtDialog& dlg, const QString& text, int size) {
+        auto* list = qobject_cast<QComboBox*>(dlg.GetDlgItem(5532));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->count(), 0);
+        list->setCurrentIndex(0);
+        dlg.SetDlgItemText(6022, text);
+        dlg.SetDlgItemText(5734, QString::number(size));
+    }
+    int dialogs = 0;
+};
+
+TEST_F(AddTextTest, SmoothTextOnA32BitFormatHasGreyEdgesAndHardTextNot) {
+    if (QFontDatabase::families().isEmpty()) GTEST_SKIP() << "no fonts";
+    CCursorView* view = OpenOne("t32.cur", 48, 32);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    for (const bool smooth : {true, false}) {
+        view->m_bSmoothEdges = smooth;
+        AddText(view, [](CVtDialog& dlg) {
+            Fill(dlg, "W&M", 12);
+            dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+        });
+        ASSERT_TRUE(f->HasFloatingSelection()) << smooth;
+        EXPECT_EQ(f->m_rcSelection.left, 0);
+        EXPECT_EQ(f->m_rcSelection.right + 1, f->m_pFloatMask->Width());
+        std::set<uint32_t> levels;
+        for (int y = 0; y < f->m_pFloatMask->Height(); ++y)
+            for (int x = 0; x < f->m_pFloatMask->Width(); ++x) levels.insert(f->m_pFloatMask->GetPixel(x, y) & 0xFF);
+        EXPECT_TRUE(levels.count(0) && levels.count(255)) << smooth;
+        const bool grey = std::any_of(levels.begin(), levels.end(), [](uint32_t v) { return v != 0 && v != 255; });
+        EXPECT_EQ(grey, smooth);
+        view->DropFloatingSelection();
+    }
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(g_settings.AddTextSize, 12);
+}
+
+TEST_F(AddTextTest, IndexedFormatTakesTheForegroundWhereTheFontSetPixels) {
+    if (QFontDatabase::families().isEmpty()) GTEST_SKIP() << "no fonts";
+    CCursorView* view = OpenOne("t8.cur", 48, 8);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    AddText(view, [](CVtDialog& dlg) {
+        Fill(dlg, "Hi", 10);
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    ASSERT_TRUE(f->HasFloatingSelection());
+    const DeviceBitmap& image = *f->m_pFloatImage;
+    const DeviceBitmap& mask = *f->m_pFloatMask;
+    const uint32_t ink = orv::ResolveColorCode(GetForegroundRgb());
+    int inked = 0;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) {
+            const bool opaque = mask.GetPixel(x, y) == 0;
+            EXPECT_EQ(image.GetPixel(x, y), opaque ? ink : 0u) << x << "," << y;
+            inked += opaque;
+        }
+    EXPECT_GT(inked, 0);
+    EXPECT_TRUE(f->CanUndo());
+}
+
+TEST_F(AddTextTest, CancelAndEmptyTextChangeNothing) {
+    CCursorView* view = OpenOne("t0.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    const int size = g_settings.AddTextSize;
+    AddText(view, [](CVtDialog& dlg) {
+        dlg.SetDlgItemText(5734, "300");
+        dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+    });
+    EXPECT_EQ(g_settings.AddTextSize, size);
+    AddText(view, [](CVtDialog& dlg) {
+        dlg.SetDlgItemText(6022, "");
+        dlg.SetDlgItemText(5734, "300");  // accepted up to 512
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(g_settings.AddTextSize, 300);
+    EXPECT_FALSE(f->HasFloatingSelection());
+    EXPECT_FALSE(f->CanUndo());
+    EXPECT_FALSE(view->IsModified());
+}
+
+TEST(AddTextShapes, ItalicIsMeasuredWiderAndSizesRoundUp) {
+    const QFont font = AddTextFont(QString(), 10, false, false, 3);
+    const DeviceBitmap plain = RenderTextShape("Ab", font, 0, 3);
+    const DeviceBitmap wide = RenderTextShape("Ab", font, 15, 3);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain.Width() % 3, 0);
+    EXPECT_EQ(plain.Height() % 3, 0);
+    EXPECT_GE(wide.Width(), plain.Width() + 15 - 2);
+    EXPECT_FALSE(RenderTextShape("", font, 0, 1));
+    DeviceBitmap image, mask;
+    ASSERT_TRUE(TextMaskToImageAndMask(plain, image, mask, 0x00FF00));
+    EXPECT_TRUE(mask.IsMonochrome());
+}
+
+}  // namespace

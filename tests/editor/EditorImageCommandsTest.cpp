@@ -1,0 +1,356 @@
+// The cursor editor's image commands and exports in the real main frame, offscreen: the
+// adjustment dialogs preview on the view and Cancel restores it; exports are judged by Pillow.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QSlider>
+#include <QTest>
+
+#include "EditorTestSupport.h"
+#include "common/TestSupport.h"
+#include "editor/CursorImageCommands.h"
+#include "editor/CursorImageExports.h"
+#include "editor/DialSaveFormatAsBitmap.h"
+#include "image/BmpFile.h"
+#include "image/Cdib.h"
+#include "image/ColorAdjust.h"
+#include "imagedoc/DibDoc.h"
+#include "platform/QtConvert.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+#include "util/FileTypes.h"
+
+namespace {
+
+// Modal dialogs answered by the test, one function per dialog in the order they open.
+class DialogScript {
+public:
+    explicit DialogScript(std::vector<std::function<void(CVtDialog&)>> steps) : m_steps(std::move(steps)) {
+        SetModalDialogHook([this](CVtDialog& dlg) {
+            opened.push_back(dlg.GetTemplateId());
+            if (m_next < m_steps.size()) m_steps[m_next++](dlg);
+        });
+    }
+    ~DialogScript() { SetModalDialogHook({}); }
+    std::vector<int> opened;
+
+private:
+    std::vector<std::function<void(CVtDialog&)>> m_steps;
+    size_t m_next = 0;
+};
+
+void PressOk(CVtDialog& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, nullptr); }
+
+class EditorImageCommandsTest : public editortest::EditorTest {
+protected:
+    void SetUp() override {
+        editortest::EditorTest::SetUp();
+        saved = GetImageDocHooks();
+        GetImageDocHooks().saveAsDialog = [this](QString& path, int& row, const QString&, const QString&) {
+            ++saveDialogs;
+            if (names.empty()) return false;
+            path = names.front();
+            names.erase(names.begin());
+            row = nextRow;
+            return true;
+        };
+    }
+    void TearDown() override {
+        GetImageDocHooks() = saved;
+        editortest::EditorTest::TearDown();
+    }
+    // The image as the view shows it now.
+    static QImage Shown(CCursorView* view) {
+        view->repaint();
+        return view->grab().toImage();
+    }
+    CCursorView* Open32() { return OpenOne("hue.cur", 32, 32); }
+
+    ImageDocHooks saved;
+    std::vector<QString> names;
+    int nextRow = 1;
+    int saveDialogs = 0;
+};
+
+TEST_F(EditorImageCommandsTest, HueSliderChangesTheViewAndCancelRestoresIt) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    const DeviceBitmap image = f->m_bmpImage, mask = f->m_bmpMask;
+    const QImage before = Shown(view);
+    bool changedWhileOpen = false;
+    DialogScript script({[&](CVtDialog& dlg) {
+        auto* hue = qobject_cast<QSlider*>(dlg.GetDlgItem(5655));
+        ASSERT_NE(hue, nullptr);
+        hue->setValue(180 + 120);
+        EXPECT_EQ(dlg.GetDlgItemText(5304), "120");
+        changedWhileOpen = Shown(view) != before && f->m_bmpImage != image;
+        dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+    }});
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_U);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(script.opened, std::vector<int>{1281});
+    EXPECT_TRUE(changedWhileOpen);
+    EXPECT_TRUE(f->m_bmpImage == image);
+    EXPECT_TRUE(f->m_bmpMask == mask);
+    EXPECT_EQ(Shown(view), before);
+    EXPECT_FALSE(f->CanUndo());
+    EXPECT_FALSE(view->IsModified());
+}
+
+TEST_F(EditorImageCommandsTest, AdjustmentOkAppliesOnceAndAllZeroAddsNoStep) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    const DeviceBitmap image = f->m_bmpImage;
+    {
+        DialogScript script({PressOk});
+        view->SendCommand(32952);
+    }
+    EXPECT_FALSE(f->CanUndo());
+    EXPECT_FALSE(view->IsModified());
+    {
+        DialogScript script({[](CVtDialog& dlg) {
+            qobject_cast<QSlider*>(dlg.GetDlgItem(5655))->setValue(150);
+            PressOk(dlg);
+        }});
+        view->SendCommand(32952);
+    }
+    EXPECT_TRUE(f->CanUndo());
+    EXPECT_TRUE(view->IsModified());
+    DeviceBitmap expected = image;
+    AdjustBrightness(expected, 50);
+    EXPECT_TRUE(f->m_bmpImage == expected) << "the previews are not applied on top of the result";
+}
+
+TEST_F(EditorImageCommandsTest, RotationsFlipsAndInvertRoundTrip) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    const DeviceBitmap image = f->m_bmpImage, mask = f->m_bmpMask;
+    view->SendCommand(32944);  // 90° CW
+    const DeviceBitmap cw = f->m_bmpImage;
+    view->RotateImage(90);
+    view->RotateImage(90);
+    view->RotateImage(90);
+    view->RotateImage(90);
+    EXPECT_TRUE(f->m_bmpImage == cw);
+    view->RotateImage(90);
+    EXPECT_TRUE(f->m_bmpImage == image);
+    EXPECT_TRUE(f->m_bmpMask == mask);
+    view->SendCommand(32849);
+    EXPECT_FALSE(f->m_bmpImage == image);
+    view->SendCommand(32849);
+    EXPECT_TRUE(f->m_bmpImage == image);
+    view->SendCommand(32851);
+    view->SendCommand(32851);
+    EXPECT_TRUE(f->m_bmpImage == image);
+
+    // A free angle keeps the format's size and leaves the uncovered corners transparent.
+    view->RotateImage(45);
+    EXPECT_EQ(f->m_bmpImage.Width(), 32);
+    EXPECT_EQ(f->m_bmpMask.Height(), 32);
+    EXPECT_EQ(f->m_bmpMask.GetPixel(0, 0) & 0xFFFFFF, 0u);
+
+    // "Rotate..." opens with the last choices; Right and 90° turn by 270° counter-clockwise.
+    f->m_bmpImage = image;
+    f->m_bmpMask = mask;
+    DialogScript script({[](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.IsDlgButtonChecked(5575), 1);
+        EXPECT_EQ(dlg.IsDlgButtonChecked(5010), 1);
+        EXPECT_EQ(dlg.GetDlgItemText(5259), "45");
+        dlg.CheckDlgButton(5575, 0);
+        dlg.CheckDlgButton(5579, 1);
+        PressOk(dlg);
+    }});
+    view->SendCommand(32853);
+    EXPECT_TRUE(f->m_bmpImage == cw);
+    EXPECT_EQ(g_nRotateDirection, 1);
+    g_nRotateDirection = 0;
+}
+
+TEST_F(EditorImageCommandsTest, FloatingSelectionGrowsWithTheShadowAndKeepsItsCentreWhenTurned) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    f->m_rcSelection = Rect(4, 4, 13, 13);
+    f->m_bSelectionActive = true;
+    view->RotateImage(90);  // a plain selection is lifted first
+    ASSERT_TRUE(f->HasFloatingSelection());
+    EXPECT_EQ(f->m_rcSelection.left, 4);
+    view->SendCommand(32953);
+    EXPECT_EQ(f->m_pFloatImage->Width(), 12);
+    EXPECT_EQ(f->m_rcSelection.right, 15);
+    view->RotateImage(30);
+    const Rect s = f->m_rcSelection;
+    EXPECT_GT(f->m_pFloatImage->Width(), 12);
+    EXPECT_EQ(s.right - s.left + 1, f->m_pFloatImage->Width());
+    EXPECT_LE(std::abs((s.left + s.right) / 2 - 9), 1) << "centred where it was";
+}
+
+TEST(ExportKinds, NamesAreSettledByTheListShown) {
+    struct Case {
+        const char* name;
+        int row;
+        bool withAlpha;
+        int kind;
+        const char* settled;
+    };
+    const Case cases[] = {
+        {"a.png", 1, true, 15, "a.png"},
+        {"a", 4, true, 7, "a.gif"},       // row 4 of the list with alpha is GIF, not JPEG
+        {"a", 4, false, 10, "a.jpg"},     // and JPEG in the list without
+        {"a", 5, true, 36, "a.jp2"},
+        {"a", 6, false, 36, "a.jp2"},
+        {"a.xyz", 3, true, 15, "a.xyz.png"},  // an unknown extension gets the row's
+        {"a.GIF", 1, true, 7, "a.GIF"},
+        {"a.jpg", 1, true, 0, "a.jpg"},   // JPEG cannot keep alpha: refused
+        {"a.tif", 1, false, 0, "a.tif"},
+        {"a", 9, true, 3, "a.bmp"},
+    };
+    for (const Case& c : cases) {
+        QString name = c.name;
+        const int kind = c.withAlpha ? ExportKindOfName(name, c.row, kExportKindsWithAlpha)
+                                     : ExportKindOfName(name, c.row, kExportKindsWithoutAlpha);
+        EXPECT_EQ(kind, c.kind) << c.name << " row " << c.row;
+        EXPECT_EQ(name, QString(c.settled)) << c.name;
+    }
+}
+
+TEST_F(EditorImageCommandsTest, PngAndGifExportsReadBackWithAlpha) {
+    const std::string python = orvtest::PythonWithPillow();
+    if (python.empty()) GTEST_SKIP() << "no python3 with Pillow";
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    // A known picture: left half opaque red, right half transparent.
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            f->m_bmpImage.SetPixel(x, y, x < 16 ? 0x0000FF : 0);
+            f->m_bmpMask.SetPixel(x, y, x < 16 ? 0xFFFFFF : 0);
+        }
+    const QString png = box.File("out/e.png"), gif = QFileInfo(png).path() + "/e.gif";
+    QFile::remove(png);
+    names = {png};
+    view->SendCommand(33302);
+    DialogScript script({PressOk});
+    names = {gif};
+    view->SendCommand(33319);
+    EXPECT_EQ(script.opened, std::vector<int>{1487});
+    ASSERT_TRUE(QFileInfo::exists(png));
+    ASSERT_TRUE(QFileInfo::exists(gif));
+    const std::string check =
+        "from PIL import Image\n"
+        "for p in ['" + orv::ToStdString(png) + "', '" + orv::ToStdString(gif) + "']:\n"
+        "    im = Image.open(p)\n"
+        "    a = im.convert('RGBA')\n"
+        "    print(im.format, a.size, a.getpixel((3, 5)), a.getpixel((25, 5))[3])\n";
+    const QString script_path = box.File("check.py", QByteArray::fromStdString(check));
+    std::string out;
+    ASSERT_EQ(orvtest::RunCommand(python + " " + orv::ToStdString(script_path), &out), 0) << out;
+    EXPECT_EQ(out,
+              "PNG (32, 32) (255, 0, 0, 255) 0\n"
+              "GIF (32, 32) (255, 0, 0, 255) 0\n");
+    EXPECT_TRUE(box.prompts.messages.isEmpty());
+}
+
+TEST_F(EditorImageCommandsTest, ImageExportWritesTheKindOfTheRowAndRefusesOthersAloud) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    const QString folder = QFileInfo(box.File("x/keep")).path();
+    // Row 4 of the list with transparency is GIF: the file is a GIF (the options dialog asks).
+    {
+        DialogScript script({PressOk, PressOk});
+        names = {folder + "/noext"};
+        nextRow = 4;
+        view->SendCommand(33300);
+        EXPECT_EQ(script.opened, (std::vector<int>{1363, 1487}));
+    }
+    const std::vector<uint8_t> bytes = orvtest::ReadAll(orv::QStringToPath(folder + "/noext.gif"));
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+    // A kind the list does not write is refused with a message, nothing written.
+    {
+        DialogScript script({PressOk});
+        names = {folder + "/pic.tif"};
+        view->SendCommand(33300);
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + "/pic.tif"));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].contains("pic.tif"));
+    // The GIF export asks its options first: Cancel there shows no save dialog.
+    const int before = saveDialogs;
+    {
+        DialogScript script({[](CVtDialog& dlg) { dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr); }});
+        names = {folder + "/never.gif"};
+        view->SendCommand(33319);
+        EXPECT_EQ(script.opened, std::vector<int>{1487});
+    }
+    EXPECT_EQ(saveDialogs, before);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/never.gif"));
+}
+
+TEST_F(EditorImageCommandsTest, FailedExportKeepsTheOldFileAndSaysSo) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    // A folder in the way of the rename: the write fails, what was there stays.
+    const QString blocked = QFileInfo(box.File("y/e.png/inside", "old")).path();
+    GetImageDocHooks().overwriteImage = [](const QString&, const QString&, const QString&) { return IDYES; };
+    names = {blocked};
+    view->SendCommand(33302);
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_EQ(box.prompts.messages[0], "Error while saving the image. Please check destination drive and try again.");
+    EXPECT_EQ(orvtest::ReadAll(orv::QStringToPath(blocked + "/inside")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST_F(EditorImageCommandsTest, ImageWithoutTransparencyIs24BitsOverTheChosenColour) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    f->m_bmpMask.SetPixel(5, 5, 0);  // transparent
+    DialogScript script({[](CVtDialog& dlg) {
+        auto& options = static_cast<CDialSaveFormatAsBitmap&>(dlg);
+        dlg.CheckDlgButton(5502, 0);
+        dlg.CheckDlgButton(5503, 1);
+        options.m_btnBackground.SetColor(0x00FF00);
+        PressOk(dlg);
+    }});
+    const QString bmp = QFileInfo(box.File("z/keep")).path() + "/flat.bmp";
+    names = {bmp};
+    view->SendCommand(33300);
+    CDIB read;
+    read.Attach(ReadDibFile(orv::QStringToPath(bmp)));
+    ASSERT_FALSE(read.IsEmpty());
+    EXPECT_EQ(read.GetBitCount(), 24);
+    EXPECT_EQ(read.GetPixel(5, 5), 0x00FF00u);
+    EXPECT_EQ(GetAppProfile().GetProfileInt("specs", "SaveIcoToBmpMode", 0), 1);
+    EXPECT_EQ(GetAppProfile().GetProfileString("colors", "SaveIcoToBmpTransparent"), QString::number(0x00FF00));
+}
+
+TEST_F(EditorImageCommandsTest, FilmstripHoldsEveryFrameSideBySide) {
+    CCursorView* view = Open(box.CursorFile("strip.ani"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->IsAnimated());
+    CCursorDoc* doc = view->GetDoc();
+    ASSERT_EQ(doc->GetImageCount(), 2);
+    const QString png = QFileInfo(box.File("s/keep")).path() + "/strip";
+    names = {png};
+    nextRow = 3;  // PNG: the name gets its extension
+    view->SendCommand(33389);
+    CDIB strip;
+    strip.LoadFromFile(orv::ToStdString(png + ".png"));
+    ASSERT_FALSE(strip.IsEmpty());
+    EXPECT_EQ(strip.GetWidth(), 64);
+    EXPECT_EQ(strip.GetHeight(), 32);
+    CDIB second;
+    doc->GetImageDib(second, 0xFFFFFF, 1, true, true);
+    int alpha = -1, expectedAlpha = -2;
+    for (const QPoint p : {QPoint(3, 4), QPoint(20, 17)}) {
+        EXPECT_EQ(strip.GetPixel(32 + p.x(), p.y(), &alpha), second.GetPixel(p.x(), p.y(), &expectedAlpha));
+        EXPECT_EQ(alpha, expectedAlpha);
+    }
+}
+
+}  // namespace
