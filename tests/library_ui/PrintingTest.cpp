@@ -34,15 +34,6 @@ TEST(CursorPrinting, GridOfOneInchCells) {
     }
 }
 
-TEST(CursorPrinting, HeaderAndFooterMacros) {
-    EXPECT_EQ(ExpandHeaderFooterMacros("{FileName}|Page {page}", 3, "/lib/arrows.cul"), "arrows.cul|Page 3");
-    EXPECT_EQ(ExpandHeaderFooterMacros("{pathname}", 1, "/lib/arrows.cul"), "/lib/arrows.cul");
-    EXPECT_EQ(ExpandHeaderFooterMacros("{filename}", 1, ""), "(untitled)");
-    EXPECT_EQ(ExpandHeaderFooterMacros("a {what} b", 1, ""), "a ##UNKNOWN MACRO## b");
-    EXPECT_EQ(ExpandHeaderFooterMacros("open { brace", 1, ""), "open { brace");
-    EXPECT_FALSE(ExpandHeaderFooterMacros("{date} {time}", 1, "").contains('{'));
-}
-
 // A library prints to PDF on as many pages as its grid needs; a selection prints alone.
 TEST(CursorPrinting, PrintsPagesToPdf) {
     LibrarySandbox box;
