@@ -418,6 +418,21 @@ def p_print(c, s):
     c.rect(14, 39, 14, 1, rgb(170, 180, 200))
 
 
+def snapshot_background_strip():
+    # Four 16 x 16 snapshot background tiles: checkerboard (8 x 8, white first), Macintosh
+    # pinstripes, white, black.
+    c = Canvas(64, 16)
+    greys = (237, 245, 254, 245)
+    for y in range(16):
+        for x in range(16):
+            c.put(x, y, WHITE if ((x // 8) + (y // 8)) % 2 == 0 else rgb(239, 239, 239))
+            g = greys[y % 4]
+            c.put(16 + x, y, rgb(g, g, g))
+            c.put(32 + x, y, WHITE)
+            c.put(48 + x, y, BLACK)
+    c.save('png/SNAPSHOTBACK.png', alpha=False)
+
+
 def print_size_strip():
     # Four frames: a page holding cells of 0.8, 1.6, 2.4 and 3.2 inches.
     c = Canvas(4 * 48, 48)
@@ -1268,6 +1283,7 @@ def main():
                      ('document', draw_document), ('PRINT', p_print)):
         picture(name, fn)
     print_size_strip()
+    snapshot_background_strip()
     symbols_strip('symbols', 6, 10, [rgb(0, 90, 190), rgb(230, 120, 20), rgb(0, 150, 70)])
     symbols_strip('symbols_notes', 4, 16, [rgb(210, 40, 40), rgb(230, 160, 20), rgb(0, 110, 200)])
     cursor_images()

@@ -256,6 +256,9 @@ void CCursorView::RegisterCommands() {
         });
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(); });
     }
+    // Printing and snapshots
+    RegisterPrintCommands();
+    RegisterSnapshotCommands();
 }
 
 void CCursorView::SendCommand(int id) {

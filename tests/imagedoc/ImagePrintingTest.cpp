@@ -30,7 +30,9 @@ TEST(ImagePrinting, PosterLayout) {
     EXPECT_EQ(last.source, QRect(240, 110, 60, 40));
     EXPECT_EQ(ComputePosterPage({300, 150}, {4800, 6600}, {600, 600}, 30, 15, 9).pages, 0);
     EXPECT_EQ(ComputePosterPage({300, 150}, {4800, 6600}, {600, 600}, 0, 15, 1).pages, 0) << "sizes below 1";
-    EXPECT_EQ(ComputePosterPage({300, 150}, {4800, 6600}, {600, 600}, 30, 0.5, 1).pages, 0);
+    EXPECT_EQ(ComputePosterPage({300, 150}, {4800, 6600}, {600, 600}, 30, -2, 1).pages, 0);
+    // Centimetres become fractions of an inch: 1 cm still prints.
+    EXPECT_EQ(ComputePosterPage({300, 150}, {4800, 6600}, {600, 600}, 30, 1 / 2.54, 1).pages, 4);
 }
 
 namespace {
