@@ -8,6 +8,7 @@
 #include "imagedoc/DibDoc.h"
 #include "ui/DibImage.h"
 #include "ui/PrintHeaderFooter.h"
+#include "ui/WinStyles.h"
 
 namespace imagedoc {
 

@@ -2,11 +2,12 @@
 // PDF through the view's commands, the pages counted by an independent reader.
 #include <QApplication>
 #include <QPrinter>
-#include <QProcess>
 #include <QTest>
 
 #include "EditorTestSupport.h"
 #include "app/AppSettings.h"
+#include "common/TestSupport.h"
+#include "platform/QtConvert.h"
 #include "editor/CursorPrinting.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -14,24 +15,6 @@
 using editortest::EditorTest;
 
 namespace {
-
-// Pages of a PDF as its page tree says (/Root -> /Pages -> /Count), read by python3.
-int PdfPageCount(const QString& path) {
-    static const char* script = R"(
-import re, sys
-data = open(sys.argv[1], 'rb').read()
-def obj(n):
-    m = re.search(rb'(?<![0-9])%d 0 obj(.*?)endobj' % n, data, re.S)
-    return m.group(1)
-root = int(re.findall(rb'/Root\s+(\d+)\s+0\s+R', data)[-1])
-pages = int(re.search(rb'/Pages\s+(\d+)\s+0\s+R', obj(root)).group(1))
-print(int(re.search(rb'/Count\s+(\d+)', obj(pages)).group(1)))
-)";
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    if (!python.waitForFinished(20000) || python.exitCode() != 0) return -1;
-    return QString::fromLatin1(python.readAllStandardOutput()).trimmed().toInt();
-}
 
 void ToPdf(QPrinter& printer, const QString& path) {
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -130,17 +113,17 @@ TEST_F(CursorPrinting, PosterAndThumbnailsPrintToPdf) {
     const QSize page = probe.pageRect(QPrinter::DevicePixel).toRect().size();
     const int posterPages = ComputePosterPage({32, 32}, page, {600, 600}, 20, 20, 1).pages;
     EXPECT_EQ(posterPages, 6);  // 12 x 17 pixels on a page at 4960 x 7015 dots
-    EXPECT_EQ(PdfPageCount(pdf), posterPages);
+    EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(pdf)), posterPages);
 
     // Three images as thumbnails fit one page; the one-page kind prints one.
     kind = 2;
     pdf = Pdf("thumbs.pdf");
     ASSERT_TRUE(view->onCommand(32900));
-    EXPECT_EQ(PdfPageCount(pdf), 1);
+    EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(pdf)), 1);
     kind = 0;
     pdf = Pdf("one.pdf");
     ASSERT_TRUE(view->onCommand(32900));
-    EXPECT_EQ(PdfPageCount(pdf), 1);
+    EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(pdf)), 1);
     EXPECT_EQ(setups, 3);
 
     // Cancel prints nothing; the toolbar's Print asks no options.
@@ -150,7 +133,7 @@ TEST_F(CursorPrinting, PosterAndThumbnailsPrintToPdf) {
     pdf = Pdf("plain.pdf");
     ASSERT_TRUE(view->onCommand(57607));
     EXPECT_EQ(setups, 4);
-    EXPECT_EQ(PdfPageCount(pdf), 1);
+    EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(pdf)), 1);
     SetModalDialogHook({});
     SetCursorPrintHooks({});
 }
@@ -172,7 +155,7 @@ TEST_F(CursorPrinting, PageCountsOfManyImagesAndHugePosters) {
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     view->m_nPrintType = 2;
     EXPECT_EQ(view->PrintTo(printer), 2);
-    EXPECT_EQ(PdfPageCount(thumbs), 2);
+    EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(thumbs)), 2);
 
     QPrinter huge(QPrinter::HighResolution);
     const QString poster = Pdf("huge.pdf");
@@ -182,5 +165,5 @@ TEST_F(CursorPrinting, PageCountsOfManyImagesAndHugePosters) {
     view->m_nPosterHeight = 1;
     // 16 pixels across, each far wider than a page: 16 pages, one pixel each; 1 inch high fits.
     EXPECT_EQ(view->PrintTo(huge), 16);
-    EXPECT_EQ(PdfPageCount(poster), 16);
+    EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(poster)), 16);
 }
