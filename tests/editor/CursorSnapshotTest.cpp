@@ -1,12 +1,16 @@
 // Cursor snapshots: the layout as a table, the pictures and texts where the layout puts them,
 // the transparent background, and the command opening the result as an image document.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QStandardPaths>
 
 #include "EditorTestSupport.h"
 #include "app/DocTemplates.h"
 #include "app/ImageHandover.h"
 #include "editor/CursorSnapshot.h"
+#include "editor/CursorSnapshotDialogs.h"
 #include "ui/DibImage.h"
 #include "ui/DrawUtil.h"
 #include "ui/VtDialog.h"
@@ -155,4 +159,47 @@ TEST_F(CursorSnapshots, BackgroundFolderDefaultsToPictures) {
     EXPECT_NE(SnapshotBackgroundFolder(), QStringLiteral("C:\\")) << "a folder that is not there is not used";
     GetAppProfile().WriteProfileString("specs", "CursorSnapshotBackgroundImageDefDir", box.Documents());
     EXPECT_EQ(SnapshotBackgroundFolder(), box.Documents());
+}
+
+// The background file: the "..." button opens in the stored folder, keeps the folder it ended
+// in, and puts the chosen path in lower case into the edit, which is enabled only for
+// "Custom Image:".
+TEST_F(CursorSnapshots, BackgroundImageChoice) {
+    GetAppProfile().WriteProfileString("specs", "CursorSnapshotBackgroundImageDefDir", box.Documents());
+    QString askedFolder, askedCaption;
+    SetSnapshotBackgroundChooser([&](const QString& caption, const QString& folder) {
+        askedCaption = caption;
+        askedFolder = folder;
+        return SnapshotBackgroundChoice{box.Documents() + "/Tiles/Paper.PNG", box.Documents() + "/Tiles"};
+    });
+    CDialAnimatedCursorSnapshot dialog;
+    dialog.m_nBackground = 0;
+    dialog.m_bTitle = 0;
+    SetModalDialogHook([](CVtDialog& dlg) {
+        QApplication::setActiveWindow(&dlg);
+        dlg.activateWindow();
+        QApplication::processEvents();
+        auto click = [&dlg](int id) {
+            QTest::mouseClick(qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id)), Qt::LeftButton, {}, QPoint(4, 4));
+            QApplication::processEvents();
+        };
+        EXPECT_FALSE(dlg.GetDlgItem(5291)->isEnabled()) << "no title";
+        EXPECT_FALSE(dlg.GetDlgItem(5840)->isEnabled()) << "no custom colour";
+        for (int id : {5292, 5044, 5696, 5838}) EXPECT_FALSE(dlg.GetDlgItem(id)->isEnabled()) << id;
+        click(5837);
+        for (int id : {5292, 5044, 5696, 5838}) EXPECT_TRUE(dlg.GetDlgItem(id)->isEnabled()) << id;
+        click(5044);
+        click(5829);
+        EXPECT_TRUE(dlg.GetDlgItem(5291)->isEnabled());
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    SetModalDialogHook({});
+    SetSnapshotBackgroundChooser({});
+    EXPECT_EQ(askedCaption, QStringLiteral("Choose a Background Image..."));
+    EXPECT_EQ(askedFolder, box.Documents());
+    EXPECT_EQ(dialog.m_nBackground, kSnapshotPicture);
+    EXPECT_EQ(dialog.m_strBackgroundFile, (box.Documents() + "/Tiles/Paper.PNG").toLower());
+    EXPECT_EQ(GetAppProfile().GetProfileString("specs", "CursorSnapshotBackgroundImageDefDir"),
+              box.Documents() + "/Tiles");
 }
