@@ -6,6 +6,9 @@
 
 #include "LibraryUiTestSupport.h"
 #include "library/ui/CulPrinting.h"
+#include "library/ui/LibraryPrompts.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 
 using namespace libuitest;
 
@@ -71,4 +74,27 @@ TEST(CursorPrinting, PrintsPagesToPdf) {
     view->m_bPrintSelection = true;
     EXPECT_EQ(view->PrintItems(), (std::vector<int>{5, 50, 99}));
     EXPECT_EQ(print("selection.pdf"), 1);
+}
+
+// The libraries' print options are dialog 1337: its answers come back to the view's printing.
+TEST(CursorPrinting, LibraryOptionsAreDialog1337) {
+    CLibraryPrompts prompts;
+    bool selection = true, headerFooter = true;
+    QString header = QStringLiteral("{filename}"), footer = QStringLiteral("{page}");
+    SetModalDialogHook([](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.GetTemplateId(), 1337);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Print Options (Print Preview)"));
+        EXPECT_EQ(dlg.IsDlgButtonChecked(5578), 1) << "selected cursors preselected";
+        dlg.CheckDlgButton(5578, 0);
+        dlg.CheckDlgButton(5577, 1);
+        dlg.CheckDlgButton(5108, 0);
+        dlg.SetDlgItemText(5269, QStringLiteral("Page {page}"));
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    EXPECT_TRUE(prompts.PrintOptions(true, selection, headerFooter, header, footer));
+    SetModalDialogHook({});
+    EXPECT_FALSE(selection);
+    EXPECT_FALSE(headerFooter);
+    EXPECT_EQ(header, QStringLiteral("{filename}"));
+    EXPECT_EQ(footer, QStringLiteral("Page {page}"));
 }
