@@ -181,7 +181,6 @@ bool CCursorView::AskPrintOptions(bool preview) {
 int CCursorView::PrintTo(QPrinter& printer) {
     CCursorDoc* doc = GetDoc();
     if (!doc) return 0;
-    DropAllFloatingSelections();
     return PrintCursorDocument(printer, *doc, m_nCurrentImage, CursorPrintSettingsNow());
 }
 

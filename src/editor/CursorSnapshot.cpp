@@ -313,7 +313,6 @@ void CCursorView::OnCreateCursorSnapshot() {
         const qsizetype dot = title.lastIndexOf(QLatin1Char('.'));
         m_strSnapshotTitle = dot >= 0 ? title.left(dot) : title;
     }
-    DropAllFloatingSelections();
     PackedDib dib;
     QString title;
     if (IsAnimated()) {
