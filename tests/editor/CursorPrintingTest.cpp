@@ -167,3 +167,30 @@ TEST_F(CursorPrinting, PageCountsOfManyImagesAndHugePosters) {
     EXPECT_EQ(view->PrintTo(huge), 16);
     EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(poster)), 16);
 }
+
+// Print Preview asks the options marked for the preview, then paints the pages into the preview.
+TEST_F(CursorPrinting, PreviewAsksThenPaints) {
+    CCursorView* view = OpenThree();
+    ASSERT_NE(view, nullptr);
+    QString caption;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        caption = dlg.windowTitle();
+        dlg.CheckDlgButton(5570, 0);
+        dlg.CheckDlgButton(5561, 1);
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    const QString pdf = Pdf("preview.pdf");
+    int previews = 0;
+    SetCursorPrintHooks({{}, [&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+                             ++previews;
+                             ToPdf(printer, pdf);
+                             paint(&printer);
+                         }});
+    ASSERT_TRUE(view->onCommand(57609));
+    SetModalDialogHook({});
+    SetCursorPrintHooks({});
+    EXPECT_EQ(caption, QStringLiteral("Print Options (Print Preview)"));
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(view->m_nPrintType, 2);
+    EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(pdf)), 1);
+}
