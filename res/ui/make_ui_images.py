@@ -403,6 +403,50 @@ def p_info(c, s):
     c.rect(21, 20, 6, 16, WHITE)
 
 
+def p_print(c, s):
+    # A printer with a sheet coming out.
+    c.rect(12, 4, 24, 16, WHITE)
+    c.frame(12, 4, 24, 16, rgb(120, 120, 130))
+    for k in range(3):
+        c.rect(16, 8 + 4 * k, 16, 1, rgb(170, 180, 200))
+    c.rect(4, 18, 40, 16, rgb(90, 95, 110))
+    c.rect(6, 20, 36, 3, rgb(140, 145, 160))
+    c.disc(38, 28, 2, rgb(0, 170, 70))
+    c.rect(10, 30, 28, 14, WHITE)
+    c.frame(10, 30, 28, 14, rgb(120, 120, 130))
+    c.rect(14, 35, 20, 1, rgb(170, 180, 200))
+    c.rect(14, 39, 14, 1, rgb(170, 180, 200))
+
+
+def snapshot_background_strip():
+    # Four 16 x 16 snapshot background tiles: checkerboard (8 x 8, white first), Macintosh
+    # pinstripes, white, black.
+    c = Canvas(64, 16)
+    greys = (237, 245, 254, 245)
+    for y in range(16):
+        for x in range(16):
+            c.put(x, y, WHITE if ((x // 8) + (y // 8)) % 2 == 0 else rgb(239, 239, 239))
+            g = greys[y % 4]
+            c.put(16 + x, y, rgb(g, g, g))
+            c.put(32 + x, y, WHITE)
+            c.put(48 + x, y, BLACK)
+    c.save('png/SNAPSHOTBACK.png', alpha=False)
+
+
+def print_size_strip():
+    # Four frames: a page holding cells of 0.8, 1.6, 2.4 and 3.2 inches.
+    c = Canvas(4 * 48, 48)
+    for k, n in enumerate((4, 3, 2, 1)):
+        x0 = k * 48 + 8
+        c.rect(x0, 4, 32, 40, WHITE)
+        c.frame(x0, 4, 32, 40, rgb(120, 120, 130))
+        cell = 28 // n
+        for i in range(n):
+            for j in range(n):
+                c.rect(x0 + 2 + i * cell + 1, 6 + j * cell + 1, cell - 2, cell - 2, rgb(0, 100, 190))
+    c.save('png/PRINTSIZE.png')
+
+
 # ---------------------------------------------------------------- program cursors (32 x 32)
 # ---------------------------------------------------------------- cursor editor
 # 1183: the two-tone pattern of the marching selection frame and of the hot-spot marker (8 x 8,
@@ -1236,8 +1280,10 @@ def main():
     for name, fn in (('flags', p_flags), ('import', p_import), ('arrow_small', p_arrow_small),
                      ('hourglass_small', p_hourglass_small), ('logo', p_logo), ('rss', p_rss), ('save', p_save),
                      ('createdoc', p_createdoc), ('loaderr', p_loaderr), ('revert', p_revert), ('info', p_info),
-                     ('document', draw_document)):
+                     ('document', draw_document), ('PRINT', p_print)):
         picture(name, fn)
+    print_size_strip()
+    snapshot_background_strip()
     symbols_strip('symbols', 6, 10, [rgb(0, 90, 190), rgb(230, 120, 20), rgb(0, 150, 70)])
     symbols_strip('symbols_notes', 4, 16, [rgb(210, 40, 40), rgb(230, 160, 20), rgb(0, 110, 200)])
     cursor_images()

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/ShellView.h"
+#include "editor/CursorPrinting.h"
 #include "cursor/ui/CursorDoc.h"
 #include "image/DeviceBitmap.h"
 #include "platform/View.h"
@@ -263,6 +264,22 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+
+public:
+    // Printing and snapshots
+    int m_nPrintType = g_nPrintType;
+    int m_bConstrainProportions = g_bConstrainProportions;
+    QString m_strSnapshotTitle;
+    // The print options dialog (1336) filled from the view; false when cancelled.
+    bool AskPrintOptions(bool preview);
+    CursorPrintSettings CursorPrintSettingsNow() const;
+    // Prints the document with the view's settings; the number of pages.
+    int PrintTo(QPrinter& printer);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnCreateCursorSnapshot();
+    void RegisterPrintCommands();
+    void RegisterSnapshotCommands();
 
 private:
     friend class CursorViewPainter;

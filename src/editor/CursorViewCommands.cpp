@@ -258,6 +258,9 @@ void CCursorView::RegisterCommands() {
     }
     RegisterImageCommands();
     RegisterExportCommands();
+    // Printing and snapshots
+    RegisterPrintCommands();
+    RegisterSnapshotCommands();
 }
 
 void CCursorView::SendCommand(int id) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/PrintOptionsDialogs.h"
 #include "cursor/ui/DialOverwriteCursor.h"
 #include "platform/ResourceStoreQt.h"
 #include "ui/AppDialogs.h"
@@ -24,6 +25,17 @@ template <typename Dialog>
 std::unique_ptr<CVtDialog> WithPath() {
     auto dlg = std::make_unique<Dialog>();
     dlg->m_strPath = kPath;
+    return dlg;
+}
+
+template <typename Dialog>
+std::unique_ptr<CVtDialog> PosterPrintOptions() {
+    auto dlg = std::make_unique<Dialog>();
+    dlg->m_nPrintType = 0;
+    dlg->m_nPosterWidth = 30;
+    dlg->m_nPosterHeight = 20;
+    dlg->m_bConstrainProportions = 1;
+    dlg->LoadHeaderFooterSettings();
     return dlg;
 }
 
@@ -86,6 +98,22 @@ const std::vector<DialogFactory>& Dialogs() {
         [] {
             auto dlg = std::make_unique<CDialOverwriteCursor>();
             dlg->m_strPath = kPath;
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        // Print options
+        [] { return PosterPrintOptions<CDialPrintOptionsCursor>(); },
+        [] { return PosterPrintOptions<CDialPrintOptionsImage>(); },
+        [] {
+            auto dlg = std::make_unique<CDialPrintOptionsList>();
+            dlg->m_nSelection = 0;
+            dlg->m_nItemSize = 1;
+            dlg->LoadHeaderFooterSettings();
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = std::make_unique<CDialPrintOptionsLibrary>();
+            dlg->m_nSelection = 0;
+            dlg->LoadHeaderFooterSettings();
             return std::unique_ptr<CVtDialog>(std::move(dlg));
         },
     };

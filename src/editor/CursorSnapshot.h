@@ -1,0 +1,81 @@
+#pragma once
+// Cursor snapshots: every taken format of a static cursor (or every frame of an animated one)
+// side by side at actual size on a background, with captions under the pictures and a title
+// line. The layout is a pure function; pictures are drawn into device bitmaps by the formats'
+// own drawing, texts by QPainter. The renderers are public: other windows make snapshots too,
+// measuring only (size out) or drawing into a bitmap they own (sheets of several cursors).
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+#include "cursor/CursorObject.h"
+#include "image/DeviceBitmap.h"
+#include "image/PackedDib.h"
+
+// Text colour meaning "the default colours".
+constexpr COLORREF kSnapshotDefaultTextColor = 0xFFFFFFFF;
+
+// Backgrounds: 0 checkerboard, 1 Macintosh pinstripes, 2 white, 3 black, 4 transparent (alpha),
+// 5 a picture file (mode 0 tiled, 1 stretched, 2 centred).
+enum SnapshotBackground : int {
+    kSnapshotChecker = 0,
+    kSnapshotMacintosh = 1,
+    kSnapshotWhite = 2,
+    kSnapshotBlack = 3,
+    kSnapshotTransparent = 4,
+    kSnapshotPicture = 5,
+};
+
+// Whether a static format of that depth (32 for alpha formats) is taken.
+bool SnapshotTakesDepth(int depth, bool include32, bool include24, bool include8, bool include4);
+
+struct SnapshotCell {
+    int item = 0;    // index of the format or frame
+    int x = 0;       // left edge of the cell
+    int width = 0;   // cell width
+    QPoint picture;  // top-left of the picture, at 1:1
+};
+
+struct SnapshotLayout {
+    int width = 0, height = 0;
+    int tallest = 0;
+    int titleBand = 0;  // the band above the pictures
+    std::vector<SnapshotCell> cells;
+};
+
+// The layout of the taken pictures (item index and size, in drawing order). `compactTitle`: the
+// 20-pixel title band of measuring and target modes instead of 40. Empty (0 x 0, no cells) when
+// nothing is taken.
+SnapshotLayout LayoutCursorSnapshot(const std::vector<std::pair<int, QSize>>& pictures, bool titleOn, bool captionsOn,
+                                    bool compactTitle, int topOffset);
+// The caption rectangle of a cell and the title rectangle.
+QRect SnapshotCaptionRect(const SnapshotLayout& layout, const SnapshotCell& cell, int topOffset);
+QRect SnapshotTitleRect(const SnapshotLayout& layout, int topOffset);
+
+// The renderers. `sizeOut` given: only the size is computed and null returned; `target` given:
+// the snapshot is drawn into it below `topOffset` (the caller painted the background) and null
+// returned; otherwise a new 24-bit packed bitmap, or a 32-bit one with alpha for the transparent
+// background. Null when no format is taken.
+PackedDib CreateStaticCursorSnapshot(const CursorObjectList& formats, const QString& title, int order, bool include32,
+                                     bool include24, bool include8, bool include4, bool titleOn, bool captionsOn,
+                                     int background, QSize* sizeOut = nullptr, DeviceBitmap* target = nullptr,
+                                     int topOffset = 0, COLORREF textColor = kSnapshotDefaultTextColor,
+                                     const QString& backgroundFile = {}, int backgroundMode = 0);
+PackedDib CreateAnimatedCursorSnapshot(const CursorObjectList& frames, const QString& title, bool titleOn,
+                                       bool captionsOn, int background, QSize* sizeOut = nullptr,
+                                       DeviceBitmap* target = nullptr, int topOffset = 0,
+                                       COLORREF textColor = kSnapshotDefaultTextColor,
+                                       const QString& backgroundFile = {}, int backgroundMode = 0);
+PackedDib CreateStaticCursorSnapshotAlpha(const CursorObjectList& formats, const QString& title, int order,
+                                          bool include32, bool include24, bool include8, bool include4, bool titleOn,
+                                          bool captionsOn);
+PackedDib CreateAnimatedCursorSnapshotAlpha(const CursorObjectList& frames, const QString& title, bool titleOn,
+                                            bool captionsOn);
+
+// The snapshot background folder the "..." button opens first: the stored one, else the user's
+// pictures folder.
+QString SnapshotBackgroundFolder();

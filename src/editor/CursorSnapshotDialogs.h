@@ -1,0 +1,68 @@
+#pragma once
+// The options of Create Cursor Snapshot: 1415 for a static cursor (order, depths, texts,
+// background) and 1513 for an animated one (texts and background).
+
+#include <QString>
+
+#include "ui/ColorButton.h"
+#include "ui/ColorPopup.h"
+#include "ui/VtDialog.h"
+
+class CDialCursorSnapshotBase : public CVtDialog {
+    Q_OBJECT
+public:
+    void OnCommand(int id, int code, QWidget* control) override;
+
+    int m_bCaptions = 1;
+    int m_bTitle = 1;
+    QString m_strTitle;
+    int m_bCustomColor = 0;
+    uint32_t m_crTextColor = 0;
+    int m_nBackground = 0;  // 0 checkerboard .. 5 custom image
+    QString m_strBackgroundFile;
+    int m_nBackgroundMode = 0;  // 0 tiled, 1 stretched, 2 centred
+
+protected:
+    CDialCursorSnapshotBase(const orv::ui::DialogTemplate& tpl, QWidget* parent);
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+    void ApplyEnablingRule();
+    // The "..." button: the open-image dialog in the stored folder.
+    void OnChooseBackground();
+
+    CVtColorButton m_btnColor;
+};
+
+class CDialStaticCursorSnapshot : public CDialCursorSnapshotBase {
+    Q_OBJECT
+public:
+    explicit CDialStaticCursorSnapshot(QWidget* parent = nullptr);
+
+    int m_nOrder = 0;  // 0 decreasing, 1 increasing
+    int m_bInclude32 = 1;
+    int m_bInclude24 = 0;
+    int m_bInclude8 = 1;
+    int m_bInclude4 = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+};
+
+class CDialAnimatedCursorSnapshot : public CDialCursorSnapshotBase {
+    Q_OBJECT
+public:
+    explicit CDialAnimatedCursorSnapshot(QWidget* parent = nullptr);
+
+protected:
+    bool OnInitDialog() override;
+};
+
+// The file the "..." button offers (tests answer it): caption, start folder; the chosen file
+// (empty when cancelled) and the folder the dialog ended in.
+struct SnapshotBackgroundChoice {
+    QString file;
+    QString folder;
+};
+using SnapshotBackgroundChooser = std::function<SnapshotBackgroundChoice(const QString& caption, const QString& folder)>;
+void SetSnapshotBackgroundChooser(SnapshotBackgroundChooser chooser);
