@@ -22,20 +22,13 @@
 #include "platform/View.h"
 #include "platform/core/Rect.h"
 #include "tools/DrawToolView.h"
+#include "ui/LivePreviewTarget.h"
 
 class CAniFrameListBox;
 class CIconFormatListBox;
 class QComboBox;
 class QMenu;
 class QScrollBar;
-
-// Adjustment dialogs with live preview hand their values in through this (kinds 1 hue and
-// saturation, 2 brightness and contrast, 3 opacity).
-class LivePreviewTarget {
-public:
-    virtual ~LivePreviewTarget() = default;
-    virtual void OnLivePreview(int kind, const int* values) = 0;
-};
 
 // The per-format view state of a static cursor.
 struct FormatViewState {
@@ -237,6 +230,42 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+
+    // Clipboard, format, frame, Scale and property commands
+public:
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnCopyAlphaAsMask();
+    void OnPasteMaskAsAlpha();
+    void OnNewImageFormat();
+    void OnCreateProposedFormat();
+    void OnAddSeveralFormats();
+    void OnRemoveImageFormat();
+    void OnAddFrames();
+    void OnRemoveFrames();
+    void OnSelectAllFrames();
+    void OnInverseFrameOrder();
+    void OnSetFrameDuration();
+    void OnSetTitleAuthor();
+    void OnScale();
+    void OnProperties();
+    // Commits a floating selection into its format without an undo step and frees it.
+    void MergeFloatingSelection(CCursorObject* format);
+
+private:
+    void RegisterClipboardCommands();
+    void RegisterFormatCommands();
+    void RegisterScaleCommands();
+    void CopyToClipboard(bool cut);
+    void StepFrameDurations(bool increase);
+    // After formats came or went: one view state per format, kept for formats that stayed.
+    void RebuildFormatViewStates();
+    void SelectFormat(int index);
+    // Adds the format and shows it; an existing one is reported and shown instead.
+    bool AddFormatAndSelect(int width, int height, int bits, bool indexed, int source, bool dither);
+    // Refills the frame list after frames came, went or moved, with these rows selected.
+    void RefillFrames(const std::vector<int>& selected);
 
 private:
     friend class CursorViewPainter;
