@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <array>
+
 #include "platform/core/Rect.h"
 
 class QMimeData;
@@ -23,6 +25,8 @@ enum EditCommand : int {
     kCmdSetTitleAuthor = 33383,
     kCmdScale = 32946,
 };
+
+class CCursorDoc;
 
 namespace editor {
 
@@ -71,6 +75,13 @@ int IncreasedRate(int rate);
 int CentredOffset(int newSize, int oldSize);
 // Scale of a floating selection: the rectangle of the new size around the old one's centre.
 Rect ScaledFloatingRect(const Rect& old, int width, int height);
+
+// The index of the format of that size and depth; -1 when the cursor has none.
+int IndexOfFormat(const CCursorDoc& doc, int width, int height, int bits);
+// Add Several Image Formats: every flagged row of the standard from-image table that the static
+// cursor lacks, resampled from the format at `source` with the resize filter; returns how many
+// were added.
+int AddStandardFormats(CCursorDoc& doc, int source, const std::array<int, 16>& flags, bool dither);
 
 // The picture a paste takes from clipboard data: the program's 32-bit block (with its palette
 // block when there is one), else any image Qt reads from it. False when there is none.

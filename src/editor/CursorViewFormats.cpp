@@ -9,6 +9,7 @@
 
 #include "app/AppSettings.h"
 #include "cursor/CursorModelSettings.h"
+#include "cursor/NewCursorRequest.h"
 #include "editor/CursorEditCommands.h"
 #include "editor/CursorView.h"
 #include "editor/DialAddFrames.h"
@@ -16,6 +17,7 @@
 #include "editor/DialFrameDuration.h"
 #include "editor/DialRemoveFrames.h"
 #include "editor/DialRemoveImageFormat.h"
+#include "editor/DialStaticCursorFromImage.h"
 #include "editor/DialTitleAuthor.h"
 #include "editor/EditorStrings.h"
 #include "editor/FormatListBars.h"
@@ -50,6 +52,30 @@ int AddFramesInsertIndex(int anchor, int position, int frameCount) {
 }
 
 int IncreasedRate(int rate) { return std::min(rate + 1, 65535); }
+
+int IndexOfFormat(const CCursorDoc& doc, int width, int height, int bits) {
+    for (int i = 0; i < doc.GetImageCount(); ++i) {
+        const CCursorObject* f = doc.GetImage(i);
+        if (f->m_nWidth == width && f->m_nHeight == height && f->m_nBitCount == bits) return i;
+    }
+    return -1;
+}
+
+int AddStandardFormats(CCursorDoc& doc, int source, const std::array<int, 16>& flags, bool dither) {
+    const CCursorObject* from = doc.GetImage(source);
+    if (!from) return 0;
+    const int width = from->m_nWidth, height = from->m_nHeight, bits = from->m_nBitCount;
+    int added = 0;
+    for (size_t row = 0; row < flags.size(); ++row) {
+        const StandardFromImageFormat& f = StandardFromImageFormats[row];
+        if (!flags[row] || IndexOfFormat(doc, f.width, f.height, f.bitCount) >= 0) continue;
+        // The source moves while the formats are sorted in.
+        const int at = IndexOfFormat(doc, width, height, bits);
+        CResizeFilterScope filter;
+        if (doc.AddFormat(f.width, f.height, f.bitCount, f.bitCount == 8, at, dither)) ++added;
+    }
+    return added;
+}
 
 }  // namespace editor
 
@@ -153,6 +179,38 @@ void CCursorView::OnCreateProposedFormat() {
     const int height = side ? side : v.customHeight;
     AddFormatAndSelect(width, height, editor::DepthOfIndex(v.depth), v.depth == 2, m_nCurrentImage,
                        g_settings.DitheringWhileCopyNewformatIcon != 0);
+}
+
+void CCursorView::OnAddSeveralFormats() {
+    EndHotSpotMode();
+    CCursorDoc* doc = GetDoc();
+    CCursorObject* f = GetCurrentObject();
+    if (!doc || !f || IsAnimated()) return;
+    CDIB square;
+    f->GetDibWithAlpha(square, true);
+    square.MakeSquare();
+    if (square.IsEmpty()) return;
+    NewCursorRequest.m_pSourceImage = DuplicateDib(square.m_hDIB);
+    AddFormatsFromImageMode = true;
+    int answer = IDCANCEL;
+    std::array<int, 16> flags{};
+    {
+        CResizeFilterScope filter;
+        CDialStaticCursorFromImage dlg(NewCursorRequest.m_pSourceImage, this);
+        answer = dlg.DoModal();
+        flags = dlg.m_bFormat;
+    }
+    AddFormatsFromImageMode = false;
+    NewCursorRequest.m_pSourceImage.Reset();
+    if (answer != IDOK) return;
+    const int width = f->m_nWidth, height = f->m_nHeight, bits = f->m_nBitCount;
+    SaveFormatViewState();
+    editor::AddStandardFormats(*doc, m_nCurrentImage, flags, g_settings.ApplyDitheringToCreateCursorFromImage != 0);
+    FillImageList();
+    RebuildFormatViewStates();
+    SelectFormat(FindFormat(width, height, bits));
+    SetModified(true);
+    RefreshImageLists();
 }
 
 void CCursorView::OnRemoveImageFormat() {
@@ -349,6 +407,8 @@ void CCursorView::RegisterFormatCommands() {
     addUpdate(kCmdNewFormat, [this](CCmdUI& ui) { ui.Enable(!IsAnimated()); });
     addCommand(kCmdCreateMissingFormat, [this] { OnCreateProposedFormat(); });
     addUpdate(kCmdCreateMissingFormat, always);
+    addCommand(kCmdAddSeveralFormats, [this] { OnAddSeveralFormats(); });
+    addUpdate(kCmdAddSeveralFormats, [this](CCmdUI& ui) { ui.Enable(!IsAnimated()); });
     addCommand(kCmdRemoveFormat, [this] { OnRemoveImageFormat(); });
     addUpdate(kCmdRemoveFormat, [this](CCmdUI& ui) {
         CCursorDoc* doc = GetDoc();

@@ -20,7 +20,9 @@
 #include "editor/CursorFrames.h"
 #include "editor/CursorPropertySheets.h"
 #include "editor/DialAddImageFormat.h"
+#include "cursor/NewCursorRequest.h"
 #include "editor/DialPaste.h"
+#include "editor/DialStaticCursorFromImage.h"
 #include "editor/DialTitleAuthor.h"
 #include "editor/FormatListBars.h"
 #include "image/ClipboardBlocks.h"
@@ -753,4 +755,34 @@ TEST_F(EditCommandsTest, PropertySheetTexts) {
     EXPECT_EQ(name, QStringLiteral("<untitled>"));
     EXPECT_EQ(location, QStringLiteral("<undefined>"));
     EXPECT_EQ(size, QStringLiteral("<undefined>"));
+}
+
+TEST_F(EditCommandsTest, AddSeveralFormatsFromTheCurrentImage) {
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(cursortest::MakeImage(64, 64, 32, 5, 20, 30));
+    images.push_back(cursortest::MakeImage(32, 32, 32, 6));
+    CCursorView* view = Open(WriteCur("several.cur", images));
+    ASSERT_NE(view, nullptr);
+    CCursorDoc* doc = view->GetDoc();
+    ASSERT_EQ(view->FindFormat(64, 64, 32), 0);
+    view->GetFormatCombo()->setCurrentIndex(0);
+    // Rows 0..11 are ticked when the dialog opens; 4-bit rows are left out here.
+    DialogScript script([](CVtDialog& dlg) {
+        for (int row = 6; row < 9; ++row) dlg.CheckDlgButton(CDialStaticCursorFromImage::CheckId(row), 0);
+        PressOk(dlg);
+    });
+    view->onCommand(33344);
+    EXPECT_EQ(script.shown, std::vector<int>{1309});
+    EXPECT_EQ(doc->GetImageCount(), 2 + 8) << "nine ticked rows, 32 x 32 at 32 bits already there";
+    EXPECT_EQ(view->FindFormat(48, 48, 4), -1);
+    EXPECT_GE(view->FindFormat(16, 16, 1), 0);
+    const int big = view->FindFormat(64, 64, 32);
+    EXPECT_EQ(view->m_nCurrentImage, big) << "the format that was current stays current";
+    EXPECT_EQ(static_cast<int>(view->m_formatViewState.size()), doc->GetImageCount());
+    EXPECT_EQ(doc->GetImage(view->FindFormat(32, 32, 32))->m_bmpImage.Width(), 32);
+    const CCursorObject* made = doc->GetImage(view->FindFormat(16, 16, 8));
+    EXPECT_EQ(made->m_iconImage.m_wHotSpotX, 5) << "hot spot scaled from the source";
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_TRUE(NewCursorRequest.m_pSourceImage.IsNull());
+    EXPECT_FALSE(AddFormatsFromImageMode);
 }
