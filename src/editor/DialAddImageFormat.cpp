@@ -19,7 +19,7 @@ const DialogTemplate& AddFormatTemplate() {
     static const DialogTemplate tpl{
         1308,
         "Add a New Image Format to a Static Cursor.../t:Add a New Image Format/l:ADDFORMAT",
-        380,
+        404,
         262,
         {
             GroupBox(-1, "Size", 10, 44, 170, 136),
@@ -43,11 +43,11 @@ const DialogTemplate& AddFormatTemplate() {
             AutoRadioButton(5878, "256 Indexed Colors (8 bits)", 18, 219, 160, 10),
             AutoRadioButton(5879, "16 Colors (4 bits)", 18, 231, 160, 10),
             AutoRadioButton(5880, "Monochrome (1 bit)", 18, 243, 160, 10),
-            AutoCheckBox(5681, "Creation based on the following image:", 190, 44, 180, 10, WS_GROUP),
-            ListBoxCtrl(1414, 190, 58, 180, 150, WS_VSCROLL | LBS_NOTIFY),
-            AutoCheckBox(5830, "Apply Dithering (for 256, 16 and Mono formats only)", 190, 214, 180, 10),
-            DefPushButton(IDOK, " OK ", 238, 240, 64, 15, WS_GROUP),
-            PushButton(IDCANCEL, "Cancel", 306, 240, 64, 15),
+            AutoCheckBox(5681, "Creation based on the following image:", 190, 44, 204, 10, WS_GROUP),
+            ListBoxCtrl(1414, 190, 58, 204, 150, WS_VSCROLL | LBS_NOTIFY),
+            AutoCheckBox(5830, "Apply Dithering (for 256, 16 and Mono formats only)", 190, 214, 204, 10),
+            DefPushButton(IDOK, " OK ", 262, 240, 64, 15, WS_GROUP),
+            PushButton(IDCANCEL, "Cancel", 330, 240, 64, 15),
         }};
     return tpl;
 }

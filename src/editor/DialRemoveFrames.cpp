@@ -16,7 +16,6 @@ const DialogTemplate& RemoveFramesTemplate() {
         300,
         190,
         {
-            LText(5721, "IMAGE|symbols|0|6|0|0", 12, 12, 24, 24),
             LText(-1, "}Permanently remove the following frames?", 46, 10, 244, 15),
             ListBoxCtrl(5444, 46, 30, 244, 70, WS_HSCROLL | LBS_NOTIFY),
             LText(-1,

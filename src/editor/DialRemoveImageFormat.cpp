@@ -13,7 +13,6 @@ const DialogTemplate& RemoveFormatTemplate() {
         280,
         120,
         {
-            LText(5721, "IMAGE|symbols|0|6|0|0", 12, 12, 24, 24),
             LText(-1, "}Permanently Delete this Image Format?", 46, 10, 224, 15),
             LText(5334, "<formatname>", 46, 30, 224, 10),
             LText(-1,
