@@ -786,3 +786,26 @@ TEST_F(EditCommandsTest, AddSeveralFormatsFromTheCurrentImage) {
     EXPECT_TRUE(NewCursorRequest.m_pSourceImage.IsNull());
     EXPECT_FALSE(AddFormatsFromImageMode);
 }
+
+TEST_F(EditCommandsTest, AFailedPasteKeepsTheSelectionAndSaysSo) {
+    CCursorView* view = OpenOne("keep.cur", 16, 32);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    f->m_bSelectionActive = true;
+    f->m_rcSelection = Rect(1, 2, 5, 6);
+    auto* data = new QMimeData;
+    data->setData(g_cfDib32, QByteArray(reinterpret_cast<const char*>(Block32(4, 4).Data()), 40 + 64));
+    QGuiApplication::clipboard()->setMimeData(data);
+    g_settings.ShowPasteOptions = 0;
+    // A format the picture can't go into (its size no longer valid) makes the paste fail.
+    f->m_nWidth = 0;
+    box.prompts.messages.clear();
+    view->onCommand(33065);
+    f->m_nWidth = 16;
+    EXPECT_TRUE(f->m_bSelectionActive);
+    EXPECT_EQ(f->m_rcSelection, Rect(1, 2, 5, 6));
+    EXPECT_FALSE(f->m_pFloatImage);
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith(QStringLiteral("The picture on the Clipboard could not be pasted")));
+    g_settings.ShowPasteOptions = 1;
+}
