@@ -48,6 +48,16 @@ private:
 
 void PressOk(CVtDialog& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, nullptr); }
 
+// The Resize Image dialog answered with a size, the aspect ratio not kept.
+std::function<void(CVtDialog&)> Resize(int w, int h) {
+    return [w, h](CVtDialog& dlg) {
+        dlg.CheckDlgButton(5109, 0);
+        dlg.SetDlgItemText(5299, QString::number(w));
+        dlg.SetDlgItemText(5272, QString::number(h));
+        PressOk(dlg);
+    };
+}
+
 PackedDib Block32(int w, int h) {
     PackedDib dib = CreateDib(w, h, 32);
     for (size_t i = 40; i < dib.Size(); ++i) dib.Data()[i] = static_cast<uint8_t>(i);
@@ -656,23 +666,15 @@ TEST_F(EditCommandsTest, ScaleKeepsTheFormatSizeAndFillsTheBorderTransparent) {
     f->m_bmpImage.FillRaw(f->m_bmpImage.Bounds(), 0x00FF0000);
     f->m_bmpMask.FillRaw(f->m_bmpMask.Bounds(), 0x00FFFFFF);
     f->m_bmpImage.SetRaw(16, 16, 0x000000FF);
-    const auto resize = [](int w, int h) {
-        return [w, h](CVtDialog& dlg) {
-            dlg.CheckDlgButton(5109, 0);
-            dlg.SetDlgItemText(5299, QString::number(w));
-            dlg.SetDlgItemText(5272, QString::number(h));
-            PressOk(dlg);
-        };
-    };
     {
-        DialogScript same(resize(32, 32));
+        DialogScript same(Resize(32, 32));
         view->onCommand(32946);
         EXPECT_EQ(same.shown, std::vector<int>{1279});
         EXPECT_EQ(f->m_undo.m_nUndoCurrent, 0) << "the same size changes nothing";
         EXPECT_FALSE(view->IsModified());
     }
     {
-        DialogScript half(resize(16, 16));
+        DialogScript half(Resize(16, 16));
         view->onCommand(32946);
         EXPECT_EQ(f->m_nWidth, 32);
         EXPECT_EQ(f->m_bmpImage.Width(), 32);
@@ -687,7 +689,7 @@ TEST_F(EditCommandsTest, ScaleKeepsTheFormatSizeAndFillsTheBorderTransparent) {
     view->onCommand(57643);
     {
         // 32 -> 64: the centre of the enlarged picture, pixels 16..47 of it.
-        DialogScript twice(resize(64, 64));
+        DialogScript twice(Resize(64, 64));
         view->onCommand(32946);
         EXPECT_EQ(f->m_bmpImage.Width(), 32);
         EXPECT_EQ(f->m_bmpMask.GetRaw(0, 0) & 0xFF, 255u);
@@ -705,16 +707,8 @@ TEST_F(EditCommandsTest, ScaleOfAFloatingSelectionAndOfAPlainOne) {
     f->m_bmpMask.FillRaw(f->m_bmpMask.Bounds(), 0);  // opaque white
     f->m_bSelectionActive = true;
     f->m_rcSelection = Rect(10, 10, 19, 19);
-    const auto resize = [](int w, int h) {
-        return [w, h](CVtDialog& dlg) {
-            dlg.CheckDlgButton(5109, 0);
-            dlg.SetDlgItemText(5299, QString::number(w));
-            dlg.SetDlgItemText(5272, QString::number(h));
-            PressOk(dlg);
-        };
-    };
     {
-        DialogScript shrink(resize(4, 4));
+        DialogScript shrink(Resize(4, 4));
         view->onCommand(32946);
         EXPECT_EQ(f->m_rcSelection, Rect(10, 10, 19, 19)) << "a plain selection keeps its rectangle";
         EXPECT_EQ(f->m_bmpMask.GetRaw(10, 10), 1u) << "transparent: mask white";
@@ -727,7 +721,7 @@ TEST_F(EditCommandsTest, ScaleOfAFloatingSelectionAndOfAPlainOne) {
     f->m_rcSelection = Rect(10, 10, 19, 19);
     view->GetDoc()->FloatSelection(10, 10, 19, 19, false, 0);
     ASSERT_TRUE(f->m_pFloatImage);
-    DialogScript grow(resize(20, 20));
+    DialogScript grow(Resize(20, 20));
     view->onCommand(32946);
     EXPECT_EQ(f->m_rcSelection, Rect(5, 5, 24, 24));
     EXPECT_EQ(f->m_pFloatImage->Width(), 20);
