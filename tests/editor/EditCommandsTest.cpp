@@ -744,6 +744,21 @@ TEST_F(EditCommandsTest, PropertySheetTexts) {
     EXPECT_TRUE(sheet.GetDlgItem(IDCANCEL)->isHidden());
     EXPECT_TRUE(sheet.GetDlgItem(ID_APPLY_NOW)->isHidden());
 
+
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(cursortest::MakeImage(48, 48, 32, 1));
+    images.push_back(cursortest::MakeImage(16, 16, 8, 2));
+    CCursorView* still = Open(WriteCur("two.cur", images));
+    ASSERT_NE(still, nullptr);
+    still->GetFormatCombo()->setCurrentIndex(1);
+    CCursorPropertySheet two(*still->GetDoc(), still->GetCurrentObject(), still);
+    ASSERT_TRUE(two.Create());
+    EXPECT_EQ(two.windowTitle(), QStringLiteral("Static Cursor Properties"));
+    EXPECT_EQ(two.Page(0)->GetDlgItemText(5489), QStringLiteral("2 Formats:"));
+    two.SetActivePage(1);
+    EXPECT_EQ(two.Page(1)->GetDlgItemText(5249), QStringLiteral("16 x 16"));
+    EXPECT_EQ(two.Page(1)->GetDlgItemText(5521), QStringLiteral("8 Bits per pixel"));
+
     QString name, location, size;
     editor::FileTexts(QString(), name, location, size);
     EXPECT_EQ(name, QStringLiteral("<untitled>"));
