@@ -412,6 +412,24 @@ TEST_F(EditCommandsTest, EightBitCopyCarriesItsPaletteAndAskedWhatToDoWithIt) {
     EXPECT_TRUE(replaceOffered) << "an indexed picture may give its palette";
     EXPECT_EQ(editor::g_nPastePaletteChoice, 1);
     EXPECT_TRUE(f->m_pFloatImage);
+
+    // Another 8-bit cursor window with other colours takes the copied palette when told to.
+    std::vector<std::unique_ptr<CIconImage>> other;
+    other.push_back(cursortest::MakeImage(16, 16, 8, 9));
+    CCursorView* second = Open(WriteCur("other.cur", other));
+    ASSERT_NE(second, nullptr);
+    CCursorObject* g = second->GetCurrentObject();
+    Palette differing = palette;
+    differing.entries[5] = PALETTEENTRY{1, 2, 3, 0};
+    g->SetPalette(differing.entries.data(), 256);
+    ASSERT_NE(g->m_palette.Get(), palette);
+    DialogScript take([](CVtDialog& dlg) {
+        dlg.CheckDlgButton(5502, 0), dlg.CheckDlgButton(5503, 0), dlg.CheckDlgButton(5504, 1);
+        PressOk(dlg);
+    });
+    second->onCommand(33065);
+    EXPECT_EQ(editor::g_nPastePaletteChoice, 2);
+    EXPECT_EQ(g->m_palette.Get(), palette) << "the palette came along";
     g_settings.ShowPasteOptions = 1;
 }
 
