@@ -15,6 +15,7 @@
 #include "cursor/ui/FormatPainting.h"
 #include <QMdiArea>
 #include "editor/CursorEditorKinds.h"
+#include "editor/CursorEditCommands.h"
 #include "editor/CursorFrames.h"
 #include "editor/CursorImageCommands.h"
 #include "editor/EditorGeometry.h"
@@ -370,12 +371,8 @@ void CCursorView::RefreshViews() {
 }
 
 int CCursorView::FindFormat(int cx, int cy, int bitCount) const {
-    CCursorDoc* doc = GetDoc();
-    for (int i = 0; doc && i < doc->GetImageCount(); ++i) {
-        const CCursorObject* f = doc->GetImage(i);
-        if (f->m_nWidth == cx && f->m_nHeight == cy && f->m_nBitCount == bitCount) return i;
-    }
-    return -1;
+    const CCursorDoc* doc = GetDoc();
+    return doc ? editor::IndexOfFormat(*doc, cx, cy, bitCount) : -1;
 }
 
 void CCursorView::OnListSelectionChanged() { SelectFromLists(true); }

@@ -280,6 +280,41 @@ public:
     void OnCreateCursorSnapshot();
     void RegisterPrintCommands();
     void RegisterSnapshotCommands();
+    // Clipboard, format, frame, Scale and property commands
+public:
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnCopyAlphaAsMask();
+    void OnPasteMaskAsAlpha();
+    void OnNewImageFormat();
+    void OnCreateProposedFormat();
+    void OnAddSeveralFormats();
+    void OnRemoveImageFormat();
+    void OnAddFrames();
+    void OnRemoveFrames();
+    void OnSelectAllFrames();
+    void OnInverseFrameOrder();
+    void OnSetFrameDuration();
+    void OnSetTitleAuthor();
+    void OnScale();
+    void OnProperties();
+    // Commits a floating selection into its format without an undo step and frees it.
+    void MergeFloatingSelection(CCursorObject* format);
+
+private:
+    void RegisterClipboardCommands();
+    void RegisterFormatCommands();
+    void RegisterScaleCommands();
+    void CopyToClipboard(bool cut);
+    void StepFrameDurations(bool increase);
+    // After formats came or went: one view state per format, kept for formats that stayed.
+    void RebuildFormatViewStates();
+    void SelectFormat(int index);
+    // Adds the format and shows it; an existing one is reported and shown instead.
+    bool AddFormatAndSelect(int width, int height, int bits, bool indexed, int source, bool dither);
+    // Refills the frame list after frames came, went or moved, with these rows selected.
+    void RefillFrames(const std::vector<int>& selected);
 
 private:
     friend class CursorViewPainter;

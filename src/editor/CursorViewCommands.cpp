@@ -261,6 +261,10 @@ void CCursorView::RegisterCommands() {
     // Printing and snapshots
     RegisterPrintCommands();
     RegisterSnapshotCommands();
+    // Clipboard, format, frame, Scale and property commands
+    RegisterClipboardCommands();
+    RegisterFormatCommands();
+    RegisterScaleCommands();
 }
 
 void CCursorView::SendCommand(int id) {
@@ -325,14 +329,7 @@ void CCursorView::OnEditSelectAll() {
     CCursorObject* f = GetCurrentObject();
     if (!f) return;
     if (m_nTool != TOOL_SELECTION) m_nTool = TOOL_SELECTION;
-    if (f->m_bSelectionActive && f->m_pFloatImage && f->m_pFloatMask) {
-        const Rect& s = f->m_rcSelection;
-        f->ComposeFloating(s.left, s.top, s.right, s.bottom, f->m_bmpImage, f->m_bmpMask, f->m_pFloatImage.get(),
-                           f->m_pFloatMask.get(), g_settings.TransparentCopy != 0, orv::CursorBackgroundColor(), false,
-                           f->m_bBehindImage);
-    }
-    f->m_pFloatImage.reset();
-    f->m_pFloatMask.reset();
+    MergeFloatingSelection(f);
     f->m_bSelectionActive = true;
     f->m_rcSelection = Rect(0, 0, f->m_nWidth - 1, f->m_nHeight - 1);
     InvalidateView();

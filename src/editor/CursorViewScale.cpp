@@ -1,0 +1,133 @@
+// The cursor view's Scale command (the content of the format, its selection or its floating
+// selection resampled to a new size; the format keeps its size) and its property sheets.
+
+#include "editor/CursorEditCommands.h"
+#include "editor/CursorPropertySheets.h"
+#include "editor/CursorView.h"
+#include "editor/EditorStrings.h"
+#include "image/Resample.h"
+#include "imagedoc/dialogs/DialResizeImage.h"
+#include "platform/CmdUI.h"
+#include "platform/core/BusyCursor.h"
+#include "ui/WinStyles.h"
+
+namespace editor {
+
+bool g_bScaleKeepAspect = true;
+
+int CentredOffset(int newSize, int oldSize) { return (newSize - oldSize) / 2; }
+
+Rect ScaledFloatingRect(const Rect& old, int width, int height) {
+    const int cx = old.left + (old.right - old.left) / 2 + 1;
+    const int cy = old.top + (old.bottom - old.top) / 2 + 1;
+    const int left = cx - width / 2, top = cy - height / 2;
+    return Rect(left, top, left + width - 1, top + height - 1);
+}
+
+}  // namespace editor
+
+namespace {
+
+// Alpha pictures are resampled smoothly; pictures with a two-level mask take the nearest pixel,
+// so that their AND/XOR pairs and palette colours stay exact.
+DeviceBitmap ScalePlane(const DeviceBitmap& plane, int width, int height, bool smooth) {
+    if (smooth) return ScaleBitmap(plane, width, height);
+    DeviceBitmap out = DeviceBitmap::Create(width, height, plane.BitsPerPixel());
+    if (out.IsNull() || !StretchBlt(out, 0, 0, width, height, plane, 0, 0, plane.Width(), plane.Height()))
+        return DeviceBitmap();
+    return out;
+}
+
+// The scaled plane cut (or padded) to the old size around its centre; what the scaled picture
+// does not cover is `fill`.
+DeviceBitmap CentredPlane(const DeviceBitmap& scaled, int width, int height, int bits, uint32_t fill) {
+    DeviceBitmap out = DeviceBitmap::Create(width, height, bits);
+    if (out.IsNull()) return out;
+    out.FillRaw(out.Bounds(), fill);
+    const int ox = editor::CentredOffset(scaled.Width(), width);
+    const int oy = editor::CentredOffset(scaled.Height(), height);
+    BitBlt(out, std::max(-ox, 0), std::max(-oy, 0), width, height, scaled, std::max(ox, 0), std::max(oy, 0));
+    return out;
+}
+
+}  // namespace
+
+void CCursorView::OnScale() {
+    EndHotSpotMode();
+    CCursorDoc* doc = GetDoc();
+    CCursorObject* f = GetCurrentObject();
+    if (!doc || !f) return;
+    Rect sel = f->m_rcSelection;
+    sel.Normalize();
+    const bool selection = f->m_bSelectionActive && sel.left >= 0;
+    const int oldWidth = selection ? sel.right - sel.left + 1 : f->m_nWidth;
+    const int oldHeight = selection ? sel.bottom - sel.top + 1 : f->m_nHeight;
+    CDialResizeImage dlg(this);
+    dlg.m_nWidth = oldWidth;
+    dlg.m_nHeight = oldHeight;
+    dlg.m_bKeepAspectRatio = editor::g_bScaleKeepAspect;
+    if (dlg.DoModal() != IDOK) return;
+    editor::g_bScaleKeepAspect = dlg.m_bKeepAspectRatio != 0;
+    const int width = dlg.m_nWidth, height = dlg.m_nHeight;
+    if (width == oldWidth && height == oldHeight) return;
+    doc->PushUndo(m_nCurrentImage);
+
+    const bool floating = selection && f->m_pFloatImage && f->m_pFloatMask;
+    DeviceBitmap partImage, partMask;
+    if (selection && !floating) {
+        partImage = DeviceBitmap::Create(oldWidth, oldHeight, f->m_bmpImage.BitsPerPixel());
+        partMask = DeviceBitmap::Create(oldWidth, oldHeight, f->m_bmpMask.BitsPerPixel());
+        BitBlt(partImage, 0, 0, oldWidth, oldHeight, f->m_bmpImage, sel.left, sel.top);
+        BitBlt(partMask, 0, 0, oldWidth, oldHeight, f->m_bmpMask, sel.left, sel.top);
+    }
+    const DeviceBitmap& srcImage = floating ? *f->m_pFloatImage : selection ? partImage : f->m_bmpImage;
+    const DeviceBitmap& srcMask = floating ? *f->m_pFloatMask : selection ? partMask : f->m_bmpMask;
+    BeginBusyCursor(false);
+    const bool smooth = f->m_bAlpha;
+    DeviceBitmap image = ScalePlane(srcImage, width, height, smooth);
+    DeviceBitmap mask = ScalePlane(srcMask, width, height, smooth);
+    if (image.IsNull() || mask.IsNull()) {
+        EndBusyCursor();
+        return;
+    }
+    if (floating) {
+        *f->m_pFloatImage = std::move(image);
+        *f->m_pFloatMask = std::move(mask);
+        f->m_rcSelection = editor::ScaledFloatingRect(sel, width, height);
+    } else {
+        // Transparent: black image, and an alpha of 0 or a white mask.
+        const uint32_t maskFill = f->m_bAlpha ? 0u : srcMask.IsMonochrome() ? 1u : 0x00FFFFFFu;
+        DeviceBitmap placedImage = CentredPlane(image, oldWidth, oldHeight, srcImage.BitsPerPixel(), 0);
+        DeviceBitmap placedMask = CentredPlane(mask, oldWidth, oldHeight, srcMask.BitsPerPixel(), maskFill);
+        if (placedImage.IsNull() || placedMask.IsNull()) {
+            EndBusyCursor();
+            return;
+        }
+        if (selection) {
+            BitBlt(f->m_bmpImage, sel.left, sel.top, oldWidth, oldHeight, placedImage, 0, 0);
+            BitBlt(f->m_bmpMask, sel.left, sel.top, oldWidth, oldHeight, placedMask, 0, 0);
+        } else {
+            f->m_bmpImage = std::move(placedImage);
+            f->m_bmpMask = std::move(placedMask);
+        }
+    }
+    EndBusyCursor();
+    SetModified(true);
+    InvalidateView();
+    RefreshViews();
+}
+
+void CCursorView::OnProperties() {
+    EndHotSpotMode();
+    CCursorDoc* doc = GetDoc();
+    if (!doc) return;
+    CCursorPropertySheet sheet(*doc, GetCurrentObject(), this);
+    sheet.DoModal();
+}
+
+void CCursorView::RegisterScaleCommands() {
+    addCommand(kCmdScale, [this] { OnScale(); });
+    addUpdate(kCmdScale, [](CCmdUI& ui) { ui.Enable(); });
+    addCommand(kCmdPropertiesView, [this] { OnProperties(); });
+    addUpdate(kCmdPropertiesView, [](CCmdUI& ui) { ui.Enable(); });
+}
