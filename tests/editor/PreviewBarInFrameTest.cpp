@@ -106,7 +106,9 @@ TEST_F(PreviewBarInFrameTest, ContextMenuIsSubMenuOneOf1033WithTheBarsState) {
     ASSERT_EQ(texts.size(), 10);
     EXPECT_EQ(texts.front(), "Floating Window (no docking)");
     EXPECT_TRUE(texts.contains("Specify Default Background Color..."));
-    EXPECT_EQ(checked, QStringList({"Show Caret", "Play Animation", "128x128 Display"}));
+    // The bar toggles show which bars are shown.
+    EXPECT_EQ(checked, QStringList({"Show Caret", "Play Animation", "128x128 Display", "Preview 1:1 ", "Drawing Tools",
+                                    "Colors"}));
 }
 
 }  // namespace

@@ -150,7 +150,11 @@ void CPreviewBar::Create() {
 QDockWidget* CPreviewBar::Dock() const { return qobject_cast<QDockWidget*>(parentWidget()); }
 
 void CPreviewBar::ApplySize() {
-    setFixedSize(m_sizeDefault);
+    // Its full height when the window has room; a small main window may cut the bottom off
+    // rather than grow to hold every bar.
+    setFixedWidth(m_sizeDefault.width());
+    setMinimumHeight(std::min(m_sizeDefault.height(), 40));
+    setMaximumHeight(m_sizeDefault.height());
     if (QDockWidget* dock = Dock(); dock && dock->isFloating()) dock->adjustSize();
 }
 
