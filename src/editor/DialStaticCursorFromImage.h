@@ -1,0 +1,45 @@
+#pragma once
+// A new static cursor from an image (dialog 1309): twelve previews of the standard formats made
+// from the source, a check box per format, and the rendering options. Also the dialog of "Add
+// Several Image Formats" (AddFormatsFromImageMode).
+
+#include <array>
+#include <memory>
+
+#include "editor/NewProjectControls.h"
+#include "image/PackedDib.h"
+
+class CCursorObject;
+
+// Set by the caller around the dialog when it adds formats to an open cursor.
+extern bool AddFormatsFromImageMode;
+
+class CDialStaticCursorFromImage : public CDialNewProjectBase {
+    Q_OBJECT
+public:
+    // Builds the twelve previews from `source` (kept by the caller while the dialog lives) with
+    // the dithering setting.
+    CDialStaticCursorFromImage(const PackedDib& source, QWidget* parent = nullptr);
+    ~CDialStaticCursorFromImage() override;
+
+    std::array<int, 16> m_bFormat{};  // one per row of StandardFromImageFormats
+    static constexpr int kPreviews = 12;
+    // Preview i (row i of StandardFromImageFormats), or null.
+    const CCursorObject* Preview(int i) const;
+    // The check box and preview control ids of row i.
+    static int CheckId(int row);
+    static int PreviewId(int row);
+
+    void OnCommand(int id, int code, QWidget* control) override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+    void OnChoicesChanged(int id) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildPreviews(int first, int last);
+    const PackedDib& m_source;
+    std::array<std::unique_ptr<CCursorObject>, kPreviews> m_previews;
+};
