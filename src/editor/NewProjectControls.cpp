@@ -141,12 +141,7 @@ void CDialNewProjectBase::DoDataExchange(CDataExchange* pDX) {
     if (m_bHasRendering && !pDX->m_bFailed) {
         DDX_Check(pDX, 5828, m_bFilter);
         DDX_Check(pDX, 5830, m_bDither);
-        if (auto* slider = qobject_cast<QSlider*>(GetDlgItem(5829))) {
-            if (pDX->m_bSaveAndValidate)
-                m_nFilterLevel = slider->value();
-            else
-                slider->setValue(m_nFilterLevel);
-        }
+        DDX_Slider(pDX, 5829, m_nFilterLevel);
     }
 }
 
