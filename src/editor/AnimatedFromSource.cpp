@@ -19,18 +19,18 @@ constexpr int kTickMs = 13;
 namespace newproject {
 
 DialogTemplate AnimatedFromSourceTemplate(int id, const char* caption) {
-    DialogTemplate t{id, caption, 420, 282, {}};
+    DialogTemplate t{id, caption, 440, 286, {}};
     auto& c = t.controls;
-    c.push_back(LText(5698, "Project &Name:", 10, 10, 60, 9));
-    c.push_back(EditText(5291, 72, 8, 170, 12));
-    AddSizeGroup(c, 10, 28);
-    AddColourGroup(c, 180, 28);
-    c.push_back(Control(CtrlClass::Button, kPreviewId, "Preview 1", BS_OWNERDRAW, 330, 28, 80, 80));
-    AddNumberField(c, 5699, "&Jiffies:", 5948, 5949, 180, 154);
-    c.push_back(LText(-1, "*A Jiffy is a period of 1/60 of a second (16.6 ms).", 180, 170, 230, 9));
-    AddRenderingOptions(c, 10, 184, "Apply Dithering for 256, 16, Mono");
-    c.push_back(DefPushButton(IDOK, " OK ", 276, 260, 64, 15));
-    c.push_back(PushButton(IDCANCEL, "Cancel", 346, 260, 64, 15));
+    c.push_back(LText(5698, "Project &Name:", 10, 32, 60, 9));
+    c.push_back(EditText(5291, 72, 30, 170, 12));
+    AddSizeGroup(c, 10, 50);
+    AddColourGroup(c, 180, 50);
+    c.push_back(Control(CtrlClass::Button, kPreviewId, "Preview 1", BS_OWNERDRAW, 350, 50, 80, 80));
+    AddNumberField(c, 5699, "&Jiffies:", 5948, 5949, 180, 190);
+    c.push_back(LText(-1, "*A Jiffy is a period of 1/60 of a second (16.6 ms).", 180, 206, 250, 9));
+    AddRenderingOptions(c, 10, 192, "Apply Dithering for 256, 16, Mono");
+    c.push_back(DefPushButton(IDOK, " OK ", 296, 264, 64, 15));
+    c.push_back(PushButton(IDCANCEL, "Cancel", 366, 264, 64, 15));
     return t;
 }
 

@@ -13,7 +13,7 @@
 class CCursorObject;
 
 namespace newproject {
-// The controls the four dialogs share; a dialog adds its own at (180, 100).
+// The controls the four dialogs share; a dialog adds its own at (180, 124) to (180, 184).
 orv::ui::DialogTemplate AnimatedFromSourceTemplate(int id, const char* caption);
 }  // namespace newproject
 

@@ -10,10 +10,10 @@ const DialogTemplate& AnimatedFromFilmstripTemplate() {
     static const DialogTemplate tpl = [] {
         DialogTemplate t = newproject::AnimatedFromSourceTemplate(
             1516, "New Animated Cursor from a Filmstrip.../t:New Animated Cursor from a Filmstrip/l:IMPORTBITMAP");
-        t.controls.push_back(LText(-1, "$Frames in the Filmstrip", 180, 92, 140, 10));
-        newproject::AddNumberField(t.controls, 5697, "Horizontally:", 5961, 5964, 180, 104);
-        newproject::AddNumberField(t.controls, 5700, "Vertically:", 5950, 5951, 180, 120);
-        t.controls.push_back(PushButton(5963, "Image is Static...", 180, 136, 100, 15));
+        t.controls.push_back(LText(-1, "$Frames in the Filmstrip", 180, 124, 140, 10));
+        newproject::AddNumberField(t.controls, 5697, "Horizontally:", 5961, 5964, 180, 136);
+        newproject::AddNumberField(t.controls, 5700, "Vertically:", 5950, 5951, 180, 152);
+        t.controls.push_back(PushButton(5963, "Image is Static...", 180, 168, 100, 15));
         return t;
     }();
     return tpl;

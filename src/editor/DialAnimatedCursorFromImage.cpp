@@ -9,8 +9,8 @@ const DialogTemplate& AnimatedFromImageTemplate() {
     static const DialogTemplate tpl = [] {
         DialogTemplate t = newproject::AnimatedFromSourceTemplate(
             1490, "New Animated Cursor from an Image.../t:New Animated Cursor from an Image/l:IMPORTBITMAP");
-        newproject::AddNumberField(t.controls, 5697, "&Frames:", 5946, 5947, 180, 104);
-        t.controls.push_back(PushButton(5962, "Image is a &Filmstrip...", 180, 124, 100, 15));
+        newproject::AddNumberField(t.controls, 5697, "&Frames:", 5946, 5947, 180, 128);
+        t.controls.push_back(PushButton(5962, "Image is a &Filmstrip...", 180, 146, 100, 15));
         return t;
     }();
     return tpl;

@@ -7,7 +7,7 @@ using namespace orv::ui;
 namespace {
 DialogTemplate StripTemplate(int id, const char* caption) {
     DialogTemplate t = newproject::AnimatedFromSourceTemplate(id, caption);
-    newproject::AddNumberField(t.controls, 5697, "Frames:", 5946, 5947, 180, 104);
+    newproject::AddNumberField(t.controls, 5697, "Frames:", 5946, 5947, 180, 128);
     return t;
 }
 const DialogTemplate& FromImagesTemplate() {

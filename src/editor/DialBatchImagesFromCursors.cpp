@@ -16,41 +16,41 @@ const DialogTemplate& BatchImagesTemplate() {
         DialogTemplate t{1420,
                          "Batch Create Images from Selected Cursors/t:Batch Create Images From Cursors/"
                          "l:BATCHCREATEIMAGES",
-                         380, 290, {}};
+                         380, 314, {}};
         auto& c = t.controls;
         c.push_back(LText(-1,
                           "This is not a conversion but a creation of new images containing a selected format of each "
                           "cursor (based on the selection below). Images will be automatically created in the source "
                           "file folder. For animated cursors, filmstrips will be produced.",
-                          10, 8, 360, 26));
+                          10, 32, 360, 26));
         c.push_back(LText(-1,
                           "Select the image format you want to extract from the cursors (if some cursors do not "
                           "contain this format, the nearest format will be extracted):",
-                          10, 38, 360, 18));
+                          10, 62, 360, 18));
         const char* colours[5] = {"&True Colors - Alpha Channel (32 bits)", "Tr&ue Colors 16.8M (24 bits)",
                                   "256 &Indexed Colors (8 bits)", "16 &Colors (4 bits)", "&Monochrome (1 bit)"};
         for (int i = 0; i < 5; ++i)
-            c.push_back(AutoRadioButton(kBatchColourIds[i], colours[i], 14, 60 + i * 12, 170, 10,
+            c.push_back(AutoRadioButton(kBatchColourIds[i], colours[i], 14, 84 + i * 12, 170, 10,
                                         i == 0 ? WS_GROUP : 0u));
         const char* sizes[7] = {"&32x32 (Windows\u00AE Standard)", "&16x16", "&48x48", "&64x64", "&72x72", "&96x96",
                                 "1&28x128"};
         for (int i = 0; i < 7; ++i)
             c.push_back(
-                AutoRadioButton(kBatchSizeIds[i], sizes[i], 200, 60 + i * 12, 160, 10, i == 0 ? WS_GROUP : 0u));
-        c.push_back(LText(-1, "File format:", 14, 148, 60, 9));
-        c.push_back(ComboBoxCtrl(5160, 76, 146, 150, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
-        c.push_back(AutoRadioButton(5841, "&Preserve Transparency (32 BPP)", 14, 168, 170, 10, WS_GROUP));
-        c.push_back(AutoRadioButton(5842, "&Remove Transparency (24 BPP)", 14, 180, 170, 10));
-        c.push_back(LText(5751, "&Background color:", 200, 181, 70, 9));
-        c.push_back(PushButton(5150, "", 272, 178, 40, 14));
+                AutoRadioButton(kBatchSizeIds[i], sizes[i], 200, 84 + i * 12, 160, 10, i == 0 ? WS_GROUP : 0u));
+        c.push_back(LText(-1, "File format:", 14, 172, 60, 9));
+        c.push_back(ComboBoxCtrl(5160, 76, 170, 150, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
+        c.push_back(AutoRadioButton(5841, "&Preserve Transparency (32 BPP)", 14, 192, 170, 10, WS_GROUP));
+        c.push_back(AutoRadioButton(5842, "&Remove Transparency (24 BPP)", 14, 204, 170, 10));
+        c.push_back(LText(5751, "&Background color:", 200, 205, 70, 9));
+        c.push_back(PushButton(5150, "", 272, 202, 40, 14));
         c.push_back(LText(-1, "*Orvanet supports creation of PNG, PSD, BMP and JP2 with Alpha Channel (32-bit "
-                              "Transparency)", 14, 202, 356, 9));
+                              "Transparency)", 14, 226, 356, 9));
         c.push_back(LText(-1, "*If you preserve transparency, the resulting image will be coded using 32 bits.", 14,
-                          214, 356, 9));
-        c.push_back(LText(-1, "*Image filenames are automatically indexed if necessary to avoid overwriting.", 14, 226,
+                          238, 356, 9));
+        c.push_back(LText(-1, "*Image filenames are automatically indexed if necessary to avoid overwriting.", 14, 250,
                           356, 9));
-        c.push_back(DefPushButton(IDOK, " OK ", 236, 268, 64, 15));
-        c.push_back(PushButton(IDCANCEL, "Cancel", 306, 268, 64, 15));
+        c.push_back(DefPushButton(IDOK, " OK ", 236, 292, 64, 15));
+        c.push_back(PushButton(IDCANCEL, "Cancel", 306, 292, 64, 15));
         return t;
     }();
     return tpl;

@@ -17,43 +17,43 @@ const DialogTemplate& BatchStaticTemplate() {
     static const DialogTemplate tpl = [] {
         DialogTemplate t{1419,
                          "Batch Create Static Cursors From Selection.../t:Batch Create Static Cursors/l:BATCHCREATECUR",
-                         400, 300, {}};
+                         400, 324, {}};
         auto& c = t.controls;
         c.push_back(LText(-1,
                           "This is not a conversion but a creation of new cursors containing several predefined image "
                           "formats (see below). Cursors will be automatically created in the source file folder. "
                           "Created filenames will be the same as the source file (with CUR extension).",
-                          10, 8, 380, 26));
+                          10, 32, 380, 26));
         // Windows standard formats: 32 x 32 and 16 x 16 columns; large: 48 x 48; extra: rows 12..15.
         const int columns[3][4] = {{1, 4, 7, 10}, {2, 5, 8, 11}, {0, 3, 6, 9}};
         const char* headings[3] = {"$Windows\u00AE Standard Formats", "", "$Large Formats"};
         for (int col = 0; col < 3; ++col) {
             const int x = 10 + col * 96;
-            if (*headings[col]) c.push_back(LText(-1, headings[col], x, 40, 150, 10));
+            if (*headings[col]) c.push_back(LText(-1, headings[col], x, 64, 150, 10));
             for (int r = 0; r < 4; ++r) {
                 const int row = columns[col][r];
-                c.push_back(AutoCheckBox(kBatchFormatChecks[row], kBatchFormatTexts[row], x + 4, 54 + r * 12, 88, 10,
+                c.push_back(AutoCheckBox(kBatchFormatChecks[row], kBatchFormatTexts[row], x + 4, 78 + r * 12, 88, 10,
                                          WS_GROUP));
             }
         }
-        c.push_back(LText(-1, "$Windows\u00AE Extra Formats", 298, 40, 100, 10));
+        c.push_back(LText(-1, "$Windows\u00AE Extra Formats", 290, 64, 108, 10));
         for (int i = 12; i < 16; ++i)
-            c.push_back(AutoCheckBox(kBatchFormatChecks[i], kBatchFormatTexts[i], 302, 54 + (i - 12) * 12, 90, 10,
+            c.push_back(AutoCheckBox(kBatchFormatChecks[i], kBatchFormatTexts[i], 294, 78 + (i - 12) * 12, 90, 10,
                                      WS_GROUP));
-        newproject::AddRenderingOptions(c, 10, 112, "Apply Dithering for 256, 16, Mono");
-        c.push_back(AutoCheckBox(5869, "Convert to transparent:", 200, 112, 100, 10, WS_GROUP));
-        c.push_back(PushButton(5150, "", 304, 110, 40, 14));
+        newproject::AddRenderingOptions(c, 10, 136, "Apply Dithering for 256, 16, Mono");
+        c.push_back(AutoCheckBox(5869, "Convert to transparent:", 200, 136, 100, 10, WS_GROUP));
+        c.push_back(PushButton(5150, "", 304, 134, 40, 14));
         c.push_back(LText(-1,
                           "*Convert the following color to transparent if the image has no transparency information.",
-                          200, 126, 190, 18));
+                          200, 150, 190, 18));
         c.push_back(LText(-1,
                           "*If you batch create cursors from icons, the largest image format available in this icon "
                           "will be used as source.",
-                          10, 166, 380, 18));
-        c.push_back(LText(-1, "*Created cursor filenames are indexed if necessary to avoid overwriting.", 10, 186,
+                          10, 190, 380, 18));
+        c.push_back(LText(-1, "*Created cursor filenames are indexed if necessary to avoid overwriting.", 10, 210,
                           380, 9));
-        c.push_back(DefPushButton(IDOK, " OK ", 256, 278, 64, 15));
-        c.push_back(PushButton(IDCANCEL, "Cancel", 326, 278, 64, 15));
+        c.push_back(DefPushButton(IDOK, " OK ", 256, 302, 64, 15));
+        c.push_back(PushButton(IDCANCEL, "Cancel", 326, 302, 64, 15));
         return t;
     }();
     return tpl;

@@ -14,7 +14,6 @@ const DialogTemplate& NewAnimatedProjectTemplate() {
         DialogTemplate t{1488, "Create a New Animated Cursor Project.../t:New Animated Cursor Project/l:NEWCURSORANI",
                          360, 270, {}};
         auto& c = t.controls;
-        c.push_back(LText(-1, "}New Animated Cursor Project", 10, 8, 300, 14));
         c.push_back(LText(-1,
                           "*An animated cursor shows several images of one format (size and colors) in sequence.",
                           10, 24, 340, 18));
@@ -26,7 +25,7 @@ const DialogTemplate& NewAnimatedProjectTemplate() {
         newproject::AddNumberField(c, 5697, "Frames:", 5946, 5947, 184, 154);
         newproject::AddNumberField(c, 5699, "&Jiffies:", 5948, 5949, 184, 170);
         c.push_back(LText(-1, "*A Jiffy is a period of 1/60 of a second (16.6 ms).", 184, 186, 166, 18));
-        c.push_back(LText(-1, "HELP|What is a cursor|What_is_a_Cursor.htm", 184, 206, 166, 9));
+        c.push_back(LText(5805, "HELP|What is a cursor|What_is_a_Cursor.htm", 184, 206, 166, 9));
         c.push_back(PushButton(5632, "Set As Default", 10, 218, 80, 15));
         c.push_back(AutoCheckBox(33028, "Do not prompt in the future.", 10, 246, 160, 10, WS_GROUP));
         c.push_back(DefPushButton(IDOK, " OK ", 218, 244, 64, 17));

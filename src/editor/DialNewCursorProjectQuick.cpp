@@ -17,7 +17,6 @@ const DialogTemplate& QuickChooserTemplate() {
         300,
         190,
         {
-            LText(-1, "}What kind of cursor project do you want to create?", 10, 8, 280, 14),
             AutoCheckBox(33028, "Do &not prompt in the future.", 12, 148, 200, 10, WS_GROUP),
             PushButton(5938, "Set &Default Project Type...", 10, 168, 110, 15),
             PushButton(IDCANCEL, "Cancel", 226, 168, 64, 15),

@@ -14,7 +14,6 @@ const DialogTemplate& NewStaticProjectTemplate() {
         DialogTemplate t{1489, "Create a New Static Cursor Project.../t:New Static Cursor Project/l:NEWCURSORCUR", 360,
                          250, {}};
         auto& c = t.controls;
-        c.push_back(LText(-1, "}New Static Cursor Project", 10, 8, 300, 14));
         c.push_back(LText(-1,
                           "*A static cursor can hold several image formats (size and colors); the system shows the "
                           "one that suits the screen best.",
@@ -23,8 +22,8 @@ const DialogTemplate& NewStaticProjectTemplate() {
         c.push_back(EditText(5291, 72, 46, 170, 12));
         newproject::AddSizeGroup(c, 10, 66);
         newproject::AddColourGroup(c, 180, 66);
-        c.push_back(LText(-1, "HELP|Static and animated cursors|Static_vs_Animated_cursors.htm", 180, 140, 170, 9));
-        c.push_back(LText(-1, "HELP|Creating cursors|Creating_Cursors.htm", 180, 152, 170, 9));
+        c.push_back(LText(5805, "HELP|Static and animated cursors|Static_vs_Animated_cursors.htm", 180, 140, 170, 9));
+        c.push_back(LText(5806, "HELP|Creating cursors|Creating_Cursors.htm", 180, 152, 170, 9));
         c.push_back(PushButton(5632, "S&et As Default", 10, 200, 80, 15));
         c.push_back(AutoCheckBox(33028, "D&o not prompt in the future.", 10, 226, 160, 10, WS_GROUP));
         c.push_back(DefPushButton(IDOK, " OK ", 218, 224, 64, 17));

@@ -33,34 +33,34 @@ constexpr int kBoxX = 23, kBoxY = 11, kBoxSide = 48;
 const DialogTemplate& StaticFromImageTemplate() {
     static const DialogTemplate tpl = [] {
         DialogTemplate t{1309, "New Static Cursor from Image.../t:New Static Cursor from Image/l:IMPORTBITMAP/d:1",
-                         420, 330, {}};
+                         420, 376, {}};
         auto& c = t.controls;
-        c.push_back(LText(5698, "Project &Name:", 10, 10, 60, 9));
-        c.push_back(EditText(5291, 72, 8, 170, 12));
+        c.push_back(LText(5698, "Project &Name:", 10, 32, 60, 9));
+        c.push_back(EditText(5291, 72, 30, 170, 12));
         c.push_back(LText(5945,
                           "This feature will add several new image formats to the cursor. The various images will be "
                           "automatically created from the currently selected image format.",
-                          10, 6, 400, 18));
+                          10, 28, 400, 18));
         // Columns: 32 x 32 (Windows standard), 16 x 16, 48 x 48; rows: RGB/A, 256, 16, Mono.
         const int columnRows[3][4] = {{1, 4, 7, 10}, {2, 5, 8, 11}, {0, 3, 6, 9}};
         const char* headings[3] = {"$Windows\u00AE Standard Formats", "$Non Standard Formats", ""};
         for (int col = 0; col < 3; ++col) {
             const int x = 10 + col * 136;
-            if (*headings[col]) c.push_back(LText(-1, headings[col], x, 28, 130, 10));
+            if (*headings[col]) c.push_back(LText(-1, headings[col], x, 50, 130, 10));
             for (int r = 0; r < 4; ++r) {
                 const int row = columnRows[col][r];
-                const int y = 42 + r * 50;
+                const int y = 64 + r * 50;
                 c.push_back(Control(CtrlClass::Button, kFormatPreviews[row], "", BS_OWNERDRAW, x, y, kPreviewCx,
                                     kPreviewCy));
                 c.push_back(AutoCheckBox(kFormatChecks[row], kFormatTexts[row], x + 64, y + 16, 66, 10, WS_GROUP));
             }
         }
-        c.push_back(LText(-1, "$Extra Formats", 10, 246, 130, 10));
+        c.push_back(LText(-1, "$Extra Formats", 10, 266, 130, 10));
         for (int i = 0; i < 4; ++i)
-            c.push_back(AutoCheckBox(kExtraChecks[i], kExtraTexts[i], 14 + i * 76, 258, 72, 10, WS_GROUP));
-        newproject::AddRenderingOptions(c, 10, 274, "Apply Dithering for 256, 16 and Mono formats");
-        c.push_back(DefPushButton(IDOK, " OK ", 276, 308, 64, 15));
-        c.push_back(PushButton(IDCANCEL, "Cancel", 346, 308, 64, 15));
+            c.push_back(AutoCheckBox(kExtraChecks[i], kExtraTexts[i], 14 + i * 76, 278, 72, 10, WS_GROUP));
+        newproject::AddRenderingOptions(c, 10, 294, "Apply Dithering for 256, 16 and Mono formats");
+        c.push_back(DefPushButton(IDOK, " OK ", 276, 354, 64, 15));
+        c.push_back(PushButton(IDCANCEL, "Cancel", 346, 354, 64, 15));
         return t;
     }();
     return tpl;
