@@ -238,6 +238,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
 
+public:
+    // Hand-over of images: new projects from the current image, Add to the Librarian
+    void RegisterHandOverCommands();
+    void OnNewProjectFromImage(bool animated);
+    bool CanAddToLibrarian() const;
+    void OnAddToLibrarian();
+    void OnAddToLibrarianAsImageObject();
+    void ShowLibrarianForHandOver();
+
 private:
     friend class CursorViewPainter;
     void RegisterCommands();

@@ -256,6 +256,7 @@ void CCursorView::RegisterCommands() {
         });
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(); });
     }
+    RegisterHandOverCommands();
 }
 
 void CCursorView::SendCommand(int id) {

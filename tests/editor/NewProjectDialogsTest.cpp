@@ -15,6 +15,7 @@
 #include <map>
 
 #include "AppTestSupport.h"
+#include "DialogScriptSupport.h"
 #include "cursor/CursorObject.h"
 #include "cursor/NewCursorRequest.h"
 #include "editor/DialAnimatedCursorFromFilmstrip.h"
@@ -28,36 +29,22 @@
 
 namespace {
 
-// Answers each modal dialog by its template id and records the order they came in and the
-// messages shown.
-class NewProjectScript {
+// The dialogs answered by template id, and the messages they showed.
+class NewProjectScript : public editortest::DialogAnswers {
 public:
-    std::vector<int> shown;
     QStringList messages;
-    std::map<int, std::function<void(CVtDialog&)>> answers;
     NewProjectScript() {
-        SetModalDialogHook([this](CVtDialog& dlg) {
-            shown.push_back(dlg.GetTemplateId());
-            QCoreApplication::processEvents();  // what the dialog posted while it opened
-            auto it = answers.find(dlg.GetTemplateId());
-            if (it != answers.end()) it->second(dlg);
-        });
         SetMessageBoxHook([this](const QString&, const QString& text, uint32_t) {
             messages << text;
             return IDOK;
         });
     }
-    ~NewProjectScript() {
-        SetModalDialogHook({});
-        SetMessageBoxHook({});
-    }
+    ~NewProjectScript() { SetMessageBoxHook({}); }
 };
 
 void ClickCtrl(CVtDialog& dlg, int id) {
-    auto* button = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id));
-    ASSERT_NE(button, nullptr) << id;
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
-    QCoreApplication::processEvents();  // the toolkit's buttons post their clicks
+    ASSERT_NE(dlg.GetDlgItem(id), nullptr) << id;
+    editortest::PressButton(dlg, id);
 }
 
 void TypeInto(CVtDialog& dlg, int id, const QString& text) {

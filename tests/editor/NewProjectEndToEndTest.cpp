@@ -1,5 +1,6 @@
 // File > New through the real main frame with the editor's project dialogs: the stored defaults
 // reach the dialogs, and what the user accepts becomes the new cursor.
+#include "DialogScriptSupport.h"
 #include "EditorTestSupport.h"
 
 #include <QAbstractButton>
@@ -35,30 +36,19 @@ protected:
         }
         EditorTest::SetUp();
         SetPrompts(nullptr);  // the program's own chooser
-        SetModalDialogHook([this](CVtDialog& dlg) {
-            shown.push_back(dlg.GetTemplateId());
-            QCoreApplication::processEvents();
-            auto it = answers.find(dlg.GetTemplateId());
-            if (it != answers.end()) it->second(dlg);
-        });
     }
     void TearDown() override {
-        SetModalDialogHook({});
         SetPrompts(&box.prompts);
         EditorTest::TearDown();
     }
-    static void Press(CVtDialog& dlg, int id) {
-        auto* button = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id));
-        ASSERT_NE(button, nullptr) << id;
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
-        QCoreApplication::processEvents();
-    }
+    static void Press(CVtDialog& dlg, int id) { editortest::PressButton(dlg, id); }
     CCursorDoc* ActiveCursorDoc() {
         CMDIChildWnd* frame = box.app->DocManager().GetActiveFrame();
         return frame ? dynamic_cast<CCursorDoc*>(frame->GetActiveDocument()) : nullptr;
     }
-    std::vector<int> shown;
-    std::map<int, std::function<void(CVtDialog&)>> answers;
+    editortest::DialogAnswers script;
+    std::vector<int>& shown = script.shown;
+    std::map<int, std::function<void(CVtDialog&)>>& answers = script.answers;
 };
 
 }  // namespace

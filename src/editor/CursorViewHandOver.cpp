@@ -1,0 +1,265 @@
+// How images leave the cursor view other than through files and the clipboard: a new cursor
+// project from the current image, and the cursor or its image added to the librarian.
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/AppGlobals.h"
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "app/ImageHandover.h"
+#include "app/LibrarianBarBase.h"
+#include "app/MainFrame.h"
+#include "cursor/CursorObject.h"
+#include "cursor/ui/CursorDoc.h"
+#include "editor/CursorView.h"
+#include "editor/DialAddToLibrarian.h"
+#include "editor/EditorStrings.h"
+#include "editor/HandOverNames.h"
+#include "formats/Jpeg2000File.h"
+#include "formats/PngFile.h"
+#include "image/BmpFile.h"
+#include "imagedoc/OverwriteImageDlg.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "util/Texts.h"
+
+namespace {
+
+constexpr int kCmdNewStaticFromImage = 33305;
+constexpr int kCmdNewAnimatedFromImage = 33324;
+constexpr int kCmdAddToLibrarian = 32770;
+constexpr int kCmdAddToLibrarianAsObject = 33366;
+constexpr int kCmdNewCursorProjectFromSource = 57600;
+constexpr uint32_t kMsgLibrarianSaveFailed = 55214;
+constexpr uint32_t kMsgImageSaveFailed = 55237;
+constexpr uint32_t kMsgUnusableName = 55996;
+constexpr uint32_t kSizeLabel = 55981, kDateLabel = 55982;
+
+CLibrarianBarBase* HandOverLibrarian() { return g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr; }
+
+// The size and date lines of the overwrite questions.
+void HandOverFileLines(const QString& path, QString& sizeLine, QString& dateLine) {
+    std::string size, date;
+    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
+    sizeLine = orv::ToQString(orv::LoadString(kSizeLabel)) + QLatin1Char(' ') + orv::ToQString(size);
+    dateLine = orv::ToQString(orv::LoadString(kDateLabel)) + QLatin1Char(' ') + orv::ToQString(date);
+}
+
+// IDYES when the file is free or may be replaced, else the answer to the overwrite question.
+int AskHandOverOverwrite(const QString& file, bool image) {
+    if (!QFileInfo::exists(file)) return kIdYes;
+    QString sizeLine, dateLine;
+    HandOverFileLines(file, sizeLine, dateLine);
+    QApplication::beep();
+    return image ? COverwriteImageDlg::Ask(file, sizeLine, dateLine) : Prompts().OverwriteCursor(file, sizeLine, dateLine);
+}
+
+// A typed name: empty stops with a beep; one that would leave the folder or make an unusable
+// file name is refused and asked again.
+enum class NameCheck { ok, stop, again };
+NameCheck CheckHandOverName(const QString& typed, const QString& tidied) {
+    if (tidied.isEmpty()) {
+        QApplication::beep();
+        return NameCheck::stop;
+    }
+    if (!handover::IsAcceptableFileName(typed.trimmed()) || !handover::IsAcceptableFileName(tidied)) {
+        AppMessageBoxId(kMsgUnusableName, MB_ICONEXCLAMATION);
+        return NameCheck::again;
+    }
+    return NameCheck::ok;
+}
+
+// A file written next to its target under a passing name, then put in its place: a failed write
+// leaves the target as it was.
+QString HandOverPartName(const QString& target) {
+    const QFileInfo info(target);
+    return handover::JoinFolder(info.path(), QStringLiteral(".") + info.completeBaseName() +
+                                                 QStringLiteral(".part.") + info.suffix());
+}
+bool HandOverPutInPlace(const QString& part, const QString& target) {
+    std::error_code error;
+    std::filesystem::rename(orv::QStringToPath(part), orv::QStringToPath(target), error);
+    if (!error) return true;
+    std::filesystem::remove(orv::QStringToPath(part), error);
+    return false;
+}
+
+// The file formats of image objects.
+const char* ObjectExtension(int format) { return format == 0 ? ".png" : format == 1 ? ".jp2" : ".bmp"; }
+bool WriteImageObject(const CDIB& dib, int format, const QString& path) {
+    const std::string file = orv::ToStdString(path);
+    switch (format) {
+        // Lossless: the JPEG 2000 options are not asked here.
+        case 0: return WritePngFile(dib.m_hDIB, file) == 0;
+        case 1: return WriteJpeg2000File(dib.m_hDIB, file, 0.0) == 0;
+        default: return WriteBmpFile(dib.m_hDIB, orv::QStringToPath(path)) == 0;
+    }
+}
+
+}  // namespace
+
+void CCursorView::RegisterHandOverCommands() {
+    addCommand(kCmdNewStaticFromImage, [this] { OnNewProjectFromImage(false); });
+    addCommand(kCmdNewAnimatedFromImage, [this] { OnNewProjectFromImage(true); });
+    addCommand(kCmdAddToLibrarian, [this] { OnAddToLibrarian(); });
+    addCommand(kCmdAddToLibrarianAsObject, [this] { OnAddToLibrarianAsImageObject(); });
+    for (int id : {kCmdNewStaticFromImage, kCmdNewAnimatedFromImage})
+        addUpdate(id, [](CCmdUI& ui) { ui.Enable(); });
+    for (int id : {kCmdAddToLibrarian, kCmdAddToLibrarianAsObject})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(CanAddToLibrarian()); });
+    // No menu carries the two new-project commands: their keys belong to the view.
+    const std::pair<const char*, int> keys[] = {{"Ctrl+Shift+Y", kCmdNewStaticFromImage},
+                                                {"Ctrl+Shift+Z", kCmdNewAnimatedFromImage}};
+    for (const auto& [key, id] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key)), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, id = id] { onCommand(id); });
+    }
+}
+
+void CCursorView::OnNewProjectFromImage(bool animated) {
+    EndHotSpotMode();
+    const CCursorObject* format = GetCurrentObject();
+    if (!format) return;
+    // The selection alone when there is one, else the whole format.
+    CDIB source;
+    format->GetDibWithAlpha(source, false);
+    if (source.IsEmpty()) return;
+    source.MakeSquare();
+    g_dibNewProjectSource = source;
+    g_strNewProjectSourceName.clear();
+    g_nNewProjectSourceKind = animated ? 1 : 0;
+    if (g_pMainFrame) g_pMainFrame->PostCommand(kCmdNewCursorProjectFromSource);
+}
+
+bool CCursorView::CanAddToLibrarian() const {
+    const CLibrarianBarBase* bar = HandOverLibrarian();
+    if (!bar) return false;
+    const int kind = bar->GetSelectedItemKind();
+    return kind != 1 && kind != 3 && !bar->IsLibraryOpenInWindow();
+}
+
+void CCursorView::ShowLibrarianForHandOver() {
+    if (g_pMainFrame && !g_pMainFrame->IsLibrarianVisible()) g_pMainFrame->RouteCommand(kCmdShowLibrarian);
+}
+
+void CCursorView::OnAddToLibrarian() {
+    EndHotSpotMode();
+    CCursorDoc* doc = GetDoc();
+    CLibrarianBarBase* bar = HandOverLibrarian();
+    if (!doc || !bar || !CanAddToLibrarian()) return;
+    ShowLibrarianForHandOver();
+    QString typed = QFileInfo(doc->GetTitle()).completeBaseName();
+    if (typed.isEmpty()) typed = doc->GetTitle();
+    for (;;) {
+        CDialAddCursorToLibrarian dlg(this);
+        dlg.m_strName = typed;
+        if (dlg.DoModal() != IDOK) break;
+        typed = dlg.m_strName;
+        const QString name = handover::TidyCursorName(typed);
+        const NameCheck check = CheckHandOverName(typed, name);
+        if (check == NameCheck::stop) break;
+        if (check == NameCheck::again) continue;
+        if (!bar->IsLibraryShown()) {
+            const QString folder = bar->CurrentFolder();
+            if (folder.isEmpty()) {
+                QApplication::beep();
+                break;
+            }
+            const QString file =
+                handover::JoinFolder(folder, name + (IsAnimated() ? QStringLiteral(".ani") : QStringLiteral(".cur")));
+            const int answer = AskHandOverOverwrite(file, false);
+            if (answer == kIdNo) continue;
+            if (answer != kIdYes) break;
+            const QString part = HandOverPartName(file);
+            if (!doc->SaveCopyAs(part) || !HandOverPutInPlace(part, file)) {
+                std::error_code ignored;
+                std::filesystem::remove(orv::QStringToPath(part), ignored);
+                AppMessageBoxId(kMsgLibrarianSaveFailed, 0);
+                break;
+            }
+            doc->SetPathName(file);
+            doc->SetModifiedFlag(false);
+        } else {
+            QString temp;
+            if (!doc->SaveToTempFile(temp)) {
+                AppMessageBoxId(kMsgLibrarianSaveFailed, 0);
+                break;
+            }
+            int item = 0;
+            CCursorContainer* library = bar->AddCursorToShownLibrary(temp, name, item);
+            std::error_code ignored;
+            std::filesystem::remove(orv::QStringToPath(temp), ignored);
+            if (!library || item == 0) break;
+            doc->m_pContainerWnd = library;
+            doc->m_strItemName = bar->GetSelectedText();
+            doc->m_nItem = item;
+            doc->m_strName = name;
+            doc->SetTitle(name);
+            doc->SetModifiedFlag(false);
+        }
+        if (CMDIChildWnd* frame = GetParentFrame()) frame->OnUpdateFrameTitle();
+        break;
+    }
+    setFocus();
+}
+
+void CCursorView::OnAddToLibrarianAsImageObject() {
+    EndHotSpotMode();
+    CCursorDoc* doc = GetDoc();
+    CLibrarianBarBase* bar = HandOverLibrarian();
+    if (!doc || !bar || !CanAddToLibrarian()) return;
+    ShowLibrarianForHandOver();
+    QString typed;
+    if (!doc->GetPathName().isEmpty()) {
+        typed = QFileInfo(doc->GetPathName()).completeBaseName();
+    } else {
+        const QString pattern = orv::ToQString(orv::LoadString(55601)).left(5);
+        typed = doc->GetTitle().startsWith(pattern) ? g_settings.AddToLibAsObjectName : doc->GetTitle();
+    }
+    int format = std::clamp(g_settings.AddToLibAsObjectFormat, 0, 2);
+    for (;;) {
+        CDialAddImageObject dlg(this);
+        dlg.m_strName = typed;
+        dlg.m_nFormat = format;
+        if (dlg.DoModal() != IDOK) break;
+        typed = dlg.m_strName;
+        format = std::clamp(dlg.m_nFormat, 0, 2);
+        const QString name = handover::TidyObjectName(typed);
+        const NameCheck check = CheckHandOverName(typed, name);
+        if (check == NameCheck::stop) break;
+        if (check == NameCheck::again) continue;
+        g_settings.AddToLibAsObjectName = name;
+        g_settings.AddToLibAsObjectFormat = format;
+        const QString folder = bar->CurrentFolder();
+        if (folder.isEmpty()) {
+            QApplication::beep();
+            break;
+        }
+        DropFloatingSelection();
+        CDIB dib;
+        if (const CCursorObject* current = GetCurrentObject()) current->GetDibWithAlpha(dib, true);
+        const QString file = handover::JoinFolder(folder, name + QString::fromLatin1(ObjectExtension(format)));
+        const int answer = AskHandOverOverwrite(file, true);
+        if (answer == kIdNo) continue;
+        if (answer != kIdYes) break;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QString part = HandOverPartName(file);
+        const bool written = !dib.IsEmpty() && WriteImageObject(dib, format, part) && HandOverPutInPlace(part, file);
+        if (!written) {
+            std::error_code ignored;
+            std::filesystem::remove(orv::QStringToPath(part), ignored);
+        }
+        QApplication::restoreOverrideCursor();
+        if (!written) AppMessageBoxId(kMsgImageSaveFailed, MB_ICONHAND);
+        break;
+    }
+    setFocus();
+}
