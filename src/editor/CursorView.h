@@ -246,6 +246,10 @@ public:
     void OnAddToLibrarian();
     void OnAddToLibrarianAsImageObject();
     void ShowLibrarianForHandOver();
+    // An outside image (kept by the caller) into the current format, or into every selected
+    // frame when the user says so; nothing for a null image.
+    void InsertDib(const PackedDib& image);
+    void InsertImage(const PackedDib& image) override { InsertDib(image); }
 
 private:
     friend class CursorViewPainter;

@@ -18,16 +18,21 @@
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
 #include "editor/DialAddToLibrarian.h"
+#include "editor/DialPastePalette.h"
+#include "editor/FormatListBars.h"
 #include "editor/EditorStrings.h"
 #include "editor/HandOverNames.h"
 #include "formats/Jpeg2000File.h"
 #include "formats/PngFile.h"
 #include "image/BmpFile.h"
+#include "image/DisplayScaling.h"
+#include "image/PackedDib.h"
 #include "imagedoc/OverwriteImageDlg.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
+#include "util/StripFrames.h"
 #include "util/Texts.h"
 
 namespace {
@@ -39,8 +44,13 @@ constexpr int kCmdAddToLibrarianAsObject = 33366;
 constexpr int kCmdNewCursorProjectFromSource = 57600;
 constexpr uint32_t kMsgLibrarianSaveFailed = 55214;
 constexpr uint32_t kMsgImageSaveFailed = 55237;
-constexpr uint32_t kMsgUnusableName = 55996;
+constexpr uint32_t kMsgUnusableName = 55985;
 constexpr uint32_t kSizeLabel = 55981, kDateLabel = 55982;
+constexpr uint32_t kMsgDuplicateOnFrames = 55996;
+
+// The palette choice of inserted images into 256-colour formats, kept for the run apart from
+// Paste's: 0 recalculate, 1 keep, 2 take the image's.
+int g_nInsertPaletteChoice = 0;
 
 CLibrarianBarBase* HandOverLibrarian() { return g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr; }
 
@@ -262,4 +272,66 @@ void CCursorView::OnAddToLibrarianAsImageObject() {
         break;
     }
     setFocus();
+}
+
+void CCursorView::InsertDib(const PackedDib& image) {
+    CCursorDoc* doc = GetDoc();
+    CCursorObject* current = GetCurrentObject();
+    DibInfo info;
+    if (!image || !doc || !current || !GetDibInfo(image, info)) return;
+    // Every selected frame, when the user wants it so.
+    std::vector<int> frames;
+    if (IsAnimated()) {
+        if (CAniFrameListBox* list = GetFrameListBox(); list && list->SelectedRows().size() > 1) {
+            if (AppMessageBoxId(kMsgDuplicateOnFrames, MB_YESNO | MB_ICONQUESTION) == IDYES)
+                frames = list->SelectedRows();
+        }
+    }
+    const bool indexedImage = GetDibColorCount(image) == 256;
+    int mode = !current->HasSelection() || current->HasFloatingSelection() ? 0 : 3;
+    int palette = g_nInsertPaletteChoice;
+    if (current->m_nBitCount == 8) {
+        if (!g_settings.ShowPaletteOptions || IsAnimated()) {
+            palette = 1;
+        } else {
+            CDialPastePalette dlg(this);
+            dlg.m_nPaletteChoice = palette == 2 && !indexedImage ? 0 : palette;
+            dlg.m_bIndexedImage = indexedImage;
+            if (dlg.DoModal() != IDOK) return;
+            palette = g_nInsertPaletteChoice = dlg.m_nPaletteChoice;
+            g_settings.ShowPaletteOptions = dlg.m_bDontPrompt ? 0 : 1;
+        }
+    }
+    if (m_nTool != TOOL_SELECTION) m_nTool = TOOL_SELECTION;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int columns = 0, rows = 0;
+    const int cells = FindStripFrameGrid(info.width, info.height, columns, rows) ? columns * rows : 0;
+    // One frame or format: the cell of a filmstrip (or the image), fitted into the editor area
+    // when it is larger than the format, and from then on for the later frames too.
+    auto pasteInto = [&](int index, int position, const Rect* target) {
+        CCursorObject* format = doc->GetImage(index);
+        if (!format) return;
+        if (format->HasFloatingSelection()) format->DropFloatingSelection();
+        doc->PushUndo(index);
+        PackedDib cell;
+        if (cells > 0) cell = CutFilmstripCell(image, columns, rows, position % cells);
+        const PackedDib& picture = cell ? cell : image;
+        DibInfo pictureInfo;
+        if (mode == 0 && GetDibInfo(picture, pictureInfo) &&
+            (pictureInfo.width > format->m_nWidth || pictureInfo.height > format->m_nHeight))
+            mode = 1;
+        doc->PasteDib(mode, picture, palette, target, index);
+    };
+    if (!frames.empty()) {
+        const bool selection = current->HasSelection();
+        const Rect target = current->m_rcSelection;
+        for (size_t p = 0; p < frames.size(); ++p)
+            pasteInto(frames[p], static_cast<int>(p), selection ? &target : nullptr);
+    } else {
+        pasteInto(m_nCurrentImage, 0, nullptr);
+    }
+    SetModified(true);
+    InvalidateView();
+    RefreshViews();
+    QApplication::restoreOverrideCursor();
 }

@@ -20,8 +20,11 @@
 #include "cursor/NewCursorRequest.h"
 #include "cursor/ui/CursorContainer.h"
 #include "cursor/ui/CursorDoc.h"
+#include "editor/FormatListBars.h"
 #include "editor/HandOverNames.h"
 #include "image/PackedDib.h"
+#include "ui/DibImage.h"
+#include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
@@ -235,4 +238,66 @@ TEST_F(LibrarianHandOverTest, NewProjectFromASelectionHandsOverASquareImage) {
     EXPECT_EQ(width, 20);
     EXPECT_EQ(height, 20);
     EXPECT_EQ(transparentColumns, 10) << "the selection centred between transparent margins";
+}
+
+namespace {
+
+// A picture of width x height whose columns of `cell` pixels each have their own red value.
+PackedDib MakeCellStrip(int width, int height, int cell) {
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) picture.setPixelColor(x, y, QColor(20 + 25 * (x / cell), 90, 160));
+    return orv::ui::QImageToDib(picture, true);
+}
+
+int FloatingWidth(const CCursorObject& f) { return f.m_rcSelection.right - f.m_rcSelection.left + 1; }
+
+}  // namespace
+
+TEST_F(LibrarianHandOverTest, InsertedImagesArePastedAtTheirSizeOrFittedIntoTheFormat) {
+    CCursorView* view = OpenOne("insert.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    view->InsertDib(PackedDib());
+    EXPECT_FALSE(view->GetDoc()->IsModified()) << "a null image does nothing";
+    view->InsertDib(MakeCellStrip(16, 16, 16));
+    CCursorObject* f = view->GetCurrentObject();
+    ASSERT_TRUE(f->HasFloatingSelection());
+    EXPECT_EQ(FloatingWidth(*f), 16) << "1:1";
+    EXPECT_TRUE(view->GetDoc()->IsModified());
+    view->InsertDib(MakeCellStrip(40, 40, 40));
+    ASSERT_TRUE(f->HasFloatingSelection());
+    EXPECT_EQ(FloatingWidth(*f), 32) << "fitted into the editor area";
+}
+
+TEST_F(LibrarianHandOverTest, AStripInsertedIntoSelectedFramesGivesEachFrameItsCell) {
+    answers[1504] = [](CVtDialog& dlg) { editortest::PressButton(dlg, 5937); };
+    answers[1488] = [](CVtDialog& dlg) {
+        dlg.SetDlgItemText(5946, "8");
+        editortest::PressButton(dlg, IDOK);
+    };
+    box.Frame().RouteCommand(33323);
+    QCoreApplication::processEvents();
+    auto* view = dynamic_cast<CCursorView*>(box.app->DocManager().GetActiveFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CCursorDoc* doc = view->GetDoc();
+    ASSERT_EQ(doc->GetImageCount(), 8);
+    CAniFrameListBox* list = view->GetFrameListBox();
+    ASSERT_NE(list, nullptr);
+    list->SelectRows({0, 1, 2, 3, 4, 5, 6, 7});
+    QStringList asked;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked << text;
+        return IDYES;
+    });
+    view->InsertDib(MakeCellStrip(256, 32, 32));
+    SetMessageBoxHook({});
+    EXPECT_EQ(asked, QStringList{"Duplicate the image object on selected frames?"});
+    for (int i = 0; i < 8; ++i) {
+        CCursorObject* frame = doc->GetImage(i);
+        ASSERT_TRUE(frame->HasFloatingSelection()) << i;
+        frame->DropFloatingSelection();
+        CDIB picture;
+        frame->GetDibWithAlpha(picture, true);
+        EXPECT_EQ(picture.GetPixel(16, 16) & 0xFF, static_cast<uint32_t>(20 + 25 * i)) << "frame " << i;
+    }
 }
