@@ -301,3 +301,28 @@ TEST_F(LibrarianHandOverTest, AStripInsertedIntoSelectedFramesGivesEachFrameItsC
         EXPECT_EQ(picture.GetPixel(16, 16) & 0xFF, static_cast<uint32_t>(20 + 25 * i)) << "frame " << i;
     }
 }
+
+TEST_F(LibrarianHandOverTest, AFailedWriteKeepsWhatWasThereAndSaysSo) {
+    CCursorView* view = OpenOne("keep.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    CCursorDoc* doc = view->GetDoc();
+    const QString path = doc->GetPathName();
+    // Targets that cannot be replaced: folders of those names, with something inside.
+    ASSERT_TRUE(QDir().mkpath(folder + "/Keep.cur/inside"));
+    ASSERT_TRUE(QDir().mkpath(folder + "/keep.png/inside"));
+    box.prompts.overwriteAnswer = kIdYes;
+    answers[1206] = Answer("keep");
+    view->onCommand(32770);
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith("Unable to add icon to the librarian"));
+    EXPECT_EQ(doc->GetPathName(), path) << "the document keeps its file";
+    EXPECT_TRUE(QFileInfo(folder + "/Keep.cur/inside").isDir());
+
+    answers[1220] = [](CVtDialog& dlg) { editortest::PressButton(dlg, IDYES); };
+    answers[1501] = Answer("keep", 0);
+    view->onCommand(33366);
+    ASSERT_EQ(box.prompts.messages.size(), 2);
+    EXPECT_TRUE(box.prompts.messages[1].startsWith("Error while saving the image"));
+    EXPECT_TRUE(QFileInfo(folder + "/keep.png/inside").isDir());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no passing file left";
+}
