@@ -315,6 +315,8 @@ int AskNewImageProject(QString& name, int& width, int& height, bool& transparent
 
 bool AskNewProjectFromImage(QString& name, int kind) {
     if (!NewCursorRequest.m_pSourceImage) return false;
+    // The previews are made with the settings' rendering options.
+    SyncRenderingSettings();
     bool ok = false;
     switch (kind) {
         case 0: ok = AskStaticFromImage(name); break;
