@@ -22,12 +22,13 @@
 #include "editor/FormatListBars.h"
 #include "editor/EditorStrings.h"
 #include "editor/HandOverNames.h"
-#include "formats/Jpeg2000File.h"
 #include "formats/PngFile.h"
 #include "image/BmpFile.h"
 #include "image/DisplayScaling.h"
 #include "image/PackedDib.h"
 #include "imagedoc/OverwriteImageDlg.h"
+#include "imagedoc/dialogs/ImageSaveOptions.h"
+#include "imagedoc/dialogs/Jp2OptionsDlg.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -103,14 +104,25 @@ bool HandOverPutInPlace(const QString& part, const QString& target) {
 
 // The file formats of image objects.
 const char* ObjectExtension(int format) { return format == 0 ? ".png" : format == 1 ? ".jp2" : ".bmp"; }
-bool WriteImageObject(const CDIB& dib, int format, const QString& path) {
+bool WriteImageObject(const CDIB& dib, int format, const Jp2SaveOptions& jp2, const QString& path) {
     const std::string file = orv::ToStdString(path);
     switch (format) {
-        // Lossless: the JPEG 2000 options are not asked here.
         case 0: return WritePngFile(dib.m_hDIB, file) == 0;
-        case 1: return WriteJpeg2000File(dib.m_hDIB, file, 0.0) == 0;
+        case 1: return WriteJpeg2000WithOptions(dib, file, jp2) == 0;
         default: return WriteBmpFile(dib.m_hDIB, orv::QStringToPath(path)) == 0;
     }
+}
+
+// The JPEG 2000 options of the image exports, previewed on the image; false when cancelled.
+bool AskImageObjectJp2Options(const CDIB& image, Jp2SaveOptions& options, QWidget* parent) {
+    options = LoadJp2SaveOptions();
+    CJp2OptionsDlg dlg(parent);
+    dlg.SetOptions(options);
+    dlg.m_btnSource.m_dib = image;
+    if (dlg.DoModal() != IDOK) return false;
+    options = dlg.Options();
+    StoreJp2SaveOptions(options);
+    return true;
 }
 
 }  // namespace
@@ -260,9 +272,12 @@ void CCursorView::OnAddToLibrarianAsImageObject() {
         const int answer = AskHandOverOverwrite(file, true);
         if (answer == kIdNo) continue;
         if (answer != kIdYes) break;
+        Jp2SaveOptions jp2;
+        if (format == 1 && !AskImageObjectJp2Options(dib, jp2, this)) break;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const QString part = HandOverPartName(file);
-        const bool written = !dib.IsEmpty() && WriteImageObject(dib, format, part) && HandOverPutInPlace(part, file);
+        const bool written =
+            !dib.IsEmpty() && WriteImageObject(dib, format, jp2, part) && HandOverPutInPlace(part, file);
         if (!written) {
             std::error_code ignored;
             std::filesystem::remove(orv::QStringToPath(part), ignored);

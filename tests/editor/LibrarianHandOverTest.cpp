@@ -202,6 +202,17 @@ TEST_F(LibrarianHandOverTest, ImageObjectsArePngOrBmpFilesInTheFolder) {
     fresh->onCommand(33366);
     EXPECT_FALSE(QImage(folder + "/second.bmp").isNull());
     EXPECT_EQ(g_settings.AddToLibAsObjectFormat, 2);
+
+    // JPEG 2000 asks its options first; Cancel there writes nothing.
+    answers[1501] = Answer("third", 1);
+    answers[1495] = [](CVtDialog& dlg) { editortest::PressButton(dlg, IDCANCEL); };
+    fresh->onCommand(33366);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/third.jp2"));
+    answers[1495] = [](CVtDialog& dlg) { editortest::PressButton(dlg, IDOK); };
+    fresh->onCommand(33366);
+    QFile jp2(folder + "/third.jp2");
+    ASSERT_TRUE(jp2.open(QIODevice::ReadOnly));
+    EXPECT_EQ(jp2.read(12), QByteArray("\0\0\0\x0CjP  \r\n\x87\n", 12)) << "a JPEG 2000 file";
 }
 
 TEST_F(LibrarianHandOverTest, NewProjectFromASelectionHandsOverASquareImage) {
