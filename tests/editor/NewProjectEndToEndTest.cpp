@@ -132,3 +132,26 @@ TEST_F(NewProjectEndToEndTest, CursorProjectFromImageShowsTwelvePreviews) {
     EXPECT_EQ(big, 1);
     EXPECT_TRUE(doc->IsModified()) << "made from the image";
 }
+
+TEST(NewProjectAtStart, TheStartUpProjectTakesTheStoredDefaultsWithoutDialogs) {
+    RegisterCursorEditorKinds();
+    apptest::AppSandbox box;
+    {
+        CProfileStore store(box.AppIni());
+        store.WriteProfileInt("specs", "NewCursorSize", 1);
+        store.WriteProfileInt("specs", "NewCursorColors", 3);
+        store.WriteProfileInt("specs", "ReorganiseAuto", 0);
+    }
+    editortest::DialogAnswers script;
+    SetPrompts(nullptr);
+    ASSERT_TRUE(box.Start());
+    SetPrompts(&box.prompts);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(script.shown.empty()) << "no dialog at start";
+    CMDIChildWnd* frame = box.app->DocManager().GetActiveFrame();
+    auto* doc = frame ? dynamic_cast<CCursorDoc*>(frame->GetActiveDocument()) : nullptr;
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetImageCount(), 1);
+    EXPECT_EQ(doc->GetImage(0)->m_nWidth, 16);
+    EXPECT_EQ(doc->GetImage(0)->m_nBitCount, 4);
+}
