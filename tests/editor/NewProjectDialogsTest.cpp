@@ -8,6 +8,7 @@
 #include <QCommandLinkButton>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <algorithm>
@@ -399,4 +400,22 @@ TEST_F(NewProjectDialogsTest, FilmstripDialogCutsTheGridChecksWhileTypingAndAnim
     dlg.OnTimerTick();
     EXPECT_EQ(dlg.CurrentPreviewFrame(), 1) << "one frame every 6 ticks";
     dlg.DestroyWindow();
+}
+
+TEST_F(NewProjectDialogsTest, DoubleClickOnAChoiceAccepts) {
+    script.answers[1489] = [](CVtDialog& dlg) {
+        auto* radio = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(5939));
+        ASSERT_NE(radio, nullptr);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(4, 4));
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(4, 4), radio->mapToGlobal(QPointF(4, 4)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(radio, &twice);
+        QTest::mouseRelease(radio, Qt::LeftButton, {}, QPoint(4, 4));
+        QCoreApplication::processEvents();
+    };
+    QString name = "P";
+    int w = 0, h = 0, bits = 0;
+    bool indexed = false;
+    ASSERT_EQ(AskNewStaticCursorProject(name, w, h, bits, indexed, true), 1);
+    EXPECT_EQ(QSize(w, h), QSize(48, 48));
 }
