@@ -8,9 +8,11 @@
 #include "app/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "app/AppSettings.h"
+#include "cursor/NewCursorRequest.h"
 #include "ui/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/ImageHandover.h"
+#include "app/NewProjectHooks.h"
 #include "app/OrvanetApp.h"
 #include "app/ShellView.h"
 #include "app/WindowArrangement.h"
@@ -37,14 +39,45 @@ void TakeTitleFromSourceName() {
     }
 }
 
-// The options of a new static or animated project. Their dialogs belong to the cursor editor;
-// until it exists the values of the last project are taken as they are.
+// The options of a new static or animated project, asked by the cursor editor's dialogs; a
+// name emptied there gets the default again.
 bool RunNewStaticCursorProjectDialog() {
+    GiveProjectTitleItsDefault();
+    const NewProjectDialogHooks& hooks = GetNewProjectDialogHooks();
+    if (!hooks.askStaticProject) return true;
+    const bool prompt = g_bAskNewProjectOptions && g_settings.ChooseInitialStaticCursorFormat;
+    if (!hooks.askStaticProject(g_strNewProjectTitle, prompt)) return false;
     GiveProjectTitleItsDefault();
     return true;
 }
 bool RunNewAnimatedCursorProjectDialog() {
     GiveProjectTitleItsDefault();
+    const NewProjectDialogHooks& hooks = GetNewProjectDialogHooks();
+    if (!hooks.askAnimatedProject) return true;
+    const bool prompt = g_bAskNewProjectOptions && g_settings.ChooseInitialAnimatedCursorFormat;
+    if (!hooks.askAnimatedProject(g_strNewProjectTitle, prompt)) return false;
+    GiveProjectTitleItsDefault();
+    return true;
+}
+
+// The from-image dialogs on the source image; the request keeps a copy of the source until the
+// document is made. Without the editor the project is made blank.
+bool RunNewProjectFromImageDialog() {
+    GiveProjectTitleItsDefault();
+    const int kind = g_bSourceIsImageSeries ? 2 : g_bSourceIsAnimation ? 3 : g_nNewProjectSourceKind == 1 ? 1 : 0;
+    g_bSourceIsImageSeries = g_bSourceIsAnimation = false;
+    const NewProjectDialogHooks& hooks = GetNewProjectDialogHooks();
+    if (!hooks.projectFromImage) {
+        g_nNewCursorType = kind == 0 ? 0 : 1;
+        return true;
+    }
+    NewCursorRequest.m_pSourceImage = CopyGlobalHandle(g_dibNewProjectSource.m_hDIB);
+    if (!NewCursorRequest.m_pSourceImage || !hooks.projectFromImage(g_strNewProjectTitle, kind)) {
+        NewCursorRequest.m_pSourceImage = nullptr;
+        return false;
+    }
+    GiveProjectTitleItsDefault();
+    g_nNewCursorType = NewCursorRequest.m_bAnimated ? 1 : 0;
     return true;
 }
 
@@ -69,11 +102,7 @@ void COrvanetApp::OnFileNewCursorProject() {
     bool ok;
     if (!g_dibNewProjectSource.IsEmpty()) {
         g_dibNewProjectSourceCopy = g_dibNewProjectSource;
-        // The dialogs that turn an image into formats or frames belong to the cursor editor.
-        GiveProjectTitleItsDefault();
-        g_nNewCursorType = g_nNewProjectSourceKind == 1 ? 1 : 0;
-        g_bSourceIsImageSeries = g_bSourceIsAnimation = false;
-        ok = true;
+        ok = RunNewProjectFromImageDialog();
     } else {
         ok = RunNewCursorProjectDialog();
     }
@@ -81,6 +110,7 @@ void COrvanetApp::OnFileNewCursorProject() {
         OpenTemplate(g_nNewCursorType == 0 ? kTplStaticCursor : kTplAnimatedCursor);
         g_bDocWindowsChanged = true;
     }
+    NewCursorRequest.m_pSourceImage = nullptr;
     g_dibNewProjectSource.Clear();
     g_bCreatingNewProject = false;
 }
@@ -125,6 +155,13 @@ void COrvanetApp::OnFileNewFromClipboard() {
 
 void COrvanetApp::OnFileNewImageProject() {
     GiveProjectTitleItsDefault();
+    // The dialog stores size and background in the settings the new document reads.
+    if (const auto& ask = GetNewProjectDialogHooks().askImageProject) {
+        int width = 0, height = 0;
+        bool transparent = true;
+        uint32_t colour = 0;
+        if (!ask(g_strNewProjectTitle, width, height, transparent, colour)) return;
+    }
     if (OpenTemplate(kTplImageProject)) g_bDocWindowsChanged = true;
 }
 

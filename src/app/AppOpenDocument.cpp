@@ -259,7 +259,12 @@ void COrvanetApp::OpenTransferFile(const QString& path) {
             break;
         }
         case 1: NewImageDocumentFromDib(std::move(dib)); break;
-        default: break;  // pasting into the editor is the editor's own (not here yet)
+        default: {
+            // Into the active cursor editor, which keeps its own copy.
+            CMDIChildWnd* child = m_pMainFrame ? m_pMainFrame->ActiveChildFrame() : nullptr;
+            if (CShellView* view = child ? ShellViewOf(child->GetActiveView()) : nullptr) view->InsertImage(dib);
+            break;
+        }
     }
 }
 

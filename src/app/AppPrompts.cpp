@@ -18,6 +18,7 @@
 #include "cursor/ui/CursorDocHooks.h"
 #include "platform/QtConvert.h"
 #include "app/AppTexts.h"
+#include "app/NewProjectHooks.h"
 #include "ui/AppDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/SmallAppDialogs.h"
@@ -72,7 +73,8 @@ int CAppPrompts::FileNotFound(const QString& path, bool library) {
     return dlg->DoModal() == kIdOk ? kIdOk : kIdCancel;
 }
 
-bool CAppPrompts::AskCursorType(int& type, bool&) {
+bool CAppPrompts::AskCursorType(int& type, bool& dontAskAgain) {
+    if (const auto& choose = GetNewProjectDialogHooks().chooseProjectType) return choose(type, dontAskAgain);
     CDialTransferCursorType dlg(QApplication::activeWindow());
     dlg.m_nCursorType = type == 1 ? 1 : 0;
     if (dlg.DoModal() != kIdOk) return false;

@@ -34,8 +34,9 @@ public:
     virtual int OverwriteCursor(const QString& path, const QString& sizeLine, const QString& dateLine);
     // A cursor or library that is missing: IDOK creates a new one under that path.
     virtual int FileNotFound(const QString& path, bool library);
-    // The project type question (0 static, 1 animated); false when cancelled. The dialog has no
-    // "do not ask again" box: the choice is a preference, dontAskAgain is left as it is.
+    // The project type question (0 static, 1 animated); false when cancelled. The cursor editor's
+    // chooser answers dontAskAgain from its "Do not prompt" box; the shell's own question has no
+    // such box and leaves it as it is.
     virtual bool AskCursorType(int& type, bool& dontAskAgain);
     // What to do with an image from a host plug-in (0 new cursor, 1 new image, 2 paste into the
     // active editor) and whether to ask again ("Do not prompt in the future"); false when

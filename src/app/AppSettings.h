@@ -68,6 +68,8 @@ struct CAppSettings {
     int CreateFormatFromImage[16] = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0};  // 01..16
     int LastLibraryID = 0, LastCompanyID = 0;
     QString NewProjTitre;
+    QString AddToLibAsObjectName;
+    int AddToLibAsObjectFormat = 0;  // 0 PNG, 1 JPEG 2000, 2 BMP
     int NewCursorType = 0, NewCursorSize = 0, NewCursorColors = 0, NewCursorHeight = 32, NewCursorWidth = 32;
     int NewCursorProportion = 1;
     int NewAniSize = 0, NewAniColors = 0, NewAniHeight = 32, NewAniWidth = 32, NewAniProportion = 1;

@@ -128,6 +128,7 @@ std::vector<SettingRef> BindSettings(CAppSettings& x) {
     b.c("UseTransparentColorToCreateCursorFromImageValue", x.UseTransparentColorToCreateCursorFromImageValue);
     b.ia("CreateFormatFromImage", x.CreateFormatFromImage);
     b.i("LastLibraryID", x.LastLibraryID).i("LastCompanyID", x.LastCompanyID);
+    b.s("AddToLibAsObjectName", x.AddToLibAsObjectName).i("AddToLibAsObjectFormat", x.AddToLibAsObjectFormat);
     b.s("NewProjTitre", x.NewProjTitre).i("NewCursorType", x.NewCursorType).i("NewCursorSize", x.NewCursorSize);
     b.i("NewCursorColors", x.NewCursorColors).i("NewCursorHeight", x.NewCursorHeight);
     b.i("NewCursorWidth", x.NewCursorWidth).i("NewCursorProportion", x.NewCursorProportion);

@@ -44,6 +44,12 @@ void CLibrarianPlaceholder::GoToFolder(const QString& folder) {
     m_pTree->setCurrentIndex(m_pModel->index(path));
 }
 
+QString CLibrarianPlaceholder::CurrentFolder() const {
+    if (m_pTree->model() == m_pModel && m_pTree->currentIndex().isValid())
+        return m_pModel->filePath(m_pTree->currentIndex());
+    return g_strLibrarianRoot;
+}
+
 void RegisterLibrarianBar(LibrarianBarFactory factory) { Factory() = std::move(factory); }
 
 CLibrarianBarBase* CreateLibrarianBar(QWidget* parent) {

@@ -11,6 +11,7 @@
 
 #include "platform/CmdTarget.h"
 
+class CCursorContainer;
 class CMainFrame;
 class QFileSystemModel;
 class QTreeView;
@@ -25,6 +26,23 @@ public:
     virtual void IdleStep() {}
     virtual void UpdateStatusBar(CMainFrame& /*frame*/, bool /*layoutChanged*/, unsigned /*tick*/) {}
     virtual void GoToFolder(const QString& /*folder*/) {}
+
+    // ---- receiving what the editor adds (Add to the Librarian)
+    // The folder the bar shows (empty: none); whether it shows a cursor library instead.
+    virtual QString CurrentFolder() const { return {}; }
+    virtual bool IsLibraryShown() const { return false; }
+    // Kind of the folder tree's selected item (1 the top item, 3 Deleted Items) and its text.
+    virtual int GetSelectedItemKind() const { return 0; }
+    virtual QString GetSelectedText() const { return {}; }
+    // The shown library is open in a cursor-library window too.
+    virtual bool IsLibraryOpenInWindow() const { return false; }
+    // Adds the cursor file to the shown library under `name` at the cursor list's caret (the
+    // list's selection cleared first); the container of the library and the new item's key, or
+    // null when nothing was added.
+    virtual CCursorContainer* AddCursorToShownLibrary(const QString& /*file*/, const QString& /*name*/,
+                                                      int& /*item*/) {
+        return nullptr;
+    }
 };
 
 class CLibrarianPlaceholder : public CLibrarianBarBase {
@@ -32,6 +50,7 @@ public:
     explicit CLibrarianPlaceholder(QWidget* parent = nullptr);
     QWidget* FolderTree() const override;
     void GoToFolder(const QString& folder) override;
+    QString CurrentFolder() const override;
 
 private:
     QTreeView* m_pTree;

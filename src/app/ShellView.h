@@ -25,6 +25,8 @@ enum class ShellViewKind {
     imageObject,
 };
 
+class PackedDib;
+
 class CShellView {
 public:
     virtual ~CShellView() = default;
@@ -57,6 +59,9 @@ public:
     virtual void SaveToSourceAndClose(bool /*write*/) {}
     // Browser views: the address box of the frame's toolbar asks for g_strPendingUrl.
     virtual void OnUrlEntered() {}
+    // Cursor views: an outside image (the caller keeps it) goes into the current format or the
+    // selected frames.
+    virtual void InsertImage(const PackedDib& /*image*/) {}
     // Image-object views keep their place when the desktop is reorganised.
     virtual bool TakesPartInReorganization() const { return GetShellViewKind() != ShellViewKind::imageObject; }
 };

@@ -6,6 +6,7 @@
 #include "app/DocTemplates.h"
 #include "editor/CursorFrames.h"
 #include "editor/CursorView.h"
+#include "editor/NewProjectRequests.h"
 
 void InitEditorResources() {
     static const bool once = [] {
@@ -17,6 +18,7 @@ void InitEditorResources() {
 
 void RegisterCursorEditorKinds() {
     InitEditorResources();
+    InstallNewProjectDialogs();
     RegisterDocumentKind(kTplStaticCursor, {[] { return MakeShellCursorDocument(false); },
                                             [] { return new CCursorView; }, [] { return new CCursorDocMDI; }});
     RegisterDocumentKind(kTplAnimatedCursor, {[] { return MakeShellCursorDocument(true); },

@@ -266,6 +266,17 @@ protected:
     bool event(QEvent* event) override;
 
 public:
+    // Hand-over of images: new projects from the current image, Add to the Librarian
+    void RegisterHandOverCommands();
+    void OnNewProjectFromImage(bool animated);
+    bool CanAddToLibrarian() const;
+    void OnAddToLibrarian();
+    void OnAddToLibrarianAsImageObject();
+    void ShowLibrarianForHandOver();
+    // An outside image (kept by the caller) into the current format, or into every selected
+    // frame when the user says so; nothing for a null image.
+    void InsertDib(const PackedDib& image);
+    void InsertImage(const PackedDib& image) override { InsertDib(image); }
     // Printing and snapshots
     int m_nPrintType = g_nPrintType;
     int m_bConstrainProportions = g_bConstrainProportions;

@@ -265,6 +265,7 @@ void CCursorView::RegisterCommands() {
     RegisterClipboardCommands();
     RegisterFormatCommands();
     RegisterScaleCommands();
+    RegisterHandOverCommands();
 }
 
 void CCursorView::SendCommand(int id) {

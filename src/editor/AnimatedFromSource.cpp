@@ -1,0 +1,147 @@
+#include "editor/AnimatedFromSource.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+
+#include "cursor/CursorModelSettings.h"
+#include "cursor/CursorObject.h"
+#include "editor/NewProjectPreview.h"
+#include "ui/WinStyles.h"
+
+using namespace orv::ui;
+
+namespace {
+constexpr int kPreviewId = 5541;
+constexpr int kTickMs = 13;
+}  // namespace
+
+namespace newproject {
+
+DialogTemplate AnimatedFromSourceTemplate(int id, const char* caption) {
+    DialogTemplate t{id, caption, 440, 286, {}};
+    auto& c = t.controls;
+    c.push_back(LText(5698, "Project &Name:", 10, 32, 60, 9));
+    c.push_back(EditText(5291, 72, 30, 170, 12));
+    AddSizeGroup(c, 10, 50);
+    AddColourGroup(c, 180, 50);
+    c.push_back(Control(CtrlClass::Button, kPreviewId, "Preview 1", BS_OWNERDRAW, 350, 50, 80, 80));
+    AddNumberField(c, 5699, "&Jiffies:", 5948, 5949, 180, 190);
+    c.push_back(LText(-1, "*A Jiffy is a period of 1/60 of a second (16.6 ms).", 180, 206, 250, 9));
+    AddRenderingOptions(c, 10, 192, "Apply Dithering for 256, 16, Mono");
+    c.push_back(DefPushButton(IDOK, " OK ", 296, 264, 64, 15));
+    c.push_back(PushButton(IDCANCEL, "Cancel", 366, 264, 64, 15));
+    return t;
+}
+
+}  // namespace newproject
+
+CDialAnimatedFromSource::CDialAnimatedFromSource(const DialogTemplate& tpl, const PackedDib& source, QWidget* parent)
+    : CDialNewProjectBase(tpl, parent), m_source(source) {
+    m_bHasJiffies = m_bHasRendering = true;
+    m_timer.setInterval(kTickMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimerTick(); });
+}
+
+CDialAnimatedFromSource::~CDialAnimatedFromSource() = default;
+
+const CCursorObject* CDialAnimatedFromSource::PreviewFrame(int i) const {
+    return i >= 0 && i < PreviewCount() ? m_frames[static_cast<size_t>(i)].get() : nullptr;
+}
+
+int CDialAnimatedFromSource::FrameCount() const { return 1; }
+
+void CDialAnimatedFromSource::DoDataExchange(CDataExchange* pDX) {
+    CDialNewProjectBase::DoDataExchange(pDX);
+    if (m_bHasGrid) {
+        DDX_Text(pDX, 5961, m_nColumns);
+        DDV_MinMaxInt(pDX, m_nColumns, newproject::kMinGrid, newproject::kMaxGrid);
+        DDX_Text(pDX, 5950, m_nRows);
+        DDV_MinMaxInt(pDX, m_nRows, newproject::kMinGrid, newproject::kMaxGrid);
+    }
+}
+
+bool CDialAnimatedFromSource::OnInitDialog() {
+    CDialNewProjectBase::OnInitDialog();
+    if (QWidget* preview = GetDlgItem(kPreviewId)) preview->installEventFilter(this);
+    RebuildFrames(0);
+    m_timer.start();
+    return true;
+}
+
+void CDialAnimatedFromSource::done(int result) {
+    m_timer.stop();
+    m_frames.clear();
+    CDialNewProjectBase::done(result);
+}
+
+void CDialAnimatedFromSource::RebuildFrames(int filterMode) {
+    m_bBusy = true;
+    m_frames.clear();
+    const QSize size = newproject::SizeOfChoice(m_nSize, m_nCustomWidth, m_nCustomHeight);
+    const newproject::ColourOfChoice colour = newproject::ColourFromChoice(m_nColors);
+    const int count = FrameCount();
+    const int saveFilter = g_cursorSettings.ApplyFilterToCreateCursorFromImage;
+    const int saveLevel = g_cursorSettings.ApplyFilterToCreateCursorFromImageValue;
+    if (filterMode == 1) {
+        g_cursorSettings.ApplyFilterToCreateCursorFromImage = m_bFilter;
+        g_cursorSettings.ApplyFilterToCreateCursorFromImageValue = m_nFilterLevel;
+    }
+    ResizeFilterActive = filterMode != 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int columns = std::max(1, m_nColumns), rows = std::max(1, m_nRows);
+    for (int i = 0; i < count; ++i) {
+        auto frame = std::make_unique<CCursorObject>(colour.bitCount, size.width(), size.height(), colour.indexed,
+                                                     colour.bitCount == 32);
+        if (frame->m_bmpImage.IsNull()) break;
+        const bool ok = IsGrid() ? frame->SetFromFilmstripCell(m_source, columns, rows, i, m_bDither != 0)
+                                 : frame->SetFromDib(m_source, m_bDither != 0);
+        if (!ok) break;
+        m_frames.push_back(std::move(frame));
+    }
+    QApplication::restoreOverrideCursor();
+    ResizeFilterActive = false;
+    g_cursorSettings.ApplyFilterToCreateCursorFromImage = saveFilter;
+    g_cursorSettings.ApplyFilterToCreateCursorFromImageValue = saveLevel;
+    m_nFrame = 0;
+    m_nTick = 0;
+    m_bBusy = false;
+    if (QWidget* preview = GetDlgItem(kPreviewId)) preview->update();
+}
+
+void CDialAnimatedFromSource::OnChoicesChanged(int id) {
+    if (!m_bOpened) return;
+    // Typing reads and checks every field at once; a refused value leaves the preview as it is.
+    if ((id != 5828 && id != 5829 && id != 5830) && !UpdateData(true)) return;
+    const int filterMode = id == 5828 || id == 5829 ? 1 : id == 5830 ? 2 : 0;
+    RebuildFrames(filterMode);
+}
+
+void CDialAnimatedFromSource::OnCommand(int id, int code, QWidget* control) {
+    if (IsGrid() && (id == 5948 || (m_bHasGrid && (id == 5961 || id == 5950))) && code == EN_CHANGE) {
+        OnChoicesChanged(id);
+        return;
+    }
+    CDialNewProjectBase::OnCommand(id, code, control);
+}
+
+void CDialAnimatedFromSource::OnTimerTick() {
+    if (m_bBusy || m_frames.empty() || m_nFrame >= PreviewCount()) return;
+    if (++m_nTick < m_nJiffies) return;
+    m_nTick = 0;
+    m_nFrame = (m_nFrame + 1) % PreviewCount();
+    if (QWidget* preview = GetDlgItem(kPreviewId)) preview->update();
+}
+
+bool CDialAnimatedFromSource::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && event->type() == QEvent::Paint && w->parentWidget() == this && CtrlId(w) == kPreviewId) {
+        QPainter p(w);
+        const CCursorObject* frame = m_frames.empty() ? nullptr
+                                     : m_nFrame < PreviewCount() ? m_frames[static_cast<size_t>(m_nFrame)].get()
+                                                                 : m_frames.back().get();
+        newproject::DrawAnimatedPreview(p, w->rect(), frame);
+        return true;
+    }
+    return CDialNewProjectBase::eventFilter(watched, event);
+}

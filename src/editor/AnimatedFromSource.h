@@ -1,0 +1,60 @@
+#pragma once
+// What the four dialogs that make an animated cursor from a source share: the size, colour and
+// rendering choices, the preview frames cut from the source and their animation.
+
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+#include "editor/NewProjectControls.h"
+#include "image/PackedDib.h"
+
+class CCursorObject;
+
+namespace newproject {
+// The controls the four dialogs share; a dialog adds its own at (180, 124) to (180, 184).
+orv::ui::DialogTemplate AnimatedFromSourceTemplate(int id, const char* caption);
+}  // namespace newproject
+
+class CDialAnimatedFromSource : public CDialNewProjectBase {
+    Q_OBJECT
+public:
+    // `source` is kept by the caller while the dialog lives.
+    CDialAnimatedFromSource(const orv::ui::DialogTemplate& tpl, const PackedDib& source, QWidget* parent);
+    ~CDialAnimatedFromSource() override;
+
+    int m_nColumns = 1;
+    int m_nRows = 1;
+
+    // The preview frames and the one shown.
+    int PreviewCount() const { return static_cast<int>(m_frames.size()); }
+    const CCursorObject* PreviewFrame(int i) const;
+    int CurrentPreviewFrame() const { return m_nFrame; }
+    // One tick of the preview animation (the timer's, 13 ms).
+    void OnTimerTick();
+    void OnCommand(int id, int code, QWidget* control) override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+    void OnChoicesChanged(int id) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+    // Frames the preview holds; they are cells of the m_nColumns x m_nRows grid, or the whole
+    // image when the dialog has no grid.
+    virtual int FrameCount() const;
+    virtual bool IsGrid() const { return true; }
+
+    bool m_bHasGrid = false;
+
+private:
+    // filterMode 0: no resize filter; 1: the dialog's filter values; 2: the settings as they are.
+    void RebuildFrames(int filterMode);
+    const PackedDib& m_source;
+    std::vector<std::unique_ptr<CCursorObject>> m_frames;
+    int m_nFrame = 0;
+    int m_nTick = 0;
+    bool m_bBusy = false;
+    QTimer m_timer;
+};

@@ -1,0 +1,352 @@
+// How images leave the cursor view other than through files and the clipboard: a new cursor
+// project from the current image, and the cursor or its image added to the librarian.
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/AppGlobals.h"
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "app/ImageHandover.h"
+#include "app/LibrarianBarBase.h"
+#include "app/MainFrame.h"
+#include "cursor/CursorObject.h"
+#include "cursor/ui/CursorDoc.h"
+#include "editor/CursorView.h"
+#include "editor/DialAddToLibrarian.h"
+#include "editor/DialPastePalette.h"
+#include "editor/FormatListBars.h"
+#include "editor/EditorStrings.h"
+#include "editor/HandOverNames.h"
+#include "formats/PngFile.h"
+#include "image/BmpFile.h"
+#include "image/DisplayScaling.h"
+#include "image/PackedDib.h"
+#include "imagedoc/OverwriteImageDlg.h"
+#include "imagedoc/dialogs/ImageSaveOptions.h"
+#include "imagedoc/dialogs/Jp2OptionsDlg.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "util/StripFrames.h"
+#include "util/Texts.h"
+
+namespace {
+
+constexpr int kCmdNewStaticFromImage = 33305;
+constexpr int kCmdNewAnimatedFromImage = 33324;
+constexpr int kCmdAddToLibrarian = 32770;
+constexpr int kCmdAddToLibrarianAsObject = 33366;
+constexpr int kCmdNewCursorProjectFromSource = 57600;
+constexpr uint32_t kMsgLibrarianSaveFailed = 55214;
+constexpr uint32_t kMsgImageSaveFailed = 55237;
+constexpr uint32_t kMsgUnusableName = 55985;
+constexpr uint32_t kSizeLabel = 55981, kDateLabel = 55982;
+constexpr uint32_t kMsgDuplicateOnFrames = 55996;
+
+// The palette choice of inserted images into 256-colour formats, kept for the run apart from
+// Paste's: 0 recalculate, 1 keep, 2 take the image's.
+int g_nInsertPaletteChoice = 0;
+
+CLibrarianBarBase* HandOverLibrarian() { return g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr; }
+
+// The size and date lines of the overwrite questions.
+void HandOverFileLines(const QString& path, QString& sizeLine, QString& dateLine) {
+    std::string size, date;
+    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
+    sizeLine = orv::ToQString(orv::LoadString(kSizeLabel)) + QLatin1Char(' ') + orv::ToQString(size);
+    dateLine = orv::ToQString(orv::LoadString(kDateLabel)) + QLatin1Char(' ') + orv::ToQString(date);
+}
+
+// IDYES when the file is free or may be replaced, else the answer to the overwrite question.
+int AskHandOverOverwrite(const QString& file, bool image) {
+    if (!QFileInfo::exists(file)) return kIdYes;
+    QString sizeLine, dateLine;
+    HandOverFileLines(file, sizeLine, dateLine);
+    QApplication::beep();
+    return image ? COverwriteImageDlg::Ask(file, sizeLine, dateLine) : Prompts().OverwriteCursor(file, sizeLine, dateLine);
+}
+
+// A typed name: empty stops with a beep; one that would leave the folder or make an unusable
+// file name is refused and asked again.
+enum class NameCheck { ok, stop, again };
+NameCheck CheckHandOverName(const QString& typed, const QString& tidied) {
+    if (tidied.isEmpty()) {
+        QApplication::beep();
+        return NameCheck::stop;
+    }
+    if (!handover::IsAcceptableFileName(typed.trimmed()) || !handover::IsAcceptableFileName(tidied)) {
+        AppMessageBoxId(kMsgUnusableName, MB_ICONEXCLAMATION);
+        return NameCheck::again;
+    }
+    return NameCheck::ok;
+}
+
+// A file written next to its target under a passing name, then put in its place: a failed write
+// leaves the target as it was.
+QString HandOverPartName(const QString& target) {
+    const QFileInfo info(target);
+    return handover::JoinFolder(info.path(), QStringLiteral(".") + info.completeBaseName() +
+                                                 QStringLiteral(".part.") + info.suffix());
+}
+bool HandOverPutInPlace(const QString& part, const QString& target) {
+    std::error_code error;
+    std::filesystem::rename(orv::QStringToPath(part), orv::QStringToPath(target), error);
+    if (!error) return true;
+    std::filesystem::remove(orv::QStringToPath(part), error);
+    return false;
+}
+
+// The file formats of image objects.
+const char* ObjectExtension(int format) { return format == 0 ? ".png" : format == 1 ? ".jp2" : ".bmp"; }
+bool WriteImageObject(const CDIB& dib, int format, const Jp2SaveOptions& jp2, const QString& path) {
+    const std::string file = orv::ToStdString(path);
+    switch (format) {
+        case 0: return WritePngFile(dib.m_hDIB, file) == 0;
+        case 1: return WriteJpeg2000WithOptions(dib, file, jp2) == 0;
+        default: return WriteBmpFile(dib.m_hDIB, orv::QStringToPath(path)) == 0;
+    }
+}
+
+// The JPEG 2000 options of the image exports, previewed on the image; false when cancelled.
+bool AskImageObjectJp2Options(const CDIB& image, Jp2SaveOptions& options, QWidget* parent) {
+    options = LoadJp2SaveOptions();
+    CJp2OptionsDlg dlg(parent);
+    dlg.SetOptions(options);
+    dlg.m_btnSource.m_dib = image;
+    if (dlg.DoModal() != IDOK) return false;
+    options = dlg.Options();
+    StoreJp2SaveOptions(options);
+    return true;
+}
+
+}  // namespace
+
+void CCursorView::RegisterHandOverCommands() {
+    addCommand(kCmdNewStaticFromImage, [this] { OnNewProjectFromImage(false); });
+    addCommand(kCmdNewAnimatedFromImage, [this] { OnNewProjectFromImage(true); });
+    addCommand(kCmdAddToLibrarian, [this] { OnAddToLibrarian(); });
+    addCommand(kCmdAddToLibrarianAsObject, [this] { OnAddToLibrarianAsImageObject(); });
+    for (int id : {kCmdNewStaticFromImage, kCmdNewAnimatedFromImage})
+        addUpdate(id, [](CCmdUI& ui) { ui.Enable(); });
+    for (int id : {kCmdAddToLibrarian, kCmdAddToLibrarianAsObject})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(CanAddToLibrarian()); });
+    // No menu carries the two new-project commands: their keys belong to the view.
+    const std::pair<const char*, int> keys[] = {{"Ctrl+Shift+Y", kCmdNewStaticFromImage},
+                                                {"Ctrl+Shift+Z", kCmdNewAnimatedFromImage}};
+    for (const auto& [key, id] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key)), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, id = id] { onCommand(id); });
+    }
+}
+
+void CCursorView::OnNewProjectFromImage(bool animated) {
+    EndHotSpotMode();
+    const CCursorObject* format = GetCurrentObject();
+    if (!format) return;
+    // The selection alone when there is one, else the whole format.
+    CDIB source;
+    format->GetDibWithAlpha(source, false);
+    if (source.IsEmpty()) return;
+    source.MakeSquare();
+    g_dibNewProjectSource = source;
+    g_strNewProjectSourceName.clear();
+    g_nNewProjectSourceKind = animated ? 1 : 0;
+    if (g_pMainFrame) g_pMainFrame->PostCommand(kCmdNewCursorProjectFromSource);
+}
+
+bool CCursorView::CanAddToLibrarian() const {
+    const CLibrarianBarBase* bar = HandOverLibrarian();
+    if (!bar) return false;
+    const int kind = bar->GetSelectedItemKind();
+    return kind != 1 && kind != 3 && !bar->IsLibraryOpenInWindow();
+}
+
+void CCursorView::ShowLibrarianForHandOver() {
+    if (g_pMainFrame && !g_pMainFrame->IsLibrarianVisible()) g_pMainFrame->RouteCommand(kCmdShowLibrarian);
+}
+
+void CCursorView::OnAddToLibrarian() {
+    EndHotSpotMode();
+    CCursorDoc* doc = GetDoc();
+    CLibrarianBarBase* bar = HandOverLibrarian();
+    if (!doc || !bar || !CanAddToLibrarian()) return;
+    ShowLibrarianForHandOver();
+    QString typed = QFileInfo(doc->GetTitle()).completeBaseName();
+    if (typed.isEmpty()) typed = doc->GetTitle();
+    for (;;) {
+        CDialAddCursorToLibrarian dlg(this);
+        dlg.m_strName = typed;
+        if (dlg.DoModal() != IDOK) break;
+        typed = dlg.m_strName;
+        const QString name = handover::TidyCursorName(typed);
+        const NameCheck check = CheckHandOverName(typed, name);
+        if (check == NameCheck::stop) break;
+        if (check == NameCheck::again) continue;
+        if (!bar->IsLibraryShown()) {
+            const QString folder = bar->CurrentFolder();
+            if (folder.isEmpty()) {
+                QApplication::beep();
+                break;
+            }
+            const QString file =
+                handover::JoinFolder(folder, name + (IsAnimated() ? QStringLiteral(".ani") : QStringLiteral(".cur")));
+            const int answer = AskHandOverOverwrite(file, false);
+            if (answer == kIdNo) continue;
+            if (answer != kIdYes) break;
+            const QString part = HandOverPartName(file);
+            if (!doc->SaveCopyAs(part) || !HandOverPutInPlace(part, file)) {
+                std::error_code ignored;
+                std::filesystem::remove(orv::QStringToPath(part), ignored);
+                AppMessageBoxId(kMsgLibrarianSaveFailed, 0);
+                break;
+            }
+            doc->SetPathName(file);
+            doc->SetModifiedFlag(false);
+        } else {
+            QString temp;
+            if (!doc->SaveToTempFile(temp)) {
+                AppMessageBoxId(kMsgLibrarianSaveFailed, 0);
+                break;
+            }
+            int item = 0;
+            CCursorContainer* library = bar->AddCursorToShownLibrary(temp, name, item);
+            std::error_code ignored;
+            std::filesystem::remove(orv::QStringToPath(temp), ignored);
+            if (!library || item == 0) break;
+            doc->m_pContainerWnd = library;
+            doc->m_strItemName = bar->GetSelectedText();
+            doc->m_nItem = item;
+            doc->m_strName = name;
+            doc->SetTitle(name);
+            doc->SetModifiedFlag(false);
+        }
+        if (CMDIChildWnd* frame = GetParentFrame()) frame->OnUpdateFrameTitle();
+        break;
+    }
+    setFocus();
+}
+
+void CCursorView::OnAddToLibrarianAsImageObject() {
+    EndHotSpotMode();
+    CCursorDoc* doc = GetDoc();
+    CLibrarianBarBase* bar = HandOverLibrarian();
+    if (!doc || !bar || !CanAddToLibrarian()) return;
+    ShowLibrarianForHandOver();
+    QString typed;
+    if (!doc->GetPathName().isEmpty()) {
+        typed = QFileInfo(doc->GetPathName()).completeBaseName();
+    } else {
+        const QString pattern = orv::ToQString(orv::LoadString(55601)).left(5);
+        typed = doc->GetTitle().startsWith(pattern) ? g_settings.AddToLibAsObjectName : doc->GetTitle();
+    }
+    int format = std::clamp(g_settings.AddToLibAsObjectFormat, 0, 2);
+    for (;;) {
+        CDialAddImageObject dlg(this);
+        dlg.m_strName = typed;
+        dlg.m_nFormat = format;
+        if (dlg.DoModal() != IDOK) break;
+        typed = dlg.m_strName;
+        format = std::clamp(dlg.m_nFormat, 0, 2);
+        const QString name = handover::TidyObjectName(typed);
+        const NameCheck check = CheckHandOverName(typed, name);
+        if (check == NameCheck::stop) break;
+        if (check == NameCheck::again) continue;
+        g_settings.AddToLibAsObjectName = name;
+        g_settings.AddToLibAsObjectFormat = format;
+        const QString folder = bar->CurrentFolder();
+        if (folder.isEmpty()) {
+            QApplication::beep();
+            break;
+        }
+        DropFloatingSelection();
+        CDIB dib;
+        if (const CCursorObject* current = GetCurrentObject()) current->GetDibWithAlpha(dib, true);
+        const QString file = handover::JoinFolder(folder, name + QString::fromLatin1(ObjectExtension(format)));
+        const int answer = AskHandOverOverwrite(file, true);
+        if (answer == kIdNo) continue;
+        if (answer != kIdYes) break;
+        Jp2SaveOptions jp2;
+        if (format == 1 && !AskImageObjectJp2Options(dib, jp2, this)) break;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QString part = HandOverPartName(file);
+        const bool written =
+            !dib.IsEmpty() && WriteImageObject(dib, format, jp2, part) && HandOverPutInPlace(part, file);
+        if (!written) {
+            std::error_code ignored;
+            std::filesystem::remove(orv::QStringToPath(part), ignored);
+        }
+        QApplication::restoreOverrideCursor();
+        if (!written) AppMessageBoxId(kMsgImageSaveFailed, MB_ICONHAND);
+        break;
+    }
+    setFocus();
+}
+
+void CCursorView::InsertDib(const PackedDib& image) {
+    CCursorDoc* doc = GetDoc();
+    CCursorObject* current = GetCurrentObject();
+    DibInfo info;
+    if (!image || !doc || !current || !GetDibInfo(image, info)) return;
+    // Every selected frame, when the user wants it so.
+    std::vector<int> frames;
+    if (IsAnimated()) {
+        if (CAniFrameListBox* list = GetFrameListBox(); list && list->SelectedRows().size() > 1) {
+            if (AppMessageBoxId(kMsgDuplicateOnFrames, MB_YESNO | MB_ICONQUESTION) == IDYES)
+                frames = list->SelectedRows();
+        }
+    }
+    const bool indexedImage = GetDibColorCount(image) == 256;
+    int mode = !current->HasSelection() || current->HasFloatingSelection() ? 0 : 3;
+    int palette = g_nInsertPaletteChoice;
+    if (current->m_nBitCount == 8) {
+        if (!g_settings.ShowPaletteOptions || IsAnimated()) {
+            palette = 1;
+        } else {
+            CDialPastePalette dlg(this);
+            dlg.m_nPaletteChoice = palette == 2 && !indexedImage ? 0 : palette;
+            dlg.m_bIndexedImage = indexedImage;
+            if (dlg.DoModal() != IDOK) return;
+            palette = g_nInsertPaletteChoice = dlg.m_nPaletteChoice;
+            g_settings.ShowPaletteOptions = dlg.m_bDontPrompt ? 0 : 1;
+        }
+    }
+    if (m_nTool != TOOL_SELECTION) m_nTool = TOOL_SELECTION;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int columns = 0, rows = 0;
+    const int cells = FindStripFrameGrid(info.width, info.height, columns, rows) ? columns * rows : 0;
+    // One frame or format: the cell of a filmstrip (or the image), fitted into the editor area
+    // when it is larger than the format, and from then on for the later frames too.
+    auto pasteInto = [&](int index, int position, const Rect* target) {
+        CCursorObject* format = doc->GetImage(index);
+        if (!format) return;
+        if (format->HasFloatingSelection()) format->DropFloatingSelection();
+        doc->PushUndo(index);
+        PackedDib cell;
+        if (cells > 0) cell = CutFilmstripCell(image, columns, rows, position % cells);
+        const PackedDib& picture = cell ? cell : image;
+        DibInfo pictureInfo;
+        if (mode == 0 && GetDibInfo(picture, pictureInfo) &&
+            (pictureInfo.width > format->m_nWidth || pictureInfo.height > format->m_nHeight))
+            mode = 1;
+        doc->PasteDib(mode, picture, palette, target, index);
+    };
+    if (!frames.empty()) {
+        const bool selection = current->HasSelection();
+        const Rect target = current->m_rcSelection;
+        for (size_t p = 0; p < frames.size(); ++p)
+            pasteInto(frames[p], static_cast<int>(p), selection ? &target : nullptr);
+    } else {
+        pasteInto(m_nCurrentImage, 0, nullptr);
+    }
+    SetModified(true);
+    InvalidateView();
+    RefreshViews();
+    QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The new-project questions of the cursor editor: each runs its dialog (or takes the stored
+// defaults) and writes the answer into NewCursorRequest or the settings. Installed into the
+// shell by InstallNewProjectDialogs.
+
+#include <QString>
+
+#include <cstdint>
+
+// Static (dialog 1489) and animated (dialog 1488) project formats; prompt false: no dialog, the
+// stored defaults. 1 accepted, 0 cancelled (nothing changed then).
+int AskNewStaticCursorProject(QString& name, int& width, int& height, int& bitCount, bool& indexed, bool prompt);
+int AskNewAnimatedCursorProject(QString& name, int& width, int& height, int& bitCount, bool& indexed, int& frames,
+                                int& jiffies, bool prompt);
+// The chooser (dialog 1504): type 0 static or 1 animated, and its "Do not prompt" box.
+bool AskNewCursorProjectType(int& type, bool& dontPrompt);
+// The new image project (dialog 1500): 1 accepted, 0 cancelled.
+int AskNewImageProject(QString& name, int& width, int& height, bool& transparent, uint32_t& colour);
+// The from-image dialogs on NewCursorRequest.m_pSourceImage (kind 0 static, 1 animated, 2 a
+// strip of several images, 3 the frames of an animation); true when the request holds a project.
+bool AskNewProjectFromImage(QString& name, int kind);
+
+// Hands the questions above to the shell.
+void InstallNewProjectDialogs();

@@ -1,0 +1,339 @@
+// The cursor view hands its images over: a new project from the current image, and the cursor or
+// its image added to the librarian (a librarian bar faked by the test, the real main frame).
+#include "DialogScriptSupport.h"
+#include "EditorTestSupport.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+#include "app/LibrarianBarBase.h"
+#include "app/MainFrame.h"
+#include "cursor/CursorObject.h"
+#include "cursor/NewCursorRequest.h"
+#include "cursor/ui/CursorContainer.h"
+#include "cursor/ui/CursorDoc.h"
+#include "editor/FormatListBars.h"
+#include "editor/HandOverNames.h"
+#include "image/PackedDib.h"
+#include "ui/DibImage.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+namespace {
+
+// A library that only records what it was given.
+class RecordingLibrary : public CCursorContainer {
+public:
+    Kind GetContainerKind() const override { return Librarian; }
+    void CopyItemImages(int, CursorObjectList&, QString*) override {}
+    void ReplaceCursor(int, CCursorDoc*) override {}
+    QString GetContainerTitle() const override { return QStringLiteral("Arrows"); }
+};
+
+class FakeLibrarianBar : public CLibrarianBarBase {
+public:
+    explicit FakeLibrarianBar(QWidget* parent) : CLibrarianBarBase(parent) {}
+    QString folder;
+    bool libraryShown = false;
+    int kind = 2;
+    QStringList added;  // "name:file size"
+    RecordingLibrary library;
+    QString CurrentFolder() const override { return folder; }
+    bool IsLibraryShown() const override { return libraryShown; }
+    int GetSelectedItemKind() const override { return kind; }
+    QString GetSelectedText() const override { return QStringLiteral("Arrows.cul"); }
+    CCursorContainer* AddCursorToShownLibrary(const QString& file, const QString& name, int& item) override {
+        added << name + ":" + QString::number(QFileInfo(file).size() > 0);
+        item = 7;
+        return &library;
+    }
+};
+
+FakeLibrarianBar* g_fakeBar = nullptr;
+
+class LibrarianHandOverTest : public editortest::EditorTest {
+protected:
+    void SetUp() override {
+        RegisterLibrarianBar([](QWidget* parent) {
+            g_fakeBar = new FakeLibrarianBar(parent);
+            return g_fakeBar;
+        });
+        EditorTest::SetUp();
+        folder = box.Documents() + "/Librarian/Arrows";
+        QDir().mkpath(folder);
+        ASSERT_NE(g_fakeBar, nullptr);
+        g_fakeBar->folder = folder;
+    }
+    void TearDown() override {
+        EditorTest::TearDown();
+        RegisterLibrarianBar({});
+        g_fakeBar = nullptr;
+    }
+    // Types the name (and the format) and presses OK.
+    static std::function<void(CVtDialog&)> Answer(const QString& name, int format = -1) {
+        return [name, format](CVtDialog& dlg) {
+            qobject_cast<QLineEdit*>(dlg.GetDlgItem(5487))->setText(name);
+            if (auto* combo = dlg.findChild<QComboBox*>(); combo && format >= 0) combo->setCurrentIndex(format);
+            editortest::PressButton(dlg, IDOK);
+        };
+    }
+    QString folder;
+    editortest::DialogAnswers script;
+    std::vector<int>& shown = script.shown;
+    std::map<int, std::function<void(CVtDialog&)>>& answers = script.answers;
+};
+
+}  // namespace
+
+TEST(LibrarianNames, TidyingAndRefusals) {
+    EXPECT_EQ(handover::TidyCursorName("  my arrow.cur "), "My arrow");
+    EXPECT_EQ(handover::TidyCursorName("busy"), "Busy");
+    EXPECT_EQ(handover::TidyCursorName("   "), "");
+    EXPECT_EQ(handover::TidyObjectName(" glow.png"), "glow");
+    EXPECT_EQ(handover::JoinFolder("/a/b", "c.cur"), "/a/b/c.cur");
+    EXPECT_EQ(handover::JoinFolder("/a/b/", "c.cur"), "/a/b/c.cur");
+    for (const char* bad : {"../evil", "a/b", "a\\b", "..", "x..y", "tab\there", "bell\x07", ""})
+        EXPECT_FALSE(handover::IsAcceptableFileName(QString::fromUtf8(bad))) << bad;
+    for (const char* good : {"Arrow", "Blue arrow 2", ".hidden", "caf\xC3\xA9"})
+        EXPECT_TRUE(handover::IsAcceptableFileName(QString::fromUtf8(good))) << good;
+}
+
+TEST_F(LibrarianHandOverTest, AddToTheLibrarianFolderNamesTheFileAndKeepsEditingIt) {
+    CCursorView* view = OpenOne("orig.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    CCursorDoc* doc = view->GetDoc();
+    doc->SetModifiedFlag(true);
+    // A name that would leave the folder is refused, and the dialog comes back.
+    int dialogs = 0;
+    answers[1206] = [&](CVtDialog& dlg) {
+        ++dialogs;
+        if (dialogs == 1) EXPECT_EQ(dlg.GetDlgItemText(5487), "orig");
+        Answer(dialogs == 1 ? "../evil" : "blue arrow.cur")(dlg);
+    };
+    view->onCommand(32770);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(box.prompts.messages.value(0).contains("must not contain")) << box.prompts.messages.join("|").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(box.Documents() + "/Librarian/evil.cur"));
+    const QString file = folder + "/Blue arrow.cur";
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(doc->GetPathName(), file);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size() == 1) << "no passing file left";
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.read(4), QByteArray("\0\0\2\0", 4)) << "a cursor file";
+
+    // The file exists now: No asks for another name, Cancel stops and keeps the old file.
+    box.prompts.overwriteAnswer = kIdNo;
+    dialogs = 0;
+    answers[1206] = [&](CVtDialog& dlg) {
+        ++dialogs;
+        if (dialogs == 1)
+            Answer("Blue arrow")(dlg);
+        else
+            editortest::PressButton(dlg, IDCANCEL);
+    };
+    box.prompts.asked.clear();
+    view->onCommand(32770);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(box.prompts.asked, QStringList{"overwrite:" + file});
+}
+
+TEST_F(LibrarianHandOverTest, AddToAShownLibraryLinksTheDocumentAndGuardsDisable) {
+    CCursorView* view = OpenOne("second.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    g_fakeBar->libraryShown = true;
+    answers[1206] = Answer("pointer");
+    view->onCommand(32770);
+    ASSERT_EQ(g_fakeBar->added, QStringList{"Pointer:1"});
+    CCursorDoc* doc = view->GetDoc();
+    EXPECT_EQ(doc->m_pContainerWnd, &g_fakeBar->library);
+    EXPECT_EQ(doc->m_nItem, 7);
+    EXPECT_EQ(doc->m_strItemName, "Arrows.cul");
+    EXPECT_EQ(doc->GetTitle(), "Pointer");
+    EXPECT_FALSE(doc->IsModified());
+
+    g_fakeBar->kind = 3;  // Deleted Items
+    CCmdUI ui(32770);
+    view->onUpdateCommand(32770, ui);
+    EXPECT_FALSE(ui.m_bEnabled);
+    shown.clear();
+    view->onCommand(32770);
+    view->onCommand(33366);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(LibrarianHandOverTest, ImageObjectsArePngOrBmpFilesInTheFolder) {
+    CCursorView* view = OpenOne("glow.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    answers[1501] = [](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(5487), "glow") << "a saved cursor offers its file name";
+        Answer("glow", 0)(dlg);
+    };
+    view->onCommand(33366);
+    const QImage png(folder + "/glow.png");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.size(), QSize(32, 32));
+    EXPECT_TRUE(png.hasAlphaChannel());
+    EXPECT_EQ(g_settings.AddToLibAsObjectName, "glow");
+
+    // An unsaved project with a default title offers the last name; BMP this time.
+    answers[1489] = [](CVtDialog& dlg) {
+        editortest::PressButton(dlg, IDOK);
+    };
+    box.Frame().RouteCommand(33322);
+    QCoreApplication::processEvents();
+    auto* fresh = dynamic_cast<CCursorView*>(box.app->DocManager().GetActiveFrame()->GetActiveView());
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(fresh->GetDoc()->GetTitle().startsWith("Project"));
+    answers[1501] = [](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(5487), "glow");
+        Answer("second", 2)(dlg);
+    };
+    fresh->onCommand(33366);
+    EXPECT_FALSE(QImage(folder + "/second.bmp").isNull());
+    EXPECT_EQ(g_settings.AddToLibAsObjectFormat, 2);
+
+    // JPEG 2000 asks its options first; Cancel there writes nothing.
+    answers[1501] = Answer("third", 1);
+    answers[1495] = [](CVtDialog& dlg) { editortest::PressButton(dlg, IDCANCEL); };
+    fresh->onCommand(33366);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/third.jp2"));
+    answers[1495] = [](CVtDialog& dlg) { editortest::PressButton(dlg, IDOK); };
+    fresh->onCommand(33366);
+    QFile jp2(folder + "/third.jp2");
+    ASSERT_TRUE(jp2.open(QIODevice::ReadOnly));
+    EXPECT_EQ(jp2.read(12), QByteArray("\0\0\0\x0CjP  \r\n\x87\n", 12)) << "a JPEG 2000 file";
+}
+
+TEST_F(LibrarianHandOverTest, NewProjectFromASelectionHandsOverASquareImage) {
+    CCursorView* view = OpenOne("source.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* format = view->GetCurrentObject();
+    format->m_rcSelection = {2, 3, 11, 22};  // 10 x 20, inclusive
+    format->m_bSelectionActive = true;
+    int width = 0, height = 0, transparentColumns = 0;
+    answers[1504] = [](CVtDialog& dlg) {
+        editortest::PressButton(dlg, 5936);
+    };
+    answers[1309] = [&](CVtDialog& dlg) {
+        DibInfo info;
+        ASSERT_TRUE(GetDibInfo(NewCursorRequest.m_pSourceImage, info));
+        width = info.width;
+        height = info.height;
+        CDIB source;
+        source.CopyFromHandle(NewCursorRequest.m_pSourceImage);
+        for (int x = 0; x < width; ++x) {
+            bool clear = true;
+            for (int y = 0; y < height; ++y) {
+                int alpha = 0;
+                source.GetPixel(x, y, &alpha);
+                clear = clear && alpha == 0;
+            }
+            transparentColumns += clear;
+        }
+        editortest::PressButton(dlg, IDCANCEL);
+    };
+    view->onCommand(33305);
+    QCoreApplication::processEvents();  // the posted New Cursor Project
+    EXPECT_EQ(shown, (std::vector<int>{1309}));
+    EXPECT_EQ(width, 20);
+    EXPECT_EQ(height, 20);
+    EXPECT_EQ(transparentColumns, 10) << "the selection centred between transparent margins";
+}
+
+namespace {
+
+// A picture of width x height whose columns of `cell` pixels each have their own red value.
+PackedDib MakeCellStrip(int width, int height, int cell) {
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) picture.setPixelColor(x, y, QColor(20 + 25 * (x / cell), 90, 160));
+    return orv::ui::QImageToDib(picture, true);
+}
+
+int FloatingWidth(const CCursorObject& f) { return f.m_rcSelection.right - f.m_rcSelection.left + 1; }
+
+}  // namespace
+
+TEST_F(LibrarianHandOverTest, InsertedImagesArePastedAtTheirSizeOrFittedIntoTheFormat) {
+    CCursorView* view = OpenOne("insert.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    view->InsertDib(PackedDib());
+    EXPECT_FALSE(view->GetDoc()->IsModified()) << "a null image does nothing";
+    view->InsertDib(MakeCellStrip(16, 16, 16));
+    CCursorObject* f = view->GetCurrentObject();
+    ASSERT_TRUE(f->HasFloatingSelection());
+    EXPECT_EQ(FloatingWidth(*f), 16) << "1:1";
+    EXPECT_TRUE(view->GetDoc()->IsModified());
+    view->InsertDib(MakeCellStrip(40, 40, 40));
+    ASSERT_TRUE(f->HasFloatingSelection());
+    EXPECT_EQ(FloatingWidth(*f), 32) << "fitted into the editor area";
+}
+
+TEST_F(LibrarianHandOverTest, AStripInsertedIntoSelectedFramesGivesEachFrameItsCell) {
+    answers[1504] = [](CVtDialog& dlg) { editortest::PressButton(dlg, 5937); };
+    answers[1488] = [](CVtDialog& dlg) {
+        dlg.SetDlgItemText(5946, "8");
+        editortest::PressButton(dlg, IDOK);
+    };
+    box.Frame().RouteCommand(33323);
+    QCoreApplication::processEvents();
+    auto* view = dynamic_cast<CCursorView*>(box.app->DocManager().GetActiveFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CCursorDoc* doc = view->GetDoc();
+    ASSERT_EQ(doc->GetImageCount(), 8);
+    CAniFrameListBox* list = view->GetFrameListBox();
+    ASSERT_NE(list, nullptr);
+    list->SelectRows({0, 1, 2, 3, 4, 5, 6, 7});
+    QStringList asked;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked << text;
+        return IDYES;
+    });
+    view->InsertDib(MakeCellStrip(256, 32, 32));
+    SetMessageBoxHook({});
+    EXPECT_EQ(asked, QStringList{"Duplicate the image object on selected frames?"});
+    for (int i = 0; i < 8; ++i) {
+        CCursorObject* frame = doc->GetImage(i);
+        ASSERT_TRUE(frame->HasFloatingSelection()) << i;
+        frame->DropFloatingSelection();
+        CDIB picture;
+        frame->GetDibWithAlpha(picture, true);
+        EXPECT_EQ(picture.GetPixel(16, 16) & 0xFF, static_cast<uint32_t>(20 + 25 * i)) << "frame " << i;
+    }
+}
+
+TEST_F(LibrarianHandOverTest, AFailedWriteKeepsWhatWasThereAndSaysSo) {
+    CCursorView* view = OpenOne("keep.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    CCursorDoc* doc = view->GetDoc();
+    const QString path = doc->GetPathName();
+    // Targets that cannot be replaced: folders of those names, with something inside.
+    ASSERT_TRUE(QDir().mkpath(folder + "/Keep.cur/inside"));
+    ASSERT_TRUE(QDir().mkpath(folder + "/keep.png/inside"));
+    box.prompts.overwriteAnswer = kIdYes;
+    answers[1206] = Answer("keep");
+    view->onCommand(32770);
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith("Unable to add icon to the librarian"));
+    EXPECT_EQ(doc->GetPathName(), path) << "the document keeps its file";
+    EXPECT_TRUE(QFileInfo(folder + "/Keep.cur/inside").isDir());
+
+    answers[1220] = [](CVtDialog& dlg) { editortest::PressButton(dlg, IDYES); };
+    answers[1501] = Answer("keep", 0);
+    view->onCommand(33366);
+    ASSERT_EQ(box.prompts.messages.size(), 2);
+    EXPECT_TRUE(box.prompts.messages[1].startsWith("Error while saving the image"));
+    EXPECT_TRUE(QFileInfo(folder + "/keep.png/inside").isDir());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no passing file left";
+}

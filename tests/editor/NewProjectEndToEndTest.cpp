@@ -1,0 +1,157 @@
+// File > New through the real main frame with the editor's project dialogs: the stored defaults
+// reach the dialogs, and what the user accepts becomes the new cursor.
+#include "DialogScriptSupport.h"
+#include "EditorTestSupport.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTest>
+
+#include "app/AppPrompts.h"
+#include "app/MainFrame.h"
+#include "cursor/CursorObject.h"
+#include "cursor/ui/CursorDoc.h"
+#include "editor/DialStaticCursorFromImage.h"
+#include "platform/DocManager.h"
+#include "platform/MDIChildWnd.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+namespace {
+
+class NewProjectEndToEndTest : public editortest::EditorTest {
+protected:
+    void SetUp() override {
+        {
+            CProfileStore store(box.AppIni());
+            store.WriteProfileInt("specs", "NewCursorSize", 6);
+            store.WriteProfileInt("specs", "NewCursorWidth", 24);
+            store.WriteProfileInt("specs", "NewCursorHeight", 20);
+            store.WriteProfileInt("specs", "NewCursorProportion", 0);
+            store.WriteProfileInt("specs", "NewCursorColors", 2);
+            store.WriteProfileInt("specs", "NewAniFrames", 3);
+            store.WriteProfileInt("specs", "NewAniJiffies", 9);
+        }
+        EditorTest::SetUp();
+        SetPrompts(nullptr);  // the program's own chooser
+    }
+    void TearDown() override {
+        SetPrompts(&box.prompts);
+        EditorTest::TearDown();
+    }
+    static void Press(CVtDialog& dlg, int id) { editortest::PressButton(dlg, id); }
+    CCursorDoc* ActiveCursorDoc() {
+        CMDIChildWnd* frame = box.app->DocManager().GetActiveFrame();
+        return frame ? dynamic_cast<CCursorDoc*>(frame->GetActiveDocument()) : nullptr;
+    }
+    editortest::DialogAnswers script;
+    std::vector<int>& shown = script.shown;
+    std::map<int, std::function<void(CVtDialog&)>>& answers = script.answers;
+};
+
+}  // namespace
+
+TEST_F(NewProjectEndToEndTest, FileNewShowsTheProjectDialogsWithTheStoredDefaults) {
+    QStringList seen;
+    answers[1504] = [](CVtDialog& dlg) { Press(dlg, 5936); };
+    answers[1489] = [&](CVtDialog& dlg) {
+        seen << dlg.GetDlgItemText(5291) << dlg.GetDlgItemText(5433) << dlg.GetDlgItemText(5367)
+             << QString::number(dlg.IsDlgButtonChecked(5571)) << QString::number(dlg.IsDlgButtonChecked(5566));
+        Press(dlg, IDOK);
+    };
+    box.Frame().RouteCommand(57600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, (std::vector<int>{1504, 1489}));
+    EXPECT_EQ(seen, (QStringList{"Project1", "24", "20", "1", "1"}));
+    CCursorDoc* doc = ActiveCursorDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetTitle(), "Project1");
+    ASSERT_EQ(doc->GetImageCount(), 1);
+    EXPECT_EQ(doc->GetImage(0)->m_nWidth, 24);
+    EXPECT_EQ(doc->GetImage(0)->m_nHeight, 20);
+    EXPECT_EQ(doc->GetImage(0)->m_nBitCount, 8);
+    EXPECT_TRUE(dynamic_cast<CCursorView*>(doc->GetFirstView()) != nullptr) << "the editor shows it";
+
+    // The animated project: the same size, its own frames and jiffies; Cancel makes nothing.
+    shown.clear();
+    answers[1504] = [](CVtDialog& dlg) { Press(dlg, 5937); };
+    answers[1488] = [](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(5946), "3");
+        EXPECT_EQ(dlg.GetDlgItemText(5948), "9");
+        Press(dlg, IDOK);
+    };
+    box.Frame().RouteCommand(57600);
+    QCoreApplication::processEvents();
+    doc = ActiveCursorDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetTitle(), "Project2");
+    ASSERT_EQ(doc->GetImageCount(), 3);
+    EXPECT_EQ(doc->GetImage(2)->m_nWidth, 24);
+    EXPECT_EQ(doc->GetImage(2)->m_iconImage.m_wRate, 9);
+
+    answers[1488] = [](CVtDialog& dlg) { Press(dlg, IDCANCEL); };
+    box.Frame().RouteCommand(57600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ActiveCursorDoc(), doc) << "no third project";
+}
+
+TEST_F(NewProjectEndToEndTest, CursorProjectFromImageShowsTwelvePreviews) {
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 8; y < 56; ++y)
+        for (int x = 8; x < 56; ++x) image.setPixelColor(x, y, QColor(220, 30, 40));
+    QGuiApplication::clipboard()->setImage(image);
+    int previews = 0;
+    answers[1504] = [](CVtDialog& dlg) { Press(dlg, 5936); };
+    answers[1309] = [&](CVtDialog& base) {
+        auto& dlg = dynamic_cast<CDialStaticCursorFromImage&>(base);
+        for (int i = 0; i < CDialStaticCursorFromImage::kPreviews; ++i) {
+            QWidget* preview = dlg.GetDlgItem(CDialStaticCursorFromImage::PreviewId(i));
+            if (dlg.Preview(i) && preview && !preview->isHidden()) ++previews;
+        }
+        // The defaults tick the four 32 x 32 formats; add 48 x 48 RGB/A.
+        EXPECT_TRUE(dlg.IsDlgButtonChecked(5098));
+        EXPECT_FALSE(dlg.IsDlgButtonChecked(5101));
+        Press(dlg, 5101);
+        Press(dlg, IDOK);
+    };
+    box.Frame().RouteCommand(32904);  // File > New > from the clipboard
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, (std::vector<int>{1504, 1309}));
+    EXPECT_EQ(previews, 12);
+    CCursorDoc* doc = ActiveCursorDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetImageCount(), 5);
+    int big = 0;
+    for (int i = 0; i < doc->GetImageCount(); ++i) {
+        const CCursorObject* f = doc->GetImage(i);
+        if (f->m_nWidth == 48 && f->GetNameDepth() == 32) ++big;
+    }
+    EXPECT_EQ(big, 1);
+    EXPECT_TRUE(doc->IsModified()) << "made from the image";
+}
+
+TEST(NewProjectAtStart, TheStartUpProjectTakesTheStoredDefaultsWithoutDialogs) {
+    RegisterCursorEditorKinds();
+    apptest::AppSandbox box;
+    {
+        CProfileStore store(box.AppIni());
+        store.WriteProfileInt("specs", "NewCursorSize", 1);
+        store.WriteProfileInt("specs", "NewCursorColors", 3);
+        store.WriteProfileInt("specs", "ReorganiseAuto", 0);
+    }
+    editortest::DialogAnswers script;
+    SetPrompts(nullptr);
+    ASSERT_TRUE(box.Start());
+    SetPrompts(&box.prompts);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(script.shown.empty()) << "no dialog at start";
+    CMDIChildWnd* frame = box.app->DocManager().GetActiveFrame();
+    auto* doc = frame ? dynamic_cast<CCursorDoc*>(frame->GetActiveDocument()) : nullptr;
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetImageCount(), 1);
+    EXPECT_EQ(doc->GetImage(0)->m_nWidth, 16);
+    EXPECT_EQ(doc->GetImage(0)->m_nBitCount, 4);
+}
