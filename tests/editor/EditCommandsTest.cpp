@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QTest>
 
@@ -302,9 +304,13 @@ TEST_F(EditCommandsTest, CopySelectionPasteIntoANewProjectSaveAndReread) {
     EXPECT_EQ(png.size(), QSize(8, 5));
     EXPECT_TRUE(png.hasAlphaChannel());
 
-    box.Frame().RouteCommand(33322);  // File > New > Static Cursor Project
-    QCoreApplication::processEvents();
-    CMDIChildWnd* child = box.Frame().ActiveChildFrame();
+    {
+        // File > New > Static Cursor Project, its dialog taken as offered.
+        DialogScript newProject([](CVtDialog& dlg) { PressOk(dlg); });
+        box.Frame().RouteCommand(33322);
+        QCoreApplication::processEvents();
+    }
+    auto* child = box.app->DocManager().GetActiveFrame();
     auto* created = child ? dynamic_cast<CCursorView*>(child->GetActiveView()) : nullptr;
     ASSERT_NE(created, nullptr);
     ASSERT_NE(created, view);
@@ -315,6 +321,11 @@ TEST_F(EditCommandsTest, CopySelectionPasteIntoANewProjectSaveAndReread) {
         dlg.CheckDlgButton(5591, 1);  // 1:1 in the editor area
         PressOk(dlg);
     });
+    // The main window and the new cursor window are active again, as on a screen once the
+    // project dialog has closed.
+    box.Frame().activateWindow();
+    QCoreApplication::processEvents();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(created->GetParentFrame())) sub->mdiArea()->setActiveSubWindow(sub);
     created->setFocus();
     QTest::keyClick(created, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(script.shown, std::vector<int>{1323});
