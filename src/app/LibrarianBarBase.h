@@ -4,6 +4,7 @@
 // texts and going to a folder. Its commands are handled as a command target under the bar's own
 // ids. Until the librarian is built a placeholder shows the librarian's folder tree.
 
+#include <QModelIndex>
 #include <QString>
 #include <QWidget>
 
@@ -25,6 +26,22 @@ public:
     virtual void IdleStep() {}
     virtual void UpdateStatusBar(CMainFrame& /*frame*/, bool /*layoutChanged*/, unsigned /*tick*/) {}
     virtual void GoToFolder(const QString& /*folder*/) {}
+
+    // What the file lists' drags and the explorer's commands ask of the librarian. Tree nodes
+    // are indexes of FolderTree()'s model.
+    virtual int GetTreeItemKind(const QModelIndex& /*node*/) const { return 0; }
+    virtual int GetSelectedItemKind() const { return 0; }
+    virtual QString GetTreeItemPath(const QModelIndex& /*node*/) const { return {}; }
+    virtual void SetTreeDropHighlight(const QModelIndex& /*node*/) {}
+    // The folder the librarian's list shows.
+    virtual QString CurrentFolder() const { return {}; }
+    virtual bool IsLibraryShown() const { return false; }
+    // Imports the cursors of the files handed over in g_dragRecord (and resets the hand-over).
+    virtual void AddToLibrarian() {}
+    // Copies (copy) or moves the selected items of its list into a folder.
+    virtual void TransferSelectedItems(const QString& /*folder*/, bool /*copy*/, bool /*renameOnCollision*/) {}
+    // Sends the selected items to Deleted Items, as its Delete command.
+    virtual void DeleteSelectedItems() {}
 };
 
 class CLibrarianPlaceholder : public CLibrarianBarBase {

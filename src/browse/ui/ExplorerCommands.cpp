@@ -18,6 +18,7 @@
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileOperations.h"
+#include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "util/Texts.h"
 
@@ -175,6 +176,30 @@ void CExplorerView::OnEditPaste() {
     RunExplorerFileOperation(this, paths, orv::ToStdString(m_strShownFolder), cut, true);
     // A cut is pasted once: the clipboard no longer offers files that have moved.
     if (cut) QApplication::clipboard()->clear();
+    m_pWatch->RequestCheck();
+}
+
+void CExplorerView::CopySelectionToFolder(const std::string& folder, bool copy, bool renameOnCollision) {
+    CountSelection();
+    std::vector<std::string> paths;
+    bool folders = false, programs = false;
+    // Program files never go into the librarian: only the cursors inside them can.
+    const bool intoLibrarian = !g_strLibrarianRoot.isEmpty() && (orv::ToQString(folder) + '/').startsWith(g_strLibrarianRoot);
+    for (const CExplorerElement* e : SelectedElements(false)) {
+        if (intoLibrarian && e->IsFile() && IsProgramFile(e->m_strPath)) {
+            programs = true;
+            continue;
+        }
+        folders = folders || e->IsFolder();
+        paths.push_back(e->m_strPath);
+    }
+    if (programs) {
+        AppMessageBoxId(paths.empty() ? 55019 : 55020, 0);
+        if (paths.empty()) return;
+    }
+    if (paths.empty()) return;
+    RunExplorerFileOperation(this, paths, folder, !copy, renameOnCollision);
+    if (folders) m_bTreeRefreshNeeded = true;
     m_pWatch->RequestCheck();
 }
 

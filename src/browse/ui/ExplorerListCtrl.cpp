@@ -42,6 +42,10 @@ public:
         const QImage tile = index.data(CExplorerListModel::TileRole).value<QImage>();
         const QPoint origin(r.left() + (r.width() - kExplorerTileWidth) / 2, r.top() + 2);
         p->drawImage(origin, tile);
+        if (index.data(CExplorerListModel::DropHighlightRole).toBool()) {
+            p->setPen(QColor(0x4F, 0xB6, 0xFD));
+            p->drawRect(QRect(origin, tile.size()).adjusted(0, 0, -1, -1));
+        }
         if (selected) p->fillRect(QRect(origin, tile.size()), QColor(51, 153, 255, 60));
         const QRect textRect(r.left(), origin.y() + kExplorerTileHeight + 1, r.width(), r.bottom() - origin.y() - kExplorerTileHeight);
         if (selected) p->fillRect(textRect, option.palette.highlight());
@@ -306,6 +310,7 @@ void CExplorerListCtrl::DropFiles(const std::vector<std::string>& paths) {
 }
 
 bool CExplorerListCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == CurrentView() || watched == CurrentView()->viewport()) && FilterDragEvent(event)) return true;
     if (event->type() == QEvent::FocusIn && m_pOwner) m_pOwner->OnListFocused();
     // Local files dragged in from other programs; always a copy.
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {

@@ -16,6 +16,7 @@
 class CExplorerListModel : public QAbstractTableModel {
 public:
     static constexpr int TileRole = Qt::UserRole + 1;
+    static constexpr int DropHighlightRole = Qt::UserRole + 2;
 
     explicit CExplorerListModel(QObject* parent = nullptr);
 
@@ -43,6 +44,8 @@ public:
     void RemoveRow(int row);
     // Sorts keeping the persistent indexes (selection, focus).
     void SortBy(int column, bool descending);
+    // The row that shows the drop highlight of a drag (-1 none).
+    void SetDropHighlight(int row);
 
 private:
     struct Row {
@@ -53,4 +56,5 @@ private:
     uint64_t m_nextId = 1;
     ExplorerListFlavour m_flavour;
     int m_nViewMode = 0;
+    int m_nDropHighlight = -1;
 };

@@ -202,3 +202,10 @@ void CExplorerTreeCtrl::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     if (onFocused) onFocused();
 }
+
+void CExplorerTreeCtrl::SetDropHighlight(const QModelIndex& node) {
+    if (QPersistentModelIndex(node) == m_dropHighlight) return;
+    if (QStandardItem* old = m_pModel->itemFromIndex(m_dropHighlight)) old->setData(QVariant(), Qt::BackgroundRole);
+    m_dropHighlight = node;
+    if (QStandardItem* item = m_pModel->itemFromIndex(node)) item->setBackground(palette().highlight());
+}

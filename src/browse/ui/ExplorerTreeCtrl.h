@@ -8,7 +8,9 @@
 
 #include <functional>
 
-class CExplorerTreeCtrl : public QTreeView {
+#include "ui/DragRecord.h"
+
+class CExplorerTreeCtrl : public QTreeView, public CDropTarget {
 public:
     static constexpr int PathRole = Qt::UserRole + 1;
 
@@ -39,6 +41,13 @@ public:
     std::function<void()> onSelectionChanged;
     std::function<void()> onFocused;
 
+    // Drags of files onto its nodes.
+    uint32_t identify(int message) const override {
+        return message == VTM_IDENTIFYTREE ? DropAnswer::kExplorerTree : 0;
+    }
+    void SetDropHighlight(const QModelIndex& node);
+    QModelIndex DropHighlight() const { return m_dropHighlight; }
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
 
@@ -49,6 +58,7 @@ private:
     void EndNewFolder();
 
     QStandardItemModel* m_pModel;
+    QPersistentModelIndex m_dropHighlight;
     QStandardItem* m_pNewItem = nullptr;
     bool m_bNewFolderCommitted = false;
 };

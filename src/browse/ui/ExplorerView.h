@@ -48,6 +48,8 @@ public:
     void OnListItemOpened(const CExplorerElement& element) override;
     void OnListFocused() override { m_nActivePane = 1; }
     void OnFilesAdded() override { m_pWatch->RequestCheck(); }
+    void CopySelectionToFolder(const std::string& folder, bool copy, bool renameOnCollision) override;
+    int SelectedFolderCount() const override { return m_nSelFolders; }
 
     bool OnIdle();
     void OnRefresh();
