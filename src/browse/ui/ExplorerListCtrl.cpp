@@ -139,6 +139,13 @@ void CExplorerListCtrl::SetViewMode(int mode) {
     m_pListView->doItemsLayout();
 }
 
+void CExplorerListCtrl::SetShowGrid(bool show) {
+    m_bShowGrid = show;
+    // Cell borders drawn by the style sheet stand in for the grid lines.
+    m_pDetailsView->setStyleSheet(show ? QStringLiteral("QTreeView::item { border-right: 1px solid #dcdcdc; border-bottom: 1px solid #dcdcdc; }")
+                                       : QString());
+}
+
 QAbstractItemView* CExplorerListCtrl::CurrentView() const {
     return m_nViewMode == 3 ? static_cast<QAbstractItemView*>(m_pDetailsView) : m_pListView;
 }
@@ -157,6 +164,23 @@ void CExplorerListCtrl::FillFromFolder(const std::string& folder, bool addParent
             if (e->IsFile() && e->ReadThumbnailCache()) e->m_bLoaded = 1;
     if (m_bHideNoCursorPrograms)
         std::erase_if(elements, [](const auto& e) { return e->m_bLoaded && IsProgramFile(e->m_strPath) && e->m_nImageCount == 0; });
+    m_pModel->Reset(std::move(elements));
+}
+
+void CExplorerListCtrl::FillFromFileList(const std::vector<std::string>* paths) {
+    m_pWorkers->ClearQueue();
+    ++m_nGeneration;
+    m_queued.clear();
+    m_retryAt.clear();
+    m_bThumbnailsDone = 0;
+    ExplorerElementList elements;
+    for (const std::string& path : paths ? *paths : std::vector<std::string>{}) {
+        std::unique_ptr<CExplorerElement> e = CreateExplorerElementForPath(path, m_fill);
+        if (!e) continue;  // gone since the list was made, or filtered out
+        if (m_bAutoPreview && e->IsFile() && e->ReadThumbnailCache()) e->m_bLoaded = 1;
+        if (m_bHideNoCursorPrograms && e->m_bLoaded && IsProgramFile(e->m_strPath) && e->m_nImageCount == 0) continue;
+        elements.push_back(std::move(e));
+    }
     m_pModel->Reset(std::move(elements));
 }
 

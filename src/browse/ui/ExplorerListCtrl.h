@@ -62,9 +62,14 @@ public:
     std::string m_strCurrentFolder;
 
     void SetViewMode(int mode);
+    // Grid lines of the details mode.
+    void SetShowGrid(bool show);
+    bool ShowGrid() const { return m_bShowGrid; }
     int ViewMode() const { return m_nViewMode; }
 
     void FillFromFolder(const std::string& folder, bool addParent);
+    // One item per path that still exists, in order (search results).
+    void FillFromFileList(const std::vector<std::string>* paths);
     bool ApplyFolderChanges(const std::vector<std::string>& lines);
     // One tick: applies finished thumbnails and queues more. True while work remains.
     bool LoadNextThumbnail();
@@ -132,4 +137,5 @@ private:
     QPoint m_pressPoint;
     QWidget* m_pGrabber = nullptr;
     int m_nDropHighlightRow = -1;
+    bool m_bShowGrid = true;
 };

@@ -52,7 +52,8 @@ QVariant CExplorerListModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             return orv::ToQString(e->m_strName);
         case Qt::ToolTipRole:
-            return orv::ToQString(e->m_strPath);
+            if (!m_bShowInfoTips) return {};
+            return orv::ToQString(GetExplorerInfoTip(*e));
         case TileRole:
             return RenderExplorerTile(*e, name);
         case DropHighlightRole:

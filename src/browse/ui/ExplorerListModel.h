@@ -28,6 +28,8 @@ public:
     // An edited name goes to the rename handler (the owner renames the file).
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     std::function<bool(int row, const QString& name)> renameHandler;
+    // Tool tips are the items' info tips while on.
+    bool m_bShowInfoTips = true;
 
     void SetFlavour(const ExplorerListFlavour& flavour);
     const ExplorerListFlavour& Flavour() const { return m_flavour; }

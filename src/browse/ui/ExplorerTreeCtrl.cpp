@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "browse/ExplorerFileOps.h"
 #include "platform/QtConvert.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "platform/core/StringTable.h"
 
 namespace {
@@ -39,7 +42,7 @@ CExplorerTreeCtrl::CExplorerTreeCtrl(QWidget* parent) : QTreeView(parent), m_pMo
         if (onSelectionChanged && !m_pNewItem) onSelectionChanged();
     });
     connect(itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] { m_bNewFolderCommitted = true; });
-    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndNewFolder(); });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndEditing(); });
     FillTreeRoot();
 }
 
@@ -179,6 +182,53 @@ void CExplorerTreeCtrl::EndNewFolder() {
     Populate(parent);
     SelectPath(path);
     if (onNewFolder) onNewFolder(path);
+}
+
+void CExplorerTreeCtrl::EndEditing() {
+    if (m_pNewItem) EndNewFolder();
+    else if (m_pRenameItem) EndRename();
+}
+
+bool CExplorerTreeCtrl::BeginRename() {
+    QStandardItem* item = m_pModel->itemFromIndex(currentIndex());
+    if (!item || !item->parent() || m_pNewItem || m_pRenameItem) return false;
+    m_pRenameItem = item;
+    m_strRenameOld = item->text();
+    m_bNewFolderCommitted = false;
+    item->setEditable(true);
+    setFocus();
+    edit(item->index());
+    return true;
+}
+
+void CExplorerTreeCtrl::EndRename() {
+    QStandardItem* item = std::exchange(m_pRenameItem, nullptr);
+    item->setEditable(false);
+    const QString name = item->text();
+    const QString oldPath = item->data(PathRole).toString();
+    if (!m_bNewFolderCommitted || name == m_strRenameOld) {
+        item->setText(m_strRenameOld);
+        return;
+    }
+    const QString parentPath = item->parent()->data(PathRole).toString();
+    const QString newPath = parentPath == QStringLiteral("/") ? '/' + name : parentPath + '/' + name;
+    const bool valid = IsValidEntryName(orv::ToStdString(name));
+    const ExplorerRenameResult result =
+        valid ? RenameExplorerEntry(orv::ToStdString(oldPath), orv::ToStdString(newPath)) : ExplorerRenameResult::Failed;
+    if (result != ExplorerRenameResult::Renamed) {
+        item->setText(m_strRenameOld);
+        if (result == ExplorerRenameResult::Exists) AppMessageBoxId(55065, MB_ICONHAND);
+        else QApplication::beep();
+        return;
+    }
+    // The children are read again under the new path when next expanded.
+    item->setData(newPath, PathRole);
+    item->setData(false, kPopulatedRole);
+    collapse(item->index());
+    item->removeRows(0, item->rowCount());
+    if (HasSubFolders(newPath)) item->appendRow(new QStandardItem);
+    else item->setData(true, kPopulatedRole);
+    if (onRenamed) onRenamed(oldPath, newPath);
 }
 
 QString CExplorerTreeCtrl::SelectedFolder() const {

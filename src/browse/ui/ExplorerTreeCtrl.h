@@ -37,6 +37,12 @@ public:
     bool IsNewFolderPending() const { return m_pNewItem != nullptr; }
     std::function<void(const QString& path)> onNewFolder;
 
+    // Rename of the selected folder by editing its label (not a top-level item); the folder is
+    // renamed when the editing ends with another name, never over an existing entry, and
+    // `onRenamed` gets both paths.
+    bool BeginRename();
+    std::function<void(const QString& oldPath, const QString& newPath)> onRenamed;
+
     // Called when the selected folder changes.
     std::function<void()> onSelectionChanged;
     std::function<void()> onFocused;
@@ -56,9 +62,13 @@ private:
     QStandardItem* AddFolderItem(QStandardItem* parent, const QString& name, const QString& path);
 
     void EndNewFolder();
+    void EndRename();
+    void EndEditing();
 
     QStandardItemModel* m_pModel;
     QPersistentModelIndex m_dropHighlight;
     QStandardItem* m_pNewItem = nullptr;
+    QStandardItem* m_pRenameItem = nullptr;
+    QString m_strRenameOld;
     bool m_bNewFolderCommitted = false;
 };

@@ -71,6 +71,7 @@ CExplorerView::CExplorerView()
     addUpdate(ID_GO_FORWARD, [this](CCmdUI& ui) { ui.Enable(m_nHistoryPos < m_astrHistory.size() - 1); });
     AddCommands();
     AddDisplayCommands();
+    AddMoreCommands();
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
 }
 
@@ -271,7 +272,10 @@ void CExplorerView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsig
     if (frame.StatusPaneCount() > 4) frame.SetStatusPaneText(4, QStringLiteral("%%1").arg(files ? loaded * 100 / files : 0));
 }
 
+static void InitBrowseUiResources() { Q_INIT_RESOURCE(browse_ui); }
+
 void RegisterExplorerKind() {
+    InitBrowseUiResources();
     RegisterImageFormatReaders();
     g_browseSettings.strPreviewTempDir = orv::ToStdString(g_strPreviewTempDir);
     g_browseSettings.UseTempFiles = g_settings.UseTempFiles;

@@ -68,6 +68,25 @@ public:
     static bool ClipboardHasFiles();
     bool OnlyFilesSelected() const;
     std::vector<const CExplorerElement*> SelectedElements(bool withParent) const;
+    // Selection by pattern, the batch rename and the shell-like commands (ExplorerMoreCommands.cpp).
+    void OnSelectByPattern();
+    void OnUnselectByPattern();
+    void OnSelectAllItems();
+    void FocusList();
+    void OnBatchRename();
+    void OnProperties();
+    void OnShellOpen();
+    void OnCopyPathname();
+    void OnOpenWith(int index);
+    void OnAddToLibrarian();
+    bool CanAddToLibrarian() const;
+    void OnDeleteShownFolder();
+    void OnOpenItemFullScreen();
+    void ShowListMenu(const QPoint& global);
+    void ShowTreeMenu(const QPoint& global);
+    void ShowSelectionMenu();
+    int ActivePane() const { return m_nActivePane; }
+    bool m_bAutoFullScreen = false;
     // Display commands.
     void SetDisplayMode(int mode);
     void OnParentFolder();
@@ -91,6 +110,9 @@ private:
     void SelectRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep);
     void AddCommands();
     void AddDisplayCommands();
+    void AddMoreCommands();
+    bool HandleViewKey(QKeyEvent* event);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void RecordHistory(const QString& treePath);
     void MoveInHistory(int step);
 
