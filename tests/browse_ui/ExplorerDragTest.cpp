@@ -5,6 +5,11 @@
 #include "ExplorerViewFixtures.h"
 #include "browse/ui/ExplorerDrag.h"
 #include "platform/QtConvert.h"
+#include "ui/AppCursors.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 
 using namespace browsetest;
 
@@ -115,6 +120,48 @@ TEST_F(TwoExplorers, DropsOnTreeNodesMoveExceptOntoTheShownFolder) {
     DragItem(a.view, "wide.png", own->viewport(), own->visualRect(own->currentIndex()).center());
     EXPECT_EQ(g_dragRecord.nDropTarget, kDropExplorerTree);
     EXPECT_TRUE(fs::exists(files / "wide.png"));
+}
+
+TEST_F(TwoExplorers, TheCtrlKeySwitchesToCopyWhileHovering) {
+    OpenView a(files.path().string(), QRect(0, 0, 390, 400));
+    g_settings.ActualPath = orv::ToQString(other.path().string());
+    g_settings.ActualDir.clear();
+    OpenView b(other.path().string(), QRect(400, 0, 390, 400));
+    QWidget* bViewport = Viewport(b.view);
+    a.Select("wide.png");
+    QWidget* from = Viewport(a.view);
+    const QPoint start = ItemCenter(a.view, "wide.png");
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    QTest::mouseMove(from, start + QPoint(12, 12));
+    const QPoint over = from->mapFromGlobal(bViewport->mapToGlobal(QPoint(bViewport->width() - 8, bViewport->height() - 8)));
+    QTest::mouseMove(from, over);
+    EXPECT_EQ(g_dragRecord.nDropEffect, kEffectMove);
+    QTest::keyPress(a.view.List()->CurrentView(), Qt::Key_Control);
+    EXPECT_EQ(g_dragRecord.nDropEffect, kEffectCtrlCopy);
+    EXPECT_EQ(from->cursor().shape(), GetDragCopyCursor().shape());
+    QTest::keyRelease(a.view.List()->CurrentView(), Qt::Key_Control);
+    EXPECT_EQ(g_dragRecord.nDropEffect, kEffectMove);
+    QTest::keyPress(a.view.List()->CurrentView(), Qt::Key_Control);
+    QTest::mouseRelease(from, Qt::LeftButton, {}, over);
+    EXPECT_TRUE(fs::exists(other / "wide.png"));
+    EXPECT_TRUE(fs::exists(files / "wide.png"));
+    QTest::keyRelease(a.view.List()->CurrentView(), Qt::Key_Control);
+}
+
+TEST_F(ExplorerFixture, FilesDroppedOnTheTreeGoToTheShownFolder) {
+    OpenView open(files.path().string());
+    orvtest::TempDir outside;
+    orvtest::WriteText(outside / "dropped.txt", "x");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((outside / "dropped.txt").string()))});
+    QWidget* viewport = open.view.Tree()->viewport();
+    const QPoint at(5, 5);  // over the first top node, which is not the shown folder
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(fs::exists(files / "dropped.txt"));
 }
 
 TEST(ExplorerDragDecision, EveryTargetKind) {

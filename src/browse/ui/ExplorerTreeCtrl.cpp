@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileIconProvider>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -37,6 +40,9 @@ CExplorerTreeCtrl::CExplorerTreeCtrl(QWidget* parent) : QTreeView(parent), m_pMo
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { Populate(m_pModel->itemFromIndex(index)); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (onSelectionChanged && !m_pNewItem) onSelectionChanged();
@@ -246,6 +252,28 @@ QString CExplorerTreeCtrl::SelectedName() const { return currentIndex().data().t
 bool CExplorerTreeCtrl::SelectedIsTopLevel() const {
     const QModelIndex i = currentIndex();
     return i.isValid() && !i.parent().isValid();
+}
+
+void CExplorerTreeCtrl::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasUrls() || !onFilesDropped) return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CExplorerTreeCtrl::dragMoveEvent(QDragMoveEvent* event) {
+    if (!event->mimeData()->hasUrls() || !onFilesDropped) return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CExplorerTreeCtrl::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls() || !onFilesDropped) return event->ignore();
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(orv::ToStdString(url.toLocalFile()));
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    onFilesDropped(paths);
 }
 
 void CExplorerTreeCtrl::focusInEvent(QFocusEvent* event) {

@@ -7,6 +7,8 @@
 #include <QTreeView>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ui/DragRecord.h"
 
@@ -46,6 +48,9 @@ public:
     // Called when the selected folder changes.
     std::function<void()> onSelectionChanged;
     std::function<void()> onFocused;
+    // Local files dropped from other programs (handed to the list, which copies them into the
+    // folder it shows).
+    std::function<void(const std::vector<std::string>& paths)> onFilesDropped;
 
     // Drags of files onto its nodes.
     uint32_t identify(int message) const override {
@@ -56,6 +61,9 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Populate(QStandardItem* item);

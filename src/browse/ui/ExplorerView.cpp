@@ -60,6 +60,10 @@ CExplorerView::CExplorerView()
     connect(m_pSplitter, &QSplitter::splitterMoved, this, [](int pos, int) { g_settings.ExplorerSeparatorPos = pos; });
     m_wndTree->onSelectionChanged = [this] { OnTreeSelectionChanged(); };
     m_wndTree->onFocused = [this] { m_nActivePane = 0; };
+    m_wndTree->onFilesDropped = [this](const std::vector<std::string>& paths) {
+        m_wndList->CurrentView()->setFocus();
+        m_wndList->DropFiles(paths);
+    };
     connect(&m_fsWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_pWatch->RequestCheck(); });
     m_fillClock.start();
     setMinimumSize(200, 120);
