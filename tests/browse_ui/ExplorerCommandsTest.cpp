@@ -10,6 +10,8 @@
 #include "ExplorerViewFixtures.h"
 #include "app/AppGlobals.h"
 #include "browse/ExplorerColumns.h"
+#include "browse/ExplorerFill.h"
+#include "browse/ui/ExplorerTile.h"
 #include "browse/ui/ImageEditors.h"
 #include "librarian/dialogs/SelectionDialogs.h"
 #include "ui/MessageBox.h"
@@ -218,4 +220,28 @@ TEST(SelectionPatterns, HistoryIsLowerCaseNewestFirstWithoutRepeats) {
     EXPECT_EQ(history, (QStringList{"*.png", "*.cur"}));
     RememberPattern(history, "*.png");
     EXPECT_EQ(history, (QStringList{"*.png", "*.cur"}));
+}
+
+TEST_F(ExplorerFixture, TilesMarkCursorsByTheOverlaySetting) {
+    std::unique_ptr<CExplorerElement> cur = CreateExplorerElementForPath((files / "arrow.cur").string(), {});
+    ASSERT_TRUE(cur && cur->LoadThumbnail(false));
+    const QImage none = RenderExplorerTile(*cur, "arrow.cur", 0);
+    const QImage small = RenderExplorerTile(*cur, "arrow.cur", 1);
+    const QImage large = RenderExplorerTile(*cur, "arrow.cur", 2);
+    auto differsIn = [](const QImage& a, const QImage& b, const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) return true;
+        return false;
+    };
+    EXPECT_TRUE(differsIn(none, small, QRect(58, 58, 11, 11)));
+    EXPECT_FALSE(differsIn(none, small, QRect(0, 0, 58, 58)));
+    EXPECT_TRUE(differsIn(none, large, QRect(49, 47, 23, 26)));
+    EXPECT_FALSE(differsIn(none, large, QRect(0, 0, 49, 47)));
+
+    // A failed static cursor keeps the small mark but not the large one.
+    cur->m_bLoadError = 1;
+    cur->m_bPreviewable = 1;
+    EXPECT_EQ(RenderExplorerTile(*cur, "arrow.cur", 2), RenderExplorerTile(*cur, "arrow.cur", 0));
+    EXPECT_NE(RenderExplorerTile(*cur, "arrow.cur", 1), RenderExplorerTile(*cur, "arrow.cur", 0));
 }

@@ -70,6 +70,7 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
     m_fill.showImageFiles = g_settings.ExplorerShowImageFiles != 0;
     m_fill.showProgramFiles = g_settings.ExplorerShowProgramFiles != 0;
     m_bHideNoCursorPrograms = g_settings.ExplorerRemoveNoIconFiles;
+    m_pModel->m_nOverlayType = g_settings.IconOverlayType;
 
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_pListView), static_cast<QAbstractItemView*>(m_pDetailsView)}) {
         view->setModel(m_pModel);

@@ -55,7 +55,7 @@ QVariant CExplorerListModel::data(const QModelIndex& index, int role) const {
             if (!m_bShowInfoTips) return {};
             return orv::ToQString(GetExplorerInfoTip(*e));
         case TileRole:
-            return RenderExplorerTile(*e, name);
+            return RenderExplorerTile(*e, name, m_nOverlayType);
         case DropHighlightRole:
             return index.row() == m_nDropHighlight;
         case Qt::BackgroundRole:

@@ -30,6 +30,8 @@ public:
     std::function<bool(int row, const QString& name)> renameHandler;
     // Tool tips are the items' info tips while on.
     bool m_bShowInfoTips = true;
+    // The tiles' kind marks (IconOverlayType).
+    int m_nOverlayType = 2;
 
     void SetFlavour(const ExplorerListFlavour& flavour);
     const ExplorerListFlavour& Flavour() const { return m_flavour; }
