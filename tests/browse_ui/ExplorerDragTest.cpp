@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ExplorerViewFixtures.h"
+#include "browse/ui/ExplorerArrangement.h"
 #include "browse/ui/ExplorerDrag.h"
 #include "platform/QtConvert.h"
 #include "ui/AppCursors.h"
@@ -248,4 +249,28 @@ TEST(ExplorerDragDecision, TreeDestinations) {
     EXPECT_EQ(TreeDropDestination((dir / "missing").string(), ""), "");
     EXPECT_EQ(TreeDropDestination("", ""), "");
     EXPECT_EQ(TreeDropDestination("/", ""), "/");
+}
+
+TEST(ExplorerArrangement, BandsGrowFromTheFirstOn) {
+    // Counts of windows per band for a portrait area (bands are rows).
+    auto bandCounts = [](int n) {
+        std::vector<int> counts;
+        int lastTop = -1;
+        for (int k = 0; k < n; ++k) {
+            const QRect r = ExplorerBandCell(n, k, 600, 900);
+            if (r.top() != lastTop) counts.push_back(0), lastTop = r.top();
+            ++counts.back();
+        }
+        return counts;
+    };
+    EXPECT_EQ(bandCounts(2), (std::vector<int>{1, 1}));
+    EXPECT_EQ(bandCounts(3), (std::vector<int>{1, 2}));
+    EXPECT_EQ(bandCounts(4), (std::vector<int>{2, 2}));
+    EXPECT_EQ(bandCounts(5), (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(bandCounts(7), (std::vector<int>{2, 2, 3}));
+    EXPECT_EQ(bandCounts(10), (std::vector<int>{2, 2, 3, 3}));
+    // The last cells take the remainders; a landscape area makes columns.
+    EXPECT_EQ(ExplorerBandCell(3, 2, 601, 900), QRect(300, 450, 301, 450));
+    EXPECT_EQ(ExplorerBandCell(3, 2, 900, 601), QRect(450, 300, 450, 301));
+    EXPECT_EQ(ExplorerBandCell(1, 0, 900, 601), QRect(0, 0, 900, 601));
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMdiArea>
 #include <QUrl>
 
 #include "app/AppGlobals.h"
@@ -12,6 +13,9 @@
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
+#include "app/WindowArrangement.h"
+#include "browse/ui/ExplorerArrangement.h"
+#include "platform/MDIChildWnd.h"
 #include "browse/BrowseSettings.h"
 #include "formats/ImageLoading.h"
 #include "platform/QtConvert.h"
@@ -249,6 +253,18 @@ void CExplorerView::OnListItemOpened(const CExplorerElement& element) {
         return;
     }
     if (g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
+}
+
+void CExplorerView::PlaceFrame(bool activate) {
+    CMDIChildWnd* frame = GetParentFrame();
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (!area || frame->isMinimized()) return;
+    const Rect shared = GetChildPlacementRect(area, false);
+    const int n = g_settings.WindowOrganizationType == 0 ? 1 : CountChildFrames(area);
+    QRect cell = ExplorerBandCell(n, GetChildPlacementIndex(area, this), shared.Width(), shared.Height());
+    cell.translate(shared.left, shared.top);
+    frame->setGeometry(cell);
+    if (activate) area->setActiveSubWindow(frame);
 }
 
 void CExplorerView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) {

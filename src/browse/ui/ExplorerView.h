@@ -43,6 +43,8 @@ public:
     bool IsAutoPreviewOn() const override { return m_wndList->m_bAutoPreview && !m_wndList->m_bThumbnailsDone; }
     void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
     void IdleStep() override { OnIdle(); }
+    // Reorganize Desktop: the window's band cell (ExplorerArrangement.h).
+    void PlaceFrame(bool activate) override;
     // IExplorerListOwner
     std::string GetListOwnerFolder() const override;
     void OnListItemOpened(const CExplorerElement& element) override;
