@@ -245,3 +245,23 @@ TEST_F(ExplorerFixture, TilesMarkCursorsByTheOverlaySetting) {
     EXPECT_EQ(RenderExplorerTile(*cur, "arrow.cur", 2), RenderExplorerTile(*cur, "arrow.cur", 0));
     EXPECT_NE(RenderExplorerTile(*cur, "arrow.cur", 1), RenderExplorerTile(*cur, "arrow.cur", 0));
 }
+
+TEST_F(ExplorerFixture, PrintOnlyWindowsTakeTheLibrariansRequestOnce) {
+    g_explorerPrintRequest = {QString::fromStdString(files.path().string()), {"ARROW.cur", "Sub"}, 2, true};
+    g_bPrintOnlyFrame = true;
+    CExplorerView view;
+    g_bPrintOnlyFrame = false;
+    EXPECT_TRUE(view.IsPrintOnly());
+    EXPECT_EQ(view.m_nPrintLayout, 2);
+    EXPECT_TRUE(view.m_bPrintSelection);
+    EXPECT_TRUE(g_explorerPrintRequest.folder.isEmpty());  // taken
+    view.resize(600, 400);
+    view.OnInitialUpdate();
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->Model()->rowCount() > 0; }));
+    EXPECT_EQ(view.ShownFolder().toStdString(), files.path().string());
+    // Only files are selected by name, whatever their case; folders never.
+    EXPECT_EQ(SelectedNames(view), (std::vector<std::string>{"arrow.cur"}));
+
+    CExplorerView plain;
+    EXPECT_FALSE(plain.IsPrintOnly());
+}

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMdiArea>
+
+#include <set>
+#include <utility>
 #include <QUrl>
 
 #include "app/AppGlobals.h"
@@ -37,6 +40,8 @@ enum : int {
 
 
 }  // namespace
+
+ExplorerPrintRequest g_explorerPrintRequest;
 
 bool CExplorerDoc::OnOpenDocument(const QString& path) {
     if (!QFileInfo(path).isDir()) return false;
@@ -71,6 +76,18 @@ CExplorerView::CExplorerView()
     connect(&m_fsWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_pWatch->RequestCheck(); });
     m_fillClock.start();
     setMinimumSize(200, 120);
+    if (g_bPrintOnlyFrame) {
+        // The librarian's request, taken once; the list sorts as the librarian's does.
+        m_bPrintOnly = true;
+        ExplorerPrintRequest request = std::exchange(g_explorerPrintRequest, {});
+        m_nPrintLayout = request.layout;
+        m_bPrintSelection = request.selectionOnly;
+        m_astrItemsToSelect = request.names;
+        m_strSelFolder = request.folder;
+        m_wndList->m_fill.librarian = true;
+        m_wndList->m_nSortBy = g_settings.LibrarianSortBy;
+        m_wndList->m_nSortOrder = g_settings.LibrarianSortOrder;
+    }
 
     addCommand(ID_REFRESH, [this] { OnRefresh(); });
     addCommand(ID_GO_BACK, [this] { OnGoBack(); });
@@ -90,6 +107,17 @@ CExplorerView::~CExplorerView() {
 }
 
 void CExplorerView::OnInitialUpdate() {
+    if (m_bPrintOnly) {
+        const QString folder = m_strSelFolder;
+        if (CMDIChildWnd* frame = GetParentFrame()) frame->setGeometry(-1000, -1000, 10, 10);
+        if (folder.isEmpty() || !m_wndTree->SelectPath(folder)) m_wndTree->setCurrentIndex({});
+        OnTreeSelectionChanged();
+        if (m_strSelFolder.isEmpty()) m_strSelFolder = folder;
+        m_nFillRequest = 1;
+        m_strShownFolder = QStringLiteral("@");
+        CView::OnInitialUpdate();
+        return;
+    }
     auto* doc = dynamic_cast<CExplorerDoc*>(GetDocument());
     const QString docFolder = doc ? doc->Folder() : QString();
     if (!docFolder.isEmpty() && m_wndTree->SelectPath(docFolder)) {
@@ -153,6 +181,17 @@ bool CExplorerView::OnIdle() {
             m_bRecountSelection = true;
         }
         m_strItemToSelect.clear();
+        if (m_bPrintOnly) {
+            m_nFillRequest = 0;
+            m_nFillDue = -1;
+            SelectListedItems(std::exchange(m_astrItemsToSelect, {}));
+            // Printing closes the window; without a print handler it closes at once.
+            if (!onCommand(32900))
+                QMetaObject::invokeMethod(this, [this] {
+                    if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
+                }, Qt::QueuedConnection);
+            return true;
+        }
         g_settings.ActualDir = m_strShownTreePath;
         g_settings.ActualPath = m_strShownFolder;
         if (!m_bHistoryMove) RecordHistory(m_strShownTreePath);
@@ -255,7 +294,18 @@ void CExplorerView::OnListItemOpened(const CExplorerElement& element) {
     if (g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
 }
 
+void CExplorerView::SelectListedItems(const QStringList& names) {
+    if (names.isEmpty() || m_wndList->Model()->rowCount() == 0) return;
+    std::set<std::string> wanted;
+    for (const QString& name : names) wanted.insert(orv::ToStdString(name.toLower()));
+    SelectRows([&](const CExplorerElement& e, bool) {
+        if (!e.IsFile()) return false;
+        return wanted.count(orv::ToStdString(orv::ToQString(e.m_strName).toLower())) > 0;
+    });
+}
+
 void CExplorerView::PlaceFrame(bool activate) {
+    if (m_bPrintOnly) return;  // stays off-screen
     CMDIChildWnd* frame = GetParentFrame();
     QMdiArea* area = frame ? frame->mdiArea() : nullptr;
     if (!area || frame->isMinimized()) return;

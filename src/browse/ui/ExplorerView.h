@@ -30,6 +30,17 @@ private:
     QString m_strFolder;
 };
 
+// What the librarian asks a hidden File Browser window to print (read when the view is made
+// while g_bPrintOnlyFrame is set): its folder, the names of the items to select, the sheet
+// layout and whether only the selection prints. Emptied when taken.
+struct ExplorerPrintRequest {
+    QString folder;
+    QStringList names;
+    int layout = 1;
+    bool selectionOnly = false;
+};
+extern ExplorerPrintRequest g_explorerPrintRequest;
+
 class CExplorerView : public CView, public CShellView, public IExplorerListOwner {
 public:
     CExplorerView();
@@ -106,6 +117,12 @@ public:
     int HistoryPos() const { return m_nHistoryPos; }
 
     int m_nSelFiles = 0, m_nSelFolders = 0, m_nSelParent = 0;
+    // Print-only mode: a hidden window that prints a librarian folder and closes.
+    bool IsPrintOnly() const { return m_bPrintOnly; }
+    int m_nPrintLayout = 1;
+    bool m_bPrintSelection = false;
+    // Selects the file items named in the print request, deselects the others.
+    void SelectListedItems(const QStringList& names);
 
 private:
     void OnTreeSelectionChanged();
@@ -133,6 +150,8 @@ private:
     bool m_bTreeRefreshNeeded = false;
     bool m_bRecountSelection = true;
     bool m_bDestroying = false;
+    bool m_bPrintOnly = false;
+    QStringList m_astrItemsToSelect;
     bool m_bSelectedIsTop = false;
     QStringList m_astrHistory;
     int m_nHistoryPos = -1;
