@@ -42,6 +42,8 @@ public:
     virtual void TransferSelectedItems(const QString& /*folder*/, bool /*copy*/, bool /*renameOnCollision*/) {}
     // Sends the selected items to Deleted Items, as its Delete command.
     virtual void DeleteSelectedItems() {}
+    // A file was written: the bar shows it anew when its folder is the one shown.
+    virtual void ReloadIfShowing(const QString& /*path*/) {}
 };
 
 class CLibrarianPlaceholder : public CLibrarianBarBase {
@@ -49,6 +51,10 @@ public:
     explicit CLibrarianPlaceholder(QWidget* parent = nullptr);
     QWidget* FolderTree() const override;
     void GoToFolder(const QString& folder) override;
+    // The folder selected in the tree (the root when none), ending with '/'; its kind is the
+    // root (2) or a folder (4).
+    QString CurrentFolder() const override;
+    int GetSelectedItemKind() const override;
 
 private:
     QTreeView* m_pTree;

@@ -335,7 +335,8 @@ void CExplorerView::OnAddToLibrarian() {
         m_wndList->CurrentView()->setFocus();
         return;
     }
-    CopySelectionToFolder(orv::ToStdString(bar->CurrentFolder()), true, true);
+    const QString folder = bar->CurrentFolder();
+    if (!folder.isEmpty()) CopySelectionToFolder(orv::ToStdString(folder), true, true);
 }
 
 void CExplorerView::OnDeleteShownFolder() {
