@@ -5,7 +5,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
+
+#include <map>
 
 #include "ExplorerViewFixtures.h"
 #include "app/AppGlobals.h"
@@ -14,6 +18,7 @@
 #include "browse/ui/ExplorerTile.h"
 #include "browse/ui/ImageEditors.h"
 #include "librarian/dialogs/SelectionDialogs.h"
+#include "platform/ResourceStoreQt.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -264,4 +269,49 @@ TEST_F(ExplorerFixture, PrintOnlyWindowsTakeTheLibrariansRequestOnce) {
 
     CExplorerView plain;
     EXPECT_FALSE(plain.IsPrintOnly());
+}
+
+namespace {
+
+// Opens a pop-up, and reads its items (text and enabled) once it shows, then closes it.
+std::map<QString, bool> PopupItems(const std::function<void()>& open, QString* defaultItem = nullptr) {
+    std::map<QString, bool> items;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) items[a->text()] = a->isEnabled();
+        if (defaultItem && menu->defaultAction()) *defaultItem = menu->defaultAction()->text();
+        menu->close();
+    });
+    open();
+    return items;
+}
+
+}  // namespace
+
+TEST_F(ExplorerFixture, ListAndTreeMenusFollowTheSelection) {
+    orv::InstallProgramResources();  // the shared pop-up menus
+    RegisterExplorerKind();           // the File Browser's own
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    open.Select("wide.png");
+    QString bold;
+    const auto list = PopupItems([&] { view.ShowListMenu(QPoint(10, 10)); }, &bold);
+    EXPECT_EQ(bold, "Open");
+    ASSERT_TRUE(list.count("Copy Pathname"));
+    EXPECT_TRUE(list.at("Copy Pathname"));
+    EXPECT_TRUE(list.at("Open Full Screen"));
+
+    open.Select("Sub");
+    const auto folder = PopupItems([&] { view.ShowListMenu(QPoint(10, 10)); });
+    EXPECT_FALSE(folder.at("Copy Pathname"));  // files only
+
+    view.Tree()->setFocus();
+    const QRect node = view.Tree()->visualRect(view.Tree()->currentIndex());
+    const auto tree = PopupItems([&] { view.ShowTreeMenu(view.Tree()->viewport()->mapToGlobal(node.center())); });
+    ASSERT_TRUE(tree.count("Explore"));
+    EXPECT_TRUE(tree.at("Explore"));
+    EXPECT_TRUE(tree.at("Rename"));
+    EXPECT_EQ(view.ActivePane(), 0);
 }
