@@ -1,16 +1,23 @@
-// Thumbnails of a generated folder of 2,000 pictures (PNG, JPEG and BMP) as
-// the File Browser builds them: cold (empty cache) and again from the thumbnail cache, with
-// "cached_speedup" the ratio of the two. When vipsthumbnail or ImageMagick's mogrify are on the
-// PATH, their time for the same pictures is measured in the same run ("vs_vips", "vs_mogrify":
-// our cold time over theirs).
+// Thumbnails of a generated folder of 2,000 mixed files (cursors, icons, animated cursors, PNG,
+// JPEG and BMP pictures) as the File Browser builds them: cold (empty cache) and again from the
+// thumbnail cache, with "cached_speedup" the ratio of the two. When vipsthumbnail or
+// ImageMagick's mogrify are on the PATH, their time is measured in the same run: "vs_vips" is
+// our cold time for the pictures over vipsthumbnail's for them, "vs_mogrify" our cold time for
+// the pictures and icons over mogrify's for the same files.
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "FormatBench.h"
 #include "browse/BrowseSettings.h"
+#include "cursor/AniFile.h"
+#include "cursor/CurIcoFile.h"
+#include "cursor/IconImage.h"
 #include "browse/ExplorerFill.h"
 #include "formats/ImageLoading.h"
 #include "formats/JpegFile.h"
@@ -39,19 +46,73 @@ PackedDib Picture(int seed, int w, int h) {
     return dib;
 }
 
-// The folder, made once per process; pictures in `pictures`, everything in `all`.
+// A 32 x 32 (or 48) true-colour image with alpha, as an icon resource holds it.
+std::unique_ptr<CIconImage> CursorImage(int seed, int side) {
+    const size_t xorBytes = static_cast<size_t>(side) * side * 4, andBytes = DibRowBytes(side, 1) * side;
+    std::vector<uint8_t> data(40 + xorBytes + andBytes, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) data[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, static_cast<uint32_t>(side));
+    put32(8, static_cast<uint32_t>(2 * side));
+    data[12] = 1;
+    data[14] = 32;
+    put32(20, static_cast<uint32_t>(xorBytes + andBytes));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t* q = data.data() + 40 + (static_cast<size_t>(y) * side + x) * 4;
+            const bool inside = x < side - y;  // a triangle, like an arrow
+            q[0] = static_cast<uint8_t>(x * 8 + seed);
+            q[1] = static_cast<uint8_t>(y * 8);
+            q[2] = static_cast<uint8_t>(seed * 3);
+            q[3] = inside ? 255 : 0;
+        }
+    auto image = std::make_unique<CIconImage>();
+    if (!image->FromIconResource(data.data(), data.size())) std::abort();
+    return image;
+}
+
+// Kinds of the folder, by index: the three picture formats, then a cursor, an icon and an
+// animated cursor.
+enum BenchKind { kPng, kJpeg, kBmp, kCur, kIco, kAni, kKinds };
+
+// The folder, made once per process.
 const fs::path& Folder() {
     static const fs::path dir = [] {
-        const fs::path d = ScratchDir() / "explorer";
+        const fs::path d = ScratchDir() / "explorer-mixed";
         fs::create_directories(d);
         for (int i = 0; i < kFiles; ++i) {
             const std::string base = (d / ("item" + std::to_string(i))).string();
-            const PackedDib dib = Picture(i, 320 + i % 7, 240 + i % 5);
-            switch (i % 3) {
-                case 0: WritePngFile(dib, base + ".png"); break;
-                case 1: WriteJpegFile(dib, base + ".jpg", 85); break;
-                default: WriteBmpFile(dib, base + ".bmp"); break;
+            const int kind = i % kKinds;
+            if (kind <= kBmp) {
+                const PackedDib dib = Picture(i, 320 + i % 7, 240 + i % 5);
+                if (kind == kPng) WritePngFile(dib, base + ".png");
+                else if (kind == kJpeg) WriteJpegFile(dib, base + ".jpg", 85);
+                else WriteBmpFile(dib, base + ".bmp");
+                continue;
             }
+            std::vector<std::unique_ptr<CIconImage>> images;
+            for (int f = 0; f < 3; ++f) images.push_back(CursorImage(i + f * 40, f == 2 ? 48 : 32));
+            std::vector<const CIconImage*> list;
+            for (const auto& image : images) list.push_back(image.get());
+            std::vector<uint8_t> bytes;
+            if (kind == kAni) {
+                if (!WriteAniToMemory(bytes, list, "bench", "")) std::abort();
+            } else {
+                if (!WriteCurToMemory(bytes, list)) std::abort();
+                if (kind == kIco) {
+                    // The icon header: type 1, and planes 1 and 32 bits where cursors keep hot spots.
+                    bytes[2] = 1;
+                    for (size_t e = 0; e < list.size(); ++e) {
+                        bytes[6 + 16 * e + 4] = 1, bytes[6 + 16 * e + 5] = 0;
+                        bytes[6 + 16 * e + 6] = 32, bytes[6 + 16 * e + 7] = 0;
+                    }
+                }
+            }
+            const std::string ext = kind == kCur ? ".cur" : kind == kIco ? ".ico" : ".ani";
+            std::FILE* f = std::fopen((base + ext).c_str(), "wb");
+            if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) std::abort();
         }
         // Old enough that no file counts as being written.
         const std::string cmd = "touch -d '1 hour ago' '" + d.string() + "'/*";
@@ -61,17 +122,37 @@ const fs::path& Folder() {
     return dir;
 }
 
-double BuildAll(bool cached) {
+struct BuildTimes {
+    double all = 0, pictures = 0, picturesAndIcons = 0;
+};
+
+BenchKind KindOf(const std::string& name) {
+    const std::string ext = name.substr(name.rfind('.') + 1);
+    if (ext == "png") return kPng;
+    if (ext == "jpg") return kJpeg;
+    if (ext == "bmp") return kBmp;
+    if (ext == "cur") return kCur;
+    if (ext == "ico") return kIco;
+    return kAni;
+}
+
+BuildTimes BuildAll(bool cached) {
     ExplorerElementList items = ReadFolderElements(Folder().string(), false, {});
-    const auto start = Clock::now();
+    BuildTimes t;
     for (auto& e : items) {
+        const auto start = Clock::now();
         if (cached) {
             if (!e->ReadThumbnailCache()) std::abort();
-        } else {
-            e->LoadThumbnail(false);
+        } else if (!e->LoadThumbnail(false) || e->m_bLoadError) {
+            std::abort();
         }
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        const BenchKind kind = KindOf(e->m_strName);
+        t.all += s;
+        if (kind <= kBmp) t.pictures += s;
+        if (kind <= kBmp || kind == kIco) t.picturesAndIcons += s;
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return t;
 }
 
 double ToolSeconds(const std::string& command) {
@@ -84,13 +165,16 @@ void ExplorerThumbnailsColdAndCached(benchmark::State& state) {
     RegisterImageFormatReaders();
     Folder();
     const fs::path cache = ScratchDir() / "explorer-cache";
-    double cold = 0, warm = 0;
+    double cold = 0, warm = 0, coldPictures = 0, coldPicturesAndIcons = 0;
     for (auto _ : state) {
         fs::remove_all(cache);
         fs::create_directories(cache);
         g_browseSettings.strPreviewTempDir = cache.string();
-        cold += BuildAll(false);
-        warm += BuildAll(true);
+        const BuildTimes c = BuildAll(false);
+        cold += c.all;
+        coldPictures += c.pictures;
+        coldPicturesAndIcons += c.picturesAndIcons;
+        warm += BuildAll(true).all;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cold_s"] = cold / n;
@@ -98,15 +182,17 @@ void ExplorerThumbnailsColdAndCached(benchmark::State& state) {
     state.counters["cached_speedup"] = warm > 0 ? cold / warm : 0;
     const fs::path out = ScratchDir() / "explorer-tools";
     fs::create_directories(out);
-    const std::string files = "'" + Folder().string() + "'/*.png '" + Folder().string() + "'/*.jpg '" +
-                              Folder().string() + "'/*.bmp";
+    const std::string dir = "'" + Folder().string() + "'";
+    const std::string pictures = dir + "/*.png " + dir + "/*.jpg " + dir + "/*.bmp";
+    state.counters["cold_pictures_s"] = coldPictures / n;
     if (std::system("command -v vipsthumbnail >/dev/null 2>&1") == 0) {
-        const double vips = ToolSeconds("vipsthumbnail --size 63x52 -o '" + out.string() + "/%s.png' " + files + " >/dev/null 2>&1");
-        if (vips > 0) state.counters["vs_vips"] = (cold / n) / vips;
+        const double vips = ToolSeconds("vipsthumbnail --size 63x52 -o '" + out.string() + "/%s.png' " + pictures + " >/dev/null 2>&1");
+        if (vips > 0) state.counters["vs_vips"] = (coldPictures / n) / vips;
     }
     if (std::system("command -v mogrify >/dev/null 2>&1") == 0) {
-        const double mogrify = ToolSeconds("mogrify -path '" + out.string() + "' -thumbnail 63x52 " + files + " >/dev/null 2>&1");
-        if (mogrify > 0) state.counters["vs_mogrify"] = (cold / n) / mogrify;
+        const double mogrify =
+            ToolSeconds("mogrify -path '" + out.string() + "' -thumbnail 63x52 " + pictures + " " + dir + "/*.ico >/dev/null 2>&1");
+        if (mogrify > 0) state.counters["vs_mogrify"] = (coldPicturesAndIcons / n) / mogrify;
     }
 }
 

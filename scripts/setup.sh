@@ -18,6 +18,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # independent judges of what the program writes
   python3-pil imagemagick icoutils python3-pefile unar
+  # the File Browser benchmark's comparison (vipsthumbnail)
+  libvips-tools
   # screenshots of the running program (scripts/screenshot.sh)
   xvfb
 )

@@ -45,9 +45,19 @@ void CLibrarianPlaceholder::GoToFolder(const QString& folder) {
 }
 
 QString CLibrarianPlaceholder::CurrentFolder() const {
-    if (m_pTree->model() == m_pModel && m_pTree->currentIndex().isValid())
-        return m_pModel->filePath(m_pTree->currentIndex());
-    return g_strLibrarianRoot;
+    const QModelIndex current = m_pTree->currentIndex();
+    QString folder = current.isValid() && m_pTree->model() == m_pModel ? m_pModel->filePath(current) : g_strLibrarianRoot;
+    if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';
+    return folder;
+}
+
+int CLibrarianPlaceholder::GetSelectedItemKind() const {
+    // The placeholder shows folders only: the root or one of its folders.
+    const QString folder = CurrentFolder();
+    if (folder.isEmpty()) return 0;
+    QString root = g_strLibrarianRoot;
+    if (!root.isEmpty() && !root.endsWith('/')) root += '/';
+    return QDir(folder) == QDir(root) ? 2 : 4;
 }
 
 void RegisterLibrarianBar(LibrarianBarFactory factory) { Factory() = std::move(factory); }

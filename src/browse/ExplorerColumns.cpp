@@ -179,3 +179,30 @@ std::string GetTileStatusText(const CExplorerElement& e, const std::string& name
     if (e.m_nImageCount > 1) return FormatFrameCount(e.m_nImageCount);
     return orv::FormatText("%dx%dx%d", {e.m_nSrcWidth, e.m_nSrcHeight, e.m_nSrcBitCount});
 }
+
+std::string GetExplorerInfoTip(const CExplorerElement& e) {
+    if (e.IsParentItem()) return e.m_strName;
+    const std::string date = FormatDosDateTime(static_cast<uint16_t>(e.m_nDosDate), static_cast<uint16_t>(e.m_nDosTime));
+    if (e.IsFolder()) return e.m_strName + "\n" + date;
+    const std::string head = e.m_strName + "\n" + e.m_strType + "\n";
+    const std::string tail = "\n" + date + "\n" + FormatByteCount(e.m_dwSize);
+    if (e.m_nSrcWidth == 0) return head + date + "\n" + FormatByteCount(e.m_dwSize);
+    std::string third;
+    switch (GetFileKind(e.m_strName)) {
+        case FILEKIND_CUR:
+        case FILEKIND_ICO: third = FormatFormatCount(e.m_nImageCount); break;
+        case FILEKIND_ANI: third = FormatFrameCount(e.m_nImageCount); break;
+        case FILEKIND_ICON_LIBRARY: third = FormatIconCount(e.m_nImageCount); break;
+        case FILEKIND_CUL:
+        case FILEKIND_EXE:
+        case FILEKIND_DLL:
+        case FILEKIND_OCX:
+        case FILEKIND_DRV:
+        case FILEKIND_CPL:
+        case FILEKIND_SCR: third = FormatCursorCount(e.m_nImageCount); break;
+        default:
+            third = std::to_string(e.m_nSrcWidth) + " x " + std::to_string(e.m_nSrcHeight) + " - " + GetColorDepthName(e.m_nSrcBitCount);
+            break;
+    }
+    return head + third + tail;
+}

@@ -32,5 +32,8 @@ std::string GetPropertiesText(const CExplorerElement& e);
 // in the trash). Empty for an element that is not loaded.
 std::string GetTileStatusText(const CExplorerElement& e, const std::string& name);
 
+// The info tip of an item: name, type, what its picture holds, date and size, by its kind.
+std::string GetExplorerInfoTip(const CExplorerElement& e);
+
 // Comparison of texts without regard to ASCII case.
 int CompareNoCase(const std::string& a, const std::string& b);

@@ -7,14 +7,10 @@
 #include "util/FileUtils.h"
 #include "util/Texts.h"
 
-namespace {
-
 std::string JoinEntryPath(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '/') return folder + name;
     return folder + '/' + name;
 }
-
-}  // namespace
 
 bool IsValidEntryName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
@@ -49,10 +45,18 @@ bool IsProtectedFromDeletion(const std::string& path0, const std::string& home0)
     return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;  // a mount point
 }
 
-int FindFreeNumberedName(const std::string& folder, const std::string& format, int counter, const std::string& ext) {
+std::string SeriesName(const std::string& base, int width, int counter) {
+    std::string digits = std::to_string(counter);
+    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+    return base + digits;
+}
+
+int SeriesWidth(size_t n) { return n > 9999 ? 5 : n > 999 ? 4 : n > 99 ? 3 : 2; }
+
+int FindFreeSeriesName(const std::string& folder, const std::string& base, int width, int counter, const std::string& ext) {
     for (;;) {
         ++counter;
-        std::string name = orv::FormatText(format, {counter});
+        std::string name = SeriesName(base, width, counter);
         if (!ext.empty()) name += "." + ext;
         struct stat st {};
         if (lstat(JoinEntryPath(folder, name).c_str(), &st) != 0) return counter;

@@ -17,15 +17,22 @@ enum class ExplorerRenameResult {
 // renamed; any other existing entry is refused.
 ExplorerRenameResult RenameExplorerEntry(const std::string& oldPath, const std::string& newPath);
 
+// folder + "/" + name, with one "/" between them.
+std::string JoinEntryPath(const std::string& folder, const std::string& name);
+
 // A name the rename accepts: not empty, no '/', no NUL, not "." or "..".
 bool IsValidEntryName(std::string_view name);
 
 // Folders never deleted by the explorer: "/", the home folder, and mount points.
 bool IsProtectedFromDeletion(const std::string& path, const std::string& home);
 
-// The next counter (from counter + 1 on) whose name format % counter (plus "." + ext when ext is
-// not empty) names nothing in the folder. The format holds one "%d" or "%0Nd".
-int FindFreeNumberedName(const std::string& folder, const std::string& format, int counter, const std::string& ext);
+// The batch rename's names without a format string (a base name may hold '%'): base + counter,
+// zero-padded to `width` digits (0: no padding).
+std::string SeriesName(const std::string& base, int width, int counter);
+// Digits of a padded series of n names: 2, 3 above 99, 4 above 999, 5 above 9999.
+int SeriesWidth(size_t n);
+// The next counter (from counter + 1 on) whose SeriesName (plus "." + ext) names nothing in the folder.
+int FindFreeSeriesName(const std::string& folder, const std::string& base, int width, int counter, const std::string& ext);
 
 // The program's file-list clipboard data: one path a line, then "CUT" or "COP". Paths holding a
 // line break cannot be written this way and are left out (the URI list carries them).

@@ -63,12 +63,15 @@ TEST(WindowArrangementTest, IndexCountAndReorganize) {
     EXPECT_EQ(GetChildPlacementIndex(area, b->GetFirstView()), 0);
     EXPECT_EQ(GetChildPlacementIndex(area, nullptr), 0);
 
-    // Tile reorganization: the two open frames side by side in the shared rectangle.
+    // Tile reorganization: the two open frames share the rectangle, side by side when it is wider
+    // than high and one above the other when not (the File Browser's bands).
     g_settings.WindowOrganizationType = 1;
     ReorganizeDesktopNow(area);
     const QRect rb = b->GetFirstView()->GetParentFrame()->geometry();
     const QRect rc = c->GetFirstView()->GetParentFrame()->geometry();
-    EXPECT_EQ(rb.top(), rc.top());
+    const Rect shared = GetChildPlacementRect(area, false);
+    if (shared.Width() > shared.Height()) EXPECT_EQ(rb.top(), rc.top());
+    else EXPECT_EQ(rb.left(), rc.left());
     EXPECT_FALSE(rb.intersects(rc));
     // A maximised child: nothing moves, every index is 0.
     c->GetFirstView()->GetParentFrame()->showMaximized();

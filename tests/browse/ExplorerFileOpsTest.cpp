@@ -47,9 +47,20 @@ TEST(ExplorerFileOps, NumberedNamesAddNoDotWithoutExtension) {
     orvtest::TempDir dir;
     orvtest::WriteText(dir / "Cursor01.cur", "");
     orvtest::WriteText(dir / "Cursor02", "");
-    EXPECT_EQ(FindFreeNumberedName(dir.path().string(), "Cursor%02d", 0, "cur"), 2);
-    EXPECT_EQ(FindFreeNumberedName(dir.path().string(), "Cursor%02d", 0, ""), 1);
-    EXPECT_EQ(FindFreeNumberedName(dir.path().string(), "Cursor%02d", 1, ""), 3);
+    EXPECT_EQ(FindFreeSeriesName(dir.path().string(), "Cursor", 2, 0, "cur"), 2);
+    EXPECT_EQ(FindFreeSeriesName(dir.path().string(), "Cursor", 2, 0, ""), 1);
+    EXPECT_EQ(FindFreeSeriesName(dir.path().string(), "Cursor", 2, 1, ""), 3);
+}
+
+TEST(ExplorerFileOps, SeriesNamesTakeTheBaseAsItIs) {
+    EXPECT_EQ(SeriesName("Arrow", 3, 7), "Arrow007");
+    EXPECT_EQ(SeriesName("Arrow", 2, 150), "Arrow150");
+    EXPECT_EQ(SeriesName("100%s %d", 0, 9), "100%s %d9");  // no format string is built from it
+    EXPECT_EQ(SeriesWidth(9), 2);
+    EXPECT_EQ(SeriesWidth(99), 2);
+    EXPECT_EQ(SeriesWidth(100), 3);
+    EXPECT_EQ(SeriesWidth(1000), 4);
+    EXPECT_EQ(SeriesWidth(10000), 5);
 }
 
 TEST(ExplorerFileOps, ClipboardFileLists) {

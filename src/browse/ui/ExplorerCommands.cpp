@@ -18,6 +18,7 @@
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileOperations.h"
+#include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "util/Texts.h"
 
@@ -178,6 +179,30 @@ void CExplorerView::OnEditPaste() {
     m_pWatch->RequestCheck();
 }
 
+void CExplorerView::CopySelectionToFolder(const std::string& folder, bool copy, bool renameOnCollision) {
+    CountSelection();
+    std::vector<std::string> paths;
+    bool folders = false, programs = false;
+    // Program files never go into the librarian: only the cursors inside them can.
+    const bool intoLibrarian = !g_strLibrarianRoot.isEmpty() && (orv::ToQString(folder) + '/').startsWith(g_strLibrarianRoot);
+    for (const CExplorerElement* e : SelectedElements(false)) {
+        if (intoLibrarian && e->IsFile() && IsProgramFile(e->m_strPath)) {
+            programs = true;
+            continue;
+        }
+        folders = folders || e->IsFolder();
+        paths.push_back(e->m_strPath);
+    }
+    if (programs) {
+        AppMessageBoxId(paths.empty() ? 55019 : 55020, 0);
+        if (paths.empty()) return;
+    }
+    if (paths.empty()) return;
+    RunExplorerFileOperation(this, paths, folder, !copy, renameOnCollision);
+    if (folders) m_bTreeRefreshNeeded = true;
+    m_pWatch->RequestCheck();
+}
+
 void CExplorerView::AddCommands() {
     enum : int {
         ID_SELECT_ALL = 33149,
@@ -197,11 +222,6 @@ void CExplorerView::AddCommands() {
     addUpdate(ID_UNSELECT_ALL, hasItems);
     addCommand(ID_INVERT_SELECTION, [this] { OnInvertSelection(); });
     addUpdate(ID_INVERT_SELECTION, hasItems);
-    // The tree pane's delete and rename, and the batch rename, are not built: disabled there.
-    addCommand(ID_DELETE, [this] { OnDelete(); });
-    addUpdate(ID_DELETE, [this](CCmdUI& ui) { ui.Enable(m_nActivePane == 1 && m_nSelFiles + m_nSelFolders > 0); });
-    addCommand(ID_RENAME, [this] { OnRename(); });
-    addUpdate(ID_RENAME, [this](CCmdUI& ui) { ui.Enable(m_nActivePane == 1 && m_nSelFiles + m_nSelFolders == 1 && !m_nSelParent); });
     addCommand(ID_CUT, [this] { PutFilesOnClipboard(true); });
     addUpdate(ID_CUT, [this](CCmdUI& ui) { ui.Enable(m_nActivePane == 1 && OnlyFilesSelected()); });
     addCommand(ID_COPY, [this] { PutFilesOnClipboard(false); });
@@ -214,7 +234,7 @@ void CExplorerView::AddCommands() {
         s->setContext(Qt::WidgetWithChildrenShortcut);
         connect(s, &QShortcut::activated, this, std::move(run));
     };
-    shortcut(QKeySequence(Qt::Key_F6), [this] { OnRename(); });
+    shortcut(QKeySequence(Qt::Key_F6), [this] { onCommand(ID_RENAME); });
     shortcut(QKeySequence(Qt::Key_Insert), [this] { m_wndTree->BeginNewFolder(); });
     addCommand(ID_NEW_FOLDER, [this] { m_wndTree->BeginNewFolder(); });
     addUpdate(ID_NEW_FOLDER, [this](CCmdUI& ui) { ui.Enable(!m_strShownFolder.isEmpty() && m_strShownFolder != QStringLiteral("@")); });
@@ -222,6 +242,6 @@ void CExplorerView::AddCommands() {
         OnTreeSelectionChanged();
         m_nFillRequest = 1;
     };
-    shortcut(QKeySequence(Qt::Key_Delete), [this] { OnDelete(); });
+    shortcut(QKeySequence(Qt::Key_Delete), [this] { onCommand(ID_DELETE); });
     m_wndList->Model()->renameHandler = [this](int row, const QString& name) { return RenameListItem(row, name); };
 }

@@ -42,6 +42,10 @@ public:
         const QImage tile = index.data(CExplorerListModel::TileRole).value<QImage>();
         const QPoint origin(r.left() + (r.width() - kExplorerTileWidth) / 2, r.top() + 2);
         p->drawImage(origin, tile);
+        if (index.data(CExplorerListModel::DropHighlightRole).toBool()) {
+            p->setPen(QColor(0x4F, 0xB6, 0xFD));
+            p->drawRect(QRect(origin, tile.size()).adjusted(0, 0, -1, -1));
+        }
         if (selected) p->fillRect(QRect(origin, tile.size()), QColor(51, 153, 255, 60));
         const QRect textRect(r.left(), origin.y() + kExplorerTileHeight + 1, r.width(), r.bottom() - origin.y() - kExplorerTileHeight);
         if (selected) p->fillRect(textRect, option.palette.highlight());
@@ -66,6 +70,7 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
     m_fill.showImageFiles = g_settings.ExplorerShowImageFiles != 0;
     m_fill.showProgramFiles = g_settings.ExplorerShowProgramFiles != 0;
     m_bHideNoCursorPrograms = g_settings.ExplorerRemoveNoIconFiles;
+    m_pModel->m_nOverlayType = g_settings.IconOverlayType;
 
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_pListView), static_cast<QAbstractItemView*>(m_pDetailsView)}) {
         view->setModel(m_pModel);
@@ -135,6 +140,13 @@ void CExplorerListCtrl::SetViewMode(int mode) {
     m_pListView->doItemsLayout();
 }
 
+void CExplorerListCtrl::SetShowGrid(bool show) {
+    m_bShowGrid = show;
+    // Cell borders drawn by the style sheet stand in for the grid lines.
+    m_pDetailsView->setStyleSheet(show ? QStringLiteral("QTreeView::item { border-right: 1px solid #dcdcdc; border-bottom: 1px solid #dcdcdc; }")
+                                       : QString());
+}
+
 QAbstractItemView* CExplorerListCtrl::CurrentView() const {
     return m_nViewMode == 3 ? static_cast<QAbstractItemView*>(m_pDetailsView) : m_pListView;
 }
@@ -153,6 +165,23 @@ void CExplorerListCtrl::FillFromFolder(const std::string& folder, bool addParent
             if (e->IsFile() && e->ReadThumbnailCache()) e->m_bLoaded = 1;
     if (m_bHideNoCursorPrograms)
         std::erase_if(elements, [](const auto& e) { return e->m_bLoaded && IsProgramFile(e->m_strPath) && e->m_nImageCount == 0; });
+    m_pModel->Reset(std::move(elements));
+}
+
+void CExplorerListCtrl::FillFromFileList(const std::vector<std::string>* paths) {
+    m_pWorkers->ClearQueue();
+    ++m_nGeneration;
+    m_queued.clear();
+    m_retryAt.clear();
+    m_bThumbnailsDone = 0;
+    ExplorerElementList elements;
+    for (const std::string& path : paths ? *paths : std::vector<std::string>{}) {
+        std::unique_ptr<CExplorerElement> e = CreateExplorerElementForPath(path, m_fill);
+        if (!e) continue;  // gone since the list was made, or filtered out
+        if (m_bAutoPreview && e->IsFile() && e->ReadThumbnailCache()) e->m_bLoaded = 1;
+        if (m_bHideNoCursorPrograms && e->m_bLoaded && IsProgramFile(e->m_strPath) && e->m_nImageCount == 0) continue;
+        elements.push_back(std::move(e));
+    }
     m_pModel->Reset(std::move(elements));
 }
 
@@ -306,6 +335,7 @@ void CExplorerListCtrl::DropFiles(const std::vector<std::string>& paths) {
 }
 
 bool CExplorerListCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == CurrentView() || watched == CurrentView()->viewport()) && FilterDragEvent(event)) return true;
     if (event->type() == QEvent::FocusIn && m_pOwner) m_pOwner->OnListFocused();
     // Local files dragged in from other programs; always a copy.
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {

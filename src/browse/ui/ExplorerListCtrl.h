@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "browse/ExplorerFill.h"
+#include "browse/ui/ExplorerDrag.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "browse/ui/ThumbnailWorkers.h"
+#include "ui/DragRecord.h"
 
 class CExplorerListCtrl;
 
@@ -34,9 +36,16 @@ public:
     virtual void OnListFocused() {}
     // Files were copied into the shown folder (a drop): the owner looks at its folder again.
     virtual void OnFilesAdded() {}
+    // Drags: who owns the list (explorer lists answer the identify message as explorers, the
+    // librarian's as the librarian, search results not at all).
+    virtual DragSourceKind ListOwnerKind() const { return DragSourceKind::explorer; }
+    // Copies (copy) or moves the list's selected items into a folder: a drop of them elsewhere.
+    virtual void CopySelectionToFolder(const std::string& /*folder*/, bool /*copy*/, bool /*renameOnCollision*/) {}
+    // Selected folders as last counted (folders never go into the librarian).
+    virtual int SelectedFolderCount() const { return 0; }
 };
 
-class CExplorerListCtrl : public QWidget {
+class CExplorerListCtrl : public QWidget, public CDropTarget {
 public:
     explicit CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent = nullptr);
     ~CExplorerListCtrl() override;
@@ -53,9 +62,14 @@ public:
     std::string m_strCurrentFolder;
 
     void SetViewMode(int mode);
+    // Grid lines of the details mode.
+    void SetShowGrid(bool show);
+    bool ShowGrid() const { return m_bShowGrid; }
     int ViewMode() const { return m_nViewMode; }
 
     void FillFromFolder(const std::string& folder, bool addParent);
+    // One item per path that still exists, in order (search results).
+    void FillFromFileList(const std::vector<std::string>* paths);
     bool ApplyFolderChanges(const std::vector<std::string>& lines);
     // One tick: applies finished thumbnails and queues more. True while work remains.
     bool LoadNextThumbnail();
@@ -74,14 +88,34 @@ public:
     // Files dropped from other programs: copied into the shown folder, renamed on collision.
     void DropFiles(const std::vector<std::string>& paths);
 
+    IExplorerListOwner* Owner() const { return m_pOwner; }
+
+    // The program's own drag of the selected items (see ExplorerListDrag.cpp).
+    uint32_t identify(int message) const override;
+    bool IsDragging() const { return m_bDragging; }
+    // Row under a point of the shown view's viewport, -1 for none.
+    int ItemFromPoint(const QPoint& viewportPoint) const;
+    // The row painted with the drop highlight, -1 for none.
+    void SetDropHighlight(int row);
+    int DropHighlight() const { return m_nDropHighlightRow; }
+    // Paths of the selected items without the parent-folder item.
+    std::vector<std::string> SelectedPaths() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void QueueThumbnails();
     void ApplyFinishedThumbnails();
     bool IsQueuable(int row) const;
     void SaveSortSettings() const;
+    bool BeginDrag();
+    void DragMove(const QPoint& globalPos, bool ctrl);
+    void ShowDragCursor();
+    void DragDrop();
+    void EndDrag();
+    bool FilterDragEvent(QEvent* event);
 
     IExplorerListOwner* m_pOwner;
     CExplorerListModel* m_pModel;
@@ -95,4 +129,13 @@ private:
     std::set<uint64_t> m_queued;
     std::map<uint64_t, qint64> m_retryAt;  // files another program was writing
     QElapsedTimer m_clock;
+    // Drag.
+    bool m_bDragging = false;
+    int m_nDragTimer = 0;
+    int m_nPressRow = -1;
+    bool m_bPressOnSelection = false;
+    QPoint m_pressPoint;
+    QWidget* m_pGrabber = nullptr;
+    int m_nDropHighlightRow = -1;
+    bool m_bShowGrid = true;
 };

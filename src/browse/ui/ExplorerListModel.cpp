@@ -1,5 +1,6 @@
 #include "browse/ui/ExplorerListModel.h"
 
+#include <QColor>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
@@ -51,9 +52,15 @@ QVariant CExplorerListModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             return orv::ToQString(e->m_strName);
         case Qt::ToolTipRole:
-            return orv::ToQString(e->m_strPath);
+            if (!m_bShowInfoTips) return {};
+            return orv::ToQString(GetExplorerInfoTip(*e));
         case TileRole:
-            return RenderExplorerTile(*e, name);
+            return RenderExplorerTile(*e, name, m_nOverlayType);
+        case DropHighlightRole:
+            return index.row() == m_nDropHighlight;
+        case Qt::BackgroundRole:
+            if (index.row() == m_nDropHighlight) return QColor(0xFD, 0xDE, 0x99);
+            return {};
         case Qt::DecorationRole: {
             if (index.column() != 0 || m_nViewMode == 0) return {};
             const int size = m_nViewMode == 1 ? 32 : 16;
@@ -152,4 +159,11 @@ void CExplorerListModel::SortBy(int column, bool descending) {
         after.push_back(index(RowOfId(beforeIds[static_cast<size_t>(i)]), before[i].column()));
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CExplorerListModel::SetDropHighlight(int row) {
+    const int old = m_nDropHighlight;
+    m_nDropHighlight = row;
+    for (int r : {old, row})
+        if (r >= 0 && r < rowCount()) emit dataChanged(index(r, 0), index(r, columnCount() - 1));
 }

@@ -16,6 +16,7 @@
 class CExplorerListModel : public QAbstractTableModel {
 public:
     static constexpr int TileRole = Qt::UserRole + 1;
+    static constexpr int DropHighlightRole = Qt::UserRole + 2;
 
     explicit CExplorerListModel(QObject* parent = nullptr);
 
@@ -27,6 +28,10 @@ public:
     // An edited name goes to the rename handler (the owner renames the file).
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     std::function<bool(int row, const QString& name)> renameHandler;
+    // Tool tips are the items' info tips while on.
+    bool m_bShowInfoTips = true;
+    // The tiles' kind marks (IconOverlayType).
+    int m_nOverlayType = 2;
 
     void SetFlavour(const ExplorerListFlavour& flavour);
     const ExplorerListFlavour& Flavour() const { return m_flavour; }
@@ -43,6 +48,8 @@ public:
     void RemoveRow(int row);
     // Sorts keeping the persistent indexes (selection, focus).
     void SortBy(int column, bool descending);
+    // The row that shows the drop highlight of a drag (-1 none).
+    void SetDropHighlight(int row);
 
 private:
     struct Row {
@@ -53,4 +60,5 @@ private:
     uint64_t m_nextId = 1;
     ExplorerListFlavour m_flavour;
     int m_nViewMode = 0;
+    int m_nDropHighlight = -1;
 };

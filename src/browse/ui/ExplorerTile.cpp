@@ -50,7 +50,39 @@ QImage RenderElementIcon(const CExplorerElement& e, int size) {
     return icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage RenderExplorerTile(const CExplorerElement& e, const QString& name) {
+QImage ExplorerKindOverlay(int cell, bool large) {
+    const QSize size = large ? QSize(23, 26) : QSize(11, 11);
+    QImage mark(size, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    QPainter p(&mark);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal u = large ? 2.0 : 1.0;  // drawn on an 11-unit grid
+    p.scale(u, u * (large ? 26.0 / 22.0 : 1.0));
+    p.setPen(QPen(Qt::black, 0.8));
+    switch (cell) {
+        case 0: {  // an arrow: a static cursor
+            const QPointF arrow[] = {{1, 0.5}, {1, 9}, {3.2, 7}, {4.8, 10.5}, {6.3, 9.8}, {4.8, 6.5}, {7.8, 6.5}};
+            p.setBrush(Qt::white);
+            p.drawPolygon(arrow, 7);
+            break;
+        }
+        case 1: {  // an hourglass: an animated cursor
+            const QPointF glass[] = {{1.5, 0.5}, {9.5, 0.5}, {5.5, 5.5}, {9.5, 10.5}, {1.5, 10.5}, {5.5, 5.5}};
+            p.setBrush(QColor(250, 220, 120));
+            p.drawPolygon(glass, 6);
+            break;
+        }
+        default:  // three stacked cards: a cursor library
+            for (int i = 2; i >= 0; --i) {
+                p.setBrush(i == 0 ? QColor(255, 255, 255) : QColor(200, 215, 240));
+                p.drawRect(QRectF(0.5 + i * 1.5, 3.5 - i * 1.5, 7, 7));
+            }
+            break;
+    }
+    return mark;
+}
+
+QImage RenderExplorerTile(const CExplorerElement& e, const QString& name, int overlayType) {
     QImage tile(kExplorerTileWidth, kExplorerTileHeight, QImage::Format_ARGB32_Premultiplied);
     tile.fill(Qt::transparent);
     QPainter p(&tile);
@@ -121,6 +153,12 @@ QImage RenderExplorerTile(const CExplorerElement& e, const QString& name) {
             p.drawLine(46, 46, 66, 66);
             p.drawLine(66, 46, 46, 66);
         }
+    }
+    if (e.m_bLoaded && (cursorKind || kind == FILEKIND_CUL)) {
+        const int cell = kind == FILEKIND_CUR ? 0 : kind == FILEKIND_ANI ? 1 : 2;
+        const bool shown = cell == 2 ? e.m_pIconGroup != nullptr : (overlayType == 1 || !failed);
+        if (overlayType == 1 && shown) p.drawImage(58, 58, ExplorerKindOverlay(cell, false));
+        else if (overlayType == 2 && shown) p.drawImage(49, 47, ExplorerKindOverlay(cell, true));
     }
     return tile;
 }

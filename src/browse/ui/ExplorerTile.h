@@ -9,8 +9,13 @@ class CExplorerElement;
 constexpr int kExplorerTileWidth = 77;
 constexpr int kExplorerTileHeight = 88;
 
-// `name` decides the kind shown (the former name in the trash).
-QImage RenderExplorerTile(const CExplorerElement& e, const QString& name);
+// `name` decides the kind shown (the former name in the trash). `overlayType` marks cursors and
+// libraries: 0 no mark, 1 a small one at the corner, 2 a large one (IconOverlayType).
+QImage RenderExplorerTile(const CExplorerElement& e, const QString& name, int overlayType = 2);
+
+// The kind mark of a tile: cell 0 static cursor, 1 animated cursor, 2 cursor library; small
+// cells are 11 x 11, large ones 23 x 26.
+QImage ExplorerKindOverlay(int cell, bool large);
 
 // The best format of the element's icon group at `size` pixels; null when it has none.
 QImage RenderElementIcon(const CExplorerElement& e, int size);

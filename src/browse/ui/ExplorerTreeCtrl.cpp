@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileIconProvider>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -9,7 +12,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "browse/ExplorerFileOps.h"
 #include "platform/QtConvert.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "platform/core/StringTable.h"
 
 namespace {
@@ -34,12 +40,15 @@ CExplorerTreeCtrl::CExplorerTreeCtrl(QWidget* parent) : QTreeView(parent), m_pMo
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { Populate(m_pModel->itemFromIndex(index)); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (onSelectionChanged && !m_pNewItem) onSelectionChanged();
     });
     connect(itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] { m_bNewFolderCommitted = true; });
-    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndNewFolder(); });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndEditing(); });
     FillTreeRoot();
 }
 
@@ -181,6 +190,53 @@ void CExplorerTreeCtrl::EndNewFolder() {
     if (onNewFolder) onNewFolder(path);
 }
 
+void CExplorerTreeCtrl::EndEditing() {
+    if (m_pNewItem) EndNewFolder();
+    else if (m_pRenameItem) EndRename();
+}
+
+bool CExplorerTreeCtrl::BeginRename() {
+    QStandardItem* item = m_pModel->itemFromIndex(currentIndex());
+    if (!item || !item->parent() || m_pNewItem || m_pRenameItem) return false;
+    m_pRenameItem = item;
+    m_strRenameOld = item->text();
+    m_bNewFolderCommitted = false;
+    item->setEditable(true);
+    setFocus();
+    edit(item->index());
+    return true;
+}
+
+void CExplorerTreeCtrl::EndRename() {
+    QStandardItem* item = std::exchange(m_pRenameItem, nullptr);
+    item->setEditable(false);
+    const QString name = item->text();
+    const QString oldPath = item->data(PathRole).toString();
+    if (!m_bNewFolderCommitted || name == m_strRenameOld) {
+        item->setText(m_strRenameOld);
+        return;
+    }
+    const QString parentPath = item->parent()->data(PathRole).toString();
+    const QString newPath = parentPath == QStringLiteral("/") ? '/' + name : parentPath + '/' + name;
+    const bool valid = IsValidEntryName(orv::ToStdString(name));
+    const ExplorerRenameResult result =
+        valid ? RenameExplorerEntry(orv::ToStdString(oldPath), orv::ToStdString(newPath)) : ExplorerRenameResult::Failed;
+    if (result != ExplorerRenameResult::Renamed) {
+        item->setText(m_strRenameOld);
+        if (result == ExplorerRenameResult::Exists) AppMessageBoxId(55065, MB_ICONHAND);
+        else QApplication::beep();
+        return;
+    }
+    // The children are read again under the new path when next expanded.
+    item->setData(newPath, PathRole);
+    item->setData(false, kPopulatedRole);
+    collapse(item->index());
+    item->removeRows(0, item->rowCount());
+    if (HasSubFolders(newPath)) item->appendRow(new QStandardItem);
+    else item->setData(true, kPopulatedRole);
+    if (onRenamed) onRenamed(oldPath, newPath);
+}
+
 QString CExplorerTreeCtrl::SelectedFolder() const {
     return currentIndex().data(PathRole).toString();
 }
@@ -198,7 +254,36 @@ bool CExplorerTreeCtrl::SelectedIsTopLevel() const {
     return i.isValid() && !i.parent().isValid();
 }
 
+void CExplorerTreeCtrl::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasUrls() || !onFilesDropped) return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CExplorerTreeCtrl::dragMoveEvent(QDragMoveEvent* event) {
+    if (!event->mimeData()->hasUrls() || !onFilesDropped) return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CExplorerTreeCtrl::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls() || !onFilesDropped) return event->ignore();
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(orv::ToStdString(url.toLocalFile()));
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    onFilesDropped(paths);
+}
+
 void CExplorerTreeCtrl::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     if (onFocused) onFocused();
+}
+
+void CExplorerTreeCtrl::SetDropHighlight(const QModelIndex& node) {
+    if (QPersistentModelIndex(node) == m_dropHighlight) return;
+    if (QStandardItem* old = m_pModel->itemFromIndex(m_dropHighlight)) old->setData(QVariant(), Qt::BackgroundRole);
+    m_dropHighlight = node;
+    if (QStandardItem* item = m_pModel->itemFromIndex(node)) item->setBackground(palette().highlight());
 }

@@ -7,8 +7,12 @@
 #include <QTreeView>
 
 #include <functional>
+#include <string>
+#include <vector>
 
-class CExplorerTreeCtrl : public QTreeView {
+#include "ui/DragRecord.h"
+
+class CExplorerTreeCtrl : public QTreeView, public CDropTarget {
 public:
     static constexpr int PathRole = Qt::UserRole + 1;
 
@@ -35,20 +39,44 @@ public:
     bool IsNewFolderPending() const { return m_pNewItem != nullptr; }
     std::function<void(const QString& path)> onNewFolder;
 
+    // Rename of the selected folder by editing its label (not a top-level item); the folder is
+    // renamed when the editing ends with another name, never over an existing entry, and
+    // `onRenamed` gets both paths.
+    bool BeginRename();
+    std::function<void(const QString& oldPath, const QString& newPath)> onRenamed;
+
     // Called when the selected folder changes.
     std::function<void()> onSelectionChanged;
     std::function<void()> onFocused;
+    // Local files dropped from other programs (handed to the list, which copies them into the
+    // folder it shows).
+    std::function<void(const std::vector<std::string>& paths)> onFilesDropped;
+
+    // Drags of files onto its nodes.
+    uint32_t identify(int message) const override {
+        return message == VTM_IDENTIFYTREE ? DropAnswer::kExplorerTree : 0;
+    }
+    void SetDropHighlight(const QModelIndex& node);
+    QModelIndex DropHighlight() const { return m_dropHighlight; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Populate(QStandardItem* item);
     QStandardItem* AddFolderItem(QStandardItem* parent, const QString& name, const QString& path);
 
     void EndNewFolder();
+    void EndRename();
+    void EndEditing();
 
     QStandardItemModel* m_pModel;
+    QPersistentModelIndex m_dropHighlight;
     QStandardItem* m_pNewItem = nullptr;
+    QStandardItem* m_pRenameItem = nullptr;
+    QString m_strRenameOld;
     bool m_bNewFolderCommitted = false;
 };

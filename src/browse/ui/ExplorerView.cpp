@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMdiArea>
+
+#include <set>
+#include <utility>
 #include <QUrl>
 
 #include "app/AppGlobals.h"
@@ -12,6 +16,9 @@
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
+#include "app/WindowArrangement.h"
+#include "browse/ui/ExplorerArrangement.h"
+#include "platform/MDIChildWnd.h"
 #include "browse/BrowseSettings.h"
 #include "formats/ImageLoading.h"
 #include "platform/QtConvert.h"
@@ -33,6 +40,8 @@ enum : int {
 
 
 }  // namespace
+
+ExplorerPrintRequest g_explorerPrintRequest;
 
 bool CExplorerDoc::OnOpenDocument(const QString& path) {
     if (!QFileInfo(path).isDir()) return false;
@@ -60,9 +69,25 @@ CExplorerView::CExplorerView()
     connect(m_pSplitter, &QSplitter::splitterMoved, this, [](int pos, int) { g_settings.ExplorerSeparatorPos = pos; });
     m_wndTree->onSelectionChanged = [this] { OnTreeSelectionChanged(); };
     m_wndTree->onFocused = [this] { m_nActivePane = 0; };
+    m_wndTree->onFilesDropped = [this](const std::vector<std::string>& paths) {
+        m_wndList->CurrentView()->setFocus();
+        m_wndList->DropFiles(paths);
+    };
     connect(&m_fsWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_pWatch->RequestCheck(); });
     m_fillClock.start();
     setMinimumSize(200, 120);
+    if (g_bPrintOnlyFrame) {
+        // The librarian's request, taken once; the list sorts as the librarian's does.
+        m_bPrintOnly = true;
+        ExplorerPrintRequest request = std::exchange(g_explorerPrintRequest, {});
+        m_nPrintLayout = request.layout;
+        m_bPrintSelection = request.selectionOnly;
+        m_astrItemsToSelect = request.names;
+        m_strSelFolder = request.folder;
+        m_wndList->m_fill.librarian = true;
+        m_wndList->m_nSortBy = g_settings.LibrarianSortBy;
+        m_wndList->m_nSortOrder = g_settings.LibrarianSortOrder;
+    }
 
     addCommand(ID_REFRESH, [this] { OnRefresh(); });
     addCommand(ID_GO_BACK, [this] { OnGoBack(); });
@@ -71,6 +96,7 @@ CExplorerView::CExplorerView()
     addUpdate(ID_GO_FORWARD, [this](CCmdUI& ui) { ui.Enable(m_nHistoryPos < m_astrHistory.size() - 1); });
     AddCommands();
     AddDisplayCommands();
+    AddMoreCommands();
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
 }
 
@@ -81,6 +107,17 @@ CExplorerView::~CExplorerView() {
 }
 
 void CExplorerView::OnInitialUpdate() {
+    if (m_bPrintOnly) {
+        const QString folder = m_strSelFolder;
+        if (CMDIChildWnd* frame = GetParentFrame()) frame->setGeometry(-1000, -1000, 10, 10);
+        if (folder.isEmpty() || !m_wndTree->SelectPath(folder)) m_wndTree->setCurrentIndex({});
+        OnTreeSelectionChanged();
+        if (m_strSelFolder.isEmpty()) m_strSelFolder = folder;
+        m_nFillRequest = 1;
+        m_strShownFolder = QStringLiteral("@");
+        CView::OnInitialUpdate();
+        return;
+    }
     auto* doc = dynamic_cast<CExplorerDoc*>(GetDocument());
     const QString docFolder = doc ? doc->Folder() : QString();
     if (!docFolder.isEmpty() && m_wndTree->SelectPath(docFolder)) {
@@ -144,6 +181,17 @@ bool CExplorerView::OnIdle() {
             m_bRecountSelection = true;
         }
         m_strItemToSelect.clear();
+        if (m_bPrintOnly) {
+            m_nFillRequest = 0;
+            m_nFillDue = -1;
+            SelectListedItems(std::exchange(m_astrItemsToSelect, {}));
+            // Printing closes the window; without a print handler it closes at once.
+            if (!onCommand(32900))
+                QMetaObject::invokeMethod(this, [this] {
+                    if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
+                }, Qt::QueuedConnection);
+            return true;
+        }
         g_settings.ActualDir = m_strShownTreePath;
         g_settings.ActualPath = m_strShownFolder;
         if (!m_bHistoryMove) RecordHistory(m_strShownTreePath);
@@ -246,6 +294,29 @@ void CExplorerView::OnListItemOpened(const CExplorerElement& element) {
     if (g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
 }
 
+void CExplorerView::SelectListedItems(const QStringList& names) {
+    if (names.isEmpty() || m_wndList->Model()->rowCount() == 0) return;
+    std::set<std::string> wanted;
+    for (const QString& name : names) wanted.insert(orv::ToStdString(name.toLower()));
+    SelectRows([&](const CExplorerElement& e, bool) {
+        if (!e.IsFile()) return false;
+        return wanted.count(orv::ToStdString(orv::ToQString(e.m_strName).toLower())) > 0;
+    });
+}
+
+void CExplorerView::PlaceFrame(bool activate) {
+    if (m_bPrintOnly) return;  // stays off-screen
+    CMDIChildWnd* frame = GetParentFrame();
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (!area || frame->isMinimized()) return;
+    const Rect shared = GetChildPlacementRect(area, false);
+    const int n = g_settings.WindowOrganizationType == 0 ? 1 : CountChildFrames(area);
+    QRect cell = ExplorerBandCell(n, GetChildPlacementIndex(area, this), shared.Width(), shared.Height());
+    cell.translate(shared.left, shared.top);
+    frame->setGeometry(cell);
+    if (activate) area->setActiveSubWindow(frame);
+}
+
 void CExplorerView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) {
     if (!layoutChanged && tick % 10 != 0) return;
     if (frame.StatusPaneCount() < 4) return;
@@ -271,7 +342,10 @@ void CExplorerView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsig
     if (frame.StatusPaneCount() > 4) frame.SetStatusPaneText(4, QStringLiteral("%%1").arg(files ? loaded * 100 / files : 0));
 }
 
+static void InitBrowseUiResources() { Q_INIT_RESOURCE(browse_ui); }
+
 void RegisterExplorerKind() {
+    InitBrowseUiResources();
     RegisterImageFormatReaders();
     g_browseSettings.strPreviewTempDir = orv::ToStdString(g_strPreviewTempDir);
     g_browseSettings.UseTempFiles = g_settings.UseTempFiles;

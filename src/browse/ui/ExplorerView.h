@@ -30,6 +30,17 @@ private:
     QString m_strFolder;
 };
 
+// What the librarian asks a hidden File Browser window to print (read when the view is made
+// while g_bPrintOnlyFrame is set): its folder, the names of the items to select, the sheet
+// layout and whether only the selection prints. Emptied when taken.
+struct ExplorerPrintRequest {
+    QString folder;
+    QStringList names;
+    int layout = 1;
+    bool selectionOnly = false;
+};
+extern ExplorerPrintRequest g_explorerPrintRequest;
+
 class CExplorerView : public CView, public CShellView, public IExplorerListOwner {
 public:
     CExplorerView();
@@ -43,11 +54,15 @@ public:
     bool IsAutoPreviewOn() const override { return m_wndList->m_bAutoPreview && !m_wndList->m_bThumbnailsDone; }
     void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
     void IdleStep() override { OnIdle(); }
+    // Reorganize Desktop: the window's band cell (ExplorerArrangement.h).
+    void PlaceFrame(bool activate) override;
     // IExplorerListOwner
     std::string GetListOwnerFolder() const override;
     void OnListItemOpened(const CExplorerElement& element) override;
     void OnListFocused() override { m_nActivePane = 1; }
     void OnFilesAdded() override { m_pWatch->RequestCheck(); }
+    void CopySelectionToFolder(const std::string& folder, bool copy, bool renameOnCollision) override;
+    int SelectedFolderCount() const override { return m_nSelFolders; }
 
     bool OnIdle();
     void OnRefresh();
@@ -66,6 +81,25 @@ public:
     static bool ClipboardHasFiles();
     bool OnlyFilesSelected() const;
     std::vector<const CExplorerElement*> SelectedElements(bool withParent) const;
+    // Selection by pattern, the batch rename and the shell-like commands (ExplorerMoreCommands.cpp).
+    void OnSelectByPattern();
+    void OnUnselectByPattern();
+    void OnSelectAllItems();
+    void FocusList();
+    void OnBatchRename();
+    void OnProperties();
+    void OnShellOpen();
+    void OnCopyPathname();
+    void OnOpenWith(int index);
+    void OnAddToLibrarian();
+    bool CanAddToLibrarian() const;
+    void OnDeleteShownFolder();
+    void OnOpenItemFullScreen();
+    void ShowListMenu(const QPoint& global);
+    void ShowTreeMenu(const QPoint& global);
+    void ShowSelectionMenu();
+    int ActivePane() const { return m_nActivePane; }
+    bool m_bAutoFullScreen = false;
     // Display commands.
     void SetDisplayMode(int mode);
     void OnParentFolder();
@@ -83,12 +117,21 @@ public:
     int HistoryPos() const { return m_nHistoryPos; }
 
     int m_nSelFiles = 0, m_nSelFolders = 0, m_nSelParent = 0;
+    // Print-only mode: a hidden window that prints a librarian folder and closes.
+    bool IsPrintOnly() const { return m_bPrintOnly; }
+    int m_nPrintLayout = 1;
+    bool m_bPrintSelection = false;
+    // Selects the file items named in the print request, deselects the others.
+    void SelectListedItems(const QStringList& names);
 
 private:
     void OnTreeSelectionChanged();
     void SelectRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep);
     void AddCommands();
     void AddDisplayCommands();
+    void AddMoreCommands();
+    bool HandleViewKey(QKeyEvent* event);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void RecordHistory(const QString& treePath);
     void MoveInHistory(int step);
 
@@ -107,6 +150,8 @@ private:
     bool m_bTreeRefreshNeeded = false;
     bool m_bRecountSelection = true;
     bool m_bDestroying = false;
+    bool m_bPrintOnly = false;
+    QStringList m_astrItemsToSelect;
     bool m_bSelectedIsTop = false;
     QStringList m_astrHistory;
     int m_nHistoryPos = -1;

@@ -1,0 +1,589 @@
+// The File Browser's commands beyond the clipboard and the display: selection by pattern, the
+// batch rename, the item information, Open and Explore, Copy Pathname, Open With, Add to the
+// Librarian, deleting the shown folder, Open Item Full Screen, the pop-up menus and the keys.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QShortcut>
+#include <QStorageInfo>
+#include <QUrl>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/LibrarianBarBase.h"
+#include "app/MainFrame.h"
+#include "app/MenuResource.h"
+#include "app/OrvanetApp.h"
+#include "browse/ExplorerFileOps.h"
+#include "browse/ui/ExplorerView.h"
+#include "browse/ui/FileOperationRunner.h"
+#include "browse/ui/ImageEditors.h"
+#include "librarian/dialogs/RenameFilesDialog.h"
+#include "librarian/dialogs/SelectionDialogs.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+#include "util/FileTypes.h"
+#include "util/FileUtils.h"
+#include "util/PathUtils.h"
+#include "util/Texts.h"
+#include "util/Wildcard.h"
+
+namespace {
+
+enum : int {
+    CMD_SELECT_PATTERN = 33146,
+    CMD_UNSELECT_PATTERN = 33237,
+    CMD_SELECT_ALL = 33149,
+    CMD_SELECT_ALL_ITEMS = 33152,
+    CMD_UNSELECT_ALL = 33240,
+    CMD_INVERT_SELECTION = 33154,
+    CMD_SELECTION_COMMANDS = 33157,
+    CMD_PROPERTIES = 32979,
+    CMD_PROPERTIES_2 = 33112,
+    CMD_SHELL_OPEN = 33161,
+    CMD_SHELL_EXPLORE = 33160,
+    CMD_CUT = 32836,
+    CMD_DELETE = 32841,
+    CMD_RENAME = 33124,
+    CMD_COPY_PATHNAME = 33387,
+    CMD_OPEN_WITH_FIRST = 50600,
+    CMD_OPEN_WITH_LAST = 50649,
+    CMD_ADD_TO_LIBRARIAN = 32770,
+    CMD_OPEN_FULL_SCREEN = 33036,
+    CMD_AUTO_FULL_SCREEN = 32805,
+    CMD_SHOW_GRID = 33182,
+    CMD_SHOW_TIPS = 33186,
+    CMD_PREVIEW = 33096,
+    CMD_NEW_FOLDER = 33021,
+    CMD_VIEW_LIBRARIAN = 33254,
+    CMD_REFRESH = 33115,
+};
+
+QString MoreText(uint32_t id, std::initializer_list<orv::TextArg> args = {}) {
+    return orv::ToQString(orv::FormatText(orv::LoadString(id), args));
+}
+
+// A pop-up of a menu resource by its name ("_popupN_"), its items enabled and checked by the
+// view's update handlers and sent to the view.
+void ShowViewPopup(CExplorerView& view, int menuId, int popup, const QPoint& global, int defaultId = 0) {
+    const std::vector<MenuEntry> entries = LoadMenuResource(menuId);
+    const QString name = QStringLiteral("_popup%1_").arg(popup);
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const MenuEntry& e) { return e.text == name; });
+    if (it == entries.end()) return;
+    QMenu menu(&view);
+    BuildMenu(&menu, it->children, [&view, &menu](int id, const QString& text, const QString& shortcut) {
+        auto* action = new QAction(text, &menu);
+        if (!shortcut.isEmpty()) action->setShortcut(QKeySequence(shortcut));
+        CCmdUI ui(id);
+        if (view.onUpdateCommand(id, ui)) {
+            if (ui.m_bEnableChanged) action->setEnabled(ui.m_bEnabled);
+            if (ui.m_nCheck >= 0) {
+                action->setCheckable(true);
+                action->setChecked(ui.m_nCheck == 1);
+            }
+        } else {
+            action->setEnabled(view.hasCommandHandler(id));
+        }
+        QObject::connect(action, &QAction::triggered, &view, [&view, id] { view.onCommand(id); });
+        action->setProperty("commandId", id);
+        return action;
+    });
+    for (QAction* action : menu.findChildren<QAction*>()) {
+        const int id = action->property("commandId").toInt();
+        if (id == defaultId) menu.setDefaultAction(action);
+        if (id != CMD_OPEN_WITH_FIRST) continue;
+        // Open With lists the image editors found on this system.
+        auto* owner = qobject_cast<QMenu*>(action->parent());
+        const std::vector<ImageEditor>& editors = GetImageEditors();
+        if (!owner || editors.empty()) continue;
+        const bool enabled = action->isEnabled();
+        for (size_t i = 0; i < editors.size(); ++i) {
+            auto* item = new QAction(editors[i].name, owner);
+            item->setEnabled(enabled);
+            const int editorId = CMD_OPEN_WITH_FIRST + static_cast<int>(i);
+            QObject::connect(item, &QAction::triggered, &view, [&view, editorId] { view.onCommand(editorId); });
+            owner->insertAction(action, item);
+        }
+        owner->removeAction(action);
+    }
+    // Left-aligned in the screen's left half, right-aligned in the other.
+    QPoint at = global;
+    if (const QScreen* screen = QGuiApplication::screenAt(global); screen && global.x() >= screen->geometry().center().x())
+        at.rx() -= menu.sizeHint().width();
+    menu.exec(at);
+}
+
+CLibrarianBarBase* ExplorerLibrarianBar() { return g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr; }
+
+bool IsImageFile(const std::string& path) { return GetFileCategory(path) == FILECAT_IMAGE; }
+
+}  // namespace
+
+// The text of the item information: name, kind, size, dates and access of each path.
+QString ExplorerItemInformation(const std::vector<std::string>& paths) {
+    QStringList blocks;
+    for (const std::string& path : paths) {
+        const QFileInfo info(orv::ToQString(path));
+        QStringList lines;
+        lines << (info.fileName().isEmpty() ? info.filePath() : info.fileName());
+        lines << info.absolutePath();
+        if (info.isDir()) {
+            lines << orv::ToQString(orv::LoadString(55167));
+        } else {
+            lines << orv::ToQString(FormatFileSizeLong(static_cast<uint64_t>(info.size())));
+        }
+        lines << info.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        QString access = info.isReadable() ? QStringLiteral("r") : QStringLiteral("-");
+        access += info.isWritable() ? 'w' : '-';
+        access += info.isExecutable() ? 'x' : '-';
+        lines << access + QStringLiteral("  ") + info.owner();
+        blocks << lines.join('\n');
+    }
+    return blocks.join(QStringLiteral("\n\n"));
+}
+
+void CExplorerView::FocusList() {
+    const CExplorerListModel* model = m_wndList->Model();
+    if (model->rowCount() > 0 && model->Element(0)->IsParentItem())
+        m_wndList->SelectionModel()->select(model->index(0, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    m_wndList->CurrentView()->setFocus();
+    m_nActivePane = 1;
+}
+
+void CExplorerView::OnSelectAllItems() {
+    SelectRows([](const CExplorerElement&, bool) { return true; });
+    FocusList();
+    CountSelection();
+}
+
+void CExplorerView::OnSelectByPattern() {
+    if (m_wndList->Model()->rowCount() == 0) return;
+    CDialExpandSelection dialog(this);
+    dialog.m_astrHistory = g_astrSelectFilters;
+    dialog.m_strPattern = g_astrSelectFilters.value(0);
+    dialog.m_bReplaceSelection = 1;
+    if (dialog.DoModal() == IDOK) {
+        const std::string pattern = orv::ToStdString(RememberPattern(g_astrSelectFilters, dialog.m_strPattern));
+        int first = -1;
+        SelectRows([&](const CExplorerElement& e, bool selected) {
+            if (e.IsFolder() || e.IsParentItem()) return selected && !dialog.m_bReplaceSelection;
+            const bool match = MatchWildcard(e.m_strName.c_str(), pattern.c_str(), true);
+            if (match && first < 0) first = m_wndList->FindRowByName(e.m_strName);
+            return match || (selected && !dialog.m_bReplaceSelection);
+        });
+        if (first < 0) {
+            AppMessageBoxId(55619, MB_ICONASTERISK);
+        } else {
+            m_wndList->SelectionModel()->setCurrentIndex(m_wndList->Model()->index(first, 0), QItemSelectionModel::NoUpdate);
+            m_wndList->CurrentView()->scrollTo(m_wndList->Model()->index(first, 0));
+        }
+    }
+    FocusList();
+}
+
+void CExplorerView::OnUnselectByPattern() {
+    CountSelection();
+    if (m_nSelFiles + m_nSelFolders + m_nSelParent == 0) return;
+    CDialShrinkSelection dialog(this);
+    dialog.m_astrHistory = g_astrUnselectFilters;
+    dialog.m_strPattern = g_astrUnselectFilters.value(0);
+    if (dialog.DoModal() == IDOK) {
+        const std::string pattern = orv::ToStdString(RememberPattern(g_astrUnselectFilters, dialog.m_strPattern));
+        bool matched = false;
+        SelectRows([&](const CExplorerElement& e, bool selected) {
+            if (e.IsFolder() || e.IsParentItem()) return selected;
+            const bool match = MatchWildcard(e.m_strName.c_str(), pattern.c_str(), true);
+            matched = matched || match;
+            return selected && !match;
+        });
+        CountSelection();
+        if (!matched) AppMessageBoxId(55619, MB_ICONASTERISK);
+    }
+    FocusList();
+}
+
+void CExplorerView::OnBatchRename() {
+    CountSelection();
+    std::vector<CExplorerElement*> items;
+    for (int row : m_wndList->SelectedRows())
+        if (CExplorerElement* e = m_wndList->Model()->Element(row); e && !e->IsParentItem()) items.push_back(e);
+    if (items.size() < 2) return;
+    if (m_nSelFiles > 0 && m_nSelFolders > 0) {
+        AppMessageBoxId(55069, MB_ICONHAND);
+        return;
+    }
+    // The base name is kept for the run, not saved.
+    static QString s_baseName;
+    if (s_baseName.isEmpty()) s_baseName = orv::ToQString(orv::LoadString(55599));
+    CDialRenameFiles dialog(this);
+    dialog.m_strName = s_baseName;
+    dialog.m_bAddZeros = g_settings.RenameAddZeros;
+    if (dialog.DoModal() != IDOK) return;
+    g_settings.RenameAddZeros = dialog.m_bAddZeros;
+    s_baseName = dialog.m_strName;
+    const std::string base = orv::ToStdString(dialog.m_strName.trimmed());
+    if (base.empty()) {
+        QApplication::beep();
+        return;
+    }
+    const int width = dialog.m_bAddZeros ? SeriesWidth(items.size()) : 0;
+    const std::string folder = orv::ToStdString(m_strShownFolder);
+    StopFolderWatch();
+    CFileOperationBusy busy;
+    int counter = 0;
+    for (CExplorerElement* e : items) {
+        std::string ext = GetFileExtension(e->m_strName);
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (e->IsFolder()) ext.clear();
+        counter = FindFreeSeriesName(folder, base, width, counter, ext);
+        const std::string name = SeriesName(base, width, counter) + (ext.empty() ? std::string() : "." + ext);
+        const std::string newPath = JoinEntryPath(folder, name);
+        // Never over another entry: the free name was found a moment ago, the rename checks again.
+        if (RenameExplorerEntry(e->m_strPath, newPath) != ExplorerRenameResult::Renamed) {
+            AfxMessageBox(MoreText(55915, {newPath}), MB_ICONHAND);
+            break;
+        }
+        SetElementPath(*e, newPath);
+    }
+    m_wndList->Resort();
+    StartFolderWatch(m_strShownFolder);
+    if (m_nSelFolders > 0) m_bTreeRefreshNeeded = true;
+}
+
+void CExplorerView::OnProperties() {
+    std::vector<std::string> paths;
+    if (m_nActivePane == 1) {
+        for (const CExplorerElement* e : SelectedElements(false)) paths.push_back(e->m_strPath);
+    } else if (!m_strShownFolder.isEmpty() && m_strShownFolder != QStringLiteral("@")) {
+        paths.push_back(orv::ToStdString(m_strShownFolder));
+    }
+    if (paths.empty()) return;
+    AfxMessageBox(ExplorerItemInformation(paths), MB_ICONASTERISK);
+    if (m_nActivePane == 1) m_wndList->CurrentView()->setFocus();
+    else m_wndTree->setFocus();
+}
+
+void CExplorerView::OnShellOpen() {
+    if (m_strShownFolder.isEmpty() || m_strShownFolder == QStringLiteral("@")) return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(m_strShownFolder));
+}
+
+void CExplorerView::OnCopyPathname() {
+    CountSelection();
+    if (m_nActivePane != 1 || !OnlyFilesSelected()) return;
+    QStringList paths;
+    for (const CExplorerElement* e : SelectedElements(false)) paths << orv::ToQString(e->m_strPath);
+    QString text = paths.join(QStringLiteral("\r\n"));
+    if (paths.size() > 1) text += QStringLiteral("\r\n");
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void CExplorerView::OnOpenWith(int index) {
+    const std::vector<ImageEditor>& editors = GetImageEditors();
+    const std::vector<const CExplorerElement*> items = SelectedElements(false);
+    if (m_nActivePane != 1 || items.empty() || index < 0 || index >= static_cast<int>(editors.size())) return;
+    const CExplorerElement* e = items.front();
+    if (!e->IsFile()) return;
+    if (!IsImageFile(e->m_strPath)) {
+        AppMessageBoxId(55989, MB_ICONHAND);
+        return;
+    }
+    if (!StartImageEditor(editors[static_cast<size_t>(index)], orv::ToQString(e->m_strPath))) {
+        QApplication::beep();
+        AppMessageBoxId(55225, MB_ICONHAND);
+    }
+}
+
+bool CExplorerView::CanAddToLibrarian() const {
+    const CLibrarianBarBase* bar = ExplorerLibrarianBar();
+    if (!bar) return false;
+    const int kind = bar->GetSelectedItemKind();
+    return kind != kLibTreeDeletedItems && kind != kLibTreeTopItem && m_nActivePane == 1 && OnlyFilesSelected();
+}
+
+void CExplorerView::OnAddToLibrarian() {
+    CountSelection();
+    if (!CanAddToLibrarian()) return;
+    CLibrarianBarBase* bar = ExplorerLibrarianBar();
+    if (g_pMainFrame && !g_pMainFrame->IsLibrarianVisible()) g_pMainFrame->onCommand(CMD_VIEW_LIBRARIAN);
+    if (bar->IsLibraryShown()) {
+        // The same hand-over as a drop on the librarian's cursor list, at its caret.
+        CDragRecord& r = g_dragRecord;
+        r.bFromCursorList = false;
+        r.nTransferSource = kTransferFilesToLibrarianCursors;
+        r.nDropTarget = kDropLibrarianCursors;
+        r.nDropEffect = kEffectCursorList;
+        r.pDropList = m_wndList;
+        r.pDragSourceList = m_wndList;
+        r.dragFiles.clear();
+        for (const std::string& path : m_wndList->SelectedPaths()) r.dragFiles.push_back(orv::ToQString(path));
+        r.nDropIconIndex = -1;
+        if (auto* cursors = qobject_cast<QAbstractItemView*>(bar->CursorList()))
+            r.nDropIconIndex = cursors->currentIndex().isValid() ? cursors->currentIndex().row() : -1;
+        bar->AddToLibrarian();
+        m_wndList->CurrentView()->setFocus();
+        return;
+    }
+    const QString folder = bar->CurrentFolder();
+    if (!folder.isEmpty()) CopySelectionToFolder(orv::ToStdString(folder), true, true);
+}
+
+void CExplorerView::OnDeleteShownFolder() {
+    const QString folder = m_strShownFolder;
+    if (folder.isEmpty() || folder == QStringLiteral("@") || m_bSelectedIsTop) return;
+    const std::string path = orv::ToStdString(folder);
+    if (IsProtectedFromDeletion(path, orv::ToStdString(QDir::homePath()))) {
+        AfxMessageBox(MoreText(62612, {path}), MB_ICONHAND);
+        return;
+    }
+    if (AfxMessageBox(MoreText(62610, {1}), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    {
+        CFileOperationBusy busy;
+        if (!QFile::moveToTrash(folder)) {
+            if (AfxMessageBox(MoreText(62611, {path}), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
+            DeleteFolderTree(path);
+        }
+    }
+    if (DirectoryExists(path)) return;
+    // The tree goes to a neighbour of the deleted folder, or its parent.
+    const QModelIndex gone = m_wndTree->currentIndex();
+    QModelIndex next = gone.sibling(gone.row() + 1, 0);
+    if (!next.isValid()) next = gone.sibling(gone.row() - 1, 0);
+    if (!next.isValid()) next = gone.parent();
+    const QPersistentModelIndex keep(next);
+    m_wndTree->model()->removeRow(gone.row(), gone.parent());
+    if (keep.isValid()) m_wndTree->setCurrentIndex(keep);
+    OnTreeSelectionChanged();
+    m_nFillRequest = 1;
+    m_wndTree->setFocus();
+}
+
+void CExplorerView::OnOpenItemFullScreen() {
+    CountSelection();
+    const std::vector<const CExplorerElement*> items = SelectedElements(false);
+    if (m_nActivePane != 1 || items.empty() || !items.front()->IsFile()) return;
+    // Until the full-screen viewer exists every file opens as a document.
+    OnListItemOpened(*items.front());
+}
+
+void CExplorerView::ShowListMenu(const QPoint& global) {
+    CountSelection();
+    const std::vector<const CExplorerElement*> items = SelectedElements(true);
+    const bool fullScreen = m_bAutoFullScreen && !items.empty() && items.front()->IsFile();
+    ShowViewPopup(*this, 1026, 0, global, fullScreen ? CMD_OPEN_FULL_SCREEN : 33035);
+}
+
+void CExplorerView::ShowTreeMenu(const QPoint& global) {
+    const QModelIndex at = m_wndTree->indexAt(m_wndTree->viewport()->mapFromGlobal(global));
+    m_wndTree->setFocus();
+    m_nActivePane = 0;
+    if (!at.isValid()) return;
+    if (at != m_wndTree->currentIndex()) {
+        m_wndTree->setCurrentIndex(at);
+        OnTreeSelectionChanged();
+    }
+    ShowViewPopup(*this, 1029, 4, global);
+}
+
+void CExplorerView::ShowSelectionMenu() {
+    m_wndList->CurrentView()->setFocus();
+    ShowViewPopup(*this, 1029, 3, QCursor::pos());
+}
+
+bool CExplorerView::HandleViewKey(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    const bool ctrl = mods & Qt::ControlModifier, shift = mods & Qt::ShiftModifier;
+    const bool inList = m_nActivePane == 1;
+    auto focusListIfTree = [this] {
+        if (m_nActivePane != 1) FocusList();
+    };
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (mods & Qt::AltModifier) {
+                OnProperties();
+            } else if (inList && ctrl) {
+                OnOpenWith(0);
+            } else if (inList) {
+                const std::vector<const CExplorerElement*> items = SelectedElements(true);
+                if (!items.empty() && items.front()->IsFile() && m_bAutoFullScreen) OnOpenItemFullScreen();
+                else OnOpenItem();
+            } else if (const QModelIndex current = m_wndTree->currentIndex(); current.isValid()) {
+                m_wndTree->setExpanded(current, !m_wndTree->isExpanded(current));
+            }
+            return true;
+        case Qt::Key_Tab:
+            if (inList) m_wndTree->setFocus();
+            else m_wndList->CurrentView()->setFocus();
+            return true;
+        case Qt::Key_Escape:
+            if (g_pMainFrame) g_pMainFrame->onCommand(CMD_VIEW_LIBRARIAN);
+            return false;
+        case Qt::Key_Space:
+            if (CLibrarianBarBase* bar = ExplorerLibrarianBar(); bar && g_pMainFrame && g_pMainFrame->IsLibrarianVisible()) {
+                if (QWidget* tree = bar->FolderTree()) tree->setFocus();
+                return true;
+            }
+            return false;
+        case Qt::Key_Delete:
+            if (!shift) return false;  // Delete itself is the view's shortcut
+            PutFilesOnClipboard(true);
+            return true;
+        case Qt::Key_A:
+            if (!ctrl) return false;
+            OnSelectAllItems();
+            return true;
+        case Qt::Key_W:
+            if (!ctrl) return false;
+            FocusList();
+            onCommand(CMD_PREVIEW);
+            return true;
+        case Qt::Key_Asterisk:
+            if (!keypad) return false;
+            focusListIfTree();
+            OnInvertSelection();
+            return true;
+        case Qt::Key_Plus:
+            if (!keypad) return false;
+            focusListIfTree();
+            if (ctrl) OnSelectAll();
+            else OnSelectByPattern();
+            return true;
+        case Qt::Key_Minus:
+            if (!keypad) return false;
+            focusListIfTree();
+            if (ctrl) OnUnselectAll();
+            else OnUnselectByPattern();
+            return true;
+        case Qt::Key_F3:
+            OnAddToLibrarian();
+            return true;
+        case Qt::Key_F11:
+            if (ctrl) m_bAutoFullScreen = !m_bAutoFullScreen, g_settings.ExplorerAutoFullScreen = m_bAutoFullScreen;
+            else OnOpenItemFullScreen();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CExplorerView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Keys an open label editor passes on (Enter, Esc) are its own, not the view's.
+        auto* w = qobject_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        if (w && focus && focus != w && w->isAncestorOf(focus)) return false;
+        if (HandleViewKey(static_cast<QKeyEvent*>(event))) return true;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        if (watched == m_wndTree || watched == m_wndTree->viewport()) ShowTreeMenu(menu->globalPos());
+        else ShowListMenu(menu->globalPos());
+        return true;
+    }
+    return CView::eventFilter(watched, event);
+}
+
+void CExplorerView::AddMoreCommands() {
+    const auto hasItems = [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); };
+    const auto onlyFiles = [this](CCmdUI& ui) { ui.Enable(m_nActivePane == 1 && OnlyFilesSelected()); };
+    const auto hasShownFolder = [this] { return !m_strShownFolder.isEmpty() && m_strShownFolder != QStringLiteral("@"); };
+    addCommand(CMD_SELECT_PATTERN, [this] { OnSelectByPattern(); });
+    addUpdate(CMD_SELECT_PATTERN, hasItems);
+    addCommand(CMD_UNSELECT_PATTERN, [this] { OnUnselectByPattern(); });
+    addUpdate(CMD_UNSELECT_PATTERN, hasItems);
+    addCommand(CMD_SELECT_ALL_ITEMS, [this] { OnSelectAllItems(); });
+    addUpdate(CMD_SELECT_ALL_ITEMS, hasItems);
+    addCommand(CMD_SELECTION_COMMANDS, [this] { ShowSelectionMenu(); });
+    for (int id : {CMD_PROPERTIES, CMD_PROPERTIES_2}) {
+        addCommand(id, [this] { OnProperties(); });
+        addUpdate(id, [this, hasShownFolder](CCmdUI& ui) {
+            ui.Enable(m_nActivePane == 1 ? m_nSelFiles + m_nSelFolders > 0 : hasShownFolder());
+        });
+    }
+    for (int id : {CMD_SHELL_OPEN, CMD_SHELL_EXPLORE}) {
+        addCommand(id, [this] {
+            if (m_nActivePane == 0) OnShellOpen();
+        });
+        addUpdate(id, [this, hasShownFolder](CCmdUI& ui) { ui.Enable(m_nActivePane == 0 && hasShownFolder()); });
+    }
+    addCommand(CMD_COPY_PATHNAME, [this] { OnCopyPathname(); });
+    addUpdate(CMD_COPY_PATHNAME, onlyFiles);
+    addCommandRange(CMD_OPEN_WITH_FIRST, CMD_OPEN_WITH_LAST, [this](int id) {
+        OnOpenWith(id - CMD_OPEN_WITH_FIRST);
+        return true;
+    });
+    addUpdateRange(CMD_OPEN_WITH_FIRST, CMD_OPEN_WITH_LAST, onlyFiles);
+    addCommand(CMD_ADD_TO_LIBRARIAN, [this] { OnAddToLibrarian(); });
+    addUpdate(CMD_ADD_TO_LIBRARIAN, [this](CCmdUI& ui) { ui.Enable(CanAddToLibrarian()); });
+    addCommand(CMD_OPEN_FULL_SCREEN, [this] { OnOpenItemFullScreen(); });
+    addUpdate(CMD_OPEN_FULL_SCREEN, [this](CCmdUI& ui) { ui.Enable(m_nActivePane == 1 && OnlyFilesSelected()); });
+    m_bAutoFullScreen = g_settings.ExplorerAutoFullScreen != 0;
+    addCommand(CMD_AUTO_FULL_SCREEN, [this] {
+        m_bAutoFullScreen = !m_bAutoFullScreen;
+        g_settings.ExplorerAutoFullScreen = m_bAutoFullScreen;
+    });
+    addUpdate(CMD_AUTO_FULL_SCREEN, [this](CCmdUI& ui) { ui.SetCheck(m_bAutoFullScreen ? 1 : 0); });
+    m_wndList->SetShowGrid(g_settings.ExplorerShowGrid != 0);
+    addCommand(CMD_SHOW_GRID, [this] {
+        if (m_wndList->ViewMode() != 3) return;
+        m_wndList->SetShowGrid(!m_wndList->ShowGrid());
+        g_settings.ExplorerShowGrid = m_wndList->ShowGrid();
+    });
+    addUpdate(CMD_SHOW_GRID, [this](CCmdUI& ui) {
+        ui.Enable(m_wndList->ViewMode() == 3);
+        ui.SetCheck(m_wndList->ShowGrid() ? 1 : 0);
+    });
+    m_wndList->Model()->m_bShowInfoTips = g_settings.ExplorerShowToolTips != 0;
+    addCommand(CMD_SHOW_TIPS, [this] {
+        m_wndList->Model()->m_bShowInfoTips = !m_wndList->Model()->m_bShowInfoTips;
+        g_settings.ExplorerShowToolTips = m_wndList->Model()->m_bShowInfoTips;
+    });
+    addUpdate(CMD_SHOW_TIPS, [this](CCmdUI& ui) { ui.SetCheck(m_wndList->Model()->m_bShowInfoTips ? 1 : 0); });
+
+    // The tree pane's delete and rename work on the shown folder; several list items are renamed
+    // as a series.
+    addCommand(CMD_DELETE, [this] {
+        if (m_nActivePane == 0) OnDeleteShownFolder();
+        else OnDelete();
+    });
+    addUpdate(CMD_DELETE, [this, hasShownFolder](CCmdUI& ui) {
+        ui.Enable(m_nActivePane == 1 ? m_nSelFiles + m_nSelFolders > 0 : hasShownFolder() && !m_bSelectedIsTop);
+    });
+    addCommand(CMD_RENAME, [this] {
+        CountSelection();
+        if (m_nActivePane == 0) m_wndTree->BeginRename();
+        else if (m_nSelFiles + m_nSelFolders > 1) OnBatchRename();
+        else OnRename();
+    });
+    addUpdate(CMD_RENAME, [this](CCmdUI& ui) {
+        ui.Enable(m_nActivePane == 1 ? m_nSelFiles + m_nSelFolders > 0 : m_wndTree->currentIndex().parent().isValid());
+    });
+    m_wndTree->onRenamed = [this](const QString&, const QString& newPath) {
+        m_strItemToSelect.clear();
+        OnTreeSelectionChanged();
+        m_strShownFolder = newPath;
+        m_nFillRequest = 1;
+    };
+
+    for (QWidget* w : {static_cast<QWidget*>(m_wndList->ListView()), static_cast<QWidget*>(m_wndList->DetailsView()),
+                       static_cast<QWidget*>(m_wndTree)}) {
+        w->installEventFilter(this);
+        w->setContextMenuPolicy(Qt::DefaultContextMenu);
+    }
+    m_wndTree->viewport()->installEventFilter(this);
+    m_wndList->ListView()->viewport()->installEventFilter(this);
+    m_wndList->DetailsView()->viewport()->installEventFilter(this);
+}

@@ -1,0 +1,317 @@
+// The File Browser's selection by pattern, batch rename, tree rename and delete, keys, Copy
+// Pathname, info tips and the editors Open With offers, through the real windows.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <map>
+
+#include "ExplorerViewFixtures.h"
+#include "app/AppGlobals.h"
+#include "browse/ExplorerColumns.h"
+#include "browse/ExplorerFill.h"
+#include "browse/ui/ExplorerTile.h"
+#include "browse/ui/ImageEditors.h"
+#include "librarian/dialogs/SelectionDialogs.h"
+#include "platform/ResourceStoreQt.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+#include "util/Texts.h"
+
+using namespace browsetest;
+
+namespace {
+
+std::vector<std::string> SelectedNames(CExplorerView& view) {
+    std::vector<std::string> names;
+    for (int row : view.List()->SelectedRows()) names.push_back(view.List()->Model()->Element(row)->m_strName);
+    return names;
+}
+
+// Answers the next dialogs: sets the text of the edit or combo box `id` and presses OK.
+void AnswerWithText(int id, const QString& text) {
+    SetModalDialogHook([id, text](CVtDialog& dialog) {
+        QWidget* control = dialog.GetDlgItem(id);
+        if (auto* box = qobject_cast<QComboBox*>(control)) box->setEditText(text);
+        else if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(text);
+        qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK))->click();
+    });
+}
+
+struct Messages {
+    std::vector<QString> shown;
+    Messages() {
+        SetMessageBoxHook([this](const QString&, const QString& text, uint32_t) {
+            shown.push_back(text);
+            return IDOK;
+        });
+    }
+    ~Messages() { SetMessageBoxHook({}); }
+};
+
+}  // namespace
+
+TEST_F(ExplorerFixture, SelectAndUnselectByPatternKeepAHistory) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    const QStringList savedHistory = g_astrSelectFilters;
+    g_astrSelectFilters = {QStringLiteral("*.cur")};
+    open.Select("Sub");
+    AnswerWithText(5154, QStringLiteral("*.PNG"));
+    view.onCommand(33146);
+    EXPECT_EQ(SelectedNames(view), (std::vector<std::string>{"wide.png"}));
+    EXPECT_EQ(g_astrSelectFilters, (QStringList{"*.png", "*.cur"}));
+
+    // Num + on the keypad with Ctrl selects every file; Num - asks what to unselect.
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(SelectedNames(view).size(), 3u);
+    AnswerWithText(5154, QStringLiteral("*.jpg"));
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(SelectedNames(view), (std::vector<std::string>{"arrow.cur", "wide.png"}));
+
+    // Nothing matching: the program's message, the selection as it was.
+    {
+        Messages messages;
+        AnswerWithText(5154, QStringLiteral("*.gif"));
+        view.onCommand(33237);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown.front().toStdString(), "No Match Found.");
+    }
+    SetModalDialogHook({});
+    EXPECT_EQ(SelectedNames(view).size(), 2u);
+    g_astrSelectFilters = savedHistory;
+}
+
+TEST_F(ExplorerFixture, SeveralFilesAreRenamedAsANumberedSeriesNeverOverOthers) {
+    orvtest::WriteText(files / "Pointer01.cur", "taken");
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    view.List()->SelectRow(view.List()->FindRowByName("arrow.cur"), true);
+    view.List()->SelectionModel()->select(view.List()->Model()->index(view.List()->FindRowByName("wide.png"), 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.List()->CurrentView()->setFocus();
+    view.OnListFocused();
+    const int savedZeros = g_settings.RenameAddZeros;
+    SetModalDialogHook([](CVtDialog& dialog) {
+        qobject_cast<QLineEdit*>(dialog.GetDlgItem(5304))->setText(QStringLiteral("  Pointer"));
+        qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK))->click();
+    });
+    g_settings.RenameAddZeros = 1;
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_F6);
+    SetModalDialogHook({});
+    EXPECT_EQ(orvtest::ReadAll(files / "Pointer01.cur").size(), 5u);  // left alone
+    EXPECT_TRUE(fs::exists(files / "Pointer02.cur"));
+    EXPECT_TRUE(fs::exists(files / "Pointer03.png"));
+    EXPECT_FALSE(fs::exists(files / "arrow.cur"));
+    EXPECT_GE(view.List()->FindRowByName("Pointer03.png"), 0);
+
+    // Files and folders together are refused.
+    Messages messages;
+    view.List()->SelectionModel()->select(view.List()->Model()->index(view.List()->FindRowByName("Sub"), 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.onCommand(33124);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown.front().toStdString(), "Unable to rename files and folders during the same operation.");
+    g_settings.RenameAddZeros = savedZeros;
+}
+
+TEST_F(ExplorerFixture, TreeRenameNeverReplacesAndDeleteRefusesHome) {
+    fs::create_directory(files / "Sub" / "Inner");
+    fs::create_directory(files / "Taken");
+    g_settings.ActualPath = orv::ToQString((files / "Sub").string());
+    OpenView open((files / "Sub").string());
+    CExplorerView& view = open.view;
+    view.Tree()->setFocus();
+    ASSERT_EQ(view.ActivePane(), 0);
+
+    // Onto an existing folder: the program's message, nothing renamed.
+    {
+        Messages messages;
+        view.onCommand(33124);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        editor->setText(QStringLiteral("Taken"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown.front().startsWith("A file or folder already exists"));
+    }
+    EXPECT_TRUE(fs::is_directory(files / "Sub" / "Inner"));
+    EXPECT_EQ(view.Tree()->SelectedName(), QStringLiteral("Sub"));
+
+    view.Tree()->setFocus();
+    view.onCommand(33124);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("Renamed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(fs::is_directory(files / "Renamed" / "Inner"));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Renamed").string(); }));
+
+    // The home folder is never deleted from the tree.
+    ASSERT_TRUE(view.Tree()->SelectPath(QDir::homePath()));
+    view.Tree()->setFocus();
+    Messages messages;
+    view.onCommand(32841);
+    EXPECT_TRUE(QDir(QDir::homePath()).exists());
+}
+
+TEST_F(ExplorerFixture, KeysCopyPathnameAndInfoTips) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    open.Select("wide.png");
+    view.onCommand(33387);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), (files / "wide.png").string());
+
+    // Shift+Del cuts, Ctrl+A selects every item but the parent, Tab goes to the tree.
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->data("x-special/gnome-copied-files").startsWith("cut"));
+    EXPECT_TRUE(fs::exists(files / "wide.png"));
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(SelectedNames(view), (std::vector<std::string>{"Sub", "arrow.cur", "broken.jpg", "wide.png"}));
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view.Tree());
+
+    const CExplorerElement* cur = view.List()->Model()->Element(view.List()->FindRowByName("arrow.cur"));
+    const QString tip = view.List()->Model()->data(view.List()->Model()->index(view.List()->FindRowByName("arrow.cur"), 0), Qt::ToolTipRole).toString();
+    EXPECT_EQ(tip.toStdString(), GetExplorerInfoTip(*cur));
+    const QStringList lines = tip.split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], "arrow.cur");
+    EXPECT_EQ(lines[2], "3 Formats");
+    const CExplorerElement* png = view.List()->Model()->Element(view.List()->FindRowByName("wide.png"));
+    EXPECT_EQ(QString::fromStdString(GetExplorerInfoTip(*png)).split('\n')[2].toStdString(), "190 x 77 - " + GetColorDepthName(32));
+    view.onCommand(33186);  // info tips off
+    EXPECT_FALSE(view.List()->Model()->data(view.List()->Model()->index(1, 0), Qt::ToolTipRole).isValid());
+    view.onCommand(33186);
+
+    // Show Grid works in the details mode only.
+    CCmdUI ui(33182);
+    view.onUpdateCommand(33182, ui);
+    EXPECT_FALSE(ui.m_bEnabled);
+}
+
+TEST(ImageEditors, DesktopEntriesAndCommandLines) {
+    orvtest::TempDir apps;
+    orvtest::WriteText(apps / "paint.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Paint\nExec=paint --new \"%f\"\nMimeType=image/png;image/jpeg;\n");
+    orvtest::WriteText(apps / "hidden.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Hidden\nExec=h %f\nNoDisplay=true\nMimeType=image/png;\n");
+    orvtest::WriteText(apps / "text.desktop", "[Desktop Entry]\nType=Application\nName=Text\nExec=t %f\nMimeType=text/plain;\n");
+    orvtest::WriteText(apps / "broken.desktop", "[Desktop Entry]\nType=Application\nName=Broken\nExec=\"b %f\nMimeType=image/png;\n");
+    const std::vector<ImageEditor> editors = FindImageEditors({QString::fromStdString(apps.path().string())});
+    ASSERT_EQ(editors.size(), 1u);
+    EXPECT_EQ(editors[0].name, "Paint");
+
+    // The file is one argument whatever it holds: no shell ever sees it.
+    const QString odd = QStringLiteral("/tmp/a b;$(rm -rf x)'.png");
+    EXPECT_EQ(EditorCommandLine(editors[0].exec, odd), (QStringList{"paint", "--new", odd}));
+    EXPECT_EQ(EditorCommandLine(QStringLiteral("gimp-2.10 %U %i"), "/x.png"), (QStringList{"gimp-2.10", "/x.png"}));
+    EXPECT_EQ(EditorCommandLine(QStringLiteral("viewer"), "/x.png"), (QStringList{"viewer", "/x.png"}));
+    EXPECT_EQ(EditorCommandLine(QStringLiteral("\"My Editor\" 100%% %f"), "/x.png"), (QStringList{"My Editor", "100%", "/x.png"}));
+    EXPECT_TRUE(EditorCommandLine(QStringLiteral("\"unclosed %f"), "/x.png").isEmpty());
+}
+
+TEST(SelectionPatterns, HistoryIsLowerCaseNewestFirstWithoutRepeats) {
+    QStringList history{"*.cur", "*.png"};
+    EXPECT_EQ(RememberPattern(history, "*.PNG"), "*.png");
+    EXPECT_EQ(history, (QStringList{"*.png", "*.cur"}));
+    RememberPattern(history, "*.png");
+    EXPECT_EQ(history, (QStringList{"*.png", "*.cur"}));
+}
+
+TEST_F(ExplorerFixture, TilesMarkCursorsByTheOverlaySetting) {
+    std::unique_ptr<CExplorerElement> cur = CreateExplorerElementForPath((files / "arrow.cur").string(), {});
+    ASSERT_TRUE(cur && cur->LoadThumbnail(false));
+    const QImage none = RenderExplorerTile(*cur, "arrow.cur", 0);
+    const QImage small = RenderExplorerTile(*cur, "arrow.cur", 1);
+    const QImage large = RenderExplorerTile(*cur, "arrow.cur", 2);
+    auto differsIn = [](const QImage& a, const QImage& b, const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) return true;
+        return false;
+    };
+    EXPECT_TRUE(differsIn(none, small, QRect(58, 58, 11, 11)));
+    EXPECT_FALSE(differsIn(none, small, QRect(0, 0, 58, 58)));
+    EXPECT_TRUE(differsIn(none, large, QRect(49, 47, 23, 26)));
+    EXPECT_FALSE(differsIn(none, large, QRect(0, 0, 49, 47)));
+
+    // A failed static cursor keeps the small mark but not the large one.
+    cur->m_bLoadError = 1;
+    cur->m_bPreviewable = 1;
+    EXPECT_EQ(RenderExplorerTile(*cur, "arrow.cur", 2), RenderExplorerTile(*cur, "arrow.cur", 0));
+    EXPECT_NE(RenderExplorerTile(*cur, "arrow.cur", 1), RenderExplorerTile(*cur, "arrow.cur", 0));
+}
+
+TEST_F(ExplorerFixture, PrintOnlyWindowsTakeTheLibrariansRequestOnce) {
+    g_explorerPrintRequest = {QString::fromStdString(files.path().string()), {"ARROW.cur", "Sub"}, 2, true};
+    g_bPrintOnlyFrame = true;
+    CExplorerView view;
+    g_bPrintOnlyFrame = false;
+    EXPECT_TRUE(view.IsPrintOnly());
+    EXPECT_EQ(view.m_nPrintLayout, 2);
+    EXPECT_TRUE(view.m_bPrintSelection);
+    EXPECT_TRUE(g_explorerPrintRequest.folder.isEmpty());  // taken
+    view.resize(600, 400);
+    view.OnInitialUpdate();
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->Model()->rowCount() > 0; }));
+    EXPECT_EQ(view.ShownFolder().toStdString(), files.path().string());
+    // Only files are selected by name, whatever their case; folders never.
+    EXPECT_EQ(SelectedNames(view), (std::vector<std::string>{"arrow.cur"}));
+
+    CExplorerView plain;
+    EXPECT_FALSE(plain.IsPrintOnly());
+}
+
+namespace {
+
+// Opens a pop-up, and reads its items (text and enabled) once it shows, then closes it.
+std::map<QString, bool> PopupItems(const std::function<void()>& open, QString* defaultItem = nullptr) {
+    std::map<QString, bool> items;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) items[a->text()] = a->isEnabled();
+        if (defaultItem && menu->defaultAction()) *defaultItem = menu->defaultAction()->text();
+        menu->close();
+    });
+    open();
+    return items;
+}
+
+}  // namespace
+
+TEST_F(ExplorerFixture, ListAndTreeMenusFollowTheSelection) {
+    orv::InstallProgramResources();  // the shared pop-up menus
+    RegisterExplorerKind();           // the File Browser's own
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    open.Select("wide.png");
+    QString bold;
+    const auto list = PopupItems([&] { view.ShowListMenu(QPoint(10, 10)); }, &bold);
+    EXPECT_EQ(bold, "Open");
+    ASSERT_TRUE(list.count("Copy Pathname"));
+    EXPECT_TRUE(list.at("Copy Pathname"));
+    EXPECT_TRUE(list.at("Open Full Screen"));
+
+    open.Select("Sub");
+    const auto folder = PopupItems([&] { view.ShowListMenu(QPoint(10, 10)); });
+    EXPECT_FALSE(folder.at("Copy Pathname"));  // files only
+
+    view.Tree()->setFocus();
+    const QRect node = view.Tree()->visualRect(view.Tree()->currentIndex());
+    const auto tree = PopupItems([&] { view.ShowTreeMenu(view.Tree()->viewport()->mapToGlobal(node.center())); });
+    ASSERT_TRUE(tree.count("Explore"));
+    EXPECT_TRUE(tree.at("Explore"));
+    EXPECT_TRUE(tree.at("Rename"));
+    EXPECT_EQ(view.ActivePane(), 0);
+}

@@ -1,0 +1,276 @@
+// The file lists' own drag: through the real widgets of two File Browser windows side by side,
+// and the decision table of every kind of target.
+#include <gtest/gtest.h>
+
+#include "ExplorerViewFixtures.h"
+#include "browse/ui/ExplorerArrangement.h"
+#include "browse/ui/ExplorerDrag.h"
+#include "platform/QtConvert.h"
+#include "ui/AppCursors.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+using namespace browsetest;
+
+namespace {
+
+QWidget* Viewport(CExplorerView& view) { return view.List()->CurrentView()->viewport(); }
+
+QPoint ItemCenter(CExplorerView& view, const std::string& name) {
+    const int row = view.List()->FindRowByName(name);
+    EXPECT_GE(row, 0) << name;
+    return view.List()->CurrentView()->visualRect(view.List()->Model()->index(row, 0)).center();
+}
+
+// Presses on an item of the source, moves past the drag distance, then over `to` (a point of
+// `target`), and releases there. Ctrl is held over the target when asked.
+void DragItem(CExplorerView& source, const std::string& name, QWidget* target, QPoint to, bool ctrl = false) {
+    QWidget* from = Viewport(source);
+    const QPoint start = ItemCenter(source, name);
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    QTest::mouseMove(from, start + QPoint(12, 12));
+    ASSERT_TRUE(source.List()->IsDragging());
+    ASSERT_EQ(QWidget::mouseGrabber(), from);
+    // The grabbing viewport gets every move; the position is where the cursor is on the screen.
+    const QPoint over = from->mapFromGlobal(target->mapToGlobal(to));
+    QTest::mouseEvent(QTest::MouseMove, from, Qt::NoButton, ctrl ? Qt::ControlModifier : Qt::NoModifier, over);
+    QTest::mouseRelease(from, Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier, over);
+    EXPECT_FALSE(source.List()->IsDragging());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+struct TwoExplorers : ExplorerFixture {
+    orvtest::TempDir other;
+    void SetUp() override {
+        ExplorerFixture::SetUp();
+        orvtest::WriteText(other / "keep.txt", "x");
+        WriteCursorFile(other / "there.cur", 1);
+        g_settings.ExplorerThumbnailSize = 2;  // small rows: every item in sight in both windows
+    }
+};
+
+}  // namespace
+
+TEST_F(TwoExplorers, DragsMoveBetweenWindowsCtrlCopiesAndOwnFilesRefuse) {
+    OpenView a(files.path().string(), QRect(0, 0, 390, 400));
+    g_settings.ActualPath = orv::ToQString(other.path().string());
+    g_settings.ActualDir.clear();
+    OpenView b(other.path().string(), QRect(400, 0, 390, 400));
+    QWidget* bViewport = Viewport(b.view);
+    const QPoint empty(bViewport->width() - 8, bViewport->height() - 8);
+
+    // Onto the empty area of the other window: moved into its folder.
+    a.Select("arrow.cur");
+    DragItem(a.view, "arrow.cur", bViewport, empty);
+    EXPECT_TRUE(fs::exists(other / "arrow.cur"));
+    EXPECT_FALSE(fs::exists(files / "arrow.cur"));
+    EXPECT_EQ(g_dragRecord.nDropTarget, kDropExplorerList);
+
+    // Ctrl held over the other window copies.
+    a.Select("wide.png");
+    DragItem(a.view, "wide.png", bViewport, empty, true);
+    EXPECT_TRUE(fs::exists(other / "wide.png"));
+    EXPECT_TRUE(fs::exists(files / "wide.png"));
+
+    // Onto a file of its own list: refused, nothing happens.
+    a.Select("broken.jpg");
+    DragItem(a.view, "broken.jpg", Viewport(a.view), ItemCenter(a.view, "wide.png"));
+    EXPECT_EQ(g_dragRecord.nDropTarget, kDropRefused);
+    EXPECT_TRUE(fs::exists(files / "broken.jpg"));
+
+    // Onto a folder item of its own list: moved into it.
+    DragItem(a.view, "broken.jpg", Viewport(a.view), ItemCenter(a.view, "Sub"));
+    EXPECT_EQ(g_dragRecord.nDropTarget, kDropExplorerList);
+    EXPECT_TRUE(fs::exists(files / "Sub" / "broken.jpg"));
+    EXPECT_FALSE(fs::exists(files / "broken.jpg"));
+    EXPECT_EQ(a.view.List()->DropHighlight(), -1);  // the highlight goes with the drag
+
+    // Only the parent-folder item selected: no drag at all.
+    a.Select("Parent Folder");
+    QWidget* from = Viewport(a.view);
+    const QPoint start = ItemCenter(a.view, "Parent Folder");
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    QTest::mouseMove(from, start + QPoint(12, 12));
+    EXPECT_FALSE(a.view.List()->IsDragging());
+    QTest::mouseRelease(from, Qt::LeftButton, {}, start + QPoint(12, 12));
+}
+
+TEST_F(TwoExplorers, DropsOnTreeNodesMoveExceptOntoTheShownFolder) {
+    OpenView a(files.path().string(), QRect(0, 0, 390, 400));
+    g_settings.ActualPath = orv::ToQString(other.path().string());
+    g_settings.ActualDir.clear();
+    OpenView b(other.path().string(), QRect(400, 0, 390, 400));
+    CExplorerTreeCtrl* tree = b.view.Tree();
+    tree->scrollTo(tree->currentIndex());
+    a.view.Tree()->scrollTo(a.view.Tree()->currentIndex());
+    const QRect node = tree->visualRect(tree->currentIndex());
+    ASSERT_TRUE(node.isValid());
+
+    a.Select("arrow.cur");
+    DragItem(a.view, "arrow.cur", tree->viewport(), node.center());
+    EXPECT_EQ(g_dragRecord.nDropTarget, kDropExplorerTree);
+    EXPECT_TRUE(fs::exists(other / "arrow.cur"));
+    EXPECT_FALSE(fs::exists(files / "arrow.cur"));
+    EXPECT_FALSE(tree->DropHighlight().isValid());
+
+    // The node of the folder the source already shows: a beep and nothing else.
+    CExplorerTreeCtrl* own = a.view.Tree();
+    a.Select("wide.png");
+    DragItem(a.view, "wide.png", own->viewport(), own->visualRect(own->currentIndex()).center());
+    EXPECT_EQ(g_dragRecord.nDropTarget, kDropExplorerTree);
+    EXPECT_TRUE(fs::exists(files / "wide.png"));
+}
+
+TEST_F(TwoExplorers, TheCtrlKeySwitchesToCopyWhileHovering) {
+    OpenView a(files.path().string(), QRect(0, 0, 390, 400));
+    g_settings.ActualPath = orv::ToQString(other.path().string());
+    g_settings.ActualDir.clear();
+    OpenView b(other.path().string(), QRect(400, 0, 390, 400));
+    QWidget* bViewport = Viewport(b.view);
+    a.Select("wide.png");
+    QWidget* from = Viewport(a.view);
+    const QPoint start = ItemCenter(a.view, "wide.png");
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    QTest::mouseMove(from, start + QPoint(12, 12));
+    const QPoint over = from->mapFromGlobal(bViewport->mapToGlobal(QPoint(bViewport->width() - 8, bViewport->height() - 8)));
+    QTest::mouseMove(from, over);
+    EXPECT_EQ(g_dragRecord.nDropEffect, kEffectMove);
+    QTest::keyPress(a.view.List()->CurrentView(), Qt::Key_Control);
+    EXPECT_EQ(g_dragRecord.nDropEffect, kEffectCtrlCopy);
+    EXPECT_EQ(from->cursor().shape(), GetDragCopyCursor().shape());
+    QTest::keyRelease(a.view.List()->CurrentView(), Qt::Key_Control);
+    EXPECT_EQ(g_dragRecord.nDropEffect, kEffectMove);
+    QTest::keyPress(a.view.List()->CurrentView(), Qt::Key_Control);
+    QTest::mouseRelease(from, Qt::LeftButton, {}, over);
+    EXPECT_TRUE(fs::exists(other / "wide.png"));
+    EXPECT_TRUE(fs::exists(files / "wide.png"));
+    QTest::keyRelease(a.view.List()->CurrentView(), Qt::Key_Control);
+}
+
+TEST_F(ExplorerFixture, FilesDroppedOnTheTreeGoToTheShownFolder) {
+    OpenView open(files.path().string());
+    orvtest::TempDir outside;
+    orvtest::WriteText(outside / "dropped.txt", "x");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((outside / "dropped.txt").string()))});
+    QWidget* viewport = open.view.Tree()->viewport();
+    const QPoint at(5, 5);  // over the first top node, which is not the shown folder
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(fs::exists(files / "dropped.txt"));
+}
+
+TEST(ExplorerDragDecision, EveryTargetKind) {
+    using S = DragSourceKind;
+    using I = DropItemKind;
+    struct Case {
+        const char* what;
+        DropProbe probe;
+        int state, effect, transfer;
+    };
+    auto probe = [](S source, auto&& set) {
+        DropProbe p;
+        p.source = source;
+        set(p);
+        return p;
+    };
+    const Case cases[] = {
+        {"nothing under the cursor", probe(S::explorer, [](DropProbe&) {}), kDropRefused, kEffectMove, kTransferNone},
+        {"another explorer's empty area", probe(S::explorer, [](DropProbe& p) { p.fileList = DropAnswer::kExplorerList; }),
+         kDropExplorerList, kEffectMove, kTransferNone},
+        {"with Ctrl", probe(S::explorer, [](DropProbe& p) { p.fileList = DropAnswer::kExplorerList; p.ctrl = true; }),
+         kDropExplorerList, kEffectCtrlCopy, kTransferNone},
+        {"own list, empty area", probe(S::explorer, [](DropProbe& p) { p.fileList = DropAnswer::kExplorerList; p.targetIsSource = true; }),
+         kDropRefused, kEffectMove, kTransferNone},
+        {"own list, a file", probe(S::explorer, [](DropProbe& p) { p.fileList = DropAnswer::kExplorerList; p.targetIsSource = true; p.item = I::file; }),
+         kDropRefused, kEffectMove, kTransferNone},
+        {"own list, the parent item", probe(S::explorer, [](DropProbe& p) { p.fileList = DropAnswer::kExplorerList; p.targetIsSource = true; p.item = I::parent; }),
+         kDropExplorerList, kEffectMove, kTransferNone},
+        {"librarian into an explorer copies", probe(S::librarian, [](DropProbe& p) { p.fileList = DropAnswer::kExplorerList; }),
+         kDropExplorerList, kEffectForcedCopy, kTransferNone},
+        {"search results into an explorer copy", probe(S::search, [](DropProbe& p) { p.fileList = DropAnswer::kExplorerList; }),
+         kDropExplorerList, kEffectForcedCopy, kTransferNone},
+        {"explorer tree node", probe(S::explorer, [](DropProbe& p) { p.tree = DropAnswer::kExplorerTree; p.treeNode = true; }),
+         kDropExplorerTree, kEffectMove, kTransferNone},
+        {"explorer tree, no node", probe(S::explorer, [](DropProbe& p) { p.tree = DropAnswer::kExplorerTree; }),
+         kDropRefused, kEffectMove, kTransferNone},
+        {"search results onto a tree node copy", probe(S::search, [](DropProbe& p) { p.tree = DropAnswer::kExplorerTree; p.treeNode = true; }),
+         kDropExplorerTree, kEffectForcedCopy, kTransferNone},
+        {"files into the librarian", probe(S::explorer, [](DropProbe& p) { p.fileList = DropAnswer::kLibrarianList; p.librarianSelectedKind = 5; }),
+         kDropLibrarianList, kEffectForcedCopy, kTransferNone},
+        {"folders into the librarian", probe(S::explorer, [](DropProbe& p) { p.fileList = DropAnswer::kLibrarianList; p.librarianSelectedKind = 5; p.sourceHasFolders = true; }),
+         kDropRefused, kEffectForcedCopy, kTransferNone},
+        {"search results into the librarian", probe(S::search, [](DropProbe& p) { p.fileList = DropAnswer::kLibrarianList; p.librarianSelectedKind = 5; }),
+         kDropRefused, kEffectMove, kTransferNone},
+        {"librarian showing Deleted Items", probe(S::explorer, [](DropProbe& p) { p.fileList = DropAnswer::kLibrarianList; p.librarianSelectedKind = kLibTreeDeletedItems; }),
+         kDropRefused, kEffectMove, kTransferNone},
+        {"librarian within itself moves", probe(S::librarian, [](DropProbe& p) { p.fileList = DropAnswer::kLibrarianList; p.librarianSelectedKind = 5; p.item = I::folder; }),
+         kDropLibrarianList, kEffectMove, kTransferNone},
+        {"librarian items onto Deleted Items", probe(S::librarian, [](DropProbe& p) { p.tree = DropAnswer::kLibrarianTree; p.treeNode = true; p.librarianNodeKind = kLibTreeDeletedItems; }),
+         kDropCursorViewOrDeleted, kEffectMove, kTransferNone},
+        {"files onto Deleted Items", probe(S::explorer, [](DropProbe& p) { p.tree = DropAnswer::kLibrarianTree; p.treeNode = true; p.librarianNodeKind = kLibTreeDeletedItems; }),
+         kDropRefused, kEffectMove, kTransferNone},
+        {"files onto the librarian's top node", probe(S::explorer, [](DropProbe& p) { p.tree = DropAnswer::kLibrarianTree; p.treeNode = true; p.librarianNodeKind = kLibTreeTopItem; }),
+         kDropRefused, kEffectMove, kTransferNone},
+        {"files onto a library node", probe(S::explorer, [](DropProbe& p) { p.tree = DropAnswer::kLibrarianTree; p.treeNode = true; p.librarianNodeKind = kLibTreeCursorLibrary; }),
+         kDropLibrarianNode, kEffectForcedCopy, kTransferNone},
+        {"a file onto a cursor view", probe(S::explorer, [](DropProbe& p) { p.cursorView = DropAnswer::kCursorView; p.firstSelectedIsFile = true; }),
+         kDropCursorViewOrDeleted, kEffectMove, kTransferFilesToCursorView},
+        {"a folder onto a cursor view", probe(S::explorer, [](DropProbe& p) { p.cursorView = DropAnswer::kCursorView; }),
+         kDropRefused, kEffectMove, kTransferNone},
+        {"a file onto a layers list", probe(S::explorer, [](DropProbe& p) { p.layers = DropAnswer::kLayersList; p.firstSelectedIsFile = true; }),
+         kDropImageView, kEffectMove, kTransferFilesToImageView},
+        {"files onto the librarian's cursors", probe(S::explorer, [](DropProbe& p) { p.iconList = DropAnswer::kLibrarianCursorList; }),
+         kDropLibrarianCursors, kEffectCursorList, kTransferFilesToLibrarianCursors},
+        {"files onto a library window", probe(S::explorer, [](DropProbe& p) { p.iconList = DropAnswer::kLibraryCursorList; p.libraryWindowList = true; }),
+         kDropLibraryWindow, kEffectCursorList, kTransferFilesToLibraryWindow},
+        {"files onto a program file's cursors", probe(S::explorer, [](DropProbe& p) { p.iconList = DropAnswer::kProgramCursorList; }),
+         kDropRefused, kEffectMove, kTransferNone},
+    };
+    for (const Case& c : cases) {
+        const DropDecision d = DecideDrop(c.probe);
+        EXPECT_EQ(d.state, c.state) << c.what;
+        EXPECT_EQ(d.effect, c.effect) << c.what;
+        EXPECT_EQ(d.transferSource, c.transfer) << c.what;
+    }
+}
+
+TEST(ExplorerDragDecision, TreeDestinations) {
+    orvtest::TempDir dir;
+    fs::create_directory(dir / "A");
+    const std::string a = (dir / "A").string();
+    EXPECT_EQ(TreeDropDestination(a + "/", "/elsewhere"), a);
+    EXPECT_EQ(TreeDropDestination(a, a + "/"), "");  // the folder the source shows
+    EXPECT_EQ(TreeDropDestination((dir / "missing").string(), ""), "");
+    EXPECT_EQ(TreeDropDestination("", ""), "");
+    EXPECT_EQ(TreeDropDestination("/", ""), "/");
+}
+
+TEST(ExplorerArrangement, BandsGrowFromTheFirstOn) {
+    // Counts of windows per band for a portrait area (bands are rows).
+    auto bandCounts = [](int n) {
+        std::vector<int> counts;
+        int lastTop = -1;
+        for (int k = 0; k < n; ++k) {
+            const QRect r = ExplorerBandCell(n, k, 600, 900);
+            if (r.top() != lastTop) counts.push_back(0), lastTop = r.top();
+            ++counts.back();
+        }
+        return counts;
+    };
+    EXPECT_EQ(bandCounts(2), (std::vector<int>{1, 1}));
+    EXPECT_EQ(bandCounts(3), (std::vector<int>{1, 2}));
+    EXPECT_EQ(bandCounts(4), (std::vector<int>{2, 2}));
+    EXPECT_EQ(bandCounts(5), (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(bandCounts(7), (std::vector<int>{2, 2, 3}));
+    EXPECT_EQ(bandCounts(10), (std::vector<int>{2, 2, 3, 3}));
+    // The last cells take the remainders; a landscape area makes columns.
+    EXPECT_EQ(ExplorerBandCell(3, 2, 601, 900), QRect(300, 450, 301, 450));
+    EXPECT_EQ(ExplorerBandCell(3, 2, 900, 601), QRect(450, 300, 450, 301));
+    EXPECT_EQ(ExplorerBandCell(1, 0, 900, 601), QRect(0, 0, 900, 601));
+}
