@@ -32,6 +32,7 @@
 #include "app/MruFileManager.h"
 #include "app/OrvanetApp.h"
 #include "app/OvpsFile.h"
+#include "app/PrefsSheet.h"
 #include "app/ShellView.h"
 #include "app/StatusBarEx.h"
 #include "app/VantrelMDI.h"
@@ -290,6 +291,9 @@ void CMainFrame::CreateDockBars() {
 // Commands of the frame
 
 void CMainFrame::RegisterFrameCommands() {
+    // Preferences
+    addCommand(33046, [this] { OnEditPreferences(this); });
+    addUpdate(33046, [](CCmdUI& ui) { ui.Enable(true); });
     addCommand(33127, [this] { ReorganizeDesktopNow(m_pMdiArea); });
     addCommand(57649, [this] { ArrangeIcons(m_pMdiArea); });
     addCommand(57650, [this] { m_pMdiArea->cascadeSubWindows(); });

@@ -34,6 +34,7 @@
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/MruFileManager.h"
+#include "app/PrefsPatterns.h"
 #include "app/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
@@ -165,6 +166,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pMru->SetOpener([this](const QString& path) { return OpenDocumentFile(path) != nullptr; });
 
     LoadSettings(SettingsEnv());
+    BuildSettingsPatterns(g_settings);
     g_nPhotoCdSize = std::clamp(g_settings.PhotoCDSize, 0, 3);
     g_nAppLanguage = g_settings.AppLanguage;
     g_bSplashShown = false;
