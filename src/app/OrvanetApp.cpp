@@ -35,6 +35,8 @@
 #include "app/MainFrame.h"
 #include "app/MruFileManager.h"
 #include "app/PrefsPatterns.h"
+#include "app/SplashWindow.h"
+#include "app/WelcomeDialog.h"
 #include "app/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
@@ -167,6 +169,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
 
     LoadSettings(SettingsEnv());
     BuildSettingsPatterns(g_settings);
+    if (m_options.greetUser && g_settings.ShowSplashScreen) ShowSplashWindow();
     g_nPhotoCdSize = std::clamp(g_settings.PhotoCDSize, 0, 3);
     g_nAppLanguage = g_settings.AppLanguage;
     g_bSplashShown = false;
@@ -227,8 +230,11 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         readme += QStringLiteral("_Readme.html");
         if (QFileInfo::exists(readme)) OpenDocumentFile(readme);
     }
+    if (m_options.greetUser && g_bWelcomePending) ShowWelcomeAtStartup(m_pMainFrame.get());
     return true;
 }
+
+void COrvanetApp::CloseSplash() { CloseSplashWindow(); }
 
 void COrvanetApp::RunStartupActions() {
     if (g_settings.NewExplorerAtStartup) OnFileNewFileBrowser();

@@ -47,16 +47,16 @@ DialogTemplate GeneralTemplate() {
     return DialogTemplate{
         1326,
         "General",
-        290,
+        330,
         214,
         {
             PrefsNote("$Startup options", 7, 5, 276, 10),
-            AutoCheckBox(5493, "Create a new Cursor Project window", 14, 18, 130, 10),
-            AutoCheckBox(5491, "Create a new File Browser window", 14, 30, 130, 10),
-            AutoCheckBox(5648, "Show splash screen when application starts", 14, 42, 130, 10),
-            AutoCheckBox(5638, "Display Welcome and tips window", 148, 18, 136, 10),
-            AutoCheckBox(5636, "Warn if Document files are not associated", 148, 30, 136, 10),
-            AutoCheckBox(5635, "Warn if Windows components are missing", 148, 42, 136, 10),
+            AutoCheckBox(5493, "Create a new Cursor Project window", 14, 18, 152, 10),
+            AutoCheckBox(5491, "Create a new File Browser window", 14, 30, 152, 10),
+            AutoCheckBox(5648, "Show splash screen when application starts", 14, 42, 152, 10),
+            AutoCheckBox(5638, "Display Welcome and tips window", 170, 18, 156, 10),
+            AutoCheckBox(5636, "Warn if Document files are not associated", 170, 30, 156, 10),
+            AutoCheckBox(5635, "Warn if Windows components are missing", 170, 42, 156, 10),
             PrefsNote("$Application Language", 7, 58, 276, 10),
             ComboBoxCtrl(5156, 14, 71, 170, 120, CBS_DROPDOWNLIST | WS_VSCROLL),
             PrefsNote("$Display", 7, 90, 276, 10),
@@ -83,16 +83,16 @@ DialogTemplate InterfaceTemplate() {
     return DialogTemplate{
         1328,
         "User Interface ",
-        290,
+        330,
         214,
         {
             PrefsNote("$Local Toolbar Display (within document windows)", 7, 5, 276, 10),
             AutoCheckBox(5453, "&Cursor Project Documents", 14, 18, 130, 10),
             AutoCheckBox(5455, "C&ursor Library Documents", 14, 30, 130, 10),
             AutoCheckBox(5456, "&Program File Documents", 14, 42, 130, 10),
-            AutoCheckBox(5451, "&Explorer Documents", 148, 18, 136, 10),
-            AutoCheckBox(5459, "&Search Result Documents", 148, 30, 136, 10),
-            AutoCheckBox(5454, "&Image/Animation Documents", 148, 42, 136, 10),
+            AutoCheckBox(5451, "&Explorer Documents", 170, 18, 136, 10),
+            AutoCheckBox(5459, "&Search Result Documents", 170, 30, 136, 10),
+            AutoCheckBox(5454, "&Image/Animation Documents", 170, 42, 136, 10),
             PrefsNote("$Main Toolbar Options", 7, 58, 276, 10),
             AutoCheckBox(5003, "&Display Standard Buttons (main toolbar)", 14, 71, 170, 10),
             AutoCheckBox(5604, "Display '&RSS News' Bar", 14, 83, 170, 10),
@@ -122,7 +122,7 @@ DialogTemplate EditorTemplate() {
     return DialogTemplate{
         1325,
         "Editor",
-        290,
+        330,
         214,
         {
             PrefsNote("$Transparency", 7, 5, 276, 10),
@@ -192,7 +192,7 @@ DialogTemplate LibrarianTemplate() {
     return DialogTemplate{
         1329,
         "Librarian",
-        290,
+        330,
         214,
         {
             LText(-1,
@@ -221,7 +221,7 @@ DialogTemplate ImageTemplate() {
     return DialogTemplate{
         1327,
         "Images",
-        290,
+        330,
         214,
         {
             PrefsNote("$JPEG - Writing Options ", 7, 5, 276, 10),
@@ -255,7 +255,7 @@ DialogTemplate TemporaryTemplate() {
     return DialogTemplate{
         1332,
         "Temporary Files ",
-        290,
+        330,
         214,
         {
             LText(-1,
@@ -284,7 +284,7 @@ DialogTemplate InternetTemplate() {
     return DialogTemplate{
         1535,
         "Internet ",
-        290,
+        330,
         214,
         {
             PrefsNote("$Proxy with Authentication", 7, 5, 276, 10),

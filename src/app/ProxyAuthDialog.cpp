@@ -21,9 +21,9 @@ const DialogTemplate& ProxyTemplate() {
                   "Your access to Internet is protected by a proxy with authentication.\nPlease specify your "
                   "username and password.",
                   56, 8, 196, 24),
-            LText(-1, "&Username:", 56, 42, 50, 9),
+            LText(5953, "&Username:", 56, 42, 50, 9),
             EditText(5786, 108, 40, 140, 12, ES_AUTOHSCROLL),
-            LText(-1, "&Password:", 56, 60, 50, 9),
+            LText(5954, "&Password:", 56, 60, 50, 9),
             EditText(5508, 108, 58, 140, 12, ES_AUTOHSCROLL | ES_PASSWORD),
             DefPushButton(IDOK, "OK", 130, 98, 58, 15),
             PushButton(IDCANCEL, "Cancel", 194, 98, 58, 15),

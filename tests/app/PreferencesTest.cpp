@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "ControlClicks.h"
 #include "app/PrefsSheet.h"
 #include "app/ProxyAuthDialog.h"
 #include "app/AppTexts.h"
@@ -44,19 +45,7 @@ QWidget* Item(CVtPropertyPage& page, int id) {
     return w;
 }
 
-void Click(QWidget* w) {
-    auto* button = qobject_cast<QAbstractButton*>(w);
-    ASSERT_NE(button, nullptr);
-    // Press and release straight to the control: clicks on several controls in quick succession
-    // must not turn into double-clicks.
-    QApplication::processEvents();  // as the user's event loop would have, before the click
-    const QPointF at(4, 4), global = button->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(button, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(button, &release);
-    QApplication::processEvents();
-}
+void Click(QWidget* w) { apptest::ClickControl(w); }
 
 void Choose(CVtPropertyPage& page, int id, int index) {
     auto* combo = qobject_cast<QComboBox*>(Item(page, id));

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/ProxyAuthDialog.h"
+#include "app/WelcomeDialog.h"
 #include "cursor/ui/DialOverwriteCursor.h"
 #include "platform/ResourceStoreQt.h"
 #include "ui/AppDialogs.h"
@@ -32,6 +34,12 @@ using DialogFactory = std::function<std::unique_ptr<CVtDialog>()>;
 const std::vector<DialogFactory>& Dialogs() {
     static const std::vector<DialogFactory> table = {
         [] { return std::make_unique<CDialAbout>(); },
+        [] { return std::make_unique<CDialWelcome>(); },
+        [] {
+            auto dlg = std::make_unique<CDialProxyAuthentication>();
+            dlg->m_strUserName = QStringLiteral("jsmith");
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
         [] { return std::make_unique<CDialRadioChoice>(); },
         [] {
             auto dlg = std::make_unique<CDialSaveChanges>();
