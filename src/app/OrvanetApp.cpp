@@ -169,7 +169,11 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
 
     LoadSettings(SettingsEnv());
     BuildSettingsPatterns(g_settings);
-    if (m_options.greetUser && g_settings.ShowSplashScreen) ShowSplashWindow();
+    if (m_options.greetUser && g_settings.ShowSplashScreen) {
+        g_bShowProgress = false;
+        ShowSplashWindow();
+        g_bShowProgress = true;
+    }
     g_nPhotoCdSize = std::clamp(g_settings.PhotoCDSize, 0, 3);
     g_nAppLanguage = g_settings.AppLanguage;
     g_bSplashShown = false;
@@ -230,6 +234,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         readme += QStringLiteral("_Readme.html");
         if (QFileInfo::exists(readme)) OpenDocumentFile(readme);
     }
+    CloseSplash();
     if (m_options.greetUser && g_bWelcomePending) ShowWelcomeAtStartup(m_pMainFrame.get());
     return true;
 }
