@@ -144,7 +144,7 @@ const std::vector<MediaTypeDefault>& DefaultMediaTypes() {
 }
 
 CMediaType MakeDefaultMediaType(const MediaTypeDefault& entry, const std::string& programPath,
-                                const ReadAssociationFn& readAssociation) {
+                                const ReadAssociationFn& readAssociation, const ReadAssociationFn& programAssociation) {
     CMediaType t;
     t.m_nFileKind = entry.fileKind;
     t.AddExtension(entry.extensions.front());
@@ -156,6 +156,7 @@ CMediaType MakeDefaultMediaType(const MediaTypeDefault& entry, const std::string
     t.m_strAppProgId = !t.m_strProgId.empty() ? t.m_strProgId : ext + "file";
     t.m_strAppTypeName = !t.m_strTypeName.empty() ? t.m_strTypeName : GetFileTypeText("toto." + ext);
     t.m_strAppOpenCommand = "\"" + programPath + "\" %1";
+    if (programAssociation) programAssociation(t);
     for (size_t i = 1; i < entry.extensions.size(); ++i) t.AddExtension(entry.extensions[i]);
     return t;
 }
@@ -203,7 +204,8 @@ bool HasMediaType(const std::vector<CMediaType>& records, int fileKind) {
 }
 
 std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const std::string& programPath,
-                                       const ReadAssociationFn& readAssociation) {
+                                       const ReadAssociationFn& readAssociation,
+                                       const ReadAssociationFn& programAssociation) {
     std::vector<CMediaType> records;
     if (auto bytes = CArchive::LoadFile(file)) records = ReadMediaTypes(*bytes).records;
     // The stored current association is stale: the desktop's is read again.
@@ -212,7 +214,7 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
     }
     RemoveDuplicateMediaTypes(records);
     for (const MediaTypeDefault& entry : DefaultMediaTypes())
-        if (!HasMediaType(records, entry.fileKind)) records.push_back(MakeDefaultMediaType(entry, programPath, readAssociation));
+        if (!HasMediaType(records, entry.fileKind)) records.push_back(MakeDefaultMediaType(entry, programPath, readAssociation, programAssociation));
     SaveMediaTypes(file, records);
     return records;
 }

@@ -56,8 +56,10 @@ const std::vector<MediaTypeDefault>& DefaultMediaTypes();
 
 // A record made for a default: the current association read, kept as the prior one, and the
 // program's association derived from it (an existing ProgID is taken over, else "<ext>file").
+// `programAssociation`, when given, then sets the program's fields the desktop's way.
 CMediaType MakeDefaultMediaType(const MediaTypeDefault& entry, const std::string& programPath,
-                                const ReadAssociationFn& readAssociation);
+                                const ReadAssociationFn& readAssociation,
+                                const ReadAssociationFn& programAssociation = {});
 
 struct MediaTypesRead {
     std::vector<CMediaType> records;
@@ -75,7 +77,8 @@ bool HasMediaType(const std::vector<CMediaType>& records, int fileKind);
 // The list at start: the stored records (current associations re-read), duplicates dropped, the
 // missing defaults appended in their order; then the file is written again.
 std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const std::string& programPath,
-                                       const ReadAssociationFn& readAssociation);
+                                       const ReadAssociationFn& readAssociation,
+                                       const ReadAssociationFn& programAssociation = {});
 // Replaces the file whole (atomically); false when it could not be written.
 bool SaveMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records);
 

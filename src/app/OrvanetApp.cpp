@@ -34,6 +34,7 @@
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/MruFileManager.h"
+#include "app/AssociationStore.h"
 #include "app/PrefsPatterns.h"
 #include "app/SplashWindow.h"
 #include "app/WelcomeDialog.h"
@@ -167,6 +168,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
                     [](const QString&) { return true; }, 20, false, 0);
     m_pMru->SetOpener([this](const QString& path) { return OpenDocumentFile(path) != nullptr; });
 
+    LoadProgramMediaTypes(g_szDataFolder, QCoreApplication::applicationFilePath());
     LoadSettings(SettingsEnv());
     BuildSettingsPatterns(g_settings);
     if (m_options.greetUser && g_settings.ShowSplashScreen) {
@@ -263,6 +265,7 @@ int COrvanetApp::ExitInstance() {
     DeleteDrawTools();
     CDocument::SetRecentFileHook({});
     SaveSettings(SettingsEnv());
+    g_arrMediaTypes.clear();
     m_pMru->WriteAll();
     g_dibNewProjectSource.Clear();
     g_dibNewProjectSourceCopy.Clear();
