@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/ProxyAuthDialog.h"
-#include "app/WelcomeDialog.h"
 #include "cursor/ui/DialOverwriteCursor.h"
 #include "platform/ResourceStoreQt.h"
 #include "ui/AppDialogs.h"
 #include "ui/MessageDialogs.h"
+#include "app/ProxyAuthDialog.h"
+#include "app/WelcomeDialog.h"
 #include "ui/MessageLogDialog.h"
 #include "ui/ScreenInfo.h"
 #include "ui/SmallAppDialogs.h"
