@@ -13,8 +13,8 @@
 
 namespace {
 
-std::string S(const QString& s) { return s.toStdString(); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string ToStd(const QString& s) { return s.toStdString(); }
+QString FromStd(const std::string& s) { return QString::fromStdString(s); }
 
 // One key of a group of a desktop entry (no localisation, no escapes beyond the value's own).
 QString DesktopEntryValue(const QString& path, const QString& group, const QString& key) {
@@ -75,32 +75,32 @@ void CAssociationStore::ReadAssociation(CMediaType& t) const {
     t.m_strProgId = t.m_strTypeName = t.m_strIconFile = t.m_strEditCommand = t.m_strOpenCommand = {};
     t.m_nIconIndex = 0;
     if (t.m_arrExtensions.empty()) return;
-    const QString mime = MimeTypeOf(Q(t.m_arrExtensions.front()));
+    const QString mime = MimeTypeOf(FromStd(t.m_arrExtensions.front()));
     CMimeAppsList list;
     if (!LoadMimeAppsList(MimeAppsPath().toStdString(), list)) return;
-    const std::string id = list.GetDefault(S(mime));
+    const std::string id = list.GetDefault(ToStd(mime));
     if (id.empty()) return;
     t.m_strProgId = id;
-    t.m_strTypeName = S(MimeComment(mime));
+    t.m_strTypeName = ToStd(MimeComment(mime));
     const QMimeType type = QMimeDatabase().mimeTypeForName(mime);
-    if (type.isValid()) t.m_strIconFile = S(type.iconName());
+    if (type.isValid()) t.m_strIconFile = ToStd(type.iconName());
     // Cursors show themselves.
     if (TypeKindOfExtension(t) == 4 || TypeKindOfExtension(t) == 2) {
         t.m_strIconFile.clear();
         t.m_nIconIndex = -1;
     }
-    const QString entry = FindDesktopEntry(Q(id));
+    const QString entry = FindDesktopEntry(FromStd(id));
     if (entry.isEmpty()) return;
-    t.m_strOpenCommand = S(DesktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Exec")));
-    t.m_strEditCommand = S(DesktopEntryValue(entry, QStringLiteral("Desktop Action Edit"), QStringLiteral("Exec")));
+    t.m_strOpenCommand = ToStd(DesktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Exec")));
+    t.m_strEditCommand = ToStd(DesktopEntryValue(entry, QStringLiteral("Desktop Action Edit"), QStringLiteral("Exec")));
 }
 
 void CAssociationStore::ProgramAssociation(CMediaType& t) const {
     if (t.m_arrExtensions.empty()) return;
     t.m_strAppProgId = kOrvanetDesktopId;
-    t.m_strAppTypeName = S(MimeComment(MimeTypeOf(Q(t.m_arrExtensions.front()))));
-    t.m_strAppOpenCommand = FormatExecValue({S(m_programPath), "%F"});
-    t.m_strAppIconFile = S(m_programPath);
+    t.m_strAppTypeName = ToStd(MimeComment(MimeTypeOf(FromStd(t.m_arrExtensions.front()))));
+    t.m_strAppOpenCommand = FormatExecValue({ToStd(m_programPath), "%F"});
+    t.m_strAppIconFile = ToStd(m_programPath);
 }
 
 bool CAssociationStore::WriteOwnEntry(const QStringList& mimeTypes) const {
@@ -112,11 +112,11 @@ bool CAssociationStore::WriteOwnEntry(const QStringList& mimeTypes) const {
     QDir().mkpath(QFileInfo(OwnEntryPath()).path());
     QSaveFile f(OwnEntryPath());
     if (!f.open(QIODevice::WriteOnly)) return false;
-    const std::string exec = FormatExecValue({S(m_programPath), "%F"});
+    const std::string exec = FormatExecValue({ToStd(m_programPath), "%F"});
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Vantrel Orvanet\n"
                                         "Comment=Mouse pointer editor\nExec=%1\nIcon=%2\nTerminal=false\n"
                                         "Categories=Graphics;\nMimeType=%3;\n")
-                             .arg(Q(exec), m_programPath, types.join(u';'));
+                             .arg(FromStd(exec), m_programPath, types.join(u';'));
     f.write(text.toUtf8());
     return f.commit();
 }
@@ -147,7 +147,7 @@ void CAssociationStore::RefreshDesktopDatabases() const {
 bool CAssociationStore::WriteAssociation(const CMediaType& t) const {
     QStringList mimes;
     for (const std::string& e : t.m_arrExtensions) {
-        const QString m = MimeTypeOf(Q(e));
+        const QString m = MimeTypeOf(FromStd(e));
         if (!mimes.contains(m)) mimes << m;
     }
     bool ok = true;
@@ -158,7 +158,7 @@ bool CAssociationStore::WriteAssociation(const CMediaType& t) const {
     }
     CMimeAppsList list;
     if (!LoadMimeAppsList(MimeAppsPath().toStdString(), list)) return false;
-    for (const QString& m : mimes) list.SetDefault(S(m), t.m_strProgId);
+    for (const QString& m : mimes) list.SetDefault(ToStd(m), t.m_strProgId);
     ok = SaveMimeAppsList(MimeAppsPath().toStdString(), list) && ok;
     if (own) RefreshDesktopDatabases();
     return ok;
@@ -169,7 +169,7 @@ std::vector<CMediaType> g_arrMediaTypes;
 void LoadProgramMediaTypes(const QString& dataFolder, const QString& programPath) {
     const CAssociationStore store = CAssociationStore::FromEnvironment(programPath);
     QDir().mkpath(dataFolder);
-    g_arrMediaTypes = LoadMediaTypes(S(dataFolder + QString::fromLatin1(kMediaTypesFileName)), S(programPath),
+    g_arrMediaTypes = LoadMediaTypes(ToStd(dataFolder + QString::fromLatin1(kMediaTypesFileName)), ToStd(programPath),
                                      [&](CMediaType& t) { store.ReadAssociation(t); },
                                      [&](CMediaType& t) { store.ProgramAssociation(t); });
 }

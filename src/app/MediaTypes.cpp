@@ -13,22 +13,22 @@ namespace {
 // Smallest record: kind, extension count, fourteen empty strings and three integers.
 constexpr size_t kMinRecordBytes = 4 + 4 + 14 + 3 * 4;
 
-bool SameText(const std::string& a, const std::string& b) {
+bool SameTextNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
 }
 
-void PutText(CArchive& ar, const std::string& utf8) { ar.WriteString(Utf8ToCp1252(utf8)); }
+void PutMediaText(CArchive& ar, const std::string& utf8) { ar.WriteString(Utf8ToCp1252(utf8)); }
 
-std::string GetText(CArchive& ar) {
+std::string GetMediaText(CArchive& ar) {
     bool unicode = false;
     std::string bytes = ar.ReadString(&unicode);
     return unicode ? bytes : Cp1252ToUtf8(bytes);
 }
 
-void PutInt(CArchive& ar, int v) { ar << static_cast<int32_t>(v); }
-int GetInt(CArchive& ar) {
+void PutMediaInt(CArchive& ar, int v) { ar << static_cast<int32_t>(v); }
+int GetMediaInt(CArchive& ar) {
     int32_t v = 0;
     ar >> v;
     return v;
@@ -63,58 +63,58 @@ void CMediaType::AssociateWithProgram() {
 }
 
 bool CMediaType::IsAssociatedWithProgram() const {
-    return SameText(m_strProgId, m_strAppProgId) && SameText(m_strTypeName, m_strAppTypeName) &&
-           SameText(m_strOpenCommand, m_strAppOpenCommand);
+    return SameTextNoCase(m_strProgId, m_strAppProgId) && SameTextNoCase(m_strTypeName, m_strAppTypeName) &&
+           SameTextNoCase(m_strOpenCommand, m_strAppOpenCommand);
 }
 
 void CMediaType::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) {
-        PutInt(ar, m_nFileKind);
+        PutMediaInt(ar, m_nFileKind);
         ar << static_cast<uint32_t>(m_arrExtensions.size());
-        for (const std::string& e : m_arrExtensions) PutText(ar, e);
-        PutText(ar, m_strProgId);
-        PutText(ar, m_strTypeName);
-        PutText(ar, m_strIconFile);
-        PutInt(ar, m_nIconIndex);
-        PutText(ar, m_strEditCommand);
-        PutText(ar, m_strOpenCommand);
-        PutText(ar, m_strAppProgId);
-        PutText(ar, m_strAppTypeName);
-        PutText(ar, m_strAppIconFile);
-        PutInt(ar, m_nAppIconIndex);
-        PutText(ar, m_strAppOpenCommand);
-        PutText(ar, m_strOldProgId);
-        PutText(ar, m_strOldTypeName);
-        PutText(ar, m_strOldIconFile);
-        PutInt(ar, m_nOldIconIndex);
-        PutText(ar, m_strOldEditCommand);
-        PutText(ar, m_strOldOpenCommand);
+        for (const std::string& e : m_arrExtensions) PutMediaText(ar, e);
+        PutMediaText(ar, m_strProgId);
+        PutMediaText(ar, m_strTypeName);
+        PutMediaText(ar, m_strIconFile);
+        PutMediaInt(ar, m_nIconIndex);
+        PutMediaText(ar, m_strEditCommand);
+        PutMediaText(ar, m_strOpenCommand);
+        PutMediaText(ar, m_strAppProgId);
+        PutMediaText(ar, m_strAppTypeName);
+        PutMediaText(ar, m_strAppIconFile);
+        PutMediaInt(ar, m_nAppIconIndex);
+        PutMediaText(ar, m_strAppOpenCommand);
+        PutMediaText(ar, m_strOldProgId);
+        PutMediaText(ar, m_strOldTypeName);
+        PutMediaText(ar, m_strOldIconFile);
+        PutMediaInt(ar, m_nOldIconIndex);
+        PutMediaText(ar, m_strOldEditCommand);
+        PutMediaText(ar, m_strOldOpenCommand);
         return;
     }
-    m_nFileKind = GetInt(ar);
+    m_nFileKind = GetMediaInt(ar);
     uint32_t count = 0;
     ar >> count;
     // Each extension takes at least its length byte.
     if (count > ar.GetRemaining())
         throw CArchiveException(CArchiveException::endOfFile, "media types: more extensions than bytes");
-    for (uint32_t i = 0; i < count; ++i) m_arrExtensions.push_back(GetText(ar));
-    m_strProgId = GetText(ar);
-    m_strTypeName = GetText(ar);
-    m_strIconFile = GetText(ar);
-    m_nIconIndex = GetInt(ar);
-    m_strEditCommand = GetText(ar);
-    m_strOpenCommand = GetText(ar);
-    m_strAppProgId = GetText(ar);
-    m_strAppTypeName = GetText(ar);
-    m_strAppIconFile = GetText(ar);
-    m_nAppIconIndex = GetInt(ar);
-    m_strAppOpenCommand = GetText(ar);
-    m_strOldProgId = GetText(ar);
-    m_strOldTypeName = GetText(ar);
-    m_strOldIconFile = GetText(ar);
-    m_nOldIconIndex = GetInt(ar);
-    m_strOldEditCommand = GetText(ar);
-    m_strOldOpenCommand = GetText(ar);
+    for (uint32_t i = 0; i < count; ++i) m_arrExtensions.push_back(GetMediaText(ar));
+    m_strProgId = GetMediaText(ar);
+    m_strTypeName = GetMediaText(ar);
+    m_strIconFile = GetMediaText(ar);
+    m_nIconIndex = GetMediaInt(ar);
+    m_strEditCommand = GetMediaText(ar);
+    m_strOpenCommand = GetMediaText(ar);
+    m_strAppProgId = GetMediaText(ar);
+    m_strAppTypeName = GetMediaText(ar);
+    m_strAppIconFile = GetMediaText(ar);
+    m_nAppIconIndex = GetMediaInt(ar);
+    m_strAppOpenCommand = GetMediaText(ar);
+    m_strOldProgId = GetMediaText(ar);
+    m_strOldTypeName = GetMediaText(ar);
+    m_strOldIconFile = GetMediaText(ar);
+    m_nOldIconIndex = GetMediaInt(ar);
+    m_strOldEditCommand = GetMediaText(ar);
+    m_strOldOpenCommand = GetMediaText(ar);
 }
 
 const std::vector<MediaTypeDefault>& DefaultMediaTypes() {

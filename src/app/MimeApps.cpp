@@ -10,19 +10,19 @@ namespace {
 
 constexpr const char* kDefaultsGroup = "Default Applications";
 
-std::string Trimmed(std::string_view s) {
+std::string MimeTrimmed(std::string_view s) {
     const size_t b = s.find_first_not_of(" \t\r");
     if (b == std::string_view::npos) return {};
     const size_t e = s.find_last_not_of(" \t\r");
     return std::string(s.substr(b, e - b + 1));
 }
 
-std::vector<std::string> SplitIds(std::string_view value) {
+std::vector<std::string> SplitDesktopIds(std::string_view value) {
     std::vector<std::string> ids;
     size_t start = 0;
     while (start <= value.size()) {
         const size_t end = value.find(';', start);
-        const std::string id = Trimmed(value.substr(start, end == std::string_view::npos ? value.npos : end - start));
+        const std::string id = MimeTrimmed(value.substr(start, end == std::string_view::npos ? value.npos : end - start));
         if (!id.empty()) ids.push_back(id);
         if (end == std::string_view::npos) break;
         start = end + 1;
@@ -43,14 +43,14 @@ CMimeAppsList CMimeAppsList::Parse(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         const std::string line(text.substr(start, end - start));
         start = end + 1;
-        const std::string trimmed = Trimmed(line);
+        const std::string trimmed = MimeTrimmed(line);
         Line entry{group, {}, line};
         if (!trimmed.empty() && trimmed.front() == '[' && trimmed.back() == ']') {
             group = trimmed.substr(1, trimmed.size() - 2);
             entry.group = group;
         } else if (!trimmed.empty() && trimmed.front() != '#') {
             const size_t eq = trimmed.find('=');
-            if (eq != std::string::npos) entry.key = Trimmed(std::string_view(trimmed).substr(0, eq));
+            if (eq != std::string::npos) entry.key = MimeTrimmed(std::string_view(trimmed).substr(0, eq));
         }
         list.m_lines.push_back(std::move(entry));
     }
@@ -66,7 +66,7 @@ std::string CMimeAppsList::Serialize() const {
 std::string CMimeAppsList::GetDefault(const std::string& mimeType) const {
     for (const Line& l : m_lines) {
         if (l.group != kDefaultsGroup || l.key != mimeType) continue;
-        const std::vector<std::string> ids = SplitIds(std::string_view(l.text).substr(l.text.find('=') + 1));
+        const std::vector<std::string> ids = SplitDesktopIds(std::string_view(l.text).substr(l.text.find('=') + 1));
         return ids.empty() ? std::string() : ids.front();
     }
     return {};
@@ -87,7 +87,7 @@ void CMimeAppsList::SetDefault(const std::string& mimeType, const std::string& d
             continue;
         }
         std::string value = desktopId + ';';
-        for (const std::string& id : SplitIds(std::string_view(l.text).substr(l.text.find('=') + 1)))
+        for (const std::string& id : SplitDesktopIds(std::string_view(l.text).substr(l.text.find('=') + 1)))
             if (id != desktopId) value += id + ';';
         l.text = mimeType + '=' + value;
         done = true;
@@ -95,12 +95,12 @@ void CMimeAppsList::SetDefault(const std::string& mimeType, const std::string& d
     if (done) return;
     if (desktopId.empty()) return;
     // Keep the group's blank separator line after the new entry.
-    while (groupEnd != std::string::npos && groupEnd > 0 && Trimmed(m_lines[groupEnd - 1].text).empty() &&
+    while (groupEnd != std::string::npos && groupEnd > 0 && MimeTrimmed(m_lines[groupEnd - 1].text).empty() &&
            m_lines[groupEnd - 1].group == kDefaultsGroup)
         --groupEnd;
     Line entry{kDefaultsGroup, mimeType, mimeType + '=' + desktopId + ';'};
     if (groupEnd == std::string::npos) {
-        if (!m_lines.empty() && !Trimmed(m_lines.back().text).empty()) m_lines.push_back({m_lines.back().group, {}, {}});
+        if (!m_lines.empty() && !MimeTrimmed(m_lines.back().text).empty()) m_lines.push_back({m_lines.back().group, {}, {}});
         m_lines.push_back({kDefaultsGroup, {}, std::string("[") + kDefaultsGroup + ']'});
         m_lines.push_back(std::move(entry));
     } else {

@@ -171,17 +171,17 @@ constexpr TransparencyScheme kSchemes[kTransparencySchemeCount] = {
     {"Cyan", 0xF1FFB9, 0xFFFFFF},
 };
 
-QColor Ref(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor SchemeColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // The list's swatch of a scheme: five squares of the first colour on the second, framed black.
 QIcon SchemeSwatch(const TransparencyScheme& s) {
     QImage img(14, 14, QImage::Format_RGB32);
-    img.fill(Ref(s.second));
+    img.fill(SchemeColor(s.second));
     QPainter p(&img);
     p.setPen(Qt::black);
     p.drawRect(0, 0, 13, 13);
     for (const QPoint o : {QPoint(1, 1), QPoint(9, 1), QPoint(5, 5), QPoint(1, 9), QPoint(9, 9)})
-        p.fillRect(QRect(o, QSize(4, 4)), Ref(s.first));
+        p.fillRect(QRect(o, QSize(4, 4)), SchemeColor(s.first));
     p.end();
     return QIcon(QPixmap::fromImage(img));
 }
