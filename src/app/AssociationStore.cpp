@@ -174,6 +174,14 @@ void LoadProgramMediaTypes(const QString& dataFolder, const QString& programPath
                                      [&](CMediaType& t) { store.ProgramAssociation(t); });
 }
 
+void ApplyMediaTypeAssociations(std::vector<CMediaType>& types, const CAssociationStore& store, bool onlyModified) {
+    for (CMediaType& t : types) {
+        if (onlyModified && !t.m_bModified) continue;
+        store.WriteAssociation(t);
+        t.m_bModified = false;
+    }
+}
+
 bool CheckCursorAssociations(const std::vector<CMediaType>& types, bool cur, bool ani, bool cul) {
     for (const CMediaType& t : types) {
         const bool checked = (t.m_nFileKind == 4 && cur) || (t.m_nFileKind == 2 && ani) || (t.m_nFileKind == 23 && cul);

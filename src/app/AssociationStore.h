@@ -53,6 +53,10 @@ extern std::vector<CMediaType> g_arrMediaTypes;
 // Loads them from the data folder's "MediaFiles.vtd" against this session's desktop.
 void LoadProgramMediaTypes(const QString& dataFolder, const QString& programPath);
 
+// Writes the associations of the records (only the modified ones when asked) and clears their
+// marks.
+void ApplyMediaTypeAssociations(std::vector<CMediaType>& types, const CAssociationStore& store, bool onlyModified);
+
 // The start-up check and repair over the list: the cursor, animated cursor and cursor library
 // types whose TypesType setting is on.
 bool CheckCursorAssociations(const std::vector<CMediaType>& types, bool cur, bool ani, bool cul);

@@ -2,12 +2,14 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "app/AssociationStore.h"
 #include "app/MainFrame.h"
 #include "app/PrefsPatterns.h"
 #include "app/ProxySettings.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -294,6 +296,7 @@ void SetPrefsSheetRunner(PrefsSheetRunner runner) { SheetRunner() = std::move(ru
 int RunPreferencesCommand(CPrefsApplyTarget& target, QWidget* parent) {
     CPrefsPropertySheet sheet(parent);
     LoadPrefsSheet(sheet, g_settings);
+    sheet.m_arrMediaTypes = g_arrMediaTypes;
     int result;
     if (SheetRunner()) {
         sheet.Create();
@@ -303,6 +306,12 @@ int RunPreferencesCommand(CPrefsApplyTarget& target, QWidget* parent) {
         result = sheet.DoModal();
     }
     if (result != IDOK) return result;
+    // The media types first: the list takes the sheet's copies, its file is written and the
+    // associations of the changed types go to the desktop.
+    g_arrMediaTypes = std::move(sheet.m_arrMediaTypes);
+    SaveMediaTypes((g_szDataFolder + QString::fromLatin1(kMediaTypesFileName)).toStdString(), g_arrMediaTypes);
+    ApplyMediaTypeAssociations(g_arrMediaTypes,
+                               CAssociationStore::FromEnvironment(QCoreApplication::applicationFilePath()), true);
     const PrefsChanges changes = StorePrefsSheet(sheet, g_settings);
     ApplyPrefsChanges(changes, target);
     return result;

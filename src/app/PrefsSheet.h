@@ -2,6 +2,7 @@
 // Edit > Preferences (F2): the sheet of the preference pages, and the command that copies the
 // settings into it, runs it and, on OK, copies them back and applies what changed.
 
+#include "app/MediaTypes.h"
 #include "app/PrefsPages.h"
 
 #include <functional>
@@ -22,6 +23,8 @@ public:
     CPropPageImage m_pageImage;
     CPropPageTemporary m_pageTemporary;
     CPropPageInternet m_pageInternet;
+    // Copies of the program's media types, edited by the file-association page.
+    std::vector<CMediaType> m_arrMediaTypes;
 
     void OnCommand(int id, int code, QWidget* control) override;
 

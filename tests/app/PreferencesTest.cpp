@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "ControlClicks.h"
+#include "app/AssociationStore.h"
 #include "app/PrefsSheet.h"
 #include "app/ProxyAuthDialog.h"
 #include "app/AppTexts.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSlider>
@@ -189,6 +191,36 @@ TEST_F(Preferences, CancelChangesNothingButEmptiedRecentsStayEmpty) {
     EXPECT_EQ(g_settings.TransparentColor1, before.TransparentColor1);
     EXPECT_TRUE(GetProxyPassword().isEmpty());
     EXPECT_TRUE(target.calls.isEmpty());
+}
+
+TEST_F(Preferences, OnlyOkWritesTheMediaTypes) {
+    const QString saved = g_szDataFolder;
+    g_szDataFolder = apptest::Q(sandbox.dir / "data") + "/";
+    QDir().mkpath(g_szDataFolder);
+    const QString file = g_szDataFolder + kMediaTypesFileName;
+    g_arrMediaTypes.assign(1, CMediaType());
+    g_arrMediaTypes[0].m_nFileKind = 4;
+    g_arrMediaTypes[0].m_arrExtensions = {"cur"};
+    QFile::remove(file);
+    Run([](CPrefsPropertySheet& sheet) {
+        sheet.m_arrMediaTypes[0].m_strAppTypeName = "changed";
+        Cancel(sheet);
+    });
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(g_arrMediaTypes[0].m_strAppTypeName.empty());
+    Run([](CPrefsPropertySheet& sheet) {
+        sheet.m_arrMediaTypes[0].m_strAppTypeName = "changed";
+        Ok(sheet);
+    });
+    EXPECT_EQ(g_arrMediaTypes[0].m_strAppTypeName, "changed");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const MediaTypesRead read = ReadMediaTypes({reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size())});
+    ASSERT_EQ(read.records.size(), 1u);
+    EXPECT_EQ(read.records[0].m_strAppTypeName, "changed");
+    g_arrMediaTypes.clear();
+    g_szDataFolder = saved;
 }
 
 TEST_F(Preferences, LanguageChangeShowsTheRestartNoticeOnce) {
