@@ -57,6 +57,7 @@ bool IsCursorEditorActive(CMainFrame* frame) {
 }  // namespace
 
 CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
+    CloseSplash();
     const bool fromLibrarian = g_bOpenFromLibrarian;
     g_bOpenFromLibrarian = false;
     QString path = RemoveQuotes(requested);

@@ -33,6 +33,8 @@
 #include "app/MruFileManager.h"
 #include "app/OrvanetApp.h"
 #include "app/OvpsFile.h"
+#include "app/PrefsSheet.h"
+#include "app/WelcomeDialog.h"
 #include "app/ShellView.h"
 #include "app/StatusBarEx.h"
 #include "app/VantrelMDI.h"
@@ -338,6 +340,10 @@ void CMainFrame::CreatePreviewBar() {
 CColorBar* CMainFrame::ColorBar() const { return m_pColorDock ? qobject_cast<CColorBar*>(m_pColorDock->widget()) : nullptr; }
 
 void CMainFrame::RegisterFrameCommands() {
+    // Preferences and the welcome window
+    addCommand(33046, [this] { OnEditPreferences(this); });
+    addUpdate(33046, [](CCmdUI& ui) { ui.Enable(true); });
+    addCommand(32938, [this] { OnHelpWelcome(this); });
     addCommand(33127, [this] { ReorganizeDesktopNow(m_pMdiArea); });
     addCommand(57649, [this] { ArrangeIcons(m_pMdiArea); });
     addCommand(57650, [this] { m_pMdiArea->cascadeSubWindows(); });

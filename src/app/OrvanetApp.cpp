@@ -34,6 +34,10 @@
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/MruFileManager.h"
+#include "app/AssociationStore.h"
+#include "app/PrefsPatterns.h"
+#include "app/SplashWindow.h"
+#include "app/WelcomeDialog.h"
 #include "app/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
@@ -164,7 +168,14 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
                     [](const QString&) { return true; }, 20, false, 0);
     m_pMru->SetOpener([this](const QString& path) { return OpenDocumentFile(path) != nullptr; });
 
+    LoadProgramMediaTypes(g_szDataFolder, QCoreApplication::applicationFilePath());
     LoadSettings(SettingsEnv());
+    BuildSettingsPatterns(g_settings);
+    if (m_options.greetUser && g_settings.ShowSplashScreen) {
+        g_bShowProgress = false;
+        ShowSplashWindow();
+        g_bShowProgress = true;
+    }
     g_nPhotoCdSize = std::clamp(g_settings.PhotoCDSize, 0, 3);
     g_nAppLanguage = g_settings.AppLanguage;
     g_bSplashShown = false;
@@ -225,8 +236,12 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         readme += QStringLiteral("_Readme.html");
         if (QFileInfo::exists(readme)) OpenDocumentFile(readme);
     }
+    CloseSplash();
+    if (m_options.greetUser && g_bWelcomePending) ShowWelcomeAtStartup(m_pMainFrame.get());
     return true;
 }
+
+void COrvanetApp::CloseSplash() { CloseSplashWindow(); }
 
 void COrvanetApp::RunStartupActions() {
     if (g_settings.NewExplorerAtStartup) OnFileNewFileBrowser();
@@ -250,6 +265,7 @@ int COrvanetApp::ExitInstance() {
     DeleteDrawTools();
     CDocument::SetRecentFileHook({});
     SaveSettings(SettingsEnv());
+    g_arrMediaTypes.clear();
     m_pMru->WriteAll();
     g_dibNewProjectSource.Clear();
     g_dibNewProjectSourceCopy.Clear();

@@ -34,6 +34,7 @@ public:
         QString cacheFolder;       // empty: the user's cache folder
         std::function<time_t()> clock;  // empty: time()
         bool startTimer = true;    // tests drive the heartbeat by hand
+        bool greetUser = false;    // splash and welcome at start (the program turns them on)
     };
 
     COrvanetApp();
@@ -111,7 +112,7 @@ private:
     void OpenTransferFile(const QString& path);
     bool RunNewCursorProjectDialog();
     CDocument* OpenContainerCursor(int type, const QString& itemName, intptr_t item, QWidget* container, bool linked);
-    void CloseSplash() {}
+    void CloseSplash();
 
     Options m_options;
     std::unique_ptr<CSingleInstance> m_pInstance;

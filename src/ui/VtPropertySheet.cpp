@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -209,7 +210,9 @@ void CVtPropertySheet::BuildSheet() {
     }
     const int margin = DialogUnitsToPixelsX(7);
     m_tabs->move(margin, margin);
-    m_tabs->resize(m_tabs->sizeHint().expandedTo(pageSize));
+    // The tab widget holds the tab bar above the pages' area and a frame around it.
+    const int barHeight = m_tabs->tabBar()->sizeHint().height();
+    m_tabs->resize(m_tabs->sizeHint().expandedTo(pageSize + QSize(4, barHeight + 4)));
     const QSize button = MapDialogRect(QRect(0, 0, 50, 14)).size();
     const int gap = DialogUnitsToPixelsX(6);
     const int top = m_tabs->geometry().bottom() + 1 + DialogUnitsToPixelsY(7);

@@ -130,14 +130,14 @@ TEST_F(LanguagePackTest, MatchingPackIsAskedFirstAndMismatchIsRefused) {
     orv::InstallProgramResources();
     const std::map<QString, QByteArray> files = {
         {"version.txt", "6.3.3.0\n"},
-        {"strings.txt", "# French\n59800\tFran\xC3\xA7\x61is\n55279\tLe fichier \"%s\" existe.\\nRemplacer ?\n"},
+        {"strings.txt", "# French\n59799\tFran\xC3\xA7\x61is\n55279\tLe fichier \"%s\" existe.\\nRemplacer ?\n"},
         {"res/BITMAP/200", "pack bitmap"},
     };
     const QString pack = MakePack("ResFra", files);
 
     ASSERT_EQ(orv::LoadLanguagePack(pack, "06.33"), orv::LanguagePackResult::loaded);
     EXPECT_TRUE(orv::IsLanguagePackLoaded());
-    EXPECT_EQ(orv::LoadString(59800), "Fran\xC3\xA7" "ais");
+    EXPECT_EQ(orv::LoadString(59799), "Fran\xC3\xA7" "ais");
     EXPECT_EQ(orv::LoadString(55279), "Le fichier \"%s\" existe.\nRemplacer ?");
     EXPECT_EQ(orv::LoadResourceData(RT_BITMAP, 200), QByteArray("pack bitmap"));
     EXPECT_EQ(orv::FindResourceOrigin(RT_GROUP_ICON, 1), orv::ResourceOrigin::program);
@@ -145,13 +145,13 @@ TEST_F(LanguagePackTest, MatchingPackIsAskedFirstAndMismatchIsRefused) {
     // Another program version: nothing of the pack stays visible.
     EXPECT_EQ(orv::LoadLanguagePack(pack, "06.34"), orv::LanguagePackResult::refused);
     EXPECT_FALSE(orv::IsLanguagePackLoaded());
-    EXPECT_EQ(orv::LoadString(59800), "");
+    EXPECT_EQ(orv::LoadString(59799), "");
     EXPECT_FALSE(orv::LoadResourceData(RT_BITMAP, 200));
 
     // Loaded again after a refusal: works (the file was released).
     EXPECT_EQ(orv::LoadLanguagePack(pack, "06.33"), orv::LanguagePackResult::loaded);
     orv::UnloadLanguagePack();
-    EXPECT_EQ(orv::LoadString(59800), "");
+    EXPECT_EQ(orv::LoadString(59799), "");
 }
 
 TEST_F(LanguagePackTest, MissingBrokenAndUnversionedPacks) {
@@ -159,9 +159,9 @@ TEST_F(LanguagePackTest, MissingBrokenAndUnversionedPacks) {
               orv::LanguagePackResult::missing);
     orvtest::WriteText(m_dir / "junk.rcc", "not a resource file at all");
     EXPECT_EQ(orv::LoadLanguagePack(orv::PathToQString(m_dir / "junk.rcc"), "06.33"), orv::LanguagePackResult::failed);
-    const QString noVersion = MakePack("ResIta", {{"strings.txt", "59800\tItaliano\n"}});
+    const QString noVersion = MakePack("ResIta", {{"strings.txt", "59799\tItaliano\n"}});
     EXPECT_EQ(orv::LoadLanguagePack(noVersion, "06.33"), orv::LanguagePackResult::refused);
-    EXPECT_EQ(orv::LoadString(59800), "");
+    EXPECT_EQ(orv::LoadString(59799), "");
 }
 
 TEST(StringTableText, ParsesLinesAndSkipsMalformedOnes) {

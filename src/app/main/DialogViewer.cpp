@@ -12,6 +12,8 @@
 #include "platform/ResourceStoreQt.h"
 #include "ui/AppDialogs.h"
 #include "ui/MessageDialogs.h"
+#include "app/ProxyAuthDialog.h"
+#include "app/WelcomeDialog.h"
 #include "ui/MessageLogDialog.h"
 #include "ui/ScreenInfo.h"
 #include "ui/SmallAppDialogs.h"
@@ -45,6 +47,12 @@ using DialogFactory = std::function<std::unique_ptr<CVtDialog>()>;
 const std::vector<DialogFactory>& Dialogs() {
     static const std::vector<DialogFactory> table = {
         [] { return std::make_unique<CDialAbout>(); },
+        [] { return std::make_unique<CDialWelcome>(); },
+        [] {
+            auto dlg = std::make_unique<CDialProxyAuthentication>();
+            dlg->m_strUserName = QStringLiteral("jsmith");
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
         [] { return std::make_unique<CDialRadioChoice>(); },
         [] {
             auto dlg = std::make_unique<CColorPickerDlg>();

@@ -24,7 +24,9 @@ int main(int argc, char* argv[]) {
 
     RegisterLibraryDocumentKinds();
     RegisterCursorEditorKinds();
-    COrvanetApp orvanet;
+    COrvanetApp::Options options;
+    options.greetUser = !endWhenShown;
+    COrvanetApp orvanet(options);
     if (!orvanet.InitInstance(app.arguments().mid(1))) return orvanet.HandedOver() ? 0 : 1;
     if (endWhenShown) QTimer::singleShot(0, &app, &QApplication::quit);
     const int result = QApplication::exec();

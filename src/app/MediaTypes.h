@@ -1,0 +1,85 @@
+#pragma once
+// The media types: for every kind of file the program opens, its extensions, the association the
+// desktop currently has for it, the one the program registers and the one found before the
+// program first changed it. Kept in "MediaFiles.vtd" in the per-user data folder: an archive
+// with the string "VTOV", a 32-bit record count and the records (strings in Windows-1252).
+// Core code (no Qt): the fuzz target reads the file too.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+class CArchive;
+
+struct CMediaType {
+    int m_nFileKind = 0;
+    std::vector<std::string> m_arrExtensions;  // without the dot; the first is the main one
+    bool m_bModified = false;                  // changed in the Preferences; not stored
+    // The current association.
+    std::string m_strProgId, m_strTypeName, m_strIconFile;
+    int m_nIconIndex = 0;  // -1: each file is its own icon
+    std::string m_strEditCommand, m_strOpenCommand;
+    // The program's association.
+    std::string m_strAppProgId, m_strAppTypeName, m_strAppIconFile;
+    int m_nAppIconIndex = 0;
+    std::string m_strAppOpenCommand;
+    // The association found before the program first changed it.
+    std::string m_strOldProgId, m_strOldTypeName, m_strOldIconFile;
+    int m_nOldIconIndex = 0;
+    std::string m_strOldEditCommand, m_strOldOpenCommand;
+
+    void AddExtension(const std::string& extension) { m_arrExtensions.push_back(extension); }
+    void SavePriorAssociation();
+    void RestorePriorAssociation();
+    // The program's fields become the current ones; the edit command stays.
+    void AssociateWithProgram();
+    // ProgID, type name and open command equal the program's, regardless of case.
+    bool IsAssociatedWithProgram() const;
+    // One record; loading throws CArchiveException on bytes that are not one.
+    void Serialize(CArchive& ar);
+};
+
+// Refreshes the six current-association fields of a record from the desktop.
+using ReadAssociationFn = std::function<void(CMediaType&)>;
+
+// One default: file kind, extensions (first = main) and the program's icon index.
+struct MediaTypeDefault {
+    int fileKind;
+    std::vector<const char*> extensions;
+    int iconIndex;
+};
+const std::vector<MediaTypeDefault>& DefaultMediaTypes();
+
+// A record made for a default: the current association read, kept as the prior one, and the
+// program's association derived from it (an existing ProgID is taken over, else "<ext>file").
+// `programAssociation`, when given, then sets the program's fields the desktop's way.
+CMediaType MakeDefaultMediaType(const MediaTypeDefault& entry, const std::string& programPath,
+                                const ReadAssociationFn& readAssociation,
+                                const ReadAssociationFn& programAssociation = {});
+
+struct MediaTypesRead {
+    std::vector<CMediaType> records;
+    bool complete = false;  // false: no "VTOV" file, or it ended early or held a bad record
+};
+// Reads the records of a "MediaFiles.vtd"; every length is checked against the bytes left, and
+// the records before a bad one are kept.
+MediaTypesRead ReadMediaTypes(std::span<const uint8_t> bytes);
+std::vector<uint8_t> WriteMediaTypes(const std::vector<CMediaType>& records);
+
+// Drops every record whose file kind an earlier record already has.
+void RemoveDuplicateMediaTypes(std::vector<CMediaType>& records);
+bool HasMediaType(const std::vector<CMediaType>& records, int fileKind);
+
+// The list at start: the stored records (current associations re-read), duplicates dropped, the
+// missing defaults appended in their order; then the file is written again.
+std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const std::string& programPath,
+                                       const ReadAssociationFn& readAssociation,
+                                       const ReadAssociationFn& programAssociation = {});
+// Replaces the file whole (atomically); false when it could not be written.
+bool SaveMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records);
+
+inline constexpr const char* kMediaTypesFileName = "MediaFiles.vtd";

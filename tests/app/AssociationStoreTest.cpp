@@ -1,0 +1,125 @@
+// File associations in a private desktop (XDG) home: reading the current association, writing
+// the program's and the prior one back, the start-up check and repair, and what the desktop's own
+// tool then reports.
+#include <gtest/gtest.h>
+
+#include "app/AssociationStore.h"
+#include "app/MimeApps.h"
+#include "common/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Associations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = dir / "Orvanet App" / "Orvanet";
+        MakeProgram(program);
+        MakeProgram(dir / "bin" / "viewer");
+        fs::create_directories(data / "applications");
+        std::ofstream(data / "applications" / "viewer.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" << (dir / "bin" / "viewer").string()
+            << " %f\nMimeType=image/png;\nActions=Edit;\n\n[Desktop Action Edit]\nName=Edit\nExec="
+            << (dir / "bin" / "viewer").string() << " --edit %f\n";
+        fs::create_directories(config);
+        std::ofstream(config / "mimeapps.list") << "# mine\n[Default Applications]\nimage/png=viewer.desktop;\n";
+    }
+    static void MakeProgram(const fs::path& p) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "#!/bin/sh\n";
+        fs::permissions(p, fs::perms::owner_all);
+    }
+    CAssociationStore Store() const {
+        return CAssociationStore(Q(config), Q(data), {Q(dir / "none")}, Q(program));
+    }
+    std::vector<CMediaType> Load() const {
+        const CAssociationStore store = Store();
+        return LoadMediaTypes(dir / "MediaFiles.vtd", program.string(), [&](CMediaType& t) { store.ReadAssociation(t); },
+                              [&](CMediaType& t) { store.ProgramAssociation(t); });
+    }
+    static CMediaType& Kind(std::vector<CMediaType>& list, int kind) {
+        for (CMediaType& t : list)
+            if (t.m_nFileKind == kind) return t;
+        throw std::runtime_error("no such kind");
+    }
+    // The default program of a type as the desktop's own tool reports it.
+    QString DesktopDefault(const QString& mime) const {
+        QProcess gio;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", Q(config));
+        env.insert("XDG_DATA_HOME", Q(data));
+        env.insert("XDG_DATA_DIRS", Q(dir / "none"));
+        env.insert("XDG_CONFIG_DIRS", Q(dir / "none"));
+        gio.setProcessEnvironment(env);
+        gio.start("gio", {"mime", mime});
+        if (!gio.waitForStarted(5000) || !gio.waitForFinished(20000)) return QStringLiteral("<no gio>");
+        const QString first = QString::fromUtf8(gio.readAllStandardOutput()).section('\n', 0, 0);
+        return first.startsWith("Default application") ? first.section(": ", 1) : QString();
+    }
+    static QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+    orvtest::TempDir dir;
+    fs::path config = dir / "config", data = dir / "data", program;
+};
+
+}  // namespace
+
+TEST_F(Associations, CheckFailsOnAFreshHomeRepairFixesItAndTheNextCheckPasses) {
+    std::vector<CMediaType> list = Load();
+    ASSERT_EQ(list.size(), 20u);
+    EXPECT_FALSE(CheckCursorAssociations(list, true, true, true));
+    EXPECT_TRUE(CheckCursorAssociations(list, false, false, false)) << "only the types whose setting is on";
+    EXPECT_EQ(Kind(list, 4).m_strAppProgId, kOrvanetDesktopId);
+
+    RepairCursorAssociations(list, Store(), true, true, true);
+    EXPECT_EQ(DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
+    EXPECT_EQ(DesktopDefault("application/x-navi-animation"), kOrvanetDesktopId);
+    QFile entry(Store().OwnEntryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains("Exec=\"" + Q(program) + "\" %F\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("application/x-vantrel-cursor-library")) << text.toStdString();
+    EXPECT_TRUE(fs::exists(data / "mime" / "packages" / "vantrel-orvanet.xml"));
+
+    std::vector<CMediaType> again = Load();
+    EXPECT_TRUE(CheckCursorAssociations(again, true, true, true)) << "the next start is silent";
+    EXPECT_EQ(DesktopDefault("image/png"), "viewer.desktop") << "other types untouched";
+}
+
+TEST_F(Associations, ThePriorAssociationComesBack) {
+    std::vector<CMediaType> list = Load();
+    CMediaType& png = Kind(list, 15);
+    EXPECT_EQ(png.m_strProgId, "viewer.desktop");
+    EXPECT_EQ(png.m_strOpenCommand, (dir / "bin" / "viewer").string() + " %f");
+    EXPECT_EQ(png.m_strEditCommand, (dir / "bin" / "viewer").string() + " --edit %f");
+    EXPECT_EQ(png.m_strOldProgId, "viewer.desktop");
+
+    png.AssociateWithProgram();
+    ASSERT_TRUE(Store().WriteAssociation(png));
+    EXPECT_EQ(DesktopDefault("image/png"), kOrvanetDesktopId);
+    png.RestorePriorAssociation();
+    ASSERT_TRUE(Store().WriteAssociation(png));
+    EXPECT_EQ(DesktopDefault("image/png"), "viewer.desktop");
+
+    std::ifstream in(config / "mimeapps.list");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("# mine\n", 0), 0u) << "the user's lines stay";
+}
+
+TEST_F(Associations, ATypeWithoutProgIdOnlyLosesItsDefault) {
+    std::vector<CMediaType> list = Load();
+    CMediaType& png = Kind(list, 15);
+    png.m_strProgId.clear();
+    ASSERT_TRUE(Store().WriteAssociation(png));
+    std::ifstream in(config / "mimeapps.list");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "# mine\n[Default Applications]\n");
+    EXPECT_FALSE(fs::exists(data / "applications" / kOrvanetDesktopId)) << "nothing of the program's written";
+}

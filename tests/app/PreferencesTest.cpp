@@ -1,0 +1,374 @@
+// Edit > Preferences: the real sheet driven through its controls, what OK stores and applies,
+// what Cancel leaves alone, the pages' limits and rules, the preview cache's emptying, and the
+// proxy question with the password kept out of the settings files.
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "ControlClicks.h"
+#include "app/AssociationStore.h"
+#include "app/PrefsSheet.h"
+#include "app/ProxyAuthDialog.h"
+#include "app/AppTexts.h"
+#include "image/ColorBrush.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSlider>
+#include <QMouseEvent>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingTarget : public CPrefsApplyTarget {
+public:
+    QStringList calls;
+    void RedrawViews() override { calls << "views"; }
+    void RedrawColorBar() override { calls << "colorbar"; }
+    void RedrawPreviewBar() override { calls << "preview"; }
+    void ShowBand(int band, bool show) override { calls << QStringLiteral("band %1 %2").arg(band).arg(show); }
+    void ApplyCoolBarTextMode() override { calls << "labels"; }
+    void StartTempCacheThread() override { calls << "trim"; }
+};
+
+QWidget* Item(CVtPropertyPage& page, int id) {
+    QWidget* w = page.GetDlgItem(id);
+    EXPECT_NE(w, nullptr) << id;
+    return w;
+}
+
+void Click(QWidget* w) { apptest::ClickControl(w); }
+
+void Choose(CVtPropertyPage& page, int id, int index) {
+    auto* combo = qobject_cast<QComboBox*>(Item(page, id));
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+void Type(CVtPropertyPage& page, int id, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(Item(page, id));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(text);
+}
+
+
+class Preferences : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadSettings(sandbox.Env());
+        CPrefsPropertySheet::s_nLastPrefsPage = 0;
+        SetMessageBoxHook([this](const QString&, const QString& text, uint32_t) {
+            messages << text;
+            return answer;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHook({});
+        SetPrefsSheetRunner({});
+        SetModalDialogHook({});
+    }
+    // Runs the command with the sheet shown; `drive` works the controls and ends it.
+    int Run(const std::function<void(CPrefsPropertySheet&)>& drive) {
+        SetPrefsSheetRunner([&](CPrefsPropertySheet& sheet) {
+            sheet.show();
+            drive(sheet);
+            const int result = sheet.result();
+            sheet.hide();
+            return result;
+        });
+        return RunPreferencesCommand(target);
+    }
+    static void Ok(CPrefsPropertySheet& sheet) { Click(sheet.GetDlgItem(IDOK)); }
+    static void Cancel(CPrefsPropertySheet& sheet) { Click(sheet.GetDlgItem(IDCANCEL)); }
+
+    apptest::SettingsSandbox sandbox;
+    RecordingTarget target;
+    QStringList messages;
+    int answer = IDYES;
+};
+
+}  // namespace
+
+TEST_F(Preferences, OkStoresThePagesAppliesChangesAndReopensOnThatPage) {
+    int firstPage = -1;
+    const int result = Run([&](CPrefsPropertySheet& sheet) {
+        firstPage = sheet.GetActiveIndex();
+        // No Apply button: OK and Cancel only.
+        EXPECT_FALSE(sheet.GetDlgItem(ID_APPLY_NOW)->isVisible());
+        EXPECT_TRUE(sheet.GetDlgItem(IDOK)->isVisible());
+        EXPECT_EQ(sheet.GetTabControl()->count(), 7);
+        Click(Item(sheet.m_pageGeneral, 5638));  // welcome off
+        Choose(sheet.m_pageGeneral, 5157, 0);    // overlay none
+        sheet.SetActivePage(2);
+        Click(Item(sheet.m_pageInterface, 5603));  // Recently used bar off
+        Click(Item(sheet.m_pageInterface, 5750));  // text labels
+        sheet.SetActivePage(4);
+        Type(sheet.m_pageImage, 5419, "55");
+        Click(Item(sheet.m_pageImage, 5042));
+        sheet.SetActivePage(5);
+        qobject_cast<QSlider*>(Item(sheet.m_pageTemporary, 5657))->setValue(0);
+        sheet.SetActivePage(6);
+        Click(Item(sheet.m_pageInternet, 5952));
+        Type(sheet.m_pageInternet, 5786, "bob");
+        Type(sheet.m_pageInternet, 5508, "s3cret-pw");
+        Ok(sheet);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(firstPage, 0);
+    EXPECT_EQ(g_settings.ShowWelcome, 0);
+    EXPECT_EQ(g_settings.IconOverlayType, 0);
+    EXPECT_EQ(g_settings.ShowCoolBarRecents, 0);
+    EXPECT_EQ(g_settings.CoolBarText, 1);
+    EXPECT_EQ(g_settings.JpegQuality, 55);
+    EXPECT_EQ(g_settings.DefaultImageSize, 2);
+    EXPECT_EQ(g_settings.TempSpace, 1);
+    EXPECT_EQ(g_settings.UseProxyAuthentication, 1);
+    EXPECT_EQ(g_settings.ProxyAuthenticationLogin, "bob");
+    EXPECT_EQ(GetProxyPassword(), "s3cret-pw");
+    EXPECT_EQ(target.calls, QStringList({"views", "band 1002 0", "labels", "trim"}));
+    EXPECT_TRUE(messages.isEmpty()) << "no language change, no notice";
+    EXPECT_EQ(CPrefsPropertySheet::s_nLastPrefsPage, 6);
+
+    // The settings files never hold the password; the secret store does.
+    SaveSettings(sandbox.Env());
+    for (const QString& file : {sandbox.AppIni(), sandbox.MakerIni()}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        EXPECT_FALSE(f.readAll().contains("s3cret-pw")) << file.toStdString();
+    }
+    EXPECT_EQ(sandbox.secrets.values[kProxyPasswordKey], "s3cret-pw");
+
+    // Reopens on the Internet page; Cancel on another page keeps that.
+    target.calls.clear();
+    Run([&](CPrefsPropertySheet& sheet) {
+        firstPage = sheet.GetActiveIndex();
+        sheet.SetActivePage(1);
+        Cancel(sheet);
+    });
+    EXPECT_EQ(firstPage, 6);
+    EXPECT_EQ(CPrefsPropertySheet::s_nLastPrefsPage, 6);
+    EXPECT_TRUE(target.calls.isEmpty());
+}
+
+TEST_F(Preferences, CancelChangesNothingButEmptiedRecentsStayEmpty) {
+    g_astrRecentlyUsed = QStringList({"/tmp/a.cur", "/tmp/b.ani"});
+    const CAppSettings before = g_settings;
+    answer = IDNO;
+    const int result = Run([&](CPrefsPropertySheet& sheet) {
+        Click(Item(sheet.m_pageGeneral, 5493));
+        Choose(sheet.m_pageGeneral, 5156, 1);
+        sheet.SetActivePage(1);
+        Choose(sheet.m_pageEditor, 5772, 5);
+        sheet.SetActivePage(2);
+        EXPECT_TRUE(Item(sheet.m_pageInterface, 5558)->isEnabled());
+        Click(Item(sheet.m_pageInterface, 5558));  // answered No
+        EXPECT_EQ(g_astrRecentlyUsed.size(), 2);
+        answer = IDYES;
+        Click(Item(sheet.m_pageInterface, 5558));
+        EXPECT_TRUE(g_astrRecentlyUsed.isEmpty());
+        EXPECT_FALSE(Item(sheet.m_pageInterface, 5558)->isEnabled());
+        sheet.SetActivePage(6);
+        Type(sheet.m_pageInternet, 5508, "changed");
+        Cancel(sheet);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(messages, QStringList({AppText(55686), AppText(55686)}));
+    EXPECT_TRUE(g_astrRecentlyUsed.isEmpty()) << "emptying does not wait for OK";
+    EXPECT_EQ(g_settings.NewProjectAtStartup, before.NewProjectAtStartup);
+    EXPECT_EQ(g_settings.AppLanguage, before.AppLanguage);
+    EXPECT_EQ(g_settings.TransparencyColorSheme, before.TransparencyColorSheme);
+    EXPECT_EQ(g_settings.TransparentColor1, before.TransparentColor1);
+    EXPECT_TRUE(GetProxyPassword().isEmpty());
+    EXPECT_TRUE(target.calls.isEmpty());
+}
+
+TEST_F(Preferences, OnlyOkWritesTheMediaTypes) {
+    const QString saved = g_szDataFolder;
+    g_szDataFolder = apptest::Q(sandbox.dir / "data") + "/";
+    QDir().mkpath(g_szDataFolder);
+    const QString file = g_szDataFolder + kMediaTypesFileName;
+    g_arrMediaTypes.assign(1, CMediaType());
+    g_arrMediaTypes[0].m_nFileKind = 4;
+    g_arrMediaTypes[0].m_arrExtensions = {"cur"};
+    QFile::remove(file);
+    Run([](CPrefsPropertySheet& sheet) {
+        sheet.m_arrMediaTypes[0].m_strAppTypeName = "changed";
+        Cancel(sheet);
+    });
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(g_arrMediaTypes[0].m_strAppTypeName.empty());
+    Run([](CPrefsPropertySheet& sheet) {
+        sheet.m_arrMediaTypes[0].m_strAppTypeName = "changed";
+        Ok(sheet);
+    });
+    EXPECT_EQ(g_arrMediaTypes[0].m_strAppTypeName, "changed");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const MediaTypesRead read = ReadMediaTypes({reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size())});
+    ASSERT_EQ(read.records.size(), 1u);
+    EXPECT_EQ(read.records[0].m_strAppTypeName, "changed");
+    g_arrMediaTypes.clear();
+    g_szDataFolder = saved;
+}
+
+TEST_F(Preferences, LanguageChangeShowsTheRestartNoticeOnce) {
+    Run([&](CPrefsPropertySheet& sheet) {
+        auto* list = qobject_cast<QComboBox*>(Item(sheet.m_pageGeneral, 5156));
+        EXPECT_EQ(list->count(), 2) << "no language pack beside the program";
+        EXPECT_EQ(list->itemText(0), "<Automatic>");
+        EXPECT_EQ(list->currentIndex(), 0);
+        Choose(sheet.m_pageGeneral, 5156, 1);
+        Ok(sheet);
+    });
+    EXPECT_EQ(g_settings.AppLanguage, 1);
+    EXPECT_EQ(messages, QStringList({AppText(55515)}));
+
+    // A language whose pack is gone selects nothing and becomes automatic.
+    messages.clear();
+    g_settings.AppLanguage = 5;
+    Run([&](CPrefsPropertySheet& sheet) {
+        EXPECT_EQ(qobject_cast<QComboBox*>(Item(sheet.m_pageGeneral, 5156))->currentIndex(), -1);
+        Ok(sheet);
+    });
+    EXPECT_EQ(g_settings.AppLanguage, 0);
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(Preferences, FieldLimitsKeepTheUserOnThePage) {
+    struct Case {
+        int page, id;
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {4, 5419, "0", false},    {4, 5419, "100", false}, {4, 5419, "1", true},    {4, 5419, "99", true},
+        {4, 5813, "4", false},    {4, 5813, "5001", false}, {4, 5812, "4", false},  {4, 5812, "5000", true},
+        {1, 5354, "0", false},    {1, 5354, "101", false}, {1, 5354, "100", true},  {4, 5419, "x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.id));
+        messages.clear();
+        CPrefsPropertySheet::s_nLastPrefsPage = 0;
+        bool stayed = false;
+        const int result = Run([&](CPrefsPropertySheet& sheet) {
+            sheet.SetActivePage(c.page);
+            Type(*sheet.GetPage(c.page), c.id, QString::fromLatin1(c.text));
+            Ok(sheet);
+            stayed = sheet.isVisible();
+            if (stayed) {
+                EXPECT_EQ(sheet.GetActiveIndex(), c.page);
+                Cancel(sheet);
+            }
+        });
+        EXPECT_EQ(result == IDOK, c.accepted);
+        EXPECT_EQ(stayed, !c.accepted);
+        EXPECT_EQ(messages.isEmpty(), c.accepted) << messages.join("|").toStdString();
+    }
+    EXPECT_EQ(g_settings.GridStrongerPixelCount, 100);
+    EXPECT_EQ(g_settings.DefaultWmfCY, 5000);
+}
+
+TEST_F(Preferences, EditorSchemesColoursAndEnabling) {
+    Run([&](CPrefsPropertySheet& sheet) {
+        sheet.SetActivePage(1);
+        CPropPageEditor& ed = sheet.m_pageEditor;
+        Choose(ed, 5772, 5);  // Dark
+        EXPECT_EQ(ed.m_btnTransparentColor1.GetColor(), 0x222222u);
+        EXPECT_EQ(ed.m_btnTransparentColor2.GetColor(), 0x555555u);
+        EXPECT_EQ(ed.m_bmpPreview.pixel(0, 0), qRgb(34, 34, 34));
+        EXPECT_EQ(ed.m_bmpPreview.pixel(4, 0), qRgb(85, 85, 85)) << "Tiny: cells of 4 pixels";
+        Choose(ed, 5772, 6);  // a separator snaps back
+        EXPECT_EQ(qobject_cast<QComboBox*>(Item(ed, 5772))->currentIndex(), 5);
+        ed.m_btnTransparentColor1.OnPopupSelEndOk(0x0000FF);
+        EXPECT_EQ(qobject_cast<QComboBox*>(Item(ed, 5772))->currentIndex(), 0) << "Custom";
+        Choose(ed, 5774, 0);  // solid
+        EXPECT_EQ(ed.m_bmpPreview.pixel(40, 40), qRgb(255, 0, 0));
+        Click(Item(ed, 5353));
+        for (int id : {5354, 5696, 5707}) EXPECT_FALSE(Item(ed, id)->isEnabled()) << id;
+
+        sheet.SetActivePage(5);
+        Click(Item(sheet.m_pageTemporary, 5787));
+        for (int id : {5657, 5244, 5325, 5324, 5696, 5721, 5703})
+            EXPECT_FALSE(Item(sheet.m_pageTemporary, id)->isEnabled()) << id;
+        sheet.SetActivePage(6);
+        for (int id : {5953, 5786, 5954, 5508}) EXPECT_FALSE(Item(sheet.m_pageInternet, id)->isEnabled()) << id;
+        Ok(sheet);
+    });
+    EXPECT_EQ(g_settings.TransparencyColorSheme, 0);
+    EXPECT_EQ(g_settings.TransparentColor1, 0x0000FFu);
+    EXPECT_EQ(g_settings.TransparentColor2, 0x555555u);
+    EXPECT_EQ(g_settings.TransparencyStyle, 0);
+    EXPECT_EQ(g_settings.GridStrongerLine, 0);
+    EXPECT_EQ(g_settings.UseTempFiles, 0);
+    EXPECT_EQ(target.calls, QStringList({"views", "colorbar"}));
+    EXPECT_EQ(g_clrTransparentColor1, 0x0000FFu) << "patterns rebuilt";
+}
+
+TEST(PreviewCache, DeleteFilesEmptiesOnlyTheCacheSubfoldersNeverThroughLinks) {
+    orvtest::TempDir dir;
+    const fs::path root = dir / "cache", outside = dir / "outside";
+    auto touch = [](const fs::path& p) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "x";
+    };
+    for (const char* f : {"A/one.tmp", "0/two.tmp", "@/three.tmp", "Z/four.tmp", "keep.tmp", "A/deep/five.tmp",
+                          "a/lower.tmp", ":/colon.tmp"})
+        touch(root / f);
+    touch(outside / "victim.tmp");
+    fs::create_directory_symlink(outside, root / "B");
+    fs::create_directories(root / "C");
+    fs::create_symlink(outside / "victim.tmp", root / "C" / "link.tmp");
+
+    EXPECT_EQ(EmptyTempPreviewFolder(apptest::Q(root)), 4);
+    for (const char* gone : {"A/one.tmp", "0/two.tmp", "@/three.tmp", "Z/four.tmp"})
+        EXPECT_FALSE(fs::exists(root / gone)) << gone;
+    for (const char* kept : {"keep.tmp", "A/deep/five.tmp", "a/lower.tmp", ":/colon.tmp"})
+        EXPECT_TRUE(fs::exists(root / kept)) << kept;
+    EXPECT_TRUE(fs::exists(outside / "victim.tmp"));
+    EXPECT_TRUE(fs::is_directory(root / "A"));
+}
+
+TEST_F(Preferences, ProxyQuestionTrimsCutsAndRefusesBlanks) {
+    struct Case {
+        QString user, password;
+        bool accepted;
+        uint32_t message;
+        QString storedUser, storedPassword;
+    };
+    const QString longText(200, QLatin1Char('p'));
+    const Case cases[] = {
+        {"   ", "pw", false, 56063, {}, {}},
+        {" bob ", "  ", false, 56064, {}, {}},
+        {" bob ", " pw ", true, 0, "bob", "pw"},
+        {longText, longText, true, 0, longText.left(127), longText.left(127)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
+        sandbox.Reset();
+        LoadSettings(sandbox.Env());
+        messages.clear();
+        SetModalDialogHook([&](CVtDialog& dlg) {
+            EXPECT_EQ(dlg.GetTemplateId(), 1534);
+            qobject_cast<QLineEdit*>(dlg.GetDlgItem(5786))->setText(c.user);
+            qobject_cast<QLineEdit*>(dlg.GetDlgItem(5508))->setText(c.password);
+            Click(dlg.GetDlgItem(IDOK));
+        });
+        EXPECT_EQ(AskProxyAuthentication(nullptr), c.accepted);
+        EXPECT_EQ(messages, c.message ? QStringList({AppText(c.message)}) : QStringList());
+        EXPECT_EQ(g_settings.UseProxyAuthentication, c.accepted ? 1 : 0);
+        EXPECT_EQ(g_settings.ProxyAuthenticationLogin, c.storedUser);
+        EXPECT_EQ(GetProxyPassword(), c.storedPassword);
+    }
+}

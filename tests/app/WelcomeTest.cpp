@@ -1,0 +1,119 @@
+// The splash at start and the welcome window with its tip of the day.
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "ControlClicks.h"
+#include "app/AppTexts.h"
+#include "app/SplashWindow.h"
+#include "app/WelcomeDialog.h"
+#include "platform/core/StringTable.h"
+#include "ui/WinStyles.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
+
+#include <set>
+
+namespace {
+
+void Click(QWidget* w) { apptest::ClickControl(w); }
+
+class Welcome : public ::testing::Test {
+protected:
+    void TearDown() override { SetModalDialogHook({}); }
+    apptest::SettingsSandbox sandbox;
+};
+
+}  // namespace
+
+TEST(Tips, SixtyThreeDistinctTextsInTheirOrderAndPositionsWrap) {
+    std::set<QString> texts;
+    for (int i = 0; i < kTipCount; ++i) {
+        ASSERT_TRUE(orv::HasString(TipStringId(i))) << i;
+        texts.insert(AppText(TipStringId(i)));
+    }
+    EXPECT_EQ(texts.size(), 63u);
+    const std::pair<int, uint32_t> cases[] = {{0, 59261}, {2, 59263}, {3, 59254}, {9, 59260}, {10, 59201},
+                                              {62, 59253}, {63, 59261}, {-1, 59253}, {126 + 4, 59255}};
+    for (const auto& [index, id] : cases) EXPECT_EQ(TipStringId(index), id) << index;
+    EXPECT_EQ(AppText(59246), "You can customize Windows Standard cursors (press F7).");
+}
+
+TEST_F(Welcome, LastTipThenNextWrapsToTheFirst) {
+    for (const auto& [stored, shown, after] : {std::tuple{62, 59253u, 1}, std::tuple{500, 59250u, 61}}) {
+        g_settings.IndexOfTheTip = stored;
+        QStringList seen;
+        SetModalDialogHook([&](CVtDialog& dlg) {
+            EXPECT_EQ(dlg.GetTemplateId(), 1392);
+            seen << CurrentTipText();
+            Click(dlg.GetDlgItem(5731));
+            seen << CurrentTipText();
+            Click(dlg.GetDlgItem(IDOK));
+        });
+        OnHelpWelcome(nullptr);
+        ASSERT_EQ(seen.size(), 2);
+        EXPECT_EQ(seen[0], AppText(shown)) << stored;
+        EXPECT_EQ(seen[1], AppText(TipStringId(after - 1))) << stored;
+        EXPECT_EQ(g_settings.IndexOfTheTip, after) << stored;
+    }
+}
+
+TEST_F(Welcome, DoNotDisplayAtStartupIsKeptAndShownTicked) {
+    g_settings.ShowWelcome = 1;
+    int shown = 0;
+    bool tickedWhenShown = false;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        ++shown;
+        tickedWhenShown = dlg.IsDlgButtonChecked(33028) != 0;
+        if (!tickedWhenShown) Click(dlg.GetDlgItem(33028));
+        Click(dlg.GetDlgItem(IDOK));
+    });
+    ShowWelcomeAtStartup(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(tickedWhenShown);
+    EXPECT_EQ(g_settings.ShowWelcome, 0);
+
+    ShowWelcomeAtStartup(nullptr);
+    EXPECT_EQ(shown, 1) << "no welcome at the next start";
+    OnHelpWelcome(nullptr);
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(tickedWhenShown) << "the Help command shows the box ticked";
+    EXPECT_EQ(g_settings.ShowWelcome, 0);
+}
+
+TEST(Splash, CentredOnTopAndClosedByTheFirstKeyOrADialog) {
+    ShowSplashWindow();
+    QPointer<CSplashWindow> splash = GetSplashWindow();
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(splash->size(), QSize(529, 169));
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(splash->pos(), QPoint((screen.width() - 529) / 2, (screen.height() - 169) / 2));
+    EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(splash->Picture().isNull());
+    ShowSplashWindow();
+    EXPECT_EQ(GetSplashWindow(), splash.data()) << "one splash";
+
+    // The key still reaches its target.
+    QLineEdit edit;
+    edit.show();
+    QTest::keyClick(&edit, Qt::Key_A);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(edit.text(), "a");
+    EXPECT_FALSE(splash);
+    CloseSplashWindow();  // nothing left to close
+
+    ShowSplashWindow();
+    splash = GetSplashWindow();
+    ASSERT_TRUE(splash);
+    QDialog dialog;
+    dialog.show();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(splash);
+}
