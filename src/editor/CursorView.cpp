@@ -34,6 +34,10 @@ int g_nPosterHeight = 0;
 
 CCursorView::CCursorView() {
     InitEditorResources();
+    // A program file's cursor opened by the program-file window says whether its formats are fixed.
+    m_bFromProgram = g_bOpenFromProgram;
+    m_bRestricted = g_bOpenFromProgram && g_bOpenRestricted;
+    g_bOpenRestricted = false;
     m_nTool = g_nCurrentTool;
     m_nBrushShape = g_nCurrentBrush;
     m_nPosterWidth = g_nPosterWidth;

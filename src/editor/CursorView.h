@@ -24,6 +24,7 @@
 #include "platform/View.h"
 #include "platform/core/Rect.h"
 #include "tools/DrawToolView.h"
+#include "ui/DragRecord.h"
 #include "ui/LivePreviewTarget.h"
 
 class CAniFrameListBox;
@@ -52,13 +53,14 @@ extern int g_nPosterWidth;
 extern int g_nPosterHeight;
 
 // The answer of the view to the drop-target identify question.
-constexpr uint32_t kCursorViewIdentity = 0x0BFBFBF3;
+constexpr uint32_t kCursorViewIdentity = DropAnswer::kCursorView;
 
 class CCursorView : public CView,
                     public CShellView,
                     public CCursorDocViewLink,
                     public CDrawToolView,
-                    public LivePreviewTarget {
+                    public LivePreviewTarget,
+                    public CDropTarget {
 public:
     CCursorView();
     ~CCursorView() override;
@@ -66,6 +68,9 @@ public:
     CCursorDoc* GetDoc() const { return dynamic_cast<CCursorDoc*>(GetDocument()); }
     bool IsAnimated() const;
     bool IsModified() const override;
+    // Opened from a program file; restricted: no format may be added or removed.
+    bool IsFromProgram() const { return m_bFromProgram; }
+    bool IsRestricted() const { return m_bRestricted; }
     CCursorObject* GetCurrentObject() const;
 
     // ---- CView / CShellView
@@ -81,7 +86,11 @@ public:
     // drops the changes, and closes the window; nothing for a cursor from a plain file.
     void SaveToSourceAndClose(bool write) override;
     // Drop targets answer what they are.
-    uint32_t identify(int message) const { return message == 0x512 ? kCursorViewIdentity : 0; }
+    uint32_t identify(int message) const override {
+        return message == VTM_IDENTIFYCURSORVIEW ? kCursorViewIdentity : 0;
+    }
+    // A picture file dragged from a file list goes into the current format (or frames).
+    bool ReceiveDrop() override;
 
     // ---- lists of the frame window
     CIconFormatListBox* GetFormatListBox() const;
@@ -328,6 +337,8 @@ private:
     void RefillFrames(const std::vector<int>& selected);
 
 private:
+    bool m_bFromProgram = false;
+    bool m_bRestricted = false;
     friend class CursorViewPainter;
     void RegisterCommands();
     // The combo box (or the format list) chose a format, or the frame list a frame.

@@ -403,16 +403,17 @@ void CCursorView::OnSetTitleAuthor() {
 
 void CCursorView::RegisterFormatCommands() {
     const auto always = [](CCmdUI& ui) { ui.Enable(); };
-    addCommand(kCmdNewFormat, [this] { OnNewImageFormat(); });
-    addUpdate(kCmdNewFormat, [this](CCmdUI& ui) { ui.Enable(!IsAnimated()); });
-    addCommand(kCmdCreateMissingFormat, [this] { OnCreateProposedFormat(); });
-    addUpdate(kCmdCreateMissingFormat, always);
-    addCommand(kCmdAddSeveralFormats, [this] { OnAddSeveralFormats(); });
-    addUpdate(kCmdAddSeveralFormats, [this](CCmdUI& ui) { ui.Enable(!IsAnimated()); });
-    addCommand(kCmdRemoveFormat, [this] { OnRemoveImageFormat(); });
+    // A cursor of a program opened restricted keeps its set of formats.
+    addCommand(kCmdNewFormat, [this] { if (!m_bRestricted) OnNewImageFormat(); });
+    addUpdate(kCmdNewFormat, [this](CCmdUI& ui) { ui.Enable(!IsAnimated() && !m_bRestricted); });
+    addCommand(kCmdCreateMissingFormat, [this] { if (!m_bRestricted) OnCreateProposedFormat(); });
+    addUpdate(kCmdCreateMissingFormat, [this](CCmdUI& ui) { ui.Enable(!m_bRestricted); });
+    addCommand(kCmdAddSeveralFormats, [this] { if (!m_bRestricted) OnAddSeveralFormats(); });
+    addUpdate(kCmdAddSeveralFormats, [this](CCmdUI& ui) { ui.Enable(!IsAnimated() && !m_bRestricted); });
+    addCommand(kCmdRemoveFormat, [this] { if (!m_bRestricted) OnRemoveImageFormat(); });
     addUpdate(kCmdRemoveFormat, [this](CCmdUI& ui) {
         CCursorDoc* doc = GetDoc();
-        ui.Enable(doc && !IsAnimated() && doc->GetImageCount() > 1);
+        ui.Enable(doc && !IsAnimated() && doc->GetImageCount() > 1 && !m_bRestricted);
     });
     addCommand(kCmdAddFrames, [this] { OnAddFrames(); });
     addCommand(kCmdRemoveFrames, [this] { OnRemoveFrames(); });

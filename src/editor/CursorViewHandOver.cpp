@@ -22,6 +22,7 @@
 #include "editor/FormatListBars.h"
 #include "editor/EditorStrings.h"
 #include "editor/HandOverNames.h"
+#include "image/Cdib.h"
 #include "formats/PngFile.h"
 #include "image/BmpFile.h"
 #include "image/DisplayScaling.h"
@@ -349,4 +350,15 @@ void CCursorView::InsertDib(const PackedDib& image) {
     InvalidateView();
     RefreshViews();
     QApplication::restoreOverrideCursor();
+}
+
+bool CCursorView::ReceiveDrop() {
+    const QString path = g_dragRecord.strDropFilePath;
+    if (path.isEmpty()) return false;
+    CDIB image;
+    image.LoadFromFile(orv::ToStdString(path));
+    if (image.IsEmpty()) return false;
+    InsertDib(image.m_hDIB);
+    setFocus();
+    return true;
 }

@@ -161,3 +161,18 @@ TEST_F(CursorDragTest, TabAndSpaceGoToTheLibrarian) {
         EXPECT_TRUE(focus == bar || bar->isAncestorOf(focus)) << key;
     }
 }
+
+// Add to the Librarian writes the selected cursors into the folder the librarian shows.
+TEST_F(CursorDragTest, AddToTheLibrarianWritesIntoItsFolder) {
+    CLibrarianBarBase* bar = box.Frame().LibrarianBar();
+    ASSERT_NE(bar, nullptr);
+    const QString folder = bar->CurrentFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder);
+    a->List().DeselectAll();
+    a->List().SetSel(3, true);
+    box.libPrompts.destinations = {{"", 0}};
+    a->OnAddToLibrarian();
+    EXPECT_EQ(box.libPrompts.asked.last(), "dest:1:first:0") << "the add dialog, one cursor: separate files";
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("d.cur")));
+}

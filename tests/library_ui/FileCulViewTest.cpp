@@ -144,13 +144,12 @@ TEST_F(FileCulViewTest, DisplayModesKeepTheSelection) {
     EXPECT_TRUE(view->onCommand(33259));
     EXPECT_EQ(g_settings.ShowCulToolBar, 1);
     // Commands of windows not built here stay disabled.
-    EXPECT_FALSE(Enabled(*view, 32770));
     EXPECT_TRUE(Enabled(*view, 32824)) << "a library with cursors compiles";
-    // Opening needs a selected cursor.
+    // Opening and adding to the librarian's folder need a selected cursor.
     view->List().SetSel(0, true);
-    for (int id : {33010, 33011}) EXPECT_TRUE(Enabled(*view, id)) << id;
+    for (int id : {33010, 33011, 32770}) EXPECT_TRUE(Enabled(*view, id)) << id;
     view->List().DeselectAll();
-    for (int id : {33010, 33011}) EXPECT_FALSE(Enabled(*view, id)) << id;
+    for (int id : {33010, 33011, 32770}) EXPECT_FALSE(Enabled(*view, id)) << id;
 }
 
 // Unnamed cursors take the file's name; Insert's command imports the chosen files.

@@ -11,6 +11,11 @@
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorEditorKinds.h"
 #include "editor/CursorView.h"
+#include "image/Cdib.h"
+#include "library/CursorLibrary.h"
+#include "platform/CmdUI.h"
+#include "platform/QtConvert.h"
+#include <QFile>
 
 using namespace libuitest;
 
@@ -98,4 +103,64 @@ TEST_F(LinkedCursorWindowTest, OpenAsNewIsNotLinked) {
     const size_t frames = ChildFramesInOrder(Area()).size();
     library->OnOpenCursor();
     EXPECT_EQ(ChildFramesInOrder(Area()).size(), frames);
+}
+
+// A program with data after its image opens its cursors restricted: no format may be added or
+// removed; the same cursor opened as new is free.
+TEST_F(LinkedCursorWindowTest, ProgramCursorsOpenRestricted) {
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    groups.push_back(StaticGroup("a", 1));
+    const QString dll = apptest::Q(box.dir / "tools.dll");
+    ASSERT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(dll), orv::GroupPointers(groups)).ok());
+    {
+        QFile f(dll);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("trailing data");
+    }
+    CDocument* doc = box.app->OpenDocumentFile(dll);
+    auto* program = doc ? dynamic_cast<CFileCulView*>(doc->GetFirstView()) : nullptr;
+    ASSERT_NE(program, nullptr);
+    program->List().SetSel(0, true);
+    program->OnOpenCursor();
+    QCoreApplication::processEvents();
+    auto* linked = dynamic_cast<CCursorView*>(box.app->DocManager().GetActiveFrame()->GetActiveView());
+    ASSERT_NE(linked, nullptr);
+    EXPECT_TRUE(linked->IsFromProgram());
+    EXPECT_TRUE(linked->IsRestricted());
+    CCmdUI ui(33024);
+    linked->onUpdateCommand(33024, ui);
+    EXPECT_FALSE(ui.m_bEnabled) << "New Image Format";
+    EXPECT_FALSE(g_bOpenRestricted || g_bOpenFromProgram) << "the flags are for one window";
+
+    program->OnOpenAsNewCursor();
+    QCoreApplication::processEvents();
+    auto* free = dynamic_cast<CCursorView*>(box.app->DocManager().GetActiveFrame()->GetActiveView());
+    ASSERT_NE(free, nullptr);
+    EXPECT_FALSE(free->IsRestricted());
+    free->GetDoc()->SetModifiedFlag(false);
+}
+
+// A cursor dropped from a library on a cursor window becomes one picture there: the deepest
+// format, the smallest of those; the library keeps its order.
+TEST_F(LinkedCursorWindowTest, DropPictureOfAStaticCursor) {
+    CIconGroup group;
+    group.AddImage(*cursortest::MakeImage(48, 48, 32, 1));
+    group.AddImage(*cursortest::MakeImage(16, 16, 8, 2));
+    group.AddImage(*cursortest::MakeImage(32, 32, 32, 3));
+    std::vector<int> order;
+    for (int i = 0; i < group.GetImageCount(); ++i) order.push_back(group.GetImage(i)->m_nWidth);
+    const PackedDib picture = CIconListBox::DropPicture(group);
+    ASSERT_TRUE(picture);
+    CDIB dib;
+    dib.CopyFromHandle(picture);
+    EXPECT_EQ(dib.GetWidth(), 32);
+    EXPECT_EQ(dib.GetBitCount(), 32);
+    for (int i = 0; i < group.GetImageCount(); ++i)
+        EXPECT_EQ(group.GetImage(i)->m_nWidth, order[size_t(i)]) << "the group itself keeps its order";
+
+    auto animated = AnimatedGroup("c");
+    CDIB strip;
+    strip.CopyFromHandle(CIconListBox::DropPicture(*animated));
+    EXPECT_EQ(strip.GetWidth(), 64) << "two frames side by side";
+    EXPECT_EQ(strip.GetHeight(), 32);
 }

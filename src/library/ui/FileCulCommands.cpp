@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "app/AppGlobals.h"
+#include "app/WindowArrangement.h"
+#include "app/LibrarianBarBase.h"
 #include "app/AppPrompts.h"
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
@@ -107,7 +109,8 @@ void CFileCulView::AddCommands() {
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->GetSelCount() > 0); });
     if (!m_bProgram) addCommand(32824, [this] { OnCompilePackage(); });
     addUpdate(32824, [this](CCmdUI& ui) { ui.Enable(!m_bProgram && m_wndList->GetCount() > 0); });
-    // The librarian and snapshots are not here yet: their commands stay disabled.
+    addCommand(32770, [this] { OnAddToLibrarian(); });
+    addUpdate(32770, [this](CCmdUI& ui) { ui.Enable(CanAddToLibrarian()); });
     addCommand(33372, [this] { OnRevert(); });
     addUpdate(33372, [this](CCmdUI& ui) {
         ui.Enable(GetDocument() && !GetDocument()->GetPathName().isEmpty() && GetDocument()->IsModified());
@@ -128,8 +131,7 @@ void CFileCulView::AddCommands() {
         ui.Enable(frame && frame->GetToolBar());
         ui.SetCheck(frame && frame->GetToolBar() && !frame->GetToolBar()->isHidden() ? 1 : 0);
     });
-    for (const int id : {32770, 33303})
-        addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
+    addUpdate(33303, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
 void CFileCulView::DeselectAll() { m_wndList->DeselectAll(); }
@@ -141,6 +143,51 @@ void CFileCulView::OnCompilePackage() {
     std::vector<CIconGroup*> cursors;
     for (const int index : m_wndList->GetSelectedIndices()) cursors.push_back(m_wndList->GetGroup(index));
     RunCompileWizard(this, GetDocument() ? GetDocument()->GetPathName() : QString(), cursors);
+}
+
+bool CFileCulView::SaveLibraryDocsPrompt() {
+    QMdiArea* area = GetParentFrame() ? GetParentFrame()->mdiArea() : nullptr;
+    bool writeBack = false;
+    if (CountModifiedLinkedWindows(area, this) > 0) {
+        QString size, date;
+        const QString path = GetDocument() ? GetDocument()->GetPathName() : QString();
+        FileSizeAndDateLines(path, size, date);
+        const int answer = LibraryPrompts().SaveLibraryDocs(path.isEmpty() ? GetContainerTitle() : path, size, date);
+        if (answer == kIdCancel) return false;
+        writeBack = answer == kIdYes;
+    }
+    CloseLinkedWindows(area, this, writeBack);
+    return true;
+}
+
+bool CFileCulView::CanAddToLibrarian() const {
+    const CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
+    if (!bar || m_wndList->GetSelCount() == 0) return false;
+    const int kind = bar->GetSelectedItemKind();
+    return kind != 1 && kind != 3 && !bar->IsLibraryOpenInWindow();
+}
+
+void CFileCulView::OnAddToLibrarian() {
+    if (!CanAddToLibrarian() || !SaveLibraryDocsPrompt()) return;
+    CLibrarianBarBase* bar = g_pMainFrame->LibrarianBar();
+    if (!bar->IsLibraryShown()) {
+        m_wndList->SaveSelectionAs(true, bar->CurrentFolder());
+        bar->ReloadIfShowing(bar->CurrentFolder());
+    } else {
+        // The shown library takes copies of the selected cursors through the hand-over record.
+        CDragRecord& r = g_dragRecord;
+        r.bFromCursorList = true;
+        r.pDragSourceList = m_wndList;
+        r.dragSelItems = m_wndList->GetSelectedIndices();
+        r.nTransferSource = kTransferCursorsToLibrarianList;
+        r.bDragCopy = true;
+        r.strTransferName = m_bProgram ? TransferNameFromTitle(GetContainerTitle()) : QString();
+        bar->AddToLibrarian();
+        r.dragSelItems.clear();
+        r.nTransferSource = kTransferNone;
+        r.bDragCopy = false;
+    }
+    m_wndList->setFocus();
 }
 
 void CFileCulView::OnOpenCursor() { OpenFirstSelected(true); }

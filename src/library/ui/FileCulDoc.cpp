@@ -82,16 +82,7 @@ bool CFileCulDoc::ConfirmOverwriteUnreadable() {
 bool CFileCulDoc::SaveModified() {
     CFileCulView* view = GetView();
     if (!view) return true;
-    QMdiArea* area = view->GetParentFrame() ? view->GetParentFrame()->mdiArea() : nullptr;
-    bool writeBack = false;
-    if (CountModifiedLinkedWindows(area, view) > 0) {
-        QString size, date;
-        FileSizeAndDateLines(GetPathName(), size, date);
-        const int answer = LibraryPrompts().SaveLibraryDocs(ShownName(), size, date);
-        if (answer == kIdCancel) return false;
-        writeBack = answer == kIdYes;
-    }
-    CloseLinkedWindows(area, view, writeBack);
+    if (!view->SaveLibraryDocsPrompt()) return false;
     if (!IsModified()) return true;
     QApplication::beep();
     const int answer = Prompts().SaveChanges(ShownName());

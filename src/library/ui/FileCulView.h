@@ -90,6 +90,12 @@ public:
     void OnOpenAsNewCursor();
     // The compile wizard for the selected cursors (all of them when one is selected).
     void OnCompilePackage();
+    // Closes the cursor windows linked to this library, asking first (1228) whether the edited
+    // ones write back; false when the user cancels.
+    bool SaveLibraryDocsPrompt();
+    // The selected cursors into the librarian's folder (asked as files or one library).
+    void OnAddToLibrarian();
+    bool CanAddToLibrarian() const;
     void OnExportAsLibrary();
     void OnExportAsCursors();
     // Pop-up menu 25 (library) or 3 (program file), its items enabled and checked as the

@@ -17,6 +17,10 @@
 #include "cursor/IconImage.h"
 #include "image/DeviceBitmap.h"
 #include "app/AppPrompts.h"
+#include "app/ShellView.h"
+#include "browse/ui/ExplorerListCtrl.h"
+#include "image/CropCanvas.h"
+#include "platform/MDIChildWnd.h"
 #include "app/AppTexts.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
@@ -631,13 +635,31 @@ bool CIconListBox::FindDropTarget(const QPoint& globalPos) {
     r.pDropIconList = nullptr;
     r.nDropIconIndex = -1;
     r.ptDragCursor = globalPos;
-    QWidget* target = DropTargetWidget(QApplication::widgetAt(globalPos));
+    r.pDropCursorView = nullptr;
+    r.pDropExplorerList = nullptr;
+    QWidget* under = QApplication::widgetAt(globalPos);
+    QWidget* target = DropTargetWidget(under);
     auto* list = dynamic_cast<CIconListBox*>(target);
     if (list && list->m_owner == kOwnerLibraryView && list->m_fnReceiveDrop) {
         r.bDropAllowed = true;
         r.nTransferSource = kTransferCursorsToLibraryWindow;
         r.pDropIconList = list;
         r.nDropIconIndex = list->ItemFromPoint(list->viewport()->mapFromGlobal(globalPos));
+    } else if (IdentifyWidget(under, VTM_IDENTIFYFILELIST) == DropAnswer::kExplorerList) {
+        // A File Browser's list: the cursors are written there as files (always a copy).
+        r.bDropAllowed = true;
+        r.nTransferSource = kTransferCursorsToExplorerList;
+        r.pDropExplorerList = target;
+        r.bDragCopy = true;
+    } else if (IdentifyWidget(under, VTM_IDENTIFYCURSORVIEW) == DropAnswer::kCursorView) {
+        // A cursor window: the cursor becomes one picture there; its window comes to the front.
+        auto* view = dynamic_cast<CView*>(target);
+        if (CMDIChildWnd* frame = view ? view->GetParentFrame() : nullptr; frame && frame->mdiArea())
+            frame->mdiArea()->setActiveSubWindow(frame);
+        r.bDropAllowed = true;
+        r.nTransferSource = kTransferCursorsToCursorView;
+        r.pDropCursorView = target;
+        r.bDragCopy = true;
     }
     return r.bDropAllowed;
 }
@@ -701,10 +723,47 @@ void CIconListBox::EndDrag(bool drop) {
     r.nTransferSource = kTransferNone;
 }
 
+// The picture a cursor becomes when it is dropped on a cursor window: an animated cursor's frames
+// side by side; of a static cursor the deepest format, the smallest of those (a sorted copy of
+// the group, so the list keeps its order).
+PackedDib CIconListBox::DropPicture(const CIconGroup& group) {
+    if (group.GetImageCount() == 0) return {};
+    if (group.m_bAnimated) {
+        const CIconImage* first = group.GetImage(0);
+        PackedDib strip = CreateDib(first->m_nWidth * group.GetImageCount(), first->m_nHeight, 32);
+        if (!strip) return {};
+        for (int j = 0; j < group.GetImageCount(); ++j)
+            PasteDibAt(strip, group.GetImage(j)->RenderDib32(), first->m_nWidth * j, 0);
+        return strip;
+    }
+    CIconGroup sorted(group);
+    sorted.SortImages();
+    return sorted.GetImage(sorted.GetImageCount() - 1)->RenderDib32();
+}
+
 void CIconListBox::DropSelection() {
     CDragRecord& r = g_dragRecord;
-    if (r.nTransferSource == kTransferCursorsToLibraryWindow) {
-        if (auto* target = dynamic_cast<CIconListBox*>(r.pDropIconList.data())) target->ReceiveDrop();
+    switch (r.nTransferSource) {
+        case kTransferCursorsToLibraryWindow:
+            if (auto* target = dynamic_cast<CIconListBox*>(r.pDropIconList.data())) target->ReceiveDrop();
+            break;
+        case kTransferCursorsToExplorerList:
+            if (auto* explorer = dynamic_cast<CExplorerListCtrl*>(r.pDropExplorerList.data());
+                explorer && explorer->Owner() && explorer->Owner()->ListOwnerKind() == DragSourceKind::explorer &&
+                SaveSelectionAs(false, QString::fromStdString(explorer->Owner()->GetListOwnerFolder())))
+                explorer->Owner()->OnFilesAdded();
+            break;
+        case kTransferCursorsToCursorView: {
+            const std::vector<int> selected = GetSelectedIndices();
+            CShellView* view = ShellViewOf(dynamic_cast<CView*>(r.pDropCursorView.data()));
+            if (!view || selected.empty()) break;
+            const PackedDib picture = DropPicture(*GetGroup(selected.front()));
+            if (picture) view->InsertImage(picture);
+            r.pDropCursorView->setFocus();
+            r.pDropCursorView = nullptr;
+            break;
+        }
+        default: break;
     }
 }
 

@@ -110,6 +110,7 @@ public:
     // record's target fields set for it), and the drop there.
     bool FindDropTarget(const QPoint& globalPos);
     void DropSelection();
+    static PackedDib DropPicture(const CIconGroup& group);
     // Writes the selected cursors into the folder, as separate files or grouped in one library,
     // as the add (into the librarian) or export dialog says; false when nothing was written.
     bool SaveSelectionAs(bool intoLibrarian, const QString& folder);
