@@ -47,6 +47,13 @@ TEST_F(ExplorerFixture, OpensOnTheLastFolderAndBuildsTheTilesInTheBackground) {
     EXPECT_EQ(tile.size(), QSize(77, 88));
     EXPECT_NE(tile.pixel(6 + 31, 16 + 26), tile.pixel(2, 40));
 
+    // The full-screen viewer steps through the list's files in the shown order.
+    CExplorerListCtrl& list = *view.List();
+    EXPECT_EQ(list.ViewerItemCount(), 5);
+    EXPECT_FALSE(list.ViewerItemIsFile(list.FindRowByName("Sub")));
+    EXPECT_TRUE(list.ViewerItemIsFile(list.FindRowByName("wide.png")));
+    EXPECT_EQ(list.ViewerItemPath(list.FindRowByName("wide.png")).toStdString(), (files / "wide.png").string());
+
     // Sorting by size descending keeps the parent and the folder first.
     view.List()->SetSortOrder(2, 1, true);
     EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Parent Folder", "Sub", "wide.png", "arrow.cur", "broken.jpg"}));

@@ -358,3 +358,22 @@ bool CExplorerListCtrl::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+int CExplorerListCtrl::ViewerItemCount() const { return m_pModel->rowCount(); }
+
+QString CExplorerListCtrl::ViewerItemPath(int index) const {
+    const CExplorerElement* element = m_pModel->Element(index);
+    return element ? QString::fromStdString(element->m_strPath) : QString();
+}
+
+bool CExplorerListCtrl::ViewerItemIsFile(int index) const {
+    const CExplorerElement* element = m_pModel->Element(index);
+    return element && element->IsFile();
+}
+
+QRect CExplorerListCtrl::ViewerItemIconRect(int index) const {
+    QAbstractItemView* view = CurrentView();
+    if (!view) return {};
+    const QRect item = view->visualRect(m_pModel->index(index, 0));
+    return item.isValid() ? QRect(view->viewport()->mapToGlobal(item.topLeft()), item.size()) : QRect();
+}

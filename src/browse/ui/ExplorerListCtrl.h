@@ -20,6 +20,7 @@
 #include "browse/ui/ExplorerDrag.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "browse/ui/ThumbnailWorkers.h"
+#include "app/ViewerItemList.h"
 #include "ui/DragRecord.h"
 
 class CExplorerListCtrl;
@@ -45,7 +46,7 @@ public:
     virtual int SelectedFolderCount() const { return 0; }
 };
 
-class CExplorerListCtrl : public QWidget, public CDropTarget {
+class CExplorerListCtrl : public QWidget, public CDropTarget, public CViewerItemList {
 public:
     explicit CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent = nullptr);
     ~CExplorerListCtrl() override;
@@ -100,6 +101,12 @@ public:
     int DropHighlight() const { return m_nDropHighlightRow; }
     // Paths of the selected items without the parent-folder item.
     std::vector<std::string> SelectedPaths() const;
+
+    // The full-screen viewer steps through the list's files.
+    int ViewerItemCount() const override;
+    QString ViewerItemPath(int index) const override;
+    bool ViewerItemIsFile(int index) const override;
+    QRect ViewerItemIconRect(int index) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

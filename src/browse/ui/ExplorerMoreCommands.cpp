@@ -373,7 +373,9 @@ void CExplorerView::OnOpenItemFullScreen() {
     CountSelection();
     const std::vector<const CExplorerElement*> items = SelectedElements(false);
     if (m_nActivePane != 1 || items.empty() || !items.front()->IsFile()) return;
-    // Until the full-screen viewer exists every file opens as a document.
+    // Pictures and icons go full screen; other files open as documents.
+    const std::vector<int> rows = m_wndList->SelectedRows();
+    if (g_pMainFrame && !rows.empty() && g_pMainFrame->OpenFullScreenViewer(m_wndList, rows.front())) return;
     OnListItemOpened(*items.front());
 }
 
