@@ -10,6 +10,7 @@
 #include <map>
 
 #include "FormatBench.h"
+#include "BenchCursorImages.h"
 #include "ProcessBench.h"
 #include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
@@ -19,37 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An image of side s in the writers' form with a plain pattern.
-std::unique_ptr<CIconImage> PatternImage(int w, int h, int bits, uint32_t seed) {
-    auto image = std::make_unique<CIconImage>();
-    const int colors = bits <= 8 ? 1 << bits : 0;
-    image->SetFormat(w, h, colors, bits == 32);
-    uint8_t* p = image->m_hResource.Data();
-    BITMAPINFOHEADER hdr;
-    hdr.biWidth = w;
-    hdr.biHeight = 2 * h;
-    hdr.biBitCount = static_cast<uint16_t>(bits);
-    hdr.biClrUsed = static_cast<uint32_t>(colors);
-    WriteDibInfoHeader(p, hdr);
-    for (int i = 0; i < colors; ++i) p[40 + 4 * i] = static_cast<uint8_t>(i * 37), p[41 + 4 * i] = static_cast<uint8_t>(i);
-    const size_t rest = image->m_hResource.Size() - 40 - 4 * static_cast<size_t>(colors);
-    uint8_t* bits0 = p + 40 + 4 * colors;
-    for (size_t i = 0; i < rest; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        bits0[i] = static_cast<uint8_t>(seed >> 24);
-    }
-    if (bits == 32) {  // keep the writers' rule: alpha 0 pixels are four zero bytes
-        for (size_t i = 0; i + 3 < static_cast<size_t>(w) * h * 4; i += 4)
-            if (bits0[i + 3] == 0) bits0[i] = bits0[i + 1] = bits0[i + 2] = 0;
-    }
-    return image;
-}
-
 const IconImageList& IconFormats() {
     static const IconImageList images = [] {
         IconImageList list;
         const int depths[] = {32, 24, 8, 4, 1};
-        for (int s = 1; s <= 256; ++s) list.push_back(PatternImage(s, s, depths[s % 5], static_cast<uint32_t>(s)));
+        for (int s = 1; s <= 256; ++s) list.push_back(orvbench::PatternImage(s, s, depths[s % 5], static_cast<uint32_t>(s)));
         return list;
     }();
     return images;
@@ -59,7 +34,7 @@ const IconImageList& AniFrames() {
     static const IconImageList images = [] {
         IconImageList list;
         for (int i = 0; i < 200; ++i) {
-            list.push_back(PatternImage(48, 48, 32, static_cast<uint32_t>(i + 1)));
+            list.push_back(orvbench::PatternImage(48, 48, 32, static_cast<uint32_t>(i + 1)));
             list.back()->m_wRate = static_cast<uint16_t>(1 + i % 9);
         }
         return list;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCursorImages.h"
 #include "ProcessBench.h"
 #include "cursor/CurIcoFile.h"
 #include "cursor/IconGroup.h"
@@ -21,25 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A cursor image in the writers' form: a plain pattern, 16 or 256 colours or 32 bits.
-std::unique_ptr<CIconImage> LibraryBenchImage(int side, int bits, uint32_t seed) {
-    auto image = std::make_unique<CIconImage>();
-    const int colors = bits <= 8 ? 1 << bits : 0;
-    image->SetFormat(side, side, colors, bits == 32);
-    uint8_t* p = image->m_hResource.Data();
-    BITMAPINFOHEADER hdr;
-    hdr.biWidth = side;
-    hdr.biHeight = 2 * side;
-    hdr.biBitCount = static_cast<uint16_t>(bits);
-    hdr.biClrUsed = static_cast<uint32_t>(colors);
-    WriteDibInfoHeader(p, hdr);
-    for (size_t i = 40; i < image->m_hResource.Size(); ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        p[i] = static_cast<uint8_t>(seed >> 24);
-    }
-    return image;
-}
 
 struct BenchFolder {
     fs::path path;
@@ -65,9 +47,9 @@ const fs::path& BenchLibrary() {
         std::vector<std::unique_ptr<CIconGroup>> groups;
         for (int i = 0; i < 500; ++i) {
             auto group = std::make_unique<CIconGroup>();
-            group->AddImage(*LibraryBenchImage(16, 4, uint32_t(i)));
-            group->AddImage(*LibraryBenchImage(32, 8, uint32_t(i) + 1000));
-            group->AddImage(*LibraryBenchImage(48, 32, uint32_t(i) + 2000));
+            group->AddImage(*orvbench::PatternImage(16, 16, 4, uint32_t(i)));
+            group->AddImage(*orvbench::PatternImage(32, 32, 8, uint32_t(i) + 1000));
+            group->AddImage(*orvbench::PatternImage(48, 48, 32, uint32_t(i) + 2000));
             group->m_strName = "Cursor " + std::to_string(i + 1);
             groups.push_back(std::move(group));
         }
@@ -87,7 +69,7 @@ struct BenchProgram {
         file = Folder().path / "program.exe";
         cursor = Folder().path / "new.cur";
         if (!orv::WriteFileAtomically(file, orv::MakeBlankDll())) return;
-        const auto image = LibraryBenchImage(32, 32, 7);
+        const auto image = orvbench::PatternImage(32, 32, 32, 7);
         std::vector<uint8_t> cur;
         const std::vector<const CIconImage*> images = {image.get()};
         if (!WriteCurToMemory(cur, images) || !orv::WriteFileAtomically(cursor, cur)) return;
