@@ -3,6 +3,7 @@
 #include <cstddef>
 // libjpeg's header needs FILE and size_t declared first.
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -223,7 +224,7 @@ struct EncodeState {
     JpegError err;
 };
 
-bool EncodeJpeg(EncodeState& s, std::FILE* file, const orv::DibRows& rows, int quality, uint8_t* line) {
+bool EncodeJpeg(EncodeState& s, std::FILE* file, const orv::DibRows& rows, int quality, uint8_t* line, uint8_t* band) {
     j_compress_ptr cinfo = &s.cinfo;
     if (setjmp(s.err.jump)) return false;
     jpeg_stdio_dest(cinfo, file);
@@ -238,12 +239,18 @@ bool EncodeJpeg(EncodeState& s, std::FILE* file, const orv::DibRows& rows, int q
     jpeg_set_quality(cinfo, quality, TRUE);
     jpeg_start_compress(cinfo, TRUE);
     if (direct) {
-        // Several stored rows per call, handed over as they are (the library only reads them).
+        // Several rows per call. The stored rows run bottom-up; copied into a band in picture
+        // order first, the library reads memory forwards, which is measurably faster than
+        // handing it the stored rows from the top down.
         constexpr int kRowsPerCall = 16;
+        const size_t rowBytes = static_cast<size_t>(rows.width) * 3;
         JSAMPROW batch[kRowsPerCall];
         for (int y = 0; y < rows.height;) {
             const int count = std::min(kRowsPerCall, rows.height - y);
-            for (int i = 0; i < count; ++i) batch[i] = const_cast<uint8_t*>(rows.Row(rows.height - 1 - (y + i)));
+            for (int i = 0; i < count; ++i) {
+                batch[i] = band + rowBytes * static_cast<size_t>(i);
+                std::memcpy(batch[i], rows.Row(rows.height - 1 - (y + i)), rowBytes);
+            }
             const JDIMENSION written = jpeg_write_scanlines(cinfo, batch, static_cast<JDIMENSION>(count));
             if (written == 0) return false;
             y += static_cast<int>(written);
@@ -280,13 +287,14 @@ int WriteJpegFile(const PackedDib& dib, const std::string& path, int quality) {
 
     std::setvbuf(out->file(), nullptr, _IOFBF, kFileBuffer);
     std::vector<uint8_t> line(rows->bitCount == 24 ? 0 : static_cast<size_t>(rows->width) * 4);
+    std::vector<uint8_t> band(rows->bitCount == 24 ? static_cast<size_t>(rows->width) * 3 * 16 : 0);
 
     orv::FormatBeginProgressId(orv::IDS_WRITING_JPEG);
     EncodeState s;
     PrepareErrors(s.err.mgr);
     s.cinfo.err = &s.err.mgr;
     jpeg_create_compress(&s.cinfo);
-    const bool ok = EncodeJpeg(s, out->file(), *rows, quality, line.data());
+    const bool ok = EncodeJpeg(s, out->file(), *rows, quality, line.data(), band.data());
     jpeg_destroy_compress(&s.cinfo);
     orv::FormatEndProgress();
     if (!ok) return 4;
