@@ -34,6 +34,8 @@ struct ImageDocHooks {
     // A file was written: the librarian reloads it when it shows it.
     std::function<void(const QString& path)> imageFileSaved;
     std::function<QString()> librarianRoot;
+    // Load Palette's open dialog: the chosen path, starting in `folder`; false when cancelled.
+    std::function<bool(QString& path, const QString& folder)> openPaletteDialog;
 };
 void SetImageDocHooks(ImageDocHooks hooks);
 ImageDocHooks& GetImageDocHooks();

@@ -198,8 +198,8 @@ void CDibView::AddCommands() {
     });
     addUpdate(kCmdLastFilter, [](CCmdUI& ui) { ui.Enable(LastImageFilter() > 0); });
     // Commands of the image window that are not built yet stay disabled whoever else answers them.
-    for (const int id : {32770, 32864, 33400, 33401, 32860, 32859, 32861, 32858, 32952, 32966, 32968,
-                         33111, 33112, 32900, 57609, 32970, 33036, 32823, 33314})
+    AddImageCommands();
+    for (const int id : {32770, 33400, 32952, 32966, 32968, 32900, 57609, 32970, 33036})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
     for (const int id : {kCmdLocalToolbar, kCmdHideToolbar}) {
         addCommand(id, [this] {

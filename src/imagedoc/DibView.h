@@ -98,6 +98,28 @@ private:
     void OnPrint();
     void OnSaveAsFilmstrip();
 
+    // Commands through dialogs (DibViewCommands.cpp).
+    void AddImageCommands();
+    // The GIF rule: true when the image keeps no GIF transparency or the user accepts its loss.
+    bool AskGifTransparencyLoss();
+    // The background of a conversion from 32 bits; false when cancelled.
+    bool AskBackground(uint32_t& background);
+    void DropGifTransparency();
+    // Brings the working image to 24 or 32 bits (dropping GIF transparency).
+    void MakeDepth(int depth);
+    void OnResize();
+    void OnRotatingFilmstrip();
+    void OnConvertTo32();
+    void OnConvertTo24();
+    void OnConvertTo8();
+    // To 24 bits over a background, then to 8 bits with `indexed`: the GIF rule, the background
+    // of 32-bit images, one undo step.
+    void ConvertOpaque(bool indexed);
+    void OnLoadPalette();
+    void OnProperties();
+    // The colour or the filter drop-down menu at the mouse.
+    void ShowDropMenu(bool colors);
+
     bool m_bFirstUpdate = true;
     int m_nZoom = 100;
     int m_nPrevZoom = -1;
@@ -111,6 +133,7 @@ private:
     int m_nAntsPhase = 0;
     QRect m_rcSelection;
     int m_nResizeWidth = 0, m_nResizeHeight = 0;
+    bool m_bResizeConstrain = true;
     int m_nPrintType = 0;
     int m_nPosterWidth = 0, m_nPosterHeight = 0;
     int m_nCurrentLayer = -1;
@@ -127,6 +150,12 @@ private:
 // of each frame's top-left pixel becomes transparent (with `keyOnlyWithoutAlpha`, only in frames
 // that have no transparency of their own).
 CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha);
+
+// The rotating filmstrip: `frames` frames of width x height, frame i the square source turned by
+// i x totalAngle / frames degrees (clockwise when `right`), frame 0 only smoothed; `addMargin`
+// puts one transparent pixel around small sources first.
+CDIB BuildRotatingFilmstrip(const CDIB& source, bool addMargin, int totalAngle, bool right, int frames, int width,
+                            int height);
 
 // The last filter applied since start (-1: none).
 int& LastImageFilter();
