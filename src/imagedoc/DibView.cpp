@@ -199,7 +199,8 @@ void CDibView::AddCommands() {
     addUpdate(kCmdLastFilter, [](CCmdUI& ui) { ui.Enable(LastImageFilter() > 0); });
     // Commands of the image window that are not built yet stay disabled whoever else answers them.
     AddImageCommands();
-    for (const int id : {32770, 33400, 32952, 32966, 32968, 32900, 57609, 32970, 33036})
+    AddAdjustCommands();
+    for (const int id : {32770, 32900, 57609, 32970, 33036})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
     for (const int id : {kCmdLocalToolbar, kCmdHideToolbar}) {
         addCommand(id, [this] {

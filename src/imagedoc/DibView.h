@@ -14,13 +14,14 @@
 #include "imagedoc/ImagePrinting.h"
 #include "imagedoc/ImageViewMath.h"
 #include "platform/View.h"
+#include "ui/LivePreviewTarget.h"
 
 class CDibDoc;
 class CDibLayersBar;
 class QScrollBar;
 class QTimer;
 
-class CDibView : public CView, public CShellView {
+class CDibView : public CView, public CShellView, public LivePreviewTarget {
 public:
     CDibView();
     ~CDibView() override;
@@ -34,6 +35,8 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, intptr_t hint, CObject* hintObject) override;
+    // An adjustment dialog's values: the image before the dialog, adjusted, on screen at once.
+    void OnLivePreview(int kind, const int* values) override;
 
     // The layers bar (Part of the frame).
     void FillLayersList();
@@ -98,6 +101,15 @@ private:
     void OnPrint();
     void OnSaveAsFilmstrip();
 
+    // Rotate and the adjustments (DibViewAdjust.cpp).
+    void AddAdjustCommands();
+    void OnRotate();
+    void OnAdjust(int kind);
+    // The routine of an adjustment kind on the working image inside the selection.
+    bool ApplyAdjustment(int kind, const int* values);
+    // The document takes a preview copy back (the copy is emptied with `free`).
+    void RestorePreviewCopy(CDIB& copy, bool free);
+
     // Commands through dialogs (DibViewCommands.cpp).
     void AddImageCommands();
     // The GIF rule: true when the image keeps no GIF transparency or the user accepts its loss.
@@ -138,6 +150,7 @@ private:
     int m_nPosterWidth = 0, m_nPosterHeight = 0;
     int m_nCurrentLayer = -1;
     imagedoc::DibUndoRing m_undo;
+    CDIB m_dibPreviewBase, m_dibPreviewSource;
     QScrollBar* m_pHScroll = nullptr;
     QScrollBar* m_pVScroll = nullptr;
     QTimer* m_pTimer = nullptr;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QSlider>
 #include <QTimer>
 
 #include <functional>
@@ -354,4 +355,80 @@ TEST_F(ImageViewCommandsTest, PropertiesSheet) {
     EXPECT_FALSE(texts[5153].isEmpty());
     EXPECT_FALSE(texts[5478].isEmpty());
     EXPECT_FALSE(cancelShown);
+}
+
+// Brightness/Contrast previews live on the document's image; Cancel puts the image back and
+// leaves the document unmodified, OK with values records one undo step, OK with zeros nothing.
+// Opacity previews a 24-bit image at 32 bits and Cancel brings the 24 bits back.
+TEST_F(ImageViewCommandsTest, AdjustmentsPreviewLive) {
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(QColor(100, 100, 100));
+    CDibDoc* doc = Open(image, "grey.bmp");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_nBitCount, 24);
+    auto slide = [](CVtDialog& dlg, int id, int position) {
+        auto* slider = qobject_cast<QSlider*>(dlg.GetDlgItem(id));
+        ASSERT_NE(slider, nullptr);
+        slider->setValue(position);
+    };
+    DialogAnswers script;
+    uint32_t previewed = 0;
+    script.answers[1280] = [&](CVtDialog& dlg) {
+        slide(dlg, 5655, 150);  // brightness +50
+        previewed = doc->m_dib.GetPixel(3, 3);
+        Press(dlg, IDCANCEL);
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(32952));
+    EXPECT_GT(previewed & 0xFF, 100u) << "the preview is on the document's image";
+    EXPECT_EQ(doc->m_dib.GetPixel(3, 3), 0x646464u) << "Cancel restores";
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(ViewOf(doc)->UndoRing().CanUndo());
+
+    script.answers[1280] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    EXPECT_TRUE(box.Frame().RouteCommand(32952));
+    EXPECT_FALSE(doc->IsModified()) << "zeros record nothing";
+    EXPECT_FALSE(ViewOf(doc)->UndoRing().CanUndo());
+
+    script.answers[1280] = [&](CVtDialog& dlg) {
+        slide(dlg, 5655, 150);
+        Press(dlg, IDOK);
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(32952));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->m_dib.GetPixel(3, 3), previewed) << "OK gives what the preview showed";
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+    EXPECT_EQ(doc->m_dib.GetPixel(3, 3), 0x646464u);
+
+    doc->SetModifiedFlag(false);
+    int previewDepth = 0;
+    script.answers[1282] = [&](CVtDialog& dlg) {
+        slide(dlg, 5655, 50);  // opacity -50
+        previewDepth = doc->m_nBitCount;
+        Press(dlg, IDCANCEL);
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(32968));
+    EXPECT_EQ(previewDepth, 32);
+    EXPECT_EQ(doc->m_nBitCount, 24);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// Rotate Image turns the whole image, trims the empty corners and is one undo step.
+TEST_F(ImageViewCommandsTest, RotateImage) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(QColor(0, 200, 0));
+    CDibDoc* doc = Open(image, "flat.png");
+    ASSERT_NE(doc, nullptr);
+    DialogAnswers script;
+    script.answers[1278] = [](CVtDialog& dlg) {
+        dlg.CheckDlgButton(5013, 0);
+        dlg.CheckDlgButton(5010, 1);
+        Press(dlg, IDOK);
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(33400));
+    EXPECT_EQ(doc->m_nBitCount, 32);
+    EXPECT_NEAR(doc->m_nWidth, 20, 2);
+    EXPECT_NEAR(doc->m_nHeight, 40, 2);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+    EXPECT_EQ(doc->m_nWidth, 40);
 }
