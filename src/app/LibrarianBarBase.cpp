@@ -44,6 +44,22 @@ void CLibrarianPlaceholder::GoToFolder(const QString& folder) {
     m_pTree->setCurrentIndex(m_pModel->index(path));
 }
 
+QString CLibrarianPlaceholder::CurrentFolder() const {
+    const QModelIndex current = m_pTree->currentIndex();
+    QString folder = current.isValid() && m_pTree->model() == m_pModel ? m_pModel->filePath(current) : g_strLibrarianRoot;
+    if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';
+    return folder;
+}
+
+int CLibrarianPlaceholder::SelectedItemKind() const {
+    // The placeholder shows folders only: the root or one of its folders.
+    const QString folder = CurrentFolder();
+    if (folder.isEmpty()) return 0;
+    QString root = g_strLibrarianRoot;
+    if (!root.isEmpty() && !root.endsWith('/')) root += '/';
+    return QDir(folder) == QDir(root) ? 2 : 4;
+}
+
 void RegisterLibrarianBar(LibrarianBarFactory factory) { Factory() = std::move(factory); }
 
 CLibrarianBarBase* CreateLibrarianBar(QWidget* parent) {

@@ -25,6 +25,14 @@ public:
     virtual void IdleStep() {}
     virtual void UpdateStatusBar(CMainFrame& /*frame*/, bool /*layoutChanged*/, unsigned /*tick*/) {}
     virtual void GoToFolder(const QString& /*folder*/) {}
+    // Where new items of the librarian go: the folder selected in the tree, ending with '/';
+    // empty when there is none.
+    virtual QString CurrentFolder() const { return {}; }
+    // The kind of the tree's selected item: 1 top item, 2 librarian root, 3 Deleted Items,
+    // 4 folder, 5 cursor library; 0 when nothing is selected.
+    virtual int SelectedItemKind() const { return 0; }
+    // A file was written: the bar shows it anew when its folder is the one shown.
+    virtual void ReloadIfShowing(const QString& /*path*/) {}
 };
 
 class CLibrarianPlaceholder : public CLibrarianBarBase {
@@ -32,6 +40,8 @@ public:
     explicit CLibrarianPlaceholder(QWidget* parent = nullptr);
     QWidget* FolderTree() const override;
     void GoToFolder(const QString& folder) override;
+    QString CurrentFolder() const override;
+    int SelectedItemKind() const override;
 
 private:
     QTreeView* m_pTree;

@@ -84,6 +84,8 @@ bool AskImageSaveName(QString& name, int& row, const QString& caption, const QSt
     }
 }
 
+bool AskImageWriteOptions(const CDibDoc&, int, QWidget*) { return true; }
+
 int AskRevert(const QString& path) {
     const ImageDocHooks& hooks = GetImageDocHooks();
     std::string size, date;

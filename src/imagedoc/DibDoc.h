@@ -101,6 +101,12 @@ private:
     bool LoadFile(const QString& path);
     // The folder check before a save; false when the save must stop.
     bool CheckFolderOf(const QString& path);
+
+public:
     // Writes m_dib in the kind; 0 on success, the writer's failure otherwise, -1 for no writer.
     int WriteImage(const QString& path, int kind, bool* gifWithOptions);
 };
+
+// Before a write of that kind: the GIF or JPEG 2000 options, asked on a copy of the image from
+// and back into the profile values; false when the user cancels. Other kinds ask nothing.
+bool AskImageWriteOptions(const CDibDoc& doc, int kind, QWidget* parent);

@@ -24,6 +24,7 @@
 #include "app/AppSettings.h"
 #include "app/ImageHandover.h"
 #include "app/Language.h"
+#include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/MenuResource.h"
 #include "app/OrvanetApp.h"
@@ -38,6 +39,7 @@
 #include "image/CropCanvas.h"
 #include "image/FloodFill.h"
 #include "formats/PsdLayers.h"
+#include "imagedoc/AddToLibrarian.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibLayersBar.h"
 #include "imagedoc/ImageClipboard.h"
@@ -68,7 +70,7 @@ constexpr int kCmdRevert = 33372, kCmdSaveFilmstrip = 33389;
 constexpr int kCmdPrint = 57607;
 constexpr int kCmdLocalToolbar = 33259, kCmdHideToolbar = 33008;
 constexpr int kCmdLayersLeft = 32865, kCmdLayersRight = 32866;
-constexpr int kCmdLibrarian = 33254;
+constexpr int kCmdLibrarian = 33254, kCmdAddToLibrarian = 32770;
 // Filter commands by filter number 1..12.
 constexpr int kFilterCommands[12] = {32965, 32964, 32957, 32956, 32962, 32963, 32959, 32961, 32954, 32955, 32958, 32960};
 constexpr int kPageScroll = 240;
@@ -200,7 +202,18 @@ void CDibView::AddCommands() {
     // Commands of the image window that are not built yet stay disabled whoever else answers them.
     AddImageCommands();
     AddAdjustCommands();
-    for (const int id : {32770, 32900, 57609, 32970, 33036})
+    addCommand(kCmdAddToLibrarian, [this] {
+        if (CDibDoc* doc = GetDoc())
+            AddImageToLibrarian(*doc, dynamic_cast<CVantrelMDI*>(GetParentFrame()),
+                                QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier, this);
+    });
+    addUpdate(kCmdAddToLibrarian, [](CCmdUI& ui) {
+        // Neither the top item nor Deleted Items can take an image.
+        const CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
+        const int kind = bar ? bar->SelectedItemKind() : 0;
+        ui.Enable(kind != 1 && kind != 3);
+    });
+    for (const int id : {32900, 57609, 32970, 33036})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
     for (const int id : {kCmdLocalToolbar, kCmdHideToolbar}) {
         addCommand(id, [this] {
