@@ -53,6 +53,9 @@ struct ImageDocGlobals {
     int saveFilterKind = 3;   // kind the save dialog preselects
     int defaultSaveKind = 3;  // kind written for a name without a known extension
     bool saveAsActive = false;
+    // Options were asked for the next GIF or JPEG 2000 write (taken by that write).
+    bool gifOptionsChosen = false;
+    bool jp2OptionsChosen = false;
 };
 ImageDocGlobals& ImageGlobals();
 

@@ -44,6 +44,7 @@
 #include "imagedoc/DibLayersBar.h"
 #include "imagedoc/ImageClipboard.h"
 #include "imagedoc/ImagePrinting.h"
+#include "imagedoc/dialogs/Jp2OptionsDlg.h"
 #include "platform/CmdUI.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
@@ -617,19 +618,20 @@ void CDibView::OnSaveAsFilmstrip() {
         return;
     const int kind = imagedoc::SaveKindOfPath(name, defaultKind);
     const std::string path = orv::ToStdString(name);
+    if (kind == 36) {
+        CJp2OptionsDlg dialog(this);
+        dialog.SetOptions(LoadJp2SaveOptions());
+        dialog.m_btnSource.m_dib = strip;
+        if (dialog.DoModal() != IDOK) return;
+        StoreJp2SaveOptions(dialog.Options());
+    }
     int result = 1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     switch (kind) {
         case 3: result = WriteBmpFile(strip.m_hDIB, orv::QStringToPath(name)); break;
         case 15: result = WritePngFile(strip.m_hDIB, path); break;
         case 19: result = WritePsdFile(strip.m_hDIB, path); break;
-        case 36: {
-            CProfileStore& profile = GetAppProfile();
-            const bool lossy = profile.GetProfileInt("specs", "Jp2SaveOptionLossyCompression", 0) != 0;
-            const int compression = profile.GetProfileInt("specs", "Jp2SaveOptionCompression", 10);
-            result = WriteJpeg2000File(strip.m_hDIB, path, lossy ? imagedoc::Jp2Rate(compression, strip.GetImageSize()) : 0.0);
-            break;
-        }
+        case 36: result = WriteJpeg2000WithOptions(strip, path, LoadJp2SaveOptions()); break;
         default: QApplication::restoreOverrideCursor(); return;
     }
     QApplication::restoreOverrideCursor();

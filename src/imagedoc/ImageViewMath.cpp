@@ -108,11 +108,6 @@ int SaveKindOfPath(const QString& path, int defaultKind) {
     return defaultKind != 0 ? defaultKind : kKindBmp;
 }
 
-double Jp2Rate(int compression, uint32_t imageBytes) {
-    const double f = imageBytes < 10000 ? 0.6 : imageBytes < 30000 ? 0.4 : imageBytes < 70000 ? 0.3 : 0.2;
-    return (compression / 22.0 + 0.03) * f;
-}
-
 void DibUndoRing::Push(const CDIB& image, bool keepCurrent) {
     if (m_nCurrent == m_nTop && m_slots[static_cast<size_t>(m_nTop)]) m_slots[static_cast<size_t>(m_nTop)].reset();
     if (m_nCurrent != m_nTop) {

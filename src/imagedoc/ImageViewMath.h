@@ -1,7 +1,7 @@
 #pragma once
 // The arithmetic of the image windows, free of widgets: the zoom table and the first zoom, the
-// three display mappings between the window and the image, the save dialog's filter rows, the
-// JPEG 2000 rate and the whole-image undo ring.
+// three display mappings between the window and the image, the save dialog's filter rows and
+// the whole-image undo ring.
 
 #include <QPoint>
 #include <QRect>
@@ -54,8 +54,6 @@ int SaveFilterKindOfRow(bool alphaList, int row);  // 1-based row; 0 when no row
 int SaveFilterRowOfKind(bool alphaList, int kind);  // JPEG in the alpha list: row 1
 // The kind a path is written in: its extension's, else the dialog's last choice, else BMP.
 int SaveKindOfPath(const QString& path, int defaultKind);
-// The lossy JPEG 2000 rate for a compression level (0..20) and the bytes of the pixel data.
-double Jp2Rate(int compression, uint32_t imageBytes);
 
 // The undo history of an image view: 32 slots of whole copies, `current` steps to undo, `top` one
 // past the last step to redo; recording the 32nd step drops the oldest.

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSlider>
 
 using namespace orv::ui;
 
@@ -107,6 +108,14 @@ void DDX_CBIndex(CDataExchange* pDX, int id, int& index) {
     if (!combo) return;
     if (pDX->m_bSaveAndValidate) index = combo->currentIndex();
     else combo->setCurrentIndex(index);
+}
+
+void DDX_Slider(CDataExchange* pDX, int id, int& value) {
+    if (pDX->m_bFailed) return;
+    auto* slider = qobject_cast<QSlider*>(pDX->PrepareCtrl(id));
+    if (!slider) return;
+    if (pDX->m_bSaveAndValidate) value = slider->value();
+    else slider->setValue(value);
 }
 
 void DDX_CBString(CDataExchange* pDX, int id, QString& value) {

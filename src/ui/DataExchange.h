@@ -37,6 +37,8 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value);
 void DDX_CBIndex(CDataExchange* pDX, int id, int& index);
 void DDX_CBString(CDataExchange* pDX, int id, QString& value);
 void DDX_LBIndex(CDataExchange* pDX, int id, int& index);
+// A slider's position.
+void DDX_Slider(CDataExchange* pDX, int id, int& value);
 // Attaches a control object to the control with that id (once).
 void DDX_Control(CDataExchange* pDX, int id, CVtWnd& control);
 

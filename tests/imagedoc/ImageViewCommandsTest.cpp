@@ -432,3 +432,38 @@ TEST_F(ImageViewCommandsTest, RotateImage) {
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
     EXPECT_EQ(doc->m_nWidth, 40);
 }
+
+// Save As in GIF and JPEG 2000 asks the format's options first: Cancel writes nothing, OK
+// writes with them.
+TEST_F(ImageViewCommandsTest, SaveAsAsksGifAndJp2Options) {
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(QColor(30, 60, 90));
+    CDibDoc* doc = Open(image, "plain.bmp");
+    ASSERT_NE(doc, nullptr);
+    QStringList names;
+    GetImageDocHooks().saveAsDialog = [&](QString& path, int&, const QString&, const QString&) {
+        if (names.isEmpty()) return false;
+        path = names.takeFirst();
+        return true;
+    };
+    DialogAnswers script;
+    script.answers[1487] = [](CVtDialog& dlg) { Press(dlg, IDCANCEL); };
+    const QString gif = Path("out.gif"), jp2 = Path("out.jp2");
+    names = {gif};
+    EXPECT_TRUE(box.Frame().RouteCommand(57604));
+    EXPECT_EQ(script.shown, std::vector<int>{1487});
+    EXPECT_FALSE(QFile::exists(gif));
+
+    script.answers[1487] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    script.answers[1495] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    names = {gif, jp2};
+    EXPECT_TRUE(box.Frame().RouteCommand(57604));
+    EXPECT_TRUE(box.Frame().RouteCommand(57604));
+    EXPECT_EQ(script.shown, (std::vector<int>{1487, 1487, 1495}));
+    for (const QString& written : {gif, jp2}) {
+        CDIB back;
+        back.LoadFromFile(orv::ToStdString(written));
+        EXPECT_EQ(back.GetWidth(), 16) << written.toStdString();
+    }
+    EXPECT_EQ(doc->GetPathName(), jp2);
+}

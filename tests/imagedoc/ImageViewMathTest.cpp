@@ -2,6 +2,7 @@
 
 #include "image/PackedDib.h"
 #include "imagedoc/ImageViewMath.h"
+#include "imagedoc/dialogs/ImageSaveOptions.h"
 #include "ui/DibImage.h"
 
 using namespace imagedoc;
@@ -85,10 +86,11 @@ TEST(ImageViewMath, SaveFilterRowsAndKinds) {
 }
 
 TEST(ImageViewMath, Jp2RateByPixelBytes) {
-    EXPECT_DOUBLE_EQ(Jp2Rate(11, 5000), (0.5 + 0.03) * 0.6);
-    EXPECT_DOUBLE_EQ(Jp2Rate(0, 10000), 0.03 * 0.4);
-    EXPECT_DOUBLE_EQ(Jp2Rate(22, 69999), 1.03 * 0.3);
-    EXPECT_DOUBLE_EQ(Jp2Rate(22, 70000), 1.03 * 0.2);
+    EXPECT_DOUBLE_EQ(Jpeg2000Rate({1, 11}, 5000), (0.5 + 0.03) * 0.6);
+    EXPECT_DOUBLE_EQ(Jpeg2000Rate({1, 0}, 10000), 0.03 * 0.4);
+    EXPECT_DOUBLE_EQ(Jpeg2000Rate({1, 22}, 69999), 1.03 * 0.3);
+    EXPECT_DOUBLE_EQ(Jpeg2000Rate({1, 22}, 70000), 1.03 * 0.2);
+    EXPECT_DOUBLE_EQ(Jpeg2000Rate({0, 22}, 70000), 0.0) << "lossless";
 }
 
 TEST(ImageViewMath, UndoRingKeepsThirtyOneSteps) {
