@@ -68,7 +68,7 @@ constexpr int kCmdCrop = 32863, kCmdSelectAll = 33149, kCmdUndo = 57643, kCmdUnd
 constexpr int kCmdCopy = 32833, kCmdCopyPopup = 57634, kCmdCopyAlpha = 33364;
 constexpr int kCmdStaticFromSelection = 32862, kCmdAnimatedFromSelection = 33325, kCmdNewCursorProject = 57600;
 constexpr int kCmdRevert = 33372, kCmdSaveFilmstrip = 33389;
-constexpr int kCmdPrint = 57607;
+constexpr int kCmdPrint = 57607, kCmdPrintOptions = 32900, kCmdPrintPreview = 57609;
 constexpr int kCmdLocalToolbar = 33259, kCmdHideToolbar = 33008;
 constexpr int kCmdLayersLeft = 32865, kCmdLayersRight = 32866;
 constexpr int kCmdLibrarian = 33254, kCmdAddToLibrarian = 32770;
@@ -214,7 +214,18 @@ void CDibView::AddCommands() {
         const int kind = bar ? bar->SelectedItemKind() : 0;
         ui.Enable(kind != 1 && kind != 3);
     });
-    for (const int id : {32900, 57609, 32970, 33036})
+    addCommand(kCmdPrintOptions, [this] {
+        if (imagedoc::AskImagePrintOptions(this, false, m_nPrintType, m_nPosterWidth, m_nPosterHeight, m_bPosterConstrain))
+            OnPrint();
+    });
+    addCommand(kCmdPrintPreview, [this] {
+        if (CDibDoc* doc = GetDoc();
+            doc && imagedoc::AskImagePrintOptions(this, true, m_nPrintType, m_nPosterWidth, m_nPosterHeight, m_bPosterConstrain))
+            imagedoc::PreviewImage(this, *doc, PrintSettings());
+    });
+    for (const int id : {kCmdPrintOptions, kCmdPrintPreview})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage()); });
+    for (const int id : {32970, 33036})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
     for (const int id : {kCmdLocalToolbar, kCmdHideToolbar}) {
         addCommand(id, [this] {

@@ -148,6 +148,7 @@ private:
     bool m_bResizeConstrain = true;
     int m_nPrintType = 0;
     int m_nPosterWidth = 0, m_nPosterHeight = 0;
+    int m_bPosterConstrain = 1;
     int m_nCurrentLayer = -1;
     imagedoc::DibUndoRing m_undo;
     CDIB m_dibPreviewBase, m_dibPreviewSource;

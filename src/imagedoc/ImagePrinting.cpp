@@ -1,15 +1,17 @@
 #include "imagedoc/ImagePrinting.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <algorithm>
 #include <cmath>
 
+#include "app/PrintOptionsDialogs.h"
 #include "imagedoc/DibDoc.h"
 #include "ui/DibImage.h"
+#include "ui/PrintHeaderFooter.h"
+#include "ui/WinStyles.h"
 
 namespace imagedoc {
 
@@ -44,34 +46,6 @@ PosterPage ComputePosterPage(QSize image, QSize page, QSize dpi, double widthInc
     return out;
 }
 
-QString ExpandHeaderFooter(const QString& text, const CDibDoc& doc, int page) {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString path = doc.GetPathName().isEmpty() ? doc.GetTitle() : doc.GetPathName();
-    QString out = text;
-    out.replace(QStringLiteral("{filename}"), doc.GetPathName().isEmpty() ? doc.GetTitle() : QFileInfo(path).fileName());
-    out.replace(QStringLiteral("{pathname}"), path);
-    out.replace(QStringLiteral("{date}"), QLocale().toString(now.date(), QLocale::ShortFormat));
-    out.replace(QStringLiteral("{time}"), QLocale().toString(now.time(), QLocale::ShortFormat));
-    out.replace(QStringLiteral("{page}"), QString::number(page));
-    return out;
-}
-
-namespace {
-
-// A text in a band: centred, or split at its first "|" into a left and a right part.
-void DrawBandText(QPainter& p, const QRect& band, const QString& text) {
-    const int bar = static_cast<int>(text.indexOf(QLatin1Char('|')));
-    const int flags = Qt::TextSingleLine | Qt::AlignVCenter;
-    if (bar < 0) {
-        p.drawText(band, flags | Qt::AlignHCenter, text);
-        return;
-    }
-    p.drawText(band, flags | Qt::AlignLeft, text.left(bar));
-    p.drawText(band, flags | Qt::AlignRight, text.mid(bar + 1));
-}
-
-}  // namespace
-
 int PrintImage(QPrinter& printer, const CDibDoc& doc, const PrintSettings& settings) {
     if (!doc.HasImage()) return 0;
     QImage image = orv::ui::DibToQImage(doc.m_dib);
@@ -102,24 +76,41 @@ int PrintImage(QPrinter& printer, const CDibDoc& doc, const PrintSettings& setti
     } else {
         p.drawImage(OnePageImageRect(image.size(), page, dpi), image);
         if (settings.headerFooter) {
-            const int dy = dpi.height();
-            const int usable = page.height() - 2 * (dy / 2);
-            QFont headerFont(QStringLiteral("Arial"));
-            headerFont.setPixelSize(std::max(1, 14 * dy / 72));
-            headerFont.setBold(true);
-            p.setFont(headerFont);
-            DrawBandText(p, QRect(0, 0, page.width(), dy / 2), ExpandHeaderFooter(settings.header, doc, 1));
-            QFont footerFont(QStringLiteral("Arial"));
-            footerFont.setPixelSize(std::max(1, 9 * dy / 72));
-            footerFont.setItalic(true);
-            p.setFont(footerFont);
-            DrawBandText(p, QRect(QPoint(0, dy / 2 + usable), QPoint(page.width(), page.height())),
-                         ExpandHeaderFooter(settings.footer, doc, 1));
+            const QString path = doc.GetPathName();
+            DrawPageHeaderFooter(p, page, dpi.height(), ExpandHeaderFooterMacros(settings.header, 1, path),
+                                 ExpandHeaderFooterMacros(settings.footer, 1, path));
         }
         printed = 1;
     }
     p.end();
     return printed;
+}
+
+bool AskImagePrintOptions(QWidget* parent, bool preview, int& type, int& posterWidth, int& posterHeight,
+                          int& constrain) {
+    CDialPrintOptionsImage dialog(parent);
+    dialog.m_nPrintType = type == 1 ? 1 : 0;
+    dialog.m_nPosterWidth = posterWidth;
+    dialog.m_nPosterHeight = posterHeight;
+    dialog.m_bConstrainProportions = constrain;
+    dialog.m_bPreview = preview ? 1 : 0;
+    dialog.LoadHeaderFooterSettings();
+    if (dialog.DoModal() != IDOK) return false;
+    type = dialog.m_nPrintType == 1 ? 1 : 0;
+    posterWidth = dialog.m_nPosterWidth;
+    posterHeight = dialog.m_nPosterHeight;
+    constrain = dialog.m_bConstrainProportions;
+    dialog.StoreHeaderFooterSettings();
+    return true;
+}
+
+void PreviewImage(QWidget* parent, const CDibDoc& doc, const PrintSettings& settings) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(doc.GetTitle());
+    QPrintPreviewDialog preview(&printer, parent);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&doc, &settings](QPrinter* target) { PrintImage(*target, doc, settings); });
+    preview.exec();
 }
 
 }  // namespace imagedoc

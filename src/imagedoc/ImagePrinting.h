@@ -8,6 +8,7 @@
 
 class CDibDoc;
 class QPrinter;
+class QWidget;
 
 namespace imagedoc {
 
@@ -23,9 +24,6 @@ struct PosterPage {
 // Page `page` (from 1) of a poster `width` x `height` inches; no pages for sizes below 1.
 PosterPage ComputePosterPage(QSize image, QSize pageDots, QSize dpi, double widthInches, double heightInches, int page);
 
-// "{filename}", "{pathname}", "{date}", "{time}" and "{page}" filled in for the document.
-QString ExpandHeaderFooter(const QString& text, const CDibDoc& doc, int page);
-
 struct PrintSettings {
     int type = 0;  // 0 one page, 1 poster
     int posterWidth = 30, posterHeight = 30;
@@ -35,6 +33,16 @@ struct PrintSettings {
     QString footer = QStringLiteral("{pathname}|{date}  {time}  -  Page {page}");
 };
 // Prints the document's image; the number of pages printed (0 when nothing could be printed).
+// Poster pages are counted before the first one prints.
 int PrintImage(QPrinter& printer, const CDibDoc& doc, const PrintSettings& settings);
+
+// Print... and Print Preview: the print options dialog (1338) filled with the view's values and
+// the application's header and footer; after OK the answers are stored back (the header and
+// footer into the settings). False when cancelled.
+bool AskImagePrintOptions(QWidget* parent, bool preview, int& type, int& posterWidth, int& posterHeight,
+                          int& constrain);
+
+// The print preview of the document with those settings.
+void PreviewImage(QWidget* parent, const CDibDoc& doc, const PrintSettings& settings);
 
 }  // namespace imagedoc

@@ -76,6 +76,4 @@ TEST(ImagePrinting, PrintsToPdfWithThePageCount) {
     EXPECT_GT(expected, 4);
     EXPECT_EQ(PrintImage(posterPrinter, doc, settings), expected);
     EXPECT_EQ(PdfPages(poster), expected);
-
-    EXPECT_EQ(ExpandHeaderFooter("{filename}|Page {page}", doc, 3), "poster|Page 3");
 }

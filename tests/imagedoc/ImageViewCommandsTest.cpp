@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTimer>
@@ -466,4 +468,25 @@ TEST_F(ImageViewCommandsTest, SaveAsAsksGifAndJp2Options) {
         EXPECT_EQ(back.GetWidth(), 16) << written.toStdString();
     }
     EXPECT_EQ(doc->GetPathName(), jp2);
+}
+
+// Print... asks the print options first; Cancel prints nothing, OK prints.
+TEST_F(ImageViewCommandsTest, PrintAsksItsOptions) {
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_NE(Open(image, "print.bmp"), nullptr);
+    const QString pdf = Path("print.pdf");
+    GetImageDocHooks().printSetup = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    DialogAnswers script;
+    script.answers[1338] = [](CVtDialog& dlg) { Press(dlg, IDCANCEL); };
+    EXPECT_TRUE(box.Frame().RouteCommand(32900));
+    EXPECT_FALSE(QFile::exists(pdf));
+    script.answers[1338] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    EXPECT_TRUE(box.Frame().RouteCommand(32900));
+    EXPECT_EQ(script.shown, (std::vector<int>{1338, 1338}));
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
 }

@@ -1,0 +1,79 @@
+#include "ui/PrintHeaderFooter.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "platform/core/StringTable.h"
+#include "util/PathUtils.h"
+#include "util/Texts.h"
+
+namespace {
+
+// The longest text one page's header or footer keeps.
+constexpr qsizetype kMaxExpandedText = 16383;
+
+QString MacroValue(const QString& name, int page, const QString& pathName) {
+    if (name == QLatin1String("date") || name == QLatin1String("time")) {
+        uint16_t date = 0, time = 0;
+        GetCurrentDosDateTime(date, time);
+        return QString::fromStdString(name == QLatin1String("date") ? FormatDosDate(date) : FormatDosTime(time));
+    }
+    if (name == QLatin1String("filename") || name == QLatin1String("pathname")) {
+        if (pathName.isEmpty()) return QString::fromStdString(orv::LoadString(55763));
+        if (name == QLatin1String("pathname")) return pathName;
+        return QString::fromStdString(GetFileNameFromPath(pathName.toStdString()));
+    }
+    if (name == QLatin1String("page")) return QString::number(page);
+    return QStringLiteral("##UNKNOWN MACRO##");
+}
+
+}  // namespace
+
+QString ExpandHeaderFooterMacros(const QString& text, int page, const QString& pathName) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('{')) {
+            out += text[i];
+            continue;
+        }
+        qsizetype close = text.indexOf(QLatin1Char('}'), i + 1);
+        if (close < 0) close = text.size();
+        out += MacroValue(text.mid(i + 1, close - i - 1).toLower(), page, pathName);
+        i = close;
+    }
+    return out.left(kMaxExpandedText);
+}
+
+QFont PrintFont(int points, int dpiY, int weight, bool italic) {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, points * dpiY / 72));
+    font.setWeight(weight >= 900 ? QFont::Black : weight >= 700 ? QFont::Bold : QFont::Normal);
+    font.setItalic(italic);
+    return font;
+}
+
+void DrawHeaderFooterBand(QPainter& painter, const QRect& band, const QString& text) {
+    const int flags = Qt::TextSingleLine | Qt::AlignVCenter;
+    const qsizetype bar = text.indexOf(QLatin1Char('|'));
+    if (bar < 0) {
+        painter.drawText(band, flags | Qt::AlignHCenter, text);
+        return;
+    }
+    painter.drawText(band, flags | Qt::AlignLeft, text.left(bar));
+    painter.drawText(band, flags | Qt::AlignRight, text.mid(bar + 1));
+}
+
+void DrawPageHeaderFooter(QPainter& painter, QSize page, int dpiY, const QString& header, const QString& footer) {
+    const int margin = dpiY / 2;
+    const int printable = page.height() - 2 * margin;
+    painter.save();
+    painter.setPen(Qt::black);
+    painter.setFont(PrintFont(14, dpiY, 700));
+    DrawHeaderFooterBand(painter, QRect(0, 0, page.width(), margin), header);
+    painter.setFont(PrintFont(9, dpiY, 400, true));
+    DrawHeaderFooterBand(painter, QRect(QPoint(0, margin + printable), QPoint(page.width() - 1, page.height() - 1)),
+                         footer);
+    painter.restore();
+}

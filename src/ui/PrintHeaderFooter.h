@@ -1,0 +1,29 @@
+#pragma once
+// Header and footer texts of printed pages: the macros in braces ({date}, {time}, {filename},
+// {pathname}, {page}) filled in just before a page prints, and the two bands they print in.
+// Every view that prints uses these.
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+
+// Replaces each "{name}" (name compared lower-cased): date and time now, the file name or full
+// path of `pathName` ("(untitled)" when it is empty), the page number; any other name, the
+// empty one included, becomes "##UNKNOWN MACRO##". A "{" without its "}" takes the rest of the
+// text as its name; a lone "}" stays.
+QString ExpandHeaderFooterMacros(const QString& text, int page, const QString& pathName);
+
+// Arial of that many points at `dpiY` dots per inch (cell height), the weight as a font weight
+// value (400 normal, 700 bold, 900 black).
+QFont PrintFont(int points, int dpiY, int weight, bool italic = false);
+
+// One line in a band: centred, or when it holds a "|" the part before it left-aligned and the
+// part after it right-aligned.
+void DrawHeaderFooterBand(QPainter& painter, const QRect& band, const QString& text);
+
+// The header (14 points bold) in the half inch above and the footer (9 points italic) in the half
+// inch below the printable height of a page of `page` dots at `dpiY`; texts already expanded.
+void DrawPageHeaderFooter(QPainter& painter, QSize page, int dpiY, const QString& header, const QString& footer);
