@@ -55,7 +55,17 @@ bool DefaultSaveAsDialog(QString& path, int& filterRow, const QString& caption, 
     QFileDialog dialog(QApplication::activeWindow(), caption, path, names.join(QStringLiteral(";;")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    // A name typed without extension takes the chosen row's first one, as the system dialogs do.
+    auto suffixOfRow = [&parts](int row) {
+        const int index = 2 * row + 1;
+        const QString pattern = row >= 0 && index < parts.size() ? parts[index].section(';', 0, 0) : QString();
+        const QString suffix = pattern.section('.', -1);
+        return pattern.contains('.') && !suffix.contains('*') ? suffix : QStringLiteral("bmp");
+    };
+    dialog.setDefaultSuffix(suffixOfRow(filterRow >= 1 ? filterRow - 1 : 0));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &names, suffixOfRow](const QString& selected) {
+        dialog.setDefaultSuffix(suffixOfRow(static_cast<int>(names.indexOf(selected))));
+    });
     if (filterRow >= 1 && filterRow <= names.size()) dialog.selectNameFilter(names[filterRow - 1]);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = dialog.selectedFiles().front();
