@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 
+#include "cursor/UndoHistory.h"
 #include "image/Cdib.h"
 
 namespace imagedoc {
@@ -56,10 +57,12 @@ int SaveFilterRowOfKind(bool alphaList, int kind);  // JPEG in the alpha list: r
 int SaveKindOfPath(const QString& path, int defaultKind);
 
 // The undo history of an image view: 32 slots of whole copies, `current` steps to undo, `top` one
-// past the last step to redo; recording the 32nd step drops the oldest.
-class DibUndoRing {
+// past the last step to redo; recording the 32nd step drops the oldest. The copies count against
+// the program's undo budget, which may take the oldest ones back.
+class DibUndoRing : public CUndoBudgetMember {
 public:
     static constexpr int kSlots = 32;
+    ~DibUndoRing() override;
     void Push(const CDIB& image, bool keepCurrent);
     void Clear();
     bool CanUndo() const { return m_nCurrent > 0; }
@@ -70,8 +73,19 @@ public:
     int Current() const { return m_nCurrent; }
     int Top() const { return m_nTop; }
 
+    uint64_t OldestDroppableSerial(bool pusher) const override;
+    void DropOldestCopy() override;
+
 private:
-    std::array<std::unique_ptr<CDIB>, kSlots> m_slots;
+    struct Copy {
+        CDIB image;
+        uint64_t serial = 0;
+        size_t bytes = 0;
+    };
+    void FreeSlot(int index);
+    void DropOldest();
+
+    std::array<std::unique_ptr<Copy>, kSlots> m_slots;
     int m_nCurrent = 0;
     int m_nTop = 0;
 };

@@ -120,3 +120,31 @@ TEST(ImageViewMath, UndoRingKeepsThirtyOneSteps) {
     ring.Clear();
     EXPECT_FALSE(ring.CanUndo());
 }
+
+// Undo copies of the image views count against the program's one undo budget: beyond it the
+// oldest copy of the program goes, and the ring that pushed keeps its newest step.
+TEST(ImageViewMath, UndoCopiesShareTheProgramBudget) {
+    const size_t budget = CUndoHistory::GetBudgetBytes();
+    const CDIB image = Solid(64, 64, 0xFF102030);
+    DibUndoRing a, b;
+    const size_t base = CUndoHistory::TotalBytesHeld();
+    a.Push(image, false);
+    const size_t one = CUndoHistory::TotalBytesHeld() - base;
+    ASSERT_GT(one, 64u * 64u * 4u);
+    CUndoHistory::SetBudgetBytes(base + 4 * one);
+    a.Push(image, false);
+    a.Push(image, false);
+    b.Push(image, false);
+    EXPECT_EQ(a.Current(), 3);
+    b.Push(image, false);
+    EXPECT_EQ(a.Current(), 2) << "the oldest copy of the program went";
+    EXPECT_EQ(b.Current(), 2);
+    EXPECT_LE(CUndoHistory::TotalBytesHeld(), base + 4 * one);
+    for (int i = 0; i < 6; ++i) b.Push(image, false);
+    EXPECT_GE(b.Current(), 1) << "the pusher keeps its newest step";
+    EXPECT_LE(CUndoHistory::TotalBytesHeld(), base + 4 * one);
+    a.Clear();
+    b.Clear();
+    EXPECT_EQ(CUndoHistory::TotalBytesHeld(), base);
+    CUndoHistory::SetBudgetBytes(budget);
+}
