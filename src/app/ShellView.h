@@ -9,6 +9,7 @@
 
 #include "platform/View.h"
 
+class CDIB;
 class CMainFrame;
 
 enum class ShellViewKind {
@@ -38,6 +39,9 @@ public:
     // The picture of the 1:1 preview (cursor views: the current format or frame over the
     // preview colour); null for none.
     virtual QImage PreviewPicture() const { return {}; }
+    // Plain image views: the picture the 1:1 preview bar shows at actual size (a 32-bit picture
+    // through its alpha); null for none.
+    virtual const CDIB* PreviewDib() const { return nullptr; }
     // The view's share of the heartbeat (list filling, thumbnails, marquee).
     virtual void IdleStep() {}
     // Places the view's frame in the document area ("Reorganize Desktop Now"); by default the

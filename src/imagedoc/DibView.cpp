@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QMimeData>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@
 #include "app/MenuResource.h"
 #include "app/OrvanetApp.h"
 #include "app/VantrelMDI.h"
+#include "app/WindowArrangement.h"
 #include "formats/Jpeg2000File.h"
 #include "formats/PngFile.h"
 #include "formats/PsdWrite.h"
@@ -389,6 +391,7 @@ void CDibView::OnInitialUpdate() {
     CDibDoc* doc = GetDoc();
     if (!doc) return;
     ResetSizeValues();
+    if (g_settings.ReorganiseAuto) PlaceFrameInGrid(this, false);
     if (doc->m_layers.GetSize() == 1) {
         doc->SetDib(doc->m_layers.GetAt(0)->m_dibImage);
         doc->m_layers.RemoveAll();
@@ -470,6 +473,7 @@ void CDibView::RefreshAfterChange() {
     if (auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame())) frame->UpdateTitle();
     m_fallbackSource = nullptr;
     doc->UpdateAllViews(nullptr);
+    UpdatePreviewBar();
     if (g_pApp && g_pApp->MainFrame()) UpdateStatusBar(*g_pApp->MainFrame(), false, 0);
 }
 
@@ -539,6 +543,17 @@ void CDibView::PickTransparentAt(QPoint pixel) {
     }
     QApplication::restoreOverrideCursor();
     FinishEdit(false);
+}
+
+const CDIB* CDibView::PreviewDib() const {
+    CDibDoc* doc = GetDoc();
+    return doc && doc->HasImage() ? &doc->m_dib : nullptr;
+}
+
+void CDibView::UpdatePreviewBar() {
+    if (!g_pMainFrame) return;
+    if (auto* dock = g_pMainFrame->findChild<QDockWidget*>(QStringLiteral("Preview")); dock && dock->widget())
+        dock->widget()->update();
 }
 
 CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha) {

@@ -32,6 +32,8 @@ public:
     ShellViewKind GetShellViewKind() const override { return ShellViewKind::image; }
     bool IsMoveMode() const override { return m_nMouseMode == 1; }
     void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
+    // The working image at actual size for the preview bar.
+    const CDIB* PreviewDib() const override;
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, intptr_t hint, CObject* hintObject) override;
@@ -84,6 +86,8 @@ private:
     void SetDisplayMode(int mode);
     void UpdateScrollBars();
     void RefreshAfterChange();
+    // The preview bar shows the picture anew.
+    void UpdatePreviewBar();
     // After a command put its result in the document: the layer, the sizes, the views, modified.
     void FinishEdit(bool sizeChanged);
     void ResetSizeValues();

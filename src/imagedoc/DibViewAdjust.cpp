@@ -103,6 +103,7 @@ void CDibView::OnLivePreview(int kind, const int* values) {
     if (ApplyAdjustment(kind, values)) {
         update();
         if (isVisible()) repaint();
+        UpdatePreviewBar();
     }
 }
 

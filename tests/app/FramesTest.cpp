@@ -63,12 +63,15 @@ TEST(WindowArrangementTest, IndexCountAndReorganize) {
     EXPECT_EQ(GetChildPlacementIndex(area, b->GetFirstView()), 0);
     EXPECT_EQ(GetChildPlacementIndex(area, nullptr), 0);
 
-    // Tile reorganization: the two open frames side by side in the shared rectangle.
+    // Tile reorganization: the two open frames are two bands of the shared rectangle, side by
+    // side in a wide area, one above the other in a tall one.
     g_settings.WindowOrganizationType = 1;
     ReorganizeDesktopNow(area);
     const QRect rb = b->GetFirstView()->GetParentFrame()->geometry();
     const QRect rc = c->GetFirstView()->GetParentFrame()->geometry();
-    EXPECT_EQ(rb.top(), rc.top());
+    const Rect shared = GetChildPlacementRect(area, false);
+    if (shared.Width() > shared.Height()) EXPECT_EQ(rb.top(), rc.top());
+    else EXPECT_EQ(rb.left(), rc.left());
     EXPECT_FALSE(rb.intersects(rc));
     // A maximised child: nothing moves, every index is 0.
     c->GetFirstView()->GetParentFrame()->showMaximized();
@@ -244,4 +247,18 @@ TEST(FrameTest, EveryToolbarButtonHasAPicture) {
         }
     }
     EXPECT_GT(buttons, 100);
+}
+
+// The document windows' bands: three windows in a tall area are two rows, the first with one
+// window, the second with two; a wide area turns the bands into columns.
+TEST(WindowArrangementTest, BandsOfDocumentWindows) {
+    const Rect tall(0, 0, 300, 600);
+    EXPECT_EQ(FitFrameCell(tall, 1, 0), tall);
+    EXPECT_EQ(FitFrameCell(tall, 3, 0), Rect(0, 0, 300, 300));
+    EXPECT_EQ(FitFrameCell(tall, 3, 1), Rect(0, 300, 150, 600));
+    EXPECT_EQ(FitFrameCell(tall, 3, 2), Rect(150, 300, 300, 600));
+    EXPECT_EQ(FitFrameCell(Rect(0, 0, 600, 300), 3, 0), Rect(0, 0, 300, 300));
+    EXPECT_EQ(FitFrameCell(Rect(0, 0, 600, 300), 3, 2), Rect(300, 150, 600, 300));
+    // Five windows: bands of 1, 2 and 2; the last band takes the rows left over.
+    EXPECT_EQ(FitFrameCell(Rect(0, 0, 100, 301), 5, 4), Rect(50, 200, 100, 301));
 }
