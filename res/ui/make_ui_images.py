@@ -403,6 +403,50 @@ def p_info(c, s):
     c.rect(21, 20, 6, 16, WHITE)
 
 
+def p_print(c, s):
+    # A printer with a sheet coming out.
+    c.rect(12, 4, 24, 16, WHITE)
+    c.frame(12, 4, 24, 16, rgb(120, 120, 130))
+    for k in range(3):
+        c.rect(16, 8 + 4 * k, 16, 1, rgb(170, 180, 200))
+    c.rect(4, 18, 40, 16, rgb(90, 95, 110))
+    c.rect(6, 20, 36, 3, rgb(140, 145, 160))
+    c.disc(38, 28, 2, rgb(0, 170, 70))
+    c.rect(10, 30, 28, 14, WHITE)
+    c.frame(10, 30, 28, 14, rgb(120, 120, 130))
+    c.rect(14, 35, 20, 1, rgb(170, 180, 200))
+    c.rect(14, 39, 14, 1, rgb(170, 180, 200))
+
+
+def snapshot_background_strip():
+    # Four 16 x 16 snapshot background tiles: checkerboard (8 x 8, white first), Macintosh
+    # pinstripes, white, black.
+    c = Canvas(64, 16)
+    greys = (237, 245, 254, 245)
+    for y in range(16):
+        for x in range(16):
+            c.put(x, y, WHITE if ((x // 8) + (y // 8)) % 2 == 0 else rgb(239, 239, 239))
+            g = greys[y % 4]
+            c.put(16 + x, y, rgb(g, g, g))
+            c.put(32 + x, y, WHITE)
+            c.put(48 + x, y, BLACK)
+    c.save('png/SNAPSHOTBACK.png', alpha=False)
+
+
+def print_size_strip():
+    # Four frames: a page holding cells of 0.8, 1.6, 2.4 and 3.2 inches.
+    c = Canvas(4 * 48, 48)
+    for k, n in enumerate((4, 3, 2, 1)):
+        x0 = k * 48 + 8
+        c.rect(x0, 4, 32, 40, WHITE)
+        c.frame(x0, 4, 32, 40, rgb(120, 120, 130))
+        cell = 28 // n
+        for i in range(n):
+            for j in range(n):
+                c.rect(x0 + 2 + i * cell + 1, 6 + j * cell + 1, cell - 2, cell - 2, rgb(0, 100, 190))
+    c.save('png/PRINTSIZE.png')
+
+
 # ---------------------------------------------------------------- program cursors (32 x 32)
 # ---------------------------------------------------------------- cursor editor
 # 1183: the two-tone pattern of the marching selection frame and of the hot-spot marker (8 x 8,
@@ -1226,6 +1270,40 @@ def tool_cursor_images():
         shape_cursor(cid, draw)
 
 
+# ---------------------------------------------------------------- image view
+# 5201: the open hand of move mode (acts at its palm, 15, 15). 5230: the pipette of the
+# transparent-areas mode, its tip at (1, 30). addlib: the picture of the add-to-librarian dialogs.
+def image_view_images():
+    hand = Canvas(32, 32)
+    hand.polygon([(8, 14), (8, 6), (11, 5), (12, 12), (13, 3), (16, 3), (17, 12), (18, 4), (21, 5), (21, 13),
+                  (23, 8), (26, 9), (25, 20), (21, 28), (11, 28), (5, 20), (4, 15), (7, 14)], BLACK)
+    hand.polygon([(9, 15), (9, 7), (10.5, 6.5), (12, 16), (14, 4.5), (15.5, 4.5), (17, 16), (18.5, 5.5),
+                  (20, 6), (20.5, 16), (23.5, 9.5), (25, 10), (24, 19.5), (20.5, 27), (11.5, 27), (6, 19.5),
+                  (5.5, 16), (7.5, 15.5)], WHITE)
+    hand.save('cursors/5201.png')
+    pipette = Canvas(32, 32)
+    pipette.line(1, 30, 13, 18, 3, BLACK)
+    pipette.line(2, 29, 12, 19, 1.2, WHITE)
+    pipette.line(14, 17, 22, 9, 6, BLACK)
+    pipette.line(15, 16, 21, 10, 3, rgb(120, 170, 230))
+    pipette.disc(25, 6, 5, BLACK)
+    pipette.disc(25, 6, 3, rgb(90, 90, 100))
+    pipette.save('cursors/5230.png')
+
+    def addlib(c, s):
+        c.rect(6, 10, 36, 30, rgb(120, 90, 40))
+        c.rect(8, 14, 32, 24, rgb(240, 200, 110))
+        c.rect(6, 6, 16, 6, rgb(120, 90, 40))
+        c.rect(14, 18, 16, 14, WHITE)
+        c.frame(14, 18, 16, 14, rgb(90, 110, 150))
+        c.rect(17, 25, 5, 4, rgb(60, 150, 80))
+        c.disc(36, 36, 8, rgb(0, 150, 70))
+        c.rect(35, 31, 2, 10, WHITE)
+        c.rect(31, 35, 10, 2, WHITE)
+
+    picture('addlib', addlib)
+
+
 def main():
     dialog_graphics('vista', 'png/DIALOGSVISTA.png')
     dialog_graphics('xp', 'png/DIALOGSXP.png')
@@ -1236,13 +1314,16 @@ def main():
     for name, fn in (('flags', p_flags), ('import', p_import), ('arrow_small', p_arrow_small),
                      ('hourglass_small', p_hourglass_small), ('logo', p_logo), ('rss', p_rss), ('save', p_save),
                      ('createdoc', p_createdoc), ('loaderr', p_loaderr), ('revert', p_revert), ('info', p_info),
-                     ('document', draw_document)):
+                     ('document', draw_document), ('PRINT', p_print)):
         picture(name, fn)
+    print_size_strip()
+    snapshot_background_strip()
     symbols_strip('symbols', 6, 10, [rgb(0, 90, 190), rgb(230, 120, 20), rgb(0, 150, 70)])
     symbols_strip('symbols_notes', 4, 16, [rgb(210, 40, 40), rgb(230, 160, 20), rgb(0, 110, 200)])
     cursor_images()
     toolbar_images()
     tool_cursor_images()
+    image_view_images()
 
 
 if __name__ == '__main__':

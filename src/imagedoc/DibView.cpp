@@ -50,6 +50,7 @@
 #include "platform/CmdUI.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
+#include "ui/AppCursors.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "platform/QtConvert.h"
@@ -889,13 +890,16 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
         if (d.height() <= g.client.height()) to.setY(m_ptDragScroll.y());
         ScrollTo(to);
     }
-    // The pointer over the image: cross-hair to select, hand to move, pipette to pick.
-    if (inside && m_nMouseMode == 0)
+    // The pointer over the image: cross-hair to select, the hand to move a picture larger than
+    // the window, the pipette to pick.
+    const ViewGeometry g = Geometry();
+    const bool larger = g.DisplayedSize().width() > g.client.width() || g.DisplayedSize().height() > g.client.height();
+    if (m_nMouseMode == 0 && (inside || m_nDisplayMode == imagedoc::kMaximizedDisplay))
         setCursor(Qt::CrossCursor);
-    else if (inside && m_nMouseMode == 1)
-        setCursor(Qt::OpenHandCursor);
+    else if (inside && m_nMouseMode == 1 && m_nDisplayMode == imagedoc::kNormalDisplay && larger)
+        setCursor(LoadAppCursor(5201));
     else if (inside && m_nMouseMode == 2)
-        setCursor(Qt::PointingHandCursor);
+        setCursor(LoadAppCursor(5230));
     else
         unsetCursor();
     if (g_pApp && g_pApp->MainFrame()) UpdateStatusBar(*g_pApp->MainFrame(), false, 0);
@@ -976,8 +980,11 @@ bool CDibView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         case Qt::Key_F11: PostToMainFrame(32970); return true;
         case Qt::Key_Backspace:
             return (modifiers & Qt::AltModifier) ? command(kCmdUndo) : false;
-        case Qt::Key_Back: return command(kCmdUndo);
-        case Qt::Key_Forward: return command(kCmdRedo);
+        // The browser and media keys step through the history.
+        case Qt::Key_Back:
+        case Qt::Key_MediaPrevious: return command(kCmdUndo);
+        case Qt::Key_Forward:
+        case Qt::Key_MediaNext: return command(kCmdRedo);
         default: return false;
     }
 }

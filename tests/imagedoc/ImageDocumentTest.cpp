@@ -140,6 +140,12 @@ TEST_F(ImageDocumentTest, GifFramesEditUndoAndSaveAsPng) {
     EXPECT_EQ(doc->m_nWidth, 32) << "the back button undoes";
     QTest::mouseClick(view, Qt::ForwardButton);
     EXPECT_EQ(doc->m_nWidth, 9);
+    QTest::keyClick(view, Qt::Key_MediaPrevious);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc->m_nWidth, 32) << "the previous-track key undoes";
+    QTest::keyClick(view, Qt::Key_MediaNext);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc->m_nWidth, 9);
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdInvert));
     EXPECT_EQ(doc->m_dib.GetPixel(1, 1), 0xFF00FFu);
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdCopy));

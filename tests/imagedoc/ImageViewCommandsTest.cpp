@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QTest>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTimer>
@@ -489,4 +490,21 @@ TEST_F(ImageViewCommandsTest, PrintAsksItsOptions) {
     EXPECT_TRUE(box.Frame().RouteCommand(32900));
     EXPECT_EQ(script.shown, (std::vector<int>{1338, 1338}));
     EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
+// The pointer over the image: the program's pipette in transparent-areas mode (acting at its
+// tip), the cross-hair when selecting.
+TEST_F(ImageViewCommandsTest, PointerOfTheModes) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDibDoc* doc = Open(image, "pointer.bmp");
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    const QPoint middle = view->Geometry().ImageRect().center();
+    QTest::mouseMove(view, middle);
+    EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
+    EXPECT_TRUE(box.Frame().RouteCommand(33368));
+    QTest::mouseMove(view, middle + QPoint(1, 0));
+    EXPECT_EQ(view->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(view->cursor().hotSpot(), QPoint(1, 30));
 }
