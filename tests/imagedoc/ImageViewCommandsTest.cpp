@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QTest>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSlider>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 #include "app/OrvanetApp.h"
 #include "common/TestSupport.h"
 #include "imagedoc/DibDoc.h"
+#include "imagedoc/DibLayersBar.h"
 #include "imagedoc/DibView.h"
 #include "imagedoc/ImageViewDialogs.h"
 #include "platform/QtConvert.h"
@@ -507,4 +509,62 @@ TEST_F(ImageViewCommandsTest, PointerOfTheModes) {
     QTest::mouseMove(view, middle + QPoint(1, 0));
     EXPECT_EQ(view->cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(view->cursor().hotSpot(), QPoint(1, 30));
+}
+
+// The whole way through the real main frame: a copy of a three-frame GIF opens, row 2 is
+// clicked, a selection cropped and the crop undone, the brightness raised through its dialog
+// with live preview, and the frame saved as PNG; our reader and Pillow read the same pixels.
+TEST_F(ImageViewCommandsTest, GifToPngEndToEnd) {
+    const QString gif = Path("copy.gif");
+    if (!Pillow("from PIL import Image\n"
+                "frames = [Image.new('RGB', (30, 20), c) for c in ((200, 0, 0), (0, 100, 0), (0, 0, 200))]\n"
+                "frames[0].save('" + orv::ToStdString(gif) + "', save_all=True, append_images=frames[1:], duration=80)\n"))
+        GTEST_SKIP() << "Pillow is not installed";
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    auto* frame = dynamic_cast<CDibLayersFrame*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    QListWidget* list = frame->LayersBar()->List();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(view->CurrentLayer(), 1);
+    const uint32_t green = doc->m_dib.GetPixel(3, 3);
+    EXPECT_EQ(green & 0xFF00, 0x6400u);
+
+    view->SetSelection(QRect(QPoint(2, 2), QPoint(11, 7)));
+    EXPECT_TRUE(box.Frame().RouteCommand(32863));
+    EXPECT_EQ(doc->m_nWidth, 10);
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+    EXPECT_EQ(doc->m_nWidth, 30);
+
+    DialogAnswers script;
+    script.answers[1280] = [](CVtDialog& dlg) {
+        auto* slider = qobject_cast<QSlider*>(dlg.GetDlgItem(5655));
+        ASSERT_NE(slider, nullptr);
+        slider->setValue(160);  // +60
+        Press(dlg, IDOK);
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(32952));
+    const uint32_t brighter = doc->m_dib.GetPixel(3, 3);
+    EXPECT_GT((brighter >> 8) & 0xFF, 0x64u);
+    EXPECT_EQ(doc->GetLayer(1)->m_dibImage.GetPixel(3, 3), brighter) << "the frame keeps the edit";
+
+    const QString png = Path("frame2.png");
+    GetImageDocHooks().saveAsDialog = [&](QString& path, int&, const QString&, const QString&) {
+        path = png;
+        return true;
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(57604));
+    EXPECT_FALSE(doc->IsModified());
+    CDIB back;
+    back.LoadFromFile(orv::ToStdString(png));
+    ASSERT_EQ(back.GetWidth(), 30);
+    EXPECT_EQ(back.GetPixel(3, 3) & 0xFFFFFF, brighter & 0xFFFFFF);
+    const std::string python = orvtest::PythonWithPillow();
+    orvtest::WriteText(box.dir / "read.py", "from PIL import Image\nim = Image.open('" + orv::ToStdString(png) +
+                                                "').convert('RGB')\nprint(*im.size, *im.getpixel((3, 3)))\n");
+    std::string out;
+    ASSERT_EQ(orvtest::RunCommand(python + " '" + (box.dir / "read.py").string() + "'", &out), 0);
+    const int r = brighter & 0xFF, g = (brighter >> 8) & 0xFF, b = (brighter >> 16) & 0xFF;
+    EXPECT_EQ(out, "30 20 " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + "\n");
 }
