@@ -14,6 +14,8 @@ constexpr int kOpaque = 5842, kPreserve = 5841;
 constexpr int kThresholdLabel = 5860, kThresholdSlider = 5861;
 constexpr int kMatte = 5866, kSource = 5862, kOptimized = 5863;
 constexpr int kSourceSize = 5864, kOptimizedSize = 5865;
+// The label of the colour count has no id of its own in the layout; it needs one for its mnemonic.
+constexpr int kColorsLabel = 5867;
 
 const DialogTemplate& GifOptionsTemplate() {
     static const DialogTemplate tpl{
@@ -28,7 +30,7 @@ const DialogTemplate& GifOptionsTemplate() {
                   "optimized to meet Web requirements like size, colors and transparency.",
                   7, 7, 358, 26),
             LText(-1, "$Colors", 7, 38, 150, 10),
-            LText(-1, "&Colors:", 14, 54, 44, 8),
+            LText(kColorsLabel, "&Colors:", 14, 54, 44, 8),
             ComboBoxCtrl(kColorsCombo, 60, 52, 90, 80, CBS_DROPDOWNLIST | WS_VSCROLL),
             LText(-1, "Palette:", 14, 70, 44, 8),
             ComboBoxCtrl(kPaletteCombo, 60, 68, 90, 80, CBS_DROPDOWNLIST | WS_VSCROLL),
@@ -41,11 +43,11 @@ const DialogTemplate& GifOptionsTemplate() {
             TrackBar(kThresholdSlider, 64, 143, 88, 14, TBS_NOTICKS),
             LText(5751, "&Matte:", 24, 164, 40, 8),
             PushButton(kMatte, "", 64, 161, 50, 14, BS_OWNERDRAW),
-            LText(-1, "@Original", 164, 38, 96, 10),
-            RText(kSourceSize, "(size)", 200, 38, 64, 10),
+            LText(-1, "@Original", 164, 38, 58, 10),
+            RText(kSourceSize, "(size)", 224, 38, 40, 10),
             PushButton(kSource, "", 164, 50, 100, 120, BS_OWNERDRAW | WS_DISABLED),
-            LText(-1, "@Optimized GIF", 268, 38, 60, 10),
-            RText(kOptimizedSize, "(size)", 300, 38, 64, 10),
+            LText(-1, "@Optimized GIF", 268, 38, 62, 10),
+            RText(kOptimizedSize, "(size)", 330, 38, 38, 10),
             PushButton(kOptimized, "", 268, 50, 100, 120, BS_OWNERDRAW | WS_DISABLED),
             LText(-1, "*GIF doesn't support partial transparency. It means that either a pixel is transparent, "
                       "either it isn't.",
