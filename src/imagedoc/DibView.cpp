@@ -45,6 +45,8 @@
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibLayersBar.h"
 #include "imagedoc/ImageClipboard.h"
+#include "tools/DrawTool.h"
+#include "cursor/CursorObject.h"
 #include "imagedoc/ImagePrinting.h"
 #include "imagedoc/dialogs/Jp2OptionsDlg.h"
 #include "platform/CmdUI.h"
@@ -127,7 +129,7 @@ CDibView::CDibView() {
     AddCommands();
 }
 
-CDibView::~CDibView() = default;
+CDibView::~CDibView() { LeavePaintTools(); }
 
 CDibDoc* CDibView::GetDoc() const { return dynamic_cast<CDibDoc*>(GetDocument()); }
 
@@ -152,12 +154,13 @@ void CDibView::AddCommands() {
     const int mouseModes[3] = {kCmdSelectionMode, kCmdMoveMode, kCmdTransparentMode};
     for (int mode = 0; mode < 3; ++mode) {
         addCommand(mouseModes[mode], [this, mode] {
+            LeavePaintTools();
             m_nMouseMode = mode;
             unsetCursor();
         });
         addUpdate(mouseModes[mode], [this, mode](CCmdUI& ui) {
             ui.Enable(true);
-            ui.SetCheck(m_nMouseMode == mode ? 1 : 0);
+            ui.SetCheck(m_nTool < 0 && m_nMouseMode == mode ? 1 : 0);
         });
     }
     for (const int side : {kCmdLayersLeft, kCmdLayersRight}) {
@@ -206,6 +209,7 @@ void CDibView::AddCommands() {
     // Commands of the image window that are not built yet stay disabled whoever else answers them.
     AddImageCommands();
     AddAdjustCommands();
+    AddPaintCommands();
     addCommand(kCmdAddToLibrarian, [this] {
         if (CDibDoc* doc = GetDoc())
             AddImageToLibrarian(*doc, dynamic_cast<CVantrelMDI*>(GetParentFrame()),
@@ -782,7 +786,10 @@ void CDibView::paintEvent(QPaintEvent* event) {
     const QRect ir = Geometry().ImageRect();
     for (const QRect& band : QRegion(area).subtracted(QRegion(ir))) p.fillRect(band, background);
     const QRect part = ir & area & event->rect();
-    if (!part.isEmpty() && !ir.isEmpty()) {
+    if (!m_livePicture.isNull()) {
+        p.setClipRect(area);
+        PaintLivePicture(p, ir);
+    } else if (!part.isEmpty() && !ir.isEmpty()) {
         QImage picture(part.size(), QImage::Format_RGB32);
         RenderPart(picture, part, ir);
         p.drawImage(part.topLeft(), picture);
@@ -832,6 +839,10 @@ void CDibView::mousePressEvent(QMouseEvent* event) {
         onCommand(event->button() == Qt::BackButton ? kCmdUndo : kCmdRedo);
         return;
     }
+    if (m_nTool > 0) {
+        setFocus();
+        if (PaintMousePress(event)) return;
+    }
     if (event->button() == Qt::RightButton) {
         if (CMDIChildWnd* frame = GetParentFrame()) frame->setFocus();
         ShowContextMenu(event->globalPosition().toPoint());
@@ -874,6 +885,10 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
     bool inside = false;
     const QPoint pixel = Geometry().ClientToImage(pt, &inside);
     m_ptImage = inside ? pixel : QPoint(-1, -1);
+    if (m_nTool > 0 && PaintMouseMove(event)) {
+        if (g_pApp && g_pApp->MainFrame()) UpdateStatusBar(*g_pApp->MainFrame(), false, 0);
+        return;
+    }
     if (m_nMouseMode == 0 && m_bSelecting) {
         if (pixel != m_ptAnchor) m_bDragging = true;
         if (m_bDragging) {
@@ -906,6 +921,7 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CDibView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_bStroke && PaintMouseRelease(event)) return;
     if (event->button() != Qt::LeftButton) return CView::mouseReleaseEvent(event);
     if (m_nMouseMode == 1) {
         m_bDragging = false;

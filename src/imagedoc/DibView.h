@@ -9,19 +9,24 @@
 #include <QPoint>
 #include <QRect>
 
+#include <memory>
+
 #include "app/ShellView.h"
 #include "image/Cdib.h"
 #include "imagedoc/ImagePrinting.h"
 #include "imagedoc/ImageViewMath.h"
+#include "tools/DrawToolView.h"
 #include "platform/View.h"
 #include "ui/LivePreviewTarget.h"
 
 class CDibDoc;
 class CDibLayersBar;
+class QMouseEvent;
 class QScrollBar;
+class CCursorObject;
 class QTimer;
 
-class CDibView : public CView, public CShellView, public LivePreviewTarget {
+class CDibView : public CView, public CShellView, public LivePreviewTarget, public CDrawToolView {
 public:
     CDibView();
     ~CDibView() override;
@@ -71,6 +76,35 @@ public:
     // Pop-up 1 of menu 1026 at a screen point.
     void ShowContextMenu(QPoint global);
 
+    // The Draw toolbar's tools (DibViewPaint.cpp); -1 when the view's own modes are in use.
+    int CurrentTool() const { return m_nTool; }
+    CCursorObject* GetCurrentFormat() override;
+    CPoint GetImagePoint() const override;
+    bool IsRightButton() const override;
+    int GetZoom() const override;
+    int GetFillMode() const override;
+    bool IsReflectedFill() const override;
+    int GetBrushShape() const override;
+    bool IsSmoothEdges() const override;
+    void GetGradientExtent(int& from, int& to, int& from2, int& to2) const override;
+    int GetPreviousTool() const override;
+    void SetCurrentTool(int tool) override;
+    Rect GetPreviewRect() const override;
+    void SetPreviewRect(const Rect& rect) override;
+    void PaintEditorNow(const DeviceBitmap& image, const DeviceBitmap& mask, const Rect* imageRect) override;
+    void DrawRubberBand(const Rect& inclusive) override;
+    void PreviewShape() override;
+    void RemoveShapePreview() override;
+    void SetToolBounds(const Rect* inclusive) override;
+    void ShowSelectionStatus(const Rect* inclusive) override;
+    void ApplyFloatingSelection() override;
+    void DropFloatingSelection() override;
+    void RefreshViews() override;
+    void SetModified() override;
+    void InvalidateView() override;
+    void UpdateNow() override;
+    void CaptureMouse(bool capture) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -104,6 +138,19 @@ private:
     void OnRevert();
     void OnPrint();
     void OnSaveAsFilmstrip();
+
+    // Painting with the Draw toolbar's tools (DibViewPaint.cpp).
+    void AddPaintCommands();
+    // The 32-bit cursor image the tools paint in, made from the working image (a shallower
+    // image is converted first, after the GIF question); false when there is none.
+    bool PreparePaintObject();
+    void LeavePaintTools();
+    // The mouse while a painting tool is chosen; true when the tool took the event.
+    bool PaintMousePress(QMouseEvent* event);
+    bool PaintMouseMove(QMouseEvent* event);
+    bool PaintMouseRelease(QMouseEvent* event);
+    void WritePaintObjectBack();
+    void PaintLivePicture(class QPainter& p, const QRect& imageRect) const;
 
     // Rotate and the adjustments (DibViewAdjust.cpp).
     void AddAdjustCommands();
@@ -156,6 +203,14 @@ private:
     int m_nCurrentLayer = -1;
     imagedoc::DibUndoRing m_undo;
     CDIB m_dibPreviewBase, m_dibPreviewSource;
+    int m_nTool = -1;
+    int m_nPreviousTool = -1;
+    bool m_bStroke = false;
+    bool m_bStrokeRight = false;
+    std::unique_ptr<CCursorObject> m_pPaintObject;
+    QImage m_livePicture;  // the tool's picture during a stroke
+    Rect m_rcPreview;
+    Rect m_rcRubberBand{-1, -1, -1, -1};
     QScrollBar* m_pHScroll = nullptr;
     QScrollBar* m_pVScroll = nullptr;
     QTimer* m_pTimer = nullptr;

@@ -25,6 +25,8 @@
 #include "imagedoc/DibView.h"
 #include "imagedoc/ImageViewDialogs.h"
 #include "platform/QtConvert.h"
+#include "tools/ColorQueries.h"
+#include "tools/DrawTool.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -567,4 +569,39 @@ TEST_F(ImageViewCommandsTest, GifToPngEndToEnd) {
     ASSERT_EQ(orvtest::RunCommand(python + " '" + (box.dir / "read.py").string() + "'", &out), 0);
     const int r = brighter & 0xFF, g = (brighter >> 8) & 0xFF, b = (brighter >> 16) & 0xFF;
     EXPECT_EQ(out, "30 20 " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + "\n");
+}
+
+// The Draw toolbar's pencil paints in the image view: a 24-bit image becomes 32 bits first, the
+// stroke is written back to the image as one undo step, and Z returns to selecting.
+TEST_F(ImageViewCommandsTest, PencilPaintsThroughTheDrawingTools) {
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDibDoc* doc = Open(image, "canvas.bmp");
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    SetForegroundColor(0x0000FF, 255);  // red
+    const int pencil = GetDrawToolInfo(TOOL_PENCIL)->command;
+    EXPECT_TRUE(box.Frame().RouteCommand(pencil));
+    ASSERT_EQ(view->CurrentTool(), TOOL_PENCIL);
+    EXPECT_EQ(doc->m_nBitCount, 32);
+    const int stepsBefore = view->UndoRing().Current();
+
+    const auto g = view->Geometry();
+    const QPoint from = g.ImageToClient(QRect(2, 5, 1, 1)).center(), to = g.ImageToClient(QRect(12, 5, 1, 1)).center();
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, (from + to) / 2);
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    EXPECT_EQ(doc->m_dib.GetPixel(7, 5), 0x0000FFu) << "the stroke is in the image";
+    EXPECT_EQ(doc->m_dib.GetPixel(7, 10), 0xFFFFFFu);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(view->UndoRing().Current(), stepsBefore + 1) << "one step per stroke";
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+    EXPECT_EQ(doc->m_dib.GetPixel(7, 5), 0xFFFFFFu);
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Z);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->CurrentTool(), -1);
+    EXPECT_EQ(view->MouseMode(), 0);
 }
