@@ -4,9 +4,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include <algorithm>
-#include <cmath>
-
 #include "app/PrintOptionsDialogs.h"
 #include "imagedoc/DibDoc.h"
 #include "ui/DibImage.h"
@@ -14,37 +11,6 @@
 #include "ui/WinStyles.h"
 
 namespace imagedoc {
-
-QRect OnePageImageRect(QSize image, QSize page, QSize dpi) {
-    const double w = image.width(), h = image.height();
-    if (w <= 0 || h <= 0 || dpi.width() <= 0 || dpi.height() <= 0) return {};
-    const int W = page.width(), V = page.height(), dx = dpi.width(), dy = dpi.height();
-    const int margin = dy / 2;
-    const int usable = V - 2 * margin;
-    const int ph = static_cast<int>(h * W * dy / (w * dx));
-    if (ph < usable) return {0, (usable - ph) / 2 + margin, W, ph};
-    const int pw = static_cast<int>(w * usable * dx / (h * dy));
-    return {(W - pw) / 2, margin, pw, usable};
-}
-
-PosterPage ComputePosterPage(QSize image, QSize page, QSize dpi, double widthInches, double heightInches, int p) {
-    PosterPage out;
-    const int w = image.width(), h = image.height();
-    if (w <= 0 || h <= 0 || widthInches < 1 || heightInches < 1 || p < 1) return out;
-    const double sx = dpi.width() * widthInches / w, sy = dpi.height() * heightInches / h;
-    const int cols = std::clamp(static_cast<int>(page.width() / sx), 1, w);
-    const int rows = std::clamp(static_cast<int>(page.height() / sy), 1, h);
-    const int across = (w + cols - 1) / cols;
-    const int pages = across * ((h + rows - 1) / rows);
-    if (p > pages) return out;
-    out.pages = pages;
-    const int c = (p - 1) % across, r = (p - 1) / across;
-    const int x0 = cols * c, x1 = std::min(x0 + cols, w);
-    const int y0 = rows * r, y1 = std::min(y0 + rows, h);
-    out.source = QRect(x0, y0, x1 - x0, y1 - y0);
-    out.dest = QRect(0, 0, static_cast<int>(sx * out.source.width()), static_cast<int>(sy * out.source.height()));
-    return out;
-}
 
 int PrintImage(QPrinter& printer, const CDibDoc& doc, const PrintSettings& settings) {
     if (!doc.HasImage()) return 0;

@@ -2,27 +2,15 @@
 // Printing of an image document: on one page between a header and a footer, or as a poster over
 // as many pages as its printed size needs. The layouts are plain arithmetic on dots.
 
-#include <QRect>
-#include <QSize>
 #include <QString>
+
+#include "ui/PrintLayouts.h"
 
 class CDibDoc;
 class QPrinter;
 class QWidget;
 
 namespace imagedoc {
-
-// The image fitted to the page width, or to the height between the half-inch margins when it is
-// too tall; centred the other way.
-QRect OnePageImageRect(QSize image, QSize pageDots, QSize dpi);
-
-struct PosterPage {
-    int pages = 0;  // pages in all; 0 when page `page` does not exist
-    QRect source;   // image pixels, top row 0
-    QRect dest;     // dots from the page's top-left
-};
-// Page `page` (from 1) of a poster `width` x `height` inches; no pages for sizes below 1.
-PosterPage ComputePosterPage(QSize image, QSize pageDots, QSize dpi, double widthInches, double heightInches, int page);
 
 struct PrintSettings {
     int type = 0;  // 0 one page, 1 poster

@@ -75,4 +75,26 @@ std::string PythonWithPillow() {
     return {};
 }
 
+int PdfPageCount(const std::filesystem::path& path) {
+    static const char* kReader = R"(
+import re, sys
+data = open(sys.argv[1], 'rb').read()
+def obj(n):
+    return re.search(rb'(?<![0-9])%d 0 obj(.*?)endobj' % n, data, re.S).group(1)
+root = int(re.findall(rb'/Root\s+(\d+)\s+0\s+R', data)[-1])
+pages = int(re.search(rb'/Pages\s+(\d+)\s+0\s+R', obj(root)).group(1))
+print(int(re.search(rb'/Count\s+(\d+)', obj(pages)).group(1)))
+)";
+    std::string quoted = "'";
+    for (const char c : path.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    std::string output;
+    if (RunCommand("python3 - " + quoted + " <<'ORV_PDF_READER'" + kReader + "ORV_PDF_READER\n", &output) != 0) return -1;
+    try {
+        return std::stoi(output);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 }  // namespace orvtest

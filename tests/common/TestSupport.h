@@ -40,4 +40,8 @@ bool HasProgram(const std::string& name);
 // A python3 that has Pillow, or empty when none is installed.
 std::string PythonWithPillow();
 
+// The page count of a PDF as its page tree says (/Root, its /Pages, their /Count), read by a
+// small python3 reader independent of the writer; -1 when it cannot be read.
+int PdfPageCount(const std::filesystem::path& path);
+
 }  // namespace orvtest
