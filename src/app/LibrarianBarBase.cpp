@@ -51,7 +51,7 @@ QString CLibrarianPlaceholder::CurrentFolder() const {
     return folder;
 }
 
-int CLibrarianPlaceholder::SelectedItemKind() const {
+int CLibrarianPlaceholder::GetSelectedItemKind() const {
     // The placeholder shows folders only: the root or one of its folders.
     const QString folder = CurrentFolder();
     if (folder.isEmpty()) return 0;

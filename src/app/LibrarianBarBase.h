@@ -4,6 +4,7 @@
 // texts and going to a folder. Its commands are handled as a command target under the bar's own
 // ids. Until the librarian is built a placeholder shows the librarian's folder tree.
 
+#include <QModelIndex>
 #include <QString>
 #include <QWidget>
 
@@ -25,12 +26,22 @@ public:
     virtual void IdleStep() {}
     virtual void UpdateStatusBar(CMainFrame& /*frame*/, bool /*layoutChanged*/, unsigned /*tick*/) {}
     virtual void GoToFolder(const QString& /*folder*/) {}
-    // Where new items of the librarian go: the folder selected in the tree, ending with '/';
-    // empty when there is none.
+
+    // What the file lists' drags and the explorer's commands ask of the librarian. Tree nodes
+    // are indexes of FolderTree()'s model.
+    virtual int GetTreeItemKind(const QModelIndex& /*node*/) const { return 0; }
+    virtual int GetSelectedItemKind() const { return 0; }
+    virtual QString GetTreeItemPath(const QModelIndex& /*node*/) const { return {}; }
+    virtual void SetTreeDropHighlight(const QModelIndex& /*node*/) {}
+    // The folder the librarian's list shows.
     virtual QString CurrentFolder() const { return {}; }
-    // The kind of the tree's selected item: 1 top item, 2 librarian root, 3 Deleted Items,
-    // 4 folder, 5 cursor library; 0 when nothing is selected.
-    virtual int SelectedItemKind() const { return 0; }
+    virtual bool IsLibraryShown() const { return false; }
+    // Imports the cursors of the files handed over in g_dragRecord (and resets the hand-over).
+    virtual void AddToLibrarian() {}
+    // Copies (copy) or moves the selected items of its list into a folder.
+    virtual void TransferSelectedItems(const QString& /*folder*/, bool /*copy*/, bool /*renameOnCollision*/) {}
+    // Sends the selected items to Deleted Items, as its Delete command.
+    virtual void DeleteSelectedItems() {}
     // A file was written: the bar shows it anew when its folder is the one shown.
     virtual void ReloadIfShowing(const QString& /*path*/) {}
 };
@@ -40,8 +51,10 @@ public:
     explicit CLibrarianPlaceholder(QWidget* parent = nullptr);
     QWidget* FolderTree() const override;
     void GoToFolder(const QString& folder) override;
+    // The folder selected in the tree (the root when none), ending with '/'; its kind is the
+    // root (2) or a folder (4).
     QString CurrentFolder() const override;
-    int SelectedItemKind() const override;
+    int GetSelectedItemKind() const override;
 
 private:
     QTreeView* m_pTree;

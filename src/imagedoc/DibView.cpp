@@ -218,7 +218,7 @@ void CDibView::AddCommands() {
     addUpdate(kCmdAddToLibrarian, [](CCmdUI& ui) {
         // Neither the top item nor Deleted Items can take an image.
         const CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
-        const int kind = bar ? bar->SelectedItemKind() : 0;
+        const int kind = bar ? bar->GetSelectedItemKind() : 0;
         ui.Enable(kind != 1 && kind != 3);
     });
     addCommand(kCmdPrintOptions, [this] {
