@@ -48,7 +48,7 @@ public:
     bool printOptionsAnswer = true;
     bool printSelection = false;
     bool printSetupAnswer = false;
-    bool PrintOptions(bool& selection, bool& headerFooter, QString&, QString&) override {
+    bool PrintOptions(bool, bool& selection, bool& headerFooter, QString&, QString&) override {
         asked << QStringLiteral("printoptions:%1:%2").arg(selection).arg(headerFooter);
         selection = printSelection;
         return printOptionsAnswer;

@@ -6,6 +6,9 @@
 
 #include "LibraryUiTestSupport.h"
 #include "library/ui/CulPrinting.h"
+#include "library/ui/LibraryPrompts.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 
 using namespace libuitest;
 
@@ -32,15 +35,6 @@ TEST(CursorPrinting, GridOfOneInchCells) {
         EXPECT_EQ(g.cells, c.columns * c.rows);
         EXPECT_EQ(g.pages, c.pages) << c.items;
     }
-}
-
-TEST(CursorPrinting, HeaderAndFooterMacros) {
-    EXPECT_EQ(ExpandHeaderFooterMacros("{FileName}|Page {page}", 3, "/lib/arrows.cul"), "arrows.cul|Page 3");
-    EXPECT_EQ(ExpandHeaderFooterMacros("{pathname}", 1, "/lib/arrows.cul"), "/lib/arrows.cul");
-    EXPECT_EQ(ExpandHeaderFooterMacros("{filename}", 1, ""), "(untitled)");
-    EXPECT_EQ(ExpandHeaderFooterMacros("a {what} b", 1, ""), "a ##UNKNOWN MACRO## b");
-    EXPECT_EQ(ExpandHeaderFooterMacros("open { brace", 1, ""), "open { brace");
-    EXPECT_FALSE(ExpandHeaderFooterMacros("{date} {time}", 1, "").contains('{'));
 }
 
 // A library prints to PDF on as many pages as its grid needs; a selection prints alone.
@@ -80,4 +74,27 @@ TEST(CursorPrinting, PrintsPagesToPdf) {
     view->m_bPrintSelection = true;
     EXPECT_EQ(view->PrintItems(), (std::vector<int>{5, 50, 99}));
     EXPECT_EQ(print("selection.pdf"), 1);
+}
+
+// The libraries' print options are dialog 1337: its answers come back to the view's printing.
+TEST(CursorPrinting, LibraryOptionsAreDialog1337) {
+    CLibraryPrompts prompts;
+    bool selection = true, headerFooter = true;
+    QString header = QStringLiteral("{filename}"), footer = QStringLiteral("{page}");
+    SetModalDialogHook([](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.GetTemplateId(), 1337);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Print Options (Print Preview)"));
+        EXPECT_EQ(dlg.IsDlgButtonChecked(5578), 1) << "selected cursors preselected";
+        dlg.CheckDlgButton(5578, 0);
+        dlg.CheckDlgButton(5577, 1);
+        dlg.CheckDlgButton(5108, 0);
+        dlg.SetDlgItemText(5269, QStringLiteral("Page {page}"));
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    EXPECT_TRUE(prompts.PrintOptions(true, selection, headerFooter, header, footer));
+    SetModalDialogHook({});
+    EXPECT_FALSE(selection);
+    EXPECT_FALSE(headerFooter);
+    EXPECT_EQ(header, QStringLiteral("{filename}"));
+    EXPECT_EQ(footer, QStringLiteral("Page {page}"));
 }

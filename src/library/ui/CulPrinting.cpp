@@ -11,11 +11,13 @@
 
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
+#include "app/PrintOptionsDialogs.h"
 #include "cursor/IconGroup.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/LibraryPrompts.h"
 #include "platform/Document.h"
 #include "platform/QtConvert.h"
+#include "ui/PrintHeaderFooter.h"
 #include "util/Texts.h"
 
 CulPrintGrid GetPrintGrid(int width, int height, int dx, int dy, int items) {
@@ -28,56 +30,6 @@ CulPrintGrid GetPrintGrid(int width, int height, int dx, int dy, int items) {
     grid.pages = (std::max(items, 0) + grid.cells - 1) / grid.cells;
     return grid;
 }
-
-QString ExpandHeaderFooterMacros(const QString& text, int page, const QString& path) {
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype close = text[i] == QLatin1Char('{') ? text.indexOf(QLatin1Char('}'), i + 1) : -1;
-        if (close < 0) {
-            out += text[i];
-            continue;
-        }
-        const QString name = text.mid(i + 1, close - i - 1).toLower();
-        uint16_t date = 0, time = 0;
-        GetCurrentDosDateTime(date, time);
-        if (name == QLatin1String("date")) out += orv::ToQString(FormatDosDate(date));
-        else if (name == QLatin1String("time")) out += orv::ToQString(FormatDosTime(time));
-        else if (name == QLatin1String("filename")) out += path.isEmpty() ? AppText(55763) : QFileInfo(path).fileName();
-        else if (name == QLatin1String("pathname")) out += path.isEmpty() ? AppText(55763) : path;
-        else if (name == QLatin1String("page")) out += QString::number(page);
-        else out += QStringLiteral("##UNKNOWN MACRO##");
-        i = close;
-    }
-    return out;
-}
-
-namespace {
-
-QFont CulPrintFont(int points, int dy, int weight, bool italic = false) {
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::max(1, points * dy / 72));
-    font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
-    font.setItalic(italic);
-    return font;
-}
-
-// A header or footer: centred, or "left|right" at the two edges.
-void CulDrawBandText(QPainter& p, const QRect& band, const QString& text) {
-    const qsizetype bar = text.indexOf(QLatin1Char('|'));
-    if (bar < 0) {
-        p.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, text);
-        return;
-    }
-    p.drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.left(bar));
-    p.drawText(band, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text.mid(bar + 1));
-}
-
-QString CulHeaderText(const QString& stored, uint32_t defaultId) {
-    return stored.isEmpty() || stored == QLatin1String("@") ? AppText(defaultId) : stored;
-}
-
-}  // namespace
 
 std::vector<int> CFileCulView::PrintItems() const {
     std::vector<int> items;
@@ -93,20 +45,20 @@ void CFileCulView::PrintPage(QPainter& p, int width, int height, int dx, int dy,
     p.setPen(Qt::black);
     if (g_settings.PrintHeaderFooter) {
         const int half = (dy / 2) / 2;
-        p.setFont(CulPrintFont(14, dy, 700));
-        CulDrawBandText(p, QRect(0, 0, width, half),
-                        ExpandHeaderFooterMacros(CulHeaderText(g_settings.HeaderString, 55658), page, path));
+        p.setFont(PrintFont(14, dy, 700));
+        DrawHeaderFooterBand(p, QRect(0, 0, width, half),
+                        ExpandHeaderFooterMacros(PrintHeaderSetting(), page, path));
         const int n = static_cast<int>(items.size());
         if (n > 0) {
-            p.setFont(CulPrintFont(9, dy, 700));
+            p.setFont(PrintFont(9, dy, 700));
             QString count = n == 1 ? AppText(m_bPrintSelection ? 55371 : 55368)
                                    : QStringLiteral("(") + AppFormat(m_bPrintSelection ? 55372 : 55369, {QString::number(n)}) +
                                          QStringLiteral(")");
             p.drawText(QRect(0, half, width, half), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, count);
         }
-        p.setFont(CulPrintFont(9, dy, 400, true));
-        CulDrawBandText(p, QRect(dx / 4, height - dy / 2, width - dx / 2, dy / 2),
-                        ExpandHeaderFooterMacros(CulHeaderText(g_settings.FooterString, 55657), page, path));
+        p.setFont(PrintFont(9, dy, 400, true));
+        DrawHeaderFooterBand(p, QRect(dx / 4, height - dy / 2, width - dx / 2, dy / 2),
+                        ExpandHeaderFooterMacros(PrintFooterSetting(), page, path));
     }
     const int x0 = (width - grid.columns * dx) / 2, y0 = (height - grid.rows * dy) / 2;
     const int first = (page - 1) * grid.cells;
@@ -130,10 +82,10 @@ void CFileCulView::PrintPage(QPainter& p, int width, int height, int dx, int dy,
         QRect t(cell.left(), r.bottom() + 1 + dy / 10, dx, cell.bottom() + 1 - (r.bottom() + 1 + dy / 10));
         t.translate(0, -dy / 12);
         const QString name = m_bProgram ? AppFormat(55473, {QString::number(i + 1)}) : orv::ToQString(group->GetName());
-        p.setFont(CulPrintFont(8, dy, 700));
+        p.setFont(PrintFont(8, dy, 700));
         p.drawText(QRect(t.left(), t.top(), t.width(), dy), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, name);
         t.translate(0, dy / 8);
-        p.setFont(CulPrintFont(7, dy, 400));
+        p.setFont(PrintFont(7, dy, 400));
         p.drawText(QRect(t.left(), t.top(), t.width(), dy), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                    orv::ToQString(group->GetDescription(m_bProgram ? 0 : i + 1)));
     }
@@ -154,12 +106,12 @@ int CFileCulView::PrintTo(QPrinter& printer) {
     return std::max(grid.pages, 1);
 }
 
-bool CFileCulView::PrintOptions() {
+bool CFileCulView::PrintOptions(bool preview) {
     bool selection = m_wndList->GetSelCount() > 1;
     bool headerFooter = g_settings.PrintHeaderFooter != 0;
-    QString header = CulHeaderText(g_settings.HeaderString, 55658);
-    QString footer = CulHeaderText(g_settings.FooterString, 55657);
-    if (!LibraryPrompts().PrintOptions(selection, headerFooter, header, footer)) return false;
+    QString header = PrintHeaderSetting();
+    QString footer = PrintFooterSetting();
+    if (!LibraryPrompts().PrintOptions(preview, selection, headerFooter, header, footer)) return false;
     m_bPrintSelection = selection;
     g_settings.PrintHeaderFooter = headerFooter ? 1 : 0;
     g_settings.HeaderString = header;
@@ -179,7 +131,7 @@ void CFileCulView::AddPrintCommands() {
     });
     addCommand(57607, [this] { OnFilePrint(); });
     addCommand(57609, [this] {
-        if (!PrintOptions()) return;
+        if (!PrintOptions(true)) return;
         QPrinter printer(QPrinter::HighResolution);
         LibraryPrompts().PrintPreview(printer, [this](QPrinter* target) { PrintTo(*target); });
     });

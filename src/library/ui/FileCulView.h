@@ -84,7 +84,7 @@ public:
     QMenu* CreateContextMenu();
     // Printing: the options (false when cancelled), all pages to a printer (the page count),
     // one page, the list indices printed (the selection or all).
-    bool PrintOptions();
+    bool PrintOptions(bool preview = false);
     int PrintTo(QPrinter& printer);
     void PrintPage(QPainter& p, int width, int height, int dx, int dy, int page, const std::vector<int>& items);
     std::vector<int> PrintItems() const;

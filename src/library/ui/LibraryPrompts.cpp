@@ -13,12 +13,13 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/PrintOptionsDialogs.h"
 #include "library/ui/LibraryDialogs.h"
 #include "platform/ProfileStore.h"
 #include "ui/AppDialogs.h"
+#include "ui/WinStyles.h"
 
 namespace {
 CLibraryPrompts* g_pLibraryPrompts = nullptr;
@@ -128,29 +129,18 @@ QString CLibraryPrompts::ChooseFolder(const QString& text, const QString& start)
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), text, start);
 }
 
-bool CLibraryPrompts::PrintOptions(bool& selection, bool& headerFooter, QString& header, QString& footer) {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("Print Options"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* all = new QRadioButton(QStringLiteral("Print &All Cursors"));
-    auto* selected = new QRadioButton(QStringLiteral("Print &Selected Cursors"));
-    (selection ? selected : all)->setChecked(true);
-    auto* bands = new QCheckBox(QStringLiteral("Print &header and footer"));
-    bands->setChecked(headerFooter);
-    auto* headerEdit = new QLineEdit(header);
-    auto* footerEdit = new QLineEdit(footer);
-    for (QWidget* w : std::initializer_list<QWidget*>{all, selected, bands, new QLabel(QStringLiteral("Header:")), headerEdit,
-                                                       new QLabel(QStringLiteral("Footer:")), footerEdit})
-        layout->addWidget(w);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    selection = selected->isChecked();
-    headerFooter = bands->isChecked();
-    header = headerEdit->text();
-    footer = footerEdit->text();
+bool CLibraryPrompts::PrintOptions(bool preview, bool& selection, bool& headerFooter, QString& header, QString& footer) {
+    CDialPrintOptionsLibrary dialog(QApplication::activeWindow());
+    dialog.m_bPreview = preview ? 1 : 0;
+    dialog.m_nSelection = selection ? 1 : 0;
+    dialog.m_bPrintHeaderFooter = headerFooter ? 1 : 0;
+    dialog.m_strHeader = header;
+    dialog.m_strFooter = footer;
+    if (dialog.DoModal() != IDOK) return false;
+    selection = dialog.m_nSelection == 1;
+    headerFooter = dialog.m_bPrintHeaderFooter != 0;
+    header = dialog.m_strHeader;
+    footer = dialog.m_strFooter;
     return true;
 }
 

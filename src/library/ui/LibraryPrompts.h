@@ -30,8 +30,9 @@ public:
     // A save dialog with the caption and filter texts ("Name (*.ext)|*.ext|..."); the overwrite
     // question is the caller's.
     virtual bool SaveFileName(QString& path, const QString& caption, const QString& filter, const QString& ext);
-    // Print options (stand-in for dialog 1337): selected or all cursors, header and footer.
-    virtual bool PrintOptions(bool& selection, bool& headerFooter, QString& header, QString& footer);
+    // Print options (dialog 1337): selected or all cursors, header and footer; `preview` marks
+    // the caption for Print Preview.
+    virtual bool PrintOptions(bool preview, bool& selection, bool& headerFooter, QString& header, QString& footer);
     // The system's print dialog; false when cancelled.
     virtual bool PrintSetup(QPrinter& printer);
     // The print preview, painting through `paint`.
