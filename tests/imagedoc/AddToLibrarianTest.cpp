@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
 
 #include <functional>
 #include <map>
@@ -208,4 +209,29 @@ TEST_F(AddToLibrarianTest, DownloadedImageIsCopied) {
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
     EXPECT_EQ(beeps, 2) << "before the question and for the failure";
     EXPECT_TRUE(QFileInfo::exists(keep));
+}
+
+// F3 in the image window runs the command and proposes the file's name and format; with Shift
+// held the name comes without the path and the format is the one chosen last.
+TEST_F(AddToLibrarianTest, F3AndShift) {
+    CDibDoc* doc = OpenPng("key.png");
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CDibView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    AddedImageGlobals().lastFormat = 3;
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    box.Frame().activateWindow();
+    QCoreApplication::processEvents();
+    view->setFocus();
+    answers = {{1207, "", -1, IDCANCEL}};
+    QTest::keyClick(view, Qt::Key_F3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(proposed, QStringList{"1207:key:2"}) << "the file's own format";
+    proposed.clear();
+    // Shift held while the command runs (a menu click with Shift down).
+    answers = {{1207, "", -1, IDCANCEL}};
+    AddedImageGlobals().lastFormat = 3;
+    AddImageToLibrarian(*doc, dynamic_cast<CVantrelMDI*>(view->GetParentFrame()), true, view);
+    EXPECT_EQ(proposed, QStringList{"1207:key:3"}) << "with Shift the format chosen last";
 }
