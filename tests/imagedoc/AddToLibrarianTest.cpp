@@ -13,6 +13,7 @@
 
 #include "../app/AppTestSupport.h"
 #include "app/AppGlobals.h"
+#include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "app/VantrelMDI.h"
@@ -234,4 +235,45 @@ TEST_F(AddToLibrarianTest, F3AndShift) {
     AddedImageGlobals().lastFormat = 3;
     AddImageToLibrarian(*doc, dynamic_cast<CVantrelMDI*>(view->GetParentFrame()), true, view);
     EXPECT_EQ(proposed, QStringList{"1207:key:3"}) << "with Shift the format chosen last";
+}
+
+namespace {
+// A librarian bar that only remembers what it was asked to reload.
+class ReloadRecorder : public CLibrarianBarBase {
+public:
+    using CLibrarianBarBase::CLibrarianBarBase;
+    QString CurrentFolder() const override { return g_strLibrarianRoot; }
+    void ReloadIfShowing(const QString& path) override { reloaded << path; }
+    static inline QStringList reloaded;
+};
+}  // namespace
+
+// Every file an image document writes, by Save or by Add to the Librarian, is handed to the
+// librarian bar to reload when it shows it.
+TEST(AddToLibrarianReload, SavesReachTheLibrarianBar) {
+    RegisterLibrarianBar([](QWidget* parent) { return new ReloadRecorder(parent); });
+    AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QDir().mkpath(g_strLibrarianRoot);
+    ReloadRecorder::reloaded.clear();
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString path = apptest::Q(box.dir / "blue.bmp");
+    ASSERT_TRUE(image.save(path));
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path));
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(true);
+    EXPECT_TRUE(box.Frame().RouteCommand(57603));
+    EXPECT_EQ(ReloadRecorder::reloaded, QStringList{path});
+    SetModalDialogHook([](CVtDialog& dlg) {
+        if (auto* name = qobject_cast<QLineEdit*>(dlg.GetDlgItem(5487))) name->setText("kept");
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+    SetModalDialogHook({});
+    ASSERT_EQ(ReloadRecorder::reloaded.size(), 2);
+    EXPECT_TRUE(ReloadRecorder::reloaded[1].endsWith("/kept.bmp"));
+    box.Stop();
+    RegisterLibrarianBar({});
+    SetImageDocHooks({});
 }
