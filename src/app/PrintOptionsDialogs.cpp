@@ -21,7 +21,7 @@ constexpr int kMaxPosterSize = 99999;
 
 // The header and footer group of all four templates, from the given top.
 void AddHeaderFooterGroup(std::vector<ControlTemplate>& c, int top) {
-    c.push_back(LText(-1, "$Header && Footer", 66, top, 200, 10));
+    c.push_back(LText(5717, "$Header && Footer", 66, top, 200, 10));
     c.push_back(AutoCheckBox(5108, "Print H&eader && Footer Texts", 74, top + 14, 200, 10, WS_GROUP));
     c.push_back(LText(5718, "&Header:", 86, top + 31, 32, 8));
     c.push_back(EditText(5271, 120, top + 29, 170, 12, ES_AUTOHSCROLL));
