@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "app/MainFrame.h"
 #include "cursor/CursorObject.h"
