@@ -959,6 +959,7 @@ bool CDibView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (modifiers & Qt::AltModifier) return command(33112);  // Properties
             if (CMDIChildWnd* frame = GetParentFrame()) QTimer::singleShot(0, frame, [frame] { frame->close(); });
             return true;
         case Qt::Key_Escape: PostToMainFrame(kCmdLibrarian); return true;

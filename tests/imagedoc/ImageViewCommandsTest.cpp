@@ -347,14 +347,25 @@ TEST_F(ImageViewCommandsTest, PropertiesSheet) {
     ASSERT_NE(doc, nullptr);
     std::map<int, QString> texts;
     bool cancelShown = true;
-    QTimer::singleShot(0, [&] {
+    // The sheet is answered once it is up.
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
         auto* sheet = dynamic_cast<CDibPropertySheet*>(QApplication::activeModalWidget());
-        ASSERT_NE(sheet, nullptr);
+        if (!sheet) return;
         for (const int id : {5328, 5447, 5249, 5521, 5153, 5478}) texts[id] = sheet->m_page.GetDlgItemText(id);
         cancelShown = sheet->GetDlgItem(IDCANCEL)->isVisible();
         sheet->OnCommand(IDOK, BN_CLICKED, nullptr);
     });
+    closer.start();
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdProperties));
+    EXPECT_EQ(texts[5249], "30 x 20");
+    texts.clear();
+    ViewOf(doc)->setFocus();
+    QTest::keyClick(ViewOf(doc), Qt::Key_Return, Qt::AltModifier);  // Alt+Enter: the sheet, the window stays
+    QCoreApplication::processEvents();
+    closer.stop();
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u);
     EXPECT_EQ(texts[5328], "green.bmp");
     EXPECT_EQ(texts[5447], apptest::Q(box.dir.path()) + "/");
     EXPECT_EQ(texts[5249], "30 x 20");
