@@ -952,6 +952,8 @@ void CDibView::PostToMainFrame(int command) {
 
 bool CDibView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool keypad = modifiers & Qt::KeypadModifier;
+    // The letters of the view's commands, without Ctrl or Alt (those belong to the menus).
+    const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
     auto command = [this](int id) {
         QTimer::singleShot(0, this, [this, id] { onCommand(id); });
         return true;
@@ -982,16 +984,16 @@ bool CDibView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         case Qt::Key_Plus: return command(kCmdZoomIn);
         case Qt::Key_Minus: return command(kCmdZoomOut);
         case Qt::Key_A: return (modifiers & Qt::ControlModifier) ? command(kCmdSelectAll) : false;
-        case Qt::Key_B: return command(32952);
+        case Qt::Key_B: return plain && command(32952);
         case Qt::Key_C: return (modifiers & Qt::ControlModifier) ? false : command(kCmdCrop);
-        case Qt::Key_F: return command(kCmdLastFilter);
-        case Qt::Key_I: return command(32862);
-        case Qt::Key_M: return command(33325);
-        case Qt::Key_O: return command(32968);
-        case Qt::Key_R: return command(33400);
+        case Qt::Key_F: return plain && command(kCmdLastFilter);
+        case Qt::Key_I: return plain && command(32862);
+        case Qt::Key_M: return plain && command(33325);
+        case Qt::Key_O: return plain && command(32968);
+        case Qt::Key_R: return plain && command(33400);
         case Qt::Key_S: return (modifiers & Qt::ControlModifier) ? false : command(32864);
-        case Qt::Key_T: return command(kCmdTransparentMode);
-        case Qt::Key_U: return command(32966);
+        case Qt::Key_T: return plain && command(kCmdTransparentMode);
+        case Qt::Key_U: return plain && command(32966);
         case Qt::Key_X: return (modifiers & Qt::ControlModifier) ? false : command(kCmdMoveMode);
         case Qt::Key_Z: return (modifiers & Qt::ControlModifier) ? false : command(kCmdSelectionMode);
         case Qt::Key_F11: PostToMainFrame(32970); return true;
