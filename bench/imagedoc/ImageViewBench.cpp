@@ -1,7 +1,8 @@
 // The image view on an 8000 x 6000 JPEG in a 1280 x 960 window: opening to the first paint
-// (normal and best fit) beside ImageMagick's and libvips' own reductions of the same file, and
-// a zoom step and a 240-pixel scroll at 25, 100 and 1600 % beside QPainter::drawImage painting
-// the same window from a ready picture. Compare the times of one run as ratios.
+// (normal and best fit) beside ImageMagick's and libvips' own reductions of the same file, a
+// zoom step and a 240-pixel scroll at 25, 100 and 1600 % beside QPainter::drawImage painting the
+// same window from a ready picture, each as a ratio from the same run, and the peak memory of a
+// child process that opens the image.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,13 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -59,72 +66,157 @@ struct OpenImage {
     }
 };
 
+double Seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The same file reduced to the window by ImageMagick and by libvips, whole process each.
+std::string ToolCommand(int tool) {
+    return tool == 0 ? "convert '" + BigJpeg() + "' -sample 1280x960 ppm:- >/dev/null 2>&1"
+                     : "vipsthumbnail '" + BigJpeg() + "' -s 1280x960 -o /tmp/orv-imagedoc-bench-thumb.ppm >/dev/null 2>&1";
+}
+
+// Opening to the first paint (normal 0, best fit 1), with the two tools timed by turns in the
+// same run: vs_convert and vs_vips are our median over theirs.
 void BM_OpenToFirstPaint(benchmark::State& state) {
     BigJpeg();
+    std::vector<double> ours, tools[2];
     for (auto _ : state) {
-        OpenImage open(static_cast<int>(state.range(0)));
-        open.Paint();
-    }
-}
-BENCHMARK(BM_OpenToFirstPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ToolReduction(benchmark::State& state) {
-    const std::string command = state.range(0) == 0
-                                    ? "convert '" + BigJpeg() + "' -sample 1280x960 ppm:- >/dev/null 2>&1"
-                                    : "vipsthumbnail '" + BigJpeg() + "' -s 1280x960 -o /tmp/orv-imagedoc-bench-thumb.ppm >/dev/null 2>&1";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("tool not installed");
-            break;
+        const double s = Seconds([&] {
+            OpenImage open(static_cast<int>(state.range(0)));
+            open.Paint();
+        });
+        state.SetIterationTime(s);
+        ours.push_back(s);
+        for (int tool = 0; tool < 2; ++tool) {
+            int rc = -1;
+            const std::string command = ToolCommand(tool);
+            const double t = Seconds([&] { rc = std::system(command.c_str()); });
+            if (rc == 0) tools[tool].push_back(t);
         }
     }
+    if (!tools[0].empty()) state.counters["vs_convert"] = Median(ours) / Median(tools[0]);
+    if (!tools[1].empty()) state.counters["vs_vips"] = Median(ours) / Median(tools[1]);
 }
-BENCHMARK(BM_ToolReduction)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// A zoom step from the given zoom and a repaint.
-void BM_ZoomStep(benchmark::State& state) {
-    OpenImage open(0);
-    const int zoom = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        while (open.view->Zoom() > zoom) open.view->onCommand(32972);
-        while (open.view->Zoom() < zoom) open.view->onCommand(32971);
-        state.ResumeTiming();
-        open.view->onCommand(zoom == 1600 ? 32972 : 32971);
-        open.Paint();
-    }
-}
-BENCHMARK(BM_ZoomStep)->Arg(25)->Arg(100)->Arg(1600)->Unit(benchmark::kMillisecond);
-
-// Page Down (240 pixels) and a repaint.
-void BM_Scroll240(benchmark::State& state) {
-    OpenImage open(0);
-    const int zoom = static_cast<int>(state.range(0));
-    while (open.view->Zoom() > zoom) open.view->onCommand(32972);
-    while (open.view->Zoom() < zoom) open.view->onCommand(32971);
-    int k = 0;
-    for (auto _ : state) {
-        if (++k % 20 == 0) open.view->ScrollTo({0, 0});
-        open.view->HandleKey(Qt::Key_PageDown, {});
-        open.Paint();
-    }
-}
-BENCHMARK(BM_Scroll240)->Arg(25)->Arg(100)->Arg(1600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenToFirstPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // The yardstick: a ready picture of the image drawn into the window at the zoom.
-void BM_DrawImage(benchmark::State& state) {
+double DrawImageSeconds(int zoom) {
     static const QImage picture = QImage(QString::fromStdString(BigJpeg())).convertToFormat(QImage::Format_RGB32);
-    const double scale = state.range(0) / 100.0;
-    for (auto _ : state) {
+    const double scale = zoom / 100.0;
+    return Seconds([&] {
         QImage target(kWindow, QImage::Format_RGB32);
         QPainter p(&target);
         const QRectF source(0, 0, kWindow.width() / scale, kWindow.height() / scale);
         p.drawImage(QRectF(QPointF(0, 0), QSizeF(kWindow)), picture, source);
         p.end();
         benchmark::DoNotOptimize(target.constBits());
-    }
+    });
 }
-BENCHMARK(BM_DrawImage)->Arg(25)->Arg(100)->Arg(1600)->Unit(benchmark::kMillisecond);
+
+void SetZoom(OpenImage& open, int zoom) {
+    while (open.view->Zoom() > zoom) open.view->onCommand(32972);
+    while (open.view->Zoom() < zoom) open.view->onCommand(32971);
+}
+
+// Our time against drawImage at the same zoom in the same run, and whether it stays under the
+// 16 ms of a frame.
+void ReportAgainstDrawImage(benchmark::State& state, const std::vector<double>& ours, int zoom) {
+    std::vector<double> yardstick;
+    for (size_t i = 0; i < std::min<size_t>(ours.size(), 20); ++i) yardstick.push_back(DrawImageSeconds(zoom));
+    state.counters["vs_drawImage"] = Median(ours) / Median(yardstick);
+    state.counters["under_16ms"] = Median(ours) < 0.016 ? 1 : 0;
+}
+
+// A zoom step from the given zoom and a repaint.
+void BM_ZoomStep(benchmark::State& state) {
+    OpenImage open(0);
+    const int zoom = static_cast<int>(state.range(0));
+    std::vector<double> ours;
+    for (auto _ : state) {
+        SetZoom(open, zoom);
+        const double s = Seconds([&] {
+            open.view->onCommand(zoom == 1600 ? 32972 : 32971);
+            open.Paint();
+        });
+        state.SetIterationTime(s);
+        ours.push_back(s);
+    }
+    ReportAgainstDrawImage(state, ours, zoom);
+}
+BENCHMARK(BM_ZoomStep)->Arg(25)->Arg(100)->Arg(1600)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Page Down (240 pixels) and a repaint.
+void BM_Scroll240(benchmark::State& state) {
+    OpenImage open(0);
+    const int zoom = static_cast<int>(state.range(0));
+    SetZoom(open, zoom);
+    std::vector<double> ours;
+    int k = 0;
+    for (auto _ : state) {
+        if (++k % 20 == 0) open.view->ScrollTo({0, 0});
+        const double s = Seconds([&] {
+            open.view->HandleKey(Qt::Key_PageDown, {});
+            open.Paint();
+        });
+        state.SetIterationTime(s);
+        ours.push_back(s);
+    }
+    ReportAgainstDrawImage(state, ours, zoom);
+}
+BENCHMARK(BM_Scroll240)->Arg(25)->Arg(100)->Arg(1600)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Peak memory: a child process opens the image and paints it once; its VmHWM may grow by at most
+// twice the 144 MB of the decoded picture (hwm_ratio <= 1 passes). The child is a new process,
+// so that the parent's own pictures do not count.
+long VmHwmKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+// Run in a fresh process (this program with --child-open): the VmHWM growth in kB from before
+// the open to after the first paint.
+int ChildOpen() {
+    const long before = VmHwmKb();
+    {
+        OpenImage open(0);
+        open.Paint();
+    }
+    std::printf("%ld\n", VmHwmKb() - before);
+    return 0;
+}
+
+void BM_OpenPeakMemory(benchmark::State& state) {
+    BigJpeg();
+    constexpr double kDecodedMb = 8000.0 * 6000 * 3 / 1e6;
+    double growthMb = 0;
+    for (auto _ : state) {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        FILE* child = popen(("'" + self + "' --child-open 2>/dev/null").c_str(), "r");
+        long grown = -1;
+        if (!child || std::fscanf(child, "%ld", &grown) != 1 || grown < 0) {
+            if (child) pclose(child);
+            state.SkipWithError("the child reported nothing");
+            return;
+        }
+        pclose(child);
+        growthMb = grown / 1024.0;
+    }
+    state.counters["hwm_growth_mb"] = growthMb;
+    state.counters["hwm_ratio"] = growthMb / (2 * kDecodedMb);
+}
+BENCHMARK(BM_OpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -136,6 +228,7 @@ int main(int argc, char** argv) {
     ImageDocHooks hooks;
     hooks.loadError = [](QString&) { return false; };
     SetImageDocHooks(std::move(hooks));
+    if (argc > 1 && std::string(argv[1]) == "--child-open") return ChildOpen();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1270,6 +1270,40 @@ def tool_cursor_images():
         shape_cursor(cid, draw)
 
 
+# ---------------------------------------------------------------- image view
+# 5201: the open hand of move mode (acts at its palm, 15, 15). 5230: the pipette of the
+# transparent-areas mode, its tip at (1, 30). addlib: the picture of the add-to-librarian dialogs.
+def image_view_images():
+    hand = Canvas(32, 32)
+    hand.polygon([(8, 14), (8, 6), (11, 5), (12, 12), (13, 3), (16, 3), (17, 12), (18, 4), (21, 5), (21, 13),
+                  (23, 8), (26, 9), (25, 20), (21, 28), (11, 28), (5, 20), (4, 15), (7, 14)], BLACK)
+    hand.polygon([(9, 15), (9, 7), (10.5, 6.5), (12, 16), (14, 4.5), (15.5, 4.5), (17, 16), (18.5, 5.5),
+                  (20, 6), (20.5, 16), (23.5, 9.5), (25, 10), (24, 19.5), (20.5, 27), (11.5, 27), (6, 19.5),
+                  (5.5, 16), (7.5, 15.5)], WHITE)
+    hand.save('cursors/5201.png')
+    pipette = Canvas(32, 32)
+    pipette.line(1, 30, 13, 18, 3, BLACK)
+    pipette.line(2, 29, 12, 19, 1.2, WHITE)
+    pipette.line(14, 17, 22, 9, 6, BLACK)
+    pipette.line(15, 16, 21, 10, 3, rgb(120, 170, 230))
+    pipette.disc(25, 6, 5, BLACK)
+    pipette.disc(25, 6, 3, rgb(90, 90, 100))
+    pipette.save('cursors/5230.png')
+
+    def addlib(c, s):
+        c.rect(6, 10, 36, 30, rgb(120, 90, 40))
+        c.rect(8, 14, 32, 24, rgb(240, 200, 110))
+        c.rect(6, 6, 16, 6, rgb(120, 90, 40))
+        c.rect(14, 18, 16, 14, WHITE)
+        c.frame(14, 18, 16, 14, rgb(90, 110, 150))
+        c.rect(17, 25, 5, 4, rgb(60, 150, 80))
+        c.disc(36, 36, 8, rgb(0, 150, 70))
+        c.rect(35, 31, 2, 10, WHITE)
+        c.rect(31, 35, 10, 2, WHITE)
+
+    picture('addlib', addlib)
+
+
 def main():
     dialog_graphics('vista', 'png/DIALOGSVISTA.png')
     dialog_graphics('xp', 'png/DIALOGSXP.png')
@@ -1289,6 +1323,7 @@ def main():
     cursor_images()
     toolbar_images()
     tool_cursor_images()
+    image_view_images()
 
 
 if __name__ == '__main__':

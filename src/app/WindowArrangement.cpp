@@ -122,22 +122,48 @@ void ReorganizeDesktopNow(QMdiArea* area) {
     ArrangeIcons(area);
 }
 
+Rect FitFrameCell(const Rect& area, int n, int k) {
+    if (n <= 1) return area;
+    // Worked on a rectangle higher than wide; a wide one is turned and turned back.
+    const bool turned = area.Width() > area.Height();
+    Rect r = turned ? Rect(area.top, area.left, area.bottom, area.right) : area;
+    int c = 1;
+    while (c * c <= n) ++c;
+    c = std::min(c, n);
+    const int f = c - 1;
+    std::vector<int> cells;
+    if (f * f == n) {
+        cells.assign(static_cast<size_t>(f), f);
+    } else {
+        cells.assign(static_cast<size_t>(c), 0);
+        const bool fewer = n < c * f;
+        const int base = fewer ? f - 1 : f;
+        const int extra = fewer ? n - (f - 1) * c : n - c * f;
+        for (int i = 0; i < c; ++i) cells[static_cast<size_t>(i)] = base + (i >= c - extra ? 1 : 0);
+    }
+    const int bands = static_cast<int>(cells.size());
+    k = std::clamp(k, 0, n - 1);
+    int band = 0, before = 0;
+    while (band < bands - 1 && before + cells[static_cast<size_t>(band)] <= k)
+        before += cells[static_cast<size_t>(band++)];
+    const int inBand = std::max(cells[static_cast<size_t>(band)], 1);
+    const int cell = std::min(k - before, inBand - 1);
+    const int cw = r.Width() / inBand, bh = r.Height() / bands;
+    Rect out(r.left + cell * cw, r.top + band * bh, cell == inBand - 1 ? r.right : r.left + (cell + 1) * cw,
+             band == bands - 1 ? r.bottom : r.top + (band + 1) * bh);
+    if (turned) out = Rect(out.top, out.left, out.bottom, out.right);
+    return out;
+}
+
 void PlaceFrameInGrid(CView* view, bool activate) {
     CMDIChildWnd* frame = view ? view->GetParentFrame() : nullptr;
     QMdiArea* area = frame ? frame->mdiArea() : nullptr;
     if (!area || frame->isMinimized() || frame->isMaximized()) return;
     const Rect shared = GetChildPlacementRect(area, false);
-    QRect target = orv::ToQRect(shared);
-    if (g_settings.WindowOrganizationType == 1) {
-        const int n = std::max(CountChildFrames(area), 1);
-        const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-        const int rows = (n + columns - 1) / columns;
-        const int index = std::min(GetChildPlacementIndex(area, view), n - 1);
-        const int w = shared.Width() / columns;
-        const int h = shared.Height() / rows;
-        target = QRect(shared.left + (index % columns) * w, shared.top + (index / columns) * h, w, h);
-    }
-    frame->setGeometry(target);
+    Rect target = shared;
+    if (g_settings.WindowOrganizationType != 0)
+        target = FitFrameCell(shared, CountChildFrames(area), GetChildPlacementIndex(area, view));
+    frame->setGeometry(orv::ToQRect(target));
     if (activate) area->setActiveSubWindow(frame);
 }
 

@@ -38,8 +38,13 @@ void ArrangeIcons(QMdiArea* area);
 // windows. Nothing without an active child.
 void ReorganizeDesktopNow(QMdiArea* area);
 
+// Cell k of n document windows in the area: the windows form bands (rows of a tall area, columns
+// of a wide one) of nearly equal counts, later bands holding one more; each band and each cell
+// shares its length equally, the last one taking the remainder. The whole area for n <= 1.
+Rect FitFrameCell(const Rect& area, int n, int k);
+
 // The placement a view without its own rule takes: the whole shared rectangle (WindowOrganizationType
-// 0), or its cell of a grid of the non-minimised frames (1).
+// 0), or its cell of the bands of the non-minimised frames (1).
 void PlaceFrameInGrid(CView* view, bool activate);
 
 // Cursor windows opened from a container window (a library, a program file, the librarian):

@@ -4,11 +4,18 @@
 #include <utility>
 #include <vector>
 
+void ApplySharedUndoBudget(CUndoHistory* pusher, CUndoBudgetMember* memberPusher);
+
 namespace {
 
 // Every history of the program, for the shared budget. Histories live on the interface thread.
 std::vector<CUndoHistory*>& Histories() {
     static std::vector<CUndoHistory*> list;
+    return list;
+}
+
+std::vector<CUndoBudgetMember*>& BudgetMembers() {
+    static std::vector<CUndoBudgetMember*> list;
     return list;
 }
 
@@ -74,12 +81,14 @@ void CUndoHistory::Push(CUndoSnapshot snapshot, bool keep) {
     ApplyBudget(this);
 }
 
-void CUndoHistory::ApplyBudget(CUndoHistory* pusher) {
+void CUndoHistory::ApplyBudget(CUndoHistory* pusher) { ApplySharedUndoBudget(pusher, nullptr); }
+
+void ApplySharedUndoBudget(CUndoHistory* pusher, CUndoBudgetMember* memberPusher) {
     while (g_total > g_budget) {
-        // The history whose oldest snapshot is the oldest of all those that may go. A history
-        // keeps the slot its current position stands on; the one that pushed also keeps the
-        // step it has just made possible.
+        // The oldest snapshot of all those that may go. A history keeps the slot its current
+        // position stands on; the one that pushed also keeps the step it has just made possible.
         CUndoHistory* victim = nullptr;
+        CUndoBudgetMember* memberVictim = nullptr;
         uint64_t oldest = UINT64_MAX;
         for (CUndoHistory* h : Histories()) {
             const int minCurrent = h == pusher ? 2 : 1;
@@ -89,10 +98,42 @@ void CUndoHistory::ApplyBudget(CUndoHistory* pusher) {
                 victim = h;
             }
         }
-        if (!victim) return;
-        victim->DropOldest();
+        for (CUndoBudgetMember* m : BudgetMembers()) {
+            const uint64_t serial = m->OldestDroppableSerial(m == memberPusher);
+            if (serial < oldest) {
+                oldest = serial;
+                memberVictim = m;
+                victim = nullptr;
+            }
+        }
+        if (memberVictim) memberVictim->DropOldestCopy();
+        else if (victim) victim->DropOldest();
+        else return;
     }
 }
+
+CUndoBudgetMember::CUndoBudgetMember() { BudgetMembers().push_back(this); }
+
+CUndoBudgetMember::~CUndoBudgetMember() {
+    g_total -= m_heldBytes;
+    auto& list = BudgetMembers();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+uint64_t CUndoBudgetMember::NextSerial() { return g_nextSerial++; }
+
+void CUndoBudgetMember::HoldBytes(size_t bytes) {
+    m_heldBytes += bytes;
+    g_total += bytes;
+}
+
+void CUndoBudgetMember::ReleaseBytes(size_t bytes) {
+    bytes = std::min(bytes, m_heldBytes);
+    m_heldBytes -= bytes;
+    g_total -= bytes;
+}
+
+void CUndoBudgetMember::ApplyBudget() { ApplySharedUndoBudget(nullptr, this); }
 
 const CUndoSnapshot* CUndoHistory::Slot(int index) const {
     if (index < 0 || index > kLastSlot) return nullptr;

@@ -34,6 +34,33 @@ struct CUndoSnapshot {
     size_t Bytes() const;
 };
 
+// Another kind of history that shares the budget (the image views keep whole images): it
+// reports the bytes it holds and gives up its oldest copy when the budget asks.
+class CUndoBudgetMember {
+public:
+    CUndoBudgetMember();
+    virtual ~CUndoBudgetMember();
+    CUndoBudgetMember(const CUndoBudgetMember&) = delete;
+    CUndoBudgetMember& operator=(const CUndoBudgetMember&) = delete;
+
+    // The serial of the oldest copy it may give up now (UINT64_MAX: none); the member that has
+    // just pushed keeps its newest step.
+    virtual uint64_t OldestDroppableSerial(bool pusher) const = 0;
+    // Frees that copy and reports its bytes with ReleaseBytes.
+    virtual void DropOldestCopy() = 0;
+
+protected:
+    // The serial of a copy taken now, and the bytes it holds or no longer holds.
+    static uint64_t NextSerial();
+    void HoldBytes(size_t bytes);
+    void ReleaseBytes(size_t bytes);
+    // After a push: the oldest copies of the program go until the total fits the budget.
+    void ApplyBudget();
+
+private:
+    size_t m_heldBytes = 0;
+};
+
 class CUndoHistory {
 public:
     static constexpr int kSlots = 32;
@@ -75,6 +102,7 @@ private:
     // Frees slot 0 and moves every slot down by one; top and current decrease by 1.
     void DropOldest();
     static void ApplyBudget(CUndoHistory* pusher);
+    friend void ApplySharedUndoBudget(CUndoHistory* pusher, CUndoBudgetMember* memberPusher);
 
     std::array<std::optional<CUndoSnapshot>, kSlots> m_slots;
     size_t m_bytes = 0;

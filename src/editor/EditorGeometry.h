@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/WindowArrangement.h"
 #include "platform/core/Rect.h"
 
 namespace editor {
@@ -33,8 +34,8 @@ int GridStep(int zoom);
 // Whether a grid line at image column (or row) i of size n is a stronger one.
 bool IsStrongerLine(int i, int n, int zoom, bool strongerOn, int strongerCount);
 
-// Placement cell k of n frames in the rectangle (bands of cells, taller than wide).
-Rect FitFrameCell(const Rect& area, int n, int k);
+// Placement cell k of n frames (the document windows' bands).
+using ::FitFrameCell;
 
 // The selection frame on screen for an inclusive selection (image pixels).
 Rect SelectionFrame(const Rect& selection, int zoom, int marginX, int marginY);

@@ -19,6 +19,8 @@
 #include "image/BmpFile.h"
 #include "image/ErrorDiffusion.h"
 #include "imagedoc/ImageViewMath.h"
+#include "imagedoc/dialogs/GifOptionsDlg.h"
+#include "imagedoc/dialogs/Jp2OptionsDlg.h"
 #include "imagedoc/OverwriteImageDlg.h"
 #include "platform/DocTemplate.h"
 #include "platform/ProfileStore.h"
@@ -53,7 +55,17 @@ bool DefaultSaveAsDialog(QString& path, int& filterRow, const QString& caption, 
     QFileDialog dialog(QApplication::activeWindow(), caption, path, names.join(QStringLiteral(";;")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    // A name typed without extension takes the chosen row's first one, as the system dialogs do.
+    auto suffixOfRow = [&parts](int row) {
+        const int index = 2 * row + 1;
+        const QString pattern = row >= 0 && index < parts.size() ? parts[index].section(';', 0, 0) : QString();
+        const QString suffix = pattern.section('.', -1);
+        return pattern.contains('.') && !suffix.contains('*') ? suffix : QStringLiteral("bmp");
+    };
+    dialog.setDefaultSuffix(suffixOfRow(filterRow >= 1 ? filterRow - 1 : 0));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &names, suffixOfRow](const QString& selected) {
+        dialog.setDefaultSuffix(suffixOfRow(static_cast<int>(names.indexOf(selected))));
+    });
     if (filterRow >= 1 && filterRow <= names.size()) dialog.selectNameFilter(names[filterRow - 1]);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = dialog.selectedFiles().front();
@@ -82,6 +94,26 @@ bool AskImageSaveName(QString& name, int& row, const QString& caption, const QSt
         if (answer == IDYES) return true;
         if (answer != IDNO) return false;
     }
+}
+
+bool AskImageWriteOptions(const CDibDoc& doc, int kind, QWidget* parent) {
+    ImageDocGlobals& g = ImageGlobals();
+    if (kind == kKindGif) {
+        CGifOptionsDlg dialog(parent);
+        dialog.SetOptions(LoadGifSaveOptions());
+        dialog.m_btnSource.m_dib = doc.m_dib;
+        if (dialog.DoModal() != IDOK) return false;
+        StoreGifSaveOptions(dialog.Options());
+        g.gifOptionsChosen = true;
+    } else if (kind == kKindJp2) {
+        CJp2OptionsDlg dialog(parent);
+        dialog.SetOptions(LoadJp2SaveOptions());
+        dialog.m_btnSource.m_dib = doc.m_dib;
+        if (dialog.DoModal() != IDOK) return false;
+        StoreJp2SaveOptions(dialog.Options());
+        g.jp2OptionsChosen = true;
+    }
+    return true;
 }
 
 int AskRevert(const QString& path) {
@@ -288,7 +320,10 @@ void CDibDoc::OnFileSave() {
         OnFileSaveAs();
         return;
     }
-    if (kind == kKindGif && !m_bGifFile) ImageGlobals().saveFilterKind = kKindGif;
+    if (kind == kKindGif && !m_bGifFile) {
+        ImageGlobals().saveFilterKind = kKindGif;
+        if (!AskImageWriteOptions(*this, kKindGif, QApplication::activeWindow())) return;
+    }
     DoFileSave();
 }
 
@@ -346,6 +381,9 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
             return false;
         chosen = true;
     }
+    const int kind = imagedoc::SaveKindOfPath(newName, g.defaultSaveKind);
+    if ((kind == kKindGif && g.saveAsActive) || kind == kKindJp2)
+        if (!AskImageWriteOptions(*this, kind, QApplication::activeWindow())) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = OnSaveDocument(newName);
     QApplication::restoreOverrideCursor();
@@ -367,13 +405,13 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
         case kKindJpeg: return WriteJpegFile(m_dib.m_hDIB, p, profile.GetProfileInt("prefs", "JpegQuality", 80));
         case kKindPng: return WritePngFile(m_dib.m_hDIB, p);
         case kKindJp2: {
-            const bool lossy = profile.GetProfileInt("specs", "Jp2SaveOptionLossyCompression", 0) != 0;
-            const int compression = profile.GetProfileInt("specs", "Jp2SaveOptionCompression", 10);
-            const double rate = lossy ? imagedoc::Jp2Rate(compression, m_dib.GetImageSize()) : 0.0;
-            return WriteJpeg2000File(m_dib.m_hDIB, p, rate);
+            // Lossless unless options were chosen for this write.
+            Jp2SaveOptions options;
+            if (std::exchange(ImageGlobals().jp2OptionsChosen, false)) options = LoadJp2SaveOptions();
+            return WriteJpeg2000WithOptions(m_dib, p, options);
         }
         case kKindGif: {
-            if (m_bGifFile && m_dib.m_pRgbTable && m_nBitCount == 32) {
+            if (!ImageGlobals().gifOptionsChosen && m_bGifFile && m_dib.m_pRgbTable && m_nBitCount == 32) {
                 // Written back on the colours it was read with.
                 int transparent = -1;
                 const PackedDib mapped =
@@ -382,16 +420,9 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
                 const int colours = m_dib.m_nColorBits ? 1 << m_dib.m_nColorBits : 0;
                 return WriteGifFile(mapped, p, colours, nullptr, 0, 128, false, false, 0, transparent);
             }
-            const QString matteText = profile.GetProfileString("specs", "GifSaveOptionMatteColor");
-            const uint32_t matte = matteText.isEmpty() ? 0xFFFFFFu : matteText.toUInt();
-            const int transparency = profile.GetProfileInt("specs", "GifSaveOptionTransparency", 1);
-            const int colours = profile.GetProfileInt("specs", "GifSaveOptionColors", 0);
-            const int palette = profile.GetProfileInt("specs", "GifSaveOptionPalette", 0);
-            const int dither = profile.GetProfileInt("specs", "GifSaveOptionDither", 1);
-            const int threshold = profile.GetProfileInt("specs", "GifSaveOptionThreshold", 20);
+            ImageGlobals().gifOptionsChosen = false;
             *gifWithOptions = true;
-            const int result = WriteGifFile(m_dib.m_hDIB, p, colours ? 1 << (colours + 2) : 0, nullptr, matte,
-                                            threshold * 6, transparency == 0, dither != 0, palette, -1);
+            const int result = WriteGifWithOptions(m_dib, p, LoadGifSaveOptions());
             if (result == 0) m_bGifFile = true;
             return result;
         }
@@ -451,7 +482,11 @@ bool CDibDoc::SaveModified() {
             ImageGlobals().saveFilterKind = kKindGif;
             return false;
         }
-        if (kind == kKindGif && !m_bGifFile) ImageGlobals().saveFilterKind = kKindGif;
+        if (kind == kKindJp2 && !AskImageWriteOptions(*this, kKindJp2, QApplication::activeWindow())) return false;
+        if (kind == kKindGif && !m_bGifFile) {
+            ImageGlobals().saveFilterKind = kKindGif;
+            if (!AskImageWriteOptions(*this, kKindGif, QApplication::activeWindow())) return false;
+        }
         if (kind == kKindPsd && LayerCount() > 0) {
             AfxMessageBox(AppText(55204), MB_OK);
             ImageGlobals().saveAsActive = true;

@@ -34,6 +34,8 @@ struct ImageDocHooks {
     // A file was written: the librarian reloads it when it shows it.
     std::function<void(const QString& path)> imageFileSaved;
     std::function<QString()> librarianRoot;
+    // Load Palette's open dialog: the chosen path, starting in `folder`; false when cancelled.
+    std::function<bool(QString& path, const QString& folder)> openPaletteDialog;
 };
 void SetImageDocHooks(ImageDocHooks hooks);
 ImageDocHooks& GetImageDocHooks();
@@ -51,6 +53,9 @@ struct ImageDocGlobals {
     int saveFilterKind = 3;   // kind the save dialog preselects
     int defaultSaveKind = 3;  // kind written for a name without a known extension
     bool saveAsActive = false;
+    // Options were asked for the next GIF or JPEG 2000 write (taken by that write).
+    bool gifOptionsChosen = false;
+    bool jp2OptionsChosen = false;
 };
 ImageDocGlobals& ImageGlobals();
 
@@ -99,6 +104,12 @@ private:
     bool LoadFile(const QString& path);
     // The folder check before a save; false when the save must stop.
     bool CheckFolderOf(const QString& path);
+
+public:
     // Writes m_dib in the kind; 0 on success, the writer's failure otherwise, -1 for no writer.
     int WriteImage(const QString& path, int kind, bool* gifWithOptions);
 };
+
+// Before a write of that kind: the GIF or JPEG 2000 options, asked on a copy of the image from
+// and back into the profile values; false when the user cancels. Other kinds ask nothing.
+bool AskImageWriteOptions(const CDibDoc& doc, int kind, QWidget* parent);

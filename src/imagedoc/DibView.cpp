@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QMimeData>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -24,10 +25,12 @@
 #include "app/AppSettings.h"
 #include "app/ImageHandover.h"
 #include "app/Language.h"
+#include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/MenuResource.h"
 #include "app/OrvanetApp.h"
 #include "app/VantrelMDI.h"
+#include "app/WindowArrangement.h"
 #include "formats/Jpeg2000File.h"
 #include "formats/PngFile.h"
 #include "formats/PsdWrite.h"
@@ -38,13 +41,18 @@
 #include "image/CropCanvas.h"
 #include "image/FloodFill.h"
 #include "formats/PsdLayers.h"
+#include "imagedoc/AddToLibrarian.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibLayersBar.h"
 #include "imagedoc/ImageClipboard.h"
+#include "tools/DrawTool.h"
+#include "cursor/CursorObject.h"
 #include "imagedoc/ImagePrinting.h"
+#include "imagedoc/dialogs/Jp2OptionsDlg.h"
 #include "platform/CmdUI.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
+#include "ui/AppCursors.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "platform/QtConvert.h"
@@ -65,10 +73,10 @@ constexpr int kCmdCrop = 32863, kCmdSelectAll = 33149, kCmdUndo = 57643, kCmdUnd
 constexpr int kCmdCopy = 32833, kCmdCopyPopup = 57634, kCmdCopyAlpha = 33364;
 constexpr int kCmdStaticFromSelection = 32862, kCmdAnimatedFromSelection = 33325, kCmdNewCursorProject = 57600;
 constexpr int kCmdRevert = 33372, kCmdSaveFilmstrip = 33389;
-constexpr int kCmdPrint = 57607;
+constexpr int kCmdPrint = 57607, kCmdPrintOptions = 32900, kCmdPrintPreview = 57609;
 constexpr int kCmdLocalToolbar = 33259, kCmdHideToolbar = 33008;
 constexpr int kCmdLayersLeft = 32865, kCmdLayersRight = 32866;
-constexpr int kCmdLibrarian = 33254;
+constexpr int kCmdLibrarian = 33254, kCmdAddToLibrarian = 32770;
 // Filter commands by filter number 1..12.
 constexpr int kFilterCommands[12] = {32965, 32964, 32957, 32956, 32962, 32963, 32959, 32961, 32954, 32955, 32958, 32960};
 constexpr int kPageScroll = 240;
@@ -121,7 +129,7 @@ CDibView::CDibView() {
     AddCommands();
 }
 
-CDibView::~CDibView() = default;
+CDibView::~CDibView() { LeavePaintTools(); }
 
 CDibDoc* CDibView::GetDoc() const { return dynamic_cast<CDibDoc*>(GetDocument()); }
 
@@ -146,12 +154,13 @@ void CDibView::AddCommands() {
     const int mouseModes[3] = {kCmdSelectionMode, kCmdMoveMode, kCmdTransparentMode};
     for (int mode = 0; mode < 3; ++mode) {
         addCommand(mouseModes[mode], [this, mode] {
+            LeavePaintTools();
             m_nMouseMode = mode;
             unsetCursor();
         });
         addUpdate(mouseModes[mode], [this, mode](CCmdUI& ui) {
             ui.Enable(true);
-            ui.SetCheck(m_nMouseMode == mode ? 1 : 0);
+            ui.SetCheck(m_nTool < 0 && m_nMouseMode == mode ? 1 : 0);
         });
     }
     for (const int side : {kCmdLayersLeft, kCmdLayersRight}) {
@@ -198,8 +207,32 @@ void CDibView::AddCommands() {
     });
     addUpdate(kCmdLastFilter, [](CCmdUI& ui) { ui.Enable(LastImageFilter() > 0); });
     // Commands of the image window that are not built yet stay disabled whoever else answers them.
-    for (const int id : {32770, 32864, 33400, 33401, 32860, 32859, 32861, 32858, 32952, 32966, 32968,
-                         33111, 33112, 32900, 57609, 32970, 33036, 32823, 33314})
+    AddImageCommands();
+    AddAdjustCommands();
+    AddPaintCommands();
+    addCommand(kCmdAddToLibrarian, [this] {
+        if (CDibDoc* doc = GetDoc())
+            AddImageToLibrarian(*doc, dynamic_cast<CVantrelMDI*>(GetParentFrame()),
+                                QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier, this);
+    });
+    addUpdate(kCmdAddToLibrarian, [](CCmdUI& ui) {
+        // Neither the top item nor Deleted Items can take an image.
+        const CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
+        const int kind = bar ? bar->GetSelectedItemKind() : 0;
+        ui.Enable(kind != 1 && kind != 3);
+    });
+    addCommand(kCmdPrintOptions, [this] {
+        if (imagedoc::AskImagePrintOptions(this, false, m_nPrintType, m_nPosterWidth, m_nPosterHeight, m_bPosterConstrain))
+            OnPrint();
+    });
+    addCommand(kCmdPrintPreview, [this] {
+        if (CDibDoc* doc = GetDoc();
+            doc && imagedoc::AskImagePrintOptions(this, true, m_nPrintType, m_nPosterWidth, m_nPosterHeight, m_bPosterConstrain))
+            imagedoc::PreviewImage(this, *doc, PrintSettings());
+    });
+    for (const int id : {kCmdPrintOptions, kCmdPrintPreview})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage()); });
+    for (const int id : {32970, 33036})
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
     for (const int id : {kCmdLocalToolbar, kCmdHideToolbar}) {
         addCommand(id, [this] {
@@ -363,6 +396,7 @@ void CDibView::OnInitialUpdate() {
     CDibDoc* doc = GetDoc();
     if (!doc) return;
     ResetSizeValues();
+    if (g_settings.ReorganiseAuto) PlaceFrameInGrid(this, false);
     if (doc->m_layers.GetSize() == 1) {
         doc->SetDib(doc->m_layers.GetAt(0)->m_dibImage);
         doc->m_layers.RemoveAll();
@@ -444,6 +478,7 @@ void CDibView::RefreshAfterChange() {
     if (auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame())) frame->UpdateTitle();
     m_fallbackSource = nullptr;
     doc->UpdateAllViews(nullptr);
+    UpdatePreviewBar();
     if (g_pApp && g_pApp->MainFrame()) UpdateStatusBar(*g_pApp->MainFrame(), false, 0);
 }
 
@@ -513,6 +548,17 @@ void CDibView::PickTransparentAt(QPoint pixel) {
     }
     QApplication::restoreOverrideCursor();
     FinishEdit(false);
+}
+
+const CDIB* CDibView::PreviewDib() const {
+    CDibDoc* doc = GetDoc();
+    return doc && doc->HasImage() ? &doc->m_dib : nullptr;
+}
+
+void CDibView::UpdatePreviewBar() {
+    if (!g_pMainFrame) return;
+    if (auto* dock = g_pMainFrame->findChild<QDockWidget*>(QStringLiteral("Preview")); dock && dock->widget())
+        dock->widget()->update();
 }
 
 CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha) {
@@ -603,19 +649,20 @@ void CDibView::OnSaveAsFilmstrip() {
         return;
     const int kind = imagedoc::SaveKindOfPath(name, defaultKind);
     const std::string path = orv::ToStdString(name);
+    if (kind == 36) {
+        CJp2OptionsDlg dialog(this);
+        dialog.SetOptions(LoadJp2SaveOptions());
+        dialog.m_btnSource.m_dib = strip;
+        if (dialog.DoModal() != IDOK) return;
+        StoreJp2SaveOptions(dialog.Options());
+    }
     int result = 1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     switch (kind) {
         case 3: result = WriteBmpFile(strip.m_hDIB, orv::QStringToPath(name)); break;
         case 15: result = WritePngFile(strip.m_hDIB, path); break;
         case 19: result = WritePsdFile(strip.m_hDIB, path); break;
-        case 36: {
-            CProfileStore& profile = GetAppProfile();
-            const bool lossy = profile.GetProfileInt("specs", "Jp2SaveOptionLossyCompression", 0) != 0;
-            const int compression = profile.GetProfileInt("specs", "Jp2SaveOptionCompression", 10);
-            result = WriteJpeg2000File(strip.m_hDIB, path, lossy ? imagedoc::Jp2Rate(compression, strip.GetImageSize()) : 0.0);
-            break;
-        }
+        case 36: result = WriteJpeg2000WithOptions(strip, path, LoadJp2SaveOptions()); break;
         default: QApplication::restoreOverrideCursor(); return;
     }
     QApplication::restoreOverrideCursor();
@@ -739,7 +786,10 @@ void CDibView::paintEvent(QPaintEvent* event) {
     const QRect ir = Geometry().ImageRect();
     for (const QRect& band : QRegion(area).subtracted(QRegion(ir))) p.fillRect(band, background);
     const QRect part = ir & area & event->rect();
-    if (!part.isEmpty() && !ir.isEmpty()) {
+    if (!m_livePicture.isNull()) {
+        p.setClipRect(area);
+        PaintLivePicture(p, ir);
+    } else if (!part.isEmpty() && !ir.isEmpty()) {
         QImage picture(part.size(), QImage::Format_RGB32);
         RenderPart(picture, part, ir);
         p.drawImage(part.topLeft(), picture);
@@ -789,6 +839,10 @@ void CDibView::mousePressEvent(QMouseEvent* event) {
         onCommand(event->button() == Qt::BackButton ? kCmdUndo : kCmdRedo);
         return;
     }
+    if (m_nTool > 0) {
+        setFocus();
+        if (PaintMousePress(event)) return;
+    }
     if (event->button() == Qt::RightButton) {
         if (CMDIChildWnd* frame = GetParentFrame()) frame->setFocus();
         ShowContextMenu(event->globalPosition().toPoint());
@@ -831,6 +885,10 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
     bool inside = false;
     const QPoint pixel = Geometry().ClientToImage(pt, &inside);
     m_ptImage = inside ? pixel : QPoint(-1, -1);
+    if (m_nTool > 0 && PaintMouseMove(event)) {
+        if (g_pApp && g_pApp->MainFrame()) UpdateStatusBar(*g_pApp->MainFrame(), false, 0);
+        return;
+    }
     if (m_nMouseMode == 0 && m_bSelecting) {
         if (pixel != m_ptAnchor) m_bDragging = true;
         if (m_bDragging) {
@@ -847,19 +905,23 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
         if (d.height() <= g.client.height()) to.setY(m_ptDragScroll.y());
         ScrollTo(to);
     }
-    // The pointer over the image: cross-hair to select, hand to move, pipette to pick.
-    if (inside && m_nMouseMode == 0)
+    // The pointer over the image: cross-hair to select, the hand to move a picture larger than
+    // the window, the pipette to pick.
+    const ViewGeometry g = Geometry();
+    const bool larger = g.DisplayedSize().width() > g.client.width() || g.DisplayedSize().height() > g.client.height();
+    if (m_nMouseMode == 0 && (inside || m_nDisplayMode == imagedoc::kMaximizedDisplay))
         setCursor(Qt::CrossCursor);
-    else if (inside && m_nMouseMode == 1)
-        setCursor(Qt::OpenHandCursor);
+    else if (inside && m_nMouseMode == 1 && m_nDisplayMode == imagedoc::kNormalDisplay && larger)
+        setCursor(LoadAppCursor(5201));
     else if (inside && m_nMouseMode == 2)
-        setCursor(Qt::PointingHandCursor);
+        setCursor(LoadAppCursor(5230));
     else
         unsetCursor();
     if (g_pApp && g_pApp->MainFrame()) UpdateStatusBar(*g_pApp->MainFrame(), false, 0);
 }
 
 void CDibView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_bStroke && PaintMouseRelease(event)) return;
     if (event->button() != Qt::LeftButton) return CView::mouseReleaseEvent(event);
     if (m_nMouseMode == 1) {
         m_bDragging = false;
@@ -890,6 +952,8 @@ void CDibView::PostToMainFrame(int command) {
 
 bool CDibView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool keypad = modifiers & Qt::KeypadModifier;
+    // The letters of the view's commands, without Ctrl or Alt (those belong to the menus).
+    const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
     auto command = [this](int id) {
         QTimer::singleShot(0, this, [this, id] { onCommand(id); });
         return true;
@@ -897,6 +961,7 @@ bool CDibView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (modifiers & Qt::AltModifier) return command(33112);  // Properties
             if (CMDIChildWnd* frame = GetParentFrame()) QTimer::singleShot(0, frame, [frame] { frame->close(); });
             return true;
         case Qt::Key_Escape: PostToMainFrame(kCmdLibrarian); return true;
@@ -919,23 +984,26 @@ bool CDibView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         case Qt::Key_Plus: return command(kCmdZoomIn);
         case Qt::Key_Minus: return command(kCmdZoomOut);
         case Qt::Key_A: return (modifiers & Qt::ControlModifier) ? command(kCmdSelectAll) : false;
-        case Qt::Key_B: return command(32952);
+        case Qt::Key_B: return plain && command(32952);
         case Qt::Key_C: return (modifiers & Qt::ControlModifier) ? false : command(kCmdCrop);
-        case Qt::Key_F: return command(kCmdLastFilter);
-        case Qt::Key_I: return command(32862);
-        case Qt::Key_M: return command(33325);
-        case Qt::Key_O: return command(32968);
-        case Qt::Key_R: return command(33400);
+        case Qt::Key_F: return plain && command(kCmdLastFilter);
+        case Qt::Key_I: return plain && command(32862);
+        case Qt::Key_M: return plain && command(33325);
+        case Qt::Key_O: return plain && command(32968);
+        case Qt::Key_R: return plain && command(33400);
         case Qt::Key_S: return (modifiers & Qt::ControlModifier) ? false : command(32864);
-        case Qt::Key_T: return command(kCmdTransparentMode);
-        case Qt::Key_U: return command(32966);
+        case Qt::Key_T: return plain && command(kCmdTransparentMode);
+        case Qt::Key_U: return plain && command(32966);
         case Qt::Key_X: return (modifiers & Qt::ControlModifier) ? false : command(kCmdMoveMode);
         case Qt::Key_Z: return (modifiers & Qt::ControlModifier) ? false : command(kCmdSelectionMode);
         case Qt::Key_F11: PostToMainFrame(32970); return true;
         case Qt::Key_Backspace:
             return (modifiers & Qt::AltModifier) ? command(kCmdUndo) : false;
-        case Qt::Key_Back: return command(kCmdUndo);
-        case Qt::Key_Forward: return command(kCmdRedo);
+        // The browser and media keys step through the history.
+        case Qt::Key_Back:
+        case Qt::Key_MediaPrevious: return command(kCmdUndo);
+        case Qt::Key_Forward:
+        case Qt::Key_MediaNext: return command(kCmdRedo);
         default: return false;
     }
 }

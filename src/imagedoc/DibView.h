@@ -9,18 +9,24 @@
 #include <QPoint>
 #include <QRect>
 
+#include <memory>
+
 #include "app/ShellView.h"
 #include "image/Cdib.h"
 #include "imagedoc/ImagePrinting.h"
 #include "imagedoc/ImageViewMath.h"
+#include "tools/DrawToolView.h"
 #include "platform/View.h"
+#include "ui/LivePreviewTarget.h"
 
 class CDibDoc;
 class CDibLayersBar;
+class QMouseEvent;
 class QScrollBar;
+class CCursorObject;
 class QTimer;
 
-class CDibView : public CView, public CShellView {
+class CDibView : public CView, public CShellView, public LivePreviewTarget, public CDrawToolView {
 public:
     CDibView();
     ~CDibView() override;
@@ -31,9 +37,13 @@ public:
     ShellViewKind GetShellViewKind() const override { return ShellViewKind::image; }
     bool IsMoveMode() const override { return m_nMouseMode == 1; }
     void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
+    // The working image at actual size for the preview bar.
+    const CDIB* PreviewDib() const override;
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, intptr_t hint, CObject* hintObject) override;
+    // An adjustment dialog's values: the image before the dialog, adjusted, on screen at once.
+    void OnLivePreview(int kind, const int* values) override;
 
     // The layers bar (Part of the frame).
     void FillLayersList();
@@ -66,6 +76,35 @@ public:
     // Pop-up 1 of menu 1026 at a screen point.
     void ShowContextMenu(QPoint global);
 
+    // The Draw toolbar's tools (DibViewPaint.cpp); -1 when the view's own modes are in use.
+    int CurrentTool() const { return m_nTool; }
+    CCursorObject* GetCurrentFormat() override;
+    CPoint GetImagePoint() const override;
+    bool IsRightButton() const override;
+    int GetZoom() const override;
+    int GetFillMode() const override;
+    bool IsReflectedFill() const override;
+    int GetBrushShape() const override;
+    bool IsSmoothEdges() const override;
+    void GetGradientExtent(int& from, int& to, int& from2, int& to2) const override;
+    int GetPreviousTool() const override;
+    void SetCurrentTool(int tool) override;
+    Rect GetPreviewRect() const override;
+    void SetPreviewRect(const Rect& rect) override;
+    void PaintEditorNow(const DeviceBitmap& image, const DeviceBitmap& mask, const Rect* imageRect) override;
+    void DrawRubberBand(const Rect& inclusive) override;
+    void PreviewShape() override;
+    void RemoveShapePreview() override;
+    void SetToolBounds(const Rect* inclusive) override;
+    void ShowSelectionStatus(const Rect* inclusive) override;
+    void ApplyFloatingSelection() override;
+    void DropFloatingSelection() override;
+    void RefreshViews() override;
+    void SetModified() override;
+    void InvalidateView() override;
+    void UpdateNow() override;
+    void CaptureMouse(bool capture) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -81,6 +120,8 @@ private:
     void SetDisplayMode(int mode);
     void UpdateScrollBars();
     void RefreshAfterChange();
+    // The preview bar shows the picture anew.
+    void UpdatePreviewBar();
     // After a command put its result in the document: the layer, the sizes, the views, modified.
     void FinishEdit(bool sizeChanged);
     void ResetSizeValues();
@@ -98,6 +139,50 @@ private:
     void OnPrint();
     void OnSaveAsFilmstrip();
 
+    // Painting with the Draw toolbar's tools (DibViewPaint.cpp).
+    void AddPaintCommands();
+    // The 32-bit cursor image the tools paint in, made from the working image (a shallower
+    // image is converted first, after the GIF question); false when there is none.
+    bool PreparePaintObject();
+    void LeavePaintTools();
+    // The mouse while a painting tool is chosen; true when the tool took the event.
+    bool PaintMousePress(QMouseEvent* event);
+    bool PaintMouseMove(QMouseEvent* event);
+    bool PaintMouseRelease(QMouseEvent* event);
+    void WritePaintObjectBack();
+    void PaintLivePicture(class QPainter& p, const QRect& imageRect) const;
+
+    // Rotate and the adjustments (DibViewAdjust.cpp).
+    void AddAdjustCommands();
+    void OnRotate();
+    void OnAdjust(int kind);
+    // The routine of an adjustment kind on the working image inside the selection.
+    bool ApplyAdjustment(int kind, const int* values);
+    // The document takes a preview copy back (the copy is emptied with `free`).
+    void RestorePreviewCopy(CDIB& copy, bool free);
+
+    // Commands through dialogs (DibViewCommands.cpp).
+    void AddImageCommands();
+    // The GIF rule: true when the image keeps no GIF transparency or the user accepts its loss.
+    bool AskGifTransparencyLoss();
+    // The background of a conversion from 32 bits; false when cancelled.
+    bool AskBackground(uint32_t& background);
+    void DropGifTransparency();
+    // Brings the working image to 24 or 32 bits (dropping GIF transparency).
+    void MakeDepth(int depth);
+    void OnResize();
+    void OnRotatingFilmstrip();
+    void OnConvertTo32();
+    void OnConvertTo24();
+    void OnConvertTo8();
+    // To 24 bits over a background, then to 8 bits with `indexed`: the GIF rule, the background
+    // of 32-bit images, one undo step.
+    void ConvertOpaque(bool indexed);
+    void OnLoadPalette();
+    void OnProperties();
+    // The colour or the filter drop-down menu at the mouse.
+    void ShowDropMenu(bool colors);
+
     bool m_bFirstUpdate = true;
     int m_nZoom = 100;
     int m_nPrevZoom = -1;
@@ -111,10 +196,21 @@ private:
     int m_nAntsPhase = 0;
     QRect m_rcSelection;
     int m_nResizeWidth = 0, m_nResizeHeight = 0;
+    bool m_bResizeConstrain = true;
     int m_nPrintType = 0;
     int m_nPosterWidth = 0, m_nPosterHeight = 0;
+    int m_bPosterConstrain = 1;
     int m_nCurrentLayer = -1;
     imagedoc::DibUndoRing m_undo;
+    CDIB m_dibPreviewBase, m_dibPreviewSource;
+    int m_nTool = -1;
+    int m_nPreviousTool = -1;
+    bool m_bStroke = false;
+    bool m_bStrokeRight = false;
+    std::unique_ptr<CCursorObject> m_pPaintObject;
+    QImage m_livePicture;  // the tool's picture during a stroke
+    Rect m_rcPreview;
+    Rect m_rcRubberBand{-1, -1, -1, -1};
     QScrollBar* m_pHScroll = nullptr;
     QScrollBar* m_pVScroll = nullptr;
     QTimer* m_pTimer = nullptr;
@@ -127,6 +223,12 @@ private:
 // of each frame's top-left pixel becomes transparent (with `keyOnlyWithoutAlpha`, only in frames
 // that have no transparency of their own).
 CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha);
+
+// The rotating filmstrip: `frames` frames of width x height, frame i the square source turned by
+// i x totalAngle / frames degrees (clockwise when `right`), frame 0 only smoothed; `addMargin`
+// puts one transparent pixel around small sources first.
+CDIB BuildRotatingFilmstrip(const CDIB& source, bool addMargin, int totalAngle, bool right, int frames, int width,
+                            int height);
 
 // The last filter applied since start (-1: none).
 int& LastImageFilter();

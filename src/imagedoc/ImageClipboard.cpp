@@ -6,6 +6,7 @@
 #include "app/AppGlobals.h"
 #include "browse/ExplorerFileOps.h"
 #include "image/Cdib.h"
+#include "image/ClipboardBlocks.h"
 #include "image/MaskConversions.h"
 #include "platform/QtConvert.h"
 #include "ui/DibImage.h"
@@ -48,23 +49,10 @@ QMimeData* MakeImageMimeData(const CDIB& image, const QRect& selection, const QS
     CDIB deep(q);
     if (deep.GetBitCount() != 32) deep.ConvertTo32(false, 0);
     data->setData(g_cfDib32, BlockBytes(deep.m_hDIB));
-    const Palette& palette = q.m_palDIB.Get();
-    if (q.GetNumColors() > 0 && !palette.IsNull()) {
-        // A LOGPALETTE: version 0x300, entry count, the entries; 4 x n + 8 bytes.
-        const int n = palette.GetEntryCount();
-        QByteArray pal(4 * n + 8, '\0');
-        pal[0] = 0x00;
-        pal[1] = 0x03;
-        pal[2] = static_cast<char>(n & 0xFF);
-        pal[3] = static_cast<char>(n >> 8);
-        for (int i = 0; i < n; ++i) {
-            const PALETTEENTRY& e = palette.entries[static_cast<size_t>(i)];
-            pal[4 + 4 * i] = static_cast<char>(e.peRed);
-            pal[5 + 4 * i] = static_cast<char>(e.peGreen);
-            pal[6 + 4 * i] = static_cast<char>(e.peBlue);
-            pal[7 + 4 * i] = static_cast<char>(e.peFlags);
-        }
-        data->setData(g_cfPalette, pal);
+    if (q.GetNumColors() > 0) {
+        const std::vector<uint8_t> pal = EncodePaletteBlock(q.m_palDIB.Get());
+        if (!pal.empty())
+            data->setData(g_cfPalette, QByteArray(reinterpret_cast<const char*>(pal.data()), static_cast<qsizetype>(pal.size())));
     }
     data->setData(QStringLiteral("image/bmp"), BmpFileBytes(q));
     // Other programs get the picture with its alpha.

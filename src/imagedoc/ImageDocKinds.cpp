@@ -5,6 +5,8 @@
 #include "app/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "app/DocTemplates.h"
+#include "app/LibrarianBarBase.h"
+#include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibLayersBar.h"
@@ -19,6 +21,9 @@ void RegisterImageDocumentKinds() {
         g_pApp->AddToRecentlyUsed(path);
     };
     hooks.librarianRoot = [] { return g_strLibrarianRoot; };
+    hooks.imageFileSaved = [](const QString& path) {
+        if (CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr) bar->ReloadIfShowing(path);
+    };
     SetImageDocHooks(std::move(hooks));
     if (IsDocumentKindRegistered(kTplImage)) return;
     RegisterDocumentKind(kTplImage, {[] { return new CDibDoc; }, [] { return new CDibView; },

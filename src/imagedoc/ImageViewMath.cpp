@@ -108,34 +108,54 @@ int SaveKindOfPath(const QString& path, int defaultKind) {
     return defaultKind != 0 ? defaultKind : kKindBmp;
 }
 
-double Jp2Rate(int compression, uint32_t imageBytes) {
-    const double f = imageBytes < 10000 ? 0.6 : imageBytes < 30000 ? 0.4 : imageBytes < 70000 ? 0.3 : 0.2;
-    return (compression / 22.0 + 0.03) * f;
+DibUndoRing::~DibUndoRing() { Clear(); }
+
+void DibUndoRing::FreeSlot(int index) {
+    auto& slot = m_slots[static_cast<size_t>(index)];
+    if (!slot) return;
+    ReleaseBytes(slot->bytes);
+    slot.reset();
+}
+
+void DibUndoRing::DropOldest() {
+    FreeSlot(0);
+    std::rotate(m_slots.begin(), m_slots.begin() + 1, m_slots.end());
+    m_nTop = std::max(0, m_nTop - 1);
+    m_nCurrent = std::max(0, m_nCurrent - 1);
 }
 
 void DibUndoRing::Push(const CDIB& image, bool keepCurrent) {
-    if (m_nCurrent == m_nTop && m_slots[static_cast<size_t>(m_nTop)]) m_slots[static_cast<size_t>(m_nTop)].reset();
+    if (m_nCurrent == m_nTop) FreeSlot(m_nTop);
     if (m_nCurrent != m_nTop) {
-        for (int i = m_nCurrent; i <= m_nTop; ++i) m_slots[static_cast<size_t>(i)].reset();
+        for (int i = m_nCurrent; i <= m_nTop; ++i) FreeSlot(i);
         m_nTop = m_nCurrent;
     }
     // The last slot is room for the image an undo keeps: only a new step makes room by
     // dropping the oldest, so that a full history still gives 31 undo steps.
-    if (m_nTop == kSlots - 1 && !keepCurrent) {
-        std::rotate(m_slots.begin(), m_slots.begin() + 1, m_slots.end());
-        m_slots[kSlots - 1].reset();
-        m_nTop = kSlots - 2;
-        m_nCurrent = std::max(0, m_nCurrent - 1);
-    }
-    m_slots[static_cast<size_t>(m_nTop)] = std::make_unique<CDIB>(image);
+    if (m_nTop == kSlots - 1 && !keepCurrent) DropOldest();
+    auto copy = std::make_unique<Copy>();
+    copy->image = image;
+    copy->serial = NextSerial();
+    copy->bytes = sizeof(Copy) + copy->image.m_hDIB.Size();
+    HoldBytes(copy->bytes);
+    m_slots[static_cast<size_t>(m_nTop)] = std::move(copy);
     if (!keepCurrent) {
         ++m_nTop;
         ++m_nCurrent;
     }
+    ApplyBudget();
 }
 
+uint64_t DibUndoRing::OldestDroppableSerial(bool pusher) const {
+    // The copy the current position stands on stays, and the step just made possible.
+    if (m_nCurrent < (pusher ? 2 : 1) || !m_slots[0]) return UINT64_MAX;
+    return m_slots[0]->serial;
+}
+
+void DibUndoRing::DropOldestCopy() { DropOldest(); }
+
 void DibUndoRing::Clear() {
-    for (auto& slot : m_slots) slot.reset();
+    for (int i = 0; i < kSlots; ++i) FreeSlot(i);
     m_nCurrent = m_nTop = 0;
 }
 
@@ -143,13 +163,15 @@ const CDIB* DibUndoRing::Undo(const CDIB& shown) {
     if (m_nCurrent == 0) return nullptr;
     if (m_nCurrent == m_nTop) Push(shown, true);
     --m_nCurrent;
-    return m_slots[static_cast<size_t>(m_nCurrent)].get();
+    const auto& slot = m_slots[static_cast<size_t>(m_nCurrent)];
+    return slot ? &slot->image : nullptr;
 }
 
 const CDIB* DibUndoRing::Redo() {
     if (m_nCurrent >= m_nTop) return nullptr;
     ++m_nCurrent;
-    return m_slots[static_cast<size_t>(m_nCurrent)].get();
+    const auto& slot = m_slots[static_cast<size_t>(m_nCurrent)];
+    return slot ? &slot->image : nullptr;
 }
 
 }  // namespace imagedoc

@@ -1,7 +1,7 @@
 #pragma once
 // The arithmetic of the image windows, free of widgets: the zoom table and the first zoom, the
-// three display mappings between the window and the image, the save dialog's filter rows, the
-// JPEG 2000 rate and the whole-image undo ring.
+// three display mappings between the window and the image, the save dialog's filter rows and
+// the whole-image undo ring.
 
 #include <QPoint>
 #include <QRect>
@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 
+#include "cursor/UndoHistory.h"
 #include "image/Cdib.h"
 
 namespace imagedoc {
@@ -54,14 +55,14 @@ int SaveFilterKindOfRow(bool alphaList, int row);  // 1-based row; 0 when no row
 int SaveFilterRowOfKind(bool alphaList, int kind);  // JPEG in the alpha list: row 1
 // The kind a path is written in: its extension's, else the dialog's last choice, else BMP.
 int SaveKindOfPath(const QString& path, int defaultKind);
-// The lossy JPEG 2000 rate for a compression level (0..20) and the bytes of the pixel data.
-double Jp2Rate(int compression, uint32_t imageBytes);
 
 // The undo history of an image view: 32 slots of whole copies, `current` steps to undo, `top` one
-// past the last step to redo; recording the 32nd step drops the oldest.
-class DibUndoRing {
+// past the last step to redo; recording the 32nd step drops the oldest. The copies count against
+// the program's undo budget, which may take the oldest ones back.
+class DibUndoRing : public CUndoBudgetMember {
 public:
     static constexpr int kSlots = 32;
+    ~DibUndoRing() override;
     void Push(const CDIB& image, bool keepCurrent);
     void Clear();
     bool CanUndo() const { return m_nCurrent > 0; }
@@ -72,8 +73,19 @@ public:
     int Current() const { return m_nCurrent; }
     int Top() const { return m_nTop; }
 
+    uint64_t OldestDroppableSerial(bool pusher) const override;
+    void DropOldestCopy() override;
+
 private:
-    std::array<std::unique_ptr<CDIB>, kSlots> m_slots;
+    struct Copy {
+        CDIB image;
+        uint64_t serial = 0;
+        size_t bytes = 0;
+    };
+    void FreeSlot(int index);
+    void DropOldest();
+
+    std::array<std::unique_ptr<Copy>, kSlots> m_slots;
     int m_nCurrent = 0;
     int m_nTop = 0;
 };

@@ -248,3 +248,17 @@ TEST(FrameTest, EveryToolbarButtonHasAPicture) {
     }
     EXPECT_GT(buttons, 100);
 }
+
+// The document windows' bands: three windows in a tall area are two rows, the first with one
+// window, the second with two; a wide area turns the bands into columns.
+TEST(WindowArrangementTest, BandsOfDocumentWindows) {
+    const Rect tall(0, 0, 300, 600);
+    EXPECT_EQ(FitFrameCell(tall, 1, 0), tall);
+    EXPECT_EQ(FitFrameCell(tall, 3, 0), Rect(0, 0, 300, 300));
+    EXPECT_EQ(FitFrameCell(tall, 3, 1), Rect(0, 300, 150, 600));
+    EXPECT_EQ(FitFrameCell(tall, 3, 2), Rect(150, 300, 300, 600));
+    EXPECT_EQ(FitFrameCell(Rect(0, 0, 600, 300), 3, 0), Rect(0, 0, 300, 300));
+    EXPECT_EQ(FitFrameCell(Rect(0, 0, 600, 300), 3, 2), Rect(300, 150, 600, 300));
+    // Five windows: bands of 1, 2 and 2; the last band takes the rows left over.
+    EXPECT_EQ(FitFrameCell(Rect(0, 0, 100, 301), 5, 4), Rect(50, 200, 100, 301));
+}

@@ -140,6 +140,12 @@ TEST_F(ImageDocumentTest, GifFramesEditUndoAndSaveAsPng) {
     EXPECT_EQ(doc->m_nWidth, 32) << "the back button undoes";
     QTest::mouseClick(view, Qt::ForwardButton);
     EXPECT_EQ(doc->m_nWidth, 9);
+    QTest::keyClick(view, Qt::Key_MediaPrevious);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc->m_nWidth, 32) << "the previous-track key undoes";
+    QTest::keyClick(view, Qt::Key_MediaNext);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc->m_nWidth, 9);
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdInvert));
     EXPECT_EQ(doc->m_dib.GetPixel(1, 1), 0xFF00FFu);
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdCopy));
@@ -352,7 +358,7 @@ TEST_F(ImageDocumentTest, MenusKeysAndStatusPanes) {
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdSelectAll));
     EXPECT_TRUE(view->IsCommandEnabled(kCmdCrop));
     EXPECT_EQ(view->Selection(), QRect(0, 0, 40, 30));
-    for (const int notBuilt : {32770, 32864, 33400, 32952, 32970, 32900})
+    for (const int notBuilt : {32970})
         EXPECT_FALSE(view->IsCommandEnabled(notBuilt)) << notBuilt;
     int check = -1;
     EXPECT_TRUE(view->IsCommandEnabled(33040, &check));

@@ -2,6 +2,7 @@
 
 #include "image/PackedDib.h"
 #include "imagedoc/ImageViewMath.h"
+#include "imagedoc/dialogs/ImageSaveOptions.h"
 #include "ui/DibImage.h"
 
 using namespace imagedoc;
@@ -85,10 +86,11 @@ TEST(ImageViewMath, SaveFilterRowsAndKinds) {
 }
 
 TEST(ImageViewMath, Jp2RateByPixelBytes) {
-    EXPECT_DOUBLE_EQ(Jp2Rate(11, 5000), (0.5 + 0.03) * 0.6);
-    EXPECT_DOUBLE_EQ(Jp2Rate(0, 10000), 0.03 * 0.4);
-    EXPECT_DOUBLE_EQ(Jp2Rate(22, 69999), 1.03 * 0.3);
-    EXPECT_DOUBLE_EQ(Jp2Rate(22, 70000), 1.03 * 0.2);
+    EXPECT_DOUBLE_EQ(Jpeg2000Rate({1, 11}, 5000), (0.5 + 0.03) * 0.6);
+    EXPECT_DOUBLE_EQ(Jpeg2000Rate({1, 0}, 10000), 0.03 * 0.4);
+    EXPECT_DOUBLE_EQ(Jpeg2000Rate({1, 22}, 69999), 1.03 * 0.3);
+    EXPECT_DOUBLE_EQ(Jpeg2000Rate({1, 22}, 70000), 1.03 * 0.2);
+    EXPECT_DOUBLE_EQ(Jpeg2000Rate({0, 22}, 70000), 0.0) << "lossless";
 }
 
 TEST(ImageViewMath, UndoRingKeepsThirtyOneSteps) {
@@ -117,4 +119,32 @@ TEST(ImageViewMath, UndoRingKeepsThirtyOneSteps) {
     EXPECT_FALSE(ring.CanRedo()) << "a new edit after an undo drops the redo steps";
     ring.Clear();
     EXPECT_FALSE(ring.CanUndo());
+}
+
+// Undo copies of the image views count against the program's one undo budget: beyond it the
+// oldest copy of the program goes, and the ring that pushed keeps its newest step.
+TEST(ImageViewMath, UndoCopiesShareTheProgramBudget) {
+    const size_t budget = CUndoHistory::GetBudgetBytes();
+    const CDIB image = Solid(64, 64, 0xFF102030);
+    DibUndoRing a, b;
+    const size_t base = CUndoHistory::TotalBytesHeld();
+    a.Push(image, false);
+    const size_t one = CUndoHistory::TotalBytesHeld() - base;
+    ASSERT_GT(one, 64u * 64u * 4u);
+    CUndoHistory::SetBudgetBytes(base + 4 * one);
+    a.Push(image, false);
+    a.Push(image, false);
+    b.Push(image, false);
+    EXPECT_EQ(a.Current(), 3);
+    b.Push(image, false);
+    EXPECT_EQ(a.Current(), 2) << "the oldest copy of the program went";
+    EXPECT_EQ(b.Current(), 2);
+    EXPECT_LE(CUndoHistory::TotalBytesHeld(), base + 4 * one);
+    for (int i = 0; i < 6; ++i) b.Push(image, false);
+    EXPECT_GE(b.Current(), 1) << "the pusher keeps its newest step";
+    EXPECT_LE(CUndoHistory::TotalBytesHeld(), base + 4 * one);
+    a.Clear();
+    b.Clear();
+    EXPECT_EQ(CUndoHistory::TotalBytesHeld(), base);
+    CUndoHistory::SetBudgetBytes(budget);
 }

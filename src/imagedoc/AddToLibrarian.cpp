@@ -1,0 +1,215 @@
+#include "imagedoc/AddToLibrarian.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <span>
+
+#include "app/AppGlobals.h"
+#include "app/AppTexts.h"
+#include "app/LibrarianBarBase.h"
+#include "app/MainFrame.h"
+#include "app/VantrelMDI.h"
+#include "imagedoc/DibDoc.h"
+#include "imagedoc/OverwriteImageDlg.h"
+#include "librarian/dialogs/AddImageDialogs.h"
+#include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
+#include "ui/WinStyles.h"
+#include "util/FileTypes.h"
+#include "util/Texts.h"
+
+namespace {
+
+constexpr int kCmdShowLibrarian = 33254;
+
+// The formats of dialog 1207, in its order: extension and file kind.
+struct AddFormat {
+    const char* extension;
+    int kind;
+};
+constexpr AddFormat kAddFormats[] = {{".bmp", 3}, {".jpg", 10}, {".png", 15}, {".gif", 7}, {".jp2", 36}};
+
+const AddFormat& FormatAt(int index) {
+    return index >= 0 && index < static_cast<int>(std::size(kAddFormats)) ? kAddFormats[index] : kAddFormats[0];
+}
+
+void Beep() {
+    if (const auto& beep = GetImageDocHooks().beep) beep();
+    else QApplication::beep();
+}
+
+CLibrarianBarBase* Librarian() { return g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr; }
+
+QString Destination(const QString& fileName) {
+    CLibrarianBarBase* bar = Librarian();
+    QString folder = bar ? bar->CurrentFolder() : QString();
+    if (folder.isEmpty()) return {};
+    if (!folder.endsWith('/')) folder += '/';
+    return folder + fileName;
+}
+
+// "Overwrite this Image file?" for an existing destination: 6 Yes, 7 No, anything else stops.
+int AskOverwrite(const QString& path) {
+    std::string size, date;
+    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
+    const QString sizeLine = AppText(55981) + ' ' + orv::ToQString(size);
+    const QString dateLine = AppText(55982) + ' ' + orv::ToQString(date);
+    Beep();
+    const auto& hook = GetImageDocHooks().overwriteImage;
+    return hook ? hook(path, sizeLine, dateLine) : COverwriteImageDlg::Ask(path, sizeLine, dateLine);
+}
+
+// The downloaded file copied unchanged: complete beside the destination, then renamed over it.
+bool CopyFileReplacing(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) return false;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    return orv::WriteFileAtomically(orv::QStringToPath(to), std::span<const uint8_t>(data, static_cast<size_t>(bytes.size())));
+}
+
+enum class Settled { stop, write, askAgain };
+
+// The destination of a file name in the librarian's current folder, and the overwrite question
+// when a file is there already.
+Settled SettleDestination(const QString& fileName, QString& destination) {
+    destination = Destination(fileName);
+    if (destination.isEmpty()) {
+        Beep();
+        return Settled::stop;
+    }
+    if (!QFileInfo::exists(destination)) return Settled::write;
+    const int answer = AskOverwrite(destination);
+    if (answer == IDNO) return Settled::askAgain;
+    return answer == IDYES ? Settled::write : Settled::stop;
+}
+
+void FinishAdd(CDibDoc& doc, CVantrelMDI* frame, const QString& destination) {
+    doc.SetModifiedFlag(false);
+    doc.SetPathName(destination);
+    if (frame) frame->UpdateTitle();
+    if (const auto& saved = GetImageDocHooks().imageFileSaved) saved(destination);
+}
+
+}  // namespace
+
+AddedImageValues& AddedImageGlobals() {
+    static AddedImageValues values;
+    return values;
+}
+
+QString NameBeforeLastDot(const QString& name) {
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+bool IsSafeLibrarianName(const QString& name) {
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
+    for (const QChar c : name)
+        if (c == '/' || c == '\\' || c.category() == QChar::Other_Control) return false;
+    return true;
+}
+
+QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidget* parent) {
+    if (!doc.HasImage()) {
+        Beep();
+        return {};
+    }
+    if (g_pMainFrame && !g_pMainFrame->IsLibrarianVisible()) g_pMainFrame->RouteCommand(kCmdShowLibrarian);
+    AddedImageValues& last = AddedImageGlobals();
+    QString workingPath = doc.GetPathName();
+    QString proposed;
+    if (shift) {
+        proposed = QFileInfo(workingPath).completeBaseName();
+        workingPath.clear();
+    }
+    // A name that is not one plain file name is refused like an empty one.
+    auto settleName = [](const QString& typed, QString& trimmed) {
+        trimmed = typed.trimmed();
+        if (trimmed.isEmpty() || !IsSafeLibrarianName(NameBeforeLastDot(trimmed)) || !IsSafeLibrarianName(trimmed)) {
+            Beep();
+            return false;
+        }
+        return true;
+    };
+
+    bool copyWay = frame && !frame->m_strSourceUrl.isEmpty();
+    if (copyWay) {
+        if (!workingPath.isEmpty()) proposed = QFileInfo(workingPath).fileName();
+        QString dialogName = NameBeforeLastDot(proposed);
+        while (copyWay) {
+            CDialAddImageToLibrarian dialog(parent);
+            dialog.m_strName = dialogName;
+            const int result = dialog.DoModal();
+            if (result == kIdConvertTo) {
+                copyWay = false;
+                break;
+            }
+            if (result != IDOK) return {};
+            last.lastName = dialog.m_strName;
+            dialogName = dialog.m_strName;
+            QString trimmed;
+            if (!settleName(dialog.m_strName, trimmed)) return {};
+            const QString extension = QFileInfo(doc.GetPathName()).suffix().toLower();
+            QString destination;
+            const Settled settled =
+                SettleDestination(NameBeforeLastDot(trimmed) + (extension.isEmpty() ? QString() : '.' + extension), destination);
+            if (settled == Settled::stop) return {};
+            if (settled == Settled::askAgain) continue;
+            g_bFileOperationBusy = true;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const bool copied = CopyFileReplacing(doc.GetPathName(), destination);
+            QApplication::restoreOverrideCursor();
+            g_bFileOperationBusy = false;
+            if (!copied) {
+                Beep();
+                return {};
+            }
+            FinishAdd(doc, frame, destination);
+            frame->m_strSourceUrl.clear();
+            return destination;
+        }
+    }
+
+    for (;;) {
+        if (!workingPath.isEmpty()) proposed = QFileInfo(workingPath).fileName();
+        CDialAddNewImage dialog(parent);
+        if (proposed.isEmpty()) {
+            dialog.m_strName = last.lastName.isEmpty() ? doc.GetTitle() : last.lastName;
+        } else {
+            const int kind = GetFileKind(orv::ToStdString(proposed));
+            for (int i = 0; i < static_cast<int>(std::size(kAddFormats)); ++i)
+                if (kAddFormats[i].kind == kind) last.lastFormat = i;
+            dialog.m_strName = NameBeforeLastDot(proposed);
+        }
+        dialog.m_nFormat = last.lastFormat;
+        if (dialog.DoModal() != IDOK) return {};
+        last.lastName = dialog.m_strName;
+        last.lastFormat = dialog.m_nFormat;
+        QString trimmed;
+        if (!settleName(dialog.m_strName, trimmed)) return {};
+        const AddFormat& format = FormatAt(dialog.m_nFormat);
+        QString destination;
+        const Settled settled = SettleDestination(NameBeforeLastDot(trimmed) + QString::fromLatin1(format.extension), destination);
+        if (settled == Settled::stop) return {};
+        if (settled == Settled::askAgain) {
+            proposed = QFileInfo(destination).completeBaseName();
+            workingPath.clear();
+            continue;
+        }
+        if (!AskImageWriteOptions(doc, format.kind, parent)) return {};
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        bool gifWithOptions = false;
+        const int result = doc.WriteImage(destination, format.kind, &gifWithOptions);
+        QApplication::restoreOverrideCursor();
+        if (result != 0) {
+            Beep();
+            return {};
+        }
+        FinishAdd(doc, frame, destination);
+        return destination;
+    }
+}

@@ -1,0 +1,165 @@
+// The image view's Rotate Image and the three colour adjustments with their live preview.
+
+#include <QApplication>
+
+#include <algorithm>
+#include <array>
+
+#include "image/ColorAdjust.h"
+#include "image/ConvolutionFilters.h"
+#include "imagedoc/DibDoc.h"
+#include "imagedoc/DibLayersBar.h"
+#include "imagedoc/DibView.h"
+#include "imagedoc/dialogs/DialBrightnessContrast.h"
+#include "imagedoc/dialogs/DialHueSaturation.h"
+#include "imagedoc/dialogs/DialOpacity.h"
+#include "imagedoc/dialogs/DialRotateImage.h"
+#include "platform/CmdUI.h"
+#include "platform/ProfileStore.h"
+#include "ui/WinStyles.h"
+
+namespace {
+
+constexpr int kCmdRotate = 33400, kCmdBrightnessContrast = 32952, kCmdHueSaturation = 32966, kCmdOpacity = 32968;
+constexpr int kHueSaturation = 1, kBrightnessContrast = 2, kOpacity = 3;
+
+// Rotate Image's choices, kept for the run of the program.
+struct RotateSettings {
+    int direction = 0;  // 0 left, 1 right
+    int choice = 3;     // 90, 180, 270 degrees or the free angle
+    int freeAngle = 30;
+};
+RotateSettings& Rotation() {
+    static RotateSettings settings;
+    return settings;
+}
+
+}  // namespace
+
+void CDibView::AddAdjustCommands() {
+    addCommand(kCmdRotate, [this] { OnRotate(); });
+    addUpdate(kCmdRotate, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage() && GetDoc()->m_nBitCount >= 24); });
+    addCommand(kCmdBrightnessContrast, [this] { OnAdjust(kBrightnessContrast); });
+    addCommand(kCmdHueSaturation, [this] { OnAdjust(kHueSaturation); });
+    addCommand(kCmdOpacity, [this] { OnAdjust(kOpacity); });
+    for (const int id : {kCmdBrightnessContrast, kCmdHueSaturation, kCmdOpacity})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage()); });
+}
+
+void CDibView::OnRotate() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage() || doc->m_nBitCount < 24) return;
+    RotateSettings& s = Rotation();
+    CDialRotateImage dialog(this);
+    dialog.m_nDirection = s.direction;
+    dialog.m_nAngle = s.choice;
+    dialog.m_nFreeAngle = s.freeAngle;
+    if (dialog.DoModal() != IDOK) return;
+    s.direction = dialog.m_nDirection;
+    s.choice = dialog.m_nAngle;
+    s.freeAngle = dialog.m_nFreeAngle;
+    int angle = s.choice >= 0 && s.choice <= 2 ? 90 * (s.choice + 1) : s.freeAngle;
+    if (angle == 0) return;
+    if (s.direction == 1) angle = 360 - angle;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        PushUndo();
+        CDIB copy(doc->m_dib);
+        copy.ConvertTo32(false, 0);
+        const bool turned = copy.Rotate(angle, false);
+        if (turned) {
+            copy.TrimTransparentBorders(0, 0, 0, 0);
+            ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1);
+            doc->SetDib(copy);
+        }
+        QApplication::restoreOverrideCursor();
+        if (!turned) return;
+    }
+    FinishEdit(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Adjustments and live preview
+
+bool CDibView::ApplyAdjustment(int kind, const int* values) {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !values) return false;
+    const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
+    PackedDib& dib = doc->m_dib.m_hDIB;
+    m_fallbackSource = nullptr;
+    switch (kind) {
+        case kHueSaturation:
+            return AdjustDibHueSaturation(dib, values[0], values[1], values[2], values[3] != 0, s.left(), s.top(), s.right(), s.bottom());
+        case kBrightnessContrast:
+            return AdjustDibBrightnessContrast(dib, values[0], values[1], s.left(), s.top(), s.right(), s.bottom());
+        case kOpacity: return AdjustDibOpacity(dib, values[0], s.left(), s.top(), s.right(), s.bottom());
+        default: return false;
+    }
+}
+
+void CDibView::OnLivePreview(int kind, const int* values) {
+    if (!values || kind < kHueSaturation || kind > kOpacity || m_dibPreviewBase.IsEmpty()) return;
+    RestorePreviewCopy(m_dibPreviewBase, false);
+    if (ApplyAdjustment(kind, values)) {
+        update();
+        if (isVisible()) repaint();
+        UpdatePreviewBar();
+    }
+}
+
+void CDibView::RestorePreviewCopy(CDIB& copy, bool free) {
+    CDibDoc* doc = GetDoc();
+    if (!doc || copy.IsEmpty()) return;
+    doc->SetDib(copy);
+    doc->m_bGifFile = copy.m_nColorBits != 0;
+    if (CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer)) layer->m_dibImage = doc->m_dib;
+    doc->RefreshImageInfo();
+    m_fallbackSource = nullptr;
+    if (free) copy = CDIB();
+}
+
+void CDibView::OnAdjust(int kind) {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage()) return;
+    CProfileStore& profile = GetAppProfile();
+    const int need = kind == kOpacity ? 32 : 24;
+    // Bringing the image to the depth the routine needs is part of the preview until OK.
+    const bool wasModified = doc->IsModified();
+    m_dibPreviewSource = doc->m_dib;
+    if (doc->m_nBitCount < need) MakeDepth(need);
+    m_dibPreviewBase = doc->m_dib;
+
+    std::array<int, 4> record{};
+    std::unique_ptr<CLivePreviewDialog> dialog;
+    if (kind == kHueSaturation) dialog = std::make_unique<CDialHueSaturation>(this);
+    else if (kind == kBrightnessContrast) dialog = std::make_unique<CDialBrightnessContrast>(this);
+    else dialog = std::make_unique<CDialOpacity>(this);
+    dialog->m_bPreview = profile.GetProfileInt(QStringLiteral("specs"), QStringLiteral("bFilterPreview"), 1);
+    dialog->m_pTarget = this;
+    dialog->m_pRecord = record.data();
+    const int result = dialog->DoModal();
+
+    RestorePreviewCopy(m_dibPreviewBase, true);
+    RestorePreviewCopy(m_dibPreviewSource, true);
+    doc->SetModifiedFlag(wasModified);
+    std::array<int, 4> values{};
+    if (auto* hs = dynamic_cast<CDialHueSaturation*>(dialog.get()))
+        values = {hs->m_nHue, hs->m_nSaturation, hs->m_nBrightness, hs->m_bColorize};
+    else if (auto* bc = dynamic_cast<CDialBrightnessContrast*>(dialog.get()))
+        values = {bc->m_nBrightness, bc->m_nContrast, 0, 0};
+    else if (auto* op = dynamic_cast<CDialOpacity*>(dialog.get()))
+        values = {op->m_nOpacity, 0, 0, 0};
+    if (result == IDOK) profile.WriteProfileInt(QStringLiteral("specs"), QStringLiteral("bFilterPreview"), dialog->m_bPreview);
+    if (result != IDOK || std::all_of(values.begin(), values.end(), [](int v) { return v == 0; })) {
+        RefreshAfterChange();
+        return;
+    }
+    PushUndo();
+    if (doc->m_nBitCount < need) MakeDepth(need);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (ApplyAdjustment(kind, values.data())) {
+        doc->m_bGifFile = false;
+        FinishEdit(false);
+    }
+    QApplication::restoreOverrideCursor();
+}

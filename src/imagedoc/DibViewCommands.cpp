@@ -1,0 +1,375 @@
+// The image view's commands that change the image through a dialog: resize, the rotating
+// filmstrip, the three depth conversions, Load Palette, the image properties and the colour and
+// filter drop-down menus.
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QScreen>
+
+#include <cmath>
+
+#include "app/AppGlobals.h"
+#include "app/AppTexts.h"
+#include "app/MenuResource.h"
+#include "app/OrvanetApp.h"
+#include "image/ConvolutionFilters.h"
+#include "image/CropCanvas.h"
+#include "imagedoc/DibDoc.h"
+#include "imagedoc/DibView.h"
+#include "imagedoc/ImageViewDialogs.h"
+#include "platform/CmdUI.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "tools/Swatches.h"
+#include "ui/FileFilter.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+#include "util/Texts.h"
+
+namespace {
+
+constexpr int kCmdResize = 32864, kCmdRotatingFilmstrip = 33401, kCmdConvert32 = 32860, kCmdConvert24 = 32859,
+              kCmdConvert8 = 32861, kCmdLoadPalette = 32858, kCmdProperties = 33112, kCmdPropertiesMenu = 33111,
+              kCmdColorMenu = 32823, kCmdFilterMenu = 33314;
+
+// The rotating filmstrip's settings, kept for the run of the program.
+struct FilmstripSettings {
+    int angle = 360;
+    int direction = 1;
+    int frames = 12;
+    int keepAspect = 1;
+};
+FilmstripSettings& Filmstrip() {
+    static FilmstripSettings settings;
+    return settings;
+}
+
+// Colours in the profile: decimal text of 0x00BBGGRR, `fallback` when empty.
+uint32_t ProfileColor(const char* entry, uint32_t fallback) {
+    const QString text = GetAppProfile().GetProfileString(QStringLiteral("colors"), QString::fromLatin1(entry));
+    bool ok = false;
+    const uint32_t value = text.toUInt(&ok);
+    return ok ? value : fallback;
+}
+
+void WriteProfileColor(const char* entry, uint32_t color) {
+    GetAppProfile().WriteProfileString(QStringLiteral("colors"), QString::fromLatin1(entry), QString::number(color));
+}
+
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+bool DefaultOpenPaletteDialog(QString& path, const QString& folder, const QString& caption, const QString& filter) {
+    QFileDialog dialog(QApplication::activeWindow(), caption, folder, ToQtFileFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("vtct"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = dialog.selectedFiles().front();
+    return true;
+}
+
+}  // namespace
+
+void CDibView::AddImageCommands() {
+    addCommand(kCmdResize, [this] { OnResize(); });
+    addCommand(kCmdRotatingFilmstrip, [this] { OnRotatingFilmstrip(); });
+    for (const int id : {kCmdResize, kCmdRotatingFilmstrip})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage() && GetDoc()->m_nBitCount >= 24); });
+    addCommand(kCmdConvert32, [this] { OnConvertTo32(); });
+    addUpdate(kCmdConvert32, [this](CCmdUI& ui) {
+        CDibDoc* doc = GetDoc();
+        ui.Enable(doc && doc->HasImage() && (doc->m_bGifFile || doc->m_nBitCount != 32));
+    });
+    addCommand(kCmdConvert24, [this] { OnConvertTo24(); });
+    addUpdate(kCmdConvert24, [this](CCmdUI& ui) {
+        CDibDoc* doc = GetDoc();
+        ui.Enable(doc && doc->HasImage() && (doc->m_bGifFile || doc->m_nBitCount != 24));
+    });
+    addCommand(kCmdConvert8, [this] { OnConvertTo8(); });
+    addUpdate(kCmdConvert8, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage() && GetDoc()->m_nBitCount != 8); });
+    addCommand(kCmdLoadPalette, [this] { OnLoadPalette(); });
+    for (const int id : {kCmdProperties, kCmdPropertiesMenu}) addCommand(id, [this] { OnProperties(); });
+    addCommand(kCmdColorMenu, [this] { ShowDropMenu(true); });
+    addCommand(kCmdFilterMenu, [this] { ShowDropMenu(false); });
+    for (const int id : {kCmdLoadPalette, kCmdProperties, kCmdPropertiesMenu, kCmdColorMenu, kCmdFilterMenu})
+        addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers of the conversions
+
+bool CDibView::AskGifTransparencyLoss() {
+    CDibDoc* doc = GetDoc();
+    if (!doc->m_bGifFile || doc->m_dib.m_nTransparentIndex == -1) return true;
+    return AppMessageBoxId(55218, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool CDibView::AskBackground(uint32_t& background) {
+    CBackgroundColorDlg dialog(this);
+    dialog.m_clrBackground = ProfileColor("ConvertFrom32BppBackground", 0xFFFFFF);
+    if (dialog.DoModal() != IDOK) return false;
+    background = dialog.m_clrBackground;
+    WriteProfileColor("ConvertFrom32BppBackground", background);
+    return true;
+}
+
+void CDibView::DropGifTransparency() {
+    CDibDoc* doc = GetDoc();
+    doc->m_dib.m_nTransparentIndex = -1;
+    doc->m_dib.m_nColorBits = 0;
+    doc->m_dib.m_pRgbTable.reset();
+}
+
+void CDibView::MakeDepth(int depth) {
+    CDibDoc* doc = GetDoc();
+    if (!doc->m_bGifFile && doc->m_nBitCount == depth) return;
+    BusyCursor busy;
+    DropGifTransparency();
+    CDIB copy(doc->m_dib);
+    if (depth == 24) copy.ConvertTo24(0xFFFFFF);
+    else copy.ConvertTo32(false, 0);
+    if (copy.IsEmpty()) return;
+    doc->SetDib(copy);
+    doc->m_bGifFile = false;
+    if (CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer)) layer->m_dibImage = doc->m_dib;
+    SetModified(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void CDibView::OnResize() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage() || doc->m_nBitCount < 24) return;
+    CResizeImageDlg dialog(this);
+    dialog.m_nWidth = m_nResizeWidth;
+    dialog.m_nHeight = m_nResizeHeight;
+    dialog.m_bConstrain = m_bResizeConstrain ? 1 : 0;
+    if (dialog.DoModal() != IDOK) return;
+    m_nResizeWidth = dialog.m_nWidth;
+    m_nResizeHeight = dialog.m_nHeight;
+    m_bResizeConstrain = dialog.m_bConstrain != 0;
+    if (m_nResizeWidth == doc->m_nWidth && m_nResizeHeight == doc->m_nHeight) return;
+    {
+        BusyCursor busy;
+        PushUndo();
+        CDIB copy(doc->m_dib);
+        copy.Resize(m_nResizeWidth, m_nResizeHeight);
+        if (copy.IsEmpty()) return;
+        doc->SetDib(copy);
+    }
+    FinishEdit(true);
+}
+
+void CDibView::OnRotatingFilmstrip() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage() || doc->m_nBitCount < 24 || !g_pApp) return;
+    CDIB source(doc->m_dib);
+    source.ConvertTo32(false, 0);
+    source.MakeSquare();
+    if (source.IsEmpty()) return;
+    FilmstripSettings& s = Filmstrip();
+    CRotatingFilmstripDlg dialog(this);
+    dialog.m_nAngle = s.angle;
+    dialog.m_nDirection = s.direction;
+    dialog.m_nFrames = s.frames;
+    dialog.m_nWidth = doc->m_nWidth;
+    dialog.m_nHeight = doc->m_nHeight;
+    dialog.m_bKeepAspect = s.keepAspect;
+    if (dialog.DoModal() != IDOK) return;
+    s.angle = dialog.m_nAngle;
+    s.direction = dialog.m_nDirection;
+    s.frames = dialog.m_nFrames;
+    s.keepAspect = dialog.m_bKeepAspect;
+    CDIB strip = BuildRotatingFilmstrip(source, doc->m_nWidth <= 32 || doc->m_nHeight <= 32, s.angle, s.direction == 1,
+                                        s.frames, dialog.m_nWidth, dialog.m_nHeight);
+    PushUndo();
+    if (strip.IsEmpty()) return;
+    g_pApp->NewImageDocumentFromDib(std::move(strip.m_hDIB));
+}
+
+void CDibView::OnConvertTo32() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage()) return;
+    if (!doc->m_bGifFile && doc->m_nBitCount == 32) return;
+    if (doc->m_bGifFile && doc->m_dib.m_nTransparentIndex != -1) {
+        // The pixels stay; only the GIF transparency goes.
+        PushUndo();
+        DropGifTransparency();
+    } else {
+        CConvertTo32BppDlg dialog(this);
+        CProfileStore& profile = GetAppProfile();
+        dialog.m_clrTransparent = ProfileColor("ConvertTo32BppTransparent", 0xFF0000);
+        dialog.m_bUseTransparentColor = profile.GetProfileInt(QStringLiteral("colors"), QStringLiteral("ConvertTo32BppUseTransparentColor"), 0);
+        if (dialog.DoModal() != IDOK) return;
+        WriteProfileColor("ConvertTo32BppTransparent", dialog.m_clrTransparent);
+        profile.WriteProfileInt(QStringLiteral("colors"), QStringLiteral("ConvertTo32BppUseTransparentColor"), dialog.m_bUseTransparentColor);
+        BusyCursor busy;
+        PushUndo();
+        CDIB copy(doc->m_dib);
+        copy.ConvertTo32(dialog.m_bUseTransparentColor != 0, dialog.m_clrTransparent);
+        if (!copy.IsEmpty()) doc->SetDib(copy);
+    }
+    doc->m_bGifFile = false;
+    FinishEdit(false);
+}
+
+void CDibView::OnConvertTo24() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage()) return;
+    if (!doc->m_bGifFile && doc->m_nBitCount == 24) return;
+    ConvertOpaque(false);
+}
+
+void CDibView::OnConvertTo8() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage() || doc->m_nBitCount == 8) return;
+    ConvertOpaque(true);
+}
+
+void CDibView::ConvertOpaque(bool indexed) {
+    CDibDoc* doc = GetDoc();
+    if (!AskGifTransparencyLoss()) return;
+    uint32_t background = 0xFFFFFF;
+    if (doc->m_nBitCount == 32 && !AskBackground(background)) return;
+    {
+        BusyCursor busy;
+        PushUndo();
+        DropGifTransparency();
+        doc->m_bGifFile = false;
+        CDIB copy(doc->m_dib);
+        if (copy.GetBitCount() != 24) copy.ConvertTo24(background);
+        if (indexed) copy.ConvertToIndexed8();
+        if (!copy.IsEmpty()) doc->SetDib(copy);
+    }
+    FinishEdit(false);
+}
+
+void CDibView::OnLoadPalette() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage()) return;
+    if (!AskGifTransparencyLoss()) return;
+    CProfileStore& profile = GetAppProfile();
+    QString folder = profile.GetProfileString(QStringLiteral("folders"), QStringLiteral("CurrentOpenColorTablesDirectory"));
+    if (folder.isEmpty()) folder = g_szDataFolder + QStringLiteral("Color Tables/");
+    // The dialog starts in the folder; the process's own folder is never changed.
+    QString path;
+    const QString caption = AppText(55547), filter = AppText(55082);
+    const auto& hook = GetImageDocHooks().openPaletteDialog;
+    const bool chosen = hook ? hook(path, folder) : DefaultOpenPaletteDialog(path, folder, caption, filter);
+    if (!chosen || path.isEmpty()) return;
+    profile.WriteProfileString(QStringLiteral("folders"), QStringLiteral("CurrentOpenColorTablesDirectory"),
+                               QFileInfo(path).absolutePath() + '/');
+    CSwatches swatches;
+    if (!swatches.LoadFile(orv::ToStdString(path)) || swatches.GetSize() != 256) {
+        AppMessageBoxId(55231, MB_ICONHAND);
+        return;
+    }
+    uint32_t background = 0xFFFFFF;
+    if ((doc->m_nBitCount == 32 || (doc->m_bGifFile && doc->m_dib.m_nTransparentIndex != -1)) && !AskBackground(background))
+        return;
+    {
+        BusyCursor busy;
+        PushUndo();
+        DropGifTransparency();
+        doc->m_bGifFile = false;
+        CDIB copy(doc->m_dib);
+        if (copy.GetBitCount() != 24) copy.ConvertTo24(background);
+        const std::vector<RGBQUAD> colors = swatches.ToRgbQuads();
+        copy.ApplyPalette8(colors);
+        if (!copy.IsEmpty()) doc->SetDib(copy);
+    }
+    FinishEdit(false);
+}
+
+void CDibView::OnProperties() {
+    CDibDoc* doc = GetDoc();
+    if (!doc) return;
+    CDibPropertySheet sheet(this);
+    CPropPageDib& page = sheet.m_page;
+    const QString path = doc->GetPathName();
+    const QString undefined = AppText(55487);
+    if (path.isEmpty()) {
+        page.m_strFileName = AppText(55620);
+        page.m_strLocation = undefined;
+        page.m_strFileType = undefined;
+        page.m_strMemoryDisk = undefined;
+    } else {
+        const QFileInfo info(path);
+        page.m_strFileName = info.fileName();
+        page.m_strLocation = info.absolutePath() + '/';
+        page.m_strFileType = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+        page.m_strMemoryDisk = orv::ToQString(FormatFileSizeShort(static_cast<uint64_t>(std::max<qint64>(0, info.size()))));
+    }
+    page.m_strDimensions = QStringLiteral("%1 x %2").arg(doc->m_nWidth).arg(doc->m_nHeight);
+    const int depth = doc->m_bGifFile && doc->m_dib.m_nColorBits ? doc->m_dib.m_nColorBits : doc->m_nBitCount;
+    page.m_strPixelDepth = orv::ToQString(orv::FormatText(orv::LoadString(55062), {depth}));
+    page.m_strColors = orv::ToQString(GetColorCountName(depth));
+    page.m_strMemoryRam = orv::ToQString(FormatKiloBytes(doc->m_dib.GetImageSize()));
+    sheet.DoModal();
+}
+
+void CDibView::ShowDropMenu(bool colors) {
+    setFocus();
+    // The colour commands are the image window's own pop-up; the filters the shared filter menu.
+    const std::vector<MenuEntry> entries = LoadMenuResource(colors ? 1026 : 1033);
+    const char* name = colors ? "_colors_" : "_popup35_";
+    const auto popup = std::find_if(entries.begin(), entries.end(),
+                                    [name](const MenuEntry& e) { return e.text == QLatin1String(name); });
+    if (popup == entries.end()) return;
+    QMenu menu(this);
+    BuildMenu(&menu, popup->children, [this, &menu](int id, const QString& text, const QString&) {
+        auto* action = new QAction(text, &menu);
+        action->setEnabled(IsCommandEnabled(id));
+        connect(action, &QAction::triggered, this, [this, id] {
+            if (!onCommand(id))
+                if (CDibDoc* doc = GetDoc()) doc->onCommand(id);
+        });
+        return action;
+    });
+    const QPoint at = QCursor::pos();
+    QPoint place(at.x(), at.y() - 1);
+    if (colors) {
+        const QScreen* screen = QGuiApplication::screenAt(at);
+        const bool leftHalf = !screen || at.x() < screen->geometry().center().x();
+        place.setX(leftHalf ? at.x() - 10 : at.x() + 10 - menu.sizeHint().width());
+    } else {
+        place.setY(at.y());
+    }
+    menu.exec(place);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CDIB BuildRotatingFilmstrip(const CDIB& source, bool addMargin, int totalAngle, bool right, int frames, int width,
+                            int height) {
+    CDIB strip;
+    if (source.IsEmpty() || frames < 1 || width < 1 || height < 1) return strip;
+    strip.Attach(CreateDib(width * frames, height, 32));
+    if (strip.IsEmpty()) return strip;
+    const double step = static_cast<double>(totalAngle) / frames;
+    double angle = 0;
+    for (int i = 0; i < frames; ++i) {
+        CDIB frame(source);
+        if (addMargin) frame.ExpandCanvas(1, 1, 1, 1);
+        if (i == 0) {
+            ApplyFilterToDib(frame.m_hDIB, 1, -1, -1, -1, -1);
+        } else {
+            frame.Rotate(angle, true);
+        }
+        if (frame.GetWidth() != width || frame.GetHeight() != height) frame.Resample(width, height);
+        if (!frame.IsEmpty()) PasteDibAt(strip.m_hDIB, frame.m_hDIB, width * i, 0);
+        angle += right ? step : -step;
+    }
+    return strip;
+}

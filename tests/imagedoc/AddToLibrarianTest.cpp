@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+#include "../app/AppTestSupport.h"
+#include "app/AppGlobals.h"
+#include "app/LibrarianBarBase.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "app/VantrelMDI.h"
+#include "imagedoc/AddToLibrarian.h"
+#include "imagedoc/DibDoc.h"
+#include "imagedoc/DibView.h"
+#include "librarian/dialogs/AddImageDialogs.h"
+#include "platform/QtConvert.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+using apptest::AppSandbox;
+
+namespace {
+
+constexpr int kCmdAddToLibrarian = 32770;
+
+// One answer per dialog shown, in order: the name typed, the format chosen (-1: as proposed)
+// and the button; what each dialog proposed is recorded.
+struct Answer {
+    int dialog;
+    QString name;
+    int format;
+    int button;
+};
+
+class AddToLibrarianTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        QDir().mkpath(g_strLibrarianRoot);
+        AddedImageGlobals() = {};
+        GetImageDocHooks().beep = [this] { ++beeps; };
+        GetImageDocHooks().overwriteImage = [this](const QString& path, const QString&, const QString&) {
+            overwriteAsked << path;
+            return overwriteAnswers.isEmpty() ? IDCANCEL : overwriteAnswers.takeFirst();
+        };
+        SetModalDialogHook([this](CVtDialog& dlg) {
+            auto* name = qobject_cast<QLineEdit*>(dlg.GetDlgItem(5487));
+            auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(5332));
+            proposed << QString::number(dlg.GetTemplateId()) + ":" + (name ? name->text() : QString()) +
+                            (combo ? ":" + QString::number(combo->currentIndex()) : QString());
+            if (answers.isEmpty()) return;
+            const Answer a = answers.takeFirst();
+            EXPECT_EQ(a.dialog, dlg.GetTemplateId());
+            if (name) name->setText(a.name);
+            if (combo && a.format >= 0) combo->setCurrentIndex(a.format);
+            dlg.OnCommand(a.button, BN_CLICKED, dlg.GetDlgItem(a.button));
+        });
+    }
+    void TearDown() override {
+        SetModalDialogHook({});
+        box.Stop();
+        SetImageDocHooks({});
+    }
+    QString Root(const QString& name) const { return g_strLibrarianRoot + (g_strLibrarianRoot.endsWith('/') ? "" : "/") + name; }
+    CDibDoc* OpenPng(const std::string& name) {
+        QImage image(12, 8, QImage::Format_RGB32);
+        image.fill(QColor(10, 200, 30));
+        const QString path = apptest::Q(box.dir / name);
+        if (!image.save(path)) return nullptr;
+        return dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path));
+    }
+    static QByteArray Bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    AppSandbox box;
+    QList<Answer> answers;
+    QStringList proposed;
+    QStringList overwriteAsked;
+    QList<int> overwriteAnswers;
+    int beeps = 0;
+};
+
+}  // namespace
+
+TEST(AddToLibrarianNames, BeforeLastDotAndSafeNames) {
+    EXPECT_EQ(NameBeforeLastDot("my.photo"), "my");
+    EXPECT_EQ(NameBeforeLastDot("plain"), "plain");
+    EXPECT_EQ(NameBeforeLastDot("a.b.c"), "a.b");
+    for (const char* good : {"cat", "my photo", "caf\xC3\xA9"}) EXPECT_TRUE(IsSafeLibrarianName(QString::fromUtf8(good))) << good;
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "tab\there", "line\nbreak"})
+        EXPECT_FALSE(IsSafeLibrarianName(QString::fromUtf8(bad))) << bad;
+}
+
+// F3 on a local PNG proposes its name and PNG; the typed name loses its last extension and takes
+// the chosen format's; the document then refers to the new file and is unmodified.
+TEST_F(AddToLibrarianTest, WritesInTheChosenFormat) {
+    CDibDoc* doc = OpenPng("cat.png");
+    ASSERT_NE(doc, nullptr);
+    AddedImageGlobals().lastFormat = 0;
+    doc->SetModifiedFlag(true);
+    answers = {{1207, "my.photo", 1, IDOK}};
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+    EXPECT_EQ(proposed, QStringList{"1207:cat:2"}) << "the file's own format is proposed";
+    const QString jpg = Root("my.jpg");
+    ASSERT_TRUE(QFileInfo::exists(jpg));
+    EXPECT_EQ(QImage(jpg).size(), QSize(12, 8));
+    EXPECT_EQ(doc->GetPathName(), jpg);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(doc->m_bInLibrarian);
+    EXPECT_EQ(AddedImageGlobals().lastName, "my.photo");
+    EXPECT_EQ(AddedImageGlobals().lastFormat, 1);
+    EXPECT_EQ(beeps, 0);
+}
+
+// Names that are not one plain file name, and blank names, beep and write nothing.
+TEST_F(AddToLibrarianTest, RefusesBadNames) {
+    CDibDoc* doc = OpenPng("dog.png");
+    ASSERT_NE(doc, nullptr);
+    const QStringList before = QDir(g_strLibrarianRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const char* bad : {"   ", "../escape", "sub/name", "..", "bell\x07"}) {
+        answers = {{1207, QString::fromLatin1(bad), 2, IDOK}};
+        beeps = 0;
+        EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+        EXPECT_EQ(beeps, 1) << bad;
+    }
+    EXPECT_EQ(QDir(g_strLibrarianRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_FALSE(QFileInfo::exists(apptest::Q(box.dir.path()) + "/escape.png"));
+    EXPECT_TRUE(doc->GetPathName().endsWith("dog.png"));
+}
+
+// An existing file: No brings the dialog back with that file's name and the last format; Yes
+// replaces it only once the new file is complete, so a failed write leaves the old one.
+TEST_F(AddToLibrarianTest, OverwriteAskedAndNothingDeletedFirst) {
+    CDibDoc* doc = OpenPng("bird.png");
+    ASSERT_NE(doc, nullptr);
+    const QString existing = Root("old.png");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    answers = {{1207, "old", 2, IDOK}, {1207, "old", 2, IDOK}};
+    overwriteAnswers = {IDNO, IDCANCEL};
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+    EXPECT_EQ(proposed, (QStringList{"1207:bird:2", "1207:old:2"}));
+    EXPECT_EQ(overwriteAsked.size(), 2);
+    EXPECT_EQ(Bytes(existing), "keep me");
+
+    // A folder stands where the file would go: the write cannot replace it, nothing is lost.
+    const QString blocked = Root("blocked.png");
+    QDir().mkpath(blocked + "/inside");
+    answers = {{1207, "blocked", 2, IDOK}};
+    overwriteAnswers = {IDYES};
+    beeps = 0;
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+    EXPECT_EQ(beeps, 2) << "before the question and for the failure";
+    EXPECT_TRUE(QFileInfo(blocked + "/inside").isDir());
+    EXPECT_TRUE(doc->GetPathName().endsWith("bird.png")) << "the document keeps its path";
+
+    answers = {{1207, "old", 2, IDOK}};
+    overwriteAnswers = {IDYES};
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+    EXPECT_EQ(QImage(existing).size(), QSize(12, 8));
+    EXPECT_EQ(doc->GetPathName(), existing);
+}
+
+// A downloaded image is copied byte for byte under the typed name with its own extension; the
+// next add writes it. A copy that fails keeps the old file and beeps.
+TEST_F(AddToLibrarianTest, DownloadedImageIsCopied) {
+    CDibDoc* doc = OpenPng("web.png");
+    ASSERT_NE(doc, nullptr);
+    auto* frame = dynamic_cast<CVantrelMDI*>(doc->GetFirstView()->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    frame->m_strSourceUrl = "https://example.invalid/web.png";
+    const QByteArray original = Bytes(doc->GetPathName());
+
+    answers = {{1208, " copied.name ", -1, IDOK}};
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+    EXPECT_EQ(proposed, QStringList{"1208:web"});
+    EXPECT_EQ(Bytes(Root("copied.png")), original);
+    EXPECT_TRUE(frame->m_strSourceUrl.isEmpty());
+    EXPECT_EQ(doc->GetPathName(), Root("copied.png"));
+
+    // Convert to... leaves the copy for the written way.
+    frame->m_strSourceUrl = "https://example.invalid/web.png";
+    proposed.clear();
+    answers = {{1208, "ignored", -1, kIdConvertTo}, {1207, "converted", 0, IDOK}};
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+    EXPECT_EQ(proposed, (QStringList{"1208:copied", "1207:copied:2"}));
+    EXPECT_TRUE(QFileInfo::exists(Root("converted.bmp")));
+    EXPECT_FALSE(frame->m_strSourceUrl.isEmpty()) << "writing keeps the source address";
+
+    // The document's file is gone: the copy fails, the old file in the librarian stays.
+    const QString keep = Root("keep.bmp");
+    QFile(keep).open(QIODevice::WriteOnly);
+    QFile::remove(doc->GetPathName());
+    answers = {{1208, "keep", -1, IDOK}};
+    overwriteAnswers = {IDYES};
+    beeps = 0;
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+    EXPECT_EQ(beeps, 2) << "before the question and for the failure";
+    EXPECT_TRUE(QFileInfo::exists(keep));
+}
+
+// F3 in the image window runs the command and proposes the file's name and format; with Shift
+// held the name comes without the path and the format is the one chosen last.
+TEST_F(AddToLibrarianTest, F3AndShift) {
+    CDibDoc* doc = OpenPng("key.png");
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CDibView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    AddedImageGlobals().lastFormat = 3;
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    box.Frame().activateWindow();
+    QCoreApplication::processEvents();
+    view->setFocus();
+    answers = {{1207, "", -1, IDCANCEL}};
+    QTest::keyClick(view, Qt::Key_F3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(proposed, QStringList{"1207:key:2"}) << "the file's own format";
+    proposed.clear();
+    // Shift held while the command runs (a menu click with Shift down).
+    answers = {{1207, "", -1, IDCANCEL}};
+    AddedImageGlobals().lastFormat = 3;
+    AddImageToLibrarian(*doc, dynamic_cast<CVantrelMDI*>(view->GetParentFrame()), true, view);
+    EXPECT_EQ(proposed, QStringList{"1207:key:3"}) << "with Shift the format chosen last";
+}
+
+namespace {
+// A librarian bar that only remembers what it was asked to reload.
+class ReloadRecorder : public CLibrarianBarBase {
+public:
+    using CLibrarianBarBase::CLibrarianBarBase;
+    QString CurrentFolder() const override { return g_strLibrarianRoot; }
+    void ReloadIfShowing(const QString& path) override { reloaded << path; }
+    static inline QStringList reloaded;
+};
+}  // namespace
+
+// Every file an image document writes, by Save or by Add to the Librarian, is handed to the
+// librarian bar to reload when it shows it.
+TEST(AddToLibrarianReload, SavesReachTheLibrarianBar) {
+    RegisterLibrarianBar([](QWidget* parent) { return new ReloadRecorder(parent); });
+    AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QDir().mkpath(g_strLibrarianRoot);
+    ReloadRecorder::reloaded.clear();
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString path = apptest::Q(box.dir / "blue.bmp");
+    ASSERT_TRUE(image.save(path));
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path));
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(true);
+    EXPECT_TRUE(box.Frame().RouteCommand(57603));
+    EXPECT_EQ(ReloadRecorder::reloaded, QStringList{path});
+    SetModalDialogHook([](CVtDialog& dlg) {
+        if (auto* name = qobject_cast<QLineEdit*>(dlg.GetDlgItem(5487))) name->setText("kept");
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+    SetModalDialogHook({});
+    ASSERT_EQ(ReloadRecorder::reloaded.size(), 2);
+    EXPECT_TRUE(ReloadRecorder::reloaded[1].endsWith("/kept.bmp"));
+    box.Stop();
+    RegisterLibrarianBar({});
+    SetImageDocHooks({});
+}

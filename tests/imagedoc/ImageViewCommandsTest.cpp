@@ -1,0 +1,618 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTest>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+
+#include "../app/AppTestSupport.h"
+#include "app/DocTemplates.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "common/TestSupport.h"
+#include "imagedoc/DibDoc.h"
+#include "imagedoc/DibLayersBar.h"
+#include "imagedoc/DibView.h"
+#include "imagedoc/ImageViewDialogs.h"
+#include "platform/QtConvert.h"
+#include "tools/ColorQueries.h"
+#include "tools/DrawTool.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+using apptest::AppSandbox;
+
+namespace {
+
+constexpr int kCmdResize = 32864, kCmdUndo = 57643, kCmdRotatingFilmstrip = 33401, kCmdConvert32 = 32860,
+              kCmdConvert24 = 32859, kCmdConvert8 = 32861, kCmdLoadPalette = 32858, kCmdProperties = 33112;
+
+// Answers the modal dialogs by template id; records the ids shown.
+class DialogAnswers {
+public:
+    std::vector<int> shown;
+    std::map<int, std::function<void(CVtDialog&)>> answers;
+    DialogAnswers() {
+        SetModalDialogHook([this](CVtDialog& dlg) {
+            shown.push_back(dlg.GetTemplateId());
+            auto it = answers.find(dlg.GetTemplateId());
+            if (it != answers.end()) it->second(dlg);
+        });
+    }
+    ~DialogAnswers() { SetModalDialogHook({}); }
+};
+
+void Type(CVtDialog& dlg, int id, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->selectAll();
+    edit->insert(text);
+}
+
+void Press(CVtDialog& dlg, int id) { dlg.OnCommand(id, BN_CLICKED, dlg.GetDlgItem(id)); }
+
+class ImageViewCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(box.StartWithoutNewProject()); }
+    void TearDown() override {
+        box.Stop();
+        SetImageDocHooks({});
+    }
+    QString Path(const std::string& name) { return apptest::Q(box.dir / name); }
+    CDibDoc* Open(const QImage& image, const std::string& name) {
+        const QString path = Path(name);
+        if (!image.save(path)) return nullptr;
+        return dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path));
+    }
+    static CDibView* ViewOf(CDocument* doc) { return doc ? dynamic_cast<CDibView*>(doc->GetFirstView()) : nullptr; }
+    bool Pillow(const std::string& script) {
+        const std::string python = orvtest::PythonWithPillow();
+        if (python.empty()) return false;
+        orvtest::WriteText(box.dir / "script.py", script);
+        return orvtest::RunCommand(python + " '" + (box.dir / "script.py").string() + "'") == 0;
+    }
+
+    AppSandbox box;
+};
+
+}  // namespace
+
+// Constrain proportions: the other side follows a width typed and left with Tab, never drops to
+// 0, and Enter in the width edit applies the rule before the dialog closes; without the box both
+// sides are free.
+TEST_F(ImageViewCommandsTest, ResizeDialogKeepsProportions) {
+    struct Case {
+        const char* what;
+        bool constrain;
+        const char* width;
+        const char* height;  // typed after the width, or null
+        bool enterInWidth;
+        int wantWidth, wantHeight;
+    } const cases[] = {
+        {"width 40 gives height 20", true, "40", nullptr, false, 40, 20},
+        {"width 1 gives height 1, never 0", true, "1", nullptr, false, 1, 1},
+        {"Enter in the width edit applies the rule", true, "60", nullptr, true, 60, 30},
+        {"a typed height gives the width", true, nullptr, "10", false, 20, 10},
+        {"free sides without the box", false, "40", "45", false, 40, 45},
+    };
+    for (const Case& c : cases) {
+        DialogAnswers script;
+        script.answers[1362] = [&](CVtDialog& dlg) {
+            if (c.width) Type(dlg, 5299, QString::fromLatin1(c.width));
+            if (c.height) Type(dlg, 5272, QString::fromLatin1(c.height));
+            if (!c.enterInWidth) dlg.GetDlgItem(5110)->setFocus();
+            QApplication::processEvents();
+            Press(dlg, IDOK);
+        };
+        CResizeImageDlg dialog;
+        dialog.m_nWidth = 100;
+        dialog.m_nHeight = 50;
+        dialog.m_bConstrain = c.constrain ? 1 : 0;
+        ASSERT_EQ(dialog.DoModal(), IDOK) << c.what;
+        EXPECT_EQ(dialog.m_nWidth, c.wantWidth) << c.what;
+        EXPECT_EQ(dialog.m_nHeight, c.wantHeight) << c.what;
+    }
+}
+
+// Resize changes the image through one undo step; sides of 0 or above 16384 are refused with the
+// range message and the dialog stays open.
+TEST_F(ImageViewCommandsTest, ResizeRefusesBadSidesAndUndoes) {
+    QImage image(100, 50, QImage::Format_RGB32);
+    image.fill(QColor(200, 100, 50));
+    CDibDoc* doc = Open(image, "wide.png");
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GE(doc->m_nBitCount, 24);
+    EXPECT_TRUE(view->IsCommandEnabled(kCmdResize));
+
+    for (const char* bad : {"0", "16385"}) {
+        DialogAnswers script;
+        bool stayedOpen = false;
+        script.answers[1362] = [&](CVtDialog& dlg) {
+            dlg.CheckDlgButton(5110, 0);
+            Type(dlg, 5299, QString::fromLatin1(bad));
+            box.prompts.messages.clear();
+            Press(dlg, IDOK);
+            stayedOpen = dlg.isVisible();
+            Press(dlg, IDCANCEL);
+        };
+        EXPECT_TRUE(box.Frame().RouteCommand(kCmdResize));
+        EXPECT_TRUE(stayedOpen) << bad;
+        ASSERT_EQ(box.prompts.messages.size(), 1) << bad;
+        EXPECT_EQ(box.prompts.messages[0], "Please enter an integer between 1 and 16384.");
+        EXPECT_EQ(doc->m_nWidth, 100);
+        EXPECT_FALSE(doc->IsModified());
+    }
+
+    DialogAnswers script;
+    script.answers[1362] = [](CVtDialog& dlg) {
+        Type(dlg, 5299, "40");
+        Press(dlg, IDOK);
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdResize));
+    EXPECT_EQ(doc->m_nWidth, 40);
+    EXPECT_EQ(doc->m_nHeight, 20);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->m_dib.GetPixel(10, 10), 0x3264C8u);
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+    EXPECT_EQ(doc->m_nWidth, 100);
+}
+
+// The rotating filmstrip opens a new image document of frames x the frame size; frame 0 is the
+// smoothed source, the document shown stays as it was. Keep Aspect copies a typed width into the
+// height at once; 129 frames are refused.
+TEST_F(ImageViewCommandsTest, RotatingFilmstrip) {
+    QImage image(100, 60, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 0, 255, 255));
+    CDibDoc* doc = Open(image, "bar.png");
+    ASSERT_NE(doc, nullptr);
+    {
+        DialogAnswers script;
+        script.answers[1538] = [this](CVtDialog& dlg) {
+            EXPECT_EQ(dlg.GetDlgItemText(5299), "100");
+            EXPECT_EQ(dlg.GetDlgItemText(5272), "60") << "loading the edits copies nothing";
+            Type(dlg, 5299, "64");
+            EXPECT_EQ(dlg.GetDlgItemText(5272), "64");
+            Type(dlg, 5946, "129");
+            box.prompts.messages.clear();
+            Press(dlg, IDOK);
+            EXPECT_EQ(box.prompts.messages, QStringList{"Please enter an integer between 2 and 128."});
+            Press(dlg, IDCANCEL);
+        };
+        EXPECT_TRUE(box.Frame().RouteCommand(kCmdRotatingFilmstrip));
+        EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u) << "cancelled: no new document";
+    }
+    DialogAnswers script;
+    script.answers[1538] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdRotatingFilmstrip));
+    ASSERT_EQ(box.DocsAt(kTplImage).size(), 2u);
+    auto* strip = dynamic_cast<CDibDoc*>(box.DocsAt(kTplImage)[1]);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->m_nWidth, 1200);
+    EXPECT_EQ(strip->m_nHeight, 60);
+    EXPECT_EQ(strip->m_nBitCount, 32);
+    int alpha = 0;
+    EXPECT_EQ(strip->m_dib.GetPixel(50, 30, &alpha), 0xFF0000u) << "frame 0 keeps the centre";
+    EXPECT_EQ(alpha, 255);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->m_nWidth, 100);
+
+    // Twelve frames over 360 degrees: the frame halfway round is the source upside down, the
+    // frame a quarter round is turned on its side (the corners of the wide bar are empty).
+    const CDIB source = [&] {
+        CDIB s(doc->m_dib);
+        s.ConvertTo32(false, 0);
+        s.MakeSquare();
+        return s;
+    }();
+    const CDIB built = BuildRotatingFilmstrip(source, false, 360, true, 4, 100, 100);
+    ASSERT_EQ(built.GetWidth(), 400);
+    built.GetPixel(100 + 50, 5, &alpha);
+    EXPECT_GT(alpha, 200) << "a quarter turn stands the bar up";
+    built.GetPixel(50, 5, &alpha);
+    EXPECT_EQ(alpha, 0) << "frame 0 lies flat";
+}
+
+// An image read from a GIF with a transparent colour: Convert to 32 bits only drops the GIF
+// transparency (no dialog, same pixels); Convert to 24 bits asks first and No changes nothing.
+TEST_F(ImageViewCommandsTest, GifTransparencyRule) {
+    const QString gif = Path("clear.gif");
+    if (!Pillow("from PIL import Image\nim = Image.new('P', (8, 8), 1)\n"
+                "im.putpalette([255, 255, 255, 200, 0, 0] + [0] * 762)\n"
+                "im.putpixel((0, 0), 0)\nim.save('" + orv::ToStdString(gif) + "', transparency=0)\n"))
+        GTEST_SKIP() << "Pillow is not installed";
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->m_bGifFile);
+    ASSERT_NE(doc->m_dib.m_nTransparentIndex, -1);
+    DialogAnswers script;
+
+    int questions = 0;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        if (text.contains("GIF transparency loss")) ++questions;
+        return IDNO;
+    });
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdConvert24));
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(doc->m_bGifFile);
+    EXPECT_FALSE(doc->IsModified());
+
+    const int depth = doc->m_nBitCount;
+    const uint32_t pixel = doc->m_dib.GetPixel(3, 3);
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdConvert32));
+    EXPECT_TRUE(script.shown.empty()) << "no dialog";
+    EXPECT_EQ(doc->m_dib.m_nTransparentIndex, -1);
+    EXPECT_FALSE(doc->m_bGifFile);
+    EXPECT_EQ(doc->m_nBitCount, depth);
+    EXPECT_EQ(doc->m_dib.GetPixel(3, 3), pixel);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+    EXPECT_NE(doc->m_dib.m_nTransparentIndex, -1) << "undo brings the GIF transparency back";
+    EXPECT_TRUE(doc->m_bGifFile);
+}
+
+// Convert to 32 bits with a key colour makes that colour transparent; Convert to 8 bits from 32
+// asks for the background; Load Palette refuses a table of 16 colours and applies one of 256.
+TEST_F(ImageViewCommandsTest, DepthConversionsAndPalettes) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 0));
+    image.setPixelColor(5, 5, QColor(0, 0, 255));
+    CDibDoc* doc = Open(image, "red.bmp");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_nBitCount, 24);
+    DialogAnswers script;
+    script.answers[1264] = [](CVtDialog& dlg) {
+        EXPECT_FALSE(dlg.GetDlgItem(5150)->isEnabled()) << "the colour waits for the check box";
+        Press(dlg, 5122);
+        dlg.CheckDlgButton(5122, 1);
+        Press(dlg, 5122);
+        EXPECT_TRUE(dlg.GetDlgItem(5150)->isEnabled());
+        Press(dlg, IDOK);
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdConvert32));
+    ASSERT_EQ(doc->m_nBitCount, 32);
+    int alpha = -1;
+    doc->m_dib.GetPixel(5, 5, &alpha);
+    EXPECT_EQ(alpha, 0) << "the default key colour 0xFF0000, blue, is transparent";
+    doc->m_dib.GetPixel(0, 0, &alpha);
+    EXPECT_GT(alpha, 200);
+    EXPECT_EQ(GetAppProfile().GetProfileInt("colors", "ConvertTo32BppUseTransparentColor", 0), 1);
+
+    script.answers[1263] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdConvert8));
+    EXPECT_EQ(script.shown.back(), 1263);
+    EXPECT_EQ(doc->m_nBitCount, 8);
+    EXPECT_EQ(doc->m_dib.GetPixel(5, 5), 0xFFFFFFu) << "transparent pixels land on white";
+    EXPECT_GT(doc->m_dib.GetPixel(0, 0) & 0xFF, 200u) << "red stays red";
+    EXPECT_FALSE(ViewOf(doc)->IsCommandEnabled(kCmdConvert8));
+
+    // Palette files: 16 colours are refused, 256 make the image 8 bits on exactly those colours.
+    auto writeTable = [&](const std::string& name, int colors) {
+        QByteArray bytes;
+        for (int i = 0; i < colors; ++i) {
+            bytes += char(i);
+            bytes += char(255 - i);
+            bytes += char(0);
+        }
+        QFile f(Path(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return Path(name);
+    };
+    QString chosen = writeTable("small.act", 16);
+    QString startFolder;
+    GetImageDocHooks().openPaletteDialog = [&](QString& path, const QString& folder) {
+        startFolder = folder;
+        path = chosen;
+        return true;
+    };
+    const QString cwd = QDir::currentPath();
+    box.prompts.messages.clear();
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdLoadPalette));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith("The file does not contain color information"));
+    EXPECT_TRUE(startFolder.endsWith("Color Tables/")) << startFolder.toStdString();
+    EXPECT_EQ(doc->m_nBitCount, 8);
+
+    chosen = writeTable("full.act", 256);
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdLoadPalette));
+    EXPECT_EQ(startFolder, apptest::Q(box.dir.path()) + "/") << "the folder last used";
+    EXPECT_EQ(QDir::currentPath(), cwd) << "the process's folder never changes";
+    EXPECT_EQ(doc->m_nBitCount, 8);
+    const uint32_t c = doc->m_dib.GetPixel(5, 5);
+    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(r + g, 255) << "a colour of the table";
+}
+
+// The properties sheet shows the file and image facts with a single OK button.
+TEST_F(ImageViewCommandsTest, PropertiesSheet) {
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    CDibDoc* doc = Open(image, "green.bmp");
+    ASSERT_NE(doc, nullptr);
+    std::map<int, QString> texts;
+    bool cancelShown = true;
+    // The sheet is answered once it is up.
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* sheet = dynamic_cast<CDibPropertySheet*>(QApplication::activeModalWidget());
+        if (!sheet) return;
+        for (const int id : {5328, 5447, 5249, 5521, 5153, 5478}) texts[id] = sheet->m_page.GetDlgItemText(id);
+        cancelShown = sheet->GetDlgItem(IDCANCEL)->isVisible();
+        sheet->OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    closer.start();
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdProperties));
+    EXPECT_EQ(texts[5249], "30 x 20");
+    texts.clear();
+    ViewOf(doc)->setFocus();
+    QTest::keyClick(ViewOf(doc), Qt::Key_Return, Qt::AltModifier);  // Alt+Enter: the sheet, the window stays
+    QCoreApplication::processEvents();
+    closer.stop();
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u);
+    EXPECT_EQ(texts[5328], "green.bmp");
+    EXPECT_EQ(texts[5447], apptest::Q(box.dir.path()) + "/");
+    EXPECT_EQ(texts[5249], "30 x 20");
+    EXPECT_EQ(texts[5521], "24 Bits per pixel");
+    EXPECT_FALSE(texts[5153].isEmpty());
+    EXPECT_FALSE(texts[5478].isEmpty());
+    EXPECT_FALSE(cancelShown);
+}
+
+// Brightness/Contrast previews live on the document's image; Cancel puts the image back and
+// leaves the document unmodified, OK with values records one undo step, OK with zeros nothing.
+// Opacity previews a 24-bit image at 32 bits and Cancel brings the 24 bits back.
+TEST_F(ImageViewCommandsTest, AdjustmentsPreviewLive) {
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(QColor(100, 100, 100));
+    CDibDoc* doc = Open(image, "grey.bmp");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_nBitCount, 24);
+    auto slide = [](CVtDialog& dlg, int id, int position) {
+        auto* slider = qobject_cast<QSlider*>(dlg.GetDlgItem(id));
+        ASSERT_NE(slider, nullptr);
+        slider->setValue(position);
+    };
+    DialogAnswers script;
+    uint32_t previewed = 0;
+    script.answers[1280] = [&](CVtDialog& dlg) {
+        slide(dlg, 5655, 150);  // brightness +50
+        previewed = doc->m_dib.GetPixel(3, 3);
+        Press(dlg, IDCANCEL);
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(32952));
+    EXPECT_GT(previewed & 0xFF, 100u) << "the preview is on the document's image";
+    EXPECT_EQ(doc->m_dib.GetPixel(3, 3), 0x646464u) << "Cancel restores";
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(ViewOf(doc)->UndoRing().CanUndo());
+
+    script.answers[1280] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    EXPECT_TRUE(box.Frame().RouteCommand(32952));
+    EXPECT_FALSE(doc->IsModified()) << "zeros record nothing";
+    EXPECT_FALSE(ViewOf(doc)->UndoRing().CanUndo());
+
+    script.answers[1280] = [&](CVtDialog& dlg) {
+        slide(dlg, 5655, 150);
+        Press(dlg, IDOK);
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(32952));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->m_dib.GetPixel(3, 3), previewed) << "OK gives what the preview showed";
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+    EXPECT_EQ(doc->m_dib.GetPixel(3, 3), 0x646464u);
+
+    doc->SetModifiedFlag(false);
+    int previewDepth = 0;
+    script.answers[1282] = [&](CVtDialog& dlg) {
+        slide(dlg, 5655, 50);  // opacity -50
+        previewDepth = doc->m_nBitCount;
+        Press(dlg, IDCANCEL);
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(32968));
+    EXPECT_EQ(previewDepth, 32);
+    EXPECT_EQ(doc->m_nBitCount, 24);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// Rotate Image turns the whole image, trims the empty corners and is one undo step.
+TEST_F(ImageViewCommandsTest, RotateImage) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(QColor(0, 200, 0));
+    CDibDoc* doc = Open(image, "flat.png");
+    ASSERT_NE(doc, nullptr);
+    DialogAnswers script;
+    script.answers[1278] = [](CVtDialog& dlg) {
+        dlg.CheckDlgButton(5013, 0);
+        dlg.CheckDlgButton(5010, 1);
+        Press(dlg, IDOK);
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(33400));
+    EXPECT_EQ(doc->m_nBitCount, 32);
+    EXPECT_NEAR(doc->m_nWidth, 20, 2);
+    EXPECT_NEAR(doc->m_nHeight, 40, 2);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+    EXPECT_EQ(doc->m_nWidth, 40);
+}
+
+// Save As in GIF and JPEG 2000 asks the format's options first: Cancel writes nothing, OK
+// writes with them.
+TEST_F(ImageViewCommandsTest, SaveAsAsksGifAndJp2Options) {
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(QColor(30, 60, 90));
+    CDibDoc* doc = Open(image, "plain.bmp");
+    ASSERT_NE(doc, nullptr);
+    QStringList names;
+    GetImageDocHooks().saveAsDialog = [&](QString& path, int&, const QString&, const QString&) {
+        if (names.isEmpty()) return false;
+        path = names.takeFirst();
+        return true;
+    };
+    DialogAnswers script;
+    script.answers[1487] = [](CVtDialog& dlg) { Press(dlg, IDCANCEL); };
+    const QString gif = Path("out.gif"), jp2 = Path("out.jp2");
+    names = {gif};
+    EXPECT_TRUE(box.Frame().RouteCommand(57604));
+    EXPECT_EQ(script.shown, std::vector<int>{1487});
+    EXPECT_FALSE(QFile::exists(gif));
+
+    script.answers[1487] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    script.answers[1495] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    names = {gif, jp2};
+    EXPECT_TRUE(box.Frame().RouteCommand(57604));
+    EXPECT_TRUE(box.Frame().RouteCommand(57604));
+    EXPECT_EQ(script.shown, (std::vector<int>{1487, 1487, 1495}));
+    for (const QString& written : {gif, jp2}) {
+        CDIB back;
+        back.LoadFromFile(orv::ToStdString(written));
+        EXPECT_EQ(back.GetWidth(), 16) << written.toStdString();
+    }
+    EXPECT_EQ(doc->GetPathName(), jp2);
+}
+
+// Print... asks the print options first; Cancel prints nothing, OK prints.
+TEST_F(ImageViewCommandsTest, PrintAsksItsOptions) {
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_NE(Open(image, "print.bmp"), nullptr);
+    const QString pdf = Path("print.pdf");
+    GetImageDocHooks().printSetup = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    DialogAnswers script;
+    script.answers[1338] = [](CVtDialog& dlg) { Press(dlg, IDCANCEL); };
+    EXPECT_TRUE(box.Frame().RouteCommand(32900));
+    EXPECT_FALSE(QFile::exists(pdf));
+    script.answers[1338] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    EXPECT_TRUE(box.Frame().RouteCommand(32900));
+    EXPECT_EQ(script.shown, (std::vector<int>{1338, 1338}));
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
+// The pointer over the image: the program's pipette in transparent-areas mode (acting at its
+// tip), the cross-hair when selecting.
+TEST_F(ImageViewCommandsTest, PointerOfTheModes) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDibDoc* doc = Open(image, "pointer.bmp");
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    const QPoint middle = view->Geometry().ImageRect().center();
+    QTest::mouseMove(view, middle);
+    EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
+    EXPECT_TRUE(box.Frame().RouteCommand(33368));
+    QTest::mouseMove(view, middle + QPoint(1, 0));
+    EXPECT_EQ(view->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(view->cursor().hotSpot(), QPoint(1, 30));
+}
+
+// The whole way through the real main frame: a copy of a three-frame GIF opens, row 2 is
+// clicked, a selection cropped and the crop undone, the brightness raised through its dialog
+// with live preview, and the frame saved as PNG; our reader and Pillow read the same pixels.
+TEST_F(ImageViewCommandsTest, GifToPngEndToEnd) {
+    const QString gif = Path("copy.gif");
+    if (!Pillow("from PIL import Image\n"
+                "frames = [Image.new('RGB', (30, 20), c) for c in ((200, 0, 0), (0, 100, 0), (0, 0, 200))]\n"
+                "frames[0].save('" + orv::ToStdString(gif) + "', save_all=True, append_images=frames[1:], duration=80)\n"))
+        GTEST_SKIP() << "Pillow is not installed";
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    auto* frame = dynamic_cast<CDibLayersFrame*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    QListWidget* list = frame->LayersBar()->List();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(view->CurrentLayer(), 1);
+    const uint32_t green = doc->m_dib.GetPixel(3, 3);
+    EXPECT_EQ(green & 0xFF00, 0x6400u);
+
+    view->SetSelection(QRect(QPoint(2, 2), QPoint(11, 7)));
+    EXPECT_TRUE(box.Frame().RouteCommand(32863));
+    EXPECT_EQ(doc->m_nWidth, 10);
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+    EXPECT_EQ(doc->m_nWidth, 30);
+
+    DialogAnswers script;
+    script.answers[1280] = [](CVtDialog& dlg) {
+        auto* slider = qobject_cast<QSlider*>(dlg.GetDlgItem(5655));
+        ASSERT_NE(slider, nullptr);
+        slider->setValue(160);  // +60
+        Press(dlg, IDOK);
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(32952));
+    const uint32_t brighter = doc->m_dib.GetPixel(3, 3);
+    EXPECT_GT((brighter >> 8) & 0xFF, 0x64u);
+    EXPECT_EQ(doc->GetLayer(1)->m_dibImage.GetPixel(3, 3), brighter) << "the frame keeps the edit";
+
+    const QString png = Path("frame2.png");
+    GetImageDocHooks().saveAsDialog = [&](QString& path, int&, const QString&, const QString&) {
+        path = png;
+        return true;
+    };
+    EXPECT_TRUE(box.Frame().RouteCommand(57604));
+    EXPECT_FALSE(doc->IsModified());
+    CDIB back;
+    back.LoadFromFile(orv::ToStdString(png));
+    ASSERT_EQ(back.GetWidth(), 30);
+    EXPECT_EQ(back.GetPixel(3, 3) & 0xFFFFFF, brighter & 0xFFFFFF);
+    const std::string python = orvtest::PythonWithPillow();
+    orvtest::WriteText(box.dir / "read.py", "from PIL import Image\nim = Image.open('" + orv::ToStdString(png) +
+                                                "').convert('RGB')\nprint(*im.size, *im.getpixel((3, 3)))\n");
+    std::string out;
+    ASSERT_EQ(orvtest::RunCommand(python + " '" + (box.dir / "read.py").string() + "'", &out), 0);
+    const int r = brighter & 0xFF, g = (brighter >> 8) & 0xFF, b = (brighter >> 16) & 0xFF;
+    EXPECT_EQ(out, "30 20 " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + "\n");
+}
+
+// The Draw toolbar's pencil paints in the image view: a 24-bit image becomes 32 bits first, the
+// stroke is written back to the image as one undo step, and Z returns to selecting.
+TEST_F(ImageViewCommandsTest, PencilPaintsThroughTheDrawingTools) {
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDibDoc* doc = Open(image, "canvas.bmp");
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    SetForegroundColor(0x0000FF, 255);  // red
+    const int pencil = GetDrawToolInfo(TOOL_PENCIL)->command;
+    EXPECT_TRUE(box.Frame().RouteCommand(pencil));
+    ASSERT_EQ(view->CurrentTool(), TOOL_PENCIL);
+    EXPECT_EQ(doc->m_nBitCount, 32);
+    const int stepsBefore = view->UndoRing().Current();
+
+    const auto g = view->Geometry();
+    const QPoint from = g.ImageToClient(QRect(2, 5, 1, 1)).center(), to = g.ImageToClient(QRect(12, 5, 1, 1)).center();
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, (from + to) / 2);
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    EXPECT_EQ(doc->m_dib.GetPixel(7, 5), 0x0000FFu) << "the stroke is in the image";
+    EXPECT_EQ(doc->m_dib.GetPixel(7, 10), 0xFFFFFFu);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(view->UndoRing().Current(), stepsBefore + 1) << "one step per stroke";
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+    EXPECT_EQ(doc->m_dib.GetPixel(7, 5), 0xFFFFFFu);
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Z);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->CurrentTool(), -1);
+    EXPECT_EQ(view->MouseMode(), 0);
+}
