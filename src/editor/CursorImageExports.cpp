@@ -83,28 +83,6 @@ int ChooseExportFile(const CCursorDoc& doc, QString& name, int& row, uint32_t ti
     return kind;
 }
 
-bool AskGifOptions(const CDIB& image, GifSaveOptions& options, QWidget* parent) {
-    options = LoadGifSaveOptions();
-    CGifOptionsDlg dlg(parent);
-    dlg.SetOptions(options);
-    dlg.m_btnSource.m_dib = image;
-    if (dlg.DoModal() != IDOK) return false;
-    options = dlg.Options();
-    StoreGifSaveOptions(options);
-    return true;
-}
-
-bool AskJp2Options(const CDIB& image, Jp2SaveOptions& options, QWidget* parent) {
-    options = LoadJp2SaveOptions();
-    CJp2OptionsDlg dlg(parent);
-    dlg.SetOptions(options);
-    dlg.m_btnSource.m_dib = image;
-    if (dlg.DoModal() != IDOK) return false;
-    options = dlg.Options();
-    StoreJp2SaveOptions(options);
-    return true;
-}
-
 // Writes the picture in the kind under the busy cursor; a failure says so (the writers leave an
 // existing file as it was). False when nothing was written.
 bool WriteExportFile(int kind, const CDIB& dib, const QString& path, const GifSaveOptions& gif,
@@ -174,8 +152,8 @@ void CCursorView::OnExportImage() {
     const CDIB dib = RenderExportImage(keepAlpha, options.m_clrBackground);
     GifSaveOptions gif;
     Jp2SaveOptions jp2;
-    if (kind == FILEKIND_GIF && !AskGifOptions(dib, gif, this)) return;
-    if (kind == FILEKIND_JP2 && !AskJp2Options(dib, jp2, this)) return;
+    if (kind == FILEKIND_GIF && !AskGifSaveOptions(dib, gif, this)) return;
+    if (kind == FILEKIND_JP2 && !AskJp2SaveOptions(dib, jp2, this)) return;
     WriteExportFile(kind, dib, name, gif, jp2);
 }
 
@@ -187,7 +165,7 @@ void CCursorView::ExportWithAlpha(int kind, int& row, uint32_t titleId, uint32_t
     if (ChooseExportFile(*doc, name, row, titleId, filterId, {}, kind) == 0) return;
     const CDIB dib = RenderExportImage(true, 0xFFFFFF);
     Jp2SaveOptions jp2;
-    if (kind == FILEKIND_JP2 && !AskJp2Options(dib, jp2, this)) return;
+    if (kind == FILEKIND_JP2 && !AskJp2SaveOptions(dib, jp2, this)) return;
     WriteExportFile(kind, dib, name, GifSaveOptions{}, jp2);
 }
 
@@ -202,7 +180,7 @@ void CCursorView::OnExportGif() {
     const CDIB dib = RenderExportImage(true, 0xFFFFFF);
     // The options come first: Cancel there ends the command before any file is chosen.
     GifSaveOptions gif;
-    if (!AskGifOptions(dib, gif, this)) return;
+    if (!AskGifSaveOptions(dib, gif, this)) return;
     QString name;
     if (ChooseExportFile(*doc, name, g_nExportGifRow, 62706, 62707, {}, FILEKIND_GIF) == 0) return;
     WriteExportFile(FILEKIND_GIF, dib, name, gif, Jp2SaveOptions{});
@@ -231,6 +209,6 @@ void CCursorView::OnSaveAsFilmstrip() {
     const int kind = ChooseExportFile(*doc, name, g_nFilmstripRow, 55799, 55248, kFilmstripKinds, 0);
     if (kind == 0) return;
     Jp2SaveOptions jp2;
-    if (kind == FILEKIND_JP2 && !AskJp2Options(strip, jp2, this)) return;
+    if (kind == FILEKIND_JP2 && !AskJp2SaveOptions(strip, jp2, this)) return;
     WriteExportFile(kind, strip, name, GifSaveOptions{}, jp2);
 }

@@ -114,17 +114,6 @@ bool WriteImageObject(const CDIB& dib, int format, const Jp2SaveOptions& jp2, co
     }
 }
 
-// The JPEG 2000 options of the image exports, previewed on the image; false when cancelled.
-bool AskImageObjectJp2Options(const CDIB& image, Jp2SaveOptions& options, QWidget* parent) {
-    options = LoadJp2SaveOptions();
-    CJp2OptionsDlg dlg(parent);
-    dlg.SetOptions(options);
-    dlg.m_btnSource.m_dib = image;
-    if (dlg.DoModal() != IDOK) return false;
-    options = dlg.Options();
-    StoreJp2SaveOptions(options);
-    return true;
-}
 
 }  // namespace
 
@@ -274,7 +263,7 @@ void CCursorView::OnAddToLibrarianAsImageObject() {
         if (answer == kIdNo) continue;
         if (answer != kIdYes) break;
         Jp2SaveOptions jp2;
-        if (format == 1 && !AskImageObjectJp2Options(dib, jp2, this)) break;
+        if (format == 1 && !AskJp2SaveOptions(dib, jp2, this)) break;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const QString part = HandOverPartName(file);
         const bool written =

@@ -99,18 +99,12 @@ bool AskImageSaveName(QString& name, int& row, const QString& caption, const QSt
 bool AskImageWriteOptions(const CDibDoc& doc, int kind, QWidget* parent) {
     ImageDocGlobals& g = ImageGlobals();
     if (kind == kKindGif) {
-        CGifOptionsDlg dialog(parent);
-        dialog.SetOptions(LoadGifSaveOptions());
-        dialog.m_btnSource.m_dib = doc.m_dib;
-        if (dialog.DoModal() != IDOK) return false;
-        StoreGifSaveOptions(dialog.Options());
+        GifSaveOptions options;
+        if (!AskGifSaveOptions(doc.m_dib, options, parent)) return false;
         g.gifOptionsChosen = true;
     } else if (kind == kKindJp2) {
-        CJp2OptionsDlg dialog(parent);
-        dialog.SetOptions(LoadJp2SaveOptions());
-        dialog.m_btnSource.m_dib = doc.m_dib;
-        if (dialog.DoModal() != IDOK) return false;
-        StoreJp2SaveOptions(dialog.Options());
+        Jp2SaveOptions options;
+        if (!AskJp2SaveOptions(doc.m_dib, options, parent)) return false;
         g.jp2OptionsChosen = true;
     }
     return true;

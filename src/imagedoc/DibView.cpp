@@ -1,4 +1,5 @@
 #include "imagedoc/DibView.h"
+#include "imagedoc/FullScreenWnd.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,7 +130,23 @@ CDibView::CDibView() {
     AddCommands();
 }
 
-CDibView::~CDibView() { LeavePaintTools(); }
+CDibView::~CDibView() {
+    // A viewer showing this view's picture closes first: the picture goes with the view.
+    if (g_pMainFrame && g_pMainFrame->FullScreenViewer() && g_pMainFrame->FullScreenViewer()->Shows(m_pFullScreenPicture))
+        g_pMainFrame->SetFullScreenViewer(nullptr);
+    LeavePaintTools();
+}
+
+void CDibView::OnFullScreen() {
+    CDibDoc* doc = GetDoc();
+    if (!g_pMainFrame || g_pMainFrame->IsFullScreenViewerOpen() || !doc || !doc->HasImage()) return;
+    // The opening starts from a 40 x 40 square in the middle of the view.
+    const QRect start(mapToGlobal(rect().center()) - QPoint(20, 20), QSize(40, 40));
+    if (CFullScreenWnd* viewer = OpenDibFullScreen(&doc->m_dib, start, g_pMainFrame, m_nDisplayMode)) {
+        g_pMainFrame->SetFullScreenViewer(viewer);
+        m_pFullScreenPicture = &doc->m_dib;
+    }
+}
 
 CDibDoc* CDibView::GetDoc() const { return dynamic_cast<CDibDoc*>(GetDocument()); }
 
@@ -232,8 +249,10 @@ void CDibView::AddCommands() {
     });
     for (const int id : {kCmdPrintOptions, kCmdPrintPreview})
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage()); });
-    for (const int id : {32970, 33036})
-        addUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
+    for (const int id : {32970, 33036}) {
+        addCommand(id, [this] { OnFullScreen(); });
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage()); });
+    }
     for (const int id : {kCmdLocalToolbar, kCmdHideToolbar}) {
         addCommand(id, [this] {
             auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
@@ -649,13 +668,8 @@ void CDibView::OnSaveAsFilmstrip() {
         return;
     const int kind = imagedoc::SaveKindOfPath(name, defaultKind);
     const std::string path = orv::ToStdString(name);
-    if (kind == 36) {
-        CJp2OptionsDlg dialog(this);
-        dialog.SetOptions(LoadJp2SaveOptions());
-        dialog.m_btnSource.m_dib = strip;
-        if (dialog.DoModal() != IDOK) return;
-        StoreJp2SaveOptions(dialog.Options());
-    }
+    Jp2SaveOptions jp2;
+    if (kind == 36 && !AskJp2SaveOptions(strip, jp2, this)) return;
     int result = 1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     switch (kind) {

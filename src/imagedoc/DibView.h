@@ -118,6 +118,8 @@ private:
     void AddCommands();
     void SetZoom(int zoom);
     void SetDisplayMode(int mode);
+    // Full Screen (F11): the document's picture alone on the screen.
+    void OnFullScreen();
     void UpdateScrollBars();
     void RefreshAfterChange();
     // The preview bar shows the picture anew.
@@ -187,6 +189,7 @@ private:
     int m_nZoom = 100;
     int m_nPrevZoom = -1;
     int m_nDisplayMode = 0;
+    const CDIB* m_pFullScreenPicture = nullptr;  // what a viewer opened from here shows
     int m_nMouseMode = 0;
     bool m_bDragging = false;
     bool m_bSelecting = false;

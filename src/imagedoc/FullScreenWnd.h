@@ -56,6 +56,8 @@ public:
     QSize ScrollLimits() const { return m_szScrollLimits; }
     bool IsAnimating() const { return m_bAnimate && m_nAnimationStep < 7; }
     bool IsClosing() const { return m_bClosing; }
+    // The viewer shows that picture of a view (not a copy of it).
+    virtual bool Shows(const CDIB* /*image*/) const { return false; }
 
     void ZoomIn();
     void ZoomOut();
@@ -116,6 +118,7 @@ public:
     // loads m_strPath itself).
     CDibFullScreenWnd(const QRect& source, const CDIB* image = nullptr, int displayMode = -1);
     ~CDibFullScreenWnd() override;
+    bool Shows(const CDIB* image) const override { return image && image == m_pImage; }
 
 protected:
     bool LoadContent() override;

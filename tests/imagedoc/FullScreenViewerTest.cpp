@@ -142,3 +142,22 @@ TEST_F(FullScreenViewerTest, FrameStepsThroughTheList) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(box.Frame().IsFullScreenViewerOpen());
 }
+
+// Full Screen of an image window shows its picture in the window's display mode; closing the
+// window first closes the viewer, and the picture was never the viewer's to free.
+TEST_F(FullScreenViewerTest, ImageWindowFullScreen) {
+    CDocument* doc = box.app->OpenDocumentFile(WriteBmp("shown.bmp", 40, 30));
+    ASSERT_NE(doc, nullptr);
+    CView* view = doc->GetFirstView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->onCommand(32970));
+    CFullScreenWnd* viewer = box.Frame().FullScreenViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->Path().isEmpty()) << "the window's own picture, not the file";
+    view->onCommand(32970);
+    EXPECT_EQ(box.Frame().FullScreenViewer(), viewer) << "one viewer at a time";
+    view->GetParentFrame()->close();
+    QCoreApplication::processEvents();
+    apptest::FlushDeletes();
+    EXPECT_FALSE(box.Frame().IsFullScreenViewerOpen());
+}

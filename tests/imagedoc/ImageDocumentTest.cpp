@@ -358,8 +358,7 @@ TEST_F(ImageDocumentTest, MenusKeysAndStatusPanes) {
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdSelectAll));
     EXPECT_TRUE(view->IsCommandEnabled(kCmdCrop));
     EXPECT_EQ(view->Selection(), QRect(0, 0, 40, 30));
-    for (const int notBuilt : {32970})
-        EXPECT_FALSE(view->IsCommandEnabled(notBuilt)) << notBuilt;
+    EXPECT_TRUE(view->IsCommandEnabled(32970)) << "Full Screen";
     int check = -1;
     EXPECT_TRUE(view->IsCommandEnabled(33040, &check));
     EXPECT_EQ(check, 0);

@@ -1,4 +1,6 @@
 #include "imagedoc/dialogs/ImageSaveOptions.h"
+#include "imagedoc/dialogs/GifOptionsDlg.h"
+#include "imagedoc/dialogs/Jp2OptionsDlg.h"
 
 #include "formats/GifWrite.h"
 #include "formats/Jpeg2000File.h"
@@ -73,4 +75,24 @@ int WriteGifWithOptions(const CDIB& image, const std::string& path, const GifSav
 
 int WriteJpeg2000WithOptions(const CDIB& image, const std::string& path, const Jp2SaveOptions& o) {
     return WriteJpeg2000File(image.m_hDIB, path, Jpeg2000Rate(o, image.GetImageSize()));
+}
+
+bool AskGifSaveOptions(const CDIB& image, GifSaveOptions& options, QWidget* parent) {
+    CGifOptionsDlg dialog(parent);
+    dialog.SetOptions(LoadGifSaveOptions());
+    dialog.m_btnSource.m_dib = image;
+    if (dialog.DoModal() != IDOK) return false;
+    options = dialog.Options();
+    StoreGifSaveOptions(options);
+    return true;
+}
+
+bool AskJp2SaveOptions(const CDIB& image, Jp2SaveOptions& options, QWidget* parent) {
+    CJp2OptionsDlg dialog(parent);
+    dialog.SetOptions(LoadJp2SaveOptions());
+    dialog.m_btnSource.m_dib = image;
+    if (dialog.DoModal() != IDOK) return false;
+    options = dialog.Options();
+    StoreJp2SaveOptions(options);
+    return true;
 }

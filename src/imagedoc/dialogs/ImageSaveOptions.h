@@ -7,6 +7,7 @@
 #include <string>
 
 class CDIB;
+class QWidget;
 
 struct GifSaveOptions {
     int nColors = 0;        // 0 "Auto", 1..6: 8..256 colours
@@ -27,6 +28,11 @@ GifSaveOptions LoadGifSaveOptions();
 void StoreGifSaveOptions(const GifSaveOptions& options);
 Jp2SaveOptions LoadJp2SaveOptions();
 void StoreJp2SaveOptions(const Jp2SaveOptions& options);
+
+// The option dialog on the picture about to be written, starting from the stored options; on OK
+// the chosen options are stored and given back. False when cancelled.
+bool AskGifSaveOptions(const CDIB& image, GifSaveOptions& options, QWidget* parent);
+bool AskJp2SaveOptions(const CDIB& image, Jp2SaveOptions& options, QWidget* parent);
 
 // Colours in the file for a colour choice: 0 (the writer chooses) for "Auto", else 2^(choice + 2).
 int GifColourCount(int nColors);
