@@ -20,6 +20,8 @@ PACKAGES=(
   python3-pil imagemagick icoutils python3-pefile unar
   # the File Browser benchmark's comparison (vipsthumbnail)
   libvips-tools
+  # file associations: the desktop's MIME tools (gio judges them in the tests)
+  libglib2.0-bin desktop-file-utils xdg-utils shared-mime-info
   # screenshots of the running program (scripts/screenshot.sh)
   xvfb
 )

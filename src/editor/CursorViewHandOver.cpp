@@ -22,6 +22,8 @@
 #include "editor/FormatListBars.h"
 #include "editor/EditorStrings.h"
 #include "editor/HandOverNames.h"
+#include "tools/DrawTool.h"
+#include "ui/WinStyles.h"
 #include "image/Cdib.h"
 #include "formats/PngFile.h"
 #include "image/BmpFile.h"

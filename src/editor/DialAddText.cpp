@@ -1,5 +1,7 @@
 #include "editor/DialAddText.h"
 
+#include <QEvent>
+
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLineEdit>

@@ -159,7 +159,9 @@ TEST(MediaTypes, DamagedFilesKeepWhatWasReadAndAreRewritten) {
         const MediaTypesRead read = ReadMediaTypes(c.bytes);
         EXPECT_EQ(read.records.size(), c.keptRecords);
         EXPECT_EQ(read.complete, c.bytes == good);
-        if (c.keptRecords > 0) EXPECT_EQ(read.records[0].m_strAppProgId, "first");
+        if (c.keptRecords > 0) {
+            EXPECT_EQ(read.records[0].m_strAppProgId, "first");
+        }
 
         orvtest::TempDir dir;
         const fs::path file = dir / kMediaTypesFileName;

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QComboBox>
 #include <QMimeData>
 #include <QTest>
 
@@ -348,7 +349,9 @@ TEST_F(EditCommandsTest, CopySelectionPasteIntoANewProjectSaveAndReread) {
             const uint32_t alpha = back.m_bmpMask.GetRaw(x, y) & 0xFF;
             const uint32_t want = expected[k];
             EXPECT_EQ(alpha, want >> 24) << x << "," << y;
-            if (alpha) EXPECT_EQ(back.m_bmpImage.GetRaw(x, y) & 0xFFFFFF, want & 0xFFFFFF) << x << "," << y;
+            if (alpha) {
+                EXPECT_EQ(back.m_bmpImage.GetRaw(x, y) & 0xFFFFFF, want & 0xFFFFFF) << x << "," << y;
+            }
         }
     EXPECT_EQ(back.m_bmpMask.GetRaw(8, 0) & 0xFF, 0u) << "outside the pasted area stays transparent";
 }

@@ -116,7 +116,9 @@ TEST_F(LibrarianHandOverTest, AddToTheLibrarianFolderNamesTheFileAndKeepsEditing
     int dialogs = 0;
     answers[1206] = [&](CVtDialog& dlg) {
         ++dialogs;
-        if (dialogs == 1) EXPECT_EQ(dlg.GetDlgItemText(5487), "orig");
+        if (dialogs == 1) {
+            EXPECT_EQ(dlg.GetDlgItemText(5487), "orig");
+        }
         Answer(dialogs == 1 ? "../evil" : "blue arrow.cur")(dlg);
     };
     view->onCommand(32770);

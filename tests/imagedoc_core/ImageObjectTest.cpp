@@ -2,7 +2,9 @@
 // Python writer makes it), and the composition arithmetic.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

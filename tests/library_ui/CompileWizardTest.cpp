@@ -115,7 +115,9 @@ TEST_F(CompileWizardTest, PagesCheckAndStore) {
                 if (emptyNameTries == 1) {
                     d.SetDlgItemText(5328, "  ");
                 } else {
-                    if (emptyNameTries == 2) EXPECT_EQ(d.GetDlgItemText(5328), "") << "shown again, trimmed";
+                    if (emptyNameTries == 2) {
+                        EXPECT_EQ(d.GetDlgItemText(5328), "") << "shown again, trimmed";
+                    }
                     // The second time the missing folder is not to be made (the question is declined);
                     // the third time it exists.
                     if (emptyNameTries == 3) QDir().mkpath(out);

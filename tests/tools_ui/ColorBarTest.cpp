@@ -138,7 +138,9 @@ TEST_F(BarWindow, GradientStepsOutsideTwoTo256AreRefused) {
         const int answer = dlg.DoModal();
         const bool ok = std::string(steps) == "2" || std::string(steps) == "256";
         EXPECT_EQ(answer, ok ? IDOK : IDCANCEL) << steps;
-        if (ok) EXPECT_EQ(dlg.m_nSteps, std::stoi(steps));
+        if (ok) {
+            EXPECT_EQ(dlg.m_nSteps, std::stoi(steps));
+        }
     }
     EXPECT_EQ(messages.size(), 2u);
     SetMessageBoxHook({});

@@ -1,6 +1,7 @@
 #include "imagedoc/dialogs/ImageSaveOptions.h"
 #include "imagedoc/dialogs/GifOptionsDlg.h"
 #include "imagedoc/dialogs/Jp2OptionsDlg.h"
+#include "ui/WinStyles.h"
 
 #include "formats/GifWrite.h"
 #include "formats/Jpeg2000File.h"

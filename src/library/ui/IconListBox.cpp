@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QScrollBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,10 +18,12 @@
 #include "cursor/IconImage.h"
 #include "image/DeviceBitmap.h"
 #include "app/AppPrompts.h"
+#include "app/AppGlobals.h"
 #include "app/ShellView.h"
 #include "browse/ui/ExplorerListCtrl.h"
 #include "image/CropCanvas.h"
 #include "platform/MDIChildWnd.h"
+#include "platform/Document.h"
 #include "app/AppTexts.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
