@@ -688,10 +688,15 @@ void CMainFrame::SaveMainWindowPlacement() {
     profile.WriteProfileInt(QStringLiteral("mainwin"), QStringLiteral("Maximized"), maximized ? 1 : 0);
 }
 
+void CMainFrame::StartTempCacheThread() {
+    m_cacheTrimmer.Start(orv::ToStdString(g_strPreviewTempDir), g_settings.TempSpace);
+}
+
 void CMainFrame::OnDestroy() {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
     m_timer.stop();
+    StopTempCacheThread();
     if (m_pStatusBar) {
         SaveMainWindowPlacement();
         GetAppProfile().WriteProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), saveState());

@@ -16,6 +16,7 @@
 #include "app/FrameRouting.h"
 #include "app/Heartbeat.h"
 #include "app/StatusProgress.h"
+#include "app/TempCacheTrim.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandRouter.h"
 #include "platform/core/Progress.h"
@@ -62,6 +63,10 @@ public:
     void CheckTransferFile() override;
     void RetryTempFileDeletes() override;
     bool IsFrameMinimized() const override { return isMinimized(); }
+    // The thumbnail cache trim on its idle worker (stopped when the frame goes).
+    void StartTempCacheThread() override;
+    void StopTempCacheThread() { m_cacheTrimmer.Stop(); }
+    CTempCacheTrimmer& CacheTrimmer() { return m_cacheTrimmer; }
 
     // ----- the full-screen viewer (at most one; the frame runs it on the heartbeat)
     bool IsFullScreenActive() const override { return IsFullScreenViewerOpen(); }
@@ -167,6 +172,7 @@ private:
     std::function<QWidget*()> m_focusProvider;
     Clock m_clock;
     CHeartbeatSchedule m_heartbeat;
+    CTempCacheTrimmer m_cacheTrimmer;
     QTimer m_timer;
 
     int m_nStatusLayout = -1;
