@@ -22,6 +22,8 @@
 #include <QUrl>
 
 #include "app/AppGlobals.h"
+#include "app/AppTexts.h"
+#include "app/HttpDownload.h"
 #include "app/AppSettings.h"
 #include "app/CommandActions.h"
 #include "app/CommandLine.h"
@@ -692,11 +694,28 @@ void CMainFrame::StartTempCacheThread() {
     m_cacheTrimmer.Start(orv::ToStdString(g_strPreviewTempDir), g_settings.TempSpace);
 }
 
+void CMainFrame::StartNewsThread() {
+    const std::string folder = GetTempFolderPath().empty() ? std::string() : GetTempSubFolder();
+    if (folder.empty()) return;
+    QString user, password;
+    StoredProxyCredentials(user, password);
+    m_newsUpdater.Start(NewsFeedAddress(AppText(1004)), QString::fromStdString(folder + "newsheadlines.dat"), user,
+                        password);
+}
+
+void CMainFrame::OnNewsDownloaded(const NewsDownloadResult& result) {
+    const NewsBalloon balloon = ApplyNewsDownload(result, m_bFirstNewsAfterQuestion);
+    if (!balloon.text) return;
+    m_newsBalloon = balloon;
+    g_nNewsBalloonState = 1;
+}
+
 void CMainFrame::OnDestroy() {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
     m_timer.stop();
     StopTempCacheThread();
+    StopNewsThread();
     if (m_pStatusBar) {
         SaveMainWindowPlacement();
         GetAppProfile().WriteProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), saveState());

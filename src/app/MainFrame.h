@@ -16,6 +16,7 @@
 #include "app/FrameRouting.h"
 #include "app/Heartbeat.h"
 #include "app/StatusProgress.h"
+#include "app/NewsUpdater.h"
 #include "app/TempCacheTrim.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandRouter.h"
@@ -67,6 +68,15 @@ public:
     void StartTempCacheThread() override;
     void StopTempCacheThread() { m_cacheTrimmer.Stop(); }
     CTempCacheTrimmer& CacheTrimmer() { return m_cacheTrimmer; }
+    // The news download on its idle worker; its result arrives in OnNewsDownloaded.
+    void StartNewsThread() override;
+    void StopNewsThread() { m_newsUpdater.Stop(); }
+    CNewsUpdater& NewsUpdater() { return m_newsUpdater; }
+    void OnNewsDownloaded(const NewsDownloadResult& result);
+    void SetNewsBalloonText(uint32_t textId) override { m_newsBalloon = {textId, 0}; }
+    NewsBalloon RequestedNewsBalloon() const { return m_newsBalloon; }
+    // The next successful download is the first after the news question (it keeps two unread).
+    void SetFirstNewsAfterQuestion() { m_bFirstNewsAfterQuestion = true; }
 
     // ----- the full-screen viewer (at most one; the frame runs it on the heartbeat)
     bool IsFullScreenActive() const override { return IsFullScreenViewerOpen(); }
@@ -173,6 +183,9 @@ private:
     Clock m_clock;
     CHeartbeatSchedule m_heartbeat;
     CTempCacheTrimmer m_cacheTrimmer;
+    CNewsUpdater m_newsUpdater{[this](const NewsDownloadResult& r) { OnNewsDownloaded(r); }};
+    NewsBalloon m_newsBalloon;
+    bool m_bFirstNewsAfterQuestion = false;
     QTimer m_timer;
 
     int m_nStatusLayout = -1;

@@ -1,11 +1,9 @@
-// Downloads against a local HTTP server that the test starts (python3's http.server with a
-// handler that answers each path its own way).
+// Downloads against a local HTTP server that the test starts.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -13,64 +11,19 @@
 #include <memory>
 
 #include "app/HttpDownload.h"
+#include "LocalHttpServer.h"
 
 namespace {
 
-const char* const kServerScript = R"PY(
-import http.server, socketserver, sys, time, base64
-class H(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    def log_message(self, *a): pass
-    def send(self, code, body, extra=()):
-        self.send_response(code)
-        for k, v in extra: self.send_header(k, v)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def do_GET(self):
-        p = self.path
-        if p == "/ok": self.send(200, b"0123456789" * 1000)
-        elif p == "/empty": self.send(200, b"")
-        elif p == "/missing": self.send(404, b"not here")
-        elif p == "/proxy": self.send(407, b"proxy", [("Proxy-Authenticate", 'Basic realm="p"')])
-        elif p == "/login":
-            good = "Basic " + base64.b64encode(b"ann:secret").decode()
-            if self.headers.get("Authorization") == good: self.send(200, b"welcome")
-            else: self.send(401, b"who", [("WWW-Authenticate", 'Basic realm="r"')])
-        elif p == "/cut":
-            self.send_response(200); self.send_header("Content-Length", "100000"); self.end_headers()
-            self.wfile.write(b"x" * 1000); self.wfile.flush(); self.close_connection = True
-        elif p == "/slow":
-            self.send_response(200); self.send_header("Content-Length", "10000000"); self.end_headers()
-            try:
-                for i in range(1000):
-                    self.wfile.write(b"y" * 10000); self.wfile.flush(); time.sleep(0.05)
-            except Exception: pass
-        else: self.send(500, b"")
-class S(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-s = S(("127.0.0.1", 0), H)
-print(s.server_address[1], flush=True)
-s.serve_forever()
-)PY";
 
 class HttpDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        m_server.setProgram(QStringLiteral("python3"));
-        m_server.setArguments({QStringLiteral("-c"), QString::fromLatin1(kServerScript)});
-        m_server.start();
-        ASSERT_TRUE(m_server.waitForStarted(10000));
-        ASSERT_TRUE(m_server.waitForReadyRead(10000));
-        m_port = QString::fromLatin1(m_server.readLine()).trimmed().toInt();
+        m_port = m_server.Start();
         ASSERT_GT(m_port, 0);
     }
-    void TearDown() override {
-        m_server.kill();
-        m_server.waitForFinished(5000);
-    }
-    QString Url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path)); }
+    QString Url(const char* path) const { return m_server.Url(path); }
     QString Target() const { return m_dir.filePath(QStringLiteral("target.bin")); }
     // The download on a worker thread of its own, as its callers run it.
     int OnWorker(const QString& url, const HttpDownloadOptions& options = {}) {
@@ -83,7 +36,7 @@ protected:
     QStringList Leftovers() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
 
     QTemporaryDir m_dir;
-    QProcess m_server;
+    CLocalHttpServer m_server;
     int m_port = 0;
 };
 
