@@ -73,6 +73,9 @@ public:
     void StopNewsThread() { m_newsUpdater.Stop(); }
     CNewsUpdater& NewsUpdater() { return m_newsUpdater; }
     void OnNewsDownloaded(const NewsDownloadResult& result);
+    // Update Now (no automatic update follows) and headline i of the news menu (its page opens).
+    void OnRssUpdateNow();
+    void OnNewsItem(int index);
     void SetNewsBalloonText(uint32_t textId) override { m_newsBalloon = {textId, 0}; }
     NewsBalloon RequestedNewsBalloon() const { return m_newsBalloon; }
     // The next successful download is the first after the news question (it keeps two unread).

@@ -18,6 +18,13 @@ QString NewsLineText(const std::string& line) {
     return QString::fromStdString(Cp1252ToUtf8(line));
 }
 
+// The site address without its trailing slashes.
+QString NewsSiteBase(const QString& site) {
+    QString base = site;
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    return base;
+}
+
 NewsDownloadResult DownloadNews(const QString& url, const QString& file, const QString& proxyUser,
                                 const QString& proxyPassword, const std::atomic<bool>* stop) {
     NewsDownloadResult r;
@@ -43,11 +50,7 @@ NewsDownloadResult DownloadNews(const QString& url, const QString& file, const Q
 
 }  // namespace
 
-QString NewsFeedAddress(const QString& site) {
-    QString base = site;
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    return base + QStringLiteral("/news/newsheadlines.php");
-}
+QString NewsFeedAddress(const QString& site) { return NewsSiteBase(site) + QStringLiteral("/news/newsheadlines.php"); }
 
 NewsBalloon ApplyNewsDownload(const NewsDownloadResult& result, bool& firstAfterQuestion) {
     if (result.code == kDownloadNeedsProxyLogin) return {56066, 56065};
@@ -61,6 +64,13 @@ NewsBalloon ApplyNewsDownload(const NewsDownloadResult& result, bool& firstAfter
     g_adwUnreadNews = QList<uint32_t>(r.unread.begin(), r.unread.end());
     g_settings.MostRecentNewsId = r.mostRecent;
     return r.newHeadlines ? NewsBalloon{56033, 56034} : NewsBalloon{};
+}
+
+QString TakeNewsItem(int index, const QString& site) {
+    if (index < 0 || index >= g_astrNewsHeadlines.size()) return {};
+    const int32_t n = NewsHeadlineNumber(SplitNewsHeadline(g_astrNewsHeadlines[index].toStdString()).number);
+    g_adwUnreadNews.removeOne(static_cast<uint32_t>(n));
+    return NewsSiteBase(site) + QStringLiteral("/news/news.php?id=") + QString::number(n);
 }
 
 CNewsUpdater::CNewsUpdater(Done done, QObject* parent) : QObject(parent), m_done(std::move(done)) {}

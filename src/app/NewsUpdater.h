@@ -52,3 +52,11 @@ struct NewsBalloon {
 // Takes a download's result into the headlines, the unread numbers and MostRecentNewsId (a failed
 // one changes nothing); `firstAfterQuestion` is cleared by a successful one.
 NewsBalloon ApplyNewsDownload(const NewsDownloadResult& result, bool& firstAfterQuestion);
+
+// The news items of the news menu: command kNewsItemFirst + i for headline i.
+inline constexpr int kNewsItemFirst = 50700;
+inline constexpr int kNewsItemCount = 20;
+
+// Headline i opened: its number leaves the unread list; the page address of that number on the
+// maker's site (empty when there is no headline i).
+QString TakeNewsItem(int index, const QString& site);

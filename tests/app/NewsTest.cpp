@@ -14,6 +14,7 @@
 #include "app/AppSettings.h"
 #include "app/HttpDownload.h"
 #include "app/NewsUpdater.h"
+#include "AppTestSupport.h"
 #include "LocalHttpServer.h"
 
 namespace {
@@ -113,4 +114,38 @@ TEST_F(NewsTest, StoppingTheWorkerHandsNothingOver) {
     EXPECT_FALSE(called);
     EXPECT_FALSE(QFile::exists(File()));
     EXPECT_EQ(NewsFeedAddress(QStringLiteral("https://example.com/")), QStringLiteral("https://example.com/news/newsheadlines.php"));
+}
+
+TEST_F(NewsTest, OpeningAHeadlineUsesItsParsedNumber) {
+    // The page carries the number as read, never the field's raw text.
+    g_astrNewsHeadlines = {QStringLiteral("2026-01-10;Ten;10;x"), QStringLiteral("2026-02-12;Odd; 12&x=1;x"),
+                           QStringLiteral("2026-03-15;Fifteen; 15 ;x")};
+    g_adwUnreadNews = {10, 15};
+    EXPECT_EQ(TakeNewsItem(2, QStringLiteral("https://example.com/")),
+              QStringLiteral("https://example.com/news/news.php?id=15"));
+    EXPECT_EQ(g_adwUnreadNews, QList<uint32_t>{10});
+    EXPECT_EQ(TakeNewsItem(1, QStringLiteral("https://example.com")), QStringLiteral("https://example.com/news/news.php?id=0"));
+    EXPECT_TRUE(TakeNewsItem(3, QStringLiteral("https://example.com")).isEmpty());
+    EXPECT_TRUE(TakeNewsItem(-1, QStringLiteral("https://example.com")).isEmpty());
+    EXPECT_EQ(g_adwUnreadNews, QList<uint32_t>{10});
+}
+
+TEST(NewsCommands, FrameHandlesTheNewsMenu) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    g_settings.BrowseExternally = 1;
+    g_astrNewsHeadlines = {QStringLiteral("2026-01-10;Ten;10;x"), QStringLiteral("2026-03-15;Fifteen;15;x")};
+    g_adwUnreadNews = {10, 15};
+    EXPECT_TRUE(box.Frame().RouteCommand(kNewsItemFirst + 1));
+    ASSERT_EQ(box.prompts.external.size(), 1);
+    EXPECT_TRUE(box.prompts.external[0].endsWith(QStringLiteral("/news/news.php?id=15")));
+    EXPECT_EQ(g_adwUnreadNews, QList<uint32_t>{10});
+    EXPECT_TRUE(box.Frame().RouteCommand(kNewsItemFirst + 5));  // no such headline: nothing opens
+    EXPECT_EQ(box.prompts.external.size(), 1);
+    EXPECT_TRUE(box.Frame().RouteCommand(33395));
+    EXPECT_TRUE(g_adwUnreadNews.isEmpty());
+    EXPECT_TRUE(box.Frame().RouteCommand(33392));
+    EXPECT_EQ(g_settings.RssNewsEnabled, 0);
+    EXPECT_TRUE(box.Frame().RouteCommand(33393));
+    EXPECT_EQ(g_settings.RssNewsEnabled, 1);
 }
