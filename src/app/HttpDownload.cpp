@@ -119,6 +119,7 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
 
     int code = kDownloadOk;
     int64_t written = 0;
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
     QNetworkReply* reply = network.get(request);
     QEventLoop loop;
     const auto fail = [&](int c) {
@@ -128,10 +129,12 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
     const auto status = [&] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
     QObject::connect(reply, &QNetworkReply::readyRead, [&] {
         if (code != kDownloadOk || status() != 200) return;
-        const QByteArray block = reply->readAll();
-        if (written + block.size() > options.maxBytes) return fail(kDownloadTooLarge);
-        if (out.write(block) != block.size()) return fail(kDownloadWriteFailed);
-        written += block.size();
+        // Straight from the reply's buffer into the file, one reused block at a time.
+        for (qint64 n; (n = reply->read(buffer.data(), buffer.size())) > 0;) {
+            if (written + n > options.maxBytes) return fail(kDownloadTooLarge);
+            if (out.write(buffer.constData(), n) != n) return fail(kDownloadWriteFailed);
+            written += n;
+        }
         if (HttpDownloadStopSet(options.stop)) return fail(kDownloadStopped);
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, [&](qint64 done, qint64 total) {
