@@ -151,14 +151,14 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
 
     if (code == kDownloadOk) {
         const int httpStatus = status();
-        if (httpStatus == 401) code = kDownloadNeedsLogin;
+        if (HttpDownloadStopSet(options.stop)) code = kDownloadStopped;
+        else if (httpStatus == 401) code = kDownloadNeedsLogin;
         else if (httpStatus == 407) code = kDownloadNeedsProxyLogin;
         else if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError) code = kDownloadNeedsProxyLogin;
         else if (reply->error() == QNetworkReply::AuthenticationRequiredError) code = kDownloadNeedsLogin;
         else if (httpStatus == 0) code = kDownloadSendFailed;
         else if (httpStatus != 200) code = kDownloadBadStatus;
         else if (reply->error() != QNetworkReply::NoError) code = kDownloadReadFailed;
-        else if (HttpDownloadStopSet(options.stop)) code = kDownloadStopped;
     }
     if (code == kDownloadOk) {
         const QByteArray rest = reply->readAll();

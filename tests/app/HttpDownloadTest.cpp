@@ -5,12 +5,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QThread>
 
 #include <atomic>
 #include <memory>
 
+#include "app/AppSettings.h"
 #include "app/HttpDownload.h"
+#include "app/ProxySettings.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+#include "ControlClicks.h"
 #include "LocalHttpServer.h"
 
 namespace {
@@ -125,4 +132,70 @@ TEST_F(HttpDownloadTest, StopDuringTheBodyAndCredentials) {
     QFile f(Target());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("welcome"));
+}
+
+TEST_F(HttpDownloadTest, ProxyCredentialsStoredOrAskedOnTheInterfaceThread) {
+    // The desktop's proxy is the local server; the address itself is never reached directly.
+    struct ProxyEnvironment {
+        QByteArray old = qgetenv("http_proxy"), oldNo = qgetenv("no_proxy");
+        ~ProxyEnvironment() {
+            old.isEmpty() ? qunsetenv("http_proxy") : qputenv("http_proxy", old);
+            oldNo.isEmpty() ? qunsetenv("no_proxy") : qputenv("no_proxy", oldNo);
+            g_settings.UseProxyAuthentication = 0;
+            g_settings.ProxyAuthenticationLogin.clear();
+            ResetProxyPassword();
+            SetModalDialogHook({});
+        }
+    } restore;
+    qputenv("http_proxy", Url("").toLatin1());
+    qunsetenv("no_proxy");
+    const QString url = QStringLiteral("http://news.invalid/headlines");
+    HttpDownloadOptions stored;
+    stored.proxyUserName = QStringLiteral("carl");
+    stored.proxyPassword = QStringLiteral("wrong");
+    EXPECT_EQ(OnWorker(url, stored), kDownloadNeedsProxyLogin);
+    stored.proxyPassword = QStringLiteral("pw");
+    EXPECT_EQ(OnWorker(url, stored), kDownloadOk);
+
+    // Dialogs allowed: the worker waits while the interface thread asks; the answer is stored.
+    int asked = 0;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        ++asked;
+        EXPECT_EQ(dlg.GetTemplateId(), 1534);
+        qobject_cast<QLineEdit*>(dlg.GetDlgItem(5786))->setText(QStringLiteral("carl"));
+        qobject_cast<QLineEdit*>(dlg.GetDlgItem(5508))->setText(QStringLiteral("pw"));
+        apptest::ClickControl(dlg.GetDlgItem(IDOK));
+    });
+    HttpDownloadOptions ask;
+    ask.allowDialogs = true;
+    int code = -1;
+    std::unique_ptr<QThread> worker(QThread::create([&] { code = HttpDownloadToFile(url, Target(), ask); }));
+    worker->start();
+    while (!worker->wait(10)) QCoreApplication::processEvents();
+    SetModalDialogHook({});
+    EXPECT_EQ(code, kDownloadOk);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(g_settings.UseProxyAuthentication, 1);
+    EXPECT_EQ(g_settings.ProxyAuthenticationLogin, QStringLiteral("carl"));
+    QString user, password;
+    StoredProxyCredentials(user, password);
+    EXPECT_EQ(password, QStringLiteral("pw"));
+
+    // A stop while the question is open ends the worker without waiting for the answer.
+    std::atomic<bool> stop{false};
+    HttpDownloadOptions stopped;
+    stopped.allowDialogs = true;
+    stopped.stop = &stop;
+    std::unique_ptr<QThread> waiting(QThread::create([&] { code = HttpDownloadToFile(url, Target(), stopped); }));
+    g_settings.UseProxyAuthentication = 0;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        stop = true;
+        EXPECT_TRUE(waiting->wait(10000));
+        apptest::ClickControl(dlg.GetDlgItem(IDCANCEL));
+    });
+    waiting->start();
+    while (!waiting->wait(10)) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    SetModalDialogHook({});
+    EXPECT_EQ(code, kDownloadStopped);
 }

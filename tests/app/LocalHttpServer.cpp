@@ -15,6 +15,11 @@ class H(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
     def do_GET(self):
         p = self.path
+        if p.startswith("http://"):  # as a proxy that wants carl's password
+            good = "Basic " + base64.b64encode(b"carl:pw").decode()
+            if self.headers.get("Proxy-Authorization") == good: self.send(200, b"via proxy")
+            else: self.send(407, b"proxy", [("Proxy-Authenticate", 'Basic realm="p"')])
+            return
         if p == "/ok": self.send(200, b"0123456789" * 1000)
         elif p == "/empty": self.send(200, b"")
         elif p == "/news/newsheadlines.php":

@@ -1,6 +1,7 @@
 #pragma once
 // A local HTTP server for the download tests: python3's http.server with a handler that answers
-// each path its own way, on a free loopback port, stopped with the object.
+// each path its own way, on a free loopback port, stopped with the object. Asked for an absolute
+// address it plays a proxy that wants the user "carl" with the password "pw".
 
 #include <QProcess>
 #include <QString>
