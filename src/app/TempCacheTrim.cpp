@@ -99,11 +99,9 @@ uint64_t TempCacheLimit(int tempSpace) {
 
 TempCacheTrimResult TrimTempCache(const std::string& cacheDir, uint64_t limit, const std::atomic<bool>* stop) {
     TempCacheTrimResult r;
-    const int rootFd = open(cacheDir.empty() ? "." : cacheDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (cacheDir.empty() || rootFd < 0) {
-        if (rootFd >= 0) close(rootFd);
-        return r;
-    }
+    if (cacheDir.empty()) return r;
+    const int rootFd = open(cacheDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) return r;
     const uint64_t tenth = limit / 10;
     uint64_t total = 0;
     r.stopped = !ForEachTempCacheFile(rootFd, stop, [&](char, const std::string&, const struct stat& st) {
@@ -134,6 +132,18 @@ TempCacheTrimResult TrimTempCache(const std::string& cacheDir, uint64_t limit, c
     r.sizeAfter = total;
     close(rootFd);
     return r;
+}
+
+int EmptyTempCache(const std::string& cacheDir) {
+    if (cacheDir.empty()) return 0;
+    const int rootFd = open(cacheDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) return 0;
+    int deleted = 0;
+    ForEachTempCacheFile(rootFd, nullptr, [&](char c, const std::string& name, const struct stat&) {
+        if (DeleteTempCacheFile(rootFd, c, name)) ++deleted;
+    });
+    close(rootFd);
+    return deleted;
 }
 
 CTempCacheTrimmer::CTempCacheTrimmer() = default;

@@ -24,6 +24,9 @@ uint64_t TempCacheLimit(int tempSpace);
 // One pass over the cache folder; `stop` is read after every directory entry and deletion.
 TempCacheTrimResult TrimTempCache(const std::string& cacheDir, uint64_t limit, const std::atomic<bool>* stop);
 
+// Deletes every file a trim looks at, whatever the limit; the number deleted.
+int EmptyTempCache(const std::string& cacheDir);
+
 // The idle-priority worker that runs one pass; Stop() sets its stop flag and waits for it.
 class CTempCacheTrimmer {
 public:
