@@ -2,22 +2,20 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "cursor/ui/CursorDocHooks.h"
 #include "platform/QtConvert.h"
 #include "app/AppTexts.h"
+#include "app/HttpDownload.h"
 #include "app/NewProjectHooks.h"
 #include "ui/AppDialogs.h"
 #include "ui/MessageBox.h"
@@ -108,39 +106,20 @@ QString CAppPrompts::DownloadAddress() {
 bool CAppPrompts::Download(const QString& url, const QString& localFile) {
     const QUrl address(url);
     if (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")) return false;
-    QNetworkAccessManager network;
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QSaveFile file(localFile);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     QProgressDialog progress(AppFormat(62019, {url}), QString(), 0, 0, QApplication::activeWindow());
     progress.setCancelButtonText(QProgressDialog::tr("Cancel"));
     progress.setWindowModality(Qt::ApplicationModal);
-    QNetworkReply* reply = network.get(request);
-    bool failed = false;
-    QObject::connect(reply, &QNetworkReply::readyRead, [&] {
-        const QByteArray chunk = reply->readAll();
-        if (file.size() + chunk.size() > kMaxDownloadBytes || file.write(chunk) != chunk.size()) {
-            failed = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &progress, [&](qint64 done, qint64 total) {
+    std::atomic<bool> cancelled{false};
+    QObject::connect(&progress, &QProgressDialog::canceled, [&] { cancelled = true; });
+    HttpDownloadOptions options;
+    options.stop = &cancelled;
+    options.maxBytes = kMaxDownloadBytes;
+    options.progress = [&](int64_t done, int64_t total) {
         progress.setMaximum(total > 0 ? 1000 : 0);
         if (total > 0) progress.setValue(static_cast<int>(done * 1000 / total));
-    });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&progress, &QProgressDialog::canceled, reply, &QNetworkReply::abort);
+    };
     progress.show();
-    loop.exec();
-    const bool ok = !failed && reply->error() == QNetworkReply::NoError;
-    reply->deleteLater();
-    if (!ok) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return HttpDownloadToFile(url, localFile, options) == kDownloadOk;
 }
 
 bool CAppPrompts::OpenExternally(const QString& target) {

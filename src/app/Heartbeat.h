@@ -54,6 +54,8 @@ public:
 
     bool CacheTrimStarted() const { return m_cacheTrimStarted; }
     bool NewsStepDone() const { return m_newsStarted; }
+    // A news update started by hand: no automatic one follows.
+    void NoteNewsStarted() { m_newsStarted = true; }
 
 private:
     void StartTempCacheTrim();

@@ -22,6 +22,8 @@
 #include <QUrl>
 
 #include "app/AppGlobals.h"
+#include "app/AppTexts.h"
+#include "app/HttpDownload.h"
 #include "app/AppSettings.h"
 #include "app/CommandActions.h"
 #include "app/CommandLine.h"
@@ -340,6 +342,23 @@ void CMainFrame::CreatePreviewBar() {
 CColorBar* CMainFrame::ColorBar() const { return m_pColorDock ? qobject_cast<CColorBar*>(m_pColorDock->widget()) : nullptr; }
 
 void CMainFrame::RegisterFrameCommands() {
+    // News: automatic update on and off, update now, all read, the headlines
+    addCommand(33393, [this] {
+        g_settings.RssNewsEnabled = 1;
+        SetNewsButtonImage(0);
+    });
+    addCommand(33392, [this] {
+        g_settings.RssNewsEnabled = 0;
+        SetNewsButtonImage(2);
+    });
+    addCommand(33394, [this] { OnRssUpdateNow(); });
+    addCommand(33395, [this] {
+        g_adwUnreadNews.clear();
+        if (g_settings.RssNewsEnabled) SetNewsButtonImage(0);
+    });
+    for (int i = 0; i < kNewsItemCount; ++i) addCommand(kNewsItemFirst + i, [this, i] { OnNewsItem(i); });
+    for (const int id : {33392, 33393, 33394, 33395}) addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
+    for (int i = 0; i < kNewsItemCount; ++i) addUpdate(kNewsItemFirst + i, [](CCmdUI& ui) { ui.Enable(true); });
     // Preferences and the welcome window
     addCommand(33046, [this] { OnEditPreferences(this); });
     addUpdate(33046, [](CCmdUI& ui) { ui.Enable(true); });
@@ -688,10 +707,44 @@ void CMainFrame::SaveMainWindowPlacement() {
     profile.WriteProfileInt(QStringLiteral("mainwin"), QStringLiteral("Maximized"), maximized ? 1 : 0);
 }
 
+void CMainFrame::StartTempCacheThread() {
+    m_cacheTrimmer.Start(orv::ToStdString(g_strPreviewTempDir), g_settings.TempSpace);
+}
+
+void CMainFrame::StartNewsThread() {
+    const std::string folder = GetTempFolderPath().empty() ? std::string() : GetTempSubFolder();
+    if (folder.empty()) return;
+    QString user, password;
+    StoredProxyCredentials(user, password);
+    m_newsUpdater.Start(NewsFeedAddress(AppText(1004)), QString::fromStdString(folder + "newsheadlines.dat"), user,
+                        password);
+}
+
+void CMainFrame::OnRssUpdateNow() {
+    StartNewsThread();
+    m_heartbeat.NoteNewsStarted();
+}
+
+void CMainFrame::OnNewsItem(int index) {
+    const QString page = TakeNewsItem(index, AppText(1004));
+    if (page.isEmpty()) return;
+    if (g_adwUnreadNews.isEmpty() && g_settings.RssNewsEnabled) SetNewsButtonImage(0);
+    if (g_pApp) g_pApp->OpenWebPage(page, false);
+}
+
+void CMainFrame::OnNewsDownloaded(const NewsDownloadResult& result) {
+    const NewsBalloon balloon = ApplyNewsDownload(result, m_bFirstNewsAfterQuestion);
+    if (!balloon.text) return;
+    m_newsBalloon = balloon;
+    g_nNewsBalloonState = 1;
+}
+
 void CMainFrame::OnDestroy() {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
     m_timer.stop();
+    StopTempCacheThread();
+    StopNewsThread();
     if (m_pStatusBar) {
         SaveMainWindowPlacement();
         GetAppProfile().WriteProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), saveState());

@@ -16,6 +16,8 @@
 #include "app/FrameRouting.h"
 #include "app/Heartbeat.h"
 #include "app/StatusProgress.h"
+#include "app/NewsUpdater.h"
+#include "app/TempCacheTrim.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandRouter.h"
 #include "platform/core/Progress.h"
@@ -62,6 +64,22 @@ public:
     void CheckTransferFile() override;
     void RetryTempFileDeletes() override;
     bool IsFrameMinimized() const override { return isMinimized(); }
+    // The thumbnail cache trim on its idle worker (stopped when the frame goes).
+    void StartTempCacheThread() override;
+    void StopTempCacheThread() { m_cacheTrimmer.Stop(); }
+    CTempCacheTrimmer& CacheTrimmer() { return m_cacheTrimmer; }
+    // The news download on its idle worker; its result arrives in OnNewsDownloaded.
+    void StartNewsThread() override;
+    void StopNewsThread() { m_newsUpdater.Stop(); }
+    CNewsUpdater& NewsUpdater() { return m_newsUpdater; }
+    void OnNewsDownloaded(const NewsDownloadResult& result);
+    // Update Now (no automatic update follows) and headline i of the news menu (its page opens).
+    void OnRssUpdateNow();
+    void OnNewsItem(int index);
+    void SetNewsBalloonText(uint32_t textId) override { m_newsBalloon = {textId, 0}; }
+    NewsBalloon RequestedNewsBalloon() const { return m_newsBalloon; }
+    // The next successful download is the first after the news question (it keeps two unread).
+    void SetFirstNewsAfterQuestion() { m_bFirstNewsAfterQuestion = true; }
 
     // ----- the full-screen viewer (at most one; the frame runs it on the heartbeat)
     bool IsFullScreenActive() const override { return IsFullScreenViewerOpen(); }
@@ -167,6 +185,10 @@ private:
     std::function<QWidget*()> m_focusProvider;
     Clock m_clock;
     CHeartbeatSchedule m_heartbeat;
+    CTempCacheTrimmer m_cacheTrimmer;
+    CNewsUpdater m_newsUpdater{[this](const NewsDownloadResult& r) { OnNewsDownloaded(r); }};
+    NewsBalloon m_newsBalloon;
+    bool m_bFirstNewsAfterQuestion = false;
     QTimer m_timer;
 
     int m_nStatusLayout = -1;

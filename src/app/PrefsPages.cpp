@@ -1,4 +1,6 @@
 #include "app/PrefsPages.h"
+#include "app/TempCacheTrim.h"
+#include "platform/QtConvert.h"
 
 #include "app/AppGlobals.h"
 #include "app/AppTexts.h"
@@ -19,8 +21,6 @@
 #include <QPainter>
 #include <QSlider>
 
-#include <filesystem>
-#include <system_error>
 
 using namespace orv::ui;
 
@@ -615,27 +615,7 @@ void CPropPageTemporary::OnCommand(int id, int code, QWidget* control) {
     CVtPropertyPage::OnCommand(id, code, control);
 }
 
-int EmptyTempPreviewFolder(const QString& folder) {
-    namespace fs = std::filesystem;
-    if (folder.isEmpty()) return 0;
-    int removed = 0;
-    const fs::path root = fs::path(folder.toStdString());
-    for (char c = '0'; c <= 'Z'; ++c) {
-        if (c >= ':' && c <= '?') continue;
-        std::error_code ec;
-        const fs::path sub = root / std::string(1, c);
-        // A linked sub-folder may point anywhere: only real folders are emptied.
-        if (!fs::is_directory(fs::symlink_status(sub, ec))) continue;
-        for (fs::directory_iterator it(sub, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code fileEc;
-            if (!fs::is_regular_file(it->symlink_status(fileEc))) continue;
-            fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
-                            fileEc);
-            if (fs::remove(it->path(), fileEc)) ++removed;
-        }
-    }
-    return removed;
-}
+int EmptyTempPreviewFolder(const QString& folder) { return EmptyTempCache(orv::ToStdString(folder)); }
 
 // ---------------------------------------------------------------------------------------------
 // Internet

@@ -71,7 +71,7 @@ const DialogTemplate& CursorTemplate() {
     return tpl;
 }
 
-const DialogTemplate& ImageTemplate() {
+const DialogTemplate& PrintImageTemplate() {
     static const DialogTemplate tpl = PosterTemplate(false);
     return tpl;
 }
@@ -214,7 +214,7 @@ CPrintOptionsPosterDialog::~CPrintOptionsPosterDialog() = default;
 
 CDialPrintOptionsCursor::CDialPrintOptionsCursor(QWidget* parent) : CPrintOptionsPosterDialog(CursorTemplate(), parent) {}
 
-CDialPrintOptionsImage::CDialPrintOptionsImage(QWidget* parent) : CPrintOptionsPosterDialog(ImageTemplate(), parent) {}
+CDialPrintOptionsImage::CDialPrintOptionsImage(QWidget* parent) : CPrintOptionsPosterDialog(PrintImageTemplate(), parent) {}
 
 QLineEdit* CPrintOptionsPosterDialog::SizeEdit(int id) const { return qobject_cast<QLineEdit*>(GetDlgItem(id)); }
 

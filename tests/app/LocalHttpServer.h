@@ -1,0 +1,20 @@
+#pragma once
+// A local HTTP server for the download tests: python3's http.server with a handler that answers
+// each path its own way, on a free loopback port, stopped with the object. Asked for an absolute
+// address it plays a proxy that wants the user "carl" with the password "pw".
+
+#include <QProcess>
+#include <QString>
+
+class CLocalHttpServer {
+public:
+    ~CLocalHttpServer();
+    // The port; 0 when the server did not start.
+    int Start();
+    QString Url(const char* path) const;
+    int Port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};

@@ -1,0 +1,151 @@
+// The news download: the worker against a local server, and what its result changes.
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QCoreApplication>
+
+#include <optional>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/HttpDownload.h"
+#include "app/NewsUpdater.h"
+#include "AppTestSupport.h"
+#include "LocalHttpServer.h"
+
+namespace {
+
+class NewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAppGlobals();
+        g_settings.MostRecentNewsId = 11;
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_GT(m_server.Start(), 0);
+    }
+    void TearDown() override {
+        ResetAppGlobals();
+        g_settings.MostRecentNewsId = 0;
+    }
+    // One download by the worker; its result as handed to the interface thread.
+    std::optional<NewsDownloadResult> Download(const QString& url) {
+        std::optional<NewsDownloadResult> got;
+        QEventLoop loop;
+        CNewsUpdater updater([&](const NewsDownloadResult& r) {
+            got = r;
+            loop.quit();
+        });
+        EXPECT_TRUE(updater.Start(url, File(), {}, {}));
+        EXPECT_FALSE(updater.Start(url, File(), {}, {}));  // one at a time
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return got;
+    }
+    QString File() const { return m_dir.filePath(QStringLiteral("newsheadlines.dat")); }
+
+    QTemporaryDir m_dir;
+    CLocalHttpServer m_server;
+};
+
+}  // namespace
+
+TEST_F(NewsTest, NewHeadlinesBecomeUnreadOnce) {
+    const std::optional<NewsDownloadResult> r = Download(NewsFeedAddress(m_server.Url("/")));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, kDownloadOk);
+    ASSERT_EQ(r->lines.size(), 3);
+    EXPECT_EQ(r->lines[1], QStringLiteral("2026-02-12;Twelve \u00e9;12;x"));  // not UTF-8: the code page
+    EXPECT_FALSE(QFile::exists(File()));
+
+    bool first = false;
+    const NewsBalloon balloon = ApplyNewsDownload(*r, first);
+    EXPECT_EQ(balloon.text, 56033u);
+    EXPECT_EQ(balloon.title, 56034u);
+    EXPECT_EQ(g_adwUnreadNews, (QList<uint32_t>{12, 15}));
+    EXPECT_EQ(g_settings.MostRecentNewsId, 15);
+    EXPECT_EQ(g_astrNewsHeadlines, r->lines);
+    EXPECT_EQ(ApplyNewsDownload(*r, first).text, 0u);
+    EXPECT_EQ(g_adwUnreadNews, (QList<uint32_t>{12, 15}));
+
+    // The first update after the news question keeps two unread and clears the flag.
+    g_settings.MostRecentNewsId = 0;
+    g_adwUnreadNews.clear();
+    first = true;
+    ApplyNewsDownload(*r, first);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(g_adwUnreadNews, (QList<uint32_t>{10, 12}));
+}
+
+TEST_F(NewsTest, FailuresChangeNothingAndAProxyAsksForCredentials) {
+    g_astrNewsHeadlines = {QStringLiteral("old;Old;5;x")};
+    g_adwUnreadNews = {5};
+    bool first = true;
+    const std::optional<NewsDownloadResult> proxy = Download(m_server.Url("/proxy"));
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(proxy->code, kDownloadNeedsProxyLogin);
+    const NewsBalloon balloon = ApplyNewsDownload(*proxy, first);
+    EXPECT_EQ(balloon.text, 56066u);
+    EXPECT_EQ(balloon.title, 56065u);
+    const std::optional<NewsDownloadResult> missing = Download(m_server.Url("/missing"));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(ApplyNewsDownload(*missing, first).text, 0u);
+    EXPECT_TRUE(first);
+    EXPECT_EQ(g_adwUnreadNews, QList<uint32_t>{5});
+    EXPECT_EQ(g_astrNewsHeadlines.size(), 1);
+    EXPECT_EQ(g_settings.MostRecentNewsId, 11);
+    EXPECT_FALSE(QFile::exists(File()));
+}
+
+TEST_F(NewsTest, StoppingTheWorkerHandsNothingOver) {
+    bool called = false;
+    {
+        CNewsUpdater updater([&](const NewsDownloadResult&) { called = true; });
+        ASSERT_TRUE(updater.Start(m_server.Url("/slow"), File(), {}, {}));
+        QThread::msleep(100);
+        updater.Stop();
+        EXPECT_FALSE(updater.IsRunning());
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(QFile::exists(File()));
+    EXPECT_EQ(NewsFeedAddress(QStringLiteral("https://example.com/")), QStringLiteral("https://example.com/news/newsheadlines.php"));
+}
+
+TEST_F(NewsTest, OpeningAHeadlineUsesItsParsedNumber) {
+    // The page carries the number as read, never the field's raw text.
+    g_astrNewsHeadlines = {QStringLiteral("2026-01-10;Ten;10;x"), QStringLiteral("2026-02-12;Odd; 12&x=1;x"),
+                           QStringLiteral("2026-03-15;Fifteen; 15 ;x")};
+    g_adwUnreadNews = {10, 15};
+    EXPECT_EQ(TakeNewsItem(2, QStringLiteral("https://example.com/")),
+              QStringLiteral("https://example.com/news/news.php?id=15"));
+    EXPECT_EQ(g_adwUnreadNews, QList<uint32_t>{10});
+    EXPECT_EQ(TakeNewsItem(1, QStringLiteral("https://example.com")), QStringLiteral("https://example.com/news/news.php?id=0"));
+    EXPECT_TRUE(TakeNewsItem(3, QStringLiteral("https://example.com")).isEmpty());
+    EXPECT_TRUE(TakeNewsItem(-1, QStringLiteral("https://example.com")).isEmpty());
+    EXPECT_EQ(g_adwUnreadNews, QList<uint32_t>{10});
+}
+
+TEST(NewsCommands, FrameHandlesTheNewsMenu) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    g_settings.BrowseExternally = 1;
+    g_astrNewsHeadlines = {QStringLiteral("2026-01-10;Ten;10;x"), QStringLiteral("2026-03-15;Fifteen;15;x")};
+    g_adwUnreadNews = {10, 15};
+    EXPECT_TRUE(box.Frame().RouteCommand(kNewsItemFirst + 1));
+    ASSERT_EQ(box.prompts.external.size(), 1);
+    EXPECT_TRUE(box.prompts.external[0].endsWith(QStringLiteral("/news/news.php?id=15")));
+    EXPECT_EQ(g_adwUnreadNews, QList<uint32_t>{10});
+    EXPECT_TRUE(box.Frame().RouteCommand(kNewsItemFirst + 5));  // no such headline: nothing opens
+    EXPECT_EQ(box.prompts.external.size(), 1);
+    EXPECT_TRUE(box.Frame().RouteCommand(33395));
+    EXPECT_TRUE(g_adwUnreadNews.isEmpty());
+    EXPECT_TRUE(box.Frame().RouteCommand(33392));
+    EXPECT_EQ(g_settings.RssNewsEnabled, 0);
+    EXPECT_TRUE(box.Frame().RouteCommand(33393));
+    EXPECT_EQ(g_settings.RssNewsEnabled, 1);
+}
