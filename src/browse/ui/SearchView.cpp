@@ -1,0 +1,181 @@
+#include "browse/ui/SearchView.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+
+#include <utility>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/DocTemplates.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "browse/ui/ExplorerListModel.h"
+#include "browse/ui/ExplorerView.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "util/FileTypes.h"
+#include "util/Texts.h"
+
+std::vector<std::string> g_astrFoundFiles;
+
+namespace {
+enum : int {
+    CMD_SEARCH_OPEN_ITEM = 33035,
+    CMD_SEARCH_OPEN_FULL_SCREEN = 33036,
+    CMD_SEARCH_SELECT_FILES = 33149,
+    CMD_SEARCH_SELECT_EVERY_ITEM = 33152,
+};
+// The fill waits this many heartbeat ticks (about 450 ms) so the window shows first.
+constexpr int kSearchFillTick = 10;
+}  // namespace
+
+CSearchDoc::CSearchDoc() : m_astrFound(std::exchange(g_astrFoundFiles, {})), m_bComputerResults(g_bComputerSearchResults) {}
+
+bool CSearchDoc::OnOpenDocument(const QString& path) {
+    SetPathName(path, false);
+    return true;
+}
+
+CSearchView::CSearchView() : m_wndList(new CExplorerListCtrl(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_wndList);
+    setMinimumSize(200, 120);
+    m_bAutoFullScreen = g_settings.ExplorerAutoFullScreen;
+    m_wndList->m_nSortBy = g_settings.ExplorerSortBy;
+    m_wndList->m_nSortOrder = g_settings.ExplorerSortOrder;
+    m_wndList->m_bAutoPreview = g_settings.ExplorerAutoPreview;
+    m_wndList->m_bHideNoCursorPrograms = 0;
+    m_wndList->m_fill.showProgramFiles = true;
+    m_wndList->SetViewMode(g_settings.ExplorerThumbnailSize);
+    m_wndList->SetShowGrid(g_settings.ExplorerShowGrid);
+    m_wndList->installEventFilter(this);
+    for (QObject* child : m_wndList->findChildren<QAbstractItemView*>()) child->installEventFilter(this);
+
+    addCommand(CMD_SEARCH_OPEN_ITEM, [this] { OnOpenItem(); });
+    addCommand(CMD_SEARCH_OPEN_FULL_SCREEN, [this] { OnOpenItemFullScreen(); });
+    addCommand(CMD_SEARCH_SELECT_FILES, [this] { OnSelectAllFiles(); });
+    addCommand(CMD_SEARCH_SELECT_EVERY_ITEM, [this] { m_wndList->CurrentView()->selectAll(); });
+    for (int id : {CMD_SEARCH_OPEN_ITEM, CMD_SEARCH_OPEN_FULL_SCREEN})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_nSelectedFiles != 0); });
+    for (int id : {CMD_SEARCH_SELECT_FILES, CMD_SEARCH_SELECT_EVERY_ITEM})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); });
+    connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
+}
+
+bool CSearchView::IsComputerResults() const {
+    auto* doc = dynamic_cast<CSearchDoc*>(GetDocument());
+    return doc && doc->IsComputerResults();
+}
+
+bool CSearchView::OnIdle() {
+    if (m_nFillTick != 0 && ++m_nFillTick >= kSearchFillTick) {
+        m_nFillTick = 0;
+        std::vector<std::string> paths;
+        if (auto* doc = dynamic_cast<CSearchDoc*>(GetDocument())) paths = doc->TakeFoundFiles();
+        m_wndList->setUpdatesEnabled(false);
+        m_wndList->FillFromFileList(&paths);
+        m_wndList->Resort();
+        if (m_wndList->Model()->rowCount() > 0) m_wndList->SelectRow(0, true);
+        m_wndList->setUpdatesEnabled(true);
+        CountSelection();
+    }
+    return m_wndList->LoadNextThumbnail();
+}
+
+void CSearchView::CountSelection() {
+    m_nSelectedFiles = static_cast<int>(SelectedFiles().size());
+}
+
+std::vector<const CExplorerElement*> CSearchView::SelectedFiles() const {
+    std::vector<const CExplorerElement*> out;
+    for (int row : m_wndList->SelectedRows())
+        if (const CExplorerElement* e = m_wndList->Model()->Element(row); e && e->IsFile()) out.push_back(e);
+    return out;
+}
+
+void CSearchView::OnListItemOpened(const CExplorerElement& element) {
+    if (element.IsFile() && g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
+}
+
+void CSearchView::OnOpenItem() {
+    // Paths first: opening a document may change the selection.
+    std::vector<std::string> paths;
+    for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
+    for (const std::string& path : paths)
+        if (g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(path));
+}
+
+void CSearchView::OnOpenItemFullScreen() {
+    const std::vector<int> rows = m_wndList->SelectedRows();
+    if (rows.empty()) return;
+    const CExplorerElement* e = m_wndList->Model()->Element(rows.front());
+    if (!e || !e->IsFile()) return;
+    if (IsResourceContainerFile(e->m_strPath)) return OnListItemOpened(*e);
+    if (g_pMainFrame) g_pMainFrame->OpenFullScreenViewer(m_wndList, rows.front());
+}
+
+void CSearchView::OnSelectAllFiles() {
+    QItemSelection selection;
+    const CExplorerListModel* model = m_wndList->Model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->Element(row)->IsFile()) selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+    m_wndList->SelectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_wndList->CurrentView()->setFocus();
+}
+
+bool CSearchView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: {
+                const std::vector<int> rows = m_wndList->SelectedRows();
+                const CExplorerElement* first = rows.empty() ? nullptr : m_wndList->Model()->Element(rows.front());
+                if (first && first->IsFile() && m_bAutoFullScreen) OnOpenItemFullScreen();
+                else OnOpenItem();
+                return true;
+            }
+            case Qt::Key_F11:
+                if (ctrl) m_bAutoFullScreen = !m_bAutoFullScreen;
+                else OnOpenItemFullScreen();
+                return true;
+            case Qt::Key_A:
+                if (ctrl) OnSelectAllFiles();
+                return true;
+            default: break;
+        }
+    }
+    return CView::eventFilter(watched, event);
+}
+
+void CSearchView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) {
+    if (!layoutChanged && tick % 10 != 0) return;
+    if (frame.StatusPaneCount() < 4) return;
+    const CExplorerListModel* model = m_wndList->Model();
+    int files = 0, loaded = 0;
+    uint64_t total = 0, selected = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const CExplorerElement* e = model->Element(row);
+        if (!e->IsFile()) continue;
+        ++files;
+        total += e->m_dwSize;
+        if (e->m_bLoaded) ++loaded;
+    }
+    const std::vector<int> rows = m_wndList->SelectedRows();
+    for (int row : rows)
+        if (const CExplorerElement* e = model->Element(row); e && e->IsFile()) selected += e->m_dwSize;
+    QString title = GetDocument() ? GetDocument()->GetTitle() : QString();
+    frame.SetStatusPaneText(1, QStringLiteral(" ") + title);
+    frame.SetStatusPaneText(2, orv::ToQString(orv::FormatText(orv::LoadString(55544),
+                                                              {model->rowCount(), FormatFileSizeShort(total)})));
+    frame.SetStatusPaneText(3, orv::ToQString(orv::FormatText(orv::LoadString(55545),
+                                                              {static_cast<int>(rows.size()), FormatFileSizeShort(selected)})));
+    if (frame.StatusPaneCount() > 4) frame.SetStatusPaneText(4, QStringLiteral("%%1").arg(files ? loaded * 100 / files : 0));
+}
+
+void RegisterSearchKind() {
+    RegisterDocumentKind(kTplSearch, {[] { return new CSearchDoc; }, [] { return new CSearchView; }, {}});
+}

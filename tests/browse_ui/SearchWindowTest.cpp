@@ -1,0 +1,68 @@
+// A computer search of a fixture folder opens a results window in the real main frame.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "AppTestSupport.h"
+#include "browse/FileSearch.h"
+#include "browse/ui/ExplorerListModel.h"
+#include "browse/ui/SearchView.h"
+#include "cursor/CursorFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> ListNames(const CSearchView& view) {
+    std::vector<std::string> names;
+    const CExplorerListModel* model = view.List()->Model();
+    for (int row = 0; row < model->rowCount(); ++row) names.push_back(model->Element(row)->m_strName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(SearchWindow, ComputerSearchFillsAResultsWindowThatKeepsItsPaths) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "tree";
+    fs::create_directories(root / "sub");
+    orvtest::WriteText(root / "Arrow.CUR", "x");
+    orvtest::WriteAll(root / "sub" / "wide.png", cursortest::EncodePng(20, 10, cursortest::PatternRgba(20, 10)));
+    orvtest::WriteText(root / "sub" / "readme.txt", "not a media file");
+
+    CSearchState state;
+    ComputerSearchCriteria criteria;
+    criteria.folder = root.string();
+    RunComputerSearch(criteria, state);
+    g_astrFoundFiles = state.TakeFound();
+    CDocument* doc = sandbox.app->OpenComputerSearchResults();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(g_astrFoundFiles.empty());  // the window took them at once
+    auto* search = dynamic_cast<CSearchDoc*>(doc);
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->IsComputerResults());
+    auto* view = dynamic_cast<CSearchView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+
+    // A later search refilling the shared list does not reach this window.
+    g_astrFoundFiles = {(root / "readme.txt").string()};
+    for (int tick = 0; tick < 12; ++tick) {
+        sandbox.Frame().UpdateUiOnTimer();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"Arrow.CUR", "wide.png"}));
+    EXPECT_EQ(view->m_nSelectedFiles, 1);  // the first item is selected
+
+    // Ctrl+A selects every file; Enter opens them (the cursor as a document).
+    view->OnSelectAllFiles();
+    EXPECT_EQ(view->m_nSelectedFiles, 2);
+    EXPECT_EQ(view->List()->ViewerItemCount(), 2);
+    g_astrFoundFiles.clear();
+}
