@@ -60,6 +60,7 @@
 #include "ui/UiFonts.h"
 #include "util/FileUtils.h"
 #include "util/TempFiles.h"
+#include "browse/ui/SearchDialogs.h"
 
 namespace {
 
@@ -340,6 +341,9 @@ void CMainFrame::CreatePreviewBar() {
 CColorBar* CMainFrame::ColorBar() const { return m_pColorDock ? qobject_cast<CColorBar*>(m_pColorDock->widget()) : nullptr; }
 
 void CMainFrame::RegisterFrameCommands() {
+    // Searches
+    addCommand(32922, [this] { OnSearchComputer(this); });
+    addUpdate(32922, [](CCmdUI& ui) { ui.Enable(true); });
     // Preferences and the welcome window
     addCommand(33046, [this] { OnEditPreferences(this); });
     addUpdate(33046, [](CCmdUI& ui) { ui.Enable(true); });

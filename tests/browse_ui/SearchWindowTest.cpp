@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -11,7 +12,10 @@
 #include "AppTestSupport.h"
 #include "browse/FileSearch.h"
 #include "browse/ui/ExplorerListModel.h"
+#include "browse/ui/SearchDialogs.h"
 #include "browse/ui/SearchView.h"
+#include "app/DocTemplates.h"
+#include "ui/WinStyles.h"
 #include "cursor/CursorFixtures.h"
 
 namespace fs = std::filesystem;
@@ -65,4 +69,43 @@ TEST(SearchWindow, ComputerSearchFillsAResultsWindowThatKeepsItsPaths) {
     EXPECT_EQ(view->m_nSelectedFiles, 2);
     EXPECT_EQ(view->List()->ViewerItemCount(), 2);
     g_astrFoundFiles.clear();
+}
+
+TEST(SearchWindow, CtrlGFindsCursorsWithProgressAndOpensTheResults) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "tree";
+    fs::create_directories(root / "a" / "b");
+    for (const char* name : {"one.cur", "a/TWO.CUR", "a/b/three.ani", "a/b/four.png"}) orvtest::WriteText(root / name, "x");
+
+    QStringList seen;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        seen << QString::number(dialog.GetTemplateId());
+        if (dynamic_cast<CDialFindOnComputer*>(&dialog)) {
+            if (seen.size() == 1) {
+                dialog.SetDlgItemText(5276, QStringLiteral("  "));  // no folder: asked again
+            } else {
+                dialog.SetDlgItemText(5487, QStringLiteral(" *.cur "));
+                dialog.SetDlgItemText(5276, apptest::Q(root));
+            }
+            dialog.OnCommand(IDOK, 0, nullptr);
+        } else if (auto* progress = dynamic_cast<CDialSearchingComputer*>(&dialog)) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!progress->State().IsFinished() && clock.elapsed() < 5000) QTest::qWait(5);
+            EXPECT_EQ(progress->State().Read().found, 2u);
+            progress->OnTick();  // a finished worker closes the dialog
+        }
+    });
+    sandbox.Frame().onCommand(32922);
+    SetModalDialogHook({});
+    EXPECT_EQ(seen, (QStringList{"1364", "1364", "1289"}));
+    EXPECT_EQ(sandbox.prompts.messages.size(), 1);  // the empty folder
+    EXPECT_EQ(g_settings.ComputerSearchString, QStringLiteral("*.cur"));
+    std::vector<CDocument*> docs = sandbox.DocsAt(kTplSearch);
+    ASSERT_EQ(docs.size(), 1u);
+    auto* view = dynamic_cast<CSearchView*>(docs.front()->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    for (int tick = 0; tick < 12; ++tick) view->IdleStep();
+    EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"TWO.CUR", "one.cur"}));
 }

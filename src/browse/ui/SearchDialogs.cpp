@@ -1,0 +1,317 @@
+#include "browse/ui/SearchDialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/OrvanetApp.h"
+#include "browse/ui/SearchView.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/VtStatic.h"
+#include "ui/WinStyles.h"
+
+using namespace orv::ui;
+
+ComputerSearchMemory g_computerSearch = [] {
+    ComputerSearchMemory m;
+    m.dateTo = std::time(nullptr);
+    m.dateFrom = m.dateTo - 2592000;
+    return m;
+}();
+QString g_strSearchFolderOnce;
+
+namespace {
+
+enum : int {
+    kFindText = 5487,
+    kFindFolder = 5276,
+    kFindBrowse = 5044,
+    kFindSubfolders = 5114,
+    kFindType = 5159,
+    kFindDateOn = 5105,
+    kFindBetween = 5696,
+    kFindFrom = 5236,
+    kFindAnd = 5707,
+    kFindTo = 5237,
+    kFindSizeOn = 5113,
+    kFindSizeMode = 5158,
+    kFindSizeKB = 5286,
+    kFindKB = 5715,
+    kProgFolder = 5250,
+    kProgFile = 5327,
+    kProgFound = 5335,
+    kProgBar = 5035,
+};
+
+const DialogTemplate& FindOnComputerTemplate() {
+    static const DialogTemplate tpl{
+        1364,
+        "Find Media Files on the Computer/t:Find on the Computer/l:SEARCHCOMPUTER/d:1",
+        280,
+        196,
+        {
+            LText(-1, "&Find:", 10, 12, 44, 9),
+            EditText(kFindText, 60, 10, 210, 13, ES_AUTOHSCROLL | WS_TABSTOP),
+            LText(-1, "&Look in:", 10, 30, 44, 9),
+            EditText(kFindFolder, 60, 28, 146, 13, ES_AUTOHSCROLL | WS_TABSTOP),
+            PushButton(kFindBrowse, "&Browse...", 210, 27, 60, 15),
+            AutoCheckBox(kFindSubfolders, "&Include subfolders", 60, 46, 150, 10),
+            LText(-1, "&Type:", 10, 64, 44, 9),
+            ComboBoxCtrl(kFindType, 60, 62, 210, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            AutoCheckBox(kFindDateOn, "&Date:", 10, 86, 44, 10),
+            LText(kFindBetween, "&Between", 60, 86, 34, 9),
+            LText(kFindFrom, "", 96, 84, 70, 13),
+            LText(kFindAnd, "&And", 172, 86, 20, 9),
+            LText(kFindTo, "", 196, 84, 74, 13),
+            AutoCheckBox(kFindSizeOn, "&Size:", 10, 106, 44, 10),
+            ComboBoxCtrl(kFindSizeMode, 60, 104, 80, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            EditText(kFindSizeKB, 146, 104, 50, 13, ES_AUTOHSCROLL | WS_TABSTOP),
+            LText(kFindKB, "KB", 200, 106, 20, 9),
+            DefPushButton(IDOK, "OK", 140, 172, 64, 15),
+            PushButton(IDCANCEL, "Cancel", 208, 172, 64, 15),
+        }};
+    return tpl;
+}
+
+const DialogTemplate& SearchingComputerTemplate() {
+    static const DialogTemplate tpl{
+        1289,
+        "Searching on the Computer...",
+        260,
+        104,
+        {
+            LText(-1, "IMAGE|search|1", 8, 8, 32, 32),
+            LText(-1, "@Folder:", 48, 10, 36, 9),
+            LText(kProgFolder, "", 86, 10, 166, 9),
+            LText(-1, "@File:", 48, 24, 36, 9),
+            LText(kProgFile, "", 86, 24, 166, 9),
+            LText(-1, "@Found:", 48, 38, 36, 9),
+            LText(kProgFound, "0", 86, 38, 166, 9),
+            LText(kProgBar, "VTPROGRESS", 48, 56, 204, 10),
+            PushButton(IDCANCEL, "Cancel", 188, 82, 64, 15),
+        }};
+    return tpl;
+}
+
+QDateEdit* ReplaceWithDateEdit(CVtDialog& dialog, int id) {
+    QWidget* place = dialog.GetDlgItem(id);
+    if (!place) return nullptr;
+    auto* edit = new QDateEdit(&dialog);
+    edit->setGeometry(place->geometry());
+    edit->setAlignment(Qt::AlignRight);
+    edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    place->hide();
+    edit->show();
+    return edit;
+}
+
+}  // namespace
+
+CDialFindOnComputer::CDialFindOnComputer(QWidget* parent) : CVtDialog(FindOnComputerTemplate(), parent) {
+    static const uint32_t help[] = {5159, 1245, 5487, 1243, 5276, 1247, 5114, 1248, 5105, 1249, 5236, 1250,
+                                    5237, 1251, 5113, 1252, 5158, 1253, 5286, 1254, 0,    0};
+    SetHelpIds(help);
+}
+
+bool CDialFindOnComputer::OnInitDialog() {
+    if (auto* type = qobject_cast<QComboBox*>(GetDlgItem(kFindType)))
+        type->addItems({QStringLiteral("All Supported Files"), QStringLiteral("Cursors (CUR, ANI, CUL)"),
+                        QStringLiteral("Program Files (EXE, DLL...)"), QStringLiteral("Icons (ICO, ICL)"),
+                        QStringLiteral("Images")});
+    if (auto* mode = qobject_cast<QComboBox*>(GetDlgItem(kFindSizeMode)))
+        mode->addItems({QStringLiteral("at least"), QStringLiteral("at most")});
+    if (auto* text = qobject_cast<QLineEdit*>(GetDlgItem(kFindText))) text->setMaxLength(100);
+    delete m_pFrom;
+    delete m_pTo;
+    m_pFrom = ReplaceWithDateEdit(*this, kFindFrom);
+    m_pTo = ReplaceWithDateEdit(*this, kFindTo);
+    const bool ok = CVtDialog::OnInitDialog();
+    EnableCriteria();
+    return ok;
+}
+
+void CDialFindOnComputer::DoDataExchange(CDataExchange* pDX) {
+    CVtDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, kFindText, m_strText);
+    DDX_Text(pDX, kFindFolder, m_strFolder);
+    DDX_Check(pDX, kFindSubfolders, m_memory.subfolders);
+    DDX_CBIndex(pDX, kFindType, m_nType);
+    DDX_Check(pDX, kFindDateOn, m_memory.dateOn);
+    DDX_Check(pDX, kFindSizeOn, m_memory.sizeOn);
+    DDX_CBIndex(pDX, kFindSizeMode, m_memory.sizeMode);
+    DDX_Text(pDX, kFindSizeKB, m_memory.sizeKB);
+    if (m_pFrom && m_pTo) {
+        if (pDX->m_bSaveAndValidate) {
+            // Whole days: from the start of the first to the end of the last.
+            m_memory.dateFrom = m_pFrom->date().startOfDay().toSecsSinceEpoch();
+            m_memory.dateTo = m_pTo->date().addDays(1).startOfDay().toSecsSinceEpoch() - 1;
+        } else {
+            m_pFrom->setDate(QDateTime::fromSecsSinceEpoch(m_memory.dateFrom).date());
+            m_pTo->setDate(QDateTime::fromSecsSinceEpoch(m_memory.dateTo).date());
+        }
+    }
+    if (!pDX->m_bSaveAndValidate) EnableCriteria();
+}
+
+void CDialFindOnComputer::EnableCriteria() {
+    const bool date = IsDlgButtonChecked(kFindDateOn) != 0;
+    const bool size = IsDlgButtonChecked(kFindSizeOn) != 0;
+    for (int id : {kFindBetween, kFindAnd}) EnableCtrlById(id, date);
+    if (m_pFrom) m_pFrom->setEnabled(date);
+    if (m_pTo) m_pTo->setEnabled(date);
+    for (int id : {kFindSizeMode, kFindSizeKB, kFindKB}) EnableCtrlById(id, size);
+}
+
+void CDialFindOnComputer::OnCommand(int id, int code, QWidget* control) {
+    if (id == kFindDateOn || id == kFindSizeOn) {
+        UpdateData(true);
+        EnableCriteria();
+        return;
+    }
+    if (id == kFindBrowse) {
+        UpdateData(true);
+        const QString folder = QFileDialog::getExistingDirectory(this, orv::ToQString(orv::LoadString(55786)), m_strFolder);
+        if (!folder.isEmpty()) {
+            m_strFolder = folder;
+            SetDlgItemText(kFindFolder, folder);
+            GotoDlgCtrl(GetDlgItem(kFindFolder));
+        }
+        return;
+    }
+    CVtDialog::OnCommand(id, code, control);
+}
+
+CDialSearchingComputer::CDialSearchingComputer(QWidget* parent)
+    : CVtDialog(SearchingComputerTemplate(), parent), m_pTimer(new QTimer(this)) {
+    m_pTimer->setInterval(5);
+    connect(m_pTimer, &QTimer::timeout, this, [this] { OnTick(); });
+}
+
+CDialSearchingComputer::~CDialSearchingComputer() {
+    // Never leave a worker behind: stop it and wait for it to unwind.
+    m_state.Stop();
+    if (m_worker.joinable()) m_worker.join();
+}
+
+void CDialSearchingComputer::Run(const ComputerSearchCriteria& criteria) {
+    m_criteria = criteria;
+    m_state.Reset();
+    m_bRangeSet = false;
+    m_bAskAt1000 = true;
+    m_bAsking = false;
+    DoModal();
+    if (m_worker.joinable()) m_worker.join();
+}
+
+bool CDialSearchingComputer::OnInitDialog() {
+    const bool ok = CVtDialog::OnInitDialog();
+    EnableCtrlById(IDCANCEL, true);
+    m_worker = std::thread([this] { RunComputerSearch(m_criteria, m_state); });
+    m_pTimer->start();
+    return ok;
+}
+
+bool CDialSearchingComputer::AskPaused(uint32_t id) {
+    m_state.Pause();
+    QApplication::beep();
+    const bool yes = AppMessageBoxId(id, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    m_state.Resume();
+    return yes;
+}
+
+void CDialSearchingComputer::OnTick() {
+    if (m_bAsking) return;
+    if (m_state.IsFinished()) {
+        m_pTimer->stop();
+        EndDialog(IDOK);
+        return;
+    }
+    CSearchState::Snapshot s = m_state.Read();
+    if (m_bAskAt1000 && s.found > 1000) {
+        m_bAsking = true;
+        m_bAskAt1000 = false;
+        if (!AskPaused(55782)) {
+            m_state.Stop();
+            EnableCtrlById(IDCANCEL, false);
+        }
+        m_bAsking = false;
+        return;
+    }
+    auto* bar = qobject_cast<CVtProgress*>(GetCtrlObject(kProgBar));
+    if (!m_bRangeSet && s.total != 0 && bar) {
+        bar->SetRange(s.total);
+        m_bRangeSet = true;
+    }
+    auto setText = [this](int id, const QString& text) {
+        if (GetDlgItemText(id) != text) SetDlgItemText(id, text);
+    };
+    if (!s.folder.empty()) setText(kProgFolder, orv::ToQString(s.folder));
+    if (!s.file.empty()) setText(kProgFile, orv::ToQString(s.file));
+    setText(kProgFound, QString::number(s.found));
+    if (bar && s.done - 1 > 0) bar->SetPos(s.done - 1);
+}
+
+void CDialSearchingComputer::OnCancel() {
+    // Cancel asks to stop; the dialog closes only when the worker has finished.
+    if (m_state.IsStopped() || m_bAsking) return;
+    m_bAsking = true;
+    if (AskPaused(55832)) {
+        m_state.Stop();
+        EnableCtrlById(IDCANCEL, false);
+    }
+    m_bAsking = false;
+}
+
+void OnSearchComputer(QWidget* parent) {
+    CDialFindOnComputer find(parent);
+    find.m_strText = g_settings.ComputerSearchString;
+    find.m_strFolder = g_settings.ComputerLookIn;
+    find.m_nType = g_settings.ComputerSearchTypes;
+    find.m_memory = g_computerSearch;
+    if (!g_strSearchFolderOnce.isEmpty()) find.m_strFolder = std::exchange(g_strSearchFolderOnce, {});
+    for (;;) {
+        if (find.DoModal() != IDOK) return;
+        g_settings.ComputerSearchString = find.m_strText.trimmed();
+        g_settings.ComputerLookIn = find.m_strFolder.trimmed();
+        g_settings.ComputerSearchTypes = find.m_nType;
+        g_computerSearch = find.m_memory;
+        find.m_strText = g_settings.ComputerSearchString;
+        find.m_strFolder = g_settings.ComputerLookIn;
+        if (!g_settings.ComputerLookIn.isEmpty()) break;
+        AppMessageBoxId(55240, MB_ICONEXCLAMATION);
+    }
+    ComputerSearchCriteria criteria;
+    criteria.text = orv::ToStdString(g_settings.ComputerSearchString);
+    criteria.folder = orv::ToStdString(g_settings.ComputerLookIn);
+    criteria.typeIndex = g_settings.ComputerSearchTypes;
+    criteria.subfolders = g_computerSearch.subfolders != 0;
+    criteria.dateOn = g_computerSearch.dateOn != 0;
+    criteria.dateFrom = g_computerSearch.dateFrom;
+    criteria.dateTo = g_computerSearch.dateTo;
+    criteria.sizeOn = g_computerSearch.sizeOn != 0;
+    criteria.sizeMode = g_computerSearch.sizeMode;
+    criteria.sizeKB = static_cast<uint32_t>(std::max(0, g_computerSearch.sizeKB));
+    criteria.librarianRoot = orv::ToStdString(g_strLibrarianRoot);
+
+    CDialSearchingComputer progress(parent);
+    progress.Run(criteria);
+    const bool stopped = progress.State().IsStopped();
+    g_astrFoundFiles = progress.State().TakeFound();
+    if (stopped && (g_astrFoundFiles.empty() || AppMessageBoxId(55170, MB_YESNO | MB_ICONQUESTION) != IDYES)) return;
+    if (g_astrFoundFiles.empty()) {
+        AppMessageBoxId(55619, MB_ICONASTERISK);
+        return;
+    }
+    if (g_pApp) g_pApp->OpenComputerSearchResults();
+}
