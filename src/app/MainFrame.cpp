@@ -344,6 +344,10 @@ void CMainFrame::RegisterFrameCommands() {
     // Searches
     addCommand(32922, [this] { OnSearchComputer(this); });
     addUpdate(32922, [](CCmdUI& ui) { ui.Enable(true); });
+    for (int id : {32924, 33144, 33145}) {
+        addCommand(id, [this] { OnSearchLibrarian(this); });
+        addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
+    }
     // Preferences and the welcome window
     addCommand(33046, [this] { OnEditPreferences(this); });
     addUpdate(33046, [](CCmdUI& ui) { ui.Enable(true); });

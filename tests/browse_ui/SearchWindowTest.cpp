@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "AppTestSupport.h"
+#include "browse/ExplorerElement.h"
 #include "browse/FileSearch.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "browse/ui/SearchDialogs.h"
@@ -108,4 +109,41 @@ TEST(SearchWindow, CtrlGFindsCursorsWithProgressAndOpensTheResults) {
     ASSERT_NE(view, nullptr);
     for (int tick = 0; tick < 12; ++tick) view->IdleStep();
     EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"TWO.CUR", "one.cur"}));
+}
+
+TEST(SearchWindow, CtrlFFindsLibrarianItemsByAuthor) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = orv::ToStdString(g_strLibrarianRoot);
+    fs::create_directories(root / "Mine");
+    for (const char* name : {"Mine/a.cur", "Mine/b.cur"}) {
+        orvtest::WriteText(root / name, "x");
+        CExplorerElement e;
+        e.m_strPath = (root / name).string();
+        e.m_strAuthor = name[5] == 'a' ? "Ann" : "Bob";
+        ASSERT_TRUE(e.WriteInfoFile());
+    }
+    QStringList seen;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        seen << QString::number(dialog.GetTemplateId());
+        if (dynamic_cast<CDialFindInLibrarian*>(&dialog)) {
+            if (seen.size() > 1) dialog.SetDlgItemText(5029, QStringLiteral(" ann "));  // the first: no criterion
+            dialog.OnCommand(IDOK, 0, nullptr);
+        } else if (auto* progress = dynamic_cast<CDialSearching*>(&dialog)) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!progress->State().IsFinished() && clock.elapsed() < 5000) QTest::qWait(5);
+            progress->OnTick();
+        }
+    });
+    sandbox.Frame().onCommand(32924);
+    SetModalDialogHook({});
+    EXPECT_EQ(seen, (QStringList{"1366", "1366", "1288"}));
+    EXPECT_TRUE(sandbox.Frame().IsLibrarianVisible());
+    std::vector<CDocument*> docs = sandbox.DocsAt(kTplSearch);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_FALSE(dynamic_cast<CSearchDoc*>(docs.front())->IsComputerResults());
+    auto* view = dynamic_cast<CSearchView*>(docs.front()->GetFirstView());
+    for (int tick = 0; tick < 12; ++tick) view->IdleStep();
+    EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"a.cur"}));
 }

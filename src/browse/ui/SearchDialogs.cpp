@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -13,6 +14,8 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "app/LibrarianBarBase.h"
+#include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "browse/ui/SearchView.h"
 #include "platform/QtConvert.h"
@@ -84,24 +87,87 @@ const DialogTemplate& FindOnComputerTemplate() {
     return tpl;
 }
 
+std::vector<ControlTemplate> SearchingControls() {
+    return {
+        LText(-1, "IMAGE|search|1", 8, 8, 32, 32),
+        LText(-1, "@Folder:", 48, 10, 36, 9),
+        LText(kProgFolder, "", 86, 10, 166, 9),
+        LText(-1, "@File:", 48, 24, 36, 9),
+        LText(kProgFile, "", 86, 24, 166, 9),
+        LText(-1, "@Found:", 48, 38, 36, 9),
+        LText(kProgFound, "0", 86, 38, 166, 9),
+        LText(kProgBar, "VTPROGRESS", 48, 56, 204, 10),
+        PushButton(IDCANCEL, "Cancel", 188, 82, 64, 15),
+    };
+}
+
 const DialogTemplate& SearchingComputerTemplate() {
+    static const DialogTemplate tpl{1289, "Searching on the Computer...", 260, 104, SearchingControls()};
+    return tpl;
+}
+
+const DialogTemplate& SearchingLibrarianTemplate() {
+    static const DialogTemplate tpl{1288, "Searching in the Librarian...", 260, 104, SearchingControls()};
+    return tpl;
+}
+
+enum : int { kLibName = 5487, kLibAuthor = 5029, kLibKeyword = 5420, kLibDescription = 5248 };
+
+const DialogTemplate& FindInLibrarianTemplate() {
     static const DialogTemplate tpl{
-        1289,
-        "Searching on the Computer...",
-        260,
-        104,
+        1366,
+        "Find Files in the Librarian/t:Find Files in the Librarian/l:SEARCHLIBRARIAN/d:1",
+        280,
+        176,
         {
-            LText(-1, "IMAGE|search|1", 8, 8, 32, 32),
-            LText(-1, "@Folder:", 48, 10, 36, 9),
-            LText(kProgFolder, "", 86, 10, 166, 9),
-            LText(-1, "@File:", 48, 24, 36, 9),
-            LText(kProgFile, "", 86, 24, 166, 9),
-            LText(-1, "@Found:", 48, 38, 36, 9),
-            LText(kProgFound, "0", 86, 38, 166, 9),
-            LText(kProgBar, "VTPROGRESS", 48, 56, 204, 10),
-            PushButton(IDCANCEL, "Cancel", 188, 82, 64, 15),
+            LText(-1, "&Look in:", 10, 12, 44, 9),
+            EditText(kFindFolder, 60, 10, 146, 13, ES_AUTOHSCROLL | ES_READONLY),
+            PushButton(kFindBrowse, "&Browse..", 210, 9, 60, 15),
+            AutoCheckBox(kFindSubfolders, "&Include subfolders", 60, 28, 150, 10),
+            LText(-1, "&Type:", 10, 46, 44, 9),
+            ComboBoxCtrl(kFindType, 60, 44, 210, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            LText(-1, "&Name:", 10, 66, 44, 9),
+            EditText(kLibName, 60, 64, 210, 13, ES_AUTOHSCROLL | WS_TABSTOP),
+            LText(-1, "&Author:", 10, 84, 44, 9),
+            EditText(kLibAuthor, 60, 82, 210, 13, ES_AUTOHSCROLL | WS_TABSTOP),
+            LText(-1, "&Keyword:", 10, 102, 44, 9),
+            EditText(kLibKeyword, 60, 100, 210, 13, ES_AUTOHSCROLL | WS_TABSTOP),
+            LText(-1, "&Description:", 10, 120, 48, 9),
+            EditText(kLibDescription, 60, 118, 210, 13, ES_AUTOHSCROLL | WS_TABSTOP),
+            DefPushButton(IDOK, "OK", 140, 152, 64, 15),
+            PushButton(IDCANCEL, "Cancel", 208, 152, 64, 15),
         }};
     return tpl;
+}
+
+void FillSearchTypes(CVtDialog& dialog) {
+    if (auto* type = qobject_cast<QComboBox*>(dialog.GetDlgItem(kFindType)); type && type->count() == 0)
+        type->addItems({QStringLiteral("All Supported Files"), QStringLiteral("Cursors (CUR, ANI, CUL)"),
+                        QStringLiteral("Program Files (EXE, DLL...)"), QStringLiteral("Icons (ICO, ICL)"),
+                        QStringLiteral("Images")});
+}
+
+void LimitSearchText(CVtDialog& dialog, int id) {
+    if (auto* text = qobject_cast<QLineEdit*>(dialog.GetDlgItem(id))) text->setMaxLength(100);
+}
+
+// After a search: a stopped one shows its results only when asked; none found says so.
+void ShowSearchResults(CDialSearching& progress, bool computer) {
+    const bool stopped = progress.State().IsStopped();
+    g_astrFoundFiles = progress.State().TakeFound();
+    if (stopped && (g_astrFoundFiles.empty() || AppMessageBoxId(55170, MB_YESNO | MB_ICONQUESTION) != IDYES)) return;
+    if (g_astrFoundFiles.empty()) {
+        AppMessageBoxId(55619, MB_ICONASTERISK);
+        return;
+    }
+    if (!g_pApp) return;
+    if (computer) g_pApp->OpenComputerSearchResults();
+    else g_pApp->OpenLibrarianSearchResults();
+}
+
+QString SearchFolderName(const QString& folder) {
+    const QString name = QFileInfo(folder).fileName();
+    return name.isEmpty() ? folder : name;
 }
 
 QDateEdit* ReplaceWithDateEdit(CVtDialog& dialog, int id) {
@@ -125,13 +191,10 @@ CDialFindOnComputer::CDialFindOnComputer(QWidget* parent) : CVtDialog(FindOnComp
 }
 
 bool CDialFindOnComputer::OnInitDialog() {
-    if (auto* type = qobject_cast<QComboBox*>(GetDlgItem(kFindType)))
-        type->addItems({QStringLiteral("All Supported Files"), QStringLiteral("Cursors (CUR, ANI, CUL)"),
-                        QStringLiteral("Program Files (EXE, DLL...)"), QStringLiteral("Icons (ICO, ICL)"),
-                        QStringLiteral("Images")});
+    FillSearchTypes(*this);
     if (auto* mode = qobject_cast<QComboBox*>(GetDlgItem(kFindSizeMode)))
         mode->addItems({QStringLiteral("at least"), QStringLiteral("at most")});
-    if (auto* text = qobject_cast<QLineEdit*>(GetDlgItem(kFindText))) text->setMaxLength(100);
+    LimitSearchText(*this, kFindText);
     delete m_pFrom;
     delete m_pTo;
     m_pFrom = ReplaceWithDateEdit(*this, kFindFrom);
@@ -192,20 +255,19 @@ void CDialFindOnComputer::OnCommand(int id, int code, QWidget* control) {
     CVtDialog::OnCommand(id, code, control);
 }
 
-CDialSearchingComputer::CDialSearchingComputer(QWidget* parent)
-    : CVtDialog(SearchingComputerTemplate(), parent), m_pTimer(new QTimer(this)) {
+CDialSearching::CDialSearching(const DialogTemplate& tpl, QWidget* parent) : CVtDialog(tpl, parent), m_pTimer(new QTimer(this)) {
     m_pTimer->setInterval(5);
     connect(m_pTimer, &QTimer::timeout, this, [this] { OnTick(); });
 }
 
-CDialSearchingComputer::~CDialSearchingComputer() {
+CDialSearching::~CDialSearching() {
     // Never leave a worker behind: stop it and wait for it to unwind.
     m_state.Stop();
     if (m_worker.joinable()) m_worker.join();
 }
 
-void CDialSearchingComputer::Run(const ComputerSearchCriteria& criteria) {
-    m_criteria = criteria;
+void CDialSearching::Run(std::function<void(CSearchState&)> walker) {
+    m_walker = std::move(walker);
     m_state.Reset();
     m_bRangeSet = false;
     m_bAskAt1000 = true;
@@ -214,15 +276,15 @@ void CDialSearchingComputer::Run(const ComputerSearchCriteria& criteria) {
     if (m_worker.joinable()) m_worker.join();
 }
 
-bool CDialSearchingComputer::OnInitDialog() {
+bool CDialSearching::OnInitDialog() {
     const bool ok = CVtDialog::OnInitDialog();
     EnableCtrlById(IDCANCEL, true);
-    m_worker = std::thread([this] { RunComputerSearch(m_criteria, m_state); });
+    m_worker = std::thread([this] { m_walker(m_state); });
     m_pTimer->start();
     return ok;
 }
 
-bool CDialSearchingComputer::AskPaused(uint32_t id) {
+bool CDialSearching::AskPaused(uint32_t id) {
     m_state.Pause();
     QApplication::beep();
     const bool yes = AppMessageBoxId(id, MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -230,7 +292,7 @@ bool CDialSearchingComputer::AskPaused(uint32_t id) {
     return yes;
 }
 
-void CDialSearchingComputer::OnTick() {
+void CDialSearching::OnTick() {
     if (m_bAsking) return;
     if (m_state.IsFinished()) {
         m_pTimer->stop();
@@ -262,7 +324,7 @@ void CDialSearchingComputer::OnTick() {
     if (bar && s.done - 1 > 0) bar->SetPos(s.done - 1);
 }
 
-void CDialSearchingComputer::OnCancel() {
+void CDialSearching::OnCancel() {
     // Cancel asks to stop; the dialog closes only when the worker has finished.
     if (m_state.IsStopped() || m_bAsking) return;
     m_bAsking = true;
@@ -305,13 +367,78 @@ void OnSearchComputer(QWidget* parent) {
     criteria.librarianRoot = orv::ToStdString(g_strLibrarianRoot);
 
     CDialSearchingComputer progress(parent);
-    progress.Run(criteria);
-    const bool stopped = progress.State().IsStopped();
-    g_astrFoundFiles = progress.State().TakeFound();
-    if (stopped && (g_astrFoundFiles.empty() || AppMessageBoxId(55170, MB_YESNO | MB_ICONQUESTION) != IDYES)) return;
-    if (g_astrFoundFiles.empty()) {
-        AppMessageBoxId(55619, MB_ICONASTERISK);
-        return;
-    }
-    if (g_pApp) g_pApp->OpenComputerSearchResults();
+    progress.Run([criteria](CSearchState& state) { RunComputerSearch(criteria, state); });
+    ShowSearchResults(progress, true);
 }
+
+CDialSearchingComputer::CDialSearchingComputer(QWidget* parent) : CDialSearching(SearchingComputerTemplate(), parent) {}
+
+CDialSearchingLibrarian::CDialSearchingLibrarian(QWidget* parent) : CDialSearching(SearchingLibrarianTemplate(), parent) {}
+
+LibrarianSearchMemory g_librarianSearch;
+
+CDialFindInLibrarian::CDialFindInLibrarian(QWidget* parent) : CVtDialog(FindInLibrarianTemplate(), parent) {
+    static const uint32_t help[] = {5159, 1074, 5487, 1075, 5029, 1076, 5420, 1077, 5248, 1078, 0, 0};
+    SetHelpIds(help);
+}
+
+bool CDialFindInLibrarian::OnInitDialog() {
+    FillSearchTypes(*this);
+    for (int id : {kLibName, kLibAuthor, kLibKeyword, kLibDescription}) LimitSearchText(*this, id);
+    while (m_strFolder.size() > 1 && m_strFolder.endsWith('/')) m_strFolder.chop(1);
+    return CVtDialog::OnInitDialog();
+}
+
+void CDialFindInLibrarian::DoDataExchange(CDataExchange* pDX) {
+    CVtDialog::DoDataExchange(pDX);
+    if (!pDX->m_bSaveAndValidate) SetDlgItemText(kFindFolder, SearchFolderName(m_strFolder));
+    DDX_Check(pDX, kFindSubfolders, m_memory.subfolders);
+    DDX_CBIndex(pDX, kFindType, m_memory.type);
+    DDX_Text(pDX, kLibName, m_memory.name);
+    DDX_Text(pDX, kLibAuthor, m_memory.author);
+    DDX_Text(pDX, kLibKeyword, m_memory.keyword);
+    DDX_Text(pDX, kLibDescription, m_memory.description);
+}
+
+void CDialFindInLibrarian::OnCommand(int id, int code, QWidget* control) {
+    if (id != kFindBrowse) return CVtDialog::OnCommand(id, code, control);
+    UpdateData(true);
+    QString folder = QFileDialog::getExistingDirectory(this, orv::ToQString(orv::LoadString(55786)),
+                                                       m_strFolder.isEmpty() ? m_strRoot : m_strFolder);
+    if (folder.isEmpty()) return;
+    while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
+    m_strFolder = folder;
+    SetDlgItemText(kFindFolder, SearchFolderName(folder));
+}
+
+void OnSearchLibrarian(QWidget* parent) {
+    CDialFindInLibrarian find(parent);
+    find.m_memory = g_librarianSearch;
+    find.m_strRoot = g_strLibrarianRoot;
+    for (;;) {
+        if (g_pMainFrame && !g_pMainFrame->IsLibrarianVisible()) g_pMainFrame->ShowLibrarian(true);
+        CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
+        const QString current = bar ? bar->CurrentFolder() : QString();
+        find.m_strFolder = current.isEmpty() ? g_strLibrarianRoot : current;
+        if (find.DoModal() != IDOK) return;
+        for (QString* text : {&find.m_memory.name, &find.m_memory.author, &find.m_memory.keyword, &find.m_memory.description})
+            *text = text->trimmed();
+        g_librarianSearch = find.m_memory;
+        const LibrarianSearchMemory& m = g_librarianSearch;
+        if (!m.name.isEmpty() || !m.author.isEmpty() || !m.keyword.isEmpty() || !m.description.isEmpty()) break;
+        AppMessageBoxId(55239, MB_ICONEXCLAMATION);
+    }
+    LibrarianSearchCriteria criteria;
+    criteria.name = orv::ToStdString(g_librarianSearch.name);
+    criteria.author = orv::ToStdString(g_librarianSearch.author);
+    criteria.keyword = orv::ToStdString(g_librarianSearch.keyword);
+    criteria.description = orv::ToStdString(g_librarianSearch.description);
+    criteria.typeIndex = g_librarianSearch.type;
+    criteria.subfolders = g_librarianSearch.subfolders != 0;
+    criteria.folder = orv::ToStdString(find.m_strFolder);
+    criteria.librarianRoot = orv::ToStdString(g_strLibrarianRoot);
+    CDialSearchingLibrarian progress(parent);
+    progress.Run([criteria](CSearchState& state) { RunLibrarianSearch(criteria, state); });
+    ShowSearchResults(progress, false);
+}
+

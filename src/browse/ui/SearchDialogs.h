@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -50,13 +51,15 @@ private:
     QPointer<QDateEdit> m_pTo;
 };
 
-class CDialSearchingComputer : public CVtDialog {
+// The progress of a search (1289 for the computer, 1288 for the librarian): the worker runs the
+// walker; the dialog reads the state every 5 ms and closes when the worker has finished.
+class CDialSearching : public CVtDialog {
     Q_OBJECT
 public:
-    explicit CDialSearchingComputer(QWidget* parent = nullptr);
-    ~CDialSearchingComputer() override;
+    CDialSearching(const orv::ui::DialogTemplate& tpl, QWidget* parent);
+    ~CDialSearching() override;
     // Runs the search modally; the state holds the results when it returns.
-    void Run(const ComputerSearchCriteria& criteria);
+    void Run(std::function<void(CSearchState&)> walker);
     CSearchState& State() { return m_state; }
     // One poll of the worker (the timer's step).
     void OnTick();
@@ -68,7 +71,7 @@ protected:
 private:
     bool AskPaused(uint32_t id);
     CSearchState m_state;
-    ComputerSearchCriteria m_criteria;
+    std::function<void(CSearchState&)> m_walker;
     std::thread m_worker;
     QTimer* m_pTimer;
     bool m_bRangeSet = false;
@@ -76,5 +79,41 @@ private:
     bool m_bAsking = false;
 };
 
+class CDialSearchingComputer : public CDialSearching {
+    Q_OBJECT
+public:
+    explicit CDialSearchingComputer(QWidget* parent = nullptr);
+};
+
+class CDialSearchingLibrarian : public CDialSearching {
+    Q_OBJECT
+public:
+    explicit CDialSearchingLibrarian(QWidget* parent = nullptr);
+};
+
+// The librarian search's criteria, kept until the program ends.
+struct LibrarianSearchMemory {
+    QString name, author, keyword, description;
+    int type = 0;
+    int subfolders = 1;
+};
+extern LibrarianSearchMemory g_librarianSearch;
+
+class CDialFindInLibrarian : public CVtDialog {
+    Q_OBJECT
+public:
+    explicit CDialFindInLibrarian(QWidget* parent = nullptr);
+    LibrarianSearchMemory m_memory;
+    QString m_strFolder;  // full path, no trailing '/'
+    QString m_strRoot;    // the librarian root the folder browser starts at
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnCommand(int id, int code, QWidget* control) override;
+};
+
 // Edit/Search/On the Computer: the dialog, the search, and the results window.
 void OnSearchComputer(QWidget* parent);
+// Edit/Search/On the Librarian: shows the librarian, asks, searches, opens the results.
+void OnSearchLibrarian(QWidget* parent);
