@@ -344,6 +344,8 @@ void CMainFrame::RegisterFrameCommands() {
     // Searches
     addCommand(32922, [this] { OnSearchComputer(this); });
     addUpdate(32922, [](CCmdUI& ui) { ui.Enable(true); });
+    addCommand(32923, [this] { OnSearchInternet(this); });
+    addUpdate(32923, [](CCmdUI& ui) { ui.Enable(true); });
     for (int id : {32924, 33144, 33145}) {
         addCommand(id, [this] { OnSearchLibrarian(this); });
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });

@@ -6,6 +6,7 @@
 
 #include "browse/ExplorerElement.h"
 #include "util/FileTypes.h"
+#include "util/TextFields.h"
 #include "util/Wildcard.h"
 
 namespace fs = std::filesystem;
@@ -288,4 +289,17 @@ void RunLibrarianSearch(const LibrarianSearchCriteria& criteria, CSearchState& s
                                     SearchLower(criteria.keyword), SearchLower(criteria.description)};
     if (!state.IsStopped()) SearchLibrarianFolder(TrimTrailingSlash(criteria.folder), criteria, texts, state);
     state.Finish();
+}
+
+std::string ImageSearchAddress(int engine, const std::string& query) {
+    static const char* const kHostAndPath[][2] = {
+        {"https://www.google.com/images?q=", "&hl=en"},
+        {"https://www.bing.com/images/results.aspx?q=", "&hl=en"},
+        {"https://www.altavista.com/image/results?q=", "&stype=simage"},
+        {"https://www.alltheweb.com/search?cat=img&query=", ""},
+        {"https://www.picsearch.com/search.cgi?q=", ""},
+        {"https://www.flickr.com/photos/tags/", ""},
+    };
+    if (engine < 0 || engine >= 6) return {};
+    return std::string(kHostAndPath[engine][0]) + UrlEncode(query) + kHostAndPath[engine][1];
 }

@@ -96,3 +96,7 @@ private:
 // The walkers; both end with state.Finish().
 void RunComputerSearch(const ComputerSearchCriteria& criteria, CSearchState& state);
 void RunLibrarianSearch(const LibrarianSearchCriteria& criteria, CSearchState& state);
+
+// The web address of an image search for a query on engine 0-5 (Google, Windows Live,
+// AltaVista, AllTheWeb, PicSearch, Flickr); empty for any other engine.
+std::string ImageSearchAddress(int engine, const std::string& query);

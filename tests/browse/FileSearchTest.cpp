@@ -208,3 +208,11 @@ TEST(LibrarianSearch, InformationFileTexts) {
     EXPECT_EQ(state.Read().file, "Big");
     EXPECT_EQ(state.Read().folder, "/Cursors");
 }
+
+TEST(SearchPredicates, ImageSearchAddresses) {
+    EXPECT_EQ(ImageSearchAddress(0, "Star Wars"), "https://www.google.com/images?q=Star+Wars&hl=en");
+    EXPECT_EQ(ImageSearchAddress(2, "a&b"), "https://www.altavista.com/image/results?q=a%26b&stype=simage");
+    EXPECT_EQ(ImageSearchAddress(5, "\"x\""), "https://www.flickr.com/photos/tags/%22x%22");
+    EXPECT_EQ(ImageSearchAddress(6, "x"), "");
+    EXPECT_EQ(ImageSearchAddress(-1, "x"), "");
+}

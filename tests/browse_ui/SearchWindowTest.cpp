@@ -147,3 +147,24 @@ TEST(SearchWindow, CtrlFFindsLibrarianItemsByAuthor) {
     for (int tick = 0; tick < 12; ++tick) view->IdleStep();
     EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"a.cur"}));
 }
+
+TEST(SearchWindow, CtrlHOpensAnImageSearchInTheDesktopsBrowser) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    int runs = 0;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        if (++runs == 2) {
+            dialog.SetDlgItemText(5487, QStringLiteral(" cookies AND chocolate "));
+            dialog.CheckDlgButton(5591, 0);
+            dialog.CheckDlgButton(5594, 1);  // PicSearch, the fifth engine
+        }
+        dialog.OnCommand(IDOK, 0, nullptr);
+    });
+    sandbox.Frame().onCommand(32923);
+    SetModalDialogHook({});
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(sandbox.prompts.messages.size(), 1);  // the empty query
+    EXPECT_EQ(g_settings.WebSearchEngine, 4);
+    EXPECT_EQ(sandbox.prompts.external,
+              QStringList{QStringLiteral("https://www.picsearch.com/search.cgi?q=cookies+AND+chocolate")});
+}

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/AppGlobals.h"
+#include "app/AppPrompts.h"
 #include "app/AppSettings.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
@@ -442,3 +443,64 @@ void OnSearchLibrarian(QWidget* parent) {
     ShowSearchResults(progress, false);
 }
 
+
+namespace {
+const DialogTemplate& FindImagesOnInternetTemplate() {
+    static const DialogTemplate tpl{
+        1365,
+        "Find Image Files on Internet/t:Find Images on Internet/l:SEARCHINTERNET/d:1",
+        280,
+        190,
+        {
+            LText(-1, "&Find:", 10, 12, 44, 9),
+            EditText(kFindText, 60, 10, 210, 13, ES_AUTOHSCROLL | WS_TABSTOP),
+            LText(-1, "Engine:", 10, 32, 44, 9),
+            AutoRadioButton(5591, "&Google\u00ae", 60, 32, 90, 10, WS_GROUP | WS_TABSTOP),
+            AutoRadioButton(5596, "&Windows\u00ae Live", 60, 46, 90, 10),
+            AutoRadioButton(5592, "&AltaVista\u00ae", 60, 60, 90, 10),
+            AutoRadioButton(5593, "All&TheWeb\u00ae", 60, 74, 90, 10),
+            AutoRadioButton(5594, "&PicSearch\u00ae", 60, 88, 90, 10),
+            AutoRadioButton(5595, "Flic&kr\u00ae", 60, 102, 90, 10),
+            LText(-1, "*Use AND, OR to create relationships among the keywords. Example: cookies AND chocolate", 10, 120,
+                  260, 18),
+            LText(-1,
+                  "*Use \"quotation marks\" around the phrase to specify an exact text. Example: \"Star Wars\", "
+                  "\"Mouse Pointer\"",
+                  10, 140, 260, 18),
+            DefPushButton(IDOK, "OK", 140, 166, 64, 15),
+            PushButton(IDCANCEL, "Cancel", 208, 166, 64, 15),
+        }};
+    return tpl;
+}
+}  // namespace
+
+CDialFindImagesOnInternet::CDialFindImagesOnInternet(QWidget* parent) : CVtDialog(FindImagesOnInternetTemplate(), parent) {
+    static const uint32_t help[] = {5591, 1245, 5594, 1245, 5595, 1245, 5062, 1245, 5063, 1245, 5054, 1245, 5487, 1246, 0, 0};
+    SetHelpIds(help);
+}
+
+bool CDialFindImagesOnInternet::OnInitDialog() {
+    LimitSearchText(*this, kFindText);
+    return CVtDialog::OnInitDialog();
+}
+
+void CDialFindImagesOnInternet::DoDataExchange(CDataExchange* pDX) {
+    CVtDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, kFindText, m_strQuery);
+    DDX_Radio(pDX, 5591, m_nEngine);
+}
+
+void OnSearchInternet(QWidget* parent) {
+    CDialFindImagesOnInternet find(parent);
+    find.m_strQuery = g_settings.WebSearchString;
+    find.m_nEngine = g_settings.WebSearchEngine;
+    for (;;) {
+        if (find.DoModal() != IDOK) return;
+        g_settings.WebSearchString = find.m_strQuery = find.m_strQuery.trimmed();
+        g_settings.WebSearchEngine = find.m_nEngine;
+        if (!find.m_strQuery.isEmpty()) break;
+        AppMessageBoxId(55241, MB_ICONEXCLAMATION);
+    }
+    const std::string address = ImageSearchAddress(g_settings.WebSearchEngine, orv::ToStdString(g_settings.WebSearchString));
+    if (!address.empty()) Prompts().OpenExternally(orv::ToQString(address));
+}

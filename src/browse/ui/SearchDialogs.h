@@ -117,3 +117,19 @@ protected:
 void OnSearchComputer(QWidget* parent);
 // Edit/Search/On the Librarian: shows the librarian, asks, searches, opens the results.
 void OnSearchLibrarian(QWidget* parent);
+
+// Template 1365: the query and the engine (0-5).
+class CDialFindImagesOnInternet : public CVtDialog {
+    Q_OBJECT
+public:
+    explicit CDialFindImagesOnInternet(QWidget* parent = nullptr);
+    QString m_strQuery;
+    int m_nEngine = 0;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+// Edit/Search/On the Internet: the dialog, then the search page in the desktop's browser.
+void OnSearchInternet(QWidget* parent);
