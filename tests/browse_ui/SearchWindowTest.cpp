@@ -168,3 +168,36 @@ TEST(SearchWindow, CtrlHOpensAnImageSearchInTheDesktopsBrowser) {
     EXPECT_EQ(sandbox.prompts.external,
               QStringList{QStringLiteral("https://www.picsearch.com/search.cgi?q=cookies+AND+chocolate")});
 }
+
+TEST(SearchWindow, DeletedFilesLeaveTheListAndSortingIsNotStored) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "tree";
+    fs::create_directories(root);
+    for (const char* name : {"a.cur", "b.cur", "c.cur"}) orvtest::WriteText(root / name, "x");
+    g_astrFoundFiles = {(root / "a.cur").string(), (root / "b.cur").string(), (root / "c.cur").string()};
+    CDocument* doc = sandbox.app->OpenComputerSearchResults();
+    auto* view = dynamic_cast<CSearchView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    for (int tick = 0; tick < 12; ++tick) view->IdleStep();
+    ASSERT_EQ(ListNames(*view).size(), 3u);
+
+    const int sortBy = g_settings.ExplorerSortBy;
+    view->onCommand(33201);  // Sort by Size
+    EXPECT_EQ(view->List()->m_nSortBy, 2);
+    EXPECT_EQ(g_settings.ExplorerSortBy, sortBy);
+
+    // The trash of this test, not the user's.
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((sandbox.dir / "data-home").string()));
+    view->List()->SelectRow(view->List()->FindRowByName("b.cur"), true);
+    SetMessageBoxHook([](const QString&, const QString&, uint32_t) { return IDYES; });
+    QTest::keyClick(view->List()->CurrentView(), Qt::Key_Delete, Qt::ShiftModifier);  // nothing
+    EXPECT_TRUE(fs::exists(root / "b.cur"));
+    QTest::keyClick(view->List()->CurrentView(), Qt::Key_Delete);
+    SetMessageBoxHook({});
+    if (savedDataHome.isEmpty()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", savedDataHome);
+    EXPECT_FALSE(fs::exists(root / "b.cur"));
+    EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"a.cur", "c.cur"}));
+}

@@ -5,18 +5,15 @@
 #include <QShortcut>
 
 #include "app/AppSettings.h"
+#include "browse/ui/ExplorerChoiceCommands.h"
 #include "browse/ui/ExplorerView.h"
 
 namespace {
 
-struct ChoiceCommand {
-    int id;
-    int value;
-};
-
-constexpr ChoiceCommand kDisplayModes[] = {{33264, 0}, {33268, 1}, {33266, 2}, {33262, 3}};
-constexpr ChoiceCommand kSortColumns[] = {{33199, 0}, {33197, 1}, {33201, 2}, {33195, 3}};
-constexpr ChoiceCommand kSortOrders[] = {{33205, 0}, {33203, 1}};
+using ChoiceCommand = ExplorerChoiceCommand;
+constexpr const auto& kDisplayModes = kExplorerDisplayModes;
+constexpr const auto& kSortColumns = kExplorerSortColumns;
+constexpr const auto& kSortOrders = kExplorerSortOrders;
 
 enum : int {
     ID_AUTO_PREVIEW = 32807,

@@ -160,5 +160,9 @@ private:
     QFileSystemWatcher m_fsWatcher;
 };
 
+// The explorer's Delete of list items (to the trash, after asking; home and its parents never);
+// true when the user went ahead. The search results window uses it too.
+bool DeleteExplorerItems(const std::vector<const CExplorerElement*>& items);
+
 // Replaces the placeholder of the file explorer template.
 void RegisterExplorerKind();

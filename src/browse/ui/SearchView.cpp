@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "app/AppGlobals.h"
@@ -10,6 +12,7 @@
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
+#include "browse/ui/ExplorerChoiceCommands.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "browse/ui/ExplorerView.h"
 #include "platform/QtConvert.h"
@@ -25,6 +28,13 @@ enum : int {
     CMD_SEARCH_OPEN_FULL_SCREEN = 33036,
     CMD_SEARCH_SELECT_FILES = 33149,
     CMD_SEARCH_SELECT_EVERY_ITEM = 33152,
+    CMD_SEARCH_INVERT_SELECTION = 33154,
+    CMD_SEARCH_UNSELECT_ALL = 33240,
+    CMD_SEARCH_AUTO_PREVIEW = 32807,
+    CMD_SEARCH_AUTO_FULL_SCREEN = 32805,
+    CMD_SEARCH_PREVIEW = 33096,
+    CMD_SEARCH_SHOW_GRID = 33182,
+    CMD_SEARCH_DELETE = 32841,
 };
 // The fill waits this many heartbeat ticks (about 450 ms) so the window shows first.
 constexpr int kSearchFillTick = 10;
@@ -47,6 +57,7 @@ CSearchView::CSearchView() : m_wndList(new CExplorerListCtrl(this)) {
     m_wndList->m_nSortOrder = g_settings.ExplorerSortOrder;
     m_wndList->m_bAutoPreview = g_settings.ExplorerAutoPreview;
     m_wndList->m_bHideNoCursorPrograms = 0;
+    m_wndList->m_bSearchList = 1;
     m_wndList->m_fill.showProgramFiles = true;
     m_wndList->SetViewMode(g_settings.ExplorerThumbnailSize);
     m_wndList->SetShowGrid(g_settings.ExplorerShowGrid);
@@ -61,7 +72,78 @@ CSearchView::CSearchView() : m_wndList(new CExplorerListCtrl(this)) {
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_nSelectedFiles != 0); });
     for (int id : {CMD_SEARCH_SELECT_FILES, CMD_SEARCH_SELECT_EVERY_ITEM})
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); });
+    AddDisplayCommands();
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
+}
+
+void CSearchView::AddDisplayCommands() {
+    // Modes, sorting and the preview switches change this window only.
+    for (const ExplorerChoiceCommand& c : kExplorerDisplayModes) {
+        addCommand(c.id, [this, c] {
+            if (m_wndList->ViewMode() != c.value) m_wndList->SetViewMode(c.value);
+        });
+        addUpdate(c.id, [this, c](CCmdUI& ui) { ui.SetRadio(m_wndList->ViewMode() == c.value); });
+    }
+    for (const ExplorerChoiceCommand& c : kExplorerSortColumns) {
+        addCommand(c.id, [this, c] {
+            if (m_wndList->m_nSortBy != c.value) m_wndList->SetSortOrder(c.value, m_wndList->m_nSortOrder, true);
+        });
+        addUpdate(c.id, [this, c](CCmdUI& ui) { ui.SetRadio(m_wndList->m_nSortBy == c.value); });
+    }
+    for (const ExplorerChoiceCommand& c : kExplorerSortOrders) {
+        addCommand(c.id, [this, c] {
+            if (m_wndList->m_nSortOrder != c.value) m_wndList->SetSortOrder(m_wndList->m_nSortBy, c.value, true);
+        });
+        addUpdate(c.id, [this, c](CCmdUI& ui) { ui.SetRadio(m_wndList->m_nSortOrder == c.value); });
+    }
+    addCommand(CMD_SEARCH_AUTO_PREVIEW, [this] {
+        m_wndList->m_bAutoPreview = !m_wndList->m_bAutoPreview;
+        m_wndList->m_bThumbnailsDone = 0;
+    });
+    addUpdate(CMD_SEARCH_AUTO_PREVIEW, [this](CCmdUI& ui) { ui.SetCheck(m_wndList->m_bAutoPreview ? 1 : 0); });
+    addCommand(CMD_SEARCH_AUTO_FULL_SCREEN, [this] { m_bAutoFullScreen = !m_bAutoFullScreen; });
+    addUpdate(CMD_SEARCH_AUTO_FULL_SCREEN, [this](CCmdUI& ui) { ui.SetCheck(m_bAutoFullScreen ? 1 : 0); });
+    addCommand(CMD_SEARCH_PREVIEW, [this] {
+        m_wndList->m_bPreviewSelection = 1;
+        m_wndList->m_bThumbnailsDone = 0;
+    });
+    addUpdate(CMD_SEARCH_PREVIEW, [this](CCmdUI& ui) { ui.Enable(m_nSelectedFiles != 0); });
+    // Show Grid is the one display setting stored back.
+    addCommand(CMD_SEARCH_SHOW_GRID, [this] {
+        m_wndList->SetShowGrid(!m_wndList->ShowGrid());
+        g_settings.ExplorerShowGrid = m_wndList->ShowGrid() ? 1 : 0;
+    });
+    addUpdate(CMD_SEARCH_SHOW_GRID, [this](CCmdUI& ui) {
+        ui.Enable(m_wndList->ViewMode() == 3);
+        ui.SetCheck(m_wndList->ShowGrid() ? 1 : 0);
+    });
+    addCommand(CMD_SEARCH_INVERT_SELECTION, [this] {
+        const CExplorerListModel* model = m_wndList->Model();
+        if (model->rowCount() == 0) return;
+        m_wndList->SelectionModel()->select(
+            QItemSelection(model->index(0, 0), model->index(model->rowCount() - 1, model->columnCount() - 1)),
+            QItemSelectionModel::Toggle);
+    });
+    addCommand(CMD_SEARCH_UNSELECT_ALL, [this] { m_wndList->SelectionModel()->clearSelection(); });
+    for (int id : {CMD_SEARCH_INVERT_SELECTION, CMD_SEARCH_UNSELECT_ALL})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); });
+    addCommand(CMD_SEARCH_DELETE, [this] { OnDelete(); });
+    addUpdate(CMD_SEARCH_DELETE, [this](CCmdUI& ui) { ui.Enable(IsComputerResults() && m_nSelectedFiles != 0); });
+}
+
+void CSearchView::OnDelete() {
+    if (!IsComputerResults()) return;
+    const std::vector<const CExplorerElement*> files = SelectedFiles();
+    if (!DeleteExplorerItems(files)) return;
+    // Files that are gone leave the list (there is no folder watch here).
+    CExplorerListModel* model = m_wndList->Model();
+    for (int row = model->rowCount() - 1; row >= 0; --row) {
+        std::error_code ec;
+        if (const CExplorerElement* e = model->Element(row); e && e->IsFile() && !std::filesystem::exists(e->m_strPath, ec))
+            model->RemoveRow(row);
+    }
+    CountSelection();
+    m_wndList->CurrentView()->setFocus();
 }
 
 bool CSearchView::IsComputerResults() const {
@@ -141,6 +223,9 @@ bool CSearchView::eventFilter(QObject* watched, QEvent* event) {
             case Qt::Key_F11:
                 if (ctrl) m_bAutoFullScreen = !m_bAutoFullScreen;
                 else OnOpenItemFullScreen();
+                return true;
+            case Qt::Key_Delete:
+                if (!(key->modifiers() & Qt::ShiftModifier)) OnDelete();
                 return true;
             case Qt::Key_A:
                 if (ctrl) OnSelectAllFiles();

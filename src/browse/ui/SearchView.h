@@ -49,6 +49,8 @@ public:
     void OnOpenItem();
     void OnOpenItemFullScreen();
     void OnSelectAllFiles();
+    // Computer results: the explorer's Delete; deleted files leave the list.
+    void OnDelete();
     void CountSelection();
     bool IsComputerResults() const;
 
@@ -58,6 +60,7 @@ public:
 
 private:
     std::vector<const CExplorerElement*> SelectedFiles() const;
+    void AddDisplayCommands();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     CExplorerListCtrl* m_wndList;
