@@ -78,23 +78,12 @@ CSearchView::CSearchView() : m_wndList(new CExplorerListCtrl(this)) {
 
 void CSearchView::AddDisplayCommands() {
     // Modes, sorting and the preview switches change this window only.
-    for (const ExplorerChoiceCommand& c : kExplorerDisplayModes) {
-        addCommand(c.id, [this, c] {
-            if (m_wndList->ViewMode() != c.value) m_wndList->SetViewMode(c.value);
-        });
-        addUpdate(c.id, [this, c](CCmdUI& ui) { ui.SetRadio(m_wndList->ViewMode() == c.value); });
-    }
-    for (const ExplorerChoiceCommand& c : kExplorerSortColumns) {
-        addCommand(c.id, [this, c] {
-            if (m_wndList->m_nSortBy != c.value) m_wndList->SetSortOrder(c.value, m_wndList->m_nSortOrder, true);
-        });
-        addUpdate(c.id, [this, c](CCmdUI& ui) { ui.SetRadio(m_wndList->m_nSortBy == c.value); });
-    }
-    for (const ExplorerChoiceCommand& c : kExplorerSortOrders) {
-        addCommand(c.id, [this, c] {
-            if (m_wndList->m_nSortOrder != c.value) m_wndList->SetSortOrder(m_wndList->m_nSortBy, c.value, true);
-        });
-        addUpdate(c.id, [this, c](CCmdUI& ui) { ui.SetRadio(m_wndList->m_nSortOrder == c.value); });
+    const auto setMode = [this](int mode) {
+        if (m_wndList->ViewMode() != mode) m_wndList->SetViewMode(mode);
+    };
+    for (ListChoiceHandler& h : ListChoiceCommands(*m_wndList, setMode)) {
+        addCommand(h.id, std::move(h.command));
+        addUpdate(h.id, std::move(h.update));
     }
     addCommand(CMD_SEARCH_AUTO_PREVIEW, [this] {
         m_wndList->m_bAutoPreview = !m_wndList->m_bAutoPreview;
