@@ -182,6 +182,18 @@ TEST(SearchWindow, DeletedFilesLeaveTheListAndSortingIsNotStored) {
     for (int tick = 0; tick < 12; ++tick) view->IdleStep();
     ASSERT_EQ(ListNames(*view).size(), 3u);
 
+    // Properties: the explorer's item information of the selected files.
+    QStringList shown;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        shown << text;
+        return IDOK;
+    });
+    view->List()->SelectRow(view->List()->FindRowByName("c.cur"), true);
+    view->onCommand(32979);
+    SetMessageBoxHook({});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("c.cur")));
+
     const int sortBy = g_settings.ExplorerSortBy;
     view->onCommand(33201);  // Sort by Size
     EXPECT_EQ(view->List()->m_nSortBy, 2);
@@ -200,4 +212,40 @@ TEST(SearchWindow, DeletedFilesLeaveTheListAndSortingIsNotStored) {
     else qputenv("XDG_DATA_HOME", savedDataHome);
     EXPECT_FALSE(fs::exists(root / "b.cur"));
     EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"a.cur", "c.cur"}));
+}
+
+TEST(SearchWindow, CancelAsksOnceAndOnlyStopsTheWorker) {
+    orvtest::TempDir dir;
+    for (int i = 0; i < 30; ++i) orvtest::WriteText(dir / ("f" + std::to_string(i) + ".cur"), "x");
+    QStringList asked;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked << text;
+        return IDYES;
+    });
+    CSearchState* seen = nullptr;
+    bool closedByCancel = true;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        auto& progress = dynamic_cast<CDialSearching&>(dialog);
+        seen = &progress.State();
+        progress.State().Pause();  // hold the worker so Cancel comes before the end
+        dialog.OnCommand(IDCANCEL, 0, nullptr);  // asks, then stops
+        dialog.OnCommand(IDCANCEL, 0, nullptr);  // stopped already: nothing
+        closedByCancel = !dialog.isVisible();
+        QElapsedTimer clock;
+        clock.start();
+        while (!progress.State().IsFinished() && clock.elapsed() < 5000) QTest::qWait(5);
+        progress.OnTick();
+    });
+    CDialSearchingComputer progress;
+    ComputerSearchCriteria criteria;
+    criteria.folder = dir.path().string();
+    progress.Run([criteria](CSearchState& state) { RunComputerSearch(criteria, state); });
+    SetModalDialogHook({});
+    SetMessageBoxHook({});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Stop search process?")});
+    EXPECT_FALSE(closedByCancel);
+    ASSERT_EQ(seen, &progress.State());
+    EXPECT_TRUE(progress.State().IsStopped());
+    EXPECT_TRUE(progress.State().IsFinished());
+    EXPECT_LT(progress.State().FoundCount(), 30u);
 }

@@ -160,6 +160,9 @@ private:
     QFileSystemWatcher m_fsWatcher;
 };
 
+// The text of the explorer's item information (Properties): name, kind, size, dates and access.
+QString ExplorerItemInformation(const std::vector<std::string>& paths);
+
 // The explorer's Delete of list items (to the trash, after asking; home and its parents never);
 // true when the user went ahead. The search results window uses it too.
 bool DeleteExplorerItems(const std::vector<const CExplorerElement*>& items);

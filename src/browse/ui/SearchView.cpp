@@ -17,6 +17,7 @@
 #include "browse/ui/ExplorerView.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
 #include "util/FileTypes.h"
 #include "util/Texts.h"
 
@@ -35,6 +36,7 @@ enum : int {
     CMD_SEARCH_PREVIEW = 33096,
     CMD_SEARCH_SHOW_GRID = 33182,
     CMD_SEARCH_DELETE = 32841,
+    CMD_SEARCH_PROPERTIES = 32979,
 };
 // The fill waits this many heartbeat ticks (about 450 ms) so the window shows first.
 constexpr int kSearchFillTick = 10;
@@ -116,8 +118,18 @@ void CSearchView::AddDisplayCommands() {
     addCommand(CMD_SEARCH_UNSELECT_ALL, [this] { m_wndList->SelectionModel()->clearSelection(); });
     for (int id : {CMD_SEARCH_INVERT_SELECTION, CMD_SEARCH_UNSELECT_ALL})
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); });
+    addCommand(CMD_SEARCH_PROPERTIES, [this] { OnProperties(); });
+    addUpdate(CMD_SEARCH_PROPERTIES, [this](CCmdUI& ui) { ui.Enable(IsComputerResults() && m_nSelectedFiles != 0); });
     addCommand(CMD_SEARCH_DELETE, [this] { OnDelete(); });
     addUpdate(CMD_SEARCH_DELETE, [this](CCmdUI& ui) { ui.Enable(IsComputerResults() && m_nSelectedFiles != 0); });
+}
+
+void CSearchView::OnProperties() {
+    std::vector<std::string> paths;
+    for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
+    if (!IsComputerResults() || paths.empty()) return;
+    AfxMessageBox(ExplorerItemInformation(paths), MB_ICONASTERISK);
+    m_wndList->CurrentView()->setFocus();
 }
 
 void CSearchView::OnDelete() {
@@ -203,6 +215,10 @@ bool CSearchView::eventFilter(QObject* watched, QEvent* event) {
         switch (key->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter: {
+                if (key->modifiers() & Qt::AltModifier) {
+                    OnProperties();
+                    return true;
+                }
                 const std::vector<int> rows = m_wndList->SelectedRows();
                 const CExplorerElement* first = rows.empty() ? nullptr : m_wndList->Model()->Element(rows.front());
                 if (first && first->IsFile() && m_bAutoFullScreen) OnOpenItemFullScreen();

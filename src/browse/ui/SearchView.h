@@ -51,6 +51,8 @@ public:
     void OnSelectAllFiles();
     // Computer results: the explorer's Delete; deleted files leave the list.
     void OnDelete();
+    // Computer results: the explorer's item information.
+    void OnProperties();
     void CountSelection();
     bool IsComputerResults() const;
 
