@@ -16,6 +16,11 @@
 #include "browse/ui/SearchDialogs.h"
 #include "browse/ui/SearchView.h"
 #include "app/DocTemplates.h"
+#include "app/MenuResource.h"
+#include "app/VantrelMDI.h"
+#include "platform/CommandRouter.h"
+#include <QAction>
+#include <QToolBar>
 #include "ui/WinStyles.h"
 #include "cursor/CursorFixtures.h"
 
@@ -248,4 +253,28 @@ TEST(SearchWindow, CancelAsksOnceAndOnlyStopsTheWorker) {
     EXPECT_TRUE(progress.State().IsStopped());
     EXPECT_TRUE(progress.State().IsFinished());
     EXPECT_LT(progress.State().FoundCount(), 30u);
+}
+
+TEST(SearchWindow, ToolBarsDifferByTheKindOfResults) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    auto buttons = [](CDocument* doc) {
+        std::vector<int> ids;
+        auto* frame = dynamic_cast<CVantrelMDI*>(doc->GetFirstView()->GetParentFrame());
+        if (frame && frame->GetToolBar())
+            for (QAction* a : frame->GetToolBar()->actions()) ids.push_back(a->property(CCommandRouter::kCommandIdProperty).toInt());
+        return ids;
+    };
+    const std::vector<int> computer = buttons(sandbox.app->OpenComputerSearchResults());
+    const std::vector<int> librarian = buttons(sandbox.app->OpenLibrarianSearchResults());
+    auto has = [](const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    ASSERT_TRUE(has(computer, 33035));
+    EXPECT_FALSE(has(computer, 33143));
+    EXPECT_TRUE(has(computer, 32841));
+    EXPECT_TRUE(has(librarian, 33143));
+    EXPECT_FALSE(has(librarian, 32841));
+    EXPECT_FALSE(has(librarian, 32770));
+    // The window's menu bar has its Found Items menu.
+    const std::vector<MenuEntry> menu = LoadMenuResource(112);
+    EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const MenuEntry& e) { return e.text == QStringLiteral("Found &Items"); }));
 }

@@ -1,7 +1,11 @@
 #include "browse/ui/SearchView.h"
 
 #include <QHBoxLayout>
+#include <QAction>
 #include <QKeyEvent>
+#include <QToolBar>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <system_error>
@@ -12,9 +16,11 @@
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
+#include "app/VantrelMDI.h"
 #include "browse/ui/ExplorerChoiceCommands.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "browse/ui/ExplorerView.h"
+#include "platform/CommandRouter.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
@@ -145,6 +151,20 @@ void CSearchView::OnDelete() {
     }
     CountSelection();
     m_wndList->CurrentView()->setFocus();
+}
+
+void CSearchView::OnInitialUpdate() {
+    if (m_bInitialUpdate) {
+        m_bInitialUpdate = false;
+        if (auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame()); frame && frame->GetToolBar()) {
+            // Computer results have no Export; librarian results no Delete and no Add to the Librarian.
+            const std::vector<int> absent = IsComputerResults() ? std::vector<int>{33143} : std::vector<int>{32841, 32770};
+            for (QAction* action : frame->GetToolBar()->actions())
+                if (std::find(absent.begin(), absent.end(), action->property(CCommandRouter::kCommandIdProperty).toInt()) != absent.end())
+                    frame->GetToolBar()->removeAction(action);
+        }
+    }
+    CView::OnInitialUpdate();
 }
 
 bool CSearchView::IsComputerResults() const {

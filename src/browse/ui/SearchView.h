@@ -32,6 +32,8 @@ class CSearchView : public CView, public CShellView, public IExplorerListOwner {
 public:
     CSearchView();
 
+    // CView: the frame's tool bar loses the buttons of the other kind of results.
+    void OnInitialUpdate() override;
     // CShellView
     ShellViewKind GetShellViewKind() const override { return ShellViewKind::search; }
     // Thumbnails are built only once the list is filled.
@@ -67,6 +69,7 @@ private:
 
     CExplorerListCtrl* m_wndList;
     int m_nFillTick = 1;
+    bool m_bInitialUpdate = true;
 };
 
 void RegisterSearchKind();
