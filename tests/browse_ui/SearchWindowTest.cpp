@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "browse/ExplorerElement.h"
@@ -277,4 +278,40 @@ TEST(SearchWindow, ToolBarsDifferByTheKindOfResults) {
     // The window's menu bar has its Found Items menu.
     const std::vector<MenuEntry> menu = LoadMenuResource(112);
     EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const MenuEntry& e) { return e.text == QStringLiteral("Found &Items"); }));
+}
+
+TEST(SearchWindow, MoreThanAThousandFoundAsksOnceWhileTheWorkerWaits) {
+    QStringList asked;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked << text;
+        return IDNO;
+    });
+    bool cancelEnabled = true;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        auto& progress = dynamic_cast<CDialSearching&>(dialog);
+        QElapsedTimer clock;
+        clock.start();
+        while (!progress.State().IsFinished() && clock.elapsed() < 5000) {
+            progress.OnTick();
+            if (progress.State().IsStopped()) cancelEnabled = dialog.GetDlgItem(IDCANCEL)->isEnabled();
+            QTest::qWait(2);
+        }
+        progress.OnTick();
+    });
+    CDialSearchingComputer progress;
+    // A walker that finds 1001 files, then runs until it is stopped.
+    progress.Run([](CSearchState& state) {
+        for (int i = 0; i < 1001; ++i) state.AddFound("/f" + std::to_string(i), "f");
+        while (!state.IsStopped()) {
+            state.WaitWhilePaused();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        state.Finish();
+    });
+    SetModalDialogHook({});
+    SetMessageBoxHook({});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("More than 1000 matching files has been found. Continue?")});
+    EXPECT_TRUE(progress.State().IsStopped());
+    EXPECT_FALSE(cancelEnabled);
+    EXPECT_EQ(progress.State().FoundCount(), 1001u);
 }
