@@ -120,6 +120,7 @@ TEST(SearchWindow, CtrlGFindsCursorsWithProgressAndOpensTheResults) {
 TEST(SearchWindow, CtrlFFindsLibrarianItemsByAuthor) {
     apptest::AppSandbox sandbox;
     ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    g_librarianSearch = {};  // criteria last until the program ends
     const fs::path root = orv::ToStdString(g_strLibrarianRoot);
     fs::create_directories(root / "Mine");
     for (const char* name : {"Mine/a.cur", "Mine/b.cur"}) {
