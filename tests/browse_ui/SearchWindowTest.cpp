@@ -18,6 +18,7 @@
 #include "browse/ui/SearchView.h"
 #include "app/DocTemplates.h"
 #include "app/MenuResource.h"
+#include "imagedoc/FullScreenWnd.h"
 #include "app/VantrelMDI.h"
 #include "platform/CommandRouter.h"
 #include <QAction>
@@ -71,10 +72,21 @@ TEST(SearchWindow, ComputerSearchFillsAResultsWindowThatKeepsItsPaths) {
     EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"Arrow.CUR", "wide.png"}));
     EXPECT_EQ(view->m_nSelectedFiles, 1);  // the first item is selected
 
-    // Ctrl+A selects every file; Enter opens them (the cursor as a document).
+    // Ctrl+A selects every file.
     view->OnSelectAllFiles();
     EXPECT_EQ(view->m_nSelectedFiles, 2);
     EXPECT_EQ(view->List()->ViewerItemCount(), 2);
+
+    // F11 on a picture: the main frame's full-screen viewer, stepping through this list.
+    view->List()->SelectionModel()->clearSelection();
+    view->List()->SelectRow(view->List()->FindRowByName("wide.png"), true);
+    ASSERT_TRUE(view->onCommand(33036));
+    CFullScreenWnd* viewer = sandbox.Frame().FullScreenViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->Path(), apptest::Q(root / "sub" / "wide.png"));
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(sandbox.Frame().IsFullScreenViewerOpen());
     g_astrFoundFiles.clear();
 }
 
