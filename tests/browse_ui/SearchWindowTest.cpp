@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -200,6 +203,13 @@ TEST(SearchWindow, DeletedFilesLeaveTheListAndSortingIsNotStored) {
     ASSERT_NE(view, nullptr);
     for (int tick = 0; tick < 12; ++tick) view->IdleStep();
     ASSERT_EQ(ListNames(*view).size(), 3u);
+
+    // Copy: the selected files' paths on the clipboard.
+    view->List()->SelectRow(view->List()->FindRowByName("a.cur"), true);
+    ASSERT_TRUE(view->onCommand(32833));
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->urls(), QList<QUrl>{QUrl::fromLocalFile(apptest::Q(root / "a.cur"))});
 
     // Properties: the explorer's item information of the selected files.
     QStringList shown;

@@ -142,11 +142,13 @@ void CExplorerView::PutFilesOnClipboard(bool cut) {
     CountSelection();
     if (m_nActivePane != 1 || !OnlyFilesSelected()) return;
     std::vector<std::string> paths;
+    for (const CExplorerElement* e : SelectedElements(false)) paths.push_back(e->m_strPath);
+    PutExplorerFilesOnClipboard(paths, cut);
+}
+
+void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut) {
     QList<QUrl> urls;
-    for (const CExplorerElement* e : SelectedElements(false)) {
-        paths.push_back(e->m_strPath);
-        urls.push_back(QUrl::fromLocalFile(orv::ToQString(e->m_strPath)));
-    }
+    for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(orv::ToQString(path)));
     auto* data = new QMimeData;
     data->setData(g_cfFileList, QByteArray::fromStdString(EncodeFileListText(paths, cut)));
     data->setUrls(urls);

@@ -43,6 +43,7 @@ enum : int {
     CMD_SEARCH_SHOW_GRID = 33182,
     CMD_SEARCH_DELETE = 32841,
     CMD_SEARCH_PROPERTIES = 32979,
+    CMD_SEARCH_COPY = 32833,
 };
 // The fill waits this many heartbeat ticks (about 450 ms) so the window shows first.
 constexpr int kSearchFillTick = 10;
@@ -126,6 +127,12 @@ void CSearchView::AddDisplayCommands() {
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); });
     addCommand(CMD_SEARCH_PROPERTIES, [this] { OnProperties(); });
     addUpdate(CMD_SEARCH_PROPERTIES, [this](CCmdUI& ui) { ui.Enable(IsComputerResults() && m_nSelectedFiles != 0); });
+    addCommand(CMD_SEARCH_COPY, [this] {
+        std::vector<std::string> paths;
+        for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
+        if (!paths.empty()) PutExplorerFilesOnClipboard(paths, false);
+    });
+    addUpdate(CMD_SEARCH_COPY, [this](CCmdUI& ui) { ui.Enable(m_nSelectedFiles != 0); });
     addCommand(CMD_SEARCH_DELETE, [this] { OnDelete(); });
     addUpdate(CMD_SEARCH_DELETE, [this](CCmdUI& ui) { ui.Enable(IsComputerResults() && m_nSelectedFiles != 0); });
 }
