@@ -62,6 +62,7 @@
 #include "ui/UiFonts.h"
 #include "util/FileUtils.h"
 #include "util/TempFiles.h"
+#include "browse/ui/SearchDialogs.h"
 
 namespace {
 
@@ -359,6 +360,15 @@ void CMainFrame::RegisterFrameCommands() {
     for (int i = 0; i < kNewsItemCount; ++i) addCommand(kNewsItemFirst + i, [this, i] { OnNewsItem(i); });
     for (const int id : {33392, 33393, 33394, 33395}) addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
     for (int i = 0; i < kNewsItemCount; ++i) addUpdate(kNewsItemFirst + i, [](CCmdUI& ui) { ui.Enable(true); });
+    // Searches
+    addCommand(32922, [this] { OnSearchComputer(this); });
+    addUpdate(32922, [](CCmdUI& ui) { ui.Enable(true); });
+    addCommand(32923, [this] { OnSearchInternet(this); });
+    addUpdate(32923, [](CCmdUI& ui) { ui.Enable(true); });
+    for (int id : {32924, 33144, 33145}) {
+        addCommand(id, [this] { OnSearchLibrarian(this); });
+        addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
+    }
     // Preferences and the welcome window
     addCommand(33046, [this] { OnEditPreferences(this); });
     addUpdate(33046, [](CCmdUI& ui) { ui.Enable(true); });

@@ -42,6 +42,7 @@
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
 #include "browse/ui/ExplorerView.h"
+#include "browse/ui/SearchView.h"
 #include "formats/FormatHooks.h"
 #include "formats/ImageLoading.h"
 #include "imagedoc/ImageDocKinds.h"
@@ -187,6 +188,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     SetContextHelpHandler([](QWidget* control, uint32_t, bool) { ShowControlHelp(control); });
     RegisterCursorDocumentKinds();
     RegisterExplorerKind();
+    RegisterSearchKind();
     RegisterImageDocumentKinds();
     RegisterDocumentTemplates(*m_pDocManager);
     CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });

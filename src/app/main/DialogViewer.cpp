@@ -18,6 +18,7 @@
 #include "ui/ScreenInfo.h"
 #include "ui/SmallAppDialogs.h"
 #include "tools/ui/ColorPickerDlg.h"
+#include "browse/ui/SearchDialogs.h"
 
 namespace {
 
@@ -47,6 +48,25 @@ using DialogFactory = std::function<std::unique_ptr<CVtDialog>()>;
 const std::vector<DialogFactory>& Dialogs() {
     static const std::vector<DialogFactory> table = {
         [] { return std::make_unique<CDialAbout>(); },
+        [] {
+            auto dlg = std::make_unique<CDialFindOnComputer>();
+            dlg->m_strText = QStringLiteral("*.cur");
+            dlg->m_strFolder = QStringLiteral("/home/user/Cursors");
+            dlg->m_nType = 1;
+            dlg->m_memory = g_computerSearch;
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = std::make_unique<CDialFindInLibrarian>();
+            dlg->m_strFolder = QStringLiteral("/home/user/Cursors/Collections");
+            dlg->m_memory.author = QStringLiteral("Ann");
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = std::make_unique<CDialFindImagesOnInternet>();
+            dlg->m_strQuery = QStringLiteral("\"Mouse Pointer\"");
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
         [] { return std::make_unique<CDialWelcome>(); },
         [] {
             auto dlg = std::make_unique<CDialProxyAuthentication>();

@@ -111,16 +111,19 @@ bool CExplorerView::RenameListItem(int row, const QString& text) {
 void CExplorerView::OnDelete() {
     CountSelection();
     if (m_nActivePane != 1) return;
-    const std::vector<const CExplorerElement*> items = SelectedElements(false);
-    if (items.empty()) return;
+    if (DeleteExplorerItems(SelectedElements(false))) m_pWatch->RequestCheck();
+}
+
+bool DeleteExplorerItems(const std::vector<const CExplorerElement*>& items) {
+    if (items.empty()) return false;
     const std::string home = orv::ToStdString(QDir::homePath());
     for (const CExplorerElement* e : items) {
         if (e->IsFolder() && IsProtectedFromDeletion(e->m_strPath, home)) {
             AfxMessageBox(FormatId(62612, {e->m_strPath}), MB_ICONHAND);
-            return;
+            return false;
         }
     }
-    if (AfxMessageBox(FormatId(62610, {static_cast<int>(items.size())}), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (AfxMessageBox(FormatId(62610, {static_cast<int>(items.size())}), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     std::vector<std::string> paths;
     for (const CExplorerElement* e : items) paths.push_back(e->m_strPath);
     CFileOperationBusy busy;
@@ -132,18 +135,20 @@ void CExplorerView::OnDelete() {
         if (DirectoryExists(path)) DeleteFolderTree(path);
         else DeleteFileForce(path);
     }
-    m_pWatch->RequestCheck();
+    return true;
 }
 
 void CExplorerView::PutFilesOnClipboard(bool cut) {
     CountSelection();
     if (m_nActivePane != 1 || !OnlyFilesSelected()) return;
     std::vector<std::string> paths;
+    for (const CExplorerElement* e : SelectedElements(false)) paths.push_back(e->m_strPath);
+    PutExplorerFilesOnClipboard(paths, cut);
+}
+
+void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut) {
     QList<QUrl> urls;
-    for (const CExplorerElement* e : SelectedElements(false)) {
-        paths.push_back(e->m_strPath);
-        urls.push_back(QUrl::fromLocalFile(orv::ToQString(e->m_strPath)));
-    }
+    for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(orv::ToQString(path)));
     auto* data = new QMimeData;
     data->setData(g_cfFileList, QByteArray::fromStdString(EncodeFileListText(paths, cut)));
     data->setUrls(urls);

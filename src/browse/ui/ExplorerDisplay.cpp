@@ -4,19 +4,13 @@
 #include <QKeySequence>
 #include <QShortcut>
 
+#include <utility>
+
 #include "app/AppSettings.h"
+#include "browse/ui/ExplorerChoiceCommands.h"
 #include "browse/ui/ExplorerView.h"
 
 namespace {
-
-struct ChoiceCommand {
-    int id;
-    int value;
-};
-
-constexpr ChoiceCommand kDisplayModes[] = {{33264, 0}, {33268, 1}, {33266, 2}, {33262, 3}};
-constexpr ChoiceCommand kSortColumns[] = {{33199, 0}, {33197, 1}, {33201, 2}, {33195, 3}};
-constexpr ChoiceCommand kSortOrders[] = {{33205, 0}, {33203, 1}};
 
 enum : int {
     ID_AUTO_PREVIEW = 32807,
@@ -64,21 +58,9 @@ void CExplorerView::OnOpenItem() {
 }
 
 void CExplorerView::AddDisplayCommands() {
-    for (const ChoiceCommand& c : kDisplayModes) {
-        addCommand(c.id, [this, c] { SetDisplayMode(c.value); });
-        addUpdate(c.id, [this, c](CCmdUI& ui) { ui.SetRadio(m_wndList->ViewMode() == c.value); });
-    }
-    for (const ChoiceCommand& c : kSortColumns) {
-        addCommand(c.id, [this, c] {
-            if (m_wndList->m_nSortBy != c.value) m_wndList->SetSortOrder(c.value, m_wndList->m_nSortOrder, true);
-        });
-        addUpdate(c.id, [this, c](CCmdUI& ui) { ui.SetRadio(m_wndList->m_nSortBy == c.value); });
-    }
-    for (const ChoiceCommand& c : kSortOrders) {
-        addCommand(c.id, [this, c] {
-            if (m_wndList->m_nSortOrder != c.value) m_wndList->SetSortOrder(m_wndList->m_nSortBy, c.value, true);
-        });
-        addUpdate(c.id, [this, c](CCmdUI& ui) { ui.SetRadio(m_wndList->m_nSortOrder == c.value); });
+    for (ListChoiceHandler& h : ListChoiceCommands(*m_wndList, [this](int mode) { SetDisplayMode(mode); })) {
+        addCommand(h.id, std::move(h.command));
+        addUpdate(h.id, std::move(h.update));
     }
     // Toggles of what the list shows: the setting follows, and the list is filled again.
     struct Toggle {

@@ -297,6 +297,7 @@ bool CExplorerListCtrl::LoadNextThumbnail() {
 }
 
 void CExplorerListCtrl::SaveSortSettings() const {
+    if (m_bSearchList) return;
     if (m_fill.librarian) {
         g_settings.LibrarianSortBy = m_nSortBy;
         g_settings.LibrarianSortOrder = m_nSortOrder;

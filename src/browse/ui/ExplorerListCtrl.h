@@ -59,6 +59,7 @@ public:
     int m_bPreviewSelection = 0;
     int m_bThumbnailsDone = 0;
     int m_bHideNoCursorPrograms = 0;
+    int m_bSearchList = 0;  // a search results list: its sort is never stored
     ExplorerFillOptions m_fill;
     std::string m_strCurrentFolder;
 

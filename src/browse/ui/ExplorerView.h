@@ -160,5 +160,15 @@ private:
     QFileSystemWatcher m_fsWatcher;
 };
 
+// The text of the explorer's item information (Properties): name, kind, size, dates and access.
+QString ExplorerItemInformation(const std::vector<std::string>& paths);
+
+// The explorer's Copy (or Cut) of files: the program's file-list format, the desktop's URLs.
+void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut);
+
+// The explorer's Delete of list items (to the trash, after asking; home and its parents never);
+// true when the user went ahead. The search results window uses it too.
+bool DeleteExplorerItems(const std::vector<const CExplorerElement*>& items);
+
 // Replaces the placeholder of the file explorer template.
 void RegisterExplorerKind();

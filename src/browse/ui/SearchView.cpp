@@ -1,0 +1,298 @@
+#include "browse/ui/SearchView.h"
+
+#include <QHBoxLayout>
+#include <QAction>
+#include <QKeyEvent>
+#include <QToolBar>
+
+#include <algorithm>
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/DocTemplates.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "app/VantrelMDI.h"
+#include "browse/ui/ExplorerChoiceCommands.h"
+#include "browse/ui/ExplorerListModel.h"
+#include "browse/ui/ExplorerView.h"
+#include "platform/CommandRouter.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "util/FileTypes.h"
+#include "util/Texts.h"
+
+std::vector<std::string> g_astrFoundFiles;
+
+namespace {
+enum : int {
+    CMD_SEARCH_OPEN_ITEM = 33035,
+    CMD_SEARCH_OPEN_FULL_SCREEN = 33036,
+    CMD_SEARCH_SELECT_FILES = 33149,
+    CMD_SEARCH_SELECT_EVERY_ITEM = 33152,
+    CMD_SEARCH_INVERT_SELECTION = 33154,
+    CMD_SEARCH_UNSELECT_ALL = 33240,
+    CMD_SEARCH_AUTO_PREVIEW = 32807,
+    CMD_SEARCH_AUTO_FULL_SCREEN = 32805,
+    CMD_SEARCH_PREVIEW = 33096,
+    CMD_SEARCH_SHOW_GRID = 33182,
+    CMD_SEARCH_DELETE = 32841,
+    CMD_SEARCH_PROPERTIES = 32979,
+    CMD_SEARCH_COPY = 32833,
+};
+// The fill waits this many heartbeat ticks (about 450 ms) so the window shows first.
+constexpr int kSearchFillTick = 10;
+}  // namespace
+
+CSearchDoc::CSearchDoc() : m_astrFound(std::exchange(g_astrFoundFiles, {})), m_bComputerResults(g_bComputerSearchResults) {}
+
+bool CSearchDoc::OnOpenDocument(const QString& path) {
+    SetPathName(path, false);
+    return true;
+}
+
+CSearchView::CSearchView() : m_wndList(new CExplorerListCtrl(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_wndList);
+    setMinimumSize(200, 120);
+    m_bAutoFullScreen = g_settings.ExplorerAutoFullScreen;
+    m_wndList->m_nSortBy = g_settings.ExplorerSortBy;
+    m_wndList->m_nSortOrder = g_settings.ExplorerSortOrder;
+    m_wndList->m_bAutoPreview = g_settings.ExplorerAutoPreview;
+    m_wndList->m_bHideNoCursorPrograms = 0;
+    m_wndList->m_bSearchList = 1;
+    m_wndList->m_fill.showProgramFiles = true;
+    m_wndList->SetViewMode(g_settings.ExplorerThumbnailSize);
+    m_wndList->SetShowGrid(g_settings.ExplorerShowGrid);
+    m_wndList->installEventFilter(this);
+    for (QObject* child : m_wndList->findChildren<QAbstractItemView*>()) child->installEventFilter(this);
+
+    addCommand(CMD_SEARCH_OPEN_ITEM, [this] { OnOpenItem(); });
+    addCommand(CMD_SEARCH_OPEN_FULL_SCREEN, [this] { OnOpenItemFullScreen(); });
+    addCommand(CMD_SEARCH_SELECT_FILES, [this] { OnSelectAllFiles(); });
+    addCommand(CMD_SEARCH_SELECT_EVERY_ITEM, [this] { m_wndList->CurrentView()->selectAll(); });
+    for (int id : {CMD_SEARCH_OPEN_ITEM, CMD_SEARCH_OPEN_FULL_SCREEN})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_nSelectedFiles != 0); });
+    for (int id : {CMD_SEARCH_SELECT_FILES, CMD_SEARCH_SELECT_EVERY_ITEM})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); });
+    AddDisplayCommands();
+    connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
+}
+
+void CSearchView::AddDisplayCommands() {
+    // Modes, sorting and the preview switches change this window only.
+    const auto setMode = [this](int mode) {
+        if (m_wndList->ViewMode() != mode) m_wndList->SetViewMode(mode);
+    };
+    for (ListChoiceHandler& h : ListChoiceCommands(*m_wndList, setMode)) {
+        addCommand(h.id, std::move(h.command));
+        addUpdate(h.id, std::move(h.update));
+    }
+    addCommand(CMD_SEARCH_AUTO_PREVIEW, [this] {
+        m_wndList->m_bAutoPreview = !m_wndList->m_bAutoPreview;
+        m_wndList->m_bThumbnailsDone = 0;
+    });
+    addUpdate(CMD_SEARCH_AUTO_PREVIEW, [this](CCmdUI& ui) { ui.SetCheck(m_wndList->m_bAutoPreview ? 1 : 0); });
+    addCommand(CMD_SEARCH_AUTO_FULL_SCREEN, [this] { m_bAutoFullScreen = !m_bAutoFullScreen; });
+    addUpdate(CMD_SEARCH_AUTO_FULL_SCREEN, [this](CCmdUI& ui) { ui.SetCheck(m_bAutoFullScreen ? 1 : 0); });
+    addCommand(CMD_SEARCH_PREVIEW, [this] {
+        m_wndList->m_bPreviewSelection = 1;
+        m_wndList->m_bThumbnailsDone = 0;
+    });
+    addUpdate(CMD_SEARCH_PREVIEW, [this](CCmdUI& ui) { ui.Enable(m_nSelectedFiles != 0); });
+    // Show Grid is the one display setting stored back.
+    addCommand(CMD_SEARCH_SHOW_GRID, [this] {
+        m_wndList->SetShowGrid(!m_wndList->ShowGrid());
+        g_settings.ExplorerShowGrid = m_wndList->ShowGrid() ? 1 : 0;
+    });
+    addUpdate(CMD_SEARCH_SHOW_GRID, [this](CCmdUI& ui) {
+        ui.Enable(m_wndList->ViewMode() == 3);
+        ui.SetCheck(m_wndList->ShowGrid() ? 1 : 0);
+    });
+    addCommand(CMD_SEARCH_INVERT_SELECTION, [this] {
+        const CExplorerListModel* model = m_wndList->Model();
+        if (model->rowCount() == 0) return;
+        m_wndList->SelectionModel()->select(
+            QItemSelection(model->index(0, 0), model->index(model->rowCount() - 1, model->columnCount() - 1)),
+            QItemSelectionModel::Toggle);
+    });
+    addCommand(CMD_SEARCH_UNSELECT_ALL, [this] { m_wndList->SelectionModel()->clearSelection(); });
+    for (int id : {CMD_SEARCH_INVERT_SELECTION, CMD_SEARCH_UNSELECT_ALL})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); });
+    addCommand(CMD_SEARCH_PROPERTIES, [this] { OnProperties(); });
+    addUpdate(CMD_SEARCH_PROPERTIES, [this](CCmdUI& ui) { ui.Enable(IsComputerResults() && m_nSelectedFiles != 0); });
+    addCommand(CMD_SEARCH_COPY, [this] {
+        std::vector<std::string> paths;
+        for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
+        if (!paths.empty()) PutExplorerFilesOnClipboard(paths, false);
+    });
+    addUpdate(CMD_SEARCH_COPY, [this](CCmdUI& ui) { ui.Enable(m_nSelectedFiles != 0); });
+    addCommand(CMD_SEARCH_DELETE, [this] { OnDelete(); });
+    addUpdate(CMD_SEARCH_DELETE, [this](CCmdUI& ui) { ui.Enable(IsComputerResults() && m_nSelectedFiles != 0); });
+}
+
+void CSearchView::OnProperties() {
+    std::vector<std::string> paths;
+    for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
+    if (!IsComputerResults() || paths.empty()) return;
+    AfxMessageBox(ExplorerItemInformation(paths), MB_ICONASTERISK);
+    m_wndList->CurrentView()->setFocus();
+}
+
+void CSearchView::OnDelete() {
+    if (!IsComputerResults()) return;
+    const std::vector<const CExplorerElement*> files = SelectedFiles();
+    if (!DeleteExplorerItems(files)) return;
+    // Files that are gone leave the list (there is no folder watch here).
+    CExplorerListModel* model = m_wndList->Model();
+    for (int row = model->rowCount() - 1; row >= 0; --row) {
+        std::error_code ec;
+        if (const CExplorerElement* e = model->Element(row); e && e->IsFile() && !std::filesystem::exists(e->m_strPath, ec))
+            model->RemoveRow(row);
+    }
+    CountSelection();
+    m_wndList->CurrentView()->setFocus();
+}
+
+void CSearchView::OnInitialUpdate() {
+    if (m_bInitialUpdate) {
+        m_bInitialUpdate = false;
+        if (auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame()); frame && frame->GetToolBar()) {
+            // Computer results have no Export; librarian results no Delete and no Add to the Librarian.
+            const std::vector<int> absent = IsComputerResults() ? std::vector<int>{33143} : std::vector<int>{32841, 32770};
+            for (QAction* action : frame->GetToolBar()->actions())
+                if (std::find(absent.begin(), absent.end(), action->property(CCommandRouter::kCommandIdProperty).toInt()) != absent.end())
+                    frame->GetToolBar()->removeAction(action);
+        }
+    }
+    CView::OnInitialUpdate();
+}
+
+bool CSearchView::IsComputerResults() const {
+    auto* doc = dynamic_cast<CSearchDoc*>(GetDocument());
+    return doc && doc->IsComputerResults();
+}
+
+bool CSearchView::OnIdle() {
+    if (m_nFillTick != 0 && ++m_nFillTick >= kSearchFillTick) {
+        m_nFillTick = 0;
+        std::vector<std::string> paths;
+        if (auto* doc = dynamic_cast<CSearchDoc*>(GetDocument())) paths = doc->TakeFoundFiles();
+        m_wndList->setUpdatesEnabled(false);
+        m_wndList->FillFromFileList(&paths);
+        m_wndList->Resort();
+        if (m_wndList->Model()->rowCount() > 0) m_wndList->SelectRow(0, true);
+        m_wndList->setUpdatesEnabled(true);
+        CountSelection();
+    }
+    return m_wndList->LoadNextThumbnail();
+}
+
+void CSearchView::CountSelection() {
+    m_nSelectedFiles = static_cast<int>(SelectedFiles().size());
+}
+
+std::vector<const CExplorerElement*> CSearchView::SelectedFiles() const {
+    std::vector<const CExplorerElement*> out;
+    for (int row : m_wndList->SelectedRows())
+        if (const CExplorerElement* e = m_wndList->Model()->Element(row); e && e->IsFile()) out.push_back(e);
+    return out;
+}
+
+void CSearchView::OnListItemOpened(const CExplorerElement& element) {
+    if (element.IsFile() && g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
+}
+
+void CSearchView::OnOpenItem() {
+    // Paths first: opening a document may change the selection.
+    std::vector<std::string> paths;
+    for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
+    for (const std::string& path : paths)
+        if (g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(path));
+}
+
+void CSearchView::OnOpenItemFullScreen() {
+    const std::vector<int> rows = m_wndList->SelectedRows();
+    if (rows.empty()) return;
+    const CExplorerElement* e = m_wndList->Model()->Element(rows.front());
+    if (!e || !e->IsFile()) return;
+    if (IsResourceContainerFile(e->m_strPath)) return OnListItemOpened(*e);
+    if (g_pMainFrame) g_pMainFrame->OpenFullScreenViewer(m_wndList, rows.front());
+}
+
+void CSearchView::OnSelectAllFiles() {
+    QItemSelection selection;
+    const CExplorerListModel* model = m_wndList->Model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->Element(row)->IsFile()) selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+    m_wndList->SelectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_wndList->CurrentView()->setFocus();
+}
+
+bool CSearchView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: {
+                if (key->modifiers() & Qt::AltModifier) {
+                    OnProperties();
+                    return true;
+                }
+                const std::vector<int> rows = m_wndList->SelectedRows();
+                const CExplorerElement* first = rows.empty() ? nullptr : m_wndList->Model()->Element(rows.front());
+                if (first && first->IsFile() && m_bAutoFullScreen) OnOpenItemFullScreen();
+                else OnOpenItem();
+                return true;
+            }
+            case Qt::Key_F11:
+                if (ctrl) m_bAutoFullScreen = !m_bAutoFullScreen;
+                else OnOpenItemFullScreen();
+                return true;
+            case Qt::Key_Delete:
+                if (!(key->modifiers() & Qt::ShiftModifier)) OnDelete();
+                return true;
+            case Qt::Key_A:
+                if (ctrl) OnSelectAllFiles();
+                return true;
+            default: break;
+        }
+    }
+    return CView::eventFilter(watched, event);
+}
+
+void CSearchView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) {
+    if (!layoutChanged && tick % 10 != 0) return;
+    if (frame.StatusPaneCount() < 4) return;
+    const CExplorerListModel* model = m_wndList->Model();
+    int files = 0, loaded = 0;
+    uint64_t total = 0, selected = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const CExplorerElement* e = model->Element(row);
+        if (!e->IsFile()) continue;
+        ++files;
+        total += e->m_dwSize;
+        if (e->m_bLoaded) ++loaded;
+    }
+    const std::vector<int> rows = m_wndList->SelectedRows();
+    for (int row : rows)
+        if (const CExplorerElement* e = model->Element(row); e && e->IsFile()) selected += e->m_dwSize;
+    QString title = GetDocument() ? GetDocument()->GetTitle() : QString();
+    frame.SetStatusPaneText(1, QStringLiteral(" ") + title);
+    frame.SetStatusPaneText(2, orv::ToQString(orv::FormatText(orv::LoadString(55544),
+                                                              {model->rowCount(), FormatFileSizeShort(total)})));
+    frame.SetStatusPaneText(3, orv::ToQString(orv::FormatText(orv::LoadString(55545),
+                                                              {static_cast<int>(rows.size()), FormatFileSizeShort(selected)})));
+    if (frame.StatusPaneCount() > 4) frame.SetStatusPaneText(4, QStringLiteral("%%1").arg(files ? loaded * 100 / files : 0));
+}
+
+void RegisterSearchKind() {
+    RegisterDocumentKind(kTplSearch, {[] { return new CSearchDoc; }, [] { return new CSearchView; }, {}});
+}

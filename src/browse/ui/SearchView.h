@@ -1,0 +1,75 @@
+#pragma once
+// The search results window: CSearchDoc takes the found paths when it is made (so a later search
+// never touches them) and CSearchView shows them in a thumbnail list, filled on a later
+// heartbeat tick so the window appears at once. RegisterSearchKind() puts them in the shell's
+// search template.
+
+#include <string>
+#include <vector>
+
+#include "app/ShellView.h"
+#include "browse/ui/ExplorerListCtrl.h"
+#include "platform/Document.h"
+
+// Paths of the last finished search, waiting for the next results window (interface thread).
+extern std::vector<std::string> g_astrFoundFiles;
+
+class CSearchDoc : public CDocument, public CShellDocInfo {
+public:
+    CSearchDoc();
+    bool OnOpenDocument(const QString& path) override;
+    bool IsComputerResults() const { return m_bComputerResults; }
+    bool IsComputerSearch() const override { return m_bComputerResults; }
+    // The paths, moved out once (the view fills its list from them).
+    std::vector<std::string> TakeFoundFiles() { return std::exchange(m_astrFound, {}); }
+
+private:
+    std::vector<std::string> m_astrFound;
+    bool m_bComputerResults;
+};
+
+class CSearchView : public CView, public CShellView, public IExplorerListOwner {
+public:
+    CSearchView();
+
+    // CView: the frame's tool bar loses the buttons of the other kind of results.
+    void OnInitialUpdate() override;
+    // CShellView
+    ShellViewKind GetShellViewKind() const override { return ShellViewKind::search; }
+    // Thumbnails are built only once the list is filled.
+    bool IsAutoPreviewOn() const override {
+        return m_nFillTick == 0 && m_wndList->m_bAutoPreview && !m_wndList->m_bThumbnailsDone;
+    }
+    void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
+    void IdleStep() override { OnIdle(); }
+    // IExplorerListOwner
+    std::string GetListOwnerFolder() const override { return {}; }
+    void OnListItemOpened(const CExplorerElement& element) override;
+    DragSourceKind ListOwnerKind() const override { return DragSourceKind::search; }
+
+    bool OnIdle();
+    void OnOpenItem();
+    void OnOpenItemFullScreen();
+    void OnSelectAllFiles();
+    // Computer results: the explorer's Delete; deleted files leave the list.
+    void OnDelete();
+    // Computer results: the explorer's item information.
+    void OnProperties();
+    void CountSelection();
+    bool IsComputerResults() const;
+
+    CExplorerListCtrl* List() const { return m_wndList; }
+    int m_nSelectedFiles = 0;
+    bool m_bAutoFullScreen = false;
+
+private:
+    std::vector<const CExplorerElement*> SelectedFiles() const;
+    void AddDisplayCommands();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    CExplorerListCtrl* m_wndList;
+    int m_nFillTick = 1;
+    bool m_bInitialUpdate = true;
+};
+
+void RegisterSearchKind();

@@ -1,0 +1,340 @@
+// A computer search of a fixture folder opens a results window in the real main frame.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QUrl>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "AppTestSupport.h"
+#include "browse/ExplorerElement.h"
+#include "browse/FileSearch.h"
+#include "browse/ui/ExplorerListModel.h"
+#include "browse/ui/SearchDialogs.h"
+#include "browse/ui/SearchView.h"
+#include "app/DocTemplates.h"
+#include "app/MenuResource.h"
+#include "imagedoc/FullScreenWnd.h"
+#include "app/VantrelMDI.h"
+#include "platform/CommandRouter.h"
+#include <QAction>
+#include <QToolBar>
+#include "ui/WinStyles.h"
+#include "cursor/CursorFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> ListNames(const CSearchView& view) {
+    std::vector<std::string> names;
+    const CExplorerListModel* model = view.List()->Model();
+    for (int row = 0; row < model->rowCount(); ++row) names.push_back(model->Element(row)->m_strName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(SearchWindow, ComputerSearchFillsAResultsWindowThatKeepsItsPaths) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "tree";
+    fs::create_directories(root / "sub");
+    orvtest::WriteText(root / "Arrow.CUR", "x");
+    orvtest::WriteAll(root / "sub" / "wide.png", cursortest::EncodePng(20, 10, cursortest::PatternRgba(20, 10)));
+    orvtest::WriteText(root / "sub" / "readme.txt", "not a media file");
+
+    CSearchState state;
+    ComputerSearchCriteria criteria;
+    criteria.folder = root.string();
+    RunComputerSearch(criteria, state);
+    g_astrFoundFiles = state.TakeFound();
+    CDocument* doc = sandbox.app->OpenComputerSearchResults();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(g_astrFoundFiles.empty());  // the window took them at once
+    auto* search = dynamic_cast<CSearchDoc*>(doc);
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->IsComputerResults());
+    auto* view = dynamic_cast<CSearchView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+
+    // A later search refilling the shared list does not reach this window.
+    g_astrFoundFiles = {(root / "readme.txt").string()};
+    for (int tick = 0; tick < 12; ++tick) {
+        sandbox.Frame().UpdateUiOnTimer();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"Arrow.CUR", "wide.png"}));
+    EXPECT_EQ(view->m_nSelectedFiles, 1);  // the first item is selected
+
+    // Ctrl+A selects every file.
+    view->OnSelectAllFiles();
+    EXPECT_EQ(view->m_nSelectedFiles, 2);
+    EXPECT_EQ(view->List()->ViewerItemCount(), 2);
+
+    // F11 on a picture: the main frame's full-screen viewer, stepping through this list.
+    view->List()->SelectionModel()->clearSelection();
+    view->List()->SelectRow(view->List()->FindRowByName("wide.png"), true);
+    ASSERT_TRUE(view->onCommand(33036));
+    CFullScreenWnd* viewer = sandbox.Frame().FullScreenViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->Path(), apptest::Q(root / "sub" / "wide.png"));
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(sandbox.Frame().IsFullScreenViewerOpen());
+    g_astrFoundFiles.clear();
+}
+
+TEST(SearchWindow, CtrlGFindsCursorsWithProgressAndOpensTheResults) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "tree";
+    fs::create_directories(root / "a" / "b");
+    for (const char* name : {"one.cur", "a/TWO.CUR", "a/b/three.ani", "a/b/four.png"}) orvtest::WriteText(root / name, "x");
+
+    QStringList seen;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        seen << QString::number(dialog.GetTemplateId());
+        if (dynamic_cast<CDialFindOnComputer*>(&dialog)) {
+            if (seen.size() == 1) {
+                dialog.SetDlgItemText(5276, QStringLiteral("  "));  // no folder: asked again
+            } else {
+                dialog.SetDlgItemText(5487, QStringLiteral(" *.cur "));
+                dialog.SetDlgItemText(5276, apptest::Q(root));
+            }
+            dialog.OnCommand(IDOK, 0, nullptr);
+        } else if (auto* progress = dynamic_cast<CDialSearchingComputer*>(&dialog)) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!progress->State().IsFinished() && clock.elapsed() < 5000) QTest::qWait(5);
+            EXPECT_EQ(progress->State().Read().found, 2u);
+            progress->OnTick();  // a finished worker closes the dialog
+        }
+    });
+    sandbox.Frame().onCommand(32922);
+    SetModalDialogHook({});
+    EXPECT_EQ(seen, (QStringList{"1364", "1364", "1289"}));
+    EXPECT_EQ(sandbox.prompts.messages.size(), 1);  // the empty folder
+    EXPECT_EQ(g_settings.ComputerSearchString, QStringLiteral("*.cur"));
+    std::vector<CDocument*> docs = sandbox.DocsAt(kTplSearch);
+    ASSERT_EQ(docs.size(), 1u);
+    auto* view = dynamic_cast<CSearchView*>(docs.front()->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    for (int tick = 0; tick < 12; ++tick) view->IdleStep();
+    EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"TWO.CUR", "one.cur"}));
+}
+
+TEST(SearchWindow, CtrlFFindsLibrarianItemsByAuthor) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    g_librarianSearch = {};  // criteria last until the program ends
+    const fs::path root = orv::ToStdString(g_strLibrarianRoot);
+    fs::create_directories(root / "Mine");
+    for (const char* name : {"Mine/a.cur", "Mine/b.cur"}) {
+        orvtest::WriteText(root / name, "x");
+        CExplorerElement e;
+        e.m_strPath = (root / name).string();
+        e.m_strAuthor = name[5] == 'a' ? "Ann" : "Bob";
+        ASSERT_TRUE(e.WriteInfoFile());
+    }
+    QStringList seen;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        seen << QString::number(dialog.GetTemplateId());
+        if (dynamic_cast<CDialFindInLibrarian*>(&dialog)) {
+            if (seen.size() > 1) dialog.SetDlgItemText(5029, QStringLiteral(" ann "));  // the first: no criterion
+            dialog.OnCommand(IDOK, 0, nullptr);
+        } else if (auto* progress = dynamic_cast<CDialSearching*>(&dialog)) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!progress->State().IsFinished() && clock.elapsed() < 5000) QTest::qWait(5);
+            progress->OnTick();
+        }
+    });
+    sandbox.Frame().onCommand(32924);
+    SetModalDialogHook({});
+    EXPECT_EQ(seen, (QStringList{"1366", "1366", "1288"}));
+    EXPECT_TRUE(sandbox.Frame().IsLibrarianVisible());
+    std::vector<CDocument*> docs = sandbox.DocsAt(kTplSearch);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_FALSE(dynamic_cast<CSearchDoc*>(docs.front())->IsComputerResults());
+    auto* view = dynamic_cast<CSearchView*>(docs.front()->GetFirstView());
+    for (int tick = 0; tick < 12; ++tick) view->IdleStep();
+    EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"a.cur"}));
+}
+
+TEST(SearchWindow, CtrlHOpensAnImageSearchInTheDesktopsBrowser) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    int runs = 0;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        if (++runs == 2) {
+            dialog.SetDlgItemText(5487, QStringLiteral(" cookies AND chocolate "));
+            dialog.CheckDlgButton(5591, 0);
+            dialog.CheckDlgButton(5594, 1);  // PicSearch, the fifth engine
+        }
+        dialog.OnCommand(IDOK, 0, nullptr);
+    });
+    sandbox.Frame().onCommand(32923);
+    SetModalDialogHook({});
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(sandbox.prompts.messages.size(), 1);  // the empty query
+    EXPECT_EQ(g_settings.WebSearchEngine, 4);
+    EXPECT_EQ(sandbox.prompts.external,
+              QStringList{QStringLiteral("https://www.picsearch.com/search.cgi?q=cookies+AND+chocolate")});
+}
+
+TEST(SearchWindow, DeletedFilesLeaveTheListAndSortingIsNotStored) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "tree";
+    fs::create_directories(root);
+    for (const char* name : {"a.cur", "b.cur", "c.cur"}) orvtest::WriteText(root / name, "x");
+    g_astrFoundFiles = {(root / "a.cur").string(), (root / "b.cur").string(), (root / "c.cur").string()};
+    CDocument* doc = sandbox.app->OpenComputerSearchResults();
+    auto* view = dynamic_cast<CSearchView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    for (int tick = 0; tick < 12; ++tick) view->IdleStep();
+    ASSERT_EQ(ListNames(*view).size(), 3u);
+
+    // Copy: the selected files' paths on the clipboard.
+    view->List()->SelectRow(view->List()->FindRowByName("a.cur"), true);
+    ASSERT_TRUE(view->onCommand(32833));
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->urls(), QList<QUrl>{QUrl::fromLocalFile(apptest::Q(root / "a.cur"))});
+
+    // Properties: the explorer's item information of the selected files.
+    QStringList shown;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        shown << text;
+        return IDOK;
+    });
+    view->List()->SelectRow(view->List()->FindRowByName("c.cur"), true);
+    view->onCommand(32979);
+    SetMessageBoxHook({});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("c.cur")));
+
+    const int sortBy = g_settings.ExplorerSortBy;
+    view->onCommand(33201);  // Sort by Size
+    EXPECT_EQ(view->List()->m_nSortBy, 2);
+    EXPECT_EQ(g_settings.ExplorerSortBy, sortBy);
+
+    // The trash of this test, not the user's.
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((sandbox.dir / "data-home").string()));
+    view->List()->SelectRow(view->List()->FindRowByName("b.cur"), true);
+    SetMessageBoxHook([](const QString&, const QString&, uint32_t) { return IDYES; });
+    QTest::keyClick(view->List()->CurrentView(), Qt::Key_Delete, Qt::ShiftModifier);  // nothing
+    EXPECT_TRUE(fs::exists(root / "b.cur"));
+    QTest::keyClick(view->List()->CurrentView(), Qt::Key_Delete);
+    SetMessageBoxHook({});
+    if (savedDataHome.isEmpty()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", savedDataHome);
+    EXPECT_FALSE(fs::exists(root / "b.cur"));
+    EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"a.cur", "c.cur"}));
+}
+
+TEST(SearchWindow, CancelAsksOnceAndOnlyStopsTheWorker) {
+    orvtest::TempDir dir;
+    for (int i = 0; i < 30; ++i) orvtest::WriteText(dir / ("f" + std::to_string(i) + ".cur"), "x");
+    QStringList asked;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked << text;
+        return IDYES;
+    });
+    CSearchState* seen = nullptr;
+    bool closedByCancel = true;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        auto& progress = dynamic_cast<CDialSearching&>(dialog);
+        seen = &progress.State();
+        progress.State().Pause();  // hold the worker so Cancel comes before the end
+        dialog.OnCommand(IDCANCEL, 0, nullptr);  // asks, then stops
+        dialog.OnCommand(IDCANCEL, 0, nullptr);  // stopped already: nothing
+        closedByCancel = !dialog.isVisible();
+        QElapsedTimer clock;
+        clock.start();
+        while (!progress.State().IsFinished() && clock.elapsed() < 5000) QTest::qWait(5);
+        progress.OnTick();
+    });
+    CDialSearchingComputer progress;
+    ComputerSearchCriteria criteria;
+    criteria.folder = dir.path().string();
+    progress.Run([criteria](CSearchState& state) { RunComputerSearch(criteria, state); });
+    SetModalDialogHook({});
+    SetMessageBoxHook({});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Stop search process?")});
+    EXPECT_FALSE(closedByCancel);
+    ASSERT_EQ(seen, &progress.State());
+    EXPECT_TRUE(progress.State().IsStopped());
+    EXPECT_TRUE(progress.State().IsFinished());
+    EXPECT_LT(progress.State().FoundCount(), 30u);
+}
+
+TEST(SearchWindow, ToolBarsDifferByTheKindOfResults) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    auto buttons = [](CDocument* doc) {
+        std::vector<int> ids;
+        auto* frame = dynamic_cast<CVantrelMDI*>(doc->GetFirstView()->GetParentFrame());
+        if (frame && frame->GetToolBar())
+            for (QAction* a : frame->GetToolBar()->actions()) ids.push_back(a->property(CCommandRouter::kCommandIdProperty).toInt());
+        return ids;
+    };
+    const std::vector<int> computer = buttons(sandbox.app->OpenComputerSearchResults());
+    const std::vector<int> librarian = buttons(sandbox.app->OpenLibrarianSearchResults());
+    auto has = [](const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    ASSERT_TRUE(has(computer, 33035));
+    EXPECT_FALSE(has(computer, 33143));
+    EXPECT_TRUE(has(computer, 32841));
+    EXPECT_TRUE(has(librarian, 33143));
+    EXPECT_FALSE(has(librarian, 32841));
+    EXPECT_FALSE(has(librarian, 32770));
+    // The window's menu bar has its Found Items menu.
+    const std::vector<MenuEntry> menu = LoadMenuResource(112);
+    EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const MenuEntry& e) { return e.text == QStringLiteral("Found &Items"); }));
+}
+
+TEST(SearchWindow, MoreThanAThousandFoundAsksOnceWhileTheWorkerWaits) {
+    QStringList asked;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked << text;
+        return IDNO;
+    });
+    bool cancelEnabled = true;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        auto& progress = dynamic_cast<CDialSearching&>(dialog);
+        QElapsedTimer clock;
+        clock.start();
+        while (!progress.State().IsFinished() && clock.elapsed() < 5000) {
+            progress.OnTick();
+            if (progress.State().IsStopped()) cancelEnabled = dialog.GetDlgItem(IDCANCEL)->isEnabled();
+            QTest::qWait(2);
+        }
+        progress.OnTick();
+    });
+    CDialSearchingComputer progress;
+    // A walker that finds 1001 files, then runs until it is stopped.
+    progress.Run([](CSearchState& state) {
+        for (int i = 0; i < 1001; ++i) state.AddFound("/f" + std::to_string(i), "f");
+        while (!state.IsStopped()) {
+            state.WaitWhilePaused();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        state.Finish();
+    });
+    SetModalDialogHook({});
+    SetMessageBoxHook({});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("More than 1000 matching files has been found. Continue?")});
+    EXPECT_TRUE(progress.State().IsStopped());
+    EXPECT_FALSE(cancelEnabled);
+    EXPECT_EQ(progress.State().FoundCount(), 1001u);
+}
