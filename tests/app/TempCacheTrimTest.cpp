@@ -56,7 +56,9 @@ TEST(TempCacheTrim, ThresholdsAndOldestFirst) {
         const TempCacheTrimResult r = TrimTempCache(root.string(), TempCacheLimit(11), nullptr);
         EXPECT_EQ(r.sizeBefore, c.total * kMiB) << c.total;
         EXPECT_EQ(r.deleted, c.expectDeleted) << c.total;
-        if (c.expectDeleted) EXPECT_LE(r.sizeAfter, 103809024u);
+        if (c.expectDeleted) {
+            EXPECT_LE(r.sizeAfter, 103809024u);
+        }
         // The newest files stay, the oldest went.
         for (uint64_t i = 0; i < c.total; ++i) {
             const bool kept = fs::exists(root / std::string(1, char('A' + i % 26)) / CacheName("a", int(i)));
