@@ -42,6 +42,10 @@ public:
     void OnPaste();
     int CurrentLayerIndex() const { return m_nLayer; }
 
+protected:
+    // A project opens at the fit, also below 100.
+    int LowestFirstZoom() const override { return 0; }
+
 private:
     void LayerChanged(int row);
     int m_nImage = 0;

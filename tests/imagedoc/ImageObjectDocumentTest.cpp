@@ -18,6 +18,7 @@
 #include "imagedoc/ImageObjectDoc.h"
 #include "imagedoc/ImageObjectLayersBar.h"
 #include "imagedoc/ImageObjectView.h"
+#include "imagedoc/ImageViewMath.h"
 #include "platform/QtConvert.h"
 #include "ui/DibImage.h"
 #include "ui/MessageBox.h"
@@ -36,6 +37,12 @@ protected:
             asked << "saveas:" + caption;
             if (saveAnswers.isEmpty()) return false;
             path = saveAnswers.takeFirst();
+            return true;
+        };
+        GetImageDocHooks().loadError = [this](QString& path) {
+            asked << "loaderror:" + path;
+            if (retryAnswers.isEmpty()) return false;
+            path = retryAnswers.takeFirst();
             return true;
         };
     }
@@ -72,6 +79,7 @@ protected:
     AppSandbox box;
     QStringList asked;
     QStringList saveAnswers;
+    QStringList retryAnswers;
 };
 
 std::vector<std::string> LayerNames(const CLayeredImage& image) {
@@ -159,6 +167,19 @@ TEST_F(ImageObjectDocumentTest, NewProjectPasteHideSaveAndReread) {
     const auto again = WriteImageObject(back);
     ASSERT_TRUE(again);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(again->data()), static_cast<qsizetype>(again->size())), bytes);
+
+    // A file that does not read asks for another; the project file given there opens, unmodified.
+    const QString bad = box.File("bad.vio", bytes.left(bytes.size() - 1));
+    retryAnswers = {vio};
+    asked.clear();
+    auto* reopened = dynamic_cast<CImageObjectDoc*>(box.app->OpenDocumentFile(bad));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(asked, QStringList{"loaderror:" + bad});
+    EXPECT_FALSE(reopened->IsModified());
+    ASSERT_EQ(reopened->GetLayerCount(0), 2);
+    EXPECT_FALSE(reopened->GetLayer(0, 1)->m_bVisible);
+    EXPECT_EQ(reopened->m_dib.GetPixel(30, 24), doc->m_dib.GetPixel(30, 24));
+    EXPECT_EQ(box.app->OpenDocumentFile(box.File("worse.vio", "x")), nullptr) << "cancelled";
 
     // The next project counts on.
     CImageObjectDoc* second = NewProject(16, 16, true);
@@ -275,4 +296,16 @@ TEST_F(ImageObjectDocumentTest, LayerOperations) {
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
     EXPECT_EQ(image->m_layers[3]->m_strName, bottom);
     EXPECT_EQ(view->GetLayersListBox()->CurrentRow(), 1);
+}
+
+// A project opens at the fit lowered to the zoom table, also below 100 where the image view
+// stays at 100.
+TEST(ImageObjectZoomTest, FirstZoomFollowsTheFit) {
+    struct Case {
+        QSize image;
+        int lowest, zoom;
+    };
+    for (const Case& c : {Case{{1000, 800}, 0, 50}, Case{{10, 10}, 0, 1600}, Case{{1000, 800}, 100, 100},
+                          Case{{100000, 100}, 0, 25}, Case{{700, 400}, 0, 66}})
+        EXPECT_EQ(imagedoc::InitialZoom(c.image, QSize(500, 400), c.lowest), c.zoom) << c.image.width();
 }
