@@ -80,6 +80,7 @@ CImageObjectLayersBar::CImageObjectLayersBar(QWidget* parent)
     m_pList->setItemDelegate(new ObjectLayerRowDelegate(m_pList));
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->setUniformItemSizes(true);
+    m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pList->installEventFilter(this);
     m_pList->viewport()->installEventFilter(this);
     QObject::connect(m_pList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {

@@ -38,6 +38,12 @@ bool ClipboardHasPicture() {
     return data && (data->hasFormat(g_cfDib32) || data->hasImage());
 }
 
+// Hidden layers are not drawn by a recompose; their rows still show them.
+void BuildRowBitmaps(CLayeredImage& image) {
+    for (const auto& layer : image.m_layers)
+        if (!layer->m_dib) layer->BuildBitmap();
+}
+
 }  // namespace
 
 std::string MakeLayerCopyName(const CLayeredImage& image, const std::string& source) {
@@ -113,6 +119,7 @@ void CImageObjectView::FillLayersList(int row) {
         if (bar) bar->Fill(nullptr, -1);
         return;
     }
+    BuildRowBitmaps(*image);
     const int n = static_cast<int>(image->m_layers.size());
     if (row < 0) {
         row = n - 1;
@@ -134,6 +141,7 @@ void CImageObjectView::RefreshImage() {
     CLayeredImage* image = CurrentImage();
     if (!doc || !image) return;
     image->Recompose();
+    BuildRowBitmaps(*image);
     doc->SyncComposite();
     update();
     if (CImageObjectLayersBar* bar = GetLayersListBox()) bar->List()->viewport()->update();

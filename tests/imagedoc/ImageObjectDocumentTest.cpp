@@ -178,6 +178,7 @@ TEST_F(ImageObjectDocumentTest, NewProjectPasteHideSaveAndReread) {
     EXPECT_FALSE(reopened->IsModified());
     ASSERT_EQ(reopened->GetLayerCount(0), 2);
     EXPECT_FALSE(reopened->GetLayer(0, 1)->m_bVisible);
+    EXPECT_TRUE(reopened->GetLayer(0, 1)->m_dib) << "the hidden layer's row shows its picture";
     EXPECT_EQ(reopened->m_dib.GetPixel(30, 24), doc->m_dib.GetPixel(30, 24));
     EXPECT_EQ(box.app->OpenDocumentFile(box.File("worse.vio", "x")), nullptr) << "cancelled";
 
