@@ -140,9 +140,13 @@ bool CImageObjectLayersBar::eventFilter(QObject* watched, QEvent* event) {
         const int from = std::exchange(m_nDragRow, -1);
         const int to = RowAt(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton && from >= 0 && to >= 0 && from != to) {
-            // The dragged layer takes the place of the row it was dropped on.
+            // The dragged layer (with Ctrl a copy of it) takes the place of the row it was dropped on.
             const int fromLayer = n - 1 - from, toLayer = n - 1 - to;
-            m_pView->MoveLayer(fromLayer, toLayer > fromLayer ? toLayer + 1 : toLayer);
+            const int index = toLayer > fromLayer ? toLayer + 1 : toLayer;
+            if (mouse->modifiers() & Qt::ControlModifier)
+                m_pView->DuplicateLayer(fromLayer, index);
+            else
+                m_pView->MoveLayer(fromLayer, index);
             return true;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The layers bar of an image project's window: a list of the layers of the shown image, top
 // layer first, each row drawn by DrawLayerRow. A click in the eye box shows or hides the layer;
-// a row dragged onto another moves the layer there; Delete asks and deletes it.
+// a row dragged onto another moves the layer there (Ctrl: a copy); Delete asks and deletes it.
 
 #include <QWidget>
 

@@ -297,6 +297,18 @@ TEST_F(ImageObjectDocumentTest, LayerOperations) {
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
     EXPECT_EQ(image->m_layers[3]->m_strName, bottom);
     EXPECT_EQ(view->GetLayersListBox()->CurrentRow(), 1);
+
+    // With Ctrl the dragged row is copied there instead: the top layer's copy goes below layer 1.
+    const std::string top = image->m_layers[4]->m_strName;
+    const QPoint topRow = list->visualRect(list->model()->index(0, 0)).center();
+    const QPoint fourthRow = list->visualRect(list->model()->index(3, 0)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, topRow);
+    QTest::mouseMove(list->viewport(), fourthRow);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::ControlModifier, fourthRow);
+    ASSERT_EQ(doc->GetLayerCount(0), 6);
+    EXPECT_EQ(image->m_layers[5]->m_strName, top);
+    EXPECT_EQ(image->m_layers[1]->m_strName, top + " copy");
+    EXPECT_EQ(view->CurrentLayerIndex(), 1);
 }
 
 // A project opens at the fit lowered to the zoom table, also below 100 where the image view
