@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "app/AppSettings.h"
 #include "imagedoc/ImageObjectView.h"
 #include "imagedoc/LayerRowDrawing.h"
 #include "imagedoc/core/ImageObject.h"
@@ -160,15 +161,21 @@ void CImageObjectFrame::OnCreateFrame() {
     QWidget* container = view->parentWidget();
     auto* outer = container ? qobject_cast<QBoxLayout*>(container->layout()) : nullptr;
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    m_pRow = new QHBoxLayout(row);
+    m_pRow->setContentsMargins(0, 0, 0, 0);
+    m_pRow->setSpacing(0);
     m_pBar = new CImageObjectLayersBar(row);
     if (outer) outer->replaceWidget(view, row);
     view->setParent(row);
-    layout->addWidget(m_pBar);
-    layout->addWidget(view, 1);
+    m_pRow->addWidget(view, 1);
     if (!outer) setWidget(row);
+    PlaceBar(g_settings.PosDibLayersBar == 0);
     view->show();
     if (auto* objectView = dynamic_cast<CImageObjectView*>(view)) m_pBar->SetView(objectView);
+}
+
+void CImageObjectFrame::PlaceBar(bool left) {
+    if (!m_pBar || !m_pRow) return;
+    m_pRow->removeWidget(m_pBar);
+    m_pRow->insertWidget(left ? 0 : 1, m_pBar);
 }

@@ -40,7 +40,10 @@ public:
     CImageObjectFrame() = default;
     void OnCreateFrame() override;
     CImageObjectLayersBar* LayersBar() const { return m_pBar; }
+    // Puts the bar on the left or the right of the view.
+    void PlaceBar(bool left);
 
 private:
     CImageObjectLayersBar* m_pBar = nullptr;
+    class QHBoxLayout* m_pRow = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/AppGlobals.h"
+#include "app/AppSettings.h"
 #include "imagedoc/ImageObjectDoc.h"
 #include "imagedoc/ImageObjectLayersBar.h"
 #include "platform/CmdUI.h"
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr int kObjCmdPaste = 33065, kObjCmdPasteAlt = 57637, kObjCmdDeleteLayer = 33350;
+constexpr int kObjCmdPaste = 33065, kObjCmdPasteAlt = 57637, kObjCmdDeleteLayer = 33350, kObjCmdBarLeft = 32865,
+              kObjCmdBarRight = 32866;
 
 // The image view's commands that keep working on the composite: display, zoom, modes, reading
 // commands and printing. Every other command of the image view edits the picture and is disabled.
@@ -88,6 +90,12 @@ bool CImageObjectView::onCommand(int id) {
         DeleteCurrentLayer(true);
         return true;
     }
+    if (id == kObjCmdBarLeft || id == kObjCmdBarRight) {
+        const bool left = id == kObjCmdBarLeft;
+        g_settings.PosDibLayersBar = left ? 0 : 1;
+        if (auto* frame = dynamic_cast<CImageObjectFrame*>(GetParentFrame())) frame->PlaceBar(left);
+        return true;
+    }
     return IsCompositeCommand(id) && CDibView::onCommand(id);
 }
 
@@ -101,6 +109,12 @@ bool CImageObjectView::onUpdateCommand(int id, CCmdUI& ui) {
         ui.Enable(image && image->m_layers.size() > 1);
         return true;
     }
+    if (id == kObjCmdBarLeft || id == kObjCmdBarRight) {
+        CImageObjectLayersBar* bar = GetLayersListBox();
+        ui.Enable(bar && bar->isVisible());
+        ui.SetCheck((g_settings.PosDibLayersBar == 0) == (id == kObjCmdBarLeft) ? 1 : 0);
+        return true;
+    }
     if (IsCompositeCommand(id)) return CDibView::onUpdateCommand(id, ui);
     if (!CDibView::hasCommandHandler(id)) return false;
     ui.Enable(false);
@@ -108,7 +122,9 @@ bool CImageObjectView::onUpdateCommand(int id, CCmdUI& ui) {
 }
 
 bool CImageObjectView::hasCommandHandler(int id) const {
-    if (id == kObjCmdPaste || id == kObjCmdPasteAlt || id == kObjCmdDeleteLayer) return true;
+    if (id == kObjCmdPaste || id == kObjCmdPasteAlt || id == kObjCmdDeleteLayer || id == kObjCmdBarLeft ||
+        id == kObjCmdBarRight)
+        return true;
     return IsCompositeCommand(id) && CDibView::hasCommandHandler(id);
 }
 

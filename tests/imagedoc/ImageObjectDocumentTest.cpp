@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -120,6 +121,16 @@ TEST_F(ImageObjectDocumentTest, NewProjectPasteHideSaveAndReread) {
     EXPECT_FALSE(view->IsCommandEnabled(32864)) << "Resize";
     EXPECT_FALSE(view->IsCommandEnabled(33350)) << "Delete Layer with one layer";
     EXPECT_TRUE(view->IsCommandEnabled(32833)) << "Copy";
+
+    // The list moves to the right of the view and back.
+    auto* row = qobject_cast<QBoxLayout*>(bar->parentWidget()->layout());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->indexOf(bar), g_settings.PosDibLayersBar == 0 ? 0 : 1);
+    EXPECT_TRUE(box.Frame().RouteCommand(32866));
+    EXPECT_EQ(row->indexOf(bar), 1);
+    EXPECT_EQ(g_settings.PosDibLayersBar, 1);
+    EXPECT_TRUE(box.Frame().RouteCommand(32865));
+    EXPECT_EQ(row->indexOf(bar), 0);
 
     PutDib32OnClipboard(10, 8, qRgba(0, 255, 0, 255));
     EXPECT_TRUE(view->IsCommandEnabled(kObjTestPaste));
