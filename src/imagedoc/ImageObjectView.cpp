@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QListView>
 #include <QMimeData>
@@ -60,6 +62,26 @@ std::string MakeLayerCopyName(const CLayeredImage& image, const std::string& sou
         if (!taken(name)) return name;
     }
     return source;
+}
+
+CImageObjectView::CImageObjectView() { setAcceptDrops(true); }
+
+void CImageObjectView::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void CImageObjectView::dropEvent(QDropEvent* event) {
+    bool added = false;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile()) continue;
+        CDIB dib;
+        dib.LoadFromFile(orv::ToStdString(url.toLocalFile()));
+        // A file that is no picture is passed over.
+        if (!dib.IsEmpty() && AddDibAsLayer(dib)) added = true;
+    }
+    if (added) event->acceptProposedAction();
 }
 
 CImageObjectDoc* CImageObjectView::GetObjectDoc() const { return dynamic_cast<CImageObjectDoc*>(GetDocument()); }

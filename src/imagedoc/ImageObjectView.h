@@ -15,7 +15,7 @@ class CLayeredImage;
 
 class CImageObjectView : public CDibView {
 public:
-    CImageObjectView() = default;
+    CImageObjectView();
 
     CImageObjectDoc* GetObjectDoc() const;
     CLayeredImage* CurrentImage() const;
@@ -45,6 +45,9 @@ public:
 protected:
     // A project opens at the fit, also below 100.
     int LowestFirstZoom() const override { return 0; }
+    // Picture files dropped on the view become layers.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void LayerChanged(int row);

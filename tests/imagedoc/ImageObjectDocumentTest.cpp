@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QBoxLayout>
+#include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QUrl>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -146,6 +149,25 @@ TEST_F(ImageObjectDocumentTest, NewProjectPasteHideSaveAndReread) {
     EXPECT_EQ(doc->m_dib.GetPixel(30, 24) & 0xFFFFFFu, 0x00FF00u);
     EXPECT_EQ(doc->m_dib.GetPixel(3, 3) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_TRUE(view->IsCommandEnabled(33350));
+
+    // A picture file dropped on the view becomes a layer too; other files are passed over.
+    {
+        QImage picture(4, 4, QImage::Format_ARGB32);
+        picture.fill(qRgba(0, 0, 255, 255));
+        const QString png = Path("drop.png");
+        ASSERT_TRUE(picture.save(png));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(png), QUrl::fromLocalFile(box.File("notes.txt"))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view, &drop);
+        ASSERT_EQ(doc->GetLayerCount(0), 3);
+        EXPECT_EQ(doc->m_dib.GetPixel(32, 24) & 0xFFFFFFu, 0xFF0000u);
+        ASSERT_TRUE(view->DeleteCurrentLayer(false));
+        EXPECT_EQ(view->CurrentLayerIndex(), 1);
+    }
 
     // The eye box of the top row hides the pasted layer.
     const QRect row0 = bar->List()->visualRect(bar->List()->model()->index(0, 0));
