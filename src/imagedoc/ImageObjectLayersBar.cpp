@@ -82,6 +82,14 @@ CImageObjectLayersBar::CImageObjectLayersBar(QWidget* parent)
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->setUniformItemSizes(true);
     m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_pList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (!m_pView) return;
+        m_pList->setFocus();
+        const QModelIndex index = m_pList->indexAt(pos);
+        if (index.isValid()) m_pList->setCurrentIndex(index);
+        m_pView->ShowContextMenu(m_pList->viewport()->mapToGlobal(pos));
+    });
     m_pList->installEventFilter(this);
     m_pList->viewport()->installEventFilter(this);
     QObject::connect(m_pList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {

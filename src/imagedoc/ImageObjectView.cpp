@@ -195,10 +195,11 @@ bool CImageObjectView::MoveLayer(int from, int to) {
     CLayeredImage* image = CurrentImage();
     if (!image || from == to) return false;
     const int n = static_cast<int>(image->m_layers.size());
-    if (from < 0 || from >= n || to < 0 || to > n) return false;
+    const int d = from < to ? to - 1 : to;
+    // A layer dropped just above itself stays where it is; nothing is marked changed.
+    if (from < 0 || from >= n || to < 0 || to > n || d == from) return false;
     auto layer = std::move(image->m_layers[static_cast<size_t>(from)]);
     image->m_layers.erase(image->m_layers.begin() + from);
-    const int d = from < to ? to - 1 : to;
     image->m_layers.insert(image->m_layers.begin() + d, std::move(layer));
     m_nLayer = d;
     LayerChanged(n - d - 1);

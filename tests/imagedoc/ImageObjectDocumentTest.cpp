@@ -295,7 +295,11 @@ TEST_F(ImageObjectDocumentTest, LayerOperations) {
         EXPECT_EQ(view->CurrentLayerIndex(), m.landed);
         EXPECT_EQ(view->GetLayersListBox()->CurrentRow(), 4 - m.landed - 1);
     }
+    doc->SetModifiedFlag(false);
     EXPECT_FALSE(view->MoveLayer(2, 2));
+    EXPECT_FALSE(view->MoveLayer(2, 3)) << "just above itself";
+    EXPECT_FALSE(view->MoveLayer(0, 5));
+    EXPECT_FALSE(doc->IsModified());
 
     const int source = 1;
     const std::string name = image->m_layers[source]->m_strName;
