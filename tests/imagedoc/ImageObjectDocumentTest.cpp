@@ -255,6 +255,15 @@ TEST_F(ImageObjectDocumentTest, ExportKeepsTheProject) {
     for (QPoint p : {QPoint(1, 1), QPoint(10, 10), QPoint(18, 18)})
         EXPECT_EQ(written.GetPixel(p.x(), p.y()), doc->m_dib.GetPixel(p.x(), p.y())) << p.x();
 
+    // A write that fails says so and keeps the name and the modified mark.
+    box.prompts.messages.clear();
+    saveAnswers = {Path("missing/folder/p.vio")};
+    ASSERT_TRUE(box.Frame().RouteCommand(kObjTestSaveAs));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith("Error while saving")) << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(doc->GetPathName(), vio);
+    EXPECT_TRUE(doc->IsModified());
+
     asked.clear();
     ASSERT_TRUE(box.Frame().RouteCommand(kObjTestSave));
     EXPECT_TRUE(asked.isEmpty());
