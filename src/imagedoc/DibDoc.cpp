@@ -172,30 +172,39 @@ bool CDibDoc::OnNewDocument() {
 }
 
 bool CDibDoc::OnOpenDocument(const QString& openPath) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QString path = openPath;
-    bool loaded = false;
-    for (;;) {
+    const bool loaded = LoadWithRetry(path, [this](const QString& p) {
         DeleteContents();
         m_layers.RemoveAll();
         m_dib.Clear();
         m_dibFlat.Clear();
         m_bGifFile = m_bMultiFrame = m_bPsd = false;
-        if (QFileInfo::exists(path) && LoadFile(path)) {
-            loaded = true;
-            break;
-        }
+        return LoadFile(p);
+    });
+    if (!loaded) return false;
+    m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
+    RefreshImageInfo();
+    QApplication::restoreOverrideCursor();
+    SetModifiedFlag(false);
+    return loaded;
+}
+
+bool CDibDoc::LoadWithRetry(QString& path, const std::function<bool(const QString& path)>& load) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (;;) {
+        if (QFileInfo::exists(path) && load(path)) return true;
         QApplication::restoreOverrideCursor();
         const auto& ask = GetImageDocHooks().loadError;
         const bool retry = ask ? ask(path) : AskForFileLocation(path) == 1;
         if (!retry) return false;
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
-    RefreshImageInfo();
-    QApplication::restoreOverrideCursor();
-    SetModifiedFlag(false);
-    return loaded;
+}
+
+QString CDibDoc::ProposedSaveName(bool replace) const {
+    QString name = QFileInfo(GetPathName()).fileName();
+    if (GetPathName().isEmpty() && replace) name = GetTitle();
+    return name;
 }
 
 bool CDibDoc::LoadFile(const QString& path) {
@@ -356,8 +365,7 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
     QString newName = pathName;
     bool chosen = false;
     if (newName.isEmpty()) {
-        newName = QFileInfo(GetPathName()).fileName();
-        if (GetPathName().isEmpty() && replace) newName = GetTitle();
+        newName = ProposedSaveName(replace);
         const int nameKind = KindOf(newName);
         if (g.saveAsActive && imagedoc::SaveFilterKindOfRow(false, imagedoc::SaveFilterRowOfKind(false, nameKind)) == nameKind &&
             nameKind != 0)

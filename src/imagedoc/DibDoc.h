@@ -100,6 +100,13 @@ public:
     CPsdLayers m_layers;
     bool m_bPsd = false;
 
+protected:
+    // `load` until it succeeds, with the busy cursor; after a failure the Load Error prompt gives
+    // another path (left in `path`) or gives up (false).
+    bool LoadWithRetry(QString& path, const std::function<bool(const QString& path)>& load);
+    // The name the save dialog starts from: the file's name, or the title of a new document.
+    QString ProposedSaveName(bool replace) const;
+
 private:
     bool LoadFile(const QString& path);
     // The folder check before a save; false when the save must stop.

@@ -440,7 +440,7 @@ void CDibView::OnInitialUpdate() {
         }
         FillLayersList();
     }
-    m_nZoom = imagedoc::InitialZoom(QSize(doc->m_nWidth, doc->m_nHeight), ClientSize());
+    m_nZoom = imagedoc::InitialZoom(QSize(doc->m_nWidth, doc->m_nHeight), ClientSize(), LowestFirstZoom());
     UpdateScrollBars();
     if (auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame())) frame->UpdateTitle();
 }

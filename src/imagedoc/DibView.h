@@ -114,6 +114,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
+protected:
+    // The least first zoom: the fit is never raised above it.
+    virtual int LowestFirstZoom() const { return 100; }
+
 private:
     void AddCommands();
     void SetZoom(int zoom);

@@ -11,6 +11,9 @@
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibLayersBar.h"
 #include "imagedoc/DibView.h"
+#include "imagedoc/ImageObjectDoc.h"
+#include "imagedoc/ImageObjectLayersBar.h"
+#include "imagedoc/ImageObjectView.h"
 
 void RegisterImageDocumentKinds() {
     ImageDocHooks hooks;
@@ -25,7 +28,10 @@ void RegisterImageDocumentKinds() {
         if (CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr) bar->ReloadIfShowing(path);
     };
     SetImageDocHooks(std::move(hooks));
-    if (IsDocumentKindRegistered(kTplImage)) return;
-    RegisterDocumentKind(kTplImage, {[] { return new CDibDoc; }, [] { return new CDibView; },
-                                     [] { return new CDibLayersFrame; }});
+    if (!IsDocumentKindRegistered(kTplImage))
+        RegisterDocumentKind(kTplImage, {[] { return new CDibDoc; }, [] { return new CDibView; },
+                                         [] { return new CDibLayersFrame; }});
+    if (!IsDocumentKindRegistered(kTplImageProject))
+        RegisterDocumentKind(kTplImageProject, {[] { return new CImageObjectDoc; }, [] { return new CImageObjectView; },
+                                                [] { return new CImageObjectFrame; }});
 }

@@ -21,11 +21,11 @@ constexpr std::array<int, 5> kAlphaRows{kKindBmp, kKindPsd, kKindPng, kKindGif, 
 
 }  // namespace
 
-int InitialZoom(QSize image, QSize client) {
+int InitialZoom(QSize image, QSize client, int lowest) {
     if (image.width() <= 0 || image.height() <= 0) return 100;
     const QRect fit = BestFitRect(image, client);
     const int64_t fitted = static_cast<int64_t>(fit.width()) * 100 / image.width();
-    const int zoom = static_cast<int>(std::clamp<int64_t>(fitted, 100, 100000));
+    const int zoom = static_cast<int>(std::clamp<int64_t>(fitted, std::min(lowest, 100), 100000));
     if (zoom > kZoomTable.back()) return kZoomTable.back();
     int best = kZoomTable.front();
     for (const int z : kZoomTable)

@@ -18,9 +18,9 @@ namespace imagedoc {
 inline constexpr std::array<int, 17> kZoomTable{25, 33, 50, 66, 100, 200, 300, 400, 500,
                                                 600, 700, 800, 900, 1000, 1200, 1400, 1600};
 
-// The zoom a view opens at: the fit of the image in the client (never below 100), lowered to the
-// table; 1600 above the table.
-int InitialZoom(QSize image, QSize client);
+// The zoom a view opens at: the fit of the image in the client (never below `lowest`), lowered to
+// the table (its first entry when below it); 1600 above the table.
+int InitialZoom(QSize image, QSize client, int lowest = 100);
 // The next (in) or previous table value; the same zoom at either end. A zoom outside the table
 // counts as 100.
 int StepZoom(int zoom, bool in);

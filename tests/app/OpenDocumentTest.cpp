@@ -11,11 +11,24 @@
 #include "app/ShellView.h"
 #include "app/ImageHandover.h"
 #include "imagedoc/DibDoc.h"
+#include "imagedoc/core/ImageObject.h"
 #include "platform/ProfileStore.h"
 
 using apptest::AppSandbox;
 
 namespace {
+
+// A one-layer image project of 4 x 4 pixels.
+QByteArray SmallImageProject() {
+    ImageObjectFile file;
+    auto image = std::make_unique<CLayeredImage>();
+    const PackedDib dib = CreateDib(4, 4, 32);
+    image->AddLayer(0, &dib, 0, 0);
+    file.width = file.height = 4;
+    file.images.push_back(std::move(image));
+    const auto bytes = WriteImageObject(file);
+    return bytes ? QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())) : QByteArray();
+}
 
 class OpenDocumentTest : public ::testing::Test {
 protected:
@@ -55,7 +68,7 @@ TEST_F(OpenDocumentTest, DecisionTable) {
         {box.File("prog.exe"), kTplProgramFile, {}},
         {box.File("prog.scr"), kTplProgramFile, {}},
         {box.File("page.HTM"), kTplBrowser, {}},
-        {box.File("objects.vio"), kTplImageProject, {}},
+        {box.File("objects.vio", SmallImageProject()), kTplImageProject, {}},
         {box.File("lib.cul"), kTplCursorLibrary, {}},
         {box.CursorFile("arrow.cur"), kTplStaticCursor, {}},
         {box.CursorFile("busy.ani"), kTplAnimatedCursor, {}},

@@ -1,0 +1,229 @@
+#include "imagedoc/ImageObjectDoc.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/AppSettings.h"
+#include "app/AppTexts.h"
+#include "app/ImageHandover.h"
+#include "imagedoc/ImageViewMath.h"
+#include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "util/FileTypes.h"
+#include "util/Texts.h"
+
+namespace {
+
+constexpr int kObjKindGif = 7, kObjKindJp2 = 36, kObjKindBmp = 3;
+
+// Values of the project documents, apart from those of the plain image documents.
+struct ImageObjectGlobals {
+    int newCount = 0;
+    int saveFilterKind = kObjKindBmp;
+    int defaultSaveKind = kObjKindBmp;
+    bool saveAsActive = false;
+};
+ImageObjectGlobals& ObjectGlobals() {
+    static ImageObjectGlobals globals;
+    return globals;
+}
+
+int ObjectKindOf(const QString& path) { return GetFileKind(orv::ToStdString(path)); }
+
+}  // namespace
+
+void CImageObjectDoc::DeleteContents() {
+    m_file = ImageObjectFile();
+    m_dib.Clear();
+    RefreshImageInfo();
+}
+
+CLayeredImage* CImageObjectDoc::GetImage(int image) const {
+    if (image < 0 || image >= static_cast<int>(m_file.images.size())) return nullptr;
+    return m_file.images[static_cast<size_t>(image)].get();
+}
+
+CImageLayer* CImageObjectDoc::GetLayer(int image, int layer) const {
+    const CLayeredImage* img = GetImage(image);
+    return img ? img->GetLayer(layer) : nullptr;
+}
+
+int CImageObjectDoc::GetLayerCount(int image) const {
+    const CLayeredImage* img = GetImage(image);
+    return img ? static_cast<int>(img->m_layers.size()) : 0;
+}
+
+bool CImageObjectDoc::AddImage(int image, const PackedDib& dib) {
+    if (image < 0 || image > static_cast<int>(m_file.images.size())) return false;
+    m_file.images.insert(m_file.images.begin() + image, std::make_unique<CLayeredImage>());
+    return AddLayer(image, 0, &dib, 0, 0);
+}
+
+bool CImageObjectDoc::AddLayer(int image, int layer, const PackedDib* dib, int width, int height) {
+    CLayeredImage* img = GetImage(image);
+    return img && img->AddLayer(layer, dib, width, height);
+}
+
+bool CImageObjectDoc::DeleteLayer(int image, int layer) {
+    CLayeredImage* img = GetImage(image);
+    return img && img->DeleteLayer(layer);
+}
+
+bool CImageObjectDoc::ReadImageObjectFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    ImageObjectFile file;
+    if (!ReadImageObject(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())),
+                         file))
+        return false;
+    m_file = std::move(file);
+    return true;
+}
+
+CDIB CImageObjectDoc::GetFlattenedImage(int image) const {
+    CDIB copy;
+    const CLayeredImage* img = GetImage(image < 0 ? 0 : image);
+    if (img && img->m_dibComposite) copy.Attach(DuplicateDib(img->m_dibComposite));
+    return copy;
+}
+
+void CImageObjectDoc::SyncComposite() { SetDib(GetFlattenedImage(-1)); }
+
+bool CImageObjectDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) return false;
+    SetModifiedFlag(false);
+    DeleteContents();
+    PackedDib dib;
+    if (g_hNewImageDib) {
+        dib = std::move(g_hNewImageDib);
+        SetModifiedFlag(true);
+    } else {
+        dib = CreateDib(g_settings.NewPicWidth, g_settings.NewPicHeight, 32);
+        if (dib && !g_settings.NewPicTransparentBackground) FillDib32(dib, g_settings.NewPicBackgroundColor, 100);
+    }
+    if (!dib || !AddImage(0, dib) || !GetLayer(0, 0)) return false;
+    const bool transparent = g_settings.NewPicTransparentBackground != 0;
+    GetLayer(0, 0)->m_strName =
+        transparent ? orv::FormatText(orv::LoadString(55541), {1}) : orv::LoadString(55516);
+    CLayeredImage* img = GetImage(0);
+    m_file.width = static_cast<uint32_t>(img->m_nWidth);
+    m_file.height = static_cast<uint32_t>(img->m_nHeight);
+    img->Recompose();
+    SyncComposite();
+    SetTitle(orv::ToQString(orv::FormatText(orv::LoadString(55595), {++ObjectGlobals().newCount})));
+    return true;
+}
+
+bool CImageObjectDoc::OnOpenDocument(const QString& openPath) {
+    QString path = openPath;
+    if (!LoadWithRetry(path, [this](const QString& p) {
+            DeleteContents();
+            return ReadImageObjectFile(p);
+        }))
+        return false;
+    CLayeredImage* img = GetImage(0);
+    if (!img) {
+        QApplication::restoreOverrideCursor();
+        return false;
+    }
+    img->Recompose();
+    SyncComposite();
+    m_strFilePath = path;
+    m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
+    QApplication::restoreOverrideCursor();
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CImageObjectDoc::onCommand(int id) {
+    switch (id) {
+        case 57603:
+        case 32901: OnFileSave(); return true;
+        case 57604: OnFileSaveAs(); return true;
+        default: return CDibDoc::onCommand(id);
+    }
+}
+
+void CImageObjectDoc::OnFileSave() {
+    // A project never overwrites a picture of another kind with its own format: it asks.
+    if (GetPathName().isEmpty() || ObjectKindOf(GetPathName()) != FILEKIND_VIO) {
+        OnFileSaveAs();
+        return;
+    }
+    DoFileSave();
+}
+
+void CImageObjectDoc::OnFileSaveAs() {
+    ObjectGlobals().saveAsActive = true;
+    DoSave(QString(), true);
+    ObjectGlobals().saveAsActive = false;
+}
+
+bool CImageObjectDoc::DoSave(const QString& pathName, bool replace) {
+    ImageObjectGlobals& g = ObjectGlobals();
+    const ImageDocHooks& hooks = GetImageDocHooks();
+    QString newName = pathName;
+    bool chosen = false;
+    if (newName.isEmpty()) {
+        newName = ProposedSaveName(replace);
+        if (!GetPathName().isEmpty() && !newName.isEmpty())
+            newName = QFileInfo(GetPathName()).absoluteDir().filePath(newName);
+        int row = imagedoc::SaveFilterRowOfKind(true, g.saveFilterKind);
+        if (!AskImageSaveName(newName, row, AppText(g.saveAsActive ? 55778 : 55777), AppText(55165), [&](int chosenRow) {
+                g.saveFilterKind = g.defaultSaveKind = imagedoc::SaveFilterKindOfRow(true, chosenRow);
+            }))
+            return false;
+        if (QFileInfo(newName).suffix().isEmpty()) newName += QStringLiteral(".vio");
+        chosen = true;
+    }
+    const bool project = ObjectKindOf(newName) == FILEKIND_VIO;
+    const int kind = project ? FILEKIND_VIO : imagedoc::SaveKindOfPath(newName, g.defaultSaveKind);
+    if ((kind == kObjKindGif && g.saveAsActive) || kind == kObjKindJp2)
+        if (!AskImageWriteOptions(*this, kind, QApplication::activeWindow())) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = OnSaveDocument(newName);
+    QApplication::restoreOverrideCursor();
+    if (!saved) return false;
+    if (hooks.imageFileSaved) hooks.imageFileSaved(newName);
+    // An export leaves the project's name and modified state as they were.
+    if (!project) return true;
+    if (chosen) {
+        if (hooks.addRecentFile) hooks.addRecentFile(newName);
+        m_bInLibrarian = false;
+    }
+    if (replace) SetPathName(newName, true);
+    return true;
+}
+
+bool CImageObjectDoc::SaveImageObjectFile(const QString& path) {
+    const std::optional<std::vector<uint8_t>> bytes = WriteImageObject(m_file);
+    return bytes && orv::WriteFileAtomically(orv::QStringToPath(path), *bytes);
+}
+
+bool CImageObjectDoc::OnSaveDocument(const QString& path) {
+    if (ObjectKindOf(path) == FILEKIND_VIO) {
+        if (!SaveImageObjectFile(path)) {
+            AfxMessageBox(AppText(55237), MB_ICONHAND);
+            return false;
+        }
+        SetModifiedFlag(false);
+        return true;
+    }
+    SyncComposite();
+    if (m_dib.IsEmpty()) {
+        AfxMessageBox(AppText(55237), MB_ICONHAND);
+        return false;
+    }
+    bool gifWithOptions = false;
+    const int result = WriteImage(path, imagedoc::SaveKindOfPath(path, ObjectGlobals().defaultSaveKind), &gifWithOptions);
+    if (result == -1) return false;
+    if (result != 0) {
+        AfxMessageBox(AppText(55237), MB_ICONHAND);
+        return false;
+    }
+    return true;
+}

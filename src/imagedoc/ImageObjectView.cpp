@@ -1,0 +1,300 @@
+#include "imagedoc/ImageObjectView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QListView>
+#include <QMimeData>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "imagedoc/ImageObjectDoc.h"
+#include "imagedoc/ImageObjectLayersBar.h"
+#include "platform/CmdUI.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/DibImage.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+#include "util/Texts.h"
+
+namespace {
+
+constexpr int kObjCmdPaste = 33065, kObjCmdPasteAlt = 57637, kObjCmdDeleteLayer = 33350, kObjCmdBarLeft = 32865,
+              kObjCmdBarRight = 32866;
+
+// The image view's commands that keep working on the composite: display, zoom, modes, reading
+// commands and printing. Every other command of the image view edits the picture and is disabled.
+bool IsCompositeCommand(int id) {
+    static constexpr int kIds[] = {32971, 32972, 33039, 33040, 33041, 33259, 33008, 32868, 32867, 33149, 57607,
+                                   32900, 57609, 32833, 57634, 33364, 32770, 32862, 33325, 33112, 32970};
+    return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
+}
+
+bool ClipboardHasPicture() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && (data->hasFormat(g_cfDib32) || data->hasImage());
+}
+
+// Hidden layers are not drawn by a recompose; their rows still show them.
+void BuildRowBitmaps(CLayeredImage& image) {
+    for (const auto& layer : image.m_layers)
+        if (!layer->m_dib) layer->BuildBitmap();
+}
+
+}  // namespace
+
+std::string MakeLayerCopyName(const CLayeredImage& image, const std::string& source) {
+    const std::string base = source + " " + orv::LoadString(55963);
+    auto taken = [&image](const std::string& name) {
+        return std::any_of(image.m_layers.begin(), image.m_layers.end(),
+                           [&name](const auto& layer) { return layer->m_strName == name; });
+    };
+    if (!taken(base)) return base;
+    for (int attempt = 2; attempt <= 999; ++attempt) {
+        const std::string name = base + " " + std::to_string(attempt);
+        if (!taken(name)) return name;
+    }
+    return source;
+}
+
+CImageObjectView::CImageObjectView() { setAcceptDrops(true); }
+
+void CImageObjectView::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void CImageObjectView::dropEvent(QDropEvent* event) {
+    bool added = false;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile()) continue;
+        CDIB dib;
+        dib.LoadFromFile(orv::ToStdString(url.toLocalFile()));
+        // A file that is no picture is passed over.
+        if (!dib.IsEmpty() && AddDibAsLayer(dib)) added = true;
+    }
+    if (added) event->acceptProposedAction();
+}
+
+CImageObjectDoc* CImageObjectView::GetObjectDoc() const { return dynamic_cast<CImageObjectDoc*>(GetDocument()); }
+
+CLayeredImage* CImageObjectView::CurrentImage() const {
+    CImageObjectDoc* doc = GetObjectDoc();
+    return doc ? doc->GetImage(m_nImage) : nullptr;
+}
+
+CImageObjectLayersBar* CImageObjectView::GetLayersListBox() const {
+    auto* frame = dynamic_cast<CImageObjectFrame*>(GetParentFrame());
+    return frame ? frame->LayersBar() : nullptr;
+}
+
+void CImageObjectView::OnInitialUpdate() {
+    CDibView::OnInitialUpdate();
+    if (!CurrentImage()) return;
+    FillLayersList(-1);
+    if (CImageObjectLayersBar* bar = GetLayersListBox()) bar->show();
+}
+
+bool CImageObjectView::onCommand(int id) {
+    if (id == kObjCmdPaste || id == kObjCmdPasteAlt) {
+        OnPaste();
+        return true;
+    }
+    if (id == kObjCmdDeleteLayer) {
+        DeleteCurrentLayer(true);
+        return true;
+    }
+    if (id == kObjCmdBarLeft || id == kObjCmdBarRight) {
+        const bool left = id == kObjCmdBarLeft;
+        g_settings.PosDibLayersBar = left ? 0 : 1;
+        if (auto* frame = dynamic_cast<CImageObjectFrame*>(GetParentFrame())) frame->PlaceBar(left);
+        return true;
+    }
+    return IsCompositeCommand(id) && CDibView::onCommand(id);
+}
+
+bool CImageObjectView::onUpdateCommand(int id, CCmdUI& ui) {
+    if (id == kObjCmdPaste || id == kObjCmdPasteAlt) {
+        ui.Enable(ClipboardHasPicture());
+        return true;
+    }
+    if (id == kObjCmdDeleteLayer) {
+        CLayeredImage* image = CurrentImage();
+        ui.Enable(image && image->m_layers.size() > 1);
+        return true;
+    }
+    if (id == kObjCmdBarLeft || id == kObjCmdBarRight) {
+        CImageObjectLayersBar* bar = GetLayersListBox();
+        ui.Enable(bar && bar->isVisible());
+        ui.SetCheck((g_settings.PosDibLayersBar == 0) == (id == kObjCmdBarLeft) ? 1 : 0);
+        return true;
+    }
+    if (IsCompositeCommand(id)) return CDibView::onUpdateCommand(id, ui);
+    if (!CDibView::hasCommandHandler(id)) return false;
+    ui.Enable(false);
+    return true;
+}
+
+bool CImageObjectView::hasCommandHandler(int id) const {
+    if (id == kObjCmdPaste || id == kObjCmdPasteAlt || id == kObjCmdDeleteLayer || id == kObjCmdBarLeft ||
+        id == kObjCmdBarRight)
+        return true;
+    return IsCompositeCommand(id) && CDibView::hasCommandHandler(id);
+}
+
+void CImageObjectView::FillLayersList(int row) {
+    CImageObjectLayersBar* bar = GetLayersListBox();
+    CLayeredImage* image = CurrentImage();
+    if (!image || image->m_layers.empty()) {
+        if (bar) bar->Fill(nullptr, -1);
+        return;
+    }
+    BuildRowBitmaps(*image);
+    const int n = static_cast<int>(image->m_layers.size());
+    if (row < 0) {
+        row = n - 1;
+        m_nLayer = 0;
+    }
+    if (bar) bar->Fill(image, row);
+}
+
+void CImageObjectView::SyncCurrentLayer() {
+    CImageObjectLayersBar* bar = GetLayersListBox();
+    if (!bar || bar->RowCount() == 0) return;
+    const int n = bar->RowCount();
+    const int row = std::clamp(bar->CurrentRow(), 0, n - 1);
+    m_nLayer = n - row - 1;
+}
+
+void CImageObjectView::RefreshImage() {
+    CImageObjectDoc* doc = GetObjectDoc();
+    CLayeredImage* image = CurrentImage();
+    if (!doc || !image) return;
+    image->Recompose();
+    BuildRowBitmaps(*image);
+    doc->SyncComposite();
+    update();
+    if (CImageObjectLayersBar* bar = GetLayersListBox()) bar->List()->viewport()->update();
+}
+
+void CImageObjectView::LayerChanged(int row) {
+    FillLayersList(row);
+    RefreshImage();
+    SetModified(true);
+}
+
+bool CImageObjectView::MoveLayer(int from, int to) {
+    CLayeredImage* image = CurrentImage();
+    if (!image || from == to) return false;
+    const int n = static_cast<int>(image->m_layers.size());
+    const int d = from < to ? to - 1 : to;
+    // A layer dropped just above itself stays where it is; nothing is marked changed.
+    if (from < 0 || from >= n || to < 0 || to > n || d == from) return false;
+    auto layer = std::move(image->m_layers[static_cast<size_t>(from)]);
+    image->m_layers.erase(image->m_layers.begin() + from);
+    image->m_layers.insert(image->m_layers.begin() + d, std::move(layer));
+    m_nLayer = d;
+    LayerChanged(n - d - 1);
+    return true;
+}
+
+bool CImageObjectView::DuplicateLayer(int layer, int index) {
+    CLayeredImage* image = CurrentImage();
+    const CImageLayer* source = image ? image->GetLayer(layer) : nullptr;
+    const int n = image ? static_cast<int>(image->m_layers.size()) : 0;
+    if (!source || index < 0 || index > n) return false;
+    auto copy = std::make_unique<CImageLayer>(*source);
+    copy->m_bVisible = true;
+    copy->m_bLinked = 0;
+    copy->m_strName = MakeLayerCopyName(*image, source->m_strName);
+    image->m_layers.insert(image->m_layers.begin() + index, std::move(copy));
+    m_nLayer = index;
+    LayerChanged(n - index);
+    return true;
+}
+
+bool CImageObjectView::ReplaceLayerPixels(const PackedDib& dib) {
+    CLayeredImage* image = CurrentImage();
+    CImageLayer* layer = image ? image->GetLayer(m_nLayer) : nullptr;
+    if (!layer || !layer->SetPixelsFromDib(dib)) return false;
+    layer->BuildBitmap();
+    RefreshImage();
+    SetModified(true);
+    return true;
+}
+
+bool CImageObjectView::AddLayerFromDib(const PackedDib& dib) {
+    CImageObjectDoc* doc = GetObjectDoc();
+    CLayeredImage* image = CurrentImage();
+    if (!doc || !image) return false;
+    const int n = static_cast<int>(image->m_layers.size());
+    const int index = std::clamp(m_nLayer + 1, 0, n);
+    if (!doc->AddLayer(m_nImage, index, &dib, 0, 0)) return false;
+    m_nLayer = index;
+    LayerChanged(n - index);
+    return true;
+}
+
+bool CImageObjectView::AddDibAsLayer(const CDIB& dib) {
+    if (dib.IsEmpty() || dib.GetBitCount() == 0) return false;
+    CDIB deep(dib);
+    if (deep.GetBitCount() != 32) deep.ConvertTo32(false, 0);
+    if (deep.GetBitCount() != 32) return false;
+    CLayeredImage* image = CurrentImage();
+    const CImageLayer* current = image ? image->GetLayer(m_nLayer) : nullptr;
+    if (current && current->IsEmpty()) return ReplaceLayerPixels(deep.m_hDIB);
+    return AddLayerFromDib(deep.m_hDIB);
+}
+
+void CImageObjectView::OnPaste() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CDIB dib;
+    if (data->hasFormat(g_cfDib32)) {
+        const QByteArray bytes = data->data(g_cfDib32);
+        PackedDib block = PackedDib::Allocate(static_cast<size_t>(bytes.size()));
+        if (block) {
+            std::memcpy(block.Data(), bytes.constData(), block.Size());
+            dib.Attach(std::move(block));
+        }
+    } else if (data->hasImage()) {
+        dib.Attach(orv::ui::QImageToDib(qvariant_cast<QImage>(data->imageData()), true));
+    }
+    AddDibAsLayer(dib);
+    QApplication::restoreOverrideCursor();
+}
+
+bool CImageObjectView::DeleteCurrentLayer(bool ask) {
+    CImageObjectDoc* doc = GetObjectDoc();
+    CLayeredImage* image = CurrentImage();
+    const CImageLayer* layer = image ? image->GetLayer(m_nLayer) : nullptr;
+    if (!doc || !layer || image->m_layers.size() < 2) return false;
+    if (ask && AfxMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(55964), {layer->m_strName})),
+                             MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    const int n = static_cast<int>(image->m_layers.size());
+    const int row = n - m_nLayer - 1;
+    if (!doc->DeleteLayer(m_nImage, m_nLayer)) return false;
+    const int newRow = std::min(row, n - 2);
+    m_nLayer = n - 2 - newRow;
+    LayerChanged(newRow);
+    return true;
+}
+
+void CImageObjectView::ToggleLayerVisible(int index) {
+    CLayeredImage* image = CurrentImage();
+    CImageLayer* layer = image ? image->GetLayer(index) : nullptr;
+    if (!layer) return;
+    layer->m_bVisible = !layer->m_bVisible;
+    RefreshImage();
+    SetModified(true);
+}

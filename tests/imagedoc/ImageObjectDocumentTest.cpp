@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <QBoxLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QUrl>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QListView>
+#include <QMimeData>
+#include <QTest>
+
+#include "../app/AppTestSupport.h"
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/DocTemplates.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "imagedoc/DibDoc.h"
+#include "imagedoc/ImageObjectDoc.h"
+#include "imagedoc/ImageObjectLayersBar.h"
+#include "imagedoc/ImageObjectView.h"
+#include "imagedoc/ImageViewMath.h"
+#include "platform/QtConvert.h"
+#include "ui/DibImage.h"
+#include "ui/MessageBox.h"
+
+using apptest::AppSandbox;
+
+namespace {
+
+constexpr int kObjTestNewProject = 33346, kObjTestPaste = 57637, kObjTestSave = 57603, kObjTestSaveAs = 57604;
+
+class ImageObjectDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        GetImageDocHooks().saveAsDialog = [this](QString& path, int&, const QString& caption, const QString&) {
+            asked << "saveas:" + caption;
+            if (saveAnswers.isEmpty()) return false;
+            path = saveAnswers.takeFirst();
+            return true;
+        };
+        GetImageDocHooks().loadError = [this](QString& path) {
+            asked << "loaderror:" + path;
+            if (retryAnswers.isEmpty()) return false;
+            path = retryAnswers.takeFirst();
+            return true;
+        };
+    }
+    void TearDown() override {
+        box.Stop();
+        SetImageDocHooks({});
+    }
+    QString Path(const std::string& name) { return apptest::Q(box.dir / name); }
+
+    // File > New > Image Project through the main frame, without the dialog.
+    CImageObjectDoc* NewProject(int width, int height, bool transparent, uint32_t colour = 0x0000FF) {
+        g_settings.NewPicWidth = width;
+        g_settings.NewPicHeight = height;
+        g_settings.NewPicTransparentBackground = transparent ? 1 : 0;
+        g_settings.NewPicBackgroundColor = colour;
+        const size_t before = box.DocsAt(kTplImageProject).size();
+        if (!box.Frame().RouteCommand(kObjTestNewProject)) return nullptr;
+        const auto docs = box.DocsAt(kTplImageProject);
+        return docs.size() == before + 1 ? dynamic_cast<CImageObjectDoc*>(docs.back()) : nullptr;
+    }
+    static CImageObjectView* ViewOf(CDocument* doc) {
+        return doc ? dynamic_cast<CImageObjectView*>(doc->GetFirstView()) : nullptr;
+    }
+    // A picture on the clipboard in the program's own 32-bit format.
+    static void PutDib32OnClipboard(int width, int height, QRgb colour) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(colour);
+        const PackedDib dib = orv::ui::QImageToDib(image, true);
+        auto* data = new QMimeData;
+        data->setData(g_cfDib32, QByteArray(reinterpret_cast<const char*>(dib.Data()), static_cast<qsizetype>(dib.Size())));
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+
+    AppSandbox box;
+    QStringList asked;
+    QStringList saveAnswers;
+    QStringList retryAnswers;
+};
+
+std::vector<std::string> LayerNames(const CLayeredImage& image) {
+    std::vector<std::string> names;
+    for (const auto& layer : image.m_layers) names.push_back(layer->m_strName);
+    return names;
+}
+
+}  // namespace
+
+// A new opaque project gets a Background layer; a pasted picture becomes a centred layer above
+// it, shown in the composite; its eye box hides it; Save As .vio writes a file that reads back
+// into the same model and writes the same bytes again.
+TEST_F(ImageObjectDocumentTest, NewProjectPasteHideSaveAndReread) {
+    CImageObjectDoc* doc = NewProject(64, 48, false);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->GetTitle().startsWith("Image"));
+    const int number = doc->GetTitle().mid(5).toInt();
+    EXPECT_GE(number, 1);
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_EQ(doc->GetLayerCount(0), 1);
+    EXPECT_EQ(doc->GetLayer(0, 0)->m_strName, "Background");
+    EXPECT_EQ(doc->m_dib.GetWidth(), 64);
+    EXPECT_EQ(doc->m_dib.GetPixel(3, 3) & 0xFFFFFFu, 0x0000FFu);
+    CImageObjectView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    auto* frame = dynamic_cast<CImageObjectFrame*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    CImageObjectLayersBar* bar = frame->LayersBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->RowCount(), 1);
+    EXPECT_EQ(view->CurrentLayerIndex(), 0);
+
+    // Editing commands are off; reading ones work on the composite.
+    EXPECT_FALSE(view->IsCommandEnabled(32863)) << "Crop";
+    EXPECT_FALSE(view->IsCommandEnabled(57643)) << "Undo";
+    EXPECT_FALSE(view->IsCommandEnabled(32864)) << "Resize";
+    EXPECT_FALSE(view->IsCommandEnabled(33350)) << "Delete Layer with one layer";
+    EXPECT_TRUE(view->IsCommandEnabled(32833)) << "Copy";
+
+    // The list moves to the right of the view and back.
+    auto* row = qobject_cast<QBoxLayout*>(bar->parentWidget()->layout());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->indexOf(bar), g_settings.PosDibLayersBar == 0 ? 0 : 1);
+    EXPECT_TRUE(box.Frame().RouteCommand(32866));
+    EXPECT_EQ(row->indexOf(bar), 1);
+    EXPECT_EQ(g_settings.PosDibLayersBar, 1);
+    EXPECT_TRUE(box.Frame().RouteCommand(32865));
+    EXPECT_EQ(row->indexOf(bar), 0);
+
+    PutDib32OnClipboard(10, 8, qRgba(0, 255, 0, 255));
+    EXPECT_TRUE(view->IsCommandEnabled(kObjTestPaste));
+    ASSERT_TRUE(box.Frame().RouteCommand(kObjTestPaste));
+    ASSERT_EQ(doc->GetLayerCount(0), 2);
+    const CImageLayer* pasted = doc->GetLayer(0, 1);
+    EXPECT_EQ(pasted->m_strName, "Layer 1");
+    EXPECT_EQ(pasted->m_rcBounds[0], 27);
+    EXPECT_EQ(pasted->m_rcBounds[1], 20);
+    EXPECT_EQ(view->CurrentLayerIndex(), 1);
+    EXPECT_EQ(bar->CurrentRow(), 0);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->m_dib.GetPixel(30, 24) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(doc->m_dib.GetPixel(3, 3) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_TRUE(view->IsCommandEnabled(33350));
+
+    // A picture file dropped on the view becomes a layer too; other files are passed over.
+    {
+        QImage picture(4, 4, QImage::Format_ARGB32);
+        picture.fill(qRgba(0, 0, 255, 255));
+        const QString png = Path("drop.png");
+        ASSERT_TRUE(picture.save(png));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(png), QUrl::fromLocalFile(box.File("notes.txt"))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view, &drop);
+        ASSERT_EQ(doc->GetLayerCount(0), 3);
+        EXPECT_EQ(doc->m_dib.GetPixel(32, 24) & 0xFFFFFFu, 0xFF0000u);
+        ASSERT_TRUE(view->DeleteCurrentLayer(false));
+        EXPECT_EQ(view->CurrentLayerIndex(), 1);
+    }
+
+    // The eye box of the top row hides the pasted layer.
+    const QRect row0 = bar->List()->visualRect(bar->List()->model()->index(0, 0));
+    QTest::mouseClick(bar->List()->viewport(), Qt::LeftButton, {}, QPoint(row0.x() + 10, row0.center().y()));
+    EXPECT_FALSE(doc->GetLayer(0, 1)->m_bVisible);
+    EXPECT_EQ(doc->m_dib.GetPixel(30, 24) & 0xFFFFFFu, 0x0000FFu);
+
+    const QString vio = Path("project.vio");
+    saveAnswers = {vio};
+    ASSERT_TRUE(box.Frame().RouteCommand(kObjTestSaveAs));
+    EXPECT_EQ(doc->GetPathName(), vio);
+    EXPECT_FALSE(doc->IsModified());
+    QFile f(vio);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ImageObjectFile back;
+    ASSERT_TRUE(ReadImageObject(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())), back));
+    ASSERT_EQ(back.images.size(), 1u);
+    const CLayeredImage& image = *back.images[0];
+    EXPECT_EQ(image.m_nWidth, 64);
+    EXPECT_EQ(image.m_nHeight, 48);
+    EXPECT_EQ(LayerNames(image), (std::vector<std::string>{"Background", "Layer 1"}));
+    for (int i = 0; i < 2; ++i) {
+        const CImageLayer& a = *doc->GetLayer(0, i);
+        const CImageLayer& b = *image.m_layers[static_cast<size_t>(i)];
+        EXPECT_EQ(a.m_bVisible, b.m_bVisible) << i;
+        EXPECT_EQ(a.m_pixels, b.m_pixels) << i;
+        EXPECT_EQ(std::vector<int>(a.m_rcBounds, a.m_rcBounds + 4), std::vector<int>(b.m_rcBounds, b.m_rcBounds + 4)) << i;
+    }
+    const auto again = WriteImageObject(back);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(again->data()), static_cast<qsizetype>(again->size())), bytes);
+
+    // A file that does not read asks for another; the project file given there opens, unmodified.
+    const QString bad = box.File("bad.vio", bytes.left(bytes.size() - 1));
+    retryAnswers = {vio};
+    asked.clear();
+    auto* reopened = dynamic_cast<CImageObjectDoc*>(box.app->OpenDocumentFile(bad));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(asked, QStringList{"loaderror:" + bad});
+    EXPECT_FALSE(reopened->IsModified());
+    ASSERT_EQ(reopened->GetLayerCount(0), 2);
+    EXPECT_FALSE(reopened->GetLayer(0, 1)->m_bVisible);
+    EXPECT_TRUE(reopened->GetLayer(0, 1)->m_dib) << "the hidden layer's row shows its picture";
+    EXPECT_EQ(reopened->m_dib.GetPixel(30, 24), doc->m_dib.GetPixel(30, 24));
+    EXPECT_EQ(box.app->OpenDocumentFile(box.File("worse.vio", "x")), nullptr) << "cancelled";
+
+    // The next project counts on.
+    CImageObjectDoc* second = NewProject(16, 16, true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetTitle(), QString("Image%1").arg(number + 1));
+    EXPECT_EQ(second->GetLayer(0, 0)->m_strName, "Layer 1");
+}
+
+// Save As PNG writes the composite and leaves the project's name and modified mark; Save on a
+// path of another kind asks for a name instead of writing a project there.
+TEST_F(ImageObjectDocumentTest, ExportKeepsTheProject) {
+    CImageObjectDoc* doc = NewProject(20, 20, true);
+    ASSERT_NE(doc, nullptr);
+    CImageObjectView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    PutDib32OnClipboard(4, 4, qRgba(255, 0, 0, 255));
+    ASSERT_TRUE(box.Frame().RouteCommand(kObjTestPaste));
+    // The transparent single layer takes the pasted pixels at its top-left corner.
+    ASSERT_EQ(doc->GetLayerCount(0), 1);
+    EXPECT_EQ(doc->GetLayer(0, 0)->m_rcBounds[0], 0);
+    PutDib32OnClipboard(6, 6, qRgba(0, 0, 255, 128));
+    ASSERT_TRUE(box.Frame().RouteCommand(kObjTestPaste));
+    ASSERT_EQ(doc->GetLayerCount(0), 2);
+    const QString vio = Path("keep.vio");
+    saveAnswers = {vio};
+    ASSERT_TRUE(box.Frame().RouteCommand(kObjTestSaveAs));
+    ASSERT_TRUE(view->ReplaceLayerPixels(doc->GetLayer(0, 0)->m_dib));
+    EXPECT_TRUE(doc->IsModified());
+
+    const QString png = Path("flat.png");
+    saveAnswers = {png};
+    ASSERT_TRUE(box.Frame().RouteCommand(kObjTestSaveAs));
+    EXPECT_EQ(doc->GetPathName(), vio);
+    EXPECT_TRUE(doc->IsModified());
+    CDIB written;
+    written.LoadFromFile(orv::ToStdString(png));
+    ASSERT_FALSE(written.IsEmpty());
+    ASSERT_EQ(written.GetWidth(), 20);
+    for (QPoint p : {QPoint(1, 1), QPoint(10, 10), QPoint(18, 18)})
+        EXPECT_EQ(written.GetPixel(p.x(), p.y()), doc->m_dib.GetPixel(p.x(), p.y())) << p.x();
+
+    // A write that fails says so and keeps the name and the modified mark.
+    box.prompts.messages.clear();
+    saveAnswers = {Path("missing/folder/p.vio")};
+    ASSERT_TRUE(box.Frame().RouteCommand(kObjTestSaveAs));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith("Error while saving")) << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(doc->GetPathName(), vio);
+    EXPECT_TRUE(doc->IsModified());
+
+    asked.clear();
+    ASSERT_TRUE(box.Frame().RouteCommand(kObjTestSave));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(doc->IsModified());
+
+    doc->SetPathName(png);
+    doc->SetModifiedFlag(true);
+    ASSERT_TRUE(box.Frame().RouteCommand(kObjTestSave));
+    EXPECT_EQ(asked.size(), 1) << "Save on a picture's path asks for a name";
+    CDIB still;
+    still.LoadFromFile(orv::ToStdString(png));
+    EXPECT_EQ(still.GetWidth(), 20);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+// Moving, duplicating and deleting layers keep the list, the current layer and the model in step.
+TEST_F(ImageObjectDocumentTest, LayerOperations) {
+    CImageObjectDoc* doc = NewProject(32, 32, false);
+    ASSERT_NE(doc, nullptr);
+    CImageObjectView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    CLayeredImage* image = doc->GetImage(0);
+    for (int i = 0; i < 3; ++i) {
+        CDIB dib;
+        dib.Attach(CreateDib(8, 8, 32));
+        FillDib32(dib.m_hDIB, 0x00FF00u, 100);
+        ASSERT_TRUE(view->AddDibAsLayer(dib));
+    }
+    ASSERT_EQ(LayerNames(*image), (std::vector<std::string>{"Background", "Layer 1", "Layer 2", "Layer 3"}));
+
+    struct Move {
+        int from, to, landed;
+    };
+    for (const Move& m : {Move{0, 3, 2}, Move{2, 0, 0}, Move{3, 1, 1}, Move{1, 4, 3}}) {
+        const std::string moved = image->m_layers[static_cast<size_t>(m.from)]->m_strName;
+        ASSERT_TRUE(view->MoveLayer(m.from, m.to));
+        EXPECT_EQ(image->m_layers[static_cast<size_t>(m.landed)]->m_strName, moved) << m.from << "->" << m.to;
+        EXPECT_EQ(view->CurrentLayerIndex(), m.landed);
+        EXPECT_EQ(view->GetLayersListBox()->CurrentRow(), 4 - m.landed - 1);
+    }
+    doc->SetModifiedFlag(false);
+    EXPECT_FALSE(view->MoveLayer(2, 2));
+    EXPECT_FALSE(view->MoveLayer(2, 3)) << "just above itself";
+    EXPECT_FALSE(view->MoveLayer(0, 5));
+    EXPECT_FALSE(doc->IsModified());
+
+    const int source = 1;
+    const std::string name = image->m_layers[source]->m_strName;
+    ASSERT_TRUE(view->DuplicateLayer(source, 2));
+    ASSERT_TRUE(view->DuplicateLayer(source, 3));
+    EXPECT_EQ(image->m_layers[2]->m_strName, name + " copy");
+    EXPECT_EQ(image->m_layers[3]->m_strName, name + " copy 2");
+    EXPECT_EQ(MakeLayerCopyName(*image, "Nothing"), "Nothing copy");
+
+    // Delete asks; No keeps the layer, Yes removes the top one and selects the new top row.
+    view->FillLayersList(0);
+    view->SyncCurrentLayer();
+    ASSERT_EQ(view->CurrentLayerIndex(), 5);
+    box.prompts.messages.clear();
+    QTest::keyClick(view->GetLayersListBox()->List(), Qt::Key_Delete);
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith("Delete the layer")) << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(doc->GetLayerCount(0), 6);
+    SetMessageBoxHook([](const QString&, const QString&, uint32_t) { return 6; });
+    QTest::keyClick(view->GetLayersListBox()->List(), Qt::Key_Delete);
+    EXPECT_EQ(doc->GetLayerCount(0), 5);
+    EXPECT_EQ(view->GetLayersListBox()->CurrentRow(), 0);
+    EXPECT_EQ(view->CurrentLayerIndex(), 4);
+
+    // A row dragged onto another takes its place.
+    QListView* list = view->GetLayersListBox()->List();
+    const std::string bottom = image->m_layers[0]->m_strName;
+    const QPoint from = list->visualRect(list->model()->index(4, 0)).center();
+    const QPoint to = list->visualRect(list->model()->index(1, 0)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(list->viewport(), to);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(image->m_layers[3]->m_strName, bottom);
+    EXPECT_EQ(view->GetLayersListBox()->CurrentRow(), 1);
+
+    // With Ctrl the dragged row is copied there instead: the top layer's copy goes below layer 1.
+    const std::string top = image->m_layers[4]->m_strName;
+    const QPoint topRow = list->visualRect(list->model()->index(0, 0)).center();
+    const QPoint fourthRow = list->visualRect(list->model()->index(3, 0)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, topRow);
+    QTest::mouseMove(list->viewport(), fourthRow);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::ControlModifier, fourthRow);
+    ASSERT_EQ(doc->GetLayerCount(0), 6);
+    EXPECT_EQ(image->m_layers[5]->m_strName, top);
+    EXPECT_EQ(image->m_layers[1]->m_strName, top + " copy");
+    EXPECT_EQ(view->CurrentLayerIndex(), 1);
+}
+
+// A project opens at the fit lowered to the zoom table, also below 100 where the image view
+// stays at 100.
+TEST(ImageObjectZoomTest, FirstZoomFollowsTheFit) {
+    struct Case {
+        QSize image;
+        int lowest, zoom;
+    };
+    for (const Case& c : {Case{{1000, 800}, 0, 50}, Case{{10, 10}, 0, 1600}, Case{{1000, 800}, 100, 100},
+                          Case{{100000, 100}, 0, 25}, Case{{700, 400}, 0, 66}})
+        EXPECT_EQ(imagedoc::InitialZoom(c.image, QSize(500, 400), c.lowest), c.zoom) << c.image.width();
+}
