@@ -1,5 +1,6 @@
 #include "imagedoc/ImageObjectDoc.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
