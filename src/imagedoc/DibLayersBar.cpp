@@ -114,28 +114,35 @@ void CDibLayersBar::SetRows(const std::vector<CPsdLayer*>& layers, int selected)
 
 void CDibLayersBar::RedrawCurrentRow() { m_pList->viewport()->update(); }
 
+QHBoxLayout* PutViewBesideBar(CVantrelMDI& frame, CView& view, const std::function<QWidget*(QWidget* row)>& makeBar) {
+    QWidget* container = view.parentWidget();
+    auto* outer = container ? qobject_cast<QBoxLayout*>(container->layout()) : nullptr;
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    makeBar(row);
+    if (outer) outer->replaceWidget(&view, row);
+    view.setParent(row);
+    layout->addWidget(&view, 1);
+    if (!outer) frame.setWidget(row);
+    return layout;
+}
+
+void PlaceSideBar(QHBoxLayout* row, QWidget* bar, bool left) {
+    if (!bar || !row) return;
+    row->removeWidget(bar);
+    row->insertWidget(left ? 0 : 1, bar);
+}
+
 void CDibLayersFrame::OnCreateFrame() {
     CDibDocMDI::OnCreateFrame();
     CView* view = GetActiveView();
     if (!view || m_pBar) return;
-    QWidget* container = view->parentWidget();
-    auto* outer = container ? qobject_cast<QBoxLayout*>(container->layout()) : nullptr;
-    auto* row = new QWidget;
-    m_pRow = new QHBoxLayout(row);
-    m_pRow->setContentsMargins(0, 0, 0, 0);
-    m_pRow->setSpacing(0);
-    m_pBar = new CDibLayersBar(row);
-    if (outer) outer->replaceWidget(view, row);
-    view->setParent(row);
-    m_pRow->addWidget(view, 1);
-    if (!outer) setWidget(row);
+    m_pRow = PutViewBesideBar(*this, *view, [this](QWidget* row) { return m_pBar = new CDibLayersBar(row); });
     PlaceBar(g_settings.PosDibLayersBar == 0);
     view->show();
     if (auto* dibView = dynamic_cast<CDibView*>(view)) m_pBar->SetView(dibView);
 }
 
-void CDibLayersFrame::PlaceBar(bool left) {
-    if (!m_pBar || !m_pRow) return;
-    m_pRow->removeWidget(m_pBar);
-    m_pRow->insertWidget(left ? 0 : 1, m_pBar);
-}
+void CDibLayersFrame::PlaceBar(bool left) { PlaceSideBar(m_pRow, m_pBar, left); }

@@ -3,6 +3,8 @@
 // row of 72 pixels each drawn by DrawListItem with the name below, on the left or the right of
 // the view. CDibLayersFrame is the image frame that carries it.
 
+#include <functional>
+
 #include <QListWidget>
 #include <QWidget>
 
@@ -26,6 +28,13 @@ private:
     CDibView* m_pView = nullptr;
     bool m_bFilling = false;
 };
+
+// Sets a frame's view in a row beside a side bar (the layers lists): the bar is made by `makeBar`
+// with the row as its parent; the row's layout is given back for `PlaceSideBar`.
+class QHBoxLayout;
+QHBoxLayout* PutViewBesideBar(CVantrelMDI& frame, CView& view, const std::function<QWidget*(QWidget* row)>& makeBar);
+// The bar left or right of the view.
+void PlaceSideBar(QHBoxLayout* row, QWidget* bar, bool left);
 
 class CDibLayersFrame : public CDibDocMDI {
 public:

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/AppSettings.h"
+#include "imagedoc/DibLayersBar.h"
 #include "imagedoc/ImageObjectView.h"
 #include "imagedoc/LayerRowDrawing.h"
 #include "imagedoc/core/ImageObject.h"
@@ -166,24 +167,10 @@ void CImageObjectFrame::OnCreateFrame() {
     CImageDocMDI::OnCreateFrame();
     CView* view = GetActiveView();
     if (!view || m_pBar) return;
-    QWidget* container = view->parentWidget();
-    auto* outer = container ? qobject_cast<QBoxLayout*>(container->layout()) : nullptr;
-    auto* row = new QWidget;
-    m_pRow = new QHBoxLayout(row);
-    m_pRow->setContentsMargins(0, 0, 0, 0);
-    m_pRow->setSpacing(0);
-    m_pBar = new CImageObjectLayersBar(row);
-    if (outer) outer->replaceWidget(view, row);
-    view->setParent(row);
-    m_pRow->addWidget(view, 1);
-    if (!outer) setWidget(row);
+    m_pRow = PutViewBesideBar(*this, *view, [this](QWidget* row) { return m_pBar = new CImageObjectLayersBar(row); });
     PlaceBar(g_settings.PosDibLayersBar == 0);
     view->show();
     if (auto* objectView = dynamic_cast<CImageObjectView*>(view)) m_pBar->SetView(objectView);
 }
 
-void CImageObjectFrame::PlaceBar(bool left) {
-    if (!m_pBar || !m_pRow) return;
-    m_pRow->removeWidget(m_pBar);
-    m_pRow->insertWidget(left ? 0 : 1, m_pBar);
-}
+void CImageObjectFrame::PlaceBar(bool left) { PlaceSideBar(m_pRow, m_pBar, left); }
