@@ -1,5 +1,6 @@
 #include "formats/ImageLoading.h"
 
+#include "formats/DecodeBudget.h"
 #include "formats/GifRead.h"
 #include "formats/ImageLoadGlobals.h"
 #include "formats/Jpeg2000File.h"
@@ -15,10 +16,12 @@
 #include "image/Filmstrip.h"
 #include "image/FixedPalettes.h"
 #include "image/ImageFileReaders.h"
+#include "imagedoc/core/ImageObject.h"
 #include "platform/core/Progress.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "util/StripFrames.h"
+#include "util/Vtzb.h"
 
 namespace {
 
@@ -47,6 +50,20 @@ PackedDib ReadTiffKind(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
     return ReadTiffFile(path.string());
 }
 
+// An image project gives its first image's composite, for thumbnails and the viewer. Its sides
+// are only numbers in the file, so they must fit what the file's bytes can hold before the
+// composite is made.
+PackedDib ReadImageObjectComposite(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
+    const std::optional<std::vector<uint8_t>> bytes = LoadFileToBuffer(path);
+    ImageObjectFile file;
+    if (!bytes || !ReadImageObject(*bytes, file) || file.images.empty()) return nullptr;
+    CLayeredImage& image = *file.images.front();
+    if (!orv::PlausibleDecodedSize(image.m_nWidth, image.m_nHeight, bytes->size(), orv::kPixelsPerByteDeflate))
+        return nullptr;
+    image.Recompose();
+    return std::move(image.m_dibComposite);
+}
+
 void RecordLoadedImage(int kind, const CDIB& loaded) {
     if (loaded.IsEmpty()) {
         g_lastLoadedImage = {};
@@ -69,8 +86,7 @@ void RegisterImageFormatReaders() {
         return ReadPhotoCdFile(path);
     });
     for (int kind : {FILEKIND_PICT, FILEKIND_FPX, FILEKIND_QTI}) RegisterImageFileReader(kind, ImportThroughMovies);
-    // Image-object files are opened by their own document only.
-    RegisterImageFileReader(FILEKIND_VIO, [](const std::filesystem::path&, CDIB&, CPsdLayers*) { return PackedDib(); });
+    RegisterImageFileReader(FILEKIND_VIO, ReadImageObjectComposite);
     SetImageLoadObserver(RecordLoadedImage);
     RegisterAnimationFrameReader(FILEKIND_GIF, [](const std::filesystem::path& path, AnimationFrames& frames) {
         return ReadGifFrames(path.string(), frames);
