@@ -1,6 +1,7 @@
 #include "imagedoc/ImageObjectLayersBar.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QListView>
@@ -10,6 +11,7 @@
 
 #include "app/AppSettings.h"
 #include "imagedoc/DibLayersBar.h"
+#include "imagedoc/DragOutline.h"
 #include "imagedoc/ImageObjectView.h"
 #include "imagedoc/LayerRowDrawing.h"
 #include "imagedoc/core/ImageObject.h"
@@ -17,7 +19,9 @@
 
 namespace {
 
-constexpr int kLayerRowHeight = 43, kEyeBoxWidth = 24, kLayersBarWidth = 220;
+constexpr int kLayerRowHeight = 43, kLayersBarWidth = 220;
+// The visibility and state boxes of a row: left and top inclusive, right and bottom exclusive.
+constexpr QRect kLayerBoxes[2] = {QRect(QPoint(3, 13), QPoint(19, 29)), QRect(QPoint(28, 13), QPoint(44, 29))};
 
 }  // namespace
 
@@ -63,6 +67,18 @@ public:
                                                                             : 0;
         const QRect r = option.rect;
         DrawLayerRow(*layer, *painter, r.x(), r.y(), selected, focus, false, r.width(), r.height());
+        // The insertion mark of a drag: across the top of the row it goes above, or the bottom
+        // of the row it follows; thicker at the ends of the list.
+        const auto* list = dynamic_cast<const CImageObjectLayersList*>(option.widget);
+        const int mark = list ? list->MarkRow() : -1, row = index.row();
+        if (mark < 0 || (mark != row && mark != row + 1)) return;
+        const int rows = index.model()->rowCount();
+        const int left = r.x() + 1, width = r.width() - 2;
+        if (mark == row) painter->fillRect(left, r.y(), width, row == 0 ? 4 : 2, Qt::black);
+        if (mark == row + 1) {
+            const int high = mark == rows ? 4 : 2;
+            painter->fillRect(left, r.y() + r.height() - high, width, high, Qt::black);
+        }
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return QSize(kLayersBarWidth, kLayerRowHeight);
@@ -71,8 +87,43 @@ public:
 
 }  // namespace
 
+CImageObjectLayersList::CImageObjectLayersList(CImageObjectLayersBar* bar) : QListView(bar), m_pBar(bar) {
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+}
+
+uint32_t CImageObjectLayersList::identify(int message) const {
+    return message == VTM_IDENTIFYLAYERSLIST ? DropAnswer::kLayersList : 0;
+}
+
+bool CImageObjectLayersList::ReceiveDrop() { return m_pBar->View() && m_pBar->View()->ReceiveDrop(); }
+
+void CImageObjectLayersList::SetMarkRow(int row) {
+    if (row == m_nMarkRow) return;
+    m_nMarkRow = row;
+    viewport()->update();
+}
+
+int CImageObjectLayersList::InsertRowAt(QPoint point) const {
+    const QModelIndex below = indexAt(point + QPoint(0, 20));
+    return below.isValid() ? below.row() : model()->rowCount();
+}
+
+void CImageObjectLayersList::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_pBar->View() && CImageObjectView::AcceptsPictureFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+void CImageObjectLayersList::dragMoveEvent(QDragMoveEvent* event) {
+    if (m_pBar->View() && CImageObjectView::AcceptsPictureFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+void CImageObjectLayersList::dropEvent(QDropEvent* event) {
+    if (m_pBar->View() && m_pBar->View()->AddPictureFiles(event->mimeData())) event->acceptProposedAction();
+}
+
 CImageObjectLayersBar::CImageObjectLayersBar(QWidget* parent)
-    : QWidget(parent), m_pList(new QListView(this)), m_pModel(new CLayerListModel) {
+    : QWidget(parent), m_pList(new CImageObjectLayersList(this)), m_pModel(new CLayerListModel) {
     m_pModel->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,6 +135,7 @@ CImageObjectLayersBar::CImageObjectLayersBar(QWidget* parent)
     m_pList->setUniformItemSizes(true);
     m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_pList->viewport()->setMouseTracking(true);
     QObject::connect(m_pList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (!m_pView) return;
         m_pList->setFocus();
@@ -96,6 +148,17 @@ CImageObjectLayersBar::CImageObjectLayersBar(QWidget* parent)
     QObject::connect(m_pList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!m_bFilling && m_pView) m_pView->SyncCurrentLayer();
     });
+    m_dragTimer.setInterval(100);
+    QObject::connect(&m_dragTimer, &QTimer::timeout, this, [this] { OnDragTimer(); });
+}
+
+CImageObjectLayersBar::~CImageObjectLayersBar() {
+    // A window closed during its drag leaves no grab, cursor or outline behind.
+    if (IsDragging()) {
+        m_pList->viewport()->releaseMouse();
+        QApplication::restoreOverrideCursor();
+    }
+    if (g_dragRecord.pDragSourceList.data() == m_pList) g_dragRecord.nDragState = 0;
 }
 
 void CImageObjectLayersBar::Fill(CLayeredImage* image, int row) {
@@ -116,9 +179,14 @@ int CImageObjectLayersBar::RowCount() const { return m_pModel->rowCount({}); }
 
 int CImageObjectLayersBar::RowAt(QPoint point, bool* onEyeBox) const {
     const QModelIndex index = m_pList->indexAt(point);
-    if (onEyeBox) *onEyeBox = index.isValid() && point.x() - m_pList->visualRect(index).x() < kEyeBoxWidth;
+    if (onEyeBox) {
+        const QPoint inRow = point - m_pList->visualRect(index).topLeft();
+        *onEyeBox = index.isValid() && (kLayerBoxes[0].contains(inRow) || kLayerBoxes[1].contains(inRow));
+    }
     return index.isValid() ? index.row() : -1;
 }
+
+CImageLayer* CImageObjectLayersBar::LayerOfRow(int row) const { return m_pModel->LayerAt(row); }
 
 bool CImageObjectLayersBar::eventFilter(QObject* watched, QEvent* event) {
     if (!m_pView) return QWidget::eventFilter(watched, event);
@@ -133,34 +201,12 @@ bool CImageObjectLayersBar::eventFilter(QObject* watched, QEvent* event) {
             return true;
     }
     if (watched != m_pList->viewport()) return QWidget::eventFilter(watched, event);
-    const int n = RowCount();
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        bool eye = false;
-        const int row = RowAt(mouse->position().toPoint(), &eye);
-        m_nDragRow = -1;
-        if (mouse->button() != Qt::LeftButton || row < 0) return false;
-        if (eye) {
-            m_pView->ToggleLayerVisible(n - 1 - row);
-            return true;
-        }
-        m_nDragRow = row;
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const int from = std::exchange(m_nDragRow, -1);
-        const int to = RowAt(mouse->position().toPoint());
-        if (mouse->button() == Qt::LeftButton && from >= 0 && to >= 0 && from != to) {
-            // The dragged layer (with Ctrl a copy of it) takes the place of the row it was dropped on.
-            const int fromLayer = n - 1 - from, toLayer = n - 1 - to;
-            const int index = toLayer > fromLayer ? toLayer + 1 : toLayer;
-            if (mouse->modifiers() & Qt::ControlModifier)
-                m_pView->DuplicateLayer(fromLayer, index);
-            else
-                m_pView->MoveLayer(fromLayer, index);
-            return true;
-        }
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: return OnMousePress(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseMove: return OnMouseMove(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonRelease: return OnMouseRelease(static_cast<QMouseEvent*>(event));
+        default: return QWidget::eventFilter(watched, event);
     }
-    return QWidget::eventFilter(watched, event);
 }
 
 void CImageObjectFrame::OnCreateFrame() {

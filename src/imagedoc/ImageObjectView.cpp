@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QListView>
+#include <QMdiArea>
 #include <QMimeData>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "cursor/FilePreview.h"
 #include "imagedoc/ImageObjectDoc.h"
 #include "imagedoc/ImageObjectLayersBar.h"
 #include "platform/CmdUI.h"
@@ -66,22 +68,55 @@ std::string MakeLayerCopyName(const CLayeredImage& image, const std::string& sou
 
 CImageObjectView::CImageObjectView() { setAcceptDrops(true); }
 
-void CImageObjectView::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
-        event->acceptProposedAction();
+bool CImageObjectView::AcceptsPictureFiles(const QMimeData* data) {
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
-void CImageObjectView::dropEvent(QDropEvent* event) {
+bool CImageObjectView::AddPictureFiles(const QMimeData* data) {
     bool added = false;
-    for (const QUrl& url : event->mimeData()->urls()) {
+    for (const QUrl& url : data ? data->urls() : QList<QUrl>()) {
         if (!url.isLocalFile()) continue;
         CDIB dib;
         dib.LoadFromFile(orv::ToStdString(url.toLocalFile()));
         // A file that is no picture is passed over.
         if (!dib.IsEmpty() && AddDibAsLayer(dib)) added = true;
     }
-    if (added) event->acceptProposedAction();
+    return added;
+}
+
+void CImageObjectView::dragEnterEvent(QDragEnterEvent* event) {
+    if (AcceptsPictureFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+void CImageObjectView::dropEvent(QDropEvent* event) {
+    if (AddPictureFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+uint32_t CImageObjectView::identify(int message) const {
+    return message == VTM_IDENTIFYIMAGEVIEW ? DropAnswer::kImageView : 0;
+}
+
+bool CImageObjectView::ReceiveDrop() {
+    CDIB dib;
+    // A file whose picture cannot be read gives nothing, without a message.
+    if (!LoadFilePreviewDib(orv::ToStdString(g_dragRecord.strDropFilePath), dib)) return false;
+    if (!AddDibAsLayer(dib)) return false;
+    if (CImageObjectLayersBar* bar = GetLayersListBox()) bar->List()->setFocus();
+    return true;
+}
+
+CImageObjectLayersBar* CImageObjectView::FindLayersList(const QWidget* list) const {
+    CMDIChildWnd* frame = GetParentFrame();
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (!area || !list) return nullptr;
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        auto* child = dynamic_cast<CMDIChildWnd*>(sub);
+        auto* view = child ? dynamic_cast<CImageObjectView*>(child->GetActiveView()) : nullptr;
+        CImageObjectLayersBar* bar = view ? view->GetLayersListBox() : nullptr;
+        if (bar && bar->List() == list) return bar;
+    }
+    return nullptr;
 }
 
 CImageObjectDoc* CImageObjectView::GetObjectDoc() const { return dynamic_cast<CImageObjectDoc*>(GetDocument()); }
@@ -209,12 +244,17 @@ bool CImageObjectView::MoveLayer(int from, int to) {
 bool CImageObjectView::DuplicateLayer(int layer, int index) {
     CLayeredImage* image = CurrentImage();
     const CImageLayer* source = image ? image->GetLayer(layer) : nullptr;
+    return source && DuplicateLayer(*source, index);
+}
+
+bool CImageObjectView::DuplicateLayer(const CImageLayer& source, int index) {
+    CLayeredImage* image = CurrentImage();
     const int n = image ? static_cast<int>(image->m_layers.size()) : 0;
-    if (!source || index < 0 || index > n) return false;
-    auto copy = std::make_unique<CImageLayer>(*source);
+    if (!image || index < 0 || index > n) return false;
+    auto copy = std::make_unique<CImageLayer>(source);
     copy->m_bVisible = true;
     copy->m_bLinked = 0;
-    copy->m_strName = MakeLayerCopyName(*image, source->m_strName);
+    copy->m_strName = MakeLayerCopyName(*image, source.m_strName);
     image->m_layers.insert(image->m_layers.begin() + index, std::move(copy));
     m_nLayer = index;
     LayerChanged(n - index);

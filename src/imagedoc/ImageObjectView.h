@@ -8,12 +8,15 @@
 #include <string>
 
 #include "imagedoc/DibView.h"
+#include "ui/DragRecord.h"
 
 class CImageObjectDoc;
+class CImageLayer;
 class CImageObjectLayersBar;
 class CLayeredImage;
+class QMimeData;
 
-class CImageObjectView : public CDibView {
+class CImageObjectView : public CDibView, public CDropTarget {
 public:
     CImageObjectView();
 
@@ -33,6 +36,8 @@ public:
     void RefreshImage();
     bool MoveLayer(int from, int to);
     bool DuplicateLayer(int layer, int index);
+    // A copy of any project's layer (another window's too) inserted at `index`.
+    bool DuplicateLayer(const CImageLayer& layer, int index);
     bool ReplaceLayerPixels(const PackedDib& dib);
     bool AddLayerFromDib(const PackedDib& dib);
     // Any depth; the caller keeps its bitmap.
@@ -41,6 +46,18 @@ public:
     void ToggleLayerVisible(int layer);
     void OnPaste();
     int CurrentLayerIndex() const { return m_nLayer; }
+    // The layers bar of the project window whose list is `list`; null when no project window
+    // has that list.
+    CImageObjectLayersBar* FindLayersList(const QWidget* list) const;
+
+    // The program's drags: the view answers as an image-object view; a picture file dragged from
+    // a file list becomes a layer.
+    uint32_t identify(int message) const override;
+    bool ReceiveDrop() override;
+    // Picture files dropped from outside the program (on the view or its list): each becomes a
+    // layer; true when one did.
+    static bool AcceptsPictureFiles(const QMimeData* data);
+    bool AddPictureFiles(const QMimeData* data);
 
 protected:
     // A project opens at the fit, also below 100.

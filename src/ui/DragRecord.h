@@ -4,7 +4,9 @@
 // receiver through one program-wide record. Only one drag exists at a time, so one record
 // serves both drags: the file list's (explorer, librarian, search results) and the cursor
 // list's; receivers (a cursor library window's ImportFiles, the librarian's AddToLibrarian)
-// read it whoever dragged.
+// read it whoever dragged. The row drag of an image project's layers list keeps its state in the
+// cursor list's fields (the dragged row in dragSelItems, the target list and row in pDropIconList
+// and nDropIconIndex, the marked ones in pPrevDropIconList and nPrevDropIconIndex).
 
 #include <QPersistentModelIndex>
 #include <QPoint>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBoxLayout>
+#include <QDockWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QListView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 
 #include "../app/AppTestSupport.h"
@@ -19,12 +21,15 @@
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "imagedoc/DibDoc.h"
+#include "imagedoc/DragOutline.h"
 #include "imagedoc/ImageObjectDoc.h"
 #include "imagedoc/ImageObjectLayersBar.h"
 #include "imagedoc/ImageObjectView.h"
 #include "imagedoc/ImageViewMath.h"
+#include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "ui/DibImage.h"
+#include "ui/DragRecord.h"
 #include "ui/MessageBox.h"
 
 using apptest::AppSandbox;
@@ -344,7 +349,8 @@ TEST_F(ImageObjectDocumentTest, LayerOperations) {
     EXPECT_EQ(image->m_layers[3]->m_strName, bottom);
     EXPECT_EQ(view->GetLayersListBox()->CurrentRow(), 1);
 
-    // With Ctrl the dragged row is copied there instead: the top layer's copy goes below layer 1.
+    // With Ctrl the dragged row is copied there instead: the top layer's copy goes in above the
+    // fourth row's layer (index 1), so that it shows as the fourth row.
     const std::string top = image->m_layers[4]->m_strName;
     const QPoint topRow = list->visualRect(list->model()->index(0, 0)).center();
     const QPoint fourthRow = list->visualRect(list->model()->index(3, 0)).center();
@@ -353,8 +359,9 @@ TEST_F(ImageObjectDocumentTest, LayerOperations) {
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::ControlModifier, fourthRow);
     ASSERT_EQ(doc->GetLayerCount(0), 6);
     EXPECT_EQ(image->m_layers[5]->m_strName, top);
-    EXPECT_EQ(image->m_layers[1]->m_strName, top + " copy");
-    EXPECT_EQ(view->CurrentLayerIndex(), 1);
+    EXPECT_EQ(image->m_layers[2]->m_strName, top + " copy");
+    EXPECT_EQ(view->CurrentLayerIndex(), 2);
+    EXPECT_EQ(view->GetLayersListBox()->CurrentRow(), 3);
 }
 
 // A project opens at the fit lowered to the zoom table, also below 100 where the image view
@@ -367,4 +374,174 @@ TEST(ImageObjectZoomTest, FirstZoomFollowsTheFit) {
     for (const Case& c : {Case{{1000, 800}, 0, 50}, Case{{10, 10}, 0, 1600}, Case{{1000, 800}, 100, 100},
                           Case{{100000, 100}, 0, 25}, Case{{700, 400}, 0, 66}})
         EXPECT_EQ(imagedoc::InitialZoom(c.image, QSize(500, 400), c.lowest), c.zoom) << c.image.width();
+}
+
+namespace {
+
+CDragOutlineWnd* VisibleOutline() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* outline = dynamic_cast<CDragOutlineWnd*>(w); outline && outline->isVisible()) return outline;
+    return nullptr;
+}
+
+QPoint RowCentre(QListView* list, int row) { return list->visualRect(list->model()->index(row, 0)).center(); }
+
+}  // namespace
+
+// Rows dragged through the real widgets of two project windows side by side: into the other
+// window a row is always copied; within a window Ctrl copies; a short move only selects; a drop
+// outside every list changes nothing. The drag shows an outline window and an insertion mark.
+TEST_F(ImageObjectDocumentTest, RowDragsBetweenProjectWindows) {
+    // Within the offscreen screen, where the window under a point can be found.
+    box.Frame().setGeometry(0, 0, 780, 580);
+    for (QDockWidget* dock : box.Frame().findChildren<QDockWidget*>()) dock->hide();
+    box.Frame().show();
+    CImageObjectDoc* docA = NewProject(32, 32, false);
+    CImageObjectDoc* docB = NewProject(16, 16, true);
+    ASSERT_TRUE(docA && docB);
+    CImageObjectView* viewA = ViewOf(docA);
+    CImageObjectView* viewB = ViewOf(docB);
+    for (uint32_t colour : {0x00FF00u, 0x0000FFu}) {
+        CDIB dib;
+        dib.Attach(CreateDib(8, 8, 32));
+        FillDib32(dib.m_hDIB, colour, 100);
+        ASSERT_TRUE(viewA->AddDibAsLayer(dib));
+    }
+    docA->SetModifiedFlag(false);
+    docB->SetModifiedFlag(false);
+    for (auto [view, x] : {std::pair{viewA, 0}, std::pair{viewB, 390}}) {
+        view->GetParentFrame()->showNormal();
+        view->GetParentFrame()->setGeometry(x, 0, 380, 450);
+    }
+    QCoreApplication::processEvents();
+    QListView* listA = viewA->GetLayersListBox()->List();
+    QListView* listB = viewB->GetLayersListBox()->List();
+    QWidget* port = listA->viewport();
+
+    // The identify answers of the view and the list (also asked through their children).
+    EXPECT_EQ(IdentifyWidget(viewA, VTM_IDENTIFYIMAGEVIEW), DropAnswer::kImageView);
+    EXPECT_EQ(IdentifyWidget(listB->viewport(), VTM_IDENTIFYLAYERSLIST), DropAnswer::kLayersList);
+    EXPECT_EQ(IdentifyWidget(viewA, VTM_IDENTIFYLAYERSLIST), 0u);
+    EXPECT_EQ(IdentifyWidget(listA, VTM_IDENTIFYIMAGEVIEW), 0u);
+
+    // A press that moves less than 5 pixels selects the row and drags nothing.
+    const QPoint layer1 = RowCentre(listA, 1);
+    QTest::mousePress(port, Qt::LeftButton, {}, layer1);
+    QTest::mouseMove(port, layer1 + QPoint(4, 4));
+    EXPECT_EQ(g_dragRecord.nDragState, 1);
+    EXPECT_EQ(VisibleOutline(), nullptr);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, layer1 + QPoint(4, 4));
+    EXPECT_EQ(g_dragRecord.nDragState, 0);
+    EXPECT_EQ(viewA->CurrentLayerIndex(), 1);
+    EXPECT_FALSE(docA->IsModified());
+
+    // Layer 1 dragged onto the other window's only row: the mark shows above that row, the
+    // outline follows the pointer; the drop puts a copy on top there and leaves the source.
+    QTest::mousePress(port, Qt::LeftButton, {}, layer1);
+    QTest::mouseMove(port, layer1 + QPoint(0, 8));
+    EXPECT_EQ(g_dragRecord.nDragState, 2);
+    CDragOutlineWnd* outline = VisibleOutline();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->width(), listA->visualRect(listA->model()->index(1, 0)).width() + 2);
+    const QPoint onB = listB->viewport()->mapToGlobal(RowCentre(listB, 0));
+    QTest::mouseMove(port, port->mapFromGlobal(onB));
+    EXPECT_TRUE(outline->geometry().contains(onB)) << "the outline moved with the pointer";
+    auto* markedB = dynamic_cast<CImageObjectLayersList*>(listB);
+    ASSERT_NE(markedB, nullptr);
+    EXPECT_EQ(markedB->MarkRow(), 0);
+    EXPECT_TRUE(g_dragRecord.bDragCopy) << "into another window a drag copies";
+    QTest::mouseRelease(port, Qt::LeftButton, {}, port->mapFromGlobal(onB));
+    EXPECT_EQ(VisibleOutline(), nullptr);
+    EXPECT_EQ(markedB->MarkRow(), -1);
+    EXPECT_EQ(g_dragRecord.nDragState, 0);
+    ASSERT_EQ(LayerNames(*docB->GetImage(0)), (std::vector<std::string>{"Layer 1", "Layer 1 copy"}));
+    EXPECT_EQ(LayerNames(*docA->GetImage(0)), (std::vector<std::string>{"Background", "Layer 1", "Layer 2"}));
+    EXPECT_FALSE(docA->IsModified());
+    EXPECT_TRUE(docB->IsModified());
+    EXPECT_EQ(viewB->GetLayersListBox()->CurrentRow(), 0);
+    // The green layer was centred in 32 x 32 (12 to 19): in 16 x 16 its corner shows.
+    EXPECT_EQ(docB->m_dib.GetPixel(14, 14) & 0xFFFFFFu, 0x00FF00u);
+
+    // Within the window Ctrl copies: the Background's copy goes on top.
+    const QPoint background = RowCentre(listA, 2), topRow = RowCentre(listA, 0) - QPoint(0, 10);
+    QTest::mousePress(port, Qt::LeftButton, {}, background);
+    QTest::mouseMove(port, background - QPoint(0, 20));
+    QTest::mouseMove(port, topRow, 0);
+    EXPECT_EQ(dynamic_cast<CImageObjectLayersList*>(listA)->MarkRow(), 0);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::ControlModifier, topRow);
+    EXPECT_EQ(LayerNames(*docA->GetImage(0)),
+              (std::vector<std::string>{"Background", "Layer 1", "Layer 2", "Background copy"}));
+    EXPECT_EQ(viewA->GetLayersListBox()->CurrentRow(), 0);
+    EXPECT_TRUE(docA->IsModified());
+
+    // Released where no layers list is: nothing changes.
+    docA->SetModifiedFlag(false);
+    const QPoint row1 = RowCentre(listA, 1);
+    QTest::mousePress(port, Qt::LeftButton, {}, row1);
+    QTest::mouseMove(port, row1 + QPoint(0, 10));
+    const QPoint outside = port->mapFromGlobal(box.Frame().mapToGlobal(QPoint(775, 575)));
+    QTest::mouseMove(port, outside);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, outside);
+    EXPECT_EQ(docA->GetLayerCount(0), 4);
+    EXPECT_FALSE(docA->IsModified());
+
+    // A picture file of the program's file lists dropped on the list becomes a layer.
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(qRgba(255, 0, 0, 255));
+    const QString png = Path("dragged.png");
+    ASSERT_TRUE(picture.save(png));
+    g_dragRecord.strDropFilePath = png;
+    CDropTarget* target = DropTargetOf(listB->viewport());
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->ReceiveDrop());
+    EXPECT_EQ(docB->GetLayerCount(0), 3);
+    g_dragRecord.strDropFilePath = Path("missing.png");
+    EXPECT_FALSE(target->ReceiveDrop());
+    EXPECT_EQ(docB->GetLayerCount(0), 3);
+    g_dragRecord.ResetHandOver();
+
+    // So does one dropped from the desktop.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(png)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(listB->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(listB->viewport(), &drop);
+    EXPECT_EQ(docB->GetLayerCount(0), 4);
+}
+
+// Held near the bottom edge of a layers list during a drag, the list scrolls on its timer; away
+// from the edges it stays.
+TEST_F(ImageObjectDocumentTest, RowDragScrollsTheListAtItsEdge) {
+    box.Frame().setGeometry(0, 0, 780, 580);
+    for (QDockWidget* dock : box.Frame().findChildren<QDockWidget*>()) dock->hide();
+    box.Frame().show();
+    CImageObjectDoc* doc = NewProject(16, 16, false);
+    ASSERT_NE(doc, nullptr);
+    CImageObjectView* view = ViewOf(doc);
+    for (int i = 0; i < 12; ++i) {
+        CDIB dib;
+        dib.Attach(CreateDib(8, 8, 32));
+        FillDib32(dib.m_hDIB, 0x00FF00u, 100);
+        ASSERT_TRUE(view->AddDibAsLayer(dib));
+    }
+    view->GetParentFrame()->showNormal();
+    view->GetParentFrame()->setGeometry(0, 0, 380, 260);
+    QCoreApplication::processEvents();
+    QListView* list = view->GetLayersListBox()->List();
+    QWidget* port = list->viewport();
+    list->scrollToTop();
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    const QPoint start = RowCentre(list, 0);
+    QTest::mousePress(port, Qt::LeftButton, {}, start);
+    QTest::mouseMove(port, start + QPoint(0, 30));
+    QTest::qWait(250);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0) << "away from the edges";
+    QTest::mouseMove(port, QPoint(start.x(), port->height() - 3));
+    // A row at each tick of the drag timer (100 ms); a loaded machine may run it late.
+    for (int waited = 0; waited < 3000 && list->verticalScrollBar()->value() < 2; waited += 50) QTest::qWait(50);
+    EXPECT_GE(list->verticalScrollBar()->value(), 2);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(start.x(), port->height() - 3));
+    EXPECT_EQ(g_dragRecord.nDragState, 0);
 }
