@@ -17,6 +17,7 @@
 //   ani-c OUT PNG...             an animated cursor of 32-bit frames made from PNG files
 //   module-x IN OUTDIR           every image of every cursor and icon of a module as a PNG file
 //   cul-cells IN                 open a cursor library and draw every cursor's 48x48 cell
+//   vio-flatten IN.vio OUT.bmp   read an image project, compose its first image, write it
 //   module-cursor IN CUR OUT     replace cursor 1 of a PE module by the image of a .cur file and
 //                                write the module, with the data after its image, atomically
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include "image/Octree.h"
 #include "image/Resample.h"
 #include "image/RotateFlip.h"
+#include "imagedoc/core/ImageObject.h"
 #include "library/AnyFileCursors.h"
 #include "library/ModuleCursors.h"
 #include "library/PeImage.h"
@@ -164,6 +166,14 @@ bool Run(const std::vector<std::string>& a) {
             group->GetImage(format)->DrawFitted(cell, 0, 0, 48, 48);
         }
         return true;
+    }
+    // Image projects: the file's layers composed as the program shows them.
+    if (op == "vio-flatten" && n == 3) {
+        std::vector<uint8_t> bytes;
+        ImageObjectFile file;
+        if (!orv::ReadFileBytes(a[1], bytes) || !ReadImageObject(bytes, file) || file.images.empty()) return false;
+        file.images.front()->Recompose();
+        return WriteBmp(file.images.front()->m_dibComposite, a[2].c_str());
     }
     if (op == "module-cursor" && n == 4) {
         std::vector<uint8_t> module, whole, cur;

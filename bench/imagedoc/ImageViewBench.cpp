@@ -2,7 +2,8 @@
 // (normal and best fit) beside ImageMagick's and libvips' own reductions of the same file, a
 // zoom step and a 240-pixel scroll at 25, 100 and 1600 % beside QPainter::drawImage painting the
 // same window from a ready picture, each as a ratio from the same run, and the peak memory of a
-// child process that opens the image.
+// child process that opens the image. The full-screen viewer on the same file: opening beside
+// vipsthumbnail, and a zoom step at 5000 %.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <chrono>
@@ -17,14 +19,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <filesystem>
 #include <string>
 
+#include "app/AppSettings.h"
 #include "formats/ImageLoading.h"
 #include "formats/JpegFile.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibView.h"
+#include "imagedoc/FullScreenWnd.h"
 #include "ui/DibImage.h"
 
 namespace {
@@ -173,6 +178,73 @@ void BM_Scroll240(benchmark::State& state) {
     ReportAgainstDrawImage(state, ours, zoom);
 }
 BENCHMARK(BM_Scroll240)->Arg(25)->Arg(100)->Arg(1600)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The full-screen viewer on the same JPEG: opening to its first paint on the whole screen
+// (normal 0, best fit 1) beside vipsthumbnail reducing the file to the screen's size, by turns
+// in the same run; and one zoom step out of 5000 % with its repaint, which should fit in the
+// 16 ms of a frame.
+struct OpenViewer {
+    QWidget owner;
+    std::unique_ptr<CFullScreenWnd> viewer;
+    explicit OpenViewer(int mode) {
+        g_settings.DefaultImageSize = mode;
+        g_settings.FullScreenAnimation = 0;
+        viewer.reset(OpenFileFullScreen(QString::fromStdString(BigJpeg()), QRect(), &owner));
+    }
+    void Paint() {
+        QImage target(viewer->size(), QImage::Format_RGB32);
+        viewer->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+};
+
+void BM_ViewerOpenToFirstPaint(benchmark::State& state) {
+    BigJpeg();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const std::string vips = "vipsthumbnail '" + BigJpeg() + "' -s " + std::to_string(screen.width()) + "x" +
+                             std::to_string(screen.height()) + " -o /tmp/orv-imagedoc-bench-viewer.ppm >/dev/null 2>&1";
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        bool opened = false;
+        const double s = Seconds([&] {
+            OpenViewer open(static_cast<int>(state.range(0)));
+            opened = open.viewer != nullptr;
+            if (opened) open.Paint();
+        });
+        if (!opened) {
+            state.SkipWithError("the viewer did not open the file");
+            return;
+        }
+        state.SetIterationTime(s);
+        ours.push_back(s);
+        int rc = -1;
+        const double t = Seconds([&] { rc = std::system(vips.c_str()); });
+        if (rc == 0) theirs.push_back(t);
+    }
+    if (!theirs.empty()) state.counters["vs_vipsthumbnail"] = Median(ours) / Median(theirs);
+}
+BENCHMARK(BM_ViewerOpenToFirstPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_ViewerZoomStepAt5000(benchmark::State& state) {
+    OpenViewer open(0);
+    if (!open.viewer) {
+        state.SkipWithError("the viewer did not open the file");
+        return;
+    }
+    while (open.viewer->Zoom() < 5000) open.viewer->ZoomIn();
+    std::vector<double> ours;
+    for (auto _ : state) {
+        const double s = Seconds([&] {
+            open.viewer->ZoomOut();
+            open.Paint();
+        });
+        state.SetIterationTime(s);
+        ours.push_back(s);
+        open.viewer->ZoomIn();
+    }
+    state.counters["under_16ms"] = Median(ours) < 0.016 ? 1 : 0;
+}
+BENCHMARK(BM_ViewerZoomStepAt5000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Peak memory: a child process opens the image and paints it once; its VmHWM may grow by at most
 // twice the 144 MB of the decoded picture (hwm_ratio <= 1 passes). The child is a new process,

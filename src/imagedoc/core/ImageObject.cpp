@@ -284,6 +284,25 @@ void FillDib32(PackedDib& dib, uint32_t color, int opacity) {
     for (size_t i = 0; i < size_t(width) * height; ++i) std::memcpy(p + 4 * i, px, 4);
 }
 
+namespace {
+
+// floor(n / d) for n < 2^17 and d in 1..255 as a multiplication: (n * (2^32 / d + 1)) >> 32 is
+// exact there (the error stays below 2^-15, less than any fraction n / d can miss a whole by).
+struct Reciprocals {
+    uint64_t of[256] = {};
+    constexpr Reciprocals() {
+        for (uint64_t d = 1; d < 256; ++d) of[d] = (uint64_t{1} << 32) / d + 1;
+    }
+};
+constexpr Reciprocals kReciprocals;
+
+inline int DivideSmall(int n, int d) { return static_cast<int>((uint64_t(n) * kReciprocals.of[d]) >> 32); }
+
+// A transparent pixel under a transparent one becomes grey, alpha 0 (B, G, R 128).
+constexpr uint32_t kTransparentGrey = 0x00808080;
+
+}  // namespace
+
 void ComposeDib32(PackedDib& target, const PackedDib& source, int x, int y) {
     int tw = 0, th = 0, sw = 0, sh = 0;
     uint8_t* dst = PixelsOf(target, tw, th);
@@ -294,20 +313,28 @@ void ComposeDib32(PackedDib& target, const PackedDib& source, int x, int y) {
     for (int r = 0; r < height; ++r) {
         uint8_t* d = TopRow(dst, tw, th, y + r) + 4 * size_t(x);
         const uint8_t* s = TopRow(const_cast<uint8_t*>(src), sw, sh, sy + r) + 4 * size_t(sx);
+        // A pixel is read and written as one word (B, G, R, A from the low byte).
         for (int i = 0; i < width; ++i, d += 4, s += 4) {
-            const int sa = s[3], da = d[3];
+            uint32_t sp = 0, dp = 0;
+            std::memcpy(&sp, s, 4);
+            std::memcpy(&dp, d, 4);
+            const int sa = int(sp >> 24), da = int(dp >> 24);
             if (sa == 0) {
-                if (da == 0) d[0] = d[1] = d[2] = 128;
+                if (da == 0) std::memcpy(d, &kTransparentGrey, 4);
                 continue;
             }
-            if (da == 0) {
-                std::memcpy(d, s, 4);
+            if (da == 0 || sa == 255) {  // the arithmetic below gives the source's bytes then
+                std::memcpy(d, &sp, 4);
                 continue;
             }
-            const int outA = (sa * 255 + (255 - sa) * da + 127) / 255;
-            const int w = ((255 - sa) * da + 127) / 255;
-            for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((sa * s[c] + w * d[c] + outA / 2) / outA);
-            d[3] = static_cast<uint8_t>(outA);
+            const int outA = DivideSmall(sa * 255 + (255 - sa) * da + 127, 255);
+            const int w = DivideSmall((255 - sa) * da + 127, 255);
+            uint32_t out = uint32_t(outA) << 24;
+            for (int c = 0; c < 3; ++c) {
+                const int sc = int(sp >> (8 * c)) & 255, dc = int(dp >> (8 * c)) & 255;
+                out |= uint32_t(DivideSmall(sa * sc + w * dc + outA / 2, outA)) << (8 * c);
+            }
+            std::memcpy(d, &out, 4);
         }
     }
 }
