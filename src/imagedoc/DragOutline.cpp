@@ -1,18 +1,23 @@
 #include "imagedoc/DragOutline.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 
 CDragOutlineWnd::CDragOutlineWnd(const QRect& start, const QPoint& anchor)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
                            Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint),
       m_rcStart(start), m_ptAnchor(anchor) {
-    setAttribute(Qt::WA_TranslucentBackground);
     // Not WA_TransparentForMouseEvents: widgetAt would then cut a hole in the window's mask to
     // look beneath, which not every platform supports; WidgetUnderPointer looks beneath instead.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(start);
+    // Only the frame is window: everything inside shows through, with or without a compositor
+    // (a translucent background turns black without one). The test platform has no masks.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") && width() > 2 && height() > 2)
+        setMask(QRegion(rect()).subtracted(QRegion(rect().adjusted(1, 1, -1, -1))));
 }
 
 void CDragOutlineWnd::Follow(const QPoint& pointer) {
@@ -21,9 +26,8 @@ void CDragOutlineWnd::Follow(const QPoint& pointer) {
 }
 
 void CDragOutlineWnd::paintEvent(QPaintEvent*) {
-    // A dotted frame, as a focus rectangle looks, over a faint shade of the row.
+    // A dotted frame, as a focus rectangle looks: black and white dots, seen on any ground.
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 40));
     const QRect frame = rect().adjusted(0, 0, -1, -1);
     p.setPen(QPen(Qt::white, 1));
     p.drawRect(frame);

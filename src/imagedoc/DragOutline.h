@@ -1,7 +1,8 @@
 #pragma once
 // The outline of a dragged row. Nothing may draw on the desktop here, so the outline is a
-// translucent frameless window of its own that follows the pointer; it never takes input, and
-// the search for the window under the pointer looks through it.
+// frameless window of its own, shaped to its dotted frame so that all inside it shows through,
+// that follows the pointer; it never takes input, and the search for the window under the
+// pointer looks through it.
 
 #include <QPoint>
 #include <QRect>
