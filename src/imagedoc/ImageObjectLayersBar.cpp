@@ -196,6 +196,10 @@ bool CImageObjectLayersBar::eventFilter(QObject* watched, QEvent* event) {
             m_pView->DeleteCurrentLayer(true);
             return true;
         }
+        if (key->key() == Qt::Key_Space) {
+            m_pView->setFocus();
+            return true;
+        }
         // The arrows move through the rows; the view's keys work here too.
         if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down && m_pView->HandleKey(key->key(), key->modifiers()))
             return true;

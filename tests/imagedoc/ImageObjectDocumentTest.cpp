@@ -509,6 +509,13 @@ TEST_F(ImageObjectDocumentTest, RowDragsBetweenProjectWindows) {
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(listB->viewport(), &drop);
     EXPECT_EQ(docB->GetLayerCount(0), 4);
+
+    // Space in the list hands the keyboard to the view (the view's own Space would zoom to 100).
+    const int zoom = viewA->Zoom();
+    ASSERT_NE(zoom, 100);
+    QTest::keyClick(listA, Qt::Key_Space);
+    EXPECT_EQ(viewA->Zoom(), zoom);
+    EXPECT_EQ(QApplication::focusWidget(), viewA);
 }
 
 // Held near the bottom edge of a layers list during a drag, the list scrolls on its timer; away
