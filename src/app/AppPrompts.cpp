@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QProgressDialog>
 #include <QUrl>
@@ -17,6 +16,8 @@
 #include "app/AppTexts.h"
 #include "app/HttpDownload.h"
 #include "app/NewProjectHooks.h"
+#include "app/OpenDialog.h"
+#include "app/FileDialogs.h"
 #include "ui/AppDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/SmallAppDialogs.h"
@@ -92,7 +93,17 @@ bool CAppPrompts::TransferOptions(bool editorActive, int& action, bool& dontProm
 }
 
 QStringList CAppPrompts::OpenFiles(const QString& title, const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, folder, filter);
+    return RunOpenFileDialog(QApplication::activeWindow(), title, folder, filter, true);
+}
+
+// ----- file dialogs
+QString CAppPrompts::OpenFile(const QString& title, const QString& folder, const QString& filter, int& typeIndex) {
+    return RunOpenFileDialog(QApplication::activeWindow(), title, folder, filter, false, &typeIndex).value(0);
+}
+
+bool CAppPrompts::SaveFileAs(QString& path, const QString& title, const QString& pipeFilter, int& typeIndex,
+                             bool confirmOverwrite) {
+    return RunSaveFileDialog(QApplication::activeWindow(), path, title, pipeFilter, typeIndex, confirmOverwrite);
 }
 
 QString CAppPrompts::DownloadAddress() {

@@ -42,3 +42,16 @@ int FileTypeOfName(const QString& name, const QString& pipeFilter);
 // chosen type's extension (its known extension replaced); one matching another offered type
 // selects that type (typeIndex is set to it) and keeps its extension.
 QString CompleteSaveName(const QString& name, const QString& pipeFilter, int& typeIndex);
+
+class QFileDialog;
+class QWidget;
+
+// The save dialog (Qt's own): the type list with the proposed name's extension kept in step
+// (choosing a type rewrites the extension in the name box). typeIndex is 1-based.
+QFileDialog* CreateSaveFileDialog(QWidget* owner, const QString& title, const QString& folder,
+                                  const QString& proposedName, const QString& pipeFilter, int typeIndex);
+// Runs it until a name is accepted: the name is completed (CompleteSaveName) and, when
+// `confirmOverwrite` and such a file exists, the user is asked (55279; No shows the dialog
+// again). `path` in: the proposed path; out: the chosen one.
+bool RunSaveFileDialog(QWidget* owner, QString& path, const QString& title, const QString& pipeFilter,
+                       int& typeIndex, bool confirmOverwrite);
