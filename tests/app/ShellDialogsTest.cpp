@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -441,4 +442,51 @@ TEST(FavoritesFrame, RecentlyUsedBoxShowsTheActiveWindow) {
     box.Frame().SyncRecentlyUsedBox(true);
     EXPECT_EQ(combo->count(), g_astrRecentlyUsed.size());
     EXPECT_EQ(combo->currentText(), cursor);
+}
+
+TEST(FavoritesFrame, SaveAsStartsInTheSharedSaveFolderAndTheMenuListsFavorites) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    struct SavePrompts : apptest::ScriptedPrompts {
+        QString proposed, answer;
+        int typeShown = 0;
+        bool confirm = false;
+        bool SaveFileAs(QString& path, const QString&, const QString&, int& typeIndex, bool confirmOverwrite) override {
+            proposed = path;
+            typeShown = typeIndex;
+            confirm = confirmOverwrite;
+            path = answer;
+            typeIndex = 2;
+            return true;
+        }
+    } prompts;
+    SetPrompts(&prompts);
+    orvtest::TempDir shared, other;
+    g_settings.UseGlobalSaveDir = 1;
+    g_settings.CurrentSaveDirectory = Q(shared.path());
+    prompts.answer = Q(other.path() / "saved");
+    QString path = QStringLiteral("/somewhere/frame.cur");
+    int index = 1;
+    ASSERT_TRUE(box.app->DoSaveAsDialog(path, 0, kSaveAsPathMustExist, 0, 155286, QStringLiteral("png"), &index));
+    EXPECT_EQ(prompts.proposed, Q(shared.path() / "frame.bmp"));  // the first image type is BMP
+    EXPECT_TRUE(prompts.confirm);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(path, Q(other.path() / "saved.png"));
+    EXPECT_EQ(g_settings.CurrentSaveDirectory, Q(other.path()));
+    SetPrompts(&box.prompts);
+
+    g_astrFavorites = {QStringLiteral("Tom & Jerry|/a"), QStringLiteral("b|/b")};
+    QMenu menu;
+    std::map<int, QAction*> actions;
+    FillFavoritesMenu(&menu, [&](int id, const QString& text, const QString&) {
+        auto*& a = actions[id];
+        if (!a) a = new QAction(text, &menu);
+        a->setData(id);
+        return a;
+    });
+    QStringList shown;
+    for (QAction* a : menu.actions()) shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(shown, (QStringList{"&Add to Favorites...", "&Modify Favorites...", "-", "Tom && Jerry", "b"}));
+    EXPECT_EQ(menu.actions()[3]->data().toInt(), kFavoriteFirstId);
+    g_astrFavorites.clear();
 }
