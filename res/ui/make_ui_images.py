@@ -403,6 +403,19 @@ def p_info(c, s):
     c.rect(21, 20, 6, 16, WHITE)
 
 
+def p_favorites(c, s):
+    # A gold star over a folder corner: the favorites dialogs' picture.
+    import math
+    c.polygon([(6, 20), (18, 20), (22, 24), (42, 24), (42, 42), (6, 42)], rgb(200, 160, 40))
+    c.polygon([(7, 25), (41, 25), (41, 41), (7, 41)], rgb(240, 200, 80))
+    pts = []
+    for k in range(10):
+        r = 16 if k % 2 == 0 else 7
+        a = -math.pi / 2 + k * math.pi / 5
+        pts.append((30 + r * math.cos(a), 20 + r * math.sin(a)))
+    c.polygon(pts, rgb(230, 170, 0))
+
+
 def p_print(c, s):
     # A printer with a sheet coming out.
     c.rect(12, 4, 24, 16, WHITE)
@@ -1314,7 +1327,7 @@ def main():
     for name, fn in (('flags', p_flags), ('import', p_import), ('arrow_small', p_arrow_small),
                      ('hourglass_small', p_hourglass_small), ('logo', p_logo), ('rss', p_rss), ('save', p_save),
                      ('createdoc', p_createdoc), ('loaderr', p_loaderr), ('revert', p_revert), ('info', p_info),
-                     ('document', draw_document), ('PRINT', p_print)):
+                     ('document', draw_document), ('PRINT', p_print), ('favorites', p_favorites)):
         picture(name, fn)
     print_size_strip()
     snapshot_background_strip()

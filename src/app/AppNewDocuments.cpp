@@ -8,6 +8,7 @@
 #include "app/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "app/AppSettings.h"
+#include "app/AppTexts.h"
 #include "cursor/NewCursorRequest.h"
 #include "ui/DibImage.h"
 #include "app/DocTemplates.h"
@@ -181,7 +182,7 @@ void COrvanetApp::OnFileNewInternetBrowser() {
 }
 
 void COrvanetApp::OnFileOpen() {
-    const QStringList files = Prompts().OpenFiles(QString(), g_settings.CurrentOpenDirectory,
+    const QStringList files = Prompts().OpenFiles(AppText(55633), g_settings.CurrentOpenDirectory,
                                                   ToQtFileFilter(BuildOpenFileFilter()));
     if (files.isEmpty()) return;
     g_settings.CurrentOpenDirectory = QFileInfo(files.first()).absolutePath();

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QProgressDialog>
 #include <QUrl>
@@ -17,6 +16,10 @@
 #include "app/AppTexts.h"
 #include "app/HttpDownload.h"
 #include "app/NewProjectHooks.h"
+#include "app/OpenDialog.h"
+#include "app/FileDialogs.h"
+#include "app/AppGlobals.h"
+#include "app/OrvanetApp.h"
 #include "ui/AppDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/SmallAppDialogs.h"
@@ -28,6 +31,11 @@ CAppPrompts g_defaultPrompts;
 CAppPrompts* g_prompts = nullptr;
 
 constexpr qint64 kMaxDownloadBytes = qint64{2} << 30;
+
+// Callers give the program's "description|patterns|..." lists or Qt's form.
+QString AsQtFileFilter(const QString& filter) {
+    return filter.contains(QLatin1Char('|')) ? ToQtFileFilter(filter) : filter;
+}
 
 }  // namespace
 
@@ -56,6 +64,10 @@ int CAppPrompts::SaveChanges(const QString& path) {
 }
 
 bool CAppPrompts::SaveCursorAs(QString& path, uint32_t captionId, uint32_t filterId, const QString& defaultExt) {
+    // The shared save dialog; the cursor document asks about overwriting itself.
+    if (g_pApp)
+        return g_pApp->DoSaveAsDialog(path, captionId, kSaveAsPathMustExist | kSaveAsCallerConfirmsOverwrite, 0, filterId,
+                                      defaultExt, nullptr);
     return DefaultCursorSaveAsDialog(path, captionId, filterId, defaultExt);
 }
 
@@ -92,7 +104,17 @@ bool CAppPrompts::TransferOptions(bool editorActive, int& action, bool& dontProm
 }
 
 QStringList CAppPrompts::OpenFiles(const QString& title, const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, folder, filter);
+    return RunOpenFileDialog(QApplication::activeWindow(), title, folder, AsQtFileFilter(filter), true);
+}
+
+// ----- file dialogs
+QString CAppPrompts::OpenFile(const QString& title, const QString& folder, const QString& filter, int& typeIndex) {
+    return RunOpenFileDialog(QApplication::activeWindow(), title, folder, AsQtFileFilter(filter), false, &typeIndex).value(0);
+}
+
+bool CAppPrompts::SaveFileAs(QString& path, const QString& title, const QString& pipeFilter, int& typeIndex,
+                             bool confirmOverwrite) {
+    return RunSaveFileDialog(QApplication::activeWindow(), path, title, pipeFilter, typeIndex, confirmOverwrite);
 }
 
 QString CAppPrompts::DownloadAddress() {

@@ -50,6 +50,15 @@ public:
     virtual bool Download(const QString& url, const QString& localFile);
     // Opens an address or a file in the desktop's own program.
     virtual bool OpenExternally(const QString& target);
+
+    // ----- file dialogs with the preview panel and the save dialog's type list
+    // One file to open (empty when cancelled); typeIndex (1-based) in and out.
+    virtual QString OpenFile(const QString& title, const QString& folder, const QString& filter, int& typeIndex);
+    // The name to save under: the proposed name in, the chosen one out (its extension in step
+    // with the chosen type, typeIndex 1-based in and out); an existing file is confirmed when
+    // `confirmOverwrite`. False when cancelled.
+    virtual bool SaveFileAs(QString& path, const QString& title, const QString& pipeFilter, int& typeIndex,
+                            bool confirmOverwrite);
 };
 
 CAppPrompts& Prompts();

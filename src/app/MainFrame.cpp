@@ -117,6 +117,8 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
     setCentralWidget(m_pMdiArea);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     RegisterFrameCommands();
+    // Favorites
+    RegisterFavoritesCommands();
     const std::pair<Qt::Key, int> appKeys[] = {{Qt::Key_Back, 1}, {Qt::Key_Forward, 2}, {Qt::Key_Refresh, 3}};
     for (const auto& [key, command] : appKeys) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
@@ -611,46 +613,6 @@ void CMainFrame::ShowLibrarian(bool show) {
 }
 
 void CMainFrame::ReorganizeDesktop() { ReorganizeDesktopNow(m_pMdiArea); }
-
-void CMainFrame::FillRecentlyUsedCombo() {
-    if (!m_pRecentBox) return;
-    const QSignalBlocker block(m_pRecentBox);
-    m_pRecentBox->clear();
-    for (const QString& entry : g_astrRecentlyUsed) m_pRecentBox->addItem(entry);
-    m_pRecentBox->setCurrentIndex(-1);
-    m_pRecentBox->setEditText(QString());
-    m_bTemporaryRecentEntry = false;
-    m_strLastSyncedLocation.clear();
-}
-
-void CMainFrame::SyncRecentlyUsedBox(bool force) {
-    if (!m_pRecentBox || m_pRecentBox->lineEdit()->hasFocus()) return;
-    QString location;
-    if (CMDIChildWnd* frame = ActiveChildFrame()) {
-        auto* shell = dynamic_cast<CVantrelMDI*>(frame);
-        CDocument* doc = frame->GetActiveDocument();
-        if (shell && !shell->m_strSourceUrl.isEmpty()) location = shell->m_strSourceUrl;
-        else if (doc) location = doc->GetPathName();
-    }
-    if (!force && location == m_strLastSyncedLocation) return;
-    m_strLastSyncedLocation = location;
-    const QSignalBlocker block(m_pRecentBox);
-    if (m_bTemporaryRecentEntry && m_pRecentBox->count() > 0) {
-        m_pRecentBox->removeItem(0);
-        m_bTemporaryRecentEntry = false;
-    }
-    const int index = location.isEmpty() ? -1 : m_pRecentBox->findText(location, Qt::MatchExactly);
-    if (index >= 0) {
-        m_pRecentBox->setCurrentIndex(index);
-    } else if (!location.isEmpty()) {
-        m_pRecentBox->insertItem(0, location);
-        m_bTemporaryRecentEntry = true;
-        m_pRecentBox->setCurrentIndex(0);
-    } else {
-        m_pRecentBox->setCurrentIndex(-1);
-        m_pRecentBox->setEditText(QString());
-    }
-}
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     int menuId = 1;

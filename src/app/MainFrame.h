@@ -26,6 +26,7 @@ class CCommandActions;
 class ColorBarModel;
 class CColorBar;
 class CDocManager;
+class CDocument;
 class CLibrarianBarBase;
 class CFullScreenWnd;
 class CViewerItemList;
@@ -174,6 +175,12 @@ private:
     void UpdateStatusForFocus(unsigned tick);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void RegisterFrameCommands();
+    // Favorites (FavoritesCommands.cpp)
+    void RegisterFavoritesCommands();
+    void OnAddToFavorites();
+    void OnModifyFavorites();
+    // The document Add to Favorites takes (null for none), its path, and the proposed name.
+    CDocument* FavoriteCandidate(QString* path = nullptr, QString* proposedName = nullptr) const;
     void UpdateMenuActions(QMenu* menu);
 
     CDocManager& m_docManager;

@@ -185,6 +185,11 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pDocManager = std::make_unique<CDocManager>(m_pMdiArea);
     SetHelpTopicHandler(OpenHelpTopicPage);  // "HELP|" links of the dialogs
     SetFileLocationFilter([] { return BuildOpenFileFilter(); });  // "Load Error" Browse
+    // "Load Error" Browse: the program's open dialog, "Programs" preselected
+    SetOpenFileHandler([this](QWidget*, const QString&, const QString& start, const QString&, const QString&) {
+        QString path = start;
+        return BrowseForDocumentFile(path, 55638, 4) ? path : QString();
+    });
     SetContextHelpHandler([](QWidget* control, uint32_t, bool) { ShowControlHelp(control); });
     RegisterCursorDocumentKinds();
     RegisterExplorerKind();
@@ -275,6 +280,7 @@ int COrvanetApp::ExitInstance() {
     orv::SetBusyCursorHook(nullptr);
     orv::SetFormatHooks({});
     SetFileLocationFilter({});
+    SetOpenFileHandler({});
     SetContextHelpHandler({});
     orv::UnloadLanguagePack();
     CleanUpTempFilesAtExit();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -92,6 +93,27 @@ public:
     void OnFileNewInternetBrowser();
     void OnFileOpen();
     void OnFileDownload();
+
+    // ----- file dialogs (every subsystem's open, save-as and browse dialogs)
+    // One file to open, with the preview panel. `path` is emptied first and receives the file;
+    // `folder` is where the dialog starts (else the path's folder or CurrentOpenDirectory) and
+    // receives the folder the user ended in. filterId: a string id, above 100000 the string of
+    // id - 100000 followed by "All Files". A chosen name with no (or an overlong) extension that
+    // names no file gets defaultExt. owner null: the main frame.
+    bool DoOpenImageDialog(QString& path, QString& folder, uint32_t titleId, uint32_t filterId,
+                           const QString& defaultExt = {}, QWidget* owner = nullptr);
+    // Several files to open; the chosen paths are appended to `paths` in the dialog's order.
+    bool DoOpenImagesDialog(QStringList& paths, QString& folder, uint32_t titleId, uint32_t filterId,
+                            const QString& defaultExt = {}, QWidget* owner = nullptr);
+    // A name to save under: the proposed name in `path`, the chosen path out. flags: kSaveAs*
+    // (FileDialogs.h). filterIndex (1-based, in and out) may be null. The type list keeps the
+    // name's extension in step; overwriting an existing file is confirmed unless the caller
+    // says it asks itself.
+    bool DoSaveAsDialog(QString& path, uint32_t titleId, uint32_t flags, int reserved, uint32_t filterId,
+                        const QString& defaultExt, int* filterIndex);
+    // The load-error dialog's Browse: starts at the path's folder with the open filter's entry
+    // `filterIndex` (1-based) selected. titleId 0: the dialog's own title.
+    bool BrowseForDocumentFile(QString& path, uint32_t titleId, int filterIndex);
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     CDocManager& DocManager() const { return *m_pDocManager; }

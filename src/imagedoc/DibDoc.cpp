@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
+#include "app/AppPrompts.h"
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
 #include "app/ImageHandover.h"
@@ -48,29 +48,9 @@ QString StrS(uint32_t id, const QString& s) {
 int KindOf(const QString& path) { return GetFileKind(orv::ToStdString(path)); }
 
 bool DefaultSaveAsDialog(QString& path, int& filterRow, const QString& caption, const QString& filter) {
-    // "Name|*.ext|..." as the file dialog writes its filters.
-    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    QStringList names;
-    for (int i = 0; i + 1 < parts.size(); i += 2) names << parts[i] + QStringLiteral(" (") + parts[i + 1].split(';').join(' ') + ')';
-    QFileDialog dialog(QApplication::activeWindow(), caption, path, names.join(QStringLiteral(";;")));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    // A name typed without extension takes the chosen row's first one, as the system dialogs do.
-    auto suffixOfRow = [&parts](int row) {
-        const int index = 2 * row + 1;
-        const QString pattern = row >= 0 && index < parts.size() ? parts[index].section(';', 0, 0) : QString();
-        const QString suffix = pattern.section('.', -1);
-        return pattern.contains('.') && !suffix.contains('*') ? suffix : QStringLiteral("bmp");
-    };
-    dialog.setDefaultSuffix(suffixOfRow(filterRow >= 1 ? filterRow - 1 : 0));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &names, suffixOfRow](const QString& selected) {
-        dialog.setDefaultSuffix(suffixOfRow(static_cast<int>(names.indexOf(selected))));
-    });
-    if (filterRow >= 1 && filterRow <= names.size()) dialog.selectNameFilter(names[filterRow - 1]);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    path = dialog.selectedFiles().front();
-    filterRow = static_cast<int>(names.indexOf(dialog.selectedNameFilter())) + 1;
-    return true;
+    // The program's save dialog; the overwrite question is the document's own.
+    if (filterRow < 1) filterRow = 1;
+    return Prompts().SaveFileAs(path, caption, filter, filterRow, false);
 }
 
 }  // namespace

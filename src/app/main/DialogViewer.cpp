@@ -19,6 +19,12 @@
 #include "ui/SmallAppDialogs.h"
 #include "tools/ui/ColorPickerDlg.h"
 #include "browse/ui/SearchDialogs.h"
+// Favorites dialogs and the open dialog with its preview
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include "app/FavoritesDialogs.h"
+#include "app/OpenDialog.h"
+#include "formats/ImageLoading.h"
 
 namespace {
 
@@ -144,6 +150,25 @@ const std::vector<DialogFactory>& Dialogs() {
             dlg->LoadHeaderFooterSettings();
             return std::unique_ptr<CVtDialog>(std::move(dlg));
         },
+        // Favorites
+        [] {
+            auto dlg = std::make_unique<CDialAddFavorite>();
+            dlg->m_strDocumentName = QStringLiteral("Arrow.cur");
+            dlg->m_strShortcutName = QStringLiteral("Static Cursor \"Arrow\"");
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = std::make_unique<CDialRenameFavorite>();
+            dlg->m_strDocumentName = kPath;
+            dlg->m_strShortcutName = QStringLiteral("Busy");
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = std::make_unique<CDialModifyFavorites>();
+            dlg->m_astrFavorites = {QStringLiteral("Folder \"cursors\"|/home/user/cursors"),
+                                    QStringLiteral("Static Cursor \"Arrow\"|/home/user/Arrow.cur")};
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
     };
     return table;
 }
@@ -158,12 +183,30 @@ int main(int argc, char* argv[]) {
         for (const DialogFactory& make : Dialogs()) out << make()->GetTemplateId() << '\n';
         return 0;
     }
-    if (args.size() != 2) {
-        QTextStream(stderr) << "usage: OrvDialogViewer TEMPLATE-ID OUT.png | --list\n";
+    if (args.size() != 2 && args.value(0) != QLatin1String("open")) {
+        QTextStream(stderr) << "usage: OrvDialogViewer TEMPLATE-ID OUT.png | --list | open OUT.png FOLDER FILE\n";
         return 2;
     }
     orv::InstallProgramResources();
     InitScreenDpi();
+    // "open OUT.png FOLDER FILE": the open dialog on a folder with one file selected, once its
+    // preview is shown.
+    if (args.value(0) == QLatin1String("open") && args.size() == 4) {
+        RegisterImageFormatReaders();
+        COpenPreviewPanel* panel = nullptr;
+        std::unique_ptr<QFileDialog> open(
+            CreateOpenFileDialog(nullptr, QStringLiteral("Open Files..."), args[2], QString(), true, &panel));
+        open->resize(1000, 560);
+        open->show();
+        open->selectFile(args[3]);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000 && panel &&
+               (panel->Showing() == COpenPreviewPanel::Shows::nothing || panel->Showing() == COpenPreviewPanel::Shows::loading))
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (int k = 0; k < 10; ++k) QApplication::processEvents();
+        return open->grab().save(args[1]) ? 0 : 1;
+    }
     bool number = false;
     const int id = args[0].toInt(&number);
     std::unique_ptr<CVtDialog> dlg;

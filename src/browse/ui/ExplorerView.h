@@ -56,6 +56,8 @@ public:
     void IdleStep() override { OnIdle(); }
     // Reorganize Desktop: the window's band cell (ExplorerArrangement.h).
     void PlaceFrame(bool activate) override;
+    // The folder shown (the Recently Used box and Add to Favorites take it).
+    QString CurrentLocation() const override { return m_strShownFolder; }
     // IExplorerListOwner
     std::string GetListOwnerFolder() const override;
     void OnListItemOpened(const CExplorerElement& element) override;

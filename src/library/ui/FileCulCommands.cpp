@@ -215,10 +215,8 @@ void CFileCulView::OpenFirstSelected(bool linked) {
 }
 
 void CFileCulView::OnImportCursors() {
-    const QStringList paths = Prompts().OpenFiles(AppText(55172), g_settings.CurrentImportDirectory,
-                                                  AppText(55284) + AppText(55027));
-    if (paths.isEmpty()) return;
-    g_settings.CurrentImportDirectory = QFileInfo(paths.front()).path();
+    QStringList paths;
+    if (!g_pApp || !g_pApp->DoOpenImagesDialog(paths, g_settings.CurrentImportDirectory, 55172, 155284)) return;
     DeselectAll();
     ImportPaths(paths);
 }

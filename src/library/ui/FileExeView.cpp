@@ -3,9 +3,11 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "app/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
+#include "app/OrvanetApp.h"
 #include "cursor/IconGroup.h"
 #include "library/AnyFileCursors.h"
 #include "library/ui/FileExeDoc.h"
@@ -70,11 +72,10 @@ void CFileExeView::OnReplaceCursor() {
     const std::vector<int> selected = List().GetSelectedIndices();
     if (selected.empty()) return;
     const bool ani = List().GetGroup(selected.front())->m_bAnimated;
-    const QStringList files = Prompts().OpenFiles(AppText(55986), g_settings.CurrentImportDirectory,
-                                                  AppText(ani ? 55436 : 55435));
-    if (files.isEmpty()) return;
-    g_settings.CurrentImportDirectory = QFileInfo(files.front()).path();
-    ReplaceCursorFromFile(files.front());
+    QString path;
+    if (!g_pApp || !g_pApp->DoOpenImageDialog(path, g_settings.CurrentImportDirectory, 55986, ani ? 55436 : 55435))
+        return;
+    ReplaceCursorFromFile(path);
 }
 
 bool CFileExeView::ReplaceCursorFromFile(const QString& path) {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPrinter>
 #include <QVBoxLayout>
 
+#include "app/AppPrompts.h"
 #include "app/PrintOptionsDialogs.h"
 #include "librarian/dialogs/AddCursorsDialogs.h"
 #include "library/ui/LibraryDialogs.h"
@@ -130,16 +132,11 @@ bool CLibraryPrompts::RenameCursors(QString& base, bool& addZeros, int count) {
 }
 
 bool CLibraryPrompts::SaveFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) {
-    // "Name (*.ext)|*.ext|..." pairs: Qt takes the names, which carry their patterns.
-    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    QStringList names;
-    for (qsizetype i = 0; i < parts.size(); i += 2) names << parts[i];
-    QFileDialog dialog(QApplication::activeWindow(), caption, path, names.join(QStringLiteral(";;")));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(ext);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    path = dialog.selectedFiles().front();
+    // The program's save dialog (the overwrite question is the caller's); a name typed without
+    // an extension takes the chosen type's.
+    int type = 1;
+    if (!Prompts().SaveFileAs(path, caption, filter, type, false)) return false;
+    if (!ext.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + ext;
     return true;
 }
 

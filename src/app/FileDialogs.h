@@ -1,0 +1,57 @@
+#pragma once
+// What the program's file dialogs share: filter lists from the string table, the file types as
+// the dialog lists them, and keeping a save name's extension in step with the chosen type.
+// The dialogs themselves are COrvanetApp::DoOpenImageDialog, DoOpenImagesDialog, DoSaveAsDialog
+// and BrowseForDocumentFile; File > Open and the open dialogs show the preview panel
+// (OpenDialog.h).
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Flags of DoSaveAsDialog.
+inline constexpr uint32_t kSaveAsPathMustExist = 0x800;  // the folder must exist (always so here)
+// The caller asks about an existing file itself; the dialog does not.
+inline constexpr uint32_t kSaveAsCallerConfirmsOverwrite = 0x1;
+
+// The filter list of a filter id, "description|patterns|...": id 0 "All Files" alone, an id
+// above 100000 the string of id - 100000 followed by "All Files", any other id its string.
+QString BuildFileDialogFilter(uint32_t filterId);
+
+// One offered file type of a filter list.
+struct FileDialogType {
+    QString description;
+    QStringList patterns;  // as written, e.g. "*.CUR"
+    QString defaultExt;    // of the first pattern, with its dot and in lower case (".cur"); empty for "*.*"
+};
+// The types of a "description|patterns|..." list, in order (an odd last text is dropped).
+QList<FileDialogType> FileDialogTypes(const QString& pipeFilter);
+
+// The name the file-name box shows when the type of that position (1-based) is chosen: an
+// extension the program knows is replaced by the type's, an unknown one keeps it and gets the
+// type's appended; an empty name stays empty; "*.*" changes nothing.
+QString NameForFileType(const QString& name, const QString& pipeFilter, int typeIndex);
+// The proposed name of a save dialog: the name without a known extension ("Untitled" when that
+// leaves nothing) followed by the extension of the type at that position.
+QString ProposedSaveName(const QString& path, const QString& pipeFilter, int typeIndex);
+// The position (1-based) of the offered type whose patterns the name's extension matches, or
+// 0 when none does ("*.*" never counts).
+int FileTypeOfName(const QString& name, const QString& pipeFilter);
+// The chosen save name completed: a name whose extension matches no offered type gets the
+// chosen type's extension (its known extension replaced); one matching another offered type
+// selects that type (typeIndex is set to it) and keeps its extension.
+QString CompleteSaveName(const QString& name, const QString& pipeFilter, int& typeIndex);
+
+class QFileDialog;
+class QWidget;
+
+// The save dialog (Qt's own): the type list with the proposed name's extension kept in step
+// (choosing a type rewrites the extension in the name box). typeIndex is 1-based.
+QFileDialog* CreateSaveFileDialog(QWidget* owner, const QString& title, const QString& folder,
+                                  const QString& proposedName, const QString& pipeFilter, int typeIndex);
+// Runs it until a name is accepted: the name is completed (CompleteSaveName) and, when
+// `confirmOverwrite` and such a file exists, the user is asked (55279; No shows the dialog
+// again). `path` in: the proposed path; out: the chosen one.
+bool RunSaveFileDialog(QWidget* owner, QString& path, const QString& title, const QString& pipeFilter,
+                       int& typeIndex, bool confirmOverwrite);
