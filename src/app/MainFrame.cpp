@@ -27,6 +27,10 @@
 #include "app/AppSettings.h"
 #include "app/CommandActions.h"
 #include "app/CommandLine.h"
+#include "app/CoolBar.h"
+#include "app/MainToolbar.h"
+#include "app/MenuBar.h"
+#include "app/WindowSwitcher.h"
 #include "ui/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/LibrarianBarBase.h"
@@ -67,10 +71,6 @@
 namespace {
 
 QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
-
-// The main toolbar of the cool bar.
-constexpr int kMainToolbarCommands[] = {57600, 57601, 32921, 32913, 0,     32838, 32835, 33067, 32843,
-                                        0,     33111, 33116, 32928, 0,     32813, 32927, 0,     33254, 57670};
 
 }  // namespace
 
@@ -125,6 +125,8 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
 }
 
 CMainFrame::~CMainFrame() {
+    // Windows closed while the frame goes away report to no one.
+    if (m_pMdiArea) disconnect(m_pMdiArea, nullptr, this, nullptr);
     delete m_pViewer;
     m_pViewer = nullptr;
     OnDestroy();
@@ -143,8 +145,10 @@ bool CMainFrame::OnCreate() {
     g_timeFrameCreated = m_clock();
     m_heartbeat.SetFrameCreated(g_timeFrameCreated);
 
-    CreateMenus(1);
     CreateMainToolBar();
+    // The cool bar holds the menu bar, the main toolbar and the Recently Used box.
+    CreateCoolBar();
+    CreateMenus(1);
     CreateDrawToolBar();
     CreateDockBars();
 
@@ -174,7 +178,7 @@ void CMainFrame::CreateMenus(int menuId) {
         entries = LoadMenuResource(1);
     }
     m_nMenuId = menuId;
-    QMenuBar* bar = menuBar();
+    QMenuBar* bar = m_pMenuBar ? static_cast<QMenuBar*>(m_pMenuBar) : menuBar();
     bar->clear();
     BuildMenuBar(
         bar, entries,
@@ -190,6 +194,8 @@ void CMainFrame::CreateMenus(int menuId) {
             } else {
                 connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
             }
+            // Rebuilt lists and owner-drawn items each time it opens.
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { PrepareMenu(menu); });
         });
 }
 
@@ -204,26 +210,11 @@ void CMainFrame::UpdateMenuActions(QMenu* menu) {
 }
 
 void CMainFrame::CreateMainToolBar() {
-    m_pMainToolBar = new CToolBarEx(this);
-    m_pMainToolBar->setWindowTitle(QStringLiteral("Main"));
-    addToolBar(m_pMainToolBar);
-    m_pMainToolBar->setObjectName(QStringLiteral("MainToolbar"));
-    m_pMainToolBar->setProperty("ctrlId", kIdCoolBar);
-    for (const int id : kMainToolbarCommands) {
-        if (id == 0) {
-            m_pMainToolBar->addSeparator();
-        } else {
-            m_pMainToolBar->addAction(m_pActions->Action(id));
-        }
-    }
-    m_pRecentToolBar = addToolBar(QStringLiteral("Recently Used"));
-    m_pRecentToolBar->setObjectName(QStringLiteral("RecentlyUsed"));
-    m_pRecentBox = new QComboBox(m_pRecentToolBar);
+    m_pRecentBox = new QComboBox(this);
     m_pRecentBox->setEditable(true);
     m_pRecentBox->setInsertPolicy(QComboBox::NoInsert);
     m_pRecentBox->setMinimumContentsLength(40);
     m_pRecentBox->setObjectName(QStringLiteral("RecentlyUsedBox"));
-    m_pRecentToolBar->addWidget(m_pRecentBox);
     connect(m_pRecentBox, &QComboBox::activated, this, [this](int index) {
         const QString text = m_pRecentBox->itemText(index);
         if (!text.isEmpty() && g_pApp) g_pApp->OpenDocumentFile(text);
@@ -396,26 +387,17 @@ void CMainFrame::RegisterFrameCommands() {
             ui.SetCheck(g_settings.WindowOrganizationType == type ? 1 : 0);
         });
     }
-    addCommand(33026, [this] { m_pMdiArea->activateNextSubWindow(); });
-    addCommand(33095, [this] { m_pMdiArea->activatePreviousSubWindow(); });
     addCommand(33373, [] {
         QDir().mkpath(g_szDataFolder);
         QDesktopServices::openUrl(QUrl::fromLocalFile(g_szDataFolder));
     });
     addCommand(57665, [this] { close(); });
-    // Paste with nothing else to take it: the clipboard's image becomes a new image.
-    addCommand(33065, [] {
-        const QImage image = QGuiApplication::clipboard()->image();
-        if (!image.isNull() && g_pApp) g_pApp->NewImageDocumentFromDib(orv::ui::QImageToDib(image, true));
-    });
-    addUpdate(33065, [](CCmdUI& ui) { ui.Enable(!QGuiApplication::clipboard()->image().isNull()); });
+    // Cool bar, window switching, help links, Paste as a New Image (MainFrameBars.cpp)
+    RegisterBarCommands();
     // The bar toggles: Colors, Drawing Tools, Preview 1:1.
     const std::pair<int, QDockWidget* CMainFrame::*> barToggles[] = {
         {33249, &CMainFrame::m_pColorDock}, {33252, &CMainFrame::m_pDrawDock}, {33255, &CMainFrame::m_pPreviewDock}};
     for (const auto& [id, member] : barToggles) {
-        addCommand(id, [this, member = member] {
-            if (QDockWidget* dock = this->*member) dock->setVisible(dock->isHidden());
-        });
         addUpdate(id, [this, member = member](CCmdUI& ui) {
             QDockWidget* dock = this->*member;
             ui.Enable(dock != nullptr);
@@ -485,6 +467,8 @@ void CMainFrame::UpdateUiOnTimer() {
         return;
     }
     if (isMinimized()) return;
+    // The maximised document window's icon and buttons on the menu bar.
+    if (m_pMenuBar) m_pMenuBar->UpdateMdiButtons();
     if (m_pLibrarianBar) m_pLibrarianBar->IdleStep();
     if (g_bDocWindowsChanged) {
         g_bDocWindowsChanged = false;
