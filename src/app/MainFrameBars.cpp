@@ -57,12 +57,6 @@ QString SiteBase() {
     return site;
 }
 
-// Favorites are "name|target": the name is left of the last bar.
-QString FavoriteName(const QString& entry) {
-    const qsizetype bar = entry.lastIndexOf(QLatin1Char('|'));
-    return bar < 0 ? entry : entry.left(bar);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -112,12 +106,9 @@ void CMainFrame::ShowCoolBarContextMenu(const QPoint& global) {
 QMenu* CMainFrame::MakeToolbarDropDown(int command, QWidget* parent) {
     QMenu* menu = LoadPopupMenu(MainToolbarDropDownPopup(command), parent);
     if (!menu) return nullptr;
+    // Favorites: Add, Modify, then the favorites.
+    if (command == 32891) RebuildDynamicMenu(menu);
     if (!menu->actions().isEmpty()) menu->setDefaultAction(menu->actions().first());
-    if (command == 32891 && !g_astrFavorites.isEmpty()) {
-        menu->addSeparator();
-        for (int i = 0; i < g_astrFavorites.size(); ++i)
-            menu->addAction(m_pActions->Action(kFirstFavoriteCommand + i, FavoriteName(g_astrFavorites[i])));
-    }
     ConvertMenuToOwnerDraw(menu);
     return menu;
 }
@@ -261,6 +252,15 @@ void CMainFrame::RegisterBarCommands() {
         addCommand(id, [this] { OnNewsDropDown(); });
         addUpdate(id, enabled);
     }
+    // The Favorites and Help buttons: their menus; Help alone opens the help.
+    addCommand(32891, [this] {
+        QToolButton* button = m_pMainToolBar ? m_pMainToolBar->ButtonOf(32891) : nullptr;
+        std::unique_ptr<QMenu> menu(MakeToolbarDropDown(32891, this));
+        if (menu) menu->exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+    });
+    addUpdate(32891, enabled);
+    addCommand(32937, [this] { m_router.routeCommand(57670); });
+    addUpdate(32937, enabled);
     // Window switching in the order of last activation.
     addCommand(33026, [this] { m_pSwitcher->Next(); });
     addCommand(33095, [this] { m_pSwitcher->Previous(); });

@@ -10,6 +10,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/CommandActions.h"
+#include "app/Favorites.h"
 #include "app/PopupMenus.h"
 #include "platform/CommandRouter.h"
 #include "ui/ScreenInfo.h"
@@ -112,7 +113,11 @@ QSize COwnerDrawMenuStyle::sizeFromContents(ContentsType type, const QStyleOptio
     if (type != CT_MenuItem || !item || item->text.startsWith(QLatin1Char('@')))
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     if (item->menuItemType == QStyleOptionMenuItem::Separator) return MeasureOwnerDrawItem(true, 0, Dpi());
-    const QFontMetrics fm(widget ? widget->font() : QApplication::font());
+    // Bold items (the default one, "*") measure in the bold face they are drawn in.
+    QFont font = widget ? widget->font() : QApplication::font();
+    if (item->menuItemType == QStyleOptionMenuItem::DefaultItem || ParseOwnerDrawText(item->text).bold)
+        font.setBold(true);
+    const QFontMetrics fm(font);
     return MeasureOwnerDrawItem(false, item->text.isEmpty() ? 0 : fm.horizontalAdvance(item->text), Dpi());
 }
 
@@ -252,22 +257,13 @@ void RebuildDynamicMenu(QMenu* menu) {
     const QList<QAction*> items = menu->actions();
     const int first = items.isEmpty() ? 0 : CommandOf(items.first());
     if (first == 32892) {
-        for (qsizetype i = items.size() - 1; i >= 2; --i) {
-            menu->removeAction(items[i]);
-            if (items[i]->parent() == menu) delete items[i];
-        }
-        if (g_astrFavorites.isEmpty()) return;
-        menu->addSeparator();
-        for (int i = 0; i < g_astrFavorites.size(); ++i) {
-            const QString& entry = g_astrFavorites[i];
-            const qsizetype bar = entry.lastIndexOf(QLatin1Char('|'));
-            const QString name = bar < 0 ? entry : entry.left(bar);
-            CCommandActions* actions = GetCommandActions();
-            QAction* a = actions ? actions->Action(kFirstFavoriteCommand + i, name) : new QAction(name, menu);
-            if (!actions) a->setProperty(CCommandRouter::kCommandIdProperty, kFirstFavoriteCommand + i);
-            a->setText(name);
-            menu->addAction(a);
-        }
+        // Add, Modify, then the favorites.
+        FillFavoritesMenu(menu, [menu](int id, const QString& text, const QString& shortcut) -> QAction* {
+            if (CCommandActions* actions = GetCommandActions()) return actions->Action(id, text, shortcut);
+            auto* a = new QAction(text, menu);
+            a->setProperty(CCommandRouter::kCommandIdProperty, id);
+            return a;
+        });
     } else if (first == kFirstOpenWithCommand) {
         RebuildEditorList(menu, kFirstOpenWithCommand);
     } else if (first == kFirstOpenItemWithCommand) {

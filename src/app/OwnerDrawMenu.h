@@ -19,7 +19,6 @@
 class QMenu;
 class QWidget;
 
-inline constexpr int kFirstFavoriteCommand = 50000;
 inline constexpr int kFirstOpenWithCommand = 50500;
 inline constexpr int kFirstOpenItemWithCommand = 50550;
 
@@ -56,8 +55,8 @@ void InstallOwnerDrawMenus(QWidget* frame);
 bool OwnerDrawMenusInstalled();
 // Gives a menu and its sub-menus the owner-drawn style (nothing before InstallOwnerDrawMenus).
 void ConvertMenuToOwnerDraw(QMenu* menu);
-// The lists of a menu that opens, by its first item: favorites (32892: two fixed items, then a
-// separator and the favorites 50000 + i), Open With (50500 + i) and Open Item With (50550 + i)
+// The lists of a menu that opens, by its first item: favorites (32892: FillFavoritesMenu),
+// Open With (50500 + i) and Open Item With (50550 + i)
 // from the editor names, "(empty)" grayed when there is none.
 void RebuildDynamicMenu(QMenu* menu);
 

@@ -18,6 +18,7 @@
 #include "app/AppSettings.h"
 #include "app/CoolBar.h"
 #include "app/DocTemplates.h"
+#include "app/Heartbeat.h"
 #include "app/MainFrame.h"
 #include "app/MainToolbar.h"
 #include "app/MenuBar.h"
@@ -281,6 +282,28 @@ TEST_F(CoolBarFrame, DropDownsAndTheNewsMenu) {
     // The news button: its images, and a drop-down before the news is configured asks for it.
     frame->SetNewsButtonImage(3);
     EXPECT_EQ(frame->CoolBar()->NewsButton()->Image(), 3);
+
+    // The balloon: shown under the button with the asked text; a click goes first to the proxy
+    // question, else opens the news menu soon when the news is configured.
+    CNewsBalloon* balloon = frame->NewsBalloonWindow();
+    ASSERT_NE(balloon, nullptr);
+    frame->SetNewsBalloonText(56031);
+    frame->ShowNewsBalloon();
+    EXPECT_TRUE(balloon->isVisible());
+    EXPECT_TRUE(balloon->Text().startsWith(QStringLiteral("RSS news")));
+    int proxyAsked = 0;
+    frame->m_newsBalloonProxyHook = [&] { return ++proxyAsked == 1; };
+    g_settings.RssNewsConfigured = 1;
+    g_nNewsMenuCountdown = 0;
+    QTest::mouseClick(balloon, Qt::LeftButton);
+    EXPECT_FALSE(balloon->isVisible());
+    EXPECT_EQ(proxyAsked, 1);
+    EXPECT_EQ(g_nNewsMenuCountdown, 0) << "the proxy question took the click";
+    frame->ShowNewsBalloon();
+    QTest::mouseClick(balloon, Qt::LeftButton);
+    EXPECT_EQ(g_nNewsMenuCountdown, 1);
+    g_nNewsMenuCountdown = 0;
+    g_settings.RssNewsConfigured = 0;
 }
 
 TEST_F(CoolBarFrame, MenuBarKeys) {
