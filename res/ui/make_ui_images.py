@@ -228,6 +228,20 @@ def digit_glyph(c, x, y, digit, lit):
         c.rect(x + int(gx), y + int(gy), int(gw), int(gh), col)
 
 
+def toolbar_frames(c):
+    """The toolbar buttons' frames: hot at (32, 0) 24 x 23 and (32, 23) 23 x 22, pressed or checked
+    at (56, 0) and (56, 23)."""
+    looks = {32: (rgb(255, 255, 255), rgb(216, 232, 252), rgb(140, 176, 228)),
+             56: (rgb(214, 228, 248), rgb(182, 206, 240), rgb(98, 134, 196))}
+    for x, (top, bottom, edge) in looks.items():
+        c.rect(x, 0, 24, 45, rgb(0, 0, 0, 0))
+        for y, w, h in ((0, 24, 23), (23, 23, 22)):
+            c.vgradient(x + 1, y + 1, w - 2, h - 2, top, bottom)
+            c.frame(x, y, w, h, edge)
+            for cx, cy in ((x, y), (x + w - 1, y), (x, y + h - 1), (x + w - 1, y + h - 1)):
+                c.put(cx, cy, rgb(0, 0, 0, 0))
+
+
 def menu_pieces(c):
     """The owner-drawn menus' pieces: normal rows (y 22, the check-column gutter, its edge and the
     face), separators (y 45), highlighted rows (y 0, and y 54 at 120 dpi), the check boxes (x 172,
@@ -296,6 +310,7 @@ def ui_graphics():
     combo_box(c, 41, 50, 62, 67, 112, 21, True)
     combo_box(c, 90, 98, 111, 116, 112, 21, False)
     menu_pieces(c)
+    toolbar_frames(c)
     c.save('png/UIGRAPHICS.png')
 
 
