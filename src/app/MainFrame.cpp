@@ -30,6 +30,7 @@
 #include "app/CoolBar.h"
 #include "app/MainToolbar.h"
 #include "app/MenuBar.h"
+#include "app/PopupMenus.h"
 #include "app/WindowSwitcher.h"
 #include "ui/DibImage.h"
 #include "app/DocTemplates.h"
@@ -228,34 +229,13 @@ void CMainFrame::CreateMainToolBar() {
 void CMainFrame::CreateDrawToolBar() {
     m_pDrawDock = CreateDrawToolBarDock(
         this, Str(55852), [this](int id) { return m_pActions->Action(id); },
-        [this](QWidget* parent) -> QMenu* {
-            // Pop-up 7: the third sub-menu of menu 1027.
-            const std::vector<MenuEntry> entries = LoadMenuResource(1027);
-            if (entries.size() < 3 || !entries[2].IsPopup()) return nullptr;
-            auto* menu = new QMenu(parent);
-            BuildMenu(menu, entries[2].children, [this](int id, const QString& text, const QString& shortcut) {
-                return m_pActions->Action(id, text, shortcut);
-            });
-            return menu;
-        });
+        [](QWidget* parent) -> QMenu* { return LoadPopupMenu(7, parent); });
 }
 
 void CMainFrame::CreateDockBars() {
     m_pColorDock = CreateColorBarDock(
         this, Str(55850), m_pColorModel.get(), g_szDataFolder, [this](int id) { return m_pActions->Action(id); },
-        [this](int subMenu, QWidget* parent) -> QMenu* {
-            // Pop-ups 28 and 29 of menu 1031.
-            for (const MenuEntry& e : LoadMenuResource(1031)) {
-                if (!e.IsPopup() || e.text != QStringLiteral("_popup%1_").arg(subMenu)) continue;
-                auto* menu = new QMenu(parent);
-                BuildMenu(menu, e.children, [this](int id, const QString& text, const QString& shortcut) {
-                    return m_pActions->Action(id, text, shortcut);
-                });
-                connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
-                return menu;
-            }
-            return nullptr;
-        });
+        [](int popup, QWidget* parent) -> QMenu* { return LoadPopupMenu(popup, parent); });
     // Below the Draw toolbar, above the preview.
     addDockWidget(Qt::LeftDockWidgetArea, m_pColorDock);
 
@@ -309,18 +289,8 @@ void CMainFrame::CreatePreviewBar() {
         return target;
     };
     env.previewColor = &g_settings.PreviewColor;
-    env.menu = [this](QWidget* parent) -> QMenu* {
-        // Sub-menu 1 of menu 1033.
-        const std::vector<MenuEntry> entries = LoadMenuResource(1033);
-        if (entries.size() < 2 || !entries[1].IsPopup()) return nullptr;
-        auto* menu = new QMenu(parent);
-        BuildMenu(menu, entries[1].children, [this](int id, const QString& text, const QString& shortcut) {
-            return m_pActions->Action(id, text, shortcut);
-        });
-        // Check marks and states from the bar's update handlers.
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
-        return menu;
-    };
+    // Pop-up 36; its checks and states come from the bar's update handlers.
+    env.menu = [](QWidget* parent) -> QMenu* { return LoadPopupMenu(36, parent); };
     m_pPreviewBar = ::CreatePreviewBar(m_pPreviewDock, std::move(env));
     for (const int id : CPreviewBar::kCommands) {
         addCommand(id, [this, id] { m_pPreviewBar->onCommand(id); });
@@ -467,8 +437,6 @@ void CMainFrame::UpdateUiOnTimer() {
         return;
     }
     if (isMinimized()) return;
-    // The maximised document window's icon and buttons on the menu bar.
-    if (m_pMenuBar) m_pMenuBar->UpdateMdiButtons();
     if (m_pLibrarianBar) m_pLibrarianBar->IdleStep();
     if (g_bDocWindowsChanged) {
         g_bDocWindowsChanged = false;
@@ -485,6 +453,8 @@ void CMainFrame::UpdateUiOnTimer() {
         m_router.updateActions();
     }
     UpdateStatusForFocus(n);
+    // The maximised document window's icon and buttons on the menu bar.
+    if (m_pMenuBar) m_pMenuBar->UpdateMdiButtons();
     // The colour state follows the active cursor view's current format.
     if (m_pColorModel) {
         CMDIChildWnd* active = ActiveChildFrame();

@@ -85,6 +85,8 @@ void CMainFrame::CreateCoolBar() {
     auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
     connect(previous, &QShortcut::activated, this, [this] { m_router.routeCommand(33095); });
     InstallOwnerDrawMenus(this);
+    // A menu manager the frame keeps without hooking it (its menus are owner-drawn by the style).
+    new CCoolMenuManager(this);
 }
 
 void CMainFrame::PrepareMenu(QMenu* menu) {

@@ -55,7 +55,7 @@ std::vector<int> Ids(const QMenu* menu) {
 TEST(PopupMenus, NumbersNameAResourceAndAPosition) {
     orv::InstallProgramResources();
     const std::pair<int, int> firsts[] = {{0, 33035}, {7, 33255}, {8, 32892}, {10, 32809}, {20, 32924},
-                                          {24, 57600}, {37, 33284}};
+                                          {24, 57600}, {28, 33019}, {29, 33015}, {36, 33363}, {37, 33284}};
     for (const auto& [n, id] : firsts) EXPECT_EQ(FirstId(LoadPopupEntries(n)), id) << "pop-up " << n;
     EXPECT_FALSE(LoadPopupEntries(38).empty());
     for (const int n : {39, 40, -1}) {
