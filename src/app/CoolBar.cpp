@@ -110,6 +110,8 @@ void CCoolBar::InsertBand(QWidget* child, QSize minChild, const QString& text, b
 void CCoolBar::ShowBand(int id, bool show) {
     for (Band& b : m_bands)
         if (b.id == id) b.box->setVisible(show);
+    // The document windows are rearranged on the next tick.
+    g_bDocWindowsChanged = true;
     update();
 }
 
@@ -314,9 +316,9 @@ int CMyCoolBar::OnCreateBands() {
 
     m_pMainToolBar = new CMainToolBar(this);
     m_pMainToolBar->setStyle(BarStyle());
-    m_pMainToolBar->ApplyTextMode(g_settings.CoolBarText);
     m_pMainToolBar->SetButtons(GetDefaultMainToolbarButtons(false));
-    InsertBand(m_pMainToolBar, QSize(110, g_settings.CoolBarText == 1 ? 46 : 32), {}, true, kBandMainToolbar, true);
+    InsertBand(m_pMainToolBar, QSize(110, 0), {}, true, kBandMainToolbar, true);
+    ApplyCoolBarTextMode(g_settings.CoolBarText);
 
     if (m_pRecentBox) InsertBand(m_pRecentBox, QSize(180, 24), AppText(55691) + QLatin1Char(' '), true, kBandRecentlyUsed, true);
 
@@ -324,6 +326,22 @@ int CMyCoolBar::OnCreateBands() {
     ShowBand(kBandMainToolbar, g_settings.ShowCoolBarToolbar != 0);
     ShowBand(kBandRecentlyUsed, g_settings.ShowCoolBarRecents != 0);
     return 0;
+}
+
+void CMyCoolBar::ApplyCoolBarTextMode(int mode) {
+    if (!m_pMainToolBar) return;
+    m_pMainToolBar->ApplyTextMode(mode);
+    m_pMainToolBar->setMinimumHeight(mode == 1 ? 44 : 30);
+}
+
+void CMyCoolBar::RefreshCoolBarColours() {
+    if (m_pMainToolBar) m_pMainToolBar->RebuildImages();
+    update();
+}
+
+void CMyCoolBar::changeEvent(QEvent* event) {
+    CCoolBar::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) RefreshCoolBarColours();
 }
 
 // ---------------------------------------------------------------------------------------------

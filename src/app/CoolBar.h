@@ -134,6 +134,14 @@ public:
     CMenuBar* MenuBar() const { return m_pMenuBar; }
     CMainToolBar* MainToolBar() const { return m_pMainToolBar; }
     CNewsButton* NewsButton() const { return m_pNewsButton; }
+    // The text mode of the main toolbar and its band's height (30 without texts or with texts
+    // beside the pictures, 44 with texts under them).
+    void ApplyCoolBarTextMode(int mode);
+    // Colours of the system changed: the bands and the toolbar's pictures again.
+    void RefreshCoolBarColours();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     CMainFrame* m_pFrame;

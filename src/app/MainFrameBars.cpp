@@ -189,7 +189,7 @@ void CMainFrame::SetCoolBarTextMode(int mode) {
     if (!g_settings.ShowCoolBarToolbar) return;
     const bool changed = g_settings.CoolBarText != mode;
     g_settings.CoolBarText = mode;
-    if (changed && m_pMainToolBar) m_pMainToolBar->ApplyTextMode(mode);
+    if (changed && m_pCoolBar) m_pCoolBar->ApplyCoolBarTextMode(mode);
 }
 
 void CMainFrame::CustomizeMainToolbar() {

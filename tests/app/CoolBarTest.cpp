@@ -138,6 +138,28 @@ TEST(OwnerDrawMenus, MarkersAndMeasures) {
     EXPECT_EQ(dot.pixelColor(6, 6), QColor(Qt::black));
     EXPECT_EQ(dot.pixelColor(2, 2), QColor(Qt::white));
     EXPECT_EQ(dot.pixelColor(10, 6), QColor(Qt::white));
+
+    // The menu manager: the first toolbar giving a command its image wins; unhooked it leaves
+    // menus alone, hooked it draws the frame's menus.
+    CCoolMenuManager manager;
+    manager.AddToolbar({1, 0, 2}, 0);
+    manager.AddToolbar({2, 3}, 10);
+    EXPECT_EQ(manager.ImageOf(1), 0);
+    EXPECT_EQ(manager.ImageOf(2), 1);
+    EXPECT_EQ(manager.ImageOf(3), 11);
+    EXPECT_EQ(manager.ImageOf(4), -1);
+    QWidget frame;
+    auto* menu = new QMenu(&frame);
+    menu->addAction(QStringLiteral("x"));
+    menu->popup(QPoint(0, 0));
+    EXPECT_NE(menu->style(), OwnerDrawMenuStyle());
+    menu->close();
+    EXPECT_TRUE(manager.HookFrame(&frame));
+    menu->popup(QPoint(0, 0));
+    EXPECT_EQ(menu->style(), OwnerDrawMenuStyle());
+    menu->close();
+    manager.Unhook();
+    EXPECT_FALSE(manager.IsHooked());
 }
 
 class CoolBarFrame : public ::testing::Test {
