@@ -344,6 +344,7 @@ bool CMenuBar::eventFilter(QObject* watched, QEvent* event) {
         m_bEscapePressed = true;
     if (widget->window() != m_pFrame || !isVisible()) return false;
     if (type == QEvent::MouseButtonPress) {
+        m_bMenuKeyDown = false;  // Alt with a click is no menu key
         if (m_nTracking == kTrackButton && widget != this) SetTracking(kTrackNone, -1);
         return false;
     }

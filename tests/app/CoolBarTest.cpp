@@ -351,6 +351,11 @@ TEST_F(CoolBarFrame, MenuBarKeys) {
     EXPECT_EQ(bar->TrackingState(), CMenuBar::kTrackButton);
     QTest::keyClick(target, Qt::Key_F10);
     EXPECT_EQ(bar->TrackingState(), CMenuBar::kTrackNone);
+    // Alt held for a click is no menu key.
+    QTest::keyPress(target, Qt::Key_Alt);
+    QTest::mouseClick(frame->MdiArea()->viewport(), Qt::LeftButton, Qt::AltModifier);
+    QTest::keyRelease(target, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->TrackingState(), CMenuBar::kTrackNone);
 
     // Alt+F opens File.
     QTest::keyClick(target, Qt::Key_F, Qt::AltModifier);
