@@ -161,6 +161,7 @@ public:
     // The drop-down menu of a main toolbar button (pop-up by command, item 0 the default; the
     // favorites appended to Favorites). The caller owns it.
     QMenu* MakeToolbarDropDown(int command, QWidget* parent);
+    void FillToolbarDropDown(int command, QMenu* menu);
     // The news button's menu (pop-up 37 filled by BuildNewsMenu), or Configure RSS News.
     void OnNewsDropDown();
     void SetNewsButtonImage(int image) override;

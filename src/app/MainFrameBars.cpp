@@ -68,7 +68,7 @@ void CMainFrame::CreateCoolBar() {
     m_pMenuBar = m_pCoolBar->MenuBar();
     m_pMenuBar->SetMdiArea(m_pMdiArea);
     m_pMainToolBar = m_pCoolBar->MainToolBar();
-    m_pMainToolBar->m_makeDropDown = [this](int command, QWidget* parent) { return MakeToolbarDropDown(command, parent); };
+    m_pMainToolBar->m_fillDropDown = [this](int command, QMenu* menu) { FillToolbarDropDown(command, menu); };
     m_pCoolBar->m_contextMenu = [this](const QPoint& global) { ShowCoolBarContextMenu(global); };
     m_pCoolBar->NewsButton()->m_dropDown = [this] { OnNewsDropDown(); };
     setMenuWidget(m_pCoolBar);
@@ -106,13 +106,21 @@ void CMainFrame::ShowCoolBarContextMenu(const QPoint& global) {
 }
 
 QMenu* CMainFrame::MakeToolbarDropDown(int command, QWidget* parent) {
-    QMenu* menu = LoadPopupMenu(MainToolbarDropDownPopup(command), parent);
-    if (!menu) return nullptr;
+    if (LoadPopupEntries(MainToolbarDropDownPopup(command)).empty()) return nullptr;
+    auto* menu = new QMenu(parent);
+    FillToolbarDropDown(command, menu);
+    return menu;
+}
+
+void CMainFrame::FillToolbarDropDown(int command, QMenu* menu) {
+    menu->clear();
+    BuildMenu(menu, LoadPopupEntries(MainToolbarDropDownPopup(command)),
+              [this](int id, const QString& text, const QString& shortcut) { return m_pActions->Action(id, text, shortcut); });
     // Favorites: Add, Modify, then the favorites.
     if (command == 32891) RebuildDynamicMenu(menu);
     if (!menu->actions().isEmpty()) menu->setDefaultAction(menu->actions().first());
+    UpdateMenuActions(menu);
     ConvertMenuToOwnerDraw(menu);
-    return menu;
 }
 
 void CMainFrame::OnNewsDropDown() {

@@ -163,12 +163,7 @@ void CMainToolBar::SetButtons(const std::vector<int>& codes) {
                 auto* menu = new QMenu(button);
                 const int command = entry.command;
                 connect(menu, &QMenu::aboutToShow, this, [this, menu, command] {
-                    menu->clear();
-                    if (!m_makeDropDown) return;
-                    if (QMenu* made = m_makeDropDown(command, menu)) {
-                        for (QAction* a : made->actions()) menu->addAction(a);
-                        menu->setDefaultAction(made->defaultAction());
-                    }
+                    if (m_fillDropDown) m_fillDropDown(command, menu);
                 });
                 button->setMenu(menu);
                 button->setPopupMode(QToolButton::MenuButtonPopup);

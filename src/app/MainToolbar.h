@@ -65,8 +65,8 @@ public:
     // Rebuilds the pictures (after a colour change).
     void RebuildImages();
 
-    // Fills a drop-down menu of a command just before it opens (the frame sets it).
-    std::function<QMenu*(int command, QWidget* parent)> m_makeDropDown;
+    // Fills the drop-down menu of a command just before it opens (the frame sets it).
+    std::function<void(int command, QMenu* menu)> m_fillDropDown;
 
 private:
     QAction* MakeAction(int code);

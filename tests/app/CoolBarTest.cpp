@@ -273,6 +273,13 @@ TEST_F(CoolBarFrame, DropDownsAndTheNewsMenu) {
         EXPECT_EQ(IdOf(menu->actions().value(0)), first) << command;
         EXPECT_EQ(menu->defaultAction(), menu->actions().value(0)) << command;
     }
+    // The Find button's own arrow menu, filled each time it opens, owner-drawn.
+    QToolButton* find = frame->MainToolBar()->ButtonOf(33145);
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(find->menu(), nullptr);
+    for (int i = 0; i < 2; ++i) emit find->menu()->aboutToShow();
+    EXPECT_EQ(Ids(find->menu()), (std::vector<int>{32924, 32922, 32923}));
+    EXPECT_EQ(find->menu()->style(), OwnerDrawMenuStyle());
     {
         std::unique_ptr<QMenu> fav(frame->MakeToolbarDropDown(32891, frame));
         EXPECT_EQ(Ids(fav.get()), (std::vector<int>{32892, 32893})) << "no favorites, no separator";
