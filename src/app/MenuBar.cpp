@@ -371,6 +371,8 @@ void CMenuBar::SetMdiArea(QMdiArea* area) {
     if (area) connect(area, &QMdiArea::subWindowActivated, this, [this] { UpdateMdiButtons(); });
 }
 
+QMdiArea* CMenuBar::MdiArea() const { return m_pMdiArea; }
+
 QMdiSubWindow* CMenuBar::ActiveChild() const { return m_pMdiArea ? m_pMdiArea->activeSubWindow() : nullptr; }
 
 void CMenuBar::UpdateMdiButtons() {

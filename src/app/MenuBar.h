@@ -83,7 +83,7 @@ public:
     // The document area whose maximised child the bar shows; the window-list menu is the one that
     // holds Cascade.
     void SetMdiArea(QMdiArea* area);
-    QMdiArea* MdiArea() const { return m_pMdiArea; }
+    QMdiArea* MdiArea() const;
     QMdiSubWindow* ActiveChild() const;
     bool IsChildMaximized() const { return m_bChildMaximized; }
     // Checks the active child's state; shows or hides the icon and buttons when it changed.
