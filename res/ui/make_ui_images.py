@@ -228,6 +228,51 @@ def digit_glyph(c, x, y, digit, lit):
         c.rect(x + int(gx), y + int(gy), int(gw), int(gh), col)
 
 
+def toolbar_frames(c):
+    """The toolbar buttons' frames: hot at (32, 0) 24 x 23 and (32, 23) 23 x 22, pressed or checked
+    at (56, 0) and (56, 23)."""
+    looks = {32: (rgb(255, 255, 255), rgb(216, 232, 252), rgb(140, 176, 228)),
+             56: (rgb(214, 228, 248), rgb(182, 206, 240), rgb(98, 134, 196))}
+    for x, (top, bottom, edge) in looks.items():
+        c.rect(x, 0, 24, 45, rgb(0, 0, 0, 0))
+        for y, w, h in ((0, 24, 23), (23, 23, 22)):
+            c.vgradient(x + 1, y + 1, w - 2, h - 2, top, bottom)
+            c.frame(x, y, w, h, edge)
+            for cx, cy in ((x, y), (x + w - 1, y), (x, y + h - 1), (x + w - 1, y + h - 1)):
+                c.put(cx, cy, rgb(0, 0, 0, 0))
+
+
+def menu_pieces(c):
+    """The owner-drawn menus' pieces: normal rows (y 22, the check-column gutter, its edge and the
+    face), separators (y 45), highlighted rows (y 0, and y 54 at 120 dpi), the check boxes (x 172,
+    and x 198 at 120 dpi; grayed below them) and the sub-menu arrow (165, 3)."""
+    face, gutter = rgb(252, 252, 252), rgb(241, 241, 241)
+    edge_dark, edge_light = rgb(226, 227, 227), rgb(255, 255, 255)
+    for y, h in ((22, 26), (45, 8)):
+        c.rect(97, y, 22, h, gutter)
+        c.rect(119, y, 1, h, edge_dark)
+        c.rect(120, y, 1, h, edge_light)
+        c.rect(121, y, 20, h, face)
+    c.rect(125, 49, 16, 1, edge_dark)
+    c.rect(125, 50, 16, 1, edge_light)
+    for y, h in ((0, 22), (54, 26)):
+        c.rect(97, y, 64, h, gutter)
+        c.vgradient(98, y + 1, 62, h - 2, rgb(241, 246, 253), rgb(215, 230, 250))
+        c.frame(97, y, 64, h, rgb(170, 204, 246))
+        for x, yy in ((97, y), (160, y), (97, y + h - 1), (160, y + h - 1)):
+            c.put(x, yy, gutter)
+    c.polygon([(165, 3), (169, 6.5), (165, 10)], rgb(0, 0, 0))
+    for x, w, h in ((172, 22, 22), (198, 22, 26)):
+        for y, grayed in ((0, False), (h, True)):
+            c.rect(x, y, w, h, gutter)
+            c.rect(x + 2, y + 2, w - 4, h - 4, rgb(246, 246, 246) if grayed else rgb(230, 240, 252))
+            c.frame(x + 2, y + 2, w - 4, h - 4, rgb(200, 200, 200) if grayed else rgb(120, 160, 220))
+            ink = rgb(150, 150, 150) if grayed else rgb(20, 40, 90)
+            mx, my = x + w / 2.0, y + h / 2.0
+            c.line(mx - 4.5, my, mx - 1.5, my + 3, 1.8, ink)
+            c.line(mx - 1.5, my + 3, mx + 4.5, my - 3.5, 1.8, ink)
+
+
 def ui_graphics():
     c = Canvas(320, 200)
     # tool-host background block and the band the digit counters sit on
@@ -264,6 +309,8 @@ def ui_graphics():
     combo_box(c, 192, 200, 213, 218, 112, 24, False)
     combo_box(c, 41, 50, 62, 67, 112, 21, True)
     combo_box(c, 90, 98, 111, 116, 112, 21, False)
+    menu_pieces(c)
+    toolbar_frames(c)
     c.save('png/UIGRAPHICS.png')
 
 

@@ -21,6 +21,7 @@ public:
     QAction* Action(int id, const QString& text = {}, const QString& shortcut = {});
     QAction* Find(int id) const { return m_actions.value(id, nullptr); }
     const QHash<int, QAction*>& All() const { return m_actions; }
+    CCommandRouter& Router() const { return m_router; }
 
 private:
     CCommandRouter& m_router;

@@ -27,6 +27,11 @@
 #include "app/AppSettings.h"
 #include "app/CommandActions.h"
 #include "app/CommandLine.h"
+#include "app/CoolBar.h"
+#include "app/MainToolbar.h"
+#include "app/MenuBar.h"
+#include "app/PopupMenus.h"
+#include "app/WindowSwitcher.h"
 #include "ui/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/LibrarianBarBase.h"
@@ -67,10 +72,6 @@
 namespace {
 
 QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
-
-// The main toolbar of the cool bar.
-constexpr int kMainToolbarCommands[] = {57600, 57601, 32921, 32913, 0,     32838, 32835, 33067, 32843,
-                                        0,     33111, 33116, 32928, 0,     32813, 32927, 0,     33254, 57670};
 
 }  // namespace
 
@@ -127,6 +128,8 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
 }
 
 CMainFrame::~CMainFrame() {
+    // Windows closed while the frame goes away report to no one.
+    if (m_pMdiArea) disconnect(m_pMdiArea, nullptr, this, nullptr);
     delete m_pViewer;
     m_pViewer = nullptr;
     OnDestroy();
@@ -145,8 +148,10 @@ bool CMainFrame::OnCreate() {
     g_timeFrameCreated = m_clock();
     m_heartbeat.SetFrameCreated(g_timeFrameCreated);
 
-    CreateMenus(1);
     CreateMainToolBar();
+    // The cool bar holds the menu bar, the main toolbar and the Recently Used box.
+    CreateCoolBar();
+    CreateMenus(1);
     CreateDrawToolBar();
     CreateDockBars();
 
@@ -176,7 +181,7 @@ void CMainFrame::CreateMenus(int menuId) {
         entries = LoadMenuResource(1);
     }
     m_nMenuId = menuId;
-    QMenuBar* bar = menuBar();
+    QMenuBar* bar = m_pMenuBar ? static_cast<QMenuBar*>(m_pMenuBar) : menuBar();
     bar->clear();
     BuildMenuBar(
         bar, entries,
@@ -192,6 +197,8 @@ void CMainFrame::CreateMenus(int menuId) {
             } else {
                 connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
             }
+            // Rebuilt lists and owner-drawn items each time it opens.
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { PrepareMenu(menu); });
         });
 }
 
@@ -206,26 +213,11 @@ void CMainFrame::UpdateMenuActions(QMenu* menu) {
 }
 
 void CMainFrame::CreateMainToolBar() {
-    m_pMainToolBar = new CToolBarEx(this);
-    m_pMainToolBar->setWindowTitle(QStringLiteral("Main"));
-    addToolBar(m_pMainToolBar);
-    m_pMainToolBar->setObjectName(QStringLiteral("MainToolbar"));
-    m_pMainToolBar->setProperty("ctrlId", kIdCoolBar);
-    for (const int id : kMainToolbarCommands) {
-        if (id == 0) {
-            m_pMainToolBar->addSeparator();
-        } else {
-            m_pMainToolBar->addAction(m_pActions->Action(id));
-        }
-    }
-    m_pRecentToolBar = addToolBar(QStringLiteral("Recently Used"));
-    m_pRecentToolBar->setObjectName(QStringLiteral("RecentlyUsed"));
-    m_pRecentBox = new QComboBox(m_pRecentToolBar);
+    m_pRecentBox = new QComboBox(this);
     m_pRecentBox->setEditable(true);
     m_pRecentBox->setInsertPolicy(QComboBox::NoInsert);
     m_pRecentBox->setMinimumContentsLength(40);
     m_pRecentBox->setObjectName(QStringLiteral("RecentlyUsedBox"));
-    m_pRecentToolBar->addWidget(m_pRecentBox);
     connect(m_pRecentBox, &QComboBox::activated, this, [this](int index) {
         const QString text = m_pRecentBox->itemText(index);
         if (!text.isEmpty() && g_pApp) g_pApp->OpenDocumentFile(text);
@@ -239,34 +231,13 @@ void CMainFrame::CreateMainToolBar() {
 void CMainFrame::CreateDrawToolBar() {
     m_pDrawDock = CreateDrawToolBarDock(
         this, Str(55852), [this](int id) { return m_pActions->Action(id); },
-        [this](QWidget* parent) -> QMenu* {
-            // Pop-up 7: the third sub-menu of menu 1027.
-            const std::vector<MenuEntry> entries = LoadMenuResource(1027);
-            if (entries.size() < 3 || !entries[2].IsPopup()) return nullptr;
-            auto* menu = new QMenu(parent);
-            BuildMenu(menu, entries[2].children, [this](int id, const QString& text, const QString& shortcut) {
-                return m_pActions->Action(id, text, shortcut);
-            });
-            return menu;
-        });
+        [](QWidget* parent) -> QMenu* { return LoadPopupMenu(7, parent); });
 }
 
 void CMainFrame::CreateDockBars() {
     m_pColorDock = CreateColorBarDock(
         this, Str(55850), m_pColorModel.get(), g_szDataFolder, [this](int id) { return m_pActions->Action(id); },
-        [this](int subMenu, QWidget* parent) -> QMenu* {
-            // Pop-ups 28 and 29 of menu 1031.
-            for (const MenuEntry& e : LoadMenuResource(1031)) {
-                if (!e.IsPopup() || e.text != QStringLiteral("_popup%1_").arg(subMenu)) continue;
-                auto* menu = new QMenu(parent);
-                BuildMenu(menu, e.children, [this](int id, const QString& text, const QString& shortcut) {
-                    return m_pActions->Action(id, text, shortcut);
-                });
-                connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
-                return menu;
-            }
-            return nullptr;
-        });
+        [](int popup, QWidget* parent) -> QMenu* { return LoadPopupMenu(popup, parent); });
     // Below the Draw toolbar, above the preview.
     addDockWidget(Qt::LeftDockWidgetArea, m_pColorDock);
 
@@ -320,18 +291,8 @@ void CMainFrame::CreatePreviewBar() {
         return target;
     };
     env.previewColor = &g_settings.PreviewColor;
-    env.menu = [this](QWidget* parent) -> QMenu* {
-        // Sub-menu 1 of menu 1033.
-        const std::vector<MenuEntry> entries = LoadMenuResource(1033);
-        if (entries.size() < 2 || !entries[1].IsPopup()) return nullptr;
-        auto* menu = new QMenu(parent);
-        BuildMenu(menu, entries[1].children, [this](int id, const QString& text, const QString& shortcut) {
-            return m_pActions->Action(id, text, shortcut);
-        });
-        // Check marks and states from the bar's update handlers.
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
-        return menu;
-    };
+    // Pop-up 36; its checks and states come from the bar's update handlers.
+    env.menu = [](QWidget* parent) -> QMenu* { return LoadPopupMenu(36, parent); };
     m_pPreviewBar = ::CreatePreviewBar(m_pPreviewDock, std::move(env));
     for (const int id : CPreviewBar::kCommands) {
         addCommand(id, [this, id] { m_pPreviewBar->onCommand(id); });
@@ -398,26 +359,17 @@ void CMainFrame::RegisterFrameCommands() {
             ui.SetCheck(g_settings.WindowOrganizationType == type ? 1 : 0);
         });
     }
-    addCommand(33026, [this] { m_pMdiArea->activateNextSubWindow(); });
-    addCommand(33095, [this] { m_pMdiArea->activatePreviousSubWindow(); });
     addCommand(33373, [] {
         QDir().mkpath(g_szDataFolder);
         QDesktopServices::openUrl(QUrl::fromLocalFile(g_szDataFolder));
     });
     addCommand(57665, [this] { close(); });
-    // Paste with nothing else to take it: the clipboard's image becomes a new image.
-    addCommand(33065, [] {
-        const QImage image = QGuiApplication::clipboard()->image();
-        if (!image.isNull() && g_pApp) g_pApp->NewImageDocumentFromDib(orv::ui::QImageToDib(image, true));
-    });
-    addUpdate(33065, [](CCmdUI& ui) { ui.Enable(!QGuiApplication::clipboard()->image().isNull()); });
+    // Cool bar, window switching, help links, Paste as a New Image (MainFrameBars.cpp)
+    RegisterBarCommands();
     // The bar toggles: Colors, Drawing Tools, Preview 1:1.
     const std::pair<int, QDockWidget* CMainFrame::*> barToggles[] = {
         {33249, &CMainFrame::m_pColorDock}, {33252, &CMainFrame::m_pDrawDock}, {33255, &CMainFrame::m_pPreviewDock}};
     for (const auto& [id, member] : barToggles) {
-        addCommand(id, [this, member = member] {
-            if (QDockWidget* dock = this->*member) dock->setVisible(dock->isHidden());
-        });
         addUpdate(id, [this, member = member](CCmdUI& ui) {
             QDockWidget* dock = this->*member;
             ui.Enable(dock != nullptr);
@@ -503,6 +455,8 @@ void CMainFrame::UpdateUiOnTimer() {
         m_router.updateActions();
     }
     UpdateStatusForFocus(n);
+    // The maximised document window's icon and buttons on the menu bar.
+    if (m_pMenuBar) m_pMenuBar->UpdateMdiButtons();
     // The colour state follows the active cursor view's current format.
     if (m_pColorModel) {
         CMDIChildWnd* active = ActiveChildFrame();

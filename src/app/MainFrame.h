@@ -32,7 +32,13 @@ class CFullScreenWnd;
 class CViewerItemList;
 class CMDIChildWnd;
 class CStatusBarEx;
+class CMyCoolBar;
+class CMenuBar;
+class CMainToolBar;
+class CNewsBalloon;
+class CWindowSwitcher;
 class QComboBox;
+class QMenu;
 class QDockWidget;
 class CPreviewBar;
 class QMdiArea;
@@ -77,7 +83,7 @@ public:
     // Update Now (no automatic update follows) and headline i of the news menu (its page opens).
     void OnRssUpdateNow();
     void OnNewsItem(int index);
-    void SetNewsBalloonText(uint32_t textId) override { m_newsBalloon = {textId, 0}; }
+    void SetNewsBalloonText(uint32_t textId) override;
     NewsBalloon RequestedNewsBalloon() const { return m_newsBalloon; }
     // The next successful download is the first after the news question (it keeps two unread).
     void SetFirstNewsAfterQuestion() { m_bFirstNewsAfterQuestion = true; }
@@ -147,6 +153,37 @@ public:
     void FillRecentlyUsedCombo();
     void SyncRecentlyUsedBox(bool force);
 
+    // ----- the cool bar: menu bar and news button, main toolbar, Recently Used box
+    CMyCoolBar* CoolBar() const { return m_pCoolBar; }
+    CMenuBar* MenuBar() const { return m_pMenuBar; }
+    CMainToolBar* MainToolBar() const { return m_pMainToolBar; }
+    // Pop-up 7 at a global point (a right click on a band).
+    void ShowCoolBarContextMenu(const QPoint& global);
+    // The drop-down menu of a main toolbar button (pop-up by command, item 0 the default; the
+    // favorites appended to Favorites). The caller owns it.
+    QMenu* MakeToolbarDropDown(int command, QWidget* parent);
+    void FillToolbarDropDown(int command, QMenu* menu);
+    // The news button's menu (pop-up 37 filled by BuildNewsMenu), or Configure RSS News.
+    void OnNewsDropDown();
+    void SetNewsButtonImage(int image) override;
+    void ShowNewsBalloon() override;
+    void HideNewsBalloon() override;
+    CNewsBalloon* NewsBalloonWindow() const { return m_pNewsBalloon; }
+    // Called when the news balloon is clicked: the proxy question when the download asked for
+    // one (the news code sets it; true when it took the click), else the news menu or the news
+    // configuration.
+    std::function<bool()> m_newsBalloonProxyHook;
+    void OnNewsBalloonClicked();
+    // Band toggles (33261/32831, 33257/32830, 33391) and the text-label modes (33087-33089).
+    void ToggleCoolBarBand(int bandId);
+    void SetCoolBarTextMode(int mode);
+    // The main toolbar's Customize dialog (33085); its changes are saved at once.
+    void CustomizeMainToolbar();
+    // Ctrl+Tab order of the document windows.
+    CWindowSwitcher& WindowSwitcher() { return *m_pSwitcher; }
+    // Paste as a New Image (32896, and 33065 when nothing else takes the paste).
+    bool PasteAsNewImage();
+
     // ----- second start
     // One forwarded argument list (each argument acted on as one forwarded line).
     void OnInstanceCommandLine(const QString& senderFolder, const QStringList& args);
@@ -182,6 +219,9 @@ private:
     // The document Add to Favorites takes (null for none), its path, and the proposed name.
     CDocument* FavoriteCandidate(QString* path = nullptr, QString* proposedName = nullptr) const;
     void UpdateMenuActions(QMenu* menu);
+    void CreateCoolBar();
+    void RegisterBarCommands();
+    void PrepareMenu(QMenu* menu);
 
     CDocManager& m_docManager;
     QMdiArea* m_pMdiArea;
@@ -205,8 +245,11 @@ private:
 
     int m_nMenuId = 0;
     CStatusBarEx* m_pStatusBar = nullptr;
-    QToolBar* m_pMainToolBar = nullptr;
-    QToolBar* m_pRecentToolBar = nullptr;
+    CMainToolBar* m_pMainToolBar = nullptr;
+    CMyCoolBar* m_pCoolBar = nullptr;
+    CMenuBar* m_pMenuBar = nullptr;
+    CNewsBalloon* m_pNewsBalloon = nullptr;
+    std::unique_ptr<CWindowSwitcher> m_pSwitcher;
     QComboBox* m_pRecentBox = nullptr;
     std::unique_ptr<ColorBarModel> m_pColorModel;
     QDockWidget* m_pDrawDock = nullptr;

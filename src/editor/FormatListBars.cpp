@@ -24,31 +24,6 @@
 #include "ui/AppCursors.h"
 #include "util/Texts.h"
 
-QMenu* LoadPopupMenu(int index, QWidget* parent) {
-    if (index < 0) return nullptr;
-    const std::vector<MenuEntry> bar = LoadMenuResource(1026 + index / 5);
-    const size_t sub = static_cast<size_t>(index % 5);
-    if (sub >= bar.size() || !bar[sub].IsPopup()) return nullptr;
-    auto* menu = new QMenu(parent);
-    CCommandActions* actions = GetCommandActions();
-    BuildMenu(menu, bar[sub].children, [actions, menu](int id, const QString& text, const QString&) -> QAction* {
-        if (actions) return actions->Action(id);
-        auto* a = new QAction(text, menu);
-        a->setProperty("commandId", id);
-        return a;
-    });
-    return menu;
-}
-
-void TrackPopupMenu(QMenu* menu, const QPoint& global) {
-    if (!menu) return;
-    QScreen* screen = QGuiApplication::screenAt(global);
-    const int half = screen ? screen->geometry().center().x() : global.x() + 1;
-    QPoint at = global;
-    if (global.x() >= half) at.rx() -= menu->sizeHint().width();
-    menu->exec(at);
-}
-
 namespace {
 
 QFont CaptionFont() {

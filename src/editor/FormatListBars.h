@@ -12,13 +12,7 @@
 
 class CCursorView;
 
-// Loads pop-up N of the pop-up collection (menu resource 1026 + N / 5, sub-menu N mod 5) as a
-// menu of the shared command actions; null when it is missing. The caller owns the menu.
-class QMenu;
-QMenu* LoadPopupMenu(int index, QWidget* parent = nullptr);
-// Opens a menu at a global point: by its left edge in the left half of the screen, else by its
-// right edge.
-void TrackPopupMenu(QMenu* menu, const QPoint& global);
+#include "app/PopupMenus.h"
 
 class CIconFormatListBox : public QListWidget {
 public:

@@ -6,6 +6,11 @@
 #include "util/Colors.h"
 
 #include <QAction>
+#include <QActionEvent>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
+#include <QToolButton>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -29,6 +34,31 @@ constexpr CommandImage kCommandImages[] = {
 };
 
 ToolbarColors g_colors;
+
+// Toolbar buttons draw their hot and pressed frames from the interface graphics.
+class CToolBarExButtonStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelButtonTool) {
+            const bool enabled = option->state & State_Enabled;
+            const bool pressed = (option->state & (State_Sunken | State_On)) != 0;
+            const bool hot = enabled && (option->state & State_MouseOver);
+            if (!pressed && !hot) return;
+            if (DrawToolbarButtonFrame(*painter, option->rect, pressed, hot)) return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+QStyle* ToolBarExButtonStyle() {
+    static QPointer<CToolBarExButtonStyle> style;
+    if (!style) {
+        style = new CToolBarExButtonStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
 
 bool IsPaletteScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -110,6 +140,26 @@ void CToolBarEx::paintEvent(QPaintEvent*) {
     EraseBackground(p, rect());
 }
 
+void CToolBarEx::actionEvent(QActionEvent* event) {
+    QToolBar::actionEvent(event);
+    if (event->type() != QEvent::ActionAdded || m_bPlainBackground) return;
+    if (auto* button = qobject_cast<QToolButton*>(widgetForAction(event->action())))
+        if (button->style() != ToolBarExButtonStyle()) button->setStyle(ToolBarExButtonStyle());
+}
+
+bool DrawToolbarButtonFrame(QPainter& p, const QRect& button, bool pressed, bool hot) {
+    if (!pressed && !hot) return false;
+    if (GetUiGraphics().isNull()) LoadUiGraphics();
+    const QImage& graphics = GetUiGraphics();
+    if (graphics.isNull()) return false;
+    const int x = pressed ? 56 : 32;
+    const QRect cell = button.width() == 23 ? QRect(x, 23, 23, 22) : QRect(x, 0, 24, 23);
+    if (!graphics.rect().contains(cell)) return false;
+    if (button.size() == cell.size()) p.drawImage(button.topLeft(), graphics, cell);
+    else p.drawImage(button, graphics, cell);
+    return true;
+}
+
 void CToolBarEx::EraseBackground(QPainter& p, const QRect& area) {
     if (m_bPlainBackground) {
         p.fillRect(area, ColorRefToQColor(m_bPlainFrameColour ? g_colors.frameBorder : 0xFFFFFF));
@@ -128,5 +178,29 @@ void CToolBarEx::EraseBackground(QPainter& p, const QRect& area) {
 }
 
 CSkinnedToolBar::CSkinnedToolBar(QWidget* parent) : CToolBarEx(parent) { setContentsMargins(0, 5, 0, 3); }
+
+void CSkinnedToolBar::paintEvent(QPaintEvent* event) {
+    CToolBarEx::paintEvent(event);
+    if (m_bPlainBackground) return;  // a plain bar has no texture anywhere
+    if (GetUiGraphics().isNull()) LoadUiGraphics();
+    const QImage& graphics = GetUiGraphics();
+    const QRect r = rect();
+    if (graphics.isNull() || r.isEmpty()) return;
+    QPainter p(this);
+    const QImage tile = graphics.copy(0, 0, 32, 30);
+    const auto strip = [&](const QRect& area, int sourceRow) {
+        if (area.isEmpty()) return;
+        const QImage part = tile.copy(0, std::clamp(sourceRow, 0, 29), 32, std::min(area.height(), 30 - std::clamp(sourceRow, 0, 29)));
+        p.drawTiledPixmap(area, QPixmap::fromImage(part.scaled(32, area.height())));
+    };
+    strip(QRect(0, 0, r.width(), 5), 0);
+    strip(QRect(0, 5, 7, r.height() - 8), 5);
+    strip(QRect(r.width() - 7, 5, 7, r.height() - 8), 5);
+    strip(QRect(0, r.height() - 3, r.width(), 3), 27);
+    p.setPen(QColor(120, 124, 135));
+    p.drawLine(0, 0, r.width() - 1, 0);
+    p.drawLine(0, 0, 0, r.height() - 1);
+    p.drawLine(r.width() - 1, 0, r.width() - 1, r.height() - 1);
+}
 
 CEmbeddedToolBar::CEmbeddedToolBar(QWidget* parent) : CToolBarEx(parent) { setContentsMargins(0, 2, 0, 0); }

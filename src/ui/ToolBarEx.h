@@ -60,15 +60,28 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void actionEvent(QActionEvent* event) override;
     // The background: the bar tile of the interface graphics, or a plain colour.
     virtual void EraseBackground(QPainter& p, const QRect& area);
 };
+
+// The frame of a toolbar button from the interface graphics: the pressed or checked frame, the
+// hot frame of an enabled button under the mouse, else nothing (the bar's texture shows). A cell
+// of 24 x 23, or 23 x 22 for a button exactly 23 pixels wide; other sizes take it stretched.
+// False when nothing was drawn (no graphics, or neither pressed nor hot).
+bool DrawToolbarButtonFrame(QPainter& p, const QRect& button, bool pressed, bool hot);
 
 // A document frame's local bar: 5 pixels above the buttons, 3 below.
 class CSkinnedToolBar : public CToolBarEx {
     Q_OBJECT
 public:
     explicit CSkinnedToolBar(QWidget* parent = nullptr);
+
+protected:
+    // The texture, then the skinned border: strips of the border tile (5 on top, 7 left and
+    // right, 3 at the bottom) and a dark line along the top, left and right edges (none on a
+    // plain background).
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A bar inside another bar: 2 pixels above, none elsewhere.

@@ -16,6 +16,7 @@
 #include "app/DocTemplates.h"
 #include "app/ImageHandover.h"
 #include "app/MainFrame.h"
+#include "app/MenuBar.h"
 #include "app/OrvanetApp.h"
 #include "common/TestSupport.h"
 #include "imagedoc/DibDoc.h"
@@ -329,7 +330,7 @@ TEST_F(ImageDocumentTest, MenusKeysAndStatusPanes) {
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(BarOf(view)->isVisible());
     QStringList menus;
-    for (QAction* a : box.Frame().menuBar()->actions()) menus << a->text();
+    for (QAction* a : box.Frame().MenuBar()->actions()) menus << a->text();
     EXPECT_TRUE(menus.contains("&Image")) << menus.join(",").toStdString();
 
     view->setFocus();

@@ -1,0 +1,434 @@
+#include "app/MenuBar.h"
+
+#include <QActionEvent>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QTimer>
+
+#include "platform/CommandRouter.h"
+#include "ui/ScreenInfo.h"
+
+namespace {
+
+// A maximised document window shows neither title bar nor frame: its icon and buttons are on
+// the menu bar.
+class CMaximizedChildStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if ((metric == PM_TitleBarHeight || metric == PM_MdiSubWindowFrameWidth) && widget && widget->isMaximized() &&
+            qobject_cast<const QMdiSubWindow*>(widget))
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* MaximizedChildStyle() {
+    static QPointer<CMaximizedChildStyle> style;
+    if (!style) {
+        style = new CMaximizedChildStyle;
+        style->setParent(qApp);  // outlives every window
+    }
+    return style;
+}
+
+bool IsMenuKey(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (e->key() == Qt::Key_Alt) return (mods & ~Qt::AltModifier) == Qt::NoModifier;
+    return e->key() == Qt::Key_F10 && mods == Qt::NoModifier;
+}
+
+QChar KeyChar(const QKeyEvent* e) {
+    const int key = e->key();
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return QChar(key);
+    return {};
+}
+
+QChar Mnemonic(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return {};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The maximised child's buttons
+
+CMdiChildButtons::CMdiChildButtons(CMenuBar* bar) : QWidget(bar), m_pBar(bar) { setObjectName(QStringLiteral("MdiChildButtons")); }
+
+QSize CMdiChildButtons::ButtonSize(int dpiX) { return dpiX < 100 ? QSize(16, 13) : QSize(20, 17); }
+
+QSize CMdiChildButtons::sizeHint() const {
+    const QSize b = ButtonSize(g_nScreenDpiX);
+    return {3 * b.width() + 2, b.height() + 4};
+}
+
+std::array<QRect, 4> CMdiChildButtons::Rects() const {
+    const QSize b = ButtonSize(g_nScreenDpiX);
+    const int e = width() - 1;
+    const int top = (height() - b.height()) / 2;
+    std::array<QRect, 4> r;
+    // Close at the end, grown 2 pixels up and down and narrowed 2 on the right; restore and
+    // minimise one width further left each.
+    r[3] = QRect(QPoint(e - b.width(), top - 2), QPoint(e - 2, top + b.height() + 2));
+    r[2] = r[3].translated(-b.width(), 0);
+    r[1] = r[2].translated(-b.width(), 0);
+    return r;
+}
+
+int CMdiChildButtons::HitTest(const QPoint& p) const {
+    const std::array<QRect, 4> r = Rects();
+    for (int i = 1; i <= 3; ++i)
+        if (r[static_cast<size_t>(i)].contains(p)) return i;
+    return -1;
+}
+
+void CMdiChildButtons::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const std::array<QRect, 4> r = Rects();
+    for (int i = 1; i <= 3; ++i) {
+        const bool pressed = m_nHeld == i && m_bInside;
+        const QColor ink = pressed ? QColor(128, 128, 128) : QColor(Qt::black);
+        const int l = r[static_cast<size_t>(i)].left(), t = r[static_cast<size_t>(i)].top() + 2;
+        p.save();
+        if (i == 1) {
+            p.fillRect(QRect(QPoint(l + 2, t + 8), QPoint(l + 8, t + 9)), ink);
+        } else if (i == 2) {
+            p.setPen(ink);
+            p.drawRect(QRect(QPoint(l + 1, t + 4), QPoint(l + 8, t + 10)));
+            p.drawRect(QRect(QPoint(l + 1, t + 5), QPoint(l + 8, t + 10)));
+            p.fillRect(QRect(QPoint(l + 4, t + 1), QPoint(l + 11, t + 2)), ink);
+            p.fillRect(QRect(QPoint(l + 11, t + 1), QPoint(l + 11, t + 7)), ink);
+            p.fillRect(QRect(QPoint(l + 10, t + 7), QPoint(l + 11, t + 7)), ink);
+        } else {
+            p.setPen(QPen(ink, 1));
+            const int a = l + 3, b = t + 2;
+            p.drawLine(a, b, a + 7, b + 7);
+            p.drawLine(a, b + 7, a + 7, b);
+            p.drawLine(a + 1, b, a + 8, b + 7);
+            p.drawLine(a + 1, b + 7, a + 8, b);
+        }
+        p.restore();
+    }
+}
+
+void CMdiChildButtons::Press(int button) {
+    QMdiSubWindow* child = m_pBar->ActiveChild();
+    if (!child) return;
+    switch (button) {
+        case 1: child->showMinimized(); break;
+        case 2: child->showNormal(); break;
+        case 3: child->close(); break;
+        default: break;
+    }
+    m_pBar->UpdateMdiButtons();
+}
+
+void CMdiChildButtons::mousePressEvent(QMouseEvent* e) {
+    m_nHeld = HitTest(e->position().toPoint());
+    m_bInside = m_nHeld > 0;
+    update();
+}
+
+void CMdiChildButtons::mouseMoveEvent(QMouseEvent* e) {
+    if (m_nHeld <= 0) return;
+    const bool inside = Rects()[static_cast<size_t>(m_nHeld)].contains(e->position().toPoint());
+    if (inside != m_bInside) {
+        m_bInside = inside;
+        update();
+    }
+}
+
+void CMdiChildButtons::mouseReleaseEvent(QMouseEvent*) {
+    const int held = m_nHeld;
+    const bool inside = m_bInside;
+    m_nHeld = 0;
+    m_bInside = false;
+    update();
+    if (held > 0 && inside) Press(held);
+}
+
+CMdiChildIcon::CMdiChildIcon(CMenuBar* bar) : QWidget(bar), m_pBar(bar) { setObjectName(QStringLiteral("MdiChildIcon")); }
+
+void CMdiChildIcon::paintEvent(QPaintEvent*) {
+    QMdiSubWindow* child = m_pBar->ActiveChild();
+    if (!child) return;
+    QPainter p(this);
+    child->windowIcon().paint(&p, QRect(2, (height() - 16) / 2, 16, 16));
+}
+
+void CMdiChildIcon::mousePressEvent(QMouseEvent*) {
+    QMdiSubWindow* child = m_pBar->ActiveChild();
+    if (!child || !child->systemMenu()) return;
+    child->systemMenu()->popup(CMenuBar::GetPopupPosition(QRect(mapToGlobal(QPoint(0, 0)), size())));
+}
+
+void CMdiChildIcon::mouseDoubleClickEvent(QMouseEvent*) {
+    if (QMdiSubWindow* child = m_pBar->ActiveChild()) child->close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The bar
+
+CMenuBar::CMenuBar(QMainWindow* frame, QWidget* parent) : QMenuBar(parent), m_pFrame(frame) {
+    setObjectName(QStringLiteral("MenuBar"));
+    setProperty("ctrlId", 2003);
+    setNativeMenuBar(false);
+    m_pButtons = new CMdiChildButtons(this);
+    m_pIcon = new CMdiChildIcon(this);
+    m_pButtons->hide();
+    m_pIcon->hide();
+    qApp->installEventFilter(this);
+}
+
+CMenuBar::~CMenuBar() { qApp->removeEventFilter(this); }
+
+QAction* CMenuBar::ButtonAction(int index) const {
+    int i = 0;
+    for (QAction* a : actions()) {
+        if (a->text().isEmpty() || !a->isVisible()) continue;
+        if (i++ == index) return a;
+    }
+    return nullptr;
+}
+
+int CMenuBar::ButtonCount() const {
+    int n = 0;
+    for (QAction* a : actions())
+        if (!a->text().isEmpty() && a->isVisible()) ++n;
+    return n;
+}
+
+int CMenuBar::MapAccelerator(QChar c) const {
+    const QChar up = c.toUpper();
+    for (int i = 0; i < ButtonCount(); ++i)
+        if (Mnemonic(ButtonAction(i)->text()) == up) return i;
+    return -1;
+}
+
+void CMenuBar::SetTracking(int state, int hot) {
+    const int before = m_nTracking;
+    m_nTracking = state;
+    m_nHot = state == kTrackNone ? -1 : hot;
+    if (state == kTrackNone && before != kTrackNone) {
+        if (hasFocus() && m_pFocusBefore) m_pFocusBefore->setFocus(Qt::OtherFocusReason);
+        m_pFocusBefore = nullptr;
+    }
+    update();
+}
+
+void CMenuBar::TrackPopup(int index) {
+    QAction* a = ButtonAction(index);
+    if (!a || !a->menu()) return;
+    if (m_nTracking == kTrackNone) m_pFocusBefore = QApplication::focusWidget();
+    m_bEscapePressed = false;
+    SetTracking(kTrackPopup, index);
+    setActiveAction(a);
+}
+
+void CMenuBar::actionEvent(QActionEvent* event) {
+    QMenuBar::actionEvent(event);
+    if (event->type() != QEvent::ActionAdded) return;
+    QMenu* menu = event->action()->menu();
+    if (!menu || menu->property("menuBarWatched").toBool()) return;
+    menu->setProperty("menuBarWatched", true);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnMenuShown(menu); });
+    connect(menu, &QMenu::aboutToHide, this, [this, menu] { OnMenuHidden(menu); });
+}
+
+void CMenuBar::OnMenuShown(QMenu* menu) {
+    for (int i = 0; i < ButtonCount(); ++i) {
+        if (ButtonAction(i)->menu() != menu) continue;
+        if (m_nTracking == kTrackNone) m_pFocusBefore = QApplication::focusWidget();
+        m_pOpenMenu = menu;
+        m_bEscapePressed = false;
+        SetTracking(kTrackPopup, i);
+        // The window list follows the document windows.
+        for (QAction* a : menu->actions())
+            if (a->property(CCommandRouter::kCommandIdProperty).toInt() == 57650) FillWindowMenu(menu, m_pMdiArea);
+        return;
+    }
+}
+
+void CMenuBar::OnMenuHidden(QMenu* menu) {
+    if (menu != m_pOpenMenu) return;
+    m_pOpenMenu = nullptr;
+    const int hot = m_nHot;
+    // Left, Right and the mouse open the next drop-down right after this one closes.
+    QTimer::singleShot(0, this, [this, hot] {
+        if (m_pOpenMenu) return;
+        if (m_bEscapePressed) SetTracking(kTrackButton, hot);
+        else SetTracking(kTrackNone, -1);
+        m_bEscapePressed = false;
+    });
+}
+
+bool CMenuBar::TranslateFrameKey(QKeyEvent* e, bool override) {
+    if (IsMenuKey(e)) {
+        if (e->type() == QEvent::KeyPress) {
+            m_bMenuKeyDown = true;
+        } else if (e->type() == QEvent::KeyRelease && !e->isAutoRepeat()) {
+            if (m_bMenuKeyDown && m_nTracking != kTrackPopup) {
+                if (m_nTracking == kTrackNone) {
+                    m_pFocusBefore = QApplication::focusWidget();
+                    SetTracking(kTrackButton, 0);
+                } else {
+                    SetTracking(kTrackNone, -1);
+                }
+            }
+            m_bMenuKeyDown = false;
+        }
+        return true;
+    }
+    if (e->type() == QEvent::KeyRelease) return false;
+    m_bMenuKeyDown = false;
+    const QChar c = KeyChar(e);
+    const bool alt = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
+    if (!c.isNull() && (alt || m_nTracking == kTrackButton)) {
+        const int index = MapAccelerator(c);
+        if (index >= 0) {
+            if (!override) TrackPopup(index);
+            return true;
+        }
+        if (m_nTracking == kTrackButton) {
+            if (!override) QApplication::beep();
+            return true;
+        }
+        return false;
+    }
+    if (m_nTracking != kTrackButton) return false;
+    const int count = ButtonCount();
+    switch (e->key()) {
+        case Qt::Key_Escape:
+            if (!override) SetTracking(kTrackNone, -1);
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (!override && count > 0)
+                SetTracking(kTrackButton, (m_nHot + (e->key() == Qt::Key_Left ? count - 1 : 1)) % count);
+            return true;
+        case Qt::Key_Space:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (!override) TrackPopup(m_nHot);
+            return true;
+        default:
+            // Any other key ends button mode and goes where it was going.
+            if (!override) SetTracking(kTrackNone, -1);
+            return false;
+    }
+}
+
+bool CMenuBar::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
+        type != QEvent::MouseButtonPress)
+        return QMenuBar::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) return false;
+    if (type == QEvent::KeyPress && widget == m_pOpenMenu &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        m_bEscapePressed = true;
+    if (widget->window() != m_pFrame || !isVisible()) return false;
+    if (type == QEvent::MouseButtonPress) {
+        m_bMenuKeyDown = false;  // Alt with a click is no menu key
+        if (m_nTracking == kTrackButton && widget != this) SetTracking(kTrackNone, -1);
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride) {
+        if (!TranslateFrameKey(key, true)) return false;
+        event->accept();
+        return true;
+    }
+    return TranslateFrameKey(key, false);
+}
+
+void CMenuBar::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
+    QMenuBar::initStyleOption(option, action);
+    if (m_nTracking == kTrackButton && action == ButtonAction(m_nHot))
+        option->state |= QStyle::State_Selected | QStyle::State_Sunken;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document windows
+
+void CMenuBar::SetMdiArea(QMdiArea* area) {
+    m_pMdiArea = area;
+    if (area) connect(area, &QMdiArea::subWindowActivated, this, [this] { UpdateMdiButtons(); });
+}
+
+QMdiArea* CMenuBar::MdiArea() const { return m_pMdiArea; }
+
+QMdiSubWindow* CMenuBar::ActiveChild() const { return m_pMdiArea ? m_pMdiArea->activeSubWindow() : nullptr; }
+
+void CMenuBar::UpdateMdiButtons() {
+    QMdiSubWindow* child = ActiveChild();
+    if (child && child->style() != MaximizedChildStyle()) child->setStyle(MaximizedChildStyle());
+    const bool maximized = child && child->isMaximized();
+    if (maximized == m_bChildMaximized && child == m_pMaximized) return;
+    m_bChildMaximized = maximized;
+    m_pMaximized = maximized ? child : nullptr;
+    if (maximized) {
+        setCornerWidget(m_pIcon, Qt::TopLeftCorner);
+        setCornerWidget(m_pButtons, Qt::TopRightCorner);
+        m_pIcon->show();
+        m_pButtons->show();
+        m_pIcon->update();
+    } else {
+        setCornerWidget(nullptr, Qt::TopLeftCorner);
+        setCornerWidget(nullptr, Qt::TopRightCorner);
+        m_pIcon->hide();
+        m_pButtons->hide();
+    }
+    updateGeometry();
+    update();
+}
+
+QPoint CMenuBar::GetPopupPosition(const QRect& item) { return item.bottomLeft() + QPoint(0, 1); }
+
+void FillWindowMenu(QMenu* menu, QMdiArea* area) {
+    if (!menu) return;
+    const QList<QAction*> items = menu->actions();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QAction* a = items[i];
+        if (a->property("mdiChild").toBool()) {
+            menu->removeAction(a);
+            delete a;
+        }
+    }
+    if (!area) return;
+    QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::StackingOrder);
+    std::reverse(windows.begin(), windows.end());  // the top window first
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+        if (n == 0) {
+            QAction* sep = menu->addSeparator();
+            sep->setProperty("mdiChild", true);
+        }
+        auto* a = new QAction(QStringLiteral("&%1  %2").arg(n + 1).arg(w->windowTitle()), menu);
+        a->setProperty("mdiChild", true);
+        a->setProperty("mdiChildId", kFirstMdiChildId + n);
+        a->setCheckable(true);
+        a->setChecked(w == area->activeSubWindow());
+        QPointer<QMdiSubWindow> target(w);
+        QObject::connect(a, &QAction::triggered, area, [area, target] {
+            if (target) area->setActiveSubWindow(target);
+        });
+        menu->addAction(a);
+        ++n;
+    }
+}

@@ -1,0 +1,67 @@
+#include "app/PopupMenus.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QtGlobal>
+
+#include "app/CommandActions.h"
+#include "platform/CommandRouter.h"
+
+void InitShellBarsResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(shell_bars);
+        return true;
+    }();
+    (void)done;
+}
+
+std::vector<MenuEntry> LoadPopupEntries(int index) {
+    if (index < 0) return {};
+    InitShellBarsResources();
+    std::vector<MenuEntry> bar = LoadMenuResource(1026 + index / 5);
+    const size_t sub = static_cast<size_t>(index % 5);
+    if (sub >= bar.size() || !bar[sub].IsPopup()) return {};
+    return std::move(bar[sub].children);
+}
+
+QMenu* LoadPopupMenu(int index, QWidget* parent) {
+    if (index < 0) return nullptr;
+    InitShellBarsResources();
+    const std::vector<MenuEntry> bar = LoadMenuResource(1026 + index / 5);
+    const size_t sub = static_cast<size_t>(index % 5);
+    if (sub >= bar.size() || !bar[sub].IsPopup()) return nullptr;
+    auto* menu = new QMenu(parent);
+    CCommandActions* actions = GetCommandActions();
+    BuildMenu(menu, bar[sub].children, [actions, menu](int id, const QString& text, const QString& shortcut) -> QAction* {
+        if (actions) return actions->Action(id, text, shortcut);
+        auto* a = new QAction(text, menu);
+        a->setProperty(CCommandRouter::kCommandIdProperty, id);
+        return a;
+    });
+    if (actions) {
+        // Check marks and states from the update handlers, as the menu bar's menus get them.
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+            CCommandActions* now = GetCommandActions();
+            if (!now) return;
+            for (QAction* a : menu->actions()) {
+                bool ok = false;
+                const int id = a->property(CCommandRouter::kCommandIdProperty).toInt(&ok);
+                if (!ok || a->menu()) continue;
+                CActionCmdUI ui(id, a);
+                now->Router().updateCommand(ui);
+            }
+        });
+    }
+    return menu;
+}
+
+void TrackPopupMenu(QMenu* menu, const QPoint& global) {
+    if (!menu) return;
+    QScreen* screen = QGuiApplication::screenAt(global);
+    const int half = screen ? screen->geometry().center().x() : global.x() + 1;
+    QPoint at = global;
+    if (global.x() >= half) at.rx() -= menu->sizeHint().width();
+    menu->exec(at);
+}

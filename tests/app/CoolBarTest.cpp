@@ -1,0 +1,451 @@
+// The cool bar (menu bar keys, bands, main toolbar layout, news menu), pop-up menus, owner-drawn
+// menus and the frame's smaller commands, on a real main frame.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QToolButton>
+
+#include "AppTestSupport.h"
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/CoolBar.h"
+#include "app/DocTemplates.h"
+#include "app/Heartbeat.h"
+#include "app/MainFrame.h"
+#include "app/MainToolbar.h"
+#include "app/MenuBar.h"
+#include "app/NewsUpdater.h"
+#include "app/OrvanetApp.h"
+#include "app/OwnerDrawMenu.h"
+#include "app/PopupMenus.h"
+#include "app/ToolbarCustomize.h"
+#include "app/WindowSwitcher.h"
+#include "image/ClipboardBlocks.h"
+#include "imagedoc/DibDoc.h"
+#include "platform/CommandRouter.h"
+#include "platform/ResourceStoreQt.h"
+#include "ui/DibImage.h"
+
+namespace {
+
+int FirstId(const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& e : entries)
+        if (!e.separator && e.id) return e.id;
+    return 0;
+}
+
+int IdOf(const QAction* a) { return a ? a->property(CCommandRouter::kCommandIdProperty).toInt() : 0; }
+
+std::vector<int> Ids(const QMenu* menu) {
+    std::vector<int> ids;
+    for (QAction* a : menu->actions()) ids.push_back(a->isSeparator() ? 0 : IdOf(a));
+    return ids;
+}
+
+}  // namespace
+
+TEST(PopupMenus, NumbersNameAResourceAndAPosition) {
+    orv::InstallProgramResources();
+    const std::pair<int, int> firsts[] = {{0, 33035}, {7, 33255}, {8, 32892}, {10, 32809}, {20, 32924},
+                                          {24, 57600}, {28, 33019}, {29, 33015}, {36, 33363}, {37, 33284}};
+    for (const auto& [n, id] : firsts) EXPECT_EQ(FirstId(LoadPopupEntries(n)), id) << "pop-up " << n;
+    EXPECT_FALSE(LoadPopupEntries(38).empty());
+    for (const int n : {39, 40, -1}) {
+        EXPECT_TRUE(LoadPopupEntries(n).empty()) << n;
+        EXPECT_EQ(LoadPopupMenu(n), nullptr) << n;
+    }
+    // A language pack's menu 1028 gives pop-ups 10 to 14; the others stay the program's.
+    orv::SetLanguagePackResources([](const ResId& type, const ResId& name) -> std::optional<std::vector<uint8_t>> {
+        if (!(type == ResId(RT_MENU)) || !(name == ResId(1028u))) return std::nullopt;
+        const std::string text = "_a_\n  57670\tHilfe\n_b_\n  1\tx\n_c_\n  2\tx\n_d_\n  3\tx\n_e_\n  4\tx\n";
+        return std::vector<uint8_t>(text.begin(), text.end());
+    });
+    EXPECT_EQ(FirstId(LoadPopupEntries(10)), 57670);
+    EXPECT_EQ(FirstId(LoadPopupEntries(14)), 4);
+    EXPECT_EQ(FirstId(LoadPopupEntries(9)), 33127);
+    EXPECT_EQ(FirstId(LoadPopupEntries(20)), 32924);
+    orv::SetLanguagePackResources(nullptr);
+    EXPECT_EQ(FirstId(LoadPopupEntries(10)), 32809);
+}
+
+TEST(MainToolbarLayout, TextToButtonsAndBack) {
+    struct Case {
+        const char* text;
+        std::vector<int> codes;
+    } cases[] = {
+        {"00", {0}},
+        {"0102F", {1, 2}},        // an odd last character is ignored
+        {"1D011C", {1, 0x1C}},    // a code past the table has no button
+        {"zz0A", {10}},           // nor has a pair that is no number
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseMainToolbarLayout(QString::fromLatin1(c.text)), c.codes) << c.text;
+    const std::vector<int> def = ParseMainToolbarLayout(QString::fromLatin1(kDefaultMainToolbarLayout));
+    ASSERT_EQ(def.size(), 27u);
+    EXPECT_EQ(def.front(), 0x17);
+    EXPECT_EQ(FormatMainToolbarLayout(def), QString::fromLatin1(kDefaultMainToolbarLayout));
+    EXPECT_EQ(FormatMainToolbarLayout({0x15, 0x16, 0x1C, 0}), QStringLiteral("15161C00"));
+    // The drop-down table.
+    const std::pair<int, int> drops[] = {{57600, 24}, {33145, 20}, {32937, 21}, {32891, 8}, {32771, 9}, {32982, 10}};
+    for (const auto& [command, popup] : drops) EXPECT_EQ(MainToolbarDropDownPopup(command), popup) << command;
+    EXPECT_EQ(kMainToolbarButtons[0x1C].command, 32826);
+    EXPECT_FALSE(MainToolbarImage(29, 0).isNull());
+    EXPECT_TRUE(MainToolbarImage(30, 0).isNull());
+}
+
+TEST(OwnerDrawMenus, MarkersAndMeasures) {
+    struct Case {
+        const char* in;
+        bool badge, bold;
+        const char *text, *accel, *second;
+    } cases[] = {
+        {"[NEW]*Title|    Mar 5th, 2009", true, true, "Title", "", "    Mar 5th, 2009"},
+        {"[NEW]Title", true, false, "Title", "", ""},
+        {"*Bold\tCtrl+B", false, true, "Bold", "Ctrl+B", ""},
+        {"A|b|c\tF1", false, false, "A|b", "F1", "c"},
+        {"Plain", false, false, "Plain", "", ""},
+        {"[NEW", false, false, "[NEW", "", ""},
+    };
+    for (const Case& c : cases) {
+        const OwnerDrawText t = ParseOwnerDrawText(QString::fromUtf8(c.in));
+        EXPECT_EQ(t.badge, c.badge) << c.in;
+        EXPECT_EQ(t.bold, c.bold) << c.in;
+        EXPECT_EQ(t.text, QString::fromUtf8(c.text)) << c.in;
+        EXPECT_EQ(t.accelerator, QString::fromUtf8(c.accel)) << c.in;
+        EXPECT_EQ(t.second, QString::fromUtf8(c.second)) << c.in;
+    }
+    EXPECT_FALSE(ParseOwnerDrawText(QStringLiteral("@x")).painted);
+    struct Measure {
+        bool separator;
+        int text, dpi;
+        QSize size;
+    } measures[] = {
+        {true, 0, 96, {50, 8}},    {true, 0, 120, {63, 8}},   {false, 600, 96, {500, 22}},
+        {false, 10, 96, {100, 22}}, {false, 10, 120, {125, 26}}, {false, 0, 96, {200, 22}},
+        {false, 100, 120, {185, 26}},
+    };
+    for (const Measure& m : measures) EXPECT_EQ(MeasureOwnerDrawItem(m.separator, m.text, m.dpi), m.size) << m.text;
+    // The radio mark: a dot, black on white; 13 x 13 spans (4, 4) to (9, 9).
+    const QImage dot = RadioMarkImage(13, 13);
+    EXPECT_EQ(dot.pixelColor(6, 6), QColor(Qt::black));
+    EXPECT_EQ(dot.pixelColor(2, 2), QColor(Qt::white));
+    EXPECT_EQ(dot.pixelColor(10, 6), QColor(Qt::white));
+
+    // The menu manager: the first toolbar giving a command its image wins; unhooked it leaves
+    // menus alone, hooked it draws the frame's menus.
+    CCoolMenuManager manager;
+    manager.AddToolbar({1, 0, 2}, 0);
+    manager.AddToolbar({2, 3}, 10);
+    EXPECT_EQ(manager.ImageOf(1), 0);
+    EXPECT_EQ(manager.ImageOf(2), 1);
+    EXPECT_EQ(manager.ImageOf(3), 11);
+    EXPECT_EQ(manager.ImageOf(4), -1);
+    QWidget frame;
+    auto* menu = new QMenu(&frame);
+    menu->addAction(QStringLiteral("x"));
+    menu->popup(QPoint(0, 0));
+    EXPECT_NE(menu->style(), OwnerDrawMenuStyle());
+    menu->close();
+    EXPECT_TRUE(manager.HookFrame(&frame));
+    menu->popup(QPoint(0, 0));
+    EXPECT_EQ(menu->style(), OwnerDrawMenuStyle());
+    menu->close();
+    manager.Unhook();
+    EXPECT_FALSE(manager.IsHooked());
+}
+
+class CoolBarFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        frame = &box.Frame();
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        bar = frame->MenuBar();
+        ASSERT_NE(bar, nullptr);
+    }
+    void TearDown() override {
+        g_astrNewsHeadlines.clear();
+        g_adwUnreadNews.clear();
+        g_astrFavorites.clear();
+    }
+    apptest::AppSandbox box;
+    CMainFrame* frame = nullptr;
+    CMenuBar* bar = nullptr;
+};
+
+TEST_F(CoolBarFrame, BandsInThreeRowsAndTheirToggles) {
+    CMyCoolBar* cool = frame->CoolBar();
+    ASSERT_NE(cool, nullptr);
+    for (const int id : {kBandMenuBar, kBandNews, kBandMainToolbar, kBandRecentlyUsed}) EXPECT_TRUE(cool->IsBandVisible(id)) << id;
+    EXPECT_EQ(cool->BandChild(kBandRecentlyUsed), frame->RecentlyUsedBox());
+    const std::vector<QRect> rects = cool->BandRects();
+    ASSERT_EQ(rects.size(), 4u);
+    EXPECT_EQ(rects[0].top(), rects[1].top()) << "menu bar and news button share the first row";
+    EXPECT_LT(rects[1].top(), rects[2].top());
+    EXPECT_LT(rects[2].top(), rects[3].top());
+
+    g_bDocWindowsChanged = false;
+    EXPECT_TRUE(frame->RouteCommand(33261));
+    EXPECT_FALSE(cool->IsBandVisible(kBandMainToolbar));
+    EXPECT_EQ(g_settings.ShowCoolBarToolbar, 0);
+    EXPECT_TRUE(g_bDocWindowsChanged);
+    // Without the toolbar the text modes and Customize are off.
+    for (const int id : {33087, 33088, 33089, 33085}) {
+        CCmdUI ui(id);
+        frame->Router().updateCommand(ui);
+        EXPECT_FALSE(ui.m_bEnabled) << id;
+    }
+    EXPECT_TRUE(frame->RouteCommand(32831));
+    EXPECT_TRUE(cool->IsBandVisible(kBandMainToolbar));
+    EXPECT_TRUE(frame->RouteCommand(32830));
+    EXPECT_FALSE(cool->IsBandVisible(kBandRecentlyUsed));
+    EXPECT_TRUE(frame->RouteCommand(33391));
+    EXPECT_FALSE(cool->IsBandVisible(kBandNews));
+    EXPECT_EQ(g_settings.ShowCoolBarRss, 0);
+
+    // A right click on any band asks for the bands' menu.
+    int asked = 0;
+    cool->m_contextMenu = [&](const QPoint&) { ++asked; };
+    for (QWidget* w : {static_cast<QWidget*>(bar), static_cast<QWidget*>(frame->MainToolBar())}) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(w, &event);
+    }
+    EXPECT_EQ(asked, 2);
+    std::unique_ptr<QMenu> seven(LoadPopupMenu(7, frame));
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(Ids(seven.get()), (std::vector<int>{33255, 33252, 33249, 0, 32831, 32830, 33391, 0, 33087, 33088, 33089, 0, 33085}));
+}
+
+TEST_F(CoolBarFrame, TextModesAndACustomisedToolbarSurvivesARestart) {
+    CMainToolBar* tb = frame->MainToolBar();
+    ASSERT_NE(tb, nullptr);
+    EXPECT_EQ(tb->Buttons(), ParseMainToolbarLayout(QString::fromLatin1(kDefaultMainToolbarLayout)));
+    EXPECT_TRUE(frame->RouteCommand(33088));
+    EXPECT_EQ(tb->ButtonOf(57601)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_TRUE(frame->RouteCommand(33089));
+    EXPECT_EQ(tb->ButtonOf(57601)->toolButtonStyle(), Qt::ToolButtonIconOnly) << "Open shows no text when selective";
+    EXPECT_EQ(tb->ButtonOf(32908)->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << "Browse does";
+    EXPECT_TRUE(frame->RouteCommand(33087));
+    EXPECT_EQ(tb->ButtonOf(32908)->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(tb->ButtonOf(32908)->text(), QStringLiteral("Browse"));
+
+    // Customize: Compile moved to the front, New Library removed, Back added; each step saved.
+    CToolbarCustomizeDialog dialog(tb->Buttons());
+    dialog.m_changed = [tb](const std::vector<int>& codes) {
+        tb->SetButtons(codes);
+        SaveMainToolbarLayout(codes);
+    };
+    dialog.CurrentList()->setCurrentRow(1);  // New Library
+    dialog.RemoveSelected();
+    for (int i = 0; i < dialog.AvailableList()->count(); ++i)
+        if (dialog.AvailableList()->item(i)->data(Qt::UserRole).toInt() == 0x15) dialog.AvailableList()->setCurrentRow(i);
+    dialog.CurrentList()->setCurrentRow(0);
+    dialog.AddSelected();
+    std::vector<int> expected = ParseMainToolbarLayout(QString::fromLatin1(kDefaultMainToolbarLayout));
+    expected.erase(expected.begin() + 1);
+    expected.insert(expected.begin(), 0x15);
+    EXPECT_EQ(dialog.Codes(), expected);
+    box.Stop();
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    EXPECT_EQ(box.Frame().MainToolBar()->Buttons(), expected);
+    EXPECT_EQ(g_settings.CoolBarText, 0) << "the text mode is kept too";
+    CToolbarCustomizeDialog again(expected);
+    again.Reset();
+    EXPECT_EQ(again.Codes(), ParseMainToolbarLayout(QString::fromLatin1(kDefaultMainToolbarLayout)));
+    EXPECT_EQ(again.AvailableList()->item(0)->data(Qt::UserRole).toInt(), 0) << "the separator is always offered";
+}
+
+TEST_F(CoolBarFrame, DropDownsAndTheNewsMenu) {
+    const std::pair<int, int> firsts[] = {{57600, 57600}, {33145, 32924}, {32937, 57670}, {32891, 32892},
+                                          {32771, 33127}, {32982, 32809}};
+    for (const auto& [command, first] : firsts) {
+        std::unique_ptr<QMenu> menu(frame->MakeToolbarDropDown(command, frame));
+        ASSERT_TRUE(menu) << command;
+        EXPECT_EQ(IdOf(menu->actions().value(0)), first) << command;
+        EXPECT_EQ(menu->defaultAction(), menu->actions().value(0)) << command;
+    }
+    // The Find button's own arrow menu, filled each time it opens, owner-drawn.
+    QToolButton* find = frame->MainToolBar()->ButtonOf(33145);
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(find->menu(), nullptr);
+    for (int i = 0; i < 2; ++i) emit find->menu()->aboutToShow();
+    EXPECT_EQ(Ids(find->menu()), (std::vector<int>{32924, 32922, 32923}));
+    EXPECT_EQ(find->menu()->style(), OwnerDrawMenuStyle());
+    {
+        std::unique_ptr<QMenu> fav(frame->MakeToolbarDropDown(32891, frame));
+        EXPECT_EQ(Ids(fav.get()), (std::vector<int>{32892, 32893})) << "no favorites, no separator";
+        g_astrFavorites = {QStringLiteral("One|/a"), QStringLiteral("Two|x|/b")};
+        fav.reset(frame->MakeToolbarDropDown(32891, frame));
+        EXPECT_EQ(Ids(fav.get()), (std::vector<int>{32892, 32893, 0, 50000, 50001}));
+        EXPECT_EQ(fav->actions().value(4)->text(), QStringLiteral("Two|x"));
+    }
+    // 25 headlines give 20 items; Turn On is gone while updating is on.
+    for (int i = 0; i < 25; ++i) g_astrNewsHeadlines << QStringLiteral("2009-03-05;Title %1;%2;x").arg(i).arg(100 + i);
+    g_adwUnreadNews = {101};
+    g_settings.RssNewsEnabled = 1;
+    std::unique_ptr<QMenu> news(LoadPopupMenu(37, frame));
+    ASSERT_TRUE(news);
+    BuildNewsMenu(news.get());
+    std::vector<int> ids = Ids(news.get());
+    ASSERT_EQ(ids.size(), 26u);
+    EXPECT_EQ(ids[0], 33284);
+    EXPECT_EQ(ids[1], 0);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ids[static_cast<size_t>(2 + i)], kNewsItemFirst + i);
+    EXPECT_EQ(std::vector<int>(ids.begin() + 22, ids.end()), (std::vector<int>{0, 33392, 33394, 33395}));
+    EXPECT_TRUE(news->actions()[3]->text().startsWith(QStringLiteral("[NEW]Title 1|    Mar 5")));
+    EXPECT_FALSE(news->actions()[2]->text().startsWith(QStringLiteral("[NEW]")));
+    g_astrNewsHeadlines.clear();
+    g_settings.RssNewsEnabled = 0;
+    news.reset(LoadPopupMenu(37, frame));
+    BuildNewsMenu(news.get());
+    EXPECT_EQ(Ids(news.get()), (std::vector<int>{33284, 0, 33393, 33394, 33395}));
+    // The news button: its images, and a drop-down before the news is configured asks for it.
+    frame->SetNewsButtonImage(3);
+    EXPECT_EQ(frame->CoolBar()->NewsButton()->Image(), 3);
+
+    // The balloon: shown under the button with the asked text; a click goes first to the proxy
+    // question, else opens the news menu soon when the news is configured.
+    CNewsBalloon* balloon = frame->NewsBalloonWindow();
+    ASSERT_NE(balloon, nullptr);
+    frame->SetNewsBalloonText(56031);
+    frame->ShowNewsBalloon();
+    EXPECT_TRUE(balloon->isVisible());
+    EXPECT_TRUE(balloon->Text().startsWith(QStringLiteral("RSS news")));
+    int proxyAsked = 0;
+    frame->m_newsBalloonProxyHook = [&] { return ++proxyAsked == 1; };
+    g_settings.RssNewsConfigured = 1;
+    g_nNewsMenuCountdown = 0;
+    QTest::mouseClick(balloon, Qt::LeftButton);
+    EXPECT_FALSE(balloon->isVisible());
+    EXPECT_EQ(proxyAsked, 1);
+    EXPECT_EQ(g_nNewsMenuCountdown, 0) << "the proxy question took the click";
+    frame->ShowNewsBalloon();
+    QTest::mouseClick(balloon, Qt::LeftButton);
+    EXPECT_EQ(g_nNewsMenuCountdown, 1);
+    g_nNewsMenuCountdown = 0;
+    g_settings.RssNewsConfigured = 0;
+}
+
+TEST_F(CoolBarFrame, MenuBarKeys) {
+    ASSERT_GE(bar->ButtonCount(), 5);
+    const int last = bar->ButtonCount() - 1;
+    QWidget* target = frame;
+    QTest::keyPress(target, Qt::Key_Alt);
+    QTest::keyRelease(target, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->TrackingState(), CMenuBar::kTrackButton);
+    EXPECT_EQ(bar->HotButton(), 0);
+    QTest::keyClick(target, Qt::Key_Right);
+    EXPECT_EQ(bar->HotButton(), 1);
+    QTest::keyClick(target, Qt::Key_Left);
+    QTest::keyClick(target, Qt::Key_Left);
+    EXPECT_EQ(bar->HotButton(), last) << "Left wraps to the last";
+    QTest::keyClick(target, Qt::Key_Right);
+    EXPECT_EQ(bar->HotButton(), 0) << "Right wraps to the first";
+    QTest::keyClick(target, Qt::Key_Q);  // no mnemonic: a beep, still in button mode
+    EXPECT_EQ(bar->TrackingState(), CMenuBar::kTrackButton);
+    QTest::keyClick(target, Qt::Key_Escape);
+    EXPECT_EQ(bar->TrackingState(), CMenuBar::kTrackNone);
+    QTest::keyClick(target, Qt::Key_F10);
+    EXPECT_EQ(bar->TrackingState(), CMenuBar::kTrackButton);
+    QTest::keyClick(target, Qt::Key_F10);
+    EXPECT_EQ(bar->TrackingState(), CMenuBar::kTrackNone);
+    // Alt held for a click is no menu key.
+    QTest::keyPress(target, Qt::Key_Alt);
+    QTest::mouseClick(frame->MdiArea()->viewport(), Qt::LeftButton, Qt::AltModifier);
+    QTest::keyRelease(target, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->TrackingState(), CMenuBar::kTrackNone);
+
+    // Alt+F opens File.
+    QTest::keyClick(target, Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(bar->TrackingState(), CMenuBar::kTrackPopup);
+    EXPECT_EQ(bar->HotButton(), 0);
+    QMenu* file = bar->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+    file->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->TrackingState() == CMenuBar::kTrackNone; }, 2000));
+    EXPECT_EQ(bar->MapAccelerator(QLatin1Char('w')), bar->MapAccelerator(QLatin1Char('W')));
+}
+
+TEST_F(CoolBarFrame, WindowsMaximisedListedAndSwitchedInActivationOrder) {
+    QMdiArea* area = frame->MdiArea();
+    std::vector<QMdiSubWindow*> w;
+    for (int i = 0; i < 3; ++i) {
+        auto* inner = new QWidget;
+        inner->setWindowTitle(QStringLiteral("W%1").arg(i));
+        w.push_back(area->addSubWindow(inner));
+        w.back()->show();
+        area->setActiveSubWindow(w.back());
+    }
+    // The order of activation is W2, W1, W0.
+    CWindowSwitcher& switcher = frame->WindowSwitcher();
+    EXPECT_TRUE(frame->RouteCommand(33026));
+    EXPECT_EQ(area->activeSubWindow(), w[1]);
+    switcher.OnCtrlReleased();
+    EXPECT_TRUE(frame->RouteCommand(33026));
+    EXPECT_EQ(area->activeSubWindow(), w[2]) << "Ctrl+Tab, release, Ctrl+Tab returns";
+    EXPECT_TRUE(frame->RouteCommand(33026));
+    EXPECT_TRUE(frame->RouteCommand(33026));
+    EXPECT_NE(area->activeSubWindow(), w[2]) << "holding Ctrl walks on";
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Cascade"));
+    FillWindowMenu(&menu, area);
+    FillWindowMenu(&menu, area);  // rebuilt, not appended twice
+    QStringList texts;
+    for (QAction* a : menu.actions())
+        if (a->property("mdiChild").toBool() && !a->isSeparator()) texts << a->text();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("&1  ")));
+    int checked = 0;
+    for (QAction* a : menu.actions()) checked += a->isChecked() ? 1 : 0;
+    EXPECT_EQ(checked, 1);
+
+    // A maximised child's icon and buttons sit on the menu bar, once.
+    area->activeSubWindow()->showMaximized();
+    bar->UpdateMdiButtons();
+    EXPECT_TRUE(bar->IsChildMaximized());
+    ASSERT_NE(bar->cornerWidget(Qt::TopRightCorner), nullptr);
+    EXPECT_TRUE(bar->cornerWidget(Qt::TopRightCorner)->isVisible());
+    EXPECT_EQ(area->activeSubWindow()->contentsMargins().top(), 0) << "no title bar of its own";
+    area->activeSubWindow()->showNormal();
+    bar->UpdateMdiButtons();
+    EXPECT_FALSE(bar->IsChildMaximized());
+    EXPECT_EQ(bar->cornerWidget(Qt::TopRightCorner), nullptr);
+    EXPECT_EQ(CMdiChildButtons::ButtonSize(96), QSize(16, 13));
+    EXPECT_EQ(CMdiChildButtons::ButtonSize(120), QSize(20, 17));
+}
+
+TEST_F(CoolBarFrame, PasteAsANewImageKeepsOnlyTheProgramsAlpha) {
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30, 128));
+    const auto newestImage = [&]() -> CDibDoc* {
+        const std::vector<CDocument*> docs = box.DocsAt(kTplImage);
+        return docs.empty() ? nullptr : dynamic_cast<CDibDoc*>(docs.back());
+    };
+    QGuiApplication::clipboard()->setImage(image);
+    EXPECT_TRUE(frame->RouteCommand(32896));
+    ASSERT_NE(newestImage(), nullptr);
+    EXPECT_EQ(newestImage()->m_nBitCount, 24);
+    auto* data = new QMimeData;
+    const std::vector<uint8_t> block = EncodeDib32Block(orv::ui::QImageToDib(image, true));
+    data->setData(g_cfDib32, QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+    const size_t before = box.DocsAt(kTplImage).size();
+    EXPECT_TRUE(frame->RouteCommand(33065)) << "a Paste nothing else takes";
+    ASSERT_EQ(box.DocsAt(kTplImage).size(), before + 1);
+    EXPECT_EQ(newestImage()->m_nBitCount, 32);
+    EXPECT_GE(frame->minimumWidth(), 200);
+    EXPECT_GE(frame->minimumHeight(), 100);
+}
