@@ -97,6 +97,7 @@ CExplorerView::CExplorerView()
     AddCommands();
     AddDisplayCommands();
     AddMoreCommands();
+    AddSnapshotCommands();
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
 }
 

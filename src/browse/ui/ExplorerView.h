@@ -123,6 +123,10 @@ public:
     bool m_bPrintSelection = false;
     // Selects the file items named in the print request, deselects the others.
     void SelectListedItems(const QStringList& names);
+    // Create Cursor Snapshot and the batch commands over the selected files (SnapshotCommands.cpp).
+    void OnCreateCursorSnapshot();
+    std::vector<std::string> SelectedFilePaths() const;
+    QString m_strSnapshotTitle;
 
 private:
     void OnTreeSelectionChanged();
@@ -130,6 +134,7 @@ private:
     void AddCommands();
     void AddDisplayCommands();
     void AddMoreCommands();
+    void AddSnapshotCommands();
     bool HandleViewKey(QKeyEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void RecordHistory(const QString& treePath);
