@@ -98,6 +98,7 @@ CExplorerView::CExplorerView()
     AddDisplayCommands();
     AddMoreCommands();
     AddSnapshotCommands();
+    AddBatchCommands();
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
 }
 

@@ -127,6 +127,12 @@ public:
     void OnCreateCursorSnapshot();
     std::vector<std::string> SelectedFilePaths() const;
     QString m_strSnapshotTitle;
+    // (BatchCommands.cpp)
+    void OnBatchCreateImages();
+    void OnBatchCreateStaticCursors();
+    void OnBatchCreateAnimatedCursors();
+    void OnRewriteIcons();
+    void OnCreateSitArchive();
 
 private:
     void OnTreeSelectionChanged();
@@ -135,6 +141,7 @@ private:
     void AddDisplayCommands();
     void AddMoreCommands();
     void AddSnapshotCommands();
+    void AddBatchCommands();
     bool HandleViewKey(QKeyEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void RecordHistory(const QString& treePath);
