@@ -99,6 +99,7 @@ CExplorerView::CExplorerView()
     AddMoreCommands();
     AddSnapshotCommands();
     AddBatchCommands();
+    AddPrintCommands();
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
 }
 

@@ -18,6 +18,8 @@
 #include "browse/ui/FolderWatch.h"
 #include "platform/Document.h"
 
+class QPrinter;
+
 class CExplorerDoc : public CDocument, public CShellDocInfo {
 public:
     bool OnOpenDocument(const QString& path) override;
@@ -133,6 +135,12 @@ public:
     void OnBatchCreateAnimatedCursors();
     void OnRewriteIcons();
     void OnCreateSitArchive();
+    // Thumbnail sheets (ThumbnailPrint.cpp): the file items that print (all or the selection),
+    // the options dialog 1335 (false when cancelled or nothing prints), the pages.
+    std::vector<const CExplorerElement*> PrintableItems() const;
+    bool AskListPrintOptions(bool preview);
+    int PrintThumbnails(QPrinter& printer, bool preview);
+    void OnFilePrint(bool withDialog);
 
 private:
     void OnTreeSelectionChanged();
@@ -142,6 +150,7 @@ private:
     void AddMoreCommands();
     void AddSnapshotCommands();
     void AddBatchCommands();
+    void AddPrintCommands();
     bool HandleViewKey(QKeyEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void RecordHistory(const QString& treePath);
