@@ -1,5 +1,6 @@
 #include "editor/CursorSnapshotSheets.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -255,6 +256,8 @@ PackedDib RenderDetailedCursorSnapshot(const SnapshotCursorList& cursors, const 
         width = std::max(width, size.width());
     }
     if (width <= 0) return nullptr;
+    // A narrow sheet still shows its whole main title.
+    if (o.mainTitle) width = std::max(width, QFontMetrics(GetUiFont(UiFont::Heading)).horizontalAdvance(title) + 20);
     if (o.look.background == kSnapshotTransparent) {
         DeviceBitmap onWhite = DeviceBitmap::Create(width, height, DeviceBitmap::kDisplayBits);
         DeviceBitmap onBlack = DeviceBitmap::Create(width, height, DeviceBitmap::kDisplayBits);

@@ -130,6 +130,12 @@ TEST_F(CursorSnapshotSheets, DetailedTransparentSheetHasAlpha) {
     QSize row;
     CreateStaticCursorSnapshot(cursors[0].formats, "one", 0, true, false, true, false, true, true, 4, &row);
     EXPECT_EQ(GetDibHeight(dib.Data()), 35 + 2 * row.height());
+    // One narrow row still shows the whole main title.
+    SnapshotCursorList one;
+    one.push_back(OneFormatCursor("one", 32, 32, 5));
+    const PackedDib titled = RenderDetailedCursorSnapshot(one, o, "A main title much wider than one cursor");
+    ASSERT_TRUE(titled);
+    EXPECT_GT(GetDibWidth(titled.Data()), row.width() + 100);
     // No cursor shows a chosen format: nothing.
     o.include32 = o.include8 = false;
     EXPECT_FALSE(RenderDetailedCursorSnapshot(cursors, o, "Sheet"));

@@ -16,6 +16,7 @@
 #include "browse/ui/ExplorerListCtrl.h"
 #include "browse/ui/ExplorerTreeCtrl.h"
 #include "browse/ui/FolderWatch.h"
+#include "browse/ui/ThumbnailPrint.h"
 #include "platform/Document.h"
 
 class QPrinter;
@@ -139,6 +140,7 @@ public:
     // the options dialog 1335 (false when cancelled or nothing prints), the pages.
     std::vector<const CExplorerElement*> PrintableItems() const;
     bool AskListPrintOptions(bool preview);
+    ThumbnailPrintJob ThumbnailJob(bool preview) const;
     int PrintThumbnails(QPrinter& printer, bool preview);
     void OnFilePrint(bool withDialog);
 

@@ -13,6 +13,7 @@
 #include "browse/ExplorerElement.h"
 #include "browse/ThumbnailPrintLayout.h"
 #include "browse/ui/ExplorerView.h"
+#include "cursor/FilePreview.h"
 #include "image/Cdib.h"
 #include "platform/CmdUI.h"
 #include "platform/QtConvert.h"
@@ -82,12 +83,13 @@ void DrawCellPicture(QPainter& p, const CExplorerElement& item, const QRect& box
             DrawErrorSign(p, box);
             return;
         }
-        // The file itself at full size, over white.
+        // The file itself at full size (a cursor or icon its best picture), over white.
         CDIB picture;
         {
             const bool showing = g_bShowProgress;
             g_bShowProgress = false;
-            picture.LoadFromFile(item.m_strPath);
+            if (category == 4) picture.LoadFromFile(item.m_strPath);
+            else LoadFilePreviewDib(item.m_strPath, picture);
             g_bShowProgress = showing;
         }
         if (picture.IsEmpty()) {
@@ -137,37 +139,44 @@ void ShowThumbnailPreview(QPrinter& printer, QWidget* parent, const std::functio
     dialog.exec();
 }
 
+void PaintThumbnailPage(QPainter& p, QSize page, int dpi, const ThumbnailPrintJob& job, int pageNumber) {
+    const ThumbnailPrintLayout layout = ComputeThumbnailPrintLayout(
+        page.width(), page.height(), dpi, dpi, job.itemSize, job.headerFooter, static_cast<int>(job.items.size()));
+    p.setPen(Qt::black);
+    if (job.headerFooter) {
+        const auto expand = [&](const QString& text) { return job.expand ? job.expand(text, pageNumber) : text; };
+        p.setFont(PrintFont(14, dpi, 700));
+        DrawHeaderFooterBand(p, QRect(0, 0, page.width(), layout.headerHeight), expand(job.header));
+        p.setFont(PrintFont(9, dpi, 400, true));
+        DrawHeaderFooterBand(p, QRect(0, page.height() - layout.footerHeight, page.width(), layout.footerHeight),
+                             expand(job.footer));
+    }
+    for (int i = 0; i < layout.perPage; ++i) {
+        const size_t index = static_cast<size_t>(pageNumber - 1) * static_cast<size_t>(layout.perPage) + i;
+        if (index >= job.items.size()) break;
+        const CExplorerElement& item = *job.items[index];
+        const ThumbnailPrintCell cell = GetThumbnailPrintCell(layout, i);
+        DrawCellPicture(p, item, ToQRect(cell.picture), job.preview);
+        p.setPen(Qt::black);
+        DrawCellTexts(p, item, ToQRect(cell.texts), dpi, job.lineThree ? job.lineThree(item) : QString());
+    }
+}
+
 int PrintThumbnailSheets(QPrinter& printer, const ThumbnailPrintJob& job) {
     const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
     const int dpi = printer.resolution();
-    const ThumbnailPrintLayout layout = ComputeThumbnailPrintLayout(
-        page.width(), page.height(), dpi, dpi, job.itemSize, job.headerFooter, static_cast<int>(job.items.size()));
-    if (layout.pages == 0) return 0;
+    const int pages = ComputeThumbnailPrintLayout(page.width(), page.height(), dpi, dpi, job.itemSize, job.headerFooter,
+                                                  static_cast<int>(job.items.size()))
+                          .pages;
+    if (pages == 0) return 0;
     QPainter p;
     if (!p.begin(&printer)) return 0;
-    for (int pageNumber = 1; pageNumber <= layout.pages; ++pageNumber) {
+    for (int pageNumber = 1; pageNumber <= pages; ++pageNumber) {
         if (pageNumber > 1) printer.newPage();
-        p.setPen(Qt::black);
-        if (job.headerFooter) {
-            const auto expand = [&](const QString& text) { return job.expand ? job.expand(text, pageNumber) : text; };
-            p.setFont(PrintFont(14, dpi, 700));
-            DrawHeaderFooterBand(p, QRect(0, 0, page.width(), layout.headerHeight), expand(job.header));
-            p.setFont(PrintFont(9, dpi, 400, true));
-            DrawHeaderFooterBand(p, QRect(0, page.height() - layout.footerHeight, page.width(), layout.footerHeight),
-                                 expand(job.footer));
-        }
-        for (int i = 0; i < layout.perPage; ++i) {
-            const size_t index = static_cast<size_t>(pageNumber - 1) * static_cast<size_t>(layout.perPage) + i;
-            if (index >= job.items.size()) break;
-            const CExplorerElement& item = *job.items[index];
-            const ThumbnailPrintCell cell = GetThumbnailPrintCell(layout, i);
-            DrawCellPicture(p, item, ToQRect(cell.picture), job.preview);
-            p.setPen(Qt::black);
-            DrawCellTexts(p, item, ToQRect(cell.texts), dpi, job.lineThree ? job.lineThree(item) : QString());
-        }
+        PaintThumbnailPage(p, page.size(), dpi, job, pageNumber);
     }
     p.end();
-    return layout.pages;
+    return pages;
 }
 
 QString ExplorerThumbnailLineThree(const CExplorerElement& item) {
@@ -219,7 +228,7 @@ bool CExplorerView::AskListPrintOptions(bool preview) {
     return true;
 }
 
-int CExplorerView::PrintThumbnails(QPrinter& printer, bool preview) {
+ThumbnailPrintJob CExplorerView::ThumbnailJob(bool preview) const {
     ThumbnailPrintJob job;
     job.items = PrintableItems();
     job.itemSize = m_nPrintLayout;
@@ -230,7 +239,11 @@ int CExplorerView::PrintThumbnails(QPrinter& printer, bool preview) {
     job.expand = [folder](const QString& text, int page) { return ExpandHeaderFooterMacros(text, page, folder); };
     job.lineThree = ExplorerThumbnailLineThree;
     job.preview = preview;
-    return PrintThumbnailSheets(printer, job);
+    return job;
+}
+
+int CExplorerView::PrintThumbnails(QPrinter& printer, bool preview) {
+    return PrintThumbnailSheets(printer, ThumbnailJob(preview));
 }
 
 void CExplorerView::OnFilePrint(bool withDialog) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 class CExplorerElement;
+class QPainter;
 class QPrinter;
+class QSize;
 class QWidget;
 
 struct ThumbnailPrintJob {
@@ -27,6 +29,8 @@ struct ThumbnailPrintJob {
 
 // Prints every page that holds items; the number of pages (0 when there is nothing to print).
 int PrintThumbnailSheets(QPrinter& printer, const ThumbnailPrintJob& job);
+// One page painted on a printable area of `page` device units at `dpi`.
+void PaintThumbnailPage(QPainter& painter, QSize page, int dpi, const ThumbnailPrintJob& job, int pageNumber);
 
 // The File Browser's third line: load error, picture size and depth, format or frame count.
 QString ExplorerThumbnailLineThree(const CExplorerElement& item);
