@@ -1,7 +1,13 @@
 // The File Browser's batch commands through the window: the option dialogs, outputs beside the
 // sources read back by Pillow and icotool, and the messages for selections without a usable file.
 #include "ExplorerViewFixtures.h"
+#include <QKeyEvent>
+#include <QThread>
+
+#include <atomic>
+
 #include "browse/BrowseFixtures.h"
+#include "browse/ui/BatchCommands.h"
 #include "platform/CmdUI.h"
 #include "platform/ProfileStore.h"
 #include "ui/MessageBox.h"
@@ -97,4 +103,19 @@ TEST_F(ExplorerBatch, NothingUsableSaysSo) {
     v.view.onCommand(33335);
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(fs::exists(files / "arrow.ani"));
+}
+
+// Esc during a batch stops it after the file being converted; the interface keeps running.
+TEST(BatchRunner, EscStopsAfterTheCurrentFile) {
+    QWidget target;
+    target.show();
+    std::atomic<int> started{0};
+    const size_t done = RunBatchSteps(55950, 10, [&](size_t i) {
+        ++started;
+        if (i == 1) QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QThread::msleep(150);
+    });
+    EXPECT_EQ(done, static_cast<size_t>(started.load()));
+    EXPECT_GE(done, 2u);
+    EXPECT_LT(done, 10u);
 }
