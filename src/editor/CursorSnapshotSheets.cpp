@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
 #include "app/ImageHandover.h"
@@ -14,6 +15,7 @@
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorSnapshot.h"
 #include "editor/CursorSnapshotDialogs.h"
+#include "image/DepthConversion.h"
 #include "library/AnyFileCursors.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"

@@ -16,6 +16,7 @@
 #include "cursor/FilePreview.h"
 #include "image/Cdib.h"
 #include "platform/CmdUI.h"
+#include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "platform/core/Progress.h"
 #include "ui/DibImage.h"
