@@ -22,7 +22,8 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0;
 
-// The rendering options the dialogs start from and give back.
+}  // namespace
+
 void SeedRendering(CDialNewProjectBase& dlg) {
     dlg.m_bFilter = g_settings.ApplyFilterToCreateCursorFromImage;
     dlg.m_nFilterLevel = g_settings.ApplyFilterToCreateCursorFromImageValue;
@@ -37,13 +38,6 @@ void StoreRendering(const CDialNewProjectBase& dlg) {
     g_cursorSettings.ApplyDitheringToCreateCursorFromImage = dlg.m_bDither;
 }
 
-// The document builds its formats with the settings' rendering options.
-void SyncRenderingSettings() {
-    g_cursorSettings.ApplyFilterToCreateCursorFromImage = g_settings.ApplyFilterToCreateCursorFromImage;
-    g_cursorSettings.ApplyFilterToCreateCursorFromImageValue = g_settings.ApplyFilterToCreateCursorFromImageValue;
-    g_cursorSettings.ApplyDitheringToCreateCursorFromImage = g_settings.ApplyDitheringToCreateCursorFromImage;
-}
-
 void SeedAnimated(CDialNewProjectBase& dlg, const QString& name) {
     const NewProjectRunValues& v = g_newProjectRunValues;
     dlg.m_strName = name;
@@ -56,6 +50,16 @@ void SeedAnimated(CDialNewProjectBase& dlg, const QString& name) {
     dlg.m_nJiffies = v.aniJiffies;
     SeedRendering(dlg);
 }
+
+namespace {
+
+// The document builds its formats with the settings' rendering options.
+void SyncRenderingSettings() {
+    g_cursorSettings.ApplyFilterToCreateCursorFromImage = g_settings.ApplyFilterToCreateCursorFromImage;
+    g_cursorSettings.ApplyFilterToCreateCursorFromImageValue = g_settings.ApplyFilterToCreateCursorFromImageValue;
+    g_cursorSettings.ApplyDitheringToCreateCursorFromImage = g_settings.ApplyDitheringToCreateCursorFromImage;
+}
+
 
 // An animated dialog accepted: its choices go into the request and the working values.
 void TakeAnimated(const CDialAnimatedFromSource& dlg, QString& name, int frames, int columns, int rows,

@@ -20,5 +20,13 @@ int AskNewImageProject(QString& name, int& width, int& height, bool& transparent
 // strip of several images, 3 the frames of an animation); true when the request holds a project.
 bool AskNewProjectFromImage(QString& name, int kind);
 
+class CDialNewProjectBase;
+// The rendering options (resize filter, dithering) a dialog starts from, and those it gives back
+// to the settings and the formats' conversions (also the File Browser's cursor batches).
+void SeedRendering(CDialNewProjectBase& dlg);
+void StoreRendering(const CDialNewProjectBase& dlg);
+// An animated-cursor dialog filled from the working new-animation values and the rendering.
+void SeedAnimated(CDialNewProjectBase& dlg, const QString& name);
+
 // Hands the questions above to the shell.
 void InstallNewProjectDialogs();

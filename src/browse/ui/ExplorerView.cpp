@@ -97,6 +97,9 @@ CExplorerView::CExplorerView()
     AddCommands();
     AddDisplayCommands();
     AddMoreCommands();
+    AddSnapshotCommands();
+    AddBatchCommands();
+    AddPrintCommands();
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
 }
 

@@ -16,7 +16,10 @@
 #include "browse/ui/ExplorerListCtrl.h"
 #include "browse/ui/ExplorerTreeCtrl.h"
 #include "browse/ui/FolderWatch.h"
+#include "browse/ui/ThumbnailPrint.h"
 #include "platform/Document.h"
+
+class QPrinter;
 
 class CExplorerDoc : public CDocument, public CShellDocInfo {
 public:
@@ -125,6 +128,23 @@ public:
     bool m_bPrintSelection = false;
     // Selects the file items named in the print request, deselects the others.
     void SelectListedItems(const QStringList& names);
+    // Create Cursor Snapshot and the batch commands over the selected files (SnapshotCommands.cpp).
+    void OnCreateCursorSnapshot();
+    std::vector<std::string> SelectedFilePaths() const;
+    QString m_strSnapshotTitle;
+    // (BatchCommands.cpp)
+    void OnBatchCreateImages();
+    void OnBatchCreateStaticCursors();
+    void OnBatchCreateAnimatedCursors();
+    void OnRewriteIcons();
+    void OnCreateSitArchive();
+    // Thumbnail sheets (ThumbnailPrint.cpp): the file items that print (all or the selection),
+    // the options dialog 1335 (false when cancelled or nothing prints), the pages.
+    std::vector<const CExplorerElement*> PrintableItems() const;
+    bool AskListPrintOptions(bool preview);
+    ThumbnailPrintJob ThumbnailJob(bool preview) const;
+    int PrintThumbnails(QPrinter& printer, bool preview);
+    void OnFilePrint(bool withDialog);
 
 private:
     void OnTreeSelectionChanged();
@@ -132,6 +152,9 @@ private:
     void AddCommands();
     void AddDisplayCommands();
     void AddMoreCommands();
+    void AddSnapshotCommands();
+    void AddBatchCommands();
+    void AddPrintCommands();
     bool HandleViewKey(QKeyEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void RecordHistory(const QString& treePath);

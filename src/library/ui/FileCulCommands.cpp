@@ -131,7 +131,7 @@ void CFileCulView::AddCommands() {
         ui.Enable(frame && frame->GetToolBar());
         ui.SetCheck(frame && frame->GetToolBar() && !frame->GetToolBar()->isHidden() ? 1 : 0);
     });
-    addUpdate(33303, [](CCmdUI& ui) { ui.Enable(false); });
+    AddSnapshotCommands();
 }
 
 void CFileCulView::DeselectAll() { m_wndList->DeselectAll(); }

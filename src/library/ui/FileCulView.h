@@ -113,6 +113,10 @@ public:
     void OnRevert();
     void DeselectAll();
     void SetDisplay(int sizeMode, int colorMode, int showInfo);
+    // Create Cursor Snapshot (33303): the selected cursors; the main title of list snapshots
+    // starts as the library's name and keeps what the user confirms.
+    void OnCursorSnapshot();
+    QString m_strSnapshotTitle;
 
 protected:
     // The program-file view is built from the same code: its own display settings and
@@ -127,6 +131,7 @@ protected:
 private:
     void AddCommands();
     void AddPrintCommands();
+    void AddSnapshotCommands();
     // Imports the files (at *index, the first one selecting, when given); reports none found.
     int ImportPaths(const QStringList& paths, int* index = nullptr, bool* first = nullptr);
     void OpenFirstSelected(bool linked);

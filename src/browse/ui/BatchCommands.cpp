@@ -1,0 +1,362 @@
+// The File Browser's batch commands over the selected files: images from cursors (33312), static
+// (33310) and animated (33335) cursors from pictures, icons and cursors, icon files rewritten in
+// the defined order (Alt+B, 33330) and a StuffIt archive of icons (Alt+A, 33329). The files are
+// converted on a worker thread under the status-bar progress; Esc stops after the current file.
+// Outputs go beside their sources under free names; what could not be written is reported once.
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "app/AppSettings.h"
+#include "app/AppTexts.h"
+#include "browse/BatchConversions.h"
+#include "browse/ui/BatchCommands.h"
+#include "browse/ui/ExplorerView.h"
+#include "cursor/CursorModelSettings.h"
+#include "cursor/AniFile.h"
+#include "cursor/CursorFileIo.h"
+#include "editor/DialBatchAnimatedCursors.h"
+#include "editor/DialBatchImagesFromCursors.h"
+#include "editor/DialBatchStaticCursors.h"
+#include "editor/NewProjectControls.h"
+#include "editor/NewProjectRequests.h"
+#include "formats/PngFile.h"
+#include "formats/PsdWrite.h"
+#include "formats/StuffItArchive.h"
+#include "image/BmpFile.h"
+#include "imagedoc/dialogs/ImageSaveOptions.h"
+#include "library/AnyFileCursors.h"
+#include "platform/CmdUI.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+#include "platform/core/BusyCursor.h"
+#include "platform/core/Progress.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+#include "util/FileTypes.h"
+#include "util/FileUtils.h"
+#include "util/PathUtils.h"
+
+namespace {
+
+BatchArchiveChooser g_batchArchiveChooser;
+
+// While a batch runs: Esc asks it to stop, other input waits.
+class BatchInputGuard : public QObject {
+public:
+    explicit BatchInputGuard(std::atomic<bool>& stop) : m_stop(stop) { qApp->installEventFilter(this); }
+    ~BatchInputGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) m_stop = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::atomic<bool>& m_stop;
+};
+
+// What went wrong, collected from the worker.
+class BatchFailures {
+public:
+    void Add(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        m_files << orv::ToQString(GetFileNameFromPath(path));
+    }
+    // One message for the whole batch.
+    void Report() const {
+        if (!m_files.isEmpty()) AppMessageBox(AppFormat(56950, {m_files.join(QLatin1Char('\n'))}), MB_ICONEXCLAMATION);
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_files;
+};
+
+std::vector<std::string> FilesOfCategories(const std::vector<std::string>& paths, std::initializer_list<int> categories) {
+    std::vector<std::string> kept;
+    for (const std::string& path : paths)
+        if (std::find(categories.begin(), categories.end(), GetFileCategory(path)) != categories.end())
+            kept.push_back(path);
+    return kept;
+}
+
+int SpecsInt(const char* name, int defaultValue) {
+    return GetAppProfile().GetProfileInt(QStringLiteral("specs"), QString::fromLatin1(name), defaultValue);
+}
+
+void StoreSpecsInt(const char* name, int value) {
+    GetAppProfile().WriteProfileInt(QStringLiteral("specs"), QString::fromLatin1(name), value);
+}
+
+bool WriteBatchImage(const CDIB& image, int format, const std::string& path, const GifSaveOptions& gif,
+                     const Jp2SaveOptions& jp2) {
+    switch (format) {
+    case 1: return WritePsdFile(image.m_hDIB, path) == 0;
+    case 2: return WriteBmpFile(image.m_hDIB, path) == kBmpWriteOk;
+    case 3: return WriteGifWithOptions(image, path, gif) == 0;
+    case 4: return WriteJpeg2000WithOptions(image, path, jp2) == 0;
+    default: return WritePngFile(image.m_hDIB, path) == 0;
+    }
+}
+
+constexpr const char* kBatchImageExtensions[] = {"png", "psd", "bmp", "gif", "jp2"};
+
+}  // namespace
+
+void SetBatchArchiveChooser(BatchArchiveChooser chooser) { g_batchArchiveChooser = std::move(chooser); }
+
+size_t RunBatchSteps(uint32_t textId, size_t count, const std::function<void(size_t index)>& step) {
+    std::atomic<bool> stop{false}, finished{false};
+    std::atomic<size_t> done{0};
+    BeginBusyCursor(false);
+    if (g_bShowProgress) BeginProgress(orv::LoadString(textId));
+    {
+        BatchInputGuard guard(stop);
+        std::thread worker([&] {
+            for (size_t i = 0; i < count && !stop; ++i) {
+                step(i);
+                done = i + 1;
+            }
+            finished = true;
+        });
+        while (!finished) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (g_bShowProgress) SetProgress(static_cast<uint32_t>(done), static_cast<uint32_t>(count));
+            QThread::msleep(5);
+        }
+        worker.join();
+    }
+    if (g_bShowProgress) EndProgress();
+    EndBusyCursor();
+    return done;
+}
+
+void CExplorerView::OnBatchCreateImages() {
+    if (!OnlyFilesSelected()) return;
+    const std::vector<std::string> files = FilesOfCategories(SelectedFilePaths(), {3});
+    if (files.empty()) {
+        AppMessageBoxId(55942, 0);
+        return;
+    }
+    CDialBatchImagesFromCursors dialog(this);
+    dialog.m_nColors = std::clamp(SpecsInt("BatchIconToImageColors", 0), 0, 4);
+    dialog.m_nSize = std::clamp(SpecsInt("BatchIconToImageSize", 0), 0, 6);
+    dialog.m_nFormat = std::clamp(SpecsInt("BatchIconToImageFormat", 0), 0, 4);
+    dialog.m_nTransparency = SpecsInt("BatchIconToImageTransparency", 0) == 1 ? 1 : 0;
+    const QString background = GetAppProfile().GetProfileString(QStringLiteral("colors"),
+                                                                QStringLiteral("BatchIconToImageTransparent"), {});
+    dialog.m_crBackground = background.isEmpty() ? 0xFFFFFF : background.toUInt() & 0xFFFFFF;
+    if (dialog.DoModal() != IDOK) return;
+    StoreSpecsInt("BatchIconToImageColors", dialog.m_nColors);
+    StoreSpecsInt("BatchIconToImageSize", dialog.m_nSize);
+    StoreSpecsInt("BatchIconToImageFormat", dialog.m_nFormat);
+    StoreSpecsInt("BatchIconToImageTransparency", dialog.m_nTransparency);
+    GetAppProfile().WriteProfileString(QStringLiteral("colors"), QStringLiteral("BatchIconToImageTransparent"),
+                                       QString::number(dialog.m_crBackground));
+    const int size = BatchImageSize(dialog.m_nSize), colorClass = BatchImageColorClass(dialog.m_nColors);
+    const int format = std::clamp(dialog.m_nFormat, 0, 4);
+    GifSaveOptions gif = LoadGifSaveOptions();
+    Jp2SaveOptions jp2 = LoadJp2SaveOptions();
+    if (format == 3 || format == 4) {
+        // The options are asked on the first picture the selection gives.
+        for (const std::string& path : files) {
+            CDIB preview;
+            if (!BatchImageFromCursor(path, size, colorClass, preview)) continue;
+            if (!(format == 3 ? AskGifSaveOptions(preview, gif, this) : AskJp2SaveOptions(preview, jp2, this))) return;
+            break;
+        }
+    }
+    const bool flatten = dialog.m_nTransparency == 1 && format != 1 && format != 3;
+    const uint32_t matte = dialog.m_crBackground;
+    BatchFailures failures;
+    RunBatchSteps(55147, files.size(), [&](size_t i) {
+        CDIB image;
+        if (!BatchImageFromCursor(files[i], size, colorClass, image)) return;
+        if (flatten) image.ConvertTo24(matte);
+        const std::string out = PlaceBatchOutput(files[i], kBatchImageExtensions[format], [&](const std::string& temp) {
+            return WriteBatchImage(image, format, temp, gif, jp2);
+        });
+        if (out.empty()) failures.Add(files[i]);
+    });
+    failures.Report();
+    m_pWatch->RequestCheck();
+}
+
+void CExplorerView::OnBatchCreateStaticCursors() {
+    if (!OnlyFilesSelected()) return;
+    const std::vector<std::string> files = FilesOfCategories(SelectedFilePaths(), {2, 3, 4});
+    if (files.empty()) {
+        AppMessageBoxId(55949, 0);
+        return;
+    }
+    CDialBatchStaticCursors dialog(this);
+    for (size_t i = 0; i < dialog.m_bFormat.size(); ++i) dialog.m_bFormat[i] = g_settings.CreateFormatFromImage[i] ? 1 : 0;
+    SeedRendering(dialog);
+    dialog.m_bUseTransparentColor = g_settings.UseTransparentColorToCreateCursorFromImage;
+    dialog.m_crTransparent = g_settings.UseTransparentColorToCreateCursorFromImageValue;
+    if (dialog.DoModal() != IDOK) return;
+    for (size_t i = 0; i < dialog.m_bFormat.size(); ++i) g_settings.CreateFormatFromImage[i] = dialog.m_bFormat[i] ? 1 : 0;
+    StoreRendering(dialog);
+    g_settings.UseTransparentColorToCreateCursorFromImage = g_cursorSettings.UseTransparentColorToCreateCursorFromImage =
+        dialog.m_bUseTransparentColor;
+    g_settings.UseTransparentColorToCreateCursorFromImageValue =
+        g_cursorSettings.UseTransparentColorToCreateCursorFromImageValue = dialog.m_crTransparent;
+    const std::array<int, 16> ticked = dialog.m_bFormat;
+    if (std::none_of(ticked.begin(), ticked.end(), [](int t) { return t != 0; })) return;
+    const bool useKey = dialog.m_bUseTransparentColor != 0, dither = dialog.m_bDither != 0;
+    const COLORREF key = dialog.m_crTransparent;
+    BatchFailures failures;
+    CResizeFilterScope filter;
+    RunBatchSteps(55950, files.size(), [&](size_t i) {
+        CDIB source;
+        if (!BatchSourceImage(files[i], useKey, key, source)) return;
+        CursorObjectList formats = BuildBatchStaticCursor(source, ticked, dither);
+        if (formats.empty()) return;
+        const std::string out = PlaceBatchOutput(files[i], "cur", [&](const std::string& temp) {
+            return WriteCurFile(formats, temp);
+        });
+        if (out.empty()) failures.Add(files[i]);
+    });
+    failures.Report();
+    m_pWatch->RequestCheck();
+}
+
+void CExplorerView::OnBatchCreateAnimatedCursors() {
+    if (!OnlyFilesSelected()) return;
+    const std::vector<std::string> files = FilesOfCategories(SelectedFilePaths(), {2, 3, 4});
+    if (files.empty()) {
+        AppMessageBoxId(55949, 0);
+        return;
+    }
+    NewProjectRunValues& v = g_newProjectRunValues;
+    CDialBatchAnimatedCursors dialog(this);
+    SeedAnimated(dialog, {});
+    dialog.m_strAuthor = g_settings.NewAniAuthor;
+    if (dialog.DoModal() != IDOK) return;
+    v.aniSize = dialog.m_nSize;
+    v.aniColors = dialog.m_nColors;
+    v.aniWidth = dialog.m_nCustomWidth;
+    v.aniHeight = dialog.m_nCustomHeight;
+    v.aniProportion = dialog.m_bSquare;
+    v.aniFrames = dialog.m_nFrames;
+    v.aniJiffies = dialog.m_nJiffies;
+    g_settings.NewAniAuthor = dialog.m_strAuthor;
+    StoreRendering(dialog);
+    BatchAniFormat format;
+    const QSize size = newproject::SizeOfChoice(dialog.m_nSize, dialog.m_nCustomWidth, dialog.m_nCustomHeight);
+    format.width = size.width();
+    format.height = size.height();
+    format.bitCount = newproject::ColourFromChoice(dialog.m_nColors).bitCount;
+    format.frames = dialog.m_nFrames;
+    format.jiffies = dialog.m_nJiffies;
+    const bool useKey = g_settings.UseTransparentColorToCreateCursorFromImage != 0, dither = dialog.m_bDither != 0;
+    const COLORREF key = g_settings.UseTransparentColorToCreateCursorFromImageValue;
+    const std::string author = orv::ToStdString(dialog.m_strAuthor);
+    BatchFailures failures;
+    CResizeFilterScope filter;
+    RunBatchSteps(55950, files.size(), [&](size_t i) {
+        CDIB source;
+        if (!BatchAnimatedSource(files[i], useKey, key, source)) return;
+        CursorObjectList frames = BuildBatchAnimatedCursor(source, format, dither);
+        if (frames.empty()) return;
+        // The title is the name the file is meant to get.
+        std::string intended = files[i];
+        MakeUniqueCopyName(intended, "ani");
+        const std::string title = GetPathWithoutExtension(GetFileNameFromPath(intended));
+        const std::string out = PlaceBatchOutput(files[i], "ani", [&](const std::string& temp) {
+            std::vector<const CIconImage*> images;
+            for (const auto& frame : frames) {
+                if (!frame->UpdateIconImage()) return false;
+                images.push_back(&frame->m_iconImage);
+            }
+            std::vector<uint8_t> bytes;
+            return WriteAniToMemory(bytes, images, title, author) && orv::SaveCursorFileBytes(temp, bytes);
+        });
+        if (out.empty()) failures.Add(files[i]);
+    });
+    failures.Report();
+    m_pWatch->RequestCheck();
+}
+
+void CExplorerView::OnRewriteIcons() {
+    if (!OnlyFilesSelected()) return;
+    std::vector<std::string> files;
+    for (const std::string& path : SelectedFilePaths())
+        if (GetFileKind(path) == FILEKIND_ICO) files.push_back(path);
+    if (files.empty()) {
+        AppMessageBoxId(55961, 0);
+        return;
+    }
+    BatchFailures failures;
+    RunBatchSteps(55181, files.size(), [&](size_t i) {
+        if (!RewriteIconFile(files[i])) failures.Add(files[i]);
+    });
+    failures.Report();
+    m_pWatch->RequestCheck();
+}
+
+void CExplorerView::OnCreateSitArchive() {
+    if (!OnlyFilesSelected()) return;
+    const std::vector<std::string> files = FilesOfCategories(SelectedFilePaths(), {2});
+    if (files.empty()) {
+        AppMessageBoxId(55942, 0);
+        return;
+    }
+    const QString proposed = m_strShownFolder + QStringLiteral("/Icons.sit");
+    const QString path = g_batchArchiveChooser
+                             ? g_batchArchiveChooser(proposed)
+                             : QFileDialog::getSaveFileName(this, AppText(56951), proposed,
+                                                            QStringLiteral("StuffIt Archives (*.sit)"));
+    if (path.isEmpty()) return;
+    BeginBusyCursor(false);
+    const int result = WriteStuffItArchive(orv::ToStdString(path), files);
+    EndBusyCursor();
+    if (result != 0) {
+        BatchFailures failures;
+        failures.Add(orv::ToStdString(path));
+        failures.Report();
+    }
+    m_pWatch->RequestCheck();
+}
+
+void CExplorerView::AddBatchCommands() {
+    const auto filesOnly = [this](CCmdUI& ui) { ui.Enable(m_nActivePane == 1 && OnlyFilesSelected()); };
+    const std::pair<int, void (CExplorerView::*)()> commands[] = {
+        {33312, &CExplorerView::OnBatchCreateImages},         {33310, &CExplorerView::OnBatchCreateStaticCursors},
+        {33335, &CExplorerView::OnBatchCreateAnimatedCursors}, {33330, &CExplorerView::OnRewriteIcons},
+        {33329, &CExplorerView::OnCreateSitArchive},
+    };
+    for (const auto& command : commands) {
+        const auto handler = command.second;
+        addCommand(command.first, [this, handler] { (this->*handler)(); });
+        addUpdate(command.first, filesOnly);
+    }
+    // The two commands without a menu entry have only their keys.
+    for (const auto& binding : {std::pair{Qt::ALT | Qt::Key_B, 33330}, std::pair{Qt::ALT | Qt::Key_A, 33329}}) {
+        const int id = binding.second;
+        auto* shortcut = new QShortcut(QKeySequence(binding.first), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, id] { onCommand(id); });
+    }
+}

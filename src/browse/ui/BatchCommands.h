@@ -1,0 +1,18 @@
+#pragma once
+// The batch commands' runner and the archive path question (see BatchCommands.cpp).
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// Runs step(0) .. step(count - 1) on a worker thread under the busy cursor and the status-bar
+// progress (string `textId`), keeping the interface painted; Esc stops after the current step and
+// other input waits. Returns the number of steps run.
+size_t RunBatchSteps(uint32_t textId, size_t count, const std::function<void(size_t index)>& step);
+
+// Where the archive of Alt+A goes (tests answer it): the proposed path in, the chosen one out,
+// empty when cancelled.
+using BatchArchiveChooser = std::function<QString(const QString& proposed)>;
+void SetBatchArchiveChooser(BatchArchiveChooser chooser);

@@ -1,0 +1,277 @@
+#include "browse/ui/ThumbnailPrint.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "app/AppSettings.h"
+#include "app/AppTexts.h"
+#include "app/MainFrame.h"
+#include "app/PrintOptionsDialogs.h"
+#include "browse/ExplorerElement.h"
+#include "browse/ThumbnailPrintLayout.h"
+#include "browse/ui/ExplorerView.h"
+#include "cursor/FilePreview.h"
+#include "image/Cdib.h"
+#include "platform/CmdUI.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/QtConvert.h"
+#include "platform/core/Progress.h"
+#include "ui/DibImage.h"
+#include "ui/MessageBox.h"
+#include "ui/PrintHeaderFooter.h"
+#include "ui/WinStyles.h"
+#include "util/FileTypes.h"
+#include "util/Texts.h"
+
+namespace {
+
+ThumbnailPrintHooks g_thumbnailPrintHooks;
+
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+void DrawFitted(QPainter& p, const QImage& image, const QRect& box) {
+    if (image.isNull() || box.isEmpty()) return;
+    const QSize size = image.size().scaled(box.size(), Qt::KeepAspectRatio);
+    const QRect target(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2,
+                       size.width(), size.height());
+    p.drawImage(target, image);
+}
+
+// A file that should have had a picture but could not be read: a red sign.
+void DrawErrorSign(QPainter& p, const QRect& box) {
+    const int side = std::min(box.width(), box.height()) / 2;
+    const QRect r(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xCC, 0x10, 0x10));
+    p.drawEllipse(r);
+    p.setPen(QPen(Qt::white, std::max(1, side / 8), Qt::SolidLine, Qt::RoundCap));
+    const int d = side * 3 / 10;
+    p.drawLine(r.center() + QPoint(-d, -d), r.center() + QPoint(d, d));
+    p.drawLine(r.center() + QPoint(-d, d), r.center() + QPoint(d, -d));
+    p.restore();
+}
+
+// Files without a picture of their own: a sheet with the extension on it.
+void DrawKindPicture(QPainter& p, const QRect& box, const QString& ext) {
+    const int h = std::min(box.height(), box.width()) * 3 / 4, w = h * 3 / 4;
+    const QRect r(box.center().x() - w / 2, box.center().y() - h / 2, w, h);
+    p.save();
+    p.setPen(QPen(QColor(0x60, 0x60, 0x60), std::max(1, w / 40)));
+    p.setBrush(QColor(0xF4, 0xF4, 0xF4));
+    p.drawRect(r);
+    QFont font = p.font();
+    font.setPixelSize(std::max(1, w / 4));
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, ext.toUpper());
+    p.restore();
+}
+
+void DrawCellPicture(QPainter& p, const CExplorerElement& item, const QRect& box, bool preview) {
+    int kind = 0;
+    const int category = GetFileCategory(item.m_strPath, &kind);
+    if (preview && item.m_pThumbnail && !item.m_pThumbnail->IsEmpty() && item.m_bLoaded) {
+        DrawFitted(p, orv::ui::DibToQImage(item.m_pThumbnail->m_hDIB), box);
+        return;
+    }
+    if (category >= 2 && category <= 4) {
+        if (preview && item.m_bLoadError) {
+            DrawErrorSign(p, box);
+            return;
+        }
+        // The file itself at full size (a cursor or icon its best picture), over white.
+        CDIB picture;
+        {
+            const bool showing = g_bShowProgress;
+            g_bShowProgress = false;
+            if (category == 4) picture.LoadFromFile(item.m_strPath);
+            else LoadFilePreviewDib(item.m_strPath, picture);
+            g_bShowProgress = showing;
+        }
+        if (picture.IsEmpty()) {
+            DrawErrorSign(p, box);
+            return;
+        }
+        if (picture.GetBitCount() != 24) picture.ConvertTo24(0xFFFFFF);
+        DrawFitted(p, orv::ui::DibToQImage(picture.m_hDIB), box);
+        return;
+    }
+    DrawKindPicture(p, box, orv::ToQString(item.m_strExt));
+}
+
+void DrawCellTexts(QPainter& p, const CExplorerElement& item, const QRect& band, int dpiY, const QString& third) {
+    const QFont nameFont = PrintFont(8, dpiY, 700), detailFont = PrintFont(7, dpiY, 400);
+    const int lineHeight = dpiY / 8;
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine;
+    int y = band.top() + dpiY / 24;
+    p.setFont(nameFont);
+    p.drawText(QRect(band.left(), y, band.width(), lineHeight), flags, orv::ToQString(item.m_strName));
+    y += dpiY / 8;
+    p.setFont(detailFont);
+    const QString details = orv::ToQString(FormatDosDateTime(static_cast<uint16_t>(item.m_nDosDate), 0)) +
+                            QStringLiteral(" - ") + orv::ToQString(FormatFileSizeShort(item.m_dwSize));
+    p.drawText(QRect(band.left(), y, band.width(), lineHeight), flags, details);
+    y += dpiY / 10;
+    if (!third.isEmpty()) p.drawText(QRect(band.left(), y, band.width(), lineHeight), flags, third);
+}
+
+}  // namespace
+
+void SetThumbnailPrintHooks(ThumbnailPrintHooks hooks) { g_thumbnailPrintHooks = std::move(hooks); }
+
+bool AskThumbnailPrinter(QPrinter& printer, QWidget* parent) {
+    if (g_thumbnailPrintHooks.printSetup) return g_thumbnailPrintHooks.printSetup(printer);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void ShowThumbnailPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint) {
+    if (g_thumbnailPrintHooks.preview) {
+        g_thumbnailPrintHooks.preview(printer, paint);
+        return;
+    }
+    QPrintPreviewDialog dialog(&printer, parent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+    dialog.exec();
+}
+
+void PaintThumbnailPage(QPainter& p, QSize page, int dpi, const ThumbnailPrintJob& job, int pageNumber) {
+    const ThumbnailPrintLayout layout = ComputeThumbnailPrintLayout(
+        page.width(), page.height(), dpi, dpi, job.itemSize, job.headerFooter, static_cast<int>(job.items.size()));
+    p.setPen(Qt::black);
+    if (job.headerFooter) {
+        const auto expand = [&](const QString& text) { return job.expand ? job.expand(text, pageNumber) : text; };
+        p.setFont(PrintFont(14, dpi, 700));
+        DrawHeaderFooterBand(p, QRect(0, 0, page.width(), layout.headerHeight), expand(job.header));
+        p.setFont(PrintFont(9, dpi, 400, true));
+        DrawHeaderFooterBand(p, QRect(0, page.height() - layout.footerHeight, page.width(), layout.footerHeight),
+                             expand(job.footer));
+    }
+    for (int i = 0; i < layout.perPage; ++i) {
+        const size_t index = static_cast<size_t>(pageNumber - 1) * static_cast<size_t>(layout.perPage) + i;
+        if (index >= job.items.size()) break;
+        const CExplorerElement& item = *job.items[index];
+        const ThumbnailPrintCell cell = GetThumbnailPrintCell(layout, i);
+        DrawCellPicture(p, item, ToQRect(cell.picture), job.preview);
+        p.setPen(Qt::black);
+        DrawCellTexts(p, item, ToQRect(cell.texts), dpi, job.lineThree ? job.lineThree(item) : QString());
+    }
+}
+
+int PrintThumbnailSheets(QPrinter& printer, const ThumbnailPrintJob& job) {
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    const int dpi = printer.resolution();
+    const int pages = ComputeThumbnailPrintLayout(page.width(), page.height(), dpi, dpi, job.itemSize, job.headerFooter,
+                                                  static_cast<int>(job.items.size()))
+                          .pages;
+    if (pages == 0) return 0;
+    QPainter p;
+    if (!p.begin(&printer)) return 0;
+    for (int pageNumber = 1; pageNumber <= pages; ++pageNumber) {
+        if (pageNumber > 1) printer.newPage();
+        PaintThumbnailPage(p, page.size(), dpi, job, pageNumber);
+    }
+    p.end();
+    return pages;
+}
+
+QString ExplorerThumbnailLineThree(const CExplorerElement& item) {
+    int kind = 0;
+    const int category = GetFileCategory(item.m_strPath, &kind);
+    if ((category >= 2 && category <= 4) && item.m_bLoadError) return AppText(55235);
+    if (category == 4)
+        return QStringLiteral("(%1x%2 - %3)")
+            .arg(item.m_nSrcWidth)
+            .arg(item.m_nSrcHeight)
+            .arg(orv::ToQString(GetColorDepthName(item.m_nSrcBitCount)));
+    if (kind == FILEKIND_CUR || kind == FILEKIND_ICO)
+        return QLatin1Char('(') + orv::ToQString(FormatFormatCount(item.m_nImageCount)) + QLatin1Char(')');
+    if (kind == FILEKIND_ANI)
+        return QLatin1Char('(') + orv::ToQString(FormatFrameCount(item.m_nImageCount)) + QLatin1Char(')');
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The File Browser's commands: Print... (32900), Print (57607), Print Preview (57609).
+
+std::vector<const CExplorerElement*> CExplorerView::PrintableItems() const {
+    std::vector<const CExplorerElement*> items;
+    const std::vector<int> selected = m_wndList->SelectedRows();
+    const CExplorerListModel* model = m_wndList->Model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const CExplorerElement* e = model->Element(row);
+        if (!e || !e->IsFile()) continue;
+        if (m_bPrintSelection && std::find(selected.begin(), selected.end(), row) == selected.end()) continue;
+        items.push_back(e);
+    }
+    return items;
+}
+
+bool CExplorerView::AskListPrintOptions(bool preview) {
+    CDialPrintOptionsList dialog(this);
+    dialog.m_nSelection = m_wndList->SelectedRows().size() > 1 ? 1 : 0;
+    dialog.m_nItemSize = std::clamp(m_nPrintLayout, 0, 3);
+    dialog.LoadHeaderFooterSettings();
+    dialog.m_bPreview = preview ? 1 : 0;
+    if (dialog.DoModal() != IDOK) return false;
+    m_bPrintSelection = dialog.m_nSelection == 1;
+    m_nPrintLayout = std::clamp(dialog.m_nItemSize, 0, 3);
+    dialog.StoreHeaderFooterSettings();
+    if (PrintableItems().empty()) {
+        AppMessageBoxId(55618, 0);
+        return false;
+    }
+    return true;
+}
+
+ThumbnailPrintJob CExplorerView::ThumbnailJob(bool preview) const {
+    ThumbnailPrintJob job;
+    job.items = PrintableItems();
+    job.itemSize = m_nPrintLayout;
+    job.headerFooter = g_settings.PrintHeaderFooter != 0;
+    job.header = PrintHeaderSetting();
+    job.footer = PrintFooterSetting();
+    const QString folder = m_strShownFolder;
+    job.expand = [folder](const QString& text, int page) { return ExpandHeaderFooterMacros(text, page, folder); };
+    job.lineThree = ExplorerThumbnailLineThree;
+    job.preview = preview;
+    return job;
+}
+
+int CExplorerView::PrintThumbnails(QPrinter& printer, bool preview) {
+    return PrintThumbnailSheets(printer, ThumbnailJob(preview));
+}
+
+void CExplorerView::OnFilePrint(bool withDialog) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_strShownName);
+    if (withDialog && !AskThumbnailPrinter(printer, this)) return;
+    PrintThumbnails(printer, false);
+}
+
+void CExplorerView::AddPrintCommands() {
+    addCommand(32900, [this] {
+        if (m_bPrintOnly) {
+            // A hidden window printing a librarian folder: the presets, no dialog, then it closes.
+            OnFilePrint(false);
+            QMetaObject::invokeMethod(this, [this] {
+                if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
+            }, Qt::QueuedConnection);
+            return;
+        }
+        if (AskListPrintOptions(false)) OnFilePrint(true);
+    });
+    addCommand(57607, [this] { OnFilePrint(true); });
+    addCommand(57609, [this] {
+        if (!AskListPrintOptions(true)) return;
+        QPrinter printer(QPrinter::HighResolution);
+        ShowThumbnailPreview(printer, this, [this](QPrinter* target) { PrintThumbnails(*target, true); });
+    });
+    for (const int id : {32900, 57607, 57609})
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); });
+}

@@ -1,0 +1,245 @@
+// Snapshots of several cursors: the quick sheet's geometry as a table, the pictures where the
+// layout puts them, the detailed sheet (transparent one judged by Pillow), and the file flow
+// through the real dialogs 1415-1418 opening image documents.
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+
+#include "EditorTestSupport.h"
+#include "app/DocTemplates.h"
+#include "app/ImageHandover.h"
+#include "editor/CursorSnapshot.h"
+#include "editor/CursorSnapshotDialogs.h"
+#include "editor/CursorSnapshotSheets.h"
+#include "formats/PngFile.h"
+#include "platform/QtConvert.h"
+#include "ui/DibImage.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+#include "common/TestSupport.h"
+
+using editortest::EditorTest;
+
+TEST(QuickSnapshotLayout, Geometry) {
+    struct Case {
+        int width, sizeIndex;
+        bool names, title;
+        int count;
+        int cw, ch, columns, x0, rows, sheetWidth, height;
+    };
+    const Case cases[] = {
+        // 640 wide, 48-pixel pictures, names and main title, 20 cursors.
+        {640, 5, true, true, 20, 64, 84, 9, 32, 3, 640, 322},
+        // Names and title off: H = 30 + rows x (s_img + 16).
+        {640, 5, false, false, 20, 64, 64, 9, 32, 3, 640, 30 + 3 * 64},
+        // Large pictures take the 25-pixel name band.
+        {800, 1, true, false, 3, 144, 169, 5, 40, 1, 800, 30 + 169},
+        // Too narrow for one 256 cell: the sheet grows to one column.
+        {100, 0, true, true, 2, 272, 297, 1, 30, 2, 332, 30 + 40 + 2 * 297},
+        // Widths beyond 8192 are cut.
+        {20000, 8, false, true, 1, 32, 32, 254, 32, 1, 8192, 30 + 40 + 32},
+    };
+    for (const Case& c : cases) {
+        const QuickSnapshotLayout l = LayoutQuickCursorSnapshot(c.width, c.sizeIndex, c.names, c.title, c.count);
+        SCOPED_TRACE(c.width * 100 + c.sizeIndex);
+        EXPECT_EQ(l.cellWidth, c.cw);
+        EXPECT_EQ(l.cellHeight, c.ch);
+        EXPECT_EQ(l.columns, c.columns);
+        EXPECT_EQ(l.x0, c.x0);
+        EXPECT_EQ(l.rows, c.rows);
+        EXPECT_EQ(l.width, c.sheetWidth);
+        EXPECT_EQ(l.height, c.height);
+    }
+    // The last row of 20 on 9 columns holds 2 cursors, centred.
+    const QuickSnapshotLayout l = LayoutQuickCursorSnapshot(640, 5, true, true, 20);
+    EXPECT_EQ(QuickSnapshotCellOrigin(l, 0), QPoint(32, 55));
+    EXPECT_EQ(QuickSnapshotCellOrigin(l, 10), QPoint(96, 55 + 84));
+    EXPECT_EQ(QuickSnapshotCellOrigin(l, 18), QPoint(256, 55 + 168));
+    EXPECT_EQ(QuickSnapshotCellOrigin(l, 19), QPoint(320, 55 + 168));
+}
+
+namespace {
+
+SnapshotCursor OneFormatCursor(const QString& name, int size, int bits, uint32_t seed) {
+    SnapshotCursor c;
+    c.name = name;
+    c.formats.push_back(std::make_unique<CCursorObject>(*cursortest::MakeImage(size, size, bits, seed)));
+    return c;
+}
+
+int InkedPixels(const QImage& image, const QRect& r, QRgb background) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) != background;
+    return n;
+}
+
+}  // namespace
+
+class CursorSnapshotSheets : public EditorTest {};
+
+// A 32 x 32 cursor stands unscaled on the bottom of its 48 square; a 64 x 64 one is shrunk into it.
+TEST_F(CursorSnapshotSheets, QuickSheetPlacesPictures) {
+    SnapshotCursorList cursors;
+    cursors.push_back(OneFormatCursor("small", 32, 32, 3));
+    cursors.push_back(OneFormatCursor("large", 64, 32, 4));
+    QuickSnapshotOptions o;
+    o.names = false;
+    o.mainTitle = false;
+    o.look.background = 2;  // white
+    const PackedDib dib = RenderQuickCursorSnapshot(cursors, o, "t");
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(GetDibBitCount(dib.Data()), 24);
+    const QImage image = orv::ui::DibToQImage(dib);
+    const QuickSnapshotLayout l = LayoutQuickCursorSnapshot(640, 5, false, false, 2);
+    ASSERT_EQ(image.size(), QSize(l.width, l.height));
+    const QPoint small = QuickSnapshotCellOrigin(l, 0), large = QuickSnapshotCellOrigin(l, 1);
+    const QRgb white = qRgb(255, 255, 255);
+    // The small one: x + 16, y + 24, 32 x 32; nothing above it in the square.
+    EXPECT_GT(InkedPixels(image, QRect(small + QPoint(16, 24), QSize(32, 32)), white), 200);
+    EXPECT_EQ(InkedPixels(image, QRect(small + QPoint(8, 8), QSize(48, 16)), white), 0);
+    // The large one fills the 48 square, and nothing of it spills beyond.
+    EXPECT_GT(InkedPixels(image, QRect(large + QPoint(8, 8), QSize(48, 48)), white), 600);
+    EXPECT_EQ(InkedPixels(image, QRect(large + QPoint(8, 57), QSize(48, 6)), white), 0);
+}
+
+// A transparent detailed sheet is 32-bit with alpha: clear around the pictures, opaque on them.
+// Pillow reads the written PNG as RGBA.
+TEST_F(CursorSnapshotSheets, DetailedTransparentSheetHasAlpha) {
+    SnapshotCursorList cursors;
+    cursors.push_back(OneFormatCursor("one", 32, 32, 5));
+    cursors.push_back(OneFormatCursor("two", 32, 8, 6));
+    DetailedSnapshotOptions o;
+    o.look.background = kSnapshotTransparent;
+    const PackedDib dib = RenderDetailedCursorSnapshot(cursors, o, "Sheet");
+    ASSERT_TRUE(dib);
+    ASSERT_EQ(GetDibBitCount(dib.Data()), 32);
+    const QString png = box.Documents() + "/sheet.png";
+    ASSERT_EQ(WritePngFile(dib, orv::ToStdString(png)), 0);
+    const std::string python = orvtest::PythonWithPillow();
+    ASSERT_FALSE(python.empty()) << "Pillow judges the sheet";
+    QProcess py;
+    py.start(QString::fromStdString(python), {"-c",
+                         "import sys; from PIL import Image; im = Image.open(sys.argv[1]); a = im.getchannel('A');"
+                         "print(im.mode, a.getpixel((0, 0)), max(a.getdata()))",
+                         png});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QStringLiteral("RGBA 0 255"));
+    // The rows' height: the main title band then each measured row.
+    QSize row;
+    CreateStaticCursorSnapshot(cursors[0].formats, "one", 0, true, false, true, false, true, true, 4, &row);
+    EXPECT_EQ(GetDibHeight(dib.Data()), 35 + 2 * row.height());
+    // One narrow row still shows the whole main title.
+    SnapshotCursorList one;
+    one.push_back(OneFormatCursor("one", 32, 32, 5));
+    const PackedDib titled = RenderDetailedCursorSnapshot(one, o, "A main title much wider than one cursor");
+    ASSERT_TRUE(titled);
+    EXPECT_GT(GetDibWidth(titled.Data()), row.width() + 100);
+    // No cursor shows a chosen format: nothing.
+    o.include32 = o.include8 = false;
+    EXPECT_FALSE(RenderDetailedCursorSnapshot(cursors, o, "Sheet"));
+}
+
+// Three files, one damaged: kind 1416 (quick), sheet 1418; the sheet shows two cursors and opens
+// titled after the confirmed main title, which the caller keeps.
+TEST_F(CursorSnapshotSheets, FileFlowMakesQuickSheet) {
+    const std::string a = orv::ToStdString(box.CursorFile("sheet/arrow.cur"));
+    const std::string b = orv::ToStdString(box.CursorFile("sheet/busy.ani"));
+    const std::string bad = orv::ToStdString(box.File("sheet/broken.cur", "not a cursor"));
+    const std::string text = orv::ToStdString(box.File("sheet/readme.txt", "x"));
+    const size_t before = box.DocsAt(kTplImage).size();
+    std::vector<int> shown;
+    QString proposedKindTitle;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        shown.push_back(dlg.GetTemplateId());
+        if (dlg.GetTemplateId() == 1416) {
+            dlg.CheckDlgButton(5503, 0);
+            dlg.CheckDlgButton(5502, 1);
+        } else if (dlg.GetTemplateId() == 1418) {
+            EXPECT_EQ(dlg.GetDlgItemText(5291), QStringLiteral("Pack"));
+            dlg.SetDlgItemText(5160, "320");
+            qobject_cast<QComboBox*>(dlg.GetDlgItem(5836))->setCurrentIndex(6);  // 32x32
+            dlg.SetDlgItemText(5291, "My Pack");
+        }
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    int messages = 0;
+    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return ++messages, IDOK; });
+    QString title = "old";
+    RunFileCursorSnapshot({a, text, bad, b}, title, [&](int kind, QString& t) {
+        EXPECT_EQ(kind, kQuickSnapshot);
+        t = "Pack";
+    });
+    SetModalDialogHook({});
+    SetMessageBoxHook({});
+    EXPECT_EQ(shown, (std::vector<int>{1416, 1418}));
+    EXPECT_EQ(messages, 0) << "a damaged file is left out silently";
+    EXPECT_EQ(title, QStringLiteral("My Pack"));
+    const auto docs = box.DocsAt(kTplImage);
+    ASSERT_EQ(docs.size(), before + 1);
+    EXPECT_EQ(docs.back()->GetTitle(), QStringLiteral("My Pack Snapshot"));
+    EXPECT_TRUE(docs.back()->GetPathName().isEmpty()) << "unsaved";
+    EXPECT_EQ(GetAppProfile().GetProfileInt("specs", "IconsQuickSnapshotWidth", -1), 320);
+    EXPECT_EQ(GetAppProfile().GetProfileInt("specs", "IconsQuickSnapshotIconSize", -1), 6);
+    EXPECT_EQ(GetAppProfile().GetProfileInt("specs", "IconsSnapshotOptions", -1), 0);
+}
+
+// One file: the single snapshot (1415). Cancel writes no setting; a damaged only file says 55943;
+// no cursor file says 55942.
+TEST_F(CursorSnapshotSheets, FileFlowSingleAndMessages) {
+    const std::string a = orv::ToStdString(box.CursorFile("single/hand.ani"));
+    GetAppProfile().WriteProfileInt("specs", "CursorSnapshotBackground", 1);
+    std::vector<int> shown;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        shown.push_back(dlg.GetTemplateId());
+        EXPECT_EQ(dlg.GetDlgItemText(5291), QStringLiteral("hand"));
+        dlg.CheckDlgButton(5833, 0);
+        dlg.CheckDlgButton(5835, 1);
+        dlg.OnCommand(5835, BN_CLICKED, nullptr);  // takes the controls' values
+        dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+    });
+    QString title;
+    const size_t before = box.DocsAt(kTplImage).size();
+    RunFileCursorSnapshot({a}, title);
+    EXPECT_EQ(shown, std::vector<int>{1415});
+    EXPECT_EQ(GetAppProfile().GetProfileInt("specs", "CursorSnapshotBackground", -1), 1) << "Cancel stores nothing";
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), before);
+
+    SetModalDialogHook([&](CVtDialog& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, nullptr); });
+    RunFileCursorSnapshot({a}, title);
+    ASSERT_EQ(box.DocsAt(kTplImage).size(), before + 1);
+    EXPECT_EQ(box.DocsAt(kTplImage).back()->GetTitle(), QStringLiteral("hand Snapshot"));
+
+    std::vector<QString> texts;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) { return texts.push_back(text), IDOK; });
+    RunFileCursorSnapshot({orv::ToStdString(box.File("single/bad.cur", "xx"))}, title);
+    RunFileCursorSnapshot({orv::ToStdString(box.File("single/pic.png", "xx"))}, title);
+    SetMessageBoxHook({});
+    SetModalDialogHook({});
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].startsWith("No cursor image format found in file.")) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], QStringLiteral("No Static or Animated Cursor found in selection."));
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), before + 1);
+}
+
+// The detailed dialog with no format ticked: message 55943 and no document.
+TEST_F(CursorSnapshotSheets, EmptyDetailedSheetSaysSo) {
+    SnapshotCursorList cursors;
+    cursors.push_back(OneFormatCursor("one", 32, 32, 5));
+    cursors.push_back(OneFormatCursor("two", 32, 32, 6));
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.GetTemplateId(), 1417);
+        for (int id : {5823, 5824, 5825, 5826}) dlg.CheckDlgButton(id, 0);
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    int messages = 0;
+    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return ++messages, IDOK; });
+    const size_t before = box.DocsAt(kTplImage).size();
+    QString title = "T";
+    EXPECT_FALSE(MakeCursorListSnapshot(kDetailedSnapshot, cursors, title));
+    SetModalDialogHook({});
+    SetMessageBoxHook({});
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), before);
+}
