@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,6 +28,11 @@
 #include <QAction>
 #include <QToolBar>
 #include "ui/WinStyles.h"
+#include "ui/VtDialog.h"
+#include "ui/MessageBox.h"
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/ImageHandover.h"
 #include "cursor/CursorFixtures.h"
 
 namespace fs = std::filesystem;
@@ -337,4 +343,159 @@ TEST(SearchWindow, MoreThanAThousandFoundAsksOnceWhileTheWorkerWaits) {
     EXPECT_TRUE(progress.State().IsStopped());
     EXPECT_FALSE(cancelEnabled);
     EXPECT_EQ(progress.State().FoundCount(), 1001u);
+}
+
+namespace {
+
+// A results window over the paths, filled.
+CSearchView* OpenFilledResults(apptest::AppSandbox& sandbox, const std::vector<fs::path>& paths, bool computer) {
+    g_astrFoundFiles.clear();
+    for (const fs::path& p : paths) g_astrFoundFiles.push_back(p.string());
+    CDocument* doc = computer ? sandbox.app->OpenComputerSearchResults() : sandbox.app->OpenLibrarianSearchResults();
+    auto* view = doc ? dynamic_cast<CSearchView*>(doc->GetFirstView()) : nullptr;
+    if (view)
+        for (int tick = 0; tick < 12; ++tick) view->IdleStep();
+    return view;
+}
+
+std::string ReadText(const fs::path& file) {
+    const std::vector<uint8_t> bytes = orvtest::ReadAll(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void SelectNames(CSearchView& view, const std::vector<std::string>& names) {
+    QItemSelection selection;
+    const CExplorerListModel* model = view.List()->Model();
+    for (const std::string& name : names) {
+        const int row = view.List()->FindRowByName(name);
+        selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+    }
+    view.List()->SelectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    view.CountSelection();
+}
+
+std::vector<std::string> SelectedNames(const CSearchView& view) {
+    std::vector<std::string> names;
+    for (int row : view.List()->SelectedRows()) names.push_back(view.List()->Model()->Element(row)->m_strName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs `action` on the modal dialog as soon as it shows.
+void WhenModalDialog(std::function<void(CVtDialog*)> action) {
+    QTimer::singleShot(0, [action] {
+        if (auto* dlg = qobject_cast<CVtDialog*>(QApplication::activeModalWidget())) action(dlg);
+    });
+}
+
+}  // namespace
+
+TEST(SearchWindow, PatternSelectionExportAndTipsOfLibrarianResults) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    g_strLibrarianRoot = apptest::Q(sandbox.dir / "Lib") + QLatin1Char('/');
+    const fs::path root = sandbox.dir / "Lib" / "Cursors" / "Arrows";
+    fs::create_directories(root);
+    orvtest::WriteText(root / "a.cur", "cursor a");
+    orvtest::WriteText(root / "b.png", "picture b");
+    orvtest::WriteText(root / "c.png", "picture c");
+    CSearchView* view = OpenFilledResults(sandbox, {root / "a.cur", root / "b.png", root / "c.png"}, false);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(ListNames(*view).size(), 3u);
+
+    // Select... with a pattern replaces the selection by the matching files.
+    WhenModalDialog([](CVtDialog* dlg) {
+        dlg->SetDlgItemText(5154, "*.PNG");
+        dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    ASSERT_TRUE(view->onCommand(33146));
+    EXPECT_EQ(SelectedNames(*view), (std::vector<std::string>{"b.png", "c.png"}));
+    EXPECT_EQ(view->m_nSelectedFiles, 2);
+    // Unselect... with a pattern that matches nothing says so and keeps the selection.
+    int messages = 0;
+    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return ++messages, IDOK; });
+    WhenModalDialog([](CVtDialog* dlg) {
+        dlg->SetDlgItemText(5154, "*.ani");
+        dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    view->onCommand(33237);
+    SetMessageBoxHook({});
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(SelectedNames(*view), (std::vector<std::string>{"b.png", "c.png"}));
+
+    // Export copies the selection into the chosen folder, which is remembered; no Add to the
+    // Librarian for librarian results.
+    const fs::path out = sandbox.dir / "export";
+    fs::create_directories(out);
+    orvtest::WriteText(out / "c.png", "kept");
+    const auto savedChooser = CSearchView::s_chooseFolder;
+    CSearchView::s_chooseFolder = [&](const QString&, const QString&) { return apptest::Q(out); };
+    CCmdUI ui(33143);
+    ASSERT_TRUE(view->onUpdateCommand(33143, ui));
+    EXPECT_TRUE(ui.m_bEnabled);
+    SetMessageBoxHook([](const QString&, const QString&, uint32_t) { return IDNO; });  // keep c.png
+    view->onCommand(33143);
+    SetMessageBoxHook({});
+    CSearchView::s_chooseFolder = savedChooser;
+    EXPECT_EQ(ReadText(out / "b.png"), "picture b");
+    EXPECT_EQ(ReadText(out / "c.png"), "kept");
+    EXPECT_FALSE(fs::exists(out / "a.cur"));
+    EXPECT_EQ(g_settings.CurrentExportDirectory, apptest::Q(out));
+    CCmdUI add(32770);
+    view->onUpdateCommand(32770, add);
+    EXPECT_FALSE(add.m_bEnabled);
+
+    // The tip names the folder below the librarian root.
+    const CExplorerListModel* model = view->List()->Model();
+    const QString tip = model->data(model->index(view->List()->FindRowByName("a.cur"), 0), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("a.cur (Cursors/Arrows)\n"))) << tip.toStdString();
+}
+
+TEST(SearchWindow, NewLibraryAndCursorProjectsFromTheSelection) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "found";
+    fs::create_directories(root);
+    orvtest::WriteAll(root / "a.png", cursortest::EncodePng(20, 10, cursortest::PatternRgba(20, 10)));
+    orvtest::WriteAll(root / "b.png", cursortest::EncodePng(16, 16, cursortest::PatternRgba(16, 16)));
+    orvtest::WriteText(root / "c.cur", "x");
+    orvtest::WriteText(root / "d.txt", "x");
+    CSearchView* view = OpenFilledResults(sandbox, {root / "a.png", root / "b.png", root / "c.cur", root / "d.txt"}, true);
+    ASSERT_NE(view, nullptr);
+
+    // A new library takes only the files that can hold cursors; with none it says so.
+    g_astrNewLibraryFiles.clear();
+    SelectNames(*view, {"a.png", "c.cur"});
+    view->onCommand(33308);
+    EXPECT_EQ(g_astrNewLibraryFiles, (std::vector<std::string>{(root / "c.cur").string()}));
+    g_astrNewLibraryFiles.clear();
+    int messages = 0;
+    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return ++messages, IDOK; });
+    SelectNames(*view, {"a.png"});
+    view->onCommand(33308);
+    EXPECT_EQ(messages, 1);
+    EXPECT_TRUE(g_astrNewLibraryFiles.empty());
+
+    // A static project from the first selected picture: the shell takes the hand-over.
+    view->onCommand(33337);
+    ASSERT_FALSE(g_dibNewProjectSource.IsEmpty());
+    EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 20);
+    EXPECT_EQ(g_nNewProjectSourceKind, 0);
+    g_dibNewProjectSource.Clear();
+
+    // Several pictures make a strip of square cells for an animated project.
+    SelectNames(*view, {"a.png", "b.png", "d.txt"});
+    view->onCommand(33342);
+    ASSERT_FALSE(g_dibNewProjectSource.IsEmpty());
+    EXPECT_TRUE(g_bSourceIsImageSeries);
+    EXPECT_EQ(g_nNewProjectSourceKind, 1);
+    EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 2 * g_dibNewProjectSource.GetHeight());
+    g_dibNewProjectSource.Clear();
+    g_bSourceIsImageSeries = false;
+    // Nothing that makes a picture: 55949.
+    SelectNames(*view, {"d.txt"});
+    view->onCommand(33342);
+    SetMessageBoxHook({});
+    EXPECT_EQ(messages, 2);
+    EXPECT_TRUE(g_dibNewProjectSource.IsEmpty());
 }

@@ -2,6 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QToolBar>
 
@@ -17,9 +22,13 @@
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "app/VantrelMDI.h"
+#include "browse/ExplorerColumns.h"
+#include "browse/ui/ExplorerArrangement.h"
 #include "browse/ui/ExplorerChoiceCommands.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "browse/ui/ExplorerView.h"
+#include "browse/ui/FileOperationRunner.h"
+#include "browse/ui/NewFromSelection.h"
 #include "platform/CommandRouter.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -44,7 +53,17 @@ enum : int {
     CMD_SEARCH_DELETE = 32841,
     CMD_SEARCH_PROPERTIES = 32979,
     CMD_SEARCH_COPY = 32833,
+    CMD_SEARCH_SELECT_PATTERN = 33146,
+    CMD_SEARCH_UNSELECT_PATTERN = 33237,
+    CMD_SEARCH_SELECTION_COMMANDS = 33157,
+    CMD_SEARCH_EXPORT = 33143,
+    CMD_SEARCH_ADD_TO_LIBRARIAN = 32770,
+    CMD_SEARCH_NEW_LIBRARY = 33308,
+    CMD_SEARCH_NEW_STATIC_PROJECT = 33337,
+    CMD_SEARCH_NEW_ANIMATED_PROJECT = 33342,
 };
+// Menu resources of the list's pop-ups (popup n is submenu n % 5 of menu 1026 + n / 5).
+constexpr int kComputerResultsPopup = 22, kLibrarianResultsPopup = 12;
 // The fill waits this many heartbeat ticks (about 450 ms) so the window shows first.
 constexpr int kSearchFillTick = 10;
 }  // namespace
@@ -82,6 +101,17 @@ CSearchView::CSearchView() : m_wndList(new CExplorerListCtrl(this)) {
     for (int id : {CMD_SEARCH_SELECT_FILES, CMD_SEARCH_SELECT_EVERY_ITEM})
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); });
     AddDisplayCommands();
+    AddFileCommands();
+    // Tips follow the librarian's setting and name the folder of each result.
+    m_wndList->Model()->m_bShowInfoTips = g_settings.LibrarianShowToolTips != 0;
+    m_wndList->Model()->infoTip = [](const CExplorerElement& e) {
+        return orv::ToQString(GetSearchInfoTip(e, orv::ToStdString(g_strLibrarianRoot)));
+    };
+    for (QWidget* w : {static_cast<QWidget*>(m_wndList->ListView()), static_cast<QWidget*>(m_wndList->DetailsView())}) {
+        w->setContextMenuPolicy(Qt::DefaultContextMenu);
+        w->installEventFilter(this);
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) view->viewport()->installEventFilter(this);
+    }
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
 }
 
@@ -160,9 +190,12 @@ void CSearchView::OnDelete() {
     m_wndList->CurrentView()->setFocus();
 }
 
+void CSearchView::PlaceFrame(bool activate) { PlaceInBandCell(*this, activate); }
+
 void CSearchView::OnInitialUpdate() {
     if (m_bInitialUpdate) {
         m_bInitialUpdate = false;
+        if (g_settings.ReorganiseAuto) PlaceFrame(false);
         if (auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame()); frame && frame->GetToolBar()) {
             // Computer results have no Export; librarian results no Delete and no Add to the Librarian.
             const std::vector<int> absent = IsComputerResults() ? std::vector<int>{33143} : std::vector<int>{32841, 32770};
@@ -260,12 +293,123 @@ bool CSearchView::eventFilter(QObject* watched, QEvent* event) {
                 if (!(key->modifiers() & Qt::ShiftModifier)) OnDelete();
                 return true;
             case Qt::Key_A:
-                if (ctrl) OnSelectAllFiles();
+                if (ctrl) {
+                    m_wndList->CurrentView()->setFocus();
+                    onCommand(CMD_SEARCH_SELECT_EVERY_ITEM);
+                }
                 return true;
-            default: break;
+            case Qt::Key_W:
+                if (!ctrl) break;
+                m_wndList->CurrentView()->setFocus();
+                onCommand(CMD_SEARCH_PREVIEW);
+                return true;
+            case Qt::Key_F3:
+                OnAddToLibrarian();
+                return true;
+            default:
+                if (HandleKeypad(*key)) return true;
+                break;
         }
     }
+    if (event->type() == QEvent::ContextMenu) {
+        ShowListMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     return CView::eventFilter(watched, event);
+}
+
+bool CSearchView::HandleKeypad(const QKeyEvent& key) {
+    if (!(key.modifiers() & Qt::KeypadModifier)) return false;
+    const bool ctrl = key.modifiers() & Qt::ControlModifier;
+    switch (key.key()) {
+        case Qt::Key_Asterisk: onCommand(CMD_SEARCH_INVERT_SELECTION); return true;
+        case Qt::Key_Plus: onCommand(ctrl ? CMD_SEARCH_SELECT_FILES : CMD_SEARCH_SELECT_PATTERN); return true;
+        case Qt::Key_Minus: onCommand(ctrl ? CMD_SEARCH_UNSELECT_ALL : CMD_SEARCH_UNSELECT_PATTERN); return true;
+        default: return false;
+    }
+}
+
+void CSearchView::AddFileCommands() {
+    const auto hasItems = [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); };
+    const auto hasFiles = [this](CCmdUI& ui) { ui.Enable(m_nSelectedFiles != 0); };
+    addCommand(CMD_SEARCH_SELECT_PATTERN, [this] {
+        SelectListItemsByPattern(this, *m_wndList);
+        CountSelection();
+    });
+    addUpdate(CMD_SEARCH_SELECT_PATTERN, hasItems);
+    addCommand(CMD_SEARCH_UNSELECT_PATTERN, [this] {
+        UnselectListItemsByPattern(this, *m_wndList);
+        CountSelection();
+    });
+    addUpdate(CMD_SEARCH_UNSELECT_PATTERN, hasItems);
+    addCommand(CMD_SEARCH_SELECTION_COMMANDS, [this] {
+        m_wndList->CurrentView()->setFocus();
+        ShowViewPopup(*this, 1029, 3, QCursor::pos());
+    });
+    addCommand(CMD_SEARCH_EXPORT, [this] { OnExport(); });
+    addUpdate(CMD_SEARCH_EXPORT, [this](CCmdUI& ui) { ui.Enable(!IsComputerResults() && m_nSelectedFiles != 0); });
+    addCommand(CMD_SEARCH_ADD_TO_LIBRARIAN, [this] { OnAddToLibrarian(); });
+    addUpdate(CMD_SEARCH_ADD_TO_LIBRARIAN, [this](CCmdUI& ui) { ui.Enable(CanAddToLibrarian()); });
+    addCommand(CMD_SEARCH_NEW_LIBRARY, [this] { OnNewLibraryFromSelection(); });
+    addCommand(CMD_SEARCH_NEW_STATIC_PROJECT, [this] { OnNewStaticProject(); });
+    addCommand(CMD_SEARCH_NEW_ANIMATED_PROJECT, [this] { OnNewAnimatedProject(); });
+    for (int id : {CMD_SEARCH_NEW_LIBRARY, CMD_SEARCH_NEW_STATIC_PROJECT, CMD_SEARCH_NEW_ANIMATED_PROJECT})
+        addUpdate(id, hasFiles);
+}
+
+std::function<QString(const QString&, const QString&)> CSearchView::s_chooseFolder = [](const QString& title,
+                                                                                      const QString& start) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+};
+
+void CSearchView::OnExport() {
+    if (IsComputerResults() || m_nSelectedFiles == 0) return;
+    QString start = g_settings.CurrentExportDirectory;
+    if (start.isEmpty()) start = QDir::homePath();
+    const QString folder = s_chooseFolder(orv::ToQString(orv::LoadString(55789)), start);
+    if (!folder.isEmpty()) {
+        g_settings.CurrentExportDirectory = folder;
+        RunExplorerFileOperation(this, SelectedFilePaths(), orv::ToStdString(folder), false, false);
+    }
+    setFocus();
+}
+
+bool CSearchView::CanAddToLibrarian() const { return IsComputerResults() && m_nSelectedFiles != 0 && LibrarianTakesFiles(); }
+
+void CSearchView::OnAddToLibrarian() {
+    if (!CanAddToLibrarian()) return;
+    AddListFilesToLibrarian(*m_wndList, [this](const std::string& folder) {
+        RunExplorerFileOperation(this, SelectedFilePaths(), folder, false, false);
+    });
+}
+
+void CSearchView::OnNewLibraryFromSelection() {
+    if (m_nSelectedFiles != 0) NewLibraryFromFiles(SelectedFilePaths());
+}
+
+void CSearchView::OnNewStaticProject() {
+    const std::vector<int> rows = m_wndList->SelectedRows();
+    const CExplorerElement* first = rows.empty() ? nullptr : m_wndList->Model()->Element(rows.front());
+    if (first && first->IsFile()) NewStaticProjectFromFile(first->m_strPath);
+}
+
+void CSearchView::OnNewAnimatedProject() {
+    if (m_nSelectedFiles != 0) NewAnimatedProjectFromFiles(SelectedFilePaths());
+}
+
+void CSearchView::ShowListMenu(const QPoint& global) {
+    CountSelection();
+    const std::vector<int> rows = m_wndList->SelectedRows();
+    const CExplorerElement* first = rows.empty() ? nullptr : m_wndList->Model()->Element(rows.front());
+    const bool fullScreen = m_bAutoFullScreen && first && first->IsFile();
+    const int popup = IsComputerResults() ? kComputerResultsPopup : kLibrarianResultsPopup;
+    ShowViewPopup(*this, 1026 + popup / 5, popup % 5, global, fullScreen ? CMD_SEARCH_OPEN_FULL_SCREEN : CMD_SEARCH_OPEN_ITEM);
+}
+
+std::vector<std::string> CSearchView::SelectedFilePaths() const {
+    std::vector<std::string> paths;
+    for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
+    return paths;
 }
 
 void CSearchView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) {

@@ -4,6 +4,7 @@
 // heartbeat tick so the window appears at once. RegisterSearchKind() puts them in the shell's
 // search template.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 // Paths of the last finished search, waiting for the next results window (interface thread).
 extern std::vector<std::string> g_astrFoundFiles;
+
+class QKeyEvent;
 
 class CSearchDoc : public CDocument, public CShellDocInfo {
 public:
@@ -47,6 +50,9 @@ public:
     void OnListItemOpened(const CExplorerElement& element) override;
     DragSourceKind ListOwnerKind() const override { return DragSourceKind::search; }
 
+    // Reorganize Desktop: the File Browser's band cell.
+    void PlaceFrame(bool activate) override;
+
     bool OnIdle();
     void OnOpenItem();
     void OnOpenItemFullScreen();
@@ -57,6 +63,19 @@ public:
     void OnProperties();
     void CountSelection();
     bool IsComputerResults() const;
+    // Librarian results: the selected files copied into a folder the user picks (kept in
+    // CurrentExportDirectory); the folder question is s_chooseFolder (tests answer it).
+    void OnExport();
+    static std::function<QString(const QString& title, const QString& start)> s_chooseFolder;
+    // Computer results: into the cursor library the librarian shows, else copied into its folder.
+    void OnAddToLibrarian();
+    bool CanAddToLibrarian() const;
+    // The selected files as a new cursor library or the source of a new cursor project.
+    void OnNewLibraryFromSelection();
+    void OnNewStaticProject();
+    void OnNewAnimatedProject();
+    // The list's pop-up (22 for computer results, 12 for librarian results).
+    void ShowListMenu(const QPoint& global);
 
     CExplorerListCtrl* List() const { return m_wndList; }
     int m_nSelectedFiles = 0;
@@ -64,7 +83,10 @@ public:
 
 private:
     std::vector<const CExplorerElement*> SelectedFiles() const;
+    std::vector<std::string> SelectedFilePaths() const;
     void AddDisplayCommands();
+    void AddFileCommands();
+    bool HandleKeypad(const QKeyEvent& key);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     CExplorerListCtrl* m_wndList;
