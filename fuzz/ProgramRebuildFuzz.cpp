@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (RebuildProgramModule(module, groups, ids, rebuilt) != 0) return 0;
 
     IconGroupArray again;
-    if (ReadModuleCursors(again, rebuilt) != ModuleReadResult::Cursors || again.size() != cursors.size())
+    const ModuleReadResult r2 = ReadModuleCursors(again, rebuilt);
+    if (r2 != ModuleReadResult::Cursors || again.size() != cursors.size())
         __builtin_trap();
     if (replace && again[k]->GetImageCount() != expectedImages) __builtin_trap();
     return 0;

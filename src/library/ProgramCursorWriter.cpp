@@ -16,9 +16,16 @@ void PutProgramLe16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-orv::ResourceId ProgramResourceName(const CIconGroup& group) {
-    if (!group.m_strResourceName.empty()) return orv::ResourceId(group.m_strResourceName);
-    return orv::ResourceId(group.m_nResourceId);
+// The key the cursor was read under; false when it has none (an empty name): writing it under
+// another key would add a cursor beside the old one instead of replacing it.
+bool ProgramResourceName(const CIconGroup& group, orv::ResourceId& name) {
+    if (!group.m_strResourceName.empty()) {
+        name = orv::ResourceId(group.m_strResourceName);
+        return true;
+    }
+    if (group.m_nResourceId < 0 || group.m_nResourceId > 0xFFFF) return false;
+    name = orv::ResourceId(group.m_nResourceId);
+    return true;
 }
 
 }  // namespace
@@ -85,12 +92,14 @@ int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGro
         if (!group.m_bModified) continue;
         if (group.m_nResourceLanguage < 0 || group.m_nResourceLanguage > 0xFFFF) return kExeErrImageId;
         const uint16_t language = static_cast<uint16_t>(group.m_nResourceLanguage);
+        orv::ResourceId name;
+        if (!ProgramResourceName(group, name)) return kExeErrImageId;
         if (group.m_bAnimated) {
             std::vector<const CIconImage*> frames;
             for (int i = 0; i < group.GetImageCount(); ++i) frames.push_back(group.GetImage(i));
             std::vector<uint8_t> ani;
             if (!WriteAniToMemory(ani, frames, group.m_strTitle, group.m_strAuthor)) return kExeErrAniData;
-            if (!update.Update(orv::ResourceId(orv::kCulAnimatedType), ProgramResourceName(group), language, ani.data(),
+            if (!update.Update(orv::ResourceId(orv::kCulAnimatedType), name, language, ani.data(),
                                ani.size()))
                 return kExeErrAddAni;
             continue;
@@ -108,7 +117,7 @@ int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGro
         }
         std::vector<uint8_t> dir;
         if (!BuildProgramCursorDirectory(group, dir)) return kExeErrImageData;
-        if (!update.Update(orv::ResourceId(12), ProgramResourceName(group), language, dir.data(), dir.size()))
+        if (!update.Update(orv::ResourceId(12), name, language, dir.data(), dir.size()))
             return kExeErrDirectory;
         for (int i = 0; i < group.GetImageCount(); ++i) {
             const CIconImage& image = *group.GetImage(i);
