@@ -295,7 +295,8 @@ TEST(SearchWindow, ToolBarsDifferByTheKindOfResults) {
             for (QAction* a : frame->GetToolBar()->actions()) ids.push_back(a->property(CCommandRouter::kCommandIdProperty).toInt());
         return ids;
     };
-    const std::vector<int> computer = buttons(sandbox.app->OpenComputerSearchResults());
+    CDocument* computerDoc = sandbox.app->OpenComputerSearchResults();
+    const std::vector<int> computer = buttons(computerDoc);
     const std::vector<int> librarian = buttons(sandbox.app->OpenLibrarianSearchResults());
     auto has = [](const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
     ASSERT_TRUE(has(computer, 33035));
@@ -304,6 +305,16 @@ TEST(SearchWindow, ToolBarsDifferByTheKindOfResults) {
     EXPECT_TRUE(has(librarian, 33143));
     EXPECT_FALSE(has(librarian, 32841));
     EXPECT_FALSE(has(librarian, 32770));
+    // Local Toolbar hides and shows the window's tool bar and stores its visibility.
+    CView* view = computerDoc->GetFirstView();
+    auto* frame = dynamic_cast<CVantrelMDI*>(view->GetParentFrame());
+    ASSERT_TRUE(frame && frame->GetToolBar());
+    view->onCommand(33259);
+    EXPECT_TRUE(frame->GetToolBar()->isHidden());
+    EXPECT_EQ(g_settings.ShowSearchToolBar, 0);
+    view->onCommand(33008);
+    EXPECT_FALSE(frame->GetToolBar()->isHidden());
+    EXPECT_EQ(g_settings.ShowSearchToolBar, 1);
     // The window's menu bar has its Found Items menu.
     const std::vector<MenuEntry> menu = LoadMenuResource(112);
     EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const MenuEntry& e) { return e.text == QStringLiteral("Found &Items"); }));

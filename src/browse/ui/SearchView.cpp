@@ -61,6 +61,8 @@ enum : int {
     CMD_SEARCH_NEW_LIBRARY = 33308,
     CMD_SEARCH_NEW_STATIC_PROJECT = 33337,
     CMD_SEARCH_NEW_ANIMATED_PROJECT = 33342,
+    CMD_SEARCH_LOCAL_TOOLBAR = 33259,
+    CMD_SEARCH_HIDE_TOOLBAR = 33008,
 };
 // Menu resources of the list's pop-ups (popup n is submenu n % 5 of menu 1026 + n / 5).
 constexpr int kComputerResultsPopup = 22, kLibrarianResultsPopup = 12;
@@ -107,10 +109,12 @@ CSearchView::CSearchView() : m_wndList(new CExplorerListCtrl(this)) {
     m_wndList->Model()->infoTip = [](const CExplorerElement& e) {
         return orv::ToQString(GetSearchInfoTip(e, orv::ToStdString(g_strLibrarianRoot)));
     };
-    for (QWidget* w : {static_cast<QWidget*>(m_wndList->ListView()), static_cast<QWidget*>(m_wndList->DetailsView())}) {
-        w->setContextMenuPolicy(Qt::DefaultContextMenu);
-        w->installEventFilter(this);
-        if (auto* view = qobject_cast<QAbstractItemView*>(w)) view->viewport()->installEventFilter(this);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_wndList->ListView()),
+                                    static_cast<QAbstractItemView*>(m_wndList->DetailsView())}) {
+        view->setContextMenuPolicy(Qt::DefaultContextMenu);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);  // names are not edited here
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
     }
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
 }
@@ -355,6 +359,22 @@ void CSearchView::AddFileCommands() {
     addCommand(CMD_SEARCH_NEW_ANIMATED_PROJECT, [this] { OnNewAnimatedProject(); });
     for (int id : {CMD_SEARCH_NEW_LIBRARY, CMD_SEARCH_NEW_STATIC_PROJECT, CMD_SEARCH_NEW_ANIMATED_PROJECT})
         addUpdate(id, hasFiles);
+    // Local Toolbar and the tool bar's Hide: its visibility is stored.
+    const auto toolBar = [this]() -> QToolBar* {
+        auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+        return frame ? frame->GetToolBar() : nullptr;
+    };
+    for (int id : {CMD_SEARCH_LOCAL_TOOLBAR, CMD_SEARCH_HIDE_TOOLBAR})
+        addCommand(id, [toolBar] {
+            if (QToolBar* bar = toolBar()) {
+                bar->setVisible(bar->isHidden());
+                g_settings.ShowSearchToolBar = bar->isHidden() ? 0 : 1;
+            }
+        });
+    addUpdate(CMD_SEARCH_LOCAL_TOOLBAR, [toolBar](CCmdUI& ui) {
+        ui.Enable(toolBar() != nullptr);
+        ui.SetCheck(toolBar() && !toolBar()->isHidden() ? 1 : 0);
+    });
 }
 
 std::function<QString(const QString&, const QString&)> CSearchView::s_chooseFolder = [](const QString& title,
