@@ -13,6 +13,7 @@
 #include "app/ImageHandover.h"
 #include "app/OrvanetApp.h"
 #include "editor/CursorSnapshotDialogs.h"
+#include "editor/CursorSnapshotSheets.h"
 #include "editor/CursorView.h"
 #include "platform/CmdUI.h"
 #include "ui/WinStyles.h"
@@ -44,23 +45,6 @@ const DeviceBitmap& SnapshotTiles() {
         return DibToDdb(orv::ui::QImageToDib(strip.convertToFormat(QImage::Format_RGB32), false));
     }();
     return tiles;
-}
-
-void FillSnapshotBackground(DeviceBitmap& bitmap, int background, const QString& file, int mode) {
-    if (background == kSnapshotPicture) {
-        bitmap.FillRaw(bitmap.Bounds(), 0x00FFFFFF);
-        FillBitmapWithPicture(bitmap, file.toStdString(), mode, kPictureCornerColor);
-        return;
-    }
-    const DeviceBitmap& tiles = SnapshotTiles();
-    if (tiles.IsNull() || background < 0 || background > 3) {
-        bitmap.FillRaw(bitmap.Bounds(), 0x00FFFFFF);
-        return;
-    }
-    for (int y = 0; y < bitmap.Height(); y += 16)
-        for (int x = 0; x < bitmap.Width(); x += 16)
-            BitBlt(bitmap, x, y, std::min(16, bitmap.Width() - x), std::min(16, bitmap.Height() - y), tiles,
-                   background * 16, 0, RasterOp::SrcCopy);
 }
 
 QString StaticCaption(const CCursorObject& format) {
@@ -177,6 +161,23 @@ PackedDib RenderSnapshot(const CursorObjectList& items, const std::vector<std::p
 
 }  // namespace
 
+void FillSnapshotBackground(DeviceBitmap& bitmap, int background, const QString& file, int mode) {
+    if (background == kSnapshotPicture) {
+        bitmap.FillRaw(bitmap.Bounds(), 0x00FFFFFF);
+        FillBitmapWithPicture(bitmap, file.toStdString(), mode, kPictureCornerColor);
+        return;
+    }
+    const DeviceBitmap& tiles = SnapshotTiles();
+    if (tiles.IsNull() || background < 0 || background > 3) {
+        bitmap.FillRaw(bitmap.Bounds(), 0x00FFFFFF);
+        return;
+    }
+    for (int y = 0; y < bitmap.Height(); y += 16)
+        for (int x = 0; x < bitmap.Width(); x += 16)
+            BitBlt(bitmap, x, y, std::min(16, bitmap.Width() - x), std::min(16, bitmap.Height() - y), tiles,
+                   background * 16, 0, RasterOp::SrcCopy);
+}
+
 bool SnapshotTakesDepth(int depth, bool include32, bool include24, bool include8, bool include4) {
     return (include32 && depth == 32) || (include24 && depth == 24) || (include8 && depth == 8) ||
            (include4 && (depth == 4 || depth == 1));
@@ -262,48 +263,6 @@ QString SnapshotBackgroundFolder() {
 // ---------------------------------------------------------------------------------------------
 // Create Cursor Snapshot (33303)
 
-namespace {
-
-int SnapshotSetting(const char* name, int defaultValue) {
-    return GetAppProfile().GetProfileInt(QStringLiteral("specs"), QString::fromLatin1(name), defaultValue);
-}
-
-void StoreSnapshotSetting(const char* name, int value) {
-    GetAppProfile().WriteProfileInt(QStringLiteral("specs"), QString::fromLatin1(name), value);
-}
-
-template <class Dialog>
-void LoadSnapshotDialog(Dialog& dialog) {
-    CProfileStore& profile = GetAppProfile();
-    dialog.m_bTitle = SnapshotSetting("CursorSnapshotTextTitle", 1);
-    dialog.m_bCaptions = SnapshotSetting("CursorSnapshotTextFormats", 1);
-    dialog.m_nBackground = std::clamp(SnapshotSetting("CursorSnapshotBackground", 0), 0, 5);
-    dialog.m_strBackgroundFile =
-        profile.GetProfileString(QStringLiteral("specs"), QStringLiteral("CursorSnapshotBackgroundFilename"), {});
-    dialog.m_nBackgroundMode = std::clamp(SnapshotSetting("CursorSnapshotBackgroundMode", 0), 0, 2);
-    dialog.m_bCustomColor = SnapshotSetting("CursorSnapshotTextCustomColor", 0);
-    dialog.m_crTextColor = profile.GetProfileString(QStringLiteral("colors"), QStringLiteral("CursorSnapshotTextColor"),
-                                                    QStringLiteral("0"))
-                               .toUInt() &
-                           0xFFFFFF;
-}
-
-template <class Dialog>
-void StoreSnapshotDialog(const Dialog& dialog) {
-    CProfileStore& profile = GetAppProfile();
-    StoreSnapshotSetting("CursorSnapshotTextTitle", dialog.m_bTitle);
-    StoreSnapshotSetting("CursorSnapshotTextFormats", dialog.m_bCaptions);
-    StoreSnapshotSetting("CursorSnapshotBackground", dialog.m_nBackground);
-    profile.WriteProfileString(QStringLiteral("specs"), QStringLiteral("CursorSnapshotBackgroundFilename"),
-                               dialog.m_strBackgroundFile);
-    StoreSnapshotSetting("CursorSnapshotBackgroundMode", dialog.m_nBackgroundMode);
-    StoreSnapshotSetting("CursorSnapshotTextCustomColor", dialog.m_bCustomColor);
-    profile.WriteProfileString(QStringLiteral("colors"), QStringLiteral("CursorSnapshotTextColor"),
-                               QString::number(dialog.m_crTextColor));
-}
-
-}  // namespace
-
 void CCursorView::OnCreateCursorSnapshot() {
     EndHotSpotMode();
     CCursorDoc* doc = GetDoc();
@@ -317,10 +276,10 @@ void CCursorView::OnCreateCursorSnapshot() {
     QString title;
     if (IsAnimated()) {
         CDialAnimatedCursorSnapshot dialog(this);
-        LoadSnapshotDialog(dialog);
+        LoadCursorSnapshotSettings(dialog);
         dialog.m_strTitle = m_strSnapshotTitle;
         if (dialog.DoModal() != IDOK) return;
-        StoreSnapshotDialog(dialog);
+        StoreCursorSnapshotSettings(dialog);
         title = m_strSnapshotTitle = dialog.m_strTitle;
         dib = CreateAnimatedCursorSnapshot(doc->m_arrImages, title, dialog.m_bTitle, dialog.m_bCaptions,
                                            dialog.m_nBackground, nullptr, nullptr, 0,
@@ -328,20 +287,12 @@ void CCursorView::OnCreateCursorSnapshot() {
                                            dialog.m_strBackgroundFile, dialog.m_nBackgroundMode);
     } else {
         CDialStaticCursorSnapshot dialog(this);
-        LoadSnapshotDialog(dialog);
-        dialog.m_nOrder = SnapshotSetting("CursorSnapshotOrder", 0) == 1 ? 1 : 0;
-        dialog.m_bInclude32 = SnapshotSetting("CursorSnapshotFormat32bpp", 1);
-        dialog.m_bInclude24 = SnapshotSetting("CursorSnapshotFormat24bpp", 0);
-        dialog.m_bInclude8 = SnapshotSetting("CursorSnapshotFormat8bpp", 1);
-        dialog.m_bInclude4 = SnapshotSetting("CursorSnapshotFormat4bpp", 0);
+        LoadCursorSnapshotSettings(dialog);
+        LoadCursorSnapshotFormats(dialog);
         dialog.m_strTitle = m_strSnapshotTitle;
         if (dialog.DoModal() != IDOK) return;
-        StoreSnapshotDialog(dialog);
-        StoreSnapshotSetting("CursorSnapshotOrder", dialog.m_nOrder);
-        StoreSnapshotSetting("CursorSnapshotFormat32bpp", dialog.m_bInclude32);
-        StoreSnapshotSetting("CursorSnapshotFormat24bpp", dialog.m_bInclude24);
-        StoreSnapshotSetting("CursorSnapshotFormat8bpp", dialog.m_bInclude8);
-        StoreSnapshotSetting("CursorSnapshotFormat4bpp", dialog.m_bInclude4);
+        StoreCursorSnapshotSettings(dialog);
+        StoreCursorSnapshotFormats(dialog);
         title = m_strSnapshotTitle = dialog.m_strTitle;
         dib = CreateStaticCursorSnapshot(doc->m_arrImages, title, dialog.m_nOrder, dialog.m_bInclude32,
                                          dialog.m_bInclude24, dialog.m_bInclude8, dialog.m_bInclude4, dialog.m_bTitle,
@@ -349,11 +300,7 @@ void CCursorView::OnCreateCursorSnapshot() {
                                          dialog.m_bCustomColor ? dialog.m_crTextColor : kSnapshotDefaultTextColor,
                                          dialog.m_strBackgroundFile, dialog.m_nBackgroundMode);
     }
-    if (!dib || !g_pApp) return;
-    g_strNewImageTitle = AppFormat(55941, {title});
-    g_bNewImageTitle = true;
-    g_pApp->NewImageDocumentFromDib(std::move(dib));
-    g_bNewImageTitle = false;
+    OpenCursorSnapshotDocument(std::move(dib), title);
 }
 
 void CCursorView::RegisterSnapshotCommands() {

@@ -76,6 +76,10 @@ PackedDib CreateStaticCursorSnapshotAlpha(const CursorObjectList& formats, const
 PackedDib CreateAnimatedCursorSnapshotAlpha(const CursorObjectList& frames, const QString& title, bool titleOn,
                                             bool captionsOn);
 
+// Fills a sheet: the tile of a background 0..3 repeated from the top-left corner, or the picture
+// file (mode 0 tiled, 1 stretched, 2 centred) for 5; white when the picture or tiles are missing.
+void FillSnapshotBackground(DeviceBitmap& bitmap, int background, const QString& file, int mode);
+
 // The snapshot background folder the "..." button opens first: the stored one, else the user's
 // pictures folder.
 QString SnapshotBackgroundFolder();

@@ -21,6 +21,7 @@ public:
     int m_nBackground = 0;  // 0 checkerboard .. 5 custom image
     QString m_strBackgroundFile;
     int m_nBackgroundMode = 0;  // 0 tiled, 1 stretched, 2 centred
+    int m_nPictureChoice = 5;   // the background value of "Custom Image:" (4 on the quick sheet)
 
 protected:
     CDialCursorSnapshotBase(const orv::ui::DialogTemplate& tpl, QWidget* parent);
@@ -45,6 +46,7 @@ public:
     int m_bInclude4 = 0;
 
 protected:
+    CDialStaticCursorSnapshot(const orv::ui::DialogTemplate& tpl, QWidget* parent);
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
 };
@@ -55,6 +57,47 @@ public:
     explicit CDialAnimatedCursorSnapshot(QWidget* parent = nullptr);
 
 protected:
+    bool OnInitDialog() override;
+};
+
+// 1416: the kind of a list snapshot (0 quick, 1 detailed).
+class CDialCursorSnapshot : public CVtDialog {
+    Q_OBJECT
+public:
+    explicit CDialCursorSnapshot(QWidget* parent = nullptr);
+
+    int m_nKind = -1;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+};
+
+// 1417: a row of formats or frames per cursor: the controls of 1415, with 5829 as the main title
+// and 5832 the cursors' names.
+class CDialDetailedCursorSnapshot : public CDialStaticCursorSnapshot {
+    Q_OBJECT
+public:
+    explicit CDialDetailedCursorSnapshot(QWidget* parent = nullptr);
+
+    int m_bNames = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+// 1418: the thumbnail sheet: width (100 to 8192), picture size, names, main title, background.
+class CDialQuickCursorSnapshot : public CDialCursorSnapshotBase {
+    Q_OBJECT
+public:
+    explicit CDialQuickCursorSnapshot(QWidget* parent = nullptr);
+
+    int m_nWidth = 640;
+    int m_nSizeIndex = 0;
+    int m_bNames = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
 };
 

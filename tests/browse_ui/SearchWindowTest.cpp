@@ -34,6 +34,8 @@
 #include "app/AppSettings.h"
 #include "app/ImageHandover.h"
 #include "cursor/CursorFixtures.h"
+#include "browse/BrowseFixtures.h"
+#include "platform/CmdUI.h"
 
 namespace fs = std::filesystem;
 
@@ -456,6 +458,23 @@ TEST(SearchWindow, PatternSelectionExportAndTipsOfLibrarianResults) {
     view->onUpdateCommand(32770, add);
     EXPECT_FALSE(add.m_bEnabled);
 
+    // Properties: the librarian's item sheet over the selection, once it is installed.
+    CCmdUI props(32979);
+    view->onUpdateCommand(32979, props);
+    EXPECT_FALSE(props.m_bEnabled);
+    int sheets = 0;
+    LibrarianItemPropertiesHandler() = [&](CExplorerListCtrl& list, const std::string& root) {
+        EXPECT_EQ(list.SelectedRows().size(), 2u);
+        EXPECT_EQ(root, g_strLibrarianRoot.toStdString());
+        return ++sheets, true;
+    };
+    CCmdUI props2(32979);
+    view->onUpdateCommand(32979, props2);
+    EXPECT_TRUE(props2.m_bEnabled);
+    view->onCommand(32979);
+    LibrarianItemPropertiesHandler() = nullptr;
+    EXPECT_EQ(sheets, 1);
+
     // The tip names the folder below the librarian root.
     const CExplorerListModel* model = view->List()->Model();
     const QString tip = model->data(model->index(view->List()->FindRowByName("a.cur"), 0), Qt::ToolTipRole).toString();
@@ -509,4 +528,47 @@ TEST(SearchWindow, NewLibraryAndCursorProjectsFromTheSelection) {
     SetMessageBoxHook({});
     EXPECT_EQ(messages, 2);
     EXPECT_TRUE(g_dibNewProjectSource.IsEmpty());
+}
+
+TEST(SearchWindow, CursorSnapshotRemembersTheTitleTheUserLeft) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "found";
+    fs::create_directories(root);
+    browsetest::WriteCursorFile(root / "arrow.cur", 2);
+    browsetest::WriteCursorFile(root / "hand.cur", 1);
+    orvtest::WriteAll(root / "wide.png", cursortest::EncodePng(20, 10, cursortest::PatternRgba(20, 10)));
+    CSearchView* view = OpenFilledResults(sandbox, {root / "arrow.cur", root / "hand.cur", root / "wide.png"}, true);
+    ASSERT_NE(view, nullptr);
+    SelectNames(*view, {"arrow.cur", "hand.cur", "wide.png"});
+    CCmdUI ui(33303);
+    ASSERT_TRUE(view->onUpdateCommand(33303, ui));
+    EXPECT_TRUE(ui.m_bEnabled);
+
+    // The quick sheet of the two cursors: the title starts empty, then stays what the user typed.
+    QStringList proposed;
+    std::vector<int> shown;
+    int answer = IDOK;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        shown.push_back(dlg.GetTemplateId());
+        if (dlg.GetTemplateId() == 1418) {
+            proposed << dlg.GetDlgItemText(5291);
+            dlg.SetDlgItemText(5291, "Found Cursors");
+            dlg.OnCommand(answer, BN_CLICKED, nullptr);
+            return;
+        }
+        dlg.CheckDlgButton(5503, 0);
+        dlg.CheckDlgButton(5502, 1);
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    const int before = sandbox.OpenCount();
+    view->onCommand(33303);
+    EXPECT_EQ(view->m_strSnapshotTitle, QStringLiteral("Found Cursors"));
+    EXPECT_EQ(sandbox.OpenCount(), before + 1);  // the sheet opened as a picture
+    answer = IDCANCEL;
+    view->onCommand(33303);
+    SetModalDialogHook({});
+    EXPECT_EQ(shown, (std::vector<int>{1416, 1418, 1416, 1418}));
+    EXPECT_EQ(proposed, (QStringList{QString(), QStringLiteral("Found Cursors")}));
+    EXPECT_EQ(view->m_strSnapshotTitle, QStringLiteral("Found Cursors"));
 }

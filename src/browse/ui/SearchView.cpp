@@ -29,6 +29,7 @@
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "browse/ui/NewFromSelection.h"
+#include "editor/CursorSnapshotSheets.h"
 #include "platform/CommandRouter.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -63,8 +64,9 @@ enum : int {
     CMD_SEARCH_NEW_ANIMATED_PROJECT = 33342,
     CMD_SEARCH_LOCAL_TOOLBAR = 33259,
     CMD_SEARCH_HIDE_TOOLBAR = 33008,
+    CMD_SEARCH_CURSOR_SNAPSHOT = 33303,
 };
-// Menu resources of the list's pop-ups (popup n is submenu n % 5 of menu 1026 + n / 5).
+// The list's pop-ups in the numbered collection ("_popupN_" of menu 1026 + N / 5).
 constexpr int kComputerResultsPopup = 22, kLibrarianResultsPopup = 12;
 // The fill waits this many heartbeat ticks (about 450 ms) so the window shows first.
 constexpr int kSearchFillTick = 10;
@@ -160,7 +162,9 @@ void CSearchView::AddDisplayCommands() {
     for (int id : {CMD_SEARCH_INVERT_SELECTION, CMD_SEARCH_UNSELECT_ALL})
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); });
     addCommand(CMD_SEARCH_PROPERTIES, [this] { OnProperties(); });
-    addUpdate(CMD_SEARCH_PROPERTIES, [this](CCmdUI& ui) { ui.Enable(IsComputerResults() && m_nSelectedFiles != 0); });
+    addUpdate(CMD_SEARCH_PROPERTIES, [this](CCmdUI& ui) {
+        ui.Enable(m_nSelectedFiles != 0 && (IsComputerResults() || LibrarianItemPropertiesHandler()));
+    });
     addCommand(CMD_SEARCH_COPY, [this] {
         std::vector<std::string> paths;
         for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
@@ -171,10 +175,21 @@ void CSearchView::AddDisplayCommands() {
     addUpdate(CMD_SEARCH_DELETE, [this](CCmdUI& ui) { ui.Enable(IsComputerResults() && m_nSelectedFiles != 0); });
 }
 
+std::function<bool(CExplorerListCtrl&, const std::string&)>& LibrarianItemPropertiesHandler() {
+    static std::function<bool(CExplorerListCtrl&, const std::string&)> handler;
+    return handler;
+}
+
 void CSearchView::OnProperties() {
     std::vector<std::string> paths;
     for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
-    if (!IsComputerResults() || paths.empty()) return;
+    if (paths.empty()) return;
+    if (!IsComputerResults()) {
+        // The librarian's item sheet, which keeps the items' texts.
+        if (const auto& handler = LibrarianItemPropertiesHandler()) handler(*m_wndList, orv::ToStdString(g_strLibrarianRoot));
+        m_wndList->CurrentView()->setFocus();
+        return;
+    }
     AfxMessageBox(ExplorerItemInformation(paths), MB_ICONASTERISK);
     m_wndList->CurrentView()->setFocus();
 }
@@ -357,7 +372,9 @@ void CSearchView::AddFileCommands() {
     addCommand(CMD_SEARCH_NEW_LIBRARY, [this] { OnNewLibraryFromSelection(); });
     addCommand(CMD_SEARCH_NEW_STATIC_PROJECT, [this] { OnNewStaticProject(); });
     addCommand(CMD_SEARCH_NEW_ANIMATED_PROJECT, [this] { OnNewAnimatedProject(); });
-    for (int id : {CMD_SEARCH_NEW_LIBRARY, CMD_SEARCH_NEW_STATIC_PROJECT, CMD_SEARCH_NEW_ANIMATED_PROJECT})
+    addCommand(CMD_SEARCH_CURSOR_SNAPSHOT, [this] { OnCursorSnapshot(); });
+    for (int id : {CMD_SEARCH_NEW_LIBRARY, CMD_SEARCH_NEW_STATIC_PROJECT, CMD_SEARCH_NEW_ANIMATED_PROJECT,
+                   CMD_SEARCH_CURSOR_SNAPSHOT})
         addUpdate(id, hasFiles);
     // Local Toolbar and the tool bar's Hide: its visibility is stored.
     const auto toolBar = [this]() -> QToolBar* {
@@ -417,13 +434,17 @@ void CSearchView::OnNewAnimatedProject() {
     if (m_nSelectedFiles != 0) NewAnimatedProjectFromFiles(SelectedFilePaths());
 }
 
+void CSearchView::OnCursorSnapshot() {
+    if (m_nSelectedFiles != 0) RunFileCursorSnapshot(SelectedFilePaths(), m_strSnapshotTitle, {}, this);
+}
+
 void CSearchView::ShowListMenu(const QPoint& global) {
     CountSelection();
     const std::vector<int> rows = m_wndList->SelectedRows();
     const CExplorerElement* first = rows.empty() ? nullptr : m_wndList->Model()->Element(rows.front());
     const bool fullScreen = m_bAutoFullScreen && first && first->IsFile();
     const int popup = IsComputerResults() ? kComputerResultsPopup : kLibrarianResultsPopup;
-    ShowViewPopup(*this, 1026 + popup / 5, popup % 5, global, fullScreen ? CMD_SEARCH_OPEN_FULL_SCREEN : CMD_SEARCH_OPEN_ITEM);
+    ShowViewPopup(*this, 1026 + popup / 5, popup, global, fullScreen ? CMD_SEARCH_OPEN_FULL_SCREEN : CMD_SEARCH_OPEN_ITEM);
 }
 
 std::vector<std::string> CSearchView::SelectedFilePaths() const {

@@ -74,6 +74,10 @@ public:
     void OnNewLibraryFromSelection();
     void OnNewStaticProject();
     void OnNewAnimatedProject();
+    // Create Cursor Snapshot of the selected cursor files; the sheets' main title is remembered
+    // (it starts empty and is never reset).
+    void OnCursorSnapshot();
+    QString m_strSnapshotTitle;
     // The list's pop-up (22 for computer results, 12 for librarian results).
     void ShowListMenu(const QPoint& global);
 
@@ -95,3 +99,7 @@ private:
 };
 
 void RegisterSearchKind();
+
+// Properties of librarian results: the librarian's item sheet over the list's selected files
+// (the librarian installs it; until then librarian results have no Properties).
+std::function<bool(CExplorerListCtrl& list, const std::string& librarianRoot)>& LibrarianItemPropertiesHandler();
