@@ -276,7 +276,12 @@ TEST(SearchWindow, CancelAsksOnceAndOnlyStopsTheWorker) {
     CDialSearchingComputer progress;
     ComputerSearchCriteria criteria;
     criteria.folder = dir.path().string();
-    progress.Run([criteria](CSearchState& state) { RunComputerSearch(criteria, state); });
+    // The worker waits from its first entry on, so Cancel always comes before the end (a quick
+    // walker could otherwise finish the 30 files before the dialog shows).
+    progress.Run([criteria](CSearchState& state) {
+        state.Pause();
+        RunComputerSearch(criteria, state);
+    });
     SetModalDialogHook({});
     SetMessageBoxHook({});
     EXPECT_EQ(asked, QStringList{QStringLiteral("Stop search process?")});
@@ -572,3 +577,51 @@ TEST(SearchWindow, CursorSnapshotRemembersTheTitleTheUserLeft) {
     EXPECT_EQ(proposed, (QStringList{QString(), QStringLiteral("Found Cursors")}));
     EXPECT_EQ(view->m_strSnapshotTitle, QStringLiteral("Found Cursors"));
 }
+
+TEST(SearchWindow, PrintedHeaderNamesTheWindowAndNoPath) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"{FileName}|{page}", "Found Media Files 2|3"},
+        {"[{PATHNAME}]", "[]"},
+        {"{foo}", "##UNKNOWN MACRO##"},
+        {"no macro", "no macro"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandSearchHeaderFooter(QString::fromUtf8(c.text), 3, QStringLiteral("Found Media Files 2")),
+                  QString::fromUtf8(c.expected))
+            << c.text;
+}
+
+// The thumbnail sheets come with the printing of the file lists.
+#if __has_include("browse/ui/ThumbnailPrint.h")
+#include <QPrinter>
+
+#include "browse/ui/ThumbnailPrint.h"
+
+TEST(SearchWindow, PrintsThumbnailSheetsOfTheResults) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "found";
+    fs::create_directories(root);
+    std::vector<fs::path> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(root / ("p" + std::to_string(i) + ".png"));
+        orvtest::WriteAll(paths.back(), cursortest::EncodePng(20, 10, cursortest::PatternRgba(20, 10)));
+    }
+    CSearchView* view = OpenFilledResults(sandbox, paths, true);
+    ASSERT_NE(view, nullptr);
+    const fs::path pdf = sandbox.dir / "sheets.pdf";
+    ThumbnailPrintHooks hooks;
+    hooks.printSetup = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(apptest::Q(pdf));
+        return true;
+    };
+    SetThumbnailPrintHooks(hooks);
+    view->onCommand(57607);  // Print: the current options, no options dialog
+    SetThumbnailPrintHooks({});
+    EXPECT_EQ(orvtest::PdfPageCount(pdf), 1);
+}
+#endif

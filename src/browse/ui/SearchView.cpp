@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QToolBar>
 
 #include <algorithm>
@@ -30,6 +31,15 @@
 #include "browse/ui/FileOperationRunner.h"
 #include "browse/ui/NewFromSelection.h"
 #include "editor/CursorSnapshotSheets.h"
+#include "ui/PrintHeaderFooter.h"
+// The thumbnail sheets arrive with the printing of the file lists.
+#if __has_include("browse/ui/ThumbnailPrint.h")
+#include <QPrinter>
+
+#include "app/PrintOptionsDialogs.h"
+#include "browse/ui/ThumbnailPrint.h"
+#define ORV_SEARCH_PRINTING 1
+#endif
 #include "platform/CommandRouter.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -166,9 +176,7 @@ void CSearchView::AddDisplayCommands() {
         ui.Enable(m_nSelectedFiles != 0 && (IsComputerResults() || LibrarianItemPropertiesHandler()));
     });
     addCommand(CMD_SEARCH_COPY, [this] {
-        std::vector<std::string> paths;
-        for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
-        if (!paths.empty()) PutExplorerFilesOnClipboard(paths, false);
+        if (const std::vector<std::string> paths = SelectedFilePaths(); !paths.empty()) PutExplorerFilesOnClipboard(paths, false);
     });
     addUpdate(CMD_SEARCH_COPY, [this](CCmdUI& ui) { ui.Enable(m_nSelectedFiles != 0); });
     addCommand(CMD_SEARCH_DELETE, [this] { OnDelete(); });
@@ -181,8 +189,7 @@ std::function<bool(CExplorerListCtrl&, const std::string&)>& LibrarianItemProper
 }
 
 void CSearchView::OnProperties() {
-    std::vector<std::string> paths;
-    for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
+    const std::vector<std::string> paths = SelectedFilePaths();
     if (paths.empty()) return;
     if (!IsComputerResults()) {
         // The librarian's item sheet, which keeps the items' texts.
@@ -263,9 +270,7 @@ void CSearchView::OnListItemOpened(const CExplorerElement& element) {
 
 void CSearchView::OnOpenItem() {
     // Paths first: opening a document may change the selection.
-    std::vector<std::string> paths;
-    for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
-    for (const std::string& path : paths)
+    for (const std::string& path : SelectedFilePaths())
         if (g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(path));
 }
 
@@ -392,7 +397,81 @@ void CSearchView::AddFileCommands() {
         ui.Enable(toolBar() != nullptr);
         ui.SetCheck(toolBar() && !toolBar()->isHidden() ? 1 : 0);
     });
+    AddPrintCommands();
 }
+
+QString ExpandSearchHeaderFooter(const QString& text, int page, const QString& title) {
+    // {pathname} is empty here; the rest is the shared expansion with the title as the name.
+    static const QRegularExpression pathName(QStringLiteral("\\{pathname\\}"), QRegularExpression::CaseInsensitiveOption);
+    QString own = text;
+    own.replace(pathName, QString());
+    return ExpandHeaderFooterMacros(own, page, title);
+}
+
+#ifdef ORV_SEARCH_PRINTING
+namespace {
+// Print... (32900), Print (57607) and Print Preview (57609): the explorer's sheets with the
+// results' folder as the third line and no "No item to print." test.
+std::vector<const CExplorerElement*> SearchPrintItems(const CExplorerListCtrl& list, bool selectionOnly) {
+    std::vector<const CExplorerElement*> items;
+    const std::vector<int> selected = list.SelectedRows();
+    for (int row = 0; row < list.Model()->rowCount(); ++row) {
+        const CExplorerElement* e = list.Model()->Element(row);
+        if (!e || !e->IsFile()) continue;
+        if (selectionOnly && std::find(selected.begin(), selected.end(), row) == selected.end()) continue;
+        items.push_back(e);
+    }
+    return items;
+}
+}  // namespace
+
+void CSearchView::AddPrintCommands() {
+    const auto askOptions = [this](bool preview) {
+        CDialPrintOptionsList dialog(this);
+        dialog.m_nSelection = m_wndList->SelectedRows().size() > 1 ? 1 : 0;
+        dialog.m_nItemSize = std::clamp(m_nPrintLayout, 0, 3);
+        dialog.LoadHeaderFooterSettings();
+        dialog.m_bPreview = preview ? 1 : 0;
+        if (dialog.DoModal() != IDOK) return false;
+        m_bPrintSelection = dialog.m_nSelection == 1;
+        m_nPrintLayout = std::clamp(dialog.m_nItemSize, 0, 3);
+        dialog.StoreHeaderFooterSettings();
+        return true;
+    };
+    const auto print = [this](QPrinter& printer, bool preview) {
+        ThumbnailPrintJob job;
+        job.items = SearchPrintItems(*m_wndList, m_bPrintSelection);
+        job.itemSize = m_nPrintLayout;
+        job.headerFooter = g_settings.PrintHeaderFooter != 0;
+        job.header = PrintHeaderSetting();
+        job.footer = PrintFooterSetting();
+        const QString title = GetDocument() ? GetDocument()->GetTitle() : QString();
+        job.expand = [title](const QString& text, int page) { return ExpandSearchHeaderFooter(text, page, title); };
+        job.lineThree = [](const CExplorerElement& e) {
+            return QLatin1Char('(') + orv::ToQString(SearchItemFolder(e.m_strPath, orv::ToStdString(g_strLibrarianRoot))) +
+                   QLatin1Char(')');
+        };
+        job.preview = preview;
+        return PrintThumbnailSheets(printer, job);
+    };
+    const auto printWithDialog = [this, print] {
+        QPrinter printer(QPrinter::HighResolution);
+        if (GetDocument()) printer.setDocName(GetDocument()->GetTitle());
+        if (AskThumbnailPrinter(printer, this)) print(printer, false);
+    };
+    addCommand(32900, [askOptions, printWithDialog] {
+        if (askOptions(false)) printWithDialog();
+    });
+    addCommand(57607, printWithDialog);
+    addCommand(57609, [this, askOptions, print] {
+        if (!askOptions(true)) return;
+        QPrinter printer(QPrinter::HighResolution);
+        ShowThumbnailPreview(printer, this, [print](QPrinter* target) { print(*target, true); });
+    });
+}
+#else
+void CSearchView::AddPrintCommands() {}
+#endif
 
 std::function<QString(const QString&, const QString&)> CSearchView::s_chooseFolder = [](const QString& title,
                                                                                       const QString& start) {

@@ -78,6 +78,9 @@ public:
     // (it starts empty and is never reset).
     void OnCursorSnapshot();
     QString m_strSnapshotTitle;
+    // Thumbnail sheets: the print options of this window (item size, all or the selection).
+    int m_nPrintLayout = 1;
+    bool m_bPrintSelection = false;
     // The list's pop-up (22 for computer results, 12 for librarian results).
     void ShowListMenu(const QPoint& global);
 
@@ -90,6 +93,7 @@ private:
     std::vector<std::string> SelectedFilePaths() const;
     void AddDisplayCommands();
     void AddFileCommands();
+    void AddPrintCommands();
     bool HandleKeypad(const QKeyEvent& key);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -99,6 +103,10 @@ private:
 };
 
 void RegisterSearchKind();
+
+// The header and footer macros of the results' printed sheets: {filename} is the window's title,
+// {pathname} empty, {date}, {time} and {page} as everywhere.
+QString ExpandSearchHeaderFooter(const QString& text, int page, const QString& title);
 
 // Properties of librarian results: the librarian's item sheet over the list's selected files
 // (the librarian installs it; until then librarian results have no Properties).
