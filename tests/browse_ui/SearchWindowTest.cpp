@@ -276,8 +276,8 @@ TEST(SearchWindow, CancelAsksOnceAndOnlyStopsTheWorker) {
     CDialSearchingComputer progress;
     ComputerSearchCriteria criteria;
     criteria.folder = dir.path().string();
-    // The worker waits from its first entry on, so Cancel always comes before the end (a quick
-    // walker could otherwise finish the 30 files before the dialog shows).
+    // The worker waits from its first entry on, so Cancel always comes before the end; after the
+    // answer it must find nothing more.
     progress.Run([criteria](CSearchState& state) {
         state.Pause();
         RunComputerSearch(criteria, state);
@@ -289,7 +289,7 @@ TEST(SearchWindow, CancelAsksOnceAndOnlyStopsTheWorker) {
     ASSERT_EQ(seen, &progress.State());
     EXPECT_TRUE(progress.State().IsStopped());
     EXPECT_TRUE(progress.State().IsFinished());
-    EXPECT_LT(progress.State().FoundCount(), 30u);
+    EXPECT_EQ(progress.State().FoundCount(), 0u);
 }
 
 TEST(SearchWindow, ToolBarsDifferByTheKindOfResults) {

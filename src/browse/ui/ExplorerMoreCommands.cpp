@@ -27,6 +27,7 @@
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "browse/ui/ImageEditors.h"
+#include "browse/ui/NewFromSelection.h"
 #include "librarian/dialogs/RenameFilesDialog.h"
 #include "librarian/dialogs/SelectionDialogs.h"
 #include "platform/QtConvert.h"
@@ -68,6 +69,9 @@ enum : int {
     CMD_NEW_FOLDER = 33021,
     CMD_VIEW_LIBRARIAN = 33254,
     CMD_REFRESH = 33115,
+    CMD_NEW_LIBRARY_FROM_FILES = 33308,
+    CMD_NEW_STATIC_FROM_IMAGE = 33337,
+    CMD_NEW_ANIMATED_FROM_IMAGE = 33342,
 };
 
 QString MoreText(uint32_t id, std::initializer_list<orv::TextArg> args = {}) {
@@ -591,6 +595,30 @@ void CExplorerView::AddMoreCommands() {
         g_settings.ExplorerShowToolTips = m_wndList->Model()->m_bShowInfoTips;
     });
     addUpdate(CMD_SHOW_TIPS, [this](CCmdUI& ui) { ui.SetCheck(m_wndList->Model()->m_bShowInfoTips ? 1 : 0); });
+
+    // New library and cursor projects from the selected files (NewFromSelection.h).
+    const auto selectedFiles = [this] {
+        std::vector<std::string> paths;
+        for (const CExplorerElement* e : SelectedElements(false))
+            if (e->IsFile()) paths.push_back(e->m_strPath);
+        return paths;
+    };
+    const auto withFiles = [this, selectedFiles](const std::function<void(const std::vector<std::string>&)>& run) {
+        return [this, selectedFiles, run] {
+            CountSelection();
+            if (m_nActivePane == 1 && OnlyFilesSelected()) run(selectedFiles());
+        };
+    };
+    addCommand(CMD_NEW_LIBRARY_FROM_FILES, withFiles([](const auto& paths) { NewLibraryFromFiles(paths); }));
+    addCommand(CMD_NEW_STATIC_FROM_IMAGE, withFiles([](const auto& paths) {
+        if (!paths.empty()) NewStaticProjectFromFile(paths.front());
+    }));
+    addCommand(CMD_NEW_ANIMATED_FROM_IMAGE, withFiles([](const auto& paths) { NewAnimatedProjectFromFiles(paths); }));
+    for (int id : {CMD_NEW_LIBRARY_FROM_FILES, CMD_NEW_STATIC_FROM_IMAGE, CMD_NEW_ANIMATED_FROM_IMAGE})
+        addUpdate(id, onlyFiles);
+    auto* newLibraryKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), this);
+    newLibraryKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(newLibraryKey, &QShortcut::activated, this, [this] { onCommand(CMD_NEW_LIBRARY_FROM_FILES); });
 
     // The tree pane's delete and rename work on the shown folder; several list items are renamed
     // as a series.
