@@ -1,10 +1,12 @@
 #include "editor/CursorSnapshotSheets.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 
+#include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
 #include "app/ImageHandover.h"
@@ -13,6 +15,7 @@
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorSnapshot.h"
 #include "editor/CursorSnapshotDialogs.h"
+#include "image/DepthConversion.h"
 #include "library/AnyFileCursors.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
@@ -255,6 +258,8 @@ PackedDib RenderDetailedCursorSnapshot(const SnapshotCursorList& cursors, const 
         width = std::max(width, size.width());
     }
     if (width <= 0) return nullptr;
+    // A narrow sheet still shows its whole main title.
+    if (o.mainTitle) width = std::max(width, QFontMetrics(GetUiFont(UiFont::Heading)).horizontalAdvance(title) + 20);
     if (o.look.background == kSnapshotTransparent) {
         DeviceBitmap onWhite = DeviceBitmap::Create(width, height, DeviceBitmap::kDisplayBits);
         DeviceBitmap onBlack = DeviceBitmap::Create(width, height, DeviceBitmap::kDisplayBits);
