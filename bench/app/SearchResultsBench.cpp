@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 
 #include <algorithm>

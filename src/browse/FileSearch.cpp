@@ -1,6 +1,7 @@
 #include "browse/FileSearch.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>

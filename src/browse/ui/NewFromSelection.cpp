@@ -1,6 +1,7 @@
 #include "browse/ui/NewFromSelection.h"
 
 #include <memory>
+#include <utility>
 
 #include "app/AppGlobals.h"
 #include "app/ImageHandover.h"
