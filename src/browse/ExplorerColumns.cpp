@@ -180,6 +180,38 @@ std::string GetTileStatusText(const CExplorerElement& e, const std::string& name
     return orv::FormatText("%dx%dx%d", {e.m_nSrcWidth, e.m_nSrcHeight, e.m_nSrcBitCount});
 }
 
+std::string SearchItemFolder(const std::string& path, const std::string& librarianRoot) {
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    std::string root = librarianRoot;
+    if (!root.empty() && root.back() != '/') root += '/';
+    if (!root.empty() && folder.size() >= root.size() && CompareNoCase(folder.substr(0, root.size()), root) == 0)
+        folder.erase(0, root.size());
+    return folder;
+}
+
+std::string GetSearchInfoTip(const CExplorerElement& e, const std::string& librarianRoot) {
+    if (!e.IsFile()) return GetExplorerInfoTip(e);
+    const std::string folder = SearchItemFolder(e.m_strPath, librarianRoot);
+    const std::string date = FormatDosDateTime(static_cast<uint16_t>(e.m_nDosDate), static_cast<uint16_t>(e.m_nDosTime));
+    std::string tip = e.m_strName + " (" + folder + ")\n" + e.m_strType + "\n";
+    if (e.m_nSrcWidth != 0) {
+        switch (GetFileKind(e.m_strName)) {
+            case FILEKIND_CUR:
+            case FILEKIND_ICO: tip += FormatFormatCount(e.m_nImageCount); break;
+            case FILEKIND_ANI: tip += FormatFrameCount(e.m_nImageCount); break;
+            default:
+                tip += std::to_string(e.m_nSrcWidth) + " x " + std::to_string(e.m_nSrcHeight) + " - " +
+                       GetColorDepthName(e.m_nSrcBitCount);
+                break;
+        }
+        tip += "\n";
+    }
+    tip += date + "\n" + FormatByteCount(e.m_dwSize);
+    if (!e.m_strDescription.empty()) tip += "\n" + e.m_strDescription;
+    return tip;
+}
+
 std::string GetExplorerInfoTip(const CExplorerElement& e) {
     if (e.IsParentItem()) return e.m_strName;
     const std::string date = FormatDosDateTime(static_cast<uint16_t>(e.m_nDosDate), static_cast<uint16_t>(e.m_nDosTime));

@@ -35,5 +35,14 @@ std::string GetTileStatusText(const CExplorerElement& e, const std::string& name
 // The info tip of an item: name, type, what its picture holds, date and size, by its kind.
 std::string GetExplorerInfoTip(const CExplorerElement& e);
 
+// The folder of a search result as the results window shows it: relative to the librarian root
+// when below it (whole folders compared without regard to case), else the whole folder.
+std::string SearchItemFolder(const std::string& path, const std::string& librarianRoot);
+
+// The info tip of a search result: the folder in parentheses after the name (relative to the
+// librarian root, whole folders compared without regard to case, when below it), the picture
+// line for every kind but cursors, icons and animations, and the description when there is one.
+std::string GetSearchInfoTip(const CExplorerElement& e, const std::string& librarianRoot);
+
 // Comparison of texts without regard to ASCII case.
 int CompareNoCase(const std::string& a, const std::string& b);

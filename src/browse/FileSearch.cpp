@@ -1,6 +1,12 @@
 #include "browse/FileSearch.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <filesystem>
 #include <system_error>
 
@@ -25,32 +31,41 @@ std::string TrimTrailingSlash(std::string path) {
 }
 
 // One listing: subfolders (never through a link: a link loop would recurse without end) and
-// files, in directory order. Unreadable folders give nothing.
+// files (a link to a file counts), in directory order. Unreadable folders give nothing. Read with
+// readdir and the entry types it gives: no path objects and no stat for most entries.
 struct SearchListing {
+    std::string base;  // the folder with a final '/'
     std::vector<std::string> folders;
-    std::vector<fs::directory_entry> files;
+    std::vector<std::string> files;  // names
 };
 
 SearchListing ListSearchFolder(const std::string& folder, CSearchState& state) {
     SearchListing out;
-    std::error_code ec;
-    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return out;
+    const int fd = ::dirfd(dir);
+    std::string& base = out.base;
+    base = folder;
+    if (base.empty() || base.back() != '/') base += '/';
+    while (const dirent* entry = ::readdir(dir)) {
         state.WaitWhilePaused();
         if (state.IsStopped()) break;
-        const fs::directory_entry& entry = *it;
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name == "." || name == "..") continue;
-        std::error_code sec;
-        if (entry.is_symlink(sec)) {
-            if (entry.is_regular_file(sec)) out.files.push_back(entry);
+        const char* name = entry->d_name;
+        if (!name[0] || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        unsigned char type = entry->d_type;
+        struct stat st {};
+        if (type == DT_UNKNOWN) {
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+        }
+        if (type == DT_LNK) {
+            if (::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode)) out.files.emplace_back(name);
             continue;
         }
-        if (entry.is_directory(sec))
-            out.folders.push_back(entry.path().string());
-        else if (entry.is_regular_file(sec))
-            out.files.push_back(entry);
+        if (type == DT_DIR) out.folders.push_back(base + name);
+        else if (type == DT_REG) out.files.emplace_back(name);
     }
+    ::closedir(dir);
     return out;
 }
 
@@ -65,13 +80,8 @@ int CountSearchFolders(const std::string& folder, int depth, const ComputerSearc
     return count + 1;
 }
 
-bool SearchDateMatches(const fs::directory_entry& entry, const ComputerSearchCriteria& c) {
-    std::error_code ec;
-    const auto ftime = entry.last_write_time(ec);
-    if (ec) return false;
-    const auto sys = std::chrono::file_clock::to_sys(ftime);
-    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(sys));
-    return t >= c.dateFrom && t <= c.dateTo;
+bool SearchDateMatches(const struct stat& st, const ComputerSearchCriteria& c) {
+    return st.st_mtime >= c.dateFrom && st.st_mtime <= c.dateTo;
 }
 
 void SearchComputerFolder(const std::string& folder, int depth, const ComputerSearchCriteria& c,
@@ -86,19 +96,18 @@ void SearchComputerFolder(const std::string& folder, int depth, const ComputerSe
         }
     }
     state.SetFolder(folder);
-    for (const fs::directory_entry& entry : listing.files) {
+    for (const std::string& name : listing.files) {
         state.WaitWhilePaused();
         if (state.IsStopped()) return;
-        const std::string path = entry.path().string();
-        const int category = GetFileCategory(path);
-        if (!SearchTypeAccepts(c.typeIndex, category)) continue;
-        const std::string name = entry.path().filename().string();
+        // The name first: it turns most files away without the type table.
         if (!lowerText.empty() && !SearchNameMatches(name, lowerText)) continue;
-        if (c.dateOn && !SearchDateMatches(entry, c)) continue;
-        if (c.sizeOn) {
-            std::error_code ec;
-            const uint64_t size = entry.file_size(ec);
-            if (ec || !SearchSizeMatches(size, c.sizeMode, c.sizeKB)) continue;
+        if (!SearchTypeAccepts(c.typeIndex, GetFileCategory(name))) continue;
+        const std::string path = listing.base + name;
+        if (c.dateOn || c.sizeOn) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) continue;
+            if (c.dateOn && !SearchDateMatches(st, c)) continue;
+            if (c.sizeOn && !SearchSizeMatches(static_cast<uint64_t>(st.st_size), c.sizeMode, c.sizeKB)) continue;
         }
         state.AddFound(path, name);
     }
@@ -116,8 +125,8 @@ int CountLibrarianItems(const std::string& folder, CSearchState& state) {
         if (state.IsStopped()) return count;
         if (!IsDeletedItemsFolder(sub)) count += CountLibrarianItems(sub, state);
     }
-    for (const fs::directory_entry& entry : listing.files)
-        if (SearchLower(entry.path().extension().string()) == ".ii") ++count;
+    for (const std::string& name : listing.files)
+        if (SearchLower(fs::path(name).extension().string()) == ".ii") ++count;
     return count;
 }
 
@@ -145,10 +154,10 @@ void SearchLibrarianFolder(const std::string& folder, const LibrarianSearchCrite
     std::string shown = folder;
     if (IsPathInFolder(folder, root)) shown = folder.substr(std::min(folder.size(), root.size()));
     state.SetFolder(shown);
-    for (const fs::directory_entry& entry : listing.files) {
+    for (const std::string& name : listing.files) {
         state.WaitWhilePaused();
         if (state.IsStopped()) return;
-        const std::string path = entry.path().string();
+        const std::string path = listing.base + name;
         const int category = GetFileCategory(path);
         if (category == 0) continue;
         state.AddDone();
@@ -156,7 +165,6 @@ void SearchLibrarianFolder(const std::string& folder, const LibrarianSearchCrite
         CExplorerElement element;
         SetElementPath(element, path);
         if (!element.ReadInfoFile()) continue;
-        const std::string name = entry.path().filename().string();
         if (!t.name.empty() && !SearchNameMatches(name, t.name)) continue;
         if (!SearchTextHolds(element.m_strAuthor, t.author) || !SearchTextHolds(element.m_strKeywords, t.keyword) ||
             !SearchTextHolds(element.m_strDescription, t.description))

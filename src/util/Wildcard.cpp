@@ -59,9 +59,12 @@ char32_t FoldChar(char32_t c) {
     return c;
 }
 
+// Over decoded code points, or straight over the bytes when both texts are ASCII (no copies:
+// searches match every file name they meet).
+template <class Text>
 class Matcher {
 public:
-    Matcher(std::vector<char32_t> pattern, std::vector<char32_t> name, bool ignoreCase)
+    Matcher(Text pattern, Text name, bool ignoreCase)
         : m_pat(std::move(pattern)), m_name(std::move(name)), m_ignoreCase(ignoreCase) {}
 
     // Glob matching with backtracking to the last "*" only: once the part after a "*" cannot be
@@ -163,8 +166,8 @@ private:
         return member != negated;
     }
 
-    std::vector<char32_t> m_pat;
-    std::vector<char32_t> m_name;
+    Text m_pat;
+    Text m_name;
     bool m_ignoreCase;
 };
 
@@ -182,7 +185,15 @@ bool MatchWildcard(const char* name, const char* pattern, bool ignoreCase) {
             return false;
         pat.remove_suffix(1);
     }
-    return Matcher(DecodeUtf8(pat), DecodeUtf8(nm), ignoreCase).Run();
+    const auto ascii = [](std::string_view t) {
+        for (const char c : t)
+            if (static_cast<uint8_t>(c) >= 0x80)
+                return false;
+        return true;
+    };
+    if (ascii(pat) && ascii(nm))
+        return Matcher<std::string_view>(pat, nm, ignoreCase).Run();
+    return Matcher<std::vector<char32_t>>(DecodeUtf8(pat), DecodeUtf8(nm), ignoreCase).Run();
 }
 
 bool IsWildcardPattern(std::string_view text) {

@@ -142,6 +142,49 @@ TEST(ExplorerColumns, TileStatusTexts) {
     }
 }
 
+TEST(ExplorerColumns, SearchInfoTipsNameTheFolderBelowTheLibrarianRoot) {
+    const std::string root = "/home/u/Lib/";
+    struct Case {
+        const char* path;
+        int width;
+        const char* description;
+        const char* firstLine;
+        const char* thirdLine;  // the picture line, or the date when there is none
+        bool lastIsDescription;
+    } cases[] = {
+        {"/home/u/Lib/Cursors/Arrows/a.cur", 32, "", "a.cur (Cursors/Arrows)", "3 Formats", false},
+        {"/HOME/U/lib/Cursors/b.ani", 32, "", "b.ani (Cursors)", "3 Frames", false},
+        // Directly in the root, or in a folder that only begins like it: the whole folder.
+        {"/home/u/Lib/c.cur", 32, "", "c.cur (/home/u/Lib)", "3 Formats", false},
+        {"/home/u/Library/d.cur", 32, "", "d.cur (/home/u/Library)", "3 Formats", false},
+        // Libraries and programs show the picture line; the description comes last.
+        {"/tmp/e.cul", 48, "Arrows", "e.cul (/tmp)", "48 x 40 - ", true},
+        {"/tmp/f.png", 0, "", "f.png (/tmp)", "", false},
+    };
+    for (const Case& c : cases) {
+        CExplorerElement e = Item(c.path, EXPLORER_KIND_FILE, 2048, 0x5A21, 0x6000);
+        e.m_strType = "Type";
+        e.m_nSrcWidth = c.width, e.m_nSrcHeight = 40, e.m_nSrcBitCount = 32, e.m_nImageCount = 3;
+        e.m_strDescription = c.description;
+        const std::string tip = GetSearchInfoTip(e, root);
+        std::vector<std::string> lines;
+        for (size_t at = 0, next; at <= tip.size(); at = next + 1) {
+            next = tip.find('\n', at);
+            if (next == std::string::npos) next = tip.size();
+            lines.push_back(tip.substr(at, next - at));
+        }
+        ASSERT_GE(lines.size(), 4u) << tip;
+        EXPECT_EQ(lines[0], c.firstLine) << tip;
+        EXPECT_EQ(lines[1], "Type");
+        if (c.width == 0) {
+            EXPECT_EQ(lines.size(), 4u) << tip;  // name, type, date, size
+        } else {
+            EXPECT_EQ(lines[2].rfind(c.thirdLine, 0), 0u) << tip;
+        }
+        EXPECT_EQ(lines.back() == std::string("Arrows"), c.lastIsDescription) << tip;
+    }
+}
+
 TEST(ExplorerFill, FolderFiltersPerFlavour) {
     orvtest::TempDir dir;
     for (const char* name : {"readme.txt", "_HID_cursor.cur", "arrow.cur", "photo.png", "page.html", "lib.cul",

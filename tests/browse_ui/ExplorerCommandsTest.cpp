@@ -14,6 +14,7 @@
 
 #include "ExplorerViewFixtures.h"
 #include "app/AppGlobals.h"
+#include "app/ImageHandover.h"
 #include "browse/ExplorerColumns.h"
 #include "browse/ExplorerFill.h"
 #include "browse/ui/ExplorerTile.h"
@@ -315,4 +316,27 @@ TEST_F(ExplorerFixture, ListAndTreeMenusFollowTheSelection) {
     EXPECT_TRUE(tree.at("Explore"));
     EXPECT_TRUE(tree.at("Rename"));
     EXPECT_EQ(view.ActivePane(), 0);
+}
+
+TEST_F(ExplorerFixture, NewLibraryAndProjectFromTheSelectedFiles) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    g_astrNewLibraryFiles.clear();
+    open.Select("arrow.cur");
+    EXPECT_TRUE(view.onCommand(33308));
+    EXPECT_EQ(g_astrNewLibraryFiles, (std::vector<std::string>{(files / "arrow.cur").string()}));
+    g_astrNewLibraryFiles.clear();
+
+    // A picture that is not a cursor: no library (55942), but a static project from its picture.
+    int messages = 0;
+    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return ++messages, IDOK; });
+    open.Select("wide.png");
+    view.onCommand(33308);
+    SetMessageBoxHook({});
+    EXPECT_EQ(messages, 1);
+    EXPECT_TRUE(g_astrNewLibraryFiles.empty());
+    view.onCommand(33337);
+    ASSERT_FALSE(g_dibNewProjectSource.IsEmpty());
+    EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 190);
+    g_dibNewProjectSource.Clear();
 }

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,7 +28,14 @@
 #include <QAction>
 #include <QToolBar>
 #include "ui/WinStyles.h"
+#include "ui/VtDialog.h"
+#include "ui/MessageBox.h"
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/ImageHandover.h"
 #include "cursor/CursorFixtures.h"
+#include "browse/BrowseFixtures.h"
+#include "platform/CmdUI.h"
 
 namespace fs = std::filesystem;
 
@@ -268,7 +276,12 @@ TEST(SearchWindow, CancelAsksOnceAndOnlyStopsTheWorker) {
     CDialSearchingComputer progress;
     ComputerSearchCriteria criteria;
     criteria.folder = dir.path().string();
-    progress.Run([criteria](CSearchState& state) { RunComputerSearch(criteria, state); });
+    // The worker waits from its first entry on, so Cancel always comes before the end; after the
+    // answer it must find nothing more.
+    progress.Run([criteria](CSearchState& state) {
+        state.Pause();
+        RunComputerSearch(criteria, state);
+    });
     SetModalDialogHook({});
     SetMessageBoxHook({});
     EXPECT_EQ(asked, QStringList{QStringLiteral("Stop search process?")});
@@ -276,7 +289,7 @@ TEST(SearchWindow, CancelAsksOnceAndOnlyStopsTheWorker) {
     ASSERT_EQ(seen, &progress.State());
     EXPECT_TRUE(progress.State().IsStopped());
     EXPECT_TRUE(progress.State().IsFinished());
-    EXPECT_LT(progress.State().FoundCount(), 30u);
+    EXPECT_EQ(progress.State().FoundCount(), 0u);
 }
 
 TEST(SearchWindow, ToolBarsDifferByTheKindOfResults) {
@@ -289,7 +302,8 @@ TEST(SearchWindow, ToolBarsDifferByTheKindOfResults) {
             for (QAction* a : frame->GetToolBar()->actions()) ids.push_back(a->property(CCommandRouter::kCommandIdProperty).toInt());
         return ids;
     };
-    const std::vector<int> computer = buttons(sandbox.app->OpenComputerSearchResults());
+    CDocument* computerDoc = sandbox.app->OpenComputerSearchResults();
+    const std::vector<int> computer = buttons(computerDoc);
     const std::vector<int> librarian = buttons(sandbox.app->OpenLibrarianSearchResults());
     auto has = [](const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
     ASSERT_TRUE(has(computer, 33035));
@@ -298,6 +312,16 @@ TEST(SearchWindow, ToolBarsDifferByTheKindOfResults) {
     EXPECT_TRUE(has(librarian, 33143));
     EXPECT_FALSE(has(librarian, 32841));
     EXPECT_FALSE(has(librarian, 32770));
+    // Local Toolbar hides and shows the window's tool bar and stores its visibility.
+    CView* view = computerDoc->GetFirstView();
+    auto* frame = dynamic_cast<CVantrelMDI*>(view->GetParentFrame());
+    ASSERT_TRUE(frame && frame->GetToolBar());
+    view->onCommand(33259);
+    EXPECT_TRUE(frame->GetToolBar()->isHidden());
+    EXPECT_EQ(g_settings.ShowSearchToolBar, 0);
+    view->onCommand(33008);
+    EXPECT_FALSE(frame->GetToolBar()->isHidden());
+    EXPECT_EQ(g_settings.ShowSearchToolBar, 1);
     // The window's menu bar has its Found Items menu.
     const std::vector<MenuEntry> menu = LoadMenuResource(112);
     EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const MenuEntry& e) { return e.text == QStringLiteral("Found &Items"); }));
@@ -338,3 +362,266 @@ TEST(SearchWindow, MoreThanAThousandFoundAsksOnceWhileTheWorkerWaits) {
     EXPECT_FALSE(cancelEnabled);
     EXPECT_EQ(progress.State().FoundCount(), 1001u);
 }
+
+namespace {
+
+// A results window over the paths, filled.
+CSearchView* OpenFilledResults(apptest::AppSandbox& sandbox, const std::vector<fs::path>& paths, bool computer) {
+    g_astrFoundFiles.clear();
+    for (const fs::path& p : paths) g_astrFoundFiles.push_back(p.string());
+    CDocument* doc = computer ? sandbox.app->OpenComputerSearchResults() : sandbox.app->OpenLibrarianSearchResults();
+    auto* view = doc ? dynamic_cast<CSearchView*>(doc->GetFirstView()) : nullptr;
+    if (view)
+        for (int tick = 0; tick < 12; ++tick) view->IdleStep();
+    return view;
+}
+
+std::string ReadText(const fs::path& file) {
+    const std::vector<uint8_t> bytes = orvtest::ReadAll(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void SelectNames(CSearchView& view, const std::vector<std::string>& names) {
+    QItemSelection selection;
+    const CExplorerListModel* model = view.List()->Model();
+    for (const std::string& name : names) {
+        const int row = view.List()->FindRowByName(name);
+        selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+    }
+    view.List()->SelectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    view.CountSelection();
+}
+
+std::vector<std::string> SelectedNames(const CSearchView& view) {
+    std::vector<std::string> names;
+    for (int row : view.List()->SelectedRows()) names.push_back(view.List()->Model()->Element(row)->m_strName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs `action` on the modal dialog as soon as it shows.
+void WhenModalDialog(std::function<void(CVtDialog*)> action) {
+    QTimer::singleShot(0, [action] {
+        if (auto* dlg = qobject_cast<CVtDialog*>(QApplication::activeModalWidget())) action(dlg);
+    });
+}
+
+}  // namespace
+
+TEST(SearchWindow, PatternSelectionExportAndTipsOfLibrarianResults) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    g_strLibrarianRoot = apptest::Q(sandbox.dir / "Lib") + QLatin1Char('/');
+    const fs::path root = sandbox.dir / "Lib" / "Cursors" / "Arrows";
+    fs::create_directories(root);
+    orvtest::WriteText(root / "a.cur", "cursor a");
+    orvtest::WriteText(root / "b.png", "picture b");
+    orvtest::WriteText(root / "c.png", "picture c");
+    CSearchView* view = OpenFilledResults(sandbox, {root / "a.cur", root / "b.png", root / "c.png"}, false);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(ListNames(*view).size(), 3u);
+
+    // Select... with a pattern replaces the selection by the matching files.
+    WhenModalDialog([](CVtDialog* dlg) {
+        dlg->SetDlgItemText(5154, "*.PNG");
+        dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    ASSERT_TRUE(view->onCommand(33146));
+    EXPECT_EQ(SelectedNames(*view), (std::vector<std::string>{"b.png", "c.png"}));
+    EXPECT_EQ(view->m_nSelectedFiles, 2);
+    // Unselect... with a pattern that matches nothing says so and keeps the selection.
+    int messages = 0;
+    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return ++messages, IDOK; });
+    WhenModalDialog([](CVtDialog* dlg) {
+        dlg->SetDlgItemText(5154, "*.ani");
+        dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    view->onCommand(33237);
+    SetMessageBoxHook({});
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(SelectedNames(*view), (std::vector<std::string>{"b.png", "c.png"}));
+
+    // Export copies the selection into the chosen folder, which is remembered; no Add to the
+    // Librarian for librarian results.
+    const fs::path out = sandbox.dir / "export";
+    fs::create_directories(out);
+    orvtest::WriteText(out / "c.png", "kept");
+    const auto savedChooser = CSearchView::s_chooseFolder;
+    CSearchView::s_chooseFolder = [&](const QString&, const QString&) { return apptest::Q(out); };
+    CCmdUI ui(33143);
+    ASSERT_TRUE(view->onUpdateCommand(33143, ui));
+    EXPECT_TRUE(ui.m_bEnabled);
+    SetMessageBoxHook([](const QString&, const QString&, uint32_t) { return IDNO; });  // keep c.png
+    view->onCommand(33143);
+    SetMessageBoxHook({});
+    CSearchView::s_chooseFolder = savedChooser;
+    EXPECT_EQ(ReadText(out / "b.png"), "picture b");
+    EXPECT_EQ(ReadText(out / "c.png"), "kept");
+    EXPECT_FALSE(fs::exists(out / "a.cur"));
+    EXPECT_EQ(g_settings.CurrentExportDirectory, apptest::Q(out));
+    CCmdUI add(32770);
+    view->onUpdateCommand(32770, add);
+    EXPECT_FALSE(add.m_bEnabled);
+
+    // Properties: the librarian's item sheet over the selection, once it is installed.
+    CCmdUI props(32979);
+    view->onUpdateCommand(32979, props);
+    EXPECT_FALSE(props.m_bEnabled);
+    int sheets = 0;
+    LibrarianItemPropertiesHandler() = [&](CExplorerListCtrl& list, const std::string& root) {
+        EXPECT_EQ(list.SelectedRows().size(), 2u);
+        EXPECT_EQ(root, g_strLibrarianRoot.toStdString());
+        return ++sheets, true;
+    };
+    CCmdUI props2(32979);
+    view->onUpdateCommand(32979, props2);
+    EXPECT_TRUE(props2.m_bEnabled);
+    view->onCommand(32979);
+    LibrarianItemPropertiesHandler() = nullptr;
+    EXPECT_EQ(sheets, 1);
+
+    // The tip names the folder below the librarian root.
+    const CExplorerListModel* model = view->List()->Model();
+    const QString tip = model->data(model->index(view->List()->FindRowByName("a.cur"), 0), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("a.cur (Cursors/Arrows)\n"))) << tip.toStdString();
+}
+
+TEST(SearchWindow, NewLibraryAndCursorProjectsFromTheSelection) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "found";
+    fs::create_directories(root);
+    orvtest::WriteAll(root / "a.png", cursortest::EncodePng(20, 10, cursortest::PatternRgba(20, 10)));
+    orvtest::WriteAll(root / "b.png", cursortest::EncodePng(16, 16, cursortest::PatternRgba(16, 16)));
+    orvtest::WriteText(root / "c.cur", "x");
+    orvtest::WriteText(root / "d.txt", "x");
+    CSearchView* view = OpenFilledResults(sandbox, {root / "a.png", root / "b.png", root / "c.cur", root / "d.txt"}, true);
+    ASSERT_NE(view, nullptr);
+
+    // A new library takes only the files that can hold cursors; with none it says so.
+    g_astrNewLibraryFiles.clear();
+    SelectNames(*view, {"a.png", "c.cur"});
+    view->onCommand(33308);
+    EXPECT_EQ(g_astrNewLibraryFiles, (std::vector<std::string>{(root / "c.cur").string()}));
+    g_astrNewLibraryFiles.clear();
+    int messages = 0;
+    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return ++messages, IDOK; });
+    SelectNames(*view, {"a.png"});
+    view->onCommand(33308);
+    EXPECT_EQ(messages, 1);
+    EXPECT_TRUE(g_astrNewLibraryFiles.empty());
+
+    // A static project from the first selected picture: the shell takes the hand-over.
+    view->onCommand(33337);
+    ASSERT_FALSE(g_dibNewProjectSource.IsEmpty());
+    EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 20);
+    EXPECT_EQ(g_nNewProjectSourceKind, 0);
+    g_dibNewProjectSource.Clear();
+
+    // Several pictures make a strip of square cells for an animated project.
+    SelectNames(*view, {"a.png", "b.png", "d.txt"});
+    view->onCommand(33342);
+    ASSERT_FALSE(g_dibNewProjectSource.IsEmpty());
+    EXPECT_TRUE(g_bSourceIsImageSeries);
+    EXPECT_EQ(g_nNewProjectSourceKind, 1);
+    EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 2 * g_dibNewProjectSource.GetHeight());
+    g_dibNewProjectSource.Clear();
+    g_bSourceIsImageSeries = false;
+    // Nothing that makes a picture: 55949.
+    SelectNames(*view, {"d.txt"});
+    view->onCommand(33342);
+    SetMessageBoxHook({});
+    EXPECT_EQ(messages, 2);
+    EXPECT_TRUE(g_dibNewProjectSource.IsEmpty());
+}
+
+TEST(SearchWindow, CursorSnapshotRemembersTheTitleTheUserLeft) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "found";
+    fs::create_directories(root);
+    browsetest::WriteCursorFile(root / "arrow.cur", 2);
+    browsetest::WriteCursorFile(root / "hand.cur", 1);
+    orvtest::WriteAll(root / "wide.png", cursortest::EncodePng(20, 10, cursortest::PatternRgba(20, 10)));
+    CSearchView* view = OpenFilledResults(sandbox, {root / "arrow.cur", root / "hand.cur", root / "wide.png"}, true);
+    ASSERT_NE(view, nullptr);
+    SelectNames(*view, {"arrow.cur", "hand.cur", "wide.png"});
+    CCmdUI ui(33303);
+    ASSERT_TRUE(view->onUpdateCommand(33303, ui));
+    EXPECT_TRUE(ui.m_bEnabled);
+
+    // The quick sheet of the two cursors: the title starts empty, then stays what the user typed.
+    QStringList proposed;
+    std::vector<int> shown;
+    int answer = IDOK;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        shown.push_back(dlg.GetTemplateId());
+        if (dlg.GetTemplateId() == 1418) {
+            proposed << dlg.GetDlgItemText(5291);
+            dlg.SetDlgItemText(5291, "Found Cursors");
+            dlg.OnCommand(answer, BN_CLICKED, nullptr);
+            return;
+        }
+        dlg.CheckDlgButton(5503, 0);
+        dlg.CheckDlgButton(5502, 1);
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    const int before = sandbox.OpenCount();
+    view->onCommand(33303);
+    EXPECT_EQ(view->m_strSnapshotTitle, QStringLiteral("Found Cursors"));
+    EXPECT_EQ(sandbox.OpenCount(), before + 1);  // the sheet opened as a picture
+    answer = IDCANCEL;
+    view->onCommand(33303);
+    SetModalDialogHook({});
+    EXPECT_EQ(shown, (std::vector<int>{1416, 1418, 1416, 1418}));
+    EXPECT_EQ(proposed, (QStringList{QString(), QStringLiteral("Found Cursors")}));
+    EXPECT_EQ(view->m_strSnapshotTitle, QStringLiteral("Found Cursors"));
+}
+
+TEST(SearchWindow, PrintedHeaderNamesTheWindowAndNoPath) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"{FileName}|{page}", "Found Media Files 2|3"},
+        {"[{PATHNAME}]", "[]"},
+        {"{foo}", "##UNKNOWN MACRO##"},
+        {"no macro", "no macro"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandSearchHeaderFooter(QString::fromUtf8(c.text), 3, QStringLiteral("Found Media Files 2")),
+                  QString::fromUtf8(c.expected))
+            << c.text;
+}
+
+// The thumbnail sheets come with the printing of the file lists.
+#if __has_include("browse/ui/ThumbnailPrint.h")
+#include <QPrinter>
+
+#include "browse/ui/ThumbnailPrint.h"
+
+TEST(SearchWindow, PrintsThumbnailSheetsOfTheResults) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "found";
+    fs::create_directories(root);
+    std::vector<fs::path> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(root / ("p" + std::to_string(i) + ".png"));
+        orvtest::WriteAll(paths.back(), cursortest::EncodePng(20, 10, cursortest::PatternRgba(20, 10)));
+    }
+    CSearchView* view = OpenFilledResults(sandbox, paths, true);
+    ASSERT_NE(view, nullptr);
+    const fs::path pdf = sandbox.dir / "sheets.pdf";
+    ThumbnailPrintHooks hooks;
+    hooks.printSetup = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(apptest::Q(pdf));
+        return true;
+    };
+    SetThumbnailPrintHooks(hooks);
+    view->onCommand(57607);  // Print: the current options, no options dialog
+    SetThumbnailPrintHooks({});
+    EXPECT_EQ(orvtest::PdfPageCount(pdf), 1);
+}
+#endif

@@ -6,3 +6,8 @@
 
 // The cell of window k (0-based) of n in an area of the given size, relative to its origin.
 QRect ExplorerBandCell(int n, int k, int width, int height);
+
+class CView;
+// Places the view's frame in its band cell among the document windows (Reorganize Desktop), as
+// the File Browser's; `activate` makes it the active window.
+void PlaceInBandCell(CView& view, bool activate);

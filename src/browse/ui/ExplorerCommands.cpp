@@ -46,14 +46,7 @@ std::vector<const CExplorerElement*> CExplorerView::SelectedElements(bool withPa
 }
 
 void CExplorerView::SelectRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep) {
-    QItemSelection selection;
-    for (int row = 0; row < m_wndList->Model()->rowCount(); ++row) {
-        const CExplorerElement* e = m_wndList->Model()->Element(row);
-        if (e && keep(*e, m_wndList->SelectionModel()->isRowSelected(row, {})))
-            selection.select(m_wndList->Model()->index(row, 0), m_wndList->Model()->index(row, m_wndList->Model()->columnCount() - 1));
-    }
-    m_wndList->SelectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    m_wndList->CurrentView()->setFocus();
+    SelectListRows(*m_wndList, keep);
     CountSelection();
 }
 

@@ -53,6 +53,7 @@ QVariant CExplorerListModel::data(const QModelIndex& index, int role) const {
             return orv::ToQString(e->m_strName);
         case Qt::ToolTipRole:
             if (!m_bShowInfoTips) return {};
+            if (infoTip) return infoTip(*e);
             return orv::ToQString(GetExplorerInfoTip(*e));
         case TileRole:
             return RenderExplorerTile(*e, name, m_nOverlayType);

@@ -30,6 +30,8 @@ public:
     std::function<bool(int row, const QString& name)> renameHandler;
     // Tool tips are the items' info tips while on.
     bool m_bShowInfoTips = true;
+    // The info tip of an item when set (search results), else the explorer's.
+    std::function<QString(const CExplorerElement&)> infoTip;
     // The tiles' kind marks (IconOverlayType).
     int m_nOverlayType = 2;
 

@@ -27,6 +27,7 @@
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "browse/ui/ImageEditors.h"
+#include "browse/ui/NewFromSelection.h"
 #include "librarian/dialogs/RenameFilesDialog.h"
 #include "librarian/dialogs/SelectionDialogs.h"
 #include "platform/QtConvert.h"
@@ -68,6 +69,9 @@ enum : int {
     CMD_NEW_FOLDER = 33021,
     CMD_VIEW_LIBRARIAN = 33254,
     CMD_REFRESH = 33115,
+    CMD_NEW_LIBRARY_FROM_FILES = 33308,
+    CMD_NEW_STATIC_FROM_IMAGE = 33337,
+    CMD_NEW_ANIMATED_FROM_IMAGE = 33342,
 };
 
 QString MoreText(uint32_t id, std::initializer_list<orv::TextArg> args = {}) {
@@ -76,7 +80,9 @@ QString MoreText(uint32_t id, std::initializer_list<orv::TextArg> args = {}) {
 
 // A pop-up of a menu resource by its name ("_popupN_"), its items enabled and checked by the
 // view's update handlers and sent to the view.
-void ShowViewPopup(CExplorerView& view, int menuId, int popup, const QPoint& global, int defaultId = 0) {
+}  // namespace
+
+void ShowViewPopup(CView& view, int menuId, int popup, const QPoint& global, int defaultId) {
     const std::vector<MenuEntry> entries = LoadMenuResource(menuId);
     const QString name = QStringLiteral("_popup%1_").arg(popup);
     const auto it = std::find_if(entries.begin(), entries.end(), [&](const MenuEntry& e) { return e.text == name; });
@@ -124,6 +130,8 @@ void ShowViewPopup(CExplorerView& view, int menuId, int popup, const QPoint& glo
     menu.exec(at);
 }
 
+namespace {
+
 CLibrarianBarBase* ExplorerLibrarianBar() { return g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr; }
 
 bool IsImageFile(const std::string& path) { return GetFileCategory(path) == FILECAT_IMAGE; }
@@ -167,49 +175,73 @@ void CExplorerView::OnSelectAllItems() {
     CountSelection();
 }
 
-void CExplorerView::OnSelectByPattern() {
-    if (m_wndList->Model()->rowCount() == 0) return;
-    CDialExpandSelection dialog(this);
+void SelectListRows(CExplorerListCtrl& list, const std::function<bool(const CExplorerElement&, bool selected)>& keep) {
+    QItemSelection selection;
+    const CExplorerListModel* model = list.Model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const CExplorerElement* e = model->Element(row);
+        if (e && keep(*e, list.SelectionModel()->isRowSelected(row, {})))
+            selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+    }
+    list.SelectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    list.CurrentView()->setFocus();
+}
+
+void SelectListItemsByPattern(QWidget* parent, CExplorerListCtrl& list) {
+    if (list.Model()->rowCount() == 0) return;
+    CDialExpandSelection dialog(parent);
     dialog.m_astrHistory = g_astrSelectFilters;
     dialog.m_strPattern = g_astrSelectFilters.value(0);
     dialog.m_bReplaceSelection = 1;
-    if (dialog.DoModal() == IDOK) {
-        const std::string pattern = orv::ToStdString(RememberPattern(g_astrSelectFilters, dialog.m_strPattern));
-        int first = -1;
-        SelectRows([&](const CExplorerElement& e, bool selected) {
-            if (e.IsFolder() || e.IsParentItem()) return selected && !dialog.m_bReplaceSelection;
-            const bool match = MatchWildcard(e.m_strName.c_str(), pattern.c_str(), true);
-            if (match && first < 0) first = m_wndList->FindRowByName(e.m_strName);
-            return match || (selected && !dialog.m_bReplaceSelection);
-        });
-        if (first < 0) {
-            AppMessageBoxId(55619, MB_ICONASTERISK);
-        } else {
-            m_wndList->SelectionModel()->setCurrentIndex(m_wndList->Model()->index(first, 0), QItemSelectionModel::NoUpdate);
-            m_wndList->CurrentView()->scrollTo(m_wndList->Model()->index(first, 0));
-        }
+    if (dialog.DoModal() != IDOK) return;
+    const std::string pattern = orv::ToStdString(RememberPattern(g_astrSelectFilters, dialog.m_strPattern));
+    const CExplorerElement* first = nullptr;
+    SelectListRows(list, [&](const CExplorerElement& e, bool selected) {
+        if (e.IsFolder() || e.IsParentItem()) return selected && !dialog.m_bReplaceSelection;
+        const bool match = MatchWildcard(e.m_strName.c_str(), pattern.c_str(), true);
+        if (match && !first) first = &e;
+        return match || (selected && !dialog.m_bReplaceSelection);
+    });
+    if (!first) {
+        AppMessageBoxId(55619, MB_ICONASTERISK);
+        return;
     }
+    for (int row = 0; row < list.Model()->rowCount(); ++row) {
+        if (list.Model()->Element(row) != first) continue;
+        list.SelectionModel()->setCurrentIndex(list.Model()->index(row, 0), QItemSelectionModel::NoUpdate);
+        list.CurrentView()->scrollTo(list.Model()->index(row, 0));
+        break;
+    }
+}
+
+void UnselectListItemsByPattern(QWidget* parent, CExplorerListCtrl& list) {
+    if (list.SelectedRows().empty()) return;
+    CDialShrinkSelection dialog(parent);
+    dialog.m_astrHistory = g_astrUnselectFilters;
+    dialog.m_strPattern = g_astrUnselectFilters.value(0);
+    if (dialog.DoModal() != IDOK) return;
+    const std::string pattern = orv::ToStdString(RememberPattern(g_astrUnselectFilters, dialog.m_strPattern));
+    bool matched = false;
+    SelectListRows(list, [&](const CExplorerElement& e, bool selected) {
+        if (e.IsFolder() || e.IsParentItem()) return selected;
+        const bool match = MatchWildcard(e.m_strName.c_str(), pattern.c_str(), true);
+        matched = matched || match;
+        return selected && !match;
+    });
+    if (!matched) AppMessageBoxId(55619, MB_ICONASTERISK);
+}
+
+void CExplorerView::OnSelectByPattern() {
+    SelectListItemsByPattern(this, *m_wndList);
+    CountSelection();
     FocusList();
 }
 
 void CExplorerView::OnUnselectByPattern() {
     CountSelection();
     if (m_nSelFiles + m_nSelFolders + m_nSelParent == 0) return;
-    CDialShrinkSelection dialog(this);
-    dialog.m_astrHistory = g_astrUnselectFilters;
-    dialog.m_strPattern = g_astrUnselectFilters.value(0);
-    if (dialog.DoModal() == IDOK) {
-        const std::string pattern = orv::ToStdString(RememberPattern(g_astrUnselectFilters, dialog.m_strPattern));
-        bool matched = false;
-        SelectRows([&](const CExplorerElement& e, bool selected) {
-            if (e.IsFolder() || e.IsParentItem()) return selected;
-            const bool match = MatchWildcard(e.m_strName.c_str(), pattern.c_str(), true);
-            matched = matched || match;
-            return selected && !match;
-        });
-        CountSelection();
-        if (!matched) AppMessageBoxId(55619, MB_ICONASTERISK);
-    }
+    UnselectListItemsByPattern(this, *m_wndList);
+    CountSelection();
     FocusList();
 }
 
@@ -305,16 +337,15 @@ void CExplorerView::OnOpenWith(int index) {
     }
 }
 
-bool CExplorerView::CanAddToLibrarian() const {
+bool LibrarianTakesFiles() {
     const CLibrarianBarBase* bar = ExplorerLibrarianBar();
     if (!bar) return false;
     const int kind = bar->GetSelectedItemKind();
-    return kind != kLibTreeDeletedItems && kind != kLibTreeTopItem && m_nActivePane == 1 && OnlyFilesSelected();
+    return kind != kLibTreeDeletedItems && kind != kLibTreeTopItem;
 }
 
-void CExplorerView::OnAddToLibrarian() {
-    CountSelection();
-    if (!CanAddToLibrarian()) return;
+void AddListFilesToLibrarian(CExplorerListCtrl& list, const std::function<void(const std::string& folder)>& copyToFolder) {
+    if (!LibrarianTakesFiles()) return;
     CLibrarianBarBase* bar = ExplorerLibrarianBar();
     if (g_pMainFrame && !g_pMainFrame->IsLibrarianVisible()) g_pMainFrame->onCommand(CMD_VIEW_LIBRARIAN);
     if (bar->IsLibraryShown()) {
@@ -324,19 +355,29 @@ void CExplorerView::OnAddToLibrarian() {
         r.nTransferSource = kTransferFilesToLibrarianCursors;
         r.nDropTarget = kDropLibrarianCursors;
         r.nDropEffect = kEffectCursorList;
-        r.pDropList = m_wndList;
-        r.pDragSourceList = m_wndList;
+        r.pDropList = &list;
+        r.pDragSourceList = &list;
         r.dragFiles.clear();
-        for (const std::string& path : m_wndList->SelectedPaths()) r.dragFiles.push_back(orv::ToQString(path));
+        for (const std::string& path : list.SelectedPaths()) r.dragFiles.push_back(orv::ToQString(path));
         r.nDropIconIndex = -1;
         if (auto* cursors = qobject_cast<QAbstractItemView*>(bar->CursorList()))
             r.nDropIconIndex = cursors->currentIndex().isValid() ? cursors->currentIndex().row() : -1;
         bar->AddToLibrarian();
-        m_wndList->CurrentView()->setFocus();
+        list.CurrentView()->setFocus();
         return;
     }
     const QString folder = bar->CurrentFolder();
-    if (!folder.isEmpty()) CopySelectionToFolder(orv::ToStdString(folder), true, true);
+    if (!folder.isEmpty()) copyToFolder(orv::ToStdString(folder));
+}
+
+bool CExplorerView::CanAddToLibrarian() const {
+    return LibrarianTakesFiles() && m_nActivePane == 1 && OnlyFilesSelected();
+}
+
+void CExplorerView::OnAddToLibrarian() {
+    CountSelection();
+    if (!CanAddToLibrarian()) return;
+    AddListFilesToLibrarian(*m_wndList, [this](const std::string& folder) { CopySelectionToFolder(folder, true, true); });
 }
 
 void CExplorerView::OnDeleteShownFolder() {
@@ -554,6 +595,30 @@ void CExplorerView::AddMoreCommands() {
         g_settings.ExplorerShowToolTips = m_wndList->Model()->m_bShowInfoTips;
     });
     addUpdate(CMD_SHOW_TIPS, [this](CCmdUI& ui) { ui.SetCheck(m_wndList->Model()->m_bShowInfoTips ? 1 : 0); });
+
+    // New library and cursor projects from the selected files (NewFromSelection.h).
+    const auto selectedFiles = [this] {
+        std::vector<std::string> paths;
+        for (const CExplorerElement* e : SelectedElements(false))
+            if (e->IsFile()) paths.push_back(e->m_strPath);
+        return paths;
+    };
+    const auto withFiles = [this, selectedFiles](const std::function<void(const std::vector<std::string>&)>& run) {
+        return [this, selectedFiles, run] {
+            CountSelection();
+            if (m_nActivePane == 1 && OnlyFilesSelected()) run(selectedFiles());
+        };
+    };
+    addCommand(CMD_NEW_LIBRARY_FROM_FILES, withFiles([](const auto& paths) { NewLibraryFromFiles(paths); }));
+    addCommand(CMD_NEW_STATIC_FROM_IMAGE, withFiles([](const auto& paths) {
+        if (!paths.empty()) NewStaticProjectFromFile(paths.front());
+    }));
+    addCommand(CMD_NEW_ANIMATED_FROM_IMAGE, withFiles([](const auto& paths) { NewAnimatedProjectFromFiles(paths); }));
+    for (int id : {CMD_NEW_LIBRARY_FROM_FILES, CMD_NEW_STATIC_FROM_IMAGE, CMD_NEW_ANIMATED_FROM_IMAGE})
+        addUpdate(id, onlyFiles);
+    auto* newLibraryKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), this);
+    newLibraryKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(newLibraryKey, &QShortcut::activated, this, [this] { onCommand(CMD_NEW_LIBRARY_FROM_FILES); });
 
     // The tree pane's delete and rename work on the shown folder; several list items are renamed
     // as a series.

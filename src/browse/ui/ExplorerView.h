@@ -195,5 +195,23 @@ void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut
 // true when the user went ahead. The search results window uses it too.
 bool DeleteExplorerItems(const std::vector<const CExplorerElement*>& items);
 
+// Replaces the list's selection by the rows `keep` answers true for, and focuses the list.
+void SelectListRows(CExplorerListCtrl& list, const std::function<bool(const CExplorerElement&, bool selected)>& keep);
+
+// Select... and Unselect... (dialogs 1368 and 1382) over the file items of a list: a wildcard on
+// the names, 55619 when nothing matches. The File Browser and the search results share them.
+void SelectListItemsByPattern(QWidget* parent, CExplorerListCtrl& list);
+void UnselectListItemsByPattern(QWidget* parent, CExplorerListCtrl& list);
+
+// Whether the librarian's selected tree item takes files (neither its top item nor Deleted Items).
+bool LibrarianTakesFiles();
+// Add to the Librarian of a list's selected files: into the cursor library the librarian shows
+// (the drop hand-over at its caret), else `copyToFolder` with the librarian's current folder.
+void AddListFilesToLibrarian(CExplorerListCtrl& list, const std::function<void(const std::string& folder)>& copyToFolder);
+
+// A pop-up of a menu resource ("_popupN_") at a screen point, its items enabled and checked by
+// the view's update handlers and sent to the view; `defaultId` is shown bold.
+void ShowViewPopup(CView& view, int menuId, int popup, const QPoint& global, int defaultId = 0);
+
 // Replaces the placeholder of the file explorer template.
 void RegisterExplorerKind();

@@ -286,11 +286,18 @@ bool CDialSearching::OnInitDialog() {
     return ok;
 }
 
-bool CDialSearching::AskPaused(uint32_t id) {
+bool CDialSearching::AskPaused(uint32_t id, bool stopOnYes) {
     m_state.Pause();
     QApplication::beep();
     const bool yes = AppMessageBoxId(id, MB_YESNO | MB_ICONQUESTION) == IDYES;
-    m_state.Resume();
+    // An answer that stops stops before the worker is let go: resumed first, it would go on
+    // finding files between the answer and the stop.
+    if (yes == stopOnYes) {
+        m_state.Stop();
+        EnableCtrlById(IDCANCEL, false);
+    } else {
+        m_state.Resume();
+    }
     return yes;
 }
 
@@ -305,10 +312,7 @@ void CDialSearching::OnTick() {
     if (m_bAskAt1000 && s.found > 1000) {
         m_bAsking = true;
         m_bAskAt1000 = false;
-        if (!AskPaused(55782)) {
-            m_state.Stop();
-            EnableCtrlById(IDCANCEL, false);
-        }
+        AskPaused(55782, false);
         m_bAsking = false;
         return;
     }
@@ -330,10 +334,7 @@ void CDialSearching::OnCancel() {
     // Cancel asks to stop; the dialog closes only when the worker has finished.
     if (m_state.IsStopped() || m_bAsking) return;
     m_bAsking = true;
-    if (AskPaused(55832)) {
-        m_state.Stop();
-        EnableCtrlById(IDCANCEL, false);
-    }
+    AskPaused(55832, true);
     m_bAsking = false;
 }
 

@@ -69,7 +69,8 @@ protected:
     void OnCancel() override;
 
 private:
-    bool AskPaused(uint32_t id);
+    // Asks with the worker held; the answer that stops it (Yes when stopOnYes) stops it at once.
+    bool AskPaused(uint32_t id, bool stopOnYes);
     CSearchState m_state;
     std::function<void(CSearchState&)> m_walker;
     std::thread m_worker;

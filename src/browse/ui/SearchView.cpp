@@ -2,7 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QToolBar>
 
 #include <algorithm>
@@ -17,9 +23,23 @@
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "app/VantrelMDI.h"
+#include "browse/ExplorerColumns.h"
+#include "browse/ui/ExplorerArrangement.h"
 #include "browse/ui/ExplorerChoiceCommands.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "browse/ui/ExplorerView.h"
+#include "browse/ui/FileOperationRunner.h"
+#include "browse/ui/NewFromSelection.h"
+#include "editor/CursorSnapshotSheets.h"
+#include "ui/PrintHeaderFooter.h"
+// The thumbnail sheets arrive with the printing of the file lists.
+#if __has_include("browse/ui/ThumbnailPrint.h")
+#include <QPrinter>
+
+#include "app/PrintOptionsDialogs.h"
+#include "browse/ui/ThumbnailPrint.h"
+#define ORV_SEARCH_PRINTING 1
+#endif
 #include "platform/CommandRouter.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -44,7 +64,20 @@ enum : int {
     CMD_SEARCH_DELETE = 32841,
     CMD_SEARCH_PROPERTIES = 32979,
     CMD_SEARCH_COPY = 32833,
+    CMD_SEARCH_SELECT_PATTERN = 33146,
+    CMD_SEARCH_UNSELECT_PATTERN = 33237,
+    CMD_SEARCH_SELECTION_COMMANDS = 33157,
+    CMD_SEARCH_EXPORT = 33143,
+    CMD_SEARCH_ADD_TO_LIBRARIAN = 32770,
+    CMD_SEARCH_NEW_LIBRARY = 33308,
+    CMD_SEARCH_NEW_STATIC_PROJECT = 33337,
+    CMD_SEARCH_NEW_ANIMATED_PROJECT = 33342,
+    CMD_SEARCH_LOCAL_TOOLBAR = 33259,
+    CMD_SEARCH_HIDE_TOOLBAR = 33008,
+    CMD_SEARCH_CURSOR_SNAPSHOT = 33303,
 };
+// The list's pop-ups in the numbered collection ("_popupN_" of menu 1026 + N / 5).
+constexpr int kComputerResultsPopup = 22, kLibrarianResultsPopup = 12;
 // The fill waits this many heartbeat ticks (about 450 ms) so the window shows first.
 constexpr int kSearchFillTick = 10;
 }  // namespace
@@ -82,6 +115,19 @@ CSearchView::CSearchView() : m_wndList(new CExplorerListCtrl(this)) {
     for (int id : {CMD_SEARCH_SELECT_FILES, CMD_SEARCH_SELECT_EVERY_ITEM})
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); });
     AddDisplayCommands();
+    AddFileCommands();
+    // Tips follow the librarian's setting and name the folder of each result.
+    m_wndList->Model()->m_bShowInfoTips = g_settings.LibrarianShowToolTips != 0;
+    m_wndList->Model()->infoTip = [](const CExplorerElement& e) {
+        return orv::ToQString(GetSearchInfoTip(e, orv::ToStdString(g_strLibrarianRoot)));
+    };
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_wndList->ListView()),
+                                    static_cast<QAbstractItemView*>(m_wndList->DetailsView())}) {
+        view->setContextMenuPolicy(Qt::DefaultContextMenu);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);  // names are not edited here
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
 }
 
@@ -126,21 +172,31 @@ void CSearchView::AddDisplayCommands() {
     for (int id : {CMD_SEARCH_INVERT_SELECTION, CMD_SEARCH_UNSELECT_ALL})
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); });
     addCommand(CMD_SEARCH_PROPERTIES, [this] { OnProperties(); });
-    addUpdate(CMD_SEARCH_PROPERTIES, [this](CCmdUI& ui) { ui.Enable(IsComputerResults() && m_nSelectedFiles != 0); });
+    addUpdate(CMD_SEARCH_PROPERTIES, [this](CCmdUI& ui) {
+        ui.Enable(m_nSelectedFiles != 0 && (IsComputerResults() || LibrarianItemPropertiesHandler()));
+    });
     addCommand(CMD_SEARCH_COPY, [this] {
-        std::vector<std::string> paths;
-        for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
-        if (!paths.empty()) PutExplorerFilesOnClipboard(paths, false);
+        if (const std::vector<std::string> paths = SelectedFilePaths(); !paths.empty()) PutExplorerFilesOnClipboard(paths, false);
     });
     addUpdate(CMD_SEARCH_COPY, [this](CCmdUI& ui) { ui.Enable(m_nSelectedFiles != 0); });
     addCommand(CMD_SEARCH_DELETE, [this] { OnDelete(); });
     addUpdate(CMD_SEARCH_DELETE, [this](CCmdUI& ui) { ui.Enable(IsComputerResults() && m_nSelectedFiles != 0); });
 }
 
+std::function<bool(CExplorerListCtrl&, const std::string&)>& LibrarianItemPropertiesHandler() {
+    static std::function<bool(CExplorerListCtrl&, const std::string&)> handler;
+    return handler;
+}
+
 void CSearchView::OnProperties() {
-    std::vector<std::string> paths;
-    for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
-    if (!IsComputerResults() || paths.empty()) return;
+    const std::vector<std::string> paths = SelectedFilePaths();
+    if (paths.empty()) return;
+    if (!IsComputerResults()) {
+        // The librarian's item sheet, which keeps the items' texts.
+        if (const auto& handler = LibrarianItemPropertiesHandler()) handler(*m_wndList, orv::ToStdString(g_strLibrarianRoot));
+        m_wndList->CurrentView()->setFocus();
+        return;
+    }
     AfxMessageBox(ExplorerItemInformation(paths), MB_ICONASTERISK);
     m_wndList->CurrentView()->setFocus();
 }
@@ -160,9 +216,12 @@ void CSearchView::OnDelete() {
     m_wndList->CurrentView()->setFocus();
 }
 
+void CSearchView::PlaceFrame(bool activate) { PlaceInBandCell(*this, activate); }
+
 void CSearchView::OnInitialUpdate() {
     if (m_bInitialUpdate) {
         m_bInitialUpdate = false;
+        if (g_settings.ReorganiseAuto) PlaceFrame(false);
         if (auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame()); frame && frame->GetToolBar()) {
             // Computer results have no Export; librarian results no Delete and no Add to the Librarian.
             const std::vector<int> absent = IsComputerResults() ? std::vector<int>{33143} : std::vector<int>{32841, 32770};
@@ -211,9 +270,7 @@ void CSearchView::OnListItemOpened(const CExplorerElement& element) {
 
 void CSearchView::OnOpenItem() {
     // Paths first: opening a document may change the selection.
-    std::vector<std::string> paths;
-    for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
-    for (const std::string& path : paths)
+    for (const std::string& path : SelectedFilePaths())
         if (g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(path));
 }
 
@@ -260,12 +317,219 @@ bool CSearchView::eventFilter(QObject* watched, QEvent* event) {
                 if (!(key->modifiers() & Qt::ShiftModifier)) OnDelete();
                 return true;
             case Qt::Key_A:
-                if (ctrl) OnSelectAllFiles();
+                if (ctrl) {
+                    m_wndList->CurrentView()->setFocus();
+                    onCommand(CMD_SEARCH_SELECT_EVERY_ITEM);
+                }
                 return true;
-            default: break;
+            case Qt::Key_W:
+                if (!ctrl) break;
+                m_wndList->CurrentView()->setFocus();
+                onCommand(CMD_SEARCH_PREVIEW);
+                return true;
+            case Qt::Key_F3:
+                OnAddToLibrarian();
+                return true;
+            default:
+                if (HandleKeypad(*key)) return true;
+                break;
         }
     }
+    if (event->type() == QEvent::ContextMenu) {
+        ShowListMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     return CView::eventFilter(watched, event);
+}
+
+bool CSearchView::HandleKeypad(const QKeyEvent& key) {
+    if (!(key.modifiers() & Qt::KeypadModifier)) return false;
+    const bool ctrl = key.modifiers() & Qt::ControlModifier;
+    switch (key.key()) {
+        case Qt::Key_Asterisk: onCommand(CMD_SEARCH_INVERT_SELECTION); return true;
+        case Qt::Key_Plus: onCommand(ctrl ? CMD_SEARCH_SELECT_FILES : CMD_SEARCH_SELECT_PATTERN); return true;
+        case Qt::Key_Minus: onCommand(ctrl ? CMD_SEARCH_UNSELECT_ALL : CMD_SEARCH_UNSELECT_PATTERN); return true;
+        default: return false;
+    }
+}
+
+void CSearchView::AddFileCommands() {
+    const auto hasItems = [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); };
+    const auto hasFiles = [this](CCmdUI& ui) { ui.Enable(m_nSelectedFiles != 0); };
+    addCommand(CMD_SEARCH_SELECT_PATTERN, [this] {
+        SelectListItemsByPattern(this, *m_wndList);
+        CountSelection();
+    });
+    addUpdate(CMD_SEARCH_SELECT_PATTERN, hasItems);
+    addCommand(CMD_SEARCH_UNSELECT_PATTERN, [this] {
+        UnselectListItemsByPattern(this, *m_wndList);
+        CountSelection();
+    });
+    addUpdate(CMD_SEARCH_UNSELECT_PATTERN, hasItems);
+    addCommand(CMD_SEARCH_SELECTION_COMMANDS, [this] {
+        m_wndList->CurrentView()->setFocus();
+        ShowViewPopup(*this, 1029, 3, QCursor::pos());
+    });
+    addCommand(CMD_SEARCH_EXPORT, [this] { OnExport(); });
+    addUpdate(CMD_SEARCH_EXPORT, [this](CCmdUI& ui) { ui.Enable(!IsComputerResults() && m_nSelectedFiles != 0); });
+    addCommand(CMD_SEARCH_ADD_TO_LIBRARIAN, [this] { OnAddToLibrarian(); });
+    addUpdate(CMD_SEARCH_ADD_TO_LIBRARIAN, [this](CCmdUI& ui) { ui.Enable(CanAddToLibrarian()); });
+    addCommand(CMD_SEARCH_NEW_LIBRARY, [this] { OnNewLibraryFromSelection(); });
+    addCommand(CMD_SEARCH_NEW_STATIC_PROJECT, [this] { OnNewStaticProject(); });
+    addCommand(CMD_SEARCH_NEW_ANIMATED_PROJECT, [this] { OnNewAnimatedProject(); });
+    addCommand(CMD_SEARCH_CURSOR_SNAPSHOT, [this] { OnCursorSnapshot(); });
+    for (int id : {CMD_SEARCH_NEW_LIBRARY, CMD_SEARCH_NEW_STATIC_PROJECT, CMD_SEARCH_NEW_ANIMATED_PROJECT,
+                   CMD_SEARCH_CURSOR_SNAPSHOT})
+        addUpdate(id, hasFiles);
+    // Local Toolbar and the tool bar's Hide: its visibility is stored.
+    const auto toolBar = [this]() -> QToolBar* {
+        auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+        return frame ? frame->GetToolBar() : nullptr;
+    };
+    for (int id : {CMD_SEARCH_LOCAL_TOOLBAR, CMD_SEARCH_HIDE_TOOLBAR})
+        addCommand(id, [toolBar] {
+            if (QToolBar* bar = toolBar()) {
+                bar->setVisible(bar->isHidden());
+                g_settings.ShowSearchToolBar = bar->isHidden() ? 0 : 1;
+            }
+        });
+    addUpdate(CMD_SEARCH_LOCAL_TOOLBAR, [toolBar](CCmdUI& ui) {
+        ui.Enable(toolBar() != nullptr);
+        ui.SetCheck(toolBar() && !toolBar()->isHidden() ? 1 : 0);
+    });
+    AddPrintCommands();
+}
+
+QString ExpandSearchHeaderFooter(const QString& text, int page, const QString& title) {
+    // {pathname} is empty here; the rest is the shared expansion with the title as the name.
+    static const QRegularExpression pathName(QStringLiteral("\\{pathname\\}"), QRegularExpression::CaseInsensitiveOption);
+    QString own = text;
+    own.replace(pathName, QString());
+    return ExpandHeaderFooterMacros(own, page, title);
+}
+
+#ifdef ORV_SEARCH_PRINTING
+namespace {
+// Print... (32900), Print (57607) and Print Preview (57609): the explorer's sheets with the
+// results' folder as the third line and no "No item to print." test.
+std::vector<const CExplorerElement*> SearchPrintItems(const CExplorerListCtrl& list, bool selectionOnly) {
+    std::vector<const CExplorerElement*> items;
+    const std::vector<int> selected = list.SelectedRows();
+    for (int row = 0; row < list.Model()->rowCount(); ++row) {
+        const CExplorerElement* e = list.Model()->Element(row);
+        if (!e || !e->IsFile()) continue;
+        if (selectionOnly && std::find(selected.begin(), selected.end(), row) == selected.end()) continue;
+        items.push_back(e);
+    }
+    return items;
+}
+}  // namespace
+
+void CSearchView::AddPrintCommands() {
+    const auto askOptions = [this](bool preview) {
+        CDialPrintOptionsList dialog(this);
+        dialog.m_nSelection = m_wndList->SelectedRows().size() > 1 ? 1 : 0;
+        dialog.m_nItemSize = std::clamp(m_nPrintLayout, 0, 3);
+        dialog.LoadHeaderFooterSettings();
+        dialog.m_bPreview = preview ? 1 : 0;
+        if (dialog.DoModal() != IDOK) return false;
+        m_bPrintSelection = dialog.m_nSelection == 1;
+        m_nPrintLayout = std::clamp(dialog.m_nItemSize, 0, 3);
+        dialog.StoreHeaderFooterSettings();
+        return true;
+    };
+    const auto print = [this](QPrinter& printer, bool preview) {
+        ThumbnailPrintJob job;
+        job.items = SearchPrintItems(*m_wndList, m_bPrintSelection);
+        job.itemSize = m_nPrintLayout;
+        job.headerFooter = g_settings.PrintHeaderFooter != 0;
+        job.header = PrintHeaderSetting();
+        job.footer = PrintFooterSetting();
+        const QString title = GetDocument() ? GetDocument()->GetTitle() : QString();
+        job.expand = [title](const QString& text, int page) { return ExpandSearchHeaderFooter(text, page, title); };
+        job.lineThree = [](const CExplorerElement& e) {
+            return QLatin1Char('(') + orv::ToQString(SearchItemFolder(e.m_strPath, orv::ToStdString(g_strLibrarianRoot))) +
+                   QLatin1Char(')');
+        };
+        job.preview = preview;
+        return PrintThumbnailSheets(printer, job);
+    };
+    const auto printWithDialog = [this, print] {
+        QPrinter printer(QPrinter::HighResolution);
+        if (GetDocument()) printer.setDocName(GetDocument()->GetTitle());
+        if (AskThumbnailPrinter(printer, this)) print(printer, false);
+    };
+    addCommand(32900, [askOptions, printWithDialog] {
+        if (askOptions(false)) printWithDialog();
+    });
+    addCommand(57607, printWithDialog);
+    addCommand(57609, [this, askOptions, print] {
+        if (!askOptions(true)) return;
+        QPrinter printer(QPrinter::HighResolution);
+        ShowThumbnailPreview(printer, this, [print](QPrinter* target) { print(*target, true); });
+    });
+}
+#else
+void CSearchView::AddPrintCommands() {}
+#endif
+
+std::function<QString(const QString&, const QString&)> CSearchView::s_chooseFolder = [](const QString& title,
+                                                                                      const QString& start) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+};
+
+void CSearchView::OnExport() {
+    if (IsComputerResults() || m_nSelectedFiles == 0) return;
+    QString start = g_settings.CurrentExportDirectory;
+    if (start.isEmpty()) start = QDir::homePath();
+    const QString folder = s_chooseFolder(orv::ToQString(orv::LoadString(55789)), start);
+    if (!folder.isEmpty()) {
+        g_settings.CurrentExportDirectory = folder;
+        RunExplorerFileOperation(this, SelectedFilePaths(), orv::ToStdString(folder), false, false);
+    }
+    setFocus();
+}
+
+bool CSearchView::CanAddToLibrarian() const { return IsComputerResults() && m_nSelectedFiles != 0 && LibrarianTakesFiles(); }
+
+void CSearchView::OnAddToLibrarian() {
+    if (!CanAddToLibrarian()) return;
+    AddListFilesToLibrarian(*m_wndList, [this](const std::string& folder) {
+        RunExplorerFileOperation(this, SelectedFilePaths(), folder, false, false);
+    });
+}
+
+void CSearchView::OnNewLibraryFromSelection() {
+    if (m_nSelectedFiles != 0) NewLibraryFromFiles(SelectedFilePaths());
+}
+
+void CSearchView::OnNewStaticProject() {
+    const std::vector<int> rows = m_wndList->SelectedRows();
+    const CExplorerElement* first = rows.empty() ? nullptr : m_wndList->Model()->Element(rows.front());
+    if (first && first->IsFile()) NewStaticProjectFromFile(first->m_strPath);
+}
+
+void CSearchView::OnNewAnimatedProject() {
+    if (m_nSelectedFiles != 0) NewAnimatedProjectFromFiles(SelectedFilePaths());
+}
+
+void CSearchView::OnCursorSnapshot() {
+    if (m_nSelectedFiles != 0) RunFileCursorSnapshot(SelectedFilePaths(), m_strSnapshotTitle, {}, this);
+}
+
+void CSearchView::ShowListMenu(const QPoint& global) {
+    CountSelection();
+    const std::vector<int> rows = m_wndList->SelectedRows();
+    const CExplorerElement* first = rows.empty() ? nullptr : m_wndList->Model()->Element(rows.front());
+    const bool fullScreen = m_bAutoFullScreen && first && first->IsFile();
+    const int popup = IsComputerResults() ? kComputerResultsPopup : kLibrarianResultsPopup;
+    ShowViewPopup(*this, 1026 + popup / 5, popup, global, fullScreen ? CMD_SEARCH_OPEN_FULL_SCREEN : CMD_SEARCH_OPEN_ITEM);
+}
+
+std::vector<std::string> CSearchView::SelectedFilePaths() const {
+    std::vector<std::string> paths;
+    for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
+    return paths;
 }
 
 void CSearchView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) {

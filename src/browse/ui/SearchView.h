@@ -4,6 +4,7 @@
 // heartbeat tick so the window appears at once. RegisterSearchKind() puts them in the shell's
 // search template.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 // Paths of the last finished search, waiting for the next results window (interface thread).
 extern std::vector<std::string> g_astrFoundFiles;
+
+class QKeyEvent;
 
 class CSearchDoc : public CDocument, public CShellDocInfo {
 public:
@@ -47,6 +50,9 @@ public:
     void OnListItemOpened(const CExplorerElement& element) override;
     DragSourceKind ListOwnerKind() const override { return DragSourceKind::search; }
 
+    // Reorganize Desktop: the File Browser's band cell.
+    void PlaceFrame(bool activate) override;
+
     bool OnIdle();
     void OnOpenItem();
     void OnOpenItemFullScreen();
@@ -57,6 +63,26 @@ public:
     void OnProperties();
     void CountSelection();
     bool IsComputerResults() const;
+    // Librarian results: the selected files copied into a folder the user picks (kept in
+    // CurrentExportDirectory); the folder question is s_chooseFolder (tests answer it).
+    void OnExport();
+    static std::function<QString(const QString& title, const QString& start)> s_chooseFolder;
+    // Computer results: into the cursor library the librarian shows, else copied into its folder.
+    void OnAddToLibrarian();
+    bool CanAddToLibrarian() const;
+    // The selected files as a new cursor library or the source of a new cursor project.
+    void OnNewLibraryFromSelection();
+    void OnNewStaticProject();
+    void OnNewAnimatedProject();
+    // Create Cursor Snapshot of the selected cursor files; the sheets' main title is remembered
+    // (it starts empty and is never reset).
+    void OnCursorSnapshot();
+    QString m_strSnapshotTitle;
+    // Thumbnail sheets: the print options of this window (item size, all or the selection).
+    int m_nPrintLayout = 1;
+    bool m_bPrintSelection = false;
+    // The list's pop-up (22 for computer results, 12 for librarian results).
+    void ShowListMenu(const QPoint& global);
 
     CExplorerListCtrl* List() const { return m_wndList; }
     int m_nSelectedFiles = 0;
@@ -64,7 +90,11 @@ public:
 
 private:
     std::vector<const CExplorerElement*> SelectedFiles() const;
+    std::vector<std::string> SelectedFilePaths() const;
     void AddDisplayCommands();
+    void AddFileCommands();
+    void AddPrintCommands();
+    bool HandleKeypad(const QKeyEvent& key);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     CExplorerListCtrl* m_wndList;
@@ -73,3 +103,11 @@ private:
 };
 
 void RegisterSearchKind();
+
+// The header and footer macros of the results' printed sheets: {filename} is the window's title,
+// {pathname} empty, {date}, {time} and {page} as everywhere.
+QString ExpandSearchHeaderFooter(const QString& text, int page, const QString& title);
+
+// Properties of librarian results: the librarian's item sheet over the list's selected files
+// (the librarian installs it; until then librarian results have no Properties).
+std::function<bool(CExplorerListCtrl& list, const std::string& librarianRoot)>& LibrarianItemPropertiesHandler();

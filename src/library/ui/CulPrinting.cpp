@@ -9,13 +9,16 @@
 
 #include <algorithm>
 
+#include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
 #include "app/PrintOptionsDialogs.h"
 #include "cursor/IconGroup.h"
+#include "library/ui/FileCulDoc.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/LibraryPrompts.h"
 #include "platform/Document.h"
+#include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "ui/PrintHeaderFooter.h"
 #include "util/Texts.h"
@@ -127,6 +130,14 @@ void CFileCulView::OnFilePrint() {
 
 void CFileCulView::AddPrintCommands() {
     addCommand(32900, [this] {
+        if (m_bPrintOnly) {
+            // The librarian asked already; the window closes after the print dialog either way.
+            m_bPrintSelection = g_bPrintSelection;
+            OnFilePrint();
+            if (CFileCulDoc* doc = GetCulDocument()) doc->SetModifiedFlag(false);
+            if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
+            return;
+        }
         if (PrintOptions()) OnFilePrint();
     });
     addCommand(57607, [this] { OnFilePrint(); });

@@ -9,6 +9,8 @@
 #include "app/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "app/AppSettings.h"
+#include "app/LibrarianBarBase.h"
+#include "app/MainFrame.h"
 #include "app/AppTexts.h"
 #include "app/WindowArrangement.h"
 #include "platform/MDIChildWnd.h"
@@ -25,7 +27,18 @@ CFileCulDoc::~CFileCulDoc() = default;
 
 CFileCulView* CFileCulDoc::GetView() const { return dynamic_cast<CFileCulView*>(GetFirstView()); }
 
-bool CFileCulDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+bool CFileCulDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) return false;
+    // A hidden print window stands for the library the librarian shows (for the title and the
+    // header's macros); its cursors come from the librarian's list, not the file.
+    if (g_bPrintOnlyFrame && g_pMainFrame) {
+        const CLibrarianBarBase* bar = g_pMainFrame->LibrarianBar();
+        QString path = bar && bar->IsLibraryShown() ? bar->CurrentFolder() : QString();
+        while (path.endsWith(QLatin1Char('/')) && path.size() > 1) path.chop(1);
+        if (!path.isEmpty() && QFileInfo(path).isFile()) CDocument::SetPathName(path, false);
+    }
+    return true;
+}
 
 bool CFileCulDoc::OnOpenDocument(const QString& path) {
     QFile file(path);

@@ -7,9 +7,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "app/LibrarianBarBase.h"
 #include "app/AppTexts.h"
 #include "app/MainFrame.h"
 #include "app/WindowArrangement.h"
@@ -115,6 +117,10 @@ CFileCulView::CFileCulView(bool program)
     setFocusProxy(m_wndList);
     setMinimumSize(120, 80);
     AddCommands();
+    if (g_bPrintOnlyFrame && !program) {
+        m_bPrintOnly = true;
+        m_bPrintSelection = g_bPrintSelection;
+    }
 }
 
 CFileCulView::~CFileCulView() = default;
@@ -122,9 +128,45 @@ CFileCulView::~CFileCulView() = default;
 CFileCulDoc* CFileCulView::GetCulDocument() const { return dynamic_cast<CFileCulDoc*>(GetDocument()); }
 
 void CFileCulView::OnInitialUpdate() {
+    if (m_bPrintOnly) {
+        if (CMDIChildWnd* frame = GetParentFrame()) frame->setGeometry(-1000, -1000, 10, 10);
+        TakeLibrarianCursorsForPrinting();
+        CView::OnInitialUpdate();
+        // Printing closes the window (a queued call: the frame is still being made).
+        QMetaObject::invokeMethod(this, [this] { onCommand(32900); }, Qt::QueuedConnection);
+        return;
+    }
     if (g_settings.ReorganiseAuto) ArrangeFrame(false);
-    LoadLibraryFile();
+    if (!g_astrNewLibraryFiles.empty() && GetCulDocument() && GetCulDocument()->GetPathName().isEmpty()) {
+        ImportNewLibraryFiles();
+    } else {
+        LoadLibraryFile();
+    }
     CView::OnInitialUpdate();
+}
+
+void CFileCulView::TakeLibrarianCursorsForPrinting() {
+    CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
+    const auto* source = bar ? dynamic_cast<const CIconListBox*>(bar->CursorList()) : nullptr;
+    if (source) {
+        std::vector<int> indices = m_bPrintSelection ? source->GetSelectedIndices() : std::vector<int>{};
+        if (!m_bPrintSelection)
+            for (int i = 0; i < source->GetCount(); ++i) indices.push_back(i);
+        m_wndList->setUpdatesEnabled(false);
+        for (int i : indices)
+            if (const CIconGroup* group = source->GetGroup(i)) m_wndList->AddIconImageItem(*group, nullptr);
+        m_wndList->setUpdatesEnabled(true);
+    }
+    // The print takes every copied cursor.
+    if (m_bPrintSelection && m_wndList->GetCount() > 0) m_wndList->SelectAll();
+    if (CFileCulDoc* doc = GetCulDocument()) doc->SetModifiedFlag(false);
+}
+
+void CFileCulView::ImportNewLibraryFiles() {
+    const std::vector<std::string> files = std::exchange(g_astrNewLibraryFiles, {});
+    QStringList paths;
+    for (const std::string& path : files) paths << orv::ToQString(path);
+    if (!paths.isEmpty()) ImportPaths(paths);
 }
 
 void CFileCulView::LoadLibraryFile() {

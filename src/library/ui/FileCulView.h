@@ -109,6 +109,11 @@ public:
     std::vector<int> PrintItems() const;
     void OnFilePrint();
     bool m_bPrintSelection = false;
+    // Hidden printing: made while g_bPrintOnlyFrame is set (the librarian's Print), the view
+    // takes the librarian's cursors, prints them without the options and closes.
+    bool IsPrintOnly() const { return m_bPrintOnly; }
+    // A new library made from files imports the cursors of g_astrNewLibraryFiles and empties it.
+    void ImportNewLibraryFiles();
     // Reopens the saved file in a new window and closes this one, after the question.
     void OnRevert();
     void DeselectAll();
@@ -135,5 +140,7 @@ private:
     // Imports the files (at *index, the first one selecting, when given); reports none found.
     int ImportPaths(const QStringList& paths, int* index = nullptr, bool* first = nullptr);
     void OpenFirstSelected(bool linked);
+    void TakeLibrarianCursorsForPrinting();
     CIconListBox* m_wndList;
+    bool m_bPrintOnly = false;
 };

@@ -31,43 +31,6 @@
 #include "platform/core/Progress.h"
 #include "ui/MessageBox.h"
 
-namespace {
-
-constexpr int kExeCommitFailed = -1;  // shown with the Save As hint instead of a code
-
-void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-orv::ResourceId ProgramResourceName(const CIconGroup& group) {
-    if (!group.m_strResourceName.empty()) return orv::ResourceId(group.m_strResourceName);
-    return orv::ResourceId(group.m_nResourceId);
-}
-
-}  // namespace
-
-bool BuildProgramCursorDirectory(const CIconGroup& group, std::vector<uint8_t>& dir) {
-    dir.clear();
-    PutLe16(dir, 0);
-    PutLe16(dir, 2);
-    PutLe16(dir, static_cast<uint32_t>(group.GetImageCount()));
-    for (int i = 0; i < group.GetImageCount(); ++i) {
-        const CIconImage& image = *group.GetImage(i);
-        if (!image.HasBlock() || image.m_nResourceId < 1 || image.m_nResourceId > 0xFFFF) return false;
-        const uint64_t size = image.m_dwResourceSize + 4;
-        if (size > 0xFFFFFFFFu) return false;
-        PutLe16(dir, static_cast<uint32_t>(image.m_nWidth));
-        PutLe16(dir, static_cast<uint32_t>(image.m_nHeight) * 2);
-        PutLe16(dir, 1);
-        PutLe16(dir, orv::CulBitCount(image));
-        PutLe16(dir, static_cast<uint32_t>(size));
-        PutLe16(dir, static_cast<uint32_t>(size >> 16));
-        PutLe16(dir, static_cast<uint32_t>(image.m_nResourceId));
-    }
-    return true;
-}
-
 CFileExeDoc::~CFileExeDoc() = default;
 
 CFileExeView* CFileExeDoc::GetView() const { return dynamic_cast<CFileExeView*>(GetFirstView()); }
@@ -108,19 +71,9 @@ bool CFileExeDoc::OnOpenDocument(const QString& path) {
         group->m_bModified = false;
     }
     m_strSourcePath = path;
-    RebuildImageIds(orv::GroupPointers(m_arCursors));
+    m_arImageIds = CollectProgramImageIds(orv::GroupPointers(m_arCursors));
     SetModifiedFlag(false);
     return true;
-}
-
-void CFileExeDoc::RebuildImageIds(const std::vector<const CIconGroup*>& groups) {
-    m_arImageIds.clear();
-    for (const CIconGroup* group : groups) {
-        if (group->m_bAnimated) continue;
-        for (int i = 0; i < group->GetImageCount(); ++i)
-            if (group->GetImage(i)->m_nResourceId >= 0)
-                m_arImageIds.emplace_back(group->GetImage(i)->m_nResourceId, group->GetImage(i)->m_nResourceLanguage);
-    }
 }
 
 void CFileExeDoc::SetPathName(const QString& path, bool addToMRU) {
@@ -134,75 +87,14 @@ bool CFileExeDoc::OnSaveDocument(const QString& path) { return WriteProgramResou
 int CFileExeDoc::WriteImage(const QString& path, std::vector<uint8_t>& out) {
     CFileExeView* view = GetView();
     std::vector<uint8_t> module;
-    orv::ResourceUpdate update;
-    if (!orv::ReadPeImageFile(orv::QStringToPath(m_strSourcePath), module) || !update.BeginImage(std::move(module), false))
-        return kExeErrBegin;
+    if (!orv::ReadPeImageFile(orv::QStringToPath(m_strSourcePath), module)) return kExeErrBegin;
     std::vector<CIconGroup*> groups;
     for (int i = 0; view && i < view->List().GetCount(); ++i) groups.push_back(view->List().GetGroup(i));
-    if (groups.empty()) return kExeErrNoCursors;
-
-    // Images no cursor uses any longer go.
-    std::vector<std::pair<int, int>> unused = m_arImageIds;
-    for (const CIconGroup* group : groups) {
-        if (group->m_bAnimated) continue;
-        for (int i = 0; i < group->GetImageCount(); ++i) {
-            const int id = group->GetImage(i)->m_nResourceId;
-            auto it = std::find_if(unused.begin(), unused.end(), [id](const auto& p) { return p.first == id; });
-            if (id >= 0 && it != unused.end()) unused.erase(it);
-        }
-    }
-    for (const auto& [id, language] : unused)
-        if (!update.Update(orv::ResourceId(1), orv::ResourceId(id), static_cast<uint16_t>(language), nullptr, 0))
-            return kExeErrImage;
-    std::vector<const CIconGroup*> constGroups(groups.begin(), groups.end());
-    RebuildImageIds(constGroups);
-    std::set<int> taken;
-    for (const auto& p : m_arImageIds) taken.insert(p.first);
-
-    const bool progress = g_pMainFrame != nullptr;
-    if (progress) g_pMainFrame->BeginProgress(AppText(55195));
-    for (size_t k = 0; k < groups.size(); ++k) {
-        CIconGroup& group = *groups[k];
-        if (progress) g_pMainFrame->SetProgress(k + 1, groups.size());
-        if (!group.m_bModified) continue;
-        const uint16_t language = static_cast<uint16_t>(group.m_nResourceLanguage);
-        if (group.m_nResourceLanguage < 0) return kExeErrImageId;
-        if (group.m_bAnimated) {
-            std::vector<const CIconImage*> frames;
-            for (int i = 0; i < group.GetImageCount(); ++i) frames.push_back(group.GetImage(i));
-            std::vector<uint8_t> ani;
-            if (!WriteAniToMemory(ani, frames, group.m_strTitle, group.m_strAuthor)) return kExeErrAniData;
-            if (!update.Update(orv::ResourceId(orv::kCulAnimatedType), ProgramResourceName(group), language, ani.data(),
-                               ani.size()))
-                return kExeErrAddAni;
-            continue;
-        }
-        for (int i = 0; i < group.GetImageCount(); ++i) {
-            CIconImage& image = *group.GetImage(i);
-            if (image.m_nResourceId >= 0) continue;
-            int id = 1;
-            while (id <= 65534 && taken.count(id)) ++id;
-            if (id > 65534) return kExeErrImageId;
-            taken.insert(id);
-            image.m_nResourceId = id;
-            image.m_nResourceLanguage = group.m_nResourceLanguage;
-            m_arImageIds.emplace_back(id, group.m_nResourceLanguage);
-        }
-        std::vector<uint8_t> dir;
-        if (!BuildProgramCursorDirectory(group, dir)) return kExeErrImageData;
-        if (!update.Update(orv::ResourceId(12), ProgramResourceName(group), language, dir.data(), dir.size()))
-            return kExeErrDirectory;
-        for (int i = 0; i < group.GetImageCount(); ++i) {
-            const CIconImage& image = *group.GetImage(i);
-            std::vector<uint8_t> data;
-            if (image.m_nResourceLanguage < 0) return kExeErrImageId;
-            if (!orv::AppendCursorResource(image, data)) return kExeErrImageData;
-            if (!update.Update(orv::ResourceId(1), orv::ResourceId(image.m_nResourceId),
-                               static_cast<uint16_t>(image.m_nResourceLanguage), data.data(), data.size()))
-                return kExeErrImage;
-        }
-    }
-    if (!update.BuildImage(out)) return kExeCommitFailed;
+    if (g_pMainFrame) g_pMainFrame->BeginProgress(AppText(55195));
+    const int error = RebuildProgramModule(std::move(module), groups, m_arImageIds, out, [](size_t done, size_t total) {
+        if (g_pMainFrame) g_pMainFrame->SetProgress(done, total);
+    });
+    if (error != 0) return error;
     out.insert(out.end(), m_extraData.begin(), m_extraData.end());
     if (!orv::WriteFileAtomically(orv::QStringToPath(path), out)) return kExeCommitFailed;
     for (CIconGroup* group : groups) group->m_bModified = false;

@@ -12,28 +12,10 @@
 
 #include "app/ShellView.h"
 #include "library/ModuleCursors.h"
+#include "library/ProgramCursorWriter.h"
 #include "platform/Document.h"
 
 class CFileExeView;
-
-// Error codes of the save, shown as " (error code 1NN)".
-enum ProgramWriteError : int {
-    kExeErrAniData = 8,
-    kExeErrAddAni = 9,
-    kExeErrBegin = 103,
-    kExeErrDirectory = 104,
-    kExeErrImageData = 105,
-    kExeErrImage = 106,
-    kExeErrNoCursors = 109,
-    kExeErrImageId = 111,
-    kExeErrWrite = 112,
-    kExeErrCopy = 113,
-};
-
-// The RT_GROUP_CURSOR directory of a cursor whose images carry their resource ids, in the
-// layout the system reads (width and doubled height as words, planes, bit count, the size of the
-// RT_CURSOR data with its hot spot, the id). False when an image has no id or no block.
-bool BuildProgramCursorDirectory(const CIconGroup& group, std::vector<uint8_t>& dir);
 
 class CFileExeDoc : public CDocument, public CShellDocInfo {
 public:
@@ -66,6 +48,5 @@ public:
 
 private:
     int WriteImage(const QString& path, std::vector<uint8_t>& out);
-    void RebuildImageIds(const std::vector<const CIconGroup*>& groups);
     bool m_bSaveAs = false;
 };

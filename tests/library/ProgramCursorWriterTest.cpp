@@ -1,0 +1,79 @@
+// Rebuilding a program's cursors in memory: a replaced cursor takes new image ids and the old
+// images go; a cursor without a key is refused rather than added beside the old one.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "CursorGroupFixtures.h"
+#include "common/TestSupport.h"
+#include "library/CursorLibrary.h"
+#include "library/ModuleCursors.h"
+#include "library/ProgramCursorWriter.h"
+
+namespace {
+
+std::vector<uint8_t> ProgramWithCursors(const orvtest::TempDir& dir) {
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    groups.push_back(orvtest::StaticCursor("one", {{32, 32, 32}}, 1));
+    groups.push_back(orvtest::StaticCursor("two", {{48, 48, 32}, {32, 32, 8}, {16, 16, 4}}, 2));
+    const auto path = dir / "program.dll";
+    if (!orv::WriteCursorLibraryDll(path, orv::GroupPointers(groups)).ok()) return {};
+    return orvtest::ReadAll(path);
+}
+
+}  // namespace
+
+TEST(ProgramCursorWriter, ReplacedCursorTakesNewImagesAndTheOldOnesGo) {
+    orvtest::TempDir dir;
+    const std::vector<uint8_t> module = ProgramWithCursors(dir);
+    ASSERT_FALSE(module.empty());
+    IconGroupArray cursors;
+    ASSERT_EQ(ReadModuleCursors(cursors, module), ModuleReadResult::Cursors);
+    ASSERT_EQ(cursors.size(), 2u);
+    std::vector<std::pair<int, int>> ids = CollectProgramImageIds(orv::GroupPointers(cursors));
+    ASSERT_EQ(ids.size(), 4u);
+
+    // Cursor 0 gets the three images of cursor 1, as new images.
+    auto copy = std::make_unique<CIconGroup>(*cursors[1]);
+    copy->m_strResourceName = cursors[0]->m_strResourceName;
+    copy->m_nResourceId = cursors[0]->m_nResourceId;
+    copy->m_nResourceLanguage = cursors[0]->m_nResourceLanguage;
+    for (auto& image : copy->m_arrImages) image->m_nResourceId = -1;
+    copy->m_bModified = true;
+    cursors[0] = std::move(copy);
+    std::vector<CIconGroup*> groups{cursors[0].get(), cursors[1].get()};
+    std::vector<uint8_t> rebuilt;
+    ASSERT_EQ(RebuildProgramModule(module, groups, ids, rebuilt), 0);
+
+    IconGroupArray again;
+    ASSERT_EQ(ReadModuleCursors(again, rebuilt), ModuleReadResult::Cursors);
+    ASSERT_EQ(again.size(), 2u);
+    // The same images (the description less the name).
+    const auto images = [](const CIconGroup& g) {
+        const std::string text = orvtest::DescribeGroup(g, false);
+        return text.substr(text.find(' '));
+    };
+    EXPECT_EQ(again[0]->GetImageCount(), 3);
+    EXPECT_EQ(images(*again[0]), images(*again[1]));
+    // Six images in use: the old image of cursor 0 went, the three new ones have free ids.
+    const std::vector<std::pair<int, int>> after = CollectProgramImageIds(orv::GroupPointers(again));
+    EXPECT_EQ(after.size(), 6u);
+    EXPECT_EQ(ids.size(), 6u);
+}
+
+TEST(ProgramCursorWriter, ACursorWithoutAKeyIsRefused) {
+    orvtest::TempDir dir;
+    const std::vector<uint8_t> module = ProgramWithCursors(dir);
+    IconGroupArray cursors;
+    ASSERT_EQ(ReadModuleCursors(cursors, module), ModuleReadResult::Cursors);
+    std::vector<std::pair<int, int>> ids = CollectProgramImageIds(orv::GroupPointers(cursors));
+    cursors[0]->m_strResourceName.clear();
+    cursors[0]->m_nResourceId = -1;
+    cursors[0]->m_bModified = true;
+    std::vector<CIconGroup*> groups{cursors[0].get(), cursors[1].get()};
+    std::vector<uint8_t> rebuilt;
+    EXPECT_EQ(RebuildProgramModule(module, groups, ids, rebuilt), kExeErrImageId);
+    EXPECT_EQ(RebuildProgramModule(module, {}, ids, rebuilt), kExeErrNoCursors);
+}
