@@ -12,6 +12,7 @@
 #include "browse/ExplorerFill.h"
 #include "editor/FormatListBars.h"
 #include "library/ui/IconListBox.h"
+#include "librarian/ItemCommands.h"
 #include "librarian/LibTreeCtrl.h"
 #include "librarian/LibrarianText.h"
 #include "librarian/LibraryBar.h"
@@ -33,6 +34,7 @@ QString TrashFolderPath() {
 void CLibraryBar::RegisterCommands() {
     RegisterFolderCommands();
     RegisterLibraryCommands();
+    RegisterListCommands();
 }
 
 void CLibraryBar::RegisterFolderCommands() {
@@ -88,12 +90,9 @@ void CLibraryBar::RegisterFolderCommands() {
 
     addCommand(33247, [this] {
         if (m_pTree->GetSelectedItemKind() != lib::kKindTrash) return;
-        if (QApplication::activeModalWidget()) return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         g_bFileOperationBusy = true;
-        EmptyTrash(orv::ToStdString(TrashFolderPath()));
+        EmptyTrashAsked(orv::ToStdString(TrashFolderPath()));
         g_bFileOperationBusy = false;
-        QApplication::restoreOverrideCursor();
         UpdateTrashIcon();
         OnRefresh();
         FocusItemList();
@@ -214,9 +213,10 @@ void CLibraryBar::OnDeleteFolder() {
     }
     std::unique_ptr<CExplorerElement> element =
         CreateExplorerElementForPath(orv::ToStdString(m_pTree->GetSelectedPath()), ExplorerFillOptions{});
+    bool moved = false;
     if (element) {
         g_bFileOperationBusy = true;
-        MoveToDeletedItems(*element, orv::ToStdString(TrashFolderPath()));
+        moved = MoveToDeletedItems(*element, orv::ToStdString(TrashFolderPath()));
         g_bFileOperationBusy = false;
     }
     QTreeWidgetItem* parent = item->parent();
@@ -230,6 +230,7 @@ void CLibraryBar::OnDeleteFolder() {
     UpdateTrashIcon();
     OnRefresh();
     m_pTree->SelectPath(nextPath, false);
+    if (moved) ShowDeletionNotice();
     m_pTree->setFocus();
 }
 

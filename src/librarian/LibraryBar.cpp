@@ -174,7 +174,8 @@ void CLibraryBar::CreatePanes() {
 
     m_pFileList = new CExplorerListCtrl(this, itemPane);
     m_pFileList->setObjectName(QStringLiteral("LibrarianItems"));
-    m_pFileList->m_nSortBy = g_settings.LibrarianSortBy;
+    // The stored type key 4 is the list's type column.
+    m_pFileList->m_nSortBy = g_settings.LibrarianSortBy == 4 ? 3 : std::clamp(g_settings.LibrarianSortBy, 0, 3);
     m_pFileList->m_nSortOrder = g_settings.LibrarianSortOrder;
     m_pFileList->m_bAutoPreview = g_settings.LibrarianAutoPreview;
     m_pFileList->m_fill.showFolders = g_settings.LibrarianAddDir != 0;

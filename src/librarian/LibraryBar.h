@@ -123,6 +123,8 @@ public:
     int m_nActivePane = 1;
     orv::librarian::CReloadRequest m_reload;
 
+    // Selects (or deselects) the files whose names match; "No Match Found." when none does.
+    bool ApplyPattern(const QString& pattern, bool select, bool replace);
     // Runs a key of one of the panes; true when it was consumed.
     bool HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifiers);
 
@@ -136,6 +138,10 @@ private:
     void RegisterCommands();
     void RegisterFolderCommands();
     void RegisterLibraryCommands();
+    void RegisterListCommands();
+    void SelectListRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep);
+    void SelectByPattern(bool select);
+    void SortLibraryByName();
     void ApplyLayout();
     void LoadItemToolbar(bool library);
     void RecordHistoryAndWatch();

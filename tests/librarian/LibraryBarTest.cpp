@@ -354,6 +354,7 @@ TEST(LibraryBar, DeleteFolderGoesToDeletedItemsAndTheTrashIconFollows) {
     g_settings.FullTrashDirIconIndex = 2;
     g_settings.EmptyTrashDirIconFileName = QStringLiteral("/icons/empty.dll");
     g_settings.EmptyTrashDirIconIndex = 1;
+    g_settings.LibrarianAskDeletion = 0;
     CLibraryBar& bar = box.Open();
     const std::string trash = orv::ToStdString(box.Path("Deleted Items"));
     EXPECT_EQ(lib::GetFolderIcon(trash).file, "/icons/empty.dll");
@@ -363,4 +364,27 @@ TEST(LibraryBar, DeleteFolderGoesToDeletedItemsAndTheTrashIconFollows) {
     EXPECT_EQ(bar.Tree()->GetSelectedPath(), box.Path("Objects"));  // the only child: its parent
     EXPECT_EQ(lib::GetFolderIcon(trash).file, "/icons/full.dll");
     EXPECT_EQ(lib::GetFolderIcon(trash).index, 2);
+}
+
+TEST(LibraryBar, PatternSelectionSkipsFoldersAndSaysWhenNothingMatched) {
+    BarSandbox box;
+    box.CursorFile("Objects/a.cur");
+    box.CursorFile("Objects/b.cur");
+    QDir().mkpath(box.Path("Objects/c.cur"));  // a folder with a matching name
+    CLibraryBar& bar = box.Open();
+    box.Show("Objects");
+    auto selectedNames = [&] {
+        std::vector<std::string> names;
+        for (int row : bar.FileList()->SelectedRows()) names.push_back(bar.FileList()->Model()->Element(row)->m_strName);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_TRUE(bar.ApplyPattern("*.CUR", true, true));
+    EXPECT_EQ(selectedNames(), (std::vector<std::string>{"a.cur", "b.cur"}));
+    EXPECT_TRUE(bar.ApplyPattern("a*", false, false));
+    EXPECT_EQ(selectedNames(), (std::vector<std::string>{"b.cur"}));
+    const qsizetype before = box.prompts.messages.size();
+    EXPECT_FALSE(bar.ApplyPattern("*.ani", true, true));
+    EXPECT_EQ(box.prompts.messages.size(), before + 1);
+    EXPECT_TRUE(box.prompts.messages.back().contains("No Match Found."));
 }
