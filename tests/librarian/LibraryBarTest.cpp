@@ -388,3 +388,29 @@ TEST(LibraryBar, PatternSelectionSkipsFoldersAndSaysWhenNothingMatched) {
     EXPECT_EQ(box.prompts.messages.size(), before + 1);
     EXPECT_TRUE(box.prompts.messages.back().contains("No Match Found."));
 }
+
+TEST(LibraryBar, CursorsDroppedOnALibraryNodeGoInFrontAndLeaveTheShownOne) {
+    BarSandbox box;
+    box.Library("Cursors/Shown.cul", {"a", "b", "c"});
+    const QString target = box.Library("Cursors/Target.cul", {"t"});
+    CLibraryBar& bar = box.Open();
+    box.Show("Cursors/Shown.cul");
+    CDragRecord& r = g_dragRecord;
+    auto drop = [&](const QString& on) {
+        r.bFromCursorList = true;
+        r.pDragSourceList = bar.Cursors();
+        r.dragSelItems = {0, 2};
+        r.bDragCopy = false;
+        r.nTransferSource = kTransferCursorsToLibrarianFolder;
+        QTreeWidgetItem* node = bar.Tree()->SelectedItem()->parent();
+        for (int i = 0; i < node->childCount(); ++i)
+            if (bar.Tree()->GetItemPath(node->child(i)) == on) r.hDropTreeItem = bar.Tree()->IndexOfItem(node->child(i));
+        bar.AddToLibrarian();
+    };
+    drop(box.Path("Cursors/Shown.cul"));  // onto itself: refused
+    EXPECT_EQ(CursorNames(*bar.Cursors()), (std::vector<std::string>{"a", "b", "c"}));
+    drop(target);
+    EXPECT_EQ(libuitest::LibraryNames(target), (std::vector<std::string>{"a", "c", "t"}));
+    EXPECT_EQ(CursorNames(*bar.Cursors()), (std::vector<std::string>{"b"}));
+    EXPECT_TRUE(bar.IsLibraryModified());
+}
