@@ -12,6 +12,7 @@
 #include "browse/ExplorerFill.h"
 #include "editor/FormatListBars.h"
 #include "library/ui/IconListBox.h"
+#include "librarian/ChangeIconDialogs.h"
 #include "librarian/ItemCommands.h"
 #include "librarian/LibTreeCtrl.h"
 #include "librarian/LibrarianText.h"
@@ -20,6 +21,7 @@
 #include "librarian/core/LibrarianPaths.h"
 #include "librarian/core/Trash.h"
 #include "platform/CmdUI.h"
+#include "ui/WinStyles.h"
 
 namespace lib = orv::librarian;
 
@@ -55,6 +57,11 @@ void CLibraryBar::RegisterFolderCommands() {
         if (!path.isEmpty() && g_pApp) g_pApp->OpenDocumentFile(path);
     });
     addUpdate(33345, [this, kind](CCmdUI& ui) { ui.Enable(m_nLibraryShown == 0 && kind() != lib::kKindTrash); });
+
+    addCommand(32819, [this] { OnChangeFolderIcon(); });
+    addUpdate(32819, [this, kind](CCmdUI& ui) {
+        ui.Enable(m_nLibraryShown == 0 && kind() != lib::kKindTop && kind() != lib::kKindRoot);
+    });
 
     addCommand(32839, [this] { OnDeleteFolder(); });
     addUpdate(32839, [kind, listUsable](CCmdUI& ui) {
@@ -232,6 +239,39 @@ void CLibraryBar::OnDeleteFolder() {
     m_pTree->SelectPath(nextPath, false);
     if (moved) ShowDeletionNotice();
     m_pTree->setFocus();
+}
+
+void CLibraryBar::OnChangeFolderIcon() {
+    const int kind = m_pTree->GetSelectedItemKind();
+    if (m_nLibraryShown != 0 || kind == lib::kKindTop || kind == lib::kKindRoot) return;
+    if (kind == lib::kKindTrash) {
+        CDialChangeTrashIcons which(this);
+        const int answer = which.DoModal();
+        if (answer != 10 && answer != 11) return;
+        QString& file = answer == 10 ? g_settings.EmptyTrashDirIconFileName : g_settings.FullTrashDirIconFileName;
+        int& index = answer == 10 ? g_settings.EmptyTrashDirIconIndex : g_settings.FullTrashDirIconIndex;
+        CDialChangeIcon dialog(this);
+        dialog.m_strIconFile = file;
+        dialog.m_nIconIndex = index;
+        const int result = dialog.DoModal();
+        m_pTree->setFocus();
+        if (result != IDOK) return;
+        file = dialog.m_strIconFile;
+        index = dialog.m_nIconIndex;
+        UpdateTrashIcon();
+        OnRefresh();
+        return;
+    }
+    const QString path = m_pTree->GetSelectedPath();
+    const lib::FolderIcon current = lib::GetFolderIcon(orv::ToStdString(path));
+    CDialChangeIcon dialog(this);
+    dialog.m_strIconFile = current.file == lib::kShellIconFile ? QString() : orv::ToQString(current.file);
+    dialog.m_nIconIndex = current.index;
+    const int result = dialog.DoModal();
+    m_pTree->setFocus();
+    if (result != IDOK) return;
+    lib::SetFolderIcon(orv::ToStdString(path), orv::ToStdString(dialog.m_strIconFile), std::max(0, dialog.m_nIconIndex));
+    OnRefresh();
 }
 
 void CLibraryBar::ShowTreeMenu(const QPoint& global) {
