@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessBench.h"
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "browse/BrowseSettings.h"
@@ -38,19 +39,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using orvbench::Median;
 
-bool HasTool(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
-
-double ShellSeconds(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+bool HasTool(const std::string& name) { return orvbench::HasProgram(name); }
+double ShellSeconds(const std::string& command) { return orvbench::ProcessSeconds(command); }
 
 void Put16(std::string& s, uint32_t v) {
     s += char(v & 0xFF);
