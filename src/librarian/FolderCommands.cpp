@@ -11,7 +11,11 @@
 #include "app/OrvanetApp.h"
 #include "browse/ExplorerFill.h"
 #include "editor/FormatListBars.h"
+#include "cursor/IconGroup.h"
+#include "library/CursorLibrary.h"
+#include "library/ui/CursorListCommands.h"
 #include "library/ui/IconListBox.h"
+#include "ui/MessageBox.h"
 #include "librarian/ChangeIconDialogs.h"
 #include "librarian/ItemCommands.h"
 #include "librarian/LibTreeCtrl.h"
@@ -156,6 +160,34 @@ void CLibraryBar::RegisterLibraryCommands() {
         ui.Enable(libraryUsable());
         ui.SetCheck(g_settings.LibrarianShowInfo ? 1 : 0);
     });
+    // The shown library's cursors saved elsewhere, or opened as a new cursor.
+    addCommand(32887, [this, libraryUsable] {
+        if (!libraryUsable()) return;
+        ExportCursorSelectionAsLibrary(*m_pCursorList, [this](const QString& path, const std::vector<int>& indices) {
+            std::vector<const CIconGroup*> groups;
+            for (int i : indices) groups.push_back(m_pCursorList->GetGroup(i));
+            const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::QStringToPath(path), groups);
+            if (!result.ok())
+                AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::QStringToPath(path), result)), MB_OK | MB_ICONEXCLAMATION);
+            return result.ok();
+        });
+    });
+    addUpdate(32887, [this, libraryUsable](CCmdUI& ui) { ui.Enable(libraryUsable() && m_pCursorList->GetSelCount() > 0); });
+    addCommand(33137, [this, libraryUsable] {
+        if (libraryUsable()) ExportCursorSelectionAsCursors(*m_pCursorList);
+    });
+    addUpdate(33137, [this, libraryUsable](CCmdUI& ui) {
+        ui.Enable(libraryUsable() && m_pCursorList->GetCount() > 0 && m_pCursorList->GetSelCount() > 0);
+    });
+    addCommand(33012, [this, libraryUsable] {
+        const std::vector<int> selected = m_pCursorList->GetSelectedIndices();
+        const CIconGroup* group = selected.empty() ? nullptr : m_pCursorList->GetGroup(selected.front());
+        if (!libraryUsable() || !group || !g_pApp) return;
+        group->m_bAnimated ? g_pApp->NewAnimatedCursorFromContainer(GetSelectedText(), group->m_nId, this)
+                           : g_pApp->NewStaticCursorFromContainer(GetSelectedText(), group->m_nId, this);
+    });
+    addUpdate(33012, [this, libraryUsable](CCmdUI& ui) { ui.Enable(libraryUsable() && m_pCursorList->GetSelCount() > 0); });
+
     addCommand(33153, [this] {
         if (m_nLibraryShown == 1) {
             if (m_pCursorList->isEnabled() && m_pCursorList->GetSelCount() <= 1) m_pCursorList->SelectAll();

@@ -190,7 +190,8 @@ void CLibraryBar::CreatePanes() {
     m_pCursorList->m_bShowInfo = g_settings.LibrarianShowInfo != 0;
     m_pCursorList->Create(std::clamp(g_settings.LibrarianDisplaySize, 0, 2));
     m_pCursorList->m_fnCommand = [this](int id) { onCommand(id); };
-    m_pCursorList->m_fnOpen = [this](bool) {
+    m_pCursorList->m_fnOpen = [this](bool shift) {
+        if (shift) return (void)onCommand(33012);
         const std::vector<int> selected = m_pCursorList->GetSelectedIndices();
         const CIconGroup* group = selected.empty() ? nullptr : m_pCursorList->GetGroup(selected.front());
         if (!group || !g_pApp) return;
@@ -517,6 +518,11 @@ bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifi
     const bool keypad = modifiers & Qt::KeypadModifier;
     const bool tree = pane == m_pTree;
     const bool library = m_nLibraryShown != 0;
+    if ((modifiers & Qt::AltModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        // Alt+Enter: the properties of the item or of the folder.
+        onCommand(tree ? 33110 : 32980);
+        return false;
+    }
     switch (key) {
         case Qt::Key_Backspace:
             OnParentFolder();

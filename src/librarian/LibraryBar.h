@@ -141,7 +141,6 @@ private:
     void RegisterListCommands();
     void SelectListRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep);
     void SelectByPattern(bool select);
-    void SortLibraryByName();
     void ApplyLayout();
     void LoadItemToolbar(bool library);
     void RecordHistoryAndWatch();
