@@ -30,6 +30,13 @@
 #include "ui/ToolBarEx.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
+#if __has_include("librarian/LibrarianPrinting.h")
+#include "librarian/LibrarianPrinting.h"
+#endif
+#if __has_include("librarian/ItemPropertySheet.h") && __has_include("browse/ui/SearchView.h")
+#include "browse/ui/SearchView.h"
+#include "librarian/ItemPropertySheet.h"
+#endif
 
 namespace lib = orv::librarian;
 
@@ -285,11 +292,15 @@ int CLibraryBar::SelectedFolderCount() const {
 }
 
 void CLibraryBar::OnListItemOpened(const CExplorerElement& element) {
-    if (element.IsParentItem()) {
+    if (m_pFileList->m_fill.trash) {
+        onCommand(33114);  // Restore
+    } else if (element.IsParentItem()) {
         OnParentFolder();
     } else if (!element.IsFile()) {
         m_pTree->SelectFolderByName(orv::ToQString(element.m_strName));
         m_reload.RequestNow();
+    } else if (g_settings.LibrarianAutoFullScreen && onCommand(33037)) {
+        // Open Item Full Screen took it.
     } else if (g_pApp) {
         g_bOpenFromLibrarian = true;
         g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
@@ -316,6 +327,14 @@ bool CLibraryBar::IsLibraryOpenInWindow(const QString& path) const {
 }
 
 // ----- idle work
+
+void CLibraryBar::UpdateStatusBar(CMainFrame& frame, bool /*layoutChanged*/, unsigned /*tick*/) {
+#if __has_include("librarian/LibrarianPrinting.h")
+    WriteLibrarianStatus(frame, m_nLibraryShown == 1 ? nullptr : m_pFileList, m_nLibraryShown == 1 ? m_pCursorList : nullptr);
+#else
+    (void)frame;
+#endif
+}
 
 void CLibraryBar::IdleStep() {
     if (!isVisible()) return;
@@ -610,4 +629,10 @@ bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifi
     }
 }
 
-CLibrarianBarBase* NewLibraryBar(QWidget* parent) { return new CLibraryBar(parent); }
+CLibrarianBarBase* NewLibraryBar(QWidget* parent) {
+#if __has_include("librarian/ItemPropertySheet.h") && __has_include("browse/ui/SearchView.h")
+    // Librarian search results show the librarian's property sheet.
+    LibrarianItemPropertiesHandler() = ShowItemProperties;
+#endif
+    return new CLibraryBar(parent);
+}

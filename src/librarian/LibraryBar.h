@@ -37,6 +37,7 @@ public:
     QWidget* FolderTree() const override;
     QWidget* CursorList() const override;
     void IdleStep() override;
+    void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
     void GoToFolder(const QString& folder) override;
     int GetTreeItemKind(const QModelIndex& node) const override;
     int GetSelectedItemKind() const override;
