@@ -33,10 +33,6 @@
 #if __has_include("librarian/LibrarianPrinting.h")
 #include "librarian/LibrarianPrinting.h"
 #endif
-#if __has_include("librarian/ItemPropertySheet.h") && __has_include("browse/ui/SearchView.h")
-#include "browse/ui/SearchView.h"
-#include "librarian/ItemPropertySheet.h"
-#endif
 
 namespace lib = orv::librarian;
 
@@ -629,10 +625,4 @@ bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifi
     }
 }
 
-CLibrarianBarBase* NewLibraryBar(QWidget* parent) {
-#if __has_include("librarian/ItemPropertySheet.h") && __has_include("browse/ui/SearchView.h")
-    // Librarian search results show the librarian's property sheet.
-    LibrarianItemPropertiesHandler() = ShowItemProperties;
-#endif
-    return new CLibraryBar(parent);
-}
+CLibrarianBarBase* NewLibraryBar(QWidget* parent) { return new CLibraryBar(parent); }
