@@ -143,6 +143,8 @@ CLibraryBar::CLibraryBar(QWidget* parent)
 }
 
 CLibraryBar::~CLibraryBar() {
+    // The frame and its windows may be going already: only the list itself is written.
+    m_bClosing = true;
     if (m_nLibraryShown == 1 && m_pCursorList->isEnabled()) SaveLibraryChangesQuietly();
     StopFolderWatch();
     if (m_pTree) g_settings.LibrarianLastPath = m_pTree->GetSelectedPath();

@@ -169,6 +169,7 @@ private:
     int m_nLibraryShown = -1;
     bool m_bLibraryModified = false;
     bool m_bLibraryReadable = true;
+    bool m_bClosing = false;
     bool m_bWideLayout = true;
     orv::librarian::CLibrarianHistory m_history;
     // Folder watch: the worker's lines wait under its own lock; the bar takes them at idle.
