@@ -1,0 +1,77 @@
+#pragma once
+// The librarian's commands on the items of its list: Deleted Items (delete into it, restore,
+// delete for good, empty), open, open with, copy pathname and renames. They work on the item list
+// they are given; the bar decides when they are enabled and refreshes itself afterwards.
+
+#include <QApplication>
+
+#include <functional>
+#include <string>
+
+#include "browse/ui/FileOperationRunner.h"
+
+class CExplorerListCtrl;
+class QWidget;
+
+// A long file operation of the librarian: the wait cursor, and the idle work of the file windows
+// paused, for its scope.
+class CLibrarianBusy {
+public:
+    CLibrarianBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CLibrarianBusy() { QApplication::restoreOverrideCursor(); }
+    CLibrarianBusy(const CLibrarianBusy&) = delete;
+    CLibrarianBusy& operator=(const CLibrarianBusy&) = delete;
+
+private:
+    CFileOperationBusy m_busy;
+};
+
+// Delete: moves the selected items (the parent-folder entry skipped) into the trash folder, in
+// list order. Moved items leave the list; an item that could not be moved stays listed and the
+// failures are reported once. The item that took the first one's place is selected. Shows the
+// deletion notice when anything moved. Returns how many items moved.
+int DeleteSelectedItemsToTrash(CExplorerListCtrl& list, const std::string& trashFolder);
+
+// Restore: asks (1241), then puts the selected trash entries back where they came from, asking
+// on clashes; stops after a cancelled question. `root` is the librarian root. Returns how many
+// came back.
+int RestoreSelectedItems(CExplorerListCtrl& list, const std::string& root, const std::string& trashFolder);
+
+// Delete in Deleted Items: asks (1239), then deletes the selected entries for good. Returns how
+// many were deleted (0 also when the user said No).
+int DeleteSelectedFromTrash(CExplorerListCtrl& list, const std::string& trashFolder);
+
+// Empty Trash: asks (1238), then deletes the whole content of the trash folder. False when the
+// user said No or something could not be deleted.
+bool EmptyTrashAsked(const std::string& trashFolder);
+
+// The notice after items went into Deleted Items (1284), unless the user asked not to see it.
+void ShowDeletionNotice();
+
+// ----- the commands on the bar
+
+class CCmdUI;
+class CLibraryBar;
+
+// How the bar takes the item commands into its command table (CLibraryBar::RegisterCommands
+// hands its add... calls over).
+struct BarCommandSink {
+    std::function<void(int id, std::function<void()> handler)> command;
+    std::function<void(int first, int last, std::function<bool(int id)> handler)> commandRange;
+    std::function<void(int id, std::function<void(CCmdUI&)> handler)> update;
+    std::function<void(int first, int last, std::function<void(CCmdUI&)> handler)> updateRange;
+};
+
+// Open Item, Full Screen, Open With, Copy Pathname, Delete, Restore, Rename, Display Options, Show
+// Info Tips, Copy, Cut, Paste, Import, Export, Properties, the projects and the new library from
+// items, Add Image, Print.
+void RegisterLibrarianItemCommands(CLibraryBar& bar, const BarCommandSink& sink);
+
+// Rename of several files or folders (1356): numbered names in their folder, never over another
+// entry, each ".ii" file renamed along. Mixed files and folders are refused (55069). Returns how
+// many were renamed.
+int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder);
+
+// Copy Pathname: the full paths of the selected files, one a line ("\n"; a final one after
+// several). False when a folder or the parent entry is selected or nothing is.
+bool CopySelectedPathnames(const CExplorerListCtrl& list);
