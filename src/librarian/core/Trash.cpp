@@ -1,0 +1,313 @@
+#include "librarian/core/Trash.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "browse/ExplorerElement.h"
+#include "browse/ExplorerFileOps.h"
+#include "platform/core/Archive.h"
+#include "util/FileUtils.h"
+#include "util/PathUtils.h"
+#include "util/Texts.h"
+
+namespace {
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string TrashEntryName(uint32_t number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "file%08X", number);
+    return name;
+}
+
+bool EntryExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// An absolute path without empty, "." or ".." components and without a final '/'.
+bool IsCanonicalAbsolute(const std::string& path) {
+    if (path.size() < 2 || path[0] != '/' || path.back() == '/') return false;
+    size_t start = 1;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view part(path.data() + start, end - start);
+        if (part.empty() || part == "." || part == ".." || part.find('\0') != std::string_view::npos) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// `path` is `folder` or lies inside it (whole components).
+bool IsWithinFolder(const std::string& path, const std::string& folder) {
+    const std::string f = WithoutTrailingSlash(folder);
+    if (f == "/") return !path.empty() && path[0] == '/';
+    return path == f || (path.size() > f.size() && path.compare(0, f.size(), f) == 0 && path[f.size()] == '/');
+}
+
+std::string RealPathOf(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+// The resolved form of the deepest existing folder on the path.
+std::string RealExistingAncestor(std::string path) {
+    while (!path.empty()) {
+        const std::string real = RealPathOf(path);
+        if (!real.empty()) return real;
+        if (path == "/") break;
+        path = GetParentFolder(path);
+    }
+    return {};
+}
+
+bool IsDirectoryNoFollow(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+uint32_t TrashNumberOfName(const std::string& name) {
+    size_t tail = 0;
+    if (name.size() == 16 && name.compare(12, 4, ".del") == 0) tail = 4;
+    else if (name.size() == 19 && name.compare(12, 7, "_del.ii") == 0) tail = 7;
+    if (tail == 0 || name.compare(0, 4, "file") != 0) return 0;
+    uint32_t number = 0;
+    for (size_t i = 4; i < 12; ++i) {
+        const char c = name[i];
+        uint32_t digit = 0;
+        if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F') digit = static_cast<uint32_t>(c - 'A' + 10);
+        else return 0;
+        number = number << 4 | digit;
+    }
+    return number;
+}
+
+CTrashNamer::CTrashNamer(std::string trashFolder) : m_folder(WithoutTrailingSlash(std::move(trashFolder))) {
+    if (DIR* dir = ::opendir(m_folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (const uint32_t n = TrashNumberOfName(entry->d_name)) m_taken.insert(n);
+        ::closedir(dir);
+    }
+}
+
+std::string CTrashNamer::Next() {
+    while (!m_full) {
+        const uint32_t n = m_next;
+        if (m_next == UINT32_MAX) m_full = true;
+        else ++m_next;
+        if (m_taken.count(n)) continue;
+        m_taken.insert(n);
+        const std::string name = TrashEntryName(n);
+        // Something may have appeared since the folder was read.
+        if (EntryExists(m_folder + "/" + name + ".del") || EntryExists(m_folder + "/" + name + "_del.ii")) continue;
+        return name;
+    }
+    return {};
+}
+
+std::string GetFreeTrashName(const std::string& trashFolder) {
+    return CTrashNamer(trashFolder).Next();
+}
+
+bool WriteInfoRecord(CExplorerElement& element, const std::string& file) {
+    CArchive ar(CArchive::store);
+    const int mode = element.m_nSerializeMode;
+    element.m_nSerializeMode = 0;
+    element.Serialize(ar);
+    element.m_nSerializeMode = mode;
+    const auto& bytes = ar.GetBuffer();
+
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) ::unlink(file.c_str());
+    return ok;
+}
+
+bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolder, CTrashNamer* namer) {
+    const std::string trash = WithoutTrailingSlash(trashFolder);
+    const std::string oldPath = WithoutTrailingSlash(element.m_strPath);
+    // Never the trash itself, what lies in it, or a folder that holds it.
+    if (oldPath.empty() || trash.empty() || IsWithinFolder(oldPath, trash) || IsWithinFolder(trash, oldPath))
+        return false;
+    if (!IsDirectoryNoFollow(trash) && !CreateFolderPath(trash)) return false;
+
+    std::string name;
+    std::string dest;
+    CTrashNamer ownNamer(namer ? std::string() : trash);
+    CTrashNamer& names = namer ? *namer : ownNamer;
+    // A name taken by another program between the check and the move: try the next one.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        name = names.Next();
+        if (name.empty()) return false;
+        dest = trash + "/" + name + ".del";
+        if (MoveFileNoReplace(oldPath, dest)) break;
+        if (EntryExists(oldPath) && !EntryExists(dest)) return false;  // the move itself failed
+        dest.clear();
+    }
+    if (dest.empty()) return false;
+
+    const std::string oldInfo = GetItemInfoFileName(oldPath);
+    {
+        CExplorerElement probe;
+        probe.m_strPath = oldPath;
+        if (probe.ReadInfoFile()) {
+            element.m_strDescription = probe.m_strDescription;
+            element.m_strAuthor = probe.m_strAuthor;
+            element.m_strKeywords = probe.m_strKeywords;
+        }
+    }
+    std::string folder, itemName;
+    SplitPath(oldPath, folder, itemName);
+    element.m_strFromFolder = folder.empty() ? std::string("/") : folder;
+    element.m_strFormerName = itemName;
+    uint16_t date = 0, time = 0;
+    GetCurrentDosDateTime(date, time);
+    element.m_nDelDosDate = date;
+    element.m_nDelDosTime = time;
+
+    if (!WriteInfoRecord(element, GetItemInfoFileName(dest))) {
+        MoveFileNoReplace(dest, oldPath);
+        return false;
+    }
+    DeleteFileForce(oldInfo);
+    return true;
+}
+
+RestoreTargetCheck CheckOrigin(const std::string& fromFolder, const std::string& name, const std::string& root,
+                               const std::string& trashFolder) {
+    if (!IsValidEntryName(name)) return RestoreTargetCheck::BadName;
+    if (!IsCanonicalAbsolute(fromFolder)) return RestoreTargetCheck::BadFolder;
+    const std::string rootFolder = WithoutTrailingSlash(root);
+    if (rootFolder.empty() || !IsWithinFolder(fromFolder, rootFolder)) return RestoreTargetCheck::OutsideRoot;
+    const std::string trash = WithoutTrailingSlash(trashFolder);
+    if (!trash.empty() && IsWithinFolder(fromFolder + "/" + name, trash)) return RestoreTargetCheck::OutsideRoot;
+    // Links inside the root must not lead the restore out of it.
+    const std::string realRoot = RealPathOf(rootFolder);
+    const std::string realFolder = RealExistingAncestor(fromFolder);
+    if (realRoot.empty() || realFolder.empty() || !IsWithinFolder(realFolder, realRoot))
+        return RestoreTargetCheck::OutsideRoot;
+    if (!trash.empty()) {
+        const std::string realTrash = RealPathOf(trash);
+        if (!realTrash.empty() && IsWithinFolder(realFolder, realTrash)) return RestoreTargetCheck::OutsideRoot;
+    }
+    return RestoreTargetCheck::Ok;
+}
+
+RestoreTargetCheck CheckRestoreTarget(CExplorerElement& element, const std::string& root,
+                                      const std::string& trashFolder, std::string& target) {
+    target.clear();
+    const std::string entry = WithoutTrailingSlash(element.m_strPath);
+    if (GetParentFolder(entry) != WithoutTrailingSlash(trashFolder) || !IsValidEntryName(GetFileNameFromPath(entry)))
+        return RestoreTargetCheck::NotInTrash;
+    CExplorerElement record;
+    record.m_strPath = entry;
+    if (!record.ReadInfoFile()) return RestoreTargetCheck::NoRecord;
+    element.m_strFromFolder = record.m_strFromFolder;
+    element.m_strFormerName = record.m_strFormerName;
+    element.m_nDelDosDate = record.m_nDelDosDate;
+    element.m_nDelDosTime = record.m_nDelDosTime;
+    element.m_strDescription = record.m_strDescription;
+    element.m_strAuthor = record.m_strAuthor;
+    element.m_strKeywords = record.m_strKeywords;
+    const RestoreTargetCheck check = CheckOrigin(record.m_strFromFolder, record.m_strFormerName, root, trashFolder);
+    if (check == RestoreTargetCheck::Ok) target = JoinEntryPath(record.m_strFromFolder, record.m_strFormerName);
+    return check;
+}
+
+RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::string& root,
+                                      const std::string& trashFolder, const RestoreConfirm& confirm,
+                                      std::string& target, RestoreTargetCheck& check) {
+    check = CheckRestoreTarget(element, root, trashFolder, target);
+    if (check != RestoreTargetCheck::Ok) return RestoreResult::Refused;
+    const std::string entry = WithoutTrailingSlash(element.m_strPath);
+    const std::string entryInfo = GetItemInfoFileName(entry);
+    const bool folder = IsDirectoryNoFollow(entry);
+    const RestoreResult failed = folder ? RestoreResult::FolderFailed : RestoreResult::FileFailed;
+
+    if (EntryExists(target)) {
+        const bool sameKind = IsDirectoryNoFollow(target) == folder;
+        if (sameKind) {
+            if (!confirm || !confirm(entry, target, folder)) return RestoreResult::Skipped;
+            // The replaced item is kept in the trash, never destroyed.
+            CExplorerElement replaced;
+            replaced.m_strPath = target;
+            if (!MoveToDeletedItems(replaced, trashFolder)) return failed;
+        } else {
+            return failed;  // a file where a folder was, or the reverse: not ours to replace
+        }
+    }
+    const std::string parent = GetParentFolder(target);
+    if (!DirectoryExists(parent) && !CreateFolderPath(parent)) return failed;
+    if (!MoveFileNoReplace(entry, target)) return failed;
+    if (folder) {
+        DeleteFileForce(entryInfo);
+    } else {
+        // The record becomes the restored file's information file: its texts come back.
+        const std::string targetInfo = GetItemInfoFileName(target);
+        DeleteFileForce(targetInfo);
+        if (!MoveFileNoReplace(entryInfo, targetInfo)) DeleteFileForce(entryInfo);
+    }
+    return RestoreResult::Restored;
+}
+
+bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder) {
+    const std::string entry = WithoutTrailingSlash(element.m_strPath);
+    const std::string trash = WithoutTrailingSlash(trashFolder);
+    if (trash.empty() || GetParentFolder(entry) != trash || !IsValidEntryName(GetFileNameFromPath(entry)))
+        return false;
+    struct stat st {};
+    if (::lstat(entry.c_str(), &st) != 0) return false;
+    const bool deleted = S_ISDIR(st.st_mode) ? DeleteFolderTree(entry) : ::unlink(entry.c_str()) == 0;
+    if (!deleted) return false;
+    DeleteFileForce(GetItemInfoFileName(entry));
+    return true;
+}
+
+bool EmptyTrash(const std::string& trashFolder) {
+    const std::string trash = WithoutTrailingSlash(trashFolder);
+    if (trash.empty() || trash == "/" || !IsDirectoryNoFollow(trash)) return false;
+    return DeleteFolderContents(trash);
+}
+
+bool IsTrashFull(const std::string& trashFolder) {
+    DIR* dir = ::opendir(WithoutTrailingSlash(trashFolder).c_str());
+    if (!dir) return false;
+    bool full = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() > 3 && name.substr(name.size() - 3) == ".ii") {
+            full = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return full;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Deleted Items, the librarian's own trash: one folder under the librarian root holding each
+// deleted file or folder as "file%08X.del" and beside it its record "file%08X_del.ii" (the item
+// information record: where the item came from, when it was deleted and its texts). Restoring
+// puts the item back with its texts; nothing here ever replaces or destroys an item outside the
+// trash folder: a replaced item goes into the trash itself.
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+class CExplorerElement;
+
+// Hands out free trash names: the smallest number from 1 up whose entry and record are both
+// absent. The folder is read once; names handed out count as taken.
+class CTrashNamer {
+public:
+    explicit CTrashNamer(std::string trashFolder);
+    // "file%08X" (no extension); empty when every number is taken.
+    std::string Next();
+
+private:
+    std::string m_folder;
+    std::set<uint32_t> m_taken;
+    uint32_t m_next = 1;
+    bool m_full = false;
+};
+
+// The number of a trash entry name ("file0000001A.del" or "file0000001A_del.ii"); 0 when the name
+// is not one.
+uint32_t TrashNumberOfName(const std::string& name);
+// The next free trash name of the folder ("file%08X"); empty when all are taken.
+std::string GetFreeTrashName(const std::string& trashFolder);
+
+// Creates `file` (never through a link, never over an existing file) with the element's item
+// information record; false, and no file left, when that fails.
+bool WriteInfoRecord(CExplorerElement& element, const std::string& file);
+
+// Moves the element's item (file or folder) into the trash folder (made when missing) with its
+// texts and origin recorded. False, and nothing changed, when the item cannot be moved or its
+// record cannot be written. The element keeps its path. `namer`, when given, names the entry
+// (a caller deleting many items reads the folder once).
+bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolder, CTrashNamer* namer = nullptr);
+
+enum class RestoreTargetCheck {
+    Ok,
+    NoRecord,      // the record is missing or damaged
+    NotInTrash,    // the entry does not lie in the trash folder
+    BadName,       // the origin name is not a plain name
+    BadFolder,     // the origin folder is not absolute and canonical
+    OutsideRoot,   // the origin folder is not under the librarian root (or lies in the trash)
+};
+
+// Reads the entry's record into the element and checks where it would go back: an absolute,
+// canonical folder under `root` (links resolved for the part that exists), outside the trash,
+// and a plain name. `target` receives origin folder + "/" + origin name.
+RestoreTargetCheck CheckRestoreTarget(CExplorerElement& element, const std::string& root,
+                                      const std::string& trashFolder, std::string& target);
+// The same for fields already read (what the check applies after reading the record).
+RestoreTargetCheck CheckOrigin(const std::string& fromFolder, const std::string& name, const std::string& root,
+                               const std::string& trashFolder);
+
+enum class RestoreResult {
+    Restored,
+    Skipped,       // the user kept the existing item
+    Cancelled,     // Cancel in a folder question (a file question leaves it to g_bReplaceCancelled)
+    Refused,       // the check failed (see the check result)
+    FolderFailed,  // 55211: the target folder could not be made or the entry not moved
+    FileFailed,    // 55212
+};
+
+// (incoming, existing, folder): true to replace the existing item.
+using RestoreConfirm = std::function<bool(const std::string&, const std::string&, bool)>;
+
+// Moves a trash entry back to where it came from. A clash asks `confirm`; a replaced item goes
+// into the trash first. `target` receives the restore path (for messages), `check` the check.
+RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::string& root,
+                                      const std::string& trashFolder, const RestoreConfirm& confirm,
+                                      std::string& target, RestoreTargetCheck& check);
+
+// Deletes a trash entry for good (a folder with its content, links never followed) and then its
+// record. Only entries directly inside the trash folder; false when nothing was deleted.
+bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder);
+
+// Deletes the whole content of the trash folder. False when the folder is a link, not a folder,
+// or something in it could not be deleted.
+bool EmptyTrash(const std::string& trashFolder);
+
+// The trash holds at least one record (its icon shows full).
+bool IsTrashFull(const std::string& trashFolder);
