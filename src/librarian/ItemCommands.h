@@ -3,10 +3,27 @@
 // delete for good, empty), open, open with, copy pathname and renames. They work on the item list
 // they are given; the bar decides when they are enabled and refreshes itself afterwards.
 
+#include <QApplication>
+
 #include <string>
+
+#include "browse/ui/FileOperationRunner.h"
 
 class CExplorerListCtrl;
 class QWidget;
+
+// A long file operation of the librarian: the wait cursor, and the idle work of the file windows
+// paused, for its scope.
+class CLibrarianBusy {
+public:
+    CLibrarianBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CLibrarianBusy() { QApplication::restoreOverrideCursor(); }
+    CLibrarianBusy(const CLibrarianBusy&) = delete;
+    CLibrarianBusy& operator=(const CLibrarianBusy&) = delete;
+
+private:
+    CFileOperationBusy m_busy;
+};
 
 // Delete: moves the selected items (the parent-folder entry skipped) into the trash folder, in
 // list order. Moved items leave the list; an item that could not be moved stays listed and the

@@ -20,21 +20,6 @@
 
 namespace {
 
-// Shows the wait cursor and marks a file operation busy for its lifetime.
-class CTrashOperation {
-public:
-    CTrashOperation() {
-        g_bFileOperationBusy = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~CTrashOperation() {
-        QApplication::restoreOverrideCursor();
-        g_bFileOperationBusy = false;
-    }
-    CTrashOperation(const CTrashOperation&) = delete;
-    CTrashOperation& operator=(const CTrashOperation&) = delete;
-};
-
 // The selected rows whose element is a file or folder (not the parent-folder entry), in order.
 std::vector<int> SelectedItemRows(const CExplorerListCtrl& list) {
     std::vector<int> rows;
@@ -69,7 +54,7 @@ int DeleteSelectedItemsToTrash(CExplorerListCtrl& list, const std::string& trash
     std::vector<int> moved;
     bool failed = false;
     {
-        CTrashOperation busy;
+        CLibrarianBusy busy;
         CTrashNamer namer(trashFolder);
         for (int row : rows) {
             CExplorerElement* e = list.Model()->Element(row);
@@ -93,7 +78,7 @@ int RestoreSelectedItems(CExplorerListCtrl& list, const std::string& root, const
     if (ask.DoModal() != IDOK) return 0;
     list.setFocus();
     int restored = 0;
-    CTrashOperation busy;
+    CLibrarianBusy busy;
     g_nReplaceAnswer = 0;
     g_bReplaceCancelled = false;
     const RestoreConfirm confirm = [](const std::string& incoming, const std::string& existing, bool folder) {
@@ -123,7 +108,7 @@ int DeleteSelectedFromTrash(CExplorerListCtrl& list, const std::string& trashFol
     std::vector<int> deleted;
     bool failed = false;
     {
-        CTrashOperation busy;
+        CLibrarianBusy busy;
         for (int row : rows) {
             CExplorerElement* e = list.Model()->Element(row);
             if (e && DeleteFromTrash(*e, trashFolder)) deleted.push_back(row);
@@ -141,7 +126,7 @@ bool EmptyTrashAsked(const std::string& trashFolder) {
     if (ask.DoModal() != IDOK) return false;
     bool emptied = false;
     {
-        CTrashOperation busy;
+        CLibrarianBusy busy;
         emptied = EmptyTrash(trashFolder);
     }
     if (!emptied) AppMessageBoxId(55216, MB_ICONHAND);
