@@ -35,11 +35,15 @@ NewAniParams g_newAniParams;
 
 
 bool g_bPrintOnlyFrame = false;
+// Hidden print windows
+bool g_bPrintSelection = false;
 bool g_bComputerSearchResults = false;
 QString g_strPendingUrl;
 bool g_bOpenFromLibrarian = false;
 bool g_bOpenFromProgram = false;
 bool g_bOpenRestricted = false;
+// New library from files
+std::vector<std::string> g_astrNewLibraryFiles;
 
 QStringList g_astrRecentlyUsed;
 QStringList g_astrFavorites;
@@ -78,10 +82,12 @@ void ResetAppGlobals() {
     g_newStaticParams = {};
     g_newAniParams = {};
     g_bPrintOnlyFrame = g_bComputerSearchResults = false;
+    g_bPrintSelection = false;
     g_strPendingUrl.clear();
     g_bOpenFromLibrarian = false;
     g_bOpenFromProgram = false;
     g_bOpenRestricted = false;
+    g_astrNewLibraryFiles.clear();
     g_astrRecentlyUsed.clear();
     g_astrFavorites.clear();
     g_astrSelectFilters.clear();

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <vector>
 
 
 class COrvanetApp;
@@ -79,6 +81,8 @@ extern NewAniParams g_newAniParams;
 // ContainerHandOver (cursor/ui/CursorContainer.h).
 
 extern bool g_bPrintOnlyFrame;        // the next document frame stays hidden
+// Print only the selected items or cursors: the librarian's choice for a hidden print window.
+extern bool g_bPrintSelection;
 extern bool g_bComputerSearchResults;
 extern QString g_strPendingUrl;       // the address the next browser view opens
 extern bool g_bOpenFromLibrarian;     // set by the librarian just before it opens a path
@@ -86,6 +90,9 @@ extern bool g_bOpenFromLibrarian;     // set by the librarian just before it ope
 // (restricted: no format may be added or removed).
 extern bool g_bOpenFromProgram;
 extern bool g_bOpenRestricted;
+// New library from files: paths whose cursors the next new cursor library imports when its view
+// is first shown (it empties the list).
+extern std::vector<std::string> g_astrNewLibraryFiles;
 
 // Temporary files still to delete (retried by the heartbeat, the rest at exit) live in
 // util/TempFiles.h (AddTempFileToDelete).

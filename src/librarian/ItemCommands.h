@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <string>
 
 #include "browse/ui/FileOperationRunner.h"
@@ -46,3 +47,30 @@ bool EmptyTrashAsked(const std::string& trashFolder);
 
 // The notice after items went into Deleted Items (1284), unless the user asked not to see it.
 void ShowDeletionNotice();
+
+// ----- the commands on the bar
+
+class CCmdUI;
+class CLibraryBar;
+
+// How the bar takes the item commands into its command table (CLibraryBar::RegisterCommands
+// hands its add... calls over).
+struct BarCommandSink {
+    std::function<void(int id, std::function<void()> handler)> command;
+    std::function<void(int first, int last, std::function<bool(int id)> handler)> commandRange;
+    std::function<void(int id, std::function<void(CCmdUI&)> handler)> update;
+    std::function<void(int first, int last, std::function<void(CCmdUI&)> handler)> updateRange;
+};
+
+// Open Item, Full Screen, Open With, Copy Pathname, Delete, Restore, Rename, Show Info Tips, Copy,
+// Cut, Paste, Import, Export, Properties, the projects and the new library from items, Print.
+void RegisterLibrarianItemCommands(CLibraryBar& bar, const BarCommandSink& sink);
+
+// Rename of several files or folders (1356): numbered names in their folder, never over another
+// entry, each ".ii" file renamed along. Mixed files and folders are refused (55069). Returns how
+// many were renamed.
+int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder);
+
+// Copy Pathname: the full paths of the selected files, one a line ("\n"; a final one after
+// several). False when a folder or the parent entry is selected or nothing is.
+bool CopySelectedPathnames(const CExplorerListCtrl& list);

@@ -5,6 +5,8 @@
 #include "app/OrvanetApp.h"
 #include "editor/CursorEditorKinds.h"
 #include "library/ui/LibraryDocumentKinds.h"
+// The docked librarian.
+#include "librarian/LibraryBar.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -24,6 +26,8 @@ int main(int argc, char* argv[]) {
 
     RegisterLibraryDocumentKinds();
     RegisterCursorEditorKinds();
+    // The docked librarian.
+    RegisterLibrarianBar(NewLibraryBar);
     COrvanetApp::Options options;
     options.greetUser = !endWhenShown;
     COrvanetApp orvanet(options);

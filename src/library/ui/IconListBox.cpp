@@ -648,6 +648,22 @@ bool CIconListBox::FindDropTarget(const QPoint& globalPos) {
         r.nTransferSource = kTransferCursorsToLibraryWindow;
         r.pDropIconList = list;
         r.nDropIconIndex = list->ItemFromPoint(list->viewport()->mapFromGlobal(globalPos));
+    } else if (list && list->m_owner == kOwnerLibrarian && list->m_fnReceiveDrop && list->isEnabled()) {
+        // The librarian's cursor list: the cursors go into the library it shows.
+        r.bDropAllowed = true;
+        r.nTransferSource = kTransferCursorsToLibrarianList;
+        r.pDropIconList = list;
+        r.nDropIconIndex = list->ItemFromPoint(list->viewport()->mapFromGlobal(globalPos));
+    } else if (IdentifyWidget(under, VTM_IDENTIFYTREE) == DropAnswer::kLibrarianTree) {
+        // A library node of the librarian's tree: the cursors go in front of its own.
+        CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
+        auto* tree = qobject_cast<QAbstractItemView*>(target);
+        const QModelIndex node = tree ? tree->indexAt(tree->viewport()->mapFromGlobal(globalPos)) : QModelIndex();
+        if (bar && node.isValid() && bar->GetTreeItemKind(node) == 5) {
+            r.bDropAllowed = true;
+            r.nTransferSource = kTransferCursorsToLibrarianFolder;
+            r.hDropTreeItem = node;
+        }
     } else if (IdentifyWidget(under, VTM_IDENTIFYFILELIST) == DropAnswer::kExplorerList) {
         // A File Browser's list: the cursors are written there as files (always a copy).
         r.bDropAllowed = true;
@@ -748,7 +764,12 @@ void CIconListBox::DropSelection() {
     CDragRecord& r = g_dragRecord;
     switch (r.nTransferSource) {
         case kTransferCursorsToLibraryWindow:
+        case kTransferCursorsToLibrarianList:
             if (auto* target = dynamic_cast<CIconListBox*>(r.pDropIconList.data())) target->ReceiveDrop();
+            break;
+        case kTransferCursorsToLibrarianFolder:
+            if (CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr) bar->AddToLibrarian();
+            r.hDropTreeItem = QPersistentModelIndex();
             break;
         case kTransferCursorsToExplorerList:
             if (auto* explorer = dynamic_cast<CExplorerListCtrl*>(r.pDropExplorerList.data());

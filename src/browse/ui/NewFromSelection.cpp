@@ -1,0 +1,91 @@
+#include "browse/ui/NewFromSelection.h"
+
+#include <memory>
+
+#include "app/AppGlobals.h"
+#include "app/ImageHandover.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "cursor/FilePreview.h"
+#include "image/Filmstrip.h"
+#include "platform/QtConvert.h"
+#include "ui/MessageBox.h"
+#include "util/FileTypes.h"
+
+namespace {
+
+constexpr int kCmdNewCursorProject = 57600;
+
+void HandOverProjectSource(CDIB& image, const std::string& name, bool animated) {
+    g_dibNewProjectSource = image;
+    g_strNewProjectSourceName = orv::ToQString(name);
+    g_nNewProjectSourceKind = animated ? 1 : 0;
+    if (g_pMainFrame) g_pMainFrame->PostCommand(kCmdNewCursorProject);
+}
+
+bool IsProjectSourceFile(const std::string& path) {
+    const int category = GetFileCategory(path);
+    return category == FILECAT_ICON || category == FILECAT_CURSOR || category == FILECAT_IMAGE;
+}
+
+}  // namespace
+
+bool NewLibraryFromFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> files;
+    for (const std::string& path : paths)
+        if (IsResourceContainerFile(path)) files.push_back(path);
+    if (files.empty()) {
+        AppMessageBoxId(55942, 0);
+        return false;
+    }
+    g_astrNewLibraryFiles.insert(g_astrNewLibraryFiles.end(), files.begin(), files.end());
+    if (g_pApp) g_pApp->OnFileNewCursorLibrary();
+    return true;
+}
+
+bool NewStaticProjectFromFile(const std::string& path) {
+    CDIB image;
+    if (!LoadFilePreviewDib(path, image) || image.IsEmpty()) return false;
+    g_bSourceIsAnimation = g_bSourceIsImageSeries = false;
+    HandOverProjectSource(image, path, false);
+    return true;
+}
+
+bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> files;
+    for (const std::string& path : paths)
+        if (IsProjectSourceFile(path)) files.push_back(path);
+    if (files.empty()) {
+        AppMessageBoxId(55949, 0);
+        return false;
+    }
+    CDIB image;
+    bool animation = false, series = false;
+    if (files.size() == 1) {
+        const int kind = GetFileKind(files.front());
+        if (kind == FILEKIND_GIF || kind == FILEKIND_FLI || kind == FILEKIND_FLC) {
+            if (PackedDib strip = LoadImageFileAsDib(files.front()); !strip.IsNull()) {
+                image.Attach(std::move(strip));
+                animation = true;
+            }
+        }
+        if (!animation && !LoadFilePreviewDib(files.front(), image)) return false;
+    } else {
+        // Files without a picture leave their cells empty at the right end of the strip.
+        AnimationFrames frames;
+        for (const std::string& path : files) {
+            auto frame = std::make_unique<CDIB>();
+            if (LoadFilePreviewDib(path, *frame) && !frame->IsEmpty()) frames.push_back(std::move(frame));
+        }
+        if (frames.empty()) return false;
+        PackedDib strip = MakeFilmstrip(frames, static_cast<int>(files.size()));
+        if (strip.IsNull()) return false;
+        image.Attach(std::move(strip));
+        series = true;
+    }
+    if (image.IsEmpty()) return false;
+    g_bSourceIsAnimation = animation;
+    g_bSourceIsImageSeries = series;
+    HandOverProjectSource(image, files.front(), true);
+    return true;
+}

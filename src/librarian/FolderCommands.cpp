@@ -1,0 +1,240 @@
+// The librarian's folder commands: new folders and libraries, open, delete, rename, leave a
+// folder, Back and Forward, Refresh, the trash icon, and the library pane's own commands.
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "browse/ExplorerFill.h"
+#include "editor/FormatListBars.h"
+#include "library/ui/IconListBox.h"
+#include "librarian/ItemCommands.h"
+#include "librarian/LibTreeCtrl.h"
+#include "librarian/LibrarianText.h"
+#include "librarian/LibraryBar.h"
+#include "librarian/core/DesktopIni.h"
+#include "librarian/core/LibrarianPaths.h"
+#include "librarian/core/Trash.h"
+#include "platform/CmdUI.h"
+
+namespace lib = orv::librarian;
+
+namespace {
+QString TrashFolderPath() {
+    QString root = g_strLibrarianRoot;
+    if (!root.endsWith('/')) root += '/';
+    return root + LibStr(55525);
+}
+}  // namespace
+
+void CLibraryBar::RegisterCommands() {
+    RegisterFolderCommands();
+    RegisterLibraryCommands();
+    RegisterListCommands();
+}
+
+void CLibraryBar::RegisterFolderCommands() {
+    auto kind = [this] { return m_pTree->GetSelectedItemKind(); };
+    auto listUsable = [this] { return m_nLibraryShown == 0 || m_pCursorList->isEnabled(); };
+
+    addCommand(33022, [this] { OnNewItem(false); });
+    addCommand(33023, [this] { OnNewItem(true); });
+    for (int id : {33022, 33023})
+        addUpdate(id, [kind](CCmdUI& ui) { ui.Enable(kind() != lib::kKindTop && kind() != lib::kKindTrash); });
+
+    addCommand(33292, [this] { OpenSelectedLibrary(); });
+    addUpdate(33292, [kind](CCmdUI& ui) { ui.Enable(kind() == lib::kKindLibrary); });
+
+    addCommand(33345, [this, kind] {
+        if (m_nLibraryShown != 0 || kind() == lib::kKindTrash) return;
+        const QString path = m_pTree->GetSelectedPath();
+        if (!path.isEmpty() && g_pApp) g_pApp->OpenDocumentFile(path);
+    });
+    addUpdate(33345, [this, kind](CCmdUI& ui) { ui.Enable(m_nLibraryShown == 0 && kind() != lib::kKindTrash); });
+
+    addCommand(32839, [this] { OnDeleteFolder(); });
+    addUpdate(32839, [kind, listUsable](CCmdUI& ui) {
+        const int k = kind();
+        ui.Enable((k == lib::kKindTrash || k == lib::kKindFolder || k == lib::kKindLibrary) && listUsable());
+    });
+
+    addCommand(33123, [this, listUsable] {
+        if (!listUsable()) return;
+        m_pTree->setFocus();
+        m_pTree->StartRename();
+    });
+    addUpdate(33123, [kind, listUsable](CCmdUI& ui) {
+        ui.Enable((kind() == lib::kKindFolder || kind() == lib::kKindLibrary) && listUsable());
+    });
+
+    addCommand(33244, [this] { OnParentFolder(); });
+    addUpdate(33244, [this](CCmdUI& ui) {
+        const QTreeWidgetItem* item = m_pTree->SelectedItem();
+        ui.Enable(item && item->parent() && item->parent()->parent());
+    });
+
+    addCommand(32924, [this] { SendFrameCommand(33144); });
+    addUpdate(32924, [](CCmdUI& ui) { ui.Enable(true); });
+
+    addCommand(32812, [this] { OnGoBack(); });
+    addUpdate(32812, [this](CCmdUI& ui) { ui.Enable(m_history.CanGoBack()); });
+    addCommand(32926, [this] { OnGoForward(); });
+    addUpdate(32926, [this](CCmdUI& ui) { ui.Enable(m_history.CanGoForward()); });
+
+    addCommand(32993, [this] { OnRefresh(); });
+    addUpdate(32993, [](CCmdUI& ui) { ui.Enable(true); });
+
+    addCommand(33247, [this] {
+        if (m_pTree->GetSelectedItemKind() != lib::kKindTrash) return;
+        g_bFileOperationBusy = true;
+        EmptyTrashAsked(orv::ToStdString(TrashFolderPath()));
+        g_bFileOperationBusy = false;
+        UpdateTrashIcon();
+        OnRefresh();
+        FocusItemList();
+    });
+    addUpdate(33247, [this, kind](CCmdUI& ui) {
+        ui.Enable(kind() == lib::kKindTrash && m_pFileList->Model()->rowCount() > 0);
+    });
+
+    // Show Folders: a reload at the next heartbeat, though the path did not change.
+    addCommand(33181, [this] {
+        m_pFileList->m_fill.showFolders = !m_pFileList->m_fill.showFolders;
+        g_settings.LibrarianAddDir = m_pFileList->m_fill.showFolders ? 1 : 0;
+        m_reload.RequestNow();
+    });
+    addUpdate(33181, [this](CCmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(m_pFileList->m_fill.showFolders ? 1 : 0);
+    });
+}
+
+void CLibraryBar::RegisterLibraryCommands() {
+    auto libraryUsable = [this] { return m_nLibraryShown == 1 && m_pCursorList->isEnabled(); };
+    addCommand(32920, [this, libraryUsable] {
+        if (libraryUsable()) SaveLibraryChangesQuietly();
+    });
+    addUpdate(32920, [this, libraryUsable](CCmdUI& ui) { ui.Enable(libraryUsable() && m_bLibraryModified); });
+
+    struct Display {
+        int id;
+        int* setting;
+        int value;
+    };
+    const Display display[] = {{33166, &g_settings.LibrarianDisplayColor, 0}, {33174, &g_settings.LibrarianDisplayColor, 1},
+                               {33176, &g_settings.LibrarianDisplayColor, 2}, {33168, &g_settings.LibrarianDisplayColor, 3},
+                               {33164, &g_settings.LibrarianDisplaySize, 0},  {33170, &g_settings.LibrarianDisplaySize, 1},
+                               {33172, &g_settings.LibrarianDisplaySize, 2}};
+    for (const Display& d : display) {
+        addCommand(d.id, [this, d] {
+            *d.setting = d.value;
+            m_pCursorList->m_nColorClass = g_settings.LibrarianDisplayColor;
+            m_pCursorList->Create(g_settings.LibrarianDisplaySize);
+        });
+        addUpdate(d.id, [d, libraryUsable](CCmdUI& ui) {
+            ui.Enable(libraryUsable());
+            ui.SetCheck(*d.setting == d.value ? 1 : 0);
+        });
+    }
+    addCommand(33177, [this] {
+        g_settings.LibrarianShowInfo = g_settings.LibrarianShowInfo ? 0 : 1;
+        m_pCursorList->m_bShowInfo = g_settings.LibrarianShowInfo != 0;
+        m_pCursorList->Create(g_settings.LibrarianDisplaySize);
+    });
+    addUpdate(33177, [libraryUsable](CCmdUI& ui) {
+        ui.Enable(libraryUsable());
+        ui.SetCheck(g_settings.LibrarianShowInfo ? 1 : 0);
+    });
+    addCommand(33153, [this] {
+        if (m_nLibraryShown == 1) {
+            if (m_pCursorList->isEnabled() && m_pCursorList->GetSelCount() <= 1) m_pCursorList->SelectAll();
+            m_pCursorList->setFocus();
+        }
+    });
+}
+
+void CLibraryBar::OnNewItem(bool library) {
+    const int kind = m_pTree->GetSelectedItemKind();
+    if (kind == lib::kKindTop || kind == lib::kKindTrash) return;
+    m_pTree->setFocus();
+    m_pTree->InsertNewItem(library);
+}
+
+void CLibraryBar::OnParentFolder() {
+    QTreeWidgetItem* item = m_pTree->SelectedItem();
+    if (!item || !item->parent() || !item->parent()->parent()) return;
+    const int slash = m_strCurrentPath.lastIndexOf('/');
+    m_strSelectAfterFill = slash >= 0 ? m_strCurrentPath.mid(slash + 1) : m_strCurrentPath;
+    QTreeWidgetItem* parent = item->parent();
+    m_pTree->setCurrentItem(parent);
+    if (m_nActivePane == 0 && parent->isExpanded()) parent->setExpanded(false);
+    m_reload.RequestNow();
+}
+
+void CLibraryBar::OnGoBack() {
+    if (const std::optional<std::string> path = m_history.Back()) {
+        m_pTree->SelectPath(orv::ToQString(*path), false);
+        m_reload.RequestNow();
+    }
+}
+
+void CLibraryBar::OnGoForward() {
+    if (const std::optional<std::string> path = m_history.Forward()) {
+        m_pTree->SelectPath(orv::ToQString(*path), false);
+        m_reload.RequestNow();
+    }
+}
+
+void CLibraryBar::UpdateTrashIcon() {
+    const std::string trash = orv::ToStdString(TrashFolderPath());
+    const bool full = IsTrashFull(trash);
+    const QString file = full ? g_settings.FullTrashDirIconFileName : g_settings.EmptyTrashDirIconFileName;
+    const int index = full ? g_settings.FullTrashDirIconIndex : g_settings.EmptyTrashDirIconIndex;
+    lib::SetFolderIcon(trash, orv::ToStdString(file), index);
+}
+
+void CLibraryBar::OnDeleteFolder() {
+    const int kind = m_pTree->GetSelectedItemKind();
+    if (m_nLibraryShown == 1 && !m_pCursorList->isEnabled()) return;
+    if (m_nLibraryShown != 1 && kind == lib::kKindTrash) {
+        onCommand(33247);
+        return;
+    }
+    if (kind != lib::kKindFolder && kind != lib::kKindLibrary) return;
+    QTreeWidgetItem* item = m_pTree->SelectedItem();
+    m_pTree->setFocus();
+    if (kind == lib::kKindLibrary) {
+        // The library goes as it is on disk; pending edits go with the shown list.
+        m_bLibraryModified = false;
+    }
+    std::unique_ptr<CExplorerElement> element =
+        CreateExplorerElementForPath(orv::ToStdString(m_pTree->GetSelectedPath()), ExplorerFillOptions{});
+    bool moved = false;
+    if (element) {
+        g_bFileOperationBusy = true;
+        moved = MoveToDeletedItems(*element, orv::ToStdString(TrashFolderPath()));
+        g_bFileOperationBusy = false;
+    }
+    QTreeWidgetItem* parent = item->parent();
+    const int at = parent->indexOfChild(item);
+    QTreeWidgetItem* next = parent->child(at + 1);
+    if (!next && at > 0) next = parent->child(at - 1);
+    if (!next) next = parent;
+    const QString nextPath = m_pTree->GetItemPath(next);
+    m_pTree->DeleteItemAndChildren(item);
+    m_pTree->setCurrentItem(next);
+    UpdateTrashIcon();
+    OnRefresh();
+    m_pTree->SelectPath(nextPath, false);
+    if (moved) ShowDeletionNotice();
+    m_pTree->setFocus();
+}
+
+void CLibraryBar::ShowTreeMenu(const QPoint& global) {
+    std::unique_ptr<QMenu> menu(LoadPopupMenu(m_pTree->GetSelectedItemKind() == lib::kKindTrash ? 23 : 11, this));
+    if (menu) TrackPopupMenu(menu.get(), global);
+}

@@ -1,0 +1,206 @@
+// The item list's display commands in folder mode: view modes, sorting, folders, grid, previews,
+// the selection commands, and the trash's Delete.
+
+#include <QApplication>
+#include <QMenu>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "browse/ExplorerElement.h"
+#include "editor/FormatListBars.h"
+#include "library/ui/IconListBox.h"
+#include "librarian/ItemCommands.h"
+#include "librarian/LibTreeCtrl.h"
+#include "librarian/LibrarianText.h"
+#include "librarian/LibraryBar.h"
+#include "librarian/core/LibrarianPaths.h"
+#include "librarian/core/Trash.h"
+#include "librarian/dialogs/SelectionDialogs.h"
+#include "platform/CmdUI.h"
+#include "ui/MessageBox.h"
+#include "util/Wildcard.h"
+
+namespace lib = orv::librarian;
+
+namespace {
+struct Choice {
+    int id;
+    int value;
+};
+// The list's sort columns; the type column stands for the stored key 4.
+constexpr Choice kLibViewModes[] = {{33265, 0}, {33269, 1}, {33267, 2}, {33263, 3}};
+constexpr Choice kLibSortKeys[] = {{33200, 0}, {33202, 1}, {33196, 2}, {33198, 3}};
+constexpr Choice kLibSortOrders[] = {{33206, 0}, {33204, 1}};
+}  // namespace
+
+void CLibraryBar::SelectListRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep) {
+    QItemSelection selection;
+    CExplorerListModel* model = m_pFileList->Model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const CExplorerElement* e = model->Element(row);
+        const bool selected = m_pFileList->SelectionModel()->isRowSelected(row);
+        if (e && keep(*e, selected)) selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+    }
+    m_pFileList->SelectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void CLibraryBar::RegisterListCommands() {
+    auto folderMode = [this] { return m_nLibraryShown == 0; };
+    auto hasItems = [this] { return m_pFileList->Model()->rowCount() > 0; };
+    for (const Choice& c : kLibViewModes) {
+        addCommand(c.id, [this, c] {
+            if (m_pFileList->ViewMode() == c.value) return;
+            m_pFileList->SetViewMode(c.value);
+            g_settings.LibrarianThumbnailSize = c.value;
+            m_pFileList->Resort();
+        });
+        addUpdate(c.id, [this, c, folderMode](CCmdUI& ui) {
+            ui.Enable(folderMode());
+            ui.SetRadio(m_pFileList->ViewMode() == c.value);
+        });
+    }
+    for (const Choice& c : kLibSortKeys) {
+        addCommand(c.id, [this, c] {
+            if (c.id == 33200 && m_nLibraryShown == 1) return SortLibraryByName();
+            if (m_pFileList->m_nSortBy != c.value) m_pFileList->SetSortOrder(c.value, m_pFileList->m_nSortOrder, true);
+        });
+        addUpdate(c.id, [this, c, folderMode](CCmdUI& ui) {
+            if (c.id == 33200 && m_nLibraryShown == 1) {
+                ui.Enable(m_pCursorList->isEnabled() && m_pCursorList->GetCount() > 0);
+                return;
+            }
+            ui.Enable(folderMode());
+            ui.SetRadio(m_pFileList->m_nSortBy == c.value);
+        });
+    }
+    for (const Choice& c : kLibSortOrders) {
+        addCommand(c.id, [this, c] {
+            if (m_pFileList->m_nSortOrder != c.value) m_pFileList->SetSortOrder(m_pFileList->m_nSortBy, c.value, true);
+        });
+        addUpdate(c.id, [this, c, folderMode](CCmdUI& ui) {
+            ui.Enable(folderMode());
+            ui.SetRadio(m_pFileList->m_nSortOrder == c.value);
+        });
+    }
+    addCommand(33183, [this] {
+        m_pFileList->SetShowGrid(!m_pFileList->ShowGrid());
+        g_settings.LibrarianShowGrid = m_pFileList->ShowGrid() ? 1 : 0;
+    });
+    addUpdate(33183, [this](CCmdUI& ui) {
+        ui.Enable(m_pFileList->ViewMode() == 3);
+        ui.SetCheck(m_pFileList->ShowGrid() ? 1 : 0);
+    });
+    addCommand(33097, [this] { m_pFileList->m_bPreviewSelection = 1; });
+    addUpdate(33097, [this, folderMode](CCmdUI& ui) {
+        bool files = false;
+        for (int row : m_pFileList->SelectedRows())
+            if (const CExplorerElement* e = m_pFileList->Model()->Element(row); e && e->IsFile()) files = true;
+        ui.Enable(folderMode() && files);
+    });
+    addCommand(32808, [this] {
+        m_pFileList->m_bAutoPreview = !m_pFileList->m_bAutoPreview;
+        g_settings.LibrarianAutoPreview = m_pFileList->m_bAutoPreview;
+    });
+    addUpdate(32808, [this, folderMode](CCmdUI& ui) {
+        ui.Enable(folderMode());
+        ui.SetCheck(m_pFileList->m_bAutoPreview ? 1 : 0);
+    });
+
+    // Selection: never the parent-folder entry.
+    addCommand(33148, [this] { SelectByPattern(true); });
+    addCommand(33239, [this] { SelectByPattern(false); });
+    addCommand(33151, [this] {
+        if (m_nLibraryShown == 1) return (void)onCommand(33153);
+        SelectListRows([](const CExplorerElement& e, bool) { return e.IsFile(); });
+        FocusItemList();
+    });
+    addCommand(33242, [this] {
+        SelectListRows([](const CExplorerElement&, bool) { return false; });
+        FocusItemList();
+    });
+    addCommand(33156, [this] {
+        SelectListRows([](const CExplorerElement& e, bool selected) { return !e.IsParentItem() && !selected; });
+        FocusItemList();
+    });
+    for (int id : {33148, 33239, 33242, 33156})
+        addUpdate(id, [folderMode, hasItems](CCmdUI& ui) { ui.Enable(folderMode() && hasItems()); });
+    for (int id : {33151, 33153})
+        addUpdate(id, [this, folderMode, hasItems](CCmdUI& ui) {
+            ui.Enable(folderMode() ? hasItems() : m_pCursorList->isEnabled() && m_pCursorList->GetCount() > 0);
+        });
+
+    addCommand(33158, [this] {
+        std::unique_ptr<QMenu> menu(LoadPopupMenu(16, this));
+        if (menu) TrackPopupMenu(menu.get(), QCursor::pos() + QPoint(-1, -1));
+    });
+    addUpdate(33158, [](CCmdUI& ui) { ui.Enable(true); });
+
+    // Delete in Deleted Items: the entries go for good.
+    addCommand(33248, [this] {
+        if (m_pTree->GetSelectedItemKind() != lib::kKindTrash) return;
+        g_bFileOperationBusy = true;
+        DeleteSelectedFromTrash(*m_pFileList, orv::ToStdString(m_pTree->GetItemPath(m_pTree->TrashItem())));
+        g_bFileOperationBusy = false;
+        UpdateTrashIcon();
+        FocusItemList();
+    });
+    addUpdate(33248, [this](CCmdUI& ui) {
+        ui.Enable(m_pTree->GetSelectedItemKind() == lib::kKindTrash && !m_pFileList->SelectedRows().empty());
+    });
+}
+
+void CLibraryBar::SelectByPattern(bool select) {
+    if (m_pFileList->Model()->rowCount() == 0) return;
+    QStringList& history = select ? g_astrSelectFilters : g_astrUnselectFilters;
+    QString pattern;
+    bool replace = true;
+    if (select) {
+        CDialExpandSelection dialog(this);
+        dialog.m_astrHistory = history;
+        dialog.m_strPattern = history.value(0);
+        dialog.m_bReplaceSelection = 1;
+        if (dialog.DoModal() != IDOK) return;
+        pattern = dialog.m_strPattern;
+        replace = dialog.m_bReplaceSelection != 0;
+    } else {
+        CDialShrinkSelection dialog(this);
+        dialog.m_astrHistory = history;
+        dialog.m_strPattern = history.value(0);
+        if (dialog.DoModal() != IDOK) return;
+        pattern = dialog.m_strPattern;
+    }
+    ApplyPattern(RememberPattern(history, pattern), select, replace);
+}
+
+bool CLibraryBar::ApplyPattern(const QString& pattern, bool select, bool replace) {
+    const std::string p = orv::ToStdString(pattern.toLower());
+    const bool trash = m_pFileList->m_fill.trash;
+    int first = -1;
+    SelectListRows([&](const CExplorerElement& e, bool selected) {
+        if (e.IsFolder() || e.IsParentItem()) return select ? selected && !replace : selected;
+        const std::string& name = trash && !e.m_strFormerName.empty() ? e.m_strFormerName : e.m_strName;
+        const bool match = MatchWildcard(name.c_str(), p.c_str(), true);
+        if (match && first < 0) first = m_pFileList->FindRowByName(e.m_strName);
+        return select ? match || (selected && !replace) : selected && !match;
+    });
+    if (first < 0) {
+        AppMessageBoxId(55619, MB_ICONASTERISK);
+    } else if (select) {
+        const QModelIndex index = m_pFileList->Model()->index(first, 0);
+        m_pFileList->SelectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        m_pFileList->CurrentView()->scrollTo(index);
+    }
+    FocusItemList();
+    return first >= 0;
+}
+
+void CLibraryBar::SortLibraryByName() {
+    if (m_nLibraryShown != 1 || !m_pCursorList->isEnabled() || m_pCursorList->GetCount() == 0) return;
+    std::vector<std::unique_ptr<CIconGroup>> groups = m_pCursorList->TakeAllGroups();
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+        return QString::localeAwareCompare(orv::ToQString(a->m_strName), orv::ToQString(b->m_strName)) < 0;
+    });
+    IconGroupArray array(std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()));
+    m_pCursorList->FillFromArray(array);
+    m_bLibraryModified = true;
+}

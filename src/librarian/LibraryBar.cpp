@@ -1,0 +1,607 @@
+#include "librarian/LibraryBar.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/CommandActions.h"
+#include "app/FrameRouting.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "browse/ui/FolderWatch.h"
+#include "library/ModuleCursors.h"
+#include "library/ui/FileCulView.h"
+#include "library/ui/IconListBox.h"
+#include "librarian/LibTreeCtrl.h"
+#include "librarian/LibrarianText.h"
+#include "librarian/core/LibrarianPaths.h"
+#include "platform/Document.h"
+#include "platform/MDIChildWnd.h"
+#include "ui/ToolBarEx.h"
+#include "util/FileTypes.h"
+#include "util/FileUtils.h"
+
+namespace lib = orv::librarian;
+
+namespace {
+// Toolbar buttons (0: separator).
+const std::vector<int> kFolderToolbar = {33244, 0, 33022, 33023, 33123, 0, 32839, 0, 33110, 32924};
+const std::vector<int> kItemToolbarFolder = {33360, 0, 32834, 33066, 0, 33340, 33338, 33341, 0, 32869, 33158, 0, 32842};
+const std::vector<int> kItemToolbarLibrary = {32920, 33340, 0, 32825, 0, 32975, 32887, 33137, 0, 32869, 33200, 0, 32842};
+
+// Ticks of the 50 ms heartbeat.
+constexpr unsigned kApplyTicks = 10;   // watcher changes applied at most this often
+constexpr unsigned kRecheckTicks = 40; // in-place writes are seen by a look every 2 s
+
+uint32_t SteadyMs() {
+    static QElapsedTimer timer;
+    if (!timer.isValid()) timer.start();
+    return static_cast<uint32_t>(timer.elapsed());
+}
+
+void FillToolbar(CEmbeddedToolBar* bar, const std::vector<int>& ids, QObject* owner, CCmdTarget* target) {
+    bar->clear();
+    CCommandActions* actions = GetCommandActions();
+    for (int id : ids) {
+        if (id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        if (actions) {
+            bar->AddCommand(actions->Action(id));
+        } else {
+            // Without a main frame (tests) the buttons go to the bar itself.
+            auto* action = new QAction(CommandIcon(id), CommandToolTip(id), owner);
+            action->setProperty("commandId", id);
+            QObject::connect(action, &QAction::triggered, owner, [target, id] { target->onCommand(id); });
+            bar->AddCommand(action);
+        }
+    }
+}
+
+// The dock's title: the word "Librarian" on the bar's band colour and the close button; vertical
+// beside side-by-side panes.
+class CLibrarianTitle : public QWidget {
+public:
+    explicit CLibrarianTitle(QDockWidget* dock) : QWidget(dock), m_pDock(dock) {
+        m_pClose = new QToolButton(this);
+        m_pClose->setAutoRaise(true);
+        m_pClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        m_pClose->setToolTip(CommandToolTip(kCmdCloseLibrarian));
+        m_pClose->setFixedSize(17, 16);
+        connect(m_pClose, &QToolButton::clicked, this, [] {
+            if (g_pMainFrame) g_pMainFrame->onCommand(kCmdCloseLibrarian);
+        });
+        QFont f = QApplication::font();
+        f.setPixelSize(16);
+        setFont(f);
+    }
+    QSize sizeHint() const override { return Vertical() ? QSize(23, 60) : QSize(60, 23); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (Vertical()) m_pClose->move((width() - m_pClose->width()) / 2, 4);
+        else m_pClose->move(width() - m_pClose->width() - 4, (height() - m_pClose->height()) / 2);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        p.setPen(QColor(0x00, 0x66, 0x99));
+        p.setFont(font());
+        const QString title = LibStr(55853);
+        if (Vertical()) {
+            // Reads upwards from the band's foot.
+            p.translate(1, height() - 10);
+            p.rotate(-90);
+            p.drawText(QRect(0, 0, height() - 40, width() - 1), Qt::AlignLeft | Qt::AlignVCenter, title);
+        } else {
+            p.drawText(rect().adjusted(6, 0, -26, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+        }
+    }
+
+private:
+    bool Vertical() const { return m_pDock->features().testFlag(QDockWidget::DockWidgetVerticalTitleBar); }
+    QDockWidget* m_pDock;
+    QToolButton* m_pClose;
+};
+}  // namespace
+
+CLibraryBar::CLibraryBar(QWidget* parent)
+    : CLibrarianBarBase(parent), m_fnClock(SteadyMs), m_pWatch(std::make_unique<CFolderWatch>()) {
+    setObjectName(QStringLiteral("LibraryBar"));
+    CreatePanes();
+    RegisterCommands();
+    connect(&m_fsWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_pWatch->RequestCheck(); });
+    if ((m_pDock = qobject_cast<QDockWidget*>(parent))) {
+        m_pTitle = new CLibrarianTitle(m_pDock);
+        m_pDock->setTitleBarWidget(m_pTitle);
+    }
+    // Start path: the last one, not inside Deleted Items; the command line's folder first.
+    const std::string start = lib::StartPath(
+        orv::ToStdString(m_pTree->m_strRootFolder), orv::ToStdString(g_settings.LibrarianLastPath),
+        orv::ToStdString(g_strLibrarianSwitchFolder), orv::ToStdString(LibStr(55525)),
+        orv::ToStdString(LibStr(55528)), orv::ToStdString(LibStr(55536)));
+    m_pTree->SelectPath(orv::ToQString(start), true);
+    // A quit writes a changed library without asking, before the windows go.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_nLibraryShown == 1 && m_pCursorList->isEnabled()) SaveLibraryChangesQuietly();
+    });
+}
+
+CLibraryBar::~CLibraryBar() {
+    if (m_nLibraryShown == 1 && m_pCursorList->isEnabled()) SaveLibraryChangesQuietly();
+    StopFolderWatch();
+    if (m_pTree) g_settings.LibrarianLastPath = m_pTree->GetSelectedPath();
+}
+
+void CLibraryBar::CreatePanes() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_pSplitter = new QSplitter(this);
+    m_pSplitter->setChildrenCollapsible(false);
+    layout->addWidget(m_pSplitter);
+
+    auto makePane = [this](CEmbeddedToolBar*& bar, QWidget*& pane) {
+        pane = new QWidget(m_pSplitter);
+        auto* v = new QVBoxLayout(pane);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(1);
+        bar = new CEmbeddedToolBar(pane);
+        bar->setIconSize(QSize(16, 15));
+        v->addWidget(bar);
+        return v;
+    };
+    QWidget* treePane = nullptr;
+    QWidget* itemPane = nullptr;
+    QVBoxLayout* treeLayout = makePane(m_pToolBar1, treePane);
+    QVBoxLayout* itemLayout = makePane(m_pToolBar2, itemPane);
+    m_pToolBar1->setObjectName(QStringLiteral("LibrarianFolderBar"));
+    m_pToolBar2->setObjectName(QStringLiteral("LibrarianItemBar"));
+
+    m_pTree = new CLibTreeCtrl(this, treePane);
+    treeLayout->addWidget(m_pTree);
+
+    m_pFileList = new CExplorerListCtrl(this, itemPane);
+    m_pFileList->setObjectName(QStringLiteral("LibrarianItems"));
+    // The stored type key 4 is the list's type column.
+    m_pFileList->m_nSortBy = g_settings.LibrarianSortBy == 4 ? 3 : std::clamp(g_settings.LibrarianSortBy, 0, 3);
+    m_pFileList->m_nSortOrder = g_settings.LibrarianSortOrder;
+    m_pFileList->m_bAutoPreview = g_settings.LibrarianAutoPreview;
+    m_pFileList->m_fill.showFolders = g_settings.LibrarianAddDir != 0;
+    m_pFileList->m_fill.librarian = true;
+    m_pFileList->SetViewMode(std::clamp(g_settings.LibrarianThumbnailSize, 0, 3));
+    m_pFileList->SetShowGrid(g_settings.LibrarianShowGrid != 0);
+    itemLayout->addWidget(m_pFileList);
+
+    m_pCursorList = new CIconListBox(itemPane, CIconListBox::kOwnerLibrarian);
+    m_pCursorList->setObjectName(QStringLiteral("LibrarianCursors"));
+    m_pCursorList->m_nColorClass = std::clamp(g_settings.LibrarianDisplayColor, 0, 3);
+    m_pCursorList->m_bShowInfo = g_settings.LibrarianShowInfo != 0;
+    m_pCursorList->Create(std::clamp(g_settings.LibrarianDisplaySize, 0, 2));
+    m_pCursorList->m_fnCommand = [this](int id) { onCommand(id); };
+    m_pCursorList->m_fnOpen = [this](bool) {
+        const std::vector<int> selected = m_pCursorList->GetSelectedIndices();
+        const CIconGroup* group = selected.empty() ? nullptr : m_pCursorList->GetGroup(selected.front());
+        if (!group || !g_pApp) return;
+        group->m_bAnimated ? g_pApp->OpenContainerAnimatedCursor(GetSelectedText(), group->m_nId, this)
+                           : g_pApp->OpenContainerStaticCursor(GetSelectedText(), group->m_nId, this);
+    };
+    m_pCursorList->m_fnReceiveDrop = [this] {
+        AddListCursors(false);
+        return true;
+    };
+    m_pCursorList->hide();
+    itemLayout->addWidget(m_pCursorList);
+    // Whatever edits the list (a drag into another window takes cursors out) changes the library.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_pCursorList->model(), signal, this, [this] {
+            if (m_nLibraryShown == 1) m_bLibraryModified = true;
+        });
+
+    FillToolbar(m_pToolBar1, kFolderToolbar, this, this);
+    FillToolbar(m_pToolBar2, kItemToolbarFolder, this, this);
+
+    for (QWidget* pane : {static_cast<QWidget*>(m_pTree), static_cast<QWidget*>(m_pCursorList),
+                          static_cast<QWidget*>(m_pFileList->ListView()), static_cast<QWidget*>(m_pFileList->DetailsView())})
+        pane->installEventFilter(this);
+    connect(m_pSplitter, &QSplitter::splitterMoved, this, [this](int pos) {
+        (m_bWideLayout ? g_settings.LibrarianSeparatorV : g_settings.LibrarianSeparatorH) = pos;
+    });
+}
+
+// ----- layout
+
+int CLibraryBar::ClampSeparator(int position, int extent) {
+    return std::max(50, std::min(position, extent - 50));
+}
+
+void CLibraryBar::resizeEvent(QResizeEvent* event) {
+    CLibrarianBarBase::resizeEvent(event);
+    m_bWideLayout = WideLayoutFor(size());
+    ApplyLayout();
+}
+
+void CLibraryBar::ApplyLayout() {
+    m_pSplitter->setOrientation(m_bWideLayout ? Qt::Horizontal : Qt::Vertical);
+    const int extent = m_bWideLayout ? m_pSplitter->width() : m_pSplitter->height();
+    int& stored = m_bWideLayout ? g_settings.LibrarianSeparatorV : g_settings.LibrarianSeparatorH;
+    if (extent > 100) {
+        stored = ClampSeparator(stored, extent);
+        m_pSplitter->setSizes({stored, extent - stored - m_pSplitter->handleWidth()});
+    }
+    if (m_pDock) {
+        QDockWidget::DockWidgetFeatures features = m_pDock->features();
+        features.setFlag(QDockWidget::DockWidgetVerticalTitleBar, m_bWideLayout && !m_pDock->isFloating());
+        if (features != m_pDock->features()) m_pDock->setFeatures(features);
+    }
+}
+
+void CLibraryBar::focusInEvent(QFocusEvent* event) {
+    CLibrarianBarBase::focusInEvent(event);
+    if (m_nActivePane == 1) FocusItemList();
+    else m_pTree->setFocus();
+}
+
+// ----- what the other windows ask
+
+QWidget* CLibraryBar::ThumbnailList() const { return m_pFileList->CurrentView(); }
+QWidget* CLibraryBar::FolderTree() const { return m_pTree; }
+QWidget* CLibraryBar::CursorList() const { return m_pCursorList; }
+
+int CLibraryBar::GetTreeItemKind(const QModelIndex& node) const { return m_pTree->GetItemKind(m_pTree->ItemOfIndex(node)); }
+int CLibraryBar::GetSelectedItemKind() const { return m_pTree->GetSelectedItemKind(); }
+QString CLibraryBar::GetTreeItemPath(const QModelIndex& node) const { return m_pTree->GetItemPath(m_pTree->ItemOfIndex(node)); }
+void CLibraryBar::SetTreeDropHighlight(const QModelIndex& node) { m_pTree->SetDropHighlight(m_pTree->ItemOfIndex(node)); }
+QString CLibraryBar::GetSelectedText() const { return m_pTree->GetSelectedText(); }
+
+QString CLibraryBar::CurrentFolder() const {
+    QString folder = m_nLibraryShown == 1 ? QFileInfo(m_strLibraryPath).path() : m_pTree->GetSelectedPath();
+    if (folder.isEmpty()) folder = m_pTree->m_strRootFolder;
+    if (!folder.endsWith('/')) folder += '/';
+    return folder;
+}
+
+std::string CLibraryBar::GetListOwnerFolder() const { return orv::ToStdString(m_nLibraryShown == 0 ? m_strCurrentPath : QString()); }
+
+void CLibraryBar::OnFilesAdded() { m_pWatch->RequestCheck(); }
+
+int CLibraryBar::SelectedFolderCount() const {
+    int count = 0;
+    for (int row : m_pFileList->SelectedRows())
+        if (const CExplorerElement* e = m_pFileList->Model()->Element(row); e && !e->IsFile() && !e->IsParentItem()) ++count;
+    return count;
+}
+
+void CLibraryBar::OnListItemOpened(const CExplorerElement& element) {
+    if (element.IsParentItem()) {
+        OnParentFolder();
+    } else if (!element.IsFile()) {
+        m_pTree->SelectFolderByName(orv::ToQString(element.m_strName));
+        m_reload.RequestNow();
+    } else if (g_pApp) {
+        g_bOpenFromLibrarian = true;
+        g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
+        g_bOpenFromLibrarian = false;
+    }
+}
+
+void CLibraryBar::ReloadIfShowing(const QString& path) {
+    const QString shown = m_nLibraryShown == 1 ? m_strLibraryPath : m_strCurrentPath;
+    QString folder = path;
+    while (folder.endsWith('/')) folder.chop(1);
+    if (folder == shown || QFileInfo(path).absolutePath() == shown || path == m_strLibraryPath) m_strCurrentPath = QStringLiteral("@");
+}
+
+bool CLibraryBar::IsLibraryOpenInWindow(const QString& path) const {
+    const QString library = path.isEmpty() ? m_strLibraryPath : path;
+    if (library.isEmpty() || !g_bMainFrameReady || !g_pMainFrame || !g_pMainFrame->MdiArea()) return false;
+    for (QMdiSubWindow* sub : g_pMainFrame->MdiArea()->subWindowList()) {
+        auto* frame = dynamic_cast<CMDIChildWnd*>(sub);
+        auto* view = frame ? dynamic_cast<CFileCulView*>(frame->GetActiveView()) : nullptr;
+        if (view && view->GetDocument() && view->GetDocument()->GetPathName() == library) return true;
+    }
+    return false;
+}
+
+// ----- idle work
+
+void CLibraryBar::IdleStep() {
+    if (!isVisible()) return;
+    if (m_bRefreshPending) {
+        m_bRefreshPending = false;
+        OnRefresh();
+    }
+    m_pFileList->LoadNextThumbnail();
+    if (m_pTree->IsNewItemPending()) return;
+    const uint32_t now = m_fnClock();
+    const QString path = m_pTree->GetSelectedPath();
+    const int kind = m_pTree->GetSelectedItemKind();
+    if (path != m_strCurrentPath) {
+        m_strCurrentPath = path;
+        m_reload.Arm(now);
+    }
+    if (m_reload.IsDue(now)) {
+        m_pFileList->m_fill.trash = kind == lib::kKindTrash;
+        if (!ShowLibrary(kind == lib::kKindTop ? QString() : path)) {
+            // The library stays: so does the tree.
+            m_pTree->SelectPath(m_history.Current().empty() ? m_strLibraryPath : orv::ToQString(m_history.Current()), false);
+            m_strCurrentPath = m_pTree->GetSelectedPath();
+        } else if (kind != lib::kKindTop) {
+            RecordHistoryAndWatch();
+        }
+        m_reload.Clear();
+    }
+    ++m_nCheckTicks;
+    if (m_nCheckTicks % kRecheckTicks == 0 && m_nLibraryShown == 0) m_pWatch->RequestCheck();
+    if (++m_nIdleTicks >= kApplyTicks && !g_bFileOperationBusy) {
+        m_nIdleTicks = 0;
+        if (m_pWatch->HasChanges()) ApplyFolderChanges();
+    }
+}
+
+void CLibraryBar::RecordHistoryAndWatch() {
+    if (m_nLibraryShown == 0) {
+        m_pFileList->Resort();
+        int row = m_pFileList->Model()->rowCount() > 0 ? 0 : -1;
+        if (!m_strSelectAfterFill.isEmpty()) {
+            row = m_pFileList->FindRowByName(orv::ToStdString(m_strSelectAfterFill));
+            m_strSelectAfterFill.clear();
+        }
+        if (row >= 0) m_pFileList->SelectRow(row, true);
+    }
+    m_strLibraryName = m_pTree->GetSelectedText();
+    m_history.Record(orv::ToStdString(m_strCurrentPath));
+    StartFolderWatch(m_strCurrentPath);
+}
+
+void CLibraryBar::ApplyFolderChanges() {
+    const std::vector<std::string> lines = m_pWatch->TakeChanges();
+    if (lines.empty() || m_nLibraryShown != 0) return;
+    m_pFileList->ApplyFolderChanges(lines);
+    if (AnyChangedFolderExists(lines)) m_bRefreshPending = true;
+}
+
+bool CLibraryBar::AnyChangedFolderExists(const std::vector<std::string>& lines) const {
+    for (const std::string& line : lines) {
+        if (line.size() < 2) continue;
+        if (QFileInfo(m_strCurrentPath + '/' + orv::ToQString(line.substr(1))).isDir()) return true;
+    }
+    return false;
+}
+
+void CLibraryBar::StartFolderWatch(const QString& path) {
+    StopFolderWatch();
+    if (m_nLibraryShown != 0 || path.isEmpty()) return;
+    m_pWatch->Start(orv::ToStdString(path));
+    m_fsWatcher.addPath(path);
+}
+
+void CLibraryBar::StopFolderWatch() {
+    if (!m_fsWatcher.directories().isEmpty()) m_fsWatcher.removePaths(m_fsWatcher.directories());
+    if (m_pWatch) m_pWatch->Stop();
+}
+
+// ----- filling
+
+void CLibraryBar::SwitchListMode() {
+    const bool library = m_nLibraryShown != 0;
+    m_pCursorList->setVisible(library);
+    m_pFileList->setVisible(!library);
+    LoadItemToolbar(library);
+}
+
+void CLibraryBar::LoadItemToolbar(bool library) {
+    FillToolbar(m_pToolBar2, library ? kItemToolbarLibrary : kItemToolbarFolder, this, this);
+}
+
+bool CLibraryBar::ShowLibrary(const QString& path) {
+    if (!SaveLibraryChanges(true)) return false;
+    if (path.isEmpty()) {
+        if (m_nLibraryShown != 0) {
+            m_nLibraryShown = 0;
+            SwitchListMode();
+        }
+        m_pFileList->FillFromFileList(nullptr);
+        m_bLibraryModified = false;
+        m_strLibraryPath.clear();
+        m_strLibraryName.clear();
+        return true;
+    }
+    const QFileInfo info(path);
+    if (GetFileKind(orv::ToStdString(path)) == FILEKIND_CUL && !info.isDir()) {
+        StopFolderWatch();
+        m_strLibraryPath = path;
+        m_strLibraryName = m_pTree->GetSelectedText();
+        m_pCursorList->setEnabled(!IsLibraryOpenInWindow(QString()));
+        IconGroupArray groups;
+        const bool pendingNew = !m_strNewLibraryPath.isEmpty() && m_strNewLibraryPath == path;
+        const ModuleReadResult read = pendingNew ? ModuleReadResult::Empty : LoadModuleCursors(groups, orv::ToStdString(path));
+        // A file that is not a library is shown empty and never written over.
+        m_bLibraryReadable = read != ModuleReadResult::Unreadable;
+        m_nLibraryShown = 1;
+        m_pCursorList->FillFromArray(groups);
+        SwitchListMode();
+        m_bLibraryModified = false;
+        if (pendingNew) {
+            m_bLibraryModified = true;
+            SaveLibraryChangesQuietly();
+            m_strNewLibraryPath.clear();
+        }
+        return true;
+    }
+    if (m_nLibraryShown != 0) {
+        m_nLibraryShown = 0;
+        SwitchListMode();
+    }
+    m_pFileList->setUpdatesEnabled(false);
+    m_pFileList->FillFromFolder(orv::ToStdString(path),
+                                m_pTree->GetSelectedItemKind() == lib::kKindFolder && m_pFileList->m_fill.showFolders);
+    m_pFileList->setUpdatesEnabled(true);
+    m_bLibraryModified = false;
+    m_strLibraryPath.clear();
+    m_strLibraryName.clear();
+    return true;
+}
+
+void CLibraryBar::OnRefresh() {
+    QTreeWidgetItem* selected = m_pTree->SelectedItem();
+    const bool expanded = selected && selected->isExpanded();
+    const QString path = m_pTree->GetSelectedPath();
+    g_settings.LibrarianLastPath = path;
+    m_pTree->setUpdatesEnabled(false);
+    m_pTree->clear();
+    m_pTree->BuildTree();
+    m_pTree->SelectPath(path, expanded);
+    if (m_strCurrentPath != QLatin1String("@")) {
+        const QString shown = m_strCurrentPath;
+        if (ShowLibrary(shown) && m_nLibraryShown == 0) StartFolderWatch(shown);
+    }
+    m_pTree->setUpdatesEnabled(true);
+}
+
+void CLibraryBar::GoToFolder(const QString& folder) {
+    OnRefresh();
+    const QString path = QFileInfo(folder).isAbsolute() ? folder : m_pTree->m_strRootFolder + '/' + folder;
+    g_settings.LibrarianLastPath = path;
+    m_pTree->SelectPath(path, true);
+    m_pTree->setFocus();
+}
+
+void CLibraryBar::FocusItemList() {
+    if (m_nLibraryShown != 0) {
+        m_pCursorList->setFocus();
+        return;
+    }
+    if (m_pFileList->Model()->rowCount() > 0) {
+        const CExplorerElement* first = m_pFileList->Model()->Element(0);
+        if (first && first->IsParentItem())
+            m_pFileList->SelectionModel()->select(m_pFileList->Model()->index(0, 0),
+                                                  QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+    m_pFileList->CurrentView()->setFocus();
+}
+
+void CLibraryBar::SendFrameCommand(int id) {
+    if (g_pMainFrame) g_pMainFrame->onCommand(id);
+    else onCommand(id);
+}
+
+// ----- keyboard
+
+bool CLibraryBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // While a label is edited the editor has the keys.
+        if (watched != m_pTree || !m_pTree->IsEditing())
+            if (HandleKey(watched, key->key(), key->modifiers())) return true;
+    } else if (event->type() == QEvent::FocusIn) {
+        if (watched != m_pTree) m_nActivePane = 1;
+    }
+    return CLibrarianBarBase::eventFilter(watched, event);
+}
+
+bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifiers) {
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    const bool tree = pane == m_pTree;
+    const bool library = m_nLibraryShown != 0;
+    switch (key) {
+        case Qt::Key_Backspace:
+            OnParentFolder();
+            return true;
+        case Qt::Key_Tab:
+            if (!ctrl && !shift) {
+                if (!tree) m_pTree->setFocus();
+                else if (library) m_pCursorList->setFocus();
+                else m_pFileList->CurrentView()->setFocus();
+            }
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!tree) {
+                if (library) {
+                    if (m_pCursorList->m_fnOpen) m_pCursorList->m_fnOpen(shift);
+                } else {
+                    const std::vector<int> rows = m_pFileList->SelectedRows();
+                    const CExplorerElement* e = rows.empty() ? nullptr : m_pFileList->Model()->Element(rows.front());
+                    if (m_pFileList->m_fill.trash) onCommand(33114);
+                    else if (ctrl) onCommand(32885);
+                    else if (e) OnListItemOpened(*e);
+                }
+            } else if (library) {
+                OpenSelectedLibrary();
+            } else if (QTreeWidgetItem* item = m_pTree->SelectedItem()) {
+                if (item->isExpanded()) item->setExpanded(false);
+                else m_pTree->Reexpand(item);
+            }
+            return true;
+        case Qt::Key_Escape:
+            SendFrameCommand(kCmdViewLibrarian);
+            return false;
+        case Qt::Key_Space:
+            if (g_pMainFrame && g_pMainFrame->MdiArea())
+                if (QMdiSubWindow* active = g_pMainFrame->MdiArea()->activeSubWindow()) active->setFocus();
+            return true;
+        case Qt::Key_Insert:
+            if (ctrl && !shift) onCommand(32834);
+            else if (shift && !ctrl) onCommand(33066);
+            else onCommand(33023);
+            return true;
+        case Qt::Key_Delete:
+            if (shift) onCommand(32837);
+            else SendFrameCommand(tree ? 32839 : 32842);
+            return true;
+        case Qt::Key_A:
+            if (ctrl) {
+                FocusItemList();
+                onCommand(33153);
+            }
+            return true;
+        case Qt::Key_C:
+        case Qt::Key_V:
+        case Qt::Key_X:
+            if (!ctrl) return false;
+            SendFrameCommand(key == Qt::Key_C ? 32834 : key == Qt::Key_V ? 33066 : 32837);
+            return true;
+        case Qt::Key_E:
+            if (!ctrl) return false;
+            onCommand(32908);
+            return true;
+        case Qt::Key_O:
+            if (!ctrl) return false;
+            SendFrameCommand(57601);
+            return true;
+        case Qt::Key_W:
+            if (!ctrl) return false;
+            FocusItemList();
+            onCommand(33097);
+            return true;
+        case Qt::Key_Asterisk:
+        case Qt::Key_Plus:
+        case Qt::Key_Minus:
+            if (!keypad || tree) return false;
+            if (key == Qt::Key_Asterisk) onCommand(33156);
+            else if (key == Qt::Key_Plus) onCommand(ctrl ? 33151 : 33148);
+            else onCommand(ctrl ? 33242 : 33239);
+            return true;
+        case Qt::Key_F6:
+            if (!ctrl) onCommand(33125);
+            return true;
+        default:
+            return false;
+    }
+}
+
+CLibrarianBarBase* NewLibraryBar(QWidget* parent) { return new CLibraryBar(parent); }

@@ -1,0 +1,184 @@
+#pragma once
+// CLibraryBar: the docked librarian. A folder pane (CLibTreeCtrl) and an item pane that shows the
+// selected folder's thumbnails (CExplorerListCtrl) or the selected library's cursors
+// (CIconListBox), each under its toolbar, side by side when the bar is at least as wide as tall
+// and stacked otherwise. The idle step follows the tree selection with a short delay, fills the
+// pane and keeps it current with the folder watch; a library's cursors are edited in place and
+// written back when the library is left, on Save Now and at exit.
+
+#include <QFileSystemWatcher>
+#include <QPointer>
+#include <QSplitter>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/LibrarianBarBase.h"
+#include "browse/ui/ExplorerListCtrl.h"
+#include "cursor/ui/CursorContainer.h"
+#include "librarian/core/LibrarianIdle.h"
+
+class CEmbeddedToolBar;
+class CFolderWatch;
+class CIconListBox;
+class CLibTreeCtrl;
+class QDockWidget;
+
+class CLibraryBar : public CLibrarianBarBase, public CCursorContainer, public IExplorerListOwner {
+public:
+    explicit CLibraryBar(QWidget* parent = nullptr);
+    ~CLibraryBar() override;
+
+    // ----- CLibrarianBarBase
+    QWidget* ThumbnailList() const override;
+    QWidget* FolderTree() const override;
+    QWidget* CursorList() const override;
+    void IdleStep() override;
+    void GoToFolder(const QString& folder) override;
+    int GetTreeItemKind(const QModelIndex& node) const override;
+    int GetSelectedItemKind() const override;
+    QString GetTreeItemPath(const QModelIndex& node) const override;
+    void SetTreeDropHighlight(const QModelIndex& node) override;
+    QString CurrentFolder() const override;
+    bool IsLibraryShown() const override { return m_nLibraryShown != 0; }
+    void AddToLibrarian() override;
+    void ReloadIfShowing(const QString& path) override;
+    QString GetSelectedText() const override;
+    bool IsLibraryOpenInWindow() const override { return IsLibraryOpenInWindow(QString()); }
+    CCursorContainer* AddCursorToShownLibrary(const QString& file, const QString& name, int& item) override;
+
+    // ----- CCursorContainer
+    Kind GetContainerKind() const override { return Librarian; }
+    void CopyItemImages(int item, CursorObjectList& formats, QString* name) override;
+    void ReplaceCursor(int item, CCursorDoc* document) override;
+    QString GetContainerTitle() const override { return GetSelectedText(); }
+
+    // ----- IExplorerListOwner
+    std::string GetListOwnerFolder() const override;
+    void OnListItemOpened(const CExplorerElement& element) override;
+    void OnListFocused() override { m_nActivePane = 1; }
+    void OnFilesAdded() override;
+    DragSourceKind ListOwnerKind() const override { return DragSourceKind::librarian; }
+    int SelectedFolderCount() const override;
+
+    // ----- browsing
+    // Shows a path in the item pane: empty clears it, a .cul shows its cursors, anything else
+    // the folder. False when leaving a modified library was cancelled.
+    bool ShowLibrary(const QString& path);
+    void SwitchListMode();
+    void OnRefresh();
+    void StartFolderWatch(const QString& path);
+    void StopFolderWatch();
+    bool IsLibraryOpenInWindow(const QString& path) const;
+
+    // ----- library mode
+    // Asks (1228, 1229) and writes before the shown library is left; false when cancelled or
+    // when the write failed (the library then stays modified).
+    bool SaveLibraryChanges(bool reset);
+    // The same without questions (Save Now, the exit, a new library).
+    bool SaveLibraryChangesQuietly();
+    bool IsLibraryModified() const { return m_bLibraryModified; }
+    void SetLibraryModified(bool modified) { m_bLibraryModified = modified; }
+    void OpenSelectedLibrary();
+    bool CloseLibrariesForRename(const QString& /*folder*/) { return true; }
+    // The shown library read as one (an unreadable file takes no drops).
+    bool IsLibraryReadable() const { return m_bLibraryReadable; }
+    void InsertLibraryCursor(CCursorDoc* document, int* position);
+
+    // ----- folder commands
+    void UpdateTrashIcon();
+    void OnParentFolder();
+    void OnGoBack();
+    void OnGoForward();
+    // The tree's context menu: Deleted Items has its own.
+    void ShowTreeMenu(const QPoint& global);
+
+    // ----- layout
+    bool IsWideLayout() const { return m_bWideLayout; }
+    QSplitter* Splitter() const { return m_pSplitter; }
+    // Side by side when at least as wide as tall; the stored separator is clamped to the panes.
+    static bool WideLayoutFor(const QSize& size) { return size.width() >= size.height(); }
+    static int ClampSeparator(int position, int extent);
+
+    // The pieces, for the commands and the tests.
+    CLibTreeCtrl* Tree() const { return m_pTree; }
+    CExplorerListCtrl* FileList() const { return m_pFileList; }
+    CIconListBox* Cursors() const { return m_pCursorList; }
+    CEmbeddedToolBar* ItemToolBar() const { return m_pToolBar2; }
+    const orv::librarian::CLibrarianHistory& History() const { return m_history; }
+    const QString& ShownPath() const { return m_strCurrentPath; }
+    int LibraryShownState() const { return m_nLibraryShown; }
+    // The idle clock (milliseconds, wrapping); tests set their own.
+    std::function<uint32_t()> m_fnClock;
+
+    // Members the tree and the commands share (as the bar's own state).
+    QString m_strCurrentPath = QStringLiteral("@");
+    QString m_strNewLibraryPath;
+    QString m_strLibraryPath;
+    QString m_strLibraryName;
+    QString m_strSelectAfterFill;
+    int m_nActivePane = 1;
+    orv::librarian::CReloadRequest m_reload;
+
+    // Selects (or deselects) the files whose names match; "No Match Found." when none does.
+    bool ApplyPattern(const QString& pattern, bool select, bool replace);
+    // Runs a key of one of the panes; true when it was consumed.
+    bool HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void CreatePanes();
+    void RegisterCommands();
+    void RegisterFolderCommands();
+    void RegisterLibraryCommands();
+    void RegisterListCommands();
+    void SelectListRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep);
+    void SelectByPattern(bool select);
+    void SortLibraryByName();
+    void ApplyLayout();
+    void LoadItemToolbar(bool library);
+    void RecordHistoryAndWatch();
+    void ApplyFolderChanges();
+    bool AnyChangedFolderExists(const std::vector<std::string>& lines) const;
+    bool WriteShownLibrary();
+    void FocusItemList();
+    void SendFrameCommand(int id);
+    void InsertCursorsFromFiles(const QStringList& files, int index);
+    void AddCursorsToLibraryFile(const QString& library, const QStringList& files);
+    void AddListCursors(bool toTree);
+    void OnNewItem(bool library);
+    void OnDeleteFolder();
+    void OnChangeFolderIcon();
+
+    CLibTreeCtrl* m_pTree = nullptr;
+    CExplorerListCtrl* m_pFileList = nullptr;
+    CIconListBox* m_pCursorList = nullptr;
+    CEmbeddedToolBar* m_pToolBar1 = nullptr;
+    CEmbeddedToolBar* m_pToolBar2 = nullptr;
+    QSplitter* m_pSplitter = nullptr;
+    QWidget* m_pTitle = nullptr;
+    QPointer<QDockWidget> m_pDock;
+
+    int m_nLibraryShown = -1;
+    bool m_bLibraryModified = false;
+    bool m_bLibraryReadable = true;
+    bool m_bWideLayout = true;
+    orv::librarian::CLibrarianHistory m_history;
+    // Folder watch: the worker's lines wait under its own lock; the bar takes them at idle.
+    std::unique_ptr<CFolderWatch> m_pWatch;
+    QFileSystemWatcher m_fsWatcher;
+    bool m_bFolderChanged = false;
+    bool m_bRefreshPending = false;
+    unsigned m_nIdleTicks = 0;
+    unsigned m_nCheckTicks = 0;
+};
+
+// The bar main() registers: RegisterLibrarianBar(NewLibraryBar).
+CLibrarianBarBase* NewLibraryBar(QWidget* parent);

@@ -1,0 +1,309 @@
+// The library shown in the bar: its cursors edited in place, the save questions on leaving, the
+// hand-over with cursor windows and other lists (AddToLibrarian).
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+
+#include "app/AppGlobals.h"
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "app/WindowArrangement.h"
+#include "cursor/CursorObject.h"
+#include "cursor/IconGroup.h"
+#include "cursor/ui/CursorDoc.h"
+#include "library/AnyFileCursors.h"
+#include "library/CursorLibrary.h"
+#include "library/ModuleCursors.h"
+#include "library/ui/FileCulView.h"
+#include "library/ui/IconListBox.h"
+#include "library/ui/LibraryDialogs.h"
+#include "library/ui/LibraryPrompts.h"
+#include "librarian/LibTreeCtrl.h"
+#include "librarian/LibrarianText.h"
+#include "librarian/LibraryBar.h"
+#include "librarian/core/LibrarianPaths.h"
+#include "ui/MessageBox.h"
+#include "util/FileTypes.h"
+
+namespace lib = orv::librarian;
+
+namespace {
+// Cursors of the files, unnamed ones named after their file ("%s %d" when a file holds several).
+IconGroupArray ReadCursorsOfFiles(const QStringList& files) {
+    IconGroupArray all;
+    for (const QString& file : files) {
+        IconGroupArray groups;
+        LoadCursorsFromFile(groups, orv::ToStdString(file));
+        const std::string base = orv::ToStdString(QFileInfo(file).completeBaseName());
+        int number = 0;
+        for (auto& group : groups) {
+            ++number;
+            if (group && group->m_strName.empty())
+                group->m_strName = groups.size() == 1 ? base : base + ' ' + std::to_string(number);
+            if (group) all.push_back(std::move(group));
+        }
+    }
+    return all;
+}
+}  // namespace
+
+bool CLibraryBar::WriteShownLibrary() {
+    if (!m_bLibraryReadable && QFileInfo::exists(m_strLibraryPath) && QFileInfo(m_strLibraryPath).size() > 0) {
+        // Not a library we could read: writing would lose what the file holds.
+        AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::ToStdString(m_strLibraryPath), {orv::kCulErrReplace})),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    std::vector<const CIconGroup*> groups;
+    for (int i = 0; i < m_pCursorList->GetCount(); ++i) groups.push_back(m_pCursorList->GetGroup(i));
+    const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::ToStdString(m_strLibraryPath), groups);
+    if (!result.ok()) {
+        AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::ToStdString(m_strLibraryPath), result)),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_bLibraryReadable = true;
+    return true;
+}
+
+bool CLibraryBar::SaveLibraryChanges(bool reset) {
+    if (m_nLibraryShown != 1) return true;
+    const bool ask = g_settings.LibrarianConfirmSave != 0;
+    QMdiArea* area = g_pMainFrame ? g_pMainFrame->MdiArea() : nullptr;
+    bool windowsSaved = false;
+    if (area && CountModifiedLinkedWindows(area, this) > 0) {
+        int answer = 6;
+        if (ask) {
+            QString size, date;
+            FileSizeAndDateLines(m_strLibraryPath, size, date);
+            answer = LibraryPrompts().SaveLibraryDocs(m_strLibraryPath, size, date);
+            setFocus();
+            if (answer == 2) return false;
+        }
+        windowsSaved = answer == 6;
+    }
+    if (area) CloseLinkedWindows(area, this, windowsSaved);
+    if (m_bLibraryModified) {
+        bool write = true;
+        if (m_pCursorList->GetCount() > 0 && ask) {
+            const int answer = Prompts().SaveChanges(m_strLibraryName);
+            setFocus();
+            if (answer == 2) return false;
+            write = answer == 6;
+        }
+        // A failed write keeps the changes and the library: nothing is left behind unsaved.
+        if (write && !WriteShownLibrary()) return false;
+    }
+    if (reset || windowsSaved) m_bLibraryModified = false;
+    return true;
+}
+
+bool CLibraryBar::SaveLibraryChangesQuietly() {
+    const int saved = g_settings.LibrarianConfirmSave;
+    g_settings.LibrarianConfirmSave = 0;
+    const bool ok = SaveLibraryChanges(true);
+    g_settings.LibrarianConfirmSave = saved;
+    return ok;
+}
+
+void CLibraryBar::OpenSelectedLibrary() {
+    if (m_pTree->GetSelectedItemKind() != lib::kKindLibrary || !SaveLibraryChanges(true) || !g_pApp) return;
+    g_bOpenFromLibrarian = true;
+    CDocument* doc = g_pApp->OpenDocumentFile(m_pTree->GetSelectedPath());
+    g_bOpenFromLibrarian = false;
+    if (doc) m_pCursorList->setEnabled(false);
+}
+
+// ----- cursor windows
+
+void CLibraryBar::CopyItemImages(int item, CursorObjectList& formats, QString* name) {
+    const CIconGroup* group = m_pCursorList->FindItemByKey(item);
+    if (!group) return;
+    if (name) *name = orv::ToQString(group->m_strName);
+    for (int i = 0; i < group->GetImageCount(); ++i) formats.push_back(std::make_unique<CCursorObject>(*group->GetImage(i)));
+}
+
+void CLibraryBar::ReplaceCursor(int item, CCursorDoc* document) {
+    if (m_nLibraryShown != 1 || !document || !m_pCursorList->FindItemByKey(item)) return;
+    m_pCursorList->UpdateItemImage(item, document);
+    m_bLibraryModified = true;
+}
+
+void CLibraryBar::InsertLibraryCursor(CCursorDoc* document, int* position) {
+    if (m_nLibraryShown != 1 || !document) return;
+    m_pCursorList->AddCursorObjectItem(document, position);
+    m_bLibraryModified = true;
+}
+
+CCursorContainer* CLibraryBar::AddCursorToShownLibrary(const QString& file, const QString& name, int& item) {
+    item = 0;
+    if (m_nLibraryShown != 1 || !m_pCursorList->isEnabled() || !m_bLibraryReadable) return nullptr;
+    IconGroupArray groups;
+    LoadCursorsFromFile(groups, orv::ToStdString(file));
+    if (groups.empty() || !groups.front()) return nullptr;
+    groups.front()->m_strName = orv::ToStdString(name);
+    item = groups.front()->m_nId;
+    int at = m_pCursorList->GetCaretIndex();
+    m_pCursorList->DeselectAll();
+    m_pCursorList->InsertGroup(std::clamp(at < 0 ? m_pCursorList->GetCount() : at, 0, m_pCursorList->GetCount()),
+                               std::move(groups.front()));
+    m_bLibraryModified = true;
+    return this;
+}
+
+// ----- hand-over from other lists
+
+void CLibraryBar::AddToLibrarian() {
+    CDragRecord& r = g_dragRecord;
+    const int code = r.nTransferSource;
+    if (r.bFromCursorList) {
+        if (code == kTransferCursorsToLibrarianList) AddListCursors(false);
+        else if (code == kTransferCursorsToLibrarianFolder) AddListCursors(true);
+        return;
+    }
+    if (code == kTransferFilesToLibrarianCursors) {
+        const QStringList files = r.dragFiles;
+        const int index = r.nDropIconIndex;
+        r.nTransferSource = kTransferNone;
+        r.nDropIconIndex = -1;
+        if (m_nLibraryShown != 1 || !m_pCursorList->isEnabled() || !m_bLibraryReadable) {
+            QApplication::beep();
+            return;
+        }
+        InsertCursorsFromFiles(files, index);
+    } else if (code == kTransferFilesToLibraryNode) {
+        const QString library = r.strDropLibraryPath;
+        const QStringList files = r.dragFiles;
+        r.nTransferSource = kTransferNone;
+        r.nDropIconIndex = -1;
+        AddCursorsToLibraryFile(library, files);
+    }
+}
+
+void CLibraryBar::InsertCursorsFromFiles(const QStringList& paths, int index) {
+    QStringList files;
+    for (const QString& path : paths)
+        if (QFileInfo(path).isFile() && IsResourceContainerFile(orv::ToStdString(path))) files << path;
+    if (files.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    IconGroupArray groups = ReadCursorsOfFiles(files);
+    m_pCursorList->setUpdatesEnabled(false);
+    m_pCursorList->DeselectAll();
+    int at = index < 0 || index > m_pCursorList->GetCount() ? m_pCursorList->GetCount() : index;
+    for (auto& group : groups) {
+        m_pCursorList->InsertGroup(at, std::move(group));
+        m_pCursorList->SetSel(at++, true);
+    }
+    m_pCursorList->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+    if (groups.empty()) {
+        AppMessageBoxId(files.size() == 1 ? 55656 : 55663, MB_OK | MB_ICONASTERISK);
+    } else {
+        m_bLibraryModified = true;
+    }
+    m_pCursorList->setFocus();
+}
+
+// Files dropped on a library node: their cursors go in front of the library's own.
+void CLibraryBar::AddCursorsToLibraryFile(const QString& library, const QStringList& paths) {
+    QStringList files;
+    for (const QString& path : paths)
+        if (QFileInfo(path).isFile() && IsResourceContainerFile(orv::ToStdString(path))) files << path;
+    if (library.isEmpty() || files.isEmpty()) return;
+    if (library == m_strLibraryPath && m_nLibraryShown == 1) {
+        InsertCursorsFromFiles(files, 0);
+        return;
+    }
+    IconGroupArray existing;
+    if (IsLibraryOpenInWindow(library) ||
+        LoadModuleCursors(existing, orv::ToStdString(library)) == ModuleReadResult::Unreadable) {
+        QApplication::beep();
+        return;
+    }
+    IconGroupArray all = ReadCursorsOfFiles(files);
+    if (all.empty()) return;
+    for (auto& group : existing) all.push_back(std::move(group));
+    const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::ToStdString(library), orv::GroupPointers(all));
+    if (!result.ok())
+        AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::ToStdString(library), result)), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Cursors of a cursor list: into the shown library (toTree false) or onto a library node.
+void CLibraryBar::AddListCursors(bool toTree) {
+    CDragRecord& r = g_dragRecord;
+    auto* source = dynamic_cast<CIconListBox*>(r.pDragSourceList.data());
+    const std::vector<int> indices = r.dragSelItems;
+    const bool copy = r.bDragCopy;
+    const QString baseName = r.strTransferName;
+    r.strTransferName.clear();
+    if (!source || indices.empty()) return;
+    std::vector<std::unique_ptr<CIconGroup>> copies;
+    int number = 0;
+    for (int index : indices) {
+        const CIconGroup* group = source->GetGroup(index);
+        if (!group) continue;
+        auto item = std::make_unique<CIconGroup>(*group);
+        ++number;
+        if (item->m_strName.empty() && !baseName.isEmpty())
+            item->m_strName = orv::ToStdString(indices.size() == 1 ? baseName : QStringLiteral("%1 %2").arg(baseName).arg(number));
+        if (!copy) item->m_nId = group->m_nId;  // a move keeps the cursor's identity
+        copies.push_back(std::move(item));
+    }
+    if (copies.empty()) return;
+    if (toTree) {
+        const QString target = m_pTree->GetItemPath(m_pTree->ItemOfIndex(r.hDropTreeItem));
+        IconGroupArray existing;
+        if (target.isEmpty() || target == m_pTree->GetSelectedPath() || IsLibraryOpenInWindow(target) ||
+            LoadModuleCursors(existing, orv::ToStdString(target)) == ModuleReadResult::Unreadable) {
+            QApplication::beep();
+            return;
+        }
+        for (auto& group : existing) copies.push_back(std::move(group));
+        const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::ToStdString(target), orv::GroupPointers(copies));
+        if (!result.ok()) {
+            AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::ToStdString(target), result)), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (!copy && source == m_pCursorList) {
+            m_pCursorList->setUpdatesEnabled(false);
+            for (auto it = indices.rbegin(); it != indices.rend(); ++it) m_pCursorList->DeleteItem(*it);
+            m_pCursorList->DeselectAll();
+            if (m_pCursorList->GetCount() > 0) {
+                const int at = std::min(indices.front(), m_pCursorList->GetCount() - 1);
+                m_pCursorList->SetSel(at, true);
+                m_pCursorList->SetTopIndex(at);
+            }
+            m_pCursorList->setUpdatesEnabled(true);
+            m_bLibraryModified = true;
+        }
+        return;
+    }
+    if (m_nLibraryShown != 1 || !m_pCursorList->isEnabled() || !m_bLibraryReadable) {
+        QApplication::beep();
+        return;
+    }
+    int insertAt = r.nDropIconIndex;
+    if (!copy) {
+        std::vector<int> sorted = indices;
+        std::sort(sorted.rbegin(), sorted.rend());
+        source->setUpdatesEnabled(false);
+        for (int index : sorted) {
+            if (source == m_pCursorList && insertAt > index) --insertAt;
+            source->DeleteItem(index);
+        }
+        source->setUpdatesEnabled(true);
+        if (auto* view = dynamic_cast<CFileCulView*>(source->parentWidget())) view->SetModified(true);
+    }
+    if (insertAt < 0 || insertAt > m_pCursorList->GetCount()) insertAt = m_pCursorList->GetCount();
+    m_pCursorList->setUpdatesEnabled(false);
+    m_pCursorList->DeselectAll();
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+        m_pCursorList->InsertGroup(insertAt, std::move(*it));
+        m_pCursorList->SetSel(insertAt, true);
+    }
+    m_pCursorList->setUpdatesEnabled(true);
+    m_bLibraryModified = true;
+}
