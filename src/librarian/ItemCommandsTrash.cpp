@@ -16,6 +16,7 @@
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
+#include "util/FileUtils.h"
 #include "util/Texts.h"
 
 namespace {
@@ -55,6 +56,7 @@ int DeleteSelectedItemsToTrash(CExplorerListCtrl& list, const std::string& trash
     bool failed = false;
     {
         CLibrarianBusy busy;
+        if (!DirectoryExists(trashFolder)) CreateFolderPath(trashFolder);
         CTrashNamer namer(trashFolder);
         for (int row : rows) {
             CExplorerElement* e = list.Model()->Element(row);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,22 @@ std::string RealPathOf(const std::string& path) {
     return result;
 }
 
+// RealPathOf for the librarian root and the trash folder, which a restore of many entries asks
+// for again and again: the last answer is kept (for the same text) for a second.
+std::string RealPathOfFixedFolder(const std::string& path) {
+    struct Cached {
+        std::string path, real;
+        std::chrono::steady_clock::time_point at;
+    };
+    thread_local Cached cache[2];
+    const auto now = std::chrono::steady_clock::now();
+    for (Cached& c : cache)
+        if (c.path == path && now - c.at < std::chrono::seconds(1)) return c.real;
+    Cached& slot = cache[0].at <= cache[1].at ? cache[0] : cache[1];
+    slot = {path, RealPathOf(path), now};
+    return slot.real;
+}
+
 // The resolved form of the deepest existing folder on the path.
 std::string RealExistingAncestor(std::string path) {
     while (!path.empty()) {
@@ -114,10 +131,9 @@ std::string CTrashNamer::Next() {
         else ++m_next;
         if (m_taken.count(n)) continue;
         m_taken.insert(n);
-        const std::string name = TrashEntryName(n);
-        // Something may have appeared since the folder was read.
-        if (EntryExists(m_folder + "/" + name + ".del") || EntryExists(m_folder + "/" + name + "_del.ii")) continue;
-        return name;
+        // What appears after the folder was read is refused by the move and the record's
+        // exclusive creation; the caller then asks for the next name.
+        return TrashEntryName(n);
     }
     return {};
 }
@@ -157,7 +173,8 @@ bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolde
     // Never the trash itself, what lies in it, or a folder that holds it.
     if (oldPath.empty() || trash.empty() || IsWithinFolder(oldPath, trash) || IsWithinFolder(trash, oldPath))
         return false;
-    if (!IsDirectoryNoFollow(trash) && !CreateFolderPath(trash)) return false;
+    // A caller with a namer has read the folder already.
+    if (!namer && !IsDirectoryNoFollow(trash) && !CreateFolderPath(trash)) return false;
 
     std::string name;
     std::string dest;
@@ -175,7 +192,8 @@ bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolde
     if (dest.empty()) return false;
 
     const std::string oldInfo = GetItemInfoFileName(oldPath);
-    {
+    const bool hadInfo = ::access(oldInfo.c_str(), F_OK) == 0;
+    if (hadInfo) {
         CExplorerElement probe;
         probe.m_strPath = oldPath;
         if (probe.ReadInfoFile()) {
@@ -197,7 +215,7 @@ bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolde
         MoveFileNoReplace(dest, oldPath);
         return false;
     }
-    DeleteFileForce(oldInfo);
+    if (hadInfo) ::unlink(oldInfo.c_str());  // the texts now live in the record
     return true;
 }
 
@@ -210,12 +228,12 @@ RestoreTargetCheck CheckOrigin(const std::string& fromFolder, const std::string&
     const std::string trash = WithoutTrailingSlash(trashFolder);
     if (!trash.empty() && IsWithinFolder(fromFolder + "/" + name, trash)) return RestoreTargetCheck::OutsideRoot;
     // Links inside the root must not lead the restore out of it.
-    const std::string realRoot = RealPathOf(rootFolder);
+    const std::string realRoot = RealPathOfFixedFolder(rootFolder);
     const std::string realFolder = RealExistingAncestor(fromFolder);
     if (realRoot.empty() || realFolder.empty() || !IsWithinFolder(realFolder, realRoot))
         return RestoreTargetCheck::OutsideRoot;
     if (!trash.empty()) {
-        const std::string realTrash = RealPathOf(trash);
+        const std::string realTrash = RealPathOfFixedFolder(trash);
         if (!realTrash.empty() && IsWithinFolder(realFolder, realTrash)) return RestoreTargetCheck::OutsideRoot;
     }
     return RestoreTargetCheck::Ok;
@@ -264,16 +282,17 @@ RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::stri
             return failed;  // a file where a folder was, or the reverse: not ours to replace
         }
     }
-    const std::string parent = GetParentFolder(target);
-    if (!DirectoryExists(parent) && !CreateFolderPath(parent)) return failed;
-    if (!MoveFileNoReplace(entry, target)) return failed;
+    if (!MoveFileNoReplace(entry, target)) {
+        // The origin folder may be gone: made again (with its missing parents), then once more.
+        const std::string parent = GetParentFolder(target);
+        if (DirectoryExists(parent) || !CreateFolderPath(parent) || !MoveFileNoReplace(entry, target)) return failed;
+    }
     if (folder) {
-        DeleteFileForce(entryInfo);
+        ::unlink(entryInfo.c_str());
     } else {
-        // The record becomes the restored file's information file: its texts come back.
-        const std::string targetInfo = GetItemInfoFileName(target);
-        DeleteFileForce(targetInfo);
-        if (!MoveFileNoReplace(entryInfo, targetInfo)) DeleteFileForce(entryInfo);
+        // The record becomes the restored file's information file (over a stray one): its texts
+        // come back.
+        if (::rename(entryInfo.c_str(), GetItemInfoFileName(target).c_str()) != 0) ::unlink(entryInfo.c_str());
     }
     return RestoreResult::Restored;
 }

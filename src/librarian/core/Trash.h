@@ -40,7 +40,7 @@ bool WriteInfoRecord(CExplorerElement& element, const std::string& file);
 // Moves the element's item (file or folder) into the trash folder (made when missing) with its
 // texts and origin recorded. False, and nothing changed, when the item cannot be moved or its
 // record cannot be written. The element keeps its path. `namer`, when given, names the entry
-// (a caller deleting many items reads the folder once).
+// (a caller deleting many items reads the folder once, and makes it first when missing).
 bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolder, CTrashNamer* namer = nullptr);
 
 enum class RestoreTargetCheck {
