@@ -11,7 +11,12 @@
 #include "app/OrvanetApp.h"
 #include "browse/ExplorerFill.h"
 #include "editor/FormatListBars.h"
+#include "cursor/IconGroup.h"
+#include "library/CursorLibrary.h"
+#include "library/ui/CursorListCommands.h"
 #include "library/ui/IconListBox.h"
+#include "ui/MessageBox.h"
+#include "librarian/ChangeIconDialogs.h"
 #include "librarian/ItemCommands.h"
 #include "librarian/LibTreeCtrl.h"
 #include "librarian/LibrarianText.h"
@@ -20,6 +25,7 @@
 #include "librarian/core/LibrarianPaths.h"
 #include "librarian/core/Trash.h"
 #include "platform/CmdUI.h"
+#include "ui/WinStyles.h"
 
 namespace lib = orv::librarian;
 
@@ -35,6 +41,14 @@ void CLibraryBar::RegisterCommands() {
     RegisterFolderCommands();
     RegisterLibraryCommands();
     RegisterListCommands();
+#if __has_include("librarian/LibrarianPrinting.h")
+    // The item commands (open, delete, restore, clipboard, properties...) live beside the bar.
+    RegisterLibrarianItemCommands(
+        *this, {[this](int id, std::function<void()> h) { addCommand(id, std::move(h)); },
+                [this](int f, int l, std::function<bool(int)> h) { addCommandRange(f, l, std::move(h)); },
+                [this](int id, std::function<void(CCmdUI&)> h) { addUpdate(id, std::move(h)); },
+                [this](int f, int l, std::function<void(CCmdUI&)> h) { addUpdateRange(f, l, std::move(h)); }});
+#endif
 }
 
 void CLibraryBar::RegisterFolderCommands() {
@@ -55,6 +69,11 @@ void CLibraryBar::RegisterFolderCommands() {
         if (!path.isEmpty() && g_pApp) g_pApp->OpenDocumentFile(path);
     });
     addUpdate(33345, [this, kind](CCmdUI& ui) { ui.Enable(m_nLibraryShown == 0 && kind() != lib::kKindTrash); });
+
+    addCommand(32819, [this] { OnChangeFolderIcon(); });
+    addUpdate(32819, [this, kind](CCmdUI& ui) {
+        ui.Enable(m_nLibraryShown == 0 && kind() != lib::kKindTop && kind() != lib::kKindRoot);
+    });
 
     addCommand(32839, [this] { OnDeleteFolder(); });
     addUpdate(32839, [kind, listUsable](CCmdUI& ui) {
@@ -149,6 +168,34 @@ void CLibraryBar::RegisterLibraryCommands() {
         ui.Enable(libraryUsable());
         ui.SetCheck(g_settings.LibrarianShowInfo ? 1 : 0);
     });
+    // The shown library's cursors saved elsewhere, or opened as a new cursor.
+    addCommand(32887, [this, libraryUsable] {
+        if (!libraryUsable()) return;
+        ExportCursorSelectionAsLibrary(*m_pCursorList, [this](const QString& path, const std::vector<int>& indices) {
+            std::vector<const CIconGroup*> groups;
+            for (int i : indices) groups.push_back(m_pCursorList->GetGroup(i));
+            const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::QStringToPath(path), groups);
+            if (!result.ok())
+                AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::QStringToPath(path), result)), MB_OK | MB_ICONEXCLAMATION);
+            return result.ok();
+        });
+    });
+    addUpdate(32887, [this, libraryUsable](CCmdUI& ui) { ui.Enable(libraryUsable() && m_pCursorList->GetSelCount() > 0); });
+    addCommand(33137, [this, libraryUsable] {
+        if (libraryUsable()) ExportCursorSelectionAsCursors(*m_pCursorList);
+    });
+    addUpdate(33137, [this, libraryUsable](CCmdUI& ui) {
+        ui.Enable(libraryUsable() && m_pCursorList->GetCount() > 0 && m_pCursorList->GetSelCount() > 0);
+    });
+    addCommand(33012, [this, libraryUsable] {
+        const std::vector<int> selected = m_pCursorList->GetSelectedIndices();
+        const CIconGroup* group = selected.empty() ? nullptr : m_pCursorList->GetGroup(selected.front());
+        if (!libraryUsable() || !group || !g_pApp) return;
+        group->m_bAnimated ? g_pApp->NewAnimatedCursorFromContainer(GetSelectedText(), group->m_nId, this)
+                           : g_pApp->NewStaticCursorFromContainer(GetSelectedText(), group->m_nId, this);
+    });
+    addUpdate(33012, [this, libraryUsable](CCmdUI& ui) { ui.Enable(libraryUsable() && m_pCursorList->GetSelCount() > 0); });
+
     addCommand(33153, [this] {
         if (m_nLibraryShown == 1) {
             if (m_pCursorList->isEnabled() && m_pCursorList->GetSelCount() <= 1) m_pCursorList->SelectAll();
@@ -232,6 +279,39 @@ void CLibraryBar::OnDeleteFolder() {
     m_pTree->SelectPath(nextPath, false);
     if (moved) ShowDeletionNotice();
     m_pTree->setFocus();
+}
+
+void CLibraryBar::OnChangeFolderIcon() {
+    const int kind = m_pTree->GetSelectedItemKind();
+    if (m_nLibraryShown != 0 || kind == lib::kKindTop || kind == lib::kKindRoot) return;
+    if (kind == lib::kKindTrash) {
+        CDialChangeTrashIcons which(this);
+        const int answer = which.DoModal();
+        if (answer != 10 && answer != 11) return;
+        QString& file = answer == 10 ? g_settings.EmptyTrashDirIconFileName : g_settings.FullTrashDirIconFileName;
+        int& index = answer == 10 ? g_settings.EmptyTrashDirIconIndex : g_settings.FullTrashDirIconIndex;
+        CDialChangeIcon dialog(this);
+        dialog.m_strIconFile = file;
+        dialog.m_nIconIndex = index;
+        const int result = dialog.DoModal();
+        m_pTree->setFocus();
+        if (result != IDOK) return;
+        file = dialog.m_strIconFile;
+        index = dialog.m_nIconIndex;
+        UpdateTrashIcon();
+        OnRefresh();
+        return;
+    }
+    const QString path = m_pTree->GetSelectedPath();
+    const lib::FolderIcon current = lib::GetFolderIcon(orv::ToStdString(path));
+    CDialChangeIcon dialog(this);
+    dialog.m_strIconFile = current.file == lib::kShellIconFile ? QString() : orv::ToQString(current.file);
+    dialog.m_nIconIndex = current.index;
+    const int result = dialog.DoModal();
+    m_pTree->setFocus();
+    if (result != IDOK) return;
+    lib::SetFolderIcon(orv::ToStdString(path), orv::ToStdString(dialog.m_strIconFile), std::max(0, dialog.m_nIconIndex));
+    OnRefresh();
 }
 
 void CLibraryBar::ShowTreeMenu(const QPoint& global) {

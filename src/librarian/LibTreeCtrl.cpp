@@ -19,6 +19,7 @@
 #include "library/ModuleCursors.h"
 #include "library/ui/LibraryDialogs.h"
 #include "library/ui/LibraryPrompts.h"
+#include "librarian/ChangeIconDialogs.h"
 #include "librarian/LibrarianText.h"
 #include "librarian/LibraryBar.h"
 #include "librarian/core/DesktopIni.h"
@@ -48,26 +49,6 @@ private:
     CLibTreeCtrl* m_pTree;
 };
 
-namespace {
-QIcon IconFromModule(const QString& file, int index) {
-    static QHash<QString, QIcon> cache;
-    const QString key = file + ',' + QString::number(index);
-    if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-    IconGroupArray groups;
-    const std::filesystem::path path = orv::ToStdString(file);
-    if (file.endsWith(QLatin1String(".ico"), Qt::CaseInsensitive)) LoadIconFileGroup(groups, path);
-    else LoadModuleIcons(groups, path);
-    QIcon icon;
-    if (index >= 0 && index < static_cast<int>(groups.size()) && groups[index]) {
-        for (int i = 0; i < groups[index]->GetImageCount(); ++i) {
-            const QImage image = orv::ui::DibToQImage(groups[index]->GetImage(i)->RenderDib32());
-            if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
-        }
-    }
-    cache.insert(key, icon);
-    return icon;
-}
-}  // namespace
 
 CLibTreeCtrl::CLibTreeCtrl(CLibraryBar* bar, QWidget* parent) : QTreeWidget(parent), m_pBar(bar) {
     QString root = g_strLibrarianRoot;
@@ -92,7 +73,7 @@ QIcon CLibTreeCtrl::FolderIcon(const QString& path) const {
     static QFileIconProvider provider;
     const lib::FolderIcon record = lib::GetFolderIcon(orv::ToStdString(path));
     if (record.file != lib::kShellIconFile) {
-        const QIcon icon = IconFromModule(orv::ToQString(record.file), record.index);
+        const QIcon icon = IconOfFile(orv::ToQString(record.file), record.index);
         if (!icon.isNull()) return icon;
     }
     return provider.icon(QFileIconProvider::Folder);

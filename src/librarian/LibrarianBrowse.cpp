@@ -8,6 +8,7 @@
 #include "app/AppSettings.h"
 #include "browse/ExplorerElement.h"
 #include "editor/FormatListBars.h"
+#include "library/ui/CursorListCommands.h"
 #include "library/ui/IconListBox.h"
 #include "librarian/ItemCommands.h"
 #include "librarian/LibTreeCtrl.h"
@@ -61,7 +62,10 @@ void CLibraryBar::RegisterListCommands() {
     }
     for (const Choice& c : kLibSortKeys) {
         addCommand(c.id, [this, c] {
-            if (c.id == 33200 && m_nLibraryShown == 1) return SortLibraryByName();
+            if (c.id == 33200 && m_nLibraryShown == 1) {
+                if (m_pCursorList->isEnabled()) SortCursorSelectionByName(*m_pCursorList);
+                return;
+            }
             if (m_pFileList->m_nSortBy != c.value) m_pFileList->SetSortOrder(c.value, m_pFileList->m_nSortOrder, true);
         });
         addUpdate(c.id, [this, c, folderMode](CCmdUI& ui) {
@@ -192,15 +196,4 @@ bool CLibraryBar::ApplyPattern(const QString& pattern, bool select, bool replace
     }
     FocusItemList();
     return first >= 0;
-}
-
-void CLibraryBar::SortLibraryByName() {
-    if (m_nLibraryShown != 1 || !m_pCursorList->isEnabled() || m_pCursorList->GetCount() == 0) return;
-    std::vector<std::unique_ptr<CIconGroup>> groups = m_pCursorList->TakeAllGroups();
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-        return QString::localeAwareCompare(orv::ToQString(a->m_strName), orv::ToQString(b->m_strName)) < 0;
-    });
-    IconGroupArray array(std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()));
-    m_pCursorList->FillFromArray(array);
-    m_bLibraryModified = true;
 }

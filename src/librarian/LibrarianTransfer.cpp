@@ -69,7 +69,7 @@ bool CopySelectedItemsToClipboard(const CExplorerListCtrl& list, bool cut) {
     if (GetFileCategory(paths.front()) == 4) {
         CDIB dib;
         dib.LoadFromFile(paths.front());
-        if (!dib.IsEmpty()) picture = DibToQImage(dib);
+        if (!dib.IsEmpty()) picture = orv::ui::DibToQImage(dib);
     }
     PutExplorerFilesOnClipboard(paths, cut, picture);
     QApplication::restoreOverrideCursor();

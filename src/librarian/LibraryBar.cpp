@@ -30,6 +30,9 @@
 #include "ui/ToolBarEx.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
+#if __has_include("librarian/LibrarianPrinting.h")
+#include "librarian/LibrarianPrinting.h"
+#endif
 
 namespace lib = orv::librarian;
 
@@ -140,6 +143,8 @@ CLibraryBar::CLibraryBar(QWidget* parent)
 }
 
 CLibraryBar::~CLibraryBar() {
+    // The frame and its windows may be going already: only the list itself is written.
+    m_bClosing = true;
     if (m_nLibraryShown == 1 && m_pCursorList->isEnabled()) SaveLibraryChangesQuietly();
     StopFolderWatch();
     if (m_pTree) g_settings.LibrarianLastPath = m_pTree->GetSelectedPath();
@@ -190,7 +195,8 @@ void CLibraryBar::CreatePanes() {
     m_pCursorList->m_bShowInfo = g_settings.LibrarianShowInfo != 0;
     m_pCursorList->Create(std::clamp(g_settings.LibrarianDisplaySize, 0, 2));
     m_pCursorList->m_fnCommand = [this](int id) { onCommand(id); };
-    m_pCursorList->m_fnOpen = [this](bool) {
+    m_pCursorList->m_fnOpen = [this](bool shift) {
+        if (shift) return (void)onCommand(33012);
         const std::vector<int> selected = m_pCursorList->GetSelectedIndices();
         const CIconGroup* group = selected.empty() ? nullptr : m_pCursorList->GetGroup(selected.front());
         if (!group || !g_pApp) return;
@@ -284,11 +290,15 @@ int CLibraryBar::SelectedFolderCount() const {
 }
 
 void CLibraryBar::OnListItemOpened(const CExplorerElement& element) {
-    if (element.IsParentItem()) {
+    if (m_pFileList->m_fill.trash) {
+        onCommand(33114);  // Restore
+    } else if (element.IsParentItem()) {
         OnParentFolder();
     } else if (!element.IsFile()) {
         m_pTree->SelectFolderByName(orv::ToQString(element.m_strName));
         m_reload.RequestNow();
+    } else if (g_settings.LibrarianAutoFullScreen && onCommand(33037)) {
+        // Open Item Full Screen took it.
     } else if (g_pApp) {
         g_bOpenFromLibrarian = true;
         g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
@@ -315,6 +325,14 @@ bool CLibraryBar::IsLibraryOpenInWindow(const QString& path) const {
 }
 
 // ----- idle work
+
+void CLibraryBar::UpdateStatusBar(CMainFrame& frame, bool /*layoutChanged*/, unsigned /*tick*/) {
+#if __has_include("librarian/LibrarianPrinting.h")
+    WriteLibrarianStatus(frame, m_nLibraryShown == 1 ? nullptr : m_pFileList, m_nLibraryShown == 1 ? m_pCursorList : nullptr);
+#else
+    (void)frame;
+#endif
+}
 
 void CLibraryBar::IdleStep() {
     if (!isVisible()) return;
@@ -517,6 +535,11 @@ bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifi
     const bool keypad = modifiers & Qt::KeypadModifier;
     const bool tree = pane == m_pTree;
     const bool library = m_nLibraryShown != 0;
+    if ((modifiers & Qt::AltModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        // Alt+Enter: the properties of the item or of the folder.
+        onCommand(tree ? 33110 : 32980);
+        return false;
+    }
     switch (key) {
         case Qt::Key_Backspace:
             OnParentFolder();

@@ -37,6 +37,7 @@ public:
     QWidget* FolderTree() const override;
     QWidget* CursorList() const override;
     void IdleStep() override;
+    void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
     void GoToFolder(const QString& folder) override;
     int GetTreeItemKind(const QModelIndex& node) const override;
     int GetSelectedItemKind() const override;
@@ -141,7 +142,6 @@ private:
     void RegisterListCommands();
     void SelectListRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep);
     void SelectByPattern(bool select);
-    void SortLibraryByName();
     void ApplyLayout();
     void LoadItemToolbar(bool library);
     void RecordHistoryAndWatch();
@@ -169,6 +169,7 @@ private:
     int m_nLibraryShown = -1;
     bool m_bLibraryModified = false;
     bool m_bLibraryReadable = true;
+    bool m_bClosing = false;
     bool m_bWideLayout = true;
     orv::librarian::CLibrarianHistory m_history;
     // Folder watch: the worker's lines wait under its own lock; the bar takes them at idle.

@@ -72,7 +72,7 @@ bool CLibraryBar::WriteShownLibrary() {
 bool CLibraryBar::SaveLibraryChanges(bool reset) {
     if (m_nLibraryShown != 1) return true;
     const bool ask = g_settings.LibrarianConfirmSave != 0;
-    QMdiArea* area = g_pMainFrame ? g_pMainFrame->MdiArea() : nullptr;
+    QMdiArea* area = g_pMainFrame && !m_bClosing ? g_pMainFrame->MdiArea() : nullptr;
     bool windowsSaved = false;
     if (area && CountModifiedLinkedWindows(area, this) > 0) {
         int answer = 6;

@@ -1,4 +1,4 @@
-// The item commands on a real bar, wired as the bar wires them.
+// The item commands on a real bar.
 
 #include <gtest/gtest.h>
 
@@ -22,29 +22,10 @@
 
 namespace {
 
-class CItemCommandBar : public libtest::RecordingBar {
-public:
-    using RecordingBar::RecordingBar;
-    void Wire() {
-        RegisterLibrarianItemCommands(
-            *this, {[this](int id, std::function<void()> h) { addCommand(id, std::move(h)); },
-                    [this](int f, int l, std::function<bool(int)> h) { addCommandRange(f, l, std::move(h)); },
-                    [this](int id, std::function<void(CCmdUI&)> h) { addUpdate(id, std::move(h)); },
-                    [this](int f, int l, std::function<void(CCmdUI&)> h) { addUpdateRange(f, l, std::move(h)); }});
-    }
-};
-
 struct ItemBarBox : libtest::BarSandbox {
-    CItemCommandBar* items = nullptr;
-    CItemCommandBar& OpenItems() {
-        host = std::make_unique<QWidget>();
-        items = new CItemCommandBar(host.get());
-        bar = items;
-        items->m_fnClock = [this] { return clock; };
-        items->resize(400, 300);
-        host->resize(400, 300);
-        host->show();
-        items->Wire();
+    libtest::RecordingBar* items = nullptr;
+    libtest::RecordingBar& OpenItems() {
+        items = &Open();
         return *items;
     }
     void SelectRows(std::initializer_list<const char*> names) {
@@ -78,7 +59,7 @@ TEST(BarItemCommands, SeriesRenameKeepsTextsAndNeverReplaces) {
     SetElementPath(texts, orv::QStringToPath(box.Path("Arrows/a.cur")).string());
     texts.m_strAuthor = "Ann";
     ASSERT_TRUE(texts.WriteInfoFile());
-    CItemCommandBar& bar = box.OpenItems();
+    libtest::RecordingBar& bar = box.OpenItems();
     box.Show("Arrows");
     int messages = 0;
     SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return ++messages, IDOK; });
@@ -112,7 +93,7 @@ TEST(BarItemCommands, DeleteCopyPathnameStatusAndPrintCount) {
     QDir().mkpath(box.Path("Arrows/one"));
     QDir().mkpath(box.Path("Arrows/two"));
     for (const char* name : {"a.cur", "b.cur", "c.cur"}) orvtest::WriteText(orv::QStringToPath(box.Path(QStringLiteral("Arrows/") + name)), "12345");
-    CItemCommandBar& bar = box.OpenItems();
+    libtest::RecordingBar& bar = box.OpenItems();
     box.Show("Arrows");
     CExplorerListCtrl& list = *bar.FileList();
 
@@ -150,7 +131,7 @@ TEST(BarItemCommands, AnimatedProjectFromThreeImagesIsOneStrip) {
     WritePng(box.Path("Pictures/a.png"), 32, 32);
     WritePng(box.Path("Pictures/b.png"), 48, 48);
     WritePng(box.Path("Pictures/c.png"), 32, 16);
-    CItemCommandBar& bar = box.OpenItems();
+    libtest::RecordingBar& bar = box.OpenItems();
     box.Show("Pictures");
     box.SelectRows({"a.png", "b.png", "c.png"});
     g_dibNewProjectSource.Clear();

@@ -97,6 +97,8 @@ TEST(LibraryBar, KeyTable) {
         {false, Qt::Key_F6, Qt::ControlModifier, {}, true},
         {false, Qt::Key_Tab, Qt::ControlModifier, {}, true},
         {false, Qt::Key_Escape, Qt::NoModifier, {33254}, false},
+        {false, Qt::Key_Return, Qt::AltModifier, {32980}, false},
+        {true, Qt::Key_Return, Qt::AltModifier, {33110}, false},
     };
     bar.record = true;
     for (const Case& c : cases) {
@@ -413,4 +415,23 @@ TEST(LibraryBar, CursorsDroppedOnALibraryNodeGoInFrontAndLeaveTheShownOne) {
     EXPECT_EQ(libuitest::LibraryNames(target), (std::vector<std::string>{"a", "c", "t"}));
     EXPECT_EQ(CursorNames(*bar.Cursors()), (std::vector<std::string>{"b"}));
     EXPECT_TRUE(bar.IsLibraryModified());
+}
+
+TEST(LibraryBar, SortByNameInALibraryGathersTheSelection) {
+    BarSandbox box;
+    box.Library("Cursors/Set.cul", {"c", "b", "a"});
+    CLibraryBar& bar = box.Open();
+    box.Show("Cursors/Set.cul");
+    CIconListBox& list = *bar.Cursors();
+    list.DeselectAll();
+    list.SetSel(0, true);
+    list.SetSel(2, true);
+    bar.onCommand(33200);
+    EXPECT_EQ(CursorNames(list), (std::vector<std::string>{"a", "c", "b"}));
+    // One selected: asked first; No leaves the order.
+    list.DeselectAll();
+    list.SetSel(2, true);
+    bar.onCommand(33200);
+    EXPECT_EQ(CursorNames(list), (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_TRUE(box.prompts.messages.back().contains("only one cursor"));
 }

@@ -22,6 +22,7 @@
 #include "cursor/IconGroup.h"
 #include "library/AnyFileCursors.h"
 #include "library/ui/CompileWizard.h"
+#include "library/ui/CursorListCommands.h"
 #include "library/ui/FileCulDoc.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/FileExeDoc.h"
@@ -37,28 +38,6 @@
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 
-namespace {
-
-// Progress in the status bar, the wait cursor and the readers kept quiet, for one import.
-class CulImportProgress {
-public:
-    explicit CulImportProgress(uint32_t textId) {
-        if (g_pMainFrame) g_pMainFrame->BeginProgress(AppText(textId));
-        BeginBusyCursor(false);
-    }
-    ~CulImportProgress() {
-        EndBusyCursor();
-        if (g_pMainFrame) g_pMainFrame->EndProgress();
-    }
-    void Step(int done, int total) {
-        if (g_pMainFrame) g_pMainFrame->SetProgress(static_cast<uint64_t>(done), static_cast<uint64_t>(total));
-    }
-
-private:
-    orv::QuietProgress m_quiet;
-};
-
-}  // namespace
 
 void CFileCulView::AddCommands() {
     auto anySelected = [this](CCmdUI& ui) { ui.Enable(m_wndList->GetSelCount() > 0); };
@@ -377,97 +356,15 @@ void CFileCulView::OnSelectAll() {
     if (m_wndList->GetCount() > 0 && m_wndList->GetSelCount() <= 1) m_wndList->SelectAll();
 }
 
-void CFileCulView::OnSortByName() {
-    if (m_wndList->GetSelCount() == 1) {
-        if (Prompts().Message(AppText(55819), MB_YESNO | MB_ICONQUESTION) != kIdYes) return;
-        m_wndList->SelectAll();
-    }
-    const std::vector<int> selected = m_wndList->GetSelectedIndices();
-    if (selected.empty()) return;
-    // The groups themselves move, so that their keys stay with them.
-    std::vector<std::unique_ptr<CIconGroup>> groups(selected.size());
-    for (size_t i = selected.size(); i-- > 0;) groups[i] = m_wndList->TakeGroup(selected[i]);
-    auto after = [](const CIconGroup& a, const CIconGroup& b) {
-        return !b.m_strName.empty() && (a.m_strName.empty() || a.m_strName > b.m_strName);
-    };
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (size_t i = 0; i + 1 < groups.size(); ++i) {
-            if (after(*groups[i], *groups[i + 1])) {
-                std::swap(groups[i], groups[i + 1]);
-                swapped = true;
-            }
-        }
-    }
-    const int at = selected.front();
-    DeselectAll();
-    for (size_t i = 0; i < groups.size(); ++i) {
-        m_wndList->InsertGroup(at + static_cast<int>(i), std::move(groups[i]));
-        m_wndList->SetSel(at + static_cast<int>(i), true);
-    }
-    m_wndList->SetCaretIndex(at);
-}
+void CFileCulView::OnSortByName() { SortCursorSelectionByName(*m_wndList); }
 
 void CFileCulView::OnExportAsLibrary() {
-    const std::vector<int> selected = m_wndList->GetSelectedIndices();
-    const int n = static_cast<int>(selected.size());
-    if (n == 0) return;
-    const QString caption = n == 1 ? AppText(55249) : AppFormat(55250, {QString::number(n)});
-    QString path = QDir(g_settings.CurrentExportDirectory).filePath(AppText(55762));
-    for (;;) {
-        if (!LibraryPrompts().SaveFileName(path, caption, AppText(55361), QStringLiteral("cul"))) return;
-        g_settings.CurrentExportDirectory = QFileInfo(path).path();
-        if (!QFileInfo::exists(path)) break;
-        // An existing file is only replaced when the user says so.
-        QString size, date;
-        FileSizeAndDateLines(path, size, date);
-        const int answer = LibraryPrompts().OverwriteLibrary(path, size, date);
-        if (answer == kIdYes) break;
-        if (answer != kIdNo) return;
-    }
-    WriteLibrary(path, &selected);
+    ExportCursorSelectionAsLibrary(*m_wndList, [this](const QString& path, const std::vector<int>& selected) {
+        return WriteLibrary(path, &selected);
+    });
 }
 
-void CFileCulView::OnExportAsCursors() {
-    const std::vector<int> selected = m_wndList->GetSelectedIndices();
-    if (m_wndList->GetCount() == 0 || selected.empty()) return;
-    auto write = [](const CIconGroup& group, const QString& path) {
-        const bool ok = group.m_bAnimated ? group.SaveAsAniFile(orv::QStringToPath(path))
-                                          : group.SaveAsCurFile(orv::QStringToPath(path));
-        if (!ok) Prompts().Message(AppFormat(55911, {path}), MB_ICONEXCLAMATION);
-    };
-    if (selected.size() == 1) {
-        const CIconGroup& group = *m_wndList->GetGroup(selected.front());
-        const bool ani = group.m_bAnimated;
-        QString path = QDir(g_settings.CurrentSaveDirectory).filePath(CursorFileComponent(group.m_strName));
-        for (;;) {
-            if (!LibraryPrompts().SaveFileName(path, AppText(ani ? 55438 : 55365), AppText(ani ? 55436 : 55435),
-                                               QLatin1String(ani ? "ani" : "cur")))
-                return;
-            if (!QFileInfo::exists(path)) break;
-            QApplication::beep();
-            QString size, date;
-            FileSizeAndDateLines(path, size, date);
-            const int answer = Prompts().OverwriteCursor(path, size, date);
-            if (answer == kIdYes) break;
-            if (answer != kIdNo) return;
-        }
-        write(group, path);
-        return;
-    }
-    const QString folder = LibraryPrompts().ChooseFolder(AppText(55252), g_settings.CurrentOpenDirectory);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-    g_settings.CurrentOpenDirectory = folder;
-    CulImportProgress progress(55195);
-    for (size_t i = 0; i < selected.size(); ++i) {
-        progress.Step(static_cast<int>(i) + 1, static_cast<int>(selected.size()));
-        const CIconGroup& group = *m_wndList->GetGroup(selected[i]);
-        std::string path = orv::ToStdString(QDir(folder).filePath(CursorFileComponent(group.m_strName) +
-                                                                  (group.m_bAnimated ? ".ani" : ".cur")));
-        if (FileExists(path)) MakeUniqueCopyName(path, {});
-        write(group, orv::ToQString(path));
-    }
-}
+void CFileCulView::OnExportAsCursors() { ExportCursorSelectionAsCursors(*m_wndList); }
 
 void CFileCulView::OnRevert() {
     CDocument* doc = GetDocument();

@@ -1,0 +1,108 @@
+#include "library/ui/CursorListCommands.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "cursor/IconGroup.h"
+#include "library/ui/FileCulView.h"
+#include "library/ui/IconListBox.h"
+#include "library/ui/LibraryDialogs.h"
+#include "library/ui/LibraryPrompts.h"
+#include "platform/QtConvert.h"
+#include "ui/MessageBox.h"
+#include "util/FileUtils.h"
+
+void SortCursorSelectionByName(CIconListBox& list) {
+    if (list.GetSelCount() == 1) {
+        if (Prompts().Message(AppText(55819), MB_YESNO | MB_ICONQUESTION) != kIdYes) return;
+        list.SelectAll();
+    }
+    const std::vector<int> selected = list.GetSelectedIndices();
+    if (selected.empty()) return;
+    // The groups themselves move, so that their keys stay with them.
+    std::vector<std::unique_ptr<CIconGroup>> groups(selected.size());
+    for (size_t i = selected.size(); i-- > 0;) groups[i] = list.TakeGroup(selected[i]);
+    auto after = [](const CIconGroup& a, const CIconGroup& b) {
+        return !b.m_strName.empty() && (a.m_strName.empty() || a.m_strName > b.m_strName);
+    };
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < groups.size(); ++i) {
+            if (after(*groups[i], *groups[i + 1])) {
+                std::swap(groups[i], groups[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+    const int at = selected.front();
+    list.DeselectAll();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        list.InsertGroup(at + static_cast<int>(i), std::move(groups[i]));
+        list.SetSel(at + static_cast<int>(i), true);
+    }
+    list.SetCaretIndex(at);
+}
+
+void ExportCursorSelectionAsLibrary(CIconListBox& list, const CursorSelectionWriter& write) {
+    const std::vector<int> selected = list.GetSelectedIndices();
+    const int n = static_cast<int>(selected.size());
+    if (n == 0) return;
+    const QString caption = n == 1 ? AppText(55249) : AppFormat(55250, {QString::number(n)});
+    QString path = QDir(g_settings.CurrentExportDirectory).filePath(AppText(55762));
+    for (;;) {
+        if (!LibraryPrompts().SaveFileName(path, caption, AppText(55361), QStringLiteral("cul"))) return;
+        g_settings.CurrentExportDirectory = QFileInfo(path).path();
+        if (!QFileInfo::exists(path)) break;
+        // An existing file is only replaced when the user says so.
+        QString size, date;
+        FileSizeAndDateLines(path, size, date);
+        const int answer = LibraryPrompts().OverwriteLibrary(path, size, date);
+        if (answer == kIdYes) break;
+        if (answer != kIdNo) return;
+    }
+    write(path, selected);
+}
+
+void ExportCursorSelectionAsCursors(CIconListBox& list) {
+    const std::vector<int> selected = list.GetSelectedIndices();
+    if (list.GetCount() == 0 || selected.empty()) return;
+    auto write = [](const CIconGroup& group, const QString& path) {
+        const bool ok = group.m_bAnimated ? group.SaveAsAniFile(orv::QStringToPath(path))
+                                          : group.SaveAsCurFile(orv::QStringToPath(path));
+        if (!ok) Prompts().Message(AppFormat(55911, {path}), MB_ICONEXCLAMATION);
+    };
+    if (selected.size() == 1) {
+        const CIconGroup& group = *list.GetGroup(selected.front());
+        const bool ani = group.m_bAnimated;
+        QString path = QDir(g_settings.CurrentSaveDirectory).filePath(CursorFileComponent(group.m_strName));
+        for (;;) {
+            if (!LibraryPrompts().SaveFileName(path, AppText(ani ? 55438 : 55365), AppText(ani ? 55436 : 55435),
+                                               QLatin1String(ani ? "ani" : "cur")))
+                return;
+            if (!QFileInfo::exists(path)) break;
+            QApplication::beep();
+            QString size, date;
+            FileSizeAndDateLines(path, size, date);
+            const int answer = Prompts().OverwriteCursor(path, size, date);
+            if (answer == kIdYes) break;
+            if (answer != kIdNo) return;
+        }
+        write(group, path);
+        return;
+    }
+    const QString folder = LibraryPrompts().ChooseFolder(AppText(55252), g_settings.CurrentOpenDirectory);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+    g_settings.CurrentOpenDirectory = folder;
+    CulImportProgress progress(55195);
+    for (size_t i = 0; i < selected.size(); ++i) {
+        progress.Step(static_cast<int>(i) + 1, static_cast<int>(selected.size()));
+        const CIconGroup& group = *list.GetGroup(selected[i]);
+        std::string path = orv::ToStdString(QDir(folder).filePath(CursorFileComponent(group.m_strName) +
+                                                                  (group.m_bAnimated ? ".ani" : ".cur")));
+        if (FileExists(path)) MakeUniqueCopyName(path, {});
+        write(group, orv::ToQString(path));
+    }
+}

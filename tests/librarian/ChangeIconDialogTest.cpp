@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "librarian/ChangeIconDialogs.h"
+#include "librarian/LibrarianTestSupport.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+
+using libtest::BarSandbox;
+
+namespace {
+// An .ico with `count` PNG icons of 32 x 32.
+QString IconFile(BarSandbox& box, int count) {
+    std::vector<cursortest::RawEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back({cursortest::EncodePng(32, 32, cursortest::PatternRgba(32, 32, i + 1)), 1, 32, 32, 32, 0});
+    const QString path = box.Path("icons.ico");
+    orvtest::WriteAll(orv::QStringToPath(path), cursortest::BuildCurIco(1, entries));
+    return path;
+}
+}  // namespace
+
+TEST(ChangeIconDialog, ListsTheIconsOfTheFileAndRestoreDefaultEmptiesIt) {
+    BarSandbox box;
+    const QString ico = IconFile(box, 1);
+    EXPECT_EQ(ReadIconsOfFile(ico).size(), 1u);
+    EXPECT_TRUE(ReadIconsOfFile(box.Path("missing.dll")).empty());
+    EXPECT_TRUE(ReadIconsOfFile("  ").empty());
+    EXPECT_FALSE(IconOfFile(ico, 0).isNull());
+    EXPECT_TRUE(IconOfFile(ico, 5).isNull());
+
+    CDialChangeIcon dialog;
+    dialog.m_strIconFile = ico;
+    dialog.m_nIconIndex = 0;
+    ASSERT_TRUE(dialog.Create());
+    auto* list = dialog.findChild<QListWidget*>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), 1);
+    // Typing another path refills the list.
+    auto* edit = dialog.findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    edit->setText(box.Path("none.ico"));
+    dialog.OnCommand(5267, EN_CHANGE, edit);
+    EXPECT_EQ(list->count(), 0);
+    // Restore Default after Yes: no file, index 0, OK.
+    SetMessageBoxHook([](const QString&, const QString&, uint32_t) { return IDYES; });
+    dialog.OnCommand(33134, BN_CLICKED, nullptr);
+    EXPECT_TRUE(dialog.m_strIconFile.isEmpty());
+    EXPECT_EQ(dialog.m_nIconIndex, 0);
+}
