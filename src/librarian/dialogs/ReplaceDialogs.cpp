@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 #include <QStyle>
 
 #include "librarian/core/ReplaceAnswer.h"
@@ -31,7 +30,7 @@ const DialogTemplate& FileReplaceTemplate() {
     static const DialogTemplate tpl = [] {
         DialogTemplate t{1360, "Confirm File Replace", 324, 140, {}};
         t.controls = {
-            LText(kIdReplaceIcon, "", 10, 10, 20, 20),
+            LText(kIdReplaceIcon, "IMAGE|info|1", 8, 8, 28, 28),
             LText(5696, "The folder '%s' already contains a file named '%s'.", 40, 10, 276, 18),
             LText(-1, "Would you like to replace the existing file", 40, 30, 276, 9),
             PushButton(kIdExistingIcon, "", 50, 44, 22, 22, BS_OWNERDRAW),
@@ -50,13 +49,13 @@ const DialogTemplate& FolderReplaceTemplate() {
     static const DialogTemplate tpl = [] {
         DialogTemplate t{1361, "Confirm Folder Replace", 324, 132, {}};
         t.controls = {
-            LText(kIdReplaceIcon, "", 10, 10, 20, 20),
+            LText(kIdReplaceIcon, "IMAGE|info|1", 8, 8, 28, 28),
             LText(1080, "Le folder '%s' already contains a subfolder named '%s'.", 40, 10, 276, 18),
             LText(-1, "Would you like to replace the existing folder", 40, 30, 276, 9),
-            LText(kIdFolderIconExisting, "", 50, 44, 20, 20),
+            PushButton(kIdFolderIconExisting, "", 50, 44, 22, 22, BS_OWNERDRAW),
             LText(1123, "modified on %s", 80, 50, 230, 9),
             LText(-1, "with this one ?", 40, 70, 276, 9),
-            LText(kIdFolderIconIncoming, "", 50, 84, 20, 20),
+            PushButton(kIdFolderIconIncoming, "", 50, 84, 22, 22, BS_OWNERDRAW),
             LText(1125, "modified on %s", 80, 90, 230, 9),
         };
         AddReplaceButtons(t, 110);
@@ -70,14 +69,12 @@ QString FillTemplateText(const QString& text, const QString& first, const QStrin
     return QString::fromStdString(orv::FormatText(text.toStdString(), {first.toStdString(), second.toStdString()}));
 }
 
+// The owner-drawn icon buttons show their icon.
 void SetControlIcon(CVtDialog& dialog, int id, const QIcon& icon) {
-    QWidget* control = dialog.GetDlgItem(id);
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    if (auto* button = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))) {
         button->setIcon(icon);
         button->setIconSize(QSize(32, 32));
         button->setFocusPolicy(Qt::NoFocus);
-    } else if (auto* label = qobject_cast<QLabel*>(control)) {
-        label->setPixmap(icon.pixmap(32, 32));
     }
 }
 
@@ -115,7 +112,6 @@ bool CDialConfirmFileReplace::OnInitDialog() {
     SetDlgItemText(5696, FillTemplateText(GetDlgItemText(5696), m_strFolder, m_strName));
     SetDlgItemText(5707, FillTemplateText(GetDlgItemText(5707), m_strExistingSize, m_strExistingDate));
     SetDlgItemText(5715, FillTemplateText(GetDlgItemText(5715), m_strIncomingSize, m_strIncomingDate));
-    SetControlIcon(*this, kIdReplaceIcon, QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     SetControlIcon(*this, kIdExistingIcon, m_hIconExisting);
     SetControlIcon(*this, kIdIncomingIcon, m_hIconIncoming);
     return result;
@@ -130,7 +126,6 @@ bool CDialConfirmFolderReplace::OnInitDialog() {
     SetDlgItemText(1123, FillTemplateText(GetDlgItemText(1123), m_strExistingDate));
     SetDlgItemText(1125, FillTemplateText(GetDlgItemText(1125), m_strIncomingDate));
     const QIcon folder = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-    SetControlIcon(*this, kIdReplaceIcon, QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     SetControlIcon(*this, kIdFolderIconExisting, folder);
     SetControlIcon(*this, kIdFolderIconIncoming, folder);
     return result;

@@ -5,7 +5,16 @@
 
 using namespace orv::ui;
 
+// The trash picture lives in this library's resources.
+static void InitLibrarianDialogResources() { Q_INIT_RESOURCE(librarian_dialogs); }
+
 namespace {
+
+const DialogTemplate& WithTrashPicture(const DialogTemplate& tpl) {
+    static const bool loaded = (InitLibrarianDialogResources(), true);
+    (void)loaded;
+    return tpl;
+}
 
 constexpr const char* kTrashPicture = "IMAGE|trash|1";
 
@@ -14,7 +23,7 @@ DialogTemplate PermanentDeleteTemplate(int id, const char* caption, const char* 
         id,
         caption,
         280,
-        130,
+        114,
         {
             LText(5721, kTrashPicture, 10, 10, 40, 40),
             LText(-1, heading, 60, 10, 210, 28),
@@ -78,13 +87,13 @@ const DialogTemplate& DeletedItemsTemplate() {
 
 }  // namespace
 
-CDialEmptyTrash::CDialEmptyTrash(QWidget* parent) : CVtDialog(EmptyTrashTemplate(), parent) {}
+CDialEmptyTrash::CDialEmptyTrash(QWidget* parent) : CVtDialog(WithTrashPicture(EmptyTrashTemplate()), parent) {}
 
-CDialDeleteItems::CDialDeleteItems(QWidget* parent) : CVtDialog(DeleteItemsTemplate(), parent) {}
+CDialDeleteItems::CDialDeleteItems(QWidget* parent) : CVtDialog(WithTrashPicture(DeleteItemsTemplate()), parent) {}
 
-CDialRestoreDeleted::CDialRestoreDeleted(QWidget* parent) : CVtDialog(RestoreDeletedTemplate(), parent) {}
+CDialRestoreDeleted::CDialRestoreDeleted(QWidget* parent) : CVtDialog(WithTrashPicture(RestoreDeletedTemplate()), parent) {}
 
-CDialDeletedItems::CDialDeletedItems(QWidget* parent) : CVtDialog(DeletedItemsTemplate(), parent) {}
+CDialDeletedItems::CDialDeletedItems(QWidget* parent) : CVtDialog(WithTrashPicture(DeletedItemsTemplate()), parent) {}
 
 void CDialDeletedItems::DoDataExchange(CDataExchange* pDX) {
     CVtDialog::DoDataExchange(pDX);
