@@ -370,10 +370,19 @@ void RegisterLibrarianItemCommands(CLibraryBar& bar, const BarCommandSink& sink)
         return s.FolderShown() && !s.Trash() && data && (data->hasFormat(g_cfFileList) || data->hasUrls());
     });
     sink.command(kCmdImportFiles, [s] {
-        if (s.Library() || !s.FolderShown() || s.Trash() || s.Kind() == lib::kKindTop) return;
+        if (s.Library()) {
+            // The shown library takes the cursors; it is written when it is left or saved.
+            if (s.bar.IsLibraryOpenInWindow() || !s.bar.Cursors()) return;
+            if (ImportCursorsCommand(*s.bar.Cursors()) > 0) s.bar.SetLibraryModified(true);
+            return;
+        }
+        if (!s.FolderShown() || s.Trash() || s.Kind() == lib::kKindTop) return;
         if (ImportFilesCommand(&s.bar, s.Folder()) > 0) s.bar.OnRefresh();
     });
-    enable(kCmdImportFiles, [s] { return !s.Library() && s.FolderShown() && !s.Trash() && s.Kind() != lib::kKindTop; });
+    enable(kCmdImportFiles, [s] {
+        if (s.Library()) return !s.bar.IsLibraryOpenInWindow();
+        return s.FolderShown() && !s.Trash() && s.Kind() != lib::kKindTop;
+    });
     sink.command(kCmdExportItems, [s] {
         if (s.Library() || s.Trash()) return;
         ExportSelectedItems(&s.bar, s.List(), s.Root());

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ui/ExplorerListCtrl.h"
@@ -15,6 +17,7 @@
 #include "cursor/IconGroup.h"
 #include "image/Cdib.h"
 #include "library/AnyFileCursors.h"
+#include "library/ui/IconListBox.h"
 #include "library/ui/LibraryPrompts.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -133,20 +136,55 @@ int ImportFilesIntoFolder(QWidget* owner, const QStringList& chosen, const std::
     return static_cast<int>(paths.size());
 }
 
-int ImportFilesCommand(QWidget* owner, const std::string& folder) {
+namespace {
+
+// The files to import, asked with the program's open-file filter from the remembered import
+// folder (which follows the dialog); empty when cancelled.
+QStringList AskImportFiles(QWidget* owner, uint32_t titleId) {
     const QStringList parts = BuildOpenFileFilter().split(QLatin1Char('|'), Qt::SkipEmptyParts);
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         filters << parts[i] + QStringLiteral(" (") + parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' ')) +
                        QStringLiteral(")");
-    QFileDialog dialog(owner ? owner->window() : QApplication::activeWindow(), orv::ToQString(orv::LoadString(55174)),
+    QFileDialog dialog(owner ? owner->window() : QApplication::activeWindow(), orv::ToQString(orv::LoadString(titleId)),
                        g_settings.CurrentImportDirectory, filters.join(QStringLiteral(";;")));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setDefaultSuffix(QStringLiteral("cur"));
     const bool chosen = dialog.exec() == QDialog::Accepted;
     g_settings.CurrentImportDirectory = dialog.directory().absolutePath();
-    if (!chosen || dialog.selectedFiles().isEmpty()) return 0;
-    return ImportFilesIntoFolder(owner, dialog.selectedFiles(), folder);
+    return chosen ? dialog.selectedFiles() : QStringList();
+}
+
+}  // namespace
+
+int ImportFilesCommand(QWidget* owner, const std::string& folder) {
+    const QStringList files = AskImportFiles(owner, 55174);
+    return files.isEmpty() ? 0 : ImportFilesIntoFolder(owner, files, folder);
+}
+
+int ImportCursorsIntoLibrary(CIconListBox& cursors, const QStringList& files) {
+    if (files.isEmpty()) return 0;
+    int total = 0;
+    {
+        CLibrarianBusy busy;
+        if (g_pMainFrame) g_pMainFrame->BeginProgress(orv::ToQString(orv::LoadString(55481)));
+        cursors.clearSelection();
+        cursors.setUpdatesEnabled(false);
+        for (qsizetype k = 0; k < files.size(); ++k) {
+            if (g_pMainFrame) g_pMainFrame->SetProgress(static_cast<uint64_t>(k), static_cast<uint64_t>(files.size()));
+            total += AddCursorsFromFile(orv::ToStdString(files[k]), std::string(),
+                                        [&](CIconGroup& cursor) { cursors.AddIconImageItem(cursor, nullptr); });
+        }
+        cursors.setUpdatesEnabled(true);
+        if (g_pMainFrame) g_pMainFrame->EndProgress();
+    }
+    if (total == 0) AppMessageBoxId(files.size() == 1 ? 55656 : 55663, MB_ICONASTERISK);
+    cursors.setFocus();
+    return total;
+}
+
+int ImportCursorsCommand(CIconListBox& cursors) {
+    return ImportCursorsIntoLibrary(cursors, AskImportFiles(&cursors, 55172));
 }
 
 std::string ImportedCursorName(const std::string& baseName, const std::string& path, int count, int k) {

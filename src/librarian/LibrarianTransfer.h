@@ -12,6 +12,7 @@
 
 class CExplorerListCtrl;
 class CIconGroup;
+class CIconListBox;
 class QWidget;
 
 // The paths with the ".ii" file of each path under `root` (ending with '/') that has one.
@@ -52,3 +53,10 @@ std::string ImportedCursorName(const std::string& baseName, const std::string& p
 // file order; returns how many the file held (0 when it holds none or cannot hold cursors).
 int AddCursorsFromFile(const std::string& path, const std::string& baseName,
                        const std::function<void(CIconGroup& cursor)>& insert);
+
+// Import, library mode: every cursor of the files appended to the shown library's list, each
+// selected as it comes; "does not contain cursors" (55656, several files 55663) when none was
+// found. Returns how many cursors came in.
+int ImportCursorsIntoLibrary(CIconListBox& cursors, const QStringList& files);
+// The same after asking for the files (55172).
+int ImportCursorsCommand(CIconListBox& cursors);

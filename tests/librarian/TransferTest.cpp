@@ -14,6 +14,9 @@
 #include "cursor/CursorFixtures.h"
 #include "cursor/IconGroup.h"
 #include "library/CursorLibrary.h"
+#include "library/ui/IconListBox.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "librarian/LibrarianTransfer.h"
 
 namespace fs = std::filesystem;
@@ -134,4 +137,18 @@ TEST(LibrarianTransfer, ImportedCursorNames) {
     EXPECT_EQ(names, (std::vector<std::string>{"Arrows 1", "Arrows 2", "Arrows 3"}));
     orvtest::WriteText(dir / "notes.txt", "no cursors");
     EXPECT_EQ(AddCursorsFromFile((dir / "notes.txt").string(), "", {}), 0);
+
+    // Import into a shown library: appended and selected; a file without cursors is said once.
+    CIconListBox cursors(nullptr, CIconListBox::kOwnerLibrarian);
+    EXPECT_EQ(ImportCursorsIntoLibrary(cursors, {QString::fromStdString(path)}), 3);
+    EXPECT_EQ(cursors.GetCount(), 3);
+    EXPECT_EQ(cursors.GetGroup(2)->m_strName, "Arrows 3");
+    EXPECT_EQ(cursors.GetSelectedIndices().size(), 3u);
+    std::vector<QString> messages;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) { return messages.push_back(text), IDOK; });
+    EXPECT_EQ(ImportCursorsIntoLibrary(cursors, {QString::fromStdString((dir / "notes.txt").string())}), 0);
+    SetMessageBoxHook({});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("The specified file does not contains cursors."));
+    EXPECT_EQ(cursors.GetCount(), 3);
 }
