@@ -62,8 +62,9 @@ struct BarCommandSink {
     std::function<void(int first, int last, std::function<void(CCmdUI&)> handler)> updateRange;
 };
 
-// Open Item, Full Screen, Open With, Copy Pathname, Delete, Restore, Rename, Show Info Tips, Copy,
-// Cut, Paste, Import, Export, Properties, the projects and the new library from items, Print.
+// Open Item, Full Screen, Open With, Copy Pathname, Delete, Restore, Rename, Display Options, Show
+// Info Tips, Copy, Cut, Paste, Import, Export, Properties, the projects and the new library from
+// items, Add Image, Print.
 void RegisterLibrarianItemCommands(CLibraryBar& bar, const BarCommandSink& sink);
 
 // Rename of several files or folders (1356): numbered names in their folder, never over another

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QMenu>
+
+#include <memory>
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
@@ -12,6 +16,7 @@
 #include "browse/ui/ExplorerListCtrl.h"
 #include "browse/ui/ImageEditors.h"
 #include "cursor/IconGroup.h"
+#include "editor/FormatListBars.h"
 #include "librarian/ItemCommands.h"
 #include "librarian/ItemPropertySheet.h"
 #include "librarian/LibTreeCtrl.h"
@@ -44,6 +49,7 @@ enum : int {
     kCmdDeleteItems = 32842,
     kCmdEditItem = 32885,
     kCmdExportItems = 32889,
+    kCmdDisplayOptions = 32869,
     kCmdPrint = 32912,
     kCmdImportFiles = 32975,
     kCmdItemProperties = 32980,
@@ -341,6 +347,14 @@ void RegisterLibrarianItemCommands(CLibraryBar& bar, const BarCommandSink& sink)
         if (s.Library()) return s.CursorSelected();
         return s.ListActive() && !s.Trash() && s.Selection().files + s.Selection().folders > 0;
     });
+    // Display Options: the library's display menu (27) or the item list's (15).
+    sink.command(kCmdDisplayOptions, [s] {
+        if (s.Library() && !s.CursorsUsable()) return;
+        s.bar.setFocus();
+        std::unique_ptr<QMenu> menu(LoadPopupMenu(s.Library() ? 27 : 15, &s.bar));
+        if (menu) TrackPopupMenu(menu.get(), QCursor::pos() + QPoint(-1, -1));
+    });
+    enable(kCmdDisplayOptions, [s] { return !s.Library() || s.CursorsUsable(); });
     sink.command(kCmdShowInfoTips, [s] {
         CExplorerListModel* model = s.List().Model();
         model->m_bShowInfoTips = !model->m_bShowInfoTips;
