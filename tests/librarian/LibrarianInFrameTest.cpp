@@ -49,3 +49,59 @@ TEST(LibrarianInFrame, TheDockHoldsTheBarAndTheProgramEndsWithTheLibraryWritten)
     RegisterLibrarianBar({});
     EXPECT_EQ(libuitest::LibraryNames(library), (std::vector<std::string>{"b"}));
 }
+
+#include <QMdiArea>
+
+#include "app/WindowArrangement.h"
+#include "cursor/CursorObject.h"
+#include "cursor/ui/CursorDoc.h"
+#include "editor/CursorEditorKinds.h"
+#include "editor/CursorView.h"
+#include "platform/MDIChildWnd.h"
+
+// A cursor of the shown library opened linked: its save writes into the bar's list, and leaving
+// the library with an edited window asks 1228 first.
+TEST(LibrarianInFrame, LinkedCursorWindowsWriteBackAndAreAskedAboutOnLeaving) {
+    libuitest::LibrarySandbox box;
+    RegisterCursorEditorKinds();
+    RegisterLibrarianBar(NewLibraryBar);
+    ASSERT_TRUE(box.StartQuiet());
+    auto* bar = dynamic_cast<CLibraryBar*>(box.Frame().LibrarianBar());
+    ASSERT_TRUE(bar);
+    const QString library = g_strLibrarianRoot + "Cursors/Linked.cul";
+    ASSERT_TRUE(libuitest::WriteLibrary(library, libuitest::Named({"a", "b"})));
+    bar->show();
+    box.Frame().onCommand(32993);
+    bar->Tree()->SelectPath(library, false);
+    bar->IdleStep();
+    bar->m_reload.RequestNow();
+    bar->IdleStep();
+    ASSERT_EQ(bar->Cursors()->GetCount(), 2);
+
+    bar->Cursors()->DeselectAll();
+    bar->Cursors()->SetSel(1, true);
+    bar->Cursors()->m_fnOpen(false);
+    QCoreApplication::processEvents();
+    QMdiArea* area = box.Frame().MdiArea();
+    auto* cursor = dynamic_cast<CCursorView*>(ChildFramesInOrder(area).front()->GetActiveView());
+    ASSERT_TRUE(cursor);
+    EXPECT_TRUE(cursor->IsEditingItemOf(bar, bar->Cursors()->GetGroup(1)->m_nId));
+    cursor->GetDoc()->m_arrImages.push_back(std::make_unique<CCursorObject>(32, 48, 48, false, true));
+    cursor->GetDoc()->SetModifiedFlag(true);
+    ASSERT_TRUE(cursor->GetDoc()->DoFileSave());
+    EXPECT_EQ(bar->Cursors()->GetGroup(1)->GetImageCount(), 2);
+    EXPECT_TRUE(bar->IsLibraryModified());
+
+    // Edited again, then the library is left: 1228 asks, Yes writes the window back and closes it.
+    cursor->GetDoc()->m_arrImages.pop_back();
+    cursor->GetDoc()->SetModifiedFlag(true);
+    box.libPrompts.saveDocsAnswer = 6;
+    box.prompts.saveAnswer = kIdYes;
+    EXPECT_TRUE(bar->SaveLibraryChanges(true));
+    EXPECT_EQ(box.libPrompts.asked.last(), "savedocs:" + library);
+    apptest::FlushDeletes();
+    EXPECT_EQ(CountModifiedLinkedWindows(area, bar), 0);
+    EXPECT_EQ(bar->Cursors()->GetGroup(1)->GetImageCount(), 1);
+    box.Stop();
+    RegisterLibrarianBar({});
+}
