@@ -469,6 +469,7 @@ void CLibTreeCtrl::EndRename(QTreeWidgetItem* item, const QString& text) {
     if (!lib::RenameEntry(orv::ToStdString(oldPath), orv::ToStdString(folder + orv::ToQString(*name))))
         return RevertLabel(item);
     item->setText(0, orv::ToQString(*name));
+    if (m_pBar) m_pBar->FolderMoved(oldPath, folder + orv::ToQString(*name));
 }
 
 // ----- folder drag
@@ -494,6 +495,7 @@ void CLibTreeCtrl::DropFolder(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
         QApplication::beep();
         return;
     }
+    if (m_pBar) m_pBar->FolderMoved(from, to);
     // The moved folder is read again under its new parent.
     DeleteItemAndChildren(dragged);
     Reexpand(target);

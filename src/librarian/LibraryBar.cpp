@@ -52,6 +52,26 @@ uint32_t SteadyMs() {
     return static_cast<uint32_t>(timer.elapsed());
 }
 
+// The style's picture for a command the image strip has none for, so that no button shows its
+// bare id.
+QIcon FallbackCommandIcon(int id) {
+    static const std::pair<int, QStyle::StandardPixmap> kIcons[] = {
+        {33244, QStyle::SP_FileDialogToParent},    {33022, QStyle::SP_FileDialogNewFolder},
+        {33023, QStyle::SP_FileIcon},              {33123, QStyle::SP_FileDialogDetailedView},
+        {32839, QStyle::SP_TrashIcon},             {33110, QStyle::SP_FileDialogInfoView},
+        {32924, QStyle::SP_FileDialogContentsView}, {33360, QStyle::SP_ArrowDown},
+        {33340, QStyle::SP_FileDialogStart},       {33338, QStyle::SP_FileIcon},
+        {33341, QStyle::SP_MediaPlay},             {32869, QStyle::SP_FileDialogListView},
+        {33158, QStyle::SP_DialogYesButton},       {32842, QStyle::SP_DialogDiscardButton},
+        {32920, QStyle::SP_DialogSaveButton},      {32825, QStyle::SP_DriveFDIcon},
+        {32975, QStyle::SP_DialogOpenButton},      {32887, QStyle::SP_DirIcon},
+        {33137, QStyle::SP_FileLinkIcon},          {33200, QStyle::SP_ArrowUp},
+    };
+    for (const auto& [command, pixmap] : kIcons)
+        if (command == id) return QApplication::style()->standardIcon(pixmap);
+    return QApplication::style()->standardIcon(QStyle::SP_CommandLink);
+}
+
 void FillToolbar(CEmbeddedToolBar* bar, const std::vector<int>& ids, QObject* owner, CCmdTarget* target) {
     bar->clear();
     CCommandActions* actions = GetCommandActions();
@@ -61,7 +81,9 @@ void FillToolbar(CEmbeddedToolBar* bar, const std::vector<int>& ids, QObject* ow
             continue;
         }
         if (actions) {
-            bar->AddCommand(actions->Action(id));
+            QAction* action = actions->Action(id);
+            if (action->icon().isNull()) action->setIcon(FallbackCommandIcon(id));
+            bar->AddCommand(action);
         } else {
             // Without a main frame (tests) the buttons go to the bar itself.
             auto* action = new QAction(CommandIcon(id), CommandToolTip(id), owner);

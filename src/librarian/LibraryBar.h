@@ -85,6 +85,8 @@ public:
     void SetLibraryModified(bool modified) { m_bLibraryModified = modified; }
     void OpenSelectedLibrary();
     bool CloseLibrariesForRename(const QString& /*folder*/) { return true; }
+    // A folder moved from `from` to `to`: the shown paths below it follow.
+    void FolderMoved(const QString& from, const QString& to);
     // The shown library read as one (an unreadable file takes no drops).
     bool IsLibraryReadable() const { return m_bLibraryReadable; }
     void InsertLibraryCursor(CCursorDoc* document, int* position);

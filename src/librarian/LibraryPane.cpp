@@ -109,6 +109,15 @@ bool CLibraryBar::SaveLibraryChangesQuietly() {
     return ok;
 }
 
+void CLibraryBar::FolderMoved(const QString& from, const QString& to) {
+    auto follow = [&](QString& path) {
+        if (path == from || path.startsWith(from + '/')) path = to + path.mid(from.size());
+    };
+    follow(m_strLibraryPath);
+    follow(m_strNewLibraryPath);
+    if (m_strCurrentPath != QLatin1String("@")) follow(m_strCurrentPath);
+}
+
 void CLibraryBar::OpenSelectedLibrary() {
     if (m_pTree->GetSelectedItemKind() != lib::kKindLibrary || !SaveLibraryChanges(true) || !g_pApp) return;
     g_bOpenFromLibrarian = true;
@@ -211,8 +220,11 @@ void CLibraryBar::InsertCursorsFromFiles(const QStringList& paths, int index) {
 void CLibraryBar::AddCursorsToLibraryFile(const QString& library, const QStringList& paths) {
     QStringList files;
     for (const QString& path : paths)
-        if (QFileInfo(path).isFile() && IsResourceContainerFile(orv::ToStdString(path))) files << path;
-    if (library.isEmpty() || files.isEmpty()) return;
+        if (path != library && QFileInfo(path).isFile() && IsResourceContainerFile(orv::ToStdString(path))) files << path;
+    if (library.isEmpty() || files.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
     if (library == m_strLibraryPath && m_nLibraryShown == 1) {
         InsertCursorsFromFiles(files, 0);
         return;
@@ -224,7 +236,10 @@ void CLibraryBar::AddCursorsToLibraryFile(const QString& library, const QStringL
         return;
     }
     IconGroupArray all = ReadCursorsOfFiles(files);
-    if (all.empty()) return;
+    if (all.empty()) {
+        AppMessageBoxId(files.size() == 1 ? 55616 : 55617, MB_OK | MB_ICONHAND);
+        return;
+    }
     for (auto& group : existing) all.push_back(std::move(group));
     const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::ToStdString(library), orv::GroupPointers(all));
     if (!result.ok())

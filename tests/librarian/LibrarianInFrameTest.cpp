@@ -3,6 +3,7 @@
 #include <QDockWidget>
 
 #include "app/Heartbeat.h"
+#include "library/ui/FileCulDoc.h"
 #include "librarian/LibrarianTestSupport.h"
 
 // The program with its librarian: the dock holds the bar, the frame's commands reach it, a
@@ -102,6 +103,63 @@ TEST(LibrarianInFrame, LinkedCursorWindowsWriteBackAndAreAskedAboutOnLeaving) {
     apptest::FlushDeletes();
     EXPECT_EQ(CountModifiedLinkedWindows(area, bar), 0);
     EXPECT_EQ(bar->Cursors()->GetGroup(1)->GetImageCount(), 1);
+    box.Stop();
+    RegisterLibrarianBar({});
+}
+
+// Cursors dragged with the mouse from a library window into the shown library, and back.
+TEST(LibrarianInFrame, CursorsDragBetweenALibraryWindowAndTheLibrarian) {
+    libuitest::LibrarySandbox box;
+    RegisterLibrarianBar(NewLibraryBar);
+    ASSERT_TRUE(box.StartQuiet());
+    auto* bar = dynamic_cast<CLibraryBar*>(box.Frame().LibrarianBar());
+    ASSERT_TRUE(bar);
+    // Within the offscreen screen (800 x 600): only the librarian's dock beside the documents.
+    box.Frame().setGeometry(0, 0, 780, 580);
+    for (QDockWidget* dock : box.Frame().findChildren<QDockWidget*>())
+        if (dock->widget() != bar) dock->hide();
+    box.Frame().show();
+    const QString shown = g_strLibrarianRoot + "Cursors/Shown.cul";
+    ASSERT_TRUE(libuitest::WriteLibrary(shown, libuitest::Named({"s"})));
+    const QString other = box.Library("other.cul", libuitest::Named({"a", "b"}));
+    box.Frame().onCommand(32993);
+    bar->Tree()->SelectPath(shown, false);
+    bar->IdleStep();
+    bar->m_reload.RequestNow();
+    bar->IdleStep();
+    ASSERT_EQ(bar->Cursors()->GetCount(), 1);
+    CFileCulView* view = box.Open(other);
+    ASSERT_TRUE(view);
+    view->GetParentFrame()->showNormal();
+    view->GetParentFrame()->setGeometry(0, 0, 300, 300);
+    QCoreApplication::processEvents();
+
+    auto drag = [](CIconListBox& from, int row, const QPoint& to) {
+        QWidget* port = from.viewport();
+        const QPoint start = from.visualRect(from.model()->index(row, 0)).center();
+        QTest::mousePress(port, Qt::LeftButton, {}, start);
+        QTest::mouseMove(port, start + QPoint(3, 3));
+        QTest::mouseMove(port, start + QPoint(5, 0));
+        const QPoint local = port->mapFromGlobal(to);
+        QTest::mouseMove(port, local);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, local);
+    };
+    CIconListBox& source = view->List();
+    source.DeselectAll();
+    source.SetSel(0, true);
+    const QPoint intoBar = bar->Cursors()->viewport()->mapToGlobal(bar->Cursors()->viewport()->rect().center());
+    drag(source, 0, intoBar);
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"s", "a"}));
+    EXPECT_EQ(libtest::CursorNames(source), std::vector<std::string>{"b"});
+    EXPECT_TRUE(bar->IsLibraryModified());
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+
+    bar->Cursors()->DeselectAll();
+    bar->Cursors()->SetSel(0, true);
+    drag(*bar->Cursors(), 0, source.viewport()->mapToGlobal(source.viewport()->rect().center()));
+    EXPECT_EQ(libtest::CursorNames(source), (std::vector<std::string>{"b", "s"}));
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), std::vector<std::string>{"a"});
+    view->GetDocument()->SetModifiedFlag(false);
     box.Stop();
     RegisterLibrarianBar({});
 }

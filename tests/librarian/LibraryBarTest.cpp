@@ -435,3 +435,21 @@ TEST(LibraryBar, SortByNameInALibraryGathersTheSelection) {
     EXPECT_EQ(CursorNames(list), (std::vector<std::string>{"a", "c", "b"}));
     EXPECT_TRUE(box.prompts.messages.back().contains("only one cursor"));
 }
+
+TEST(LibraryBar, ALibraryInARenamedFolderIsStillSavedWhereItIs) {
+    BarSandbox box;
+    box.Library("Cursors/Box/Set.cul", {"a", "b"});
+    CLibraryBar& bar = box.Open();
+    box.Show("Cursors/Box/Set.cul");
+    ASSERT_EQ(bar.LibraryShownState(), 1);
+    bar.Cursors()->DeleteItem(0);
+    QTreeWidgetItem* folder = bar.Tree()->SelectedItem()->parent();
+    bar.Tree()->setCurrentItem(folder);
+    bar.Tree()->StartRename();
+    const QString typed = QStringLiteral("Crate");
+    bar.Tree()->EndLabelEdit(folder, &typed);
+    ASSERT_TRUE(QFileInfo(box.Path("Cursors/Crate/Set.cul")).isFile());
+    EXPECT_TRUE(bar.SaveLibraryChangesQuietly());
+    EXPECT_EQ(libuitest::LibraryNames(box.Path("Cursors/Crate/Set.cul")), (std::vector<std::string>{"b"}));
+    EXPECT_FALSE(QFileInfo::exists(box.Path("Cursors/Box")));
+}
