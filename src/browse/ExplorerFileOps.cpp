@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 
+#include "browse/ExplorerElement.h"
+#include "util/PathUtils.h"
 #include "util/FileUtils.h"
 #include "util/Texts.h"
 
@@ -52,6 +55,24 @@ std::string SeriesName(const std::string& base, int width, int counter) {
 }
 
 int SeriesWidth(size_t n) { return n > 9999 ? 5 : n > 999 ? 4 : n > 99 ? 3 : 2; }
+
+std::string RenameAsSeries(const std::vector<CExplorerElement*>& items, const std::string& folder, const std::string& base,
+                           int width, const std::function<void(const std::string& oldPath, CExplorerElement&)>& renamed) {
+    int counter = 0;
+    for (CExplorerElement* e : items) {
+        std::string ext = e->IsFolder() ? std::string() : GetFileExtension(e->m_strName);
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        counter = FindFreeSeriesName(folder, base, width, counter, ext);
+        const std::string name = SeriesName(base, width, counter) + (ext.empty() ? std::string() : "." + ext);
+        const std::string newPath = JoinEntryPath(folder, name);
+        // The free name was found a moment ago; the rename checks again and never replaces.
+        if (RenameExplorerEntry(e->m_strPath, newPath) != ExplorerRenameResult::Renamed) return newPath;
+        const std::string oldPath = e->m_strPath;
+        SetElementPath(*e, newPath);
+        if (renamed) renamed(oldPath, *e);
+    }
+    return {};
+}
 
 int FindFreeSeriesName(const std::string& folder, const std::string& base, int width, int counter, const std::string& ext) {
     for (;;) {

@@ -2,9 +2,12 @@
 // The explorer's file commands that need no window: renames that never replace, the folders
 // that are never deleted, numbered free names, and the file lists of the clipboard.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class CExplorerElement;
 
 enum class ExplorerRenameResult {
     Renamed,
@@ -33,6 +36,13 @@ std::string SeriesName(const std::string& base, int width, int counter);
 int SeriesWidth(size_t n);
 // The next counter (from counter + 1 on) whose SeriesName (plus "." + ext) names nothing in the folder.
 int FindFreeSeriesName(const std::string& folder, const std::string& base, int width, int counter, const std::string& ext);
+
+// Renames the items, in order, to base + the next free number (zero-padded to `width`), followed
+// for files by "." and their extension in lower case, inside `folder`; never over another entry.
+// Each renamed element takes its new path, and `renamed` (when given) hears its old path. Returns
+// the path of the first rename that failed (the items after it are left alone), or empty.
+std::string RenameAsSeries(const std::vector<CExplorerElement*>& items, const std::string& folder, const std::string& base,
+                           int width, const std::function<void(const std::string& oldPath, CExplorerElement&)>& renamed = {});
 
 // The program's file-list clipboard data: one path a line, then "CUT" or "COP". Paths holding a
 // line break cannot be written this way and are left out (the URI list carries them).

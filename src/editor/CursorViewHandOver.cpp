@@ -17,7 +17,7 @@
 #include "cursor/CursorObject.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
-#include "editor/DialAddToLibrarian.h"
+#include "librarian/dialogs/AddToLibrarianDialogs.h"
 #include "editor/DialPastePalette.h"
 #include "editor/FormatListBars.h"
 #include "editor/EditorStrings.h"

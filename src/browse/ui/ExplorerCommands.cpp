@@ -139,7 +139,7 @@ void CExplorerView::PutFilesOnClipboard(bool cut) {
     PutExplorerFilesOnClipboard(paths, cut);
 }
 
-void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut) {
+void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut, const QImage& picture) {
     QList<QUrl> urls;
     for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(orv::ToQString(path)));
     auto* data = new QMimeData;
@@ -148,7 +148,29 @@ void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut
     QByteArray gnome = cut ? "cut" : "copy";
     for (const QUrl& url : urls) gnome += '\n' + url.toEncoded();
     data->setData(kGnomeMime, gnome);
+    if (!picture.isNull()) data->setImageData(picture);
     QApplication::clipboard()->setMimeData(data);
+}
+
+bool ReadExplorerFilesFromClipboard(std::vector<std::string>& paths, bool& cut) {
+    paths.clear();
+    cut = false;
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data) return false;
+    std::vector<std::string> listed;
+    if (data->hasFormat(g_cfFileList)) {
+        if (!ParseFileListText(data->data(g_cfFileList).toStdString(), listed, cut)) return false;
+    } else {
+        // From a file manager: its cut marker, else a copy of the listed local files.
+        const QList<QByteArray> lines = data->data(kGnomeMime).split('\n');
+        cut = !lines.isEmpty() && lines.front() == "cut";
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile()) listed.push_back(orv::ToStdString(url.toLocalFile()));
+    }
+    // Another program's list is outside input: only absolute paths of existing entries count.
+    for (std::string& path : listed)
+        if (!path.empty() && path[0] == '/' && (FileExists(path) || DirectoryExists(path))) paths.push_back(std::move(path));
+    return !paths.empty();
 }
 
 bool CExplorerView::ClipboardHasFiles() {
@@ -157,20 +179,10 @@ bool CExplorerView::ClipboardHasFiles() {
 }
 
 void CExplorerView::OnEditPaste() {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || m_strShownFolder.isEmpty() || m_strShownFolder == QStringLiteral("@")) return;
+    if (m_strShownFolder.isEmpty() || m_strShownFolder == QStringLiteral("@")) return;
     std::vector<std::string> paths;
     bool cut = false;
-    if (data->hasFormat(g_cfFileList)) {
-        if (!ParseFileListText(data->data(g_cfFileList).toStdString(), paths, cut)) return;
-    } else {
-        // From a file manager: its cut marker, else a copy of the listed local files.
-        const QList<QByteArray> lines = data->data(kGnomeMime).split('\n');
-        cut = !lines.isEmpty() && lines.front() == "cut";
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile()) paths.push_back(orv::ToStdString(url.toLocalFile()));
-    }
-    if (paths.empty()) return;
+    if (!ReadExplorerFilesFromClipboard(paths, cut)) return;
     RunExplorerFileOperation(this, paths, orv::ToStdString(m_strShownFolder), cut, true);
     // A cut is pasted once: the clipboard no longer offers files that have moved.
     if (cut) QApplication::clipboard()->clear();

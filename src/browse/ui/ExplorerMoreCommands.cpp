@@ -273,21 +273,8 @@ void CExplorerView::OnBatchRename() {
     const std::string folder = orv::ToStdString(m_strShownFolder);
     StopFolderWatch();
     CFileOperationBusy busy;
-    int counter = 0;
-    for (CExplorerElement* e : items) {
-        std::string ext = GetFileExtension(e->m_strName);
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (e->IsFolder()) ext.clear();
-        counter = FindFreeSeriesName(folder, base, width, counter, ext);
-        const std::string name = SeriesName(base, width, counter) + (ext.empty() ? std::string() : "." + ext);
-        const std::string newPath = JoinEntryPath(folder, name);
-        // Never over another entry: the free name was found a moment ago, the rename checks again.
-        if (RenameExplorerEntry(e->m_strPath, newPath) != ExplorerRenameResult::Renamed) {
-            AfxMessageBox(MoreText(55915, {newPath}), MB_ICONHAND);
-            break;
-        }
-        SetElementPath(*e, newPath);
-    }
+    const std::string failed = RenameAsSeries(items, folder, base, width);
+    if (!failed.empty()) AfxMessageBox(MoreText(55915, {failed}), MB_ICONHAND);
     m_wndList->Resort();
     StartFolderWatch(m_strShownFolder);
     if (m_nSelFolders > 0) m_bTreeRefreshNeeded = true;

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
+#include <QImage>
 #include <QSplitter>
 #include <QStringList>
 
@@ -188,8 +189,12 @@ private:
 // The text of the explorer's item information (Properties): name, kind, size, dates and access.
 QString ExplorerItemInformation(const std::vector<std::string>& paths);
 
-// The explorer's Copy (or Cut) of files: the program's file-list format, the desktop's URLs.
-void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut);
+// The explorer's Copy (or Cut) of files: the program's file-list format, the desktop's URLs,
+// and a picture for programs that paste images (when one is given).
+void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut, const QImage& picture = QImage());
+// The files on the clipboard (the program's list, else a file manager's) and whether they were
+// cut; only absolute paths of existing entries are kept. False when none is left.
+bool ReadExplorerFilesFromClipboard(std::vector<std::string>& paths, bool& cut);
 
 // The explorer's Delete of list items (to the trash, after asking; home and its parents never);
 // true when the user went ahead. The search results window uses it too.

@@ -1,6 +1,6 @@
 #pragma once
-// The two name questions of Add to the Librarian: a cursor (dialog 1206) and an image object
-// with its file format (dialog 1501).
+// The name questions of Add to the Librarian: a cursor (dialog 1206), an image object with its
+// file format (dialog 1501) and a media document (dialog 1209).
 
 #include "ui/VtDialog.h"
 
@@ -26,4 +26,14 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
+};
+
+class CDialAddMediaFile : public CVtDialog {
+    Q_OBJECT
+public:
+    explicit CDialAddMediaFile(QWidget* parent = nullptr);
+    QString m_strName;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
 };

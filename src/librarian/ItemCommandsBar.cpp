@@ -1,0 +1,462 @@
+// The item commands on the librarian bar: each checks its own conditions again when it runs.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QMenu>
+
+#include <memory>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "browse/ExplorerElement.h"
+#include "browse/ExplorerFileOps.h"
+#include "browse/ui/ExplorerListCtrl.h"
+#include "browse/ui/ImageEditors.h"
+#include "cursor/IconGroup.h"
+#include "editor/FormatListBars.h"
+#include "librarian/ItemCommands.h"
+#include "librarian/ItemPropertySheet.h"
+#include "librarian/LibTreeCtrl.h"
+#include "librarian/LibrarianPrinting.h"
+#include "librarian/LibrarianTransfer.h"
+#include "librarian/LibraryBar.h"
+#include "librarian/ProjectsFromItems.h"
+#include "librarian/core/LibrarianPaths.h"
+#include "librarian/core/SeriesNames.h"
+#include "librarian/dialogs/RenameFilesDialog.h"
+#include "library/ui/IconListBox.h"
+#include "library/ui/LibraryPrompts.h"
+#include "platform/CmdUI.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+#include "util/FileTypes.h"
+#include "util/FileUtils.h"
+#include "util/Texts.h"
+
+namespace lib = orv::librarian;
+
+namespace {
+
+enum : int {
+    kCmdAutoFullScreen = 32806,
+    kCmdCopyItems = 32834,
+    kCmdCutItems = 32837,
+    kCmdDeleteItems = 32842,
+    kCmdEditItem = 32885,
+    kCmdExportItems = 32889,
+    kCmdDisplayOptions = 32869,
+    kCmdPrint = 32912,
+    kCmdImportFiles = 32975,
+    kCmdItemProperties = 32980,
+    kCmdOpenItemFullScreen = 33037,
+    kCmdOpenItem = 33038,
+    kCmdPasteItems = 33066,
+    kCmdFolderProperties = 33110,
+    kCmdRestoreDeleted = 33114,
+    kCmdRenameItems = 33125,
+    kCmdShowInfoTips = 33187,
+    kCmdDeleteFromTrash = 33248,
+    kCmdNewLibraryFromSelection = 33309,
+    kCmdNewStaticFromImage = 33338,
+    kCmdAddImageToProject = 33340,
+    kCmdNewAnimatedFromImage = 33341,
+    kCmdCopyPathname = 33388,
+    kCmdOpenWithFirst = 50550,
+    kCmdOpenWithLast = 50599,
+};
+
+struct ItemSelection {
+    int files = 0, folders = 0, parent = 0;
+    bool Any() const { return files + folders + parent > 0; }
+    bool OnlyFiles() const { return files > 0 && folders == 0 && parent == 0; }
+};
+
+ItemSelection CountItemSelection(const CExplorerListCtrl& list) {
+    ItemSelection s;
+    for (int row : list.SelectedRows()) {
+        const CExplorerElement* e = list.Model()->Element(row);
+        if (!e) continue;
+        if (e->IsParentItem()) ++s.parent;
+        else if (e->IsFile()) ++s.files;
+        else ++s.folders;
+    }
+    return s;
+}
+
+std::vector<CExplorerElement*> SelectedElementsOf(const CExplorerListCtrl& list) {
+    std::vector<CExplorerElement*> items;
+    for (int row : list.SelectedRows())
+        if (CExplorerElement* e = list.Model()->Element(row); e && !e->IsParentItem()) items.push_back(e);
+    return items;
+}
+
+// The bar's state the commands read.
+struct BarState {
+    CLibraryBar& bar;
+    bool Library() const { return bar.IsLibraryShown(); }
+    bool CursorsUsable() const { return bar.Cursors() && bar.Cursors()->isEnabled(); }
+    bool CursorSelected() const { return CursorsUsable() && !bar.Cursors()->GetSelectedIndices().empty(); }
+    int Kind() const { return bar.Tree() ? bar.Tree()->GetSelectedItemKind() : 0; }
+    bool Trash() const { return Kind() == lib::kKindTrash; }
+    bool ListActive() const { return bar.m_nActivePane == 1; }
+    CExplorerListCtrl& List() const { return *bar.FileList(); }
+    ItemSelection Selection() const { return CountItemSelection(List()); }
+    std::string Folder() const { return orv::ToStdString(bar.m_strCurrentPath); }
+    std::string Root() const {
+        std::string root = orv::ToStdString(g_strLibrarianRoot);
+        if (!root.empty() && root.back() != '/') root += '/';
+        return root;
+    }
+    std::string TrashFolder() const { return orv::ToStdString(bar.Tree()->GetItemPath(bar.Tree()->TrashItem())); }
+    bool FolderShown() const { return !Library() && !bar.m_strCurrentPath.isEmpty() && bar.m_strCurrentPath != "@"; }
+    // Folder mode, the list active, only files selected (the rule of most item commands).
+    bool FilesOnly() const { return !Library() && ListActive() && Selection().OnlyFiles(); }
+};
+
+void OpenWith(const BarState& s, int index) {
+    if (!s.FilesOnly()) return;
+    const std::vector<ImageEditor>& editors = GetImageEditors();
+    if (index < 0 || index >= static_cast<int>(editors.size())) return;
+    const std::vector<CExplorerElement*> items = SelectedElementsOf(s.List());
+    if (items.empty() || !items.front()->IsFile()) return;
+    if (GetFileCategory(items.front()->m_strPath) != 4) {
+        AppMessageBoxId(55989, MB_ICONHAND);
+        return;
+    }
+    // The program and the file go as separate arguments, never through a shell.
+    if (!StartImageEditor(editors[static_cast<size_t>(index)], orv::ToQString(items.front()->m_strPath))) {
+        QApplication::beep();
+        AppMessageBoxId(55225, MB_ICONHAND);
+    }
+}
+
+void OpenItem(const BarState& s) {
+    if (s.Library()) {
+        if (s.CursorSelected() && s.bar.Cursors()->m_fnOpen) s.bar.Cursors()->m_fnOpen(false);
+        return;
+    }
+    if (s.Trash() || !s.ListActive()) return;
+    CExplorerListCtrl& list = s.List();
+    const QModelIndex focused = list.SelectionModel()->currentIndex();
+    const CExplorerElement* current = focused.isValid() ? list.Model()->Element(focused.row()) : nullptr;
+    if (current && !current->IsFile() && list.SelectionModel()->isRowSelected(focused.row(), {})) {
+        s.bar.OnListItemOpened(*current);  // the parent folder, or the folder in the tree
+        return;
+    }
+    for (const CExplorerElement* e : SelectedElementsOf(list))
+        if (e->IsFile()) s.bar.OnListItemOpened(*e);
+}
+
+void OpenItemFullScreen(const BarState& s) {
+    if (s.Library() || !s.ListActive()) return;
+    const std::vector<int> rows = s.List().SelectedRows();
+    const CExplorerElement* e = rows.empty() ? nullptr : s.List().Model()->Element(rows.front());
+    if (!e || !e->IsFile()) return;
+    // Files that hold cursors open as documents; pictures go to the full-screen viewer.
+    if (!IsResourceContainerFile(e->m_strPath) && g_pMainFrame &&
+        g_pMainFrame->OpenFullScreenViewer(&s.List(), rows.front()))
+        return;
+    s.bar.OnListItemOpened(*e);
+}
+
+void DeleteItems(const BarState& s) {
+    if (s.Library()) {
+        if (!s.CursorSelected()) return;
+        CIconListBox& cursors = *s.bar.Cursors();
+        std::vector<int> selected = cursors.GetSelectedIndices();
+        if (!LibraryPrompts().RemoveCursors(static_cast<int>(selected.size()))) return;
+        // The cursor windows opened from this library are closed first (asking to save them).
+        if (!s.bar.SaveLibraryChanges(false)) return;
+        const int first = selected.front();
+        cursors.setUpdatesEnabled(false);
+        for (auto it = selected.rbegin(); it != selected.rend(); ++it) cursors.DeleteItem(*it);
+        cursors.setUpdatesEnabled(true);
+        cursors.clearSelection();
+        if (cursors.GetCount() > 0) {
+            const int next = std::min(first, cursors.GetCount() - 1);
+            cursors.SetSel(next, true);
+            cursors.SetTopIndex(next);
+        }
+        s.bar.SetLibraryModified(true);
+        cursors.setFocus();
+        return;
+    }
+    if (s.Trash()) {
+        s.bar.onCommand(kCmdDeleteFromTrash);
+        return;
+    }
+    const ItemSelection sel = s.Selection();
+    if (sel.files + sel.folders == 0) return;
+    s.List().CurrentView()->setFocus();
+    DeleteSelectedItemsToTrash(s.List(), s.TrashFolder());
+    s.bar.UpdateTrashIcon();
+    if (sel.folders > 0) s.bar.OnRefresh();
+    s.List().CurrentView()->setFocus();
+}
+
+void RestoreItems(const BarState& s) {
+    if (s.Library() || !s.Trash()) return;
+    if (s.Selection().files + s.Selection().folders == 0) return;
+    RestoreSelectedItems(s.List(), s.Root(), s.TrashFolder());
+    s.bar.UpdateTrashIcon();
+    s.bar.OnRefresh();
+}
+
+void RenameCursors(const BarState& s) {
+    if (!s.CursorSelected()) return;
+    CIconListBox& cursors = *s.bar.Cursors();
+    const std::vector<int> selected = cursors.GetSelectedIndices();
+    if (selected.size() == 1) {
+        CIconGroup* group = cursors.GetGroup(selected.front());
+        if (!group) return;
+        QString name = orv::ToQString(group->m_strName);
+        if (!LibraryPrompts().RenameCursor(name)) return;
+        s.bar.SetLibraryModified(true);
+        group->m_strName = orv::ToStdString(name);
+    } else {
+        QString base = orv::ToQString(orv::LoadString(55599));
+        bool zeros = g_settings.RenameAddZeros != 0;
+        if (!LibraryPrompts().RenameCursors(base, zeros, static_cast<int>(selected.size()))) return;
+        g_settings.RenameAddZeros = zeros ? 1 : 0;
+        s.bar.SetLibraryModified(true);
+        const std::vector<std::string> names = CursorSeriesNames(orv::ToStdString(base), zeros, selected.size());
+        for (size_t k = 0; k < selected.size(); ++k)
+            if (CIconGroup* group = cursors.GetGroup(selected[k])) group->m_strName = names[k];
+    }
+    cursors.viewport()->update();
+    cursors.setFocus();
+}
+
+void RenameItems(const BarState& s) {
+    if (s.Library()) {
+        RenameCursors(s);
+        return;
+    }
+    if (!s.ListActive() || s.Trash()) return;
+    CExplorerListCtrl& list = s.List();
+    const std::vector<int> rows = list.SelectedRows();
+    if (rows.empty()) return;
+    if (rows.size() == 1) {
+        const CExplorerElement* e = list.Model()->Element(rows.front());
+        if (!e || e->IsParentItem()) return;
+        list.CurrentView()->setFocus();
+        list.CurrentView()->edit(list.Model()->index(rows.front(), 0));
+        return;
+    }
+    s.bar.StopFolderWatch();
+    const int renamed = RenameItemsAsSeries(list, s.Folder());
+    s.bar.StartFolderWatch(s.bar.m_strCurrentPath);
+    if (renamed > 0 && s.Selection().folders > 0) s.bar.OnRefresh();
+    list.CurrentView()->setFocus();
+}
+
+}  // namespace
+
+bool CopySelectedPathnames(const CExplorerListCtrl& list) {
+    QStringList paths;
+    for (int row : list.SelectedRows()) {
+        const CExplorerElement* e = list.Model()->Element(row);
+        if (!e || !e->IsFile()) return false;
+        paths << orv::ToQString(e->m_strPath);
+    }
+    if (paths.isEmpty()) return false;
+    QString text = paths.join(QLatin1Char('\n'));
+    if (paths.size() > 1) text += QLatin1Char('\n');
+    QApplication::clipboard()->setText(text);
+    return true;
+}
+
+int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder) {
+    const ItemSelection sel = CountItemSelection(list);
+    if (sel.files > 0 && sel.folders > 0) {
+        AppMessageBoxId(55069, MB_ICONHAND);
+        return 0;
+    }
+    std::vector<CExplorerElement*> items = SelectedElementsOf(list);
+    if (items.size() < 2) return 0;
+    CDialRenameFiles dialog;
+    dialog.m_strName = orv::ToQString(orv::LoadString(55599));
+    dialog.m_bAddZeros = g_settings.RenameAddZeros;
+    if (dialog.DoModal() != IDOK) return 0;
+    g_settings.RenameAddZeros = dialog.m_bAddZeros;
+    const std::string base = orv::ToStdString(dialog.m_strName.trimmed());
+    if (base.empty()) {
+        QApplication::beep();
+        return 0;
+    }
+    const int width = dialog.m_bAddZeros ? SeriesWidth(items.size()) : 0;
+    int renamed = 0;
+    std::string failed;
+    {
+        CLibrarianBusy busy;
+        // Each item's ".ii" file goes along (never over another one).
+        failed = RenameAsSeries(items, folder, base, width, [&](const std::string& oldPath, CExplorerElement& e) {
+            ++renamed;
+            const std::string oldInfo = GetItemInfoFileName(oldPath);
+            if (IsExistingFile(oldInfo)) MoveFileNoReplace(oldInfo, GetItemInfoFileName(e.m_strPath));
+        });
+    }
+    if (!failed.empty())
+        AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(55915), {failed})), MB_ICONHAND);
+    list.Resort();
+    return renamed;
+}
+
+void RegisterLibrarianItemCommands(CLibraryBar& bar, const BarCommandSink& sink) {
+    const BarState s{bar};
+    const auto enable = [&sink](int id, std::function<bool()> rule) {
+        sink.update(id, [rule = std::move(rule)](CCmdUI& ui) { ui.Enable(rule()); });
+    };
+
+    sink.command(kCmdOpenItem, [s] { OpenItem(s); });
+    enable(kCmdOpenItem, [s] { return s.Library() ? s.CursorSelected() : !s.Trash() && s.ListActive() && s.Selection().Any(); });
+    sink.command(kCmdOpenItemFullScreen, [s] { OpenItemFullScreen(s); });
+    enable(kCmdOpenItemFullScreen, [s] { return s.FilesOnly(); });
+    sink.command(kCmdAutoFullScreen, [] { g_settings.LibrarianAutoFullScreen = g_settings.LibrarianAutoFullScreen ? 0 : 1; });
+    sink.update(kCmdAutoFullScreen, [](CCmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(g_settings.LibrarianAutoFullScreen ? 1 : 0);
+    });
+    sink.command(kCmdEditItem, [s] { OpenWith(s, 0); });
+    enable(kCmdEditItem, [s] { return s.FilesOnly(); });
+    sink.commandRange(kCmdOpenWithFirst, kCmdOpenWithLast, [s](int id) {
+        OpenWith(s, id - kCmdOpenWithFirst);
+        return true;
+    });
+    sink.updateRange(kCmdOpenWithFirst, kCmdOpenWithLast, [s](CCmdUI& ui) { ui.Enable(s.FilesOnly()); });
+    sink.command(kCmdCopyPathname, [s] {
+        if (s.FilesOnly() && !s.Trash()) CopySelectedPathnames(s.List());
+    });
+    enable(kCmdCopyPathname, [s] { return s.FilesOnly() && !s.Trash(); });
+
+    sink.command(kCmdDeleteItems, [s] { DeleteItems(s); });
+    enable(kCmdDeleteItems, [s] {
+        if (s.Library()) return s.CursorSelected();
+        const ItemSelection sel = s.Selection();
+        return sel.files + sel.folders > 0;
+    });
+    sink.command(kCmdRestoreDeleted, [s] { RestoreItems(s); });
+    enable(kCmdRestoreDeleted, [s] { return !s.Library() && s.Trash() && s.Selection().files + s.Selection().folders > 0; });
+    sink.command(kCmdRenameItems, [s] { RenameItems(s); });
+    enable(kCmdRenameItems, [s] {
+        if (s.Library()) return s.CursorSelected();
+        return s.ListActive() && !s.Trash() && s.Selection().files + s.Selection().folders > 0;
+    });
+    // Display Options: the library's display menu (27) or the item list's (15).
+    sink.command(kCmdDisplayOptions, [s] {
+        if (s.Library() && !s.CursorsUsable()) return;
+        s.bar.setFocus();
+        std::unique_ptr<QMenu> menu(LoadPopupMenu(s.Library() ? 27 : 15, &s.bar));
+        if (menu) TrackPopupMenu(menu.get(), QCursor::pos() + QPoint(-1, -1));
+    });
+    enable(kCmdDisplayOptions, [s] { return !s.Library() || s.CursorsUsable(); });
+    sink.command(kCmdShowInfoTips, [s] {
+        CExplorerListModel* model = s.List().Model();
+        model->m_bShowInfoTips = !model->m_bShowInfoTips;
+        g_settings.LibrarianShowToolTips = model->m_bShowInfoTips ? 1 : 0;
+    });
+    sink.update(kCmdShowInfoTips, [s](CCmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(s.List().Model()->m_bShowInfoTips ? 1 : 0);
+    });
+
+    // Transfer and clipboard.
+    sink.command(kCmdCopyItems, [s] {
+        if (s.FilesOnly() && !s.Trash()) CopySelectedItemsToClipboard(s.List(), false);
+    });
+    enable(kCmdCopyItems, [s] { return s.FilesOnly() && !s.Trash(); });
+    sink.command(kCmdCutItems, [s] {
+        if (s.FilesOnly() && !s.Trash()) CopySelectedItemsToClipboard(s.List(), true);
+    });
+    enable(kCmdCutItems, [s] { return s.FilesOnly() && !s.Trash(); });
+    sink.command(kCmdPasteItems, [s] {
+        if (!s.FolderShown() || s.Trash()) return;
+        PasteItemsFromClipboard(&s.bar, s.Folder(), s.Root());
+        s.bar.OnRefresh();
+    });
+    enable(kCmdPasteItems, [s] {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        return s.FolderShown() && !s.Trash() && data && (data->hasFormat(g_cfFileList) || data->hasUrls());
+    });
+    sink.command(kCmdImportFiles, [s] {
+        if (s.Library()) {
+            // The shown library takes the cursors; it is written when it is left or saved.
+            if (s.bar.IsLibraryOpenInWindow() || !s.bar.Cursors()) return;
+            if (ImportCursorsCommand(*s.bar.Cursors()) > 0) s.bar.SetLibraryModified(true);
+            return;
+        }
+        if (!s.FolderShown() || s.Trash() || s.Kind() == lib::kKindTop) return;
+        if (ImportFilesCommand(&s.bar, s.Folder()) > 0) s.bar.OnRefresh();
+    });
+    enable(kCmdImportFiles, [s] {
+        if (s.Library()) return !s.bar.IsLibraryOpenInWindow();
+        return s.FolderShown() && !s.Trash() && s.Kind() != lib::kKindTop;
+    });
+    sink.command(kCmdExportItems, [s] {
+        if (s.Library() || s.Trash()) return;
+        ExportSelectedItems(&s.bar, s.List(), s.Root());
+        s.bar.setFocus();
+    });
+    enable(kCmdExportItems, [s] { return !s.Library() && !s.Trash() && !s.List().SelectedRows().empty(); });
+
+    // Properties.
+    const auto properties = [s](bool tree) {
+        if (tree || !s.ListActive()) {
+            if (s.bar.m_strCurrentPath.isEmpty() || s.bar.m_strCurrentPath == "@") return;
+            ShowFolderProperties(s.Folder());
+            if (s.bar.Tree()) s.bar.Tree()->setFocus();
+            return;
+        }
+        if (s.Library()) return;
+        ShowItemProperties(s.List(), s.Root());
+    };
+    sink.command(kCmdItemProperties, [properties] { properties(false); });
+    sink.command(kCmdFolderProperties, [properties] { properties(true); });
+    for (int id : {kCmdItemProperties, kCmdFolderProperties})
+        enable(id, [s] {
+            if (s.ListActive()) return !s.Library() && s.Selection().files + s.Selection().folders > 0;
+            return !s.bar.m_strCurrentPath.isEmpty() && s.bar.m_strCurrentPath != "@";
+        });
+
+    // Projects and a library from the selected items.
+    const auto projectRule = [s] { return !s.Library() && s.ListActive() && s.Selection().OnlyFiles(); };
+    sink.command(kCmdNewStaticFromImage, [s] {
+        if (!s.Library()) NewStaticCursorFromItems(s.List());
+    });
+    enable(kCmdNewStaticFromImage, projectRule);
+    sink.command(kCmdNewAnimatedFromImage, [s] {
+        if (!s.Library()) NewAnimatedCursorFromItems(s.List());
+    });
+    enable(kCmdNewAnimatedFromImage, projectRule);
+    sink.command(kCmdNewLibraryFromSelection, [s] {
+        if (!s.Library()) NewLibraryFromItems(s.List());
+    });
+    enable(kCmdNewLibraryFromSelection, projectRule);
+    sink.command(kCmdAddImageToProject, [s] {
+        if (s.Library()) AddImageToActiveProject(nullptr, s.bar.Cursors());
+        else AddImageToActiveProject(&s.List(), nullptr);
+    });
+    enable(kCmdAddImageToProject, [s] {
+        if (!s.ListActive() || !IsCursorEditorActive()) return false;
+        return s.Library() ? s.CursorSelected() : s.Selection().OnlyFiles();
+    });
+
+    // Print.
+    sink.command(kCmdPrint, [s] {
+        if (s.Trash()) return;
+        if (s.Library()) {
+            if (s.CursorsUsable()) PrintLibrarianLibrary(*s.bar.Cursors());
+        } else if (s.FolderShown()) {
+            PrintLibrarianFolder(s.List(), s.bar.m_strCurrentPath);
+        }
+    });
+    enable(kCmdPrint, [s] {
+        if (s.Library()) return s.CursorSelected();
+        return !s.Trash() && s.List().Model()->rowCount() > 0;
+    });
+}

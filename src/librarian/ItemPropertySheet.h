@@ -1,0 +1,93 @@
+#pragma once
+// Properties of librarian items (and of search results): a sheet with the facts of one file or
+// the count and size of several, and, while item information is kept, the texts the librarian
+// stores beside each file in its ".ii" file (author, keywords, description).
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include "ui/VtPropertySheet.h"
+
+class CExplorerElement;
+class CExplorerListCtrl;
+
+// The page that was active when a sheet was last closed with OK; the next sheet opens on it.
+extern int g_nItemPropLastPage;
+
+class CItemPropImage : public CVtPropertyPage {
+    Q_OBJECT
+public:
+    CItemPropImage();
+    QString m_strColors, m_strSize, m_strLocation, m_strFormat, m_strMemory, m_strFileName, m_strFileSize,
+        m_strModified;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+class CItemPropSelection : public CVtPropertyPage {
+    Q_OBJECT
+public:
+    CItemPropSelection();
+    QString m_strItems, m_strTotalSize;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+class CItemPropIdentite : public CVtPropertyPage {
+    Q_OBJECT
+public:
+    CItemPropIdentite();
+    QString m_strAuthor, m_strKeywords;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+class CItemPropCommentaire : public CVtPropertyPage {
+    Q_OBJECT
+public:
+    CItemPropCommentaire();
+    QString m_strDescription;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+class CItemPropertySheet : public CVtPropertySheet {
+    Q_OBJECT
+public:
+    // `selection`: several files (the Selection page instead of the file's facts).
+    explicit CItemPropertySheet(int selection, QWidget* parent = nullptr);
+
+    CItemPropImage m_pageImage;
+    CItemPropSelection m_pageSelection;
+    CItemPropIdentite m_pageIdentite;
+    CItemPropCommentaire m_pageCommentaire;
+
+    void OnCommand(int id, int code, QWidget* control) override;
+
+protected:
+    bool OnInitDialog() override;
+    bool PreTranslateMessage(QWidget* focus, QKeyEvent* event) override;
+};
+
+// The texts a sheet shows for several files: the first file's, each emptied where another file
+// differs.
+struct ItemTexts {
+    std::string author, keywords, description;
+};
+ItemTexts CommonItemTexts(const std::vector<CExplorerElement*>& files);
+// Gives every file each text that was changed from `start` and writes its information file.
+// Only files (never folders or the parent entry) are written; returns how many were written.
+int ApplyItemTexts(const std::vector<CExplorerElement*>& files, const ItemTexts& start, const ItemTexts& edited);
+
+// Properties of the list's selected files: the sheet, then the texts written on OK. With no file
+// selected, the information about the selected folders stands in for the desktop's own sheet.
+// False when nothing was shown.
+bool ShowItemProperties(CExplorerListCtrl& list, const std::string& librarianRoot);
+// Properties of a folder (the tree's): the folder information.
+void ShowFolderProperties(const std::string& folder);

@@ -1,0 +1,106 @@
+#include "librarian/LibrarianPrinting.h"
+
+#include "app/AppGlobals.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "app/PrintOptionsDialogs.h"
+#include "app/StatusLayouts.h"
+#include "browse/ExplorerElement.h"
+#include "browse/ui/ExplorerListCtrl.h"
+#include "browse/ui/ExplorerView.h"
+#include "cursor/IconGroup.h"
+#include "librarian/core/LibrarianStatus.h"
+#include "library/ui/IconListBox.h"
+#include "platform/QtConvert.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+
+namespace {
+
+// The item size of the last folder print (0.8, 1.6, 2.4 or 3.2 inches), kept for the run.
+int s_nPrintItemSize = 1;
+
+}  // namespace
+
+void WriteLibrarianStatus(CMainFrame& frame, const CExplorerListCtrl* list, const CIconListBox* cursors) {
+    const int layout = frame.StatusLayout();
+    if (layout != kStatusLibrarian && layout != kStatusLibrarianPreview) return;
+    LibrarianStatusTexts texts;
+    if (cursors) {
+        const std::vector<int> selected = cursors->GetSelectedIndices();
+        const CIconGroup* one = selected.size() == 1 ? cursors->GetGroup(selected.front()) : nullptr;
+        texts = LibraryStatusTexts(cursors->GetCount(), static_cast<int>(selected.size()),
+                                   one ? one->GetName() : std::string(), one ? one->GetDescription(0) : std::string());
+    } else if (list) {
+        const CExplorerListModel* model = list->Model();
+        const QItemSelectionModel* selection = list->SelectionModel();
+        FolderStatusCounts counts;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const CExplorerElement* e = model->Element(row);
+            if (!e) continue;
+            counts.Add(e->IsFile(), selection->isRowSelected(row, {}), e->m_dwSize, e->m_bLoaded != 0);
+        }
+        texts = FolderStatusTexts(counts);
+    } else {
+        return;
+    }
+    frame.SetStatusPaneText(1, orv::ToQString(texts.pane1));
+    frame.SetStatusPaneText(2, orv::ToQString(texts.pane2));
+    frame.SetStatusPaneText(3, orv::ToQString(texts.pane3));
+    if (!cursors && layout == kStatusLibrarianPreview) frame.SetStatusPaneText(4, orv::ToQString(texts.pane4));
+}
+
+int CountPrintItems(const CExplorerListCtrl& list, bool selectionOnly) {
+    int count = 0;
+    if (selectionOnly) {
+        for (int row : list.SelectedRows())
+            if (const CExplorerElement* e = list.Model()->Element(row); e && e->IsFile()) ++count;
+        return count;
+    }
+    for (int row = 0; row < list.Model()->rowCount(); ++row)
+        if (const CExplorerElement* e = list.Model()->Element(row); e && e->IsFile()) ++count;
+    return count;
+}
+
+bool PrintLibrarianFolder(CExplorerListCtrl& list, const QString& folder) {
+    const std::vector<int> selected = list.SelectedRows();
+    CDialPrintOptionsList dialog;
+    dialog.m_nSelection = selected.size() > 1 ? 1 : 0;
+    dialog.m_nItemSize = s_nPrintItemSize;
+    dialog.LoadHeaderFooterSettings();
+    list.setFocus();
+    const int answer = dialog.DoModal();
+    list.setFocus();
+    if (answer != IDOK) return false;
+    g_bPrintSelection = dialog.m_nSelection == 1;
+    s_nPrintItemSize = dialog.m_nItemSize;
+    dialog.StoreHeaderFooterSettings();
+    if (CountPrintItems(list, g_bPrintSelection) == 0) {
+        AppMessageBoxId(55618, 0);
+        return false;
+    }
+    ExplorerPrintRequest request;
+    request.folder = folder;
+    request.layout = s_nPrintItemSize;
+    request.selectionOnly = g_bPrintSelection;
+    for (int row : selected)
+        if (const CExplorerElement* e = list.Model()->Element(row); e && e->IsFile()) request.names << orv::ToQString(e->m_strName);
+    g_explorerPrintRequest = request;
+    return g_pApp && g_pApp->OpenHiddenExplorerDocument();
+}
+
+bool PrintLibrarianLibrary(CIconListBox& cursors) {
+    if (cursors.GetCount() == 0) {
+        AppMessageBoxId(55522, MB_ICONHAND);
+        return false;
+    }
+    CDialPrintOptionsLibrary dialog;
+    dialog.m_nSelection = cursors.GetSelectedIndices().size() > 1 ? 1 : 0;
+    dialog.LoadHeaderFooterSettings();
+    const int answer = dialog.DoModal();
+    cursors.setFocus();
+    if (answer != IDOK) return false;
+    g_bPrintSelection = dialog.m_nSelection == 1;
+    dialog.StoreHeaderFooterSettings();
+    return g_pApp && g_pApp->OpenHiddenCursorLibraryDocument();
+}

@@ -1,0 +1,212 @@
+#include "librarian/LibrarianTransfer.h"
+#include "librarian/ItemCommands.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "browse/ExplorerElement.h"
+#include "browse/ui/ExplorerListCtrl.h"
+#include "browse/ui/ExplorerView.h"
+#include "browse/ui/FileOperationRunner.h"
+#include "cursor/IconGroup.h"
+#include "image/Cdib.h"
+#include "library/AnyFileCursors.h"
+#include "library/ui/IconListBox.h"
+#include "library/ui/LibraryPrompts.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/DibImage.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+#include "util/FileTypes.h"
+#include "util/FileUtils.h"
+#include "util/PathUtils.h"
+
+namespace {
+
+bool IsUnderRoot(const std::string& path, const std::string& root) {
+    return !root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0;
+}
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// The selected rows' elements, parent entry left out.
+std::vector<const CExplorerElement*> SelectedItems(const CExplorerListCtrl& list) {
+    std::vector<const CExplorerElement*> items;
+    for (int row : list.SelectedRows())
+        if (const CExplorerElement* e = list.Model()->Element(row); e && !e->IsParentItem()) items.push_back(e);
+    return items;
+}
+
+}  // namespace
+
+std::vector<std::string> WithCompanionFiles(const std::vector<std::string>& paths, const std::string& root) {
+    std::vector<std::string> all = paths;
+    for (const std::string& path : paths) {
+        if (!IsUnderRoot(path, root)) continue;
+        const std::string info = GetItemInfoFileName(path);
+        if (IsExistingFile(info)) all.push_back(info);
+    }
+    return all;
+}
+
+bool CopySelectedItemsToClipboard(const CExplorerListCtrl& list, bool cut) {
+    std::vector<std::string> paths;
+    for (int row : list.SelectedRows()) {
+        const CExplorerElement* e = list.Model()->Element(row);
+        if (!e || !e->IsFile()) return false;  // folders and the parent entry are never copied
+        paths.push_back(e->m_strPath);
+    }
+    if (paths.empty()) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QImage picture;
+    if (GetFileCategory(paths.front()) == 4) {
+        CDIB dib;
+        dib.LoadFromFile(paths.front());
+        if (!dib.IsEmpty()) picture = orv::ui::DibToQImage(dib);
+    }
+    PutExplorerFilesOnClipboard(paths, cut, picture);
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+int PasteItemsFromClipboard(QWidget* owner, const std::string& folder, const std::string& root) {
+    std::vector<std::string> paths;
+    bool cut = false;
+    if (folder.empty() || !ReadExplorerFilesFromClipboard(paths, cut)) return -1;
+    const std::vector<std::string> all = WithCompanionFiles(paths, WithSlash(root));
+    int result = 0;
+    {
+        CLibrarianBusy busy;
+        result = RunExplorerFileOperation(owner, all, folder, cut, true);
+    }
+    // A cut is pasted once: the moved files leave the clipboard.
+    if (cut) QApplication::clipboard()->clear();
+    return result;
+}
+
+bool TransferSelectedItems(QWidget* owner, const CExplorerListCtrl& list, const std::string& destination, bool copy,
+                           bool renameOnCollision, const std::string& root, bool* folders) {
+    std::vector<std::string> paths;
+    bool anyFolder = false;
+    for (const CExplorerElement* e : SelectedItems(list)) {
+        paths.push_back(e->m_strPath);
+        anyFolder = anyFolder || e->IsFolder();
+    }
+    if (folders) *folders = anyFolder;
+    if (paths.empty() || destination.empty()) return false;
+    const std::string rootWithSlash = WithSlash(root);
+    if (IsUnderRoot(WithSlash(destination), rootWithSlash) || WithSlash(destination) == rootWithSlash)
+        paths = WithCompanionFiles(paths, rootWithSlash);
+    CLibrarianBusy busy;
+    const int result = RunExplorerFileOperation(owner, paths, destination, !copy, renameOnCollision);
+    return result == 0;
+}
+
+bool ExportSelectedItems(QWidget* owner, const CExplorerListCtrl& list, const std::string& root) {
+    if (SelectedItems(list).empty()) return false;
+    const QString folder = LibraryPrompts().ChooseFolder(orv::ToQString(orv::LoadString(55789)), QString());
+    if (owner) owner->setFocus();
+    if (folder.isEmpty()) return false;
+    g_settings.CurrentExportDirectory = folder;
+    return TransferSelectedItems(owner, list, orv::ToStdString(folder), true, false, root);
+}
+
+int ImportFilesIntoFolder(QWidget* owner, const QStringList& chosen, const std::string& folder) {
+    std::vector<std::string> paths;
+    for (const QString& path : chosen) {
+        const std::string p = orv::ToStdString(path);
+        if (GetFileCategory(p) != 0) paths.push_back(p);
+    }
+    if (paths.empty()) {
+        AppMessageBoxId(55607, MB_ICONHAND);
+        return 0;
+    }
+    CLibrarianBusy busy;
+    RunExplorerFileOperation(owner, paths, folder, false, true);
+    return static_cast<int>(paths.size());
+}
+
+namespace {
+
+// The files to import, asked with the program's open-file filter from the remembered import
+// folder (which follows the dialog); empty when cancelled.
+QStringList AskImportFiles(QWidget* owner, uint32_t titleId) {
+    const QStringList parts = BuildOpenFileFilter().split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + QStringLiteral(" (") + parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' ')) +
+                       QStringLiteral(")");
+    QFileDialog dialog(owner ? owner->window() : QApplication::activeWindow(), orv::ToQString(orv::LoadString(titleId)),
+                       g_settings.CurrentImportDirectory, filters.join(QStringLiteral(";;")));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setDefaultSuffix(QStringLiteral("cur"));
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    g_settings.CurrentImportDirectory = dialog.directory().absolutePath();
+    return chosen ? dialog.selectedFiles() : QStringList();
+}
+
+}  // namespace
+
+int ImportFilesCommand(QWidget* owner, const std::string& folder) {
+    const QStringList files = AskImportFiles(owner, 55174);
+    return files.isEmpty() ? 0 : ImportFilesIntoFolder(owner, files, folder);
+}
+
+int ImportCursorsIntoLibrary(CIconListBox& cursors, const QStringList& files) {
+    if (files.isEmpty()) return 0;
+    int total = 0;
+    {
+        CLibrarianBusy busy;
+        if (g_pMainFrame) g_pMainFrame->BeginProgress(orv::ToQString(orv::LoadString(55481)));
+        cursors.clearSelection();
+        cursors.setUpdatesEnabled(false);
+        for (qsizetype k = 0; k < files.size(); ++k) {
+            if (g_pMainFrame) g_pMainFrame->SetProgress(static_cast<uint64_t>(k), static_cast<uint64_t>(files.size()));
+            total += AddCursorsFromFile(orv::ToStdString(files[k]), std::string(),
+                                        [&](CIconGroup& cursor) { cursors.AddIconImageItem(cursor, nullptr); });
+        }
+        cursors.setUpdatesEnabled(true);
+        if (g_pMainFrame) g_pMainFrame->EndProgress();
+    }
+    if (total == 0) AppMessageBoxId(files.size() == 1 ? 55656 : 55663, MB_ICONASTERISK);
+    cursors.setFocus();
+    return total;
+}
+
+int ImportCursorsCommand(CIconListBox& cursors) {
+    return ImportCursorsIntoLibrary(cursors, AskImportFiles(&cursors, 55172));
+}
+
+std::string ImportedCursorName(const std::string& baseName, const std::string& path, int count, int k) {
+    std::string base = baseName;
+    if (base.empty()) {
+        // The file's title: its name without the extension (a leading dot starts no extension).
+        base = GetFileNameFromPath(path);
+        const size_t dot = base.rfind('.');
+        if (dot != std::string::npos && dot > 0) base.resize(dot);
+    }
+    return count == 1 ? base : base + " " + std::to_string(k);
+}
+
+int AddCursorsFromFile(const std::string& path, const std::string& baseName,
+                       const std::function<void(CIconGroup& cursor)>& insert) {
+    if (!IsResourceContainerFile(path)) return 0;
+    IconGroupArray cursors;
+    const int count = LoadCursorsFromFile(cursors, path);
+    for (int k = 0; k < count; ++k) {
+        CIconGroup& cursor = *cursors[static_cast<size_t>(k)];
+        if (cursor.m_strName.empty()) cursor.m_strName = ImportedCursorName(baseName, path, count, k + 1);
+        if (insert) insert(cursor);
+    }
+    return count;
+}

@@ -1,0 +1,76 @@
+#include "librarian/ProjectsFromItems.h"
+
+#include "app/AppGlobals.h"
+#include "app/MainFrame.h"
+#include "app/ShellView.h"
+#include "browse/ExplorerElement.h"
+#include "browse/ui/ExplorerListCtrl.h"
+#include "browse/ui/NewFromSelection.h"
+#include "cursor/FilePreview.h"
+#include "image/Cdib.h"
+#include "library/ui/IconListBox.h"
+#include "platform/MDIChildWnd.h"
+
+namespace {
+
+std::vector<std::string> SelectedFilePaths(const CExplorerListCtrl& list) {
+    std::vector<std::string> paths;
+    for (int row : list.SelectedRows())
+        if (const CExplorerElement* e = list.Model()->Element(row); e && e->IsFile()) paths.push_back(e->m_strPath);
+    return paths;
+}
+
+CShellView* ActiveCursorEditor() {
+    CMDIChildWnd* child = g_pMainFrame ? g_pMainFrame->ActiveChildFrame() : nullptr;
+    CShellView* view = child ? ShellViewOf(child->GetActiveView()) : nullptr;
+    if (!view) return nullptr;
+    const ShellViewKind kind = view->GetShellViewKind();
+    return kind == ShellViewKind::staticCursor || kind == ShellViewKind::animatedCursor ? view : nullptr;
+}
+
+}  // namespace
+
+bool OnlyFilesSelected(const CExplorerListCtrl& list) {
+    const std::vector<int> rows = list.SelectedRows();
+    if (rows.empty()) return false;
+    for (int row : rows) {
+        const CExplorerElement* e = list.Model()->Element(row);
+        if (!e || !e->IsFile()) return false;
+    }
+    return true;
+}
+
+bool NewStaticCursorFromItems(const CExplorerListCtrl& list) {
+    if (!OnlyFilesSelected(list)) return false;
+    return NewStaticProjectFromFile(SelectedFilePaths(list).front());
+}
+
+bool NewAnimatedCursorFromItems(const CExplorerListCtrl& list) {
+    if (!OnlyFilesSelected(list)) return false;
+    return NewAnimatedProjectFromFiles(SelectedFilePaths(list));
+}
+
+bool NewLibraryFromItems(const CExplorerListCtrl& list) {
+    if (!OnlyFilesSelected(list)) return false;
+    return NewLibraryFromFiles(SelectedFilePaths(list));
+}
+
+bool IsCursorEditorActive() { return ActiveCursorEditor() != nullptr; }
+
+bool AddImageToActiveProject(const CExplorerListCtrl* list, const CIconListBox* cursors) {
+    CShellView* view = ActiveCursorEditor();
+    if (!view) return false;
+    PackedDib picture;
+    if (cursors) {
+        const std::vector<int> selected = cursors->GetSelectedIndices();
+        const CIconGroup* group = selected.empty() ? nullptr : cursors->GetGroup(selected.front());
+        if (group) picture = CIconListBox::DropPicture(*group);
+    } else if (list && OnlyFilesSelected(*list)) {
+        CDIB dib;
+        if (LoadFilePreviewDib(SelectedFilePaths(*list).front(), dib) && !dib.IsEmpty()) picture = std::move(dib.m_hDIB);
+    }
+    if (!picture) return false;
+    view->InsertImage(picture);
+    if (auto* widget = dynamic_cast<QWidget*>(view)) widget->setFocus();
+    return true;
+}
