@@ -41,14 +41,12 @@ void CLibraryBar::RegisterCommands() {
     RegisterFolderCommands();
     RegisterLibraryCommands();
     RegisterListCommands();
-#if __has_include("librarian/LibrarianPrinting.h")
     // The item commands (open, delete, restore, clipboard, properties...) live beside the bar.
     RegisterLibrarianItemCommands(
         *this, {[this](int id, std::function<void()> h) { addCommand(id, std::move(h)); },
                 [this](int f, int l, std::function<bool(int)> h) { addCommandRange(f, l, std::move(h)); },
                 [this](int id, std::function<void(CCmdUI&)> h) { addUpdate(id, std::move(h)); },
                 [this](int f, int l, std::function<void(CCmdUI&)> h) { addUpdateRange(f, l, std::move(h)); }});
-#endif
 }
 
 void CLibraryBar::RegisterFolderCommands() {

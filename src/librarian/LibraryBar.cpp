@@ -19,9 +19,11 @@
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "browse/ui/FolderWatch.h"
+#include "browse/ui/SearchView.h"
 #include "library/ModuleCursors.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/IconListBox.h"
+#include "librarian/ItemPropertySheet.h"
 #include "librarian/LibTreeCtrl.h"
 #include "librarian/LibrarianText.h"
 #include "librarian/core/LibrarianPaths.h"
@@ -30,9 +32,7 @@
 #include "ui/ToolBarEx.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
-#if __has_include("librarian/LibrarianPrinting.h")
 #include "librarian/LibrarianPrinting.h"
-#endif
 
 namespace lib = orv::librarian;
 
@@ -349,11 +349,7 @@ bool CLibraryBar::IsLibraryOpenInWindow(const QString& path) const {
 // ----- idle work
 
 void CLibraryBar::UpdateStatusBar(CMainFrame& frame, bool /*layoutChanged*/, unsigned /*tick*/) {
-#if __has_include("librarian/LibrarianPrinting.h")
     WriteLibrarianStatus(frame, m_nLibraryShown == 1 ? nullptr : m_pFileList, m_nLibraryShown == 1 ? m_pCursorList : nullptr);
-#else
-    (void)frame;
-#endif
 }
 
 void CLibraryBar::IdleStep() {
@@ -649,4 +645,8 @@ bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifi
     }
 }
 
-CLibrarianBarBase* NewLibraryBar(QWidget* parent) { return new CLibraryBar(parent); }
+CLibrarianBarBase* NewLibraryBar(QWidget* parent) {
+    // Librarian results of a search show the librarian's own item sheet.
+    LibrarianItemPropertiesHandler() = ShowItemProperties;
+    return new CLibraryBar(parent);
+}

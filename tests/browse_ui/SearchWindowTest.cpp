@@ -595,7 +595,6 @@ TEST(SearchWindow, PrintedHeaderNamesTheWindowAndNoPath) {
 }
 
 // The thumbnail sheets come with the printing of the file lists.
-#if __has_include("browse/ui/ThumbnailPrint.h")
 #include <QPrinter>
 
 #include "browse/ui/ThumbnailPrint.h"
@@ -624,4 +623,3 @@ TEST(SearchWindow, PrintsThumbnailSheetsOfTheResults) {
     SetThumbnailPrintHooks({});
     EXPECT_EQ(orvtest::PdfPageCount(pdf), 1);
 }
-#endif

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QToolBar>
 
@@ -22,6 +23,7 @@
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
+#include "app/PrintOptionsDialogs.h"
 #include "app/VantrelMDI.h"
 #include "browse/ExplorerColumns.h"
 #include "browse/ui/ExplorerArrangement.h"
@@ -30,16 +32,9 @@
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "browse/ui/NewFromSelection.h"
+#include "browse/ui/ThumbnailPrint.h"
 #include "editor/CursorSnapshotSheets.h"
 #include "ui/PrintHeaderFooter.h"
-// The thumbnail sheets arrive with the printing of the file lists.
-#if __has_include("browse/ui/ThumbnailPrint.h")
-#include <QPrinter>
-
-#include "app/PrintOptionsDialogs.h"
-#include "browse/ui/ThumbnailPrint.h"
-#define ORV_SEARCH_PRINTING 1
-#endif
 #include "platform/CommandRouter.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -408,7 +403,6 @@ QString ExpandSearchHeaderFooter(const QString& text, int page, const QString& t
     return ExpandHeaderFooterMacros(own, page, title);
 }
 
-#ifdef ORV_SEARCH_PRINTING
 namespace {
 // Print... (32900), Print (57607) and Print Preview (57609): the explorer's sheets with the
 // results' folder as the third line and no "No item to print." test.
@@ -469,9 +463,6 @@ void CSearchView::AddPrintCommands() {
         ShowThumbnailPreview(printer, this, [print](QPrinter* target) { print(*target, true); });
     });
 }
-#else
-void CSearchView::AddPrintCommands() {}
-#endif
 
 std::function<QString(const QString&, const QString&)> CSearchView::s_chooseFolder = [](const QString& title,
                                                                                       const QString& start) {
