@@ -14,6 +14,9 @@
 #include "WebTestSupport.h"
 #include "LocalHttpServer.h"
 #include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/ProxySettings.h"
+#include "app/LibrarianBarBase.h"
 #include "app/StatusLayouts.h"
 #include "app/ViewerItemList.h"
 #include "app/WebBrowserHooks.h"
@@ -160,6 +163,7 @@ namespace {
 struct DownloadRun {
     int result = -1;
     QStringList messages;
+    QList<int> questions;  // template ids of the login questions asked
 };
 
 // Runs the progress window; `drive` sees it once it runs (may press Cancel), the login dialog
@@ -177,10 +181,13 @@ DownloadRun RunDownload(const QString& url, const QString& file, std::function<v
             WaitUntil([&] { return progress->IsFinished(); }, 30000);
             return;
         }
-        if (auto* l = dynamic_cast<CDialHttpLogin*>(&dialog); l && !login.isEmpty()) {
-            l->SetDlgItemText(5786, login.section(QLatin1Char(':'), 0, 0));
-            l->SetDlgItemText(5508, login.section(QLatin1Char(':'), 1));
-            l->OnCommand(IDOK, BN_CLICKED, nullptr);
+        // The server's login and the proxy's (1534) share their field ids.
+        const bool question = dynamic_cast<CDialHttpLogin*>(&dialog) || dialog.GetTemplateId() == 1534;
+        if (question) run.questions << dialog.GetTemplateId();
+        if (question && !login.isEmpty()) {
+            dialog.SetDlgItemText(5786, login.section(QLatin1Char(':'), 0, 0));
+            dialog.SetDlgItemText(5508, login.section(QLatin1Char(':'), 1));
+            dialog.OnCommand(IDOK, BN_CLICKED, nullptr);
             return;
         }
         dialog.EndDialog(IDCANCEL);
@@ -277,6 +284,47 @@ TEST(WebDownload, LoginAskedOnceAnsweredOrRefused) {
     EXPECT_FALSE(QFileInfo::exists(refused));
 }
 
+TEST(WebDownload, ProxyLoginAskedOnceAndKeptForLaterDownloads) {
+    apptest::SettingsSandbox settings;
+    CLocalHttpServer server;
+    ASSERT_GT(server.Start(), 0);
+    orvtest::TempDir dir;
+    // The desktop's proxy is the local server, which wants carl's password.
+    struct ProxyEnvironment {
+        QByteArray old = qgetenv("http_proxy"), oldNo = qgetenv("no_proxy");
+        ~ProxyEnvironment() {
+            old.isEmpty() ? qunsetenv("http_proxy") : qputenv("http_proxy", old);
+            oldNo.isEmpty() ? qunsetenv("no_proxy") : qputenv("no_proxy", oldNo);
+            ResetProxyPassword();
+        }
+    } restore;
+    qputenv("http_proxy", server.Url("").toLatin1());
+    qunsetenv("no_proxy");
+    const QString url = QStringLiteral("http://files.invalid/cursor.cur");
+
+    const QString refused = Q(dir / "refused.cur");
+    DownloadRun run = RunDownload(url, refused);
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_EQ(run.questions, QList<int>{1534});
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server")});
+    EXPECT_FALSE(QFileInfo::exists(refused));
+    EXPECT_EQ(g_settings.UseProxyAuthentication, 0);
+
+    const QString first = Q(dir / "first.cur");
+    run = RunDownload(url, first, {}, QStringLiteral("carl:pw"));
+    EXPECT_EQ(run.result, IDOK);
+    EXPECT_EQ(run.questions, QList<int>{1534});
+    EXPECT_EQ(ReadFileBytes(first), QByteArray("via proxy"));
+    EXPECT_EQ(g_settings.UseProxyAuthentication, 1);
+
+    // The stored answer serves the next download without a question.
+    const QString second = Q(dir / "second.cur");
+    run = RunDownload(url, second);
+    EXPECT_EQ(run.result, IDOK);
+    EXPECT_TRUE(run.questions.isEmpty());
+    EXPECT_EQ(ReadFileBytes(second), QByteArray("via proxy"));
+}
+
 TEST(WebDownload, CancelDuringTheTransferStopsAndDeletesThePartialFile) {
     apptest::SettingsSandbox settings;
     CLocalHttpServer server;
@@ -302,4 +350,47 @@ TEST(WebDownload, CancelDuringTheTransferStopsAndDeletesThePartialFile) {
     EXPECT_TRUE(caption.endsWith(QLatin1String("% of slow Completed"))) << caption.toStdString();
     EXPECT_EQ(statusWhileStopping, QStringLiteral("Aborting download"));
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(WebWindowTest, AddToTheLibrarianCopiesBesideAndAsksBeforeReplacing) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    CLibrarianBarBase* bar = box.Frame().LibrarianBar();
+    ASSERT_NE(bar, nullptr);
+    const QString folder = bar->CurrentFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder);
+    const QByteArray bytes = "<html><head><title>Kept</title></head><body>kept</body></html>";
+    const QString page = box.File("web/kept.html", bytes);
+    ASSERT_NE(box.app->OpenDocumentFile(page), nullptr);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->CanAddToLibrarian());
+    const QString target = QDir(folder).filePath(QStringLiteral("kept.html"));
+
+    view->onCommand(32770);
+    EXPECT_EQ(ReadFileBytes(target), bytes);
+    EXPECT_EQ(view->GetDocument()->GetPathName(), target);
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+
+    // The librarian's own file again: nothing is copied, nothing asked.
+    box.prompts.messages.clear();
+    view->onCommand(32770);
+    EXPECT_TRUE(box.prompts.messages.isEmpty());
+    EXPECT_EQ(ReadFileBytes(target), bytes);
+
+    // Another file of that name: replaced only after Yes (the sandbox answers No).
+    const QString other = box.File("web2/kept.html", "other");
+    ASSERT_NE(box.app->OpenDocumentFile(other), nullptr);
+    CBrowserView* second = ActiveBrowserView();
+    ASSERT_NE(second, nullptr);
+    second->onCommand(32770);
+    EXPECT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_EQ(ReadFileBytes(target), bytes);
+    EXPECT_EQ(second->GetDocument()->GetPathName(), other);
+    SetMessageBoxHook([](const QString&, const QString&, uint32_t) { return IDYES; });
+    second->onCommand(32770);
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("other"));
+    EXPECT_EQ(second->GetDocument()->GetPathName(), target);
+    // No temporary file stays beside the target.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("kept.html")});
 }

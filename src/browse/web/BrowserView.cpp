@@ -294,13 +294,13 @@ void CBrowserView::OnAddToLibrarian() {
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     const QString name = QFileInfo(source).fileName();
     const QString target = folder + name;
+    // The librarian's own file (under any spelling of its path) is not copied onto itself.
+    const QString canonicalSource = QFileInfo(source).canonicalFilePath();
+    if (!canonicalSource.isEmpty() && canonicalSource == QFileInfo(target).canonicalFilePath()) return;
     if (QFileInfo::exists(target)) {
         const std::string text = orv::FormatText(orv::LoadString(55279), {orv::ToStdString(target)});
         if (AppMessageBox(orv::ToQString(text), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
     }
-    // The same file under another spelling is not copied onto itself.
-    const QString canonicalSource = QFileInfo(source).canonicalFilePath();
-    if (!canonicalSource.isEmpty() && canonicalSource == QFileInfo(target).canonicalFilePath()) return;
     bool copied = false;
     {
         CFileOperationBusy busy;
