@@ -394,3 +394,42 @@ TEST_F(WebWindowTest, AddToTheLibrarianCopiesBesideAndAsksBeforeReplacing) {
     // No temporary file stays beside the target.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("kept.html")});
 }
+
+TEST_F(WebWindowTest, AddToTheLibrarianWithShiftAsksTheNameAndKeepsTheExtension) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString folder = box.Frame().LibrarianBar()->CurrentFolder();
+    QDir().mkpath(folder);
+    const QString page = box.File("web/story.HTML", "story");
+    ASSERT_NE(box.app->OpenDocumentFile(page), nullptr);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    QStringList proposals;
+    QStringList answers = {QStringLiteral("  My page.txt "), QStringLiteral("Other")};
+    SetBrowserNameQuestion([&](QWidget*, QString& name) {
+        proposals << name;
+        if (answers.isEmpty()) return false;
+        name = answers.takeFirst();
+        return true;
+    });
+    QFile::copy(box.File("taken", "old"), QDir(folder).filePath(QStringLiteral("My page.html")));
+    // "My page.html" is taken and the sandbox answers No: asked again from the taken name.
+    view->OnAddToLibrarian(true);
+    SetBrowserNameQuestion({});
+    EXPECT_EQ(proposals, (QStringList{QStringLiteral("Story"), QStringLiteral("My page")}));
+    EXPECT_EQ(ReadFileBytes(QDir(folder).filePath(QStringLiteral("My page.html"))), QByteArray("old"));
+    EXPECT_EQ(ReadFileBytes(QDir(folder).filePath(QStringLiteral("Other.html"))), QByteArray("story"));
+    EXPECT_EQ(view->GetDocument()->GetPathName(), QDir(folder).filePath(QStringLiteral("Other.html")));
+
+    // A name with a folder in it is refused: nothing is written.
+    const QString second = box.File("web/b.htm", "b");
+    ASSERT_NE(box.app->OpenDocumentFile(second), nullptr);
+    CBrowserView* other = ActiveBrowserView();
+    SetBrowserNameQuestion([](QWidget*, QString& name) {
+        name = QStringLiteral("../escape");
+        return true;
+    });
+    other->OnAddToLibrarian(true);
+    SetBrowserNameQuestion({});
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("../escape.htm"))));
+    EXPECT_EQ(other->GetDocument()->GetPathName(), second);
+}

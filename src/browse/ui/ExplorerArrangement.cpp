@@ -1,7 +1,13 @@
 #include "browse/ui/ExplorerArrangement.h"
 
+#include <QMdiArea>
+
 #include <algorithm>
 #include <utility>
+
+#include "app/AppSettings.h"
+#include "app/WindowArrangement.h"
+#include "platform/MDIChildWnd.h"
 
 QRect ExplorerBandCell(int n, int k, int width, int height) {
     if (n <= 1 || width <= 0 || height <= 0) return QRect(0, 0, std::max(width, 0), std::max(height, 0));
@@ -35,4 +41,16 @@ QRect ExplorerBandCell(int n, int k, int width, int height) {
     int ch = (bands > 1 && band == bands - 1) ? h - (bands - 1) * cellH : cellH;
     if (landscape) std::swap(x, y), std::swap(cw, ch);
     return QRect(x, y, cw, ch);
+}
+
+void PlaceFrameInExplorerBand(CView* view, bool activate) {
+    CMDIChildWnd* frame = view ? view->GetParentFrame() : nullptr;
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (!area || frame->isMinimized()) return;
+    const Rect shared = GetChildPlacementRect(area, false);
+    const int n = g_settings.WindowOrganizationType == 0 ? 1 : CountChildFrames(area);
+    QRect cell = ExplorerBandCell(n, GetChildPlacementIndex(area, view), shared.Width(), shared.Height());
+    cell.translate(shared.left, shared.top);
+    frame->setGeometry(cell);
+    if (activate) area->setActiveSubWindow(frame);
 }

@@ -6,3 +6,8 @@
 
 // The cell of window k (0-based) of n in an area of the given size, relative to its origin.
 QRect ExplorerBandCell(int n, int k, int width, int height);
+
+class CView;
+// Puts the view's frame into its band cell of the document area (the File Browser and the
+// internet browser windows); a minimised frame stays.
+void PlaceFrameInExplorerBand(CView* view, bool activate);

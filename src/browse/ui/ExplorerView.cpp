@@ -306,15 +306,7 @@ void CExplorerView::SelectListedItems(const QStringList& names) {
 
 void CExplorerView::PlaceFrame(bool activate) {
     if (m_bPrintOnly) return;  // stays off-screen
-    CMDIChildWnd* frame = GetParentFrame();
-    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
-    if (!area || frame->isMinimized()) return;
-    const Rect shared = GetChildPlacementRect(area, false);
-    const int n = g_settings.WindowOrganizationType == 0 ? 1 : CountChildFrames(area);
-    QRect cell = ExplorerBandCell(n, GetChildPlacementIndex(area, this), shared.Width(), shared.Height());
-    cell.translate(shared.left, shared.top);
-    frame->setGeometry(cell);
-    if (activate) area->setActiveSubWindow(frame);
+    PlaceFrameInExplorerBand(this, activate);
 }
 
 void CExplorerView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) {

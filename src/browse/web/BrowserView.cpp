@@ -23,6 +23,7 @@
 #include "app/StatusLayouts.h"
 #include "app/VantrelMDI.h"
 #include "app/WebBrowserHooks.h"
+#include "browse/ui/ExplorerArrangement.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "browse/web/BrowserFullScreenWnd.h"
 #include "browse/web/WebBrowser.h"
@@ -34,6 +35,12 @@
 #include "ui/WindowPlacement.h"
 #include "util/FileUtils.h"
 #include "util/Texts.h"
+
+// The librarian's media-file name question (dialog 1209), where the librarian's dialogs have it.
+#if __has_include("librarian/dialogs/AddToLibrarianDialogs.h")
+#include "librarian/dialogs/AddToLibrarianDialogs.h"
+#define ORV_HAS_MEDIA_FILE_DIALOG 1
+#endif
 
 static void InitBrowseWebResources() { Q_INIT_RESOURCE(browse_web); }
 
@@ -59,6 +66,20 @@ const char* const kHomePage = "https://www.vantrel.example/orvanet/";
 const char* const kHomePageFrench = "https://www.vantrel.example/fr/orvanet/";
 
 QString BrowserText(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
+
+bool ShiftHeld() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }
+
+BrowserNameQuestion& BrowserNameQuestionStore() {
+    static BrowserNameQuestion question;
+    return question;
+}
+
+// A name the user typed for a file in the librarian: one plain file name.
+bool IsPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
 
 CBrowserDocMDI* BrowserFrameOf(const QWidget* view) {
     for (QWidget* w = view ? view->parentWidget() : nullptr; w; w = w->parentWidget())
@@ -124,7 +145,7 @@ void CBrowserView::AddCommands() {
         CBrowserDocMDI* frame = BrowserFrameOf(this);
         ui.SetCheck(frame && frame->GetToolBar() && frame->GetToolBar()->isVisible() ? 1 : 0);
     });
-    addCommand(CMD_BROWSER_ADD_TO_LIBRARIAN, [this] { OnAddToLibrarian(); });
+    addCommand(CMD_BROWSER_ADD_TO_LIBRARIAN, [this] { OnAddToLibrarian(ShiftHeld()); });
     addUpdate(CMD_BROWSER_ADD_TO_LIBRARIAN, [this](CCmdUI& ui) { ui.Enable(CanAddToLibrarian()); });
     addCommand(CMD_BROWSER_PRINT, [this] {
         if (!m_bFullScreen) m_pBrowser->ExecPrint();
@@ -201,7 +222,11 @@ bool CBrowserView::OnBrowserKey(int key) {
         return true;
     }
     switch (key) {
-        case Qt::Key_F3: QTimer::singleShot(0, this, [this] { OnAddToLibrarian(); }); return true;
+        case Qt::Key_F3: {
+            const bool shift = ShiftHeld();
+            QTimer::singleShot(0, this, [this, shift] { OnAddToLibrarian(shift); });
+            return true;
+        }
         case Qt::Key_Escape:
             if (g_pMainFrame) g_pMainFrame->PostCommand(kCmdViewLibrarian);
             return false;
@@ -268,6 +293,10 @@ void CBrowserView::LeaveFullScreen() {
     update();
 }
 
+void CBrowserView::PlaceFrame(bool activate) {
+    if (!m_bFullScreen) PlaceFrameInExplorerBand(this, activate);
+}
+
 void CBrowserView::OnToggleToolBar() {
     CBrowserDocMDI* frame = BrowserFrameOf(this);
     QToolBar* bar = frame ? frame->GetToolBar() : nullptr;
@@ -284,7 +313,7 @@ bool CBrowserView::CanAddToLibrarian() const {
     return kind != kLibrarianTopItem && kind != kLibrarianDeletedItems;
 }
 
-void CBrowserView::OnAddToLibrarian() {
+void CBrowserView::OnAddToLibrarian(bool askName) {
     if (!CanAddToLibrarian()) return;
     auto* doc = static_cast<CBrowserDoc*>(GetDocument());
     if (!g_pMainFrame->IsLibrarianVisible()) g_pMainFrame->onCommand(kCmdViewLibrarian);
@@ -292,14 +321,38 @@ void CBrowserView::OnAddToLibrarian() {
     QString folder = g_pMainFrame->LibrarianBar()->CurrentFolder();
     if (folder.isEmpty()) return;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    const QString name = QFileInfo(source).fileName();
-    const QString target = folder + name;
-    // The librarian's own file (under any spelling of its path) is not copied onto itself.
-    const QString canonicalSource = QFileInfo(source).canonicalFilePath();
-    if (!canonicalSource.isEmpty() && canonicalSource == QFileInfo(target).canonicalFilePath()) return;
-    if (QFileInfo::exists(target)) {
+    const QFileInfo sourceInfo(source);
+    const QString extension = sourceInfo.suffix().toLower();
+    QString name = sourceInfo.fileName();
+    QString proposal = sourceInfo.completeBaseName();
+    if (!proposal.isEmpty()) proposal[0] = proposal[0].toUpper();
+    const BrowserNameQuestion& question = BrowserNameQuestionStore();
+    QString target;
+    for (bool ask = askName && question;;) {
+        if (ask) {
+            QString entered = proposal;
+            if (!question(this, entered)) return;
+            entered = entered.trimmed();
+            if (!IsPlainFileName(entered)) {
+                QApplication::beep();
+                return;
+            }
+            // The user's name keeps the browsed file's extension.
+            name = QFileInfo(entered).completeBaseName();
+            if (name.isEmpty()) name = entered;
+            if (!extension.isEmpty()) name += QLatin1Char('.') + extension;
+        }
+        target = folder + name;
+        // The librarian's own file (under any spelling of its path) is not copied onto itself.
+        const QString canonicalSource = sourceInfo.canonicalFilePath();
+        if (!canonicalSource.isEmpty() && canonicalSource == QFileInfo(target).canonicalFilePath()) return;
+        if (!QFileInfo::exists(target)) break;
         const std::string text = orv::FormatText(orv::LoadString(55279), {orv::ToStdString(target)});
-        if (AppMessageBox(orv::ToQString(text), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
+        if (AppMessageBox(orv::ToQString(text), MB_YESNO | MB_ICONEXCLAMATION) == IDYES) break;
+        // Another name, starting from the one that is taken.
+        if (!question) return;
+        proposal = QFileInfo(target).completeBaseName();
+        ask = true;
     }
     bool copied = false;
     {
@@ -325,6 +378,8 @@ void CBrowserView::OnAddToLibrarian() {
     doc->SetPathName(target, false);
 }
 
+void SetBrowserNameQuestion(BrowserNameQuestion question) { BrowserNameQuestionStore() = std::move(question); }
+
 // ---------------------------------------------------------------------------------------------
 
 bool WebEngineCanStart() {
@@ -344,6 +399,15 @@ void RegisterBrowserKind() {
         return OpenBrowserFullScreen(path, source, owner);
     };
     SetWebBrowserHooks(std::move(hooks));
+#ifdef ORV_HAS_MEDIA_FILE_DIALOG
+    SetBrowserNameQuestion([](QWidget* parent, QString& name) {
+        CDialAddMediaFile dlg(parent);
+        dlg.m_strName = name;
+        if (dlg.DoModal() != IDOK) return false;
+        name = dlg.m_strName;
+        return true;
+    });
+#endif
     if (!WebEngineCanStart()) return;
     RegisterDocumentKind(kTplBrowser, {[] { return new CBrowserDoc; }, [] { return new CBrowserView; }, {}});
 }

@@ -5,6 +5,8 @@
 // puts them in the shell's browser template and installs the shell's browser hooks.
 
 #include <QPointer>
+
+#include <functional>
 #include <QString>
 
 #include "app/ShellView.h"
@@ -34,13 +36,17 @@ public:
     void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
     void IdleStep() override { OnIdle(); }
     void OnUrlEntered() override;
+    // Placed in the desktop grid as the File Browser is.
+    void PlaceFrame(bool activate) override;
 
     void OnIdle();
     void OnViewFullScreen();
     void LeaveFullScreen();
     bool IsFullScreen() const { return m_bFullScreen; }
     bool CanAddToLibrarian() const;
-    void OnAddToLibrarian();
+    // Copies the browsed file into the librarian's current folder; `askName` (Shift held) asks
+    // for the name first.
+    void OnAddToLibrarian(bool askName);
     void OnToggleToolBar();
 
     CWebBrowser* Browser() const { return m_pBrowser; }
@@ -63,6 +69,11 @@ private:
     QString m_strLastAddress;
     unsigned m_nTick = 0;
 };
+
+// The name question of Add to the Librarian (the librarian's media-file dialog): `name` in is the
+// proposal, out the entered text; false when cancelled. Without it no name is asked.
+using BrowserNameQuestion = std::function<bool(QWidget* parent, QString& name)>;
+void SetBrowserNameQuestion(BrowserNameQuestion question);
 
 // Fills the browser template and installs the shell's browser hooks (availability, page viewer).
 void RegisterBrowserKind();
