@@ -1,7 +1,11 @@
 // The hosted browser against pages a local python http.server serves and local files.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -131,6 +135,25 @@ TEST_F(WebBrowserTest, LocalFilesLoadAndOtherSchemesAreRefused) {
     // Nothing left the page.
     QTest::qWait(100);
     EXPECT_EQ(browser.GetLocationTitle(), QStringLiteral("One"));
+}
+
+TEST_F(WebBrowserTest, CopyAndSaveTheShownPage) {
+    QWidget host;
+    CWebBrowser browser;
+    ASSERT_TRUE(browser.Create(QStringLiteral("Browser"), QRect(0, 0, 400, 300), &host, 101));
+    host.show();
+    ASSERT_TRUE(browser.Navigate(Q(dir / "two.html")));
+    ASSERT_TRUE(WaitUntil([&] { return !browser.IsLoading() && browser.GetLocationTitle() == QLatin1String("Two"); }));
+    QGuiApplication::clipboard()->clear();
+    browser.Page()->triggerAction(QWebEnginePage::SelectAll);
+    browser.ExecCopy();
+    EXPECT_TRUE(WaitUntil([] { return QGuiApplication::clipboard()->text().contains(QLatin1String("second")); }, 10000));
+    const QString saved = Q(dir / "saved.html");
+    browser.SavePageTo(saved);
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(saved).size() > 0; }, 10000));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("second"));
 }
 
 TEST_F(WebBrowserTest, KeysTypedIntoThePageReachTheFilterFirst) {
