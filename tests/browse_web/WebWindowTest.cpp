@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -125,6 +126,17 @@ TEST_F(WebWindowTest, FullScreenTakesTheHeartbeatAndAnyKeyButF3ComesBack) {
     ASSERT_TRUE(WaitUntil([&] { return !view->IsFullScreen(); }, 2000));
     EXPECT_EQ(box.Frame().FullScreenBrowserView(), nullptr);
     EXPECT_EQ(view->Browser()->parentWidget(), view);
+
+    // Closed while full screen: the full-screen window and the control go with the view.
+    view->onCommand(32970);
+    ASSERT_TRUE(view->IsFullScreen());
+    QPointer<QWidget> window = view->Browser()->window();
+    QPointer<CBrowserView> gone = view;
+    box.Frame().ActiveChildFrame()->close();
+    apptest::FlushDeletes();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(box.Frame().FullScreenBrowserView(), nullptr);
 }
 
 TEST_F(WebWindowTest, PageViewerShowsALocalPageAndKeepsTheViewerKeys) {

@@ -126,8 +126,10 @@ CBrowserView::CBrowserView() : m_pBrowser(new CWebBrowser(this)) {
 }
 
 CBrowserView::~CBrowserView() {
-    if (m_bFullScreen && g_pMainFrame && g_pMainFrame->FullScreenBrowserView() == this)
-        g_pMainFrame->SetFullScreenBrowserView(nullptr);
+    if (!m_bFullScreen) return;
+    if (g_pMainFrame && g_pMainFrame->FullScreenBrowserView() == this) g_pMainFrame->SetFullScreenBrowserView(nullptr);
+    // The full-screen window holds the control: both go with the view.
+    delete m_pBrowser->window();
 }
 
 void CBrowserView::AddCommands() {
