@@ -4,6 +4,7 @@
 // of its frame. Views of the document subsystems derive from CView and from this.
 
 #include <QImage>
+#include <QString>
 
 #include <cstdint>
 
@@ -62,6 +63,9 @@ public:
     // Cursor views: an outside image (the caller keeps it) goes into the current format or the
     // selected frames.
     virtual void InsertImage(const PackedDib& /*image*/) {}
+    // File Browser views: the folder they show; browser views: the address shown. The Recently
+    // Used box shows it as a temporary first entry while it is not in the list. Empty for none.
+    virtual QString CurrentLocation() const { return {}; }
     // Image-object views keep their place when the desktop is reorganised.
     virtual bool TakesPartInReorganization() const { return GetShellViewKind() != ShellViewKind::imageObject; }
 };

@@ -70,6 +70,7 @@ TEST_F(WebWindowTest, AddressFromTheShellLoadsAndFillsTheAddressBoxAndStatusBar)
     ASSERT_NE(frame->AddressBox(), nullptr);
     EXPECT_EQ(frame->AddressBox()->text(), QUrl::fromLocalFile(page).toString());
     EXPECT_EQ(view->LastAddress(), QUrl::fromLocalFile(page).toString());
+    EXPECT_EQ(view->CurrentLocation(), QUrl::fromLocalFile(page).toString());
     // An address on the way: the status bar shows it and "(undefined)" for the size.
     box.Frame().SetStatusLayout(kStatusBrowser);
     view->UpdateStatusBar(box.Frame(), true, 0);

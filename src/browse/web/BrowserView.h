@@ -36,6 +36,8 @@ public:
     void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
     void IdleStep() override { OnIdle(); }
     void OnUrlEntered() override;
+    // The Recently Used box shows the address while the document has no path.
+    QString CurrentLocation() const override { return m_strLastAddress; }
     // Placed in the desktop grid as the File Browser is.
     void PlaceFrame(bool activate) override;
 
