@@ -24,6 +24,8 @@ PACKAGES=(
   libglib2.0-bin desktop-file-utils xdg-utils shared-mime-info
   # screenshots of the running program (scripts/screenshot.sh)
   xvfb
+  # the hosted web browser: Qt WebEngine and its helper process (QtWebEngineProcess, only recommended)
+  qt6-webengine-dev libqt6webenginecore6-bin
 )
 
 missing=()

@@ -16,6 +16,7 @@
 #include "app/OvpsFile.h"
 #include "app/ShellView.h"
 #include "app/VantrelMDI.h"
+#include "app/WebBrowserHooks.h"
 #include "app/WindowArrangement.h"
 #include "platform/DocManager.h"
 #include "platform/Document.h"
@@ -270,7 +271,7 @@ void COrvanetApp::OpenTransferFile(const QString& path) {
 }
 
 void COrvanetApp::OpenWebPage(const QString& address, bool external) {
-    if (external || g_settings.BrowseExternally) {
+    if (external || g_settings.BrowseExternally || !IsWebBrowserAvailable()) {
         if (IsWebAddress(address)) Prompts().OpenExternally(address);
         return;
     }

@@ -3,23 +3,20 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
-#include <QInputDialog>
-#include <QProgressDialog>
 #include <QUrl>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 
 #include "cursor/ui/CursorDocHooks.h"
 #include "platform/QtConvert.h"
 #include "app/AppTexts.h"
-#include "app/HttpDownload.h"
 #include "app/NewProjectHooks.h"
 #include "app/OpenDialog.h"
 #include "app/FileDialogs.h"
 #include "app/AppGlobals.h"
 #include "app/OrvanetApp.h"
+#include "browse/ui/DownloadDialogs.h"
 #include "ui/AppDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/SmallAppDialogs.h"
@@ -29,8 +26,6 @@ namespace {
 
 CAppPrompts g_defaultPrompts;
 CAppPrompts* g_prompts = nullptr;
-
-constexpr qint64 kMaxDownloadBytes = qint64{2} << 30;
 
 // Callers give the program's "description|patterns|..." lists or Qt's form.
 QString AsQtFileFilter(const QString& filter) {
@@ -117,31 +112,10 @@ bool CAppPrompts::SaveFileAs(QString& path, const QString& title, const QString&
     return RunSaveFileDialog(QApplication::activeWindow(), path, title, pipeFilter, typeIndex, confirmOverwrite);
 }
 
-QString CAppPrompts::DownloadAddress() {
-    bool ok = false;
-    const QString url = QInputDialog::getText(QApplication::activeWindow(), orv::ToQString(orv::LoadString(62002)),
-                                              orv::ToQString(orv::LoadString(62003)), QLineEdit::Normal,
-                                              QStringLiteral("https://"), &ok);
-    return ok ? url.trimmed() : QString();
-}
+QString CAppPrompts::DownloadAddress() { return AskDownloadAddress(QApplication::activeWindow()); }
 
 bool CAppPrompts::Download(const QString& url, const QString& localFile) {
-    const QUrl address(url);
-    if (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")) return false;
-    QProgressDialog progress(AppFormat(62019, {url}), QString(), 0, 0, QApplication::activeWindow());
-    progress.setCancelButtonText(QProgressDialog::tr("Cancel"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    std::atomic<bool> cancelled{false};
-    QObject::connect(&progress, &QProgressDialog::canceled, [&] { cancelled = true; });
-    HttpDownloadOptions options;
-    options.stop = &cancelled;
-    options.maxBytes = kMaxDownloadBytes;
-    options.progress = [&](int64_t done, int64_t total) {
-        progress.setMaximum(total > 0 ? 1000 : 0);
-        if (total > 0) progress.setValue(static_cast<int>(done * 1000 / total));
-    };
-    progress.show();
-    return HttpDownloadToFile(url, localFile, options) == kDownloadOk;
+    return RunDownloadProgress(url, localFile, QApplication::activeWindow());
 }
 
 bool CAppPrompts::OpenExternally(const QString& target) {

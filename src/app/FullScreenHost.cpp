@@ -5,17 +5,26 @@
 #include "app/AppSettings.h"
 #include "app/MainFrame.h"
 #include "app/ViewerItemList.h"
+#include "app/WebBrowserHooks.h"
 #include "imagedoc/FullScreenWnd.h"
 #include "platform/QtConvert.h"
 #include "util/FileTypes.h"
 
 namespace {
 
-// Icons and pictures open full screen; web pages need the page viewer, which is not here.
+// Icons and pictures open full screen; web pages too when the browser is installed.
 bool IsViewerPicture(const QString& path) {
     const std::string p = orv::ToStdString(path);
     const int category = GetFileCategory(p);
+    if (category == FILECAT_WEB_PAGE) return IsWebBrowserAvailable() && GetWebBrowserHooks().openPageFullScreen;
     return IsImageFile(p) || category == FILECAT_ICON || category == FILECAT_CURSOR;
+}
+
+// The viewer of an item: the page viewer for web pages, else the picture viewer.
+CFullScreenWnd* OpenItemFullScreen(const QString& path, const QRect& source, QWidget* owner) {
+    if (GetFileCategory(orv::ToStdString(path)) == FILECAT_WEB_PAGE)
+        return GetWebBrowserHooks().openPageFullScreen(path, source, owner);
+    return OpenFileFullScreen(path, source, owner);
 }
 
 }  // namespace
@@ -40,7 +49,7 @@ bool CMainFrame::OpenFullScreenViewer(CViewerItemList* list, int index) {
     if (!list || index < 0 || index >= list->ViewerItemCount() || !list->ViewerItemIsFile(index)) return false;
     const QString path = list->ViewerItemPath(index);
     if (!IsViewerPicture(path)) return false;
-    CFullScreenWnd* viewer = OpenFileFullScreen(path, list->ViewerItemIconRect(index), this);
+    CFullScreenWnd* viewer = OpenItemFullScreen(path, list->ViewerItemIconRect(index), this);
     if (!viewer) return false;
     SetFullScreenViewer(viewer, list, index);
     return true;
@@ -72,7 +81,7 @@ void CMainFrame::OnViewerStep(int which) {
         g_settings.DefaultImageSize = old->DisplayMode();
         g_settings.FullScreenAnimation = 0;
         m_bReplacingViewer = true;
-        CFullScreenWnd* next = OpenFileFullScreen(list->ViewerItemPath(index), QRect(), this);
+        CFullScreenWnd* next = OpenItemFullScreen(list->ViewerItemPath(index), QRect(), this);
         m_bReplacingViewer = false;
         g_settings.DefaultImageSize = mode;
         g_settings.FullScreenAnimation = animation;

@@ -3,6 +3,8 @@
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -117,6 +119,27 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
     request.setHeader(QNetworkRequest::UserAgentHeader, QCoreApplication::applicationName());
     request.setTransferTimeout(options.timeoutMs);
 
+    // The name lookup a progress window shows; the request looks the name up itself.
+    if (options.status) {
+        const QString host = QUrl(address).host();
+        options.status(HttpDownloadStage::resolving, host);
+        QEventLoop lookupLoop;
+        QHostInfo found;
+        const int lookup = QHostInfo::lookupHost(host, &lookupLoop, [&](const QHostInfo& info) {
+            found = info;
+            lookupLoop.quit();
+        });
+        QTimer lookupStop;
+        QObject::connect(&lookupStop, &QTimer::timeout, &lookupLoop, [&] {
+            if (HttpDownloadStopSet(options.stop)) lookupLoop.quit();
+        });
+        lookupStop.start(50);
+        if (found.lookupId() != lookup) lookupLoop.exec();
+        if (found.lookupId() != lookup) QHostInfo::abortHostLookup(lookup);
+        if (HttpDownloadStopSet(options.stop)) return kDownloadStopped;
+        if (!found.addresses().isEmpty()) options.status(HttpDownloadStage::resolved, found.addresses().first().toString());
+    }
+
     int code = kDownloadOk;
     int64_t written = 0;
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
@@ -141,6 +164,19 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
         if (options.progress && status() == 200) options.progress(done, total > 0 ? total : -1);
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (options.status) {
+        const QString host = QUrl(address).host();
+        QObject::connect(reply, &QNetworkReply::socketStartedConnecting, [&, host] {
+            options.status(HttpDownloadStage::connecting, host);
+        });
+        QObject::connect(reply, &QNetworkReply::requestSent, [&, host] { options.status(HttpDownloadStage::requestSent, host); });
+        QObject::connect(reply, &QNetworkReply::redirected, [&](const QUrl& to) {
+            options.status(HttpDownloadStage::redirected, to.toString());
+        });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
+            if (status() == 200) options.status(HttpDownloadStage::answered, QString());
+        });
+    }
     QTimer stopWatch;
     QObject::connect(&stopWatch, &QTimer::timeout, [&] {
         if (HttpDownloadStopSet(options.stop)) fail(kDownloadStopped);
@@ -165,6 +201,8 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
         if (written + rest.size() > options.maxBytes) code = kDownloadTooLarge;
         else if (out.write(rest) != rest.size()) code = kDownloadWriteFailed;
     }
+    if (options.httpStatus) *options.httpStatus = status();
+    if (options.networkError) *options.networkError = static_cast<int>(reply->error());
     delete reply;
     if (code != kDownloadOk) {
         out.cancelWriting();

@@ -27,6 +27,8 @@ enum HttpDownloadCode : int {
     kDownloadNeedsProxyLogin = 99,  // 407 without (working) proxy credentials
 };
 
+enum class HttpDownloadStage { resolving, resolved, connecting, requestSent, redirected, answered };
+
 struct HttpDownloadOptions {
     const std::atomic<bool>* stop = nullptr;  // read between blocks and while waiting; never written
     // The proxy question may be asked (on the interface thread; a worker waits for the answer
@@ -38,6 +40,10 @@ struct HttpDownloadOptions {
     int64_t maxBytes = int64_t{2} << 30;
     int timeoutMs = 60000;                  // for a stalled transfer
     std::function<void(int64_t done, int64_t total)> progress;  // total -1 when unknown
+    // The stages a progress window shows, with the host, address or new address they name.
+    std::function<void(HttpDownloadStage stage, const QString& info)> status;
+    int* httpStatus = nullptr;    // out: the last HTTP status (0: none came)
+    int* networkError = nullptr;  // out: the network error number (0: none)
 };
 
 // The address fetched: the text itself when it names http or https, else "http://" put in front

@@ -438,6 +438,11 @@ void CMainFrame::UpdateUiOnTimer() {
         m_pViewer->OnIdleStep();
         return;
     }
+    // A browser view shown full screen: its step is the whole tick too.
+    if (m_pFullScreenBrowser) {
+        m_pFullScreenBrowser->IdleStep();
+        return;
+    }
     if (isMinimized()) return;
     if (m_pLibrarianBar) m_pLibrarianBar->IdleStep();
     if (g_bDocWindowsChanged) {

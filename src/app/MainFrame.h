@@ -30,6 +30,7 @@ class CDocument;
 class CLibrarianBarBase;
 class CFullScreenWnd;
 class CViewerItemList;
+class CShellView;
 class CMDIChildWnd;
 class CStatusBarEx;
 class CMyCoolBar;
@@ -99,6 +100,9 @@ public:
     bool OpenFullScreenViewer(CViewerItemList* list, int index);
     void CloseFullScreenViewer();
     void PostCommand(int id) override;
+    // ----- a browser view shown full screen (the heartbeat runs only its idle step)
+    void SetFullScreenBrowserView(CShellView* view) { m_pFullScreenBrowser = view; }
+    CShellView* FullScreenBrowserView() const { return m_pFullScreenBrowser; }
 
     // ----- status bar
     // Sets the layout of a code; false when it already holds.
@@ -266,6 +270,8 @@ private:
     void OnViewerClosed(CFullScreenWnd* viewer);  // 0x415
     void OnViewerStep(int which);                 // 0x416: 1 previous, 2 next
     CFullScreenWnd* m_pViewer = nullptr;
+    // A browser view shown full screen
+    CShellView* m_pFullScreenBrowser = nullptr;
     CViewerItemList* m_pViewerList = nullptr;
     int m_nViewerItem = -1;
     bool m_bReplacingViewer = false;

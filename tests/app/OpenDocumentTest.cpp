@@ -9,6 +9,7 @@
 #include "app/OvpsFile.h"
 #include "app/PlaceholderDocs.h"
 #include "app/ShellView.h"
+#include "app/WebBrowserHooks.h"
 #include "app/ImageHandover.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/core/ImageObject.h"
@@ -129,6 +130,14 @@ TEST_F(OpenDocumentTest, MissingCursorCreatesOrForgets) {
 }
 
 TEST_F(OpenDocumentTest, WebAddresses) {
+    // Without a browser that runs, the desktop's browser shows web pages.
+    box.app->OpenDocumentFile("https://example.com/first");
+    EXPECT_EQ(box.prompts.external, QStringList{"https://example.com/first"});
+    EXPECT_TRUE(box.DocsAt(kTplBrowser).empty());
+    box.prompts.external.clear();
+    WebBrowserHooks hooks;
+    hooks.available = [] { return true; };
+    SetWebBrowserHooks(hooks);
     // Addresses without a file, and web pages, go to the browser.
     struct Case {
         QString address;
@@ -144,6 +153,7 @@ TEST_F(OpenDocumentTest, WebAddresses) {
     box.app->OpenDocumentFile("https://example.com/");
     EXPECT_EQ(box.prompts.external, QStringList{"https://example.com/"});
     g_settings.BrowseExternally = 0;
+    SetWebBrowserHooks({});
 
     // A file address is downloaded under a safe name into the download folder and opened.
     QStringList localFiles;

@@ -2,13 +2,22 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "app/OrvanetApp.h"
+#include "browse/web/BrowserView.h"
 #include "editor/CursorEditorKinds.h"
 #include "library/ui/LibraryDocumentKinds.h"
 // The docked librarian.
 #include "librarian/LibraryBar.h"
 
 int main(int argc, char* argv[]) {
+    // The web engine: its views share one OpenGL context, set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine's sandbox refuses to start for root (containers, CI); only then it goes.
+    if (geteuid() == 0 && !std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanet"));
     QApplication::setOrganizationName(QStringLiteral("Vantrel"));
@@ -28,6 +37,7 @@ int main(int argc, char* argv[]) {
     RegisterCursorEditorKinds();
     // The docked librarian.
     RegisterLibrarianBar(NewLibraryBar);
+    RegisterBrowserKind();
     COrvanetApp::Options options;
     options.greetUser = !endWhenShown;
     COrvanetApp orvanet(options);

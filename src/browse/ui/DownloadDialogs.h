@@ -1,0 +1,71 @@
+#pragma once
+// File > Download: CDialDownloadFile asks for the address; CDialDownloadProgress fetches it into
+// a file through the program's one HTTP download (on the interface thread, the window kept
+// responsive) while it shows the stages, the percentage, the rate and the time left. A failed or
+// stopped download leaves no file. CDialHttpLogin asks for a server's user name and password.
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <string>
+
+#include "browse/DownloadTexts.h"
+#include "ui/VtDialog.h"
+
+class CDialDownloadFile : public CVtDialog {
+    Q_OBJECT
+public:
+    explicit CDialDownloadFile(QWidget* parent = nullptr);
+    QString m_strAddress;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+class CDialHttpLogin : public CVtDialog {
+    Q_OBJECT
+public:
+    explicit CDialHttpLogin(QWidget* parent = nullptr);
+    QString m_strServer, m_strUserName, m_strPassword;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+class CDialDownloadProgress : public CVtDialog {
+    Q_OBJECT
+public:
+    explicit CDialDownloadProgress(QWidget* parent = nullptr);
+
+    QString m_strAddress;      // in
+    QString m_strTargetFile;   // in
+    QString m_strError;        // the message shown for a failure
+    QString m_strServer, m_strDisplayName;
+    bool IsFinished() const { return m_bFinished; }
+    bool IsAborted() const { return m_bAbort.load(); }
+    void OnCommand(int id, int code, QWidget* control) override;
+
+protected:
+    bool OnInitDialog() override;
+    void OnCancel() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void RunDownload();
+    void OnStage(int stage, const QString& info);
+    void OnProgress(int64_t received, int64_t total);
+    void Finish(bool failed);
+
+    std::atomic<bool> m_bAbort{false};
+    bool m_bFinished = false;
+    bool m_bStarted = false;
+    bool m_bRangeSet = false;
+    DownloadProgressTexts m_texts;
+    QElapsedTimer m_clock;
+};
+
+// The two dialogs as File > Download runs them: the address (empty when cancelled), and the
+// download into `file` (true when the whole file arrived).
+QString AskDownloadAddress(QWidget* parent);
+bool RunDownloadProgress(const QString& url, const QString& file, QWidget* parent);

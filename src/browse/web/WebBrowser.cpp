@@ -1,0 +1,199 @@
+#include "browse/web/WebBrowser.h"
+
+#include <QAction>
+#include <QChildEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace {
+
+// The page refuses every address the browser does not load, whoever asks for it.
+class CWebBrowserPage : public QWebEnginePage {
+public:
+    CWebBrowserPage(CWebBrowser* owner) : QWebEnginePage(owner), m_pOwner(owner) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+        if (IsWebBrowserSchemeAllowed(url)) return true;
+        emit m_pOwner->NavigationRefused(url);
+        return false;
+    }
+    // Pages asking for a new window open in this one, under the same rules.
+    QWebEnginePage* createWindow(WebWindowType) override { return this; }
+
+private:
+    CWebBrowser* m_pOwner;
+};
+
+}  // namespace
+
+bool IsWebBrowserSchemeAllowed(const QUrl& url) {
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !url.host().isEmpty();
+    if (scheme == QLatin1String("file")) return true;
+    return scheme == QLatin1String("about") && url.path() == QLatin1String("blank");
+}
+
+QUrl WebBrowserAddress(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    // A local path: absolute, or a Windows-style drive path kept as the user typed it.
+    if (QDir::isAbsolutePath(t) && !t.contains(QStringLiteral("://"))) return QUrl::fromLocalFile(t);
+    const int colon = t.indexOf(QLatin1Char(':'));
+    bool hasScheme = false;
+    if (colon > 0) {
+        const QString head = t.left(colon);
+        hasScheme = std::all_of(head.begin(), head.end(), [](QChar c) {
+            return c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.');
+        });
+        // "host:8080/path" names a host and port, not a scheme.
+        if (hasScheme && !t.mid(colon + 1).startsWith(QLatin1Char('/'))) {
+            bool port = false;
+            t.mid(colon + 1).section(QLatin1Char('/'), 0, 0).toInt(&port);
+            if (port) hasScheme = false;
+        }
+    }
+    const QUrl url = hasScheme ? QUrl(t) : QUrl(QStringLiteral("http://") + t);
+    return IsWebBrowserSchemeAllowed(url) ? url : QUrl();
+}
+
+CWebBrowser::CWebBrowser(QWidget* parent) : QWidget(parent) {}
+
+CWebBrowser::~CWebBrowser() = default;
+
+bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* parent, int id) {
+    if (m_pView) return true;
+    if (parent) setParent(parent);
+    setObjectName(windowName);
+    m_nId = id;
+    setGeometry(rect);
+    m_pView = new QWebEngineView(this);
+    m_pView->setPage(new CWebBrowserPage(this));
+    m_pView->setGeometry(QRect(QPoint(0, 0), rect.size()));
+    setFocusProxy(m_pView);
+    m_pView->installEventFilter(this);
+    connect(m_pView, &QWebEngineView::urlChanged, this, [this](const QUrl& url) { emit LocationChanged(url.toString()); });
+    connect(m_pView, &QWebEngineView::titleChanged, this, &CWebBrowser::TitleChanged);
+    connect(m_pView, &QWebEngineView::loadStarted, this, [this] { m_bLoading = true; });
+    connect(m_pView, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        m_bLoading = false;
+        WatchChildren();
+        emit LoadFinished(ok);
+    });
+    connect(m_pView->page(), &QWebEnginePage::linkHovered, this, [this](const QString& link) {
+        m_strStatus = link;
+        emit StatusTextChanged(link);
+    });
+    WatchChildren();
+    return true;
+}
+
+QWebEnginePage* CWebBrowser::Page() const { return m_pView ? m_pView->page() : nullptr; }
+
+void CWebBrowser::GoBack() {
+    if (m_pView && m_pView->history()->canGoBack()) m_pView->back();
+}
+
+void CWebBrowser::GoForward() {
+    if (m_pView && m_pView->history()->canGoForward()) m_pView->forward();
+}
+
+bool CWebBrowser::Navigate(const QString& url) {
+    const QUrl address = WebBrowserAddress(url);
+    if (!m_pView) return false;
+    if (address.isEmpty()) {
+        emit NavigationRefused(QUrl(url.trimmed()));
+        return false;
+    }
+    m_pView->load(address);
+    return true;
+}
+
+void CWebBrowser::Refresh() {
+    if (m_pView) m_pView->reload();
+}
+
+void CWebBrowser::Stop() {
+    if (m_pView) m_pView->stop();
+}
+
+bool CWebBrowser::CanGoBack() const { return m_pView && m_pView->history()->canGoBack(); }
+
+bool CWebBrowser::CanGoForward() const { return m_pView && m_pView->history()->canGoForward(); }
+
+QString CWebBrowser::GetLocationURL() const {
+    return m_pView && !m_pView->url().isEmpty() ? m_pView->url().toString() : QString();
+}
+
+QString CWebBrowser::GetLocationTitle() const { return m_pView ? m_pView->title() : QString(); }
+
+void CWebBrowser::ExecPrint() {
+    if (!m_pView) return;
+    auto* printer = new QPrinter(QPrinter::HighResolution);
+    QPrintDialog dialog(printer, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        delete printer;
+        return;
+    }
+    // The page prints asynchronously; the printer lives until it has.
+    auto* done = new QObject(this);
+    connect(m_pView, &QWebEngineView::printFinished, done, [printer, done](bool) {
+        delete printer;
+        done->deleteLater();
+    });
+    m_pView->print(printer);
+}
+
+void CWebBrowser::ExecCopy() {
+    if (m_pView) m_pView->triggerPageAction(QWebEnginePage::Copy);
+}
+
+void CWebBrowser::ExecSaveAs() {
+    if (!m_pView) return;
+    QString name = QFileInfo(m_pView->url().path()).fileName();
+    if (name.isEmpty()) name = QStringLiteral("page.html");
+    const QString path = QFileDialog::getSaveFileName(this, QString(), QDir::home().filePath(name),
+                                                      QStringLiteral("Web Page (*.html *.htm *.mht);;All Files (*)"));
+    if (!path.isEmpty()) SavePageTo(path);
+}
+
+void CWebBrowser::SavePageTo(const QString& path) {
+    if (!m_pView) return;
+    const bool archive = path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive) ||
+                         path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
+    m_pView->page()->save(path, archive ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
+                                        : QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+}
+
+void CWebBrowser::WatchChildren() {
+    if (!m_pView) return;
+    for (QWidget* child : m_pView->findChildren<QWidget*>()) {
+        child->removeEventFilter(this);
+        child->installEventFilter(this);
+    }
+}
+
+bool CWebBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded && watched == m_pView) {
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) child->installEventFilter(this);
+    } else if (event->type() == QEvent::KeyPress && m_fnKeyFilter) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (m_fnKeyFilter(key->key(), key->modifiers())) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CWebBrowser::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_pView) m_pView->setGeometry(rect());
+}

@@ -1,0 +1,82 @@
+#pragma once
+// CWebBrowser: the hosted web browser control (a QWebEngineView) with the operations the
+// browser window, the full-screen page viewer and the What's New dialog use. Only http, https,
+// file and about:blank addresses are loaded; anything else (javascript:, data:, custom schemes)
+// is refused, typed or followed from a page. Keys typed into the page stay the page's unless a
+// key filter takes them.
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QWebEngineView;
+class QWebEnginePage;
+
+// The address a typed text names: an http, https or file URL, about:blank, or a local path made a
+// file URL; a text without a scheme gets "http://". Empty when the text names an address of
+// another scheme or no address at all.
+QUrl WebBrowserAddress(const QString& text);
+// Whether the browser loads that address (http, https, file, about:blank).
+bool IsWebBrowserSchemeAllowed(const QUrl& url);
+
+class CWebBrowser : public QWidget {
+    Q_OBJECT
+public:
+    explicit CWebBrowser(QWidget* parent = nullptr);
+    ~CWebBrowser() override;
+
+    // Makes the control a child of `parent` at `rect` with that object name and id; false when
+    // the engine cannot start (the control is then unusable).
+    bool Create(const QString& windowName, const QRect& rect, QWidget* parent, int id);
+    int GetDlgCtrlID() const { return m_nId; }
+
+    void GoBack();
+    void GoForward();
+    // Loads the address `WebBrowserAddress` makes of `url`; false (nothing loads) when refused.
+    bool Navigate(const QString& url);
+    void Refresh();
+    void Stop();
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+    // The current address as text ("" before the first load).
+    QString GetLocationURL() const;
+    QString GetLocationTitle() const;
+    bool IsLoading() const { return m_bLoading; }
+    // The text of the link under the pointer (the status text); empty when none.
+    QString GetStatusText() const { return m_strStatus; }
+
+    // The document commands: the print dialog, Copy of the page's selection, Save As of the page.
+    void ExecPrint();
+    void ExecCopy();
+    void ExecSaveAs();
+    // Saves the page as one file without asking (the Save As dialog's work; tests call it).
+    void SavePageTo(const QString& path);
+
+    // Key presses typed into the page are given here first; true takes them from the page.
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> m_fnKeyFilter;
+
+    QWebEngineView* View() const { return m_pView; }
+    QWebEnginePage* Page() const;
+
+signals:
+    void LocationChanged(const QString& url);
+    void TitleChanged(const QString& title);
+    void StatusTextChanged(const QString& text);
+    void LoadFinished(bool ok);
+    // An address was refused (typed or from a page).
+    void NavigationRefused(const QUrl& url);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void WatchChildren();
+
+    QWebEngineView* m_pView = nullptr;
+    int m_nId = 0;
+    bool m_bLoading = false;
+    QString m_strStatus;
+};

@@ -1,0 +1,448 @@
+// The browser window, the page viewer and File > Download in a whole program start.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QWebEngineView>
+
+#include "AppTestSupport.h"
+#include "WebTestSupport.h"
+#include "LocalHttpServer.h"
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/ProxySettings.h"
+#include "app/LibrarianBarBase.h"
+#include "app/StatusLayouts.h"
+#include "app/ViewerItemList.h"
+#include "app/WebBrowserHooks.h"
+#include "browse/ui/DownloadDialogs.h"
+#include "browse/web/BrowserFullScreenWnd.h"
+#include "browse/web/BrowserView.h"
+#include "browse/web/WebBrowser.h"
+#include "common/TestSupport.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+#include "util/Texts.h"
+
+using apptest::Q;
+
+namespace {
+
+class WebWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterBrowserKind(); }
+    apptest::AppSandbox box;
+    CBrowserView* ActiveBrowserView() {
+        CMDIChildWnd* frame = box.Frame().ActiveChildFrame();
+        return frame ? dynamic_cast<CBrowserView*>(frame->GetActiveView()) : nullptr;
+    }
+};
+
+class OneItemList : public CViewerItemList {
+public:
+    QStringList paths;
+    int ViewerItemCount() const override { return static_cast<int>(paths.size()); }
+    QString ViewerItemPath(int index) const override { return paths.value(index); }
+    bool ViewerItemIsFile(int) const override { return true; }
+    QRect ViewerItemIconRect(int) const override { return {}; }
+};
+
+}  // namespace
+
+TEST_F(WebWindowTest, AddressFromTheShellLoadsAndFillsTheAddressBoxAndStatusBar) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_TRUE(IsWebBrowserAvailable());
+    const QString page = box.File("site/index.html", "<html><head><title>Home</title></head><body>hi</body></html>");
+    box.app->OpenWebPage(QUrl::fromLocalFile(page).toString(), false);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDocument()->GetTitle(), QStringLiteral("Internet Browser"));
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Home"); }));
+    view->IdleStep();
+    auto* frame = dynamic_cast<CBrowserDocMDI*>(box.Frame().ActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->AddressBox(), nullptr);
+    EXPECT_EQ(frame->AddressBox()->text(), QUrl::fromLocalFile(page).toString());
+    EXPECT_EQ(view->LastAddress(), QUrl::fromLocalFile(page).toString());
+    EXPECT_EQ(view->CurrentLocation(), QUrl::fromLocalFile(page).toString());
+    // An address on the way: the status bar shows it and "(undefined)" for the size.
+    box.Frame().SetStatusLayout(kStatusBrowser);
+    view->UpdateStatusBar(box.Frame(), true, 0);
+    EXPECT_EQ(box.Frame().StatusPaneText(1), QStringLiteral(" ") + QUrl::fromLocalFile(page).toString());
+    EXPECT_EQ(box.Frame().StatusPaneText(2), QStringLiteral(" (undefined)"));
+
+    // Enter in the address box: the typed address loads, refused schemes do not.
+    const QString other = box.File("site/other.html", "<html><head><title>Other</title></head></html>");
+    frame->AddressBox()->setText(QStringLiteral("  ") + other + QStringLiteral(" "));
+    QTest::keyClick(frame->AddressBox(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Other"); }));
+    frame->AddressBox()->setText(QStringLiteral("javascript:document.title='x'"));
+    QTest::keyClick(frame->AddressBox(), Qt::Key_Return);
+    QTest::qWait(200);
+    EXPECT_EQ(view->Browser()->GetLocationTitle(), QStringLiteral("Other"));
+    EXPECT_TRUE(g_strPendingUrl.isEmpty());
+}
+
+TEST_F(WebWindowTest, LocalWebFileHidesTheAddressBoxAndShowsItsSize) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString page = box.File("page.htm", QByteArray("<html><head><title>Local</title></head><body>") +
+                                                  QByteArray(3000, 'x') + "</body></html>");
+    CDocument* doc = box.app->OpenDocumentFile(page);
+    ASSERT_NE(doc, nullptr);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Local"); }));
+    auto* frame = dynamic_cast<CBrowserDocMDI*>(box.Frame().ActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->AddressBox()->isVisibleTo(frame));
+    box.Frame().SetStatusLayout(kStatusBrowser);
+    view->UpdateStatusBar(box.Frame(), true, 0);
+    EXPECT_EQ(box.Frame().StatusPaneText(1), QStringLiteral(" ") + page);
+    EXPECT_EQ(box.Frame().StatusPaneText(2), QStringLiteral(" ") + orv::ToQString(FormatKiloBytes(static_cast<uint64_t>(QFileInfo(page).size()))));
+}
+
+TEST_F(WebWindowTest, FullScreenTakesTheHeartbeatAndAnyKeyButF3ComesBack) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString page = box.File("fs.html", "<html><head><title>Full</title></head><body>x</body></html>");
+    ASSERT_NE(box.app->OpenDocumentFile(page), nullptr);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Full"); }));
+    view->onCommand(32970);
+    ASSERT_TRUE(view->IsFullScreen());
+    EXPECT_EQ(box.Frame().FullScreenBrowserView(), view);
+    EXPECT_NE(view->Browser()->window(), view->window());
+    EXPECT_FALSE(view->CanAddToLibrarian());
+    QWidget* target = view->Browser()->View()->focusProxy() ? view->Browser()->View()->focusProxy() : view->Browser()->View();
+    QTest::keyClick(target, Qt::Key_F3);
+    QTest::qWait(50);
+    EXPECT_TRUE(view->IsFullScreen());
+    QTest::keyClick(target, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([&] { return !view->IsFullScreen(); }, 2000));
+    EXPECT_EQ(box.Frame().FullScreenBrowserView(), nullptr);
+    EXPECT_EQ(view->Browser()->parentWidget(), view);
+
+    // Closed while full screen: the full-screen window and the control go with the view.
+    view->onCommand(32970);
+    ASSERT_TRUE(view->IsFullScreen());
+    QPointer<QWidget> window = view->Browser()->window();
+    QPointer<CBrowserView> gone = view;
+    box.Frame().ActiveChildFrame()->close();
+    apptest::FlushDeletes();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(box.Frame().FullScreenBrowserView(), nullptr);
+}
+
+TEST_F(WebWindowTest, PageViewerShowsALocalPageAndKeepsTheViewerKeys) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString page = box.File("list/page.html", "<html><head><title>Viewer</title></head><body>x</body></html>");
+    const QString picture = box.File("list/b.html", "<html><head><title>Second</title></head></html>");
+    OneItemList list;
+    list.paths = {page, picture};
+    ASSERT_TRUE(box.Frame().OpenFullScreenViewer(&list, 0));
+    auto* viewer = dynamic_cast<CBrowserFullScreenWnd*>(box.Frame().FullScreenViewer());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return viewer->Browser()->GetLocationTitle() == QLatin1String("Viewer"); }));
+    // Zoom keys do nothing; the pointer stays and nothing grabs the mouse.
+    QTest::keyClick(viewer, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(viewer->Zoom(), 100);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    for (int k = 0; k < 10; ++k) box.Frame().UpdateUiOnTimer();
+    EXPECT_TRUE(viewer->Browser()->isVisible());
+    // Page Down typed into the page steps to the next page.
+    QWidget* pageWidget = viewer->Browser()->View()->focusProxy() ? viewer->Browser()->View()->focusProxy()
+                                                                   : viewer->Browser()->View();
+    QTest::keyClick(pageWidget, Qt::Key_PageDown);
+    ASSERT_TRUE(WaitUntil([&] { return box.Frame().FullScreenViewer() != viewer; }, 3000));
+    auto* second = dynamic_cast<CBrowserFullScreenWnd*>(box.Frame().FullScreenViewer());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Path(), picture);
+    QTest::keyClick(second, Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return box.Frame().FullScreenViewer() == nullptr; }, 3000));
+}
+
+// ---------------------------------------------------------------------------------------------
+// File > Download through the progress window against a local server.
+
+namespace {
+
+struct DownloadRun {
+    int result = -1;
+    QStringList messages;
+    QList<int> questions;  // template ids of the login questions asked
+};
+
+// Runs the progress window; `drive` sees it once it runs (may press Cancel), the login dialog
+// answers `login` (empty: Cancel).
+DownloadRun RunDownload(const QString& url, const QString& file, std::function<void(CDialDownloadProgress&)> drive = {},
+                        QString login = {}) {
+    DownloadRun run;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        run.messages << text;
+        return kIdOk;
+    });
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        if (auto* progress = dynamic_cast<CDialDownloadProgress*>(&dialog)) {
+            if (drive) drive(*progress);
+            WaitUntil([&] { return progress->IsFinished(); }, 30000);
+            return;
+        }
+        // The server's login and the proxy's (1534) share their field ids.
+        const bool question = dynamic_cast<CDialHttpLogin*>(&dialog) || dialog.GetTemplateId() == 1534;
+        if (question) run.questions << dialog.GetTemplateId();
+        if (question && !login.isEmpty()) {
+            dialog.SetDlgItemText(5786, login.section(QLatin1Char(':'), 0, 0));
+            dialog.SetDlgItemText(5508, login.section(QLatin1Char(':'), 1));
+            dialog.OnCommand(IDOK, BN_CLICKED, nullptr);
+            return;
+        }
+        dialog.EndDialog(IDCANCEL);
+    });
+    run.result = RunDownloadProgress(url, file, nullptr) ? IDOK : IDCANCEL;
+    SetModalDialogHook({});
+    SetMessageBoxHook({});
+    return run;
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(WebDownload, WholeFilesArriveByteForByteAndFailuresLeaveNoFile) {
+    apptest::SettingsSandbox settings;
+    CLocalHttpServer server;
+    ASSERT_GT(server.Start(), 0);
+    orvtest::TempDir dir;
+    QByteArray ranged;
+    for (int k = 0; k < 20; ++k)
+        for (int b = 0; b < 256; ++b) ranged.append(static_cast<char>(b));
+
+    const QString withLength = Q(dir / "ok.bin");
+    DownloadRun run = RunDownload(server.Url("/ok"), withLength);
+    EXPECT_EQ(run.result, IDOK);
+    EXPECT_TRUE(run.messages.isEmpty());
+    EXPECT_EQ(ReadFileBytes(withLength), QByteArray("0123456789").repeated(1000));
+
+    // No length: the body up to the end of the connection.
+    const QString noLength = Q(dir / "nolength.bin");
+    run = RunDownload(server.Url("/nolength"), noLength);
+    EXPECT_EQ(run.result, IDOK);
+    EXPECT_EQ(ReadFileBytes(noLength), ranged);
+
+    // Without a scheme: "http://" in front.
+    const QString bare = Q(dir / "bare.bin");
+    run = RunDownload(server.Url("/ok").mid(7), bare);
+    EXPECT_EQ(run.result, IDOK);
+    EXPECT_EQ(QFileInfo(bare).size(), 10000);
+
+    const QString missing = Q(dir / "missing.bin");
+    run = RunDownload(server.Url("/missing"), missing);
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server")});
+    EXPECT_FALSE(QFileInfo::exists(missing));
+
+    // A stalled body cut by the server: a read failure, no partial file.
+    const QString cut = Q(dir / "cut.bin");
+    run = RunDownload(server.Url("/cut"), cut);
+    EXPECT_EQ(run.result, IDCANCEL);
+    ASSERT_EQ(run.messages.size(), 1);
+    EXPECT_TRUE(run.messages[0].startsWith(QLatin1String("An error occurred while downloading the file (error ")));
+    EXPECT_FALSE(QFileInfo::exists(cut));
+
+    // Nothing listens: the connection fails.
+    const QString refused = Q(dir / "refused.bin");
+    run = RunDownload(QStringLiteral("http://127.0.0.1:1/x"), refused);
+    EXPECT_EQ(run.result, IDCANCEL);
+    ASSERT_EQ(run.messages.size(), 1);
+    EXPECT_TRUE(run.messages[0].startsWith(QLatin1String("An error occurred connecting to the server (error ")));
+    EXPECT_FALSE(QFileInfo::exists(refused));
+
+    // Not an http address at all: closed silently.
+    run = RunDownload(QStringLiteral("ftp://127.0.0.1/x"), Q(dir / "ftp.bin"));
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_TRUE(run.messages.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Q(dir / "ftp.bin")));
+
+    // A target that cannot be made.
+    run = RunDownload(server.Url("/ok"), Q(dir / "no/such/folder/x.bin"));
+    EXPECT_EQ(run.result, IDCANCEL);
+    ASSERT_EQ(run.messages.size(), 1);
+    EXPECT_TRUE(run.messages[0].startsWith(QLatin1String("An error occured while creating the file (error ")));
+}
+
+TEST(WebDownload, LoginAskedOnceAnsweredOrRefused) {
+    apptest::SettingsSandbox settings;
+    CLocalHttpServer server;
+    ASSERT_GT(server.Start(), 0);
+    orvtest::TempDir dir;
+    const QString file = Q(dir / "login.txt");
+    DownloadRun run = RunDownload(server.Url("/login"), file, {}, QStringLiteral("ann:secret"));
+    EXPECT_EQ(run.result, IDOK);
+    EXPECT_EQ(ReadFileBytes(file), QByteArray("welcome"));
+
+    const QString refused = Q(dir / "refused.txt");
+    run = RunDownload(server.Url("/login"), refused);
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server")});
+    EXPECT_FALSE(QFileInfo::exists(refused));
+}
+
+TEST(WebDownload, ProxyLoginAskedOnceAndKeptForLaterDownloads) {
+    apptest::SettingsSandbox settings;
+    CLocalHttpServer server;
+    ASSERT_GT(server.Start(), 0);
+    orvtest::TempDir dir;
+    // The desktop's proxy is the local server, which wants carl's password.
+    struct ProxyEnvironment {
+        QByteArray old = qgetenv("http_proxy"), oldNo = qgetenv("no_proxy");
+        ~ProxyEnvironment() {
+            old.isEmpty() ? qunsetenv("http_proxy") : qputenv("http_proxy", old);
+            oldNo.isEmpty() ? qunsetenv("no_proxy") : qputenv("no_proxy", oldNo);
+            ResetProxyPassword();
+        }
+    } restore;
+    qputenv("http_proxy", server.Url("").toLatin1());
+    qunsetenv("no_proxy");
+    const QString url = QStringLiteral("http://files.invalid/cursor.cur");
+
+    const QString refused = Q(dir / "refused.cur");
+    DownloadRun run = RunDownload(url, refused);
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_EQ(run.questions, QList<int>{1534});
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server")});
+    EXPECT_FALSE(QFileInfo::exists(refused));
+    EXPECT_EQ(g_settings.UseProxyAuthentication, 0);
+
+    const QString first = Q(dir / "first.cur");
+    run = RunDownload(url, first, {}, QStringLiteral("carl:pw"));
+    EXPECT_EQ(run.result, IDOK);
+    EXPECT_EQ(run.questions, QList<int>{1534});
+    EXPECT_EQ(ReadFileBytes(first), QByteArray("via proxy"));
+    EXPECT_EQ(g_settings.UseProxyAuthentication, 1);
+
+    // The stored answer serves the next download without a question.
+    const QString second = Q(dir / "second.cur");
+    run = RunDownload(url, second);
+    EXPECT_EQ(run.result, IDOK);
+    EXPECT_TRUE(run.questions.isEmpty());
+    EXPECT_EQ(ReadFileBytes(second), QByteArray("via proxy"));
+}
+
+TEST(WebDownload, CancelDuringTheTransferStopsAndDeletesThePartialFile) {
+    apptest::SettingsSandbox settings;
+    CLocalHttpServer server;
+    ASSERT_GT(server.Start(), 0);
+    orvtest::TempDir dir;
+    const QString file = Q(dir / "slow.bin");
+    QString statusWhileStopping, caption;
+    const DownloadRun run = RunDownload(server.Url("/slow"), file, [&](CDialDownloadProgress& dlg) {
+        // The transfer runs its own event loop: a timer inside it presses Cancel once bytes
+        // arrive (the caption shows a percentage).
+        auto* watch = new QTimer(&dlg);
+        QObject::connect(watch, &QTimer::timeout, &dlg, [&dlg, watch, &caption, &statusWhileStopping] {
+            if (!dlg.windowTitle().contains(QLatin1String("% of slow Completed"))) return;
+            watch->stop();
+            caption = dlg.windowTitle();
+            dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+            statusWhileStopping = dlg.GetDlgItemText(1001);
+        });
+        watch->start(20);
+    });
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_TRUE(run.messages.isEmpty());
+    EXPECT_TRUE(caption.endsWith(QLatin1String("% of slow Completed"))) << caption.toStdString();
+    EXPECT_EQ(statusWhileStopping, QStringLiteral("Aborting download"));
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(WebWindowTest, AddToTheLibrarianCopiesBesideAndAsksBeforeReplacing) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    CLibrarianBarBase* bar = box.Frame().LibrarianBar();
+    ASSERT_NE(bar, nullptr);
+    const QString folder = bar->CurrentFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder);
+    const QByteArray bytes = "<html><head><title>Kept</title></head><body>kept</body></html>";
+    const QString page = box.File("web/kept.html", bytes);
+    ASSERT_NE(box.app->OpenDocumentFile(page), nullptr);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->CanAddToLibrarian());
+    const QString target = QDir(folder).filePath(QStringLiteral("kept.html"));
+
+    view->onCommand(32770);
+    EXPECT_EQ(ReadFileBytes(target), bytes);
+    EXPECT_EQ(view->GetDocument()->GetPathName(), target);
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+
+    // The librarian's own file again: nothing is copied, nothing asked.
+    box.prompts.messages.clear();
+    view->onCommand(32770);
+    EXPECT_TRUE(box.prompts.messages.isEmpty());
+    EXPECT_EQ(ReadFileBytes(target), bytes);
+
+    // Another file of that name: replaced only after Yes (the sandbox answers No).
+    const QString other = box.File("web2/kept.html", "other");
+    ASSERT_NE(box.app->OpenDocumentFile(other), nullptr);
+    CBrowserView* second = ActiveBrowserView();
+    ASSERT_NE(second, nullptr);
+    second->onCommand(32770);
+    EXPECT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_EQ(ReadFileBytes(target), bytes);
+    EXPECT_EQ(second->GetDocument()->GetPathName(), other);
+    SetMessageBoxHook([](const QString&, const QString&, uint32_t) { return IDYES; });
+    second->onCommand(32770);
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("other"));
+    EXPECT_EQ(second->GetDocument()->GetPathName(), target);
+    // No temporary file stays beside the target.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("kept.html")});
+}
+
+TEST_F(WebWindowTest, AddToTheLibrarianWithShiftAsksTheNameAndKeepsTheExtension) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString folder = box.Frame().LibrarianBar()->CurrentFolder();
+    QDir().mkpath(folder);
+    const QString page = box.File("web/story.HTML", "story");
+    ASSERT_NE(box.app->OpenDocumentFile(page), nullptr);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    QStringList proposals;
+    QStringList answers = {QStringLiteral("  My page.txt "), QStringLiteral("Other")};
+    SetBrowserNameQuestion([&](QWidget*, QString& name) {
+        proposals << name;
+        if (answers.isEmpty()) return false;
+        name = answers.takeFirst();
+        return true;
+    });
+    QFile::copy(box.File("taken", "old"), QDir(folder).filePath(QStringLiteral("My page.html")));
+    // "My page.html" is taken and the sandbox answers No: asked again from the taken name.
+    view->OnAddToLibrarian(true);
+    SetBrowserNameQuestion({});
+    EXPECT_EQ(proposals, (QStringList{QStringLiteral("Story"), QStringLiteral("My page")}));
+    EXPECT_EQ(ReadFileBytes(QDir(folder).filePath(QStringLiteral("My page.html"))), QByteArray("old"));
+    EXPECT_EQ(ReadFileBytes(QDir(folder).filePath(QStringLiteral("Other.html"))), QByteArray("story"));
+    EXPECT_EQ(view->GetDocument()->GetPathName(), QDir(folder).filePath(QStringLiteral("Other.html")));
+
+    // A name with a folder in it is refused: nothing is written.
+    const QString second = box.File("web/b.htm", "b");
+    ASSERT_NE(box.app->OpenDocumentFile(second), nullptr);
+    CBrowserView* other = ActiveBrowserView();
+    SetBrowserNameQuestion([](QWidget*, QString& name) {
+        name = QStringLiteral("../escape");
+        return true;
+    });
+    other->OnAddToLibrarian(true);
+    SetBrowserNameQuestion({});
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("../escape.htm"))));
+    EXPECT_EQ(other->GetDocument()->GetPathName(), second);
+}
