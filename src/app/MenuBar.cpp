@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "platform/CommandRouter.h"
+#include "ui/FilteredCast.h"
 #include "ui/ScreenInfo.h"
 
 namespace {
@@ -337,7 +338,7 @@ bool CMenuBar::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
         type != QEvent::MouseButtonPress)
         return QMenuBar::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* widget = FilteredCast<QWidget>(watched);
     if (!widget) return false;
     if (type == QEvent::KeyPress && widget == m_pOpenMenu &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)

@@ -13,6 +13,7 @@
 #include "app/Favorites.h"
 #include "app/PopupMenus.h"
 #include "platform/CommandRouter.h"
+#include "ui/FilteredCast.h"
 #include "ui/ScreenInfo.h"
 #include "ui/ToolBarEx.h"
 #include "ui/UiResources.h"
@@ -315,7 +316,7 @@ void CCoolMenuManager::Destroy() {
 
 bool CCoolMenuManager::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && m_pFrame) {
-        auto* menu = qobject_cast<QMenu*>(watched);
+        auto* menu = FilteredCast<QMenu>(watched);
         if (menu && menu->parentWidget() && menu->parentWidget()->window() == m_pFrame) {
             if (m_bOwnerDraw && menu->style() != OwnerDrawMenuStyle()) menu->setStyle(OwnerDrawMenuStyle());
         }

@@ -5,6 +5,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "ui/FilteredCast.h"
+
 CWindowSwitcher::CWindowSwitcher(QMdiArea* area, QObject* parent) : QObject(parent), m_pArea(area) {
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { Activated(w); });
     qApp->installEventFilter(this);
@@ -78,7 +80,7 @@ void CWindowSwitcher::OnCtrlReleased() {
 bool CWindowSwitcher::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Control &&
         !static_cast<QKeyEvent*>(event)->isAutoRepeat() && m_pSwitchedFrom) {
-        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* widget = FilteredCast<QWidget>(watched);
         if (widget && widget->window() == m_pArea->window()) OnCtrlReleased();
     }
     return QObject::eventFilter(watched, event);

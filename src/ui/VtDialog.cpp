@@ -3,6 +3,7 @@
 #include "ui/CtrlFactory.h"
 #include "ui/DialogKeys.h"
 #include "ui/DrawUtil.h"
+#include "ui/FilteredCast.h"
 #include "ui/ScreenInfo.h"
 #include "ui/TextMarkup.h"
 #include "ui/UiResources.h"
@@ -297,7 +298,7 @@ bool CVtDialog::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ContextMenu && type != QEvent::WhatsThis)
         return QDialog::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* widget = FilteredCast<QWidget>(watched);
     if (!widget || widget == this || widget->window() != this) return false;
     QWidget* control = ControlOf(this, widget);
     if (!control) return false;

@@ -3,6 +3,7 @@
 #include "platform/core/StringTable.h"
 #include "ui/DialogKeys.h"
 #include "ui/DrawUtil.h"
+#include "ui/FilteredCast.h"
 #include "ui/ScreenInfo.h"
 #include "ui/UiResources.h"
 #include "ui/VtButtons.h"
@@ -366,7 +367,7 @@ std::vector<QWidget*> CVtPropertySheet::TabOrder() const {
 bool CVtPropertySheet::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ContextMenu) return QDialog::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* widget = FilteredCast<QWidget>(watched);
     if (!widget || widget == this || widget->window() != this) return false;
     // The control that holds the widget: a child of a page, or one of the sheet's own.
     QWidget* control = widget;

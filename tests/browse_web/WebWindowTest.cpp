@@ -391,7 +391,9 @@ TEST_F(WebWindowTest, AddToTheLibrarianCopiesBesideAndAsksBeforeReplacing) {
     EXPECT_TRUE(box.prompts.messages.isEmpty());
     EXPECT_EQ(ReadFileBytes(target), bytes);
 
-    // Another file of that name: replaced only after Yes (the sandbox answers No).
+    // Another file of that name: replaced only after Yes (the sandbox answers No, then gives no
+    // other name).
+    SetBrowserNameQuestion([](QWidget*, QString&) { return false; });
     const QString other = box.File("web2/kept.html", "other");
     ASSERT_NE(box.app->OpenDocumentFile(other), nullptr);
     CBrowserView* second = ActiveBrowserView();
@@ -404,6 +406,7 @@ TEST_F(WebWindowTest, AddToTheLibrarianCopiesBesideAndAsksBeforeReplacing) {
     second->onCommand(32770);
     EXPECT_EQ(ReadFileBytes(target), QByteArray("other"));
     EXPECT_EQ(second->GetDocument()->GetPathName(), target);
+    SetBrowserNameQuestion({});
     // No temporary file stays beside the target.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("kept.html")});
 }
