@@ -39,6 +39,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/Texts.h"
 
