@@ -4,6 +4,7 @@
 // list and an outline window that follows the pointer.
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -101,7 +102,7 @@ bool CImageObjectLayersBar::OnMouseRelease(QMouseEvent* mouse) {
 void CImageObjectLayersBar::BeginDrag(const QPoint& global) {
     CDragRecord& r = g_dragRecord;
     const int row = r.dragSelItems.empty() ? -1 : r.dragSelItems.front();
-    const QRect rowRect = m_pList->visualRect(m_pModel->index(row));
+    const QRect rowRect = m_pList->visualRect(m_pList->model()->index(row, 0));
     if (!rowRect.isValid()) {
         r.nDragState = 0;
         return;
