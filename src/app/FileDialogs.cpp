@@ -160,7 +160,6 @@ bool RunSaveFileDialog(QWidget* owner, QString& path, const QString& title, cons
 namespace {
 
 int g_nOpenImageTypeIndex = 1;
-int g_nOpenImagesTypeIndex = 1;
 
 QString DialogTitle(uint32_t titleId) { return titleId ? AppText(titleId) : QString(); }
 
