@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QMenu>
+#include <QMimeData>
 
 #include <memory>
 

@@ -19,6 +19,7 @@
 #include "librarian/dialogs/SelectionDialogs.h"
 #include "platform/CmdUI.h"
 #include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "util/Wildcard.h"
 
 namespace lib = orv::librarian;

@@ -250,7 +250,9 @@ TEST(SaveDialog, ConfirmsOverwritingUnlessTheCallerAsks) {
         ASSERT_TRUE(RunSaveFileDialog(nullptr, path, QStringLiteral("Save"), kCursorFilter, type, confirm));
         EXPECT_EQ(path, Q(dir.path() / "old.cur"));
         EXPECT_EQ(scope.prompts.messages.size(), confirm ? 1 : 0) << confirm;
-        if (confirm) EXPECT_TRUE(scope.prompts.messages[0].contains(QStringLiteral("old.cur")));
+        if (confirm) {
+            EXPECT_TRUE(scope.prompts.messages[0].contains(QStringLiteral("old.cur")));
+        }
     }
 }
 
