@@ -24,6 +24,8 @@ PACKAGES=(
   libglib2.0-bin desktop-file-utils xdg-utils shared-mime-info
   # screenshots of the running program (scripts/screenshot.sh)
   xvfb
+  # the FTP client's tests (a local FTP server)
+  python3-pyftpdlib
 )
 
 missing=()

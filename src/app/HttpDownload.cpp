@@ -114,7 +114,8 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setRawHeader("Accept", "*/*");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QCoreApplication::applicationName());
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      options.userAgent.isEmpty() ? QCoreApplication::applicationName() : options.userAgent);
     request.setTransferTimeout(options.timeoutMs);
 
     int code = kDownloadOk;
@@ -148,6 +149,7 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
     stopWatch.start(50);
     if (!reply->isFinished()) loop.exec();
     stopWatch.stop();
+    if (options.httpStatus) *options.httpStatus = status();
 
     if (code == kDownloadOk) {
         const int httpStatus = status();

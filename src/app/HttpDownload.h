@@ -38,6 +38,8 @@ struct HttpDownloadOptions {
     int64_t maxBytes = int64_t{2} << 30;
     int timeoutMs = 60000;                  // for a stalled transfer
     std::function<void(int64_t done, int64_t total)> progress;  // total -1 when unknown
+    QString userAgent;                      // empty: the application's name
+    int* httpStatus = nullptr;              // set to the answer's status (0 when none came)
 };
 
 // The address fetched: the text itself when it names http or https, else "http://" put in front

@@ -41,6 +41,8 @@
 #include "app/StatusBarEx.h"
 #include "app/VantrelMDI.h"
 #include "app/WindowArrangement.h"
+// Check for Updates
+#include "app/UpdateDialogs.h"
 #include "ui/ToolBarEx.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
@@ -360,6 +362,9 @@ void CMainFrame::RegisterFrameCommands() {
     for (int i = 0; i < kNewsItemCount; ++i) addCommand(kNewsItemFirst + i, [this, i] { OnNewsItem(i); });
     for (const int id : {33392, 33393, 33394, 33395}) addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
     for (int i = 0; i < kNewsItemCount; ++i) addUpdate(kNewsItemFirst + i, [](CCmdUI& ui) { ui.Enable(true); });
+    // Help > Check for Updates
+    addCommand(33033, [this] { RunUpdateCheck(this); });
+    addUpdate(33033, [](CCmdUI& ui) { ui.Enable(true); });
     // Searches
     addCommand(32922, [this] { OnSearchComputer(this); });
     addUpdate(32922, [](CCmdUI& ui) { ui.Enable(true); });
