@@ -26,6 +26,8 @@ PACKAGES=(
   xvfb
   # the FTP client's tests (a local FTP server)
   python3-pyftpdlib
+  # scanning through SANE (scanimage judges the scans in the tests)
+  libsane-dev sane-utils
 )
 
 missing=()

@@ -43,6 +43,8 @@
 #include "app/WindowArrangement.h"
 // Check for Updates
 #include "app/UpdateDialogs.h"
+// Scanning
+#include "app/ScanAcquirer.h"
 #include "ui/ToolBarEx.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
@@ -365,6 +367,10 @@ void CMainFrame::RegisterFrameCommands() {
     // Help > Check for Updates
     addCommand(33033, [this] { RunUpdateCheck(this); });
     addUpdate(33033, [](CCmdUI& ui) { ui.Enable(true); });
+    // File > Acquire and Select Source (scanning)
+    addCommand(33142, [this] { OnFileAcquire(this); });
+    addCommand(33141, [this] { OnFileSelectSource(this); });
+    for (const int id : {33141, 33142}) addUpdate(id, [this](CCmdUI& ui) { ui.Enable(CanAcquire(this)); });
     // Searches
     addCommand(32922, [this] { OnSearchComputer(this); });
     addUpdate(32922, [](CCmdUI& ui) { ui.Enable(true); });

@@ -26,7 +26,8 @@ int64_t FtpNumber(std::string_view t) {
     bool negative = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
     int64_t n = 0;
-    for (; i < t.size() && FtpIsDigit(t[i]); ++i) n = std::min<int64_t>(n * 10 + (t[i] - '0'), int64_t{1} << 62);
+    constexpr int64_t kCap = int64_t{1} << 62;
+    for (; i < t.size() && FtpIsDigit(t[i]); ++i) n = n >= kCap / 10 ? kCap : n * 10 + (t[i] - '0');
     return negative ? -n : n;
 }
 
