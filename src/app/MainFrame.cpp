@@ -45,6 +45,8 @@
 #include "app/UpdateDialogs.h"
 // Scanning
 #include "app/ScanAcquirer.h"
+// Plug-in installation
+#include "app/PluginInstall.h"
 #include "ui/ToolBarEx.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
@@ -371,6 +373,10 @@ void CMainFrame::RegisterFrameCommands() {
     addCommand(33142, [this] { OnFileAcquire(this); });
     addCommand(33141, [this] { OnFileSelectSource(this); });
     for (const int id : {33141, 33142}) addUpdate(id, [this](CCmdUI& ui) { ui.Enable(CanAcquire(this)); });
+    // File > Install Illustrator / Photoshop Plug-in
+    addCommand(33367, [this] { OnInstallIllustratorPlugin(this); });
+    addCommand(33313, [this] { OnInstallPhotoshopPlugin(this); });
+    for (const int id : {33313, 33367}) addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
     // Searches
     addCommand(32922, [this] { OnSearchComputer(this); });
     addUpdate(32922, [](CCmdUI& ui) { ui.Enable(true); });

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+
 #include "app/ScanAcquirer.h"
 #include "app/ScanFrames.h"
 
@@ -36,6 +38,8 @@ protected:
         conf.close();
         s_dir = dir.path();
         qputenv("SANE_CONFIG_DIR", s_dir.toLocal8Bit());
+        // Kept loaded after sane_exit, so that what the device itself leaks is told by its name.
+        dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
     }
     static bool Pump(RecordingAcquirer& a) {
         QElapsedTimer t;
