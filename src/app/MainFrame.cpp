@@ -43,6 +43,8 @@
 #include "app/WindowArrangement.h"
 // Check for Updates
 #include "app/UpdateDialogs.h"
+// Configure RSS News
+#include "app/RssNewsDialog.h"
 // Scanning
 #include "app/ScanAcquirer.h"
 // Plug-in installation
@@ -366,6 +368,17 @@ void CMainFrame::RegisterFrameCommands() {
     for (int i = 0; i < kNewsItemCount; ++i) addCommand(kNewsItemFirst + i, [this, i] { OnNewsItem(i); });
     for (const int id : {33392, 33393, 33394, 33395}) addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
     for (int i = 0; i < kNewsItemCount; ++i) addUpdate(kNewsItemFirst + i, [](CCmdUI& ui) { ui.Enable(true); });
+    // News: Configure RSS News (the automatic update question)
+    addCommand(33397, [this] {
+        if (RunRssNewsConfigure(this)) {
+            SetNewsButtonImage(0);
+            m_bFirstNewsAfterQuestion = true;
+            OnRssUpdateNow();
+        } else {
+            SetNewsButtonImage(2);
+        }
+    });
+    addUpdate(33397, [](CCmdUI& ui) { ui.Enable(true); });
     // Help > Check for Updates
     addCommand(33033, [this] { RunUpdateCheck(this); });
     addUpdate(33033, [](CCmdUI& ui) { ui.Enable(true); });
@@ -746,6 +759,9 @@ void CMainFrame::StartNewsThread() {
     m_newsUpdater.Start(NewsFeedAddress(AppText(1004)), QString::fromStdString(folder + "newsheadlines.dat"), user,
                         password);
 }
+
+// Configure RSS News
+bool CMainFrame::IsNewsConfigDialogOpen() const { return g_bRssNewsDialogOpen; }
 
 void CMainFrame::OnRssUpdateNow() {
     StartNewsThread();
