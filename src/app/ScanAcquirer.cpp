@@ -87,7 +87,11 @@ bool CTwainAcquirer::OpenSource(const QString& name) {
 
 bool CTwainAcquirer::EnableSource() {
     if (GetState() != 4) return false;
-    // The settings were chosen (by the negotiation, or the user in the source dialog).
+    // The settings come from the negotiation and, with the interface on, the user.
+    if (m_bShowUI) {
+        CDialScanSource dlg(*this);
+        if (dlg.DoModal() != IDOK) return false;
+    }
     SetState(5);
     return true;
 }
@@ -177,6 +181,17 @@ QString CTwainAcquirer::GetOption(const QString& name) const {
     if (d->type == SANE_TYPE_FIXED) return QString::number(SANE_UNFIX(w));
     if (d->type == SANE_TYPE_BOOL) return w ? QStringLiteral("yes") : QStringLiteral("no");
     return QString::number(w);
+}
+
+QStringList CTwainAcquirer::GetOptionChoices(const QString& name) const {
+    if (!m_hDevice) return {};
+    const SANE_Option_Descriptor* d = nullptr;
+    if (FindScanOption(ScanHandle(m_hDevice), name, &d) < 0 || d->type != SANE_TYPE_STRING ||
+        d->constraint_type != SANE_CONSTRAINT_STRING_LIST || !d->constraint.string_list)
+        return {};
+    QStringList list;
+    for (int i = 0; d->constraint.string_list[i] && i < 1000; ++i) list << QString::fromUtf8(d->constraint.string_list[i]);
+    return list;
 }
 
 bool CTwainAcquirer::SetResolution(double dpi) {
@@ -289,6 +304,8 @@ void CTwainAcquirer::ReadRounds() {
 // ---------------------------------------------------------------------------------------------
 // The frame's commands
 
+#include <QApplication>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QWidget>
 
@@ -298,6 +315,40 @@ void CTwainAcquirer::ReadRounds() {
 #include "ui/WinStyles.h"
 
 namespace {
+
+constexpr int kScanMode = 1001, kScanResolution = 1002, kScanSource = 1003;
+
+const DialogTemplate& ScanSourceTemplate() {
+    static const DialogTemplate tpl{
+        1590,
+        "Acquire Image",
+        220,
+        96,
+        {
+            LText(-1, "&Mode:", 10, 12, 60, 9),
+            ComboBoxCtrl(kScanMode, 74, 10, 136, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            LText(-1, "&Resolution (dpi):", 10, 30, 64, 9),
+            EditText(kScanResolution, 74, 28, 60, 12, ES_AUTOHSCROLL),
+            LText(-1, "&Source:", 10, 48, 60, 9),
+            ComboBoxCtrl(kScanSource, 74, 46, 136, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            DefPushButton(IDOK, "Scan", 94, 74, 56, 15),
+            PushButton(IDCANCEL, "Cancel", 156, 74, 56, 15),
+        }};
+    return tpl;
+}
+
+void FillScanCombo(QWidget* w, const QStringList& items, const QString& current) {
+    auto* combo = qobject_cast<QComboBox*>(w);
+    if (!combo) return;
+    combo->addItems(items);
+    combo->setCurrentIndex(std::max<qsizetype>(0, items.indexOf(current)));
+    combo->setEnabled(!items.isEmpty());
+}
+
+QString ScanComboText(QWidget* w) {
+    auto* combo = qobject_cast<QComboBox*>(w);
+    return combo && combo->isEnabled() ? combo->currentText() : QString();
+}
 
 class CFrameScanner : public CTwainAcquirer {
 protected:
@@ -321,6 +372,31 @@ CFrameScanner* FrameScanner(QWidget* frame) {
 }
 
 }  // namespace
+
+CDialScanSource::CDialScanSource(CTwainAcquirer& scanner, QWidget* parent)
+    : CVtDialog(ScanSourceTemplate(), parent), m_scanner(scanner) {}
+
+bool CDialScanSource::OnInitDialog() {
+    CVtDialog::OnInitDialog();
+    FillScanCombo(GetDlgItem(kScanMode), m_scanner.GetOptionChoices(QStringLiteral("mode")), m_scanner.GetOption(QStringLiteral("mode")));
+    FillScanCombo(GetDlgItem(kScanSource), m_scanner.GetOptionChoices(QStringLiteral("source")),
+                  m_scanner.GetOption(QStringLiteral("source")));
+    SetDlgItemText(kScanResolution, m_scanner.GetOption(QStringLiteral("resolution")));
+    return true;
+}
+
+void CDialScanSource::OnOK() {
+    bool ok = false;
+    const double dpi = GetDlgItemText(kScanResolution).trimmed().toDouble(&ok);
+    const QString mode = ScanComboText(GetDlgItem(kScanMode)), source = ScanComboText(GetDlgItem(kScanSource));
+    if ((!mode.isEmpty() && !m_scanner.SetPixelType(mode)) || (!source.isEmpty() && !m_scanner.SetOption(QStringLiteral("source"), source)) ||
+        !ok || dpi <= 0 || !m_scanner.SetResolution(dpi)) {
+        QApplication::beep();
+        GotoDlgCtrl(GetDlgItem(kScanResolution));
+        return;
+    }
+    EndDialog(IDOK);
+}
 
 bool CanAcquire(QWidget* frame) { return frame && !FrameScanner(frame)->IsTransferring(); }
 

@@ -57,6 +57,8 @@ public:
     bool SetResolution(double dpi);
     bool SetOption(const QString& name, const QString& value);
     QString GetOption(const QString& name) const;
+    // The choices of a text option with a list ("mode", "source"); empty for others.
+    QStringList GetOptionChoices(const QString& name) const;
 
 protected:
     virtual bool NegotiateCapabilities() { return true; }
@@ -84,6 +86,23 @@ private:
 // The frame's scanning: every page a new image document; a failure told in a message box. One
 // scanner per frame, deleted with it.
 class QWidget;
+
+// The source dialog shown when the source is enabled with its interface on: mode, resolution and
+// source of the open device.
+#include "ui/VtDialog.h"
+class CDialScanSource : public CVtDialog {
+    Q_OBJECT
+public:
+    CDialScanSource(CTwainAcquirer& scanner, QWidget* parent = nullptr);
+    void OnOK() override;
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    CTwainAcquirer& m_scanner;
+};
+
 void OnFileAcquire(QWidget* frame);
 void OnFileSelectSource(QWidget* frame);
 bool CanAcquire(QWidget* frame);

@@ -12,6 +12,9 @@
 
 #include "app/ScanAcquirer.h"
 #include "app/ScanFrames.h"
+#include "ui/WinStyles.h"
+
+#include <QComboBox>
 
 namespace {
 
@@ -109,6 +112,7 @@ TEST(ScanFrames, FramesAreCheckedAgainstWhatWasAnnounced) {
 
 TEST_F(ScanTest, StatesFollowEveryStep) {
     RecordingAcquirer a;
+    a.SetShowUI(false);
     EXPECT_FALSE(a.SetResolution(100));  // no open source
     EXPECT_EQ(a.errors, std::vector<int>{CTwainAcquirer::kErrNoOpenSource});
     ASSERT_TRUE(a.OpenSourceManager());
@@ -141,6 +145,7 @@ TEST_F(ScanTest, RoundsGivePagesEqualToScanimageAndAReadErrorNone) {
     ASSERT_EQ(expected.size(), qsizetype(w) * h * 3);
 
     RecordingAcquirer a;
+    a.SetShowUI(false);
     ASSERT_TRUE(a.OpenSourceManager());
     ASSERT_TRUE(a.OpenSource(QStringLiteral("test:0")));
     ASSERT_TRUE(a.SetPixelType(QStringLiteral("Color")));
@@ -175,4 +180,36 @@ TEST_F(ScanTest, RoundsGivePagesEqualToScanimageAndAReadErrorNone) {
     ASSERT_TRUE(Pump(a));
     EXPECT_TRUE(a.images.empty());
     EXPECT_EQ(a.errors, std::vector<int>{CTwainAcquirer::kErrRead});
+}
+
+TEST_F(ScanTest, SourceDialogSetsModeResolutionAndSource) {
+    RecordingAcquirer a;
+    ASSERT_TRUE(a.OpenSourceManager());
+    ASSERT_TRUE(a.OpenSource(QStringLiteral("test:0")));
+    EXPECT_EQ(a.GetOptionChoices(QStringLiteral("mode")), (QStringList{"Gray", "Color"}));
+    // Cancel: the source stays open and not enabled.
+    SetModalDialogHook([](CVtDialog& dlg) { dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr); });
+    EXPECT_FALSE(a.EnableSource());
+    EXPECT_EQ(a.GetState(), 4);
+    // A resolution that is not a number keeps the dialog open.
+    int tries = 0;
+    const QString shown = a.GetOption(QStringLiteral("resolution"));
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(1002), shown);
+        qobject_cast<QComboBox*>(dlg.GetDlgItem(1001))->setCurrentText(QStringLiteral("Color"));
+        qobject_cast<QComboBox*>(dlg.GetDlgItem(1003))->setCurrentIndex(1);
+        dlg.SetDlgItemText(1002, QStringLiteral("abc"));
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+        tries += dlg.isVisible() ? 1 : 0;
+        dlg.SetDlgItemText(1002, QStringLiteral("75"));
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    EXPECT_TRUE(a.EnableSource());
+    SetModalDialogHook({});
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(a.GetState(), 5);
+    EXPECT_TRUE(a.DisableSource());
+    EXPECT_EQ(a.GetOption(QStringLiteral("mode")), QStringLiteral("Color"));
+    EXPECT_EQ(a.GetOption(QStringLiteral("resolution")), QStringLiteral("75"));
+    EXPECT_EQ(a.GetOption(QStringLiteral("source")), QStringLiteral("Automatic Document Feeder"));
 }
