@@ -23,9 +23,9 @@ const DialogTemplate& RssNewsTemplate() {
                   "button shows when there is something new.",
                   56, 8, 216, 36),
             LText(-1, "Only the headline file is downloaded; nothing about you or your computer is sent.", 56, 48, 216, 18),
-            LText(-1, "@Do you want to enable the RSS News Automatic Updating now?", 56, 72, 216, 10),
-            LText(5811, "using_the_built-in_rss_news_reader.htm", 56, 90, 216, 9),
-            LText(5812, "Privacy_Policy.htm", 56, 100, 216, 9),
+            LText(-1, "@Do you want to enable the RSS News Automatic Updating now?", 56, 70, 216, 18),
+            LText(5811, "HELP|Using the news reader|using_the_built-in_rss_news_reader.htm", 56, 92, 216, 9),
+            LText(5812, "HELP|Privacy policy|Privacy_Policy.htm", 56, 104, 216, 9),
             DefPushButton(IDOK, "Yes", 150, 128, 58, 15),
             PushButton(IDCANCEL, "No", 214, 128, 58, 15),
         }};
