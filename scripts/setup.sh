@@ -26,6 +26,10 @@ PACKAGES=(
   xvfb
   # the hosted web browser: Qt WebEngine and its helper process (QtWebEngineProcess, only recommended)
   qt6-webengine-dev libqt6webenginecore6-bin
+  # the FTP client's tests (a local FTP server)
+  python3-pyftpdlib
+  # scanning through SANE (scanimage judges the scans in the tests)
+  libsane-dev sane-utils
 )
 
 missing=()

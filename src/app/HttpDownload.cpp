@@ -116,7 +116,8 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setRawHeader("Accept", "*/*");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QCoreApplication::applicationName());
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      options.userAgent.isEmpty() ? QCoreApplication::applicationName() : options.userAgent);
     request.setTransferTimeout(options.timeoutMs);
 
     // The name lookup a progress window shows; the request looks the name up itself.

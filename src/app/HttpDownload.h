@@ -44,6 +44,7 @@ struct HttpDownloadOptions {
     std::function<void(HttpDownloadStage stage, const QString& info)> status;
     int* httpStatus = nullptr;    // out: the last HTTP status (0: none came)
     int* networkError = nullptr;  // out: the network error number (0: none)
+    QString userAgent;                      // empty: the application's name
 };
 
 // The address fetched: the text itself when it names http or https, else "http://" put in front

@@ -46,6 +46,14 @@
 #include "app/StatusBarEx.h"
 #include "app/VantrelMDI.h"
 #include "app/WindowArrangement.h"
+// Check for Updates
+#include "app/UpdateDialogs.h"
+// Configure RSS News
+#include "app/RssNewsDialog.h"
+// Scanning
+#include "app/ScanAcquirer.h"
+// Plug-in installation
+#include "app/PluginInstall.h"
 #include "ui/ToolBarEx.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
@@ -323,6 +331,28 @@ void CMainFrame::RegisterFrameCommands() {
     for (int i = 0; i < kNewsItemCount; ++i) addCommand(kNewsItemFirst + i, [this, i] { OnNewsItem(i); });
     for (const int id : {33392, 33393, 33394, 33395}) addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
     for (int i = 0; i < kNewsItemCount; ++i) addUpdate(kNewsItemFirst + i, [](CCmdUI& ui) { ui.Enable(true); });
+    // News: Configure RSS News (the automatic update question)
+    addCommand(33397, [this] {
+        if (RunRssNewsConfigure(this)) {
+            SetNewsButtonImage(0);
+            m_bFirstNewsAfterQuestion = true;
+            OnRssUpdateNow();
+        } else {
+            SetNewsButtonImage(2);
+        }
+    });
+    addUpdate(33397, [](CCmdUI& ui) { ui.Enable(true); });
+    // Help > Check for Updates
+    addCommand(33033, [this] { RunUpdateCheck(this); });
+    addUpdate(33033, [](CCmdUI& ui) { ui.Enable(true); });
+    // File > Acquire and Select Source (scanning)
+    addCommand(33142, [this] { OnFileAcquire(this); });
+    addCommand(33141, [this] { OnFileSelectSource(this); });
+    for (const int id : {33141, 33142}) addUpdate(id, [this](CCmdUI& ui) { ui.Enable(CanAcquire(this)); });
+    // File > Install Illustrator / Photoshop Plug-in
+    addCommand(33367, [this] { OnInstallIllustratorPlugin(this); });
+    addCommand(33313, [this] { OnInstallPhotoshopPlugin(this); });
+    for (const int id : {33313, 33367}) addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
     // Searches
     addCommand(32922, [this] { OnSearchComputer(this); });
     addUpdate(32922, [](CCmdUI& ui) { ui.Enable(true); });
@@ -650,6 +680,9 @@ void CMainFrame::StartNewsThread() {
     m_newsUpdater.Start(NewsFeedAddress(AppText(1004)), QString::fromStdString(folder + "newsheadlines.dat"), user,
                         password);
 }
+
+// Configure RSS News
+bool CMainFrame::IsNewsConfigDialogOpen() const { return g_bRssNewsDialogOpen; }
 
 void CMainFrame::OnRssUpdateNow() {
     StartNewsThread();

@@ -85,6 +85,8 @@ public:
     void OnRssUpdateNow();
     void OnNewsItem(int index);
     void SetNewsBalloonText(uint32_t textId) override;
+    // Configure RSS News: no download starts while its question is open
+    bool IsNewsConfigDialogOpen() const override;
     NewsBalloon RequestedNewsBalloon() const { return m_newsBalloon; }
     // The next successful download is the first after the news question (it keeps two unread).
     void SetFirstNewsAfterQuestion() { m_bFirstNewsAfterQuestion = true; }

@@ -58,9 +58,9 @@ CLocalHttpServer::~CLocalHttpServer() {
     m_process.waitForFinished(5000);
 }
 
-int CLocalHttpServer::Start() {
+int CLocalHttpServer::Start(const char* script) {
     m_process.setProgram(QStringLiteral("python3"));
-    m_process.setArguments({QStringLiteral("-c"), QString::fromLatin1(kLocalHttpServerScript)});
+    m_process.setArguments({QStringLiteral("-c"), QString::fromLatin1(script ? script : kLocalHttpServerScript)});
     m_process.start();
     if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000)) return 0;
     m_port = QString::fromLatin1(m_process.readLine()).trimmed().toInt();

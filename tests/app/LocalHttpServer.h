@@ -9,8 +9,9 @@
 class CLocalHttpServer {
 public:
     ~CLocalHttpServer();
-    // The port; 0 when the server did not start.
-    int Start();
+    // The port; 0 when the server did not start. `script` replaces the default server: a python
+    // program that prints its port on the first line.
+    int Start(const char* script = nullptr);
     QString Url(const char* path) const;
     int Port() const { return m_port; }
 

@@ -14,6 +14,8 @@
 #include "app/AppSettings.h"
 #include "app/HttpDownload.h"
 #include "app/NewsUpdater.h"
+#include "app/RssNewsDialog.h"
+#include "ui/WinStyles.h"
 #include "AppTestSupport.h"
 #include "LocalHttpServer.h"
 
@@ -148,4 +150,24 @@ TEST(NewsCommands, FrameHandlesTheNewsMenu) {
     EXPECT_EQ(g_settings.RssNewsEnabled, 0);
     EXPECT_TRUE(box.Frame().RouteCommand(33393));
     EXPECT_EQ(g_settings.RssNewsEnabled, 1);
+}
+
+TEST(NewsCommands, ConfigureRssNewsAsksAndSetsTheSwitch) {
+    for (const int answer : {IDOK, IDCANCEL}) {
+        g_settings.RssNewsConfigured = 0;
+        bool openWhileAsked = false;
+        SetModalDialogHook([&](CVtDialog& dlg) {
+            EXPECT_EQ(dlg.GetTemplateId(), 1527);
+            openWhileAsked = g_bRssNewsDialogOpen;
+            dlg.EndDialog(answer);
+        });
+        EXPECT_EQ(RunRssNewsConfigure(nullptr), answer == IDOK);
+        SetModalDialogHook({});
+        EXPECT_TRUE(openWhileAsked);
+        EXPECT_FALSE(g_bRssNewsDialogOpen);
+        EXPECT_EQ(g_settings.RssNewsEnabled, answer == IDOK ? 1 : 0);
+        EXPECT_EQ(g_settings.RssNewsConfigured, 1);
+    }
+    g_settings.RssNewsConfigured = 0;
+    g_settings.RssNewsEnabled = 1;
 }

@@ -13,6 +13,8 @@ const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error
 // Leaks inside system libraries that the program does not own.
 const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6Widgets\n"
-           "leak:libdbus\nleak:libglib\n";
+           "leak:libdbus\nleak:libglib\n"
+           // SANE's test device (the scanning tests keep it loaded so that its frames are named)
+           "leak:libsane\n";
 }
 }

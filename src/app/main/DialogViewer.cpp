@@ -13,6 +13,10 @@
 #include "ui/AppDialogs.h"
 #include "ui/MessageDialogs.h"
 #include "app/ProxyAuthDialog.h"
+// Check for Updates, plug-in installation, news question
+#include "app/PluginInstall.h"
+#include "app/RssNewsDialog.h"
+#include "app/UpdateDialogs.h"
 #include "app/WelcomeDialog.h"
 #include "ui/MessageLogDialog.h"
 #include "ui/ScreenInfo.h"
@@ -78,6 +82,23 @@ const std::vector<DialogFactory>& Dialogs() {
             auto dlg = std::make_unique<CDialProxyAuthentication>();
             dlg->m_strUserName = QStringLiteral("jsmith");
             return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        // Check for Updates failed, the plug-in installation and the news question
+        [] {
+            auto dlg = std::make_unique<CDialUpdateFailed>();
+            dlg->m_strMessage = QStringLiteral("Unable to communicate with the server");
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = std::make_unique<CDialInstallPlugin>(true);
+            dlg->m_strFolder = QStringLiteral("/opt/Adobe Illustrator CS4/Plug-ins");
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] { return std::make_unique<CDialRssNews>(); },
+        [] {
+            UpdateCheckJob job;  // stays in its first state: "Contacting update server..."
+            job.startDelayMs = 600000;
+            return std::unique_ptr<CVtDialog>(std::make_unique<CDialCheckForUpdates>(job));
         },
         [] { return std::make_unique<CDialRadioChoice>(); },
         [] {

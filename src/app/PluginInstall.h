@@ -1,0 +1,49 @@
+#pragma once
+// Installing the transfer plug-in into a host application's plug-in folder. The program writes
+// Hostwire and the payload "plugin.vtzb" into its private working folder and runs Hostwire with
+// the destination: directly when the user may write there, else through pkexec (which asks for
+// the administrator's password). The program waits for it and tells its outcome, and tells a
+// start that failed.
+
+#include <QString>
+#include <QStringList>
+
+#include "ui/VtDialog.h"
+
+class CDialInstallPlugin : public CVtDialog {
+    Q_OBJECT
+public:
+    CDialInstallPlugin(bool illustrator, QWidget* parent = nullptr);
+    QString m_strFolder;
+    int m_bSubFolder = 1;
+
+    void OnCommand(int id, int code, QWidget* control) override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+
+private:
+    void OnBrowse();
+};
+
+// The folder as typed: one trailing separator removed, blanks trimmed.
+QString NormalizePluginFolder(const QString& typed);
+// The payload of a host: the CS4 one when the folder names "cs4" in any case.
+QString PluginPayloadName(const QString& folder, bool illustrator);
+// folder [+ "/Vantrel"] + "/ExportToOrvanet.aip" (".8be").
+QString PluginDestination(const QString& folder, bool subFolder, bool illustrator);
+// True when the user may create the destination: its nearest existing folder is writable.
+bool CanWritePluginDestination(const QString& destination);
+// The program and arguments that run Hostwire for a destination.
+void HostwireCommand(const QString& hostwire, const QString& destination, bool writable, QString& program,
+                     QStringList& arguments);
+
+// Hostwire's exit code, or -1 when it could not be started (or did not end in `timeoutMs`).
+int RunHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, int timeoutMs = 600000);
+// What the user is told after a run: the message of the exit code (empty: nothing to tell).
+QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& hostwire);
+
+// The commands: 33367 (Illustrator) and 33313 (Photoshop, whose plug-in is not built here).
+void OnInstallIllustratorPlugin(QWidget* frame);
+void OnInstallPhotoshopPlugin(QWidget* frame);

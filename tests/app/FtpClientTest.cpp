@@ -1,0 +1,245 @@
+// The FTP client: the log-on table and reply readers, and transfers against a local pyftpdlib
+// server the test starts (its handler plays an "OPEN host" proxy and names an unreachable address
+// in its PASV replies).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+
+#include "app/FtpClient.h"
+#include "util/FtpProtocol.h"
+
+namespace {
+
+// The commands a log-on sends when the server answers each command with the digit `reply`
+// gives; "done" or "refused" last.
+std::vector<std::string> WalkLogon(int type, const FtpLogon& l, const std::function<int(const std::string&)>& reply) {
+    std::vector<std::string> sent;
+    for (int step = 1;;) {
+        const FtpLogonStep s = FtpLogonSequence(type, step);
+        if (!s.command) return sent;
+        sent.push_back(FtpLogonCommand(s.command, l, FtpHostText(l)));
+        const int next = reply(sent.back()) == 2 ? s.on2 : s.on3;
+        if (next == kFtpDone || next == kFtpRefused) {
+            sent.push_back(next == kFtpDone ? "done" : "refused");
+            return sent;
+        }
+        step = next;
+    }
+}
+
+const char* const kFtpServerScript = R"PY(
+import os, socket
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+a = DummyAuthorizer(); a.add_user("ann", "pw", os.environ["ORV_FTP_ROOT"], perm="elradfmw")
+class Proxy(FTPHandler):
+    proto_cmds = FTPHandler.proto_cmds.copy()
+    proto_cmds["OPEN"] = dict(perm=None, auth=False, arg=True, help="Syntax: OPEN <SP> host")
+    masquerade_address = "10.255.255.1"
+    banner = "ready"
+    def ftp_OPEN(self, line): self.respond("220 connected to " + line)
+    size = None
+    def ftp_RETR(self, file):
+        self.size = os.path.getsize(file) if os.path.isfile(file) else None
+        return FTPHandler.ftp_RETR(self, file)
+    def respond(self, resp, logfun=None):
+        if resp[:3] in ("125", "150") and self.size is not None:
+            resp += " (%d bytes)" % self.size; self.size = None
+        return FTPHandler.respond(self, resp) if logfun is None else FTPHandler.respond(self, resp, logfun)
+Proxy.authorizer = a
+s = FTPServer(("127.0.0.1", 0), Proxy)
+silent = socket.socket(); silent.bind(("127.0.0.1", 0)); silent.listen(5)
+print(s.address[1], silent.getsockname()[1], flush=True)
+s.serve_forever()
+)PY";
+
+class FtpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("root"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("local"));
+        qputenv("ORV_FTP_ROOT", m_dir.filePath(QStringLiteral("root")).toLocal8Bit());
+        // The distribution's interpreter: the one python3-pyftpdlib is installed for.
+        m_server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kFtpServerScript)});
+        ASSERT_TRUE(m_server.waitForStarted(10000));
+        while (!m_server.canReadLine())
+            ASSERT_TRUE(m_server.waitForReadyRead(10000)) << m_server.readAllStandardError().toStdString();
+        const QStringList ports = QString::fromLatin1(m_server.readLine()).split(QLatin1Char(' '));
+        ASSERT_EQ(ports.size(), 2);
+        m_port = ports[0].trimmed().toInt();
+        m_silentPort = ports[1].trimmed().toInt();
+    }
+    void TearDown() override {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+    FtpLogon Logon(int type = 0) const {
+        FtpLogon l;
+        l.user = "ann";
+        l.password = "pw";
+        l.firewallType = type;
+        if (type == 0) {
+            l.host = "127.0.0.1";
+            l.port = m_port;
+        } else {
+            l.host = "files.example.com";
+            l.firewallHost = "127.0.0.1";
+            l.firewallPort = m_port;
+        }
+        return l;
+    }
+    QString Local(const char* name) const { return m_dir.filePath(QStringLiteral("local/") + QLatin1String(name)); }
+    QString Remote(const char* name) const { return m_dir.filePath(QStringLiteral("root/") + QLatin1String(name)); }
+    static QByteArray Read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static void Write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    int m_port = 0, m_silentPort = 0;
+};
+
+}  // namespace
+
+TEST(FtpProtocol, LogonSequencesOfTheNineTypes) {
+    FtpLogon l;
+    l.host = "h";
+    l.port = 2121;
+    l.user = "u";
+    l.password = "p";
+    l.account = "a";
+    l.firewallUser = "fu";
+    l.firewallPassword = "fp";
+    EXPECT_EQ(FtpHostText(l), "h:2121");
+    const auto always = [](int digit) { return [digit](const std::string&) { return digit; }; };
+    // Every type answered with 3 runs to its end; answered with 2 from the start, its short road.
+    const std::map<int, std::vector<std::string>> allThree = {
+        {0, {"USER u", "PASS p", "ACCT a", "refused"}},
+        {1, {"USER fu", "PASS fp", "refused"}},
+        {3, {"OPEN h:2121", "USER u", "PASS p", "ACCT a", "refused"}},
+        {5, {"USER u@h:2121", "PASS p", "ACCT a", "refused"}},
+        {6, {"USER fu@h:2121", "PASS fp", "refused"}},
+        {7, {"USER u@h:2121 fu", "PASS p", "ACCT a", "refused"}},
+        {8, {"USER u@fu@h:2121", "PASS p@fp", "ACCT a", "refused"}},
+    };
+    for (const auto& [type, commands] : allThree) EXPECT_EQ(WalkLogon(type, l, always(3)), commands) << type;
+    EXPECT_EQ(WalkLogon(0, l, always(2)), (std::vector<std::string>{"USER u", "done"}));  // 230 without PASS
+    EXPECT_EQ(WalkLogon(7, l, always(2)), (std::vector<std::string>{"USER u@h:2121 fu", "refused"}));
+    // Type 1: SITE answered 2 is refused, 3 goes on with USER.
+    const auto firewallOk = [](int site) {
+        return [site](const std::string& c) { return c.rfind("SITE", 0) == 0 ? site : c.rfind("USER fu", 0) == 0 ? 2 : 2; };
+    };
+    EXPECT_EQ(WalkLogon(1, l, firewallOk(2)), (std::vector<std::string>{"USER fu", "SITE h:2121", "refused"}));
+    EXPECT_EQ(WalkLogon(1, l, firewallOk(3)), (std::vector<std::string>{"USER fu", "SITE h:2121", "USER u", "done"}));
+    EXPECT_EQ(WalkLogon(2, l, always(2)), (std::vector<std::string>{"USER fu", "USER u@h:2121", "done"}));
+    EXPECT_EQ(WalkLogon(4, l, always(2)), (std::vector<std::string>{"USER fu", "USER u", "done"}));
+    EXPECT_FALSE(FtpLogonSequence(9, 1).command);
+    EXPECT_FALSE(FtpLogonSequence(-1, 1).command);
+}
+
+TEST(FtpProtocol, RepliesPasvAndSizes) {
+    CFtpReplyReader multi;
+    EXPECT_FALSE(multi.Feed("220-Welcome"));
+    EXPECT_FALSE(multi.Feed("  more text"));
+    EXPECT_FALSE(multi.Feed("221 other number"));
+    EXPECT_TRUE(multi.Feed("220 ready"));
+    CFtpReplyReader single;
+    EXPECT_TRUE(single.Feed("230"));
+    EXPECT_EQ(FtpReplyDigit("550 no"), 5);
+    EXPECT_EQ(FtpReplyDigit(""), -1);
+
+    EXPECT_EQ(ParseFtpPasvPort("227 Entering Passive Mode (192,168,0,5,19,137)."), 5001);
+    for (const char* bad : {"227 no brackets", "227 )1,2,3,4,5,6(", "227 (1,2,3,4,300,1)", "227 (5)", "227 (1,2,3,4,0,0)"})
+        EXPECT_FALSE(ParseFtpPasvPort(bad)) << bad;
+    EXPECT_EQ(FtpPortArgument("127.0.0.1", 5001), "127,0,0,1,19,137");
+    EXPECT_EQ(FtpReplyTotal("150 Opening BINARY mode data connection for f (6000000000 bytes)"), 6000000000);
+    EXPECT_EQ(FtpReplyTotal("150 Opening data connection"), -1);
+    EXPECT_EQ(FtpReplyTotal("150 x (bytes)"), -1);
+    // 64 bits: a 6 GB file with a range of a million does not wrap.
+    EXPECT_EQ(FtpProgressValue(10, 1000000, 3000000000, 6000000000), 500010);
+    EXPECT_EQ(FtpProgressValue(10, 100, 5, -1), 10);
+}
+
+TEST_F(FtpServerTest, UploadAndDownloadByteExactBothModes) {
+    CFtpClient ftp;
+    ftp.m_nTimeoutMs = 10000;
+    ASSERT_TRUE(ftp.LogOnToServer(Logon())) << ftp.m_strReply.toStdString();
+    QByteArray payload;
+    for (int i = 0; i < 300000; ++i) payload.append(char(i * 7 + i / 256));
+    Write(Local("up.bin"), payload);
+    // Passive: PASV names 10.255.255.1; the data goes to the server we talk to.
+    ASSERT_TRUE(ftp.TransferFile(QStringLiteral("up.bin"), Local("up.bin"), true, false));
+    EXPECT_EQ(Read(Remote("up.bin")), payload);
+    ASSERT_TRUE(ftp.TransferFile(QStringLiteral("up2.bin"), Local("up.bin"), false, false));
+    EXPECT_EQ(Read(Remote("up2.bin")), payload);
+
+    std::atomic<int64_t> counter{-1};
+    ASSERT_TRUE(ftp.TransferFile(QStringLiteral("up.bin"), Local("down.bin"), true, true, 100, 1000, &counter));
+    EXPECT_EQ(Read(Local("down.bin")), payload);
+    EXPECT_EQ(ftp.m_nTotal.load(), payload.size());
+    EXPECT_EQ(counter.load(), 1100);
+    ASSERT_TRUE(ftp.TransferFile(QStringLiteral("up2.bin"), Local("down2.bin"), false, true));
+    EXPECT_EQ(Read(Local("down2.bin")), payload);
+
+    // A missing remote file: refused, and the local file of that name is left as it was.
+    Write(Local("keep.bin"), "mine");
+    EXPECT_FALSE(ftp.TransferFile(QStringLiteral("none.bin"), Local("keep.bin"), true, true));
+    EXPECT_EQ(Read(Local("keep.bin")), QByteArray("mine"));
+    // A local file that cannot be read.
+    EXPECT_FALSE(ftp.TransferFile(QStringLiteral("x"), Local("absent.bin"), true, false));
+    EXPECT_EQ(ftp.m_nStep.load(), kFtpStepLocalFile);
+    ftp.LogOffServer();
+}
+
+TEST_F(FtpServerTest, LogonsThroughAProxyRefusalsAndTimeOuts) {
+    {
+        CFtpClient ftp;
+        ASSERT_TRUE(ftp.LogOnToServer(Logon(3))) << ftp.m_strReply.toStdString();  // OPEN host, USER, PASS
+        ftp.LogOffServer();
+    }
+    {
+        FtpLogon wrong = Logon();
+        wrong.password = "bad";
+        CFtpClient ftp;
+        EXPECT_FALSE(ftp.LogOnToServer(wrong));
+        EXPECT_EQ(ftp.m_nReplyCode, 5);
+    }
+    {
+        CFtpClient ftp;
+        FtpLogon bad = Logon();
+        bad.firewallType = 9;
+        EXPECT_FALSE(ftp.LogOnToServer(bad));
+        EXPECT_EQ(ftp.m_nStep.load(), kFtpStepLogon);
+    }
+    {
+        // A server that accepts and never says a word: the greeting times out.
+        CFtpClient ftp;
+        ftp.m_nTimeoutMs = 500;
+        FtpLogon silent = Logon();
+        silent.port = m_silentPort;
+        EXPECT_FALSE(ftp.LogOnToServer(silent));
+        EXPECT_EQ(ftp.m_nStep.load(), kFtpStepCommand);
+    }
+    {
+        CFtpClient ftp;
+        ftp.m_nTimeoutMs = 2000;
+        FtpLogon closed = Logon();
+        closed.port = 1;
+        EXPECT_FALSE(ftp.LogOnToServer(closed));
+        EXPECT_EQ(ftp.m_nStep.load(), kFtpStepConnect);
+    }
+}

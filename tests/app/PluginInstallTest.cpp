@@ -1,0 +1,89 @@
+// Installing the host plug-in: the folder rules, the Hostwire command, and the Hostwire the build
+// made run on a private folder, its outcome and a failed start told.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/AppTexts.h"
+#include "app/PluginInstall.h"
+#include "plugininstaller/PluginInstaller.h"
+#include "ui/WinStyles.h"
+#include "util/Vtzb.h"
+
+TEST(PluginInstall, FoldersPayloadsAndCommands) {
+    EXPECT_EQ(NormalizePluginFolder(QStringLiteral("/opt/Adobe Illustrator CS4/Plug-ins/")),
+              QStringLiteral("/opt/Adobe Illustrator CS4/Plug-ins"));
+    EXPECT_EQ(NormalizePluginFolder(QStringLiteral("   ")), QString());
+    EXPECT_EQ(PluginPayloadName(QStringLiteral("/opt/Adobe Illustrator CS4/Plug-ins"), true), QStringLiteral("OVPLUGIN_AIP_CS4"));
+    EXPECT_EQ(PluginPayloadName(QStringLiteral("/opt/illustrator cs4/plugins"), true), QStringLiteral("OVPLUGIN_AIP_CS4"));
+    EXPECT_EQ(PluginPayloadName(QStringLiteral("/opt/Illustrator CS3/Plug-ins"), true), QStringLiteral("OVPLUGIN_AIP"));
+    EXPECT_EQ(PluginDestination(QStringLiteral("/p/Plug-ins"), true, true), QStringLiteral("/p/Plug-ins/Vantrel/ExportToOrvanet.aip"));
+    EXPECT_EQ(PluginDestination(QStringLiteral("/p/Plug-ins"), false, false), QStringLiteral("/p/Plug-ins/ExportToOrvanet.8be"));
+
+    QString program;
+    QStringList args;
+    HostwireCommand(QStringLiteral("/w/Hostwire"), QStringLiteral("/d/x.aip"), true, program, args);
+    EXPECT_EQ(program, QStringLiteral("/w/Hostwire"));
+    EXPECT_EQ(args, QStringList{"/d/x.aip"});
+    HostwireCommand(QStringLiteral("/w/Hostwire"), QStringLiteral("/d/x.aip"), false, program, args);
+    EXPECT_EQ(program, QStringLiteral("pkexec"));
+    EXPECT_EQ(args, (QStringList{"/w/Hostwire", "/d/x.aip"}));
+
+    EXPECT_TRUE(HostwireOutcomeText(0, true, {}).contains(QStringLiteral("Illustrator")));
+    EXPECT_TRUE(HostwireOutcomeText(kHostwireExitCancelled, true, {}).isEmpty());
+    EXPECT_EQ(HostwireOutcomeText(kMsgCannotCopy, true, {}), QString::fromUtf8(GetHostwireMessage(kMsgCannotCopy).data()));
+    EXPECT_EQ(HostwireOutcomeText(-1, true, QStringLiteral("/w/Hostwire")), AppFormat(55955, {QStringLiteral("/w/Hostwire")}));
+    EXPECT_TRUE(HostwireOutcomeText(-1, true, QStringLiteral("/w/Hostwire")).contains(QStringLiteral("/w/Hostwire")));
+}
+
+TEST(PluginInstall, HostwireInstallsIntoACs4FolderAndFailuresAreTold) {
+    QTemporaryDir work, host;
+    ASSERT_TRUE(work.isValid() && host.isValid());
+    ASSERT_TRUE(QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString hostwire = work.filePath(QStringLiteral("Hostwire"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_HOSTWIRE), hostwire));
+    QByteArray plugin(567808, '\0');
+    for (int i = 0; i < plugin.size(); ++i) plugin[i] = char((i * 31) ^ (i >> 9));
+    const auto block = CompressToVtzb(plugin.constData(), size_t(plugin.size()));
+    ASSERT_TRUE(block.has_value());
+    QFile payload(work.filePath(QLatin1String(kPluginPayloadName)));
+    ASSERT_TRUE(payload.open(QIODevice::WriteOnly));
+    payload.write(reinterpret_cast<const char*>(block->data()), qint64(block->size()));
+    payload.close();
+    ASSERT_TRUE(QFile::setPermissions(payload.fileName(), QFile::ReadOwner | QFile::WriteOwner));
+
+    const QString plugins = host.filePath(QStringLiteral("Adobe Illustrator CS4/Plug-ins"));
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    const QString destination = PluginDestination(plugins, true, true);
+    EXPECT_TRUE(CanWritePluginDestination(destination));
+    EXPECT_EQ(RunHostwire(hostwire, destination, work.path()), 0);
+    QFile installed(destination);
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), plugin);
+    EXPECT_FALSE(payload.exists());  // Hostwire took it
+
+    // Again without a payload: Hostwire's own failure comes back.
+    const int code = RunHostwire(hostwire, destination, work.path());
+    EXPECT_EQ(code, kMsgCannotLoadData);
+    EXPECT_FALSE(HostwireOutcomeText(code, true, hostwire).isEmpty());
+    // A Hostwire that cannot start.
+    EXPECT_EQ(RunHostwire(work.filePath(QStringLiteral("none")), destination, work.path()), -1);
+}
+
+TEST(PluginInstall, DialogGivesBackTheFolderAndTheFlag) {
+    SetModalDialogHook([](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(5447), QStringLiteral("/opt/x"));
+        EXPECT_EQ(dlg.IsDlgButtonChecked(5857), 1);
+        dlg.SetDlgItemText(5447, QStringLiteral("/opt/Illustrator CS4/Plug-ins/"));
+        dlg.CheckDlgButton(5857, 0);
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    CDialInstallPlugin dlg(true);
+    dlg.m_strFolder = QStringLiteral("/opt/x");
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    SetModalDialogHook({});
+    EXPECT_EQ(dlg.m_strFolder, QStringLiteral("/opt/Illustrator CS4/Plug-ins/"));
+    EXPECT_EQ(dlg.m_bSubFolder, 0);
+}

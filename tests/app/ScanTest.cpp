@@ -1,0 +1,215 @@
+// Scanning through SANE's "test" device (a configuration folder that names only it): the state
+// steps, rounds into pages equal to scanimage's, a read error, and the frame checks.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+
+#include "app/ScanAcquirer.h"
+#include "app/ScanFrames.h"
+#include "ui/WinStyles.h"
+
+#include <QComboBox>
+
+namespace {
+
+class RecordingAcquirer : public CTwainAcquirer {
+public:
+    std::vector<PackedDib> images;
+    std::vector<int> errors, states;
+    bool done = false;
+
+protected:
+    void OnImageReceived(PackedDib dib) override { images.push_back(std::move(dib)); }
+    void OnError(int code) override { errors.push_back(code); }
+    void OnStateChanged(int state) override { states.push_back(state); }
+    void OnTransferDone() override { done = true; }
+};
+
+class ScanTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static QTemporaryDir dir;
+        QFile conf(dir.filePath(QStringLiteral("dll.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("test\n");
+        conf.close();
+        s_dir = dir.path();
+        qputenv("SANE_CONFIG_DIR", s_dir.toLocal8Bit());
+        // Kept loaded after sane_exit, so that what the device itself leaks is told by its name.
+        dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+    }
+    static bool Pump(RecordingAcquirer& a) {
+        QElapsedTimer t;
+        t.start();
+        while (!a.done && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return a.done;
+    }
+    static QString s_dir;
+};
+QString ScanTest::s_dir;
+
+// The pixel rows of a binary PNM file (P5 or P6), top first.
+QByteArray PnmPixels(const QByteArray& pnm, int& w, int& h) {
+    QList<QByteArray> fields;
+    int pos = 0;
+    while (fields.size() < 4 && pos < pnm.size()) {
+        while (pos < pnm.size() && QChar(pnm[pos]).isSpace()) ++pos;
+        if (pos < pnm.size() && pnm[pos] == '#') {
+            while (pos < pnm.size() && pnm[pos] != '\n') ++pos;
+            continue;
+        }
+        const int start = pos;
+        while (pos < pnm.size() && !QChar(pnm[pos]).isSpace()) ++pos;
+        fields << pnm.mid(start, pos - start);
+    }
+    w = fields.value(1).toInt();
+    h = fields.value(2).toInt();
+    return pnm.mid(pos + 1);
+}
+
+}  // namespace
+
+TEST(ScanFrames, FramesAreCheckedAgainstWhatWasAnnounced) {
+    struct {
+        ScanFrameInfo info;
+        size_t bytes;
+        bool ok;
+    } const rows[] = {
+        {{kScanGray, 10, 10, 2, 8}, 20, true},
+        {{kScanRgb, 30, 10, 2, 8}, 60, true},
+        {{kScanGray, 2, 10, 3, 1}, 6, true},
+        {{kScanGray, 20, 10, 2, 16}, 40, false},      // 16 bits refused
+        {{kScanRgb, 30, 10, 2, 1}, 60, false},        // unknown depth for colour
+        {{2, 10, 10, 2, 8}, 20, false},               // a three-pass frame
+        {{kScanRgb, 29, 10, 2, 8}, 58, false},        // line shorter than the pixels
+        {{kScanGray, 30001, 30001, 1, 8}, 30001, false},  // wider than 30000
+        {{kScanGray, 10, 10, 30001, 8}, 300010, false},   // taller than 30000
+        {{kScanGray, 10, 10, 3, 8}, 29, false},       // fewer lines than announced
+        {{kScanGray, 10, 10, -1, 8}, 35, true},       // unknown height: the whole lines
+        {{kScanGray, 10, 0, 2, 8}, 20, false},
+    };
+    for (const auto& r : rows) {
+        std::vector<uint8_t> data(r.bytes, 0x40);
+        EXPECT_EQ(bool(ScanFrameToDib(r.info, data)), r.ok) << r.info.format << " " << r.info.depth << " " << r.info.pixelsPerLine;
+    }
+    const PackedDib unknownHeight = ScanFrameToDib({kScanGray, 10, 10, -1, 8}, std::vector<uint8_t>(35, 1));
+    EXPECT_EQ(GetDibHeight(unknownHeight.Data()), 3);
+    // One bit: the scanner's 1 is black, the bitmap's index 0.
+    const PackedDib bw = ScanFrameToDib({kScanGray, 1, 3, 1, 1}, std::vector<uint8_t>{0xA0});
+    ASSERT_TRUE(bw);
+    EXPECT_EQ(GetDibBits(bw.Data())[0], 0x40);
+    EXPECT_EQ(ScanFix32(150.5), 0x00968000);
+    EXPECT_EQ(ScanFix32(-1.25), -0x14000);
+    EXPECT_EQ(ScanFix32(0.5 / 65536), 1);  // half away from zero
+    EXPECT_EQ(ScanFix32(-0.5 / 65536), -1);
+}
+
+TEST_F(ScanTest, StatesFollowEveryStep) {
+    RecordingAcquirer a;
+    a.SetShowUI(false);
+    EXPECT_FALSE(a.SetResolution(100));  // no open source
+    EXPECT_EQ(a.errors, std::vector<int>{CTwainAcquirer::kErrNoOpenSource});
+    ASSERT_TRUE(a.OpenSourceManager());
+    EXPECT_EQ(a.GetState(), 3);
+    EXPECT_TRUE(a.GetSources().contains(QStringLiteral("test:0")));
+    EXPECT_FALSE(a.OpenSource(QStringLiteral("nothing:0")));
+    EXPECT_EQ(a.GetState(), 3);
+    ASSERT_TRUE(a.OpenSource());
+    EXPECT_EQ(a.GetState(), 4);
+    EXPECT_TRUE(a.SetResolution(150.5));
+    EXPECT_EQ(a.GetOption(QStringLiteral("resolution")), QStringLiteral("151"));
+    EXPECT_TRUE(a.SetPixelType(QStringLiteral("Color")));
+    EXPECT_EQ(a.GetOption(QStringLiteral("mode")), QStringLiteral("Color"));
+    EXPECT_FALSE(a.SetPixelType(QStringLiteral("Infrared")));
+    ASSERT_TRUE(a.EnableSource());
+    EXPECT_TRUE(a.DropToState(1));
+    EXPECT_EQ(a.states, (std::vector<int>{2, 3, 4, 5, 4, 3, 2, 1}));
+}
+
+TEST_F(ScanTest, RoundsGivePagesEqualToScanimageAndAReadErrorNone) {
+    QProcess scanimage;
+    scanimage.start(QStringLiteral("scanimage"), {QStringLiteral("-d"), QStringLiteral("test:0"), QStringLiteral("--mode"),
+                                                  QStringLiteral("Color"), QStringLiteral("--resolution"), QStringLiteral("30"),
+                                                  QStringLiteral("--test-picture"), QStringLiteral("Color pattern"),
+                                                  QStringLiteral("--format=pnm")});
+    ASSERT_TRUE(scanimage.waitForFinished(30000));
+    int w = 0, h = 0;
+    const QByteArray expected = PnmPixels(scanimage.readAllStandardOutput(), w, h);
+    ASSERT_GT(w, 0);
+    ASSERT_EQ(expected.size(), qsizetype(w) * h * 3);
+
+    RecordingAcquirer a;
+    a.SetShowUI(false);
+    ASSERT_TRUE(a.OpenSourceManager());
+    ASSERT_TRUE(a.OpenSource(QStringLiteral("test:0")));
+    ASSERT_TRUE(a.SetPixelType(QStringLiteral("Color")));
+    ASSERT_TRUE(a.SetResolution(30));
+    ASSERT_TRUE(a.SetOption(QStringLiteral("test-picture"), QStringLiteral("Color pattern")));
+    a.SetTransferCount(3);
+    ASSERT_TRUE(a.Acquire());
+    ASSERT_TRUE(Pump(a));
+    EXPECT_TRUE(a.errors.empty());
+    ASSERT_EQ(a.images.size(), 3u);
+    EXPECT_EQ(a.GetState(), 5);
+    const PackedDib& page = a.images[2];
+    ASSERT_EQ(GetDibWidth(page.Data()), w);
+    ASSERT_EQ(GetDibHeight(page.Data()), h);
+    const uint8_t* bits = GetDibBits(page.Data());
+    const size_t row = DibRowBytes(w, 24);
+    bool same = true;
+    for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x)
+            for (int c = 0; c < 3; ++c)
+                same &= bits[size_t(h - 1 - y) * row + size_t(x) * 3 + size_t(2 - c)] ==
+                        uint8_t(expected[qsizetype(y) * w * 3 + x * 3 + c]);
+    EXPECT_TRUE(same);
+
+    // A read error: no page, the error told.
+    a.done = false;
+    a.images.clear();
+    ASSERT_TRUE(a.DisableSource());
+    ASSERT_TRUE(a.SetOption(QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_IO_ERROR")));
+    a.SetTransferCount(1);
+    ASSERT_TRUE(a.Acquire());
+    ASSERT_TRUE(Pump(a));
+    EXPECT_TRUE(a.images.empty());
+    EXPECT_EQ(a.errors, std::vector<int>{CTwainAcquirer::kErrRead});
+}
+
+TEST_F(ScanTest, SourceDialogSetsModeResolutionAndSource) {
+    RecordingAcquirer a;
+    ASSERT_TRUE(a.OpenSourceManager());
+    ASSERT_TRUE(a.OpenSource(QStringLiteral("test:0")));
+    EXPECT_EQ(a.GetOptionChoices(QStringLiteral("mode")), (QStringList{"Gray", "Color"}));
+    // Cancel: the source stays open and not enabled.
+    SetModalDialogHook([](CVtDialog& dlg) { dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr); });
+    EXPECT_FALSE(a.EnableSource());
+    EXPECT_EQ(a.GetState(), 4);
+    // A resolution that is not a number keeps the dialog open.
+    int tries = 0;
+    const QString shown = a.GetOption(QStringLiteral("resolution"));
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(1002), shown);
+        qobject_cast<QComboBox*>(dlg.GetDlgItem(1001))->setCurrentText(QStringLiteral("Color"));
+        qobject_cast<QComboBox*>(dlg.GetDlgItem(1003))->setCurrentIndex(1);
+        dlg.SetDlgItemText(1002, QStringLiteral("abc"));
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+        tries += dlg.isVisible() ? 1 : 0;
+        dlg.SetDlgItemText(1002, QStringLiteral("75"));
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    EXPECT_TRUE(a.EnableSource());
+    SetModalDialogHook({});
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(a.GetState(), 5);
+    EXPECT_TRUE(a.DisableSource());
+    EXPECT_EQ(a.GetOption(QStringLiteral("mode")), QStringLiteral("Color"));
+    EXPECT_EQ(a.GetOption(QStringLiteral("resolution")), QStringLiteral("75"));
+    EXPECT_EQ(a.GetOption(QStringLiteral("source")), QStringLiteral("Automatic Document Feeder"));
+}
