@@ -38,6 +38,7 @@
 #include "app/PrefsPatterns.h"
 #include "app/SplashWindow.h"
 #include "app/WelcomeDialog.h"
+#include "app/ExternalEditors.h"
 #include "app/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
@@ -208,6 +209,10 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     if (m_options.startTimer) m_pMainFrame->StartTimer();
     CreateDrawTools();
     m_pMainFrame->RestoreMainWindowPlacement();
+    // External image editors for the Open With lists.
+    g_astrEditorPaths.clear();
+    g_astrEditorNames.clear();
+    FindExternalEditors(g_astrEditorPaths, g_astrEditorNames);
 
     if (g_bLanguageModuleRefused) {
         Prompts().LanguageVersion(g_strRefusedLanguageName, AppText(992));
