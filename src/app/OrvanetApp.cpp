@@ -39,6 +39,7 @@
 #include "app/SplashWindow.h"
 #include "app/WelcomeDialog.h"
 #include "app/ExternalEditors.h"
+#include "app/Notices.h"
 #include "app/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
@@ -218,6 +219,11 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         Prompts().LanguageVersion(g_strRefusedLanguageName, AppText(992));
         g_settings.AppLanguage = g_nAppLanguage = 1;
     }
+    // Start-up notices: missing components, then the file-association check.
+    if (m_options.greetUser) {
+        ShowMissingComponentsWarning(m_pMainFrame.get());
+        CheckFileAssociationsAtStartup(m_pMainFrame.get());
+    }
 
     switch (command.action) {
         case StartupCommand::delpatch:
@@ -245,6 +251,8 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     }
     CloseSplash();
     if (m_options.greetUser && g_bWelcomePending) ShowWelcomeAtStartup(m_pMainFrame.get());
+    // What's New, shown once.
+    if (m_options.greetUser) ShowWhatsNewAtStartup(g_szDataFolder, m_pMainFrame.get());
     return true;
 }
 

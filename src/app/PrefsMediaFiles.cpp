@@ -155,6 +155,7 @@ bool CPropPageMediaFiles::OnInitDialog() {
         m_bHooked = true;
         list->setItemDelegate(new CMediaTypesDelegate(this, list));
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
         for (const int id : {5282, 5266, 5076})

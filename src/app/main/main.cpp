@@ -5,6 +5,12 @@
 #include "app/OrvanetApp.h"
 #include "editor/CursorEditorKinds.h"
 #include "library/ui/LibraryDocumentKinds.h"
+// What's New shows its page in the hosted browser when the program is built with it.
+#if __has_include("browse/web/WebBrowser.h")
+#include "app/Notices.h"
+#include "browse/web/WebBrowser.h"
+#define ORV_WHATS_NEW_IN_WEB_VIEW 1
+#endif
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -24,6 +30,17 @@ int main(int argc, char* argv[]) {
 
     RegisterLibraryDocumentKinds();
     RegisterCursorEditorKinds();
+#ifdef ORV_WHATS_NEW_IN_WEB_VIEW
+    // What's New in the hosted browser.
+    SetWebPageHost({[](QWidget* parent) -> QWidget* {
+                        auto* browser = new CWebBrowser(parent);
+                        if (browser->Create(QStringLiteral("WhatsNew"), QRect(), parent, 101)) return browser;
+                        delete browser;
+                        return nullptr;
+                    },
+                    [](QWidget* page, const QString& path) { static_cast<CWebBrowser*>(page)->Navigate(path); },
+                    [](QWidget* page) { static_cast<CWebBrowser*>(page)->ExecPrint(); }});
+#endif
     COrvanetApp::Options options;
     options.greetUser = !endWhenShown;
     COrvanetApp orvanet(options);
