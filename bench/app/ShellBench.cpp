@@ -1,5 +1,6 @@
 // The shell's background work beside the common tools doing the same: a 200 MB download from a
-// local server beside curl, and trimming a cache of 20,000 files beside find -delete. Each
+// local server beside curl, trimming a cache of 20,000 files beside find -delete, and the start-up
+// association check beside xdg-mime. Each
 // iteration runs both sides once, alternating; `vs_<peer>` is the ratio of the medians (below 1:
 // we are faster).
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AssociationStore.h"
 #include "app/HttpDownload.h"
 #include "app/TempCacheTrim.h"
 
@@ -141,6 +143,49 @@ void BM_TrimCache20000VsFindDelete(benchmark::State& state) {
     fs::remove_all(root);
 }
 BENCHMARK(BM_TrimCache20000VsFindDelete)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The start-up association check of the three cursor types (current association read from the
+// desktop's files, compared with the program's) beside `xdg-mime query default` of the same three
+// types, in a private desktop home where the program holds them.
+void BM_StartupAssociationCheckVsXdgMime(benchmark::State& state) {
+    const fs::path root = BenchDir("assoc");
+    const QString config = QString::fromStdString((root / "config").string());
+    const QString data = QString::fromStdString((root / "data").string());
+    const QString program = QCoreApplication::applicationFilePath();
+    const CAssociationStore store(config, data, {QString::fromStdString((root / "none").string())}, program);
+    std::vector<CMediaType> types;
+    for (const auto& [kind, ext] : std::vector<std::pair<int, const char*>>{{4, "cur"}, {2, "ani"}, {23, "cul"}}) {
+        CMediaType t;
+        t.m_nFileKind = kind;
+        t.m_arrExtensions = {ext};
+        store.ProgramAssociation(t);
+        types.push_back(t);
+    }
+    RepairCursorAssociations(types, store, true, true, true);
+    const bool xdgMime = HasProgram("xdg-mime");
+    const std::string env = "XDG_CONFIG_HOME='" + (root / "config").string() + "' XDG_DATA_HOME='" +
+                            (root / "data").string() + "' XDG_DATA_DIRS='" + (root / "none").string() + "' ";
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        bool associated = false;
+        const double t = Seconds([&] {
+            for (CMediaType& type : types) store.ReadAssociation(type);
+            associated = CheckCursorAssociations(types, true, true, true);
+        });
+        if (!associated) state.SkipWithError("the check failed after the repair");
+        ours.push_back(t);
+        state.SetIterationTime(t);
+        if (xdgMime)
+            theirs.push_back(Seconds([&] {
+                for (const char* mime : {"image/x-win-bitmap", "application/x-navi-animation",
+                                         "application/x-vantrel-cursor-library"})
+                    (void)std::system((env + "xdg-mime query default " + mime + " >/dev/null 2>&1").c_str());
+            }));
+    }
+    ReportPair(state, ours, theirs, "xdg_mime");
+    fs::remove_all(root);
+}
+BENCHMARK(BM_StartupAssociationCheckVsXdgMime)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "app/AssociationStore.h"
 
+#include "app/DesktopEntry.h"
 #include "app/MimeApps.h"
 
 #include <QDir>
@@ -16,21 +17,16 @@ namespace {
 std::string ToStd(const QString& s) { return s.toStdString(); }
 QString FromStd(const std::string& s) { return QString::fromStdString(s); }
 
-// One key of a group of a desktop entry (no localisation, no escapes beyond the value's own).
-QString DesktopEntryValue(const QString& path, const QString& group, const QString& key) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    QString current;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            current = line.mid(1, line.size() - 2);
-        } else if (current == group) {
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq > 0 && line.left(eq).trimmed() == key) return line.mid(eq + 1).trimmed();
-        }
-    }
-    return {};
+// One key of a group of a desktop entry file (escapes undone); empty when missing.
+QString DesktopEntryValue(const QString& path, const char* group, const char* key) {
+    CDesktopEntry entry;
+    if (path.isEmpty() || !CDesktopEntry::Load(path.toStdString(), entry)) return {};
+    return QString::fromStdString(entry.Get(group, key));
+}
+
+std::string ExecOfCommand(const std::string& command) {
+    const std::vector<std::string> argv = CommandToExecArguments(command);
+    return argv.empty() ? std::string() : FormatExecValue(argv);
 }
 
 int TypeKindOfExtension(const CMediaType& t) { return t.m_nFileKind; }
@@ -59,7 +55,9 @@ QString CAssociationStore::MimeTypeOf(const QString& extension) const {
     if (ext == QLatin1String("ani")) return QStringLiteral("application/x-navi-animation");
     if (ext == QLatin1String("cul")) return QString::fromLatin1(kCursorLibraryMimeType);
     const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + ext, QMimeDatabase::MatchExtension);
-    return type.isDefault() ? QStringLiteral("application/x-extension-") + ext : type.name();
+    // Without a known type (or a MIME database) the extension names one of its own.
+    return !type.isValid() || type.isDefault() || type.name().isEmpty() ? QStringLiteral("application/x-extension-") + ext
+                                                                       : type.name();
 }
 
 QString CAssociationStore::FindDesktopEntry(const QString& desktopId) const {
@@ -91,8 +89,8 @@ void CAssociationStore::ReadAssociation(CMediaType& t) const {
     }
     const QString entry = FindDesktopEntry(FromStd(id));
     if (entry.isEmpty()) return;
-    t.m_strOpenCommand = ToStd(DesktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Exec")));
-    t.m_strEditCommand = ToStd(DesktopEntryValue(entry, QStringLiteral("Desktop Action Edit"), QStringLiteral("Exec")));
+    t.m_strOpenCommand = ToStd(DesktopEntryValue(entry, "Desktop Entry", "Exec"));
+    t.m_strEditCommand = ToStd(DesktopEntryValue(entry, "Desktop Action Edit", "Exec"));
 }
 
 void CAssociationStore::ProgramAssociation(CMediaType& t) const {
@@ -105,7 +103,7 @@ void CAssociationStore::ProgramAssociation(CMediaType& t) const {
 
 bool CAssociationStore::WriteOwnEntry(const QStringList& mimeTypes) const {
     // The types already in the entry stay: each type is associated on its own.
-    QStringList types = DesktopEntryValue(OwnEntryPath(), QStringLiteral("Desktop Entry"), QStringLiteral("MimeType"))
+    QStringList types = DesktopEntryValue(OwnEntryPath(), "Desktop Entry", "MimeType")
                             .split(u';', Qt::SkipEmptyParts);
     for (const QString& m : mimeTypes)
         if (!types.contains(m)) types << m;
@@ -144,6 +142,49 @@ void CAssociationStore::RefreshDesktopDatabases() const {
     if (!mimeDb.isEmpty()) QProcess::execute(mimeDb, {m_dataHome + QStringLiteral("/mime")});
 }
 
+QString CAssociationStore::GeneratedEntryId(const CMediaType& t) const {
+    QString ext = t.m_arrExtensions.empty() ? QStringLiteral("type") : FromStd(t.m_arrExtensions.front()).toLower();
+    // Only letters and digits reach a file name.
+    ext.removeIf([](QChar c) { return !(c.isLetterOrNumber() && c.unicode() < 128); });
+    return QStringLiteral("vantrel-orvanet-%1.desktop").arg(ext.isEmpty() ? QStringLiteral("type") : ext);
+}
+
+QString CAssociationStore::EntryForCommands(const CMediaType& t, const QStringList& mimes, bool& ok) const {
+    const QString id = FromStd(t.m_strProgId);
+    if (id.isEmpty()) return id;
+    const bool own = id == QLatin1String(kOrvanetDesktopId);
+    const QString entry = own ? QString() : FindDesktopEntry(id);
+    const std::string open = own ? t.m_strAppOpenCommand : ToStd(DesktopEntryValue(entry, "Desktop Entry", "Exec"));
+    const std::string edit = own ? std::string() : ToStd(DesktopEntryValue(entry, "Desktop Action Edit", "Exec"));
+    const bool generated = id == GeneratedEntryId(t);
+    const bool sameOpen = t.m_strOpenCommand == open || t.m_strOpenCommand == UnescapeDesktopValue(open);
+    // The program's entry serves every type: an edit command kept from before stays in the record.
+    if (!generated && sameOpen && (own || t.m_strEditCommand == edit)) return id;
+    // Commands of the user's own: an entry of this type carries them.
+    const std::string exec = ExecOfCommand(t.m_strOpenCommand.empty() ? open : t.m_strOpenCommand);
+    if (exec.empty()) return id;
+    const QString newId = GeneratedEntryId(t);
+    const QString path = m_dataHome + QStringLiteral("/applications/") + newId;
+    QDir().mkpath(QFileInfo(path).path());
+    std::string name = t.m_strTypeName.empty() ? (t.m_arrExtensions.empty() ? "" : t.m_arrExtensions.front()) : t.m_strTypeName;
+    std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapeDesktopValue(name) + "\nExec=" + exec +
+                       "\nNoDisplay=true\nTerminal=false\nMimeType=" + ToStd(mimes.join(u';')) + ";\n";
+    if (!t.m_strIconFile.empty()) text += "Icon=" + EscapeDesktopValue(t.m_strIconFile) + "\n";
+    const std::string editExec = ExecOfCommand(t.m_strEditCommand);
+    if (!editExec.empty()) text += "Actions=Edit;\n\n[Desktop Action Edit]\nName=Edit\nExec=" + editExec + "\n";
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        ok = false;
+        return id;
+    }
+    f.write(text.data(), static_cast<qint64>(text.size()));
+    if (!f.commit()) {
+        ok = false;
+        return id;
+    }
+    return newId;
+}
+
 bool CAssociationStore::WriteAssociation(const CMediaType& t) const {
     QStringList mimes;
     for (const std::string& e : t.m_arrExtensions) {
@@ -151,6 +192,7 @@ bool CAssociationStore::WriteAssociation(const CMediaType& t) const {
         if (!mimes.contains(m)) mimes << m;
     }
     bool ok = true;
+    const QString defaultId = EntryForCommands(t, mimes, ok);
     const bool own = t.m_strProgId == kOrvanetDesktopId;
     if (own) {
         ok = WriteOwnEntry(mimes) && ok;
@@ -158,9 +200,9 @@ bool CAssociationStore::WriteAssociation(const CMediaType& t) const {
     }
     CMimeAppsList list;
     if (!LoadMimeAppsList(MimeAppsPath().toStdString(), list)) return false;
-    for (const QString& m : mimes) list.SetDefault(ToStd(m), t.m_strProgId);
+    for (const QString& m : mimes) list.SetDefault(ToStd(m), ToStd(defaultId));
     ok = SaveMimeAppsList(MimeAppsPath().toStdString(), list) && ok;
-    if (own) RefreshDesktopDatabases();
+    if (own || defaultId != FromStd(t.m_strProgId)) RefreshDesktopDatabases();
     return ok;
 }
 

@@ -39,6 +39,12 @@ public:
 
 private:
     QString FindDesktopEntry(const QString& desktopId) const;
+    // The entry a type's commands are written in when they are not its program's own:
+    // "vantrel-orvanet-<extension>.desktop".
+    QString GeneratedEntryId(const CMediaType& type) const;
+    // The desktop id the type's default becomes: its ProgID, or the generated entry written for
+    // commands its ProgID does not have.
+    QString EntryForCommands(const CMediaType& type, const QStringList& mimeTypes, bool& ok) const;
     bool WriteOwnEntry(const QStringList& mimeTypes) const;
     bool WriteCursorLibraryType() const;
     void RefreshDesktopDatabases() const;

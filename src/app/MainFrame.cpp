@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "app/Notices.h"
 #include "imagedoc/FullScreenWnd.h"
 
 #include <QApplication>
@@ -366,6 +367,11 @@ void CMainFrame::RegisterFrameCommands() {
     addCommand(33046, [this] { OnEditPreferences(this); });
     addUpdate(33046, [](CCmdUI& ui) { ui.Enable(true); });
     addCommand(32938, [this] { OnHelpWelcome(this); });
+    // Customize Windows Cursors (F7) and the image notices
+    addCommand(33251, [this] { OnCustomizeWindowsCursors(this); });
+    addUpdate(33251, [](CCmdUI& ui) { ui.Enable(true); });
+    addCommand(33184, [this] { ShowImportImageInfo(this); });
+    addCommand(33185, [this] { ShowNewFromImageInfo(this); });
     addCommand(33127, [this] { ReorganizeDesktopNow(m_pMdiArea); });
     addCommand(57649, [this] { ArrangeIcons(m_pMdiArea); });
     addCommand(57650, [this] { m_pMdiArea->cascadeSubWindows(); });

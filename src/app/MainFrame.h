@@ -101,6 +101,11 @@ public:
     // Opens item `index` of the list full screen; false when it is no picture that opens.
     bool OpenFullScreenViewer(CViewerItemList* list, int index);
     void CloseFullScreenViewer();
+
+    // ----- program-file notices (the program-file view posts them once it is on screen)
+    // 0: limited access (1388); 1: extra data after the code (1539), whose full mode posts 33405.
+    void OnProgramFileInfo(int notice);
+    void PostProgramFileInfo(int notice);
     void PostCommand(int id) override;
     // ----- a browser view shown full screen (the heartbeat runs only its idle step)
     void SetFullScreenBrowserView(CShellView* view) { m_pFullScreenBrowser = view; }

@@ -38,6 +38,8 @@
 #include "app/PrefsPatterns.h"
 #include "app/SplashWindow.h"
 #include "app/WelcomeDialog.h"
+#include "app/ExternalEditors.h"
+#include "app/Notices.h"
 #include "app/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
@@ -213,10 +215,19 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     if (m_options.startTimer) m_pMainFrame->StartTimer();
     CreateDrawTools();
     m_pMainFrame->RestoreMainWindowPlacement();
+    // External image editors for the Open With lists.
+    g_astrEditorPaths.clear();
+    g_astrEditorNames.clear();
+    FindExternalEditors(g_astrEditorPaths, g_astrEditorNames);
 
     if (g_bLanguageModuleRefused) {
         Prompts().LanguageVersion(g_strRefusedLanguageName, AppText(992));
         g_settings.AppLanguage = g_nAppLanguage = 1;
+    }
+    // Start-up notices: missing components, then the file-association check.
+    if (m_options.greetUser) {
+        ShowMissingComponentsWarning(m_pMainFrame.get());
+        CheckFileAssociationsAtStartup(m_pMainFrame.get());
     }
 
     switch (command.action) {
@@ -245,6 +256,8 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     }
     CloseSplash();
     if (m_options.greetUser && g_bWelcomePending) ShowWelcomeAtStartup(m_pMainFrame.get());
+    // What's New, shown once.
+    if (m_options.greetUser) ShowWhatsNewAtStartup(g_szDataFolder, m_pMainFrame.get());
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/CommandActions.h"
+#include "app/ExternalEditors.h"
 #include "app/Favorites.h"
 #include "app/PopupMenus.h"
 #include "platform/CommandRouter.h"
@@ -17,8 +18,6 @@
 #include "ui/ScreenInfo.h"
 #include "ui/ToolBarEx.h"
 #include "ui/UiResources.h"
-
-QStringList g_astrEditorNames;
 
 namespace {
 

@@ -75,6 +75,7 @@ CPrefsPropertySheet::CPrefsPropertySheet(QWidget* parent) : CVtPropertySheet(556
     AddPage(&m_pageGeneral);
     AddPage(&m_pageEditor);
     AddPage(&m_pageInterface);
+    AddPage(&m_pageMediaFiles);
     AddPage(&m_pageLibrarian);
     AddPage(&m_pageImage);
     AddPage(&m_pageTemporary);

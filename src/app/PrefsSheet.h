@@ -3,6 +3,7 @@
 // settings into it, runs it and, on OK, copies them back and applies what changed.
 
 #include "app/MediaTypes.h"
+#include "app/PrefsMediaFiles.h"
 #include "app/PrefsPages.h"
 
 #include <functional>
@@ -19,12 +20,13 @@ public:
     CPropPageGeneral m_pageGeneral;
     CPropPageEditor m_pageEditor;
     CPropPageInterface m_pageInterface;
+    CPropPageMediaFiles m_pageMediaFiles;
     CPropPageLibrarian m_pageLibrarian;
     CPropPageImage m_pageImage;
     CPropPageTemporary m_pageTemporary;
     CPropPageInternet m_pageInternet;
     // Copies of the program's media types, edited by the file-association page.
-    std::vector<CMediaType> m_arrMediaTypes;
+    std::vector<CMediaType>& m_arrMediaTypes = m_pageMediaFiles.m_arrMediaTypes;
 
     void OnCommand(int id, int code, QWidget* control) override;
 

@@ -11,6 +11,8 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
 
 #include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <map>
 
 #include "app/AppGlobals.h"
@@ -258,5 +260,63 @@ public:
     QString CursorFile(const std::string& name) { return File(name, CursorBytes(name.ends_with(".ani"))); }
     static QByteArray CursorBytes(bool animated);
 };
+
+// The default program of a MIME type as the desktop's tool (gio) reports it for these XDG
+// folders.
+inline QString DesktopDefaultIn(const std::filesystem::path& config, const std::filesystem::path& data,
+                                const std::filesystem::path& none, const QString& mime) {
+    QProcess gio;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", Q(config));
+    env.insert("XDG_DATA_HOME", Q(data));
+    env.insert("XDG_DATA_DIRS", Q(none));
+    env.insert("XDG_CONFIG_DIRS", Q(none));
+    gio.setProcessEnvironment(env);
+    gio.start("gio", {"mime", mime});
+    if (!gio.waitForStarted(5000) || !gio.waitForFinished(20000)) return QStringLiteral("<no gio>");
+    const QString first = QString::fromUtf8(gio.readAllStandardOutput()).section('\n', 0, 0);
+    return first.startsWith("Default application") ? first.section(": ", 1) : QString();
+}
+
+// A private desktop home: this process's XDG folders point into a temporary folder while it
+// lives (the settings of the environment come back after), and the desktop's own tool answers
+// from it.
+class XdgSandbox {
+public:
+    orvtest::TempDir dir;
+    std::filesystem::path config = dir / "config", data = dir / "data", none = dir / "none", share = dir / "share";
+    XdgSandbox() {
+        std::filesystem::create_directories(config);
+        std::filesystem::create_directories(data / "applications");
+        for (const char* name : kNames) {
+            m_saved.emplace(name, qgetenv(name));
+            m_had.emplace(name, qEnvironmentVariableIsSet(name));
+        }
+        qputenv("XDG_CONFIG_HOME", Q(config).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", Q(data).toLocal8Bit());
+        // The system's MIME database stays visible, its applications do not.
+        std::filesystem::create_directories(share);
+        std::error_code ec;
+        std::filesystem::create_directory_symlink("/usr/share/mime", share / "mime", ec);
+        qputenv("XDG_DATA_DIRS", Q(share).toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", Q(none).toLocal8Bit());
+    }
+    ~XdgSandbox() {
+        for (const char* name : kNames) {
+            if (m_had[name]) qputenv(name, m_saved[name]);
+            else qunsetenv(name);
+        }
+    }
+    XdgSandbox(const XdgSandbox&) = delete;
+    XdgSandbox& operator=(const XdgSandbox&) = delete;
+    QString DesktopDefault(const QString& mime) const;
+
+private:
+    static constexpr const char* kNames[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"};
+    std::map<std::string, QByteArray> m_saved;
+    std::map<std::string, bool> m_had;
+};
+
+inline QString XdgSandbox::DesktopDefault(const QString& mime) const { return DesktopDefaultIn(config, data, none, mime); }
 
 }  // namespace apptest

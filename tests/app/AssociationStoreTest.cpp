@@ -3,6 +3,7 @@
 // tool then reports.
 #include <gtest/gtest.h>
 
+#include "AppTestSupport.h"
 #include "app/AssociationStore.h"
 #include "app/MimeApps.h"
 #include "common/TestSupport.h"
@@ -49,20 +50,7 @@ protected:
             if (t.m_nFileKind == kind) return t;
         throw std::runtime_error("no such kind");
     }
-    // The default program of a type as the desktop's own tool reports it.
-    QString DesktopDefault(const QString& mime) const {
-        QProcess gio;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", Q(config));
-        env.insert("XDG_DATA_HOME", Q(data));
-        env.insert("XDG_DATA_DIRS", Q(dir / "none"));
-        env.insert("XDG_CONFIG_DIRS", Q(dir / "none"));
-        gio.setProcessEnvironment(env);
-        gio.start("gio", {"mime", mime});
-        if (!gio.waitForStarted(5000) || !gio.waitForFinished(20000)) return QStringLiteral("<no gio>");
-        const QString first = QString::fromUtf8(gio.readAllStandardOutput()).section('\n', 0, 0);
-        return first.startsWith("Default application") ? first.section(": ", 1) : QString();
-    }
+    QString DesktopDefault(const QString& mime) const { return apptest::DesktopDefaultIn(config, data, dir / "none", mime); }
     static QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
     orvtest::TempDir dir;

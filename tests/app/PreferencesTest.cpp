@@ -107,18 +107,18 @@ TEST_F(Preferences, OkStoresThePagesAppliesChangesAndReopensOnThatPage) {
         // No Apply button: OK and Cancel only.
         EXPECT_FALSE(sheet.GetDlgItem(ID_APPLY_NOW)->isVisible());
         EXPECT_TRUE(sheet.GetDlgItem(IDOK)->isVisible());
-        EXPECT_EQ(sheet.GetTabControl()->count(), 7);
+        EXPECT_EQ(sheet.GetTabControl()->count(), 8);
         Click(Item(sheet.m_pageGeneral, 5638));  // welcome off
         Choose(sheet.m_pageGeneral, 5157, 0);    // overlay none
         sheet.SetActivePage(2);
         Click(Item(sheet.m_pageInterface, 5603));  // Recently used bar off
         Click(Item(sheet.m_pageInterface, 5750));  // text labels
-        sheet.SetActivePage(4);
+        sheet.SetActivePage(5);
         Type(sheet.m_pageImage, 5419, "55");
         Click(Item(sheet.m_pageImage, 5042));
-        sheet.SetActivePage(5);
-        qobject_cast<QSlider*>(Item(sheet.m_pageTemporary, 5657))->setValue(0);
         sheet.SetActivePage(6);
+        qobject_cast<QSlider*>(Item(sheet.m_pageTemporary, 5657))->setValue(0);
+        sheet.SetActivePage(7);
         Click(Item(sheet.m_pageInternet, 5952));
         Type(sheet.m_pageInternet, 5786, "bob");
         Type(sheet.m_pageInternet, 5508, "s3cret-pw");
@@ -138,7 +138,7 @@ TEST_F(Preferences, OkStoresThePagesAppliesChangesAndReopensOnThatPage) {
     EXPECT_EQ(GetProxyPassword(), "s3cret-pw");
     EXPECT_EQ(target.calls, QStringList({"views", "band 1002 0", "labels", "trim"}));
     EXPECT_TRUE(messages.isEmpty()) << "no language change, no notice";
-    EXPECT_EQ(CPrefsPropertySheet::s_nLastPrefsPage, 6);
+    EXPECT_EQ(CPrefsPropertySheet::s_nLastPrefsPage, 7);
 
     // The settings files never hold the password; the secret store does.
     SaveSettings(sandbox.Env());
@@ -156,8 +156,8 @@ TEST_F(Preferences, OkStoresThePagesAppliesChangesAndReopensOnThatPage) {
         sheet.SetActivePage(1);
         Cancel(sheet);
     });
-    EXPECT_EQ(firstPage, 6);
-    EXPECT_EQ(CPrefsPropertySheet::s_nLastPrefsPage, 6);
+    EXPECT_EQ(firstPage, 7);
+    EXPECT_EQ(CPrefsPropertySheet::s_nLastPrefsPage, 7);
     EXPECT_TRUE(target.calls.isEmpty());
 }
 
@@ -178,7 +178,7 @@ TEST_F(Preferences, CancelChangesNothingButEmptiedRecentsStayEmpty) {
         Click(Item(sheet.m_pageInterface, 5558));
         EXPECT_TRUE(g_astrRecentlyUsed.isEmpty());
         EXPECT_FALSE(Item(sheet.m_pageInterface, 5558)->isEnabled());
-        sheet.SetActivePage(6);
+        sheet.SetActivePage(7);
         Type(sheet.m_pageInternet, 5508, "changed");
         Cancel(sheet);
     });
@@ -253,9 +253,9 @@ TEST_F(Preferences, FieldLimitsKeepTheUserOnThePage) {
         bool accepted;
     };
     const Case cases[] = {
-        {4, 5419, "0", false},    {4, 5419, "100", false}, {4, 5419, "1", true},    {4, 5419, "99", true},
-        {4, 5813, "4", false},    {4, 5813, "5001", false}, {4, 5812, "4", false},  {4, 5812, "5000", true},
-        {1, 5354, "0", false},    {1, 5354, "101", false}, {1, 5354, "100", true},  {4, 5419, "x", false},
+        {5, 5419, "0", false},    {5, 5419, "100", false}, {5, 5419, "1", true},    {5, 5419, "99", true},
+        {5, 5813, "4", false},    {5, 5813, "5001", false}, {5, 5812, "4", false},  {5, 5812, "5000", true},
+        {1, 5354, "0", false},    {1, 5354, "101", false}, {1, 5354, "100", true},  {5, 5419, "x", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.id));
@@ -298,11 +298,11 @@ TEST_F(Preferences, EditorSchemesColoursAndEnabling) {
         Click(Item(ed, 5353));
         for (int id : {5354, 5696, 5707}) EXPECT_FALSE(Item(ed, id)->isEnabled()) << id;
 
-        sheet.SetActivePage(5);
+        sheet.SetActivePage(6);
         Click(Item(sheet.m_pageTemporary, 5787));
         for (int id : {5657, 5244, 5325, 5324, 5696, 5721, 5703})
             EXPECT_FALSE(Item(sheet.m_pageTemporary, id)->isEnabled()) << id;
-        sheet.SetActivePage(6);
+        sheet.SetActivePage(7);
         for (int id : {5953, 5786, 5954, 5508}) EXPECT_FALSE(Item(sheet.m_pageInternet, id)->isEnabled()) << id;
         Ok(sheet);
     });

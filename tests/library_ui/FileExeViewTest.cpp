@@ -4,6 +4,9 @@
 #include <QFile>
 
 #include "LibraryUiTestSupport.h"
+#include "app/AppSettings.h"
+#include "app/ControlClicks.h"
+#include "ui/VtDialog.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "app/StatusLayouts.h"
@@ -238,25 +241,48 @@ TEST_F(FileExeViewTest, SaveAsWritesACopy) {
     EXPECT_EQ(read.size(), 3u);
 }
 
-// A program with data after its code asks for the mode once its window is up; a 16-bit one
-// shows the limited-access notice.
+// A program with data after its code asks the frame for the mode once its window is up (Escape
+// keeps the restricted mode, the Full Mode button leaves it); a 16-bit one shows the
+// limited-access notice.
 TEST_F(FileExeViewTest, NoticesChooseTheMode) {
-    box.libPrompts.fullModeAnswer = true;
+    QList<int> shown;
+    std::function<void(CVtDialog&)> answer;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        shown << dlg.GetTemplateId();
+        answer(dlg);
+    });
+    answer = [](CVtDialog& dlg) { static_cast<QDialog&>(dlg).reject(); };  // Escape
     CFileExeView* view = Open(dll);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->GetExeDocument()->IsRestrictedMode());
     QCoreApplication::processEvents();
-    EXPECT_EQ(box.libPrompts.asked, QStringList{"fullmode"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, QList<int>{1539});
+    EXPECT_TRUE(view->GetExeDocument()->IsRestrictedMode()) << "Escape keeps the restricted mode";
+
+    shown.clear();
+    answer = [](CVtDialog& dlg) { apptest::ClickControl(dlg.GetDlgItem(2)); };  // Ignore, open in Full Mode
+    box.app->MainFrame()->OnProgramFileInfo(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, QList<int>{1539});
     EXPECT_FALSE(view->GetExeDocument()->IsRestrictedMode());
 
     const QString ne = apptest::Q(box.dir / "old.exe");
     std::vector<std::unique_ptr<CIconGroup>> groups;
     groups.push_back(StaticGroup("n", 3));
     ASSERT_TRUE(orv::WriteCursorLibraryNe(orv::QStringToPath(ne), orv::GroupPointers(groups)).ok());
-    box.libPrompts.asked.clear();
+    shown.clear();
+    g_settings.ShowWarnExeType = 1;
+    answer = [](CVtDialog& dlg) {
+        apptest::ClickControl(dlg.GetDlgItem(33028));
+        apptest::ClickControl(dlg.GetDlgItem(1));
+    };
     CFileExeView* old = Open(ne);
     ASSERT_NE(old, nullptr);
     QCoreApplication::processEvents();
-    EXPECT_EQ(box.libPrompts.asked, QStringList{"programinfo"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, QList<int>{1388});
+    EXPECT_EQ(g_settings.ShowWarnExeType, 0) << "Do not prompt in the future";
     EXPECT_TRUE(old->GetExeDocument()->IsRestrictedMode());
+    SetModalDialogHook({});
 }

@@ -14,6 +14,7 @@
 #include "cursor/IconGroup.h"
 #include "library/AnyFileCursors.h"
 #include "library/CursorLibrary.h"
+#include "ui/VtDialog.h"
 #include "library/ui/FileCulDoc.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/LibraryDocumentKinds.h"
@@ -71,12 +72,6 @@ public:
     bool PrintSetup(QPrinter&) override {
         asked << "printsetup";
         return printSetupAnswer;
-    }
-    bool fullModeAnswer = false;
-    void ProgramFileInfo() override { asked << "programinfo"; }
-    bool ProgramFileFullMode() override {
-        asked << "fullmode";
-        return fullModeAnswer;
     }
     int revertAnswer = 6;
     int Revert(const QString& path, const QString&, const QString&) override {
@@ -161,10 +156,14 @@ public:
     LibrarySandbox() {
         RegisterLibraryDocumentKinds();
         SetLibraryPrompts(&libPrompts);
+        // The frame's program-file notices close as Escape closes them (restricted mode); a test
+        // that answers dialogs itself installs its own hook.
+        SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
     }
     ~LibrarySandbox() {
         Stop();
         SetLibraryPrompts(nullptr);
+        SetModalDialogHook({});
     }
     bool StartQuiet() {
         {

@@ -8,6 +8,12 @@
 #include <vector>
 
 #include "app/PrintOptionsDialogs.h"
+#include "app/AppSettings.h"
+#include "app/AssociationStore.h"
+#include "app/Notices.h"
+#include "app/PrefsSheet.h"
+#include "app/ProgramChooser.h"
+#include <QListWidget>
 #include "cursor/ui/DialOverwriteCursor.h"
 #include "platform/ResourceStoreQt.h"
 #include "ui/AppDialogs.h"
@@ -150,6 +156,25 @@ const std::vector<DialogFactory>& Dialogs() {
             return dlg;
         },
         [] { return std::make_unique<CMessageLogDialog>(); },
+        // Start-up and opening notices
+        [] {
+            auto dlg = std::make_unique<CDialFileAssociations>();
+            dlg->m_bAssociateCur = dlg->m_bAssociateAni = dlg->m_bAssociateCul = 1;
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] { return std::make_unique<CDialMissingComponents>(); },
+        [] { return std::make_unique<CDialProgramFileInfo>(); },
+        [] { return std::make_unique<CDialProgramFileExtraData>(); },
+        [] { return std::make_unique<CDialWhatsNew>(QString()); },
+        [] { return std::make_unique<CDialCustomizeWindowsCursors>(); },
+        [] { return std::make_unique<CDialImportImageInfo>(); },
+        [] { return std::make_unique<CDialNewFromImageInfo>(); },
+        [] {
+            static const auto programs = EnumDesktopPrograms();
+            auto dlg = std::make_unique<CDialChangeViewer>();
+            dlg->m_pPrograms = &programs;
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
         [] {
             auto dlg = std::make_unique<CDialOverwriteCursor>();
             dlg->m_strPath = kPath;
@@ -194,6 +219,35 @@ const std::vector<DialogFactory>& Dialogs() {
     return table;
 }
 
+// The File Associations page (1330) in its sheet, on the default media types, three of them the
+// program's.
+int ShowMediaFilesPage(const QString& out) {
+    CPrefsPropertySheet sheet;
+    LoadPrefsSheet(sheet, g_settings);
+    const CAssociationStore store(QString(), QString(), {}, QStringLiteral("/usr/bin/orvanet"));
+    for (const MediaTypeDefault& entry : DefaultMediaTypes()) {
+        CMediaType t = MakeDefaultMediaType(entry, "/usr/bin/orvanet", [](CMediaType& r) {
+            r.m_strProgId = "viewer.desktop";
+            r.m_strOpenCommand = "/usr/bin/viewer %f";
+        }, [&](CMediaType& r) { store.ProgramAssociation(r); });
+        if (t.m_nFileKind == 4 || t.m_nFileKind == 2 || t.m_nFileKind == 23) t.AssociateWithProgram();
+        sheet.m_arrMediaTypes.push_back(std::move(t));
+    }
+    CPropPageMediaFiles::s_nLastMediaTypeIndex = 1;
+    sheet.Create();
+    sheet.SetActivePage(3);
+    sheet.show();
+    for (int k = 0; k < 10; ++k) QApplication::processEvents();
+    sheet.m_pageMediaFiles.List()->item(2)->setSelected(true);
+    sheet.m_pageMediaFiles.UpdateDetails();
+    for (int k = 0; k < 10; ++k) QApplication::processEvents();
+    const bool saved = sheet.grab().save(out);
+    sheet.DestroyWindow();
+    if (!saved) return 1;
+    QTextStream(stdout) << "page 1330: " << out << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -202,6 +256,7 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     if (args.value(0) == QLatin1String("--list")) {
         for (const DialogFactory& make : Dialogs()) out << make()->GetTemplateId() << '\n';
+        out << 1330 << '\n';
         return 0;
     }
     if (args.size() != 2 && args.value(0) != QLatin1String("open")) {
@@ -230,6 +285,7 @@ int main(int argc, char* argv[]) {
     }
     bool number = false;
     const int id = args[0].toInt(&number);
+    if (number && id == 1330) return ShowMediaFilesPage(args[1]);
     std::unique_ptr<CVtDialog> dlg;
     for (const DialogFactory& make : Dialogs()) {
         std::unique_ptr<CVtDialog> candidate = make();

@@ -12,6 +12,8 @@
 #include "library/ui/LibraryDocumentKinds.h"
 // The docked librarian.
 #include "librarian/LibraryBar.h"
+#include "app/Notices.h"
+#include "browse/web/WebBrowser.h"
 
 int main(int argc, char* argv[]) {
     // The web engine: its views share one OpenGL context, set before the application exists.
@@ -38,6 +40,15 @@ int main(int argc, char* argv[]) {
     // The docked librarian.
     RegisterLibrarianBar(NewLibraryBar);
     RegisterBrowserKind();
+    // What's New in the hosted browser.
+    SetWebPageHost({[](QWidget* parent) -> QWidget* {
+                        auto* browser = new CWebBrowser(parent);
+                        if (browser->Create(QStringLiteral("WhatsNew"), QRect(), parent, 101)) return browser;
+                        delete browser;
+                        return nullptr;
+                    },
+                    [](QWidget* page, const QString& path) { static_cast<CWebBrowser*>(page)->Navigate(path); },
+                    [](QWidget* page) { static_cast<CWebBrowser*>(page)->ExecPrint(); }});
     COrvanetApp::Options options;
     options.greetUser = !endWhenShown;
     COrvanetApp orvanet(options);

@@ -1,5 +1,7 @@
 #include "browse/ui/ImageEditors.h"
 
+#include "app/DesktopEntry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,34 +15,6 @@ namespace {
 
 constexpr size_t kMaxEditors = 50;
 
-// Splits an Exec line: blanks separate, double quotes group, a backslash in quotes escapes.
-QStringList SplitExecLine(const QString& exec, bool& ok) {
-    QStringList out;
-    QString current;
-    bool quoted = false, any = false;
-    ok = true;
-    for (int i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == '\\' && i + 1 < exec.size()) current += exec[++i];
-            else if (c == '"') quoted = false;
-            else current += c;
-        } else if (c == '"') {
-            quoted = any = true;
-        } else if (c == ' ' || c == '\t') {
-            if (any) out.push_back(current);
-            current.clear();
-            any = false;
-        } else {
-            current += c;
-            any = true;
-        }
-    }
-    if (quoted) ok = false;
-    if (any) out.push_back(current);
-    return out;
-}
-
 bool OpensImages(const QString& mimeTypes) {
     for (const QString& type : mimeTypes.split(';', Qt::SkipEmptyParts))
         if (type == QLatin1String("image/png") || type == QLatin1String("image/jpeg") || type == QLatin1String("image/bmp"))
@@ -51,9 +25,10 @@ bool OpensImages(const QString& mimeTypes) {
 }  // namespace
 
 QStringList EditorCommandLine(const QString& exec, const QString& file) {
-    bool ok = false;
-    const QStringList tokens = SplitExecLine(exec, ok);
-    if (!ok || tokens.isEmpty()) return {};
+    std::vector<std::string> argv;
+    if (!SplitExecArguments(UnescapeDesktopValue(exec.toStdString()), argv)) return {};
+    QStringList tokens;
+    for (const std::string& a : argv) tokens << QString::fromStdString(a);
     QStringList out;
     bool named = false;
     for (const QString& token : tokens) {

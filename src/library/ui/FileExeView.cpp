@@ -1,10 +1,10 @@
 #include "library/ui/FileExeView.h"
 
 #include <QFileInfo>
-#include <QTimer>
 
 #include "app/AppGlobals.h"
 #include "app/AppPrompts.h"
+#include "app/MainFrame.h"
 #include "app/AppSettings.h"
 #include "app/AppTexts.h"
 #include "app/OrvanetApp.h"
@@ -51,14 +51,9 @@ void CFileExeView::OnInitialUpdate() {
     CView::OnInitialUpdate();
     // The notices come once the window is up.
     if (!doc || doc->m_nFileForm == 2) return;
-    QTimer::singleShot(0, this, [this] {
-        CFileExeDoc* exe = GetExeDocument();
-        if (!exe) return;
-        if (exe->m_nFileForm == 0 || exe->m_nFileForm == 1)
-            LibraryPrompts().ProgramFileInfo();
-        else if (exe->m_nFileForm == 3 && LibraryPrompts().ProgramFileFullMode())
-            onCommand(33405);
-    });
+    // The frame shows them; full mode comes back as 33405.
+    if (g_pMainFrame && (doc->m_nFileForm == 0 || doc->m_nFileForm == 1)) g_pMainFrame->PostProgramFileInfo(0);
+    if (g_pMainFrame && doc->m_nFileForm == 3) g_pMainFrame->PostProgramFileInfo(1);
 }
 
 void CFileExeView::OnClearExtraDataFlag() {

@@ -170,33 +170,3 @@ void CLibraryPrompts::PrintPreview(QPrinter& printer, const std::function<void(Q
     dialog.exec();
 }
 
-void CLibraryPrompts::ProgramFileInfo() {
-    CProfileStore& profile = GetAppProfile();
-    if (!profile.GetProfileInt(QStringLiteral("prefs"), QStringLiteral("ShowWarnExeType"), 1)) return;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information on Program Files"),
-                    QStringLiteral("This program file can only be accessed in a limited way.\n\n"
-                                   "You CAN: visualize, modify, export, copy in clipboard and add to the librarian any "
-                                   "cursor of this program file; save your changes in the same file or export them.\n"
-                                   "You CAN NOT: add or delete cursors; add or delete image formats in cursors."),
-                    QMessageBox::Ok, QApplication::activeWindow());
-    auto* check = new QCheckBox(QStringLiteral("Do not prompt in the future."));
-    box.setCheckBox(check);
-    const bool ok = box.exec() == QMessageBox::Ok;
-    profile.WriteProfileInt(QStringLiteral("prefs"), QStringLiteral("ShowWarnExeType"), ok && check->isChecked() ? 0 : 1);
-}
-
-bool CLibraryPrompts::ProgramFileFullMode() {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Program File with Extra Data Embedded"),
-                    QStringLiteral("This program file carries extra data after its program code, as self-extracting "
-                                   "archives and installers do. Adding or removing cursors may damage it.\n\n"
-                                   "In Restricted Mode, you can NOT: add or delete cursors; add or delete image formats "
-                                   "in cursors.\nYou CAN: open, modify or replace cursors as long as you don't add or "
-                                   "remove formats.\n\nWe recommend to make a backup of the file first."),
-                    QMessageBox::NoButton, QApplication::activeWindow());
-    QAbstractButton* restricted = box.addButton(QStringLiteral("OK, open in Restricted Mode"), QMessageBox::AcceptRole);
-    QAbstractButton* full = box.addButton(QStringLiteral("Ignore, open in Full Mode"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(static_cast<QPushButton*>(restricted));
-    box.setEscapeButton(restricted);  // Escape keeps the safe mode
-    box.exec();
-    return box.clickedButton() == full;
-}

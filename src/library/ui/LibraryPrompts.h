@@ -43,11 +43,6 @@ public:
     virtual bool PrintSetup(QPrinter& printer);
     // The print preview, painting through `paint`.
     virtual void PrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint);
-    // The notices of program files: limited access (16-bit programs), and the choice for a
-    // program with data after its code, true for full mode (Escape keeps the safe restricted
-    // mode).
-    virtual void ProgramFileInfo();
-    virtual bool ProgramFileFullMode();
     // A folder chooser with the explanation text; empty when cancelled.
     virtual QString ChooseFolder(const QString& text, const QString& start);
 };

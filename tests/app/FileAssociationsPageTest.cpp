@@ -1,0 +1,351 @@
+// The File Associations page of the Preferences in a private desktop home: the type list's
+// check boxes and buttons, what OK writes (and the desktop's tool then reports), what Cancel
+// leaves alone, the details of a selection, and the program chooser over desktop entries.
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "ControlClicks.h"
+#include "app/AppPrompts.h"
+#include "app/AppTexts.h"
+#include "app/AssociationStore.h"
+#include "app/DesktopEntry.h"
+#include "app/PrefsSheet.h"
+#include "app/ProgramChooser.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Q;
+
+class NoTarget : public CPrefsApplyTarget {};
+
+// Answers Other Program and Change Icon.
+class FilePrompts : public CAppPrompts {
+public:
+    QStringList answers;
+    QStringList folders;
+    QStringList OpenFiles(const QString&, const QString& folder, const QString&) override {
+        folders << folder;
+        return answers.isEmpty() ? QStringList() : QStringList{answers.takeFirst()};
+    }
+};
+
+void MakeProgram(const fs::path& p) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "#!/bin/sh\n";
+    fs::permissions(p, fs::perms::owner_all);
+}
+
+class FileAssociationsPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadSettings(sandbox.Env());
+        saved = g_szDataFolder;
+        g_szDataFolder = Q(sandbox.dir / "data") + "/";
+        QDir().mkpath(g_szDataFolder);
+        CPrefsPropertySheet::s_nLastPrefsPage = 3;
+        CPropPageMediaFiles::s_nLastMediaTypeIndex = 0;
+        SetMessageBoxHook([this](const QString&, const QString& text, uint32_t) {
+            messages << text;
+            return answer;
+        });
+        SetPrompts(&prompts);
+    }
+    void TearDown() override {
+        SetMessageBoxHook({});
+        SetPrefsSheetRunner({});
+        SetModalDialogHook({});
+        SetPrompts(nullptr);
+        g_arrMediaTypes.clear();
+        g_szDataFolder = saved;
+    }
+    // The prior default of .cur files is a viewer of the desktop.
+    void PriorViewer() {
+        MakeProgram(xdg.dir / "bin" / "viewer");
+        std::ofstream(xdg.data / "applications" / "viewer.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" << (xdg.dir / "bin" / "viewer").string()
+            << " %f\nMimeType=image/x-win-bitmap;image/png;\n";
+        std::ofstream(xdg.config / "mimeapps.list")
+            << "[Default Applications]\nimage/x-win-bitmap=viewer.desktop;\nimage/png=viewer.desktop;\n";
+    }
+    int Run(const std::function<void(CPrefsPropertySheet&, CPropPageMediaFiles&)>& drive) {
+        SetPrefsSheetRunner([&](CPrefsPropertySheet& sheet) {
+            sheet.show();
+            sheet.SetActivePage(3);
+            drive(sheet, sheet.m_pageMediaFiles);
+            const int result = sheet.result();
+            sheet.hide();
+            return result;
+        });
+        NoTarget target;
+        return RunPreferencesCommand(target);
+    }
+    static int Row(CPropPageMediaFiles& page, const char* ext) {
+        QListWidget* list = page.List();
+        for (int r = 0; r < list->count(); ++r) {
+            const int i = list->item(r)->data(Qt::UserRole).toInt();
+            if (page.m_arrMediaTypes[size_t(i)].m_arrExtensions.front() == ext) return r;
+        }
+        return -1;
+    }
+    static CMediaType& TypeOf(CPropPageMediaFiles& page, const char* ext) {
+        return page.m_arrMediaTypes[size_t(page.List()->item(Row(page, ext))->data(Qt::UserRole).toInt())];
+    }
+    static void ClickCheckBox(CPropPageMediaFiles& page, const char* ext) {
+        QListWidget* list = page.List();
+        const QRect r = list->visualItemRect(list->item(Row(page, ext)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.topLeft() + QPoint(7, 7));
+        QCoreApplication::processEvents();
+    }
+    static void Select(CPropPageMediaFiles& page, std::initializer_list<const char*> exts) {
+        page.List()->clearSelection();
+        for (const char* e : exts) page.List()->item(Row(page, e))->setSelected(true);
+        page.List()->setCurrentRow(Row(page, *exts.begin()), QItemSelectionModel::Current);
+        page.UpdateDetails();
+    }
+    static QString Text(CPropPageMediaFiles& page, int id) { return qobject_cast<QLineEdit*>(page.GetDlgItem(id))->text(); }
+    static void Ok(CPrefsPropertySheet& sheet) { apptest::ClickControl(sheet.GetDlgItem(IDOK)); }
+    static void Cancel(CPrefsPropertySheet& sheet) { apptest::ClickControl(sheet.GetDlgItem(IDCANCEL)); }
+    QByteArray MimeApps() const {
+        QFile f(Q(xdg.config / "mimeapps.list"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    apptest::SettingsSandbox sandbox;
+    apptest::XdgSandbox xdg;
+    FilePrompts prompts;
+    QString saved;
+    QStringList messages;
+    int answer = IDNO;
+};
+
+// One hand-made type (no desktop behind it).
+CMediaType MakeType(int kind, const char* ext, const char* open, bool associated) {
+    CMediaType t;
+    t.m_nFileKind = kind;
+    t.m_arrExtensions = {ext};
+    t.m_strAppProgId = kOrvanetDesktopId;
+    t.m_strAppTypeName = std::string(ext) + " file";
+    t.m_strAppOpenCommand = "orvanet %F";
+    t.m_strOldProgId = "old.desktop";
+    t.m_strOldOpenCommand = "old %f";
+    t.m_strOpenCommand = open;
+    if (associated) t.AssociateWithProgram();
+    return t;
+}
+
+}  // namespace
+
+TEST_F(FileAssociationsPage, TickingAssociatesOnOkTickingAgainRestoresCancelWritesNothing) {
+    PriorViewer();
+    LoadProgramMediaTypes(g_szDataFolder, QCoreApplication::applicationFilePath());
+    const QString vtd = g_szDataFolder + kMediaTypesFileName;
+    const QByteArray before = MimeApps();
+    QFile f(vtd);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray vtdBefore = f.readAll();
+    f.close();
+
+    // Cancel: nothing reaches the desktop or the file.
+    Run([&](CPrefsPropertySheet& sheet, CPropPageMediaFiles& page) {
+        ClickCheckBox(page, "cur");
+        EXPECT_TRUE(TypeOf(page, "cur").IsAssociatedWithProgram());
+        EXPECT_TRUE(TypeOf(page, "cur").m_bModified);
+        Cancel(sheet);
+    });
+    EXPECT_EQ(MimeApps(), before);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), vtdBefore);
+    f.close();
+
+    // OK: .cur becomes the program's; nothing before OK.
+    Run([&](CPrefsPropertySheet& sheet, CPropPageMediaFiles& page) {
+        ClickCheckBox(page, "cur");
+        EXPECT_EQ(MimeApps(), before) << "nothing before OK";
+        Ok(sheet);
+    });
+    EXPECT_EQ(xdg.DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
+    EXPECT_EQ(xdg.DesktopDefault("image/png"), "viewer.desktop");
+
+    // Ticking again restores the viewer.
+    Run([&](CPrefsPropertySheet& sheet, CPropPageMediaFiles& page) {
+        EXPECT_TRUE(TypeOf(page, "cur").IsAssociatedWithProgram());
+        ClickCheckBox(page, "cur");
+        EXPECT_FALSE(TypeOf(page, "cur").IsAssociatedWithProgram());
+        Ok(sheet);
+    });
+    EXPECT_EQ(xdg.DesktopDefault("image/x-win-bitmap"), "viewer.desktop");
+}
+
+TEST_F(FileAssociationsPage, DetailsOfASelectionAndAssociateRestoreFollowTheFirst) {
+    g_arrMediaTypes = {MakeType(4, "cur", "a %f", false), MakeType(2, "ani", "b %f", true),
+                       MakeType(15, "png", "a %f", false)};
+    CPropPageMediaFiles::s_nLastMediaTypeIndex = 2;
+    Run([&](CPrefsPropertySheet& sheet, CPropPageMediaFiles& page) {
+        ASSERT_EQ(page.List()->count(), 3);
+        EXPECT_EQ(Row(page, "ani"), 0) << "sorted by extension";
+        EXPECT_EQ(page.List()->currentRow(), 2) << "the caret of the last save";
+        EXPECT_TRUE(page.List()->item(2)->isSelected());
+
+        Select(page, {"cur", "png"});
+        EXPECT_EQ(Text(page, 5282), "a %f") << "same command";
+        EXPECT_EQ(page.GetDlgItemText(5689), "cur, png");
+        Select(page, {"ani", "cur"});
+        EXPECT_EQ(Text(page, 5282), "") << "differing commands";
+        page.StoreViewerCommand();
+        EXPECT_EQ(TypeOf(page, "ani").m_strOpenCommand, "orvanet %F") << "an empty edit keeps them";
+        EXPECT_EQ(TypeOf(page, "cur").m_strOpenCommand, "a %f");
+
+        // The first selected (ani, associated) decides: both are restored.
+        apptest::ClickControl(page.GetDlgItem(5617));
+        EXPECT_EQ(TypeOf(page, "ani").m_strProgId, "old.desktop");
+        EXPECT_EQ(TypeOf(page, "cur").m_strProgId, "old.desktop");
+        EXPECT_TRUE(TypeOf(page, "cur").m_bModified);
+
+        Select(page, {"png"});
+        qobject_cast<QLineEdit*>(page.GetDlgItem(5282))->clear();
+        page.StoreViewerCommand();
+        EXPECT_EQ(TypeOf(page, "png").m_strOpenCommand, "") << "one type: cleared";
+        Select(page, {"cur"});
+        sheet.SetActivePage(4);  // leaving the page saves its data
+        Cancel(sheet);
+    });
+    EXPECT_EQ(CPropPageMediaFiles::s_nLastMediaTypeIndex, 1) << "kept on cancel: saved on leaving";
+    EXPECT_EQ(g_arrMediaTypes[0].m_strOpenCommand, "a %f");
+}
+
+TEST_F(FileAssociationsPage, ChosenViewerBecomesAnEntryOfItsOwnAsArguments) {
+    PriorViewer();
+    // A program in a folder whose name a shell would expand.
+    const fs::path painter = xdg.dir / "my $apps" / "Painter `x`";
+    MakeProgram(painter);
+    MakeProgram(xdg.dir / "bin" / "hidden");
+    const auto entry = [&](const char* id, const std::string& extra) {
+        std::ofstream(xdg.data / "applications" / id) << "[Desktop Entry]\nType=Application\n" << extra;
+    };
+    entry("painter.desktop", "Name=Painter\nExec=\"" + painter.string() + "\" --open %U\nIcon=painter\n");
+    entry("hidden.desktop", "Name=Hidden\nHidden=true\nExec=" + (xdg.dir / "bin" / "hidden").string() + "\n");
+    entry("nodisplay.desktop", "Name=Quiet\nNoDisplay=true\nExec=" + (xdg.dir / "bin" / "hidden").string() + "\n");
+    entry("noexec.desktop", "Name=NoExec\n");
+    entry("gone.desktop", "Name=Gone\nExec=/nonexistent/program %f\n");
+    entry("unclosed.desktop", "Name=Unclosed\nExec=\"" + (xdg.dir / "bin" / "hidden").string() + " %f\n");
+    LoadProgramMediaTypes(g_szDataFolder, QCoreApplication::applicationFilePath());
+
+    answer = IDYES;  // change the icon too
+    const QString icon = Q(xdg.dir / "painter.png");
+    QImage(8, 8, QImage::Format_RGB32).save(icon);
+    prompts.answers = {Q(xdg.dir / "missing.png")};
+    int listed = -1;
+    Run([&](CPrefsPropertySheet& sheet, CPropPageMediaFiles& page) {
+        Select(page, {"png"});
+        const std::string iconBefore = TypeOf(page, "png").m_strIconFile;
+        SetModalDialogHook([&](CVtDialog& dlg) {
+            ASSERT_EQ(dlg.GetTemplateId(), 1245);
+            auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(5023));
+            listed = list->count();
+            list->setCurrentRow(0);  // Painter sorts before Viewer
+            apptest::ClickControl(dlg.GetDlgItem(IDOK));
+        });
+        apptest::ClickControl(page.GetDlgItem(5086));
+        SetModalDialogHook({});
+        EXPECT_EQ(Text(page, 5282), "\"" + Q(painter) + "\" --open %1");
+        EXPECT_EQ(messages, QStringList{AppText(55072)});
+        EXPECT_EQ(prompts.folders, QStringList{Q(painter.parent_path())}) << "the icon chooser starts at the program";
+        EXPECT_EQ(TypeOf(page, "png").m_strIconFile, iconBefore) << "a missing icon file changes nothing";
+        prompts.answers = {icon};
+        apptest::ClickControl(page.GetDlgItem(5088));
+        EXPECT_EQ(TypeOf(page, "png").m_strIconFile, icon.toStdString());
+        Ok(sheet);
+    });
+    EXPECT_EQ(listed, 2) << "Painter and Viewer; hidden, unshown, without Exec, missing or unsplittable programs are not";
+    EXPECT_EQ(xdg.DesktopDefault("image/png"), "vantrel-orvanet-png.desktop") << MimeApps().toStdString() << [&] { std::ifstream in(xdg.data / "applications" / "vantrel-orvanet-png.desktop"); return std::string((std::istreambuf_iterator<char>(in)), {}); }();
+    CDesktopEntry written;
+    ASSERT_TRUE(CDesktopEntry::Load(xdg.data / "applications" / "vantrel-orvanet-png.desktop", written));
+    std::vector<std::string> argv;
+    ASSERT_TRUE(SplitExecArguments(written.Main("Exec"), argv));
+    EXPECT_EQ(argv, (std::vector<std::string>{painter.string(), "--open", "%f"}));
+    EXPECT_EQ(written.Main("Icon"), icon.toStdString());
+    EXPECT_EQ(xdg.DesktopDefault("image/x-win-bitmap"), "viewer.desktop") << "other types untouched";
+
+    // Read back at the next start, the command is the entry's.
+    LoadProgramMediaTypes(g_szDataFolder, QCoreApplication::applicationFilePath());
+    for (const CMediaType& t : g_arrMediaTypes)
+        if (t.m_nFileKind == 15) EXPECT_EQ(t.m_strProgId, "vantrel-orvanet-png.desktop");
+}
+
+TEST_F(FileAssociationsPage, ChooserTakesASingleLineRemembersItAndKeepsBrowsedCase) {
+    MakeProgram(xdg.dir / "bin" / "one");
+    std::ofstream(xdg.data / "applications" / "one.desktop")
+        << "[Desktop Entry]\nType=Application\nName=One\nExec=" << (xdg.dir / "bin" / "one").string() << "\n";
+    const auto programs = EnumDesktopPrograms({Q(xdg.data / "applications")});
+    ASSERT_EQ(programs.size(), 1u);
+    EXPECT_EQ(programs[0]->DisplayText(), "One (one)");
+    EXPECT_EQ(programs[0]->CommandText(), "\"" + Q(xdg.dir / "bin" / "one") + "\" %1");
+
+    CDialChangeViewer::s_nLastChosenLine = 0;
+    struct Case {
+        const char* what;
+        int mode;
+        std::function<void(CVtDialog&)> drive;
+        int result;
+        QString path;
+    };
+    const QString browsed = Q(xdg.dir / "Bin" / "MyViewer");
+    const Case cases[] = {
+        {"OK on the only line", 0, [](CVtDialog& d) { apptest::ClickControl(d.GetDlgItem(IDOK)); }, IDOK,
+         Q(xdg.dir / "bin" / "one")},
+        {"no line selected", 1,
+         [](CVtDialog& d) {
+             EXPECT_EQ(d.windowTitle(), AppText(55158));
+             qobject_cast<QListWidget*>(d.GetDlgItem(5023))->clearSelection();
+             apptest::ClickControl(d.GetDlgItem(IDOK));
+         },
+         IDOK, QString()},
+        {"cancel", 0, [](CVtDialog& d) { apptest::ClickControl(d.GetDlgItem(IDCANCEL)); }, IDCANCEL, QString()},
+        {"other program", 0, [](CVtDialog& d) { apptest::ClickControl(d.GetDlgItem(5506)); }, IDOK, browsed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.answers = {browsed};
+        SetModalDialogHook([&](CVtDialog& d) {
+            EXPECT_EQ(qobject_cast<QListWidget*>(d.GetDlgItem(5023))->currentRow(), 0) << "the line chosen last";
+            c.drive(d);
+        });
+        CDialChangeViewer dlg;
+        dlg.m_pPrograms = &programs;
+        dlg.m_nEditorMode = c.mode;
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        EXPECT_EQ(dlg.m_strChosenPath, c.path);
+    }
+}
+
+TEST(DesktopEntries, ValuesAndExecLines) {
+    const CDesktopEntry e = CDesktopEntry::Parse(
+        "# c\n[Desktop Entry]\nName=A\\sB\\\\C\nName[fr]=X\nExec=\"/a b/p\" \"q\\\\\"r\" %f\nExec=second\n"
+        "[Desktop Entry]\nName=repeated group\n[Other]\nKey = v \n");
+    EXPECT_EQ(e.Main("Name"), "A B\\C");
+    EXPECT_EQ(e.Get("Other", "Key"), "v");
+    std::vector<std::string> argv;
+    ASSERT_TRUE(SplitExecArguments(e.Main("Exec"), argv));
+    EXPECT_EQ(argv, (std::vector<std::string>{"/a b/p", "q\"r", "%f"}));
+    EXPECT_FALSE(SplitExecArguments("\"open", argv));
+    EXPECT_FALSE(SplitExecArguments("", argv));
+    const std::pair<const char*, std::vector<std::string>> commands[] = {
+        {"\"C:/Program Files/v.exe\" %1", {"C:/Program Files/v.exe", "%f"}},
+        {"viewer", {"viewer", "%f"}},
+        {"viewer --x %U", {"viewer", "--x", "%U"}},
+        {"v 100%%", {"v", "100%", "%f"}},
+        {"\"broken", {}},
+    };
+    for (const auto& [command, expected] : commands) EXPECT_EQ(CommandToExecArguments(command), expected) << command;
+}

@@ -1,0 +1,278 @@
+// The start-up and opening notices: the file-association check with 1384 in a private desktop
+// home, the notices' settings matrix, the What's New page shown once, and Customize Windows
+// Cursors starting the desktop's settings program.
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "ControlClicks.h"
+#include "app/AppTexts.h"
+#include "app/AssociationStore.h"
+#include "app/Language.h"
+#include "app/MimeApps.h"
+#include "app/Notices.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Q;
+
+void Click(QWidget* w) { apptest::ClickControl(w); }
+
+class Notices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadSettings(sandbox.Env());
+        SetMessageBoxHook([this](const QString&, const QString& text, uint32_t) {
+            messages << text;
+            return IDOK;
+        });
+        SetModalDialogHook([this](CVtDialog& dlg) {
+            shown.push_back(dlg.GetTemplateId());
+            if (answer) answer(dlg);
+        });
+    }
+    void TearDown() override {
+        SetModalDialogHook({});
+        SetMessageBoxHook({});
+        SetDetachedStarter({});
+        SetWebPageHost({});
+        g_arrMediaTypes.clear();
+    }
+    apptest::SettingsSandbox sandbox;
+    std::vector<int> shown;
+    QStringList messages;
+    std::function<void(CVtDialog&)> answer;
+};
+
+const auto kEscape = [](CVtDialog& dlg) { static_cast<QDialog&>(dlg).reject(); };
+
+std::function<void(CVtDialog&)> TickThen(int button) {
+    return [button](CVtDialog& dlg) {
+        Click(dlg.GetDlgItem(33028));
+        Click(dlg.GetDlgItem(button));
+    };
+}
+
+}  // namespace
+
+TEST_F(Notices, StartupAssociationCheckAsksRepairsAndIsSilentAfter) {
+    apptest::XdgSandbox xdg;
+    const QString data = Q(xdg.dir / "orvdata");
+    const auto fresh = [&] { LoadProgramMediaTypes(data, QCoreApplication::applicationFilePath()); };
+    fresh();
+    ASSERT_FALSE(CheckCursorAssociations(g_arrMediaTypes, true, true, true)) << "a fresh home";
+
+    struct Case {
+        const char* what;
+        int warn, autoCorrect;
+        std::function<void(CVtDialog&)> answer;
+        std::vector<int> shown;
+        int warnAfter;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {"no warning wanted", 0, 0, {}, {}, 0, false},
+        {"Escape", 1, 0, kEscape, {1384}, 1, false},
+        {"Close keeps the boxes", 1, 0, TickThen(5148), {1384}, 0, false},
+        {"repair automatically", 0, 1, {}, {}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(xdg.config / "mimeapps.list");
+        fresh();
+        shown.clear();
+        g_settings.ShowWarnTypes = c.warn;
+        g_settings.TypesAutoCorrect = c.autoCorrect;
+        g_settings.TypesTypeANI = 1;
+        answer = c.answer;
+        CheckFileAssociationsAtStartup();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(g_settings.ShowWarnTypes, c.warnAfter);
+        EXPECT_EQ(g_settings.TypesAutoCorrect, c.autoCorrect);
+        EXPECT_EQ(xdg.DesktopDefault("image/x-win-bitmap") == kOrvanetDesktopId, c.repaired);
+    }
+
+    // The boxes are shown from the settings; Associate Now repairs the ticked types only.
+    fs::remove(xdg.config / "mimeapps.list");
+    fresh();
+    shown.clear();
+    g_settings.ShowWarnTypes = 1;
+    g_settings.TypesAutoCorrect = 0;
+    g_settings.TypesTypeCUL = 0;
+    answer = [](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.IsDlgButtonChecked(5781), 1);
+        EXPECT_EQ(dlg.IsDlgButtonChecked(5779), 0);
+        EXPECT_EQ(dlg.IsDlgButtonChecked(33028), 0);
+        Click(dlg.GetDlgItem(5780));  // .ani off
+        Click(dlg.GetDlgItem(IDOK));
+    };
+    CheckFileAssociationsAtStartup();
+    EXPECT_EQ(shown, std::vector<int>{1384});
+    EXPECT_EQ(g_settings.TypesTypeANI, 0);
+    EXPECT_EQ(xdg.DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
+    CMimeAppsList list;
+    ASSERT_TRUE(LoadMimeAppsList(xdg.config / "mimeapps.list", list));
+    EXPECT_EQ(list.GetDefault("application/x-navi-animation"), "") << "the type whose box was cleared";
+
+    // The next start is silent.
+    fresh();
+    shown.clear();
+    CheckFileAssociationsAtStartup();
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Notices, EachNoticeFollowsAndSetsItsSetting) {
+    struct Case {
+        const char* what;
+        int CAppSettings::*setting;
+        int before;
+        std::function<void()> show;
+        std::function<void(CVtDialog&)> answer;
+        std::vector<int> shown;
+        int after;
+    };
+    const Case cases[] = {
+        {"1388 off", &CAppSettings::ShowWarnExeType, 0, [] { ShowProgramFileInfo(); }, {}, {}, 0},
+        {"1388 ticked", &CAppSettings::ShowWarnExeType, 1, [] { ShowProgramFileInfo(); }, TickThen(IDOK), {1388}, 0},
+        {"1388 Escape", &CAppSettings::ShowWarnExeType, 1, [] { ShowProgramFileInfo(); },
+         [](CVtDialog& d) {
+             Click(d.GetDlgItem(33028));
+             static_cast<QDialog&>(d).reject();
+         },
+         {1388}, 1},
+        {"1387 ticked", &CAppSettings::ShowWarnComponents, 1, [] { ShowMissingComponentsWarning(); }, TickThen(IDOK),
+         {1387}, 0},
+        {"1387 off", &CAppSettings::ShowWarnComponents, 0, [] { ShowMissingComponentsWarning(); }, {}, {}, 0},
+        {"1372 ticked", &CAppSettings::ShowImportImageInfo, 1, [] { ShowImportImageInfo(nullptr); }, TickThen(IDOK),
+         {1372}, 0},
+        {"1372 off", &CAppSettings::ShowImportImageInfo, 0, [] { ShowImportImageInfo(nullptr); }, {}, {}, 0},
+        {"1373 clear", &CAppSettings::ShowNewFromImageInfo, 1, [] { ShowNewFromImageInfo(nullptr); },
+         [](CVtDialog& d) { Click(d.GetDlgItem(IDOK)); }, {1373}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        g_settings.*c.setting = c.before;
+        answer = c.answer;
+        c.show();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(g_settings.*c.setting, c.after);
+    }
+
+    // With the web view the missing-components warning never shows.
+    SetWebPageHost({[](QWidget* parent) { return new QTextBrowser(parent); }, {}, {}});
+    EXPECT_TRUE(IsInternetExplorer4OrLater());
+    g_settings.ShowWarnComponents = 1;
+    shown.clear();
+    ShowMissingComponentsWarning();
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Notices, ExtraDataChoosesFullModeOnlyOnItsButton) {
+    const std::pair<const char*, std::function<void(CVtDialog&)>> restricted[] = {
+        {"Escape", [](CVtDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close box", kEscape},
+        {"OK", [](CVtDialog& d) { Click(d.GetDlgItem(IDOK)); }},
+    };
+    for (const auto& [what, how] : restricted) {
+        answer = how;
+        EXPECT_EQ(AskProgramFileExtraDataMode(), 1) << what;
+    }
+    answer = [](CVtDialog& d) { Click(d.GetDlgItem(IDCANCEL)); };
+    EXPECT_EQ(AskProgramFileExtraDataMode(), 0) << "Ignore, open in Full Mode";
+    EXPECT_EQ(shown, std::vector<int>({1539, 1539, 1539, 1539}));
+}
+
+TEST_F(Notices, WhatsNewIsShownOnceAndItsPagesGo) {
+    orvtest::TempDir dir;
+    const auto write = [&](const char* name) { std::ofstream(dir / name) << "<html><body>" << name << "</body></html>"; };
+    const auto exists = [&](const char* name) { return fs::exists(fs::symlink_status(dir / name)); };
+    QString page;
+    answer = [&](CVtDialog& d) {
+        auto& whatsNew = static_cast<CDialWhatsNew&>(d);
+        page = whatsNew.PagePath();
+        EXPECT_NE(whatsNew.Page(), nullptr);
+        Click(d.GetDlgItem(IDCANCEL));
+    };
+
+    // Only the French page: nothing shown, nothing deleted.
+    write("vtwn-fr.htm");
+    EXPECT_FALSE(ShowWhatsNewAtStartup(Q(dir.path())));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(exists("vtwn-fr.htm"));
+
+    const int language = g_nAppLanguage;
+    for (const int lang : {2, 1}) {
+        SCOPED_TRACE(lang);
+        g_nAppLanguage = lang;
+        write("vtwn.htm");
+        write("vtwn-fr.htm");
+        write("vtwn2.htm");
+        write("other.htm");
+        std::ofstream(dir / "kept.txt") << "target";
+        fs::create_symlink(dir / "kept.txt", dir / "vtwn-link.htm");
+        shown.clear();
+        EXPECT_TRUE(ShowWhatsNewAtStartup(Q(dir.path())));
+        EXPECT_EQ(shown, std::vector<int>{1393});
+        EXPECT_EQ(page, Q(dir / (lang == 2 ? "vtwn-fr.htm" : "vtwn.htm")));
+        for (const char* gone : {"vtwn.htm", "vtwn-fr.htm", "vtwn2.htm", "vtwn-link.htm"}) EXPECT_FALSE(exists(gone)) << gone;
+        EXPECT_TRUE(exists("other.htm"));
+        EXPECT_TRUE(exists("kept.txt")) << "a link goes, never what it points to";
+        EXPECT_FALSE(ShowWhatsNewAtStartup(Q(dir.path()))) << "shown once";
+    }
+    // French without its page shows the English one.
+    g_nAppLanguage = 2;
+    write("vtwn.htm");
+    EXPECT_TRUE(ShowWhatsNewAtStartup(Q(dir.path())));
+    EXPECT_EQ(page, Q(dir / "vtwn.htm"));
+    g_nAppLanguage = language;
+}
+
+TEST_F(Notices, CustomizeCursorsStartsTheDesktopsToolOrSaysThereIsNone) {
+    orvtest::TempDir dir;
+    const QByteArray path = qgetenv("PATH"), desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    for (const char* tool : {"xfce4-mouse-settings", "systemsettings"}) {
+        std::ofstream(dir / tool) << "#!/bin/sh\n";
+        fs::permissions(dir / tool, fs::perms::owner_all);
+    }
+    qputenv("PATH", Q(dir.path()).toLocal8Bit());
+    QStringList started;
+    bool startWorks = true;
+    SetDetachedStarter([&](const QString& program, const QStringList& args) {
+        started << QFileInfo(program).fileName() + " " + args.join(' ');
+        return startWorks;
+    });
+    answer = [](CVtDialog& d) {
+        Click(d.GetDlgItem(5958));
+        Click(d.GetDlgItem(5960));
+        Click(d.GetDlgItem(IDCANCEL));
+    };
+    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    OnCustomizeWindowsCursors(nullptr);
+    EXPECT_EQ(started, QStringList({"xfce4-mouse-settings ", "xfce4-mouse-settings "}));
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    started.clear();
+    OnCustomizeWindowsCursors(nullptr);
+    EXPECT_EQ(started, QStringList({"systemsettings kcm_cursortheme", "systemsettings kcm_mouse"}));
+    EXPECT_TRUE(messages.isEmpty());
+
+    startWorks = false;
+    OnCustomizeWindowsCursors(nullptr);
+    EXPECT_EQ(messages, QStringList({AppText(59265), AppText(59265)})) << "a failed start is reported";
+    messages.clear();
+    qputenv("PATH", Q(dir / "none").toLocal8Bit());
+    OnCustomizeWindowsCursors(nullptr);
+    EXPECT_EQ(messages, QStringList({AppText(59264), AppText(59264)})) << "a missing tool is reported";
+    qputenv("PATH", path);
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+}
