@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class QWidget;
+
 enum MailError : int {
     kMailNoError = 0,
     kMailNoProgram = 1,   // xdg-email is not there

@@ -1,6 +1,10 @@
 #include "app/ScanAcquirer.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QInputDialog>
 #include <QMetaObject>
+#include <QWidget>
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
@@ -10,7 +14,12 @@
 #include <cstring>
 #include <vector>
 
+#include "app/AppGlobals.h"
+#include "app/OrvanetApp.h"
 #include "app/ScanFrames.h"
+#include "ui/DialogTemplate.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 
 namespace {
 
@@ -303,16 +312,6 @@ void CTwainAcquirer::ReadRounds() {
 
 // ---------------------------------------------------------------------------------------------
 // The frame's commands
-
-#include <QApplication>
-#include <QComboBox>
-#include <QInputDialog>
-#include <QWidget>
-
-#include "app/AppGlobals.h"
-#include "app/OrvanetApp.h"
-#include "ui/MessageBox.h"
-#include "ui/WinStyles.h"
 
 namespace {
 
