@@ -313,6 +313,8 @@ void CTwainAcquirer::ReadRounds() {
 // ---------------------------------------------------------------------------------------------
 // The frame's commands
 
+using namespace orv::ui;
+
 namespace {
 
 constexpr int kScanMode = 1001, kScanResolution = 1002, kScanSource = 1003;
