@@ -279,8 +279,11 @@ TEST_F(FileAssociationsPage, ChosenViewerBecomesAnEntryOfItsOwnAsArguments) {
 
     // Read back at the next start, the command is the entry's.
     LoadProgramMediaTypes(g_szDataFolder, QCoreApplication::applicationFilePath());
-    for (const CMediaType& t : g_arrMediaTypes)
-        if (t.m_nFileKind == 15) EXPECT_EQ(t.m_strProgId, "vantrel-orvanet-png.desktop");
+    for (const CMediaType& t : g_arrMediaTypes) {
+        if (t.m_nFileKind == 15) {
+            EXPECT_EQ(t.m_strProgId, "vantrel-orvanet-png.desktop");
+        }
+    }
 }
 
 TEST_F(FileAssociationsPage, ChooserTakesASingleLineRemembersItAndKeepsBrowsedCase) {

@@ -146,7 +146,9 @@ TEST(UpdateProtocol, AnswersVersionsLettersAndPaths) {
     for (const auto& a : answers) {
         const auto got = ParseUpdateAnswer(a.body);
         EXPECT_EQ(got ? got->code : -1, a.code) << a.body;
-        if (got) EXPECT_EQ(got->word, a.word) << a.body;
+        if (got) {
+            EXPECT_EQ(got->word, a.word) << a.body;
+        }
     }
     EXPECT_EQ(UpdateVersionNumber("06.33"), 633);
     EXPECT_EQ(UpdateVersionNumber("10.01"), 1001);
