@@ -363,7 +363,7 @@ void CSearchView::AddFileCommands() {
     addUpdate(CMD_SEARCH_UNSELECT_PATTERN, hasItems);
     addCommand(CMD_SEARCH_SELECTION_COMMANDS, [this] {
         m_wndList->CurrentView()->setFocus();
-        ShowViewPopup(*this, 1029, 3, QCursor::pos());
+        ShowViewPopup(*this, 1029, 18, QCursor::pos());
     });
     addCommand(CMD_SEARCH_EXPORT, [this] { OnExport(); });
     addUpdate(CMD_SEARCH_EXPORT, [this](CCmdUI& ui) { ui.Enable(!IsComputerResults() && m_nSelectedFiles != 0); });
