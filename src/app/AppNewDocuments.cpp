@@ -182,8 +182,8 @@ void COrvanetApp::OnFileNewInternetBrowser() {
 }
 
 void COrvanetApp::OnFileOpen() {
-    const QStringList files = Prompts().OpenFiles(AppText(55633), g_settings.CurrentOpenDirectory,
-                                                  ToQtFileFilter(BuildOpenFileFilter()));
+    const QStringList files = Prompts().OpenDocuments(AppText(55633), g_settings.CurrentOpenDirectory,
+                                                      ToQtFileFilter(BuildOpenFileFilter()), m_nOpenTypeIndex);
     if (files.isEmpty()) return;
     g_settings.CurrentOpenDirectory = QFileInfo(files.first()).absolutePath();
     for (const QString& file : files) OpenDocumentFile(file);

@@ -102,6 +102,12 @@ QStringList CAppPrompts::OpenFiles(const QString& title, const QString& folder, 
     return RunOpenFileDialog(QApplication::activeWindow(), title, folder, AsQtFileFilter(filter), true);
 }
 
+QStringList CAppPrompts::OpenDocuments(const QString& title, const QString& folder, const QString& filter,
+                                       int& typeIndex) {
+    return RunOpenFileDialog(QApplication::activeWindow(), title, folder, AsQtFileFilter(filter), true, &typeIndex,
+                             nullptr, true);
+}
+
 // ----- file dialogs
 QString CAppPrompts::OpenFile(const QString& title, const QString& folder, const QString& filter, int& typeIndex) {
     return RunOpenFileDialog(QApplication::activeWindow(), title, folder, AsQtFileFilter(filter), false, &typeIndex).value(0);

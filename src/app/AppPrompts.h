@@ -44,6 +44,10 @@ public:
     virtual bool TransferOptions(bool editorActive, int& action, bool& dontPrompt);
     // Files to open (empty when cancelled).
     virtual QStringList OpenFiles(const QString& title, const QString& folder, const QString& filter);
+    // File > Open's files (empty when cancelled): also the typed name of a missing cursor file,
+    // which opening offers to create; typeIndex (1-based) in and out.
+    virtual QStringList OpenDocuments(const QString& title, const QString& folder, const QString& filter,
+                                      int& typeIndex);
     // The address of a file to download (empty when cancelled).
     virtual QString DownloadAddress();
     // Downloads an address into a file; false when cancelled or failed (the file is then gone).

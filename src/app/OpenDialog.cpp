@@ -324,9 +324,44 @@ void COpenPreviewPanel::PaintArea() {
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, AppText(id));
 }
 
-QFileDialog* CreateOpenFileDialog(QWidget* owner, const QString& title, const QString& folder, const QString& qtFilter,
-                                  bool multi, COpenPreviewPanel** panelOut) {
-    auto* dialog = new QFileDialog(owner, title, folder, qtFilter);
+QString CompleteNewCursorName(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.exists()) return path;
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype extLength = dot < 0 ? 0 : name.size() - dot - 1;
+    if (extLength != 0 && extLength <= 4) return path;
+    return path + (path.endsWith(QLatin1Char('.')) ? QStringLiteral("cur") : QStringLiteral(".cur"));
+}
+
+bool IsNewCursorName(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.exists() || !info.absoluteDir().exists()) return false;
+    const QString ext = info.suffix().toLower();
+    return ext == QLatin1String("cur") || ext == QLatin1String("ani");
+}
+
+void COpenFileDialog::accept() {
+    m_strNewCursorName.clear();
+    if (m_bNewCursorNames) {
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text().trimmed() : QString();
+        // One typed name; a list of names ("a" "b") is the dialog's as always.
+        if (!typed.isEmpty() && !typed.contains(QLatin1Char('"'))) {
+            const QString path = CompleteNewCursorName(directory().absoluteFilePath(typed));
+            if (IsNewCursorName(path)) {
+                m_strNewCursorName = QDir::cleanPath(path);
+                QDialog::accept();
+                return;
+            }
+        }
+    }
+    QFileDialog::accept();
+}
+
+COpenFileDialog* CreateOpenFileDialog(QWidget* owner, const QString& title, const QString& folder, const QString& qtFilter,
+                                      bool multi, COpenPreviewPanel** panelOut) {
+    auto* dialog = new COpenFileDialog(owner, title, folder, qtFilter);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -349,8 +384,9 @@ QFileDialog* CreateOpenFileDialog(QWidget* owner, const QString& title, const QS
 }
 
 QStringList RunOpenFileDialog(QWidget* owner, const QString& title, const QString& folder, const QString& qtFilter,
-                              bool multi, int* typeIndex, QString* endFolder) {
-    std::unique_ptr<QFileDialog> dialog(CreateOpenFileDialog(owner, title, folder, qtFilter, multi));
+                              bool multi, int* typeIndex, QString* endFolder, bool newCursorNames) {
+    std::unique_ptr<COpenFileDialog> dialog(CreateOpenFileDialog(owner, title, folder, qtFilter, multi));
+    dialog->m_bNewCursorNames = newCursorNames;
     const QStringList entries = qtFilter.split(QStringLiteral(";;"));
     if (typeIndex && *typeIndex >= 1 && *typeIndex <= entries.size()) dialog->selectNameFilter(entries[*typeIndex - 1]);
     const bool ok = dialog->exec() == QDialog::Accepted;
@@ -359,5 +395,7 @@ QStringList RunOpenFileDialog(QWidget* owner, const QString& title, const QStrin
         if (i >= 0) *typeIndex = static_cast<int>(i + 1);
     }
     if (endFolder) *endFolder = dialog->directory().absolutePath();
-    return ok ? dialog->selectedFiles() : QStringList();
+    if (!ok) return {};
+    if (!dialog->NewCursorName().isEmpty()) return {dialog->NewCursorName()};
+    return dialog->selectedFiles();
 }

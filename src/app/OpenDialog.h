@@ -6,6 +6,7 @@
 // "Several Files Selected". A preview is loaded only once the selection has been quiet for
 // 200 ms, tested every 100 ms, so scrolling through a folder loads nothing.
 
+#include <QFileDialog>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,6 @@
 
 class CIconGroup;
 class QCheckBox;
-class QFileDialog;
 class QLabel;
 class QListWidget;
 class QStackedWidget;
@@ -88,12 +88,35 @@ private:
     Shows m_shows = Shows::nothing;
 };
 
+// A typed name of File > Open: a missing file without an extension, or with one longer than
+// four characters, becomes a static cursor's name (".cur" appended); others stay as typed.
+QString CompleteNewCursorName(const QString& path);
+// Whether File > Open takes a typed name that names no file: a .cur or .ani name in an existing
+// folder, which opening then offers to create as a new cursor.
+bool IsNewCursorName(const QString& path);
+
+// The open dialog; with m_bNewCursorNames it also takes the typed name of a missing cursor file
+// (completed as above), which NewCursorName() then gives, and refuses other missing names as
+// the dialog always does.
+class COpenFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    bool m_bNewCursorNames = false;
+    QString NewCursorName() const { return m_strNewCursorName; }
+    void accept() override;
+
+private:
+    QString m_strNewCursorName;
+};
+
 // The non-native file dialog with the panel beside its controls (the panel is a child of the
 // dialog; null when the dialog's layout is not the expected grid). Several files may be chosen
 // when `multi`.
-QFileDialog* CreateOpenFileDialog(QWidget* owner, const QString& title, const QString& folder,
+COpenFileDialog* CreateOpenFileDialog(QWidget* owner, const QString& title, const QString& folder,
                                   const QString& qtFilter, bool multi, COpenPreviewPanel** panel = nullptr);
 // Runs it; the chosen files (empty when cancelled). `typeIndex` (1-based, in and out) is the
-// filter entry. The setting OpenDlgShowPreview is kept on OK.
+// filter entry. The setting OpenDlgShowPreview is kept on OK. `newCursorNames`: see
+// COpenFileDialog.
 QStringList RunOpenFileDialog(QWidget* owner, const QString& title, const QString& folder, const QString& qtFilter,
-                              bool multi, int* typeIndex = nullptr, QString* endFolder = nullptr);
+                              bool multi, int* typeIndex = nullptr, QString* endFolder = nullptr,
+                              bool newCursorNames = false);

@@ -123,6 +123,8 @@ public:
     // The transfer action of the last image from a host plug-in (0 new cursor, 1 new image,
     // 2 paste into the active editor).
     int m_nTransferAction = 0;
+    // File > Open's file type (1-based), kept while the program runs.
+    int m_nOpenTypeIndex = 1;
 
     bool onCommand(int id) override;
     bool onUpdateCommand(int id, CCmdUI& ui) override;

@@ -2,16 +2,20 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QScreen>
 #include <QtGlobal>
 
 #include "app/CommandActions.h"
 #include "platform/CommandRouter.h"
+#include "tools/ui/ToolCursors.h"
 
 void InitShellBarsResources() {
     static const bool done = [] {
         Q_INIT_RESOURCE(shell_bars);
+        // Menus 1027 and 1031 travel with the drawing tools' resources.
+        InitToolsUiResources();
         return true;
     }();
     (void)done;
@@ -34,10 +38,20 @@ QMenu* LoadPopupMenu(int index, QWidget* parent) {
     if (sub >= bar.size() || !bar[sub].IsPopup()) return nullptr;
     auto* menu = new QMenu(parent);
     CCommandActions* actions = GetCommandActions();
+    // Items of the menu's own, routed as the shared actions are: a pop-up may name a command with
+    // another text than the menu bar does ("Open cursor" for Open Item), which must not rename
+    // the shared action.
     BuildMenu(menu, bar[sub].children, [actions, menu](int id, const QString& text, const QString& shortcut) -> QAction* {
-        if (actions) return actions->Action(id, text, shortcut);
         auto* a = new QAction(text, menu);
         a->setProperty(CCommandRouter::kCommandIdProperty, id);
+        if (!shortcut.isEmpty()) a->setShortcut(QKeySequence(shortcut));
+        if (actions) {
+            const QAction* shared = actions->Action(id);
+            a->setIcon(shared->icon());
+            a->setIconVisibleInMenu(false);
+            a->setStatusTip(shared->statusTip());
+            actions->Router().bindAction(a);
+        }
         return a;
     });
     if (actions) {

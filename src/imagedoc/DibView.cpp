@@ -30,6 +30,7 @@
 #include "app/MainFrame.h"
 #include "app/MenuResource.h"
 #include "app/OrvanetApp.h"
+#include "app/PopupMenus.h"
 #include "app/VantrelMDI.h"
 #include "app/WindowArrangement.h"
 #include "formats/Jpeg2000File.h"
@@ -826,11 +827,10 @@ bool CDibView::IsCommandEnabled(int id, int* check) {
 }
 
 void CDibView::ShowContextMenu(QPoint global) {
-    const std::vector<MenuEntry> entries = LoadMenuResource(1026);
-    const auto popup = std::find_if(entries.begin(), entries.end(), [](const MenuEntry& e) { return e.text == "_popup1_"; });
-    if (popup == entries.end()) return;
+    const std::vector<MenuEntry> entries = LoadPopupEntries(1);
+    if (entries.empty()) return;
     QMenu menu(this);
-    BuildMenu(&menu, popup->children, [this, &menu](int id, const QString& text, const QString&) {
+    BuildMenu(&menu, entries, [this, &menu](int id, const QString& text, const QString&) {
         auto* action = new QAction(text, &menu);
         int check = -1;
         action->setEnabled(IsCommandEnabled(id, &check));

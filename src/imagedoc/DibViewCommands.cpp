@@ -16,6 +16,7 @@
 #include "app/AppTexts.h"
 #include "app/MenuResource.h"
 #include "app/OrvanetApp.h"
+#include "app/PopupMenus.h"
 #include "image/ConvolutionFilters.h"
 #include "image/CropCanvas.h"
 #include "imagedoc/DibDoc.h"
@@ -321,14 +322,11 @@ void CDibView::OnProperties() {
 
 void CDibView::ShowDropMenu(bool colors) {
     setFocus();
-    // The colour commands are the image window's own pop-up; the filters the shared filter menu.
-    const std::vector<MenuEntry> entries = LoadMenuResource(colors ? 1026 : 1033);
-    const char* name = colors ? "_colors_" : "_popup35_";
-    const auto popup = std::find_if(entries.begin(), entries.end(),
-                                    [name](const MenuEntry& e) { return e.text == QLatin1String(name); });
-    if (popup == entries.end()) return;
+    // The image adjustments (pop-up 32) or the filters (35); their commands go to this view.
+    const std::vector<MenuEntry> entries = LoadPopupEntries(colors ? 32 : 35);
+    if (entries.empty()) return;
     QMenu menu(this);
-    BuildMenu(&menu, popup->children, [this, &menu](int id, const QString& text, const QString&) {
+    BuildMenu(&menu, entries, [this, &menu](int id, const QString& text, const QString&) {
         auto* action = new QAction(text, &menu);
         action->setEnabled(IsCommandEnabled(id));
         connect(action, &QAction::triggered, this, [this, id] {

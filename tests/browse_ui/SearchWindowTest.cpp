@@ -533,6 +533,31 @@ TEST(SearchWindow, NewLibraryAndCursorProjectsFromTheSelection) {
     SetMessageBoxHook({});
     EXPECT_EQ(messages, 2);
     EXPECT_TRUE(g_dibNewProjectSource.IsEmpty());
+
+    // The keys the menu shows: I and M in the list, not with Ctrl, nothing without a file.
+    QWidget* list = view->List()->CurrentView();
+    SelectNames(*view, {"a.png"});
+    QTest::keyClick(list, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(g_dibNewProjectSource.IsEmpty());
+    QTest::keyClick(list, Qt::Key_I);
+    ASSERT_FALSE(g_dibNewProjectSource.IsEmpty());
+    EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 20);
+    EXPECT_EQ(g_nNewProjectSourceKind, 0);
+    g_dibNewProjectSource.Clear();
+    SelectNames(*view, {"a.png", "b.png"});
+    QTest::keyClick(list, Qt::Key_M);
+    ASSERT_FALSE(g_dibNewProjectSource.IsEmpty());
+    EXPECT_EQ(g_nNewProjectSourceKind, 1);
+    EXPECT_TRUE(g_bSourceIsImageSeries);
+    g_dibNewProjectSource.Clear();
+    g_bSourceIsImageSeries = false;
+    SelectNames(*view, {});
+    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return ++messages, IDOK; });
+    QTest::keyClick(list, Qt::Key_M);
+    QTest::keyClick(list, Qt::Key_I);
+    SetMessageBoxHook({});
+    EXPECT_EQ(messages, 2);
+    EXPECT_TRUE(g_dibNewProjectSource.IsEmpty());
 }
 
 TEST(SearchWindow, CursorSnapshotRemembersTheTitleTheUserLeft) {
@@ -623,3 +648,4 @@ TEST(SearchWindow, PrintsThumbnailSheetsOfTheResults) {
     SetThumbnailPrintHooks({});
     EXPECT_EQ(orvtest::PdfPageCount(pdf), 1);
 }
+

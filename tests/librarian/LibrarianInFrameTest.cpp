@@ -67,16 +67,9 @@ TEST(LibrarianInFrame, LinkedCursorWindowsWriteBackAndAreAskedAboutOnLeaving) {
     RegisterCursorEditorKinds();
     RegisterLibrarianBar(NewLibraryBar);
     ASSERT_TRUE(box.StartQuiet());
-    auto* bar = dynamic_cast<CLibraryBar*>(box.Frame().LibrarianBar());
-    ASSERT_TRUE(bar);
     const QString library = g_strLibrarianRoot + "Cursors/Linked.cul";
-    ASSERT_TRUE(libuitest::WriteLibrary(library, libuitest::Named({"a", "b"})));
-    bar->show();
-    box.Frame().onCommand(32993);
-    bar->Tree()->SelectPath(library, false);
-    bar->IdleStep();
-    bar->m_reload.RequestNow();
-    bar->IdleStep();
+    CLibraryBar* bar = libtest::ShowLibraryInFrame(box, library, {"a", "b"});
+    ASSERT_TRUE(bar);
     ASSERT_EQ(bar->Cursors()->GetCount(), 2);
 
     bar->Cursors()->DeselectAll();

@@ -87,6 +87,21 @@ public:
     }
 };
 
+// The program's own librarian (the frame's dock) showing a library of the librarian's root,
+// written first with these cursors; null when the frame has no librarian.
+inline CLibraryBar* ShowLibraryInFrame(libuitest::LibrarySandbox& box, const QString& library,
+                                       std::initializer_list<const char*> names) {
+    auto* bar = dynamic_cast<CLibraryBar*>(box.Frame().LibrarianBar());
+    if (!bar || !libuitest::WriteLibrary(library, libuitest::Named(names))) return nullptr;
+    bar->show();
+    box.Frame().onCommand(32993);
+    bar->Tree()->SelectPath(library, false);
+    bar->IdleStep();
+    bar->m_reload.RequestNow();
+    bar->IdleStep();
+    return bar;
+}
+
 inline std::vector<std::string> CursorNames(const CIconListBox& list) {
     std::vector<std::string> names;
     for (int i = 0; i < list.GetCount(); ++i) names.push_back(list.GetGroup(i)->m_strName);

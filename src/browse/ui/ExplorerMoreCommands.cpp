@@ -423,12 +423,12 @@ void CExplorerView::ShowTreeMenu(const QPoint& global) {
         m_wndTree->setCurrentIndex(at);
         OnTreeSelectionChanged();
     }
-    ShowViewPopup(*this, 1029, 4, global);
+    ShowViewPopup(*this, 1029, 19, global);
 }
 
 void CExplorerView::ShowSelectionMenu() {
     m_wndList->CurrentView()->setFocus();
-    ShowViewPopup(*this, 1029, 3, QCursor::pos());
+    ShowViewPopup(*this, 1029, 18, QCursor::pos());
 }
 
 bool CExplorerView::HandleViewKey(QKeyEvent* event) {

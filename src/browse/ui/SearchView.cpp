@@ -326,6 +326,15 @@ bool CSearchView::eventFilter(QObject* watched, QEvent* event) {
             case Qt::Key_F3:
                 OnAddToLibrarian();
                 return true;
+            case Qt::Key_I:
+            case Qt::Key_M:
+                // The keys the Found Items menu shows for the new cursor projects; like an
+                // accelerator they do nothing without a file in the selection.
+                if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) break;
+                CountSelection();
+                if (m_nSelectedFiles != 0)
+                    onCommand(key->key() == Qt::Key_I ? CMD_SEARCH_NEW_STATIC_PROJECT : CMD_SEARCH_NEW_ANIMATED_PROJECT);
+                return true;
             default:
                 if (HandleKeypad(*key)) return true;
                 break;
@@ -364,7 +373,7 @@ void CSearchView::AddFileCommands() {
     addUpdate(CMD_SEARCH_UNSELECT_PATTERN, hasItems);
     addCommand(CMD_SEARCH_SELECTION_COMMANDS, [this] {
         m_wndList->CurrentView()->setFocus();
-        ShowViewPopup(*this, 1029, 3, QCursor::pos());
+        ShowViewPopup(*this, 1029, 18, QCursor::pos());
     });
     addCommand(CMD_SEARCH_EXPORT, [this] { OnExport(); });
     addUpdate(CMD_SEARCH_EXPORT, [this](CCmdUI& ui) { ui.Enable(!IsComputerResults() && m_nSelectedFiles != 0); });

@@ -27,6 +27,7 @@
 #include "library/ui/FileCulView.h"
 #include "library/ui/FileExeDoc.h"
 #include "app/OrvanetApp.h"
+#include "app/PopupMenus.h"
 #include "platform/MDIChildWnd.h"
 #include "library/ui/LibraryDialogs.h"
 #include "library/ui/LibraryPrompts.h"
@@ -382,8 +383,8 @@ void CFileCulView::OnRevert() {
 
 QMenu* CFileCulView::CreateContextMenu() {
     auto* menu = new QMenu(this);
-    const std::vector<MenuEntry> entries = LoadMenuResource(m_bProgram ? 3 : 25);
-    const std::vector<MenuEntry>& items = entries.size() == 1 && entries.front().IsPopup() ? entries.front().children : entries;
+    // The collection's cursor-list pop-up of a program file (3) or a library (25).
+    const std::vector<MenuEntry> items = LoadPopupEntries(m_bProgram ? 3 : 25);
     BuildMenu(menu, items, [this, menu](int id, const QString& text, const QString&) {
         auto* action = new QAction(text, menu);
         CCmdUI ui(id);

@@ -1,11 +1,13 @@
 #include "library/ui/IconListBox.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QScrollBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +29,7 @@
 #include "app/AppTexts.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
+#include "app/PopupMenus.h"
 #include "library/AnyFileCursors.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/LibraryPrompts.h"
@@ -517,6 +520,19 @@ QSize CIconListBox::MeasureItem(int viewMode, bool showInfo, const CIconGroup* g
     }
     height += 16 + (showInfo ? 40 : 0);
     return QSize(width, std::min(height, 255));
+}
+
+void CIconListBox::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_owner != kOwnerLibrarian) {
+        event->ignore();
+        return;
+    }
+    if (QWidget::mouseGrabber()) return;
+    // Its commands go through the main window, which hands them to the librarian bar.
+    std::unique_ptr<QMenu> menu(LoadPopupMenu(26, this));
+    if (!menu) return;
+    if (!menu->actions().isEmpty()) menu->setDefaultAction(menu->actions().front());
+    TrackPopupMenu(menu.get(), event->globalPos());
 }
 
 // A press on a selected entry keeps the selection (it may be dragged); the release decides.

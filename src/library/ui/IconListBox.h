@@ -117,6 +117,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // The librarian's list shows its pop-up; the windows' lists leave it to their view.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
