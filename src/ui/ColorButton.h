@@ -4,14 +4,14 @@
 // opens the colour picker dialog. The button tells its dialog through signals that carry the
 // colour and the button's control id.
 
+#include "ui/ColorPopup.h"
 #include "ui/DataExchange.h"
 #include "ui/VtWnd.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
-
-class CVtColorPopup;
 
 class CVtColorButton : public CVtWnd {
     Q_OBJECT

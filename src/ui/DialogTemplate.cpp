@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -161,6 +162,50 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
     return new QWidget(parent);
 }
 
+bool IsTextStatic(const ControlTemplate& t) {
+    return t.cls == CtrlClass::Static && (t.style & SS_TYPEMASK) <= SS_RIGHT && !(t.style & SS_NOPREFIX);
+}
+
+// A text static's mnemonic moves the focus to the next control in tab order after it, decided
+// when the key is pressed (a control may have been disabled or hidden since), and never clicks
+// it. QLabel would click a button buddy, so the label's shortcut event is taken here.
+class LabelMnemonicFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut) return false;
+        auto* label = qobject_cast<QLabel*>(watched);
+        QWidget* dialog = label ? label->parentWidget() : nullptr;
+        if (!dialog) return false;
+        if (QWidget* next = GetNextDlgTabItem(dialog, label, false)) {
+            next->setFocus(Qt::ShortcutFocusReason);
+            label->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        }
+        return true;
+    }
+};
+
+// Gives each text static without SS_NOPREFIX a buddy, which makes the label draw "&x" as an
+// underlined x and "&&" as "&" and own its Alt+x: the next control with WS_TABSTOP in template
+// order (wrapping), or the label itself when the dialog has none.
+void SetLabelBuddies(const DialogTemplate& tpl, const std::vector<QWidget*>& widgets) {
+    static LabelMnemonicFilter filter;
+    const size_t n = widgets.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!IsTextStatic(tpl.controls[i])) continue;
+        auto* label = static_cast<QLabel*>(widgets[i]);
+        QWidget* buddy = label;
+        for (size_t step = 1; step < n; ++step) {
+            const size_t j = (i + step) % n;
+            if (tpl.controls[j].style & WS_TABSTOP) {
+                buddy = widgets[j];
+                break;
+            }
+        }
+        label->setBuddy(buddy);
+        label->installEventFilter(&filter);
+    }
+}
+
 }  // namespace
 
 ControlTemplate Control(CtrlClass cls, int id, const char* text, uint32_t style, int x, int y, int cx, int cy) {
@@ -228,8 +273,11 @@ void BuildDialogControls(QWidget* dialog, const DialogTemplate& tpl) {
     dialog->setFixedSize(client.size());
 
     QWidget* previous = nullptr;
+    std::vector<QWidget*> widgets;
+    widgets.reserve(tpl.controls.size());
     for (const ControlTemplate& t : tpl.controls) {
         QWidget* w = CreateControl(dialog, t);
+        widgets.push_back(w);
         w->setProperty(kIdProperty, t.id);
         w->setProperty(kStyleProperty, static_cast<uint>(t.style));
         w->setProperty(kTextProperty, QString::fromUtf8(t.text ? t.text : ""));
@@ -259,6 +307,7 @@ void BuildDialogControls(QWidget* dialog, const DialogTemplate& tpl) {
         w->setVisible(!t.hidden);
         previous = w;
     }
+    SetLabelBuddies(tpl, widgets);
 }
 
 int CtrlId(const QWidget* w) {

@@ -68,7 +68,8 @@ int DialogUnitsToPixelsY(int y);
 
 // Creates the template's controls as direct children of `dialog`, in template order (which is
 // their z-order and tab order), and sizes the dialog's client area. Captions are left with
-// their markup; the toolkit dialog applies it.
+// their markup; the toolkit dialog applies it. Text statics without SS_NOPREFIX get their
+// mnemonics: "&x" drawn underlined, "&&" as "&", Alt+x focusing the next tab stop after them.
 void BuildDialogControls(QWidget* dialog, const DialogTemplate& tpl);
 
 // Control properties.

@@ -151,6 +151,27 @@ TEST_F(NewProjectDialogsTest, StaticProjectDialogShowsTheWorkingValuesAndChecksT
     EXPECT_EQ(g_settings.NewCursorWidth, 32) << "the stored value only changes through Set As Default";
 }
 
+TEST_F(NewProjectDialogsTest, AltNTakesTheFocusToTheProjectName) {
+    int focused = 0;
+    QString shown;
+    script.answers[1489] = [&](CVtDialog& dlg) {
+        QApplication::setActiveWindow(&dlg);
+        dlg.GetDlgItem(IDOK)->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        focused = orv::ui::CtrlId(dlg.focusWidget());
+        if (auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(5291))) shown = edit->selectedText();
+        ClickCtrl(dlg, IDCANCEL);
+    };
+    QString name = "Project7";
+    int w = 0, h = 0, bits = 0;
+    bool indexed = false;
+    AskNewStaticCursorProject(name, w, h, bits, indexed, true);
+    EXPECT_EQ(focused, 5291) << "the label \"Project &Name:\" leads to the name edit";
+    EXPECT_EQ(shown, "Project7");
+}
+
 TEST_F(NewProjectDialogsTest, CancelChangesNothingAndNoPromptTakesTheStoredDefaults) {
     g_settings.NewCursorSize = 1;  // stored: 16 x 16
     g_settings.NewCursorColors = 4;

@@ -7,8 +7,11 @@
 #include <QDockWidget>
 #include <QTimer>
 #include <QMenu>
+#include <functional>
+#include <map>
 
 #include "app/AppTestSupport.h"
+#include "platform/CommandRouter.h"
 #include "tools/ColorBarModel.h"
 #include "tools/ColorQueries.h"
 #include "tools/DrawTool.h"
@@ -47,26 +50,65 @@ TEST(MainFrameTools, DrawBarToolsAndColourStateLiveWithTheProgram) {
     EXPECT_EQ(GetForegroundOpacity(), 77);
 }
 
+// Right-clicks the Draw bar and hands the menu, as it shows, to `inspect`; false when none opened.
+bool OpenDrawBarMenu(CDrawToolBar* bar, const std::function<void(QMenu*)>& inspect) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown = true;
+            inspect(menu);
+            menu->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), bar->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(bar, &event);
+    return shown;
+}
+
 TEST(MainFrameTools, ContextMenuIsPopupSevenOfTheCollection) {
     AppSandbox sandbox;
     ASSERT_TRUE(sandbox.Start());
     auto* bar = qobject_cast<CDrawToolBar*>(sandbox.Frame().DrawToolBar()->widget());
     ASSERT_TRUE(bar);
-    QMenu* shown = nullptr;
-    QTimer::singleShot(0, [&] {
-        shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (shown) {
-            QStringList texts;
-            for (QAction* a : shown->actions())
-                if (!a->isSeparator()) texts << a->text();
-            EXPECT_EQ(texts.size(), 10);
-            EXPECT_TRUE(texts.contains(QStringLiteral("Drawing Tools")));
-            shown->close();
-        }
+    const bool shown = OpenDrawBarMenu(bar, [](QMenu* menu) {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) texts << a->text();
+        EXPECT_EQ(texts.size(), 10);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Drawing Tools")));
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), bar->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(bar, &event);
     EXPECT_TRUE(shown);
+}
+
+TEST(MainFrameTools, ContextMenuChecksShowTheBarsAsTheyAreEachTimeItOpens) {
+    AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.Start());
+    CMainFrame& frame = sandbox.Frame();
+    auto* bar = qobject_cast<CDrawToolBar*>(frame.DrawToolBar()->widget());
+    ASSERT_TRUE(bar);
+    auto* colors = frame.findChild<QDockWidget*>(QStringLiteral("Colors"));
+    ASSERT_TRUE(colors);
+    // The checks of the menu as it shows, by command.
+    std::map<int, bool> checks;
+    const auto openMenu = [&] {
+        checks.clear();
+        EXPECT_TRUE(OpenDrawBarMenu(bar, [&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator()) checks[a->property(CCommandRouter::kCommandIdProperty).toInt()] = a->isChecked();
+        }));
+    };
+    frame.DrawToolBar()->show();
+    colors->hide();
+    openMenu();
+    EXPECT_TRUE(checks[33252]) << "Drawing Tools";
+    EXPECT_FALSE(checks[33249]) << "Colors";
+    colors->show();
+    g_settings.CoolBarText = g_settings.CoolBarText == 0 ? 1 : 0;
+    const int mode = g_settings.CoolBarText;
+    openMenu();
+    EXPECT_TRUE(checks[33249]) << "Colors";
+    EXPECT_TRUE(checks[33087 + mode]) << "the text label mode";
+    EXPECT_FALSE(checks[33089]) << "Selective Text Labels on Right";
 }
 
 }  // namespace

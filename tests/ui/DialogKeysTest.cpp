@@ -8,6 +8,7 @@
 #include "ui/VtEditCtrls.h"
 #include "ui/WinStyles.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -162,4 +163,108 @@ TEST_F(DialogKeys, ArrowsMoveTheRadioSelectionInsideTheGroup) {
     EXPECT_EQ(dlg->IsDlgButtonChecked(105), 1);
     EXPECT_EQ(dlg->IsDlgButtonChecked(103) + dlg->IsDlgButtonChecked(104), 0);
     EXPECT_EQ(CtrlStyle(dlg->GetDlgItem(105)) & WS_TABSTOP, WS_TABSTOP);
+}
+
+// Static texts with mnemonics: what they show and where Alt+letter takes the focus.
+namespace {
+
+// Four labels as the template stores them, each over the same place in its own dialog.
+DialogTemplate LabelTemplate(const char* text, uint32_t extra) {
+    return DialogTemplate{4003, "Labels", 160, 60,
+                          {LText(-1, text, 10, 10, 80, 10, extra), EditText(100, 10, 24, 60, 12),
+                           DefPushButton(IDOK, "OK", 100, 40, 50, 14)}};
+}
+
+QImage RenderLabel(const char* text, uint32_t extra) {
+    uitest::RecordingDialog dlg(LabelTemplate(text, extra));
+    dlg.Create();
+    QWidget* label = DialogControls(&dlg).front();
+    return uitest::Render(label);
+}
+
+// The rows in which two pictures differ.
+std::vector<int> DifferingRows(const QImage& a, const QImage& b) {
+    std::vector<int> rows;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+}  // namespace
+
+TEST(StaticMnemonics, LabelsDrawTheirTextAsTheTemplateMeansIt) {
+    // The reference is the literal text the label should show, drawn without prefix processing.
+    struct Case {
+        const char* text;
+        uint32_t extra;
+        const char* shown;
+        bool underline;
+    } cases[] = {
+        {"Hello", 0, "Hello", false},
+        {"&Name:", 0, "Name:", true},
+        {"A && B", 0, "A & B", false},
+        {"&Name:", SS_NOPREFIX, "&Name:", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QImage image = RenderLabel(c.text, c.extra);
+        const QImage reference = RenderLabel(c.shown, SS_NOPREFIX);
+        ASSERT_EQ(image.size(), reference.size());
+        const std::vector<int> rows = DifferingRows(image, reference);
+        if (!c.underline) {
+            EXPECT_TRUE(rows.empty());
+            continue;
+        }
+        // Only the underline under the letter: a thin band, everything above it alike.
+        ASSERT_FALSE(rows.empty());
+        EXPECT_LE(rows.back() - rows.front(), 2);
+        EXPECT_GT(rows.front(), reference.height() / 3);
+    }
+}
+
+TEST(StaticMnemonics, AltLetterFocusesTheNextTabStopAfterTheLabel) {
+    uitest::RecordingDialog dlg(DialogTemplate{
+        4004,
+        "Mnemonics",
+        220,
+        120,
+        {
+            LText(-1, "&Name:", 10, 10, 40, 9),
+            EditText(100, 60, 8, 80, 12),
+            LText(110, "&Size:", 10, 26, 40, 9),
+            EditText(101, 60, 24, 80, 12, WS_DISABLED),
+            EditText(102, 150, 24, 40, 12),
+            LText(-1, "&Go to:", 10, 42, 40, 9),
+            PushButton(103, "Run", 60, 40, 50, 14),
+            LText(-1, "&Keep", 10, 58, 40, 9, SS_NOPREFIX),
+            EditText(104, 60, 56, 80, 12),
+            DefPushButton(IDOK, "OK", 100, 100, 50, 14),
+        }});
+    dlg.Create();
+    uitest::ShowActive(&dlg);
+    dlg.GetDlgItem(104)->setFocus();
+    auto* name = qobject_cast<QLineEdit*>(dlg.GetDlgItem(100));
+    name->setText("Arrow");
+    struct Step {
+        Qt::Key key;
+        int focused;
+    } steps[] = {
+        {Qt::Key_N, 100},  // the edit after the label, its text selected
+        {Qt::Key_S, 102},  // a disabled control is passed over
+        {Qt::Key_G, 103},  // a button takes the focus and is not pressed
+        {Qt::Key_K, 103},  // no mnemonic without prefix processing
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.focused);
+        QTest::keyClick(QApplication::focusWidget(), s.key, Qt::AltModifier);
+        uitest::Pump();
+        EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(s.focused));
+        if (s.focused == 100) EXPECT_EQ(name->selectedText(), "Arrow");
+    }
+    EXPECT_EQ(std::count(dlg.commands.begin(), dlg.commands.end(), std::make_pair(103, BN_CLICKED)), 0);
+    EXPECT_TRUE(dlg.isVisible());
 }
