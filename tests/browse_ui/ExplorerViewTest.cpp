@@ -235,6 +235,23 @@ TEST_F(ExplorerFixture, DisplayCommandsKeepTheSelectionAndParentFolderSelectsWhe
     EXPECT_EQ(view.List()->Model()->Element(view.List()->SelectedRows().front())->m_strName, "Sub");
 }
 
+// Clicks select whole rows in every display mode, so the selection commands, the status and the
+// drag see what the user picked.
+TEST_F(ExplorerFixture, ClickedItemsAreTheSelectedRows) {
+    OpenView open(files.path().string());
+    CExplorerListCtrl& list = *open.view.List();
+    for (const int mode : {0, 2, 3}) {
+        list.SetViewMode(mode);
+        QAbstractItemView* v = list.CurrentView();
+        QCoreApplication::processEvents();
+        const int wide = list.FindRowByName("wide.png"), cur = list.FindRowByName("arrow.cur");
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(list.Model()->index(wide, 0)).center());
+        EXPECT_EQ(list.SelectedRows(), std::vector<int>{wide}) << mode;
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, v->visualRect(list.Model()->index(cur, 0)).center());
+        EXPECT_EQ(list.SelectedRows().size(), 2u) << mode;
+    }
+}
+
 TEST_F(ExplorerFixture, NewFolderIsMadeWhenItsNameIsGiven) {
     OpenView open(files.path().string());
     CExplorerView& view = open.view;

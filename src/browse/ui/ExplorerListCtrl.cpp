@@ -76,6 +76,8 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
         view->setModel(m_pModel);
         view->setSelectionModel(m_pSelection);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // Whole rows, as SelectedRows() and the drag read them; a list view alone selects one cell.
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::EditKeyPressed);
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
