@@ -252,6 +252,29 @@ TEST_F(ExplorerFixture, ClickedItemsAreTheSelectedRows) {
     }
 }
 
+// A list showing Deleted Items names its items by their former names and previews them as what
+// they were.
+TEST_F(ExplorerFixture, DeletedItemsShowTheirFormerNames) {
+    const fs::path trash = files / "Sub";
+    fs::copy_file(files / "arrow.cur", trash / "file00000001.del");
+    CExplorerElement record;
+    record.m_strPath = (trash / "file00000001.del").string();
+    record.m_strFromFolder = files.path().string();
+    record.m_strFormerName = "Arrow.cur";
+    ASSERT_TRUE(record.WriteInfoFile());
+    OpenView open(files.path().string());
+    CExplorerListCtrl& list = *open.view.List();
+    list.m_fill.librarian = list.m_fill.trash = true;
+    list.FillFromFolder(trash.string(), false);
+    ASSERT_EQ(list.Model()->rowCount(), 1);
+    EXPECT_EQ(list.Model()->data(list.Model()->index(0, 0), Qt::DisplayRole).toString(), "Arrow.cur");
+    EXPECT_EQ(list.Model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "From Folder");
+    CExplorerElement& e = *list.Model()->Element(0);
+    EXPECT_TRUE(e.LoadThumbnail(true));
+    EXPECT_FALSE(e.m_bLoadError);
+    EXPECT_EQ(GetTileStatusText(e, "Arrow.cur"), "3 Formats");
+}
+
 TEST_F(ExplorerFixture, NewFolderIsMadeWhenItsNameIsGiven) {
     OpenView open(files.path().string());
     CExplorerView& view = open.view;
