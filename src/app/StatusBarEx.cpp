@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "app/AppGlobals.h"
 #include "app/StatusProgress.h"
 #include "ui/DrawUtil.h"
@@ -65,10 +67,25 @@ CStatusPane::CStatusPane(int width, bool ownerDraw, QWidget* parent)
 
 QSize CStatusPane::sizeHint() const { return QSize(m_nWidth > 0 ? m_nWidth : 100, 18); }
 
+// The layout widths suit the old 8-point system font; a wider font widens a pane rather than
+// cutting its text off.
 void CStatusPane::SetText(const QString& text) {
     if (text == m_strText) return;
     m_strText = text;
+    if (m_nWidth > 0) setFixedWidth(std::max({m_nWidth, width(), TextWidthNeeded()}));
     update();
+}
+
+int CStatusPane::TextWidthNeeded() const {
+    if (m_nWidth <= 0) return 0;
+    const QFontMetrics fm = fontMetrics();
+    if (!m_bOwnerDraw) return 4 + fm.horizontalAdvance(m_strText) + 4;
+    const PaneMarkup m = ParsePaneMarkup(m_strText);
+    switch (m.kind) {
+        case PaneMarkup::symbolCell: return 18 + fm.horizontalAdvance(m.text) + 4;
+        case PaneMarkup::plain: return 4 + fm.horizontalAdvance(m.text) + 4;
+        default: return 0;
+    }
 }
 
 void CStatusPane::SetOwnerDraw(bool on) {

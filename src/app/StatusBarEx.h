@@ -24,6 +24,8 @@ public:
     // Pane 0 draws the progress while one is active.
     void SetProgress(const CStatusProgress* progress) { m_pProgress = progress; }
     QSize sizeHint() const override;
+    // The width the pane's text needs with its margins (and symbol); 0 for a stretching pane.
+    int TextWidthNeeded() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -44,6 +44,8 @@ std::unique_ptr<CExplorerElement> CreateExplorerElementForPath(const std::string
     e->m_dwSize = folder ? 0 : static_cast<uint64_t>(st.st_size);
     e->m_nKind = folder ? EXPLORER_KIND_FOLDER : EXPLORER_KIND_FILE;
     SetElementPath(*e, path);
+    // A deleted item is shown, sorted and previewed under its former name.
+    if (options.trash && !folder) e->ReadInfoFile();
     return e;
 }
 

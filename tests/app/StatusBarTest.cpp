@@ -68,6 +68,22 @@ TEST(StatusBarTest, PaneMarkup) {
 }
 
 // The frame's progress draws only when the filled length changes and gives pane 0 its text back.
+// Panes keep their layout width but widen for a text the font makes longer.
+TEST(StatusBarTest, PanesWidenForTheirText) {
+    CStatusBarEx bar;
+    bar.SetPanes(StatusLayoutPanes(kStatusAnimatedCursor));
+    const int formatWidth = bar.Pane(2)->width();
+    bar.SetPaneText(2, QStringLiteral("3 Frames (1 selected) - 1 Kb 3 Frames (1 selected) - 1 Kb"));
+    bar.SetPaneText(6, QStringLiteral("@3 190001, 190001"));
+    bar.SetPaneText(3, QStringLiteral("32x32"));
+    for (const int pane : {2, 3, 6}) {
+        EXPECT_GE(bar.Pane(pane)->width(), bar.Pane(pane)->TextWidthNeeded()) << pane;
+        EXPECT_GT(bar.Pane(pane)->TextWidthNeeded(), 0) << pane;
+    }
+    EXPECT_GT(bar.Pane(2)->width(), formatWidth);
+    EXPECT_EQ(bar.Pane(3)->width(), StatusLayoutPanes(kStatusAnimatedCursor)[2].width) << "a short text keeps the width";
+}
+
 TEST(StatusBarTest, FrameProgress) {
     AppSandbox box;
     ASSERT_TRUE(box.Start());

@@ -212,6 +212,30 @@ TEST(ExplorerFill, FolderFiltersPerFlavour) {
     EXPECT_EQ(Names(ReadFolderElements(folder + "/missing", true, explorer)), (std::vector<std::string>{".."}));
 }
 
+TEST(ExplorerFill, DeletedItemsReadTheirFormerNames) {
+    orvtest::TempDir dir;
+    orvtest::WriteText(dir / "file00000001.del", "x");
+    orvtest::WriteText(dir / "file00000002.del", "x");  // no record: keeps its own name only
+    CExplorerElement record;
+    record.m_strPath = (dir / "file00000001.del").string();
+    record.m_strFromFolder = "/lib/Cursors";
+    record.m_strFormerName = "Arrow.cur";
+    ASSERT_TRUE(record.WriteInfoFile());
+    ExplorerFillOptions trash;
+    trash.trash = true;
+    ExplorerElementList items = ReadFolderElements(dir.path().string(), false, trash);
+    ASSERT_EQ(items.size(), 2u);
+    for (const auto& e : items) {
+        const bool first = e->m_strName == "file00000001.del";
+        EXPECT_EQ(e->m_strFormerName, first ? "Arrow.cur" : "") << e->m_strName;
+        EXPECT_EQ(e->m_strFromFolder, first ? "/lib/Cursors" : "") << e->m_strName;
+    }
+    // Outside Deleted Items the records are not read here.
+    ExplorerFillOptions explorer;
+    explorer.showFolders = false;
+    for (const auto& e : ReadFolderElements(dir.path().string(), false, explorer)) EXPECT_TRUE(e->m_strFormerName.empty());
+}
+
 TEST(ExplorerFill, ChangeLines) {
     orvtest::TempDir dir;
     for (const char* name : {"a.cur", "b.cur", "B.cur"}) orvtest::WriteText(dir / name, "x");

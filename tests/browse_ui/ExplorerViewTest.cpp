@@ -235,6 +235,46 @@ TEST_F(ExplorerFixture, DisplayCommandsKeepTheSelectionAndParentFolderSelectsWhe
     EXPECT_EQ(view.List()->Model()->Element(view.List()->SelectedRows().front())->m_strName, "Sub");
 }
 
+// Clicks select whole rows in every display mode, so the selection commands, the status and the
+// drag see what the user picked.
+TEST_F(ExplorerFixture, ClickedItemsAreTheSelectedRows) {
+    OpenView open(files.path().string());
+    CExplorerListCtrl& list = *open.view.List();
+    for (const int mode : {0, 2, 3}) {
+        list.SetViewMode(mode);
+        QAbstractItemView* v = list.CurrentView();
+        QCoreApplication::processEvents();
+        const int wide = list.FindRowByName("wide.png"), cur = list.FindRowByName("arrow.cur");
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(list.Model()->index(wide, 0)).center());
+        EXPECT_EQ(list.SelectedRows(), std::vector<int>{wide}) << mode;
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, v->visualRect(list.Model()->index(cur, 0)).center());
+        EXPECT_EQ(list.SelectedRows().size(), 2u) << mode;
+    }
+}
+
+// A list showing Deleted Items names its items by their former names and previews them as what
+// they were.
+TEST_F(ExplorerFixture, DeletedItemsShowTheirFormerNames) {
+    const fs::path trash = files / "Sub";
+    fs::copy_file(files / "arrow.cur", trash / "file00000001.del");
+    CExplorerElement record;
+    record.m_strPath = (trash / "file00000001.del").string();
+    record.m_strFromFolder = files.path().string();
+    record.m_strFormerName = "Arrow.cur";
+    ASSERT_TRUE(record.WriteInfoFile());
+    OpenView open(files.path().string());
+    CExplorerListCtrl& list = *open.view.List();
+    list.m_fill.librarian = list.m_fill.trash = true;
+    list.FillFromFolder(trash.string(), false);
+    ASSERT_EQ(list.Model()->rowCount(), 1);
+    EXPECT_EQ(list.Model()->data(list.Model()->index(0, 0), Qt::DisplayRole).toString(), "Arrow.cur");
+    EXPECT_EQ(list.Model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "From Folder");
+    CExplorerElement& e = *list.Model()->Element(0);
+    EXPECT_TRUE(e.LoadThumbnail(true));
+    EXPECT_FALSE(e.m_bLoadError);
+    EXPECT_EQ(GetTileStatusText(e, "Arrow.cur"), "3 Formats");
+}
+
 TEST_F(ExplorerFixture, NewFolderIsMadeWhenItsNameIsGiven) {
     OpenView open(files.path().string());
     CExplorerView& view = open.view;

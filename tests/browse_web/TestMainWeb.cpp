@@ -20,7 +20,9 @@ const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error
 const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6Widgets\n"
            "leak:libdbus\nleak:libglib\nleak:libQt6WebEngineCore\nleak:libQt6WebEngineWidgets\n"
-           "leak:libnss3\nleak:libsmime3\nleak:libnssutil3\nleak:libsoftokn3\n";
+           "leak:libnss3\nleak:libsmime3\nleak:libnssutil3\nleak:libsoftokn3\n"
+           // the C library's resolver keeps a buffer per network thread it served
+           "leak:__res_context_send\n";
 }
 }
 

@@ -316,7 +316,17 @@ TEST(WebDownload, ProxyLoginAskedOnceAndKeptForLaterDownloads) {
     const QString url = QStringLiteral("http://files.invalid/cursor.cur");
 
     const QString refused = Q(dir / "refused.cur");
+    // The refusal's message is filled without complaints from Qt on stderr.
+    static QStringList* argWarnings = nullptr;
+    QStringList warnings;
+    argWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (argWarnings && text.startsWith(QStringLiteral("QString::arg"))) argWarnings->append(text);
+    });
     DownloadRun run = RunDownload(url, refused);
+    qInstallMessageHandler(previous);
+    argWarnings = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(run.result, IDCANCEL);
     EXPECT_EQ(run.questions, QList<int>{1534});
     EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server")});

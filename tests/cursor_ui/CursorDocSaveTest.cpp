@@ -209,6 +209,14 @@ TEST(CursorDocSave, LinkedCursorsGoBackIntoTheirContainer) {
     EXPECT_EQ(librarian.m_replaced.size(), 1u);
 }
 
+// The frame enables its toolbar Save only for a command some target claims.
+TEST(CursorDocSave, SaveCommandsAreClaimed) {
+    for (const bool animated : {false, true}) {
+        CCursorDoc doc(animated);
+        for (const int id : {ID_FILE_SAVE, ID_FILE_SAVE_TOOLBAR, ID_FILE_SAVE_AS}) EXPECT_TRUE(doc.hasCommandHandler(id)) << id;
+    }
+}
+
 TEST(CursorDocSave, FailuresLeaveTheOldFileAndAreReported) {
     TempDir dir;
     const std::filesystem::path target = dir / "keep.cur";

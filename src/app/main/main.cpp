@@ -15,6 +15,20 @@
 #include "app/Notices.h"
 #include "browse/web/WebBrowser.h"
 
+// Sanitizer builds: the web engine's library frees some of its own objects with another size than
+// it allocated them (inside the engine, not our code); that one check would end the program
+// whenever a web page closes.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ASAN_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ASAN_BUILD 1
+#endif
+#endif
+#ifdef ORV_ASAN_BUILD
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+#endif
+
 int main(int argc, char* argv[]) {
     // The web engine: its views share one OpenGL context, set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

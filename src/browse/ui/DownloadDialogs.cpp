@@ -205,7 +205,7 @@ void CDialDownloadProgress::RunDownload() {
                 break;
             case kDownloadBadStatus:
             case kDownloadNeedsLogin:
-            case kDownloadNeedsProxyLogin: m_strError = DownloadFill(56008, {QString::number(httpStatus)}); break;
+            case kDownloadNeedsProxyLogin: m_strError = DownloadString(56008); break;  // the text has no code
             case kDownloadBadAddress: m_strError = DownloadFill(56005, {QString::number(code)}); break;
             default: m_strError = DownloadFill(56009, {QString::number(networkError ? networkError : code)}); break;
         }

@@ -76,6 +76,8 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
         view->setModel(m_pModel);
         view->setSelectionModel(m_pSelection);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // Whole rows, as SelectedRows() and the drag read them; a list view alone selects one cell.
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::EditKeyPressed);
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
@@ -159,6 +161,12 @@ void CExplorerListCtrl::FillFromFolder(const std::string& folder, bool addParent
     m_bThumbnailsDone = 0;
     m_strCurrentFolder = folder;
     ExplorerElementList elements = ReadFolderElements(folder, addParent, m_fill);
+    // Names and columns follow the kind of folder shown (the librarian's, its Deleted Items).
+    if (ExplorerListFlavour flavour = m_pModel->Flavour(); flavour.librarian != m_fill.librarian || flavour.trash != m_fill.trash) {
+        flavour.librarian = m_fill.librarian;
+        flavour.trash = m_fill.trash;
+        m_pModel->SetFlavour(flavour);
+    }
     // A folder seen before shows its cached thumbnails at once.
     if (m_bAutoPreview)
         for (auto& e : elements)

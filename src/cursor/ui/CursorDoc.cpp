@@ -77,6 +77,11 @@ bool CCursorDoc::onCommand(int id) {
     }
 }
 
+// The frame's toolbar Save is enabled only when a handler claims its command.
+bool CCursorDoc::hasCommandHandler(int id) const {
+    return id == ID_FILE_SAVE || id == ID_FILE_SAVE_TOOLBAR || id == ID_FILE_SAVE_AS || CDocument::hasCommandHandler(id);
+}
+
 void CCursorDoc::DeleteContents() { m_arrImages.clear(); }
 
 void CCursorDoc::ClearPathName() { CDocument::SetPathName(QString(), false); }

@@ -50,6 +50,7 @@ public:
     bool DoSave(const QString& path, bool replace = true) override;
     bool DoFileSave() override;
     bool onCommand(int id) override;
+    bool hasCommandHandler(int id) const override;
 
     void OnFileSave();
     void OnFileSaveAs();
