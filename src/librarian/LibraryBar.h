@@ -45,6 +45,7 @@ public:
     void SetTreeDropHighlight(const QModelIndex& node) override;
     QString CurrentFolder() const override;
     bool IsLibraryShown() const override { return m_nLibraryShown != 0; }
+    QString ShownLibraryPath() const override { return m_nLibraryShown == 1 ? m_strLibraryPath : QString(); }
     void AddToLibrarian() override;
     void ReloadIfShowing(const QString& path) override;
     QString GetSelectedText() const override;
