@@ -28,6 +28,8 @@
 #include "ui/MessageBox.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
+#include "util/PayloadResources.h"
+#include "util/TempFiles.h"
 
 namespace lib = orv::librarian;
 
@@ -80,8 +82,20 @@ QIcon CLibTreeCtrl::FolderIcon(const QString& path) const {
 }
 
 QIcon CLibTreeCtrl::LibraryIcon(const QString& path) const {
+    if (!m_libraryIcon.isNull()) return m_libraryIcon;
     static QFileIconProvider provider;
     return provider.icon(QFileInfo(path));
+}
+
+static void InitLibrarianTreeResources() { Q_INIT_RESOURCE(librarian); }
+
+void CLibTreeCtrl::WriteLibraryIconFile() {
+    InitLibrarianTreeResources();
+    const std::string temp = GetTempFolderPath();
+    m_strLibraryIconFile = temp.empty() ? QString() : orv::ToQString(temp) + QStringLiteral("_tmp_cul.ico");
+    if (!m_strLibraryIconFile.isEmpty() && !ExtractVtzbResource("TYPECULSMALLICO", orv::ToStdString(m_strLibraryIconFile)))
+        m_strLibraryIconFile.clear();
+    m_libraryIcon = m_strLibraryIconFile.isEmpty() ? QIcon() : IconOfFile(m_strLibraryIconFile, 0);
 }
 
 QTreeWidgetItem* CLibTreeCtrl::AddItem(QTreeWidgetItem* parent, const QString& label, const QIcon& icon) {
@@ -111,6 +125,7 @@ bool CLibTreeCtrl::BuildTree() {
         CreateFolderPath(images);
         lib::SetFolderIcon(images, icons, 8);
     }
+    WriteLibraryIconFile();
     m_bBuilding = true;
     m_hTopItem = new QTreeWidgetItem(QStringList{LibStr(1001)});
     QFont bold = font();

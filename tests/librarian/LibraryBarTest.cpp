@@ -453,3 +453,50 @@ TEST(LibraryBar, ALibraryInARenamedFolderIsStillSavedWhereItIs) {
     EXPECT_EQ(libuitest::LibraryNames(box.Path("Cursors/Crate/Set.cul")), (std::vector<std::string>{"b"}));
     EXPECT_FALSE(QFileInfo::exists(box.Path("Cursors/Box")));
 }
+
+#include <QFileIconProvider>
+
+#include "common/TestSupport.h"
+#include "librarian/ChangeIconDialogs.h"
+#include "platform/ResourceStoreQt.h"
+#include "util/TempFiles.h"
+
+// Libraries in the tree wear the program's library icon, unpacked into the temporary folder as
+// "_tmp_cul.ico"; when it cannot be written there the system's icon of the file stands in.
+TEST(LibTreeCtrl, LibrariesWearTheUnpackedLibraryIconOrTheSystemsWhenItCannotBeWritten) {
+    orv::InstallProgramResources();  // as the program does at its start
+    BarSandbox box;
+    const QString library = box.Library("Cursors/Arrows.cul", {"a"});
+    CLibraryBar& bar = box.Open();
+    CLibTreeCtrl* tree = bar.Tree();
+    const QString icon = orv::ToQString(GetTempFolderPath()) + QStringLiteral("_tmp_cul.ico");
+    ASSERT_EQ(tree->m_strLibraryIconFile, icon);
+    if (orvtest::HasProgram("icotool")) {
+        std::string listing;
+        EXPECT_EQ(orvtest::RunCommand("icotool -l '" + orv::ToStdString(icon) + "' 2>&1", &listing), 0) << listing;
+        EXPECT_NE(listing.find("--width=16 --height=16 --bit-depth=32"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("--width=32 --height=32 --bit-depth=32"), std::string::npos) << listing;
+    }
+    auto libraryItemPicture = [&] {
+        tree->SelectPath(library, false);
+        QTreeWidgetItem* item = tree->currentItem();
+        return item && item->text(0) == QStringLiteral("Arrows.cul") ? item->icon(0).pixmap(32).toImage() : QImage();
+    };
+    const QImage own = IconOfFile(icon, 0).pixmap(32).toImage();
+    ASSERT_FALSE(own.isNull());
+    EXPECT_EQ(libraryItemPicture(), own);
+
+    // A temporary folder that cannot take the file: a plain file stands in its way.
+    const std::string temp = GetTempFolderPath();
+    QFile blocker(box.Path("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    orv::SetTempFolder(orv::ToStdString(box.Path("blocker/tmp/")));
+    bar.OnRefresh();
+    tree = bar.Tree();
+    EXPECT_TRUE(tree->m_strLibraryIconFile.isEmpty());
+    const QImage fallback = libraryItemPicture();
+    EXPECT_NE(fallback, own);
+    EXPECT_EQ(fallback, QFileIconProvider().icon(QFileInfo(library)).pixmap(32).toImage());
+    orv::SetTempFolder(temp);
+}
