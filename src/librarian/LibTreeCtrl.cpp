@@ -12,6 +12,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string_view>
+
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "cursor/IconGroup.h"
@@ -174,11 +180,28 @@ int CLibTreeCtrl::FillFolder(QTreeWidgetItem* parent, const QString& folder) {
 }
 
 bool CLibTreeCtrl::HasLibraries(const QString& folder) {
-    QDir dir(folder);
-    if (!dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty()) return true;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        if (GetFileKind(orv::ToStdString(name)) == FILEKIND_CUL) return true;
-    return false;
+    // One unsorted pass that stops at the first folder or library: this runs at every selection,
+    // and a folder may hold thousands of files. The entry types come with the listing; only
+    // links and unknown types are looked up.
+    const std::string path = orv::ToStdString(folder);
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (!found) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry) break;
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (entry->d_type == DT_DIR) {
+            found = true;
+        } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            found = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        found = found || GetFileKind(name) == FILEKIND_CUL;
+    }
+    ::closedir(dir);
+    return found;
 }
 
 void CLibTreeCtrl::MarkExpandable(QTreeWidgetItem* item, const QString& folder) {

@@ -500,3 +500,34 @@ TEST(LibTreeCtrl, LibrariesWearTheUnpackedLibraryIconOrTheSystemsWhenItCannotBeW
     EXPECT_EQ(fallback, QFileIconProvider().icon(QFileInfo(library)).pixmap(32).toImage());
     orv::SetTempFolder(temp);
 }
+
+// A folder shows an expand button when it holds a folder (hidden or through a link) or a library.
+TEST(LibTreeCtrl, FoldersWithFoldersOrLibrariesAreExpandable) {
+    BarSandbox box;
+    struct Case {
+        const char* folder;
+        std::vector<const char*> files, folders;
+        const char* link;
+        bool expandable;
+    } cases[] = {
+        {"empty", {}, {}, nullptr, false},
+        {"cursors", {"a.cur", "b.ani", "notes.txt"}, {}, nullptr, false},
+        {"library", {"a.cur", "Set.CUL"}, {}, nullptr, true},
+        {"sub", {"a.cur"}, {"inner"}, nullptr, true},
+        {"hidden", {}, {".inner"}, nullptr, true},
+        {"linked", {"a.cur"}, {}, "empty", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = box.Path(c.folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char* file : c.files) {
+            QFile f(folder + '/' + file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        for (const char* sub : c.folders) ASSERT_TRUE(QDir().mkpath(folder + '/' + sub));
+        if (c.link) ASSERT_TRUE(QFile::link(box.Path(c.link), folder + "/link"));
+        EXPECT_EQ(CLibTreeCtrl::HasLibraries(folder), c.expandable);
+    }
+    EXPECT_FALSE(CLibTreeCtrl::HasLibraries(box.Path("missing")));
+}
