@@ -63,7 +63,11 @@ int TransferWithInfoFiles(QWidget* owner, const std::vector<std::string>& paths,
                           bool renameOnCollision, const std::string& root) {
     std::vector<std::pair<std::string, std::string>> placed;
     const int result = RunExplorerFileOperation(owner, paths, folder, move, renameOnCollision, &placed);
-    const std::set<std::string> items(paths.begin(), paths.end());
+    std::set<std::string> items;
+    for (std::string path : paths) {
+        while (path.size() > 1 && path.back() == '/') path.pop_back();  // as the operation reports them
+        items.insert(std::move(path));
+    }
     for (const auto& [source, target] : placed) {
         // Only the items themselves: the contents of a merged folder carry their own files.
         if (!items.count(source) || !IsUnderRoot(source, root)) continue;
