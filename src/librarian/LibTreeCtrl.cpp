@@ -380,6 +380,8 @@ void CLibTreeCtrl::InsertNewItem(bool library) {
     } else {
         if (!selected->isExpanded() && HasLibraries(GetItemPath(selected))) selected->setExpanded(true);
         m_bBuilding = true;
+        // A folder marked childless would keep the new item out of the view (and its editor).
+        selected->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         selected->insertChild(0, item);
         selected->setExpanded(true);
         m_bBuilding = false;
@@ -405,6 +407,7 @@ void CLibTreeCtrl::RemoveNewItem(QTreeWidgetItem* item) {
     if (!next && parent && at > 0) next = parent->child(at - 1);
     if (!next) next = parent;
     DeleteItemAndChildren(item);
+    if (parent && parent->childCount() == 0) MarkExpandable(parent, GetItemPath(parent));
     if (next) setCurrentItem(next);
 }
 

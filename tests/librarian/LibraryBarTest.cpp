@@ -531,3 +531,33 @@ TEST(LibTreeCtrl, FoldersWithFoldersOrLibrariesAreExpandable) {
     }
     EXPECT_FALSE(CLibTreeCtrl::HasLibraries(box.Path("missing")));
 }
+
+// New Folder and New Cursor Library on a folder with nothing in it: the new item is shown and
+// edited; dropped with Escape, the folder is childless again; typed, it is made.
+TEST(LibTreeCtrl, NewItemsInAnEmptyFolderAreShownAndEdited) {
+    BarSandbox box;
+    CLibraryBar& bar = box.Open();
+    CLibTreeCtrl* tree = bar.Tree();
+    for (bool library : {false, true}) {
+        SCOPED_TRACE(library ? "library" : "folder");
+        QTreeWidgetItem* objects = tree->SelectPath(box.Path("Objects"), false);
+        ASSERT_TRUE(objects);
+        ASSERT_EQ(objects->childCount(), 0);
+        tree->InsertNewItem(library);
+        QTreeWidgetItem* item = objects->child(0);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(tree->visualItemRect(item).isValid());
+        EXPECT_EQ(tree->currentItem(), item);
+        tree->EndLabelEdit(item, nullptr);
+        EXPECT_EQ(objects->childCount(), 0);
+        EXPECT_EQ(objects->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    }
+    QTreeWidgetItem* objects = tree->SelectPath(box.Path("Objects"), false);
+    tree->InsertNewItem(false);
+    const QString name = QStringLiteral("Fresh");
+    tree->EndLabelEdit(objects->child(0), &name);
+    EXPECT_TRUE(QFileInfo(box.Path("Objects/Fresh")).isDir());
+    QTreeWidgetItem* fresh = tree->SelectPath(box.Path("Objects/Fresh"), false);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(tree->visualItemRect(fresh).isValid());
+}
