@@ -99,6 +99,8 @@ public:
     void OnGoForward();
     // The tree's context menu: Deleted Items has its own.
     void ShowTreeMenu(const QPoint& global);
+    // The item list's context menu: pop-up 14 in Deleted Items, else 13.
+    void ShowListMenu(const QPoint& global);
 
     // ----- layout
     bool IsWideLayout() const { return m_bWideLayout; }
