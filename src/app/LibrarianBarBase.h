@@ -37,6 +37,8 @@ public:
     // The folder the librarian's list shows.
     virtual QString CurrentFolder() const { return {}; }
     virtual bool IsLibraryShown() const { return false; }
+    // The library file the librarian shows; empty when it shows a folder.
+    virtual QString ShownLibraryPath() const { return {}; }
     // Imports the cursors of the files handed over in g_dragRecord (and resets the hand-over).
     virtual void AddToLibrarian() {}
     // Copies (copy) or moves the selected items of its list into a folder.

@@ -316,3 +316,16 @@ void CLibraryBar::ShowTreeMenu(const QPoint& global) {
     std::unique_ptr<QMenu> menu(LoadPopupMenu(m_pTree->GetSelectedItemKind() == lib::kKindTrash ? 23 : 11, this));
     if (menu) TrackPopupMenu(menu.get(), global);
 }
+
+void CLibraryBar::ShowListMenu(const QPoint& global) {
+    m_nActivePane = 1;
+    std::unique_ptr<QMenu> menu(LoadPopupMenu(m_pFileList->m_fill.trash ? 14 : 13, this));
+    if (!menu) return;
+    // The first item is the default one.
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) {
+            menu->setDefaultAction(action);
+            break;
+        }
+    TrackPopupMenu(menu.get(), global);
+}

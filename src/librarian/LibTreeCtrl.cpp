@@ -12,6 +12,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string_view>
+
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "cursor/IconGroup.h"
@@ -28,6 +34,8 @@
 #include "ui/MessageBox.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
+#include "util/PayloadResources.h"
+#include "util/TempFiles.h"
 
 namespace lib = orv::librarian;
 
@@ -80,8 +88,20 @@ QIcon CLibTreeCtrl::FolderIcon(const QString& path) const {
 }
 
 QIcon CLibTreeCtrl::LibraryIcon(const QString& path) const {
+    if (!m_libraryIcon.isNull()) return m_libraryIcon;
     static QFileIconProvider provider;
     return provider.icon(QFileInfo(path));
+}
+
+static void InitLibrarianTreeResources() { Q_INIT_RESOURCE(librarian); }
+
+void CLibTreeCtrl::WriteLibraryIconFile() {
+    InitLibrarianTreeResources();
+    const std::string temp = GetTempFolderPath();
+    m_strLibraryIconFile = temp.empty() ? QString() : orv::ToQString(temp) + QStringLiteral("_tmp_cul.ico");
+    if (!m_strLibraryIconFile.isEmpty() && !ExtractVtzbResource("TYPECULSMALLICO", orv::ToStdString(m_strLibraryIconFile)))
+        m_strLibraryIconFile.clear();
+    m_libraryIcon = m_strLibraryIconFile.isEmpty() ? QIcon() : IconOfFile(m_strLibraryIconFile, 0);
 }
 
 QTreeWidgetItem* CLibTreeCtrl::AddItem(QTreeWidgetItem* parent, const QString& label, const QIcon& icon) {
@@ -111,6 +131,7 @@ bool CLibTreeCtrl::BuildTree() {
         CreateFolderPath(images);
         lib::SetFolderIcon(images, icons, 8);
     }
+    WriteLibraryIconFile();
     m_bBuilding = true;
     m_hTopItem = new QTreeWidgetItem(QStringList{LibStr(1001)});
     QFont bold = font();
@@ -159,11 +180,28 @@ int CLibTreeCtrl::FillFolder(QTreeWidgetItem* parent, const QString& folder) {
 }
 
 bool CLibTreeCtrl::HasLibraries(const QString& folder) {
-    QDir dir(folder);
-    if (!dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty()) return true;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        if (GetFileKind(orv::ToStdString(name)) == FILEKIND_CUL) return true;
-    return false;
+    // One unsorted pass that stops at the first folder or library: this runs at every selection,
+    // and a folder may hold thousands of files. The entry types come with the listing; only
+    // links and unknown types are looked up.
+    const std::string path = orv::ToStdString(folder);
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (!found) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry) break;
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (entry->d_type == DT_DIR) {
+            found = true;
+        } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            found = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        found = found || GetFileKind(name) == FILEKIND_CUL;
+    }
+    ::closedir(dir);
+    return found;
 }
 
 void CLibTreeCtrl::MarkExpandable(QTreeWidgetItem* item, const QString& folder) {
@@ -342,6 +380,8 @@ void CLibTreeCtrl::InsertNewItem(bool library) {
     } else {
         if (!selected->isExpanded() && HasLibraries(GetItemPath(selected))) selected->setExpanded(true);
         m_bBuilding = true;
+        // A folder marked childless would keep the new item out of the view (and its editor).
+        selected->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         selected->insertChild(0, item);
         selected->setExpanded(true);
         m_bBuilding = false;
@@ -367,6 +407,7 @@ void CLibTreeCtrl::RemoveNewItem(QTreeWidgetItem* item) {
     if (!next && parent && at > 0) next = parent->child(at - 1);
     if (!next) next = parent;
     DeleteItemAndChildren(item);
+    if (parent && parent->childCount() == 0) MarkExpandable(parent, GetItemPath(parent));
     if (next) setCurrentItem(next);
 }
 

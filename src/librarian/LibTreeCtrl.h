@@ -65,6 +65,9 @@ public:
     // Ends a label edit as the user's Enter would (tests, and Enter/Esc of the editor).
     void EndLabelEdit(QTreeWidgetItem* item, const QString* text);
     QString m_strRootFolder;  // without the trailing '/'
+    // The libraries' icon file "_tmp_cul.ico" in the temporary folder; empty when it could not be
+    // written (the libraries then show the system's icon).
+    QString m_strLibraryIconFile;
     bool m_bBuilding = false;
     bool m_bNewFolderPending = false;
     bool m_bNewLibraryPending = false;
@@ -99,7 +102,10 @@ private:
     QIcon FolderIcon(const QString& path) const;
     QIcon LibraryIcon(const QString& path) const;
 
+    void WriteLibraryIconFile();
+
     CLibraryBar* m_pBar;
+    QIcon m_libraryIcon;
     QTreeWidgetItem* m_hTopItem = nullptr;
     QTreeWidgetItem* m_hRootItem = nullptr;
     QTreeWidgetItem* m_hTrashItem = nullptr;

@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "app/MainFrame.h"
@@ -20,15 +25,20 @@
 #include "library/ui/IconListBox.h"
 #include "library/ui/LibraryPrompts.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/DibImage.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
+#include "util/FileBytes.h"
 #include "util/PathUtils.h"
 
 namespace {
+
+// Item information files are small; anything larger is not one.
+constexpr uint64_t kTransferInfoFileLimit = uint64_t{1} << 20;
 
 bool IsUnderRoot(const std::string& path, const std::string& root) {
     return !root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0;
@@ -49,14 +59,27 @@ std::vector<const CExplorerElement*> SelectedItems(const CExplorerListCtrl& list
 
 }  // namespace
 
-std::vector<std::string> WithCompanionFiles(const std::vector<std::string>& paths, const std::string& root) {
-    std::vector<std::string> all = paths;
-    for (const std::string& path : paths) {
-        if (!IsUnderRoot(path, root)) continue;
-        const std::string info = GetItemInfoFileName(path);
-        if (IsExistingFile(info)) all.push_back(info);
+int TransferWithInfoFiles(QWidget* owner, const std::vector<std::string>& paths, const std::string& folder, bool move,
+                          bool renameOnCollision, const std::string& root) {
+    std::vector<std::pair<std::string, std::string>> placed;
+    const int result = RunExplorerFileOperation(owner, paths, folder, move, renameOnCollision, &placed);
+    std::set<std::string> items;
+    for (std::string path : paths) {
+        while (path.size() > 1 && path.back() == '/') path.pop_back();  // as the operation reports them
+        items.insert(std::move(path));
     }
-    return all;
+    for (const auto& [source, target] : placed) {
+        // Only the items themselves: the contents of a merged folder carry their own files.
+        if (!items.count(source) || !IsUnderRoot(source, root)) continue;
+        const std::string from = GetItemInfoFileName(source);
+        const std::string to = GetItemInfoFileName(target);
+        if (from == to || !IsExistingFile(from)) continue;
+        if (move && ::rename(from.c_str(), to.c_str()) == 0) continue;
+        std::vector<uint8_t> bytes;
+        if (orv::ReadFileBytes(from, bytes, kTransferInfoFileLimit) && orv::WriteFileAtomically(to, bytes) && move)
+            ::unlink(from.c_str());
+    }
+    return result;
 }
 
 bool CopySelectedItemsToClipboard(const CExplorerListCtrl& list, bool cut) {
@@ -83,11 +106,10 @@ int PasteItemsFromClipboard(QWidget* owner, const std::string& folder, const std
     std::vector<std::string> paths;
     bool cut = false;
     if (folder.empty() || !ReadExplorerFilesFromClipboard(paths, cut)) return -1;
-    const std::vector<std::string> all = WithCompanionFiles(paths, WithSlash(root));
     int result = 0;
     {
         CLibrarianBusy busy;
-        result = RunExplorerFileOperation(owner, all, folder, cut, true);
+        result = TransferWithInfoFiles(owner, paths, folder, cut, true, WithSlash(root));
     }
     // A cut is pasted once: the moved files leave the clipboard.
     if (cut) QApplication::clipboard()->clear();
@@ -105,10 +127,9 @@ bool TransferSelectedItems(QWidget* owner, const CExplorerListCtrl& list, const 
     if (folders) *folders = anyFolder;
     if (paths.empty() || destination.empty()) return false;
     const std::string rootWithSlash = WithSlash(root);
-    if (IsUnderRoot(WithSlash(destination), rootWithSlash) || WithSlash(destination) == rootWithSlash)
-        paths = WithCompanionFiles(paths, rootWithSlash);
+    const bool inside = IsUnderRoot(WithSlash(destination), rootWithSlash) || WithSlash(destination) == rootWithSlash;
     CLibrarianBusy busy;
-    const int result = RunExplorerFileOperation(owner, paths, destination, !copy, renameOnCollision);
+    const int result = TransferWithInfoFiles(owner, paths, destination, !copy, renameOnCollision, inside ? rootWithSlash : std::string());
     return result == 0;
 }
 

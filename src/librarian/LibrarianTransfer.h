@@ -15,8 +15,12 @@ class CIconGroup;
 class CIconListBox;
 class QWidget;
 
-// The paths with the ".ii" file of each path under `root` (ending with '/') that has one.
-std::vector<std::string> WithCompanionFiles(const std::vector<std::string>& paths, const std::string& root);
+// Copies or moves the paths into `folder` with the explorer's progress (as
+// RunExplorerFileOperation); with `root` (ending with '/') given, the ".ii" file of each path under
+// it goes along under the name of the item's final name, so a copy renamed on a clash keeps its
+// texts. The operation's result.
+int TransferWithInfoFiles(QWidget* owner, const std::vector<std::string>& paths, const std::string& folder, bool move,
+                          bool renameOnCollision, const std::string& root);
 
 // Copy or Cut of the selected files (nothing when a folder or the parent entry is selected): the
 // clipboard gets their list and, when the first is an image that reads, its picture. False when

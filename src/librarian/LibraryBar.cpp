@@ -1,15 +1,18 @@
 #include "librarian/LibraryBar.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/AppGlobals.h"
@@ -243,6 +246,9 @@ void CLibraryBar::CreatePanes() {
     for (QWidget* pane : {static_cast<QWidget*>(m_pTree), static_cast<QWidget*>(m_pCursorList),
                           static_cast<QWidget*>(m_pFileList->ListView()), static_cast<QWidget*>(m_pFileList->DetailsView())})
         pane->installEventFilter(this);
+    // The item list's right click reaches its views through their viewports.
+    m_pFileList->ListView()->viewport()->installEventFilter(this);
+    m_pFileList->DetailsView()->viewport()->installEventFilter(this);
     connect(m_pSplitter, &QSplitter::splitterMoved, this, [this](int pos) {
         (m_bWideLayout ? g_settings.LibrarianSeparatorV : g_settings.LibrarianSeparatorH) = pos;
     });
@@ -543,6 +549,10 @@ bool CLibraryBar::eventFilter(QObject* watched, QEvent* event) {
             if (HandleKey(watched, key->key(), key->modifiers())) return true;
     } else if (event->type() == QEvent::FocusIn) {
         if (watched != m_pTree) m_nActivePane = 1;
+    } else if (event->type() == QEvent::ContextMenu &&
+               (watched == m_pFileList->ListView()->viewport() || watched == m_pFileList->DetailsView()->viewport())) {
+        ShowListMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
     }
     return CLibrarianBarBase::eventFilter(watched, event);
 }

@@ -45,6 +45,7 @@ public:
     void SetTreeDropHighlight(const QModelIndex& node) override;
     QString CurrentFolder() const override;
     bool IsLibraryShown() const override { return m_nLibraryShown != 0; }
+    QString ShownLibraryPath() const override { return m_nLibraryShown == 1 ? m_strLibraryPath : QString(); }
     void AddToLibrarian() override;
     void ReloadIfShowing(const QString& path) override;
     QString GetSelectedText() const override;
@@ -98,6 +99,8 @@ public:
     void OnGoForward();
     // The tree's context menu: Deleted Items has its own.
     void ShowTreeMenu(const QPoint& global);
+    // The item list's context menu: pop-up 14 in Deleted Items, else 13.
+    void ShowListMenu(const QPoint& global);
 
     // ----- layout
     bool IsWideLayout() const { return m_bWideLayout; }

@@ -169,8 +169,10 @@ void Transfer::Item(const std::string& source, const std::string& target) {
     }
     if (m_move) {
         const bool moved = replace ? ::rename(source.c_str(), to.c_str()) == 0 : MoveFileNoReplace(source, to);
-        if (moved)
+        if (moved) {
+            m_ui.Placed(source, to);
             return;
+        }
         if (errno != EXDEV) {
             Fail(source, errno);
             return;
@@ -186,10 +188,16 @@ void Transfer::Item(const std::string& source, const std::string& target) {
                 DeleteFolderTree(source);
             else
                 ::unlink(source.c_str());
+            m_ui.Placed(source, to);
         }
         return;
     }
+    const bool failedBefore = m_failed;
+    m_failed = false;
     Copy(source, st, to, replace);
+    if (!m_failed && !m_cancelled)
+        m_ui.Placed(source, to);
+    m_failed = m_failed || failedBefore;
 }
 
 void Transfer::MergeInto(const std::string& source, const std::string& target) {

@@ -24,6 +24,8 @@ public:
         (void)target;
         return Clash::Skip;
     }
+    // An item is in place at `target` (its final name when it was renamed on a collision).
+    virtual void Placed(const std::string& source, const std::string& target) { (void)source, (void)target; }
     // An item failed (errno value).
     virtual void ReportError(const std::string& path, int error) { (void)path, (void)error; }
     virtual void End() {}

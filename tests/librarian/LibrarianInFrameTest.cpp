@@ -58,6 +58,7 @@ TEST(LibrarianInFrame, TheDockHoldsTheBarAndTheProgramEndsWithTheLibraryWritten)
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorEditorKinds.h"
 #include "editor/CursorView.h"
+#include "platform/CommandIds.h"
 #include "platform/MDIChildWnd.h"
 
 // A cursor of the shown library opened linked: its save writes into the bar's list, and leaving
@@ -153,6 +154,68 @@ TEST(LibrarianInFrame, CursorsDragBetweenALibraryWindowAndTheLibrarian) {
     EXPECT_EQ(libtest::CursorNames(source), (std::vector<std::string>{"b", "s"}));
     EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), std::vector<std::string>{"a"});
     view->GetDocument()->SetModifiedFlag(false);
+    box.Stop();
+    RegisterLibrarianBar({});
+}
+
+// The library the librarian shows, edited and saved in a library window: the librarian reads it
+// again at its next refresh once the window closes, and at once after a Save As under a new name.
+TEST(LibrarianInFrame, ALibrarySavedInItsWindowIsReadAgainAtTheNextRefresh) {
+    libuitest::LibrarySandbox box;
+    RegisterLibrarianBar(NewLibraryBar);
+    ASSERT_TRUE(box.StartQuiet());
+    auto* bar = dynamic_cast<CLibraryBar*>(box.Frame().LibrarianBar());
+    ASSERT_TRUE(bar);
+    uint32_t clock = 1000;
+    bar->m_fnClock = [&clock] { return clock; };
+    auto heartbeats = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            clock += 50;
+            bar->IdleStep();
+        }
+    };
+    const QString library = g_strLibrarianRoot + "Cursors/Edited.cul";
+    ASSERT_TRUE(libuitest::WriteLibrary(library, libuitest::Named({"a", "b"})));
+    bar->show();
+    box.Frame().onCommand(32993);
+    bar->Tree()->SelectPath(library, false);
+    heartbeats(6);
+    ASSERT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"a", "b"}));
+
+    CFileCulView* view = box.Open(library);
+    ASSERT_TRUE(view);
+    view->List().DeselectAll();
+    view->List().SetSel(0, true);
+    box.libPrompts.renameTo = "Pointer";
+    ASSERT_TRUE(view->onCommand(33124));
+    ASSERT_TRUE(view->GetDocument()->DoFileSave());
+    heartbeats(6);
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"a", "b"})) << "the window still has it";
+    view->GetParentFrame()->close();
+    apptest::FlushDeletes();
+    EXPECT_EQ(bar->m_strCurrentPath, QStringLiteral("@"));
+    heartbeats(2);
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"a", "b"})) << "200 ms not passed yet";
+    heartbeats(4);
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"Pointer", "b"}));
+    EXPECT_TRUE(bar->Cursors()->isEnabled());
+    EXPECT_EQ(bar->ShownLibraryPath(), library);
+
+    // Save As under a new name: the librarian reads its library again.
+    view = box.Open(library);
+    ASSERT_TRUE(view);
+    box.libPrompts.saveNames = {g_strLibrarianRoot + "Cursors/Copy.cul"};
+    ASSERT_TRUE(view->GetDocument()->onCommand(ID_FILE_SAVE_AS));
+    EXPECT_EQ(view->GetDocument()->GetPathName(), g_strLibrarianRoot + "Cursors/Copy.cul");
+    EXPECT_EQ(bar->m_strCurrentPath, QStringLiteral("@"));
+    heartbeats(6);
+    EXPECT_EQ(bar->m_strCurrentPath, library);
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"Pointer", "b"}));
+
+    // A window on another library closes without a reload.
+    view->GetParentFrame()->close();
+    apptest::FlushDeletes();
+    EXPECT_EQ(bar->m_strCurrentPath, library);
     box.Stop();
     RegisterLibrarianBar({});
 }

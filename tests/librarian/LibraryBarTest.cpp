@@ -453,3 +453,111 @@ TEST(LibraryBar, ALibraryInARenamedFolderIsStillSavedWhereItIs) {
     EXPECT_EQ(libuitest::LibraryNames(box.Path("Cursors/Crate/Set.cul")), (std::vector<std::string>{"b"}));
     EXPECT_FALSE(QFileInfo::exists(box.Path("Cursors/Box")));
 }
+
+#include <QFileIconProvider>
+
+#include "common/TestSupport.h"
+#include "librarian/ChangeIconDialogs.h"
+#include "platform/ResourceStoreQt.h"
+#include "util/TempFiles.h"
+
+// Libraries in the tree wear the program's library icon, unpacked into the temporary folder as
+// "_tmp_cul.ico"; when it cannot be written there the system's icon of the file stands in.
+TEST(LibTreeCtrl, LibrariesWearTheUnpackedLibraryIconOrTheSystemsWhenItCannotBeWritten) {
+    orv::InstallProgramResources();  // as the program does at its start
+    BarSandbox box;
+    const QString library = box.Library("Cursors/Arrows.cul", {"a"});
+    CLibraryBar& bar = box.Open();
+    CLibTreeCtrl* tree = bar.Tree();
+    const QString icon = orv::ToQString(GetTempFolderPath()) + QStringLiteral("_tmp_cul.ico");
+    ASSERT_EQ(tree->m_strLibraryIconFile, icon);
+    if (orvtest::HasProgram("icotool")) {
+        std::string listing;
+        EXPECT_EQ(orvtest::RunCommand("icotool -l '" + orv::ToStdString(icon) + "' 2>&1", &listing), 0) << listing;
+        EXPECT_NE(listing.find("--width=16 --height=16 --bit-depth=32"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("--width=32 --height=32 --bit-depth=32"), std::string::npos) << listing;
+    }
+    auto libraryItemPicture = [&] {
+        tree->SelectPath(library, false);
+        QTreeWidgetItem* item = tree->currentItem();
+        return item && item->text(0) == QStringLiteral("Arrows.cul") ? item->icon(0).pixmap(32).toImage() : QImage();
+    };
+    const QImage own = IconOfFile(icon, 0).pixmap(32).toImage();
+    ASSERT_FALSE(own.isNull());
+    EXPECT_EQ(libraryItemPicture(), own);
+
+    // A temporary folder that cannot take the file: a plain file stands in its way.
+    const std::string temp = GetTempFolderPath();
+    QFile blocker(box.Path("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    orv::SetTempFolder(orv::ToStdString(box.Path("blocker/tmp/")));
+    bar.OnRefresh();
+    tree = bar.Tree();
+    EXPECT_TRUE(tree->m_strLibraryIconFile.isEmpty());
+    const QImage fallback = libraryItemPicture();
+    EXPECT_NE(fallback, own);
+    EXPECT_EQ(fallback, QFileIconProvider().icon(QFileInfo(library)).pixmap(32).toImage());
+    orv::SetTempFolder(temp);
+}
+
+// A folder shows an expand button when it holds a folder (hidden or through a link) or a library.
+TEST(LibTreeCtrl, FoldersWithFoldersOrLibrariesAreExpandable) {
+    BarSandbox box;
+    struct Case {
+        const char* folder;
+        std::vector<const char*> files, folders;
+        const char* link;
+        bool expandable;
+    } cases[] = {
+        {"empty", {}, {}, nullptr, false},
+        {"cursors", {"a.cur", "b.ani", "notes.txt"}, {}, nullptr, false},
+        {"library", {"a.cur", "Set.CUL"}, {}, nullptr, true},
+        {"sub", {"a.cur"}, {"inner"}, nullptr, true},
+        {"hidden", {}, {".inner"}, nullptr, true},
+        {"linked", {"a.cur"}, {}, "empty", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = box.Path(c.folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char* file : c.files) {
+            QFile f(folder + '/' + file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        for (const char* sub : c.folders) ASSERT_TRUE(QDir().mkpath(folder + '/' + sub));
+        if (c.link) ASSERT_TRUE(QFile::link(box.Path(c.link), folder + "/link"));
+        EXPECT_EQ(CLibTreeCtrl::HasLibraries(folder), c.expandable);
+    }
+    EXPECT_FALSE(CLibTreeCtrl::HasLibraries(box.Path("missing")));
+}
+
+// New Folder and New Cursor Library on a folder with nothing in it: the new item is shown and
+// edited; dropped with Escape, the folder is childless again; typed, it is made.
+TEST(LibTreeCtrl, NewItemsInAnEmptyFolderAreShownAndEdited) {
+    BarSandbox box;
+    CLibraryBar& bar = box.Open();
+    CLibTreeCtrl* tree = bar.Tree();
+    for (bool library : {false, true}) {
+        SCOPED_TRACE(library ? "library" : "folder");
+        QTreeWidgetItem* objects = tree->SelectPath(box.Path("Objects"), false);
+        ASSERT_TRUE(objects);
+        ASSERT_EQ(objects->childCount(), 0);
+        tree->InsertNewItem(library);
+        QTreeWidgetItem* item = objects->child(0);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(tree->visualItemRect(item).isValid());
+        EXPECT_EQ(tree->currentItem(), item);
+        tree->EndLabelEdit(item, nullptr);
+        EXPECT_EQ(objects->childCount(), 0);
+        EXPECT_EQ(objects->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    }
+    QTreeWidgetItem* objects = tree->SelectPath(box.Path("Objects"), false);
+    tree->InsertNewItem(false);
+    const QString name = QStringLiteral("Fresh");
+    tree->EndLabelEdit(objects->child(0), &name);
+    EXPECT_TRUE(QFileInfo(box.Path("Objects/Fresh")).isDir());
+    QTreeWidgetItem* fresh = tree->SelectPath(box.Path("Objects/Fresh"), false);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(tree->visualItemRect(fresh).isValid());
+}

@@ -152,3 +152,37 @@ TEST(LibrarianTransfer, ImportedCursorNames) {
     EXPECT_EQ(messages[0], QStringLiteral("The specified file does not contains cursors."));
     EXPECT_EQ(cursors.GetCount(), 3);
 }
+
+// A copy pasted under a new name ("a (2).cur") takes its texts along under that name, in the
+// same folder and in another; a dragged copy onto a clash does the same.
+TEST(LibrarianTransfer, ACopyRenamedOnAClashKeepsItsTexts) {
+    Library lib;
+    CTransferTestOwner owner;
+    CExplorerListCtrl list(&owner);
+    list.m_bAutoPreview = 0;
+    list.FillFromFolder(lib.from, false);
+    SelectAll(list);
+    ASSERT_TRUE(CopySelectedItemsToClipboard(list, false));
+    EXPECT_EQ(PasteItemsFromClipboard(nullptr, lib.from, lib.root), 0);
+    EXPECT_EQ(PasteItemsFromClipboard(nullptr, lib.to, lib.root), 0);
+    EXPECT_EQ(PasteItemsFromClipboard(nullptr, lib.to, lib.root), 0);
+    EXPECT_TRUE(TransferSelectedItems(nullptr, list, lib.to, true, true, lib.root));
+    struct Case {
+        std::string folder, file, info;
+    } cases[] = {{lib.from, "a (2).cur", "a (2)_cur.ii"}, {lib.from, "b (2).png", "b (2)_png.ii"},
+                 {lib.to, "a.cur", "a_cur.ii"},           {lib.to, "a (2).cur", "a (2)_cur.ii"},
+                 {lib.to, "a (3).cur", "a (3)_cur.ii"},   {lib.to, "b (3).png", "b (3)_png.ii"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder + "/" + c.file);
+        EXPECT_TRUE(fs::exists(c.folder + "/" + c.file));
+        EXPECT_TRUE(fs::exists(c.folder + "/" + c.info));
+        CExplorerElement e;
+        SetElementPath(e, c.folder + "/" + c.file);
+        EXPECT_TRUE(e.ReadInfoFile());
+        EXPECT_EQ(e.m_strAuthor, "Ann");
+    }
+    for (const std::string& stray : {lib.from + "/a_cur (2).ii", lib.to + "/a_cur (2).ii", lib.to + "/a_cur (3).ii"})
+        EXPECT_FALSE(fs::exists(stray)) << stray;
+    // The originals keep theirs.
+    EXPECT_TRUE(fs::exists(lib.from + "/a_cur.ii"));
+}

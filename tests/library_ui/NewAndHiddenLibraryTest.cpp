@@ -25,8 +25,11 @@ public:
     }
     QWidget* CursorList() const override { return m_list; }
     bool IsLibraryShown() const override { return true; }
-    QString CurrentFolder() const override { return s_path; }
+    QString CurrentFolder() const override { return QFileInfo(s_path).path() + '/'; }
+    QString ShownLibraryPath() const override { return s_path; }
+    void ReloadIfShowing(const QString& path) override { m_reloads << path; }
     CIconListBox* m_list;
+    QStringList m_reloads;
     static inline QString s_path;
 };
 
@@ -94,6 +97,7 @@ TEST(HiddenLibraryPrint, CopiesTheLibrariansSelectionPrintsWithoutOptionsAndClos
     EXPECT_FALSE(box.libPrompts.asked.filter("printoptions").size());
     EXPECT_TRUE(view.isNull());
     EXPECT_TRUE(box.DocsAt(kTplCursorLibrary).empty());
+    EXPECT_TRUE(bar->m_reloads.isEmpty()) << "a print window leaves the librarian's library alone";
     g_bPrintSelection = false;
     box.Stop();
     RegisterLibrarianBar({});

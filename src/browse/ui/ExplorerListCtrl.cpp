@@ -249,17 +249,27 @@ bool CExplorerListCtrl::IsQueuable(int row) const {
 
 void CExplorerListCtrl::QueueThumbnails() {
     if (!m_bAutoPreview && !m_bPreviewSelection) return;
+    if (static_cast<int>(m_queued.size()) >= kMaxQueuedThumbnails) return;
     std::vector<int> order = SelectedRows();
     if (m_bPreviewSelection && !m_bAutoPreview) {
         if (std::none_of(order.begin(), order.end(), [this](int r) { return IsQueuable(r); }) && m_queued.empty())
             m_bPreviewSelection = 0;
     }
     if (m_bAutoPreview) {
-        // Visible rows after the selection, then the rest in order.
+        // Visible rows after the selection, then the rest in order. The views lay the rows out
+        // in order, so the visible ones are one run: the search ends after it (this runs at
+        // every heartbeat, over folders of thousands of files).
         QAbstractItemView* view = CurrentView();
         const QRect area = view->viewport()->rect();
-        for (int row = 0; row < m_pModel->rowCount(); ++row)
-            if (view->visualRect(m_pModel->index(row, 0)).intersects(area)) order.push_back(row);
+        bool visibleSeen = false;
+        for (int row = 0; row < m_pModel->rowCount(); ++row) {
+            if (view->visualRect(m_pModel->index(row, 0)).intersects(area)) {
+                order.push_back(row);
+                visibleSeen = true;
+            } else if (visibleSeen) {
+                break;
+            }
+        }
         for (int row = 0; row < m_pModel->rowCount() && order.size() < 4096; ++row) order.push_back(row);
     }
     for (int row : order) {

@@ -28,6 +28,14 @@ public:
         ++m_done;
         return !m_cancel;
     }
+    void Placed(const std::string& source, const std::string& target) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_placed.emplace_back(source, target);
+    }
+    std::vector<std::pair<std::string, std::string>> TakePlaced() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::move(m_placed);
+    }
     std::string Current() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_current;
@@ -38,6 +46,7 @@ public:
 private:
     std::mutex m_mutex;
     std::string m_current;
+    std::vector<std::pair<std::string, std::string>> m_placed;
 };
 
 }  // namespace
@@ -46,7 +55,7 @@ CFileOperationBusy::CFileOperationBusy() : m_bSaved(g_bFileOperationBusy) { g_bF
 CFileOperationBusy::~CFileOperationBusy() { g_bFileOperationBusy = m_bSaved; }
 
 int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& paths, const std::string& destination,
-                             bool move, bool renameOnCollision) {
+                             bool move, bool renameOnCollision, std::vector<std::pair<std::string, std::string>>* placed) {
     if (paths.empty()) return 2;
     CFileOperationBusy busy;
     const uint32_t titleId = move ? 55555 : 55141;
@@ -72,5 +81,6 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& pat
     poll.start(20);
     if (!progress.m_finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
+    if (placed) *placed = progress.TakePlaced();
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Copies, moves and deletes stop the explorers' idle steps (g_bFileOperationBusy) for their scope.
@@ -21,5 +22,7 @@ private:
 };
 
 // Result as ShellCopyMoveFiles: 0 done, 1 some item failed, 2 cancelled or nothing to do.
+// `placed`, when given, receives (source, final target) of every item put in place.
 int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& paths, const std::string& destination,
-                             bool move, bool renameOnCollision);
+                             bool move, bool renameOnCollision,
+                             std::vector<std::pair<std::string, std::string>>* placed = nullptr);

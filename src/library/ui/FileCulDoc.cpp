@@ -23,7 +23,16 @@
 #include "ui/MessageBox.h"
 #include "util/FileUtils.h"
 
-CFileCulDoc::~CFileCulDoc() = default;
+// The librarian reads the library it shows anew at its next refresh when that is `path`.
+static void ReloadLibraryInLibrarian(const QString& path) {
+    if (g_bPrintOnlyFrame || path.isEmpty() || !g_bMainFrameReady || !g_pMainFrame) return;
+    CLibrarianBarBase* bar = g_pMainFrame->LibrarianBar();
+    if (bar && path == bar->ShownLibraryPath()) bar->ReloadIfShowing(path);
+}
+
+CFileCulDoc::~CFileCulDoc() {
+    if (!m_bPrintOnly) ReloadLibraryInLibrarian(GetPathName());
+}
 
 CFileCulView* CFileCulDoc::GetView() const { return dynamic_cast<CFileCulView*>(GetFirstView()); }
 
@@ -31,10 +40,10 @@ bool CFileCulDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument()) return false;
     // A hidden print window stands for the library the librarian shows (for the title and the
     // header's macros); its cursors come from the librarian's list, not the file.
+    m_bPrintOnly = g_bPrintOnlyFrame;
     if (g_bPrintOnlyFrame && g_pMainFrame) {
         const CLibrarianBarBase* bar = g_pMainFrame->LibrarianBar();
-        QString path = bar && bar->IsLibraryShown() ? bar->CurrentFolder() : QString();
-        while (path.endsWith(QLatin1Char('/')) && path.size() > 1) path.chop(1);
+        const QString path = bar && bar->IsLibraryShown() ? bar->ShownLibraryPath() : QString();
         if (!path.isEmpty() && QFileInfo(path).isFile()) CDocument::SetPathName(path, false);
     }
     return true;
@@ -142,9 +151,13 @@ bool CFileCulDoc::DoSave(const QString& name, bool replace) {
     // A failed write leaves the file at the new name as it was: the writers replace it only
     // when the new library is complete, so nothing is removed here.
     if (!OnSaveDocument(target)) return false;
-    if (newName && g_pApp) {
-        g_pApp->AddToRecentFileList(target);
-        g_pApp->AddToRecentlyUsed(target);
+    if (newName) {
+        if (g_pApp) {
+            g_pApp->AddToRecentFileList(target);
+            g_pApp->AddToRecentlyUsed(target);
+        }
+        // The librarian showed the library under its old name: it reads it again.
+        ReloadLibraryInLibrarian(GetPathName());
     }
     if (replace) SetPathName(target, false);
     return true;

@@ -41,4 +41,6 @@ private:
     // A file read as no library is only replaced after dialog 1222 says Yes.
     bool ConfirmOverwriteUnreadable();
     bool m_bSaveAs = false;
+    // A hidden window's document made only to print the librarian's library.
+    bool m_bPrintOnly = false;
 };
