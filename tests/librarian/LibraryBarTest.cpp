@@ -526,7 +526,9 @@ TEST(LibTreeCtrl, FoldersWithFoldersOrLibrariesAreExpandable) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
         for (const char* sub : c.folders) ASSERT_TRUE(QDir().mkpath(folder + '/' + sub));
-        if (c.link) ASSERT_TRUE(QFile::link(box.Path(c.link), folder + "/link"));
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(box.Path(c.link), folder + "/link"));
+        }
         EXPECT_EQ(CLibTreeCtrl::HasLibraries(folder), c.expandable);
     }
     EXPECT_FALSE(CLibTreeCtrl::HasLibraries(box.Path("missing")));

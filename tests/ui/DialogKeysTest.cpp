@@ -263,7 +263,9 @@ TEST(StaticMnemonics, AltLetterFocusesTheNextTabStopAfterTheLabel) {
         QTest::keyClick(QApplication::focusWidget(), s.key, Qt::AltModifier);
         uitest::Pump();
         EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(s.focused));
-        if (s.focused == 100) EXPECT_EQ(name->selectedText(), "Arrow");
+        if (s.focused == 100) {
+            EXPECT_EQ(name->selectedText(), "Arrow");
+        }
     }
     EXPECT_EQ(std::count(dlg.commands.begin(), dlg.commands.end(), std::make_pair(103, BN_CLICKED)), 0);
     EXPECT_TRUE(dlg.isVisible());
