@@ -166,9 +166,9 @@ QString COpenPreviewPanel::NameText() const { return m_pName->text(); }
 QString COpenPreviewPanel::InfoText() const { return m_pInfo->text(); }
 int COpenPreviewPanel::ListCount() const { return m_pList->count(); }
 
-void COpenPreviewPanel::SelectionChanged(const QString& spec, const QString& folder) {
+void COpenPreviewPanel::SelectionChanged(const QString& selection, const QString& folder) {
     const qint64 now = m_clock();
-    if (spec.contains(QLatin1Char('"'))) {
+    if (selection.contains(QLatin1Char('"'))) {
         m_bSeveral = true;
         m_strCurrentFile.clear();
         m_nLastChange = now - kFirstChangeAge;
@@ -181,11 +181,11 @@ void COpenPreviewPanel::SelectionChanged(const QString& spec, const QString& fol
         return;
     }
     m_bSeveral = false;
-    QString path = spec;
-    if (!spec.isEmpty() && !QDir::isAbsolutePath(spec)) {
+    QString path = selection;
+    if (!selection.isEmpty() && !QDir::isAbsolutePath(selection)) {
         path = folder;
         if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-        path += spec;
+        path += selection;
     }
     if (path == m_strCurrentFile) return;  // exact comparison
     m_strCurrentFile = path;

@@ -44,7 +44,7 @@ public:
 
     // The dialog's file-name box and folder after a change of the selection. A text holding a
     // double quote names several files.
-    void SelectionChanged(const QString& spec, const QString& folder);
+    void SelectionChanged(const QString& selection, const QString& folder);
     // The timer's tick: asks for the preview once the selection has been quiet long enough.
     void Tick();
     // Loads and shows the preview of the current file (nothing while the preview is off).
