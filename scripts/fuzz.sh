@@ -21,7 +21,7 @@ run_target() {
   if [ -d "fuzz/corpus/$t" ]; then cp -n fuzz/corpus/"$t"/* "$work"/ 2>/dev/null || true; fi
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "build/bin/$t" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=1048576 \
-    -print_final_stats=0 "$work" > "build/fuzz/$t.log" 2>&1
+    -print_final_stats=0 -artifact_prefix="build/fuzz/$t-" "$work" > "build/fuzz/$t.log" 2>&1
 }
 
 phase fuzz
