@@ -384,3 +384,34 @@ TEST_F(FrameWithItems, CursorsComingIntoTheShownLibrary) {
     EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"x", "p", "y", "extra"}));
     EXPECT_TRUE(QFileInfo::exists(other));
 }
+
+// A cursor dragged over a library of the librarian's tree highlights that node; the highlight
+// goes with the drag.
+TEST_F(FrameWithItems, CursorDragsHighlightTheLibraryNodeUnderTheMouse) {
+    const QString other = box.Library("other.cul", libuitest::Named({"p"}));
+    CFileCulView* view = box.Open(other);
+    ASSERT_TRUE(view);
+    view->GetParentFrame()->showNormal();
+    view->GetParentFrame()->setGeometry(0, 0, 200, 260);
+    Show(folder + "/set.cul");
+    CLibTreeCtrl* tree = bar->Tree();
+    QTreeWidgetItem* node = tree->SelectedItem();
+    ASSERT_TRUE(node);
+    tree->scrollToItem(node);
+    QCoreApplication::processEvents();
+    CIconListBox& list = view->List();
+    QWidget* port = list.viewport();
+    list.DeselectAll();
+    list.SetSel(0, true);
+    const QPoint start = list.visualRect(list.model()->index(0, 0)).center();
+    QTest::mousePress(port, Qt::LeftButton, {}, start);
+    QTest::mouseMove(port, start + QPoint(3, 3));
+    QTest::mouseMove(port, start + QPoint(6, 0));
+    QTest::mouseMove(port, port->mapFromGlobal(tree->viewport()->mapToGlobal(tree->visualItemRect(node).center())));
+    EXPECT_EQ(tree->DropHighlight(), node);
+    const QPoint away = port->mapFromGlobal(box.Frame().mapToGlobal(QPoint(2, 2)));
+    QTest::mouseMove(port, away);
+    EXPECT_EQ(tree->DropHighlight(), nullptr);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, away);
+    EXPECT_EQ(libtest::CursorNames(list), std::vector<std::string>{"p"});
+}
