@@ -46,6 +46,8 @@ std::unique_ptr<CExplorerElement> CreateExplorerElementForPath(const std::string
     SetElementPath(*e, path);
     // A deleted item is shown, sorted and previewed under its former name.
     if (options.trash && !folder) e->ReadInfoFile();
+    // Every librarian file gets its information file, so the librarian search can find it.
+    else if (options.librarian && !e->ReadInfoFile() && !folder) e->WriteInfoFile();
     return e;
 }
 

@@ -14,7 +14,7 @@ struct ExplorerFillOptions {
     bool showFolders = true;        // sub-folders and the "Parent Folder" item
     bool showImageFiles = true;     // images and web pages
     bool showProgramFiles = true;   // programs, libraries, screen savers, controls
-    bool librarian = false;         // librarian list: no "Deleted Items" sub-folder
+    bool librarian = false;         // librarian list: no "Deleted Items" sub-folder; ".ii" read or made
     bool trash = false;             // Deleted Items folder: ".del" files only
 };
 

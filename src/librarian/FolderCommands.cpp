@@ -167,16 +167,18 @@ void CLibraryBar::RegisterLibraryCommands() {
         ui.SetCheck(g_settings.LibrarianShowInfo ? 1 : 0);
     });
     // The shown library's cursors saved elsewhere, or opened as a new cursor.
+    // The selection written as one library: Save as Cursor Library and drops on file lists.
+    m_pCursorList->m_fnWriteLibrary = [this](const QString& path, const std::vector<int>& indices) {
+        std::vector<const CIconGroup*> groups;
+        for (int i : indices) groups.push_back(m_pCursorList->GetGroup(i));
+        const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::QStringToPath(path), groups);
+        if (!result.ok())
+            AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::QStringToPath(path), result)), MB_OK | MB_ICONEXCLAMATION);
+        return result.ok();
+    };
     addCommand(32887, [this, libraryUsable] {
         if (!libraryUsable()) return;
-        ExportCursorSelectionAsLibrary(*m_pCursorList, [this](const QString& path, const std::vector<int>& indices) {
-            std::vector<const CIconGroup*> groups;
-            for (int i : indices) groups.push_back(m_pCursorList->GetGroup(i));
-            const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::QStringToPath(path), groups);
-            if (!result.ok())
-                AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::QStringToPath(path), result)), MB_OK | MB_ICONEXCLAMATION);
-            return result.ok();
-        });
+        ExportCursorSelectionAsLibrary(*m_pCursorList, m_pCursorList->m_fnWriteLibrary);
     });
     addUpdate(32887, [this, libraryUsable](CCmdUI& ui) { ui.Enable(libraryUsable() && m_pCursorList->GetSelCount() > 0); });
     addCommand(33137, [this, libraryUsable] {

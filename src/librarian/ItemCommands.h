@@ -48,6 +48,12 @@ bool EmptyTrashAsked(const std::string& trashFolder);
 // The notice after items went into Deleted Items (1284), unless the user asked not to see it.
 void ShowDeletionNotice();
 
+class CExplorerElement;
+// The information tip of an item of the librarian's list: the explorer's text and the item's
+// description; in Deleted Items the former name, the deletion date and the former folder
+// (relative to `root`, which ends with '/').
+std::string LibrarianInfoTip(const CExplorerElement& e, bool trash, const std::string& root);
+
 // ----- the commands on the bar
 
 class CCmdUI;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 
@@ -28,6 +29,8 @@
 #include "librarian/core/LibrarianPaths.h"
 #include "librarian/core/SeriesNames.h"
 #include "librarian/dialogs/RenameFilesDialog.h"
+#include "editor/CursorSnapshotSheets.h"
+#include "library/ui/CompileWizard.h"
 #include "library/ui/IconListBox.h"
 #include "library/ui/LibraryPrompts.h"
 #include "platform/CmdUI.h"
@@ -60,6 +63,9 @@ enum : int {
     kCmdFolderProperties = 33110,
     kCmdRestoreDeleted = 33114,
     kCmdRenameItems = 33125,
+    kCmdRenameFolder = 33123,
+    kCmdCursorSnapshot = 33306,
+    kCmdCompilePackage = 32825,
     kCmdShowInfoTips = 33187,
     kCmdDeleteFromTrash = 33248,
     kCmdNewLibraryFromSelection = 33309,
@@ -150,7 +156,7 @@ void OpenItem(const BarState& s) {
         return;
     }
     for (const CExplorerElement* e : SelectedElementsOf(list))
-        if (e->IsFile()) s.bar.OnListItemOpened(*e);
+        if (e->IsFile()) s.bar.OpenItemDocument(*e);
 }
 
 void OpenItemFullScreen(const BarState& s) {
@@ -162,7 +168,7 @@ void OpenItemFullScreen(const BarState& s) {
     if (!IsResourceContainerFile(e->m_strPath) && g_pMainFrame &&
         g_pMainFrame->OpenFullScreenViewer(&s.List(), rows.front()))
         return;
-    s.bar.OnListItemOpened(*e);
+    s.bar.OpenItemDocument(*e);
 }
 
 void DeleteItems(const BarState& s) {
@@ -172,7 +178,7 @@ void DeleteItems(const BarState& s) {
         std::vector<int> selected = cursors.GetSelectedIndices();
         if (!LibraryPrompts().RemoveCursors(static_cast<int>(selected.size()))) return;
         // The cursor windows opened from this library are closed first (asking to save them).
-        if (!s.bar.SaveLibraryChanges(false)) return;
+        if (!s.bar.SaveLibraryDocsPrompt()) return;
         const int first = selected.front();
         cursors.setUpdatesEnabled(false);
         for (auto it = selected.rbegin(); it != selected.rend(); ++it) cursors.DeleteItem(*it);
@@ -238,7 +244,11 @@ void RenameItems(const BarState& s) {
         RenameCursors(s);
         return;
     }
-    if (!s.ListActive() || s.Trash()) return;
+    if (!s.ListActive()) {
+        s.bar.onCommand(kCmdRenameFolder);  // the tree's Rename
+        return;
+    }
+    if (s.Trash()) return;
     CExplorerListCtrl& list = s.List();
     const std::vector<int> rows = list.SelectedRows();
     if (rows.empty()) return;
@@ -308,11 +318,58 @@ int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder) {
     return renamed;
 }
 
+// Create Cursor Snapshot. Library form: the selected cursors of the shown library, titled after
+// the library. Folder form: the selected cursor files, titled after the folder. Each kind of list
+// snapshot remembers the folder and the library it last took its title from, so a title the user
+// confirmed stays offered until the folder or the library changes.
+void CursorSnapshot(const BarState& s) {
+    static QString rememberedFolder[2], rememberedLibrary[2];
+    const auto propose = [](QString* remembered, const QString& name) {
+        return [remembered, name](int kind, QString& title) {
+            if (kind < 0 || kind > 1 || name == remembered[kind]) return;
+            title = name;
+            remembered[kind] = name;
+        };
+    };
+    if (s.Library()) {
+        CIconListBox& cursors = *s.bar.Cursors();
+        std::vector<const CIconGroup*> groups;
+        for (int index : cursors.GetSelectedIndices())
+            if (const CIconGroup* group = cursors.GetGroup(index)) groups.push_back(group);
+        const QString library = QFileInfo(s.bar.GetSelectedText()).completeBaseName();
+        RunGroupCursorSnapshot(groups, s.bar.m_strSnapshotTitle, propose(rememberedLibrary, library), &s.bar);
+        return;
+    }
+    if (!s.FilesOnly()) return;
+    std::vector<std::string> paths;
+    for (const CExplorerElement* e : SelectedElementsOf(s.List()))
+        if (e->IsFile()) paths.push_back(e->m_strPath);
+    QString folder = s.bar.m_strCurrentPath;
+    while (folder.endsWith('/')) folder.chop(1);
+    RunFileCursorSnapshot(paths, s.bar.m_strSnapshotTitle, propose(rememberedFolder, QFileInfo(folder).fileName()), &s.bar);
+}
+
+// Compile as Installable Package of the shown library: one selected cursor means all of them.
+void CompilePackage(const BarState& s) {
+    if (!s.Library() || !s.CursorsUsable()) return;
+    CIconListBox& cursors = *s.bar.Cursors();
+    if (cursors.GetCount() == 0) return;
+    if (cursors.GetSelCount() == 1) cursors.SelectAll();
+    std::vector<CIconGroup*> groups;
+    for (int index : cursors.GetSelectedIndices()) groups.push_back(cursors.GetGroup(index));
+    RunCompileWizard(&s.bar, s.bar.GetSelectedText(), groups);
+}
+
 void RegisterLibrarianItemCommands(CLibraryBar& bar, const BarCommandSink& sink) {
     const BarState s{bar};
     const auto enable = [&sink](int id, std::function<bool()> rule) {
         sink.update(id, [rule = std::move(rule)](CCmdUI& ui) { ui.Enable(rule()); });
     };
+
+    sink.command(kCmdCursorSnapshot, [s] { CursorSnapshot(s); });
+    enable(kCmdCursorSnapshot, [s] { return s.Library() ? s.bar.Cursors()->GetCount() > 0 : s.FilesOnly(); });
+    sink.command(kCmdCompilePackage, [s] { CompilePackage(s); });
+    enable(kCmdCompilePackage, [s] { return s.Library() && s.CursorSelected(); });
 
     sink.command(kCmdOpenItem, [s] { OpenItem(s); });
     enable(kCmdOpenItem, [s] { return s.Library() ? s.CursorSelected() : !s.Trash() && s.ListActive() && s.Selection().Any(); });
@@ -346,7 +403,11 @@ void RegisterLibrarianItemCommands(CLibraryBar& bar, const BarCommandSink& sink)
     sink.command(kCmdRenameItems, [s] { RenameItems(s); });
     enable(kCmdRenameItems, [s] {
         if (s.Library()) return s.CursorSelected();
-        return s.ListActive() && !s.Trash() && s.Selection().files + s.Selection().folders > 0;
+        if (!s.ListActive()) {
+            CCmdUI folder(kCmdRenameFolder);
+            return s.bar.onUpdateCommand(kCmdRenameFolder, folder) && folder.m_bEnabled;
+        }
+        return !s.Trash() && s.Selection().files + s.Selection().folders > 0;
     });
     // Display Options: the library's display menu (27) or the item list's (15).
     sink.command(kCmdDisplayOptions, [s] {

@@ -111,7 +111,8 @@ std::string LocationText(const std::string& folder, const std::string& root) {
     for (size_t i = 0; i < root.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(withSlash[i])) != std::tolower(static_cast<unsigned char>(root[i])))
             return folder;
-    return folder.size() > root.size() ? folder.substr(root.size()) : std::string();
+    // The root folder itself shows its whole path.
+    return folder.size() > root.size() ? folder.substr(root.size()) : folder;
 }
 
 void FillImagePage(CItemPropImage& page, CExplorerElement& e, const std::string& root) {
@@ -281,6 +282,8 @@ bool ShowItemProperties(CExplorerListCtrl& list, const std::string& librarianRoo
     CItemPropertySheet sheet(several ? 1 : 0);
     ItemTexts start;
     if (several) {
+        // Each file's own texts: those it does not share show empty, and OK writes them back.
+        for (CExplorerElement* e : files) e->ReadInfoFile();
         start = CommonItemTexts(files);
         uint64_t total = 0;
         for (const CExplorerElement* e : files) total += e->m_dwSize;

@@ -6,7 +6,10 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "browse/ExplorerColumns.h"
 #include "browse/ExplorerElement.h"
+#include "browse/ExplorerFileOps.h"
+#include "browse/ui/FolderWatch.h"
 #include "editor/FormatListBars.h"
 #include "library/ui/CursorListCommands.h"
 #include "library/ui/IconListBox.h"
@@ -20,6 +23,10 @@
 #include "platform/CmdUI.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
+#include "util/FileUtils.h"
+#include "util/Texts.h"
+#include "platform/core/StringTable.h"
+#include "platform/QtConvert.h"
 #include "util/Wildcard.h"
 
 namespace lib = orv::librarian;
@@ -34,6 +41,64 @@ constexpr Choice kLibViewModes[] = {{33265, 0}, {33269, 1}, {33267, 2}, {33263, 
 constexpr Choice kLibSortKeys[] = {{33200, 0}, {33202, 1}, {33196, 2}, {33198, 3}};
 constexpr Choice kLibSortOrders[] = {{33206, 0}, {33204, 1}};
 }  // namespace
+
+std::string LibrarianInfoTip(const CExplorerElement& e, bool trash, const std::string& root) {
+    if (!trash) {
+        std::string tip = GetExplorerInfoTip(e);
+        if (!e.IsParentItem() && !e.m_strDescription.empty()) tip += "\n" + e.m_strDescription;
+        return tip;
+    }
+    if (e.IsParentItem()) return e.m_strFormerName.empty() ? e.m_strName : e.m_strFormerName;
+    std::string from = e.m_strFromFolder;
+    if (from.size() >= root.size()) from.erase(0, root.size());
+    const std::string deleted =
+        FormatDosDateTime(static_cast<uint16_t>(e.m_nDelDosDate), static_cast<uint16_t>(e.m_nDelDosTime));
+    const std::string size = FormatByteCount(e.m_dwSize);
+    std::string tip;
+    if (e.IsFolder())
+        tip = orv::FormatText(orv::LoadString(55156), {e.m_strFormerName, deleted, from});
+    else if (e.m_nSrcWidth != 0)
+        tip = orv::FormatText(orv::LoadString(55154), {e.m_strFormerName, e.m_strType, e.m_nSrcWidth, e.m_nSrcHeight,
+                                                       GetColorDepthName(e.m_nSrcBitCount), deleted, from, size});
+    else
+        tip = orv::FormatText(orv::LoadString(55155), {e.m_strFormerName, e.m_strType, deleted, from, size});
+    if (!e.m_strDescription.empty()) tip += "\n" + e.m_strDescription;
+    return tip;
+}
+
+bool CLibraryBar::RenameListItem(int row, const QString& text) {
+    CExplorerElement* e = m_pFileList->Model()->Element(row);
+    if (!e || e->IsParentItem() || m_pFileList->m_fill.trash) return false;
+    const std::string newName = orv::ToStdString(text);
+    if (newName == e->m_strName) return true;
+    if (!IsValidEntryName(newName)) {
+        QApplication::beep();
+        return false;
+    }
+    const std::string oldName = e->m_strName;
+    const std::string oldPath = e->m_strPath;
+    const std::string newPath = JoinEntryPath(e->m_strFolder, newName);
+    switch (RenameExplorerEntry(oldPath, newPath)) {
+        case ExplorerRenameResult::Exists:
+            AppMessageBoxId(55065, MB_ICONHAND);
+            return false;
+        case ExplorerRenameResult::Failed:
+            AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(55915), {newName})), MB_ICONHAND);
+            return false;
+        case ExplorerRenameResult::Renamed:
+            break;
+    }
+    // The item's texts follow it (a missing ".ii" is no error).
+    std::error_code ec;
+    std::filesystem::rename(orv::QStringToPath(orv::ToQString(GetItemInfoFileName(oldPath))),
+                            orv::QStringToPath(orv::ToQString(GetItemInfoFileName(newPath))), ec);
+    SetElementPath(*e, newPath);
+    m_pWatch->RenameEntry(oldName, newName);
+    m_pFileList->Resort();
+    // A renamed folder changes the tree.
+    if (!e->IsFile()) OnRefresh();
+    return true;
+}
 
 void CLibraryBar::SelectListRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep) {
     QItemSelection selection;

@@ -26,8 +26,10 @@
 #include "library/ModuleCursors.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/IconListBox.h"
+#include "librarian/ItemCommands.h"
 #include "librarian/ItemPropertySheet.h"
 #include "librarian/LibTreeCtrl.h"
+#include "librarian/LibrarianTransfer.h"
 #include "librarian/LibrarianText.h"
 #include "librarian/core/LibrarianPaths.h"
 #include "platform/Document.h"
@@ -170,6 +172,7 @@ CLibraryBar::CLibraryBar(QWidget* parent)
 CLibraryBar::~CLibraryBar() {
     // The frame and its windows may be going already: only the list itself is written.
     m_bClosing = true;
+    m_pFileList->Model()->renameHandler = nullptr;  // an open editor commits while the widgets go
     if (m_nLibraryShown == 1 && m_pCursorList->isEnabled()) SaveLibraryChangesQuietly();
     StopFolderWatch();
     if (m_pTree) g_settings.LibrarianLastPath = m_pTree->GetSelectedPath();
@@ -213,6 +216,13 @@ void CLibraryBar::CreatePanes() {
     m_pFileList->SetViewMode(std::clamp(g_settings.LibrarianThumbnailSize, 0, 3));
     m_pFileList->SetShowGrid(g_settings.LibrarianShowGrid != 0);
     itemLayout->addWidget(m_pFileList);
+    m_pFileList->Model()->renameHandler = [this](int row, const QString& name) { return RenameListItem(row, name); };
+    m_pFileList->Model()->m_bShowInfoTips = g_settings.LibrarianShowToolTips != 0;
+    m_pFileList->Model()->infoTip = [this](const CExplorerElement& e) {
+        QString root = g_strLibrarianRoot;
+        if (!root.endsWith('/')) root += '/';
+        return orv::ToQString(LibrarianInfoTip(e, m_pFileList->m_fill.trash, orv::ToStdString(root)));
+    };
 
     m_pCursorList = new CIconListBox(itemPane, CIconListBox::kOwnerLibrarian);
     m_pCursorList->setObjectName(QStringLiteral("LibrarianCursors"));
@@ -327,11 +337,31 @@ void CLibraryBar::OnListItemOpened(const CExplorerElement& element) {
         m_reload.RequestNow();
     } else if (g_settings.LibrarianAutoFullScreen && onCommand(33037)) {
         // Open Item Full Screen took it.
-    } else if (g_pApp) {
-        g_bOpenFromLibrarian = true;
-        g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
-        g_bOpenFromLibrarian = false;
+    } else {
+        OpenItemDocument(element);
     }
+}
+
+void CLibraryBar::TransferSelectedItems(const QString& folder, bool copy, bool renameOnCollision) {
+    bool folders = false;
+    ::TransferSelectedItems(this, *m_pFileList, orv::ToStdString(folder), copy, renameOnCollision,
+                            orv::ToStdString(g_strLibrarianRoot), &folders);
+    // A moved or copied folder changes the tree.
+    if (folders) OnRefresh();
+    else m_pWatch->RequestCheck();
+}
+
+void CLibraryBar::DeleteSelectedItems() {
+    if (m_nLibraryShown != 0 || m_pFileList->m_fill.trash) return;
+    m_nActivePane = 1;
+    onCommand(32842);
+}
+
+void CLibraryBar::OpenItemDocument(const CExplorerElement& element) {
+    if (!g_pApp) return;
+    g_bOpenFromLibrarian = true;
+    g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
+    g_bOpenFromLibrarian = false;
 }
 
 void CLibraryBar::ReloadIfShowing(const QString& path) {
@@ -542,7 +572,24 @@ void CLibraryBar::SendFrameCommand(int id) {
 // ----- keyboard
 
 bool CLibraryBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The bar's own keys come before the frame's accelerators (Ctrl+E is a File Browser here,
+        // not a new static cursor project).
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrlOnly = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) == Qt::ControlModifier;
+        switch (key->key()) {
+            case Qt::Key_A:
+            case Qt::Key_C:
+            case Qt::Key_E:
+            case Qt::Key_O:
+            case Qt::Key_V:
+            case Qt::Key_W:
+            case Qt::Key_X:
+                if (ctrlOnly && (watched != m_pTree || !m_pTree->IsEditing())) event->accept();
+                break;
+            default: break;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // While a label is edited the editor has the keys.
         if (watched != m_pTree || !m_pTree->IsEditing())
@@ -628,7 +675,9 @@ bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifi
             return true;
         case Qt::Key_E:
             if (!ctrl) return false;
-            onCommand(32908);
+            // A new File Browser window is the application's command.
+            if (g_pMainFrame) g_pMainFrame->RouteCommand(32908);
+            else onCommand(32908);
             return true;
         case Qt::Key_O:
             if (!ctrl) return false;

@@ -47,6 +47,10 @@ public:
     bool IsLibraryShown() const override { return m_nLibraryShown != 0; }
     QString ShownLibraryPath() const override { return m_nLibraryShown == 1 ? m_strLibraryPath : QString(); }
     void AddToLibrarian() override;
+    // The item list's selection dropped on a folder (copy or move, with the ".ii" files while
+    // the folder lies in the librarian) or on Deleted Items.
+    void TransferSelectedItems(const QString& folder, bool copy, bool renameOnCollision) override;
+    void DeleteSelectedItems() override;
     void ReloadIfShowing(const QString& path) override;
     QString GetSelectedText() const override;
     bool IsLibraryOpenInWindow() const override { return IsLibraryOpenInWindow(QString()); }
@@ -60,11 +64,19 @@ public:
 
     // ----- IExplorerListOwner
     std::string GetListOwnerFolder() const override;
+    // Enter and the double click: Restore in Deleted Items, into a folder, or the file opened
+    // (full screen while Auto Full Screen is on).
     void OnListItemOpened(const CExplorerElement& element) override;
     void OnListFocused() override { m_nActivePane = 1; }
     void OnFilesAdded() override;
     DragSourceKind ListOwnerKind() const override { return DragSourceKind::librarian; }
     int SelectedFolderCount() const override;
+
+    // The in-place rename of an item of the list: its ".ii" goes along; false keeps the editor's
+    // old name (a clash, a bad name, a failed rename).
+    bool RenameListItem(int row, const QString& text);
+    // A file of the list opened as a document, never full screen.
+    void OpenItemDocument(const CExplorerElement& element);
 
     // ----- browsing
     // Shows a path in the item pane: empty clears it, a .cul shows its cursors, anything else
@@ -80,6 +92,9 @@ public:
     // Asks (1228, 1229) and writes before the shown library is left; false when cancelled or
     // when the write failed (the library then stays modified).
     bool SaveLibraryChanges(bool reset);
+    // The cursor windows linked to the shown library close, asked first (1228) whether the
+    // edited ones write back; false when cancelled.
+    bool SaveLibraryDocsPrompt(bool* windowsSaved = nullptr);
     // The same without questions (Save Now, the exit, a new library).
     bool SaveLibraryChangesQuietly();
     bool IsLibraryModified() const { return m_bLibraryModified; }
@@ -126,6 +141,7 @@ public:
     QString m_strLibraryPath;
     QString m_strLibraryName;
     QString m_strSelectAfterFill;
+    QString m_strSnapshotTitle;  // the main title last confirmed in a list snapshot
     int m_nActivePane = 1;
     orv::librarian::CReloadRequest m_reload;
 

@@ -24,6 +24,9 @@
 #include "librarian/LibTreeCtrl.h"
 #include "librarian/LibrarianText.h"
 #include "librarian/LibraryBar.h"
+
+#include "librarian/ItemCommands.h"
+#include "librarian/LibrarianTransfer.h"
 #include "librarian/core/LibrarianPaths.h"
 #include "ui/MessageBox.h"
 #include "util/FileTypes.h"
@@ -69,11 +72,10 @@ bool CLibraryBar::WriteShownLibrary() {
     return true;
 }
 
-bool CLibraryBar::SaveLibraryChanges(bool reset) {
-    if (m_nLibraryShown != 1) return true;
+bool CLibraryBar::SaveLibraryDocsPrompt(bool* windowsSaved) {
     const bool ask = g_settings.LibrarianConfirmSave != 0;
     QMdiArea* area = g_pMainFrame && !m_bClosing ? g_pMainFrame->MdiArea() : nullptr;
-    bool windowsSaved = false;
+    bool saved = false;
     if (area && CountModifiedLinkedWindows(area, this) > 0) {
         int answer = 6;
         if (ask) {
@@ -83,9 +85,18 @@ bool CLibraryBar::SaveLibraryChanges(bool reset) {
             setFocus();
             if (answer == 2) return false;
         }
-        windowsSaved = answer == 6;
+        saved = answer == 6;
     }
-    if (area) CloseLinkedWindows(area, this, windowsSaved);
+    if (area) CloseLinkedWindows(area, this, saved);
+    if (windowsSaved) *windowsSaved = saved;
+    return true;
+}
+
+bool CLibraryBar::SaveLibraryChanges(bool reset) {
+    if (m_nLibraryShown != 1) return true;
+    const bool ask = g_settings.LibrarianConfirmSave != 0;
+    bool windowsSaved = false;
+    if (!SaveLibraryDocsPrompt(&windowsSaved)) return false;
     if (m_bLibraryModified) {
         bool write = true;
         if (m_pCursorList->GetCount() > 0 && ask) {
@@ -193,26 +204,31 @@ void CLibraryBar::AddToLibrarian() {
 }
 
 void CLibraryBar::InsertCursorsFromFiles(const QStringList& paths, int index) {
+    // The cursor windows of this library are settled first: the list is about to change under them.
+    if (!SaveLibraryDocsPrompt()) return;
     QStringList files;
     for (const QString& path : paths)
         if (QFileInfo(path).isFile() && IsResourceContainerFile(orv::ToStdString(path))) files << path;
     if (files.isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    IconGroupArray groups = ReadCursorsOfFiles(files);
-    m_pCursorList->setUpdatesEnabled(false);
-    m_pCursorList->DeselectAll();
-    int at = index < 0 || index > m_pCursorList->GetCount() ? m_pCursorList->GetCount() : index;
-    for (auto& group : groups) {
-        m_pCursorList->InsertGroup(at, std::move(group));
-        m_pCursorList->SetSel(at++, true);
+    int total = 0;
+    {
+        CLibrarianBusy busy;
+        if (g_pMainFrame) g_pMainFrame->BeginProgress(LibStr(55481));
+        m_pCursorList->setUpdatesEnabled(false);
+        m_pCursorList->DeselectAll();
+        int at = index < 0 || index > m_pCursorList->GetCount() ? m_pCursorList->GetCount() : index;
+        for (qsizetype k = 0; k < files.size(); ++k) {
+            if (g_pMainFrame) g_pMainFrame->SetProgress(static_cast<uint64_t>(k), static_cast<uint64_t>(files.size()));
+            total += AddCursorsFromFile(orv::ToStdString(files[k]), std::string(), [&](CIconGroup& cursor) {
+                m_pCursorList->InsertGroup(at, std::make_unique<CIconGroup>(cursor));
+                m_pCursorList->SetSel(at++, true);
+            });
+        }
+        m_pCursorList->setUpdatesEnabled(true);
+        if (g_pMainFrame) g_pMainFrame->EndProgress();
     }
-    m_pCursorList->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
-    if (groups.empty()) {
-        AppMessageBoxId(files.size() == 1 ? 55656 : 55663, MB_OK | MB_ICONASTERISK);
-    } else {
-        m_bLibraryModified = true;
-    }
+    if (total == 0) AppMessageBoxId(files.size() == 1 ? 55656 : 55663, MB_OK | MB_ICONASTERISK);
+    else m_bLibraryModified = true;
     m_pCursorList->setFocus();
 }
 

@@ -47,7 +47,8 @@ bool NewStaticCursorFromItems(const CExplorerListCtrl& list) {
 
 bool NewAnimatedCursorFromItems(const CExplorerListCtrl& list) {
     if (!OnlyFilesSelected(list)) return false;
-    return NewAnimatedProjectFromFiles(SelectedFilePaths(list));
+    // Files that give no picture take no frame of the strip.
+    return NewAnimatedProjectFromFiles(SelectedFilePaths(list), true);
 }
 
 bool NewLibraryFromItems(const CExplorerListCtrl& list) {

@@ -1,5 +1,8 @@
 #include "ui/DragRecord.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
 CDragRecord g_dragRecord;
 
 CDropTarget* DropTargetOf(QWidget* widget) {
@@ -51,3 +54,23 @@ int AutoScrollDirection(int position, int extent) {
     if (position >= extent - 10) return 1;
     return 0;
 }
+
+void AutoScrollDropTarget(QWidget* target, const QPoint& globalPos, int ticks) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(target);
+    if (!area) return;
+    const QPoint at = area->viewport()->mapFromGlobal(globalPos);
+    const QSize size = area->viewport()->size();
+    const uint32_t tree = IdentifyWidget(target, VTM_IDENTIFYTREE);
+    if (tree == DropAnswer::kExplorerTree || tree == DropAnswer::kLibrarianTree) {
+        if (const int dir = AutoScrollDirection(at.y(), size.height()))
+            area->verticalScrollBar()->triggerAction(dir < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+        return;
+    }
+    const uint32_t icons = IdentifyWidget(target, VTM_IDENTIFYICONLIST);
+    if (ticks % 2 == 0 && (icons == DropAnswer::kLibraryCursorList || icons == DropAnswer::kProgramCursorList ||
+                           icons == DropAnswer::kLibrarianCursorList)) {
+        if (const int dir = AutoScrollDirection(at.x(), size.width()))
+            area->horizontalScrollBar()->triggerAction(dir < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+    }
+}
+

@@ -164,3 +164,6 @@ bool AutoScrollTick(QWidget* underCursor);
 // Scroll direction for a point in a target's client area: -1 within the first 10 pixels of the
 // axis, +1 within the last 10, else 0.
 int AutoScrollDirection(int position, int extent);
+// Scrolls a folder tree a line, or a cursor list a column on even ticks, when the cursor rests
+// near the edge that leads on.
+void AutoScrollDropTarget(QWidget* target, const QPoint& globalPos, int ticks);

@@ -140,6 +140,14 @@ TEST(BarItemCommands, AnimatedProjectFromThreeImagesIsOneStrip) {
     EXPECT_EQ(g_dibNewProjectSource.GetHeight(), 32);
     EXPECT_TRUE(g_bSourceIsImageSeries);
     g_dibNewProjectSource.Clear();
+    // A picture that cannot be read takes no frame of the strip.
+    orvtest::WriteText(orv::QStringToPath(box.Path("Pictures/broken.png")), "not a picture");
+    bar.OnRefresh();
+    box.Tick(6);
+    box.SelectRows({"a.png", "broken.png", "c.png"});
+    EXPECT_TRUE(NewAnimatedCursorFromItems(*bar.FileList()));
+    EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 64);
+    g_dibNewProjectSource.Clear();
     // A folder among the selection: nothing starts.
     QDir().mkpath(box.Path("Pictures/sub"));
     bar.OnRefresh();

@@ -63,20 +63,21 @@ protected:
 
 }  // namespace
 
-TEST_F(CursorDragTest, ThreeCursorsMoveBetweenLibrariesAndSave) {
+// Between two library windows the cursors are copied (only the librarian's library gives its
+// cursors up).
+TEST_F(CursorDragTest, ThreeCursorsCopyBetweenLibrariesAndSave) {
     a->List().DeselectAll();
     for (int row : {0, 1, 2}) a->List().SetSel(row, true);
     const QPoint onY = b->List().viewport()->mapToGlobal(ItemCenter(*b, 1));
     Drag(*a, 1, onY);
     EXPECT_EQ(ListNames(*b), (std::vector<std::string>{"x", "a", "b", "c", "y"})) << "in order, before the aimed item";
-    EXPECT_EQ(ListNames(*a), std::vector<std::string>{"d"}) << "a library's cursors move";
+    EXPECT_EQ(ListNames(*a), (std::vector<std::string>{"a", "b", "c", "d"})) << "a library's cursors are copied";
     EXPECT_EQ(b->List().GetSelCount(), 3);
-    EXPECT_TRUE(a->GetDocument()->IsModified());
+    EXPECT_FALSE(a->GetDocument()->IsModified());
     EXPECT_TRUE(b->GetDocument()->IsModified());
 
-    ASSERT_TRUE(a->GetDocument()->OnSaveDocument(pathA));
     ASSERT_TRUE(b->GetDocument()->OnSaveDocument(pathB));
-    EXPECT_EQ(LibraryNames(pathA), std::vector<std::string>{"d"});
+    EXPECT_EQ(LibraryNames(pathA), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(LibraryNames(pathB), (std::vector<std::string>{"x", "a", "b", "c", "y"}));
 }
 

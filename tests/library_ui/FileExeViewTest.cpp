@@ -106,7 +106,12 @@ TEST_F(FileExeViewTest, OpensTheCursorsOfAProgram) {
     EXPECT_TRUE(view->List().m_bProgramFile);
     EXPECT_EQ(view->List().m_nViewMode, 3) << "ExeDisplaySize's default";
     EXPECT_TRUE(IsProgramFileView(&view->List()));
+    // Animated cursors first, then the static ones in resource order; the numbers follow it.
+    EXPECT_TRUE(view->List().GetGroup(0)->m_bAnimated);
     EXPECT_EQ(view->List().GetGroup(0)->m_strName, "tools 001");
+    EXPECT_FALSE(view->List().GetGroup(1)->m_bAnimated);
+    EXPECT_EQ(view->List().GetGroup(1)->GetImageCount(), 2) << "a, the first static resource";
+    EXPECT_EQ(view->List().GetGroup(2)->m_strName, "tools 003");
     EXPECT_FALSE(view->hasCommandHandler(32973)) << "no import in program files";
     EXPECT_FALSE(view->hasCommandHandler(33199));
     box.Frame().RunUpdateOnce();

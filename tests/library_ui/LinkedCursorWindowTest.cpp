@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QTest>
 
 #include "LibraryUiTestSupport.h"
 #include "app/MainFrame.h"
@@ -91,7 +92,11 @@ TEST_F(LinkedCursorWindowTest, OpenSaveBackAndCloseWithTheLibrary) {
 }
 
 TEST_F(LinkedCursorWindowTest, OpenAsNewIsNotLinked) {
-    OpenRow(0, false);
+    // Ctrl+Enter in the list opens as a new cursor.
+    library->List().DeselectAll();
+    library->List().SetSel(0, true);
+    QTest::keyClick(&library->List(), Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::processEvents();
     CCursorView* copy = ActiveCursorView();
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->IsEditingItemOf(library, 0));
@@ -163,4 +168,34 @@ TEST_F(LinkedCursorWindowTest, DropPictureOfAStaticCursor) {
     strip.CopyFromHandle(CIconListBox::DropPicture(*animated));
     EXPECT_EQ(strip.GetWidth(), 64) << "two frames side by side";
     EXPECT_EQ(strip.GetHeight(), 32);
+}
+
+// Remove Cursors with the Delete key while a removed cursor is open and edited: the linked-window
+// question comes first, and the window is closed, so no later save can bring the cursor back.
+TEST_F(LinkedCursorWindowTest, RemoveCursorsClosesTheLinkedWindowsFirst) {
+    OpenRow(1, true);
+    CCursorView* cursor = ActiveCursorView();
+    ASSERT_NE(cursor, nullptr);
+    cursor->GetDoc()->SetModifiedFlag(true);
+    library->List().DeselectAll();
+    library->List().SetSel(1, true);
+    library->List().setFocus();
+    box.libPrompts.saveDocsAnswer = kIdNo;
+    QTest::keyClick(&library->List(), Qt::Key_Delete);
+    apptest::FlushDeletes();
+    EXPECT_TRUE(box.libPrompts.asked.contains("savedocs:" + path));
+    EXPECT_EQ(CountModifiedLinkedWindows(Area(), library), 0);
+    EXPECT_EQ(ChildFramesInOrder(Area()).size(), 1u) << "only the library window is left";
+    ASSERT_EQ(library->List().GetCount(), 1);
+    EXPECT_EQ(library->List().GetGroup(0)->m_strName, "a");
+
+    // Cancel in the question removes nothing.
+    OpenRow(0, true);
+    ActiveCursorView()->GetDoc()->SetModifiedFlag(true);
+    library->List().DeselectAll();
+    library->List().SetSel(0, true);
+    box.libPrompts.saveDocsAnswer = kIdCancel;
+    QTest::keyClick(&library->List(), Qt::Key_Delete);
+    EXPECT_EQ(library->List().GetCount(), 1);
+    ActiveCursorView()->GetDoc()->SetModifiedFlag(false);
 }

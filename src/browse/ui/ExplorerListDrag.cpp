@@ -59,26 +59,6 @@ QPoint ViewportPoint(const CExplorerListCtrl& list, const QPoint& globalPos) {
     return list.CurrentView()->viewport()->mapFromGlobal(globalPos);
 }
 
-// Scrolls a tree or a cursor list one step when the cursor rests near its edge.
-void AutoScrollTarget(QWidget* target, const QPoint& globalPos, int ticks) {
-    auto* area = qobject_cast<QAbstractScrollArea*>(target);
-    if (!area) return;
-    const QPoint at = area->viewport()->mapFromGlobal(globalPos);
-    const QSize size = area->viewport()->size();
-    const uint32_t tree = IdentifyWidget(target, VTM_IDENTIFYTREE);
-    if (tree == DropAnswer::kExplorerTree || tree == DropAnswer::kLibrarianTree) {
-        if (const int dir = AutoScrollDirection(at.y(), size.height()))
-            area->verticalScrollBar()->triggerAction(dir < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
-        return;
-    }
-    const uint32_t icons = IdentifyWidget(target, VTM_IDENTIFYICONLIST);
-    if (ticks % 2 == 0 && (icons == DropAnswer::kLibraryCursorList || icons == DropAnswer::kProgramCursorList ||
-                           icons == DropAnswer::kLibrarianCursorList)) {
-        if (const int dir = AutoScrollDirection(at.x(), size.width()))
-            area->horizontalScrollBar()->triggerAction(dir < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
-    }
-}
-
 }  // namespace
 
 uint32_t CExplorerListCtrl::identify(int message) const {
@@ -426,5 +406,5 @@ void CExplorerListCtrl::timerEvent(QTimerEvent* event) {
     }
     const QPoint global = QCursor::pos();
     QWidget* target = DropTargetWidget(QApplication::widgetAt(global));
-    if (AutoScrollTick(target) && target) AutoScrollTarget(target, global, g_dragRecord.nAutoScrollTicks);
+    if (AutoScrollTick(target) && target) AutoScrollDropTarget(target, global, g_dragRecord.nAutoScrollTicks);
 }

@@ -52,7 +52,7 @@ bool NewStaticProjectFromFile(const std::string& path) {
     return true;
 }
 
-bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths) {
+bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths, bool leaveOutUnreadable) {
     std::vector<std::string> files;
     for (const std::string& path : paths)
         if (IsProjectSourceFile(path)) files.push_back(path);
@@ -79,9 +79,16 @@ bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths) {
             if (LoadFilePreviewDib(path, *frame) && !frame->IsEmpty()) frames.push_back(std::move(frame));
         }
         if (frames.empty()) return false;
-        PackedDib strip = MakeFilmstrip(frames, static_cast<int>(files.size()));
-        if (strip.IsNull()) return false;
-        image.Attach(std::move(strip));
+        if (leaveOutUnreadable && frames.size() == 1) {
+            // One picture read: a strip of that one square frame.
+            image.Attach(std::move(frames.front()->m_hDIB));
+            image.MakeSquare();
+        } else {
+            PackedDib strip =
+                MakeFilmstrip(frames, static_cast<int>(leaveOutUnreadable ? frames.size() : files.size()));
+            if (strip.IsNull()) return false;
+            image.Attach(std::move(strip));
+        }
         series = true;
     }
     if (image.IsEmpty()) return false;

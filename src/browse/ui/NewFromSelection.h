@@ -16,5 +16,6 @@ bool NewStaticProjectFromFile(const std::string& path);
 
 // Pictures, icons and cursors among the files become the source of a new animated cursor
 // project: one animation file as its frames, one other file as its picture, several files as a
-// strip of square cells in order. With none of those kinds: 55949, and false.
-bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths);
+// strip of square cells in order (files without a picture leave empty cells at its end, or, with
+// `leaveOutUnreadable`, no cell at all). With none of those kinds: 55949, and false.
+bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths, bool leaveOutUnreadable = false);

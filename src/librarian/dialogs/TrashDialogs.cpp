@@ -18,7 +18,8 @@ const DialogTemplate& WithTrashPicture(const DialogTemplate& tpl) {
 
 constexpr const char* kTrashPicture = "IMAGE|trash|1";
 
-DialogTemplate PermanentDeleteTemplate(int id, const char* caption, const char* heading) {
+DialogTemplate PermanentDeleteTemplate(int id, const char* caption, const char* heading, const char* warning,
+                                       const char* yes = "Yes", const char* no = "No") {
     return DialogTemplate{
         id,
         caption,
@@ -27,26 +28,37 @@ DialogTemplate PermanentDeleteTemplate(int id, const char* caption, const char* 
         {
             LText(5721, kTrashPicture, 10, 10, 40, 40),
             LText(-1, heading, 60, 10, 210, 28),
-            DefPushButton(IDOK, "Yes", 160, 46, 50, 15),
-            PushButton(IDCANCEL, "No", 215, 46, 50, 15),
+            DefPushButton(IDOK, yes, 160, 46, 50, 15),
+            PushButton(IDCANCEL, no, 215, 46, 50, 15),
             Separator(9999, 0, 68, 280),
             LText(5929, "IMAGE|symbols_notes|0|4|0|0", 12, 80, 12, 12),
-            LText(5698,
-                  "*This action cannot be undone! If you choose \"Yes\" the items will be permanently deleted. "
-                  "Choose \"No\" to stop and go back.",
-                  30, 80, 240, 30),
+            LText(5698, warning, 30, 80, 240, 30),
         }};
 }
 
+constexpr const char* kItemsWarning =
+    "*This action cannot be undone! If you choose \"Yes\" the items will be permanently deleted. "
+    "Choose \"No\" to stop and go back.";
+
 const DialogTemplate& EmptyTrashTemplate() {
     static const DialogTemplate tpl = PermanentDeleteTemplate(
-        1238, "Empty folder 'Deleted Items'", "}Are you sure you wish to permanently delete all these items?");
+        1238, "Empty folder 'Deleted Items'", "}Are you sure you wish to permanently delete all these items?",
+        kItemsWarning);
     return tpl;
 }
 
 const DialogTemplate& DeleteItemsTemplate() {
     static const DialogTemplate tpl = PermanentDeleteTemplate(
-        1239, "Delete items", "}Are you sure you wish to permanently delete the selected items?");
+        1239, "Delete items", "}Are you sure you wish to permanently delete the selected items?", kItemsWarning);
+    return tpl;
+}
+
+const DialogTemplate& RemoveCursorsTemplate() {
+    static const DialogTemplate tpl = PermanentDeleteTemplate(
+        1270, "Remove Cursors...", "}Permanently remove the selected cursors?",
+        "*This action cannot be undone! If you choose \"Yes\" the cursors will be permanently deleted. "
+        "Choose \"No\" to stop and go back.",
+        "YES, Delete", "NO, Cancel");
     return tpl;
 }
 
@@ -90,6 +102,13 @@ const DialogTemplate& DeletedItemsTemplate() {
 CDialEmptyTrash::CDialEmptyTrash(QWidget* parent) : CVtDialog(WithTrashPicture(EmptyTrashTemplate()), parent) {}
 
 CDialDeleteItems::CDialDeleteItems(QWidget* parent) : CVtDialog(WithTrashPicture(DeleteItemsTemplate()), parent) {}
+
+CDialRemoveCursors::CDialRemoveCursors(QWidget* parent) : CVtDialog(WithTrashPicture(RemoveCursorsTemplate()), parent) {}
+
+bool CDialRemoveCursors::OnInitDialog() {
+    CVtDialog::OnInitDialog();
+    return false;  // no control takes the first focus
+}
 
 CDialRestoreDeleted::CDialRestoreDeleted(QWidget* parent) : CVtDialog(WithTrashPicture(RestoreDeletedTemplate()), parent) {}
 

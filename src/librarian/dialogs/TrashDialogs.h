@@ -1,7 +1,7 @@
 #pragma once
 // The questions and the notice of Deleted Items: Empty Trash (1238), deleting selected items for
-// good (1239), Restore (1241) and the notice after items went into Deleted Items (1284). Each
-// returns the button pressed; the opener does the work.
+// good (1239), Restore (1241) and the notice after items went into Deleted Items (1284); and the
+// removal of a library's cursors (1270). Each returns the button pressed; the opener does the work.
 
 #include "ui/VtDialog.h"
 
@@ -15,6 +15,16 @@ class CDialDeleteItems : public CVtDialog {
     Q_OBJECT
 public:
     explicit CDialDeleteItems(QWidget* parent = nullptr);
+};
+
+// "Permanently remove the selected cursors?" of a library: IDOK removes.
+class CDialRemoveCursors : public CVtDialog {
+    Q_OBJECT
+public:
+    explicit CDialRemoveCursors(QWidget* parent = nullptr);
+
+protected:
+    bool OnInitDialog() override;
 };
 
 class CDialRestoreDeleted : public CVtDialog {

@@ -140,6 +140,20 @@ bool CFileCulView::SaveLibraryDocsPrompt() {
     return true;
 }
 
+void CFileCulView::SaveChangesPrompt(bool clear) {
+    QMdiArea* area = GetParentFrame() ? GetParentFrame()->mdiArea() : nullptr;
+    CDocument* doc = GetDocument();
+    const QString title = doc ? doc->GetTitle() : GetContainerTitle();
+    const auto ask = [](const QString& text) {
+        return !g_settings.ConfirmCulSave || Prompts().Message(text, MB_YESNO | MB_ICONQUESTION) == kIdYes;
+    };
+    const bool writeBack = CountModifiedLinkedWindows(area, this) == 0 || ask(AppFormat(55675, {title}));
+    CloseLinkedWindows(area, this, writeBack);
+    if (doc && doc->IsModified() && !doc->GetPathName().isEmpty() && ask(AppFormat(55678, {title})))
+        WriteLibrary(doc->GetPathName(), nullptr);
+    if (clear && doc) doc->SetModifiedFlag(false);
+}
+
 bool CFileCulView::CanAddToLibrarian() const {
     const CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
     if (!bar || m_wndList->GetSelCount() == 0) return false;
@@ -162,7 +176,11 @@ void CFileCulView::OnAddToLibrarian() {
         r.nTransferSource = kTransferCursorsToLibrarianList;
         r.bDragCopy = true;
         r.strTransferName = m_bProgram ? TransferNameFromTitle(GetContainerTitle()) : QString();
+        // They go in at the librarian list's caret.
+        const auto* target = dynamic_cast<const CIconListBox*>(bar->CursorList());
+        r.nDropIconIndex = target ? target->GetCaretIndex() : -1;
         bar->AddToLibrarian();
+        r.nDropIconIndex = -1;
         r.dragSelItems.clear();
         r.nTransferSource = kTransferNone;
         r.bDragCopy = false;
@@ -313,6 +331,8 @@ void CFileCulView::OnRemoveCursors() {
     const std::vector<int> selected = m_wndList->GetSelectedIndices();
     if (selected.empty()) return;
     if (!LibraryPrompts().RemoveCursors(static_cast<int>(selected.size()))) return;
+    // The linked cursor windows go first: a later save of one would put its cursor back.
+    if (!SaveLibraryDocsPrompt()) return;
     const int lowest = selected.front();
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) m_wndList->DeleteItem(*it);
     DeselectAll();

@@ -93,6 +93,10 @@ public:
     // Closes the cursor windows linked to this library, asking first (1228) whether the edited
     // ones write back; false when the user cancels.
     bool SaveLibraryDocsPrompt();
+    // Before cursors of this library go into another window: the linked windows write back and
+    // close, and the library is saved (each after a Yes/No unless ConfirmCulSave is off);
+    // `clear` then clears the modified flag.
+    void SaveChangesPrompt(bool clear);
     // The selected cursors into the librarian's folder (asked as files or one library).
     void OnAddToLibrarian();
     bool CanAddToLibrarian() const;

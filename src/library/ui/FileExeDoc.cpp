@@ -55,6 +55,15 @@ bool CFileExeDoc::OnOpenDocument(const QString& path) {
         BeginBusyCursor(false);
         ReadModuleCursors(m_arCursors, std::move(*bytes));
         EndBusyCursor();
+        // As the module lists them: animated cursors first, then static ones; in each, named
+        // resources before numbered ones by id. The order decides the "name 001" numbers.
+        if (m_nFileForm != 0)
+            std::stable_sort(m_arCursors.begin(), m_arCursors.end(), [](const auto& a, const auto& b) {
+                if (a->m_bAnimated != b->m_bAnimated) return a->m_bAnimated;
+                const bool aNamed = !a->m_strResourceName.empty(), bNamed = !b->m_strResourceName.empty();
+                if (aNamed != bNamed) return aNamed;
+                return !aNamed && a->m_nResourceId < b->m_nResourceId;
+            });
     }
     if (m_arCursors.empty()) {
         Prompts().Message(AppText(55656), MB_ICONHAND);

@@ -647,8 +647,8 @@ void CIconListBox::BeginDrag() {
 
 bool CIconListBox::FindDropTarget(const QPoint& globalPos) {
     CDragRecord& r = g_dragRecord;
-    // A program's cursors are copied by default, a library's (and the librarian's) moved.
-    r.bDragCopy = m_owner == kOwnerProgramView;
+    // Cursors are copied by default, except those of the librarian's library, which move.
+    r.bDragCopy = m_owner != kOwnerLibrarian;
     r.bDropAllowed = false;
     r.nTransferSource = kTransferNone;
     r.pDropIconList = nullptr;
@@ -658,6 +658,9 @@ bool CIconListBox::FindDropTarget(const QPoint& globalPos) {
     r.pDropExplorerList = nullptr;
     QWidget* under = QApplication::widgetAt(globalPos);
     QWidget* target = DropTargetWidget(under);
+    CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
+    const QModelIndex highlighted = r.hDropTreeItem;
+    r.hDropTreeItem = QPersistentModelIndex();
     auto* list = dynamic_cast<CIconListBox*>(target);
     if (list && list->m_owner == kOwnerLibraryView && list->m_fnReceiveDrop) {
         r.bDropAllowed = true;
@@ -672,7 +675,6 @@ bool CIconListBox::FindDropTarget(const QPoint& globalPos) {
         r.nDropIconIndex = list->ItemFromPoint(list->viewport()->mapFromGlobal(globalPos));
     } else if (IdentifyWidget(under, VTM_IDENTIFYTREE) == DropAnswer::kLibrarianTree) {
         // A library node of the librarian's tree: the cursors go in front of its own.
-        CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
         auto* tree = qobject_cast<QAbstractItemView*>(target);
         const QModelIndex node = tree ? tree->indexAt(tree->viewport()->mapFromGlobal(globalPos)) : QModelIndex();
         if (bar && node.isValid() && bar->GetTreeItemKind(node) == 5) {
@@ -680,6 +682,12 @@ bool CIconListBox::FindDropTarget(const QPoint& globalPos) {
             r.nTransferSource = kTransferCursorsToLibrarianFolder;
             r.hDropTreeItem = node;
         }
+    } else if (m_owner != kOwnerLibrarian && bar && !bar->IsLibraryShown() &&
+               IdentifyWidget(under, VTM_IDENTIFYFILELIST) == DropAnswer::kLibrarianList) {
+        // The librarian's file list: the cursors are written into its folder as files (a copy).
+        r.bDropAllowed = true;
+        r.nTransferSource = kTransferCursorsToLibrarianFiles;
+        r.bDragCopy = true;
     } else if (IdentifyWidget(under, VTM_IDENTIFYFILELIST) == DropAnswer::kExplorerList) {
         // A File Browser's list: the cursors are written there as files (always a copy).
         r.bDropAllowed = true;
@@ -696,6 +704,8 @@ bool CIconListBox::FindDropTarget(const QPoint& globalPos) {
         r.pDropCursorView = target;
         r.bDragCopy = true;
     }
+    // The library node under the mouse carries the tree's drop highlight.
+    if (bar && QModelIndex(r.hDropTreeItem) != highlighted) bar->SetTreeDropHighlight(r.hDropTreeItem);
     return r.bDropAllowed;
 }
 
@@ -730,15 +740,8 @@ void CIconListBox::OnDragTimer() {
     if (m_nPressState != 2) return;
     const QPoint global = QCursor::pos();
     QWidget* under = DropTargetWidget(QApplication::widgetAt(global));
-    if (!AutoScrollTick(under)) return;
-    // Cursor lists scroll a column at a time on every other tick when the mouse rests near an edge.
-    auto* list = dynamic_cast<CIconListBox*>(under);
-    if (!list || g_dragRecord.nAutoScrollTicks % 2 != 0) return;
-    const QPoint p = list->viewport()->mapFromGlobal(global);
-    const int direction = AutoScrollDirection(p.x(), list->viewport()->width());
-    if (direction != 0)
-        list->horizontalScrollBar()->triggerAction(direction < 0 ? QAbstractSlider::SliderSingleStepSub
-                                                                 : QAbstractSlider::SliderSingleStepAdd);
+    // Trees scroll a line, cursor lists a column on every other tick, when the mouse rests near an edge.
+    if (AutoScrollTick(under) && under) AutoScrollDropTarget(under, global, g_dragRecord.nAutoScrollTicks);
 }
 
 void CIconListBox::EndDrag(bool drop) {
@@ -749,6 +752,8 @@ void CIconListBox::EndDrag(bool drop) {
     m_nPressState = 0;
     r.nDragState = 0;
     ShowDropMark(nullptr, -1);
+    if (r.hDropTreeItem.isValid())
+        if (CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr) bar->SetTreeDropHighlight({});
     if (drop && r.bDropAllowed) {
         if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) r.bDragCopy = true;
         DropSelection();
@@ -787,6 +792,10 @@ void CIconListBox::DropSelection() {
             if (CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr) bar->AddToLibrarian();
             r.hDropTreeItem = QPersistentModelIndex();
             break;
+        case kTransferCursorsToLibrarianFiles:
+            if (CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr)
+                SaveSelectionAs(true, bar->CurrentFolder());
+            break;
         case kTransferCursorsToExplorerList:
             if (auto* explorer = dynamic_cast<CExplorerListCtrl*>(r.pDropExplorerList.data());
                 explorer && explorer->Owner() && explorer->Owner()->ListOwnerKind() == DragSourceKind::explorer &&
@@ -797,6 +806,9 @@ void CIconListBox::DropSelection() {
             const std::vector<int> selected = GetSelectedIndices();
             CShellView* view = ShellViewOf(dynamic_cast<CView*>(r.pDropCursorView.data()));
             if (!view || selected.empty()) break;
+            // A library's cursor windows and its file are brought up to date first.
+            if (auto* library = dynamic_cast<CFileCulView*>(parentWidget()); library && m_owner == kOwnerLibraryView)
+                library->SaveChangesPrompt(false);
             const PackedDib picture = DropPicture(*GetGroup(selected.front()));
             if (picture) view->InsertImage(picture);
             r.pDropCursorView->setFocus();
@@ -810,8 +822,13 @@ void CIconListBox::DropSelection() {
 bool CIconListBox::SaveSelectionAs(bool intoLibrarian, const QString& folder) {
     const std::vector<int> selected = GetSelectedIndices();
     auto* owner = dynamic_cast<CFileCulView*>(parentWidget());
-    if (selected.empty() || !owner || folder.isEmpty()) return false;
-    QString proposal = owner->GetDocument() ? owner->GetDocument()->GetPathName() : QString();
+    CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
+    // A library window writes with its own writer; the librarian's list with the bar's.
+    std::function<bool(const QString&, const std::vector<int>&)> write = m_fnWriteLibrary;
+    if (owner) write = [owner](const QString& path, const std::vector<int>& indices) { return owner->WriteLibrary(path, &indices); };
+    if (selected.empty() || !write || folder.isEmpty()) return false;
+    QString proposal = owner ? (owner->GetDocument() ? owner->GetDocument()->GetPathName() : QString())
+                             : (bar ? bar->ShownLibraryPath() : QString());
     if (proposal.isEmpty()) proposal = g_dragRecord.strLastLibraryName;
     else proposal = QFileInfo(proposal).completeBaseName();
     QString name = proposal;
@@ -832,7 +849,7 @@ bool CIconListBox::SaveSelectionAs(bool intoLibrarian, const QString& folder) {
         if (QFileInfo::exists(path) &&
             Prompts().Message(AppFormat(55279, {path}), MB_YESNO | MB_ICONEXCLAMATION) != kIdYes)
             continue;
-        return owner->WriteLibrary(path, &selected);
+        return write(path, selected);
     }
     bool all = true;
     for (const int index : selected) {
@@ -890,7 +907,8 @@ void CIconListBox::keyPressEvent(QKeyEvent* event) {
             if (mods & Qt::AltModifier) {
                 if (library || m_owner == kOwnerLibrarian) command(m_owner == kOwnerLibrarian ? 33125 : 33124);
             } else if (m_fnOpen) {
-                m_fnOpen(mods & Qt::ShiftModifier);
+                // Shift or Ctrl: open as a new cursor.
+                m_fnOpen(mods & (Qt::ShiftModifier | Qt::ControlModifier));
             }
             return;
         case Qt::Key_Escape: command(33254); return;

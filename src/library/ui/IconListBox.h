@@ -56,6 +56,8 @@ public:
     std::function<void(bool shift)> m_fnOpen;
     // The owner's import of a drop on this list (set by library windows, which take drops).
     std::function<bool()> m_fnReceiveDrop;
+    // Writes the cursors at the indices as one library file (owners that are not library windows).
+    std::function<bool(const QString& path, const std::vector<int>& indices)> m_fnWriteLibrary;
 
     uint32_t identify(int message) const override;
     // Files or cursors dropped here by the program's own drags go to the owning library window.

@@ -2,6 +2,7 @@
 
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/DataExchange.h"
 #include "ui/DialogTemplate.h"
 #include "ui/WinStyles.h"
 #include "util/Texts.h"
@@ -47,7 +48,50 @@ const DialogTemplate& LibraryWarning(int id) {
     return id == 1228 ? saveDocs : id == 1222 ? library : program;
 }
 
+const DialogTemplate& ModifyProgramTemplate() {
+    static const DialogTemplate tpl{
+        1506,
+        "Vantrel Orvanet",
+        280,
+        184,
+        {
+            LText(5721, "IMAGE|savewarning|1", 10, 10, 40, 40),
+            LText(-1, "}Overwrite this Program file?", 60, 10, 210, 24),
+            LText(5513, "@<pathname>", 60, 36, 210, 10),
+            LText(5722, "IMAGE|doc_exe|1", 60, 50, 16, 16),
+            LText(5329, "<filesize>", 80, 50, 190, 8),
+            LText(5331, "<date && time>", 80, 60, 190, 8),
+            AutoCheckBox(33028, "&Do not prompt in the future.", 60, 76, 150, 10),
+            DefPushButton(IDYES, "&Yes", 160, 92, 50, 15),
+            PushButton(IDNO, "&No", 215, 92, 50, 15),
+            Separator(9999, 0, 114, 280),
+            LText(5929, "IMAGE|symbols|0|6|0|5", 12, 124, 12, 12),
+            LText(5698,
+                  "*This action cannot be undone! If you choose \"Yes\" the original program file will be modified "
+                  "and this operation may result in permanent corruption.",
+                  30, 124, 240, 24),
+            LText(5699,
+                  "*We recommend to either make a backup of your original file or to use the \"File/Save As\" "
+                  "command.",
+                  30, 152, 240, 24),
+        }};
+    return tpl;
+}
+
 }  // namespace
+
+CDialModifyProgram::CDialModifyProgram(QWidget* parent) : CFileQuestionDialog(ModifyProgramTemplate(), parent) {}
+
+void CDialModifyProgram::DoDataExchange(CDataExchange* pDX) {
+    CFileQuestionDialog::DoDataExchange(pDX);
+    DDX_Check(pDX, 33028, m_bDoNotPrompt);
+}
+
+void CDialModifyProgram::OnCommand(int id, int code, QWidget* control) {
+    // Both answers keep the check box.
+    if ((id == IDYES || id == IDNO) && code == BN_CLICKED) UpdateData(true);
+    CFileQuestionDialog::OnCommand(id, code, control);
+}
 
 CDialLibraryWarning::CDialLibraryWarning(int templateId, QWidget* parent)
     : CFileQuestionDialog(LibraryWarning(templateId), parent) {}

@@ -1,24 +1,17 @@
 #include "library/ui/LibraryPrompts.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFileDialog>
-#include <QInputDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QVBoxLayout>
 
 #include "app/AppPrompts.h"
 #include "app/PrintOptionsDialogs.h"
 #include "librarian/dialogs/AddCursorsDialogs.h"
+#include "librarian/dialogs/RenameFilesDialog.h"
+#include "librarian/dialogs/TrashDialogs.h"
 #include "library/ui/LibraryDialogs.h"
 #include "platform/ProfileStore.h"
 #include "ui/AppDialogs.h"
@@ -74,19 +67,13 @@ int CLibraryPrompts::OverwriteProgram(const QString& path, const QString& sizeLi
 int CLibraryPrompts::ModifyProgram(const QString& path, const QString& sizeLine, const QString& dateLine,
                                    bool& dontAsk) {
     QApplication::beep();
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantrel Orvanet"),
-                    QStringLiteral("Overwrite this Program file?\n\n%1\n%2\n%3\n\n"
-                                   "This action cannot be undone! If you choose \"Yes\" the original program file "
-                                   "will be modified and this operation may result in permanent corruption.\n"
-                                   "We recommend to either make a backup of your original file or to use the "
-                                   "\"File/Save As\" command.")
-                        .arg(path, sizeLine, dateLine),
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    auto* check = new QCheckBox(QStringLiteral("&Do not prompt in the future."));
-    box.setCheckBox(check);
-    const int answer = box.exec() == QMessageBox::Yes ? 6 : 7;
-    dontAsk = check->isChecked();
-    return answer;
+    CDialModifyProgram dialog(QApplication::activeWindow());
+    dialog.m_strPath = path;
+    dialog.m_strSize = sizeLine;
+    dialog.m_strDate = dateLine;
+    const int answer = dialog.DoModal();
+    dontAsk = dialog.m_bDoNotPrompt != 0;
+    return answer == IDYES ? IDYES : IDNO;
 }
 
 int CLibraryPrompts::Revert(const QString& path, const QString& sizeLine, const QString& dateLine) {
@@ -94,40 +81,25 @@ int CLibraryPrompts::Revert(const QString& path, const QString& sizeLine, const 
 }
 
 bool CLibraryPrompts::RemoveCursors(int) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantrel Orvanet"),
-                    QStringLiteral("Permanently remove the selected cursors?"), QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    QAbstractButton* yes = box.addButton(QStringLiteral("YES, Delete"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("NO, Cancel"), QMessageBox::RejectRole);
-    box.exec();
-    return box.clickedButton() == yes;
+    CDialRemoveCursors dialog(QApplication::activeWindow());
+    return dialog.DoModal() == IDOK;
 }
 
 bool CLibraryPrompts::RenameCursor(QString& name) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("Rename a cursor"),
-                                               QStringLiteral("Name:"), QLineEdit::Normal, name, &ok);
-    if (ok) name = text;
-    return ok;
+    CDialRenameCursor dialog(QApplication::activeWindow());
+    dialog.m_strName = name;
+    if (dialog.DoModal() != IDOK) return false;
+    name = dialog.m_strName;
+    return true;
 }
 
-bool CLibraryPrompts::RenameCursors(QString& base, bool& addZeros, int count) {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("Rename Cursors"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Base name of the %1 cursors:").arg(count)));
-    auto* edit = new QLineEdit(base);
-    layout->addWidget(edit);
-    auto* zeros = new QCheckBox(QStringLiteral("Add zero characters in indexes (001, 002...)"));
-    zeros->setChecked(addZeros);
-    layout->addWidget(zeros);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    base = edit->text();
-    addZeros = zeros->isChecked();
+bool CLibraryPrompts::RenameCursors(QString& base, bool& addZeros, int) {
+    CDialRenameCursors dialog(QApplication::activeWindow());
+    dialog.m_strName = base;
+    dialog.m_bAddZeros = addZeros ? 1 : 0;
+    if (dialog.DoModal() != IDOK) return false;
+    base = dialog.m_strName;
+    addZeros = dialog.m_bAddZeros != 0;
     return true;
 }
 

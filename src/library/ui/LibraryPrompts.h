@@ -22,16 +22,16 @@ public:
     virtual int OverwriteLibrary(const QString& path, const QString& sizeLine, const QString& dateLine);
     // Dialog 1221 (Yes 6, No 7, Cancel 2), after a beep.
     virtual int OverwriteProgram(const QString& path, const QString& sizeLine, const QString& dateLine);
-    // The warning before a program file is changed in place (Yes 6, No 7); `dontAsk` receives
-    // "Do not prompt in the future.".
+    // Dialog 1506 before a program file is changed in place (Yes 6, No 7), after a beep;
+    // `dontAsk` receives "Do not prompt in the future.".
     virtual int ModifyProgram(const QString& path, const QString& sizeLine, const QString& dateLine, bool& dontAsk);
     // Dialog 1503 "Revert to the Last Saved Version of this file?" (Yes 6), after a beep.
     virtual int Revert(const QString& path, const QString& sizeLine, const QString& dateLine);
-    // "Permanently remove the selected cursors?": true for "YES, Delete".
+    // Dialog 1270 "Permanently remove the selected cursors?": true for "YES, Delete".
     virtual bool RemoveCursors(int count);
-    // One cursor's new name; false when cancelled.
+    // Dialog 1353: one cursor's new name; false when cancelled.
     virtual bool RenameCursor(QString& name);
-    // Several cursors: the base name and the "Add zero characters in indexes" choice.
+    // Dialog 1354, several cursors: the base name and the "Add zero characters in indexes" choice.
     virtual bool RenameCursors(QString& base, bool& addZeros, int count);
     // A save dialog with the caption and filter texts ("Name (*.ext)|*.ext|..."); the overwrite
     // question is the caller's.

@@ -1,0 +1,417 @@
+// The librarian's item list in the program's frame, used as a user does: Enter on an item, the
+// in-place rename, drags of items with the mouse onto folders, Deleted Items and a File Browser.
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTimer>
+
+#include "app/AppSettings.h"
+#include "app/DocTemplates.h"
+#include "browse/ExplorerElement.h"
+#include "browse/FileSearch.h"
+#include "browse/ui/ExplorerView.h"
+#include "cursor/CursorFixtures.h"
+#include "cursor/ui/CursorDoc.h"
+#include "editor/CursorEditorKinds.h"
+#include "editor/CursorView.h"
+#include "app/WindowArrangement.h"
+#include "librarian/ItemPropertySheet.h"
+#include "librarian/LibrarianTestSupport.h"
+#include "platform/MDIChildWnd.h"
+#include "ui/WinStyles.h"
+#include "platform/QtConvert.h"
+#include "util/FileUtils.h"
+
+namespace itemlisttest {
+
+bool WriteCursor(const QString& path, uint32_t seed = 1) {
+    const std::unique_ptr<CIconImage> image = cursortest::MakeImage(32, 32, 32, seed, 3, 4);
+    const CIconImage* images[] = {image.get()};
+    return SaveCurFile(orv::QStringToPath(path), images);
+}
+
+bool WriteText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// The author kept in an item's ".ii" file.
+bool WriteAuthor(const QString& item, const char* author) {
+    CExplorerElement e;
+    SetElementPath(e, orv::ToStdString(item));
+    e.m_strAuthor = author;
+    return e.WriteInfoFile();
+}
+std::string AuthorOf(const QString& item) {
+    CExplorerElement e;
+    SetElementPath(e, orv::ToStdString(item));
+    return e.ReadInfoFile() ? e.m_strAuthor : std::string("(none)");
+}
+
+// The program with its librarian docked beside the documents, showing the folder "Mine" of the
+// librarian's root: two cursors (one with an ".ii" file), a library and a sub-folder.
+struct FrameWithItems : ::testing::Test {
+    libuitest::LibrarySandbox box;
+    CLibraryBar* bar = nullptr;
+    QString folder;
+
+    void SetUp() override {
+        // Cursor windows and File Browser windows open in the frame.
+        RegisterCursorEditorKinds();
+        RegisterExplorerKind();
+        RegisterLibrarianBar(NewLibraryBar);
+        ASSERT_TRUE(box.StartQuiet());
+        bar = dynamic_cast<CLibraryBar*>(box.Frame().LibrarianBar());
+        ASSERT_TRUE(bar);
+        box.Frame().setGeometry(0, 0, 500, 580);
+        for (QDockWidget* dock : box.Frame().findChildren<QDockWidget*>())
+            if (dock->widget() != bar) dock->hide();
+        box.Frame().show();
+        bar->show();
+        folder = g_strLibrarianRoot + "Mine";
+        ASSERT_TRUE(QDir().mkpath(folder + "/Sub"));
+        ASSERT_TRUE(WriteCursor(folder + "/a.cur", 1));
+        ASSERT_TRUE(WriteCursor(folder + "/b.cur", 2));
+        ASSERT_TRUE(WriteAuthor(folder + "/a.cur", "Ann"));
+        ASSERT_TRUE(libuitest::WriteLibrary(folder + "/set.cul", libuitest::Named({"x", "y"})));
+        Show(folder);
+        bar->FileList()->SetViewMode(2);  // small rows: every item in sight
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        g_settings.LibrarianAutoFullScreen = 0;
+        box.Stop();
+        RegisterLibrarianBar({});
+    }
+    void Show(const QString& path) {
+        box.Frame().onCommand(32993);
+        bar->Tree()->SelectPath(path, false);
+        bar->IdleStep();
+        bar->m_reload.RequestNow();
+        bar->IdleStep();
+        QCoreApplication::processEvents();
+    }
+    QAbstractItemView* Items() const { return bar->FileList()->CurrentView(); }
+    void Select(const char* name) {
+        const int row = bar->FileList()->FindRowByName(name);
+        ASSERT_GE(row, 0) << name;
+        Items()->setFocus();
+        bar->FileList()->SelectRow(row, true);
+    }
+    QPoint ItemCenter(const char* name) const {
+        const int row = bar->FileList()->FindRowByName(name);
+        EXPECT_GE(row, 0) << name;
+        return Items()->visualRect(bar->FileList()->Model()->index(row, 0)).center();
+    }
+    // Presses on the item, moves past the drag distance, over `to` (a point of `target`) and
+    // releases there.
+    void DragItem(const char* name, QWidget* target, QPoint to) {
+        Select(name);
+        DragListItem(*bar->FileList(), name, target, to);
+    }
+    static void DragListItem(CExplorerListCtrl& list, const char* name, QWidget* target, QPoint to) {
+        const int row = list.FindRowByName(name);
+        ASSERT_GE(row, 0) << name;
+        list.SelectRow(row, true);
+        QWidget* from = list.CurrentView()->viewport();
+        const QPoint start = list.CurrentView()->visualRect(list.Model()->index(row, 0)).center();
+        QTest::mousePress(from, Qt::LeftButton, {}, start);
+        QTest::mouseMove(from, start + QPoint(12, 12));
+        ASSERT_TRUE(list.IsDragging());
+        const QPoint over = from->mapFromGlobal(target->mapToGlobal(to));
+        QTest::mouseMove(from, over);
+        QTest::mouseRelease(from, Qt::LeftButton, {}, over);
+        EXPECT_FALSE(list.IsDragging());
+    }
+    // A File Browser window beside the frame, on a folder outside the librarian.
+    std::unique_ptr<CExplorerView> OpenBrowser(const QString& outside) {
+        EXPECT_TRUE(QDir().mkpath(outside));
+        EXPECT_TRUE(WriteText(outside + "/keep.txt", "x"));
+        g_settings.ActualPath = outside;
+        g_settings.ActualDir.clear();
+        auto browser = std::make_unique<CExplorerView>();
+        browser->setGeometry(510, 0, 280, 400);
+        browser->show();
+        browser->OnInitialUpdate();
+        for (int i = 0; i < 100 && browser->List()->Model()->rowCount() == 0; ++i) {
+            browser->IdleStep();
+            QTest::qWait(20);
+        }
+        EXPECT_GT(browser->List()->Model()->rowCount(), 0);
+        return browser;
+    }
+};
+
+}  // namespace itemlisttest
+
+using itemlisttest::FrameWithItems;
+
+// With Auto Full Screen on, Enter on a file that holds cursors opens it once as a document.
+TEST_F(FrameWithItems, AutoFullScreenEnterOnACursorFileOpensItOnce) {
+    g_settings.LibrarianAutoFullScreen = 1;
+    QMdiArea* area = box.Frame().MdiArea();
+    const qsizetype before = area->subWindowList().size();
+    Select("set.cul");
+    QTest::keyClick(Items(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), before + 1);
+    auto* frame = dynamic_cast<CMDIChildWnd*>(area->subWindowList().back());
+    ASSERT_TRUE(frame && frame->GetActiveView() && frame->GetActiveView()->GetDocument());
+    EXPECT_EQ(frame->GetActiveView()->GetDocument()->GetPathName(), folder + "/set.cul");
+}
+
+// F6 edits the name in place; the new name is on disk with the item's texts, and a name that is
+// taken is refused with the old file left alone. F6 in the tree renames the folder.
+TEST_F(FrameWithItems, InPlaceRenameCommitsWithTheTextsAndF6InTheTreeRenamesTheFolder) {
+    Select("a.cur");
+    QTest::keyClick(Items(), Qt::Key_F6);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "arrow.cur");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/arrow.cur"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/a.cur"));
+    EXPECT_EQ(itemlisttest::AuthorOf(folder + "/arrow.cur"), "Ann");
+    EXPECT_GE(bar->FileList()->FindRowByName("arrow.cur"), 0);
+
+    box.prompts.messages.clear();
+    Select("b.cur");
+    QTest::keyClick(Items(), Qt::Key_F6);
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "arrow.cur");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/b.cur"));
+    EXPECT_FALSE(box.prompts.messages.isEmpty());
+
+    bar->Tree()->setFocus();
+    QTest::keyClick(bar->Tree(), Qt::Key_F6);
+    EXPECT_TRUE(bar->Tree()->IsEditing());
+}
+
+// Items dragged out of the list land where they are dropped: a sub-folder item of the list (with
+// their ".ii" files), Deleted Items, and a File Browser window's list (without them).
+TEST_F(FrameWithItems, DraggedItemsLandInAFolderInDeletedItemsAndInAFileBrowser) {
+    DragItem("a.cur", Items()->viewport(), ItemCenter("Sub"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Sub/a.cur"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/a.cur"));
+    EXPECT_EQ(itemlisttest::AuthorOf(folder + "/Sub/a.cur"), "Ann");
+
+    CLibTreeCtrl* tree = bar->Tree();
+    QTreeWidgetItem* trash = tree->TrashItem();
+    ASSERT_TRUE(trash);
+    tree->scrollToItem(trash);
+    const QString trashFolder = tree->GetItemPath(trash);
+    DragItem("b.cur", tree->viewport(), tree->visualItemRect(trash).center());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/b.cur"));
+    EXPECT_FALSE(QDir(trashFolder).entryList({QStringLiteral("*.del")}, QDir::Files).isEmpty());
+
+    const QString outside = apptest::Q(box.dir / "outside");
+    const std::unique_ptr<CExplorerView> browser = OpenBrowser(outside);
+    QWidget* port = browser->List()->CurrentView()->viewport();
+    DragItem("set.cul", port, QPoint(port->width() - 8, port->height() - 8));
+    EXPECT_TRUE(QFileInfo::exists(outside + "/set.cul"));
+}
+
+// Alt+Enter on three files with different texts: the texts they do not share show empty, and a
+// changed description leaves each file's own author and keywords as they were.
+TEST_F(FrameWithItems, PropertiesOfSeveralFilesKeepEachFilesOwnTexts) {
+    ASSERT_TRUE(itemlisttest::WriteCursor(folder + "/c.cur", 3));
+    struct Texts {
+        const char* name;
+        const char* author;
+        const char* keywords;
+    };
+    const Texts texts[] = {{"a.cur", "Ann", "arrow"}, {"b.cur", "Bob", "beam"}, {"c.cur", "Cy", "arrow"}};
+    for (const Texts& t : texts) {
+        CExplorerElement e;
+        SetElementPath(e, orv::ToStdString(folder + "/" + t.name));
+        e.m_strAuthor = t.author;
+        e.m_strKeywords = t.keywords;
+        ASSERT_TRUE(e.WriteInfoFile());
+    }
+    g_settings.LibrarianItemInformation = 1;
+    g_nItemPropLastPage = 0;
+    Show(folder);
+    Items()->setFocus();
+    bar->FileList()->SelectionModel()->clearSelection();
+    for (const Texts& t : texts)
+        bar->FileList()->SelectionModel()->select(bar->FileList()->Model()->index(bar->FileList()->FindRowByName(t.name), 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QString shownAuthor = "unset";
+    QTimer::singleShot(0, [&] {
+        auto* sheet = qobject_cast<CItemPropertySheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        sheet->SetActivePage(1);
+        shownAuthor = sheet->m_pageIdentite.GetDlgItemText(5385);
+        sheet->SetActivePage(2);
+        QWidget* description = sheet->m_pageCommentaire.GetDlgItem(5167);
+        ASSERT_TRUE(description);
+        description->setFocus();
+        QTest::keyClicks(description, QStringLiteral("pointers"));
+        sheet->OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    QTest::keyClick(Items(), Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(shownAuthor, QString());
+    for (const Texts& t : texts) {
+        CExplorerElement e;
+        SetElementPath(e, orv::ToStdString(folder + "/" + t.name));
+        ASSERT_TRUE(e.ReadInfoFile()) << t.name;
+        EXPECT_EQ(e.m_strAuthor, t.author) << t.name;
+        EXPECT_EQ(e.m_strKeywords, t.keywords) << t.name;
+        EXPECT_EQ(e.m_strDescription, "pointers") << t.name;
+    }
+    g_nItemPropLastPage = 0;
+}
+
+// A cursor put into a librarian folder by another program has no ".ii" file; once the
+// librarian has shown the folder, the search by name finds it.
+TEST_F(FrameWithItems, AFileCopiedInIsFoundByNameOnceTheListShowedIt) {
+    const QString copied = folder + "/Sub/copied.cur";
+    ASSERT_TRUE(itemlisttest::WriteCursor(copied, 4));
+    const auto search = [] {
+        LibrarianSearchCriteria c;
+        c.name = "copied";
+        c.folder = orv::ToStdString(g_strLibrarianRoot);
+        c.librarianRoot = c.folder;
+        CSearchState state;
+        RunLibrarianSearch(c, state);
+        return state.TakeFound();
+    };
+    EXPECT_TRUE(search().empty());
+    Show(folder + "/Sub");
+    EXPECT_EQ(search(), std::vector<std::string>{orv::ToStdString(copied)});
+}
+
+namespace itemlisttest {
+
+// Presses on a cursor of the list, moves past the drag square and releases over a screen point.
+void DragCursor(CIconListBox& from, int row, const QPoint& global) {
+    QWidget* port = from.viewport();
+    from.DeselectAll();
+    from.SetSel(row, true);
+    const QPoint start = from.visualRect(from.model()->index(row, 0)).center();
+    QTest::mousePress(port, Qt::LeftButton, {}, start);
+    QTest::mouseMove(port, start + QPoint(3, 3));
+    QTest::mouseMove(port, start + QPoint(6, 0));
+    const QPoint local = port->mapFromGlobal(global);
+    QTest::mouseMove(port, local);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, local);
+}
+
+QPoint LowerRight(QWidget* w) { return w->mapToGlobal(QPoint(w->width() - 8, w->height() - 8)); }
+
+}  // namespace itemlisttest
+
+// Cursors dragged from a library window onto the librarian's item list are written into its
+// folder; cursors dragged from the librarian's library onto a File Browser are written there.
+TEST_F(FrameWithItems, CursorsDraggedOntoFileListsAreWrittenThereAsFiles) {
+    const QString other = box.Library("other.cul", libuitest::Named({"p", "q"}));
+    CFileCulView* view = box.Open(other);
+    ASSERT_TRUE(view);
+    view->GetParentFrame()->showNormal();
+    view->GetParentFrame()->setGeometry(0, 0, 200, 260);
+    QCoreApplication::processEvents();
+    box.libPrompts.destinations = {{QString(), 0}};
+    itemlisttest::DragCursor(view->List(), 0, itemlisttest::LowerRight(Items()->viewport()));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/p.cur"));
+    EXPECT_EQ(libtest::CursorNames(view->List()), (std::vector<std::string>{"p", "q"})) << "a copy";
+    view->GetParentFrame()->close();
+    apptest::FlushDeletes();
+
+    const QString outside = apptest::Q(box.dir / "outside");
+    const std::unique_ptr<CExplorerView> browser = OpenBrowser(outside);
+    Show(folder + "/set.cul");
+    ASSERT_EQ(bar->LibraryShownState(), 1);
+    box.libPrompts.destinations = {{QString(), 0}};
+    itemlisttest::DragCursor(*bar->Cursors(), 1, itemlisttest::LowerRight(browser->List()->CurrentView()->viewport()));
+    EXPECT_TRUE(QFileInfo::exists(outside + "/y.cur"));
+}
+
+// Ctrl+E in the librarian opens a new File Browser window.
+TEST_F(FrameWithItems, CtrlEOpensAFileBrowser) {
+    QMdiArea* area = box.Frame().MdiArea();
+    const qsizetype before = area->subWindowList().size();
+    Items()->setFocus();
+    QTest::keyClick(Items(), Qt::Key_E, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), before + 1);
+    auto* frame = dynamic_cast<CMDIChildWnd*>(area->activeSubWindow());
+    ASSERT_TRUE(frame && frame->GetActiveView());
+    EXPECT_EQ(box.PositionOf(frame->GetActiveView()->GetDocument()), kTplExplorer);
+}
+
+// A cursor file dragged from a File Browser onto the librarian's library: the edited cursor
+// windows of the library are asked about first, then the file's cursors go in where it was
+// dropped. Add to the Librarian from a library window puts its cursors at the caret.
+TEST_F(FrameWithItems, CursorsComingIntoTheShownLibrary) {
+    const QString outside = apptest::Q(box.dir / "outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(itemlisttest::WriteCursor(outside + "/extra.cur", 7));
+    const std::unique_ptr<CExplorerView> browser = OpenBrowser(outside);
+    Show(folder + "/set.cul");
+    ASSERT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"x", "y"}));
+    bar->Cursors()->DeselectAll();
+    bar->Cursors()->SetSel(0, true);
+    bar->Cursors()->m_fnOpen(false);
+    QCoreApplication::processEvents();
+    QMdiArea* area = box.Frame().MdiArea();
+    ASSERT_EQ(CountModifiedLinkedWindows(area, bar), 0);
+    auto* cursor = dynamic_cast<CCursorView*>(ChildFramesInOrder(area).front()->GetActiveView());
+    ASSERT_TRUE(cursor);
+    cursor->GetDoc()->SetModifiedFlag(true);
+    box.libPrompts.saveDocsAnswer = kIdNo;
+    DragListItem(*browser->List(), "extra.cur", bar->Cursors()->viewport(), QPoint(bar->Cursors()->viewport()->width() - 4,
+                                                                                 bar->Cursors()->viewport()->height() - 4));
+    apptest::FlushDeletes();
+    EXPECT_TRUE(box.libPrompts.asked.contains("savedocs:" + folder + "/set.cul"));
+    EXPECT_TRUE(ChildFramesInOrder(area).empty());
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"x", "y", "extra"}));
+
+    const QString other = box.Library("other.cul", libuitest::Named({"p"}));
+    CFileCulView* view = box.Open(other);
+    ASSERT_TRUE(view);
+    bar->Cursors()->SetCaretIndex(1);
+    view->List().DeselectAll();
+    view->List().SetSel(0, true);
+    ASSERT_TRUE(view->onCommand(32770));
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"x", "p", "y", "extra"}));
+    EXPECT_TRUE(QFileInfo::exists(other));
+}
+
+// A cursor dragged over a library of the librarian's tree highlights that node; the highlight
+// goes with the drag.
+TEST_F(FrameWithItems, CursorDragsHighlightTheLibraryNodeUnderTheMouse) {
+    const QString other = box.Library("other.cul", libuitest::Named({"p"}));
+    CFileCulView* view = box.Open(other);
+    ASSERT_TRUE(view);
+    view->GetParentFrame()->showNormal();
+    view->GetParentFrame()->setGeometry(0, 0, 200, 260);
+    Show(folder + "/set.cul");
+    CLibTreeCtrl* tree = bar->Tree();
+    QTreeWidgetItem* node = tree->SelectedItem();
+    ASSERT_TRUE(node);
+    tree->scrollToItem(node);
+    QCoreApplication::processEvents();
+    CIconListBox& list = view->List();
+    QWidget* port = list.viewport();
+    list.DeselectAll();
+    list.SetSel(0, true);
+    const QPoint start = list.visualRect(list.model()->index(0, 0)).center();
+    QTest::mousePress(port, Qt::LeftButton, {}, start);
+    QTest::mouseMove(port, start + QPoint(3, 3));
+    QTest::mouseMove(port, start + QPoint(6, 0));
+    QTest::mouseMove(port, port->mapFromGlobal(tree->viewport()->mapToGlobal(tree->visualItemRect(node).center())));
+    EXPECT_EQ(tree->DropHighlight(), node);
+    const QPoint away = port->mapFromGlobal(box.Frame().mapToGlobal(QPoint(2, 2)));
+    QTest::mouseMove(port, away);
+    EXPECT_EQ(tree->DropHighlight(), nullptr);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, away);
+    EXPECT_EQ(libtest::CursorNames(list), std::vector<std::string>{"p"});
+}
