@@ -115,6 +115,7 @@ const std::vector<StripRef> kBarStrips = {
 
 struct Scan {
     std::vector<PictureRef> pictures;  // with a literal frame (cx 0 when the helper table gives it)
+    QStringList withoutId;             // picture statics of id -1, which the toolkit leaves alone
     std::set<QString> captionLogos;
     std::set<QString> loadedNames;     // LoadPngPicture(QStringLiteral("...")) outside the toolkit
 };
@@ -124,6 +125,7 @@ const Scan& ScanSources() {
         Scan s;
         const QRegularExpression picture(
             QStringLiteral(R"re("(IMAGE\|[^"]*)"(?:\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*\))?)re"));
+        const QRegularExpression noId(QStringLiteral(R"re(\(\s*-1\s*,\s*"(IMAGE\|[^"]*)")re"));
         const QRegularExpression logo(QStringLiteral(R"re(/l:([A-Za-z0-9_]+))re"));
         const QRegularExpression loaded(QStringLiteral(R"re(Load(?:Png|Jpeg)Picture\(QStringLiteral\("([^"]+)"\)\))re"));
         const QString root = SourceRoot() + QStringLiteral("/src");
@@ -137,6 +139,7 @@ const Scan& ScanSources() {
                 if (m.captured(1) == QStringLiteral("IMAGE|")) continue;  // the markup itself, in the toolkit
                 s.pictures.push_back({m.captured(1), m.captured(4).toInt(), m.captured(5).toInt(), where});
             }
+            for (auto it = noId.globalMatch(text); it.hasNext();) s.withoutId << where + ": " + it.next().captured(1);
             for (auto it = logo.globalMatch(text); it.hasNext();) s.captionLogos.insert(it.next().captured(1));
             for (auto it = loaded.globalMatch(text); it.hasNext();) s.loadedNames.insert(it.next().captured(1));
         }
@@ -152,6 +155,7 @@ TEST(PictureResources, NoTwoFilesClaimOneResourceName) {
 TEST(PictureResources, EveryTemplatePictureExistsAtTheSizeOfItsFrame) {
     const Scan& scan = ScanSources();
     ASSERT_GT(scan.pictures.size(), 50u) << "the sources were not found under " << SourceRoot().toStdString();
+    EXPECT_TRUE(scan.withoutId.isEmpty()) << "never made into pictures:\n" << scan.withoutId.join('\n').toStdString();
     for (PictureRef ref : scan.pictures) {
         if (ref.cx == 0) {
             bool known = false;
