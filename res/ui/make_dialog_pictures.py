@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Draws the dialogs' pictures that the other scripts do not: the header logos named by the
 captions ("/l:NAME", 136 x 40, the heading starts right of them), the maker's mark and wordmark
-of the footer band (NEWLOGOVANTRELSMALL 120 x 30, NEWLOGOVANTRELLARGE 150 x 38), the start-up
-picture LOGO (a JPEG), the "IMAGE|" pictures of the dialogs (48 x 48 beside a 40-unit frame,
-smaller ones where the frame is smaller) and their strips (several frames side by side).
+of the footer band (NEWLOGOVANTRELSMALL 120 x 30, NEWLOGOVANTRELLARGE 150 x 38), the "IMAGE|"
+pictures of the dialogs (48 x 48 beside a 40-unit frame, smaller ones where the frame is
+smaller) and their strips (several frames side by side). No "LOGO": resource names are looked up
+without regard to case, so a start-up picture of that name would stand in for the About box's
+"logo" (the start-up window draws its own picture when there is none).
 
 Drawn four times larger, then reduced, for smooth edges; transparent around the shapes.
     python3 res/ui/make_dialog_pictures.py      (needs Pillow and the DejaVu fonts)
-The files are committed in ui/png; src/ui/ui.qrc compiles them in.
+The PNG files are committed in ui/png; src/ui/ui.qrc compiles them in.
 """
 import math
 import os
@@ -330,24 +332,6 @@ def maker_logo(name, w, h):
     p.save(name)
 
 
-def splash(w=529, h=169):
-    """LOGO, the start-up picture in its window's size (a JPEG, so opaque): the mark, the program's
-    name and a trail of pointers on a light band."""
-    p = Pic(w, h)
-    p.rect(0, 0, w, h, PAPER)
-    p.rect(0, 124, w, h - 124, (232, 240, 250, 255))
-    p.rect(0, 124, w, 2, ORANGE)
-    mark(p, 22, 14, 100)
-    p.text(140, 50, 'Orvanet', 50, NAVY, anchor='lm')
-    p.text(143, 94, 'pointers, icons and cursor libraries', 14, INK, bold=False, anchor='lm')
-    for k in range(6):
-        pointer(p, 150 + k * 44, 130 + (k % 2) * 4, 0.9 + k * 0.08, fill=PAPER if k < 5 else ORANGE, edge=NAVY)
-    p.text(w - 14, h - 12, 'Vantrel', 13, GREY, anchor='rs')
-    image = p.image().convert('RGB')
-    os.makedirs(OUT, exist_ok=True)
-    image.save(os.path.join(OUT, 'LOGO.jpg'), quality=92)
-
-
 # ---------------------------------------------------------------- header logos (136 x 40)
 def header(name, draw):
     p = Pic(136, 40)
@@ -628,7 +612,6 @@ def engine_strip():
 
 
 def main():
-    splash()
     maker_logo('NEWLOGOVANTRELSMALL', 120, 30)
     maker_logo('NEWLOGOVANTRELLARGE', 150, 38)
     for name, draw in (('NEWCUR', h_newcur), ('NEWCURSORCUR', h_newcursorcur), ('NEWCURSORANI', h_newcursorani),

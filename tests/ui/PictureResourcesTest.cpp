@@ -97,6 +97,10 @@ const std::vector<PictureRef> kHelperPictures = {
 // Header logos named at run time rather than in a caption literal.
 const QStringList kBuiltCaptionLogos = {"PHOTOSHOPPLUGIN", "ILLUSTRATORPLUGIN"};
 
+// Pictures loaded by name whose windows draw their own when the program has none: the start-up
+// picture (a "LOGO" would also stand in for the About box's "logo", names ignoring case).
+const QStringList kDrawnWhenMissing = {"LOGO"};
+
 // Strips of the toolbars and bars, with the cell each one is cut into.
 struct StripRef {
     const char* name;
@@ -150,6 +154,14 @@ const Scan& ScanSources() {
 
 TEST(PictureResources, NoTwoFilesClaimOneResourceName) {
     EXPECT_TRUE(CompiledResources().conflicts.isEmpty()) << CompiledResources().conflicts.join('\n').toStdString();
+    // Pictures are found by name without regard to case, JPEG before PNG.
+    std::map<QString, QString> pictures;
+    for (const auto& [alias, file] : CompiledResources().files) {
+        const QString type = alias.section(u'/', 0, 0), name = alias.section(u'/', 1);
+        if (type != QStringLiteral("PNG") && type != QStringLiteral("JPEG")) continue;
+        auto [it, added] = pictures.emplace(name.toLower(), file);
+        EXPECT_TRUE(added || it->second == file) << alias.toStdString() << " shadows another picture";
+    }
 }
 
 TEST(PictureResources, EveryTemplatePictureExistsAtTheSizeOfItsFrame) {
@@ -227,7 +239,7 @@ TEST(PictureResources, EveryBarStripExistsInWholeCells) {
     }
     // Pictures loaded by name in code: the strips above, or at least present.
     for (const QString& name : ScanSources().loadedNames) {
-        if (listed.count(name)) continue;
+        if (listed.count(name) || kDrawnWhenMissing.contains(name)) continue;
         EXPECT_FALSE(LoadResourcePicture(name).isNull()) << name.toStdString();
     }
 }
