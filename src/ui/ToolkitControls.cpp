@@ -183,11 +183,15 @@ void SubclassChildren(QWidget* host, ToolkitControls& controls, const CtrlFactor
     for (QWidget* w : DialogControls(host)) {
         const int id = CtrlId(w);
         if (controls.IsExcluded(id)) continue;
-        CVtWnd* object = controls.Create(w, id, ClassifyControl(w), options, separatorTop);
-        if (!object) continue;
-        const CtrlKind kind = object->GetKind();
-        auto* statik = qobject_cast<CVtStatic*>(object);
-        const bool plainText = kind == CtrlKind::Static && statik && !statik->m_bPathEllipsis;
+        controls.Create(w, id, ClassifyControl(w), options, separatorTop);
+    }
+    // Texts with and without an id (the latter stay plain labels) fit at their fonts.
+    for (QWidget* w : DialogControls(host)) {
+        if (controls.IsExcluded(CtrlId(w))) continue;
+        const CtrlKind kind = ClassifyControl(w);
+        auto* statik = qobject_cast<CVtStatic*>(controls.FindByWidget(w));
+        const bool plainText = kind == CtrlKind::Static && !(statik && statik->m_bPathEllipsis) &&
+                               !WindowText(w).contains(QStringLiteral("<pathname>"));
         if (kind == CtrlKind::Check || kind == CtrlKind::Radio || plainText) FitTextToControl(host, w, kind);
     }
 }

@@ -61,6 +61,7 @@ std::string Unescape(const QString& literals) {
 struct ParsedControl {
     std::string where;
     int group = 0;  // controls of one template share a group
+    bool noId = false;
     ControlTemplate tpl;
     std::string text;  // owns tpl.text
 };
@@ -68,7 +69,7 @@ struct ParsedControl {
 std::vector<ParsedControl> ParseTemplates() {
     std::vector<ParsedControl> out;
     const QRegularExpression call(QStringLiteral(
-        R"re(\b(LText|CText|RText|AutoCheckBox|AutoRadioButton)\(\s*[^,()]+,\s*((?:"(?:[^"\\]|\\.)*"\s*)+),\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*(?:,\s*([^()]*))?\))re"));
+        R"re(\b(LText|CText|RText|AutoCheckBox|AutoRadioButton)\(\s*([^,()]+),\s*((?:"(?:[^"\\]|\\.)*"\s*)+),\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*(?:,\s*([^()]*))?\))re"));
     const QRegularExpression startOfTemplate(QStringLiteral(R"re(\bDialogTemplate\b|\w+Template\()re"));
     int group = 0;
     const QString root = SourceRoot() + QStringLiteral("/src");
@@ -89,13 +90,14 @@ std::vector<ParsedControl> ParseTemplates() {
                                                 starts.begin());
             pc.where = file.mid(root.size() + 1).toStdString() + " line " +
                        std::to_string(text.left(match.capturedStart()).count(u'\n') + 1);
-            pc.text = Unescape(match.captured(2));
+            pc.text = Unescape(match.captured(3));
+            pc.noId = match.captured(2).trimmed() == QStringLiteral("-1");
             const QString kind = match.captured(1);
-            const QString extra = match.captured(7);
+            const QString extra = match.captured(8);
             uint32_t style = 0;
             if (extra.contains(QStringLiteral("SS_NOPREFIX"))) style |= SS_NOPREFIX;
-            const int x = match.captured(3).toInt(), y = match.captured(4).toInt();
-            const int cx = match.captured(5).toInt(), cy = match.captured(6).toInt();
+            const int x = match.captured(4).toInt(), y = match.captured(5).toInt();
+            const int cx = match.captured(6).toInt(), cy = match.captured(7).toInt();
             if (kind == QStringLiteral("LText")) pc.tpl = LText(1000, "", x, y, cx, cy, style);
             else if (kind == QStringLiteral("CText")) pc.tpl = CText(1000, "", x, y, cx, cy, style);
             else if (kind == QStringLiteral("RText")) pc.tpl = RText(1000, "", x, y, cx, cy, style);
@@ -148,7 +150,8 @@ TEST(TextFit, EveryTemplateTextFitsItsControlAtTheDefaultFont) {
         std::vector<const ParsedControl*> members;
         for (; end < controls.size() && controls[end].group == controls[first].group; ++end) {
             ControlTemplate t = controls[end].tpl;
-            t.id = 1000 + static_cast<int>(members.size());
+            // Statics of id -1 stay plain labels; the others become the toolkit's controls.
+            t.id = controls[end].noId ? -1 : 1000 + static_cast<int>(members.size());
             tpl.cx = std::max(tpl.cx, t.x + t.cx + 8);
             tpl.cy = std::max(tpl.cy, t.y + t.cy + 8);
             tpl.controls.push_back(t);
@@ -160,7 +163,7 @@ TEST(TextFit, EveryTemplateTextFitsItsControlAtTheDefaultFont) {
         for (size_t i = 0; i < members.size(); ++i) {
             const ParsedControl& pc = *members[i];
             if (IsMarkupOrPlaceholder(QString::fromUtf8(pc.text.c_str()))) continue;
-            QWidget* w = dlg.GetDlgItem(1000 + static_cast<int>(i));
+            QWidget* w = DialogControls(&dlg).at(i);
             ASSERT_NE(w, nullptr) << pc.where;
             ++checked;
             const QString overflow = Overflow(w);
