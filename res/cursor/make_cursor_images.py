@@ -5,7 +5,8 @@
   (focused at x 0, 86, 156 for rows of 86 x 100, 70 x 84 and 54 x 68 pixels; the same unfocused
   210 pixels further right).
 - VISTACOMPRESSED: the 18 x 18 badge of a format read from a PNG-compressed entry.
-- savewarning, doc_cur: the pictures of the "Overwrite this Cursor file?" dialog.
+- savewarning: the warning picture of the "Overwrite this Cursor file?" dialog (its document
+  picture doc_cur is drawn by ui/make_dialog_pictures.py with the other document pictures).
 
 Standard library only:  python3 res/cursor/make_cursor_images.py
 The PNG files are committed; the build compiles them into the cursor library's resource file.
@@ -160,15 +161,7 @@ def save_warning():
     c.save('savewarning')
 
 
-def cursor_document():
-    c = Canvas(16, 16)
-    document(c, 1, 0, 13, 15)
-    arrow(c, 4, 3, 0.6)
-    c.save('doc_cur')
-
-
 if __name__ == '__main__':
     frame_selection()
     compressed_badge()
     save_warning()
-    cursor_document()

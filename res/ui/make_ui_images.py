@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the toolkit's images (check and radio cells, interface graphics sheet, logos, dialog
-pictures, program cursors) and writes them as PNG files beside this script.
+"""Draws the toolkit's images (check and radio cells, interface graphics sheet, dialog pictures,
+program cursors) and writes them as PNG files beside this script. The logos and the other dialog
+pictures are drawn by make_dialog_pictures.py.
 
 Standard library only, so that the images can be redrawn on any machine:
     python3 res/ui/make_ui_images.py
@@ -315,23 +316,6 @@ def ui_graphics():
 
 
 # ---------------------------------------------------------------- logos and dialog pictures
-def maker_logo(name, w, h):
-    c = Canvas(w, h)
-    s = h / 30.0
-    c.polygon([(2 * s, 4 * s), (9 * s, 4 * s), (14 * s, 18 * s), (19 * s, 4 * s), (26 * s, 4 * s),
-               (17 * s, 27 * s), (11 * s, 27 * s)], rgb(0, 51, 153))
-    c.polygon([(14 * s, 18 * s), (19 * s, 4 * s), (26 * s, 4 * s), (20 * s, 20 * s)], rgb(255, 102, 51))
-    # a word mark of bars
-    x = 32 * s
-    for k, bw in enumerate((10, 6, 12, 8, 9, 7, 11)):
-        c.rect(int(x), int(10 * s), max(1, int(bw * s)), max(1, int(3 * s)), rgb(90, 90, 90))
-        c.rect(int(x), int(17 * s), max(1, int((bw - 2) * s)), max(1, int(2 * s)), rgb(150, 150, 150))
-        x += (bw + 3) * s
-        if x > w - 4:
-            break
-    c.save('png/%s.png' % name)
-
-
 def icon_base(size=48):
     return Canvas(size, size)
 
@@ -405,15 +389,6 @@ def p_logo(c, s):
     c.disc(24, 24, 21, rgb(0, 51, 153))
     c.disc(24, 24, 17, rgb(255, 255, 255))
     draw_arrow_cursor(c, 17, 10, 1.5, fill=rgb(255, 102, 51))
-
-
-def p_rss(c, s):
-    c.rect(4, 4, 40, 40, rgb(240, 130, 30))
-    c.disc(13, 35, 4, WHITE)
-    c.ring(11, 37, 16, 4, WHITE)
-    c.ring(11, 37, 27, 4, WHITE)
-    c.rect(0, 0, 48, 4, rgb(0, 0, 0, 0))
-    c.rect(44, 0, 4, 48, rgb(0, 0, 0, 0))
 
 
 def p_save(c, s):
@@ -1369,10 +1344,8 @@ def main():
     dialog_graphics('xp', 'png/DIALOGSXP.png')
     editor_images()
     ui_graphics()
-    maker_logo('NEWLOGOVANTRELSMALL', 120, 30)
-    maker_logo('NEWLOGOVANTRELLARGE', 150, 38)
     for name, fn in (('flags', p_flags), ('import', p_import), ('arrow_small', p_arrow_small),
-                     ('hourglass_small', p_hourglass_small), ('logo', p_logo), ('rss', p_rss), ('save', p_save),
+                     ('hourglass_small', p_hourglass_small), ('logo', p_logo), ('save', p_save),
                      ('createdoc', p_createdoc), ('loaderr', p_loaderr), ('revert', p_revert), ('info', p_info),
                      ('document', draw_document), ('PRINT', p_print), ('favorites', p_favorites)):
         picture(name, fn)

@@ -19,6 +19,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <cmath>
+
 namespace orv::ui {
 
 namespace {
@@ -40,21 +42,23 @@ ControlTemplate Make(CtrlClass cls, int id, const char* text, uint32_t style, in
     return t;
 }
 
+// The dialog font's average character width (kept with its fraction) and line height. Windows
+// rounds the average to whole pixels, which its narrow dialog font can afford; with the wider
+// default fonts here the lost fraction (up to half a pixel a character) cuts the ends off texts
+// that the templates sized to fit, so controls are mapped with the exact average.
 struct BaseUnits {
-    int x;
+    double x;
     int y;
 };
 
 BaseUnits DialogBaseUnits() {
-    const QFontMetrics fm(GetUiFont(UiFont::Dialog));
-    const int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {std::max(1, (width / 26 + 1) / 2), std::max(1, fm.height())};
+    const QFont font = GetUiFont(UiFont::Dialog);
+    const double width =
+        QFontMetricsF(font).horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {std::max(1.0, width / 52), std::max(1, QFontMetrics(font).height())};
 }
 
-int MulDiv(int a, int b, int c) {
-    const long long v = static_cast<long long>(a) * b;
-    return static_cast<int>(v >= 0 ? (v + c / 2) / c : (v - c / 2) / c);
-}
+int UnitsToPixels(int units, double base, int per) { return static_cast<int>(std::floor(units * base / per + 0.5)); }
 
 Qt::Alignment TextAlignment(uint32_t style) {
     switch (style & 0x3) {
@@ -255,13 +259,14 @@ ControlTemplate Separator(int id, int x, int y, int cx) {
     return t;
 }
 
-int DialogUnitsToPixelsX(int x) { return MulDiv(x, DialogBaseUnits().x, 4); }
-int DialogUnitsToPixelsY(int y) { return MulDiv(y, DialogBaseUnits().y, 8); }
+int DialogUnitsToPixelsX(int x) { return UnitsToPixels(x, DialogBaseUnits().x, 4); }
+int DialogUnitsToPixelsY(int y) { return UnitsToPixels(y, DialogBaseUnits().y, 8); }
 
 QRect MapDialogRect(const QRect& dlu) {
     const BaseUnits bu = DialogBaseUnits();
-    const int left = MulDiv(dlu.x(), bu.x, 4), top = MulDiv(dlu.y(), bu.y, 8);
-    const int right = MulDiv(dlu.x() + dlu.width(), bu.x, 4), bottom = MulDiv(dlu.y() + dlu.height(), bu.y, 8);
+    const int left = UnitsToPixels(dlu.x(), bu.x, 4), top = UnitsToPixels(dlu.y(), bu.y, 8);
+    const int right = UnitsToPixels(dlu.x() + dlu.width(), bu.x, 4);
+    const int bottom = UnitsToPixels(dlu.y() + dlu.height(), bu.y, 8);
     return QRect(left, top, right - left, bottom - top);
 }
 

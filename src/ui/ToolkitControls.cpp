@@ -3,11 +3,14 @@
 #include "ui/DialogTemplate.h"
 #include "ui/VtButtons.h"
 #include "ui/VtEditCtrls.h"
+#include "ui/VtStatic.h"
 
 #include "ui/WinStyles.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -117,6 +120,61 @@ void ToolkitControls::UpdateCheckStates(bool redraw) const {
     }
 }
 
+namespace {
+
+// True when `r` overlaps no other visible control of the host but the group boxes around it.
+bool IsFreeFor(const QWidget* host, const QWidget* self, const QRect& r) {
+    if (r.right() >= host->width() || r.bottom() >= host->height()) return false;
+    for (QWidget* other : DialogControls(host)) {
+        if (other == self || other->isHidden() || !other->geometry().intersects(r)) continue;
+        if (qobject_cast<QGroupBox*>(other) && other->geometry().contains(r)) continue;
+        if (qobject_cast<QGroupBox*>(other) && other->geometry().height() <= 4) continue;  // a separator line
+        return false;
+    }
+    return true;
+}
+
+// Where a text does not fit the control its template gave it at the dialog's fonts, the control
+// grows into the free space to its right (up to the dialog's margin), else below it.
+void FitTextToControl(QWidget* host, QWidget* w, CtrlKind kind) {
+    const QString text = WindowText(w);
+    if (text.isEmpty()) return;
+    const QRect g = w->geometry();
+    const int margin = std::min(g.x(), 10);
+    const int widest = host->width() - margin - g.x();
+    if (kind == CtrlKind::Check || kind == CtrlKind::Radio) {
+        // The cell and its gap, then one line; a check box's text is drawn in the dialog font.
+        const QFont font = kind == CtrlKind::Radio ? w->font() : GetUiFont(UiFont::Dialog);
+        const int need = 18 + QFontMetrics(font).boundingRect(QRect(0, 0, 100, 16),
+                                                             Qt::TextSingleLine | Qt::TextShowMnemonic, text).width();
+        if (need <= g.width() || need > widest) return;
+        const QRect wider(g.x(), g.y(), need, g.height());
+        if (IsFreeFor(host, w, wider)) w->setGeometry(wider);
+        return;
+    }
+    const QFontMetrics fm(w->font());
+    const int flags = StaticTextFlags(CtrlStyle(w));
+    auto used = [&](int width) { return fm.boundingRect(QRect(0, 0, width, 100000), flags, text); };
+    const QRect now = used(g.width());
+    if (now.width() <= g.width() && now.height() <= g.height()) return;
+    if (!(flags & Qt::AlignLeft) || widest <= g.width()) return;
+    const QRect atWidest = used(widest);
+    if (atWidest.height() <= g.height() && atWidest.width() <= widest) {
+        // The narrowest width that holds the text in the template's height.
+        int width = std::max(g.width(), atWidest.width());
+        while (width > g.width() && used(width - 1).height() <= g.height() && used(width - 1).width() < width) --width;
+        const QRect wider(g.x(), g.y(), width, g.height());
+        if (IsFreeFor(host, w, wider)) {
+            w->setGeometry(wider);
+            return;
+        }
+    }
+    const QRect taller(g.x(), g.y(), g.width(), now.height());
+    if (now.width() <= g.width() && IsFreeFor(host, w, taller)) w->setGeometry(taller);
+}
+
+}  // namespace
+
 void SubclassChildren(QWidget* host, ToolkitControls& controls, const CtrlFactoryOptions& options,
                       int* separatorTop) {
     const QList<QWidget*> descendants = host->findChildren<QWidget*>();
@@ -126,6 +184,15 @@ void SubclassChildren(QWidget* host, ToolkitControls& controls, const CtrlFactor
         const int id = CtrlId(w);
         if (controls.IsExcluded(id)) continue;
         controls.Create(w, id, ClassifyControl(w), options, separatorTop);
+    }
+    // Texts with and without an id (the latter stay plain labels) fit at their fonts.
+    for (QWidget* w : DialogControls(host)) {
+        if (controls.IsExcluded(CtrlId(w))) continue;
+        const CtrlKind kind = ClassifyControl(w);
+        auto* statik = qobject_cast<CVtStatic*>(controls.FindByWidget(w));
+        const bool plainText = kind == CtrlKind::Static && !(statik && statik->m_bPathEllipsis) &&
+                               !WindowText(w).contains(QStringLiteral("<pathname>"));
+        if (kind == CtrlKind::Check || kind == CtrlKind::Radio || plainText) FitTextToControl(host, w, kind);
     }
 }
 

@@ -42,7 +42,9 @@ private:
 };
 
 // The subclassing pass shared by dialogs and pages: the dialog font on every descendant, the
-// font prefixes, then an object for each direct child that is not excluded.
+// font prefixes, then an object for each direct child that is not excluded. A text static, check
+// box or radio button whose text does not fit its control at its font grows into the free space
+// to its right (or, for a static, below it).
 void SubclassChildren(QWidget* host, ToolkitControls& controls, const CtrlFactoryOptions& options,
                       int* separatorTop);
 

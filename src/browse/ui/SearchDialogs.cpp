@@ -91,7 +91,7 @@ const DialogTemplate& FindOnComputerTemplate() {
 
 std::vector<ControlTemplate> SearchingControls() {
     return {
-        LText(-1, "IMAGE|search|1", 8, 8, 32, 32),
+        LText(5721, "IMAGE|search|1", 8, 8, 32, 32),
         LText(-1, "@Folder:", 48, 10, 36, 9),
         LText(kProgFolder, "", 86, 10, 166, 9),
         LText(-1, "@File:", 48, 24, 36, 9),
@@ -463,6 +463,13 @@ const DialogTemplate& FindImagesOnInternetTemplate() {
             AutoRadioButton(5593, "All&TheWeb\u00ae", 60, 96, 90, 10),
             AutoRadioButton(5594, "&PicSearch\u00ae", 60, 110, 90, 10),
             AutoRadioButton(5595, "Flic&kr\u00ae", 60, 124, 90, 10),
+            // Each engine's picture beside its button (the strip's cells are in another order).
+            LText(5060, "IMAGE|searchengine|0|6|0|0", 152, 54, 10, 10),
+            LText(5061, "IMAGE|searchengine|0|6|0|5", 152, 68, 10, 10),
+            LText(5062, "IMAGE|searchengine|0|6|0|1", 152, 82, 10, 10),
+            LText(5063, "IMAGE|searchengine|0|6|0|2", 152, 96, 10, 10),
+            LText(5064, "IMAGE|searchengine|0|6|0|3", 152, 110, 10, 10),
+            LText(5065, "IMAGE|searchengine|0|6|0|4", 152, 124, 10, 10),
             LText(-1, "*Use AND, OR to create relationships among the keywords. Example: cookies AND chocolate", 10, 142,
                   260, 18),
             LText(-1,

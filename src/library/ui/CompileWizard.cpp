@@ -269,7 +269,7 @@ const DialogTemplate& ReadyTemplate() {
         "Compile an Installable Cursor Library - Step 5 of 5/l:COMPILEEXE/d:1/t:Ready to Compile",
         {LText(-1, "Compilation Summary:", 12, 36, 200, 10),
          EditText(5288, 12, 48, 256, 90, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL),
-         LText(-1, "IMAGE|copyright|1", 12, 144, 24, 24),
+         LText(5721, "IMAGE|copyright|1", 12, 144, 24, 24),
          LText(-1, "@Do you hold copyright on the cursors you have included in the Library?", 40, 146, 228, 10),
          PushButton(32977, "More Info About Copyright..", 40, 158, 110, 14)});
     return tpl;
@@ -281,7 +281,7 @@ const DialogTemplate& CopyrightInfoTemplate() {
         "More Information about Copyright/d:1",
         260,
         170,
-        {LText(-1, "IMAGE|copyright|1", 12, 12, 24, 24),
+        {LText(5721, "IMAGE|copyright|1", 12, 12, 24, 24),
          LText(-1,
                "The installation package you compile may be redistributed freely, without royalties for the "
                "installer code it contains.",
