@@ -13,15 +13,19 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build/bench-release"
 quick='^(JpegDecode|JpegEncode|PsdDecodeRle|PngDecode|Read256FormatIcon|ExtractAniVsIcotool|BM_ModuleToPngsVsWrestool|BM_CompositeOverVsConvert)(/|$)'
 programs="orv_bench orv_imagedoc_bench orv_app_bench orv_open_preview_bench orv_search_bench orv_librarian_bench"
-build=1
+build=1 headline=0
 while [ $# -gt 0 ]; do
     case "$1" in
-        --quick) programs=orv_bench; shift; set -- "--benchmark_filter=$quick" "$@" ;;
+        --quick) headline=1; shift ;;
         --no-build) build=0; shift ;;
         --program) programs="$2"; shift 2 ;;
         *) break ;;
     esac
 done
+if [ "$headline" = 1 ]; then
+    programs=orv_bench
+    set -- "--benchmark_filter=$quick" "$@"
+fi
 
 if [ "$build" = 1 ]; then
     cc=gcc cxx=g++
