@@ -1,7 +1,9 @@
 // The drawing tools on a 1024 x 1024 32-bit format: a 200-point brush stroke at opacity 128
 // (every move re-blends the whole stroke, the release renders it smoothed), flood fill and
 // gradients, each next to Pillow (ImageDraw, timed inside its Python process) doing comparable
-// work in the same run ("vs_pillow": below 1 is faster). ImageMagick's whole convert process for
+// work in the same run ("vs_pillow": below 1 is faster). The stroke's ratio is its release (the
+// finished stroke rendered once) against Pillow's one polyline ("release_vs_pillow"); the angle
+// gradient has no like peer, so Pillow's linear gradient is shown as "pillow_ms" without a ratio. ImageMagick's whole convert process for
 // the same picture is shown beside them ("convert_process_ms"), not as a ratio: it includes its
 // start-up and cannot be compared with an in-memory call. The time per move on a 256 x 256
 // format is reported as "ms_per_move" (goal: under 16).
@@ -123,11 +125,15 @@ double ConvertSeconds(const std::string& args) {
     return best;
 }
 
-void Ratios(benchmark::State& state, double ours, double pillow, double convert) {
+// `like` false: Pillow does other work than ours (no peer draws the same thing), so its time is
+// shown beside ours without a ratio.
+void Ratios(benchmark::State& state, double ours, double pillow, double convert, bool like = true) {
     state.counters["ours_ms"] = ours * 1000;
-    if (pillow > 0) state.counters["vs_pillow"] = ours / pillow;
+    if (pillow > 0 && like) state.counters["vs_pillow"] = ours / pillow;
+    if (pillow > 0 && !like) state.counters["pillow_ms"] = pillow * 1000;
     if (convert > 0) state.counters["convert_process_ms"] = convert * 1000;
     if (pillow <= 0) state.SetLabel("Pillow missing: no ratio");
+    if (pillow > 0 && !like) state.SetLabel("no like peer: Pillow's time shown without a ratio");
 }
 
 void BM_BrushStroke200(benchmark::State& state) {
@@ -135,7 +141,7 @@ void BM_BrushStroke200(benchmark::State& state) {
     (void)tools;
     const int side = static_cast<int>(state.range(0));
     const std::vector<CPoint> pts = StrokePoints(side);
-    double best = 1e9, perMove = 0;
+    double best = 1e9, perMove = 0, release = 0;
     for (auto _ : state) {
         BenchView view(side, true);
         CDrawTool& brush = *g_pDrawTools[TOOL_BRUSH];
@@ -143,12 +149,15 @@ void BM_BrushStroke200(benchmark::State& state) {
         brush.BeginDrag(&view, pts[0].x, pts[0].y, false);
         for (size_t i = 1; i < pts.size(); ++i) brush.Drag(pts[i].x, pts[i].y);
         const double moves = Since(t0);
+        const auto t1 = Clock::now();
         brush.EndDrag();
+        const double end = Since(t1);
         const double total = Since(t0);
         state.SetIterationTime(total);
-        if (total < best) best = total, perMove = moves / static_cast<double>(pts.size());
+        if (total < best) best = total, perMove = moves / static_cast<double>(pts.size()), release = end;
     }
     state.counters["ms_per_move"] = perMove * 1000;
+    state.counters["release_ms"] = release * 1000;
     if (side != 1024) return;
     std::string points, polyline;
     for (const CPoint& p : pts) {
@@ -160,7 +169,14 @@ void BM_BrushStroke200(benchmark::State& state) {
         "d.line(pts, fill=(255, 0, 0, 128), width=9)");
     const double convert = ConvertSeconds("-size 1024x1024 xc:none -fill none -stroke 'rgba(255,0,0,0.5)' -strokewidth 9 "
                                           "-draw 'polyline " + polyline + "' null:");
-    Ratios(state, best, pillow, convert);
+    // Like with like: the release renders the finished stroke once, as Pillow draws the polyline
+    // once; the 200 live moves before it have no peer.
+    Ratios(state, release, pillow, convert);
+    state.counters["ours_ms"] = best * 1000;
+    if (const auto ratio = state.counters.find("vs_pillow"); ratio != state.counters.end()) {
+        state.counters["release_vs_pillow"] = ratio->second;
+        state.counters.erase("vs_pillow");
+    }
 }
 BENCHMARK(BM_BrushStroke200)->Arg(256)->Arg(1024)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
@@ -215,7 +231,8 @@ void BM_Gradient(benchmark::State& state) {
         radial ? "Image.radial_gradient('L').resize((1024, 1024))" : "Image.linear_gradient('L').resize((1024, 1024))");
     const double convert =
         ConvertSeconds(std::string("-size 1024x1024 ") + (radial ? "radial-gradient:" : "gradient:") + "red-blue null:");
-    Ratios(state, best, pillow, convert);
+    // Neither peer has an angle (conic) gradient: theirs is shown beside ours without a ratio.
+    Ratios(state, best, pillow, convert, mode != FILL_ANGLE);
 }
 BENCHMARK(BM_Gradient)->Arg(FILL_VERTICAL)->Arg(FILL_RADIAL)->Arg(FILL_ANGLE)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

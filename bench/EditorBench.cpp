@@ -1,7 +1,8 @@
 // Painting of the cursor editor, offscreen: a 256 x 256 32-bit format at zoom 8 (2048 x 2048
 // zoomed). One changed pixel handed to PaintEditorNow until its repaint is finished, and a full
 // repaint with grid, each beside QPainter::fillRect of the same area in the same run; the
-// counter "ratio" is editor time / fillRect time.
+// counter "ratio" is editor time / fillRect time, "ms_per_repaint" one full repaint (goal: under
+// the 16 ms of a frame). A benchmark iteration is 200 one-pixel or 5 full repaints.
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,9 @@ void BM_EditorFullRepaintWithGrid(benchmark::State& state) {
         });
     }
     state.counters["ratio"] = baseline > 0 ? editor / baseline : 0;
+    const double perRepaint = editor * 1e3 / (static_cast<double>(n) * static_cast<double>(state.iterations()));
+    state.counters["ms_per_repaint"] = perRepaint;
+    state.counters["under_16ms"] = perRepaint < 16 ? 1 : 0;
     if (fx.view->BackBuffer().Width() < 2048) state.SkipWithError("the view did not paint");
 }
 BENCHMARK(BM_EditorFullRepaintWithGrid)->Unit(benchmark::kMillisecond)->Iterations(3);

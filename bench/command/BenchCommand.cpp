@@ -176,21 +176,14 @@ bool Run(const std::vector<std::string>& a) {
         return WriteBmp(file.images.front()->m_dibComposite, a[2].c_str());
     }
     if (op == "module-cursor" && n == 4) {
-        std::vector<uint8_t> module, whole, cur;
-        const std::optional<uint64_t> end = orv::ReadPeImageEnd(a[1]);
-        if (!end || !orv::ReadFileBytes(a[1], whole) || !orv::ReadFileBytes(a[2], cur) || cur.size() < 22 ||
-            !orv::ReadPeImageFile(a[1], module))
-            return false;
+        std::vector<uint8_t> module, cur;
+        if (!orv::ReadFileBytes(a[2], cur) || cur.size() < 22 || !orv::ReadPeImageFile(a[1], module)) return false;
         // The .cur image after its directory entry, with the hot spot in front, as RT_CURSOR keeps it.
         std::vector<uint8_t> image = {cur[10], cur[11], cur[12], cur[13]};
         image.insert(image.end(), cur.begin() + 22, cur.end());
         orv::ResourceUpdate update;
-        std::vector<uint8_t> out;
-        if (!update.BeginImage(std::move(module), false) || !update.Update(1, 1, 0x409, image.data(), image.size()) ||
-            !update.BuildImage(out))
-            return false;
-        out.insert(out.end(), whole.begin() + static_cast<std::ptrdiff_t>(*end), whole.end());
-        return orv::WriteFileAtomically(a[3], out);
+        return update.BeginImage(std::move(module), false) && update.Update(1, 1, 0x409, image.data(), image.size()) &&
+               update.WriteImageFile(a[3], a[1], true);
     }
     return false;
 }

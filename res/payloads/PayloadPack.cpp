@@ -1,5 +1,5 @@
-// The build's payload packer: packs a file into a VTZB block, or pads the installer program to the
-// stub size that packages are read from (failing when the program has outgrown it).
+// The build's payload packer: packs a file into a VTZB block, or pads the stripped installer program
+// to the stub size that packages are read from (its extent rounded up, InstallerStubSize).
 //
 //   orv_payload_pack pack <input> <output.vtzb>
 //   orv_payload_pack stub <installer> <output>
@@ -35,14 +35,13 @@ int main(int argc, char* argv[]) {
     }
     std::vector<uint8_t> output;
     if (std::strcmp(argv[1], "stub") == 0) {
-        if (input->size() > kStowlineStubSize) {
-            std::fprintf(stderr, "%s: %s is %zu bytes, more than the installer stub size of %llu bytes "
-                                 "(kStowlineStubSize in installer/core/PackageData.h)\n",
-                         argv[0], argv[2], input->size(), static_cast<unsigned long long>(kStowlineStubSize));
+        const uint64_t stub = InstallerStubSize(input->data(), input->size());
+        if (stub < input->size()) {
+            std::fprintf(stderr, "%s: %s is not an ELF program ending at its section headers\n", argv[0], argv[2]);
             return 1;
         }
         output = std::move(*input);
-        output.resize(kStowlineStubSize, 0);
+        output.resize(static_cast<size_t>(stub), 0);
     } else {
         std::optional<std::vector<uint8_t>> block = CompressToVtzb(input->data(), input->size());
         if (!block) {

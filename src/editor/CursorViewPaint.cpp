@@ -6,6 +6,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "app/AppSettings.h"
 #include "cursor/CursorModelSettings.h"
@@ -93,54 +95,81 @@ void CCursorView::PaintEditor(const DeviceBitmap& imageIn, const DeviceBitmap& m
         r = Rect(0, 0, W, H);
     }
     if (m_bmpBuffer.IsNull() || r.IsEmpty()) return;
-    // Checkerboard over the region (closing line included), aligned to the 64-pixel tiles: the
-    // buffer outside the region keeps what it shows.
     static DeviceBitmap checker;
     if (checker.IsNull()) checker = MakeChecker();
+    // The region (closing line included) over the checkerboard, which stays aligned to its
+    // 64-pixel tiles; the buffer outside the region keeps what it shows.
     const int cx0 = r.left * z, cy0 = r.top * z;
     const int cx1 = std::min(r.right * z + 1, W * z + 1), cy1 = std::min(r.bottom * z + 1, H * z + 1);
-    for (int y = cy0 / 64 * 64; y < cy1; y += 64)
-        for (int x = cx0 / 64 * 64; x < cx1; x += 64) {
-            const int l = std::max(x, cx0), t = std::max(y, cy0);
-            BitBlt(m_bmpBuffer, l, t, std::min(x + 64, cx1) - l, std::min(y + 64, cy1) - t, checker, l - x, t - y);
-        }
-    const int bx = r.left * z, by = r.top * z, bw = r.Width() * z, bh = r.Height() * z;
-    if (f->m_bAlpha) {
-        AlphaBlendImageWithMask(m_bmpBuffer, bx, by, bw, bh, *image, *mask, r.left, r.top, r.Width(), r.Height());
-    } else {
-        StretchBlt(m_bmpBuffer, bx, by, bw, bh, *mask, r.left, r.top, r.Width(), r.Height(), RasterOp::SrcAnd);
-        StretchBlt(m_bmpBuffer, bx, by, bw, bh, *image, r.left, r.top, r.Width(), r.Height(), RasterOp::SrcInvert);
+    const int bx = r.left * z, bw = r.Width() * z;
+    const bool grid = m_bShowGrid && g_settings.GridStyle != 2;
+    const int s = editor::GridStep(z);
+    const uint32_t gridColor = Raw(g_settings.GridColor);
+    const uint32_t strong = Raw(DarkenColor(g_settings.GridColor, 3));
+    const bool strongOn = g_settings.GridStrongerLine != 0;
+    const int every = g_settings.GridStrongerPixelCount;
+    // Lines are drawn across the region only: the rest of the buffer already holds them.
+    std::vector<int> gridColumns, strongColumns;
+    if (grid) {
+        for (int x = r.left / s * s; x < W && x <= r.right + 1; x += s)
+            if (x >= r.left && x * z < m_bmpBuffer.Width()) gridColumns.push_back(x * z);
+        for (int x = r.left; x <= std::min(r.right + 1, W); ++x)
+            if (editor::IsStrongerLine(x, W, z, strongOn, every) && x * z < m_bmpBuffer.Width()) strongColumns.push_back(x * z);
     }
-    // Grid.
+    // Every band of rows that shows one image row over one row of checker squares (8 pixels high)
+    // is one row repeated: it is drawn once and copied.
+    const size_t rowBytes = 4 * static_cast<size_t>(cx1 - cx0);
+    for (int y = cy0; y < cy1;) {
+        const int sy = y / z;
+        const int end = std::min({(sy + 1) * z, (y / 8 + 1) * 8, cy1});
+        auto* row = reinterpret_cast<uint32_t*>(m_bmpBuffer.ScanLine(y));
+        const auto* tile = reinterpret_cast<const uint32_t*>(checker.ScanLine(y % 64));
+        for (int x = cx0; x < cx1; ++x) row[x] = tile[x % 64];
+        if (sy < r.bottom) {
+            if (f->m_bAlpha) {
+                AlphaBlendImageWithMask(m_bmpBuffer, bx, y, bw, 1, *image, *mask, r.left, sy, r.Width(), 1);
+            } else {
+                StretchBlt(m_bmpBuffer, bx, y, bw, 1, *mask, r.left, sy, r.Width(), 1, RasterOp::SrcAnd);
+                StretchBlt(m_bmpBuffer, bx, y, bw, 1, *image, r.left, sy, r.Width(), 1, RasterOp::SrcInvert);
+            }
+        }
+        for (const int x : gridColumns) row[x] = gridColor;
+        for (const int x : strongColumns) row[x] = strong;
+        for (int k = y + 1; k < end; ++k) {
+            auto* copy = reinterpret_cast<uint32_t*>(m_bmpBuffer.ScanLine(k));
+            std::memcpy(copy + cx0, row + cx0, rowBytes);
+            // A line just past the region is drawn down the region's rows.
+            for (const int x : gridColumns)
+                if (x >= cx1) copy[x] = gridColor;
+            for (const int x : strongColumns)
+                if (x >= cx1) copy[x] = strong;
+        }
+        y = end;
+    }
     const uint32_t white = 0xFFFFFFFFu;
     if (!m_bShowGrid) {
         m_bmpBuffer.FillRaw(Rect(W * z, 0, W * z + 1, H * z + 1), white);
         m_bmpBuffer.FillRaw(Rect(0, H * z, W * z + 1, H * z + 1), white);
         return;
     }
-    const int s = editor::GridStep(z);
-    const uint32_t grid = Raw(g_settings.GridColor);
-    if (g_settings.GridStyle == 2) {
+    if (!grid) {
         for (int y = 0; y <= H; y += s)
             if (y >= r.top && y <= r.bottom + 1)
                 for (int x = std::max(r.left, 0); x <= std::min(r.right + 1, W); ++x)
-                    m_bmpBuffer.SetRaw(x * z, y * z, grid);
+                    m_bmpBuffer.SetRaw(x * z, y * z, gridColor);
         return;
     }
-    // Lines are drawn across the region only: the rest of the buffer already holds them.
-    const int ry0 = r.top * z, ry1 = std::min(r.bottom * z + 1, H * z + 1);
-    const int rx0 = r.left * z, rx1 = std::min(r.right * z + 1, W * z + 1);
-    for (int x = r.left / s * s; x < W && x <= r.right + 1; x += s)
-        if (x >= r.left) m_bmpBuffer.FillRaw(Rect(x * z, ry0, x * z + 1, ry1), grid);
+    // Horizontal lines; the stronger columns stay over the plain lines.
+    const int rx0 = cx0, rx1 = cx1;
     for (int y = r.top / s * s; y < H && y <= r.bottom + 1; y += s)
-        if (y >= r.top) m_bmpBuffer.FillRaw(Rect(rx0, y * z, rx1, y * z + 1), grid);
-    const uint32_t strong = Raw(DarkenColor(g_settings.GridColor, 3));
-    const bool on = g_settings.GridStrongerLine != 0;
-    const int every = g_settings.GridStrongerPixelCount;
-    for (int x = r.left; x <= std::min(r.right + 1, W); ++x)
-        if (editor::IsStrongerLine(x, W, z, on, every)) m_bmpBuffer.FillRaw(Rect(x * z, ry0, x * z + 1, ry1), strong);
+        if (y >= r.top) {
+            m_bmpBuffer.FillRaw(Rect(rx0, y * z, rx1, y * z + 1), gridColor);
+            if (y * z < cy0 || y * z >= cy1) continue;
+            auto* row = reinterpret_cast<uint32_t*>(m_bmpBuffer.ScanLine(y * z));
+            for (const int x : strongColumns) row[x] = strong;
+        }
     for (int y = r.top; y <= std::min(r.bottom + 1, H); ++y)
-        if (editor::IsStrongerLine(y, H, z, on, every)) m_bmpBuffer.FillRaw(Rect(rx0, y * z, rx1, y * z + 1), strong);
+        if (editor::IsStrongerLine(y, H, z, strongOn, every)) m_bmpBuffer.FillRaw(Rect(rx0, y * z, rx1, y * z + 1), strong);
 }
 
 void CCursorView::PaintEditorNow(const DeviceBitmap& image, const DeviceBitmap& mask, const Rect* imageRect) {

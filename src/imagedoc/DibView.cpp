@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/AppGlobals.h"
@@ -734,41 +735,64 @@ void CDibView::RenderPart(QImage& out, const QRect& target, const QRect& ir) con
         columns[static_cast<size_t>(x)] =
             std::clamp(static_cast<int>(int64_t{target.left() + x - ir.left()} * w / ir.width()), 0, w - 1);
     const int first = columns.front(), last = columns.back();
-    std::vector<uint8_t> row(static_cast<size_t>(last - first + 1) * 4);
-    int decoded = -1;
+    // Plain 24- and 32-bit rows are sampled where they lie; other depths are decoded first.
+    const int sampleBytes = direct && (rows.bitCount == 24 || rows.bitCount == 32) ? rows.bitCount / 8 : 0;
+    std::vector<uint8_t> row(sampleBytes ? 0 : static_cast<size_t>(last - first + 1) * 4);
+    std::vector<size_t> offsets(columns.size());
+    for (size_t x = 0; x < columns.size(); ++x)
+        offsets[x] = static_cast<size_t>(sampleBytes ? columns[x] * sampleBytes : (columns[x] - first) * 4);
+    const int width = target.width();
+    int decoded = -1, previous = -1, previousParity = -1;
+    bool previousBlended = false;
     for (int y = 0; y < target.height(); ++y) {
         const int iy = target.top() + y - ir.top();
         const int sy = std::clamp(static_cast<int>(int64_t{iy} * h / ir.height()), 0, h - 1);
-        if (sy != decoded) {
-            if (direct) {
-                orv::DecodeRowBgra(rows, h - 1 - sy, first, last - first + 1, row.data());
-            } else {
-                const auto* src = reinterpret_cast<const QRgb*>(m_fallback.constScanLine(sy));
-                for (int x = first; x <= last; ++x) {
-                    const QRgb c = src[x];
-                    uint8_t* o = &row[static_cast<size_t>(x - first) * 4];
-                    o[0] = static_cast<uint8_t>(qBlue(c));
-                    o[1] = static_cast<uint8_t>(qGreen(c));
-                    o[2] = static_cast<uint8_t>(qRed(c));
-                    o[3] = static_cast<uint8_t>(qAlpha(c));
-                }
-            }
-            decoded = sy;
-        }
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < target.width(); ++x) {
-            const uint8_t* p = &row[static_cast<size_t>(columns[static_cast<size_t>(x)] - first) * 4];
-            if (!alpha || p[3] == 255) {
+        // Zoomed in, rows repeat: the same source row over the same row of checker squares.
+        const int parity = (iy >> 2) & 1;
+        if (sy == previous && (!previousBlended || parity == previousParity)) {
+            std::memcpy(line, out.constScanLine(y - 1), static_cast<size_t>(width) * 4);
+            continue;
+        }
+        const uint8_t* source = nullptr;
+        if (sampleBytes) {
+            source = rows.Row(h - 1 - sy);
+        } else {
+            if (sy != decoded) {
+                if (direct) {
+                    orv::DecodeRowBgra(rows, h - 1 - sy, first, last - first + 1, row.data());
+                } else {
+                    const auto* src = reinterpret_cast<const QRgb*>(m_fallback.constScanLine(sy));
+                    for (int x = first; x <= last; ++x) {
+                        const QRgb c = src[x];
+                        uint8_t* o = &row[static_cast<size_t>(x - first) * 4];
+                        o[0] = static_cast<uint8_t>(qBlue(c));
+                        o[1] = static_cast<uint8_t>(qGreen(c));
+                        o[2] = static_cast<uint8_t>(qRed(c));
+                        o[3] = static_cast<uint8_t>(qAlpha(c));
+                    }
+                }
+                decoded = sy;
+            }
+            source = row.data();
+        }
+        const bool opaque = !alpha || sampleBytes == 3;
+        bool blended = false;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = source + offsets[static_cast<size_t>(x)];
+            if (opaque || p[3] == 255) {
                 line[x] = qRgb(p[2], p[1], p[0]);
                 continue;
             }
             // The checkerboard of 4 x 4 squares stays fixed to the image.
+            blended = true;
             const int ix = target.left() + x - ir.left();
             const QRgb b = (((ix >> 2) + (iy >> 2)) & 1) ? c2 : c1;
             const int a = p[3];
             line[x] = qRgb((p[2] * a + qRed(b) * (255 - a)) / 255, (p[1] * a + qGreen(b) * (255 - a)) / 255,
                            (p[0] * a + qBlue(b) * (255 - a)) / 255);
         }
+        previous = sy, previousParity = parity, previousBlended = blended;
     }
 }
 
@@ -805,9 +829,10 @@ void CDibView::paintEvent(QPaintEvent* event) {
         p.setClipRect(area);
         PaintLivePicture(p, ir);
     } else if (!part.isEmpty() && !ir.isEmpty()) {
-        QImage picture(part.size(), QImage::Format_RGB32);
-        RenderPart(picture, part, ir);
-        p.drawImage(part.topLeft(), picture);
+        if (m_paintBuffer.width() < part.width() || m_paintBuffer.height() < part.height())
+            m_paintBuffer = QImage(part.size().expandedTo(m_paintBuffer.size()), QImage::Format_RGB32);
+        RenderPart(m_paintBuffer, part, ir);
+        p.drawImage(part.topLeft(), m_paintBuffer, QRect(QPoint(0, 0), part.size()));
     }
     p.setClipRect(area);
     DrawSelectionFrame(p);

@@ -224,6 +224,9 @@ private:
     // The whole image as a Qt picture, made only for pictures the row decoder does not read.
     mutable QImage m_fallback;
     mutable const void* m_fallbackSource = nullptr;
+    // The rendered part of the last paint, kept so that each paint writes into memory already
+    // mapped.
+    QImage m_paintBuffer;
 };
 
 // The frames of a layered document side by side in one 32-bit strip of square frames; the colour

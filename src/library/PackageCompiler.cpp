@@ -224,7 +224,8 @@ private:
         std::optional<std::vector<uint8_t>> carried = LoadResourceBytes(ResId("VTZB"), ResId("CULINSTALL"));
         if (!carried) return false;
         std::optional<std::vector<uint8_t>> installer = UncompressVtzb(carried->data(), carried->size());
-        return installer && installer->size() == kStowlineStubSize && package.Write(installer->data(), installer->size());
+        return installer && installer->size() == InstallerStubSize(installer->data(), installer->size()) &&
+               package.Write(installer->data(), installer->size());
     }
 
     CompileJob* m_job;

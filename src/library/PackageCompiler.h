@@ -1,6 +1,6 @@
 #pragma once
 // Compiling a cursor library into an installable package: the installer Stowline as the main
-// program carries it (payload CULINSTALL, exactly kStowlineStubSize bytes) followed by the package
+// program carries it (payload CULINSTALL, exactly its stub size, InstallerStubSize) followed by the package
 // data (installer/core/PackageData.h). The worker runs on its own thread; it talks to the dialog
 // only through the job block, whose shared values are atomic, and to the user through the message
 // log.

@@ -153,19 +153,42 @@ bool ReadPeImageFile(const std::filesystem::path& path, std::vector<uint8_t>& ou
     return ReadFileRange(path, 0, std::min(*end, *size), out);
 }
 
-uint32_t ComputePeChecksum(std::span<const uint8_t> file, uint64_t checkSumOffset) {
-    const size_t n = file.size();
-    auto byteAt = [&](size_t i) -> uint32_t {
-        if (i >= n || (i >= checkSumOffset && i - checkSumOffset < 4)) return 0;
-        return file[i];
-    };
+namespace {
+
+// The sum of the little-endian 16-bit words of `bytes`, which start at file offset `at` (an odd
+// start makes its first byte a high byte).
+uint64_t WordSum(std::span<const uint8_t> bytes, uint64_t at) {
+    const uint8_t* p = bytes.data();
+    size_t n = bytes.size();
     uint64_t sum = 0;
-    for (size_t i = 0; i < n; i += 2) {
-        sum += byteAt(i) | (byteAt(i + 1) << 8);
-        sum = (sum & 0xFFFF) + (sum >> 16);
+    if (n && (at & 1)) sum += uint64_t{*p++} << 8, --n;
+    const size_t words = n / 2;
+    for (size_t i = 0; i < words; ++i) sum += uint32_t{p[2 * i]} | (uint32_t{p[2 * i + 1]} << 8);
+    if (n & 1) sum += p[n - 1];
+    return sum;
+}
+
+}  // namespace
+
+uint32_t ComputePeChecksum(std::span<const uint8_t> file, uint64_t checkSumOffset) {
+    const std::span<const uint8_t> parts[] = {file};
+    return ComputePeChecksum(parts, checkSumOffset);
+}
+
+uint32_t ComputePeChecksum(std::span<const std::span<const uint8_t>> parts, uint64_t checkSumOffset) {
+    // Adding the words and folding the carries at each step, as the checksum is defined, is the
+    // one's complement sum: 0 only for a zero total, else the total's remainder by 0xFFFF with
+    // 0xFFFF in place of 0. Words are summed whole and reduced once.
+    uint64_t total = 0, at = 0;
+    for (const std::span<const uint8_t> part : parts) {
+        total += WordSum(part, at);
+        // The checksum field counts as zero.
+        for (uint64_t i = std::max(at, checkSumOffset); i < at + part.size() && i < checkSumOffset + 4; ++i)
+            total -= uint64_t{part[i - at]} << (8 * (i & 1));
+        at += part.size();
     }
-    sum = (sum & 0xFFFF) + (sum >> 16);
-    return uint32_t(sum + n);
+    const uint64_t folded = total == 0 ? 0 : (total - 1) % 0xFFFF + 1;
+    return uint32_t(folded + at);
 }
 
 }  // namespace orv

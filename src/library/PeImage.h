@@ -93,5 +93,7 @@ bool ReadPeImageFile(const std::filesystem::path& path, std::vector<uint8_t>& ou
 
 // The PE checksum of a whole file image; the 4 bytes at `checkSumOffset` count as zero.
 uint32_t ComputePeChecksum(std::span<const uint8_t> file, uint64_t checkSumOffset);
+// The same for a file given as its consecutive parts.
+uint32_t ComputePeChecksum(std::span<const std::span<const uint8_t>> parts, uint64_t checkSumOffset);
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include "cursor/AniFile.h"
 #include "cursor/IconGroup.h"
 #include "library/CursorLibrary.h"
+#include "library/PeImage.h"
 #include "library/ResourceUpdate.h"
 
 namespace {
@@ -62,10 +63,11 @@ std::vector<std::pair<int, int>> CollectProgramImageIds(const std::vector<const 
     return ids;
 }
 
-int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGroup*>& groups,
-                         std::vector<std::pair<int, int>>& imageIds, std::vector<uint8_t>& out,
-                         const std::function<void(size_t, size_t)>& progress) {
-    orv::ResourceUpdate update;
+namespace {
+
+// Begins the update of `module` and queues the changes of RebuildProgramModule; 0 or an error code.
+int QueueProgramCursors(orv::ResourceUpdate& update, std::vector<uint8_t> module, const std::vector<CIconGroup*>& groups,
+                        std::vector<std::pair<int, int>>& imageIds, const std::function<void(size_t, size_t)>& progress) {
     if (!update.BeginImage(std::move(module), false)) return kExeErrBegin;
     if (groups.empty()) return kExeErrNoCursors;
 
@@ -129,6 +131,27 @@ int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGro
                 return kExeErrImage;
         }
     }
+    return 0;
+}
+
+}  // namespace
+
+int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGroup*>& groups,
+                         std::vector<std::pair<int, int>>& imageIds, std::vector<uint8_t>& out,
+                         const std::function<void(size_t, size_t)>& progress) {
+    orv::ResourceUpdate update;
+    if (const int error = QueueProgramCursors(update, std::move(module), groups, imageIds, progress)) return error;
     if (!update.BuildImage(out)) return kExeCommitFailed;
+    return 0;
+}
+
+int SaveProgramModule(const std::filesystem::path& source, const std::vector<CIconGroup*>& groups,
+                      std::vector<std::pair<int, int>>& imageIds, const std::filesystem::path& target,
+                      const std::function<void(size_t, size_t)>& progress) {
+    std::vector<uint8_t> module;
+    if (!orv::ReadPeImageFile(source, module)) return kExeErrBegin;
+    orv::ResourceUpdate update;
+    if (const int error = QueueProgramCursors(update, std::move(module), groups, imageIds, progress)) return error;
+    if (!update.WriteImageFile(target, source, true)) return kExeCommitFailed;
     return 0;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Writing the cursors of a program (a PE module) back into it: the module is rebuilt in memory
 // through the resource update with the changed cursors, images no cursor uses any more are
-// removed and new images get free ids. No file is touched here.
+// removed and new images get free ids. RebuildProgramModule touches no file; SaveProgramModule
+// writes the result.
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -42,3 +44,11 @@ std::vector<std::pair<int, int>> CollectProgramImageIds(const std::vector<const 
 int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGroup*>& groups,
                          std::vector<std::pair<int, int>>& imageIds, std::vector<uint8_t>& out,
                          const std::function<void(size_t done, size_t total)>& progress = {});
+
+// The same rebuild read from the program file `source` and written to `target` (which may be
+// `source`) through a temporary file renamed over it, with the data after the source's image
+// kept; the unchanged ranges are copied in the kernel. 0 or an error code (kExeCommitFailed when
+// the file cannot be written; the target is then as it was).
+int SaveProgramModule(const std::filesystem::path& source, const std::vector<CIconGroup*>& groups,
+                      std::vector<std::pair<int, int>>& imageIds, const std::filesystem::path& target,
+                      const std::function<void(size_t done, size_t total)>& progress = {});

@@ -1,6 +1,11 @@
 #include "library/ResourceUpdate.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -185,8 +190,8 @@ bool SectionTableFits(const PeImage& pe, std::span<const uint8_t> in, const std:
 
 }  // namespace
 
-bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
-    out.clear();
+bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts) const {
+    parts.clear();
     if (!m_bActive) return false;
     const PeImage& pe = m_module.Image();
     const std::vector<uint8_t>& in = m_module.Bytes();
@@ -243,19 +248,22 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
     }
     if (va > 0xFFFFFFFF || filePos > 0xFFFFFFFF || !SectionTableFits(pe, in, layout)) return false;
 
-    // The bytes: the kept part of the file as it is, then the resource section, then the moved
-    // sections' data unchanged.
-    out.assign(in.begin(), in.begin() + plan.m_nKeptEnd);
-    out.resize(dataStart, 0);
+    // The parts: the headers (changed below), the rest of the kept part of the file as it is, the
+    // resource section, then the moved sections' data unchanged.
+    const uint64_t headEnd = std::min<uint64_t>(pe.m_nSizeOfHeaders, plan.m_nKeptEnd);
+    parts.push_back({0, headEnd, {in.begin(), in.begin() + headEnd}});
+    if (plan.m_nKeptEnd > headEnd) parts.push_back({headEnd, plan.m_nKeptEnd - headEnd, {}});
+    std::vector<uint8_t> middle(dataStart - plan.m_nKeptEnd, 0);
     if (haveResources) {
-        out.insert(out.end(), section.begin(), section.end());
-        out.resize(dataStart + rsrc.m_nSizeOfRawData, 0);
+        middle.insert(middle.end(), section.begin(), section.end());
+        middle.resize(dataStart - plan.m_nKeptEnd + rsrc.m_nSizeOfRawData, 0);
     }
+    if (!middle.empty()) parts.push_back({0, middle.size(), std::move(middle)});
     for (int i : plan.m_tail) {
         const PeSection& s = sections[i];
-        out.insert(out.end(), in.begin() + s.m_nPointerToRawData,
-                   in.begin() + (uint64_t(s.m_nPointerToRawData) + s.m_nSizeOfRawData));
+        if (s.m_nSizeOfRawData) parts.push_back({s.m_nPointerToRawData, s.m_nSizeOfRawData, {}});
     }
+    std::vector<uint8_t>& out = parts.front().bytes;  // every field below lies in the headers
 
     // The section table: an entry that existed keeps its bytes but for its place and sizes.
     const uint64_t tableEnd = pe.m_nSectionTableOffset + kSectionHeaderSize * layout.size();
@@ -305,8 +313,112 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
     if (relocShift && pe.m_nDirectoryCount > kPeDirBaseReloc)
         PutLe32(out, pe.DirectoryOffset(kPeDirBaseReloc), uint32_t(int64_t(reloc.m_nRva) + relocShift));
 
-    PutLe32(out, pe.CheckSumOffset(), ComputePeChecksum(out, pe.CheckSumOffset()));
+    std::vector<std::span<const uint8_t>> spans;
+    for (const ImagePart& part : parts)
+        spans.push_back(part.bytes.empty() ? std::span<const uint8_t>(in).subspan(part.from, part.size)
+                                           : std::span<const uint8_t>(part.bytes));
+    PutLe32(out, pe.CheckSumOffset(), ComputePeChecksum(spans, pe.CheckSumOffset()));
     return true;
+}
+
+bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
+    out.clear();
+    std::vector<ImagePart> parts;
+    if (!BuildParts(parts)) return false;
+    const std::vector<uint8_t>& in = m_module.Bytes();
+    uint64_t size = 0;
+    for (const ImagePart& part : parts) size += part.size;
+    out.reserve(size);
+    for (const ImagePart& part : parts) {
+        if (part.bytes.empty())
+            out.insert(out.end(), in.begin() + part.from, in.begin() + (part.from + part.size));
+        else
+            out.insert(out.end(), part.bytes.begin(), part.bytes.end());
+    }
+    return true;
+}
+
+namespace {
+
+// Copies n bytes of `in` from `from` to the end of `out` (at its file position), in the kernel
+// where the file systems allow it.
+bool CopyRange(int in, uint64_t from, int out, uint64_t n) {
+    off_t at = static_cast<off_t>(from);
+    bool kernel = true;
+    std::vector<uint8_t> buffer;
+    while (n > 0) {
+        const size_t chunk = static_cast<size_t>(std::min<uint64_t>(n, uint64_t{1} << 30));
+        ssize_t done = -1;
+        if (kernel) {
+            done = ::copy_file_range(in, &at, out, nullptr, chunk, 0);
+            if (done < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                             errno == EPERM)) {
+                kernel = false;
+                continue;
+            }
+        } else {
+            buffer.resize(std::min<size_t>(chunk, size_t{1} << 20));
+            done = ::pread(in, buffer.data(), buffer.size(), at);
+            if (done > 0) {
+                for (ssize_t put = 0; put < done;) {
+                    const ssize_t w = ::write(out, buffer.data() + put, static_cast<size_t>(done - put));
+                    if (w < 0 && errno == EINTR) continue;
+                    if (w <= 0) return false;
+                    put += w;
+                }
+                at += done;
+            }
+        }
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;  // an error, or the source ends early
+        n -= static_cast<uint64_t>(done);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ResourceUpdate::WriteImageFile(const std::filesystem::path& target, const std::filesystem::path& source,
+                                    bool keepTrailing) const {
+    std::vector<ImagePart> parts;
+    if (!BuildParts(parts)) return false;
+    const std::vector<uint8_t>& in = m_module.Bytes();
+    const int src = source.empty() ? -1 : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!source.empty() && src < 0) return false;
+    const auto closeSource = [src] {
+        if (src >= 0) ::close(src);
+    };
+    // The ranges are copied from the source only while it still starts with the headers read.
+    struct stat st {};
+    uint64_t trailing = 0;
+    if (src >= 0) {
+        std::vector<uint8_t> head(parts.front().size);
+        if (::fstat(src, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < in.size() ||
+            ::pread(src, head.data(), head.size(), 0) != ssize_t(head.size()) ||
+            !std::equal(head.begin(), head.end(), in.begin())) {
+            closeSource();
+            return false;
+        }
+        if (keepTrailing) trailing = uint64_t(st.st_size) - in.size();
+    }
+    AtomicSaveFile file(target);
+    bool ok = file.IsOpen();
+    for (const ImagePart& part : parts) {
+        if (!ok) break;
+        if (!part.bytes.empty())
+            ok = file.Write(part.bytes.data(), part.bytes.size());
+        else if (src >= 0)
+            ok = CopyRange(src, part.from, file.Fd(), part.size);
+        else
+            ok = file.Write(in.data() + part.from, part.size);
+    }
+    if (ok && trailing) ok = CopyRange(src, in.size(), file.Fd(), trailing);
+    closeSource();
+    if (!ok) {
+        file.MarkFailed();
+        return false;
+    }
+    return file.Commit();
 }
 
 bool ResourceUpdate::End(bool discard) {

@@ -43,6 +43,14 @@ public:
     // The module with the queued changes applied; false when it cannot be laid out.
     bool BuildImage(std::vector<uint8_t>& out) const;
 
+    // Writes the module with the queued changes to `target` through a temporary file renamed
+    // over it. With a `source` (the file the module was read from, which must still start with
+    // its headers) the unchanged ranges are copied from it in the kernel, followed, with
+    // `keepTrailing`, by the source's data after the image. False when anything fails; the target
+    // is then as it was.
+    bool WriteImageFile(const std::filesystem::path& target, const std::filesystem::path& source = {},
+                        bool keepTrailing = false) const;
+
     // Writes the changes into the file given to Begin (discard false) or drops them (discard
     // true). The update is over either way.
     bool End(bool discard);
@@ -58,6 +66,15 @@ private:
     struct KeyLess {
         bool operator()(const Key& a, const Key& b) const;
     };
+
+    // A part of the rewritten module: `bytes`, or when they are empty the `size` bytes of the
+    // module as read from `from`.
+    struct ImagePart {
+        uint64_t from = 0;
+        uint64_t size = 0;
+        std::vector<uint8_t> bytes;
+    };
+    bool BuildParts(std::vector<ImagePart>& parts) const;
 
     bool m_bActive = false;
     std::filesystem::path m_path;

@@ -13,6 +13,7 @@
 
 #include "../app/AppTestSupport.h"
 #include "app/AppGlobals.h"
+#include "app/AppSettings.h"
 #include "app/DocTemplates.h"
 #include "app/ImageHandover.h"
 #include "app/MainFrame.h"
@@ -26,6 +27,7 @@
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
+#include "ui/DrawUtil.h"
 
 using apptest::AppSandbox;
 
@@ -89,6 +91,20 @@ protected:
     int rowAnswer = 0;
     QList<int> overwriteAnswers;
 };
+
+// What the view shows at client pixel (cx, cy) inside the image rectangle `ir`.
+QRgb Expected(const QImage& picture, const QRect& ir, int cx, int cy) {
+    const int ix = cx - ir.left(), iy = cy - ir.top();
+    const QRgb p = picture.pixel(static_cast<int>(int64_t{ix} * picture.width() / ir.width()),
+                                 static_cast<int>(int64_t{iy} * picture.height() / ir.height()));
+    const int a = qAlpha(p);
+    if (a == 255) return qRgb(qRed(p), qGreen(p), qBlue(p));
+    const QRgb b = ColorRefToQColor((((ix >> 2) + (iy >> 2)) & 1) ? g_settings.TransparentColor2
+                                                                     : g_settings.TransparentColor1)
+                       .rgb();
+    return qRgb((qRed(p) * a + qRed(b) * (255 - a)) / 255, (qGreen(p) * a + qGreen(b) * (255 - a)) / 255,
+                (qBlue(p) * a + qBlue(b) * (255 - a)) / 255);
+}
 
 }  // namespace
 
@@ -378,4 +394,44 @@ TEST_F(ImageDocumentTest, MenusKeysAndStatusPanes) {
     };
     EXPECT_TRUE(box.Frame().RouteCommand(57607));
     EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+}
+
+// The image view's painting, pixel by pixel: a 32-bit picture with varied alpha and a 24-bit one,
+// zoomed in and out step by step, show the nearest image pixel at every point, the partly
+// transparent ones over the 4 x 4 checkerboard fixed to the image.
+TEST_F(ImageDocumentTest, ZoomedPixelsAndCheckerboard) {
+    QImage alpha(37, 23, QImage::Format_ARGB32);
+    for (int y = 0; y < alpha.height(); ++y)
+        for (int x = 0; x < alpha.width(); ++x)
+            alpha.setPixel(x, y, qRgba(x * 7, y * 11, (x ^ y) * 5, (x + y) % 3 == 0 ? 255 : (x * 13 + y * 29) % 256));
+    const QImage opaque = alpha.convertToFormat(QImage::Format_RGB888);
+    struct Case {
+        const char* file;
+        QImage picture;
+    };
+    for (const Case& c : {Case{"alpha.png", alpha}, Case{"opaque.bmp", opaque}}) {
+        const QString path = Path(c.file);
+        ASSERT_TRUE(c.picture.save(path));
+        auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path));
+        ASSERT_NE(doc, nullptr) << c.file;
+        CDibView* view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        view->onCommand(33039);  // Normal size, where the zoom steps apply
+        for (const int zoom : {100, 200, 300, 500, 66, 33}) {
+            for (int step = 0; step < 20 && view->Zoom() < zoom; ++step) view->onCommand(32971);
+            for (int step = 0; step < 20 && view->Zoom() > zoom; ++step) view->onCommand(32972);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(view->Zoom(), zoom);
+            const QImage shown = view->grab().toImage();
+            const QRect ir = view->Geometry().ImageRect();
+            const QRect visible = ir & QRect(QPoint(0, 0), view->ClientSize());
+            ASSERT_FALSE(visible.isEmpty());
+            int wrong = 0;
+            for (int y = visible.top(); y <= visible.bottom(); ++y)
+                for (int x = visible.left(); x <= visible.right(); ++x)
+                    if ((shown.pixel(x, y) | 0xFF000000u) != Expected(c.picture, ir, x, y) && ++wrong <= 3)
+                        ADD_FAILURE() << c.file << " at " << zoom << "%: pixel " << x << "," << y;
+            EXPECT_EQ(wrong, 0) << c.file << " at " << zoom << "%";
+        }
+    }
 }

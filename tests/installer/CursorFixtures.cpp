@@ -2,8 +2,11 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "installer/core/PackageData.h"
 #include "util/Vtzb.h"
 
 namespace installertest {
@@ -173,6 +176,17 @@ Bytes MakePackageData(const std::vector<std::string>& texts, const std::vector<T
     data.insert(data.end(), settings.begin(), settings.end());
     data.insert(data.end(), part.begin(), part.end());
     return data;
+}
+
+Bytes MakeInstallerStub() {
+    Bytes stub(64, 0);
+    const uint8_t ident[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
+    std::copy(std::begin(ident), std::end(ident), stub.begin());
+    PutLe32(stub, 40, 100000 - 10 * 64);  // e_shoff
+    stub[58] = 64;                        // e_shentsize
+    stub[60] = 10;                        // e_shnum
+    stub.resize(InstallerStubSize(stub.data(), stub.size()), 0);
+    return stub;
 }
 
 Bytes MakePackageFile(const Bytes& installer, const Bytes& data) {

@@ -40,6 +40,10 @@ struct TestCursor {
 };
 Bytes MakePackageData(const std::vector<std::string>& texts, const std::vector<TestCursor>& cursors);
 
+// An installer stub as the build makes it: an ELF header whose section headers end at 100,000
+// bytes, padded with zeros to its stub size.
+Bytes MakeInstallerStub();
+
 // A package: the installer image, N and the packed data without its magic.
 Bytes MakePackageFile(const Bytes& installer, const Bytes& data);
 

@@ -40,7 +40,7 @@ protected:
 TEST_F(EmbeddedPayloads, InstallerPackageInstallsItsCursors) {
     const fs::path stub = WriteOut("CULINSTALL", "Stowline");
     const Bytes installer = orvtest::ReadAll(stub);
-    ASSERT_EQ(installer.size(), kStowlineStubSize);
+    ASSERT_EQ(installer.size(), InstallerStubSize(installer.data(), installer.size()));
     ASSERT_EQ(Bytes(installer.begin(), installer.begin() + 4), Bytes({0x7F, 'E', 'L', 'F'}));
     // The stub is sized to the program, not mostly padding.
     const auto end = std::find_if(installer.rbegin(), installer.rend(), [](uint8_t b) { return b != 0; });

@@ -21,8 +21,10 @@
 #include "installer/core/PackageData.h"
 #include "library/PackageCompiler.h"
 #include "platform/ResourceStoreQt.h"
+#include "platform/core/ResourceStore.h"
 #include "util/MessageLog.h"
 #include "util/TempFiles.h"
+#include "util/Vtzb.h"
 
 using namespace installertest;
 namespace fs = std::filesystem;
@@ -121,7 +123,7 @@ TEST_F(PackageCompiler, PackageLayoutAndInstallation) {
     ASSERT_EQ(orvtest::RunCommand(
                   python + " -c \"import struct,zlib,sys\n"
                            "d=open(sys.argv[1],'rb').read()\n"
-                           "o=" + std::to_string(kStowlineStubSize) + "\n"
+                           "h,=struct.unpack_from('<Q',d,40); e,k=struct.unpack_from('<HH',d,58); o=-(-(h+e*k)//65536)*65536\n"
                            "n,=struct.unpack_from('<I',d,o); b=d[o+4:o+4+n]; assert o+4+n==len(d)\n"
                            "u,=struct.unpack_from('<I',b,0); x=zlib.decompress(b[4:]); assert len(x)==u\n"
                            "s,c=struct.unpack_from('<II',x,0); assert 8+s+c==u\n"
@@ -194,7 +196,11 @@ TEST_F(PackageCompiler, FailuresLeaveNoPartialPackage) {
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;
-    small.rlim_cur = kStowlineStubSize + 100;
+    const auto carried = LoadResourceBytes(ResId("VTZB"), ResId("CULINSTALL"));
+    ASSERT_TRUE(carried);
+    const auto installer = UncompressVtzb(carried->data(), carried->size());
+    ASSERT_TRUE(installer);
+    small.rlim_cur = installer->size() + 100;  // the installer fits, the data does not
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     const int full = Compile();
     ::setrlimit(RLIMIT_FSIZE, &old);

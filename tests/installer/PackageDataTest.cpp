@@ -154,14 +154,16 @@ TEST(PackageData, SmallHostileBlockIsRefusedWithinTheBudget) {
 TEST(PackageData, ProgramFileWithAppendedBlock) {
     orvtest::TempDir dir;
     const Bytes data = MakePackageData(kTexts, ThreeCursors());
-    const Bytes file = MakePackageFile(Bytes(kStowlineStubSize, 0), data);
+    const Bytes stub = MakeInstallerStub();
+    ASSERT_EQ(stub.size(), 2 * kStubAlignment);
+    const Bytes file = MakePackageFile(stub, data);
     orvtest::WriteAll(dir / "package", file);
     auto package = LoadPackageData(dir / "package", kLangEnglish);
     ASSERT_TRUE(package);
     EXPECT_EQ(package->cursors.size(), 3u);
 
     size_t unpacked = 0;
-    auto bytes = UnpackPackageBlock(file.data() + kStowlineStubSize + 4, file.size() - kStowlineStubSize - 4, &unpacked);
+    auto bytes = UnpackPackageBlock(file.data() + stub.size() + 4, file.size() - stub.size() - 4, &unpacked);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(unpacked, data.size());
 
@@ -170,17 +172,18 @@ TEST(PackageData, ProgramFileWithAppendedBlock) {
         Bytes bytes;
     };
     std::vector<Case> cases;
-    cases.push_back({"bare installer", Bytes(kStowlineStubSize, 0)});
-    cases.push_back({"short count", Bytes(file.begin(), file.begin() + kStowlineStubSize + 3)});
+    cases.push_back({"bare installer", stub});
+    cases.push_back({"not a program", MakePackageFile(Bytes(stub.size(), 0), data)});
+    cases.push_back({"short count", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(stub.size()) + 3)});
     cases.push_back({"truncated block", Bytes(file.begin(), file.end() - 1)});
     Bytes damaged = file;
     damaged[file.size() - 20] ^= 0xFF;
     cases.push_back({"damaged stream", damaged});
     Bytes bigCount = file;
-    PutLe32(bigCount, kStowlineStubSize, 0xFFFFFFF0);
+    PutLe32(bigCount, stub.size(), 0xFFFFFFF0);
     cases.push_back({"count beyond the file", bigCount});
     Bytes smallU = file;
-    PutLe32(smallU, kStowlineStubSize + 4, static_cast<uint32_t>(data.size() - 1));
+    PutLe32(smallU, stub.size() + 4, static_cast<uint32_t>(data.size() - 1));
     cases.push_back({"stream longer than U", smallU});
     for (const Case& c : cases) {
         orvtest::WriteAll(dir / "bad", c.bytes);

@@ -1,8 +1,10 @@
-// Rebuilding a program's cursors in memory: a replaced cursor takes new image ids and the old
-// images go; a cursor without a key is refused rather than added beside the old one.
+// Rebuilding a program's cursors: a replaced cursor takes new image ids and the old images go; a
+// cursor without a key is refused rather than added beside the old one; saved to a file, the
+// module is the one rebuilt in memory with the data after the image kept.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -23,6 +25,17 @@ std::vector<uint8_t> ProgramWithCursors(const orvtest::TempDir& dir) {
     return orvtest::ReadAll(path);
 }
 
+// Cursor 0 gets the three images of cursor 1, as new images.
+void ReplaceFirstByCopyOfSecond(IconGroupArray& cursors) {
+    auto copy = std::make_unique<CIconGroup>(*cursors[1]);
+    copy->m_strResourceName = cursors[0]->m_strResourceName;
+    copy->m_nResourceId = cursors[0]->m_nResourceId;
+    copy->m_nResourceLanguage = cursors[0]->m_nResourceLanguage;
+    for (auto& image : copy->m_arrImages) image->m_nResourceId = -1;
+    copy->m_bModified = true;
+    cursors[0] = std::move(copy);
+}
+
 }  // namespace
 
 TEST(ProgramCursorWriter, ReplacedCursorTakesNewImagesAndTheOldOnesGo) {
@@ -35,14 +48,7 @@ TEST(ProgramCursorWriter, ReplacedCursorTakesNewImagesAndTheOldOnesGo) {
     std::vector<std::pair<int, int>> ids = CollectProgramImageIds(orv::GroupPointers(cursors));
     ASSERT_EQ(ids.size(), 4u);
 
-    // Cursor 0 gets the three images of cursor 1, as new images.
-    auto copy = std::make_unique<CIconGroup>(*cursors[1]);
-    copy->m_strResourceName = cursors[0]->m_strResourceName;
-    copy->m_nResourceId = cursors[0]->m_nResourceId;
-    copy->m_nResourceLanguage = cursors[0]->m_nResourceLanguage;
-    for (auto& image : copy->m_arrImages) image->m_nResourceId = -1;
-    copy->m_bModified = true;
-    cursors[0] = std::move(copy);
+    ReplaceFirstByCopyOfSecond(cursors);
     std::vector<CIconGroup*> groups{cursors[0].get(), cursors[1].get()};
     std::vector<uint8_t> rebuilt;
     ASSERT_EQ(RebuildProgramModule(module, groups, ids, rebuilt), 0);
@@ -76,4 +82,39 @@ TEST(ProgramCursorWriter, ACursorWithoutAKeyIsRefused) {
     std::vector<uint8_t> rebuilt;
     EXPECT_EQ(RebuildProgramModule(module, groups, ids, rebuilt), kExeErrImageId);
     EXPECT_EQ(RebuildProgramModule(module, {}, ids, rebuilt), kExeErrNoCursors);
+}
+
+// Saved onto the program itself: the same module as the rebuild in memory, the data after the
+// image kept, and a target that cannot be written leaves nothing behind.
+TEST(ProgramCursorWriter, SaveWritesTheRebuiltModuleAndKeepsTheTrailingData) {
+    orvtest::TempDir dir;
+    const std::vector<uint8_t> module = ProgramWithCursors(dir);
+    ASSERT_FALSE(module.empty());
+    std::vector<uint8_t> file = module;
+    const std::vector<uint8_t> trailer(70000, 0x5A);
+    file.insert(file.end(), trailer.begin(), trailer.end());
+    const auto path = dir / "with-payload.exe";
+    orvtest::WriteAll(path, file);
+
+    // Two independent reads of the cursors: each rebuild gives new images their ids.
+    const auto changed = [&](IconGroupArray& cursors, std::vector<std::pair<int, int>>& ids) {
+        EXPECT_EQ(ReadModuleCursors(cursors, module), ModuleReadResult::Cursors);
+        ids = CollectProgramImageIds(orv::GroupPointers(cursors));
+        ReplaceFirstByCopyOfSecond(cursors);
+        return std::vector<CIconGroup*>{cursors[0].get(), cursors[1].get()};
+    };
+    IconGroupArray inMemory, onDisk;
+    std::vector<std::pair<int, int>> idsMemory, idsDisk;
+    std::vector<uint8_t> rebuilt;
+    ASSERT_EQ(RebuildProgramModule(module, changed(inMemory, idsMemory), idsMemory, rebuilt), 0);
+    const std::vector<CIconGroup*> groups = changed(onDisk, idsDisk);
+    ASSERT_EQ(SaveProgramModule(path, groups, idsDisk, path), 0);
+    EXPECT_EQ(idsDisk, idsMemory);
+    rebuilt.insert(rebuilt.end(), trailer.begin(), trailer.end());
+    EXPECT_EQ(orvtest::ReadAll(path), rebuilt);
+
+    EXPECT_EQ(SaveProgramModule(path, groups, idsDisk, dir / "missing" / "out.exe"), kExeCommitFailed);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    EXPECT_EQ(SaveProgramModule(dir / "none.exe", groups, idsDisk, dir / "out.exe"), kExeErrBegin);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.exe"));
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -164,16 +165,19 @@ std::optional<InstallerPackage> LoadPackageData(const std::filesystem::path& pat
     if (fd < 0) return std::nullopt;
     struct stat st {};
     std::optional<std::vector<uint8_t>> data;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= kStowlineStubSize + 4) {
-        const uint64_t available = static_cast<uint64_t>(st.st_size) - kStowlineStubSize - 4;
+    uint8_t head[64];
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const uint64_t stub = regular && ReadAt(fd, 0, head, sizeof head) ? InstallerStubSize(head, sizeof head) : 0;
+    if (stub > 0 && static_cast<uint64_t>(st.st_size) >= stub + 4) {
+        const uint64_t available = static_cast<uint64_t>(st.st_size) - stub - 4;
         uint8_t count[4];
-        if (ReadAt(fd, kStowlineStubSize, count, 4)) {
+        if (ReadAt(fd, stub, count, 4)) {
             const uint64_t blockSize = static_cast<uint64_t>(count[0]) | (static_cast<uint64_t>(count[1]) << 8) |
                                        (static_cast<uint64_t>(count[2]) << 16) |
                                        (static_cast<uint64_t>(count[3]) << 24);
             if (blockSize <= available) {
                 std::vector<uint8_t> block(static_cast<size_t>(blockSize));
-                if (ReadAt(fd, kStowlineStubSize + 4, block.data(), block.size()))
+                if (ReadAt(fd, stub + 4, block.data(), block.size()))
                     data = UnpackPackageBlock(block.data(), block.size());
             }
         }

@@ -1,6 +1,6 @@
 #pragma once
-// The installable package: the installer program Stowline, padded with zeros to exactly
-// kStowlineStubSize bytes, followed by
+// The installable package: the installer program Stowline, padded with zeros to its stub size
+// (InstallerStubSize), followed by
 //
 //   4 bytes  N, the byte count of the block that follows
 //   N bytes  the block: U (4 bytes, the unpacked size) and one zlib stream (a VTZB block
@@ -15,7 +15,9 @@
 // The reader bounds every read by the sizes declared in the data and by the bytes present, and
 // refuses data that overruns them as a whole.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,22 +26,38 @@
 
 #include "installer/core/CursorPreview.h"
 
-// Where the package data starts: the size the build pads Stowline to. The build fails when the
-// program outgrows it, and the package compiler refuses a carried installer of any other size.
-// An optimised build's Stowline is about 350 KB, so 512 KiB leaves a margin without shipping
-// mostly zeros; builds with sanitizers or without optimisation carry a far larger program.
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-#define ORV_LARGE_STOWLINE 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORV_LARGE_STOWLINE 1
-#endif
-#endif
-#ifdef ORV_LARGE_STOWLINE
-inline constexpr uint64_t kStowlineStubSize = 4ull * 1024 * 1024;
-#else
-inline constexpr uint64_t kStowlineStubSize = 512ull * 1024;
-#endif
+// Where the package data starts: the installer program's own extent (the end of its ELF file,
+// which strip leaves at the section header table) rounded up to kStubAlignment. The build pads
+// the stripped Stowline to it, the package compiler refuses a carried installer of any other
+// size, and each installer finds its package there, so every build configuration (sanitizers,
+// unity batches, optimisation) sizes its own stub.
+inline constexpr uint64_t kStubAlignment = 64 * 1024;
+
+// The stub size of the installer whose file starts with the `size` bytes at `head` (64 are
+// enough); 0 when they are not the header of a little-endian ELF program. Inline: the package
+// compiler and the build's packer use it without the installer's library.
+inline uint64_t InstallerStubSize(const uint8_t* head, size_t size) {
+    if (size < 64 || std::memcmp(head, "\x7F" "ELF", 4) != 0 || head[5] != 1) return 0;  // little-endian only
+    const auto le = [head](size_t at, int bytes) {
+        uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | head[at + static_cast<size_t>(i)];
+        return v;
+    };
+    uint64_t phoff = 0, shoff = 0, phentsize = 0, phnum = 0, shentsize = 0, shnum = 0;
+    if (head[4] == 2) {  // 64-bit
+        phoff = le(32, 8), shoff = le(40, 8);
+        phentsize = le(54, 2), phnum = le(56, 2), shentsize = le(58, 2), shnum = le(60, 2);
+    } else if (head[4] == 1) {
+        phoff = le(28, 4), shoff = le(32, 4);
+        phentsize = le(42, 2), phnum = le(44, 2), shentsize = le(46, 2), shnum = le(48, 2);
+    } else {
+        return 0;
+    }
+    constexpr uint64_t kLimit = uint64_t{1} << 40;  // keeps the sums below from wrapping
+    if (phoff > kLimit || shoff > kLimit) return 0;
+    const uint64_t extent = std::max({uint64_t{64}, phoff + phentsize * phnum, shoff + shentsize * shnum});
+    return (extent + kStubAlignment - 1) / kStubAlignment * kStubAlignment;
+}
 
 // Longest cursor name kept (the bytes of its Windows-1252 text); longer names are cut.
 inline constexpr size_t kMaxCursorNameBytes = 263;
@@ -81,8 +99,8 @@ std::optional<InstallerPackage> ParsePackageData(const uint8_t* data, size_t siz
                                                  uint32_t background = 0xFFFFFF,
                                                  PreviewBudget* budget = nullptr);
 
-// Reads the package appended to the program file `path` at kStowlineStubSize; nullopt when the
-// file cannot be read there, the block does not unpack, or the data overruns.
+// Reads the package appended to the program file `path` at its stub size; nullopt when the file
+// is not an installer program, cannot be read there, the block does not unpack, or the data overruns.
 std::optional<InstallerPackage> LoadPackageData(const std::filesystem::path& path, int language,
                                                 uint32_t background = 0xFFFFFF);
 
