@@ -39,18 +39,14 @@ bool CFileExeDoc::OnOpenDocument(const QString& path) {
     const std::filesystem::path file = orv::QStringToPath(path);
     std::optional<std::vector<uint8_t>> bytes = CArchive::LoadFile(file);
     m_arCursors.clear();
-    m_extraData.clear();
     if (bytes && bytes->size() >= 64) {
         const uint32_t at = (*bytes)[60] | ((*bytes)[61] << 8) | ((*bytes)[62] << 16) | (uint32_t((*bytes)[63]) << 24);
         const bool ne = at + 2 <= bytes->size() && (*bytes)[at] == 'N' && (*bytes)[at + 1] == 'E';
         m_nFileForm = ne ? 0 : 2;
         if (!ne) {
-            // Data after the image (installers, archives) is kept and written back after it.
+            // Data after the image (installers, archives) is written back after it on save.
             const std::optional<uint64_t> end = orv::ReadPeImageEnd(file);
-            if (end && *end < bytes->size()) {
-                m_extraData.assign(bytes->begin() + static_cast<std::ptrdiff_t>(*end), bytes->end());
-                m_nFileForm = 3;
-            }
+            if (end && *end < bytes->size()) m_nFileForm = 3;
         }
         BeginBusyCursor(false);
         ReadModuleCursors(m_arCursors, std::move(*bytes));
@@ -93,19 +89,18 @@ void CFileExeDoc::SetPathName(const QString& path, bool addToMRU) {
 
 bool CFileExeDoc::OnSaveDocument(const QString& path) { return WriteProgramResources(path); }
 
-int CFileExeDoc::WriteImage(const QString& path, std::vector<uint8_t>& out) {
+int CFileExeDoc::WriteImage(const QString& path) {
     CFileExeView* view = GetView();
-    std::vector<uint8_t> module;
-    if (!orv::ReadPeImageFile(orv::QStringToPath(m_strSourcePath), module)) return kExeErrBegin;
     std::vector<CIconGroup*> groups;
     for (int i = 0; view && i < view->List().GetCount(); ++i) groups.push_back(view->List().GetGroup(i));
     if (g_pMainFrame) g_pMainFrame->BeginProgress(AppText(55195));
-    const int error = RebuildProgramModule(std::move(module), groups, m_arImageIds, out, [](size_t done, size_t total) {
-        if (g_pMainFrame) g_pMainFrame->SetProgress(done, total);
-    });
+    // Written from the program file itself, so its unchanged ranges and the data after the image
+    // are copied in the kernel rather than through memory.
+    const int error = SaveProgramModule(orv::QStringToPath(m_strSourcePath), groups, m_arImageIds,
+                                        orv::QStringToPath(path), [](size_t done, size_t total) {
+                                            if (g_pMainFrame) g_pMainFrame->SetProgress(done, total);
+                                        });
     if (error != 0) return error;
-    out.insert(out.end(), m_extraData.begin(), m_extraData.end());
-    if (!orv::WriteFileAtomically(orv::QStringToPath(path), out)) return kExeCommitFailed;
     for (CIconGroup* group : groups) group->m_bModified = false;
     return 0;
 }
@@ -125,9 +120,8 @@ bool CFileExeDoc::WriteProgramResources(const QString& path) {
             if (answer != kIdYes) return false;
         }
     }
-    std::vector<uint8_t> out;
     BeginBusyCursor(false);
-    const int error = WriteImage(path, out);
+    const int error = WriteImage(path);
     EndBusyCursor();
     if (g_pMainFrame) g_pMainFrame->EndProgress();
     if (error == kExeCommitFailed) {

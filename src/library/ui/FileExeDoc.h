@@ -44,9 +44,8 @@ public:
     std::vector<std::pair<int, int>> m_arImageIds;
     int m_nFileForm = 2;  // 0 NE module, 2 PE module, 3 PE module with data after the image
     QString m_strSourcePath;
-    std::vector<uint8_t> m_extraData;
 
 private:
-    int WriteImage(const QString& path, std::vector<uint8_t>& out);
+    int WriteImage(const QString& path);
     bool m_bSaveAs = false;
 };
