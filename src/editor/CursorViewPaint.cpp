@@ -96,7 +96,14 @@ void CCursorView::PaintEditor(const DeviceBitmap& imageIn, const DeviceBitmap& m
     // Checkerboard over the region (closing line included), aligned to the 64-pixel tiles: the
     // buffer outside the region keeps what it shows.
     static DeviceBitmap checker;
-    if (checker.IsNull()) checker = MakeChecker();
+    static uint32_t checkerColours[2] = {0, 0};
+    // Made again when Preferences change the transparency colours.
+    if (checker.IsNull() || checkerColours[0] != g_settings.TransparentColor1 ||
+        checkerColours[1] != g_settings.TransparentColor2) {
+        checker = MakeChecker();
+        checkerColours[0] = g_settings.TransparentColor1;
+        checkerColours[1] = g_settings.TransparentColor2;
+    }
     const int cx0 = r.left * z, cy0 = r.top * z;
     const int cx1 = std::min(r.right * z + 1, W * z + 1), cy1 = std::min(r.bottom * z + 1, H * z + 1);
     for (int y = cy0 / 64 * 64; y < cy1; y += 64)
@@ -212,7 +219,7 @@ void CCursorView::paintEvent(QPaintEvent* event) {
         p.fillRect(QRect(q.left(), q.bottom(), q.width(), 2), brush);
         p.fillRect(QRect(q.left(), q.top(), 2, q.height()), brush);
         p.fillRect(QRect(q.right(), q.top(), 2, q.height()), brush);
-        if (f->m_bSelectionActive && f->m_pFloatImage && !m_bSetHotSpotMode) {
+        if (f->m_bSelectionActive && !m_bSetHotSpotMode) {
             const bool focused = hasFocus();
             p.setPen(focused ? QColor(0x50, 0x50, 0x50) : QColor(0xA0, 0xA0, 0xA0));
             p.setBrush(focused ? QColor(0xB8, 0xBC, 0xCD) : QColor(Qt::white));
