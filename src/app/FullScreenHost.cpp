@@ -85,7 +85,8 @@ void CMainFrame::OnViewerStep(int which) {
         m_bReplacingViewer = false;
         g_settings.DefaultImageSize = mode;
         g_settings.FullScreenAnimation = animation;
-        if (!next) return;
+        // A picture that does not read is passed over, on to the next one that way.
+        if (!next) continue;
         SetFullScreenViewer(next, list, index);
         next->setFocus();
         return;

@@ -396,11 +396,14 @@ void ActivateDocumentFrame(CDocument* doc) {
 }
 
 // A document whose file is missing or cannot be written is saved under a name the user chooses.
+// A save that leaves the document modified (a project exported to a flat picture) has not saved
+// it, so its window must not close.
 bool SaveDocument(CDocument* doc) {
     const QString path = doc->GetPathName();
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || !info.isWritable()) return doc->DoSave(QString());
-    return doc->DoFileSave();
+    const bool saved =
+        path.isEmpty() || !info.exists() || !info.isWritable() ? doc->DoSave(QString()) : doc->DoFileSave();
+    return saved && !doc->IsModified();
 }
 
 }  // namespace

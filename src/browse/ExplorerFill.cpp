@@ -95,6 +95,19 @@ ExplorerElementList ReadFolderElements(const std::string& folder, bool addParent
     return items;
 }
 
+void ForEachFolderChange(const std::string& folder, const std::vector<std::string>& lines,
+                         const ExplorerFillOptions& options,
+                         const std::function<void(char letter, const std::string& path,
+                                                  std::unique_ptr<CExplorerElement> element)>& change) {
+    for (const std::string& line : lines) {
+        if (line.size() < 2) continue;
+        const char letter = line[0];
+        if (letter != 'D' && letter != 'M' && letter != 'N') continue;
+        const std::string path = JoinFolderName(folder, line.substr(1));
+        change(letter, path, letter == 'D' ? nullptr : CreateExplorerElementForPath(path, options));
+    }
+}
+
 bool ApplyFolderChangeLines(ExplorerElementList& items, const std::string& folder,
                             const std::vector<std::string>& lines, const ExplorerFillOptions& options) {
     if (lines.empty()) return false;
@@ -103,29 +116,19 @@ bool ApplyFolderChangeLines(ExplorerElementList& items, const std::string& folde
             if (*it && (*it)->m_strPath == path) return it;  // paths are case-sensitive here
         return items.end();
     };
-    for (const std::string& line : lines) {
-        if (line.size() < 2) continue;
-        const std::string path = JoinFolderName(folder, line.substr(1));
-        switch (line[0]) {
-            case 'D':
-                if (auto it = find(path); it != items.end()) items.erase(it);
-                break;
-            case 'M':
-                if (auto it = find(path); it != items.end()) {
-                    const int state = (*it)->m_nSavedState;
-                    items.erase(it);
-                    if (auto e = CreateExplorerElementForPath(path, options)) {
-                        e->m_nSavedState = state;
-                        items.push_back(std::move(e));
-                    }
-                }
-                break;
-            case 'N':
-                if (auto e = CreateExplorerElementForPath(path, options)) items.push_back(std::move(e));
-                break;
-            default:
-                break;
+    ForEachFolderChange(folder, lines, options, [&](char letter, const std::string& path, std::unique_ptr<CExplorerElement> e) {
+        const auto it = find(path);
+        if (letter == 'N') {
+            if (e) items.push_back(std::move(e));
+            return;
         }
-    }
+        if (it == items.end()) return;
+        const int state = (*it)->m_nSavedState;
+        items.erase(it);
+        if (letter == 'M' && e) {
+            e->m_nSavedState = state;
+            items.push_back(std::move(e));
+        }
+    });
     return true;
 }

@@ -2,6 +2,7 @@
 // Elements of a folder as the thumbnail lists show them: the filters of the folder fill, one
 // element per path, and the change lines of a folder watcher applied to a list of elements.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,3 +42,10 @@ ExplorerElementList ReadFolderElements(const std::string& folder, bool addParent
 // appended. Other letters are ignored. False for no lines.
 bool ApplyFolderChangeLines(ExplorerElementList& items, const std::string& folder,
                             const std::vector<std::string>& lines, const ExplorerFillOptions& options);
+
+// The same lines one by one: `change` gets the letter, the entry's path and, for "N" and "M",
+// the entry read again (null when it is gone or filtered out).
+void ForEachFolderChange(const std::string& folder, const std::vector<std::string>& lines,
+                         const ExplorerFillOptions& options,
+                         const std::function<void(char letter, const std::string& path,
+                                                  std::unique_ptr<CExplorerElement> element)>& change);

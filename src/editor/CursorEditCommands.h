@@ -55,6 +55,9 @@ extern AddFramesValues g_addFrames;
 // 2 take the pasted image's).
 extern int g_nPasteMode;
 extern int g_nPastePaletteChoice;
+// Copy's formats for toolbar editors: a format's image and mask (packed DIBs).
+inline const QString kCfToolbarButtonFace = QStringLiteral("application/x-vantrel-toolbar-button-face");
+inline const QString kCfToolbarButtonMask = QStringLiteral("application/x-vantrel-toolbar-button-mask");
 // Scale's keep-aspect-ratio flag.
 extern bool g_bScaleKeepAspect;
 

@@ -253,17 +253,21 @@ void CCursorView::ApplyFilter(int nFilter) {
     EndHotSpotMode();
     CCursorObject* f = GetCurrentObject();
     const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
-    if (!f || !f->m_bAlpha) return;
+    if (!f || !f->m_bAlpha || nFilter < 1 || nFilter > 12) return;
     const bool contourOrEmboss = nFilter == 11 || nFilter == 12;
     const bool imageToo = contourOrEmboss || !(keys & Qt::ControlModifier);
     const bool maskToo = !contourOrEmboss && !((keys & Qt::ShiftModifier) && !(keys & Qt::ControlModifier));
-    g_nLastFilter = nFilter;
-    RunPixelCommand(*this, *f, m_nCurrentImage, [=](ImageCommandTarget& t) {
-        if (imageToo) RunImageFilter(nFilter, t.Image());
-        if (maskToo) RunImageFilter(nFilter, t.Mask());
+    bool ran = false;
+    RunPixelCommand(*this, *f, m_nCurrentImage, [&](ImageCommandTarget& t) {
+        // A filter that failed changed nothing: no modified mark, not the last filter.
+        const bool image = imageToo && RunImageFilter(nFilter, t.Image());
+        const bool mask = maskToo && RunImageFilter(nFilter, t.Mask());
+        if (!image && !mask) return false;
         t.CommitPart();
+        ran = true;
         return true;
     });
+    if (ran) g_nLastFilter = nFilter;
 }
 
 void CCursorView::OnDropShadow() {

@@ -21,7 +21,7 @@
 #include "ui/WinStyles.h"
 
 int g_nPrintType = 0;
-int g_bConstrainProportions = 0;
+int g_bConstrainProportions = 1;
 
 namespace {
 

@@ -214,7 +214,8 @@ void CDialCursorSnapshotBase::OnChooseBackground() {
         profile.WriteProfileString(QStringLiteral("specs"), QStringLiteral("CursorSnapshotBackgroundImageDefDir"),
                                    choice.folder);
     if (choice.file.isEmpty()) return;
-    SetDlgItemText(5292, choice.file.toLower());
+    // Kept as chosen: file names are case-sensitive here.
+    SetDlgItemText(5292, choice.file);
     GotoDlgCtrl(GetDlgItem(5837));
 }
 

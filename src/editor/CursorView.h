@@ -147,8 +147,9 @@ public:
     // ---- keys and commands
     // Handles one of the editor's single keys; returns the key when it was not handled, else 0.
     int HandleShortcutKey(int key, Qt::KeyboardModifiers modifiers);
-    // Runs a command now (send) or from the event loop (post).
+    // Runs a command now (send) or from the event loop (post), when it is enabled.
     void SendCommand(int id);
+    bool IsCommandEnabled(int id);
     void PostCommand(int id);
     // The editor's context menu at a global point (sub-menu 0 of menu 1032).
     void ShowContextMenu(const QPoint& global);

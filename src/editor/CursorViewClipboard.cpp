@@ -37,6 +37,10 @@ QByteArray BytesOf(const std::vector<uint8_t>& v) {
     return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
 }
 
+QByteArray BytesOf(const PackedDib& dib) {
+    return dib ? QByteArray(reinterpret_cast<const char*>(dib.Data()), static_cast<qsizetype>(dib.Size())) : QByteArray();
+}
+
 QByteArray PngBytes(const PackedDib& dib) {
     const QImage image = orv::ui::DibToQImage(dib, orv::ui::DibAlpha::straight);
     QByteArray bytes;
@@ -151,6 +155,13 @@ void CCursorView::CopyToClipboard(bool cut) {
             data->setData(g_cfPalette, editor::BytesOf(EncodePaletteBlock(f->m_palette.Get())));
     }
     // Other programs: the copied area with its alpha, or a cut at the format's depth on white.
+    // Toolbar editors: the image and the mask of a format up to 32 x 32 as two packed DIBs.
+    CDIB face, mask;
+    f->GetClipboardDibs(face, mask);
+    if (!face.IsEmpty() && !mask.IsEmpty()) {
+        data->setData(editor::kCfToolbarButtonFace, editor::BytesOf(face.m_hDIB));
+        data->setData(editor::kCfToolbarButtonMask, editor::BytesOf(mask.m_hDIB));
+    }
     CDIB flat;
     if (cut) f->GetDibOnBackground(flat, 0xFFFFFF);
     const QByteArray png = editor::PngBytes(cut ? flat.m_hDIB : deep.m_hDIB);

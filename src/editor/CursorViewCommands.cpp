@@ -268,7 +268,18 @@ void CCursorView::RegisterCommands() {
     RegisterHandOverCommands();
 }
 
+bool CCursorView::IsCommandEnabled(int id) {
+    CCmdUI ui(id);
+    if (onUpdateCommand(id, ui) && !ui.m_bContinueRouting) return !ui.m_bEnableChanged || ui.m_bEnabled;
+    if (hasCommandHandler(id) || !g_pMainFrame) return true;
+    CCmdUI routed(id);
+    g_pMainFrame->Router().updateCommand(routed);
+    return routed.m_bEnabled;
+}
+
 void CCursorView::SendCommand(int id) {
+    // A key reaches a command only where its menu item would be enabled.
+    if (!IsCommandEnabled(id)) return;
     if (!onCommand(id) && g_pMainFrame) g_pMainFrame->RouteCommand(id);
 }
 

@@ -258,7 +258,8 @@ void CCursorView::UpdateCursorShape() {
     CCursorObject* f = GetCurrentObject();
     if (!f || !m_bActive) return setCursor(GetStdCursorArrow());
     const QPoint local = mapFromGlobal(QCursor::pos());
-    if (f->m_bSelectionActive && f->m_pFloatImage && !m_bSetHotSpotMode) {
+    // A press on a handle floats a fresh selection, so its handles count from the start.
+    if (f->m_bSelectionActive && !m_bSetHotSpotMode) {
         const Rect frame = editor::SelectionFrame(f->m_rcSelection, m_nZoom, m_nMarginX, m_nMarginY);
         Rect grown = frame;
         grown.Inflate(4, 4);

@@ -96,7 +96,14 @@ void CCursorView::PaintEditor(const DeviceBitmap& imageIn, const DeviceBitmap& m
     }
     if (m_bmpBuffer.IsNull() || r.IsEmpty()) return;
     static DeviceBitmap checker;
-    if (checker.IsNull()) checker = MakeChecker();
+    static uint32_t checkerColours[2] = {0, 0};
+    // Made again when Preferences change the transparency colours.
+    if (checker.IsNull() || checkerColours[0] != g_settings.TransparentColor1 ||
+        checkerColours[1] != g_settings.TransparentColor2) {
+        checker = MakeChecker();
+        checkerColours[0] = g_settings.TransparentColor1;
+        checkerColours[1] = g_settings.TransparentColor2;
+    }
     // The region (closing line included) over the checkerboard, which stays aligned to its
     // 64-pixel tiles; the buffer outside the region keeps what it shows.
     const int cx0 = r.left * z, cy0 = r.top * z;
@@ -241,7 +248,7 @@ void CCursorView::paintEvent(QPaintEvent* event) {
         p.fillRect(QRect(q.left(), q.bottom(), q.width(), 2), brush);
         p.fillRect(QRect(q.left(), q.top(), 2, q.height()), brush);
         p.fillRect(QRect(q.right(), q.top(), 2, q.height()), brush);
-        if (f->m_bSelectionActive && f->m_pFloatImage && !m_bSetHotSpotMode) {
+        if (f->m_bSelectionActive && !m_bSetHotSpotMode) {
             const bool focused = hasFocus();
             p.setPen(focused ? QColor(0x50, 0x50, 0x50) : QColor(0xA0, 0xA0, 0xA0));
             p.setBrush(focused ? QColor(0xB8, 0xBC, 0xCD) : QColor(Qt::white));

@@ -328,8 +328,22 @@ bool CDibDoc::CheckFolderOf(const QString& path) {
     return false;
 }
 
+bool CDibDoc::CanWritePath(const QString& path) const {
+    switch (imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind)) {
+        case kKindBmp:
+        case kKindJpeg:
+        case kKindPng:
+        case kKindPsd:
+        case kKindGif:
+        case kKindJp2: return true;
+        default: return false;
+    }
+}
+
 bool CDibDoc::DoFileSave() {
     const QString path = GetPathName();
+    // A picture read from a format without a writer (icons, TIFF, PCX...) is saved under a new name.
+    if (!path.isEmpty() && !CanWritePath(path)) return DoSave(QString(), true);
     if (!path.isEmpty() && !QFileInfo::exists(path)) {
         if (!CheckFolderOf(path)) return false;
         return DoSave(path, true);
@@ -381,10 +395,9 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
 
 int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
     const std::string p = orv::ToStdString(path);
-    CProfileStore& profile = GetAppProfile();
     switch (kind) {
         case kKindBmp: return WriteBmpFile(m_dib.m_hDIB, orv::QStringToPath(path));
-        case kKindJpeg: return WriteJpegFile(m_dib.m_hDIB, p, profile.GetProfileInt("prefs", "JpegQuality", 80));
+        case kKindJpeg: return WriteJpegFile(m_dib.m_hDIB, p, g_settings.JpegQuality);
         case kKindPng: return WritePngFile(m_dib.m_hDIB, p);
         case kKindJp2: {
             // Lossless unless options were chosen for this write.
@@ -424,7 +437,6 @@ bool CDibDoc::OnSaveDocument(const QString& path) {
     const int kind = imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind);
     bool gifWithOptions = false;
     const int result = WriteImage(path, kind, &gifWithOptions);
-    if (result == -1) return false;
     if (result != 0) {
         // Nothing claims success: the path, the modified flag and the recent lists stay.
         AfxMessageBox(AppText(55237), MB_ICONHAND);
@@ -477,7 +489,6 @@ bool CDibDoc::SaveModified() {
             return ok;
         }
     }
-    if (!DoFileSave()) return false;
-    SetModifiedFlag(false);
-    return true;
+    // A save that left the document modified (an export of a project) has not saved it.
+    return DoFileSave() && !IsModified();
 }

@@ -104,6 +104,8 @@ protected:
     // `load` until it succeeds, with the busy cursor; after a failure the Load Error prompt gives
     // another path (left in `path`) or gives up (false).
     bool LoadWithRetry(QString& path, const std::function<bool(const QString& path)>& load);
+    // A writer exists for the kind of `path`.
+    virtual bool CanWritePath(const QString& path) const;
     // The name the save dialog starts from: the file's name, or the title of a new document.
     QString ProposedSaveName(bool replace) const;
 

@@ -299,12 +299,17 @@ void CDibView::AddCommands() {
         CDibDoc* doc = GetDoc();
         if (!doc || !doc->HasImage()) return;
         PushUndo();
+        if (doc->m_nBitCount < 24) MakeDepth(24);
         CDIB copy(doc->m_dib);
-        if (copy.GetBitCount() < 24) copy.ConvertTo24(0xFFFFFF);
         const QRect s = m_rcSelection;
         if (HasSelection() ? InvertDibColors(copy.m_hDIB, s.left(), s.top(), s.right(), s.bottom())
                            : InvertDibColors(copy.m_hDIB)) {
+            // The inverted colours are not those of the GIF palette it was read with.
+            copy.m_nTransparentIndex = -1;
+            copy.m_nColorBits = 0;
+            copy.m_pRgbTable.reset();
             doc->SetDib(copy);
+            doc->m_bGifFile = false;
             FinishEdit(false);
         }
     });
@@ -535,8 +540,9 @@ void CDibView::ApplyFilter(int filter) {
     CDibDoc* doc = GetDoc();
     if (!doc || !doc->HasImage()) return;
     PushUndo();
+    // Below 24 bits the picture leaves its GIF palette for good, as the depth conversions do.
+    if (doc->m_nBitCount < 24) MakeDepth(24);
     CDIB copy(doc->m_dib);
-    if (copy.GetBitCount() < 24) copy.ConvertTo24(0xFFFFFF);
     const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
     if (ApplyFilterToDib(copy.m_hDIB, filter, s.left(), s.top(), s.right(), s.bottom())) {
         LastImageFilter() = filter;

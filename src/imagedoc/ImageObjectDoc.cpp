@@ -23,7 +23,8 @@ constexpr int kObjKindGif = 7, kObjKindJp2 = 36, kObjKindBmp = 3;
 // Values of the project documents, apart from those of the plain image documents.
 struct ImageObjectGlobals {
     int newCount = 0;
-    int saveFilterKind = kObjKindBmp;
+    // Save As starts on the project row; it remembers the last row chosen there.
+    int saveFilterKind = FILEKIND_VIO;
     int defaultSaveKind = kObjKindBmp;
     bool saveAsActive = false;
 };
@@ -33,6 +34,12 @@ ImageObjectGlobals& ObjectGlobals() {
 }
 
 int ObjectKindOf(const QString& path) { return GetFileKind(orv::ToStdString(path)); }
+
+// The save dialog's rows: the project first, then the flat pictures of the 32-bit image list.
+int ProjectRowOfKind(int kind) {
+    return kind == FILEKIND_VIO ? 1 : imagedoc::SaveFilterRowOfKind(true, kind) + 1;
+}
+int ProjectKindOfRow(int row) { return row <= 1 ? FILEKIND_VIO : imagedoc::SaveFilterKindOfRow(true, row - 1); }
 
 }  // namespace
 
@@ -173,9 +180,12 @@ bool CImageObjectDoc::DoSave(const QString& pathName, bool replace) {
         newName = ProposedSaveName(replace);
         if (!GetPathName().isEmpty() && !newName.isEmpty())
             newName = QFileInfo(GetPathName()).absoluteDir().filePath(newName);
-        int row = imagedoc::SaveFilterRowOfKind(true, g.saveFilterKind);
-        if (!AskImageSaveName(newName, row, AppText(g.saveAsActive ? 55778 : 55777), AppText(55165), [&](int chosenRow) {
-                g.saveFilterKind = g.defaultSaveKind = imagedoc::SaveFilterKindOfRow(true, chosenRow);
+        // A plain save always offers the project; only Save As starts on the last export row.
+        int row = ProjectRowOfKind(g.saveAsActive ? g.saveFilterKind : FILEKIND_VIO);
+        const QString filter = AppText(62720) + AppText(55165);
+        if (!AskImageSaveName(newName, row, AppText(g.saveAsActive ? 55778 : 55777), filter, [&](int chosenRow) {
+                g.saveFilterKind = ProjectKindOfRow(chosenRow);
+                if (g.saveFilterKind != FILEKIND_VIO) g.defaultSaveKind = g.saveFilterKind;
             }))
             return false;
         if (QFileInfo(newName).suffix().isEmpty()) newName += QStringLiteral(".vio");
@@ -183,8 +193,10 @@ bool CImageObjectDoc::DoSave(const QString& pathName, bool replace) {
     }
     const bool project = ObjectKindOf(newName) == FILEKIND_VIO;
     const int kind = project ? FILEKIND_VIO : imagedoc::SaveKindOfPath(newName, g.defaultSaveKind);
-    if ((kind == kObjKindGif && g.saveAsActive) || kind == kObjKindJp2)
+    if ((kind == kObjKindGif && g.saveAsActive) || kind == kObjKindJp2) {
+        SyncComposite();
         if (!AskImageWriteOptions(*this, kind, QApplication::activeWindow())) return false;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = OnSaveDocument(newName);
     QApplication::restoreOverrideCursor();
@@ -198,6 +210,10 @@ bool CImageObjectDoc::DoSave(const QString& pathName, bool replace) {
     }
     if (replace) SetPathName(newName, true);
     return true;
+}
+
+bool CImageObjectDoc::CanWritePath(const QString& path) const {
+    return ObjectKindOf(path) == FILEKIND_VIO || CDibDoc::CanWritePath(path);
 }
 
 bool CImageObjectDoc::SaveImageObjectFile(const QString& path) {
@@ -221,7 +237,6 @@ bool CImageObjectDoc::OnSaveDocument(const QString& path) {
     }
     bool gifWithOptions = false;
     const int result = WriteImage(path, imagedoc::SaveKindOfPath(path, ObjectGlobals().defaultSaveKind), &gifWithOptions);
-    if (result == -1) return false;
     if (result != 0) {
         AfxMessageBox(AppText(55237), MB_ICONHAND);
         return false;

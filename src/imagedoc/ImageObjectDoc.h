@@ -39,6 +39,9 @@ public:
 
     ImageObjectFile m_file;
 
+protected:
+    bool CanWritePath(const QString& path) const override;
+
 private:
     bool SaveImageObjectFile(const QString& path);
 };

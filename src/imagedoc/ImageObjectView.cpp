@@ -29,13 +29,13 @@
 namespace {
 
 constexpr int kObjCmdPaste = 33065, kObjCmdPasteAlt = 57637, kObjCmdDeleteLayer = 33350, kObjCmdBarLeft = 32865,
-              kObjCmdBarRight = 32866;
+              kObjCmdBarRight = 32866, kObjCmdAddToLibrarian = 32770;
 
 // The image view's commands that keep working on the composite: display, zoom, modes, reading
 // commands and printing. Every other command of the image view edits the picture and is disabled.
 bool IsCompositeCommand(int id) {
     static constexpr int kIds[] = {32971, 32972, 33039, 33040, 33041, 33259, 33008, 32868, 32867, 33149, 57607,
-                                   32900, 57609, 32833, 57634, 33364, 32770, 32862, 33325, 33112, 32970};
+                                   32900, 57609, 32833, 57634, 33364, 32862, 33325, 33112, 32970};
     return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
@@ -139,6 +139,9 @@ void CImageObjectView::OnInitialUpdate() {
 }
 
 bool CImageObjectView::onCommand(int id) {
+    // The librarian takes flat pictures: adding one would re-point the project at it and lose
+    // its layers, so the command stays disabled here.
+    if (id == kObjCmdAddToLibrarian) return true;
     if (id == kObjCmdPaste || id == kObjCmdPasteAlt) {
         OnPaste();
         return true;
@@ -157,6 +160,10 @@ bool CImageObjectView::onCommand(int id) {
 }
 
 bool CImageObjectView::onUpdateCommand(int id, CCmdUI& ui) {
+    if (id == kObjCmdAddToLibrarian) {
+        ui.Enable(false);
+        return true;
+    }
     if (id == kObjCmdPaste || id == kObjCmdPasteAlt) {
         ui.Enable(ClipboardHasPicture());
         return true;
@@ -180,7 +187,7 @@ bool CImageObjectView::onUpdateCommand(int id, CCmdUI& ui) {
 
 bool CImageObjectView::hasCommandHandler(int id) const {
     if (id == kObjCmdPaste || id == kObjCmdPasteAlt || id == kObjCmdDeleteLayer || id == kObjCmdBarLeft ||
-        id == kObjCmdBarRight)
+        id == kObjCmdBarRight || id == kObjCmdAddToLibrarian)
         return true;
     return IsCompositeCommand(id) && CDibView::hasCommandHandler(id);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // CImageObjectView: the view of an image project. It is the image view showing the composite of
 // image 0; the layer operations of the layers list live here. Commands that would edit the
-// composite alone (and so be lost on the next recompose) are disabled; those that only read it
-// (copy, cursors from the selection, the librarian, properties, printing) work as in the image
-// view.
+// composite alone (and so be lost on the next recompose) are disabled, and so is Add to the
+// Librarian (it would re-point the project at a flat picture); those that only read it (copy,
+// cursors from the selection, properties, printing) work as in the image view.
 
 #include <string>
 

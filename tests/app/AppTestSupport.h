@@ -88,9 +88,16 @@ public:
 
 }  // namespace apptest
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QImage>
 #include <QMdiArea>
 #include <vector>
@@ -99,6 +106,8 @@ public:
 #include "app/DocTemplates.h"
 #include "app/Heartbeat.h"
 #include "app/MainFrame.h"
+#include "app/MenuBar.h"
+#include "platform/CommandRouter.h"
 #include "app/OrvanetApp.h"
 #include "app/VantrelMDI.h"
 #include "platform/DocManager.h"
@@ -260,6 +269,68 @@ public:
     QString CursorFile(const std::string& name) { return File(name, CursorBytes(name.ends_with(".ani"))); }
     static QByteArray CursorBytes(bool animated);
 };
+
+// The action of a command in the main frame's menu bar as it stands for the active window,
+// brought up to date as when its menu opens; null when no menu holds it.
+inline QAction* MenuAction(CMainFrame& frame, int id) {
+    std::vector<QMenu*> menus;
+    for (QAction* top : frame.MenuBar()->actions())
+        if (top->menu()) menus.push_back(top->menu());
+    while (!menus.empty()) {
+        QMenu* menu = menus.back();
+        menus.pop_back();
+        for (QAction* a : menu->actions()) {
+            if (a->menu()) {
+                menus.push_back(a->menu());
+                continue;
+            }
+            if (a->property(CCommandRouter::kCommandIdProperty).toInt() != id) continue;
+            emit menu->aboutToShow();
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+// Chooses a command in the active window's menu as a user would: false when no menu holds it or
+// it is disabled.
+inline bool ChooseMenuCommand(CMainFrame& frame, int id) {
+    QAction* a = MenuAction(frame, id);
+    if (!a || !a->isEnabled()) return false;
+    a->trigger();
+    return true;
+}
+
+// The next program save dialog gets `typed` in its name box (after choosing filter row `row`,
+// 1-based, when not 0) and is accepted as by its Save button; `seen` hears the dialog's filters.
+inline void AnswerSaveDialog(const QString& typed, int row = 0, QStringList* seen = nullptr) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed, row, seen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll->deleteLater();
+        poll->stop();
+        if (seen) *seen = dialog->nameFilters();
+        if (row > 0) {
+            const QString entry = dialog->nameFilters().value(row - 1);
+            dialog->selectNameFilter(entry);
+            emit dialog->filterSelected(entry);
+        }
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (edit) {
+            // Typing into the name box: the file the dialog had selected for the proposed name
+            // is let go, as when the box has the focus.
+            QApplication::setActiveWindow(dialog);
+            edit->setFocus();
+            for (QAbstractItemView* files : dialog->findChildren<QAbstractItemView*>())
+                if (files->selectionModel()) files->selectionModel()->clearSelection();
+            edit->setText(typed);
+        }
+        // The Save button: the file dialog's own accept (virtual) checks the name.
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    poll->start(10);
+}
 
 // The default program of a MIME type as the desktop's tool (gio) reports it for these XDG
 // folders.

@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QIcon>
 #include <QTimer>
 
 #include <map>
@@ -339,4 +341,78 @@ TEST_F(ExplorerFixture, NewLibraryAndProjectFromTheSelectedFiles) {
     ASSERT_FALSE(g_dibNewProjectSource.IsEmpty());
     EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 190);
     g_dibNewProjectSource.Clear();
+}
+
+// In the icon, list and details modes a file whose thumbnail failed shows the error icon; the
+// others keep theirs.
+TEST_F(ExplorerFixture, FailedItemsShowTheErrorIconInEveryListMode) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    const QImage error = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16).toImage();
+    for (const int mode : {1, 2, 3}) {
+        view.List()->SetViewMode(mode);
+        const CExplorerListModel* model = view.List()->Model();
+        auto iconOf = [&](const std::string& name) {
+            const QVariant v = model->data(model->index(view.List()->FindRowByName(name), 0), Qt::DecorationRole);
+            return v.value<QIcon>().pixmap(16).toImage();
+        };
+        EXPECT_EQ(iconOf("broken.jpg"), error) << mode;
+        EXPECT_NE(iconOf("wide.png"), error) << mode;
+    }
+}
+
+// A click on the name of the item already selected renames it, with the name selected up to
+// its extension; a file arriving in the folder meanwhile does not end the rename.
+TEST_F(ExplorerFixture, ClickOnTheSelectedNameRenamesAndFolderChangesKeepTheEdit) {
+    g_settings.ExplorerThumbnailSize = 2;
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    view.List()->SetViewMode(3);
+    open.Select("wide.png");
+    QAbstractItemView* list = view.List()->CurrentView();
+    const QRect item = list->visualRect(view.List()->Model()->index(view.List()->FindRowByName("wide.png"), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QLineEdit* edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        edit = list->viewport()->findChild<QLineEdit*>();
+        return edit && edit->isVisible();
+    }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->selectedText() == QStringLiteral("wide"); }, 1000))
+        << edit->selectedText().toStdString();
+
+    const int rows = view.List()->Model()->rowCount();
+    orvtest::WriteText(files / "arrived.txt", "x");
+    WriteCursorFile(files / "arrived.cur", 1);
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->Model()->rowCount() == rows + 1; }));
+    EXPECT_EQ(list->viewport()->findChild<QLineEdit*>(), edit);
+    edit->setText(QStringLiteral("tall.png"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(fs::exists(files / "tall.png"));
+}
+
+// A refresh while a new folder is being named ends the naming; the tree drives the list again.
+TEST_F(ExplorerFixture, RefreshDuringANewFolderLeavesTheTreeInCharge) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    view.Tree()->setFocus();
+    ASSERT_TRUE(view.Tree()->BeginNewFolder());
+    ASSERT_TRUE(view.Tree()->IsNewFolderPending());
+    view.OnRefresh();
+    EXPECT_FALSE(view.Tree()->IsNewFolderPending());
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == files.path().string(); }));
+    ASSERT_TRUE(view.Tree()->SelectPath(orv::ToQString((files / "Sub").string())));
+    EXPECT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Sub").string(); }));
+}
+
+// Copy of a picture file puts its picture on the clipboard too, for programs that paste images.
+TEST_F(ExplorerFixture, CopyOfAPictureFileCarriesThePicture) {
+    OpenView open(files.path().string());
+    open.Select("wide.png");
+    open.view.PutFilesOnClipboard(false);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->urls().isEmpty());
+    ASSERT_TRUE(data->hasImage());
+    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).size(), QSize(190, 77));
 }

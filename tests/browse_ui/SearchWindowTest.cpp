@@ -649,3 +649,32 @@ TEST(SearchWindow, PrintsThumbnailSheetsOfTheResults) {
     EXPECT_EQ(orvtest::PdfPageCount(pdf), 1);
 }
 
+
+// A drop of search results on a folder (what the list's drag hands to the owner of the dragged
+// list) copies the selected files there; the results keep their files.
+TEST(SearchWindow, ResultsDroppedOnAFolderAreCopiedThere) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "found";
+    const fs::path target = sandbox.dir / "target";
+    fs::create_directories(root);
+    fs::create_directories(target);
+    orvtest::WriteAll(root / "wide.png", cursortest::EncodePng(20, 10, cursortest::PatternRgba(20, 10)));
+    g_astrFoundFiles = {(root / "wide.png").string()};
+    CDocument* results = sandbox.app->OpenComputerSearchResults();
+    ASSERT_NE(results, nullptr);
+    auto* search = dynamic_cast<CSearchView*>(results->GetFirstView());
+    ASSERT_NE(search, nullptr);
+    for (int tick = 0; tick < 40 && search->List()->Model()->rowCount() == 0; ++tick) {
+        sandbox.Frame().UpdateUiOnTimer();
+        search->IdleStep();
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(search->List()->Model()->rowCount(), 1);
+    search->List()->SelectRow(0, true);
+    IExplorerListOwner* owner = search;
+    owner->CopySelectionToFolder(target.string(), false, true);
+    EXPECT_TRUE(fs::exists(target / "wide.png"));
+    EXPECT_TRUE(fs::exists(root / "wide.png")) << "results are copied, never moved";
+    g_astrFoundFiles.clear();
+}

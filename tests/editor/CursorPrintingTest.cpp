@@ -140,6 +140,20 @@ TEST_F(CursorPrinting, PosterAndThumbnailsPrintToPdf) {
 
 // Thumbnails of 13 images with 12 cells a page take two pages; a poster of any size keeps at
 // least one image pixel a page.
+// The first print options of a run start with Constrain proportions ticked.
+TEST_F(CursorPrinting, ConstrainProportionsStartsTicked) {
+    CCursorView* view = OpenThree();
+    ASSERT_NE(view, nullptr);
+    int ticked = -1;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        ticked = dlg.IsDlgButtonChecked(5110);
+        dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+    });
+    ASSERT_TRUE(view->onCommand(32900));
+    SetModalDialogHook({});
+    EXPECT_EQ(ticked, 1);
+}
+
 TEST_F(CursorPrinting, PageCountsOfManyImagesAndHugePosters) {
     std::vector<std::unique_ptr<CIconImage>> images;
     for (int i = 0; i < 13; ++i) images.push_back(cursortest::MakeImage(16, 16, 4, static_cast<uint32_t>(i + 1)));

@@ -199,7 +199,7 @@ TEST_F(CursorSnapshots, BackgroundImageChoice) {
     EXPECT_EQ(askedCaption, QStringLiteral("Choose a Background Image..."));
     EXPECT_EQ(askedFolder, box.Documents());
     EXPECT_EQ(dialog.m_nBackground, kSnapshotPicture);
-    EXPECT_EQ(dialog.m_strBackgroundFile, (box.Documents() + "/Tiles/Paper.PNG").toLower());
+    EXPECT_EQ(dialog.m_strBackgroundFile, box.Documents() + "/Tiles/Paper.PNG");
     EXPECT_EQ(GetAppProfile().GetProfileString("specs", "CursorSnapshotBackgroundImageDefDir"),
               box.Documents() + "/Tiles");
 }

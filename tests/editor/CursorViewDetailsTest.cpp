@@ -53,6 +53,12 @@ TEST_F(CursorViewDetailsTest, TransparentAndInversePixelsOverTheCheckerboard) {
     const uint32_t inv = Rgb(shot.pixel(r.left() + z + z / 2, r.top() + z / 2));
     EXPECT_TRUE(inv == (~c1 & 0xFFFFFF) || inv == (~c2 & 0xFFFFFF)) << std::hex << inv;
     EXPECT_EQ(Rgb(shot.pixel(r.left() + 2 * z + z / 2, r.top() + z / 2)), 0xFF0000u);
+
+    // Preferences change the transparency colours: the checkerboard follows.
+    g_settings.TransparentColor1 = g_settings.TransparentColor2 = 0x00FF00;
+    view->InvalidateView();
+    const QImage after = view->grab().toImage();
+    EXPECT_EQ(Rgb(after.pixel(r.left() + z / 2, r.top() + z / 2)), 0x00FF00u);
 }
 
 TEST_F(CursorViewDetailsTest, PatternAndHotSpotCursorAreResources) {
@@ -170,6 +176,30 @@ TEST_F(CursorViewDetailsTest, HandleDragInAScrolledView) {
     EXPECT_EQ(f->m_pFloatImage->Height(), 7);
     EXPECT_EQ(f->m_undo.m_nUndoCurrent, 1);
     EXPECT_TRUE(view->IsModified());
+}
+
+// A fresh selection, not yet floating, shows its handles at once (a press on one resizes it).
+TEST_F(CursorViewDetailsTest, FreshSelectionShowsItsHandles) {
+    CCursorView* view = OpenOne("fresh.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    view->m_bAutoZoom = false;
+    view->m_nZoom = 8;
+    view->OnUpdate(nullptr, 0, nullptr);
+    view->m_bActive = true;
+    CCursorObject* f = view->GetCurrentObject();
+    f->m_rcSelection = Rect(4, 4, 9, 9);
+    auto cornerPixel = [&](bool active) {
+        f->m_bSelectionActive = active;
+        view->InvalidateView();
+        const QImage shot = view->grab().toImage();
+        const QPoint corner = view->ImageScreenRect().topLeft() + QPoint(4 * 8, 4 * 8);
+        return shot.pixel(corner - QPoint(3, 3)) & 0xFFFFFFu;  // the top-left handle's outline
+    };
+    const QRgb without = cornerPixel(false);
+    const QRgb with = cornerPixel(true);
+    ASSERT_FALSE(f->m_pFloatImage);
+    EXPECT_NE(with, without);
+    EXPECT_TRUE(with == 0x505050u || with == 0xA0A0A0u) << std::hex << with;
 }
 
 // Revert opens the file again first; the edited window goes only when that worked.

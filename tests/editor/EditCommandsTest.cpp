@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+
+#include <cstdlib>
+#include <cstring>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -303,6 +306,16 @@ TEST_F(EditCommandsTest, CopySelectionPasteIntoANewProjectSaveAndReread) {
     EXPECT_FALSE(data->hasFormat(g_cfPalette)) << "a 32-bit format has no palette";
     const QImage png = QImage::fromData(data->data(QStringLiteral("image/png")));
     EXPECT_EQ(png.size(), QSize(8, 5));
+    // Toolbar editors get the image and the mask as two DIBs of the copied area.
+    for (const QString& format : {editor::kCfToolbarButtonFace, editor::kCfToolbarButtonMask}) {
+        const QByteArray dib = data->data(format);
+        ASSERT_GE(dib.size(), 40) << format.toStdString();
+        int32_t width = 0, height = 0;
+        std::memcpy(&width, dib.constData() + 4, 4);
+        std::memcpy(&height, dib.constData() + 8, 4);
+        EXPECT_EQ(width, 8) << format.toStdString();
+        EXPECT_EQ(std::abs(height), 5) << format.toStdString();
+    }
     EXPECT_TRUE(png.hasAlphaChannel());
 
     {

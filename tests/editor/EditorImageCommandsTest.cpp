@@ -125,6 +125,28 @@ TEST_F(EditorImageCommandsTest, AdjustmentOkAppliesOnceAndAllZeroAddsNoStep) {
     EXPECT_TRUE(f->m_bmpImage == expected) << "the previews are not applied on top of the result";
 }
 
+// F (Last Filter) before any filter ran is disabled like its menu item: no undo step, no
+// modified mark; after Blur it repeats Blur.
+TEST_F(EditorImageCommandsTest, LastFilterKeyFollowsItsEnabledState) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    g_nLastFilter = -1;
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f->CanUndo());
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(g_nLastFilter, -1);
+    view->SendCommand(32957);
+    EXPECT_EQ(g_nLastFilter, 3);
+    EXPECT_TRUE(view->IsModified());
+    QTest::keyClick(view, Qt::Key_F);
+    QCoreApplication::processEvents();
+    f->Undo();
+    EXPECT_TRUE(f->CanUndo()) << "F ran the filter again as a second step";
+}
+
 TEST_F(EditorImageCommandsTest, RotationsFlipsAndInvertRoundTrip) {
     CCursorView* view = Open32();
     ASSERT_NE(view, nullptr);

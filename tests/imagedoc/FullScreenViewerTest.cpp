@@ -12,6 +12,8 @@
 #include "image/BmpFile.h"
 #include "imagedoc/FullScreenWnd.h"
 #include "platform/QtConvert.h"
+#include "ui/WinStyles.h"
+#include "ui/VtDialog.h"
 
 using apptest::AppSandbox;
 
@@ -118,22 +120,31 @@ TEST_F(FullScreenViewerTest, PictureViewerZoomsScrollsAndCloses) {
     EXPECT_EQ(picture.GetWidth(), 2000) << "the view's picture is untouched";
 }
 
-// Page Down steps to the next file of the list, over a folder, wrapping round; the new viewer
-// keeps the display mode.
+// Page Down steps to the next file of the list, over a folder and a picture that does not
+// read, wrapping round; the new viewer keeps the display mode.
 TEST_F(FullScreenViewerTest, FrameStepsThroughTheList) {
     FakeList list;
-    list.paths = {WriteBmp("a.bmp", 20, 10), apptest::Q(box.dir / "folder"), WriteBmp("c.bmp", 30, 10)};
-    list.files = {true, false, true};
+    list.paths = {WriteBmp("a.bmp", 20, 10), apptest::Q(box.dir / "folder"), box.File("broken.bmp", "not a picture"),
+                  WriteBmp("c.bmp", 30, 10)};
+    list.files = {true, false, true, true};
     ASSERT_TRUE(box.Frame().OpenFullScreenViewer(&list, 0));
     CFullScreenWnd* first = box.Frame().FullScreenViewer();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Path(), list.paths[0]);
     first->CycleDisplayMode();
+    // The broken picture's Load Error question is cancelled: the step goes on past it.
+    int loadErrors = 0;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        ++loadErrors;
+        dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+    });
     QTest::keyClick(first, Qt::Key_PageDown);
+    SetModalDialogHook({});
+    EXPECT_EQ(loadErrors, 1);
     CFullScreenWnd* second = box.Frame().FullScreenViewer();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
-    EXPECT_EQ(second->Path(), list.paths[2]) << "the folder is passed over";
+    EXPECT_EQ(second->Path(), list.paths[3]) << "the folder and the broken picture are passed over";
     EXPECT_EQ(second->DisplayMode(), 1);
     QTest::keyClick(second, Qt::Key_PageDown);
     EXPECT_EQ(box.Frame().FullScreenViewer()->Path(), list.paths[0]) << "round the list";

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QUrl>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QListView>
@@ -32,7 +33,10 @@
 #include "ui/DragRecord.h"
 #include "ui/MessageBox.h"
 
+using apptest::AnswerSaveDialog;
 using apptest::AppSandbox;
+using apptest::ChooseMenuCommand;
+using apptest::MenuAction;
 
 namespace {
 
@@ -282,6 +286,108 @@ TEST_F(ImageObjectDocumentTest, ExportKeepsTheProject) {
     still.LoadFromFile(orv::ToStdString(png));
     EXPECT_EQ(still.GetWidth(), 20);
     EXPECT_TRUE(doc->IsModified());
+}
+
+// The project's own menu and the real save dialog: the dialog offers the project first and a
+// typed "p.vio" stays a project with its layers; a typed picture name exports the composite and
+// keeps the project's name and modified mark; F3 cannot turn the project into a flat picture.
+TEST_F(ImageObjectDocumentTest, SaveAsThroughTheMenuAndTheRealDialog) {
+    GetImageDocHooks().saveAsDialog = nullptr;
+    CImageObjectDoc* doc = NewProject(24, 24, false);
+    ASSERT_NE(doc, nullptr);
+    CMainFrame& frame = box.Frame();
+    for (const QRgb colour : {qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 255)}) {
+        PutDib32OnClipboard(4, 4, colour);
+        ASSERT_TRUE(ChooseMenuCommand(frame, kObjTestPaste));
+    }
+    ASSERT_EQ(doc->GetLayerCount(0), 3);
+    QAction* addToLibrarian = MenuAction(frame, 32770);
+    ASSERT_NE(addToLibrarian, nullptr);
+    EXPECT_FALSE(addToLibrarian->isEnabled());
+    EXPECT_TRUE(MenuAction(frame, 33350) && MenuAction(frame, 33350)->isEnabled()) << "Delete Layer";
+
+    QStringList filters;
+    const QString vio = Path("p.vio");
+    AnswerSaveDialog(vio, 0, &filters);
+    ASSERT_TRUE(ChooseMenuCommand(frame, kObjTestSaveAs));
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters[0].contains("*.vio")) << filters[0].toStdString();
+    EXPECT_EQ(doc->GetPathName(), vio);
+    EXPECT_FALSE(doc->IsModified());
+    CImageObjectDoc reread;
+    ASSERT_TRUE(reread.ReadImageObjectFile(vio));
+    EXPECT_EQ(reread.GetLayerCount(0), 3);
+
+    struct Export {
+        const char* typed;
+        int row;
+        const char* written;
+    };
+    for (const Export& e : {Export{"flat.png", 0, "flat.png"}, Export{"shot", 4, "shot.png"}}) {
+        doc->SetModifiedFlag(true);
+        AnswerSaveDialog(Path(e.typed), e.row);
+        ASSERT_TRUE(ChooseMenuCommand(frame, kObjTestSaveAs)) << e.typed;
+        QImage written(Path(e.written));
+        EXPECT_EQ(written.width(), 24) << e.typed;
+        EXPECT_EQ(doc->GetPathName(), vio) << e.typed;
+        EXPECT_TRUE(doc->IsModified()) << e.typed;
+    }
+    // F3 (disabled) leaves the project alone; Ctrl+S writes it again.
+    QTest::keyClick(&frame, Qt::Key_F3);
+    EXPECT_EQ(doc->GetPathName(), vio);
+    ASSERT_TRUE(ChooseMenuCommand(frame, kObjTestSave));
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_TRUE(reread.ReadImageObjectFile(vio));
+    EXPECT_EQ(reread.GetLayerCount(0), 3);
+}
+
+// Save, Save All and Close -> Yes on a new project write a project through the real dialog; a
+// close whose save only exported a picture keeps the window open.
+TEST_F(ImageObjectDocumentTest, NewProjectSavesAsAProject) {
+    GetImageDocHooks().saveAsDialog = nullptr;
+    CMainFrame& frame = box.Frame();
+    auto modifiedProject = [&] {
+        CImageObjectDoc* doc = NewProject(16, 16, false);
+        if (!doc) return doc;
+        PutDib32OnClipboard(4, 4, qRgba(255, 0, 0, 255));
+        frame.RouteCommand(kObjTestPaste);
+        return doc->GetLayerCount(0) == 2 && doc->IsModified() ? doc : nullptr;
+    };
+    auto layersIn = [](const QString& path) {
+        CImageObjectDoc reread;
+        return reread.ReadImageObjectFile(path) ? reread.GetLayerCount(0) : -1;
+    };
+
+    CImageObjectDoc* saved = modifiedProject();
+    ASSERT_NE(saved, nullptr);
+    AnswerSaveDialog(Path("typed"));
+    ASSERT_TRUE(ChooseMenuCommand(frame, kObjTestSave));
+    EXPECT_EQ(saved->GetPathName(), Path("typed.vio"));
+    EXPECT_EQ(layersIn(Path("typed.vio")), 2);
+
+    CImageObjectDoc* all = modifiedProject();
+    ASSERT_NE(all, nullptr);
+    AnswerSaveDialog(Path("all"));
+    ASSERT_TRUE(ChooseMenuCommand(frame, 32917));
+    EXPECT_EQ(all->GetPathName(), Path("all.vio"));
+    EXPECT_EQ(layersIn(Path("all.vio")), 2);
+    EXPECT_FALSE(all->IsModified());
+
+    CImageObjectDoc* closing = modifiedProject();
+    ASSERT_NE(closing, nullptr);
+    const size_t open = box.DocsAt(kTplImageProject).size();
+    box.prompts.saveAnswer = kIdYes;
+    AnswerSaveDialog(Path("picture.png"));
+    ViewOf(closing)->GetParentFrame()->close();
+    apptest::FlushDeletes();
+    ASSERT_EQ(box.DocsAt(kTplImageProject).size(), open) << "an export does not save the project";
+    EXPECT_TRUE(closing->IsModified());
+    EXPECT_TRUE(QFileInfo::exists(Path("picture.png")));
+    AnswerSaveDialog(Path("closed"));
+    ViewOf(closing)->GetParentFrame()->close();
+    apptest::FlushDeletes();
+    EXPECT_EQ(box.DocsAt(kTplImageProject).size(), open - 1);
+    EXPECT_EQ(layersIn(Path("closed.vio")), 2);
 }
 
 // Moving, duplicating and deleting layers keep the list, the current layer and the model in step.

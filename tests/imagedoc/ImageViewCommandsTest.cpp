@@ -265,6 +265,52 @@ TEST_F(ImageViewCommandsTest, GifTransparencyRule) {
     EXPECT_TRUE(doc->m_bGifFile);
 }
 
+// Invert on a transparent GIF leaves its palette: Ctrl+S asks the GIF options and writes the
+// inverted colours, not the old palette's nearest ones.
+TEST_F(ImageViewCommandsTest, InvertedGifSavesItsNewColours) {
+    const QString gif = Path("red.gif");
+    if (!Pillow("from PIL import Image\nim = Image.new('P', (8, 8), 1)\n"
+                "im.putpalette([255, 255, 255, 200, 0, 0] + [0] * 762)\n"
+                "im.putpixel((0, 0), 0)\nim.save('" + orv::ToStdString(gif) + "', transparency=0)\n"))
+        GTEST_SKIP() << "Pillow is not installed";
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->m_bGifFile);
+    DialogAnswers script;
+    script.answers[1487] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));
+    EXPECT_FALSE(doc->m_bGifFile);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57603));
+    EXPECT_EQ(script.shown, std::vector<int>{1487}) << "the GIF options are asked";
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(Pillow("from PIL import Image\nim = Image.open('" + orv::ToStdString(gif) +
+                       "').convert('RGBA')\nassert im.getpixel((3, 3))[:3] == (55, 255, 255), im.getpixel((3, 3))\n"));
+}
+
+// Ctrl+S on a picture whose format has no writer (an icon) asks for a name in the real save
+// dialog instead of doing nothing; the icon file stays as it was.
+TEST_F(ImageViewCommandsTest, SaveWithoutWriterAsksForAName) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 128, 0, 255));
+    const QString ico = Path("green.ico");
+    ASSERT_TRUE(image.save(ico, "ICO"));
+    const QByteArray before = [&] {
+        QFile f(ico);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(ico));
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(true);
+    apptest::AnswerSaveDialog(Path("green.png"));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57603));
+    EXPECT_EQ(doc->GetPathName(), Path("green.png"));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(QImage(Path("green.png")).pixel(4, 4), qRgba(0, 128, 0, 255));
+    QFile f(ico);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
 // Convert to 32 bits with a key colour makes that colour transparent; Convert to 8 bits from 32
 // asks for the background; Load Palette refuses a table of 16 colours and applies one of 256.
 TEST_F(ImageViewCommandsTest, DepthConversionsAndPalettes) {

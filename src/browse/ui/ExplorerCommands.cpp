@@ -13,8 +13,10 @@
 #include "browse/ExplorerFileOps.h"
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/FileOperationRunner.h"
+#include "image/Cdib.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/DibImage.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileOperations.h"
@@ -139,7 +141,16 @@ void CExplorerView::PutFilesOnClipboard(bool cut) {
     PutExplorerFilesOnClipboard(paths, cut);
 }
 
-void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut, const QImage& picture) {
+void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut, const QImage& givenPicture) {
+    // Programs that paste images get the first file's picture when it is one.
+    QImage picture = givenPicture;
+    if (picture.isNull() && !paths.empty() && GetFileCategory(paths.front()) == 4) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        CDIB dib;
+        dib.LoadFromFile(paths.front());
+        if (!dib.IsEmpty()) picture = orv::ui::DibToQImage(dib);
+        QApplication::restoreOverrideCursor();
+    }
     QList<QUrl> urls;
     for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(orv::ToQString(path)));
     auto* data = new QMimeData;

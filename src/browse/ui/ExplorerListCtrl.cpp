@@ -4,7 +4,9 @@
 #include <QHeaderView>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -21,10 +23,28 @@ namespace {
 constexpr int kMaxQueuedThumbnails = 4;
 constexpr qint64 kBusyRetryMs = 2000;
 
-// Tiles of 77 x 88 with the name below, in the thumbnail mode.
-class CTileDelegate : public QStyledItemDelegate {
+// Renaming in place starts with a file's name selected without its extension.
+class CNameEditDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::setEditorData(editor, index);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        const auto* model = dynamic_cast<const CExplorerListModel*>(index.model());
+        const CExplorerElement* e = model ? model->Element(index.row()) : nullptr;
+        if (!edit || !e || !e->IsFile()) return;
+        const int dot = static_cast<int>(edit->text().lastIndexOf(QLatin1Char('.')));
+        if (dot <= 0) return;
+        // After the view's own select-all of a new editor.
+        QTimer::singleShot(0, edit, [edit, dot] { edit->setSelection(0, dot); });
+    }
+};
+
+// Tiles of 77 x 88 with the name below, in the thumbnail mode.
+class CTileDelegate : public CNameEditDelegate {
+public:
+    using CNameEditDelegate::CNameEditDelegate;
     int m_nMode = 0;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -78,7 +98,8 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         // Whole rows, as SelectedRows() and the drag read them; a list view alone selects one cell.
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setEditTriggers(QAbstractItemView::EditKeyPressed);
+        // F2, or a click on the name of the item already selected, renames it.
+        view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
@@ -87,6 +108,7 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
         m_pStack->addWidget(view);
     }
     m_pListView->setItemDelegate(new CTileDelegate(m_pListView));
+    m_pDetailsView->setItemDelegate(new CNameEditDelegate(m_pDetailsView));
     m_pListView->setUniformItemSizes(true);
     m_pListView->setResizeMode(QListView::Adjust);
     m_pListView->setMovement(QListView::Static);
@@ -195,21 +217,17 @@ void CExplorerListCtrl::FillFromFileList(const std::vector<std::string>* paths) 
 
 bool CExplorerListCtrl::ApplyFolderChanges(const std::vector<std::string>& lines) {
     if (lines.empty()) return false;
-    // Selection and focus ride on the elements while the rows are rebuilt.
-    const QModelIndex current = m_pSelection->currentIndex();
-    for (int row = 0; row < m_pModel->rowCount(); ++row) {
-        int state = m_pSelection->isRowSelected(row, {}) ? EXPLORER_STATE_SELECTED : 0;
-        if (current.isValid() && current.row() == row) state |= EXPLORER_STATE_FOCUSED;
-        m_pModel->Element(row)->m_nSavedState = state;
-    }
-    ExplorerElementList items = m_pModel->TakeAll();
-    ApplyFolderChangeLines(items, m_pOwner->GetListOwnerFolder(), lines, m_fill);
-    m_pModel->Reset(std::move(items));
-    for (int row = 0; row < m_pModel->rowCount(); ++row) {
-        const int state = m_pModel->Element(row)->m_nSavedState;
-        if (state & EXPLORER_STATE_SELECTED) m_pSelection->select(m_pModel->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        if (state & EXPLORER_STATE_FOCUSED) m_pSelection->setCurrentIndex(m_pModel->index(row, 0), QItemSelectionModel::NoUpdate);
-    }
+    // Row by row: the other rows, the selection, the focus and a rename in progress stay.
+    ForEachFolderChange(m_pOwner->GetListOwnerFolder(), lines, m_fill,
+                        [this](char letter, const std::string& path, std::unique_ptr<CExplorerElement> e) {
+                            const int row = m_pModel->RowOfPath(path);
+                            if (e && m_bHideNoCursorPrograms && e->m_bLoaded && IsProgramFile(e->m_strPath) &&
+                                e->m_nImageCount == 0)
+                                e.reset();
+                            if (letter == 'N' && row < 0) m_pModel->AppendRow(std::move(e));
+                            else if (e && row >= 0 && letter != 'D') m_pModel->ReplaceRow(row, std::move(e));
+                            else if (letter != 'N' || !e) m_pModel->RemoveRow(row);
+                        });
     m_queued.clear();
     ++m_nGeneration;
     Resort();

@@ -1,9 +1,11 @@
 #include "browse/ui/ExplorerListModel.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -24,7 +26,8 @@ int CExplorerListModel::columnCount(const QModelIndex& parent) const {
 Qt::ItemFlags CExplorerListModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const CExplorerElement* e = index.isValid() ? Element(index.row()) : nullptr;
-    if (e && !e->IsParentItem() && index.column() == 0) f |= Qt::ItemIsEditable;
+    // Only lists that rename (not search results) edit their names.
+    if (e && !e->IsParentItem() && index.column() == 0 && renameHandler) f |= Qt::ItemIsEditable;
     return f;
 }
 
@@ -65,6 +68,9 @@ QVariant CExplorerListModel::data(const QModelIndex& index, int role) const {
         case Qt::DecorationRole: {
             if (index.column() != 0 || m_nViewMode == 0) return {};
             const int size = m_nViewMode == 1 ? 32 : 16;
+            // A file whose thumbnail failed shows the error icon, not its kind's.
+            if (e->IsFile() && e->m_bLoaded && e->m_bPreviewable && e->m_bLoadError)
+                return QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
             if (e->m_bLoaded && e->m_pIconGroup) {
                 const QImage icon = RenderElementIcon(*e, size);
                 if (!icon.isNull()) return icon;
@@ -145,6 +151,26 @@ void CExplorerListModel::RemoveRow(int row) {
     beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
+}
+
+void CExplorerListModel::ReplaceRow(int row, std::unique_ptr<CExplorerElement> element) {
+    if (row < 0 || row >= rowCount() || !element) return;
+    m_rows[static_cast<size_t>(row)] = {std::move(element), m_nextId++};
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void CExplorerListModel::AppendRow(std::unique_ptr<CExplorerElement> element) {
+    if (!element) return;
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    m_rows.push_back({std::move(element), m_nextId++});
+    endInsertRows();
+}
+
+int CExplorerListModel::RowOfPath(const std::string& path) const {
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].element && m_rows[i].element->m_strPath == path) return static_cast<int>(i);
+    return -1;
 }
 
 void CExplorerListModel::SortBy(int column, bool descending) {

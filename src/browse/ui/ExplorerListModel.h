@@ -48,6 +48,12 @@ public:
     // Replaces the thumbnail fields of the row's element by those of the built copy.
     void ApplyThumbnail(int row, CExplorerElement& built);
     void RemoveRow(int row);
+    // A row's element read again (a new id: thumbnails of the old one are not taken) or a new
+    // row at the end; the other rows, their selection and an edit in progress stay.
+    void ReplaceRow(int row, std::unique_ptr<CExplorerElement> element);
+    void AppendRow(std::unique_ptr<CExplorerElement> element);
+    // The row of the element with that path (case-sensitive); -1 when none.
+    int RowOfPath(const std::string& path) const;
     // Sorts keeping the persistent indexes (selection, focus).
     void SortBy(int column, bool descending);
     // The row that shows the drop highlight of a drag (-1 none).

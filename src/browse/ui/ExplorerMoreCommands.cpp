@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStorageInfo>
+#include <QToolBar>
 #include <QUrl>
 
 #include "app/AppGlobals.h"
@@ -23,11 +24,13 @@
 #include "app/MainFrame.h"
 #include "app/MenuResource.h"
 #include "app/OrvanetApp.h"
+#include "app/VantrelMDI.h"
 #include "browse/ExplorerFileOps.h"
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "browse/ui/ImageEditors.h"
 #include "browse/ui/NewFromSelection.h"
+#include "browse/ui/SearchDialogs.h"
 #include "librarian/dialogs/RenameFilesDialog.h"
 #include "librarian/dialogs/SelectionDialogs.h"
 #include "platform/QtConvert.h"
@@ -41,6 +44,8 @@
 #include "util/Wildcard.h"
 
 namespace {
+
+constexpr int kExplorerLocalToolbar = 33259, kExplorerHideToolbar = 33008;
 
 enum : int {
     CMD_SELECT_PATTERN = 33146,
@@ -98,10 +103,17 @@ void ShowViewPopup(CView& view, int menuId, int popup, const QPoint& global, int
                 action->setCheckable(true);
                 action->setChecked(ui.m_nCheck == 1);
             }
-        } else {
+        } else if (view.hasCommandHandler(id) || !g_pMainFrame) {
             action->setEnabled(view.hasCommandHandler(id));
+        } else {
+            // The main window's own commands (Search...) are routed as its menus route them.
+            CCmdUI routed(id);
+            g_pMainFrame->Router().updateCommand(routed);
+            action->setEnabled(routed.m_bEnabled);
         }
-        QObject::connect(action, &QAction::triggered, &view, [&view, id] { view.onCommand(id); });
+        QObject::connect(action, &QAction::triggered, &view, [&view, id] {
+            if (!view.onCommand(id) && g_pMainFrame) g_pMainFrame->RouteCommand(id);
+        });
         action->setProperty("commandId", id);
         return action;
     });
@@ -423,7 +435,10 @@ void CExplorerView::ShowTreeMenu(const QPoint& global) {
         m_wndTree->setCurrentIndex(at);
         OnTreeSelectionChanged();
     }
+    // Search... starts in the folder shown, for this one search.
+    g_strSearchFolderOnce = m_strShownFolder;
     ShowViewPopup(*this, 1029, 19, global);
+    g_strSearchFolderOnce.clear();
 }
 
 void CExplorerView::ShowSelectionMenu() {
@@ -463,7 +478,10 @@ bool CExplorerView::HandleViewKey(QKeyEvent* event) {
             return false;
         case Qt::Key_Space:
             if (CLibrarianBarBase* bar = ExplorerLibrarianBar(); bar && g_pMainFrame && g_pMainFrame->IsLibrarianVisible()) {
-                if (QWidget* tree = bar->FolderTree()) tree->setFocus();
+                // The cursor list while the librarian shows a library's cursors, else its tree.
+                QWidget* cursors = bar->CursorList();
+                QWidget* target = cursors && cursors->isVisible() && bar->IsLibraryShown() ? cursors : bar->FolderTree();
+                if (target) target->setFocus();
                 return true;
             }
             return false;
@@ -527,6 +545,23 @@ bool CExplorerView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CExplorerView::AddMoreCommands() {
+    // Local Toolbar (Alt+F2) and the tool bar's Hide: its visibility is stored for new windows.
+    const auto toolBar = [this]() -> QToolBar* {
+        auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+        return frame ? frame->GetToolBar() : nullptr;
+    };
+    for (const int id : {kExplorerLocalToolbar, kExplorerHideToolbar})
+        addCommand(id, [toolBar] {
+            if (QToolBar* bar = toolBar()) {
+                bar->setVisible(bar->isHidden());
+                g_settings.ShowExplorerToolBar = bar->isHidden() ? 0 : 1;
+            }
+        });
+    addUpdate(kExplorerLocalToolbar, [toolBar](CCmdUI& ui) {
+        ui.Enable(toolBar() != nullptr);
+        ui.SetCheck(toolBar() && !toolBar()->isHidden() ? 1 : 0);
+    });
+    addUpdate(kExplorerHideToolbar, [](CCmdUI& ui) { ui.Enable(); });
     const auto hasItems = [this](CCmdUI& ui) { ui.Enable(m_wndList->Model()->rowCount() > 0); };
     const auto onlyFiles = [this](CCmdUI& ui) { ui.Enable(m_nActivePane == 1 && OnlyFilesSelected()); };
     const auto hasShownFolder = [this] { return !m_strShownFolder.isEmpty() && m_strShownFolder != QStringLiteral("@"); };

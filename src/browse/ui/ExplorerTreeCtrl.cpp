@@ -64,6 +64,10 @@ QStandardItem* CExplorerTreeCtrl::AddFolderItem(QStandardItem* parent, const QSt
 }
 
 void CExplorerTreeCtrl::FillTreeRoot() {
+    // A rename or a new folder's naming in progress ends unapplied: its item goes with the
+    // tree, and the selection must drive the list again.
+    m_pNewItem = nullptr;
+    m_pRenameItem = nullptr;
     m_pModel->clear();
     QStandardItem* root = m_pModel->invisibleRootItem();
     const QString home = QDir::homePath();

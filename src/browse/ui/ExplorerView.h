@@ -190,7 +190,8 @@ private:
 QString ExplorerItemInformation(const std::vector<std::string>& paths);
 
 // The explorer's Copy (or Cut) of files: the program's file-list format, the desktop's URLs,
-// and a picture for programs that paste images (when one is given).
+// and a picture for programs that paste images: the one given, else the first file's when it
+// is a picture.
 void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut, const QImage& picture = QImage());
 // The files on the clipboard (the program's list, else a file manager's) and whether they were
 // cut; only absolute paths of existing entries are kept. False when none is left.

@@ -179,6 +179,13 @@ void CSearchView::AddDisplayCommands() {
     addUpdate(CMD_SEARCH_DELETE, [this](CCmdUI& ui) { ui.Enable(IsComputerResults() && m_nSelectedFiles != 0); });
 }
 
+void CSearchView::CopySelectionToFolder(const std::string& folder, bool, bool renameOnCollision) {
+    CountSelection();
+    const std::vector<std::string> paths = SelectedFilePaths();
+    if (paths.empty() || folder.empty()) return;
+    RunExplorerFileOperation(this, paths, folder, false, renameOnCollision);
+}
+
 std::function<bool(CExplorerListCtrl&, const std::string&)>& LibrarianItemPropertiesHandler() {
     static std::function<bool(CExplorerListCtrl&, const std::string&)> handler;
     return handler;

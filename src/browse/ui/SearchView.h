@@ -49,6 +49,8 @@ public:
     std::string GetListOwnerFolder() const override { return {}; }
     void OnListItemOpened(const CExplorerElement& element) override;
     DragSourceKind ListOwnerKind() const override { return DragSourceKind::search; }
+    // A drop of the selected results on a folder: the files are copied there (results never move).
+    void CopySelectionToFolder(const std::string& folder, bool copy, bool renameOnCollision) override;
 
     // Reorganize Desktop: the File Browser's band cell.
     void PlaceFrame(bool activate) override;

@@ -1,0 +1,100 @@
+// The File Browser window's commands in the real main frame: the local toolbar from the View
+// menu and from its own pop-up, and the folder tree's Search... starting in the folder shown.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+
+#include <filesystem>
+
+#include "AppTestSupport.h"
+#include "ExplorerViewFixtures.h"
+#include "app/DocTemplates.h"
+#include "app/VantrelMDI.h"
+#include "browse/ui/SearchDialogs.h"
+#include "platform/CommandRouter.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+namespace {
+
+// Chooses the item of the next pop-up menu whose command is `id`; `enabled` tells whether it
+// could be chosen.
+void ChooseInNextPopup(int id, bool* enabled) {
+    QTimer::singleShot(0, [id, enabled] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* found = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id) found = a;
+        *enabled = found && found->isEnabled();
+        menu->close();
+        if (*enabled) found->trigger();
+    });
+}
+
+struct FileBrowserWindow : ::testing::Test {
+    apptest::AppSandbox box;
+    CExplorerView* view = nullptr;
+    CVantrelMDI* frame = nullptr;
+    std::filesystem::path shown;
+
+    void SetUp() override {
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        shown = box.dir / "Shown Folder";
+        std::filesystem::create_directories(shown / "Inner");
+        g_settings.ActualDir.clear();
+        g_settings.ActualPath = apptest::Q(shown);
+        ASSERT_TRUE(box.Frame().RouteCommand(32908));
+        QCoreApplication::processEvents();
+        for (CDocument* doc : box.DocsAt(kTplExplorer)) view = dynamic_cast<CExplorerView*>(doc->GetFirstView());
+        ASSERT_NE(view, nullptr);
+        frame = dynamic_cast<CVantrelMDI*>(view->GetParentFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->GetToolBar(), nullptr);
+        ASSERT_TRUE(browsetest::RunSteps(*view, [&] { return view->ShownFolder() == apptest::Q(shown); }));
+    }
+};
+
+}  // namespace
+
+TEST_F(FileBrowserWindow, LocalToolbarFromTheViewMenuAndItsOwnHide) {
+    QToolBar* bar = frame->GetToolBar();
+    ASSERT_FALSE(bar->isHidden());
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33259));
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(g_settings.ShowExplorerToolBar, 0);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33259));
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(g_settings.ShowExplorerToolBar, 1);
+
+    bool enabled = false;
+    ChooseInNextPopup(33008, &enabled);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4), bar->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(bar, &click);
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(g_settings.ShowExplorerToolBar, 0);
+}
+
+TEST_F(FileBrowserWindow, TreeSearchStartsInTheShownFolder) {
+    QString folder;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        if (auto* find = dynamic_cast<CDialFindOnComputer*>(&dlg)) folder = find->m_strFolder;
+        dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+    });
+    bool enabled = false;
+    ChooseInNextPopup(32922, &enabled);
+    CExplorerTreeCtrl* tree = view->Tree();
+    const QRect node = tree->visualRect(tree->currentIndex());
+    view->ShowTreeMenu(tree->viewport()->mapToGlobal(node.center()));
+    SetModalDialogHook({});
+    EXPECT_TRUE(enabled) << "Search... in the tree's menu";
+    EXPECT_EQ(folder, apptest::Q(shown));
+    EXPECT_TRUE(g_strSearchFolderOnce.isEmpty()) << "only that search";
+}
