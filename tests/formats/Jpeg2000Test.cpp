@@ -6,7 +6,7 @@
 
 #include "FormatTestSupport.h"
 #include "common/TestSupport.h"
-#include "formats/ImageLoadGlobals.h"
+#include "formats/ImageLoading.h"
 #include "formats/Jpeg2000File.h"
 #include "platform/core/Progress.h"
 
@@ -237,9 +237,8 @@ TEST(Jpeg2000Read, ThumbnailModeIsQuiet) {
     ASSERT_TRUE(ReadJpeg2000File((dir / "a.jp2").string()));
     EXPECT_EQ(progress.log.texts, std::vector<std::string>{"Reading"});
     EXPECT_EQ(progress.log.ends, 1);
-    g_bThumbnailMode = true;
-    EXPECT_TRUE(ReadJpeg2000File((dir / "a.jp2").string()));
-    g_bThumbnailMode = false;
+    RegisterImageFormatReaders();
+    EXPECT_TRUE(LoadImageFileScaled((dir / "a.jp2").string(), 63, 52, 24));
     EXPECT_EQ(progress.log.begins, 1);
     EXPECT_TRUE(g_bShowProgress);
 }
