@@ -5,7 +5,9 @@
 // our cold time for the pictures over vipsthumbnail's for them, "vs_mogrify" our cold time for
 // the pictures and icons over mogrify's for the same files. "cold_workers_s" is the cold fill as
 // the File Browser runs it, on its thumbnail worker threads ("workers" of them), and
-// "workers_speedup" the one-thread cold time over it.
+// "workers_speedup" the one-thread cold time over it ("workers_cores_used": processor time over
+// wall time while the workers ran).
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -159,9 +161,19 @@ BuildTimes BuildAll(bool cached) {
     return t;
 }
 
-// Every file of the folder handed to the thumbnail workers at once; the time until all are back.
-double BuildAllWithWorkers(CThumbnailWorkers& workers) {
+// Processor seconds of the whole process so far (every thread).
+double ProcessCpuSeconds() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Every file of the folder handed to the thumbnail workers at once; the time until all are back,
+// and in *cpu the processor time all threads spent meanwhile.
+double BuildAllWithWorkers(CThumbnailWorkers& workers, double* cpu) {
     ExplorerElementList items = ReadFolderElements(Folder().string(), false, {});
+    const double cpuStart = ProcessCpuSeconds();
     const auto start = Clock::now();
     uint64_t id = 0;
     for (auto& e : items) workers.Submit(id++, 0, *e, false);
@@ -173,6 +185,7 @@ double BuildAllWithWorkers(CThumbnailWorkers& workers) {
         back += done.size();
         if (done.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    *cpu += ProcessCpuSeconds() - cpuStart;
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -186,7 +199,7 @@ void ExplorerThumbnailsColdAndCached(benchmark::State& state) {
     RegisterImageFormatReaders();
     Folder();
     const fs::path cache = ScratchDir() / "explorer-cache";
-    double cold = 0, warm = 0, coldPictures = 0, coldPicturesAndIcons = 0, coldWorkers = 0;
+    double cold = 0, warm = 0, coldPictures = 0, coldPicturesAndIcons = 0, coldWorkers = 0, workersCpu = 0;
     CThumbnailWorkers workers;
     for (auto _ : state) {
         fs::remove_all(cache);
@@ -199,13 +212,15 @@ void ExplorerThumbnailsColdAndCached(benchmark::State& state) {
         warm += BuildAll(true).all;
         fs::remove_all(cache);
         fs::create_directories(cache);
-        coldWorkers += BuildAllWithWorkers(workers);
+        coldWorkers += BuildAllWithWorkers(workers, &workersCpu);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cold_s"] = cold / n;
     state.counters["cold_workers_s"] = coldWorkers / n;
     state.counters["workers"] = workers.Threads();
     state.counters["workers_speedup"] = coldWorkers > 0 ? cold / coldWorkers : 0;
+    // Processor time over wall time of the worker fill: how many cores the workers really had.
+    state.counters["workers_cores_used"] = coldWorkers > 0 ? workersCpu / coldWorkers : 0;
     state.counters["cached_s"] = warm / n;
     state.counters["cached_speedup"] = warm > 0 ? cold / warm : 0;
     const fs::path out = ScratchDir() / "explorer-tools";
