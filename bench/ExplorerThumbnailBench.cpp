@@ -3,7 +3,11 @@
 // thumbnail cache, with "cached_speedup" the ratio of the two. When vipsthumbnail or
 // ImageMagick's mogrify are on the PATH, their time is measured in the same run: "vs_vips" is
 // our cold time for the pictures over vipsthumbnail's for them, "vs_mogrify" our cold time for
-// the pictures and icons over mogrify's for the same files.
+// the pictures and icons over mogrify's for the same files. "cold_workers_s" is the cold fill as
+// the File Browser runs it, on its thumbnail worker threads ("workers" of them), and
+// "workers_speedup" the one-thread cold time over it ("workers_cores_used": processor time over
+// wall time while the workers ran).
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -11,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FormatBench.h"
@@ -19,6 +24,7 @@
 #include "cursor/CurIcoFile.h"
 #include "cursor/IconImage.h"
 #include "browse/ExplorerFill.h"
+#include "browse/ThumbnailWorkers.h"
 #include "formats/ImageLoading.h"
 #include "formats/JpegFile.h"
 #include "formats/PngFile.h"
@@ -155,6 +161,34 @@ BuildTimes BuildAll(bool cached) {
     return t;
 }
 
+// Processor seconds of the whole process so far (every thread).
+double ProcessCpuSeconds() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Every file of the folder handed to the thumbnail workers at once; the time until all are back,
+// and in *cpu the processor time all threads spent meanwhile.
+double BuildAllWithWorkers(CThumbnailWorkers& workers, double* cpu) {
+    ExplorerElementList items = ReadFolderElements(Folder().string(), false, {});
+    const double cpuStart = ProcessCpuSeconds();
+    const auto start = Clock::now();
+    uint64_t id = 0;
+    for (auto& e : items) workers.Submit(id++, 0, *e, false);
+    size_t back = 0;
+    while (back < items.size()) {
+        std::vector<CThumbnailWorkers::Done> done = workers.TakeDone();
+        for (const auto& d : done)
+            if (!d.element->m_bLoaded || d.element->m_bLoadError) std::abort();
+        back += done.size();
+        if (done.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    *cpu += ProcessCpuSeconds() - cpuStart;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 double ToolSeconds(const std::string& command) {
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0) return 0;
@@ -165,7 +199,8 @@ void ExplorerThumbnailsColdAndCached(benchmark::State& state) {
     RegisterImageFormatReaders();
     Folder();
     const fs::path cache = ScratchDir() / "explorer-cache";
-    double cold = 0, warm = 0, coldPictures = 0, coldPicturesAndIcons = 0;
+    double cold = 0, warm = 0, coldPictures = 0, coldPicturesAndIcons = 0, coldWorkers = 0, workersCpu = 0;
+    CThumbnailWorkers workers;
     for (auto _ : state) {
         fs::remove_all(cache);
         fs::create_directories(cache);
@@ -175,9 +210,17 @@ void ExplorerThumbnailsColdAndCached(benchmark::State& state) {
         coldPictures += c.pictures;
         coldPicturesAndIcons += c.picturesAndIcons;
         warm += BuildAll(true).all;
+        fs::remove_all(cache);
+        fs::create_directories(cache);
+        coldWorkers += BuildAllWithWorkers(workers, &workersCpu);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cold_s"] = cold / n;
+    state.counters["cold_workers_s"] = coldWorkers / n;
+    state.counters["workers"] = workers.Threads();
+    state.counters["workers_speedup"] = coldWorkers > 0 ? cold / coldWorkers : 0;
+    // Processor time over wall time of the worker fill: how many cores the workers really had.
+    state.counters["workers_cores_used"] = coldWorkers > 0 ? workersCpu / coldWorkers : 0;
     state.counters["cached_s"] = warm / n;
     state.counters["cached_speedup"] = warm > 0 ? cold / warm : 0;
     const fs::path out = ScratchDir() / "explorer-tools";

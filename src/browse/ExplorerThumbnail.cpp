@@ -1,22 +1,15 @@
 // CExplorerElement::LoadThumbnail: the thumbnail of each kind of file.
 
-#include <mutex>
-
 #include "browse/BrowseSettings.h"
 #include "browse/ExplorerElement.h"
 #include "cursor/AniFile.h"
 #include "cursor/IconFileReaders.h"
-#include "formats/ImageLoadGlobals.h"
 #include "formats/ImageLoading.h"
 #include "library/AnyFileCursors.h"
 #include "library/ModuleCursors.h"
 #include "util/FileTypes.h"
 
 namespace {
-
-// The image loader keeps its last-read values and a few switches in globals: thumbnails built on
-// several threads take turns through it.
-std::mutex g_imageLoaderMutex;
 
 constexpr uint64_t kMaxPsdThumbnailBytes = 0x100000;
 
@@ -111,21 +104,21 @@ bool CExplorerElement::LoadThumbnail(bool trash) {
     // Tried again at a later step once the other program is done with it.
     if (IsFileBeingWritten(m_strPath)) return false;
 
-    {
-        std::lock_guard<std::mutex> lock(g_imageLoaderMutex);
-        int frames = 0;
-        PackedDib scaled = LoadImageFileScaled(m_strPath, 63, 52, g_browseSettings.nScreenBits,
-                                               trash ? m_strFormerName : std::string(), &frames);
-        if (scaled.IsNull()) return fail();
-        m_nSrcBitCount = g_lastLoadedImage.nBitCount;
-        m_nSrcWidth = g_lastLoadedImage.nWidth;
-        m_nSrcHeight = g_lastLoadedImage.nHeight;
-        m_pThumbnail = std::make_unique<CDIB>();
-        m_pThumbnail->Attach(std::move(scaled));
-        m_nThumbWidth = m_pThumbnail->GetWidth();
-        m_nThumbHeight = m_pThumbnail->GetHeight();
-        if (frames > 0) m_nImageCount = frames;
-    }
+    // The load carries its own options and reports the source size itself, so thumbnails are
+    // built on several threads at once while the interface loads images of its own.
+    int frames = 0;
+    LastLoadedImage source;
+    PackedDib scaled = LoadImageFileScaled(m_strPath, 63, 52, g_browseSettings.nScreenBits,
+                                           trash ? m_strFormerName : std::string(), &frames, &source);
+    if (scaled.IsNull()) return fail();
+    m_nSrcBitCount = source.nBitCount;
+    m_nSrcWidth = source.nWidth;
+    m_nSrcHeight = source.nHeight;
+    m_pThumbnail = std::make_unique<CDIB>();
+    m_pThumbnail->Attach(std::move(scaled));
+    m_nThumbWidth = m_pThumbnail->GetWidth();
+    m_nThumbHeight = m_pThumbnail->GetHeight();
+    if (frames > 0) m_nImageCount = frames;
     m_bLoaded = 1;
     m_bLoadError = 0;
     WriteThumbnailCache();

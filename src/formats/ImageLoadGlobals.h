@@ -1,22 +1,13 @@
 #pragma once
-// Switches and records shared by the image loader and the readers.
+// The image loader's record and the interface thread's load setting.
 
-#include <cstdint>
+#include "image/ImageFileReaders.h"
 
-// Size and depth of the image that the last CDIB::LoadFromFile produced.
-struct LastLoadedImage {
-    int nBitCount = 0;
-    int nWidth = 0;
-    int nHeight = 0;
-};
-extern LastLoadedImage g_lastLoadedImage;
+// Size and depth of the image that the last CDIB::LoadFromFile on this thread produced (for JPEG
+// files the size the file stores). One record per thread: loads on worker threads never change
+// what the interface thread reads here.
+extern thread_local LastLoadedImage g_lastLoadedImage;
 
-// Set only while the explorer's thumbnail loader loads: readers then work small and quiet.
-extern bool g_bThumbnailMode;
-
-// The size stored in the last JPEG file read, before any scaled decoding.
-extern int g_nJpegImageWidth;
-extern int g_nJpegImageHeight;
-
-// The resolution index (0 to 3) of the Photo CD reader; the thumbnail loader uses 0.
+// The resolution index (0 to 3) of the Photo CD reader for the interface thread's loads, from the
+// preferences; written on that thread only. Other loads name their own (ImageLoadOptions).
 extern int g_nPhotoCdSize;

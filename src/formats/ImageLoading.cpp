@@ -27,7 +27,7 @@ namespace {
 
 // GIF: the first image with its transparent index and colour bits; an 8-bit image with a
 // transparent colour becomes 32 bits with that colour transparent.
-PackedDib ReadGifIntoCdib(const std::filesystem::path& path, CDIB& target, CPsdLayers*) {
+PackedDib ReadGifIntoCdib(const std::filesystem::path& path, CDIB& target, CPsdLayers*, ImageLoad&) {
     PackedDib dib = ReadGifFile(path.string(), &target.m_nTransparentIndex, &target.m_nColorBits);
     if (!dib) return nullptr;
     target.Attach(std::move(dib));
@@ -39,11 +39,11 @@ PackedDib ReadGifIntoCdib(const std::filesystem::path& path, CDIB& target, CPsdL
     return std::move(target.m_hDIB);
 }
 
-PackedDib ImportThroughMovies(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
+PackedDib ImportThroughMovies(const std::filesystem::path& path, CDIB&, CPsdLayers*, ImageLoad&) {
     return ImportImageViaQuickTime(path.string());
 }
 
-PackedDib ReadTiffKind(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
+PackedDib ReadTiffKind(const std::filesystem::path& path, CDIB&, CPsdLayers*, ImageLoad&) {
     if (IsQuickTimeAvailable()) {
         if (PackedDib dib = ImportImageViaQuickTime(path.string())) return dib;
     }
@@ -53,7 +53,7 @@ PackedDib ReadTiffKind(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
 // An image project gives its first image's composite, for thumbnails and the viewer. Its sides
 // are only numbers in the file, so they must fit what the file's bytes can hold before the
 // composite is made.
-PackedDib ReadImageObjectComposite(const std::filesystem::path& path, CDIB&, CPsdLayers*) {
+PackedDib ReadImageObjectComposite(const std::filesystem::path& path, CDIB&, CPsdLayers*, ImageLoad&) {
     const std::optional<std::vector<uint8_t>> bytes = LoadFileToBuffer(path);
     ImageObjectFile file;
     if (!bytes || !ReadImageObject(*bytes, file) || file.images.empty()) return nullptr;
@@ -64,30 +64,32 @@ PackedDib ReadImageObjectComposite(const std::filesystem::path& path, CDIB&, CPs
     return std::move(image.m_dibComposite);
 }
 
-void RecordLoadedImage(int kind, const CDIB& loaded) {
-    if (loaded.IsEmpty()) {
-        g_lastLoadedImage = {};
-    } else if (kind == FILEKIND_JPEG) {
-        g_lastLoadedImage = {24, g_nJpegImageWidth, g_nJpegImageHeight};
-    } else {
-        g_lastLoadedImage = {loaded.GetBitCount(), loaded.GetWidth(), loaded.GetHeight()};
-    }
+// A JPEG image counts with the size its file stores and 24 bits, whatever scale it was decoded
+// at.
+PackedDib ReadJpegKind(const std::filesystem::path& path, CDIB&, CPsdLayers*, ImageLoad& load) {
+    int width = 0, height = 0;
+    PackedDib dib = ReadJpegFileWith(path.string(), {load.options.thumbnail, nullptr}, &width, &height);
+    if (dib) load.image = {24, width, height};
+    return dib;
 }
+
+void RecordLoadedImage(int, const CDIB&, const ImageLoad& load) { g_lastLoadedImage = load.image; }
 
 }  // namespace
 
 void RegisterImageFormatReaders() {
     RegisterImageFileReader(FILEKIND_GIF, ReadGifIntoCdib);
-    RegisterImageFileReader(FILEKIND_JPEG, PlainImageFileReader<ReadJpegFile>);
+    RegisterImageFileReader(FILEKIND_JPEG, ReadJpegKind);
     RegisterImageFileReader(FILEKIND_PNG, PlainImageFileReader<ReadPngFile>);
     RegisterImageFileReader(FILEKIND_TIFF, ReadTiffKind);
     RegisterImageFileReader(FILEKIND_JP2, PlainImageFileReader<ReadJpeg2000File>);
-    RegisterImageFileReader(FILEKIND_PCD, [](const std::filesystem::path& path, CDIB&, CPsdLayers*) {
-        return ReadPhotoCdFile(path);
+    RegisterImageFileReader(FILEKIND_PCD, [](const std::filesystem::path& path, CDIB&, CPsdLayers*, ImageLoad& load) {
+        return ReadPhotoCdFile(path, load.options.photoCdSize);
     });
     for (int kind : {FILEKIND_PICT, FILEKIND_FPX, FILEKIND_QTI}) RegisterImageFileReader(kind, ImportThroughMovies);
     RegisterImageFileReader(FILEKIND_VIO, ReadImageObjectComposite);
     SetImageLoadObserver(RecordLoadedImage);
+    SetImageLoadDefaults([] { return ImageLoadOptions{false, g_nPhotoCdSize, g_bShowProgress}; });
     RegisterAnimationFrameReader(FILEKIND_GIF, [](const std::filesystem::path& path, AnimationFrames& frames) {
         return ReadGifFrames(path.string(), frames);
     });
@@ -95,25 +97,16 @@ void RegisterImageFormatReaders() {
 }
 
 PackedDib LoadImageFileScaled(const std::string& path, uint16_t maxWidth, uint16_t maxHeight, int displayBits,
-                              const std::string& kindName, int* frameCount) {
-    const bool savedProgress = g_bShowProgress;
-    const int savedPhotoCdSize = g_nPhotoCdSize;
-    g_bShowProgress = false;
-    g_bThumbnailMode = true;
-    if (!FileExists(path)) {
-        g_bShowProgress = savedProgress;
-        g_bThumbnailMode = false;
-        return nullptr;
-    }
+                              const std::string& kindName, int* frameCount, LastLoadedImage* source) {
+    if (!FileExists(path)) return nullptr;
     const std::string& kindSource = kindName.empty() ? path : kindName;
     const bool jpeg = GetFileKind(kindSource) == FILEKIND_JPEG;
 
-    g_nPhotoCdSize = 0;
+    // Small, quiet and at the smallest Photo CD resolution, whatever the interface's settings.
+    ImageLoad load{{true, 0, false}, {}};
     CDIB image;
-    image.LoadFromFile(path, kindSource);
-    g_bThumbnailMode = false;
-    g_nPhotoCdSize = savedPhotoCdSize;
-    g_bShowProgress = savedProgress;
+    image.LoadFromFile(path, kindSource, nullptr, load);
+    if (source) *source = load.image;
     if (image.IsEmpty()) return nullptr;
 
     int columns = 0, rows = 0;

@@ -13,7 +13,6 @@
 
 #include "formats/DecodeBudget.h"
 #include "formats/FormatStrings.h"
-#include "formats/ImageLoadGlobals.h"
 #include "image/CropCanvas.h"
 #include "formats/ReaderProgress.h"
 #include "formats/ResourceImage.h"
@@ -115,7 +114,6 @@ bool PlausibleSizes(const std::string& path, uint64_t fileBytes, bool& codestrea
 }  // namespace
 
 PackedDib ReadJpeg2000File(const std::string& path) {
-    orv::ShowProgressGuard quiet(g_bThumbnailMode);
     std::error_code error;
     const uintmax_t fileBytes = std::filesystem::file_size(path, error);
     bool codestream = false;

@@ -15,15 +15,12 @@
 #include "formats/DecodeBudget.h"
 #include "formats/FormatHooks.h"
 #include "formats/FormatStrings.h"
-#include "formats/ImageLoadGlobals.h"
 #include "formats/ReaderProgress.h"
 #include "formats/ResourceImage.h"
 #include "image/DibRows.h"
 #include "formats/SafeSave.h"
 #include "platform/core/StringTable.h"
 
-bool g_bJpegUsePalette = false;
-uint8_t g_rgbJpegPalette[256][3] = {};
 
 namespace {
 
@@ -81,14 +78,15 @@ struct DecodeState {
 
 // Every libjpeg call of the reader; nothing here has a destructor, so the error exit may
 // jump back to the setjmp.
-bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool eightBitWanted) {
+bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool eightBitWanted,
+                const JpegReadOptions& options, int* storedWidth, int* storedHeight) {
     j_decompress_ptr cinfo = &s.cinfo;
     if (setjmp(s.err.jump)) return false;
 
     jpeg_stdio_src(cinfo, file);
     jpeg_read_header(cinfo, TRUE);
-    g_nJpegImageWidth = static_cast<int>(cinfo->image_width);
-    g_nJpegImageHeight = static_cast<int>(cinfo->image_height);
+    if (storedWidth) *storedWidth = static_cast<int>(cinfo->image_width);
+    if (storedHeight) *storedHeight = static_cast<int>(cinfo->image_height);
     // Sides the file's bytes cannot fill are refused before anything is allocated: a truncated
     // header of a huge picture would otherwise cost a gigabyte of mostly grey rows.
     if (!orv::PlausibleDecodedSize(cinfo->image_width, cinfo->image_height, fileBytes, orv::kPixelsPerByteJpeg))
@@ -105,14 +103,16 @@ bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool 
         s.dib = CreateDibForRows(static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height), 8);
         if (!s.dib) return false;
         cinfo->quantize_colors = TRUE;
-        if (g_bJpegUsePalette) {
+        if (options.palette) {
             cinfo->out_color_space = JCS_RGB;
             cinfo->two_pass_quantize = TRUE;
             JSAMPARRAY map = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, 256, 3);
-            for (int i = 0; i < 256; ++i) {
-                map[0][i] = g_rgbJpegPalette[i][0];
-                map[1][i] = g_rgbJpegPalette[i][1];
-                map[2][i] = g_rgbJpegPalette[i][2];
+            const std::vector<PALETTEENTRY>& entries = options.palette->entries;
+            for (size_t i = 0; i < 256; ++i) {
+                const PALETTEENTRY e = i < entries.size() ? entries[i] : PALETTEENTRY{};
+                map[0][i] = e.peRed;
+                map[1][i] = e.peGreen;
+                map[2][i] = e.peBlue;
             }
             cinfo->colormap = map;
             cinfo->actual_number_of_colors = 256;
@@ -124,7 +124,7 @@ bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool 
         if (cinfo->output_width != cinfo->image_width || cinfo->output_height != cinfo->image_height)
             return false;
     } else {
-        if (g_bThumbnailMode) {
+        if (options.thumbnail) {
             const JDIMENSION w = cinfo->image_width, h = cinfo->image_height;
             cinfo->scale_num = 1;
             cinfo->scale_denom = (w < 100 || h < 100) ? 1 : (w < 200 || h < 200) ? 2 : (w < 300 || h < 300) ? 4 : 8;
@@ -188,9 +188,12 @@ void PrepareErrors(jpeg_error_mgr& mgr) {
 
 }  // namespace
 
-PackedDib ReadJpegFile(const std::string& path) {
-    const bool eightBit = g_bJpegUsePalette || orv::FormatScreenColorBits() == 8;
-    orv::ShowProgressGuard quiet(g_bThumbnailMode);
+PackedDib ReadJpegFile(const std::string& path) { return ReadJpegFileWith(path, {}); }
+
+PackedDib ReadJpegFileWith(const std::string& path, const JpegReadOptions& options, int* storedWidth,
+                           int* storedHeight) {
+    const bool eightBit = options.palette || orv::FormatScreenColorBits() == 8;
+    orv::ShowProgressGuard quiet(options.thumbnail);
     FileCloser file{std::fopen(path.c_str(), "rb")};
     if (!file.f) return nullptr;
     // The library asks for 4 KiB at a time; one system call per 64 KiB instead.
@@ -210,7 +213,7 @@ PackedDib ReadJpegFile(const std::string& path) {
     s.cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
     s.progress.progress_monitor = JpegScanLimit;
     s.cinfo.progress = &s.progress;
-    const bool ok = DecodeJpeg(s, file.f, fileBytes, eightBit);
+    const bool ok = DecodeJpeg(s, file.f, fileBytes, eightBit, options, storedWidth, storedHeight);
     jpeg_destroy_decompress(&s.cinfo);
     orv::FormatEndProgress();
     if (!ok) return nullptr;
@@ -304,14 +307,7 @@ int WriteJpegFile(const PackedDib& dib, const std::string& path, int quality) {
 PackedDib LoadJpegResource(const std::string& name) { return orv::ReadImageResource("JPEG", name, "jpg", ReadJpegFile); }
 
 PackedDib LoadJpegResourceForPalette(const std::string& name, const Palette& palette) {
-    for (int i = 0; i < 256; ++i) {
-        const PALETTEENTRY e = i < palette.GetEntryCount() ? palette.entries[static_cast<size_t>(i)] : PALETTEENTRY{};
-        g_rgbJpegPalette[i][0] = e.peRed;
-        g_rgbJpegPalette[i][1] = e.peGreen;
-        g_rgbJpegPalette[i][2] = e.peBlue;
-    }
-    g_bJpegUsePalette = true;
-    PackedDib dib = LoadJpegResource(name);
-    g_bJpegUsePalette = false;
-    return dib;
+    const JpegReadOptions options{false, &palette};
+    return orv::ReadImageResource("JPEG", name, "jpg",
+                                  [&options](const std::string& path) { return ReadJpegFileWith(path, options); });
 }

@@ -6,14 +6,21 @@
 
 #include "image/PackedDib.h"
 
-// Set only while LoadJpegResourceForPalette reads: decode to 8 bits on g_rgbJpegPalette.
-extern bool g_bJpegUsePalette;
-extern uint8_t g_rgbJpegPalette[256][3];  // red, green, blue
+// How one JPEG file is read.
+struct JpegReadOptions {
+    // Decoded at 1/1 to 1/8 of its size, without progress.
+    bool thumbnail = false;
+    // When set: decoded to 8 bits on the first 256 colours of this palette.
+    const Palette* palette = nullptr;
+};
 
 // The image of a JPEG file: 24 bits per pixel (blue, green, red), or 8 bits with the library's
-// colours on a screen of 8 bits per pixel or with g_bJpegUsePalette. In thumbnail mode the file
-// is decoded at 1/1 to 1/8 of its size. Null on any failure. Stores the file's own size in
-// g_nJpegImageWidth and g_nJpegImageHeight.
+// colours on a screen of 8 bits per pixel or on the options' palette. Null on any failure. The
+// size the file stores goes to *storedWidth and *storedHeight when given (also when the decoding
+// fails after the header).
+PackedDib ReadJpegFileWith(const std::string& path, const JpegReadOptions& options, int* storedWidth = nullptr,
+                           int* storedHeight = nullptr);
+// The same with the default options.
 PackedDib ReadJpegFile(const std::string& path);
 
 // Writes a bitmap of 1, 4, 8 or 24 bits per pixel as a baseline JPEG file. 0 written; 1 the file

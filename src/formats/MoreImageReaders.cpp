@@ -15,7 +15,7 @@ namespace {
 
 // Photoshop files always get their masks applied. Without the caller's layer collection a file
 // of exactly one layer gives that layer's image instead of the composite.
-PackedDib ReadPsdKind(const std::filesystem::path& path, CDIB&, CPsdLayers* layers) {
+PackedDib ReadPsdKind(const std::filesystem::path& path, CDIB&, CPsdLayers* layers, ImageLoad&) {
     if (layers) return ReadPsdFile(path.string(), layers, true);
     CPsdLayers local;
     PackedDib composite = ReadPsdFile(path.string(), &local, true);

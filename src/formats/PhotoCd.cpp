@@ -322,7 +322,9 @@ PackedDib PcdPlanesToDib(const PcdPlane& red, const PcdPlane& green, const PcdPl
 
 }  // namespace orv
 
-PackedDib ReadPhotoCdFile(const std::filesystem::path& path) {
+PackedDib ReadPhotoCdFile(const std::filesystem::path& path) { return ReadPhotoCdFile(path, g_nPhotoCdSize); }
+
+PackedDib ReadPhotoCdFile(const std::filesystem::path& path, int requestedSize) {
     ClearPcdFault();
     const bool progress = g_bShowProgress;
     if (progress) BeginProgress(std::string());
@@ -334,7 +336,7 @@ PackedDib ReadPhotoCdFile(const std::filesystem::path& path) {
     } progressGuard{progress};
 
     // The preferences store 0 to 3; anything else from a hand-edited setting takes the nearest.
-    const int sizeIndex = std::clamp(g_nPhotoCdSize, 0, 3);
+    const int sizeIndex = std::clamp(requestedSize, 0, 3);
 
     PcdSource source;
     if (!source.Open(path)) return nullptr;

@@ -107,9 +107,11 @@ void PcdYccToRgb(PcdPlane& y, PcdPlane& c1, PcdPlane& c2);
 // 3 a quarter turn clockwise (0 when it cannot be read).
 int PcdReadOrientation(PcdSource& source);
 
-// Reads the image at the resolution g_nPhotoCdSize selects (0 to 3; other values are taken as
-// the nearest of them) as a 24-bit bitmap; null when the file cannot be opened or the bitmap
-// cannot be made.
+// Reads the image at the resolution `sizeIndex` selects (0 to 3; other values are taken as the
+// nearest of them) as a 24-bit bitmap; null when the file cannot be opened or the bitmap cannot
+// be made.
+PackedDib ReadPhotoCdFile(const std::filesystem::path& path, int sizeIndex);
+// The same at the interface thread's resolution, g_nPhotoCdSize.
 PackedDib ReadPhotoCdFile(const std::filesystem::path& path);
 
 namespace orv {

@@ -1,10 +1,14 @@
 #include "formats/QuickTime.h"
 
+#include <atomic>
+
 namespace {
 
 struct QuickTimeState {
     std::shared_ptr<orv::MovieImporter> importer;
-    int presence = 0;  // 0 not tested, 1 present, 2 absent
+    // 0 not tested, 1 present, 2 absent. Thumbnail workers ask too (TIFF files), so the answer
+    // is kept atomically; the importer itself is only set at start-up.
+    std::atomic<int> presence{0};
     bool initialised = false;
 };
 
@@ -27,8 +31,12 @@ void SetMovieImporter(std::shared_ptr<MovieImporter> importer) {
 
 bool IsQuickTimeAvailable() {
     QuickTimeState& s = State();
-    if (s.presence == 0) s.presence = (s.importer && s.importer->IsInstalled()) ? 1 : 2;
-    return s.presence == 1;
+    int presence = s.presence.load();
+    if (presence == 0) {
+        presence = (s.importer && s.importer->IsInstalled()) ? 1 : 2;
+        s.presence.store(presence);
+    }
+    return presence == 1;
 }
 
 void InitQuickTime() {

@@ -83,6 +83,27 @@ constexpr size_t kBufferBytes = 14336;
 constexpr int kChunkBytes = 8192;
 constexpr int kRequestBytes = 6144;
 
+// A 32-bit picture whose alpha bytes are all 0 as a 24-bit one; any other picture as it is.
+PackedDib DropUnusedAlpha(PackedDib dib, int width, int height) {
+    size_t stride = 0;
+    const uint8_t* bits = orv::DibPixelsOf(dib, stride);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = bits + stride * static_cast<size_t>(y);
+        for (int x = 0; x < width; ++x)
+            if (row[4 * x + 3] != 0) return dib;
+    }
+    PackedDib opaque = CreateDib(width, height, 24);
+    if (!opaque) return nullptr;
+    size_t outStride = 0;
+    uint8_t* out = orv::DibPixelsOf(opaque, outStride);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = bits + stride * static_cast<size_t>(y);
+        uint8_t* dst = out + outStride * static_cast<size_t>(y);
+        for (int x = 0; x < width; ++x) std::memcpy(dst + 3 * x, row + 4 * x, 3);
+    }
+    return opaque;
+}
+
 enum class TgaKind { Mapped, TrueColor, Grey };
 
 uint8_t Expand5(unsigned v) { return static_cast<uint8_t>(v * 255 / 31); }
@@ -207,8 +228,11 @@ PackedDib ReadTgaFile(const std::string& path) {
     const uint64_t minimum = rle ? (pixels + 127) / 128 * static_cast<uint64_t>(1 + bpp) : pixels * static_cast<uint64_t>(bpp);
     if (fileSize < 0 || before + minimum > static_cast<uint64_t>(fileSize)) return nullptr;
 
-    // 32-bit pixels with 8 attribute bits carry alpha.
-    const bool alpha = kind == TgaKind::TrueColor && bpp == 4 && attributeBits == 8;
+    // 32-bit pixels carry alpha, plain or run-length coded alike. Without 8 attribute bits in the
+    // descriptor the fourth byte counts only when some pixel uses it: writers that leave it 0
+    // mean an opaque picture.
+    const bool alpha = kind == TgaKind::TrueColor && bpp == 4;
+    const bool alphaDeclared = alpha && attributeBits == 8;
     const int outBits = alpha ? 32 : kind == TgaKind::TrueColor ? 24 : 8;
     const int outBytes = outBits / 8;
     PackedDib dib = CreateDib(width, height, static_cast<uint16_t>(outBits));
@@ -293,5 +317,6 @@ PackedDib ReadTgaFile(const std::string& path) {
         std::memcpy(bits + stride * static_cast<size_t>(stored), row.data(), row.size());
         orv::FormatSetProgress(static_cast<uint64_t>(r) + 1, static_cast<uint64_t>(height));
     }
+    if (alpha && !alphaDeclared) return DropUnusedAlpha(std::move(dib), width, height);
     return dib;
 }

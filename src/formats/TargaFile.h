@@ -1,7 +1,7 @@
 #pragma once
 // Targa reading: colour-mapped and grey pictures as 8-bit palette images, true-colour pictures of
-// 16, 24 or 32 bits as 24-bit images (32 bits with alpha when the pixels have 8 attribute bits),
-// plain or run-length coded, rows in the file's top/bottom and left/right order. The file is read through a small
+// 16, 24 or 32 bits as 24-bit images (32 bits with alpha when the pixels have 8 attribute bits or
+// any alpha byte is set), plain or run-length coded, rows in the file's top/bottom and left/right order. The file is read through a small
 // table of buffered read slots.
 
 #include <cstddef>

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "image/ImageFileReaders.h"
 #include "platform/core/Archive.h"
+#include "platform/core/Progress.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 
@@ -116,13 +118,28 @@ bool CDIB::UsesColorIndex(int index) const {
 }
 
 void CDIB::LoadFromFile(const std::string& path, const std::string& kindName, CPsdLayers* layers) {
+    ImageLoad load{DefaultImageLoadOptions(), {}};
+    LoadFromFile(path, kindName, layers, load);
+}
+
+void CDIB::LoadFromFile(const std::string& path, const std::string& kindName, CPsdLayers* layers, ImageLoad& load) {
     m_hDIB.Reset();
+    load.image = {};
     if (path.empty() || !FileExists(path)) return;
     const int kind = GetFileKind(kindName.empty() ? path : kindName);
     const ImageFileReader reader = FindImageFileReader(kind);
     if (!reader) return;
-    m_hDIB = reader(path, *this, layers);
-    NotifyImageLoaded(kind, *this);
+    {
+        // The switch belongs to this thread, so a quiet load never silences another one.
+        std::optional<orv::QuietProgress> quiet;
+        if (!load.options.showProgress) quiet.emplace();
+        m_hDIB = reader(path, *this, layers, load);
+    }
+    if (IsEmpty())
+        load.image = {};
+    else if (load.image.nWidth == 0)
+        load.image = {GetBitCount(), GetWidth(), GetHeight()};
+    NotifyImageLoaded(kind, *this, load);
     ApplyPaletteRule();
 }
 

@@ -27,6 +27,7 @@
 
 class CArchive;
 class CPsdLayers;
+struct ImageLoad;
 
 class CDIB : public CObject {
     ORV_DECLARE_SERIAL(CDIB)
@@ -77,8 +78,11 @@ public:
 
     // Replaces the image by the image of a file, read by the reader registered for the file's kind
     // (from `kindName` when not empty, else from the path). The object is empty afterwards when
-    // the file is missing or could not be read.
+    // the file is missing or could not be read. Without a load of its own the call takes the
+    // interface thread's options (DefaultImageLoadOptions); `load.image` receives the size and
+    // depth of the file's image (all 0 when nothing was loaded).
     void LoadFromFile(const std::string& path, const std::string& kindName = {}, CPsdLayers* layers = nullptr);
+    void LoadFromFile(const std::string& path, const std::string& kindName, CPsdLayers* layers, ImageLoad& load);
 
     // Stored form (thumbnail cache files): u32 0 for an empty object; else u32 1, u32 n and the
     // first n bytes of the block, n = 40 + table bytes + row size x height. Loading refuses a block

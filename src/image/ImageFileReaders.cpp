@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "image/BmpFile.h"
+#include "platform/core/Progress.h"
 #include "util/FileTypes.h"
 
 namespace {
@@ -11,7 +12,8 @@ namespace {
 std::map<int, ImageFileReader>& Readers() {
     // BMP belongs to the image core itself; every other format registers its reader.
     static std::map<int, ImageFileReader> readers = {
-        {FILEKIND_BMP, [](const std::filesystem::path& path, CDIB&, CPsdLayers*) { return ReadDibFile(path); }},
+        {FILEKIND_BMP,
+         [](const std::filesystem::path& path, CDIB&, CPsdLayers*, ImageLoad&) { return ReadDibFile(path); }},
     };
     return readers;
 }
@@ -19,6 +21,11 @@ std::map<int, ImageFileReader>& Readers() {
 ImageLoadObserver& Observer() {
     static ImageLoadObserver observer;
     return observer;
+}
+
+ImageLoadDefaults& Defaults() {
+    static ImageLoadDefaults provider;
+    return provider;
 }
 
 }  // namespace
@@ -37,6 +44,15 @@ ImageFileReader FindImageFileReader(int kind) {
 
 void SetImageLoadObserver(ImageLoadObserver observer) { Observer() = std::move(observer); }
 
-void NotifyImageLoaded(int kind, const CDIB& loaded) {
-    if (Observer()) Observer()(kind, loaded);
+void NotifyImageLoaded(int kind, const CDIB& loaded, const ImageLoad& load) {
+    if (Observer()) Observer()(kind, loaded, load);
+}
+
+void SetImageLoadDefaults(ImageLoadDefaults provider) { Defaults() = std::move(provider); }
+
+ImageLoadOptions DefaultImageLoadOptions() {
+    if (Defaults()) return Defaults()();
+    ImageLoadOptions options;
+    options.showProgress = g_bShowProgress;
+    return options;
 }

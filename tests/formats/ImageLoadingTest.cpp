@@ -145,13 +145,14 @@ TEST_F(ImageLoading, ThumbnailsFitTheBox) {
         EXPECT_EQ(GetDibHeight(thumb.Data()), c.h);
         EXPECT_EQ(GetDibBitCount(thumb.Data()), 24);
     }
-    LoadImageFileScaled((dir / "big.jpg").string(), 63, 52, 32);
-    EXPECT_EQ(g_lastLoadedImage.nBitCount, 24);
+    LastLoadedImage source;
+    LoadImageFileScaled((dir / "big.jpg").string(), 63, 52, 32, {}, nullptr, &source);
+    EXPECT_EQ(source.nBitCount, 24);
+    EXPECT_EQ(source.nWidth, 4000);
+    EXPECT_EQ(source.nHeight, 3000);
     EXPECT_EQ(g_lastLoadedImage.nWidth, 4000);
-    EXPECT_EQ(g_lastLoadedImage.nHeight, 3000);
     EXPECT_EQ(progress.log.begins, 0);
     EXPECT_TRUE(g_bShowProgress);
-    EXPECT_FALSE(g_bThumbnailMode);
 
     PackedDib eight = LoadImageFileScaled((dir / "big.jpg").string(), 63, 52, 8);
     ASSERT_TRUE(eight);
@@ -161,7 +162,6 @@ TEST_F(ImageLoading, ThumbnailsFitTheBox) {
     EXPECT_FALSE(LoadImageFileScaled((dir / "missing.jpg").string(), 63, 52, 32));
     EXPECT_EQ(g_nPhotoCdSize, 3);
     EXPECT_TRUE(g_bShowProgress);
-    EXPECT_FALSE(g_bThumbnailMode);
     g_nPhotoCdSize = 2;
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "FormatTestSupport.h"
 #include "common/TestSupport.h"
-#include "formats/ImageLoadGlobals.h"
+#include "formats/ImageLoading.h"
 #include "formats/Jpeg2000File.h"
 #include "platform/core/Progress.h"
 
@@ -237,11 +239,53 @@ TEST(Jpeg2000Read, ThumbnailModeIsQuiet) {
     ASSERT_TRUE(ReadJpeg2000File((dir / "a.jp2").string()));
     EXPECT_EQ(progress.log.texts, std::vector<std::string>{"Reading"});
     EXPECT_EQ(progress.log.ends, 1);
-    g_bThumbnailMode = true;
-    EXPECT_TRUE(ReadJpeg2000File((dir / "a.jp2").string()));
-    g_bThumbnailMode = false;
+    RegisterImageFormatReaders();
+    EXPECT_TRUE(LoadImageFileScaled((dir / "a.jp2").string(), 63, 52, 24));
     EXPECT_EQ(progress.log.begins, 1);
     EXPECT_TRUE(g_bShowProgress);
+}
+
+// Files of 9, 12 and 16 bits a component, grey and colour, written by ImageMagick. ImageMagick
+// decodes the samples (given scaled to 16 bits, from which the stored value comes back); each
+// byte is the sample's top 8 bits rounded to nearest.
+TEST(Jpeg2000Read, DeepComponentsReadAsImageMagickDecodesThem) {
+    if (!orvtest::HasProgram("convert")) GTEST_SKIP() << "ImageMagick not installed";
+    orvtest::TempDir dir;
+    for (int depth : {9, 12, 16}) {
+        for (const bool grey : {true, false}) {
+            const std::string what = std::to_string(depth) + (grey ? " grey" : " colour");
+            const auto file = dir / "deep.jp2", raw = dir / "deep.raw";
+            const std::string gradient = grey ? "gradient:white-black -colorspace gray" : "gradient:red-blue";
+            ASSERT_EQ(orvtest::RunCommand("/usr/bin/convert -size 40x30 " + gradient + " -depth " + std::to_string(depth) +
+                                          " " + file.string()),
+                      0)
+                << what;
+            ASSERT_EQ(orvtest::RunCommand("/usr/bin/convert " + file.string() + " -depth 16 -endian MSB rgb:" + raw.string()), 0)
+                << what;
+            const std::vector<uint8_t> theirs = orvtest::ReadAll(raw);
+            ASSERT_EQ(theirs.size(), size_t{40} * 30 * 6) << what;
+            PackedDib dib = ReadJpeg2000File(file.string());
+            ASSERT_TRUE(dib) << what;
+            EXPECT_EQ(GetDibBitCount(dib.Data()), grey ? 8 : 24) << what;
+            const Pixels ours = DibPixels(dib);
+            const int shift = depth - 8;
+            const uint32_t maximum = (uint32_t{1} << depth) - 1;
+            auto expected = [&](const uint8_t* q) {
+                const uint32_t scaled = (uint32_t{q[0]} << 8) | q[1];
+                const uint32_t v = (scaled * maximum + 32767) / 65535;
+                return static_cast<uint8_t>(std::min<uint32_t>(255, (v >> shift) + ((v >> (shift - 1)) & 1)));
+            };
+            int mismatches = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const uint8_t* q = theirs.data() + (static_cast<size_t>(y) * 40 + x) * 6;
+                    const Rgba want{expected(q), expected(q + 2), expected(q + 4), 255};
+                    if (ours.at(x, y) != want && ++mismatches < 4) ADD_FAILURE() << what << " at " << x << "," << y;
+                }
+            EXPECT_EQ(mismatches, 0) << what;
+            EXPECT_EQ(ours.at(0, 0), grey ? (Rgba{255, 255, 255, 255}) : (Rgba{255, 0, 0, 255})) << what;
+        }
+    }
 }
 
 TEST(Jpeg2000Read, PillowFilesReadLikePillowReadsThem) {

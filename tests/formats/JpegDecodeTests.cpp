@@ -4,7 +4,6 @@
 
 #include "FormatTestSupport.h"
 #include "common/TestSupport.h"
-#include "formats/ImageLoadGlobals.h"
 #include "formats/JpegFile.h"
 
 using namespace fmttest;
@@ -22,11 +21,6 @@ bool SetFrameSides(std::vector<uint8_t>& bytes, int width, int height) {
     return false;
 }
 
-struct ThumbnailMode {
-    ThumbnailMode() { g_bThumbnailMode = true; }
-    ~ThumbnailMode() { g_bThumbnailMode = false; }
-};
-
 }  // namespace
 
 TEST(JpegDecodeBudget, TinyFilesWithHugeHeadersAreRefusedBeforeAllocating) {
@@ -41,11 +35,11 @@ TEST(JpegDecodeBudget, TinyFilesWithHugeHeadersAreRefusedBeforeAllocating) {
         for (size_t keep : {bytes.size(), std::min<size_t>(bytes.size(), 632), bytes.size() / 2}) {
             SCOPED_TRACE(keep);
             orvtest::WriteAll(dir / "bomb.jpg", std::vector<uint8_t>(bytes.begin(), bytes.begin() + keep));
-            EXPECT_FALSE(ReadJpegFile((dir / "bomb.jpg").string()));
-            EXPECT_EQ(g_nJpegImageWidth, 18000);
-            EXPECT_EQ(g_nJpegImageHeight, 18000);
-            ThumbnailMode thumbnail;
-            EXPECT_FALSE(ReadJpegFile((dir / "bomb.jpg").string()));
+            int storedW = 0, storedH = 0;
+            EXPECT_FALSE(ReadJpegFileWith((dir / "bomb.jpg").string(), {}, &storedW, &storedH));
+            EXPECT_EQ(storedW, 18000);
+            EXPECT_EQ(storedH, 18000);
+            EXPECT_FALSE(ReadJpegFileWith((dir / "bomb.jpg").string(), {true, nullptr}));
         }
     }
 }

@@ -5,19 +5,12 @@
 #include "FormatTestSupport.h"
 #include "common/TestSupport.h"
 #include "formats/FormatHooks.h"
-#include "formats/ImageLoadGlobals.h"
 #include "formats/JpegFile.h"
 #include "platform/core/Progress.h"
 
 using namespace fmttest;
 
 namespace {
-
-// Sets the thumbnail switch for one scope.
-struct ThumbnailMode {
-    ThumbnailMode() { g_bThumbnailMode = true; }
-    ~ThumbnailMode() { g_bThumbnailMode = false; }
-};
 
 // Pretends a screen of the given depth for one scope.
 struct ScreenBits {
@@ -49,13 +42,14 @@ TEST(JpegRead, ColourAndGreyFilesMatchPillowsDecoding) {
         SCOPED_TRACE(mode);
         const auto file = dir / (std::string(mode) + ".jpg");
         ASSERT_TRUE(PillowWrite(pattern, mode, file, "quality=90"));
-        PackedDib dib = ReadJpegFile(file.string());
+        int storedW = 0, storedH = 0;
+        PackedDib dib = ReadJpegFileWith(file.string(), {}, &storedW, &storedH);
         ASSERT_TRUE(dib);
         EXPECT_EQ(GetDibBitCount(dib.Data()), 24);
         const Pixels ours = DibPixels(dib);
         EXPECT_LE(MaxDiff(ours, PillowRead(file)), 2);
-        EXPECT_EQ(g_nJpegImageWidth, 61);
-        EXPECT_EQ(g_nJpegImageHeight, 47);
+        EXPECT_EQ(storedW, 61);
+        EXPECT_EQ(storedH, 47);
         if (std::string(mode) == "L") {
             for (const Rgba& c : ours.px) ASSERT_TRUE(c.r == c.g && c.g == c.b);
         }
@@ -113,23 +107,17 @@ TEST(JpegRead, ThumbnailModeDecodesSmallAndQuietly) {
         ASSERT_TRUE(PillowWrite(Pattern(c.w, c.h, false), "RGB", file));
         ProgressRecorder progress;
         g_bShowProgress = true;
-        PackedDib dib;
-        {
-            ThumbnailMode thumbnail;
-            dib = ReadJpegFile(file.string());
-        }
+        int storedW = 0, storedH = 0;
+        PackedDib dib = ReadJpegFileWith(file.string(), {true, nullptr}, &storedW, &storedH);
         ASSERT_TRUE(dib);
         EXPECT_EQ(GetDibWidth(dib.Data()), c.outW);
         EXPECT_EQ(GetDibHeight(dib.Data()), c.outH);
-        EXPECT_EQ(g_nJpegImageWidth, c.w);
-        EXPECT_EQ(g_nJpegImageHeight, c.h);
+        EXPECT_EQ(storedW, c.w);
+        EXPECT_EQ(storedH, c.h);
         EXPECT_EQ(progress.log.begins + progress.log.sets + progress.log.ends, 0);
         EXPECT_TRUE(g_bShowProgress);
     }
-    {
-        ThumbnailMode thumbnail;
-        EXPECT_FALSE(ReadJpegFile((dir / "missing.jpg").string()));
-    }
+    EXPECT_FALSE(ReadJpegFileWith((dir / "missing.jpg").string(), {true, nullptr}));
     EXPECT_TRUE(g_bShowProgress);
 }
 
@@ -155,14 +143,10 @@ TEST(JpegRead, EightBitScreensGetThePalettedForms) {
     }
 
     // With a palette given, the table is exactly that palette.
-    for (int i = 0; i < 256; ++i) {
-        g_rgbJpegPalette[i][0] = static_cast<uint8_t>(i);
-        g_rgbJpegPalette[i][1] = static_cast<uint8_t>(255 - i);
-        g_rgbJpegPalette[i][2] = static_cast<uint8_t>(i / 2);
-    }
-    g_bJpegUsePalette = true;
-    PackedDib onPalette = ReadJpegFile((dir / "c.jpg").string());
-    g_bJpegUsePalette = false;
+    Palette palette;
+    for (int i = 0; i < 256; ++i)
+        palette.entries.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2), 0});
+    PackedDib onPalette = ReadJpegFileWith((dir / "c.jpg").string(), {false, &palette});
     ASSERT_TRUE(onPalette);
     ASSERT_TRUE(GetDibInfo(onPalette, info));
     for (int i = 0; i < 256; ++i)

@@ -104,5 +104,4 @@ TEST(ImageResources, PaletteFormsUseExactlyThePaletteGiven) {
             ASSERT_EQ(q.rgbBlue, palette.entries[static_cast<size_t>(i)].peBlue) << i;
         }
     }
-    EXPECT_FALSE(g_bJpegUsePalette);
 }

@@ -143,7 +143,7 @@ TEST(Targa, RowOrderAndRunsAcrossRows) {
 
 TEST(Targa, AttributeBitsAndRightToLeftRows) {
     orvtest::TempDir dir;
-    // 32-bit pixels: with 8 attribute bits the fourth byte is alpha, without it is ignored.
+    // 32-bit pixels: with 8 attribute bits the fourth byte is alpha.
     const std::vector<uint8_t> two = {1, 2, 3, 40, 4, 5, 6, 200};
     PackedDib withAlpha = ReadBytes(dir, MakeTga({.width = 2, .pixelBits = 32, .descriptor = 8, .data = two}));
     ASSERT_TRUE(withAlpha);
@@ -153,9 +153,16 @@ TEST(Targa, AttributeBitsAndRightToLeftRows) {
                                              .data = {0x81, 1, 2, 3, 40}}));
     ASSERT_TRUE(runs);
     EXPECT_EQ(DibPixels(runs).at(1, 0), (Rgba{3, 2, 1, 40}));
-    PackedDib opaque = ReadBytes(dir, MakeTga({.width = 2, .pixelBits = 32, .data = two}));
-    ASSERT_TRUE(opaque);
-    EXPECT_EQ(GetDibBitCount(opaque.Data()), 24);
+    // Without attribute bits a fourth byte that is 0 everywhere means an opaque picture, plain or
+    // run-length coded.
+    for (int type : {2, 10}) {
+        const std::vector<uint8_t> data = type == 2 ? std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}
+                                                    : std::vector<uint8_t>{0x81, 1, 2, 3, 0};
+        PackedDib opaque = ReadBytes(dir, MakeTga({.type = type, .width = 2, .pixelBits = 32, .data = data}));
+        ASSERT_TRUE(opaque) << type;
+        EXPECT_EQ(GetDibBitCount(opaque.Data()), 24) << type;
+        EXPECT_EQ(DibPixels(opaque).at(1, 0), type == 2 ? (Rgba{6, 5, 4, 255}) : (Rgba{3, 2, 1, 255})) << type;
+    }
 
     // Bit 4: the first pixel of each row is the rightmost.
     for (int type : {3, 11}) {
@@ -179,6 +186,26 @@ TEST(Targa, AttributeBitsAndRightToLeftRows) {
         ASSERT_EQ(raw.size(), 24u);
         EXPECT_EQ(DibPixels(im).at(2, 1), (Rgba{raw[20], raw[21], raw[22], raw[23]}));
         EXPECT_LT(raw[23], 255);
+    }
+}
+
+// 32-bit pictures whose descriptor gives no attribute bits (as some writers leave it) keep their
+// alpha plain and run-length coded alike, as Pillow reads them.
+TEST(Targa, ThirtyTwoBitPicturesWithoutAttributeBitsKeepTheirAlpha) {
+    if (Pillow().empty()) GTEST_SKIP() << "Pillow is not installed";
+    orvtest::TempDir dir;
+    for (const char* args : {"", "compression='tga_rle'"}) {
+        SCOPED_TRACE(args);
+        const auto file = dir / "a.tga";
+        ASSERT_TRUE(PillowWrite(Pattern(37, 9, true), "RGBA", file, args));
+        std::vector<uint8_t> bytes = orvtest::ReadAll(file);
+        ASSERT_EQ(bytes[16], 32);
+        bytes[17] &= 0xF0;
+        orvtest::WriteAll(file, bytes);
+        PackedDib dib = ReadTgaFile(file.string());
+        ASSERT_TRUE(dib);
+        EXPECT_EQ(GetDibBitCount(dib.Data()), 32);
+        EXPECT_EQ(MaxDiff(DibPixels(dib), PillowRead(file), true), 0);
     }
 }
 

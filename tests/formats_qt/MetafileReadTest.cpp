@@ -6,7 +6,6 @@
 #include <ostream>
 
 #include "common/TestSupport.h"
-#include "formats/ImageLoadGlobals.h"
 #include "formats/MetafileFixture.h"
 #include "formats/qt/MetafileRead.h"
 #include "image/Cdib.h"
@@ -45,7 +44,6 @@ PackedDib Render(const std::vector<uint8_t>& bytes, int pixels = 100) {
 
 class MetafileRead : public ::testing::Test {
 protected:
-    void TearDown() override { g_bThumbnailMode = false; }
     std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         orvtest::WriteAll(dir / name, bytes);
         return dir / name;
@@ -69,8 +67,7 @@ TEST_F(MetafileRead, SizeFollowsTheBoxOrTheMetafileInThumbnails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.filename().string() + (c.thumbnail ? " thumbnail" : ""));
-        g_bThumbnailMode = c.thumbnail;
-        PackedDib dib = orv::ReadMetafileInBox(c.file, 512, 512);
+        PackedDib dib = orv::ReadMetafileInBox(c.file, 512, 512, c.thumbnail);
         EXPECT_EQ(SizeOf(dib), c.size);
         if (dib) {
             EXPECT_EQ(GetDibBitCount(dib.Data()), 32);

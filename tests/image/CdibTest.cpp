@@ -230,7 +230,7 @@ TEST(CdibLoad, DispatchesByKind) {
     orvtest::WriteText(dir / "c.cur", "not an image");
 
     std::vector<std::pair<int, bool>> seen;
-    SetImageLoadObserver([&](int kind, const CDIB& d) { seen.emplace_back(kind, !d.IsEmpty()); });
+    SetImageLoadObserver([&](int kind, const CDIB& d, const ImageLoad&) { seen.emplace_back(kind, !d.IsEmpty()); });
 
     CDIB d;
     d.SetTransparentIndex(4);
@@ -253,7 +253,7 @@ TEST(CdibLoad, DispatchesByKind) {
     EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{3, true}, {3, true}, {3, true}}));
 
     // A registered reader gets the path and the object being loaded.
-    RegisterImageFileReader(FILEKIND_PNG, [](const std::filesystem::path&, CDIB& target, CPsdLayers*) {
+    RegisterImageFileReader(FILEKIND_PNG, [](const std::filesystem::path&, CDIB& target, CPsdLayers*, ImageLoad&) {
         target.m_nColorBits = 5;
         return CreateDib(7, 1, 24);
     });

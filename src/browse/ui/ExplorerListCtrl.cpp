@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kMaxQueuedThumbnails = 4;
+constexpr int kQueuedThumbnailsPerWorker = 2;
 constexpr qint64 kBusyRetryMs = 2000;
 
 // Renaming in place starts with a file's name selected without its extension.
@@ -80,7 +80,7 @@ public:
 CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
     : QWidget(parent), m_pOwner(owner), m_pModel(new CExplorerListModel(this)),
       m_pSelection(new QItemSelectionModel(m_pModel, this)), m_pListView(new QListView),
-      m_pDetailsView(new QTreeView), m_pStack(new QStackedLayout(this)), m_pWorkers(std::make_unique<CThumbnailWorkers>(2)) {
+      m_pDetailsView(new QTreeView), m_pStack(new QStackedLayout(this)), m_pWorkers(std::make_unique<CThumbnailWorkers>()) {
     setProperty("ctrlId", 101);
     m_clock.start();
     m_nSortBy = g_settings.ExplorerSortBy > 3 ? 0 : g_settings.ExplorerSortBy;
@@ -267,7 +267,8 @@ bool CExplorerListCtrl::IsQueuable(int row) const {
 
 void CExplorerListCtrl::QueueThumbnails() {
     if (!m_bAutoPreview && !m_bPreviewSelection) return;
-    if (static_cast<int>(m_queued.size()) >= kMaxQueuedThumbnails) return;
+    const int maxQueued = kQueuedThumbnailsPerWorker * m_pWorkers->Threads();
+    if (static_cast<int>(m_queued.size()) >= maxQueued) return;
     std::vector<int> order = SelectedRows();
     if (m_bPreviewSelection && !m_bAutoPreview) {
         if (std::none_of(order.begin(), order.end(), [this](int r) { return IsQueuable(r); }) && m_queued.empty())
@@ -291,7 +292,7 @@ void CExplorerListCtrl::QueueThumbnails() {
         for (int row = 0; row < m_pModel->rowCount() && order.size() < 4096; ++row) order.push_back(row);
     }
     for (int row : order) {
-        if (static_cast<int>(m_queued.size()) >= kMaxQueuedThumbnails) break;
+        if (static_cast<int>(m_queued.size()) >= maxQueued) break;
         if (!IsQueuable(row)) continue;
         const uint64_t id = m_pModel->IdOf(row);
         m_queued.insert(id);

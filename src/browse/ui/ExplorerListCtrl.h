@@ -19,7 +19,7 @@
 #include "browse/ExplorerFill.h"
 #include "browse/ui/ExplorerDrag.h"
 #include "browse/ui/ExplorerListModel.h"
-#include "browse/ui/ThumbnailWorkers.h"
+#include "browse/ThumbnailWorkers.h"
 #include "app/ViewerItemList.h"
 #include "ui/DragRecord.h"
 

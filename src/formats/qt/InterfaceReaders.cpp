@@ -68,7 +68,7 @@ DeviceBitmap CQtScreenSource::Grab(const Rect& rect) {
 }
 
 void RegisterInterfaceImageReaders() {
-    RegisterImageFileReader(FILEKIND_ICO, [](const std::filesystem::path& path, CDIB&, CPsdLayers*) {
+    RegisterImageFileReader(FILEKIND_ICO, [](const std::filesystem::path& path, CDIB&, CPsdLayers*, ImageLoad&) {
         return ReadIconFileBestDib(path);
     });
     RegisterAnimationFrameReader(FILEKIND_ANI, ReadAniFrames);

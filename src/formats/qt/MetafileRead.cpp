@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "formats/ImageLoadGlobals.h"
 #include "formats/qt/MetafilePlayer.h"
 #include "image/DeviceBitmap.h"
 #include "image/ImageFileReaders.h"
@@ -62,11 +61,11 @@ PackedDib RenderMetafile(const EnhMetafile& emf, QSize size) {
     return dib;
 }
 
-PackedDib ReadMetafileInBox(const std::filesystem::path& path, int boxWidth, int boxHeight) {
+PackedDib ReadMetafileInBox(const std::filesystem::path& path, int boxWidth, int boxHeight, bool thumbnail) {
     const HENHMETAFILE emf = LoadWinMetafileBits(path);
     if (!emf) return nullptr;
     const QSize size =
-        MetafileBitmapSize(GetEmfPixelWidth(emf), GetEmfPixelHeight(emf), g_bThumbnailMode, boxWidth, boxHeight);
+        MetafileBitmapSize(GetEmfPixelWidth(emf), GetEmfPixelHeight(emf), thumbnail, boxWidth, boxHeight);
     // The palette of the metafile (or the fixed one) only matters on palette displays; these
     // renderings are true colour.
     return RenderMetafile(*emf, size);
@@ -82,6 +81,8 @@ PackedDib ReadMetafile(const std::filesystem::path& path) {
 
 void RegisterMetafileReader(std::function<QSize()> box) {
     BoxSource() = std::move(box);
-    RegisterImageFileReader(FILEKIND_WMF,
-                            [](const std::filesystem::path& path, CDIB&, CPsdLayers*) { return ReadMetafile(path); });
+    // Thumbnails have their own size limit and never consult the settings' box.
+    RegisterImageFileReader(FILEKIND_WMF, [](const std::filesystem::path& path, CDIB&, CPsdLayers*, ImageLoad& load) {
+        return load.options.thumbnail ? orv::ReadMetafileInBox(path, 0, 0, true) : ReadMetafile(path);
+    });
 }

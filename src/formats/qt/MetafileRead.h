@@ -2,7 +2,8 @@
 // Reading metafiles (.wmf, .emf) as 32-bit bitmaps: the picture is played twice, on white and
 // on black, and every pixel that came out the same on both is opaque, every other one
 // transparent white. Outside thumbnail mode the picture fills the box of the settings
-// "DefaultWmfCX" x "DefaultWmfCY" (section "prefs", 512 each) on one side, keeping its shape.
+// "DefaultWmfCX" x "DefaultWmfCY" (section "prefs", 512 each) on one side, keeping its shape;
+// thumbnail loads keep the picture's own size.
 
 #include <QSize>
 
@@ -33,7 +34,8 @@ QSize MetafileBitmapSize(int width, int height, bool thumbnail, int boxWidth, in
 // The metafile played into a bitmap of the given size, with alpha from the two renderings.
 PackedDib RenderMetafile(const EnhMetafile& emf, QSize size);
 
-// ReadMetafile with the box given instead of taken from the settings.
-PackedDib ReadMetafileInBox(const std::filesystem::path& path, int boxWidth, int boxHeight);
+// ReadMetafile with the box given instead of taken from the settings; a thumbnail ignores the box
+// (MetafileBitmapSize).
+PackedDib ReadMetafileInBox(const std::filesystem::path& path, int boxWidth, int boxHeight, bool thumbnail = false);
 
 }  // namespace orv

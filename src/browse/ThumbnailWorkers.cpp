@@ -1,7 +1,23 @@
-#include "browse/ui/ThumbnailWorkers.h"
+#include "browse/ThumbnailWorkers.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "image/PackedDib.h"
+
+int CThumbnailWorkers::DefaultThreadCount() {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return std::min(cores, 2);
+    const uint64_t memory = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+    const uint64_t perThread = 2 * uint64_t{kMaxDibBytes};
+    const int fits = static_cast<int>(std::min<uint64_t>(memory / 2 / perThread, 1024));
+    return std::clamp(fits, 1, cores);
+}
 
 CThumbnailWorkers::CThumbnailWorkers(int threads) {
-    for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { Run(); });
+    for (int i = 0; i < std::max(threads, 1); ++i) m_threads.emplace_back([this] { Run(); });
 }
 
 CThumbnailWorkers::~CThumbnailWorkers() {

@@ -1,7 +1,7 @@
 #pragma once
-// Two worker threads that build thumbnails (CExplorerElement::LoadThumbnail) on copies of list
-// elements. They never touch a widget: the list hands them jobs and takes finished copies back
-// on its own thread at each tick.
+// Worker threads that build thumbnails (CExplorerElement::LoadThumbnail) on copies of list
+// elements, each its own file at the same time. They never touch a widget: the list hands them
+// jobs and takes finished copies back on its own thread at each tick.
 
 #include <condition_variable>
 #include <cstdint>
@@ -22,7 +22,12 @@ public:
         std::unique_ptr<CExplorerElement> element;
     };
 
-    explicit CThumbnailWorkers(int threads = 2);
+    // As many threads as cores, but no more than the memory holds: each thread may have one
+    // image of up to kMaxDibBytes and a copy of it in hand, and together they keep to half of
+    // the physical memory.
+    static int DefaultThreadCount();
+
+    explicit CThumbnailWorkers(int threads = DefaultThreadCount());
     ~CThumbnailWorkers();
     CThumbnailWorkers(const CThumbnailWorkers&) = delete;
     CThumbnailWorkers& operator=(const CThumbnailWorkers&) = delete;
@@ -35,6 +40,7 @@ public:
     std::vector<Done> TakeDone();
     // Jobs queued or running.
     int Pending() const;
+    int Threads() const { return static_cast<int>(m_threads.size()); }
 
 private:
     struct Job {

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browse/BrowseFixtures.h"
+#include "browse/ExplorerFill.h"
+#include "browse/ThumbnailWorkers.h"
+#include "formats/ImageLoadGlobals.h"
+#include "formats/ImageLoading.h"
+#include "formats/JpegFile.h"
+#include "image/Cdib.h"
+
+namespace fs = std::filesystem;
+using namespace browsetest;
+
+namespace {
+
+constexpr int kWidth = 1600, kHeight = 1200;
+
+PackedDib Photo(int seed) {
+    PackedDib dib = CreateDib(kWidth, kHeight, 24);
+    uint8_t* bits = GetDibBits(dib.Data());
+    const size_t stride = DibRowBytes(kWidth, 24);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = bits + stride * static_cast<size_t>(y) + 3 * static_cast<size_t>(x);
+            p[0] = static_cast<uint8_t>(x / 7 + seed * 40);
+            p[1] = static_cast<uint8_t>(y / 5);
+            p[2] = static_cast<uint8_t>((x / 64 + y / 64) % 2 ? 220 : 30);
+        }
+    return dib;
+}
+
+}  // namespace
+
+// The thumbnail workers decode JPEG files small; the interface opening one of the same files at
+// the same moment must still get the whole picture, and each thumbnail its own file's size.
+TEST(ThumbnailWorkers, InterfaceLoadsKeepTheirFullSizeWhileThumbnailsBuild) {
+    RegisterImageFormatReaders();
+    CacheScope cache;
+    g_browseSettings.UseTempFiles = 0;  // every round decodes again
+    orvtest::TempDir files;
+    std::vector<std::unique_ptr<CExplorerElement>> elements;
+    for (int i = 0; i < 6; ++i) {
+        const fs::path file = files / ("photo" + std::to_string(i) + ".jpg");
+        ASSERT_EQ(WriteJpegFile(Photo(i), file.string(), 80), 0);
+        AgeFile(file, 100);
+        elements.push_back(CreateExplorerElementForPath(file.string(), ExplorerFillOptions{}));
+        ASSERT_TRUE(elements.back());
+    }
+    const std::string opened = (files / "photo0.jpg").string();
+
+    CThumbnailWorkers workers(4);
+    EXPECT_EQ(workers.Threads(), 4);
+    uint64_t nextId = 0;
+    int built = 0;
+    auto check = [&] {
+        for (CThumbnailWorkers::Done& done : workers.TakeDone()) {
+            const CExplorerElement& e = *done.element;
+            ASSERT_TRUE(e.m_bLoaded && !e.m_bLoadError) << e.m_strName;
+            EXPECT_EQ(e.m_nSrcWidth, kWidth) << e.m_strName;
+            EXPECT_EQ(e.m_nSrcHeight, kHeight) << e.m_strName;
+            EXPECT_EQ(e.m_nSrcBitCount, 24) << e.m_strName;
+            EXPECT_EQ(e.m_nThumbWidth, 63) << e.m_strName;
+            EXPECT_EQ(e.m_nThumbHeight, 47) << e.m_strName;
+            ++built;
+        }
+    };
+    for (int round = 0; round < 40; ++round) {
+        if (workers.Pending() < 12)
+            for (const auto& e : elements) workers.Submit(nextId++, 0, *e, false);
+        CDIB image;
+        image.LoadFromFile(opened);
+        ASSERT_EQ(image.GetWidth(), kWidth) << "round " << round;
+        ASSERT_EQ(image.GetHeight(), kHeight) << "round " << round;
+        EXPECT_EQ(g_lastLoadedImage.nWidth, kWidth);
+        EXPECT_EQ(g_lastLoadedImage.nHeight, kHeight);
+        check();
+    }
+    while (workers.Pending() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    check();
+    EXPECT_EQ(built, static_cast<int>(nextId));
+    EXPECT_GE(built, 12);
+}
+
+TEST(ThumbnailWorkers, OneThreadPerCoreAtMost) {
+    const int threads = CThumbnailWorkers::DefaultThreadCount();
+    EXPECT_GE(threads, 1);
+    EXPECT_LE(threads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+}
