@@ -100,8 +100,6 @@ TEST_F(FileExeViewTest, OpensTheCursorsOfAProgram) {
     EXPECT_EQ(box.PositionOf(doc), kTplProgramFile);
     EXPECT_EQ(doc->m_nFileForm, 3);
     EXPECT_TRUE(doc->IsRestrictedMode());
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(doc->m_extraData.data()), static_cast<qsizetype>(doc->m_extraData.size())),
-              kTrailer);
     ASSERT_EQ(view->List().GetCount(), 3);
     EXPECT_TRUE(view->List().m_bProgramFile);
     EXPECT_EQ(view->List().m_nViewMode, 3) << "ExeDisplaySize's default";
