@@ -181,7 +181,10 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
             case FILEKIND_DRV:
             case FILEKIND_CPL:
             case FILEKIND_SCR: doc = OpenTemplate(kTplProgramFile, path); break;
-            case FILEKIND_ICO: doc = OpenIconFile(path); break;
+            case FILEKIND_ICO:
+                // No separate icon editor exists here: icons open as images.
+                doc = OpenTemplate(kTplImage, path);
+                break;
             case FILEKIND_ICON_LIBRARY: OpenIconLibrary(); break;
             case FILEKIND_HTML:
             case FILEKIND_ASP:
@@ -235,22 +238,6 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
 }
 
 // The sibling icon editor is a program of another system: it is never found here.
-CDocument* COrvanetApp::OpenIconFile(const QString& path) {
-    CProfileStore& profile = GetAppProfile();
-    CDialIconFileSupport ask(m_pMainFrame.get());
-    ask.m_nOpenChoice = profile.GetProfileInt(QStringLiteral("specs"), QStringLiteral("IcoEditionOpenChoice"), 0) != 0 ? 1 : 0;
-    ask.m_bDontPrompt = profile.GetProfileInt(QStringLiteral("specs"), QStringLiteral("IcoEditionOpenNoPrompt"), 0) != 0;
-    if (!ask.m_bDontPrompt) {
-        if (ask.DoModal() != IDOK) return nullptr;
-        profile.WriteProfileInt(QStringLiteral("specs"), QStringLiteral("IcoEditionOpenChoice"), ask.m_nOpenChoice);
-        profile.WriteProfileInt(QStringLiteral("specs"), QStringLiteral("IcoEditionOpenNoPrompt"), ask.m_bDontPrompt);
-    }
-    if (ask.m_nOpenChoice == 1) return OpenTemplate(kTplImage, path);
-    QApplication::beep();
-    if (AppMessageBoxId(55994, MB_YESNO | MB_ICONHAND) == IDYES) return OpenTemplate(kTplImage, path);
-    return nullptr;
-}
-
 void COrvanetApp::OpenIconLibrary() {
     CProfileStore& profile = GetAppProfile();
     CDialIconLibrarySupport ask(m_pMainFrame.get());

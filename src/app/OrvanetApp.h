@@ -149,8 +149,7 @@ private:
     void RunStartupActions();
     void OpenTransferFile(const QString& path);
     bool RunNewCursorProjectDialog();
-    // An icon file (dialog 1215) and an icon library (dialog 1515).
-    CDocument* OpenIconFile(const QString& path);
+    // An icon library (dialog 1515).
     void OpenIconLibrary();
     CDocument* OpenContainerCursor(int type, const QString& itemName, intptr_t item, QWidget* container, bool linked);
     void CloseSplash();

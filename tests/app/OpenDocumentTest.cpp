@@ -85,7 +85,6 @@ TEST_F(OpenDocumentTest, DecisionTable) {
         {apptest::Q(box.dir / "missing.png"), -1, "File Not Found!|The file \""},
         {box.File("old.pct"), -1, {}},  // dialog 1348
         {box.File("icons.icl"), -1, "Unable to locate"},  // after dialog 1515
-        {box.File("one.ico"), -1, "Unable to locate"},    // after dialog 1215, in the icon editor
         {"ftp://example.com/x.png", -1, {}},              // an address: downloaded (here it fails)
         {"ftp.example.com/y.png", -1, {}},
     };
@@ -106,7 +105,7 @@ TEST_F(OpenDocumentTest, DecisionTable) {
         }
     }
     SetModalDialogHook({});
-    EXPECT_EQ(dialogs, (std::vector<int>{1348, 1515, 1215}));
+    EXPECT_EQ(dialogs, (std::vector<int>{1348, 1515}));
     EXPECT_EQ(box.prompts.downloads, (QStringList{"ftp://example.com/x.png", "ftp://ftp.example.com/y.png"}));
     EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u) << "the quoted path found the open document";
 }
