@@ -13,11 +13,14 @@
 #include "ui/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/ImageHandover.h"
+#include "app/MainFrame.h"
 #include "app/NewProjectHooks.h"
 #include "app/OrvanetApp.h"
 #include "app/ShellView.h"
+#include "app/Templates.h"
 #include "app/WindowArrangement.h"
 #include "cursor/ui/CursorContainer.h"
+#include "platform/CommandIds.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -141,17 +144,28 @@ void COrvanetApp::OnFileNewAnimatedCursorProject() {
 }
 
 void COrvanetApp::OnFileNewFromClipboard() {
-    const QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull()) return;
+    PackedDib dib = ClipboardDib(true);
+    if (!dib) return;
     if (g_settings.ChooseInitialCursorType) {
         int type = g_nCurrentCursorType;
         bool dontAskAgain = false;
         if (!Prompts().AskCursorType(type, dontAskAgain)) return;
+        g_settings.ChooseInitialCursorType = dontAskAgain ? 0 : 1;
         g_nCurrentCursorType = type;
     }
-    g_dibNewProjectSource.Attach(orv::ui::QImageToDib(image, true));
+    g_dibNewProjectSource.Attach(std::move(dib));
     g_nNewProjectSourceKind = g_nCurrentCursorType;
     OnFileNewCursorProject();
+}
+
+void COrvanetApp::OnFileNewFromImage() {
+    const QStringList files =
+        Prompts().OpenFiles(orv::ToQString(orv::LoadString(55592)), g_settings.CurrentImportDirectory,
+                            ToQtFileFilter(orv::ToQString(orv::LoadString(55286) + orv::LoadString(55298))));
+    if (files.isEmpty()) return;
+    g_settings.CurrentImportDirectory = QFileInfo(files.first()).absolutePath();
+    // Then how a cursor is made from the opened image (unless the user turned that off).
+    if (OpenDocumentFile(files.first()) && m_pMainFrame) m_pMainFrame->PostCommand(33185);
 }
 
 void COrvanetApp::OnFileNewImageProject() {
@@ -256,3 +270,21 @@ CDocument* COrvanetApp::OpenHiddenCursorLibraryDocument() {
     g_bPrintOnlyFrame = false;
     return doc;
 }
+
+bool COrvanetApp::LoadProjectTemplates(int number, PackedDib image) {
+    const QString file = FindTemplateFileByRef(number);
+    if (file.isEmpty()) {
+        Prompts().Message(orv::ToQString(orv::FormatText(orv::LoadString(55979), {number})), 0x30);
+        return false;
+    }
+    auto project = std::make_unique<CSlTemplate>();
+    if (!project->SetImage(std::move(image)) || !project->Load(orv::QStringToPath(file))) {
+        Prompts().Message(orv::ToQString(orv::FormatText(orv::LoadString(55980), {number, orv::ToStdString(file)})), 0x30);
+        return false;
+    }
+    m_pPendingTemplate = std::move(project);
+    if (m_pMainFrame) m_pMainFrame->PostCommand(ID_FILE_NEW);
+    return true;
+}
+
+std::unique_ptr<CSlTemplate> COrvanetApp::TakePendingProjectTemplate() { return std::move(m_pPendingTemplate); }

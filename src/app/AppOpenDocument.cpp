@@ -1,4 +1,5 @@
 // COrvanetApp::OpenDocumentFile: every file, folder or web address the program is asked to open.
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -12,6 +13,7 @@
 #include "app/DownloadName.h"
 #include "app/ImageHandover.h"
 #include "app/MainFrame.h"
+#include "app/Notices.h"
 #include "app/OrvanetApp.h"
 #include "app/OvpsFile.h"
 #include "app/ShellView.h"
@@ -21,9 +23,12 @@
 #include "platform/DocManager.h"
 #include "platform/Document.h"
 #include "platform/MDIChildWnd.h"
+#include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "util/Texts.h"
@@ -68,6 +73,8 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
     // An address written without its scheme, when nothing local bears that name.
     if (path.startsWith(QLatin1String("www."), Qt::CaseInsensitive) && !QFileInfo::exists(path))
         path = QStringLiteral("http://") + path;
+    else if (path.startsWith(QLatin1String("ftp."), Qt::CaseInsensitive) && !QFileInfo::exists(path))
+        path = QStringLiteral("ftp://") + path;
 
     QString sourceUrl;
     bool skipAlreadyOpen = false;
@@ -178,7 +185,7 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
                 // No separate icon editor exists here: icons open as images.
                 doc = OpenTemplate(kTplImage, path);
                 break;
-            case FILEKIND_ICON_LIBRARY: Prompts().Message(orv::ToQString(orv::LoadString(55995)), 0x10); break;
+            case FILEKIND_ICON_LIBRARY: OpenIconLibrary(); break;
             case FILEKIND_HTML:
             case FILEKIND_ASP:
                 if (g_settings.BrowseExternally) {
@@ -189,7 +196,13 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
                 break;
             case FILEKIND_PICT:
             case FILEKIND_FPX:
-            case FILEKIND_QTI: Prompts().Message(orv::ToQString(orv::LoadString(62004)), 0x40); break;
+            case FILEKIND_QTI: {
+                // No QuickTime player on this system.
+                QApplication::beep();
+                CDialQuickTimeNotice notice(m_pMainFrame.get());
+                notice.DoModal();
+                break;
+            }
             case FILEKIND_VIO: doc = OpenTemplate(kTplImageProject, path); break;
             default:
                 if (IsImageKind(kind)) doc = OpenTemplate(kTplImage, path);
@@ -213,8 +226,28 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
             if (auto* shell = dynamic_cast<CVantrelMDI*>(frame); shell && !sourceUrl.isEmpty())
                 shell->m_strSourceUrl = sourceUrl;
         }
+        // A downloaded file lives in the temporary folder, which is emptied at exit: the
+        // document keeps its title but no file, so Save asks where to keep the edits.
+        if (!sourceUrl.isEmpty()) {
+            const QString title = doc->GetTitle();
+            doc->SetPathName(QString(), false);
+            doc->SetTitle(title);
+        }
     }
     return doc;
+}
+
+// The sibling icon editor is a program of another system: it is never found here.
+void COrvanetApp::OpenIconLibrary() {
+    CProfileStore& profile = GetAppProfile();
+    CDialIconLibrarySupport ask(m_pMainFrame.get());
+    ask.m_bDontPrompt = profile.GetProfileInt(QStringLiteral("specs"), QStringLiteral("IclEditionOpenNoPrompt"), 0) != 0;
+    if (!ask.m_bDontPrompt) {
+        if (ask.DoModal() != IDOK) return;
+        profile.WriteProfileInt(QStringLiteral("specs"), QStringLiteral("IclEditionOpenNoPrompt"), ask.m_bDontPrompt);
+    }
+    QApplication::beep();
+    AppMessageBoxId(55995, MB_ICONHAND);
 }
 
 void COrvanetApp::OpenTransferFile(const QString& path) {
@@ -236,6 +269,12 @@ void COrvanetApp::OpenTransferFile(const QString& path) {
         return;
     }
 
+    // The host plug-in cannot bring this window forward on every desktop: it comes forward itself.
+    if (m_pMainFrame) {
+        if (m_pMainFrame->isMinimized()) m_pMainFrame->showNormal();
+        m_pMainFrame->raise();
+        m_pMainFrame->activateWindow();
+    }
     const bool editorActive = IsCursorEditorActive(m_pMainFrame.get());
     if (g_settings.ShowTransferOptions) {
         int action = m_nTransferAction;
@@ -251,8 +290,7 @@ void COrvanetApp::OpenTransferFile(const QString& path) {
         case 0: {
             if (g_settings.ChooseInitialCursorType) {
                 int type = g_nCurrentCursorType;
-                bool dontAsk = false;
-                if (!Prompts().AskCursorType(type, dontAsk)) return;
+                if (!Prompts().TransferCursorType(type)) return;
                 g_nCurrentCursorType = type;
             }
             g_nNewProjectSourceKind = g_nCurrentCursorType;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QUrl>
 
 #include <algorithm>
@@ -44,6 +46,12 @@ void CAppPrompts::About() {
     dlg.DoModal();
 }
 
+bool CAppPrompts::PrinterSettings(QPrinter& printer) {
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(AppText(57606).section(QLatin1Char('\n'), 1));
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void CAppPrompts::LanguageVersion(const QString& moduleName, const QString& version) {
     CDialLanguageDllVersion dlg(QApplication::activeWindow());
     dlg.m_strModuleName = moduleName;
@@ -80,6 +88,10 @@ int CAppPrompts::FileNotFound(const QString& path, bool library) {
 
 bool CAppPrompts::AskCursorType(int& type, bool& dontAskAgain) {
     if (const auto& choose = GetNewProjectDialogHooks().chooseProjectType) return choose(type, dontAskAgain);
+    return CAppPrompts::TransferCursorType(type);
+}
+
+bool CAppPrompts::TransferCursorType(int& type) {
     CDialTransferCursorType dlg(QApplication::activeWindow());
     dlg.m_nCursorType = type == 1 ? 1 : 0;
     if (dlg.DoModal() != kIdOk) return false;

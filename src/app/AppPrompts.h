@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class QPrinter;
+
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 inline constexpr int kIdYes = 6;
@@ -38,6 +40,9 @@ public:
     // chooser answers dontAskAgain from its "Do not prompt" box; the shell's own question has no
     // such box and leaves it as it is.
     virtual bool AskCursorType(int& type, bool& dontAskAgain);
+    // The project type of an image from a host plug-in (0 static, 1 animated; dialog 1492, never
+    // the editor's chooser); false when cancelled.
+    virtual bool TransferCursorType(int& type);
     // What to do with an image from a host plug-in (0 new cursor, 1 new image, 2 paste into the
     // active editor) and whether to ask again ("Do not prompt in the future"); false when
     // cancelled.
@@ -54,6 +59,9 @@ public:
     virtual bool Download(const QString& url, const QString& localFile);
     // Opens an address or a file in the desktop's own program.
     virtual bool OpenExternally(const QString& target);
+    // File > Printer Settings: the printer and its options for the prints that follow; false
+    // when cancelled.
+    virtual bool PrinterSettings(QPrinter& printer);
 
     // ----- file dialogs with the preview panel and the save dialog's type list
     // One file to open (empty when cancelled); typeIndex (1-based) in and out.

@@ -21,3 +21,9 @@ QString AppFormat(uint32_t id, std::initializer_list<QString> args) {
         default: return orv::ToQString(orv::FormatText(format, {texts[0], texts[1], texts[2]}));
     }
 }
+
+QString MakerSitePage(const char* path) {
+    QString site = AppText(1004);
+    while (site.endsWith(QLatin1Char('/'))) site.chop(1);
+    return site + QString::fromLatin1(path);
+}

@@ -9,3 +9,7 @@
 
 QString AppText(uint32_t id);
 QString AppFormat(uint32_t id, std::initializer_list<QString> args);
+
+// A page of the maker's web site: its address (string 1004, without a trailing '/') and a path
+// that starts with '/'.
+QString MakerSitePage(const char* path);

@@ -14,7 +14,13 @@ QString RemoveQuotes(QString text) {
 
 bool IsWebAddress(const QString& text) {
     return text.startsWith(QLatin1String("http:"), Qt::CaseInsensitive) ||
-           text.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+           text.startsWith(QLatin1String("https:"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("ftp:"), Qt::CaseInsensitive);
+}
+
+bool LooksLikeAddress(const QString& text) {
+    return IsWebAddress(text) || text.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("ftp."), Qt::CaseInsensitive);
 }
 
 StartupCommand ParseStartupCommand(const QStringList& args) {
@@ -52,7 +58,7 @@ InstanceLine ParseInstanceLine(const QString& line, const QString& senderFolder)
     }
     out.action = InstanceLine::open;
     QString path = RemoveQuotes(text);
-    const bool address = IsWebAddress(path) || path.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+    const bool address = LooksLikeAddress(path);
     if (!address && !QDir::isAbsolutePath(path) && !senderFolder.isEmpty())
         path = QDir::cleanPath(QDir(senderFolder).absoluteFilePath(path));
     out.text = path;

@@ -31,5 +31,7 @@ InstanceLine ParseInstanceLine(const QString& line, const QString& senderFolder)
 // Removes every double quote.
 QString RemoveQuotes(QString text);
 
-// True for the addresses the program treats as web addresses (http: and https:, any case).
+// True for the addresses the program treats as web addresses (http:, https: and ftp:, any case).
 bool IsWebAddress(const QString& text);
+// Also an address written without its scheme ("www." or "ftp.", any case).
+bool LooksLikeAddress(const QString& text);

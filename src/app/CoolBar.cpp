@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QStyleOptionToolButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -205,8 +206,15 @@ void CNewsButton::SetImage(int image) {
     setIcon(QIcon(QPixmap::fromImage(strip.copy(image * 42, 0, 42, 18))));
 }
 
+bool CNewsButton::IsOnArrow(const QPoint& at) const {
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, this).contains(at);
+}
+
 void CNewsButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && m_dropDown) {
+    // The arrow opens the menu; the button itself is a plain click (56032).
+    if (event->button() == Qt::LeftButton && m_dropDown && IsOnArrow(event->position().toPoint())) {
         setDown(true);
         m_dropDown();
         setDown(false);

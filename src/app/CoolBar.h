@@ -94,6 +94,8 @@ public:
     void SetImage(int image);
     int Image() const { return m_nImage; }
     std::function<void()> m_dropDown;
+    // Whether a point (button coordinates) lies on the drop-down arrow.
+    bool IsOnArrow(const QPoint& at) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -14,3 +14,9 @@ extern PackedDib g_hNewImageDib;        // the next image document takes it
 // A title for the next new image document instead of the numbered one.
 extern bool g_bNewImageTitle;
 extern QString g_strNewImageTitle;
+
+// The clipboard's picture: the program's own 32-bit block first (its alpha kept), else the
+// desktop's image (its alpha kept only with `keepAlpha`); null when there is none.
+PackedDib ClipboardDib(bool keepAlpha);
+// Whether the clipboard holds a picture, from its formats alone (nothing decoded).
+bool ClipboardHoldsPicture();

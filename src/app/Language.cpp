@@ -10,7 +10,9 @@
 #include "platform/QtConvert.h"
 #include "platform/ResourceStoreQt.h"
 #include "platform/core/StringTable.h"
+#include "ui/ColorButton.h"
 #include "ui/VtDialog.h"
+#include "util/Texts.h"
 
 int g_nAppLanguage = 0;
 int g_nCurrentLanguage = 1;
@@ -139,6 +141,9 @@ void LoadLanguage(int index, QLocale::Language userLanguage) {
     }
     GetContextHelpFileName(g_nCurrentLanguage);
     GetHtmlHelpFileName(g_nCurrentLanguage);
+    // Date styles and the colour names follow the language in effect, not the stored choice.
+    orv::SetTextLanguage(g_nCurrentLanguage);
+    orv::ui::SetInterfaceLanguage(g_nCurrentLanguage);
 }
 
 QString HelpPageForCommand(int command) {

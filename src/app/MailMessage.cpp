@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
+
+#include <memory>
 #include <QStandardPaths>
 
 #include "ui/MessageBox.h"
@@ -80,29 +83,45 @@ QStringList CMailMessage::SendArguments() const {
     return args;
 }
 
-bool CMailMessage::Send(uint32_t) {
-    bool ok = false;
-    if (!m_strProgram.isEmpty()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QProcess process;
-        process.setProgram(m_strProgram);
-        process.setArguments(SendArguments());
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start();
-        ok = process.waitForStarted(m_nTimeoutMs) && process.waitForFinished(m_nTimeoutMs) &&
-             process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(2000);
-        }
-        QApplication::restoreOverrideCursor();
-    }
+bool CMailMessage::Send(uint32_t, std::function<void(bool ok)> done) {
+    // The mail program may take its time (it opens its own window): the hand-over runs on its
+    // own and its outcome is told when it ends.
+    auto* process = new QProcess(qApp);
+    process->setProgram(m_strProgram);
+    process->setArguments(SendArguments());
+    process->setStandardInputFile(QProcess::nullDevice());
     // One message, one send.
     m_to.clear();
     m_cc.clear();
     m_attachments.clear();
-    if (!ok) AppMessageBoxId(61842, MB_OK | MB_ICONHAND);
-    return ok;
+    auto report = std::make_shared<std::function<void(bool)>>(std::move(done));
+    const auto end = [process, report](bool ok) {
+        if (!process->property("ended").isNull()) return;
+        process->setProperty("ended", true);
+        process->deleteLater();
+        if (!ok) AppMessageBoxId(61842, MB_OK | MB_ICONHAND);
+        if (*report) (*report)(ok);
+    };
+    QObject::connect(process, &QProcess::finished, process, [end](int code, QProcess::ExitStatus status) {
+        end(status == QProcess::NormalExit && code == 0);
+    });
+    auto* timer = new QTimer(process);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, process, [process, end] {
+        process->kill();
+        end(false);
+    });
+    if (m_strProgram.isEmpty()) {
+        end(false);
+        return false;
+    }
+    process->start();
+    if (!process->waitForStarted(m_nTimeoutMs)) {
+        end(false);
+        return false;
+    }
+    timer->start(m_nTimeoutMs);
+    return true;
 }
 
 QString CMailMessage::PickAddresses(QWidget*) { return {}; }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -30,8 +31,10 @@ public:
     bool AddTo(const QString& address);
     bool AddCc(const QString& address);
     bool AddAttachment(const QString& path, const QString& shownName = {});
-    // True when the mail program took the message; a failed hand-over shows 61842.
-    bool Send(uint32_t flags = 0);
+    // Hands the message to the mail program and returns once it started (false, with 61842
+    // shown, when it could not start); when it ends, a failure shows 61842 and `done` hears
+    // whether it took the message.
+    bool Send(uint32_t flags = 0, std::function<void(bool ok)> done = {});
     // Always empty here (see above).
     static QString PickAddresses(QWidget* parent);
 

@@ -11,9 +11,11 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -23,6 +25,7 @@
 #include <QUrl>
 
 #include "app/AppGlobals.h"
+#include "app/AppPrompts.h"
 #include "app/AppTexts.h"
 #include "app/HttpDownload.h"
 #include "app/AppSettings.h"
@@ -62,6 +65,7 @@
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
+#include "platform/core/BusyCursor.h"
 #include "platform/core/StringTable.h"
 #include "tools/ColorBarModel.h"
 #include "tools/DrawToolView.h"
@@ -74,6 +78,7 @@
 #include "ui/DrawUtil.h"
 #include "ui/MessageBox.h"
 #include "ui/UiFonts.h"
+#include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "util/TempFiles.h"
 #include "browse/ui/SearchDialogs.h"
@@ -145,6 +150,7 @@ CMainFrame::~CMainFrame() {
     if (m_pColorDock) delete m_pColorDock->widget();  // it shows the model
     StopColorBarModel(m_pColorModel);
     orv::SetProgressSink(nullptr);
+    SetToolbarPopupHandler({});
     if (GetCommandActions() == m_pActions.get()) SetCommandActions(nullptr);
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
 }
@@ -158,6 +164,14 @@ bool CMainFrame::OnCreate() {
     m_heartbeat.SetFrameCreated(g_timeFrameCreated);
 
     CreateMainToolBar();
+    // The toolbars' right-click pop-ups (Hide).
+    SetToolbarPopupHandler([](int popup, const QPoint& global, bool rightAligned, QWidget* bar) {
+        std::unique_ptr<QMenu> menu(LoadPopupMenu(popup, bar));
+        if (!menu) return;
+        QPoint at = global;
+        if (rightAligned) at.rx() -= menu->sizeHint().width();
+        menu->exec(at);
+    });
     // The cool bar holds the menu bar, the main toolbar and the Recently Used box.
     CreateCoolBar();
     CreateMenus(1);
@@ -191,7 +205,12 @@ void CMainFrame::CreateMenus(int menuId) {
     }
     m_nMenuId = menuId;
     QMenuBar* bar = m_pMenuBar ? static_cast<QMenuBar*>(m_pMenuBar) : menuBar();
+    // clear() keeps the old pop-ups alive as the bar's children: they go with their entries.
+    QList<QMenu*> old;
+    for (QAction* action : bar->actions())
+        if (QMenu* menu = action->menu()) old << menu;
     bar->clear();
+    for (QMenu* menu : old) menu->deleteLater();
     BuildMenuBar(
         bar, entries,
         [this](int id, const QString& text, const QString& shortcut) { return m_pActions->Action(id, text, shortcut); },
@@ -227,14 +246,62 @@ void CMainFrame::CreateMainToolBar() {
     m_pRecentBox->setInsertPolicy(QComboBox::NoInsert);
     m_pRecentBox->setMinimumContentsLength(40);
     m_pRecentBox->setObjectName(QStringLiteral("RecentlyUsedBox"));
-    connect(m_pRecentBox, &QComboBox::activated, this, [this](int index) {
-        const QString text = m_pRecentBox->itemText(index);
-        if (!text.isEmpty() && g_pApp) g_pApp->OpenDocumentFile(text);
-    });
-    connect(m_pRecentBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        const QString text = m_pRecentBox->lineEdit()->text().trimmed();
-        if (!text.isEmpty() && g_pApp) g_pApp->OpenDocumentFile(text);
-    });
+    connect(m_pRecentBox, &QComboBox::activated, this, [this](int index) { OpenRecentlyUsedEntry(m_pRecentBox->itemText(index)); });
+    // Enter is acted on when the key comes up, once (the box passes the key press on twice).
+    m_pRecentBox->lineEdit()->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (m_pRecentBox && watched == m_pRecentBox->lineEdit() && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat())
+            OpenTypedLocation(m_pRecentBox->lineEdit()->text());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::OpenRecentlyUsedEntry(const QString& entry) {
+    if (entry.isEmpty() || !g_pApp) return;
+    if (!LooksLikeAddress(entry) && !QFileInfo::exists(entry)) {
+        // A file that has gone: offer to forget it.
+        if (Prompts().Message(AppFormat(55068, {entry}), MB_YESNO | MB_ICONQUESTION) == kIdYes) {
+            g_astrRecentlyUsed.removeOne(entry);
+            FillRecentlyUsedCombo();
+        }
+        return;
+    }
+    BeginBusyCursor(false);
+    g_pApp->OpenDocumentFile(entry);
+    EndBusyCursor();
+}
+
+void CMainFrame::OpenTypedLocation(const QString& typed) {
+    QString text = typed.left(255).trimmed();
+    if (text.isEmpty() || !g_pApp) return;
+    if (LooksLikeAddress(text)) {
+        const int kind = GetFileKind(orv::ToStdString(QUrl(text).path()));
+        if (kind == FILEKIND_HTML || kind == FILEKIND_ASP) g_pApp->OpenWebPage(text, false);
+        else g_pApp->OpenDocumentFile(text);
+        return;
+    }
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (text.startsWith(QLatin1String("~/"))) text = QDir::homePath() + text.mid(1);
+    // A bare name is taken in the current open folder; a relative path is refused.
+    if (text.contains(QLatin1Char('/')) && !QDir::isAbsolutePath(text)) {
+        Prompts().Message(AppText(55486), MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!text.contains(QLatin1Char('/')) && !g_settings.CurrentOpenDirectory.isEmpty())
+        text = QDir(g_settings.CurrentOpenDirectory).filePath(text);
+    if (GetFileKind(orv::ToStdString(text)) != FILEKIND_NONE) {
+        const QFileInfo info(text);
+        if (!info.completeSuffix().isEmpty() || info.isFile())
+            g_settings.CurrentOpenDirectory = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+        m_pRecentBox->lineEdit()->setText(text);
+    }
+    BeginBusyCursor(false);
+    g_pApp->OpenDocumentFile(text);
+    EndBusyCursor();
 }
 
 void CMainFrame::CreateDrawToolBar() {
@@ -392,7 +459,7 @@ void CMainFrame::RegisterFrameCommands() {
         });
         addUpdate(id, [type](CCmdUI& ui) {
             ui.Enable(true);
-            ui.SetCheck(g_settings.WindowOrganizationType == type ? 1 : 0);
+            ui.SetRadio(g_settings.WindowOrganizationType == type);
         });
     }
     addCommand(33373, [] {

@@ -162,6 +162,10 @@ public:
     CMDIChildWnd* ActiveChildFrame() const;
     void ReorganizeDesktop();
     void FillRecentlyUsedCombo();
+    // The Recently Used box: an entry chosen (a file that has gone is offered for removal) and a
+    // location typed (a bare name in the current open folder; relative paths refused).
+    void OpenRecentlyUsedEntry(const QString& entry);
+    void OpenTypedLocation(const QString& typed);
     void SyncRecentlyUsedBox(bool force);
 
     // ----- the cool bar: menu bar and news button, main toolbar, Recently Used box
@@ -188,6 +192,10 @@ public:
     // Band toggles (33261/32831, 33257/32830, 33391) and the text-label modes (33087-33089).
     void ToggleCoolBarBand(int bandId);
     void SetCoolBarTextMode(int mode);
+    // A band shown or hidden as its setting now says, and the labels of the setting now in
+    // force (Preferences applies them so).
+    void ShowCoolBarBand(int bandId, bool show);
+    void ApplyCoolBarTextMode();
     // The main toolbar's Customize dialog (33085); its changes are saved at once.
     void CustomizeMainToolbar();
     // Ctrl+Tab order of the document windows.
@@ -210,6 +218,7 @@ signals:
     void closing();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -23,6 +23,7 @@
 #include "app/CommandActions.h"
 #include "app/CoolBar.h"
 #include "app/Heartbeat.h"
+#include "app/ImageHandover.h"
 #include "app/Language.h"
 #include "app/MainToolbar.h"
 #include "app/MenuBar.h"
@@ -52,12 +53,6 @@ constexpr WebLink kWebLinks[] = {{32809, "/index.html"},          {32982, "/inde
 // The maker's community site.
 constexpr const char* kCommunityPage = "https://community.vantrel.com/forums/main.html";
 
-QString SiteBase() {
-    QString site = AppText(1004);
-    while (site.endsWith(QLatin1Char('/'))) site.chop(1);
-    return site;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -72,6 +67,7 @@ void CMainFrame::CreateCoolBar() {
     m_pMainToolBar->m_fillDropDown = [this](int command, QMenu* menu) { FillToolbarDropDown(command, menu); };
     m_pCoolBar->m_contextMenu = [this](const QPoint& global) { ShowCoolBarContextMenu(global); };
     m_pCoolBar->NewsButton()->m_dropDown = [this] { OnNewsDropDown(); };
+    connect(m_pCoolBar->NewsButton(), &QToolButton::clicked, this, [this] { m_router.routeCommand(56032); });
     setMenuWidget(m_pCoolBar);
     setMinimumSize(200, 100);
 
@@ -189,9 +185,18 @@ void CMainFrame::ToggleCoolBarBand(int bandId) {
                    : bandId == kBandRecentlyUsed ? g_settings.ShowCoolBarRecents
                                                  : g_settings.ShowCoolBarRss;
     setting = setting ? 0 : 1;
-    m_pCoolBar->ShowBand(bandId, setting != 0);
-    if (bandId == kBandNews && !setting) HideNewsBalloon();
+    ShowCoolBarBand(bandId, setting != 0);
+}
+
+void CMainFrame::ShowCoolBarBand(int bandId, bool show) {
+    if (!m_pCoolBar || !m_pCoolBar->HasBand(bandId)) return;
+    m_pCoolBar->ShowBand(bandId, show);
+    if (bandId == kBandNews && !show) HideNewsBalloon();
     g_bDocWindowsChanged = true;
+}
+
+void CMainFrame::ApplyCoolBarTextMode() {
+    if (m_pCoolBar) m_pCoolBar->ApplyCoolBarTextMode(g_settings.CoolBarText);
 }
 
 void CMainFrame::SetCoolBarTextMode(int mode) {
@@ -212,19 +217,9 @@ void CMainFrame::CustomizeMainToolbar() {
 }
 
 bool CMainFrame::PasteAsNewImage() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !g_pApp) return false;
-    PackedDib dib;
     // The program's own 32-bit format keeps its alpha; other pictures become 24-bit images.
-    if (data->hasFormat(g_cfDib32)) {
-        const QByteArray block = data->data(g_cfDib32);
-        dib = DecodeDib32Block(reinterpret_cast<const uint8_t*>(block.constData()), static_cast<size_t>(block.size()));
-    }
-    if (!dib && data->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(data->imageData());
-        if (!image.isNull()) dib = orv::ui::QImageToDib(image.convertToFormat(QImage::Format_RGB32), false);
-    }
-    if (!dib) return false;
+    PackedDib dib = ClipboardDib(false);
+    if (!dib || !g_pApp) return false;
     return g_pApp->NewImageDocumentFromDib(std::move(dib)) != nullptr;
 }
 
@@ -251,18 +246,22 @@ void CMainFrame::RegisterBarCommands() {
         addCommand(id, [this, mode] { SetCoolBarTextMode(mode); });
         addUpdate(id, [mode](CCmdUI& ui) {
             ui.Enable(g_settings.ShowCoolBarToolbar != 0);
-            ui.SetCheck(g_settings.CoolBarText == mode ? 1 : 0);
+            ui.SetRadio(g_settings.CoolBarText == mode);
         });
     }
     for (const int id : {33085, 33250}) {
         addCommand(id, [this] { CustomizeMainToolbar(); });
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(g_settings.ShowCoolBarToolbar != 0); });
     }
-    // The news menu, when the balloon's countdown ends; the news button's own command.
-    for (const int id : {33398, 56032}) {
-        addCommand(id, [this] { OnNewsDropDown(); });
-        addUpdate(id, enabled);
-    }
+    // The news menu (the button's arrow, or the balloon's countdown ending); the button itself
+    // opens the latest news, or asks about the news first.
+    addCommand(33398, [this] { OnNewsDropDown(); });
+    addUpdate(33398, enabled);
+    addCommand(56032, [this] {
+        HideNewsBalloon();
+        m_router.routeCommand(g_settings.RssNewsConfigured ? 33284 : 33397);
+    });
+    addUpdate(56032, enabled);
     // The Favorites and Help buttons: their menus; Help alone opens the help.
     addCommand(32891, [this] {
         QToolButton* button = m_pMainToolBar ? m_pMainToolBar->ButtonOf(32891) : nullptr;
@@ -296,8 +295,8 @@ void CMainFrame::RegisterBarCommands() {
     addUpdate(33293, enabled);
     addUpdate(33294, enabled);
     for (const WebLink& link : kWebLinks) {
-        addCommand(link.command, [path = QString::fromLatin1(link.path)] {
-            if (g_pApp) g_pApp->OpenWebPage(SiteBase() + path, false);
+        addCommand(link.command, [path = link.path] {
+            if (g_pApp) g_pApp->OpenWebPage(MakerSitePage(path), false);
         });
         addUpdate(link.command, enabled);
     }
@@ -308,10 +307,7 @@ void CMainFrame::RegisterBarCommands() {
     // Paste as a New Image, and the view-level Paste nothing else took.
     for (const int id : {32896, 33065}) {
         addCommand(id, [this] { PasteAsNewImage(); });
-        addUpdate(id, [](CCmdUI& ui) {
-            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            ui.Enable(data && (data->hasImage() || data->hasFormat(g_cfDib32)));
-        });
+        addUpdate(id, [](CCmdUI& ui) { ui.Enable(ClipboardHoldsPicture()); });
     }
     // The bar toggles rearrange the document windows when that is automatic.
     const std::pair<int, QDockWidget* CMainFrame::*> barToggles[] = {

@@ -254,6 +254,78 @@ const DialogTemplate& NewFromImageInfoTemplate() {
     return tpl;
 }
 
+const DialogTemplate& QuickTimeNoticeTemplate() {
+    static const DialogTemplate tpl{
+        1348,
+        "Apple QuickTime for Windows Not Found!/d:2",
+        280,
+        120,
+        {
+            LText(5518, "IMAGE|quicktime|1|2", 10, 10, 32, 32),
+            LText(5753,
+                  "Unable to play the requested file. Apple QuickTime for Windows version 4.0 or more is required to "
+                  "play QuickTime MOV movies, PICT, QTIF, FlashPix and Photoshop PSD images. Free to download and "
+                  "install.",
+                  50, 10, 220, 44),
+            LText(5806, "URL|Click to download Apple\u00AE QuickTime|https://support.apple.com/downloads/quicktime", 50,
+                  60, 220, 10),
+            LText(5807, "URL|Click to download QuickTime Alternative|https://www.codecguide.com/download_qt.htm", 50,
+                  74, 220, 10),
+            DefPushButton(IDOK, "OK", 212, 98, 58, 15),
+        }};
+    return tpl;
+}
+
+const DialogTemplate& IconFileSupportTemplate() {
+    static const DialogTemplate tpl{
+        1215,
+        "Support for Icon Files",
+        300,
+        190,
+        {
+            LText(-1, "}How do you want to open this icon file?", 10, 8, 280, 14),
+            LText(-1,
+                  "Windows icon files open as read-only images in Orvanet. Macintosh icons and icon libraries (ICL) "
+                  "are not supported.",
+                  10, 26, 280, 20),
+            AutoRadioButton(5591, "Open in &Vantrel Sillaret (external application)", 20, 52, 260, 10, WS_GROUP),
+            AutoRadioButton(5594, "O&pen as image in Orvanet", 20, 66, 260, 10),
+            AutoCheckBox(33028, "&Do not prompt in the future", 20, 84, 200, 10, WS_GROUP),
+            DefPushButton(IDOK, "OK", 178, 100, 54, 15),
+            PushButton(IDCANCEL, "Cancel", 236, 100, 54, 15),
+            Separator(9999, 0, 122, 300),
+            LText(-1, "IMAGE|sillaret|1", 10, 130, 32, 32),
+            LText(-1, "$Vantrel Sillaret", 50, 130, 240, 10),
+            LText(-1, "The icon editor of the same maker edits icon files and icon libraries.", 50, 142, 240, 18),
+            LText(5805, "URL|Vantrel Sillaret Home Page|https://www.vantrel.com/sillaret/index.html", 50, 164, 240, 10),
+            LText(5808, "URL|Download Vantrel Sillaret|https://www.vantrel.com/sillaret/download.html", 50, 176, 240, 10),
+        }};
+    return tpl;
+}
+
+const DialogTemplate& IconLibrarySupportTemplate() {
+    static const DialogTemplate tpl{
+        1515,
+        "Support for Icon Library Files",
+        300,
+        170,
+        {
+            LText(-1, "}Open the icon library in Sillaret?", 10, 8, 280, 14),
+            LText(-1, "Icon libraries (ICL) are not supported by Orvanet; they need the icon editor Vantrel Sillaret.",
+                  10, 26, 280, 20),
+            AutoCheckBox(33028, "&Do not prompt in the future", 20, 58, 200, 10),
+            DefPushButton(IDOK, "&Yes", 178, 78, 54, 15),
+            PushButton(IDCANCEL, "&No", 236, 78, 54, 15),
+            Separator(9999, 0, 100, 300),
+            LText(-1, "IMAGE|sillaret|1", 10, 108, 32, 32),
+            LText(-1, "$Vantrel Sillaret", 50, 108, 240, 10),
+            LText(-1, "The icon editor of the same maker edits icon files and icon libraries.", 50, 120, 240, 18),
+            LText(5805, "URL|Vantrel Sillaret Home Page|https://www.vantrel.com/sillaret/index.html", 50, 142, 240, 10),
+            LText(5808, "URL|Download Vantrel Sillaret|https://www.vantrel.com/sillaret/download.html", 50, 154, 240, 10),
+        }};
+    return tpl;
+}
+
 // The desktops' pointer settings: the theme of the pointers, then the mouse settings.
 const std::vector<PointerSettingsTool>& ThemeTools() {
     static const std::vector<PointerSettingsTool> tools = {
@@ -418,7 +490,7 @@ CDialWhatsNew::CDialWhatsNew(QString dataFolder, QWidget* parent)
     if (!m_strDataFolder.isEmpty() && !m_strDataFolder.endsWith(u'/')) m_strDataFolder += u'/';
     const QString french = m_strDataFolder + QStringLiteral("vtwn-fr.htm");
     const QString page = m_strDataFolder + QStringLiteral("vtwn.htm");
-    if (g_nAppLanguage == 2 && QFileInfo(french).isFile())
+    if (g_nCurrentLanguage == 2 && QFileInfo(french).isFile())
         m_strPage = french;
     else if (QFileInfo(page).isFile())
         m_strPage = page;
@@ -524,6 +596,25 @@ void CDialCustomizeWindowsCursors::OnCommand(int id, int code, QWidget* control)
 CDialImportImageInfo::CDialImportImageInfo(QWidget* parent) : CDialNoPromptNotice(ImportImageInfoTemplate(), parent) {}
 
 CDialNewFromImageInfo::CDialNewFromImageInfo(QWidget* parent) : CDialNoPromptNotice(NewFromImageInfoTemplate(), parent) {}
+
+CDialQuickTimeNotice::CDialQuickTimeNotice(QWidget* parent) : CVtDialog(QuickTimeNoticeTemplate(), parent) {}
+
+CDialIconFileSupport::CDialIconFileSupport(QWidget* parent) : CVtDialog(IconFileSupportTemplate(), parent) {}
+
+void CDialIconFileSupport::DoDataExchange(CDataExchange* pDX) {
+    CVtDialog::DoDataExchange(pDX);
+    DDX_Radio(pDX, 5591, m_nOpenChoice);
+    DDX_Check(pDX, 33028, m_bDontPrompt);
+}
+
+bool CDialIconFileSupport::OnInitDialog() {
+    CVtDialog::OnInitDialog();
+    GotoDlgCtrl(GetDlgItem(m_nOpenChoice != 0 ? 5594 : 5591));
+    return false;
+}
+
+CDialIconLibrarySupport::CDialIconLibrarySupport(QWidget* parent)
+    : CDialNoPromptNotice(IconLibrarySupportTemplate(), parent) {}
 
 void OnCustomizeWindowsCursors(QWidget* parent) {
     CDialCustomizeWindowsCursors dlg(parent);

@@ -144,6 +144,35 @@ public:
     explicit CDialNewFromImageInfo(QWidget* parent = nullptr);
 };
 
+// ----- 1348, 1215, 1515: opening files this system cannot show as they are
+
+// QuickTime pictures (PICT, FlashPix, QuickTime images): the player they need is not there.
+class CDialQuickTimeNotice : public CVtDialog {
+    Q_OBJECT
+public:
+    explicit CDialQuickTimeNotice(QWidget* parent = nullptr);
+};
+
+// How an icon file opens: 0 in the sibling icon editor, 1 as an image.
+class CDialIconFileSupport : public CVtDialog {
+    Q_OBJECT
+public:
+    explicit CDialIconFileSupport(QWidget* parent = nullptr);
+    int m_nOpenChoice = 0;
+    int m_bDontPrompt = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+};
+
+// Icon libraries need the sibling icon editor: Yes (IDOK) looks for it.
+class CDialIconLibrarySupport : public CDialNoPromptNotice {
+    Q_OBJECT
+public:
+    explicit CDialIconLibrarySupport(QWidget* parent = nullptr);
+};
+
 // The frame's commands 33251 (F7), 33184 and 33185.
 void OnCustomizeWindowsCursors(QWidget* parent);
 void ShowImportImageInfo(QWidget* parent);

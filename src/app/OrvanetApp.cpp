@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QPrinter>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -40,9 +43,11 @@
 #include "app/WelcomeDialog.h"
 #include "app/ExternalEditors.h"
 #include "app/Notices.h"
+#include "app/ScanAcquirer.h"
 #include "app/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
+#include "app/Templates.h"
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/SearchView.h"
 #include "formats/FormatHooks.h"
@@ -81,6 +86,31 @@ public:
     }
 };
 CBusyCursorHook g_busyHook;
+
+// A dialog that comes up while the busy cursor shows (a question while a document opens) takes
+// the arrow back until it goes.
+class CModalArrowCursor : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide) return false;
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!window || !window->isWindow() || !(window->isModal() || qobject_cast<QDialog*>(window))) return false;
+        const QCursor* current = QGuiApplication::overrideCursor();
+        if (event->type() == QEvent::Show) {
+            if (current && (current->shape() == Qt::WaitCursor || current->shape() == Qt::BusyCursor) &&
+                !m_windows.contains(window)) {
+                QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+                m_windows << window;
+            }
+        } else if (m_windows.removeOne(window) && current && current->shape() == Qt::ArrowCursor) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_windows;
+};
 
 constexpr int kRecentFirstId = 33900;
 
@@ -148,6 +178,10 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
                          : WithSlash(m_options.dataFolder);
     orv::InstallProgramResources();
     orv::SetBusyCursorHook(&g_busyHook);
+    if (!m_pModalCursor) {
+        m_pModalCursor = std::make_unique<CModalArrowCursor>();
+        qApp->installEventFilter(m_pModalCursor.get());
+    }
     InitScreenDpi();
     RegisterImageFormatReaders();
     RegisterInterfaceImageReaders();
@@ -213,6 +247,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
 
     m_pMainFrame->RunUpdateOnce();
     if (m_options.startTimer) m_pMainFrame->StartTimer();
+    if (m_options.lookUpScanners) StartScannerLookup(m_pMainFrame.get());
     CreateDrawTools();
     m_pMainFrame->RestoreMainWindowPlacement();
     // External image editors for the Open With lists.
@@ -240,7 +275,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         case StartupCommand::open:
             g_bWelcomePending = false;
             for (const QString& path : command.paths) {
-                const bool address = IsWebAddress(path) || path.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+                const bool address = LooksLikeAddress(path);
                 OpenDocumentFile(address || QDir::isAbsolutePath(path) ? path
                                                                         : QDir::cleanPath(QDir::current().absoluteFilePath(path)));
             }
@@ -291,6 +326,7 @@ int COrvanetApp::ExitInstance() {
     g_dibNewProjectSourceCopy.Clear();
     g_hNewImageDib.Reset();
     orv::SetBusyCursorHook(nullptr);
+    m_pModalCursor.reset();
     orv::SetFormatHooks({});
     SetFileLocationFilter({});
     SetOpenFileHandler({});
@@ -311,14 +347,9 @@ void COrvanetApp::RegisterCommands() {
     addCommand(ID_FILE_NEW, [this] { OnFileNewCursorProject(); });
     addCommand(33322, [this] { OnFileNewStaticCursorProject(); });
     addCommand(33323, [this] { OnFileNewAnimatedCursorProject(); });
-    addCommand(32905, [this] {
-        const QStringList files = Prompts().OpenFiles(
-            orv::ToQString(orv::LoadString(55592)), g_settings.CurrentImportDirectory,
-            ToQtFileFilter(orv::ToQString(orv::LoadString(55286) + orv::LoadString(55298))));
-        if (!files.isEmpty()) OpenDocumentFile(files.first());
-    });
+    addCommand(32905, [this] { OnFileNewFromImage(); });
     addCommand(32904, [this] { OnFileNewFromClipboard(); });
-    addUpdate(32904, [](CCmdUI& ui) { ui.Enable(!QGuiApplication::clipboard()->image().isNull()); });
+    addUpdate(32904, [](CCmdUI& ui) { ui.Enable(ClipboardHoldsPicture()); });
     addCommand(33346, [this] { OnFileNewImageProject(); });
     addCommand(32909, [this] { OnFileNewCursorLibrary(); });
     addCommand(32908, [this] { OnFileNewFileBrowser(); });
@@ -335,6 +366,12 @@ void COrvanetApp::RegisterCommands() {
         else WinHelp(0, 0);
     });
     addCommand(57664, [] { Prompts().About(); });
+    addCommand(57606, [this] { Prompts().PrinterSettings(Printer()); });
+}
+
+QPrinter& COrvanetApp::Printer() {
+    if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_pPrinter;
 }
 
 bool COrvanetApp::onCommand(int id) {
@@ -361,13 +398,27 @@ CDocument* COrvanetApp::OpenTemplate(int position, const QString& path, bool bus
     return doc;
 }
 
+bool IsPrivateTemporaryPath(const QString& path) {
+    const QString folder = orv::ToQString(GetTempFolderPath());
+    if (folder.isEmpty() || path.isEmpty() || path.contains(QLatin1String("://"))) return false;
+    const QFileInfo info(path);
+    const QString full = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty()) root = QDir::cleanPath(folder);
+    return full.startsWith(root + QLatin1Char('/'));
+}
+
 void COrvanetApp::AddToRecentlyUsed(const QString& path) {
+    // The temporary folder is emptied at exit: its files would be dead entries tomorrow.
+    if (IsPrivateTemporaryPath(path)) return;
     g_astrRecentlyUsed.removeOne(path);
     g_astrRecentlyUsed.prepend(path);
     if (m_pMainFrame) m_pMainFrame->FillRecentlyUsedCombo();
 }
 
-void COrvanetApp::AddToRecentFileList(const QString& path) { m_pMru->AddFile(path); }
+void COrvanetApp::AddToRecentFileList(const QString& path) {
+    if (!IsPrivateTemporaryPath(path)) m_pMru->AddFile(path);
+}
 
 void COrvanetApp::ShowLibrarianFolder(const QString& folder) {
     if (!m_pMainFrame) return;

@@ -19,8 +19,11 @@ class CDocument;
 class CMainFrame;
 class CMruFileManager;
 class CSecretStore;
+class CSlTemplate;
 class CSingleInstance;
 class QMdiArea;
+class QObject;
+class QPrinter;
 class QWidget;
 struct SettingsEnvironment;
 
@@ -36,6 +39,7 @@ public:
         std::function<time_t()> clock;  // empty: time()
         bool startTimer = true;    // tests drive the heartbeat by hand
         bool greetUser = false;    // splash and welcome at start (the program turns them on)
+        bool lookUpScanners = true;  // the scanner list read at start (tests that scan ask for it)
     };
 
     COrvanetApp();
@@ -55,6 +59,14 @@ public:
     // Opens a path, folder or web address (Part of every opening: command line, File > Open,
     // recent files, transfer files, second starts). Null when nothing was opened here.
     CDocument* OpenDocumentFile(const QString& path);
+    // The printer File > Printer Settings chose (the system's default until then).
+    QPrinter& Printer();
+    // A new project from template `number` of the program's "Templates" folder and its picture
+    // (taken): the template is kept for the next File > New, which is posted; 55979 or 55980
+    // tell a missing or unreadable description. Nothing in the program starts one yet.
+    bool LoadProjectTemplates(int number, PackedDib image);
+    // The template LoadProjectTemplates kept (taken; null when there is none).
+    std::unique_ptr<CSlTemplate> TakePendingProjectTemplate();
     // A new document of a template position (path empty) or the template's opening of a path.
     CDocument* OpenTemplate(int position, const QString& path = {}, bool busyCursor = false);
     // A new image document from a packed bitmap (taken over); null for a null bitmap.
@@ -87,6 +99,8 @@ public:
     void OnFileNewStaticCursorProject();
     void OnFileNewAnimatedCursorProject();
     void OnFileNewFromClipboard();
+    // File > New > Cursor Project from Image (Ctrl+J): the image opened, then notice 1373.
+    void OnFileNewFromImage();
     void OnFileNewImageProject();
     void OnFileNewCursorLibrary();
     void OnFileNewFileBrowser();
@@ -135,6 +149,8 @@ private:
     void RunStartupActions();
     void OpenTransferFile(const QString& path);
     bool RunNewCursorProjectDialog();
+    // An icon library (dialog 1515).
+    void OpenIconLibrary();
     CDocument* OpenContainerCursor(int type, const QString& itemName, intptr_t item, QWidget* container, bool linked);
     void CloseSplash();
 
@@ -144,6 +160,9 @@ private:
     std::unique_ptr<CDocManager> m_pDocManager;
     std::unique_ptr<CMruFileManager> m_pMru;
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<QPrinter> m_pPrinter;
+    std::unique_ptr<CSlTemplate> m_pPendingTemplate;
+    std::unique_ptr<QObject> m_pModalCursor;  // dialogs over the busy cursor show the arrow  // File > Printer Settings' choice, for this run
     bool m_bHandedOver = false;
     bool m_bSplashClosedByOpening = false;
     bool m_bExited = false;
@@ -155,3 +174,6 @@ QString BuildOpenFileFilter();
 // "Already open": two paths name the same file (links and "." / ".." resolved when the file
 // exists; compared exactly otherwise).
 bool IsSamePath(const QString& a, const QString& b);
+
+// A file in the program's private temporary folder (emptied at exit).
+bool IsPrivateTemporaryPath(const QString& path);

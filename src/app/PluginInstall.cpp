@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,6 +11,9 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
+
+#include <memory>
 
 #include "app/AppTexts.h"
 #include "platform/core/StringTable.h"
@@ -155,24 +159,65 @@ void HostwireCommand(const QString& hostwire, const QString& destination, bool w
     }
 }
 
-int RunHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, int timeoutMs) {
+void StartHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, QObject* owner,
+                   std::function<void(int exitCode)> done, int timeoutMs) {
     QString program;
     QStringList arguments;
     HostwireCommand(hostwire, destination, CanWritePluginDestination(destination), program, arguments);
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(arguments);
-    p.setWorkingDirectory(workFolder);
-    // Hostwire's Retry / Cancel question reads standard input: its end answers Cancel.
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start();
-    if (!p.waitForStarted(30000)) return -1;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return -1;
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    auto* p = new QProcess(owner);
+    p->setProgram(program);
+    p->setArguments(arguments);
+    p->setWorkingDirectory(workFolder);
+    auto finish = std::make_shared<std::function<void(int)>>(std::move(done));
+    const auto end = [p, finish](int code) {
+        if (!*finish) return;
+        const auto report = std::move(*finish);
+        *finish = nullptr;
+        p->deleteLater();
+        report(code);
+    };
+    // Hostwire asks Retry / Cancel on standard error (a plug-in in use) and reads the answer
+    // from standard input.
+    auto pending = std::make_shared<QByteArray>();
+    QObject::connect(p, &QProcess::readyReadStandardError, p, [p, pending] {
+        *pending += p->readAllStandardError();
+        for (qsizetype eol; (eol = pending->indexOf('\n')) >= 0;) {
+            const QByteArray line = pending->left(eol).trimmed();
+            pending->remove(0, eol + 1);
+            if (!line.endsWith("[Retry/Cancel]")) continue;
+            const std::string_view question = GetHostwireMessage(kMsgPluginInUse);
+            const int answer = AfxMessageBox(QString::fromUtf8(question.data(), qsizetype(question.size())),
+                                             MB_RETRYCANCEL | MB_ICONEXCLAMATION);
+            p->write(answer == IDRETRY ? "r\n" : "c\n");
+        }
+    });
+    QObject::connect(p, &QProcess::finished, p, [end](int code, QProcess::ExitStatus status) {
+        end(status == QProcess::NormalExit ? code : -1);
+    });
+    QObject::connect(p, &QProcess::errorOccurred, p, [end](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) end(-1);
+    });
+    auto* timer = new QTimer(p);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, p, [p, end] {
+        p->kill();
+        end(-1);
+    });
+    timer->start(timeoutMs);
+    p->start();
+}
+
+int RunHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, int timeoutMs) {
+    QEventLoop loop;
+    int result = -1;
+    bool ended = false;
+    StartHostwire(hostwire, destination, workFolder, &loop, [&](int code) {
+        result = code;
+        ended = true;
+        loop.quit();
+    }, timeoutMs);
+    if (!ended) loop.exec();
+    return result;
 }
 
 QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& hostwire) {
@@ -187,7 +232,15 @@ QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& hostw
     return text.empty() ? AppFormat(55955, {hostwire}) : QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+namespace {
+bool s_bHostwireRunning = false;
+}  // namespace
+
 void OnInstallIllustratorPlugin(QWidget* frame) {
+    if (s_bHostwireRunning) {
+        QApplication::beep();
+        return;
+    }
     PluginChoice& choice = Choice(true);
     // No host folder is known on this system: the user names it.
     if (choice.folder.isEmpty() && !choice.warned) {
@@ -221,16 +274,21 @@ void OnInstallIllustratorPlugin(QWidget* frame) {
         AppMessageBox(AppFormat(55955, {hostwire}), MB_ICONHAND);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int code = RunHostwire(hostwire, PluginDestination(folder, choice.subFolder != 0, true), work);
-    QApplication::restoreOverrideCursor();
-    QFile::remove(hostwire);
-    QFile::remove(payload);  // Hostwire deletes it; not when it never ran
-    const QString text = HostwireOutcomeText(code, true, hostwire);
-    if (!text.isEmpty()) AppMessageBox(text, code == 0 ? MB_ICONASTERISK : MB_ICONHAND);
+    // Hostwire runs on its own while the windows stay live; the outcome is told when it ends.
+    s_bHostwireRunning = true;
+    StartHostwire(hostwire, PluginDestination(folder, choice.subFolder != 0, true), work, frame ? static_cast<QObject*>(frame) : qApp,
+                  [hostwire, payload](int code) {
+                      s_bHostwireRunning = false;
+                      QFile::remove(hostwire);
+                      QFile::remove(payload);  // Hostwire deletes it; not when it never ran
+                      const QString text = HostwireOutcomeText(code, true, hostwire);
+                      if (!text.isEmpty()) AppMessageBox(text, code == 0 ? MB_ICONASTERISK : MB_ICONHAND);
+                  });
 }
+
+bool IsHostwireRunning() { return s_bHostwireRunning; }
 
 void OnInstallPhotoshopPlugin(QWidget*) {
     // The Photoshop plug-in is a Windows module that is not built for this system.
-    AppMessageBox(AppText(55951), MB_ICONEXCLAMATION);
+    AppMessageBox(AppText(55957), MB_ICONEXCLAMATION);
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "ui/VtDialog.h"
 
 class CDialInstallPlugin : public CVtDialog {
@@ -39,7 +41,12 @@ bool CanWritePluginDestination(const QString& destination);
 void HostwireCommand(const QString& hostwire, const QString& destination, bool writable, QString& program,
                      QStringList& arguments);
 
-// Hostwire's exit code, or -1 when it could not be started (or did not end in `timeoutMs`).
+// Starts Hostwire for a destination and returns at once; `done` gets its exit code, or -1 when it
+// could not be started (or did not end in `timeoutMs`). Its Retry / Cancel question is asked in a
+// message box when it comes. The process belongs to `owner`.
+void StartHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, QObject* owner,
+                   std::function<void(int exitCode)> done, int timeoutMs = 600000);
+// The same, waiting for the exit code while the events go on.
 int RunHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, int timeoutMs = 600000);
 // What the user is told after a run: the message of the exit code (empty: nothing to tell).
 QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& hostwire);
@@ -47,3 +54,5 @@ QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& hostw
 // The commands: 33367 (Illustrator) and 33313 (Photoshop, whose plug-in is not built here).
 void OnInstallIllustratorPlugin(QWidget* frame);
 void OnInstallPhotoshopPlugin(QWidget* frame);
+// An installation started by the command has not ended yet.
+bool IsHostwireRunning();

@@ -6,6 +6,9 @@
 #include "app/MainFrame.h"
 #include "app/PrefsPatterns.h"
 #include "app/ProxySettings.h"
+#include "browse/BrowseSettings.h"
+#include "browse/ui/ExplorerListModel.h"
+#include "formats/ImageLoadGlobals.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 
@@ -13,7 +16,6 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QToolBar>
 
 #include <algorithm>
 
@@ -32,6 +34,13 @@ public:
     explicit CMainFrameApplyTarget(CMainFrame* frame) : m_frame(frame) {}
     void RedrawViews() override {
         if (!m_frame || !m_frame->MdiArea()) return;
+        // The File Browser lists keep the overlay kind they were made with.
+        for (CExplorerListModel* model : m_frame->MdiArea()->findChildren<CExplorerListModel*>()) {
+            model->m_nOverlayType = g_settings.IconOverlayType;
+            if (model->rowCount() > 0)
+                emit model->dataChanged(model->index(0, 0),
+                                        model->index(model->rowCount() - 1, model->columnCount() - 1));
+        }
         for (QMdiSubWindow* sub : m_frame->MdiArea()->subWindowList()) {
             sub->update();
             for (QWidget* w : sub->findChildren<QWidget*>()) w->update();
@@ -40,19 +49,10 @@ public:
     void RedrawColorBar() override { UpdateDock("Colors"); }
     void RedrawPreviewBar() override { UpdateDock("Preview"); }
     void ShowBand(int band, bool show) override {
-        if (!m_frame) return;
-        const char* name = band == 1001 ? "MainToolbar" : band == 1002 ? "RecentlyUsed" : nullptr;
-        if (!name) return;  // the news band is not built
-        if (auto* bar = m_frame->findChild<QToolBar*>(QString::fromLatin1(name))) bar->setVisible(show);
-        g_bDocWindowsChanged = true;
+        if (m_frame) m_frame->ShowCoolBarBand(band, show);
     }
     void ApplyCoolBarTextMode() override {
-        if (!m_frame) return;
-        auto* bar = m_frame->findChild<QToolBar*>(QStringLiteral("MainToolbar"));
-        if (!bar) return;
-        static constexpr Qt::ToolButtonStyle kStyles[] = {Qt::ToolButtonIconOnly, Qt::ToolButtonTextUnderIcon,
-                                                         Qt::ToolButtonTextBesideIcon};
-        bar->setToolButtonStyle(kStyles[std::clamp(g_settings.CoolBarText, 0, 2)]);
+        if (m_frame) m_frame->ApplyCoolBarTextMode();
     }
     void StartTempCacheThread() override {
         if (m_frame) static_cast<CHeartbeatActions*>(m_frame)->StartTempCacheThread();
@@ -276,6 +276,12 @@ PrefsChanges StorePrefsSheet(const CPrefsPropertySheet& sheet, CAppSettings& s) 
 }
 
 void ApplyPrefsChanges(const PrefsChanges& c, CPrefsApplyTarget& target) {
+    // Copies that the readers and the File Browser core read where they work.
+    g_nPhotoCdSize = std::clamp(g_settings.PhotoCDSize, 0, 3);
+    g_browseSettings.UseTempFiles = g_settings.UseTempFiles;
+    g_browseSettings.ExcludeTempFilesRemovable = g_settings.ExcludeTempFilesRemovable;
+    g_browseSettings.ExcludeTempFilesNetwork = g_settings.ExcludeTempFilesNetwork;
+    g_browseSettings.LibrarianItemInformation = g_settings.LibrarianItemInformation;
     if (c.iconOverlay) target.RedrawViews();
     if (c.editorPatterns) {
         BuildSettingsPatterns(g_settings);

@@ -359,16 +359,38 @@ protected:
     void OnError(int) override { AppMessageBox(QStringLiteral("A TWAIN error occurred."), MB_ICONASTERISK); }
 };
 
-// Owns the frame's scanner as a child object of the frame.
+// Owns the frame's scanner as a child object of the frame, and the worker reading its device
+// list (the scanner is not touched elsewhere until the worker is done).
 class CFrameScannerHolder : public QObject {
 public:
     using QObject::QObject;
+    ~CFrameScannerHolder() override { WaitForLookup(); }
+    void WaitForLookup() {
+        if (lookup.joinable()) lookup.join();
+    }
+    bool Ready() {
+        if (!lookedUp.load(std::memory_order_acquire)) return false;
+        WaitForLookup();
+        return true;
+    }
     CFrameScanner scanner;
+    std::thread lookup;
+    std::atomic<bool> lookedUp{false};
 };
 
+CFrameScannerHolder* ScannerHolder(QWidget* frame) {
+    // Found by its name: the holder has no meta-object of its own to tell it from other children.
+    static const QString kName = QStringLiteral("FrameScanner");
+    if (auto* found = frame->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+        return static_cast<CFrameScannerHolder*>(found);
+    auto* holder = new CFrameScannerHolder(frame);
+    holder->setObjectName(kName);
+    return holder;
+}
+
 CFrameScanner* FrameScanner(QWidget* frame) {
-    auto* holder = frame->findChild<CFrameScannerHolder*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!holder) holder = new CFrameScannerHolder(frame);
+    CFrameScannerHolder* holder = ScannerHolder(frame);
+    holder->WaitForLookup();
     return &holder->scanner;
 }
 
@@ -399,7 +421,24 @@ void CDialScanSource::OnOK() {
     EndDialog(IDOK);
 }
 
-bool CanAcquire(QWidget* frame) { return frame && !FrameScanner(frame)->IsTransferring(); }
+bool CanAcquire(QWidget* frame) {
+    if (!frame) return false;
+    CFrameScannerHolder* holder = ScannerHolder(frame);
+    if (!holder->Ready()) return false;
+    const CFrameScanner& s = holder->scanner;
+    return s.GetState() >= 3 && !s.GetSources().isEmpty() && !s.IsTransferring();
+}
+
+void StartScannerLookup(QWidget* frame) {
+    CFrameScannerHolder* holder = ScannerHolder(frame);
+    if (holder->lookup.joinable() || holder->lookedUp.load()) return;
+    holder->lookup = std::thread([holder] {
+        holder->scanner.OpenSourceManager();
+        holder->lookedUp.store(true, std::memory_order_release);
+    });
+}
+
+void WaitForScannerLookup(QWidget* frame) { ScannerHolder(frame)->WaitForLookup(); }
 
 void OnFileAcquire(QWidget* frame) {
     CFrameScanner* s = FrameScanner(frame);

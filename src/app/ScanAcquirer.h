@@ -105,4 +105,11 @@ private:
 
 void OnFileAcquire(QWidget* frame);
 void OnFileSelectSource(QWidget* frame);
+// Acquire and Select Source are offered once the device list has been read and holds a device,
+// while no transfer runs.
 bool CanAcquire(QWidget* frame);
+// Reads the device list on a worker (looking for network scanners can take seconds); the frame
+// starts it when it is created.
+void StartScannerLookup(QWidget* frame);
+// Waits for the device list (tests).
+void WaitForScannerLookup(QWidget* frame);

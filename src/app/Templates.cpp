@@ -1,5 +1,7 @@
 #include "app/Templates.h"
 
+#include "app/AppGlobals.h"
+
 #include <QCoreApplication>
 
 #include "image/CropCanvas.h"
@@ -66,6 +68,7 @@ void CSlTemplate::Clear() {
 }
 
 QString FindTemplateFileByRef(int number) {
-    const std::filesystem::path folder = orv::QStringToPath(QCoreApplication::applicationDirPath()) / "Templates";
+    const QString program = g_szProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_szProgramFolder;
+    const std::filesystem::path folder = orv::QStringToPath(program) / "Templates";
     return orv::PathToQString(::FindTemplateFileByRef(folder, number));
 }

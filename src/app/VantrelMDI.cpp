@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -268,13 +269,40 @@ CBrowserDocMDI::CBrowserDocMDI() {
     m_nViewMargin = 1;
 }
 
+namespace {
+
+// The address box: taking the focus selects the whole address, so that typing replaces it.
+class CUrlEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (!hasFocus()) {
+            setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        QLineEdit::mousePressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        selectAll();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        deselect();
+        QLineEdit::focusOutEvent(event);
+    }
+};
+
+}  // namespace
+
 void CBrowserDocMDI::OnCreateFrame() {
     CVantrelMDI::OnCreateFrame();
     if (!m_pToolBar || m_pAddress) return;
     // The toolbar's last item is the place of the address box.
     const QList<QAction*> items = m_pToolBar->actions();
     if (!items.isEmpty()) m_pToolBar->removeAction(items.last());
-    m_pAddress = new QLineEdit(m_pToolBar);
+    m_pAddress = new CUrlEdit(m_pToolBar);
     m_pAddress->setObjectName(QStringLiteral("UrlEdit"));
     m_pAddress->setProperty("ctrlId", 0x400);
     m_pAddress->setMinimumWidth(347);

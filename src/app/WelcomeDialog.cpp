@@ -10,6 +10,9 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <list>
+#include <string>
+
 using namespace orv::ui;
 
 namespace {
@@ -17,6 +20,14 @@ namespace {
 QString& TipText() {
     static QString text;
     return text;
+}
+
+// A link to a page of the maker's site ("URL|text|address"); the texts live as long as the
+// template that points at them.
+const char* Link(const char* text, const char* path) {
+    static std::list<std::string> texts;
+    texts.push_back(std::string("URL|") + text + "|" + MakerSitePage(path).toStdString());
+    return texts.back().c_str();
 }
 
 const DialogTemplate& WelcomeTemplate() {
@@ -36,11 +47,10 @@ const DialogTemplate& WelcomeTemplate() {
             PushButton(5651, "&Getting Started...", 48, 173, 120, 14),
             PushButton(5540, "&How-To Procedures...", 48, 188, 120, 14),
             LText(-1, "$More resources on Internet...", 180, 130, 140, 10),
-            LText(5805, "URL|Latest Vantrel Tutorials|https://www.vantrel.example/orvanet/tutorials/", 186, 145,
-                  134, 10),
-            LText(5806, "URL|Frequently Asked Questions|https://www.vantrel.example/orvanet/faq/", 186, 159, 134, 10),
-            LText(5807, "URL|Download Object Packs|https://www.vantrel.example/orvanet/packs/", 186, 173, 134, 10),
-            LText(5808, "URL|Vantrel Website Homepage|https://www.vantrel.example/", 186, 187, 134, 10),
+            LText(5805, Link("Latest Vantrel Tutorials", "/orvanet/tutorials/index.html"), 186, 145, 134, 10),
+            LText(5806, Link("Frequently Asked Questions", "/support/index.html"), 186, 159, 134, 10),
+            LText(5807, Link("Download Object Packs", "/objects"), 186, 173, 134, 10),
+            LText(5808, Link("Vantrel Website Homepage", "/index.html"), 186, 187, 134, 10),
             AutoCheckBox(33028, "&Do not display at startup", 48, 208, 160, 10, WS_GROUP),
             DefPushButton(IDOK, "&Close", 256, 228, 64, 15),
         }};

@@ -1,6 +1,7 @@
 #include "platform/CommandRouter.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QVariant>
 
 CCommandRouter::CCommandRouter(QObject* parent) : QObject(parent) {}
@@ -70,6 +71,17 @@ void CActionCmdUI::SetCheck(int check) {
     CCmdUI::SetCheck(check);
     if (!m_action->isCheckable()) m_action->setCheckable(true);
     if (m_action->isChecked() != (check != 0)) m_action->setChecked(check != 0);
+}
+
+void CActionCmdUI::SetRadio(bool on) {
+    // Menus draw a dot for an action of an exclusive group; a group of its own keeps the other
+    // choices' updates in charge of their own marks.
+    if (!m_action->actionGroup()) {
+        auto* group = new QActionGroup(m_action);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        group->addAction(m_action);
+    }
+    SetCheck(on ? 1 : 0);
 }
 
 void CActionCmdUI::SetText(const QString& text) {

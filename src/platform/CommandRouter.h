@@ -55,6 +55,8 @@ public:
     CActionCmdUI(int id, QAction* action) : CCmdUI(id), m_action(action) {}
     void Enable(bool on = true) override;
     void SetCheck(int check = 1) override;
+    // A choice among several: the menu shows a dot, not a tick.
+    void SetRadio(bool on = true) override;
     void SetText(const QString& text) override;
 
 private:

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QActionEvent>
+#include <QContextMenuEvent>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -111,6 +112,25 @@ QIcon CommandImageIcon(uint32_t command) {
 }
 
 void SetToolbarColors(const ToolbarColors& colors) { g_colors = colors; }
+
+namespace {
+ToolbarPopupHandler& PopupHandler() {
+    static ToolbarPopupHandler handler;
+    return handler;
+}
+}  // namespace
+
+void SetToolbarPopupHandler(ToolbarPopupHandler handler) { PopupHandler() = std::move(handler); }
+
+void CToolBarEx::contextMenuEvent(QContextMenuEvent* event) {
+    // Taken here, so that the main window's own list of bars never shows.
+    event->accept();
+    if (!PopupHandler()) return;
+    const QPoint global = event->globalPos();
+    QScreen* screen = QGuiApplication::screenAt(global);
+    const bool rightHalf = screen && global.x() >= screen->geometry().center().x();
+    PopupHandler()(ContextPopup(), global, AlignsContextMenuRight() && rightHalf, this);
+}
 const ToolbarColors& GetToolbarColors() { return g_colors; }
 
 CToolBarEx::CToolBarEx(QWidget* parent)

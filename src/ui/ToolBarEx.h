@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include <cstdint>
+#include <functional>
 
 inline constexpr int kToolbarCellWidth = 19;
 inline constexpr int kToolbarCellHeight = 18;
@@ -42,6 +43,11 @@ struct ToolbarColors {
 void SetToolbarColors(const ToolbarColors& colors);
 const ToolbarColors& GetToolbarColors();
 
+// Opens pop-up N of the numbered collection at a global point (the application installs it);
+// `rightAligned`: the menu's right edge at the point.
+using ToolbarPopupHandler = std::function<void(int popup, const QPoint& global, bool rightAligned, QWidget* bar)>;
+void SetToolbarPopupHandler(ToolbarPopupHandler handler);
+
 class CToolBarEx : public QToolBar {
     Q_OBJECT
 public:
@@ -61,6 +67,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void actionEvent(QActionEvent* event) override;
+    // A right click: the bar's "Hide" pop-up.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // Pop-up 6 (Hide, 33009); the document frames' bars use 5 (Hide, 33008).
+    virtual int ContextPopup() const { return 6; }
+    // Opened right-aligned in the right half of the screen; the document bars never are.
+    virtual bool AlignsContextMenuRight() const { return true; }
     // The background: the bar tile of the interface graphics, or a plain colour.
     virtual void EraseBackground(QPainter& p, const QRect& area);
 };
@@ -78,6 +90,8 @@ public:
     explicit CSkinnedToolBar(QWidget* parent = nullptr);
 
 protected:
+    int ContextPopup() const override { return 5; }
+    bool AlignsContextMenuRight() const override { return false; }
     // The texture, then the skinned border: strips of the border tile (5 on top, 7 left and
     // right, 3 at the bottom) and a dark line along the top, left and right edges (none on a
     // plain background).

@@ -143,9 +143,10 @@ public:
         asked << "overwrite:" + path;
         return overwriteAnswer;
     }
-    int Message(const QString& text, uint32_t) override {
+    int messageYesNoAnswer = kIdNo;  // the answer to Yes / No questions
+    int Message(const QString& text, uint32_t flags) override {
         messages << text;
-        return kIdOk;
+        return (flags & 0x0F) == 4 ? messageYesNoAnswer : kIdOk;
     }
     int SaveChanges(const QString& path) override {
         asked << "save:" + path;
@@ -169,6 +170,11 @@ public:
         downloads << url;
         return download ? download(url, file) : false;
     }
+    QStringList openFilesAnswer;  // the files an open dialog gives (empty: cancelled)
+    QStringList OpenFiles(const QString& title, const QString& folder, const QString&) override {
+        asked << "open:" + title + "|" + folder;
+        return openFilesAnswer;
+    }
     bool OpenExternally(const QString& target) override {
         external << target;
         return true;
@@ -186,6 +192,7 @@ class AppSandbox : public SettingsSandbox {
 public:
     ScriptedPrompts prompts;
     time_t now = 1000000;
+    bool lookUpScanners = false;  // the scanner list read at start
     std::unique_ptr<COrvanetApp> app;
 
     AppSandbox() {
@@ -217,6 +224,7 @@ public:
         o.cacheFolder = Q(dir / "cache");
         o.clock = [this] { return now; };
         o.startTimer = false;
+        o.lookUpScanners = lookUpScanners;
         return o;
     }
     QString Socket() const { return Q(dir / "VTOrvanetClass"); }

@@ -7,17 +7,23 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QStyleOptionMenuItem>
+#include <QTimer>
 #include <QToolButton>
 
 #include "AppTestSupport.h"
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "app/AppTexts.h"
 #include "app/CoolBar.h"
 #include "app/DocTemplates.h"
 #include "app/Heartbeat.h"
@@ -29,12 +35,20 @@
 #include "app/OwnerDrawMenu.h"
 #include "app/PopupMenus.h"
 #include "app/ToolbarCustomize.h"
+#include "app/NewProjectHooks.h"
+#include "app/AppPrompts.h"
+#include "app/VantrelMDI.h"
 #include "app/WindowSwitcher.h"
 #include "image/ClipboardBlocks.h"
 #include "imagedoc/DibDoc.h"
 #include "platform/CommandRouter.h"
+#include "platform/core/BusyCursor.h"
 #include "platform/ResourceStoreQt.h"
 #include "ui/DibImage.h"
+#include "ui/MessageBox.h"
+#include "ui/ToolBarEx.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 
 namespace {
 
@@ -448,4 +462,230 @@ TEST_F(CoolBarFrame, PasteAsANewImageKeepsOnlyTheProgramsAlpha) {
     EXPECT_EQ(newestImage()->m_nBitCount, 32);
     EXPECT_GE(frame->minimumWidth(), 200);
     EXPECT_GE(frame->minimumHeight(), 100);
+}
+
+// The news button: a click opens the latest news page, or asks about the news first; only its
+// arrow opens the news menu.
+TEST_F(CoolBarFrame, NewsButtonClickOpensTheLatestNews) {
+    CNewsButton* button = frame->CoolBar()->NewsButton();
+    ASSERT_NE(button, nullptr);
+    const int middle = button->height() / 2;
+    EXPECT_TRUE(button->IsOnArrow(QPoint(button->width() - 3, middle)));
+    EXPECT_FALSE(button->IsOnArrow(QPoint(3, middle)));
+    g_settings.RssNewsConfigured = 1;
+    box.prompts.external.clear();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, middle));
+    EXPECT_EQ(box.prompts.external, QStringList{AppText(1004) + "/news/news.php"});
+    // Before the news is configured, the question about it.
+    g_settings.RssNewsConfigured = 0;
+    std::vector<int> shown;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        shown.push_back(dlg.GetTemplateId());
+        dlg.EndDialog(IDCANCEL);
+    });
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, middle));
+    SetModalDialogHook({});
+    EXPECT_EQ(shown, std::vector<int>{1527});
+}
+
+// Typed in the Recently Used box: a bare name opens in the current open folder, a relative path
+// is refused; a chosen entry whose file has gone is offered for removal.
+TEST_F(CoolBarFrame, RecentlyUsedBoxOpensTypedNamesAndForgetsGoneFiles) {
+    const QString folder = apptest::Q(box.dir / "open");
+    const QString cursor = box.CursorFile("open/typed.cur");
+    g_settings.CurrentOpenDirectory = folder;
+    QComboBox* combo = frame->RecentlyUsedBox();
+    QLineEdit* edit = combo->lineEdit();
+    edit->setText(QStringLiteral("typed.cur"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u);
+    EXPECT_EQ(box.DocsAt(kTplStaticCursor)[0]->GetPathName(), cursor);
+    EXPECT_EQ(edit->text(), cursor);
+
+    box.prompts.messages.clear();
+    edit->setText(QStringLiteral("open/typed.cur"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(box.prompts.messages, QStringList{AppText(55486)});
+
+    const QString gone = apptest::Q(box.dir / "gone.cur");
+    g_astrRecentlyUsed = {gone, cursor};
+    frame->FillRecentlyUsedCombo();
+    const int index = combo->findText(gone);
+    ASSERT_GE(index, 0);
+    box.prompts.messages.clear();
+    box.prompts.messageYesNoAnswer = kIdNo;
+    emit combo->activated(index);
+    EXPECT_EQ(box.prompts.messages, QStringList{AppFormat(55068, {gone})});
+    EXPECT_EQ(g_astrRecentlyUsed.size(), 2);
+    box.prompts.messageYesNoAnswer = kIdYes;
+    emit combo->activated(combo->findText(gone));
+    EXPECT_EQ(g_astrRecentlyUsed, QStringList{cursor});
+    EXPECT_EQ(combo->findText(gone), -1);
+    EXPECT_TRUE(box.prompts.asked.filter("notfound").isEmpty()) << "no new cursor offered for it";
+}
+
+// A right click on a document window's bar opens pop-up 5, on a plain bar pop-up 6; their Hide
+// is reachable where a window handles it.
+TEST_F(CoolBarFrame, ToolbarRightClickOpensItsHidePopup) {
+    const auto rightClick = [&](QWidget* bar) {
+        std::vector<int> ids;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                ids = Ids(menu);
+                menu->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(bar, &event);
+        return ids;
+    };
+    CSkinnedToolBar skinned(frame);
+    CEmbeddedToolBar plain(frame);
+    skinned.show();
+    plain.show();
+    EXPECT_EQ(rightClick(&skinned), std::vector<int>{33008});
+    EXPECT_EQ(rightClick(&plain), std::vector<int>{33009});
+}
+
+// Choices of a kind show a dot in the menus, not a tick.
+TEST_F(CoolBarFrame, ChoicesShowADot) {
+    struct Probe : QMenu {
+        using QMenu::initStyleOption;
+    };
+    std::unique_ptr<QMenu> menu(LoadPopupMenu(7, frame));
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    // The menu's own items, drawn as a menu draws them.
+    Probe probe;
+    probe.addActions(menu->actions());
+    int dots = 0;
+    for (QAction* a : probe.actions()) {
+        const int id = IdOf(a);
+        if (id < 33087 || id > 33089) continue;
+        QStyleOptionMenuItem option;
+        probe.initStyleOption(&option, a);
+        EXPECT_EQ(option.checkType, QStyleOptionMenuItem::Exclusive) << id;
+        EXPECT_EQ(option.checked, id == 33087 + g_settings.CoolBarText) << id;
+        ++dots;
+    }
+    EXPECT_EQ(dots, 3);
+}
+
+// Windows of other kinds take their own menus; the old pop-ups go with them.
+TEST_F(CoolBarFrame, SwitchingMenusKeepsNoOldPopups) {
+    const auto popups = [&] { return bar->findChildren<QMenu*>().size(); };
+    const qsizetype before = popups();
+    const QString png = apptest::Q(box.dir / "pic.png");
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(box.app->OpenDocumentFile(png), nullptr);
+        QApplication::processEvents();
+        box.app->DocManager().CloseAllDocuments();
+        apptest::FlushDeletes();
+        QApplication::processEvents();
+    }
+    apptest::FlushDeletes();
+    EXPECT_EQ(popups(), before);
+}
+
+// The browser window's address box selects the whole address when it takes the focus, and lets
+// go of the selection when it loses it.
+TEST_F(CoolBarFrame, AddressBoxSelectsItsTextOnFocus) {
+    ASSERT_TRUE(frame->RouteCommand(32907));
+    auto* browser = dynamic_cast<CBrowserDocMDI*>(frame->ActiveChildFrame());
+    ASSERT_NE(browser, nullptr);
+    QLineEdit* box = browser->AddressBox();
+    ASSERT_NE(box, nullptr);
+    box->setText(QStringLiteral("https://example.com/page"));
+    box->deselect();
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(box, &in);
+    EXPECT_EQ(box->selectedText(), box->text());
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(box, &out);
+    EXPECT_FALSE(box->hasSelectedText());
+}
+
+// A dialog that comes up while the busy cursor shows (a question while a document opens) shows
+// the arrow; the busy cursor is back once it goes.
+TEST_F(CoolBarFrame, DialogsOverTheBusyCursorShowTheArrow) {
+    BeginBusyCursor(false);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    {
+        QDialog dialog(frame);
+        dialog.setModal(true);
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+        dialog.hide();
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EndBusyCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Ctrl+J: the chosen image opens, its folder becomes the import folder, and notice 1373 follows
+// (until its box says not to).
+TEST_F(CoolBarFrame, NewCursorFromImageOpensTheImageThenItsNotice) {
+    const QString png = apptest::Q(box.dir / "imports" / "pic.png");
+    QDir().mkpath(QFileInfo(png).path());
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(png));
+    box.prompts.openFilesAnswer = {png};
+    std::vector<int> shown;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        shown.push_back(dlg.GetTemplateId());
+        dlg.CheckDlgButton(33028, 1);
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    QTest::keyClick(frame, Qt::Key_J, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u);
+    EXPECT_EQ(g_settings.CurrentImportDirectory, QFileInfo(png).path());
+    EXPECT_EQ(shown, std::vector<int>{1373});
+    // Ticked: the next image comes without it.
+    box.app->DocManager().CloseAllDocuments();
+    apptest::FlushDeletes();
+    EXPECT_TRUE(frame->RouteCommand(32905));
+    QApplication::processEvents();
+    SetModalDialogHook({});
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(g_settings.ShowNewFromImageInfo, 0);
+}
+
+// New Cursor Project from Clipboard: offered for the program's own block alone (nothing decoded
+// to know it), and its project-type question's "do not ask again" is kept.
+TEST_F(CoolBarFrame, NewFromClipboardTakesTheProgramsBlockAndKeepsTheTick) {
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30, 128));
+    auto* data = new QMimeData;
+    const std::vector<uint8_t> block = EncodeDib32Block(orv::ui::QImageToDib(image, true));
+    data->setData(g_cfDib32, QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+    CCmdUI ui(32904);
+    frame->Router().updateCommand(ui);
+    EXPECT_TRUE(ui.m_bEnabled);
+    g_settings.ChooseInitialCursorType = 1;
+    NewProjectDialogHooks hooks = GetNewProjectDialogHooks();
+    hooks.chooseProjectType = [](int& type, bool& dontAsk) {
+        type = 0;
+        dontAsk = true;
+        return true;
+    };
+    SetNewProjectDialogHooks(hooks);
+    SetPrompts(nullptr);  // the program's own question, answered by the chooser above
+    EXPECT_TRUE(frame->RouteCommand(32904));
+    SetPrompts(&box.prompts);
+    hooks.chooseProjectType = {};
+    SetNewProjectDialogHooks(hooks);
+    EXPECT_EQ(g_settings.ChooseInitialCursorType, 0);
+    EXPECT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u);
+    QGuiApplication::clipboard()->clear();
+    CCmdUI empty(32904);
+    frame->Router().updateCommand(empty);
+    EXPECT_FALSE(empty.m_bEnabled);
 }

@@ -211,10 +211,12 @@ TEST_F(Notices, WhatsNewIsShownOnceAndItsPagesGo) {
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(exists("vtwn-fr.htm"));
 
-    const int language = g_nAppLanguage;
+    // The language in effect chooses the page: French asked for but not loaded is English.
+    const int stored = g_nAppLanguage, language = g_nCurrentLanguage;
+    g_nAppLanguage = 2;
     for (const int lang : {2, 1}) {
         SCOPED_TRACE(lang);
-        g_nAppLanguage = lang;
+        g_nCurrentLanguage = lang;
         write("vtwn.htm");
         write("vtwn-fr.htm");
         write("vtwn2.htm");
@@ -231,11 +233,12 @@ TEST_F(Notices, WhatsNewIsShownOnceAndItsPagesGo) {
         EXPECT_FALSE(ShowWhatsNewAtStartup(Q(dir.path()))) << "shown once";
     }
     // French without its page shows the English one.
-    g_nAppLanguage = 2;
+    g_nCurrentLanguage = 2;
     write("vtwn.htm");
     EXPECT_TRUE(ShowWhatsNewAtStartup(Q(dir.path())));
     EXPECT_EQ(page, Q(dir / "vtwn.htm"));
-    g_nAppLanguage = language;
+    g_nAppLanguage = stored;
+    g_nCurrentLanguage = language;
 }
 
 TEST_F(Notices, CustomizeCursorsStartsTheDesktopsToolOrSaysThereIsNone) {

@@ -4,16 +4,23 @@
 #include <QMdiSubWindow>
 
 #include "AppTestSupport.h"
+#include "LocalHttpServer.h"
 #include "app/DownloadName.h"
+#include "app/HttpDownload.h"
 #include "app/MruFileManager.h"
 #include "app/OvpsFile.h"
 #include "app/PlaceholderDocs.h"
+#include "app/Templates.h"
 #include "app/ShellView.h"
 #include "app/WebBrowserHooks.h"
 #include "app/ImageHandover.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/core/ImageObject.h"
+#include "platform/CommandIds.h"
 #include "platform/ProfileStore.h"
+#include "app/NewProjectHooks.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 
 using apptest::AppSandbox;
 
@@ -76,10 +83,16 @@ TEST_F(OpenDocumentTest, DecisionTable) {
         {box.File("control.ocx"), -1, {}},  // opens nothing and says nothing
         {box.File("README"), -1, "The file \""},
         {apptest::Q(box.dir / "missing.png"), -1, "File Not Found!|The file \""},
-        {box.File("old.pct"), -1, "Apple QuickTime"},
-        {box.File("icons.icl"), -1, "Unable to locate"},
-        {"ftp://example.com/x.png", -1, "File Not Found!"},  // only http and https are addresses
+        {box.File("old.pct"), -1, {}},  // dialog 1348
+        {box.File("icons.icl"), -1, "Unable to locate"},  // after dialog 1515
+        {"ftp://example.com/x.png", -1, {}},              // an address: downloaded (here it fails)
+        {"ftp.example.com/y.png", -1, {}},
     };
+    std::vector<int> dialogs;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        dialogs.push_back(dlg.GetTemplateId());
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
     for (const Case& c : cases) {
         box.prompts.messages.clear();
         CDocument* doc = box.app->OpenDocumentFile(c.path);
@@ -91,6 +104,9 @@ TEST_F(OpenDocumentTest, DecisionTable) {
             EXPECT_TRUE(box.prompts.messages[0].startsWith(c.messageStart)) << box.prompts.messages[0].toStdString();
         }
     }
+    SetModalDialogHook({});
+    EXPECT_EQ(dialogs, (std::vector<int>{1348, 1515}));
+    EXPECT_EQ(box.prompts.downloads, (QStringList{"ftp://example.com/x.png", "ftp://ftp.example.com/y.png"}));
     EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u) << "the quoted path found the open document";
 }
 
@@ -179,6 +195,60 @@ TEST_F(OpenDocumentTest, WebAddresses) {
     EXPECT_EQ(box.app->OpenDocumentFile("https://example.com/other.png"), nullptr);
 }
 
+// A document downloaded from a web server lives in the temporary folder, which is emptied at
+// exit: its edits are saved where the user says, and the temporary file is in no recent list.
+TEST_F(OpenDocumentTest, DownloadedDocumentsSaveElsewhere) {
+    const QString served = apptest::Q(box.dir / "served");
+    QDir().mkpath(served);
+    box.File("served/c.cur", AppSandbox::CursorBytes(false));
+    Png("served/pic.png");
+    const std::string script = "import http.server, functools\n"
+                               "h = functools.partial(http.server.SimpleHTTPRequestHandler, directory=r'" +
+                               served.toStdString() +
+                               "')\n"
+                               "h.log_message = lambda *a: None\n"
+                               "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), h)\n"
+                               "print(s.server_address[1], flush=True)\n"
+                               "s.serve_forever()\n";
+    CLocalHttpServer server;
+    ASSERT_NE(server.Start(script.c_str()), 0);
+    box.prompts.download = [](const QString& url, const QString& file) {
+        return HttpDownloadToFile(url, file) == kDownloadOk;
+    };
+
+    const QString cursorUrl = server.Url("/c.cur");
+    CDocument* cursor = box.app->OpenDocumentFile(cursorUrl);
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_EQ(box.prompts.downloads, QStringList{cursorUrl});
+    EXPECT_EQ(cursor->GetTitle(), "c.cur");
+    EXPECT_TRUE(cursor->GetPathName().isEmpty());
+    const QString png = server.Url("/pic.png");
+    CDocument* image = box.app->OpenDocumentFile(png);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->GetPathName().isEmpty());
+    EXPECT_EQ(g_astrRecentlyUsed, (QStringList{png, cursorUrl}));
+    for (const int id : {33900, 33920, 33940, 33960})
+        if (CMruFileList* list = box.app->MruManager().FindList(id))
+            for (const QString& entry : list->Entries()) EXPECT_FALSE(IsPrivateTemporaryPath(entry)) << entry.toStdString();
+    // The same address again finds the open document.
+    EXPECT_EQ(box.app->OpenDocumentFile(png), image);
+
+    // File > Save of the edited cursor asks for a name and writes there.
+    box.app->OpenDocumentFile(cursorUrl);
+    cursor->SetModifiedFlag(true);
+    const QString kept = apptest::Q(box.dir / "kept.cur");
+    box.prompts.saveAsAnswer = kept;
+    box.prompts.asked.clear();
+    EXPECT_TRUE(box.Frame().RouteCommand(ID_FILE_SAVE));
+    ASSERT_FALSE(box.prompts.asked.isEmpty());
+    EXPECT_TRUE(box.prompts.asked[0].startsWith("saveas:")) << box.prompts.asked[0].toStdString();
+    EXPECT_TRUE(QFileInfo(kept).isFile());
+    EXPECT_EQ(cursor->GetPathName(), kept);
+    EXPECT_FALSE(cursor->IsModified());
+    // Saved under a real name, it joins the recent files.
+    EXPECT_TRUE(box.app->MruManager().FindList(33900)->Entries().contains(kept));
+}
+
 TEST(DownloadNameTest, OneSafeNameInTheFolder) {
     struct Case {
         QString url, name;
@@ -234,11 +304,14 @@ TEST_F(OpenDocumentTest, TransferFiles) {
     ASSERT_TRUE(WriteOvpsFile(folder + "ovps00001.ovp", 2, 1, 4, rgba));
     ASSERT_TRUE(WriteOvpsFile(folder + "stale.ovp", 2, 1, 4, rgba));
     box.prompts.transferAction = 1;
+    // The window waits minimised; the transfer brings it back.
+    box.Frame().showMinimized();
     // The heartbeat finds it after the first 30 ticks, on a multiple of 10.
     for (int k = 0; k < 39; ++k) box.Frame().OnTimer();
     EXPECT_TRUE(box.DocsAt(kTplImage).empty());
     box.Frame().OnTimer();
     ASSERT_EQ(box.DocsAt(kTplImage).size(), 1u);
+    EXPECT_FALSE(box.Frame().isMinimized());
     EXPECT_FALSE(QFile::exists(orv::ToQString(folder + "ovps00001.ovp")));
     EXPECT_FALSE(QFile::exists(orv::ToQString(folder + "stale.ovp")));
     auto* doc = dynamic_cast<CDibDoc*>(box.DocsAt(kTplImage)[0]);
@@ -263,4 +336,55 @@ TEST_F(OpenDocumentTest, TransferFiles) {
     EXPECT_TRUE(box.prompts.asked.isEmpty());
     EXPECT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u);
     EXPECT_TRUE(g_dibNewProjectSource.IsEmpty()) << "the hand-over is cleared after use";
+
+    // The type of a transferred image is asked with the transfer's own dialog (1492), even where
+    // the editor installed its project chooser; its answer makes the project.
+    g_settings.ChooseInitialCursorType = 1;
+    NewProjectDialogHooks hooks = GetNewProjectDialogHooks();
+    bool chooserShown = false;
+    hooks.chooseProjectType = [&](int&, bool&) { return chooserShown = true; };
+    SetNewProjectDialogHooks(hooks);
+    std::vector<int> dialogs;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        dialogs.push_back(dlg.GetTemplateId());
+        dlg.CheckDlgButton(5867, 0);
+        dlg.CheckDlgButton(5868, 1);
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    box.app->OpenDocumentFile(elsewhere);
+    QCoreApplication::processEvents();
+    SetModalDialogHook({});
+    hooks.chooseProjectType = {};
+    SetNewProjectDialogHooks(hooks);
+    EXPECT_EQ(dialogs, std::vector<int>{1492});
+    EXPECT_FALSE(chooserShown);
+    EXPECT_EQ(box.DocsAt(kTplAnimatedCursor).size(), 1u);
+}
+
+// A project from a numbered template of the program's "Templates" folder: the template is kept
+// for the File > New it posts; a missing or broken description is told.
+TEST_F(OpenDocumentTest, ProjectTemplatesAreLoadedOrTheirFaultTold) {
+    const auto description = [](int ref, int x) {
+        return QByteArray::fromStdString("<TEMPLATE>\n<REF>" + std::to_string(ref) +
+                                         "</REF>\n<NAME>Set</NAME>\n<TYPE>Icon</TYPE>\n<TARGET_OS>Windows</TARGET_OS>\n"
+                                         "<FORMAT><WIDTH>16</WIDTH><HEIGHT>16</HEIGHT><BPP>32</BPP><COMPRESSION>png"
+                                         "</COMPRESSION><X_POS>" +
+                                         std::to_string(x) + "</X_POS><Y_POS>0</Y_POS></FORMAT>\n</TEMPLATE>\n");
+    };
+    box.File("bin/Templates/good.xml", description(12, 0));
+    const QString broken = box.File("bin/Templates/broken.xml", description(13, 30));  // past the picture
+    EXPECT_FALSE(box.app->LoadProjectTemplates(99, CreateDib(32, 32, 32)));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].contains("Template 099")) << box.prompts.messages[0].toStdString();
+    EXPECT_FALSE(box.app->LoadProjectTemplates(13, CreateDib(32, 32, 32)));
+    ASSERT_EQ(box.prompts.messages.size(), 2);
+    EXPECT_TRUE(box.prompts.messages[1].contains("Template 013")) << box.prompts.messages[1].toStdString();
+    EXPECT_TRUE(box.prompts.messages[1].contains(broken));
+    EXPECT_EQ(box.app->TakePendingProjectTemplate(), nullptr);
+
+    EXPECT_TRUE(box.app->LoadProjectTemplates(12, CreateDib(32, 32, 32)));
+    std::unique_ptr<CSlTemplate> kept = box.app->TakePendingProjectTemplate();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetFormatCount(), 1);
+    EXPECT_EQ(box.prompts.messages.size(), 2);
 }

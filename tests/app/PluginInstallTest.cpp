@@ -4,13 +4,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "app/AppTexts.h"
 #include "app/PluginInstall.h"
 #include "plugininstaller/PluginInstaller.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 #include "util/Vtzb.h"
+
+#include <optional>
 
 TEST(PluginInstall, FoldersPayloadsAndCommands) {
     EXPECT_EQ(NormalizePluginFolder(QStringLiteral("/opt/Adobe Illustrator CS4/Plug-ins/")),
@@ -86,4 +94,60 @@ TEST(PluginInstall, DialogGivesBackTheFolderAndTheFlag) {
     SetModalDialogHook({});
     EXPECT_EQ(dlg.m_strFolder, QStringLiteral("/opt/Illustrator CS4/Plug-ins/"));
     EXPECT_EQ(dlg.m_bSubFolder, 0);
+}
+
+// Hostwire as the command starts it: the call returns while Hostwire works, Hostwire's question
+// about a plug-in in use reaches the user, and Retry or Cancel is what Hostwire gets.
+TEST(PluginInstall, HostwireRunsOnItsOwnAndItsQuestionIsAsked) {
+    QTemporaryDir work, host;
+    ASSERT_TRUE(work.isValid() && host.isValid());
+    ASSERT_TRUE(QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString hostwire = work.filePath(QStringLiteral("Hostwire"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_HOSTWIRE), hostwire));
+    const QString plugins = host.filePath(QStringLiteral("Adobe Illustrator CS4/Plug-ins"));
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    const QString destination = PluginDestination(plugins, true, true);
+    const std::string_view inUse = GetHostwireMessage(kMsgPluginInUse);
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry);
+        QByteArray plugin(4096, 'p');
+        const auto block = CompressToVtzb(plugin.constData(), size_t(plugin.size()));
+        ASSERT_TRUE(block.has_value());
+        QFile payload(work.filePath(QLatin1String(kPluginPayloadName)));
+        ASSERT_TRUE(payload.open(QIODevice::WriteOnly));
+        payload.write(reinterpret_cast<const char*>(block->data()), qint64(block->size()));
+        payload.close();
+        ASSERT_TRUE(QFile::setPermissions(payload.fileName(), QFile::ReadOwner | QFile::WriteOwner));
+        // The old plug-in is a running program: it cannot be rewritten while it runs.
+        QDir().mkpath(QFileInfo(destination).path());
+        QFile::remove(destination);
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), destination));
+        ASSERT_TRUE(QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcess running;
+        running.start(destination, {QStringLiteral("60")});
+        ASSERT_TRUE(running.waitForStarted(5000));
+        QStringList questions;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+            questions << text;
+            if (!retry) return IDCANCEL;
+            running.kill();
+            running.waitForFinished(5000);
+            return IDRETRY;
+        });
+        std::optional<int> code;
+        StartHostwire(hostwire, destination, work.path(), nullptr, [&](int exit) { code = exit; });
+        EXPECT_FALSE(code.has_value()) << "the call returns while Hostwire works";
+        QElapsedTimer clock;
+        clock.start();
+        while (!code && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        SetMessageBoxHook({});
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, retry ? 0 : kHostwireExitCancelled);
+        EXPECT_EQ(questions, QStringList{QString::fromUtf8(inUse.data(), qsizetype(inUse.size()))});
+        QFile installed(destination);
+        ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+        EXPECT_EQ(installed.readAll() == plugin, retry) << "replaced only on Retry";
+        running.kill();
+        running.waitForFinished(5000);
+    }
 }

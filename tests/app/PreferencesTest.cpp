@@ -6,6 +6,11 @@
 #include "AppTestSupport.h"
 #include "ControlClicks.h"
 #include "app/AssociationStore.h"
+#include "app/CoolBar.h"
+#include "browse/BrowseSettings.h"
+#include "browse/ui/ExplorerListModel.h"
+#include "formats/ImageLoadGlobals.h"
+#include "app/MainToolbar.h"
 #include "app/PrefsSheet.h"
 #include "app/ProxyAuthDialog.h"
 #include "app/AppTexts.h"
@@ -21,8 +26,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSlider>
+#include <QToolButton>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -371,4 +378,106 @@ TEST_F(Preferences, ProxyQuestionTrimsCutsAndRefusesBlanks) {
         EXPECT_EQ(g_settings.ProxyAuthenticationLogin, c.storedUser);
         EXPECT_EQ(GetProxyPassword(), c.storedPassword);
     }
+}
+
+// Edit > Preferences through the main frame's own command: the bands and the text labels change
+// at once, and the View menu's toggles still work on them afterwards.
+TEST(PreferencesInFrame, OkShowsAndHidesTheBandsAndLabelsAtOnce) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    CMainFrame& frame = box.Frame();
+    CMyCoolBar* bar = frame.CoolBar();
+    ASSERT_NE(bar, nullptr);
+    const auto preferences = [&](const std::function<void(CPrefsPropertySheet&)>& drive) {
+        SetPrefsSheetRunner([&](CPrefsPropertySheet& sheet) {
+            sheet.show();
+            sheet.SetActivePage(2);
+            drive(sheet);
+            Click(sheet.GetDlgItem(IDOK));
+            const int result = sheet.result();
+            sheet.hide();
+            return result;
+        });
+        EXPECT_TRUE(frame.RouteCommand(33046));
+        SetPrefsSheetRunner({});
+    };
+    const auto labelled = [&] {
+        QStringList texts;
+        for (QAction* action : frame.MainToolBar()->actions()) {
+            auto* button = qobject_cast<QToolButton*>(frame.MainToolBar()->widgetForAction(action));
+            if (button && action->property("toolbarCode").toInt() > 0 &&
+                button->toolButtonStyle() != Qt::ToolButtonIconOnly)
+                texts << QString::number(action->property("toolbarCode").toInt());
+        }
+        return texts;
+    };
+    const int bands[] = {kBandMainToolbar, kBandRecentlyUsed, kBandNews};
+    for (const int band : bands) ASSERT_TRUE(bar->IsBandVisible(band)) << band;
+    QStringList selective;
+    for (QAction* action : frame.MainToolBar()->actions())
+        if (const int code = action->property("toolbarCode").toInt(); code > 0 && kMainToolbarButtons[code].showText)
+            selective << QString::number(code);
+    ASSERT_FALSE(selective.isEmpty());
+    EXPECT_EQ(labelled(), selective);
+
+    // All three bands off, every label on.
+    preferences([](CPrefsPropertySheet& sheet) {
+        for (const int id : {5003, 5603, 5604, 5750}) Click(sheet.m_pageInterface.GetDlgItem(id));
+    });
+    for (const int band : bands) EXPECT_FALSE(bar->IsBandVisible(band)) << band;
+    const std::vector<int>& codes = frame.MainToolBar()->Buttons();
+    EXPECT_EQ(labelled().size(), static_cast<qsizetype>(codes.size() - std::count(codes.begin(), codes.end(), 0)));
+    // View > Main Toolbar brings the band and its buttons back.
+    EXPECT_TRUE(frame.RouteCommand(33261));
+    EXPECT_TRUE(bar->IsBandVisible(kBandMainToolbar));
+    EXPECT_TRUE(frame.MainToolBar()->isVisibleTo(bar));
+    EXPECT_EQ(g_settings.ShowCoolBarToolbar, 1);
+
+    // The two bands back, and the labels on the right of the chosen buttons only.
+    preferences([](CPrefsPropertySheet& sheet) {
+        for (const int id : {5603, 5604, 5749}) Click(sheet.m_pageInterface.GetDlgItem(id));
+    });
+    for (const int band : bands) EXPECT_TRUE(bar->IsBandVisible(band)) << band;
+    EXPECT_EQ(labelled(), selective);
+    EXPECT_EQ(g_settings.CoolBarText, 2);
+}
+
+// Settings that readers and the File Browser read where they work take the new value on OK:
+// Photo CD size, the thumbnail cache and item-information switches, the overlay of the open
+// File Browser windows.
+TEST(PreferencesInFrame, OkReachesTheCopiesReadWhereUsed) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QDir().mkpath(apptest::Q(box.dir / "browsed"));
+    box.File("browsed/a.cur", apptest::AppSandbox::CursorBytes(false));
+    ASSERT_NE(box.app->OpenDocumentFile(apptest::Q(box.dir / "browsed")), nullptr);
+    const QList<CExplorerListModel*> models = box.Frame().MdiArea()->findChildren<CExplorerListModel*>();
+    ASSERT_FALSE(models.isEmpty());
+    ASSERT_NE(g_settings.IconOverlayType, 0);
+    ASSERT_EQ(g_browseSettings.UseTempFiles, 1);
+    ASSERT_EQ(g_browseSettings.LibrarianItemInformation, 1);
+
+    SetPrefsSheetRunner([](CPrefsPropertySheet& sheet) {
+        sheet.show();
+        Choose(sheet.m_pageGeneral, 5157, 0);  // no overlay
+        sheet.SetActivePage(4);
+        Click(Item(sheet.m_pageLibrarian, 5440));  // item information off
+        sheet.SetActivePage(5);
+        Click(Item(sheet.m_pageImage, 5424));  // Photo CD at 1024 x 1536
+        sheet.SetActivePage(6);
+        Click(Item(sheet.m_pageTemporary, 5787));  // no thumbnail cache
+        Click(sheet.GetDlgItem(IDOK));
+        const int result = sheet.result();
+        sheet.hide();
+        return result;
+    });
+    EXPECT_TRUE(box.Frame().RouteCommand(33046));
+    SetPrefsSheetRunner({});
+    EXPECT_EQ(g_nPhotoCdSize, 3);
+    EXPECT_EQ(g_browseSettings.UseTempFiles, 0);
+    EXPECT_EQ(g_browseSettings.LibrarianItemInformation, 0);
+    for (CExplorerListModel* model : models) EXPECT_EQ(model->m_nOverlayType, 0);
+    box.Stop();
+    g_nPhotoCdSize = 2;
+    g_browseSettings = BrowseSettings();
 }

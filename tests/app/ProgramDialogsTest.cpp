@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "app/Language.h"
 #include "app/OvpsFile.h"
 #include "formats/FormatHooks.h"
 #include "platform/ProfileStore.h"
 #include "platform/core/StringTable.h"
+#include "ui/ColorButton.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
+#include "util/Texts.h"
 
 #include <QAbstractButton>
 #include <QLibraryInfo>
@@ -193,28 +196,36 @@ TEST_F(ProgramDialogsTest, ReaderQuestionIsTheProgramsMessageBox) {
     SetMessageBoxHook({});
 }
 
-// A language pack of another version is refused at start with its own dialog (its name and
-// the version the program expects), and English is kept from then on.
-TEST(LanguageRefusal, ShowsTheLanguageDialogAtStart) {
+namespace {
+
+// A language pack of that version beside the program; false when rcc is missing or fails.
+bool WriteLanguagePack(AppSandbox& box, const char* file, const QByteArray& versionText) {
     const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + "/rcc";
-    if (!QFile::exists(rcc)) GTEST_SKIP() << "no rcc";
-    AppSandbox box;
+    if (!QFile::exists(rcc)) return false;
     const QString pack = apptest::Q(box.dir / "pack");
     QDir().mkpath(pack);
     QFile version(pack + "/version.txt");
-    ASSERT_TRUE(version.open(QIODevice::WriteOnly));
-    version.write("1.0.0.0\n");
+    if (!version.open(QIODevice::WriteOnly)) return false;
+    version.write(versionText + "\n");
     version.close();
     QFile qrc(pack + "/pack.qrc");
-    ASSERT_TRUE(qrc.open(QIODevice::WriteOnly));
+    if (!qrc.open(QIODevice::WriteOnly)) return false;
     qrc.write("<RCC><qresource prefix=\"/\"><file>version.txt</file></qresource></RCC>");
     qrc.close();
     QDir().mkpath(apptest::Q(box.dir / "bin"));
     QProcess compile;
     compile.setWorkingDirectory(pack);
-    compile.start(rcc, {"-binary", "pack.qrc", "-o", apptest::Q(box.dir / "bin" / "ResGer.rcc")});
-    ASSERT_TRUE(compile.waitForFinished(30000));
-    ASSERT_EQ(compile.exitCode(), 0);
+    compile.start(rcc, {"-binary", "pack.qrc", "-o", apptest::Q(box.dir / "bin" / file)});
+    return compile.waitForFinished(30000) && compile.exitCode() == 0;
+}
+
+}  // namespace
+
+// A language pack of another version is refused at start with its own dialog (its name and
+// the version the program expects), and English is kept from then on.
+TEST(LanguageRefusal, ShowsTheLanguageDialogAtStart) {
+    AppSandbox box;
+    if (!WriteLanguagePack(box, "ResGer.rcc", "1.0.0.0")) GTEST_SKIP() << "no rcc";
     {
         CProfileStore store(box.AppIni());
         store.WriteProfileInt("prefs", "AppLanguage", 5);
@@ -231,4 +242,21 @@ TEST(LanguageRefusal, ShowsTheLanguageDialogAtStart) {
     box.Stop();
     SetPrompts(&box.prompts);
     EXPECT_EQ(CProfileStore(box.AppIni()).GetProfileInt("prefs", "AppLanguage", 0), 1);
+}
+
+// With the French pack loaded, dates take the day-first style and the colour pop-up its French
+// names; back in English both are English.
+TEST(LanguagePack, FrenchSetsDatesAndColourNames) {
+    AppSandbox box;
+    if (!WriteLanguagePack(box, "ResFra.rcc", "6.3.3.0"))
+        GTEST_SKIP() << "no rcc";
+    g_szProgramFolder = apptest::Q(box.dir / "bin") + "/";
+    LoadLanguage(2);
+    EXPECT_EQ(g_nCurrentLanguage, 2);
+    EXPECT_EQ(orv::GetTextLanguage(), 2);
+    EXPECT_EQ(orv::ui::GetInterfaceLanguage(), 2);
+    LoadLanguage(1);
+    EXPECT_EQ(orv::GetTextLanguage(), 1);
+    EXPECT_EQ(orv::ui::GetInterfaceLanguage(), 1);
+    g_szProgramFolder.clear();
 }

@@ -10,6 +10,8 @@
 
 #include <dlfcn.h>
 
+#include "AppTestSupport.h"
+#include "app/MainFrame.h"
 #include "app/ScanAcquirer.h"
 #include "app/ScanFrames.h"
 #include "ui/WinStyles.h"
@@ -212,4 +214,40 @@ TEST_F(ScanTest, SourceDialogSetsModeResolutionAndSource) {
     EXPECT_EQ(a.GetOption(QStringLiteral("mode")), QStringLiteral("Color"));
     EXPECT_EQ(a.GetOption(QStringLiteral("resolution")), QStringLiteral("75"));
     EXPECT_EQ(a.GetOption(QStringLiteral("source")), QStringLiteral("Automatic Document Feeder"));
+}
+
+namespace {
+
+// Acquire and Select Source as the main window's update pass finds them once the device list is
+// read (SANE reads its configuration once per process: one case per test).
+std::vector<bool> AcquireOffered(const QString& configFolder) {
+    qputenv("SANE_CONFIG_DIR", configFolder.toLocal8Bit());
+    apptest::AppSandbox box;
+    box.lookUpScanners = true;
+    EXPECT_TRUE(box.StartWithoutNewProject());
+    WaitForScannerLookup(&box.Frame());
+    std::vector<bool> offered;
+    for (const int id : {33141, 33142}) {
+        CCmdUI ui(id);
+        box.Frame().Router().updateCommand(ui);
+        offered.push_back(ui.m_bEnabled);
+    }
+    box.Stop();
+    return offered;
+}
+
+}  // namespace
+
+// File > Acquire and Select Source in the main window: offered with a device, never without one.
+TEST_F(ScanTest, AcquireIsOfferedWithADevice) {
+    EXPECT_EQ(AcquireOffered(s_dir), (std::vector<bool>{true, true}));
+}
+
+TEST_F(ScanTest, AcquireIsNotOfferedWithoutADevice) {
+    QTemporaryDir empty;
+    QFile none(empty.filePath(QStringLiteral("dll.conf")));
+    ASSERT_TRUE(none.open(QIODevice::WriteOnly));
+    none.close();
+    EXPECT_EQ(AcquireOffered(empty.path()), (std::vector<bool>{false, false}));
+    qputenv("SANE_CONFIG_DIR", s_dir.toLocal8Bit());
 }

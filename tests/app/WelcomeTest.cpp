@@ -7,6 +7,7 @@
 #include "app/SplashWindow.h"
 #include "app/WelcomeDialog.h"
 #include "platform/core/StringTable.h"
+#include "ui/VtStatic.h"
 #include "ui/WinStyles.h"
 
 #include <QAbstractButton>
@@ -116,4 +117,19 @@ TEST(Splash, CentredOnTopAndClosedByTheFirstKeyOrADialog) {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(splash);
+}
+
+// The four web links go to pages of the program's own web address.
+TEST_F(Welcome, LinksLeadToTheProgramsWebSite) {
+    QStringList targets;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        for (const int id : {5805, 5806, 5807, 5808})
+            if (auto* link = dynamic_cast<CVtUrl*>(dlg.GetCtrlObject(id))) targets << link->m_strTarget;
+        Click(dlg.GetDlgItem(IDOK));
+    });
+    OnHelpWelcome(nullptr);
+    ASSERT_EQ(targets.size(), 4);
+    const QString site = AppText(1004);
+    for (const QString& target : targets) EXPECT_TRUE(target.startsWith(site + "/")) << target.toStdString();
+    EXPECT_EQ(targets[3], site + "/index.html");
 }
