@@ -513,6 +513,18 @@ def p_copyright(p, s):
     p.arc(c, c, 10 * s, 40, 320, NAVY, 5 * s)
 
 
+def p_sillaret(p, s):
+    """The icon editor: a grid of icon pixels with a pencil over it."""
+    colours = (BLUE, SKY, GOLD, RED, LEAF, PALE)
+    for row in range(4):
+        for col in range(4):
+            p.rect((4 + col * 9) * s, (4 + row * 9) * s, 8 * s, 8 * s, colours[(row * 3 + col) % len(colours)])
+    p.rect(3 * s, 3 * s, 37 * s, 37 * s, None, EDGE, 1.5 * s)
+    p.poly([(44 * s, 22 * s), (26 * s, 40 * s), (21 * s, 45 * s), (23 * s, 39 * s), (41 * s, 19 * s)], YELLOW, INK,
+           1.2 * s)
+    p.poly([(21 * s, 45 * s), (23 * s, 39 * s), (26 * s, 40 * s)], INK)
+
+
 def p_help(p, s):
     c = 24 * s
     p.disc(c, c, 22 * s, BLUE, NAVY, 1.5 * s)
@@ -627,7 +639,8 @@ def main():
                              ('err', 48, p_err), ('internet', 48, p_internet), ('internet_lock', 48, p_internet_lock),
                              ('search', 48, p_search), ('select', 48, p_select),
                              ('unselect', 48, lambda p, s: p_select(p, s, True)), ('libexport', 48, p_libexport),
-                             ('rss', 32, p_rss), ('copyright', 32, p_copyright), ('help', 24, p_help),
+                             ('rss', 32, p_rss), ('copyright', 32, p_copyright), ('sillaret', 48, p_sillaret),
+                             ('help', 24, p_help),
                              ('doc_cur', 24, doc('cur')), ('doc_ani', 24, doc('ani')), ('doc_cul', 24, doc('cul')),
                              ('doc_img', 24, doc('img')), ('doc_exe', 24, doc('exe'))):
         picture(name, size, draw)

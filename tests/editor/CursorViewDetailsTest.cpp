@@ -217,6 +217,7 @@ TEST_F(CursorViewDetailsTest, RevertKeepsTheEditsWhenTheFileNoLongerOpens) {
         f.write("no cursor");
     }
     box.prompts.messages.clear();
+    box.prompts.messageYesNoAnswer = kIdYes;  // Revert? Yes
     view->onCommand(33372);
     apptest::FlushDeletes();
     ASSERT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u);

@@ -36,8 +36,6 @@ struct Deliberate {
 };
 
 const Deliberate kDeliberatelyDisabled[] = {
-    // Window 0: every window.
-    {0, 57606, "Printer Settings: no separate printer set-up; each print's dialog chooses the printer"},
     // The image project shows a composite that every recompose rebuilds: commands that would
     // edit it alone would be lost, so they are off until they work on layers.
     {115, 57643, "Undo: the project keeps no undo history"},

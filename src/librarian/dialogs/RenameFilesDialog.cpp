@@ -58,7 +58,7 @@ const DialogTemplate& RenameCursorTemplate() {
             LText(-1, "}Rename a Cursor", 10, 8, 230, 15),
             LText(-1, "Enter the new name of the selected cursor:", 10, 28, 230, 9),
             EditText(5304, 10, 40, 230, 13, ES_AUTOHSCROLL),
-            LText(-1, "IMAGE|symbols|0|6|0|5", 10, 62, 12, 12),
+            LText(5721, "IMAGE|symbols|0|6|0|5", 12, 64, 8, 8),
             LText(5418,
                   "*You can select several cursors in lists before launching the \"Rename\" command. This is a "
                   "useful trick to rename a group of cursors in one step. Cursor names will be automatically "

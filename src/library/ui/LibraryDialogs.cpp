@@ -65,7 +65,7 @@ const DialogTemplate& ModifyProgramTemplate() {
             DefPushButton(IDYES, "&Yes", 160, 92, 50, 15),
             PushButton(IDNO, "&No", 215, 92, 50, 15),
             Separator(9999, 0, 114, 280),
-            LText(5929, "IMAGE|symbols|0|6|0|5", 12, 124, 12, 12),
+            LText(5929, "IMAGE|symbols|0|6|0|5", 14, 126, 8, 8),
             LText(5698,
                   "*This action cannot be undone! If you choose \"Yes\" the original program file will be modified "
                   "and this operation may result in permanent corruption.",
