@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the benchmarks in an optimised build of their own (Release, no sanitizers, in
-# build/bench-release) and runs them on cores 2-7, as the figures in bench/README.md were taken.
+# build/bench-release) and runs them away from cores 0 and 1 where the machine has more than two
+# (the figures in bench/README.md were taken on cores 2-7).
 # The test build compiles the same benchmarks so that they cannot rot, but never times them.
 # Options (before anything else):
 #   --quick         the headline rows of orv_bench only (under a minute)
@@ -39,9 +40,12 @@ if [ "$build" = 1 ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
+pin=""
+cores=$(nproc)
+if [ "$cores" -gt 2 ]; then pin="taskset -c 2-$((cores - 1))"; fi
 status=0
 for program in $programs; do
     echo "== $program"
-    taskset -c 2-7 "$out/bin/$program" "$@" || status=1
+    $pin "$out/bin/$program" "$@" || status=1
 done
 exit $status
