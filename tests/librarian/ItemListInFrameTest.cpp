@@ -94,6 +94,13 @@ struct FrameWithItems : ::testing::Test {
         QCoreApplication::processEvents();
     }
     QAbstractItemView* Items() const { return bar->FileList()->CurrentView(); }
+    // The in-place editor the view opened (found in the view: under a real X server the focus
+    // widget is empty while the test's window is not the active one).
+    QLineEdit* RenameEditor() const {
+        for (QLineEdit* edit : Items()->findChildren<QLineEdit*>())
+            if (edit->isVisible()) return edit;
+        return nullptr;
+    }
     void Select(const char* name) {
         const int row = bar->FileList()->FindRowByName(name);
         ASSERT_GE(row, 0) << name;
@@ -167,7 +174,7 @@ TEST_F(FrameWithItems, AutoFullScreenEnterOnACursorFileOpensItOnce) {
 TEST_F(FrameWithItems, InPlaceRenameCommitsWithTheTextsAndF6InTheTreeRenamesTheFolder) {
     Select("a.cur");
     QTest::keyClick(Items(), Qt::Key_F6);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QLineEdit* editor = RenameEditor();
     ASSERT_TRUE(editor);
     editor->selectAll();
     QTest::keyClicks(editor, "arrow.cur");
@@ -181,7 +188,7 @@ TEST_F(FrameWithItems, InPlaceRenameCommitsWithTheTextsAndF6InTheTreeRenamesTheF
     box.prompts.messages.clear();
     Select("b.cur");
     QTest::keyClick(Items(), Qt::Key_F6);
-    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    editor = RenameEditor();
     ASSERT_TRUE(editor);
     editor->selectAll();
     QTest::keyClicks(editor, "arrow.cur");
@@ -190,6 +197,9 @@ TEST_F(FrameWithItems, InPlaceRenameCommitsWithTheTextsAndF6InTheTreeRenamesTheF
     EXPECT_TRUE(QFileInfo::exists(folder + "/b.cur"));
     EXPECT_FALSE(box.prompts.messages.isEmpty());
 
+    // The tree has the focus as after a click in it: the window is the active one then.
+    bar->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar->window()));
     bar->Tree()->setFocus();
     QTest::keyClick(bar->Tree(), Qt::Key_F6);
     EXPECT_TRUE(bar->Tree()->IsEditing());
