@@ -62,7 +62,10 @@ public:
         SetProfileFilesForTesting(AppIni(), MakerIni());
         Reset();
     }
-    ~SettingsSandbox() { SetProfileFilesForTesting({}, {}); }
+    ~SettingsSandbox() {
+        SetProfileFilesForTesting({}, {});
+        ResetProxyPassword();  // the password lookup must not keep this sandbox's secret store
+    }
     QString AppIni() const { return Q(dir / "Orvanet.ini"); }
     QString MakerIni() const { return Q(dir / "Vantrel.ini"); }
     QString Documents() const { return Q(dir / "docs"); }
