@@ -83,4 +83,7 @@ TEST_F(MenuWalkTest, EveryCommandOfEveryDocumentWindowHasAHandler) {
     g_astrFoundFiles = state.TakeFound();
     Activate(box.app->OpenComputerSearchResults());
     Walk(112, {22, 18, 5});
+    // The results of a search of the librarian: its list's own pop-up.
+    Activate(box.app->OpenLibrarianSearchResults());
+    Walk(112, {12, 18, 5});
 }
