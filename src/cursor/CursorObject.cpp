@@ -332,7 +332,9 @@ bool CCursorObject::GetMergedPair(DeviceBitmap& image, DeviceBitmap& mask) const
 // ---------------------------------------------------------------------------------------------
 // Undo history and preview backups
 
-void CCursorObject::PushUndo(bool keep) {
+void CCursorObject::PushUndo(bool keep) { m_undo.Push(Snapshot(), keep); }
+
+CUndoSnapshot CCursorObject::Snapshot() const {
     CUndoSnapshot s;
     // Copies that can't be made leave empty bitmaps in the snapshot, as restoring then shows.
     try {
@@ -346,7 +348,19 @@ void CCursorObject::PushUndo(bool keep) {
     } catch (const std::bad_alloc&) {
     }
     s.selection = m_rcSelection;
-    m_undo.Push(std::move(s), keep);
+    return s;
+}
+
+bool CCursorObject::PushUndoIfChanged(CUndoSnapshot before) {
+    const DeviceBitmap none;
+    const bool floating = m_pFloatImage && !m_pFloatImage->IsNull();
+    const bool same = before.image == m_bmpImage && before.mask == m_bmpMask &&
+                      before.floatImage == (floating ? *m_pFloatImage : none) &&
+                      before.floatMask == (floating && m_pFloatMask ? *m_pFloatMask : none) &&
+                      before.selection == m_rcSelection && before.palette == m_palette.Get();
+    if (same) return false;
+    m_undo.Push(std::move(before), false);
+    return true;
 }
 
 void CCursorObject::RestoreSnapshot(const CUndoSnapshot& slot) {

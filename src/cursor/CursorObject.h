@@ -155,6 +155,10 @@ public:
 
     // ---- undo and preview backups
     void PushUndo(bool keep = false);
+    // For an edit that may change nothing: the state before it, pushed only when it differs
+    // from the state after, so that a no-op leaves no step and keeps what could be redone.
+    CUndoSnapshot Snapshot() const;
+    bool PushUndoIfChanged(CUndoSnapshot before);
     void Undo();
     void Redo();
     void ClearUndoHistory() { m_undo.Clear(); }

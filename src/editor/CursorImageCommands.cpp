@@ -111,15 +111,16 @@ struct ImageCommandTarget {
     }
 };
 
-// Runs the body under the busy cursor; a body that changed something marks the document.
+// Runs the body under the busy cursor; a body that changed something makes an undo step and
+// marks the document. One that failed or changed nothing (a blur of a flat colour) leaves none.
 template <class Body>
-void RunPixelCommand(CCursorView& view, CCursorObject& f, int index, Body body) {
-    if (CCursorDoc* doc = view.GetDoc()) doc->PushUndo(index);
+void RunPixelCommand(CCursorView& view, CCursorObject& f, Body body) {
+    CUndoSnapshot before = f.Snapshot();
     ImageCommandTarget target(f);
     BeginBusyCursor(false);
-    const bool changed = body(target);
+    const bool ran = body(target);
     EndBusyCursor();
-    if (!changed) return;
+    if (!ran || !f.PushUndoIfChanged(std::move(before))) return;
     view.SetModified(true);
     view.InvalidateView();
     view.RefreshViews();
@@ -176,7 +177,7 @@ void CCursorView::OnInvertColors() {
     EndHotSpotMode();
     CCursorObject* f = GetCurrentObject();
     if (!f) return;
-    RunPixelCommand(*this, *f, m_nCurrentImage, [](ImageCommandTarget& t) {
+    RunPixelCommand(*this, *f, [](ImageCommandTarget& t) {
         DeviceBitmap inverted = InvertBitmapColors(t.Image());
         if (!inverted) return false;
         t.Image() = std::move(inverted);
@@ -192,7 +193,7 @@ void CCursorView::FlipCurrentImage(bool vertical) {
     EndHotSpotMode();
     CCursorObject* f = GetCurrentObject();
     if (!f) return;
-    RunPixelCommand(*this, *f, m_nCurrentImage, [vertical](ImageCommandTarget& t) {
+    RunPixelCommand(*this, *f, [vertical](ImageCommandTarget& t) {
         DeviceBitmap image = FlipBitmap(t.Image(), vertical), mask = FlipBitmap(t.Mask(), vertical);
         if (!image || !mask) return false;
         t.PutBack(std::move(image), std::move(mask));
@@ -258,7 +259,7 @@ void CCursorView::ApplyFilter(int nFilter) {
     const bool imageToo = contourOrEmboss || !(keys & Qt::ControlModifier);
     const bool maskToo = !contourOrEmboss && !((keys & Qt::ShiftModifier) && !(keys & Qt::ControlModifier));
     bool ran = false;
-    RunPixelCommand(*this, *f, m_nCurrentImage, [&](ImageCommandTarget& t) {
+    RunPixelCommand(*this, *f, [&](ImageCommandTarget& t) {
         // A filter that failed changed nothing: no modified mark, not the last filter.
         const bool image = imageToo && RunImageFilter(nFilter, t.Image());
         const bool mask = maskToo && RunImageFilter(nFilter, t.Mask());
@@ -274,7 +275,7 @@ void CCursorView::OnDropShadow() {
     CCursorObject* f = GetCurrentObject();
     if (!f || !f->m_bAlpha) return;
     EndHotSpotMode();
-    RunPixelCommand(*this, *f, m_nCurrentImage, [](ImageCommandTarget& t) {
+    RunPixelCommand(*this, *f, [](ImageCommandTarget& t) {
         const bool grow = t.kind == ImageCommandTarget::Floating;
         if (!AddDropShadow(t.Image(), t.Mask(), grow)) return false;
         if (grow) {
@@ -328,7 +329,7 @@ void CCursorView::RunAdjustment(CLivePreviewDialog& dlg, int kind, const std::fu
     int values[4] = {0, 0, 0, 0};
     readValues(values);
     if (std::all_of(std::begin(values), std::end(values), [](int v) { return v == 0; })) return;
-    RunPixelCommand(*this, *f, m_nCurrentImage, [kind, &values](ImageCommandTarget& t) {
+    RunPixelCommand(*this, *f, [kind, &values](ImageCommandTarget& t) {
         ApplyAdjustmentValues(kind, values, t.Image(), t.Mask());
         t.CommitPart();
         return true;

@@ -14,6 +14,7 @@
 #include "AppTestSupport.h"
 #include "WebTestSupport.h"
 #include "LocalHttpServer.h"
+#include "MenuWalkSupport.h"
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "app/ProxySettings.h"
@@ -87,6 +88,17 @@ TEST_F(WebWindowTest, AddressFromTheShellLoadsAndFillsTheAddressBoxAndStatusBar)
     QTest::qWait(200);
     EXPECT_EQ(view->Browser()->GetLocationTitle(), QStringLiteral("Other"));
     EXPECT_TRUE(g_strPendingUrl.isEmpty());
+}
+
+// Every command of the browser window's menu bar and of its toolbar's pop-up reaches a handler
+// with the window active.
+TEST_F(WebWindowTest, EveryCommandOfItsMenusHasAHandler) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString page = box.File("walk.html", "<html><head><title>Walk</title></head><body>x</body></html>");
+    CDocument* doc = box.app->OpenDocumentFile(page);
+    apptest::MenuWalker walker(box.Frame(), {});
+    walker.Activate(doc);
+    walker.Walk(113, {5});
 }
 
 TEST_F(WebWindowTest, LocalWebFileHidesTheAddressBoxAndShowsItsSize) {

@@ -147,6 +147,31 @@ TEST_F(EditorImageCommandsTest, LastFilterKeyFollowsItsEnabledState) {
     EXPECT_TRUE(f->CanUndo()) << "F ran the filter again as a second step";
 }
 
+// Blur of one flat colour changes nothing: chosen from the menu it leaves no undo step, no
+// modified mark, and what could be redone stays redoable.
+TEST_F(EditorImageCommandsTest, FilterThatChangesNothingLeavesNoUndoStep) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    f->m_bmpImage.FillRaw(f->m_bmpImage.Bounds(), 0xFF336699);
+    f->m_bmpMask.FillRaw(f->m_bmpMask.Bounds(), 0);
+    const DeviceBitmap flat = f->m_bmpImage;
+    CMainFrame& frame = box.Frame();
+
+    ASSERT_TRUE(apptest::ChooseMenuCommand(frame, 32957));  // Blur
+    EXPECT_FALSE(f->CanUndo());
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_TRUE(f->m_bmpImage == flat);
+
+    ASSERT_TRUE(apptest::ChooseMenuCommand(frame, 32849));  // Invert Colors
+    ASSERT_TRUE(apptest::ChooseMenuCommand(frame, 57643));  // Undo
+    ASSERT_TRUE(f->m_bmpImage == flat);
+    ASSERT_TRUE(f->CanRedo());
+    ASSERT_TRUE(apptest::ChooseMenuCommand(frame, 32957));
+    EXPECT_TRUE(f->CanRedo()) << "a blur that changed nothing threw away the redo";
+    EXPECT_FALSE(f->CanUndo());
+}
+
 TEST_F(EditorImageCommandsTest, RotationsFlipsAndInvertRoundTrip) {
     CCursorView* view = Open32();
     ASSERT_NE(view, nullptr);

@@ -1,41 +1,23 @@
 // Every menu of the document windows, and the pop-ups those windows show, walked with the window
 // active: each command in them reaches a handler there, unless it is listed below as disabled
-// on purpose in that window, with the reason.
+// on purpose in that window, with the reason. The library and program-file windows are walked in
+// the library windows' tests, the browser window in the web tests (this program links neither).
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QImage>
-#include <QMdiArea>
-#include <QMenu>
-
-#include <map>
-#include <set>
-#include <string>
-#include <utility>
 
 #include "EditorTestSupport.h"
-#include "app/MenuResource.h"
-#include "app/PopupMenus.h"
+#include "MenuWalkSupport.h"
+#include "browse/FileSearch.h"
+#include "browse/ui/SearchView.h"
 #include "imagedoc/ImageObjectDoc.h"
-#include "platform/CommandRouter.h"
-#include "platform/MDIChildWnd.h"
-#include "platform/View.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
 namespace {
 
-constexpr int kRecentFirst = 33900;
-
-// Commands without a handler in a window, on purpose.
-struct Deliberate {
-    int window;  // menu resource of the window
-    int id;
-    const char* reason;
-};
-
-const Deliberate kDeliberatelyDisabled[] = {
+const std::vector<apptest::DeliberatelyDisabled> kDeliberatelyDisabled = {
     // The image project shows a composite that every recompose rebuilds: commands that would
     // edit it alone would be lost, so they are off until they work on layers.
     {115, 57643, "Undo: the project keeps no undo history"},
@@ -49,68 +31,11 @@ const Deliberate kDeliberatelyDisabled[] = {
     {115, 32858, "Load Palette: would edit the composite alone"},
 };
 
-std::set<int> DeliberateIn(int window) {
-    std::set<int> ids;
-    for (const Deliberate& d : kDeliberatelyDisabled)
-        if (d.window == window || d.window == 0) ids.insert(d.id);
-    return ids;
-}
-
-void CollectIds(const std::vector<MenuEntry>& entries, std::set<int>& ids) {
-    for (const MenuEntry& e : entries) {
-        if (e.IsPopup()) CollectIds(e.children, ids);
-        else if (e.id > 0 && (e.id < kRecentFirst || e.id >= kRecentFirst + 100)) ids.insert(e.id);
-    }
-}
-
 class MenuWalkTest : public editortest::EditorTest {
 protected:
-    // True when a target on the active window's route handles the command (or answers for it:
-    // the main frame passes the librarian's commands on to its bar).
-    bool Handled(int id) {
-        CCmdUI ui(id);
-        if (box.Frame().Router().updateCommand(ui, false)) return true;
-        for (CCmdTarget* target : box.Frame().Router().currentRoute())
-            if (target && target->hasCommandHandler(id)) return true;
-        return false;
-    }
-    bool Enabled(int id) {
-        CCmdUI ui(id);
-        box.Frame().Router().updateCommand(ui);
-        return ui.m_bEnabled;
-    }
-    void Activate(CDocument* doc) {
-        ASSERT_NE(doc, nullptr);
-        CView* view = doc->GetFirstView();
-        ASSERT_NE(view, nullptr);
-        CMDIChildWnd* frame = view->GetParentFrame();
-        ASSERT_NE(frame, nullptr);
-        frame->mdiArea()->setActiveSubWindow(frame);
-        QCoreApplication::processEvents();
-    }
-    // Walks the window's menu bar and pop-ups; failures name the window and the command.
+    void Activate(CDocument* doc) { apptest::MenuWalker::Activate(doc); }
     void Walk(int window, const std::vector<int>& popups) {
-        std::set<int> ids;
-        CollectIds(LoadMenuResource(window), ids);
-        ASSERT_FALSE(ids.empty()) << "menu " << window;
-        // The menu bar shown is the window's own.
-        for (const int id : ids) {
-            if (!apptest::MenuAction(box.Frame(), id)) ADD_FAILURE() << "menu " << window << ": " << id << " not in the menu bar";
-            break;
-        }
-        for (const int popup : popups) {
-            const std::vector<MenuEntry> entries = LoadPopupEntries(popup);
-            EXPECT_FALSE(entries.empty()) << "pop-up " << popup;
-            CollectIds(entries, ids);
-        }
-        const std::set<int> deliberate = DeliberateIn(window);
-        for (const int id : ids) {
-            if (deliberate.count(id)) {
-                EXPECT_FALSE(Enabled(id)) << "window " << window << ": " << id << " is listed as disabled";
-                continue;
-            }
-            EXPECT_TRUE(Handled(id)) << "window " << window << ": command " << id << " has no handler";
-        }
+        apptest::MenuWalker(box.Frame(), kDeliberatelyDisabled).Walk(window, popups);
     }
 };
 
@@ -149,4 +74,16 @@ TEST_F(MenuWalkTest, EveryCommandOfEveryDocumentWindowHasAHandler) {
     ASSERT_TRUE(box.Frame().RouteCommand(32908));
     QCoreApplication::processEvents();
     Walk(111, {0, 13, 17, 18, 19, 5});
+
+    // The results of a search of the computer: the list's pop-up and the view's.
+    CSearchState state;
+    ComputerSearchCriteria criteria;
+    criteria.folder = box.dir.path().string();
+    RunComputerSearch(criteria, state);
+    g_astrFoundFiles = state.TakeFound();
+    Activate(box.app->OpenComputerSearchResults());
+    Walk(112, {22, 18, 5});
+    // The results of a search of the librarian: its list's own pop-up.
+    Activate(box.app->OpenLibrarianSearchResults());
+    Walk(112, {12, 18, 5});
 }
