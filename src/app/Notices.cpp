@@ -281,7 +281,7 @@ const DialogTemplate& IconFileSupportTemplate() {
         1215,
         "Support for Icon Files",
         300,
-        190,
+        194,
         {
             LText(-1, "}How do you want to open this icon file?", 10, 8, 280, 14),
             LText(-1,
@@ -293,12 +293,13 @@ const DialogTemplate& IconFileSupportTemplate() {
             AutoCheckBox(33028, "&Do not prompt in the future", 20, 84, 200, 10, WS_GROUP),
             DefPushButton(IDOK, "OK", 178, 100, 54, 15),
             PushButton(IDCANCEL, "Cancel", 236, 100, 54, 15),
+            // The heading and text fill the grey band; the picture and links sit under its line.
             Separator(9999, 0, 122, 300),
-            LText(5721, "IMAGE|sillaret|1", 10, 130, 32, 32),
-            LText(-1, "$Vantrel Sillaret", 50, 130, 240, 10),
-            LText(-1, "The icon editor of the same maker edits icon files and icon libraries.", 50, 142, 240, 18),
-            LText(5805, "URL|Vantrel Sillaret Home Page|https://www.vantrel.com/sillaret/index.html", 50, 164, 240, 10),
-            LText(5808, "URL|Download Vantrel Sillaret|https://www.vantrel.com/sillaret/download.html", 50, 176, 240, 10),
+            LText(-1, "$Vantrel Sillaret", 10, 128, 280, 10),
+            LText(-1, "The icon editor of the same maker edits icon files and icon libraries.", 10, 138, 280, 10),
+            LText(5721, "IMAGE|sillaret|1", 10, 154, 32, 32),
+            LText(5805, "URL|Vantrel Sillaret Home Page|https://www.vantrel.com/sillaret/index.html", 50, 160, 240, 10),
+            LText(5808, "URL|Download Vantrel Sillaret|https://www.vantrel.com/sillaret/download.html", 50, 172, 240, 10),
         }};
     return tpl;
 }
@@ -308,7 +309,7 @@ const DialogTemplate& IconLibrarySupportTemplate() {
         1515,
         "Support for Icon Library Files",
         300,
-        170,
+        172,
         {
             LText(-1, "}Open the icon library in Sillaret?", 10, 8, 280, 14),
             LText(-1, "Icon libraries (ICL) are not supported by Orvanet; they need the icon editor Vantrel Sillaret.",
@@ -317,11 +318,11 @@ const DialogTemplate& IconLibrarySupportTemplate() {
             DefPushButton(IDOK, "&Yes", 178, 78, 54, 15),
             PushButton(IDCANCEL, "&No", 236, 78, 54, 15),
             Separator(9999, 0, 100, 300),
-            LText(5721, "IMAGE|sillaret|1", 10, 108, 32, 32),
-            LText(-1, "$Vantrel Sillaret", 50, 108, 240, 10),
-            LText(-1, "The icon editor of the same maker edits icon files and icon libraries.", 50, 120, 240, 18),
-            LText(5805, "URL|Vantrel Sillaret Home Page|https://www.vantrel.com/sillaret/index.html", 50, 142, 240, 10),
-            LText(5808, "URL|Download Vantrel Sillaret|https://www.vantrel.com/sillaret/download.html", 50, 154, 240, 10),
+            LText(-1, "$Vantrel Sillaret", 10, 106, 280, 10),
+            LText(-1, "The icon editor of the same maker edits icon files and icon libraries.", 10, 116, 280, 10),
+            LText(5721, "IMAGE|sillaret|1", 10, 132, 32, 32),
+            LText(5805, "URL|Vantrel Sillaret Home Page|https://www.vantrel.com/sillaret/index.html", 50, 138, 240, 10),
+            LText(5808, "URL|Download Vantrel Sillaret|https://www.vantrel.com/sillaret/download.html", 50, 150, 240, 10),
         }};
     return tpl;
 }

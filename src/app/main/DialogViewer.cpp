@@ -35,6 +35,10 @@
 #include "app/FavoritesDialogs.h"
 #include "app/OpenDialog.h"
 #include "formats/ImageLoading.h"
+// The library and program-file questions
+#include "librarian/dialogs/RenameFilesDialog.h"
+#include "librarian/dialogs/TrashDialogs.h"
+#include "library/ui/LibraryDialogs.h"
 
 namespace {
 
@@ -178,6 +182,30 @@ const std::vector<DialogFactory>& Dialogs() {
         [] {
             auto dlg = std::make_unique<CDialOverwriteCursor>();
             dlg->m_strPath = kPath;
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        // Opening files this system cannot show as they are
+        [] { return std::make_unique<CDialQuickTimeNotice>(); },
+        [] { return std::make_unique<CDialIconFileSupport>(); },
+        [] { return std::make_unique<CDialIconLibrarySupport>(); },
+        // Library and program-file questions
+        [] { return std::make_unique<CDialRemoveCursors>(); },
+        [] {
+            auto dlg = std::make_unique<CDialRenameCursor>();
+            dlg->m_strName = QStringLiteral("Blue Arrow");
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = std::make_unique<CDialRenameCursors>();
+            dlg->m_strName = QStringLiteral("Blue Arrow");
+            dlg->m_bAddZeros = 1;
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] {
+            auto dlg = std::make_unique<CDialModifyProgram>();
+            dlg->m_strPath = QStringLiteral("/home/user/Programs/Pointers Demo/pointers.exe");
+            dlg->m_strSize = QStringLiteral("Size: 1.42 MB");
+            dlg->m_strDate = QStringLiteral("Date Modified: 12/12/2026 17:05");
             return std::unique_ptr<CVtDialog>(std::move(dlg));
         },
         // Print options

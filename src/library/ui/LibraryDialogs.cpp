@@ -65,11 +65,12 @@ const DialogTemplate& ModifyProgramTemplate() {
             DefPushButton(IDYES, "&Yes", 160, 92, 50, 15),
             PushButton(IDNO, "&No", 215, 92, 50, 15),
             Separator(9999, 0, 114, 280),
-            LText(5929, "IMAGE|symbols|0|6|0|5", 14, 126, 8, 8),
+            // The first note ends above the grey band's lower line, which it would otherwise cover.
+            LText(5929, "IMAGE|symbols|0|6|0|5", 14, 123, 8, 8),
             LText(5698,
                   "*This action cannot be undone! If you choose \"Yes\" the original program file will be modified "
                   "and this operation may result in permanent corruption.",
-                  30, 124, 240, 24),
+                  30, 121, 240, 18),
             LText(5699,
                   "*We recommend to either make a backup of your original file or to use the \"File/Save As\" "
                   "command.",
