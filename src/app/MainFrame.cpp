@@ -166,6 +166,12 @@ bool CMainFrame::OnCreate() {
     CreateMainToolBar();
     // The toolbars' right-click pop-ups (Hide).
     SetToolbarPopupHandler([](int popup, const QPoint& global, bool rightAligned, QWidget* bar) {
+        // A document window's bar: its window becomes the active one, so Hide reaches its view.
+        for (QWidget* w = bar->parentWidget(); w; w = w->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+                if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+                break;
+            }
         std::unique_ptr<QMenu> menu(LoadPopupMenu(popup, bar));
         if (!menu) return;
         QPoint at = global;

@@ -3,20 +3,16 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <map>
-#include <memory>
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "app/CommandActions.h"
-#include "app/PopupMenus.h"
 #include "app/ShellView.h"
 #include "platform/Document.h"
 #include "platform/QtConvert.h"
@@ -56,18 +52,6 @@ QToolBar* MakeFrameToolBar(int resourceId, QWidget* parent) {
             bar->addAction(actions->Action(id));
         }
     }
-    // A right click offers Hide, routed to the view of the bar's own window.
-    bar->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [bar](const QPoint& pos) {
-        for (QWidget* w = bar->parentWidget(); w; w = w->parentWidget()) {
-            auto* sub = qobject_cast<QMdiSubWindow*>(w);
-            if (!sub) continue;
-            if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
-            break;
-        }
-        const std::unique_ptr<QMenu> menu(LoadPopupMenu(5, bar));
-        if (menu) menu->exec(bar->mapToGlobal(pos));
-    });
     return bar;
 }
 
