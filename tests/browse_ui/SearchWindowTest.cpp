@@ -343,6 +343,8 @@ TEST(SearchWindow, MoreThanAThousandFoundAsksOnceWhileTheWorkerWaits) {
             if (progress.State().IsStopped()) cancelEnabled = dialog.GetDlgItem(IDCANCEL)->isEnabled();
             QTest::qWait(2);
         }
+        // The answer may come from the dialog's own timer and the worker finish before the loop looks.
+        if (progress.State().IsStopped()) cancelEnabled = dialog.GetDlgItem(IDCANCEL)->isEnabled();
         progress.OnTick();
     });
     CDialSearchingComputer progress;
