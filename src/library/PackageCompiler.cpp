@@ -20,6 +20,7 @@
 #include "installer/core/PackageData.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/ResourceStore.h"
+#include "util/BinaryIo.h"
 #include "util/Cp1252.h"
 #include "util/MessageLog.h"
 #include "util/PathUtils.h"
@@ -31,28 +32,6 @@ PackageSettings g_packageSettings;
 namespace {
 
 constexpr uint32_t IDS_COMPILING = 55560;
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::read(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // The private temporary file of one compilation; removed with the object.
 class TempDataFile {
@@ -123,7 +102,7 @@ public:
         TempDataFile temp;
         if (!temp.Create()) return Fail("Can't create temporary file.");
         const std::vector<uint8_t> settings = SettingsPart(s);
-        if (!WriteAll(temp.Fd(), settings.data(), settings.size())) return Fail("Can't write temporary file.");
+        if (!WriteFileExact(temp.Fd(), settings.data(), settings.size())) return Fail("Can't write temporary file.");
         const uint32_t settingsSize = static_cast<uint32_t>(settings.size());
         if (Stopped()) return;
         Progress(0, 6);
@@ -134,11 +113,11 @@ public:
         std::vector<uint8_t> count;
         orv::AppendLe32(count, static_cast<uint32_t>(std::count_if(cursors.begin(), cursors.end(),
                                                                    [](const CIconGroup* g) { return g != nullptr; })));
-        if (!WriteAll(temp.Fd(), count.data(), count.size())) return Fail("Can't write temporary file.");
+        if (!WriteFileExact(temp.Fd(), count.data(), count.size())) return Fail("Can't write temporary file.");
         for (const CIconGroup* group : cursors) {
             if (group == nullptr) continue;
             const std::vector<uint8_t> entry = CursorEntryBytes(*group);
-            if (!WriteAll(temp.Fd(), entry.data(), entry.size())) return Fail("Can't write temporary file.");
+            if (!WriteFileExact(temp.Fd(), entry.data(), entry.size())) return Fail("Can't write temporary file.");
         }
         const int64_t total = temp.Size();
         if (total < settingsSize || total - settingsSize > UINT32_MAX - 8 - int64_t{settingsSize})
@@ -156,7 +135,7 @@ public:
         orv::AppendLe32(data, settingsSize);
         orv::AppendLe32(data, cursorSize);
         data.resize(size_t{settingsSize} + cursorSize + 8);
-        if (::lseek(temp.Fd(), 0, SEEK_SET) != 0 || !ReadAll(temp.Fd(), data.data() + 8, data.size() - 8))
+        if (::lseek(temp.Fd(), 0, SEEK_SET) != 0 || !ReadFileExact(temp.Fd(), data.data() + 8, data.size() - 8))
             return Fail("Can't compress CUL file - Unable to read Temp File.");
         Progress(1, 35);
         if (Stopped()) return;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <random>
 
+#include "util/BinaryIo.h"
 #include "util/Vtzb.h"
 
 namespace {
@@ -43,28 +44,6 @@ public:
 private:
     int m_fd;
 };
-
-bool ReadAllFd(int fd, uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::read(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WriteAllFd(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 bool IsOwnedPrivately(const struct stat& st, uid_t owner) {
     return st.st_uid == owner && (st.st_mode & 077) == 0;
@@ -98,7 +77,7 @@ bool WritePluginFile(int folderFd, const std::string& name, const std::vector<ui
         if (!fd.Valid() && errno != EEXIST) return false;
     }
     if (!fd.Valid()) return false;
-    bool ok = ::fchmod(fd.Get(), 0644) == 0 && WriteAllFd(fd.Get(), bytes.data(), bytes.size()) &&
+    bool ok = ::fchmod(fd.Get(), 0644) == 0 && WriteFileExact(fd.Get(), bytes.data(), bytes.size()) &&
               ::fsync(fd.Get()) == 0;
     ok = ::close(fd.Release()) == 0 && ok;
     if (ok && ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0) return true;
@@ -199,7 +178,7 @@ std::optional<std::vector<uint8_t>> LoadPluginPayload(const std::string& folder,
               st.st_size <= kMaxPayloadBytes;
     if (ok) {
         packed.resize(static_cast<size_t>(st.st_size));
-        ok = ReadAllFd(fd.Get(), packed.data(), packed.size());
+        ok = ReadFileExact(fd.Get(), packed.data(), packed.size());
     }
     fd.Reset();
     ::unlinkat(folderFd.Get(), kPluginPayloadName, 0);

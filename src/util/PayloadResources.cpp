@@ -9,6 +9,7 @@
 
 #include "platform/core/AtomicSave.h"
 #include "platform/core/ResourceStore.h"
+#include "util/BinaryIo.h"
 #include "util/CFile.h"
 #include "util/TempFiles.h"
 #include "util/Vtzb.h"
@@ -32,23 +33,12 @@ int OpenNewTempFile(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // A new temporary file holding the bytes; empty (and no file left) on failure.
 std::string WriteTempFile(const uint8_t* data, size_t size, const std::string& ext) {
     std::string path = MakeUniqueFileName(ext);
     if (path.empty()) return {};
     const int fd = OpenNewTempFile(path);
-    bool ok = fd >= 0 && WriteAll(fd, data, size);
+    bool ok = fd >= 0 && WriteFileExact(fd, data, size);
     if (fd >= 0) ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(path.c_str());
@@ -106,7 +96,7 @@ std::string CopyCFileToTempFile(CFile& file, uint64_t count) {
     std::vector<uint8_t> buffer(32768);
     while (ok && count > 0) {
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(count, 32767));
-        ok = file.Read(buffer.data(), piece) == piece && WriteAll(fd, buffer.data(), piece);
+        ok = file.Read(buffer.data(), piece) == piece && WriteFileExact(fd, buffer.data(), piece);
         count -= piece;
     }
     if (fd >= 0) ok = ::close(fd) == 0 && ok;

@@ -7,20 +7,10 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "util/BinaryIo.h"
 #include "util/FileUtils.h"
 
 namespace {
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 bool EntryExists(int folderFd, const std::string& name) {
     struct stat st {};
@@ -31,7 +21,7 @@ bool EntryExists(int folderFd, const std::string& name) {
 int WriteNew(int folderFd, const std::string& name, const std::vector<uint8_t>& data) {
     const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return errno == EEXIST ? 0 : -1;
-    bool ok = WriteAll(fd, data.data(), data.size());
+    bool ok = WriteFileExact(fd, data.data(), data.size());
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlinkat(folderFd, name.c_str(), 0);

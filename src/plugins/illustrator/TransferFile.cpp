@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "util/BinaryIo.h"
 #include "util/TempFiles.h"
 
 namespace {
@@ -17,17 +18,6 @@ constexpr const char* kFolderMessage = "Unable to create Temporary File Folder.\
 
 void PutLe32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // The folder as a descriptor: a real folder of this user that nobody else may enter.
@@ -102,17 +92,17 @@ bool WriteTransferFile(const uint8_t* argb, uint32_t width, uint32_t height, uin
         PutLe32(header + 4, static_cast<uint32_t>(outWidth));
         PutLe32(header + 8, static_cast<uint32_t>(outHeight));
         PutLe32(header + 12, 4);
-        ok = WriteAll(fd, header, sizeof header) && WriteAll(fd, pixels.data(), pixels.size());
+        ok = WriteFileExact(fd, header, sizeof header) && WriteFileExact(fd, pixels.data(), pixels.size());
     } else if (ok) {
         // No memory for the whole picture: unpadded, one pixel at a time.
         PutLe32(header + 4, width);
         PutLe32(header + 8, height);
         PutLe32(header + 12, 4);
-        ok = WriteAll(fd, header, sizeof header);
+        ok = WriteFileExact(fd, header, sizeof header);
         for (uint64_t i = 0; ok && i < uint64_t{width} * height; ++i) {
             const uint8_t* in = argb + i * 4;
             const uint8_t rgba[4] = {in[1], in[2], in[3], in[0]};
-            ok = WriteAll(fd, rgba, 4);
+            ok = WriteFileExact(fd, rgba, 4);
         }
     }
     ok = ::fsync(fd) == 0 && ok;
