@@ -54,8 +54,8 @@ COLORREF InvertColor(COLORREF color);
 
 // The fixed GIF palettes, 256 entries of red, green, blue.
 extern const uint8_t WindowsPaletteTable[256][3];
-extern const uint8_t MacPaletteTable[256][3];
-extern const uint8_t WebPaletteTable[256][3];
+extern const uint8_t (&MacPaletteTable)[256][3];
+extern const uint8_t (&WebPaletteTable)[256][3];
 
 // 256 colour-table entries of a fixed palette. With the transparent slot, entry 255 becomes pure
 // blue, the colour that marks transparency (and the Windows palette's entry 246 and the
