@@ -17,7 +17,6 @@ inline int Stored(int height, int y)
     return height - 1 - y;
 }
 
-// Opens a block the program built and returns its rows, writable.
 inline uint8_t* RowOf(uint8_t* bits, size_t stride, int storedRow)
 {
     return bits + stride * static_cast<size_t>(storedRow);
@@ -30,10 +29,25 @@ bool OpenDepth(const PackedDib& dib, orv::DibRows& rows, std::initializer_list<i
     return std::find(depths.begin(), depths.end(), rows.bitCount) != depths.end();
 }
 
-void CopyTable256(PackedDib& out, const orv::DibRows& rows)
-{
-    std::memcpy(orv::DibTableOf(out), rows.table, sizeof rows.table);
-}
+// The new block a function fills, with its rows writable; `dib` is empty when it cannot be made.
+struct OutputDib {
+    OutputDib(int width, int height, int bitCount) : dib(CreateDib(width, height, static_cast<uint16_t>(bitCount)))
+    {
+        if (dib)
+            bits = orv::DibPixelsOf(dib, stride);
+    }
+    // A block of the source's depth: an 8-bit one takes the source's colour table.
+    OutputDib(int width, int height, const orv::DibRows& like) : OutputDib(width, height, like.bitCount)
+    {
+        if (dib && like.bitCount == 8)
+            std::memcpy(orv::DibTableOf(dib), like.table, sizeof like.table);
+    }
+    uint8_t* Row(int storedRow) const { return RowOf(bits, stride, storedRow); }
+
+    PackedDib dib;
+    size_t stride = 0;
+    uint8_t* bits = nullptr;
+};
 
 // What the soft key does to one colour: the colour it becomes and the factor on its alpha.
 struct KeyEffect {
@@ -115,19 +129,15 @@ PackedDib CropDib(const PackedDib& dib, int left, int top, int right, int bottom
         return nullptr;
     const int width = right - left + 1;
     const int height = bottom - top + 1;
-    PackedDib out = CreateDib(width, height, static_cast<uint16_t>(rows.bitCount));
-    if (!out)
+    OutputDib out(width, height, rows);
+    if (!out.dib)
         return nullptr;
-    if (rows.bitCount == 8)
-        CopyTable256(out, rows);
     const size_t bpp = static_cast<size_t>(rows.bitCount / 8);
-    size_t stride = 0;
-    uint8_t* bits = orv::DibPixelsOf(out, stride);
     for (int y = 0; y < height; ++y)
-        std::memcpy(RowOf(bits, stride, Stored(height, y)),
+        std::memcpy(out.Row(Stored(height, y)),
                     rows.Row(Stored(rows.height, top + y)) + bpp * static_cast<size_t>(left),
                     bpp * static_cast<size_t>(width));
-    return out;
+    return std::move(out.dib);
 }
 
 PackedDib SetDibCanvasSize(const PackedDib& dib, int width, int height)
@@ -135,19 +145,15 @@ PackedDib SetDibCanvasSize(const PackedDib& dib, int width, int height)
     orv::DibRows rows;
     if (width <= 0 || height <= 0 || !OpenDepth(dib, rows, {8, 24, 32}))
         return nullptr;
-    PackedDib out = CreateDib(width, height, static_cast<uint16_t>(rows.bitCount));
-    if (!out)
+    OutputDib out(width, height, rows);
+    if (!out.dib)
         return nullptr;
-    if (rows.bitCount == 8)
-        CopyTable256(out, rows);
     const size_t bpp = static_cast<size_t>(rows.bitCount / 8);
-    size_t stride = 0;
-    uint8_t* bits = orv::DibPixelsOf(out, stride);
     const int h = std::min(height, rows.height);
     const size_t bytes = bpp * static_cast<size_t>(std::min(width, rows.width));
     for (int y = 0; y < h; ++y)
-        std::memcpy(RowOf(bits, stride, Stored(height, y)), rows.Row(Stored(rows.height, y)), bytes);
-    return out;
+        std::memcpy(out.Row(Stored(height, y)), rows.Row(Stored(rows.height, y)), bytes);
+    return std::move(out.dib);
 }
 
 PackedDib MakeDibSquare(const PackedDib& dib)
@@ -156,18 +162,16 @@ PackedDib MakeDibSquare(const PackedDib& dib)
     if (!OpenDepth(dib, rows, {32}))
         return nullptr;
     const int side = std::max(rows.width, rows.height);
-    PackedDib out = CreateDib(side, side, 32);
-    if (!out)
+    OutputDib out(side, side, 32);
+    if (!out.dib)
         return nullptr;
     // Offsets in storage terms: rows above the bottom edge, columns from the left edge.
     const int rowOffset = rows.width > rows.height ? (rows.width - rows.height) / 2 : 0;
     const int columnOffset = rows.height > rows.width ? (rows.height - rows.width) / 2 : 0;
-    size_t stride = 0;
-    uint8_t* bits = orv::DibPixelsOf(out, stride);
     for (int y = 0; y < rows.height; ++y)
-        std::memcpy(RowOf(bits, stride, rowOffset + y) + 4 * static_cast<size_t>(columnOffset), rows.Row(y),
+        std::memcpy(out.Row(rowOffset + y) + 4 * static_cast<size_t>(columnOffset), rows.Row(y),
                     4 * static_cast<size_t>(rows.width));
-    return out;
+    return std::move(out.dib);
 }
 
 PackedDib PlaceDibOnCanvas(const PackedDib& dib, int width, int height, const Rect& placement, uint32_t fill)
@@ -175,15 +179,13 @@ PackedDib PlaceDibOnCanvas(const PackedDib& dib, int width, int height, const Re
     orv::DibRows rows;
     if (width <= 0 || height <= 0 || !OpenDepth(dib, rows, {32}))
         return nullptr;
-    PackedDib out = CreateDib(width, height, 32);
-    if (!out)
+    OutputDib out(width, height, 32);
+    if (!out.dib)
         return nullptr;
-    size_t stride = 0;
-    uint8_t* bits = orv::DibPixelsOf(out, stride);
     uint8_t value[4];
     orv::WriteLe32(value, fill);
     for (int y = 0; y < height; ++y) {
-        uint8_t* d = RowOf(bits, stride, y);
+        uint8_t* d = out.Row(y);
         for (int x = 0; x < width; ++x)
             std::memcpy(d + 4 * static_cast<size_t>(x), value, 4);
     }
@@ -195,13 +197,13 @@ PackedDib PlaceDibOnCanvas(const PackedDib& dib, int width, int height, const Re
     const int64_t i0 = std::max<int64_t>(0, -top);
     const int64_t i1 = std::min<int64_t>({int64_t{placement.Height()}, int64_t{rows.height}, height - top});
     if (j1 <= j0)
-        return out;
+        return std::move(out.dib);
     for (int64_t i = i0; i < i1; ++i) {
         const uint8_t* s = rows.Row(Stored(rows.height, static_cast<int>(i))) + 4 * j0;
-        uint8_t* d = RowOf(bits, stride, Stored(height, static_cast<int>(top + i))) + 4 * (left + j0);
+        uint8_t* d = out.Row(Stored(height, static_cast<int>(top + i))) + 4 * (left + j0);
         std::memcpy(d, s, static_cast<size_t>(4 * (j1 - j0)));
     }
-    return out;
+    return std::move(out.dib);
 }
 
 bool PasteDibAt(PackedDib& dst, const PackedDib& src, int x, int y)
@@ -233,15 +235,13 @@ PackedDib MultiplyDibAlphaByMask(const PackedDib& dib, const PackedDib& mask)
     if (!OpenDepth(dib, rows, {32}) || !OpenDepth(mask, m, {32}) || rows.width != m.width ||
         rows.height != m.height)
         return nullptr;
-    PackedDib out = CreateDib(rows.width, rows.height, 32);
-    if (!out)
+    OutputDib out(rows.width, rows.height, 32);
+    if (!out.dib)
         return nullptr;
-    size_t stride = 0;
-    uint8_t* bits = orv::DibPixelsOf(out, stride);
     for (int y = 0; y < rows.height; ++y) {
         const uint8_t* s = rows.Row(y);
         const uint8_t* k = m.Row(y);
-        uint8_t* d = RowOf(bits, stride, y);
+        uint8_t* d = out.Row(y);
         for (int x = 0; x < rows.width; ++x, s += 4, k += 4, d += 4) {
             d[0] = s[0];
             d[1] = s[1];
@@ -249,7 +249,7 @@ PackedDib MultiplyDibAlphaByMask(const PackedDib& dib, const PackedDib& mask)
             d[3] = static_cast<uint8_t>((s[3] * k[0]) / 256);
         }
     }
-    return out;
+    return std::move(out.dib);
 }
 
 PackedDib ConvertDibTo32(const PackedDib& dib, bool useKey, COLORREF key)
@@ -257,22 +257,20 @@ PackedDib ConvertDibTo32(const PackedDib& dib, bool useKey, COLORREF key)
     orv::DibRows rows;
     if (!OpenDepth(dib, rows, {1, 4, 8, 24, 32}))
         return nullptr;
-    PackedDib out = CreateDib(rows.width, rows.height, 32);
-    if (!out)
+    OutputDib out(rows.width, rows.height, 32);
+    if (!out.dib)
         return nullptr;
-    size_t stride = 0;
-    uint8_t* bits = orv::DibPixelsOf(out, stride);
     for (int y = 0; y < rows.height; ++y)
-        orv::DecodeRowBgra(rows, y, 0, rows.width, RowOf(bits, stride, y));
+        orv::DecodeRowBgra(rows, y, 0, rows.width, out.Row(y));
     if (!useKey)
-        return out;
+        return std::move(out.dib);
 
     const SoftKey softKey(key);
     // Pictures repeat colours along a row; the effect of the last colour is kept.
     KeyEffect last{};
     uint32_t lastColor = 0xFFFFFFFF;
     for (int y = 0; y < rows.height; ++y) {
-        uint8_t* p = RowOf(bits, stride, y);
+        uint8_t* p = out.Row(y);
         for (int x = 0; x < rows.width; ++x, p += 4) {
             const uint32_t color = p[0] | (p[1] << 8) | (p[2] << 16);
             if (color != lastColor) {
@@ -286,7 +284,7 @@ PackedDib ConvertDibTo32(const PackedDib& dib, bool useKey, COLORREF key)
                 p[3] = static_cast<uint8_t>(std::clamp(static_cast<int>(p[3] * last.factor), 0, 255));
         }
     }
-    return out;
+    return std::move(out.dib);
 }
 
 PackedDib ExpandDib8ToAlpha32(const PackedDib& dib, int transparentIndex)
@@ -294,14 +292,12 @@ PackedDib ExpandDib8ToAlpha32(const PackedDib& dib, int transparentIndex)
     orv::DibRows rows;
     if (!OpenDepth(dib, rows, {8}))
         return nullptr;
-    PackedDib out = CreateDib(rows.width, rows.height, 32);
-    if (!out)
+    OutputDib out(rows.width, rows.height, 32);
+    if (!out.dib)
         return nullptr;
-    size_t stride = 0;
-    uint8_t* bits = orv::DibPixelsOf(out, stride);
     for (int y = 0; y < rows.height; ++y) {
         const uint8_t* s = rows.Row(y);
-        uint8_t* d = RowOf(bits, stride, y);
+        uint8_t* d = out.Row(y);
         for (int x = 0; x < rows.width; ++x, d += 4) {
             const RGBQUAD& q = rows.table[s[x]];
             d[0] = q.rgbBlue;
@@ -310,7 +306,7 @@ PackedDib ExpandDib8ToAlpha32(const PackedDib& dib, int transparentIndex)
             d[3] = s[x] == transparentIndex ? 0 : 255;
         }
     }
-    return out;
+    return std::move(out.dib);
 }
 
 PackedDib ConvertDibTo24OverColor(const PackedDib& dib, COLORREF background)
@@ -318,18 +314,16 @@ PackedDib ConvertDibTo24OverColor(const PackedDib& dib, COLORREF background)
     orv::DibRows rows;
     if (!OpenDepth(dib, rows, {1, 4, 8, 24, 32}))
         return nullptr;
-    PackedDib out = CreateDib(rows.width, rows.height, 24);
-    if (!out)
+    OutputDib out(rows.width, rows.height, 24);
+    if (!out.dib)
         return nullptr;
-    size_t stride = 0;
-    uint8_t* bits = orv::DibPixelsOf(out, stride);
     const bool blend = rows.bitCount == 32 && background != kNoBackgroundColor;
     const int bgBlue = orv::BlueOf(background), bgGreen = orv::GreenOf(background), bgRed = orv::RedOf(background);
     std::vector<uint8_t> line(4 * static_cast<size_t>(rows.width));
     for (int y = 0; y < rows.height; ++y) {
         orv::DecodeRowBgra(rows, y, 0, rows.width, line.data());
         const uint8_t* s = line.data();
-        uint8_t* d = RowOf(bits, stride, y);
+        uint8_t* d = out.Row(y);
         for (int x = 0; x < rows.width; ++x, s += 4, d += 3) {
             if (blend) {
                 const int a = s[3];
@@ -343,5 +337,5 @@ PackedDib ConvertDibTo24OverColor(const PackedDib& dib, COLORREF background)
             }
         }
     }
-    return out;
+    return std::move(out.dib);
 }
