@@ -31,13 +31,41 @@ void DrawPickerFrame(QPainter& p, const QRect& inner) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- colour field
+// ---------------------------------------------------------------- field and slider
 
-CColorClickWnd::CColorClickWnd(QWidget* parent) : QWidget(parent) {
+CColorTrackWnd::CColorTrackWnd(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(GetAppCursor1442());
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
+
+void CColorTrackWnd::mousePressEvent(QMouseEvent* event) {
+    if (!StartsDrag(event->button(), event->position().toPoint())) return;
+    setFocus(Qt::MouseFocusReason);
+    m_bDragging = true;
+    TrackPoint(event->position().toPoint());
+}
+
+void CColorTrackWnd::mouseMoveEvent(QMouseEvent* event) {
+    if (m_bDragging) TrackPoint(event->position().toPoint());
+}
+
+void CColorTrackWnd::mouseReleaseEvent(QMouseEvent*) {
+    if (!m_bDragging) return;
+    m_bDragging = false;
+    DragEnded();
+}
+
+void CColorTrackWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit doubleClicked();
+}
+
+void CColorTrackWnd::keyPressEvent(QKeyEvent* event) {
+    if (!m_bDragging) StepKey(event);
+}
+
+// ---------------------------------------------------------------- colour field
+
+CColorClickWnd::CColorClickWnd(QWidget* parent) : CColorTrackWnd(parent) { setCursor(GetAppCursor1442()); }
 
 void CColorClickWnd::SetColor(uint32_t color) {
     if (!m_model.SetColor(color)) return;
@@ -103,31 +131,13 @@ void CColorClickWnd::MoveTo(int x, int y) {
     update();
 }
 
-void CColorClickWnd::mousePressEvent(QMouseEvent* event) {
-    if ((event->button() != Qt::LeftButton && event->button() != Qt::MiddleButton) ||
-        !ColorArea().contains(event->position().toPoint()))
-        return;
-    setFocus(Qt::MouseFocusReason);
-    m_bDragging = true;
-    TrackPoint(event->position().toPoint());
+bool CColorClickWnd::StartsDrag(Qt::MouseButton button, QPoint p) const {
+    return (button == Qt::LeftButton || button == Qt::MiddleButton) && ColorArea().contains(p);
 }
 
-void CColorClickWnd::mouseMoveEvent(QMouseEvent* event) {
-    if (m_bDragging) TrackPoint(event->position().toPoint());
-}
+void CColorClickWnd::DragEnded() { emit colorChanged(); }
 
-void CColorClickWnd::mouseReleaseEvent(QMouseEvent*) {
-    if (!m_bDragging) return;
-    m_bDragging = false;
-    emit colorChanged();
-}
-
-void CColorClickWnd::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) emit doubleClicked();
-}
-
-void CColorClickWnd::keyPressEvent(QKeyEvent* event) {
-    if (m_bDragging) return;
+void CColorClickWnd::StepKey(QKeyEvent* event) {
     const int x = m_model.x, y = m_model.y, xmax = m_model.xmax, ymax = m_model.ymax;
     switch (event->key()) {
     case Qt::Key_Home: MoveTo(0, ymax); break;
@@ -144,10 +154,7 @@ void CColorClickWnd::keyPressEvent(QKeyEvent* event) {
 
 // ---------------------------------------------------------------- slider
 
-CColorScrollWnd::CColorScrollWnd(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+CColorScrollWnd::CColorScrollWnd(QWidget* parent) : CColorTrackWnd(parent) {}
 
 QRect CColorScrollWnd::Strip() const { return rect().adjusted(2 + 7, 2 + 3, -(2 + 7), -(2 + 3)); }
 
@@ -199,37 +206,21 @@ void CColorScrollWnd::paintEvent(QPaintEvent*) {
     p.drawPolygon(rightMarker, 3);
 }
 
-void CColorScrollWnd::TrackPoint(int py) {
+void CColorScrollWnd::TrackPoint(QPoint p) {
     const QRect strip = Strip();
     const int top = strip.top(), bottom = strip.top() + strip.height();
-    py = std::clamp(py, top, bottom);
+    const int py = std::clamp(p.y(), top, bottom);
     const int position = static_cast<int>(std::floor(double(m_model.zmax) * (py - top) / std::max(1, bottom - top) + 0.5));
     SetValue(m_model.zmax - position);
 }
 
-void CColorScrollWnd::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !rect().adjusted(2, 2, -2, -2).contains(event->position().toPoint())) return;
-    setFocus(Qt::MouseFocusReason);
-    m_bDragging = true;
-    TrackPoint(event->position().toPoint().y());
+bool CColorScrollWnd::StartsDrag(Qt::MouseButton button, QPoint p) const {
+    return button == Qt::LeftButton && rect().adjusted(2, 2, -2, -2).contains(p);
 }
 
-void CColorScrollWnd::mouseMoveEvent(QMouseEvent* event) {
-    if (m_bDragging) TrackPoint(event->position().toPoint().y());
-}
+void CColorScrollWnd::DragEnded() { emit valueChanged(m_model.z); }
 
-void CColorScrollWnd::mouseReleaseEvent(QMouseEvent*) {
-    if (!m_bDragging) return;
-    m_bDragging = false;
-    emit valueChanged(m_model.z);
-}
-
-void CColorScrollWnd::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) emit doubleClicked();
-}
-
-void CColorScrollWnd::keyPressEvent(QKeyEvent* event) {
-    if (m_bDragging) return;
+void CColorScrollWnd::StepKey(QKeyEvent* event) {
     const int z = m_model.z;
     switch (event->key()) {
     case Qt::Key_PageUp: SetValue(z + m_model.PageStep()); break;

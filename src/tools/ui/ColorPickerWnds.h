@@ -11,8 +11,39 @@
 
 #include "tools/ColorConversions.h"
 
+// What the colour field and the slider share: the colour model they show, the buffer their rows
+// are painted into, a drag that follows the pointer, keys that step and a double-click that
+// accepts the dialog.
+class CColorTrackWnd : public QWidget {
+    Q_OBJECT
+public:
+    explicit CColorTrackWnd(QWidget* parent);
+
+signals:
+    void doubleClicked();
+
+protected:
+    // Whether a press of this button at this point starts a drag.
+    virtual bool StartsDrag(Qt::MouseButton button, QPoint p) const = 0;
+    virtual void TrackPoint(QPoint p) = 0;
+    // The drag ended: the window reports where it stopped.
+    virtual void DragEnded() = 0;
+    // A key pressed outside a drag.
+    virtual void StepKey(QKeyEvent* event) = 0;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    orv::color::ColorFieldModel m_model;
+    bool m_bDragging = false;
+    QImage m_buffer;
+};
+
 // The colour field ("ColorClickWnd").
-class CColorClickWnd : public QWidget {
+class CColorClickWnd : public CColorTrackWnd {
     Q_OBJECT
 public:
     explicit CColorClickWnd(QWidget* parent = nullptr);
@@ -27,26 +58,20 @@ public:
 
 signals:
     void colorChanged();
-    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool StartsDrag(Qt::MouseButton button, QPoint p) const override;
+    void TrackPoint(QPoint p) override;
+    void DragEnded() override;
+    void StepKey(QKeyEvent* event) override;
 
 private:
-    void TrackPoint(QPoint p);
     void MoveTo(int x, int y);
-    orv::color::ColorFieldModel m_model;
-    bool m_bDragging = false;
-    QImage m_buffer;
 };
 
 // The slider of the third component ("ColorScrollWnd"), maximum at the top.
-class CColorScrollWnd : public QWidget {
+class CColorScrollWnd : public CColorTrackWnd {
     Q_OBJECT
 public:
     explicit CColorScrollWnd(QWidget* parent = nullptr);
@@ -59,22 +84,16 @@ public:
 
 signals:
     void valueChanged(int value);
-    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool StartsDrag(Qt::MouseButton button, QPoint p) const override;
+    void TrackPoint(QPoint p) override;
+    void DragEnded() override;
+    void StepKey(QKeyEvent* event) override;
 
 private:
-    void TrackPoint(int py);
     void SetValue(int value);
-    orv::color::ColorFieldModel m_model;
-    bool m_bDragging = false;
-    QImage m_buffer;
 };
 
 // The new colour over the starting one ("ColorPreviewWnd").
