@@ -6,10 +6,6 @@
 
 #include <QRegularExpression>
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -79,39 +75,13 @@ TEST_F(CloseAllTest, CancelClosesNothing) {
     EXPECT_EQ(Open(), 2);
 }
 
-// Makes a folder read-only for everyone, root included: a normal user loses the write right on
-// the file; root (as CI runs) gets the folder bound read-only onto itself in a private mount
-// namespace of this test process, so the file system refuses the write.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& folder, const QString& file) : m_folder(folder.toStdString()) {
-        if (::geteuid() != 0) {
-            m_ok = QFile::setPermissions(file, QFile::ReadOwner);
-            return;
-        }
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
-        if (::mount(m_folder.c_str(), m_folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
-        m_mounted = true;
-        m_ok = ::mount(nullptr, m_folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-    ~ReadOnlyFolder() {
-        if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    std::string m_folder;
-    bool m_mounted = false;
-    bool m_ok = false;
-};
-
 // A modified document whose file went read-only or missing is never closed unasked: it gets the
 // question, and Yes saves it under a new name.
 TEST_F(CloseAllTest, ReadOnlyAndMissingFilesAreAsked) {
     CDocument* readOnly = Modified("ro/ro.cur");
     CDocument* missing = Modified("gone.cur");
     QFile::remove(apptest::Q(box.dir / "gone.cur"));
-    ReadOnlyFolder guard(apptest::Q(box.dir / "ro"), readOnly->GetPathName());
+    orvtest::ReadOnlyFolder guard(box.dir / "ro", {box.dir / "ro" / "ro.cur"});
     ASSERT_TRUE(guard.ok()) << "the folder could not be made read-only: " << std::strerror(errno);
     ASSERT_FALSE(QFileInfo(readOnly->GetPathName()).isWritable());
     box.prompts.saveAnswer = kIdYes;

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include "AppTestSupport.h"
 #include "app/DelPatch.h"
 
@@ -51,8 +54,7 @@ TEST(DelPatchTest, GivesUpAfterItsRetries) {
     const QString own = apptest::Q(dir / "own");
     QDir().mkpath(own + "/locked");
     Touch(own + "/locked/file.bin");
-    QFile::setPermissions(own + "/locked", QFile::ReadOwner | QFile::ExeOwner);  // entries cannot go
-    if (QFile(own + "/locked/file.bin").remove()) GTEST_SKIP() << "running with rights that ignore permissions";
+    orvtest::ReadOnlyFolder locked(dir / "own" / "locked");  // entries cannot go, even for root
+    ASSERT_TRUE(locked.ok()) << "the folder could not be made read-only: " << std::strerror(errno);
     EXPECT_EQ(DeletePatchFile(own + "/locked/file.bin", {own}, 3, 1), DelPatchResult::failed);
-    QFile::setPermissions(own + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -7,7 +7,10 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace orvtest {
 
@@ -30,6 +33,38 @@ TempDir::~TempDir() {
     std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(m_path, ec);
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files)
+    : m_folder(folder) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) {
+        // The files first: a folder without its write right still lets them change mode.
+        m_ok = true;
+        for (const fs::path& entry : files) {
+            std::error_code ec;
+            m_restore.emplace_back(entry, fs::status(entry, ec).permissions());
+            fs::permissions(entry, fs::perms::owner_read, ec);
+            m_ok = m_ok && !ec;
+        }
+        std::error_code ec;
+        m_restore.emplace_back(folder, fs::status(folder, ec).permissions());
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec, ec);
+        m_ok = m_ok && !ec;
+        return;
+    }
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
+    m_mounted = true;
+    m_ok = ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
+    for (auto it = m_restore.rbegin(); it != m_restore.rend(); ++it) {
+        std::error_code ec;
+        std::filesystem::permissions(it->first, it->second, ec);
+    }
 }
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& file) {

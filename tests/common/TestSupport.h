@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvtest {
@@ -20,6 +21,25 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// Makes a folder, and the files of it named, read-only for everyone while the object lives, root
+// included: a normal user loses the write rights on them; root (as CI runs) gets the folder bound
+// read-only onto itself in a private mount namespace of the calling thread, so the file system
+// refuses every change in it. ok() is false (errno says why) when neither could be done.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files = {});
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    std::filesystem::path m_folder;
+    std::vector<std::pair<std::filesystem::path, std::filesystem::perms>> m_restore;
+    bool m_mounted = false;
+    bool m_ok = false;
 };
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& file);
