@@ -18,6 +18,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # independent judges of what the program writes
   python3-pil imagemagick icoutils python3-pefile unar
+  # ImageMagick's extra coders: its Windows metafile reader judges ours
+  libmagickcore-6.q16-6-extra
   # the File Browser benchmark's comparison (vipsthumbnail)
   libvips-tools
   # file associations: the desktop's MIME tools (gio judges them in the tests)

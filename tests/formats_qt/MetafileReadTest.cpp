@@ -275,8 +275,8 @@ TEST_F(MetafileRead, ImageMagickPlacesAnEllipseAlike) {
     wmf.Brush(0x0000FF).Select(2).Rec(META_ELLIPSE, {45, 45, 5, 5});
     const auto file = Write("ellipse.wmf", wmf.Placeable(0, 0, 100, 100, 96));
     const auto png = dir / "ellipse.png";
-    if (orvtest::RunCommand("convert '" + file.string() + "' '" + png.string() + "' 2>/dev/null") != 0)
-        GTEST_SKIP() << "ImageMagick cannot read metafiles here";
+    ASSERT_EQ(orvtest::RunCommand("convert '" + file.string() + "' '" + png.string() + "' 2>/dev/null"), 0)
+        << "ImageMagick cannot read metafiles: its extra coders (scripts/setup.sh) are missing";
     const QImage theirs(QString::fromStdString(png.string()));
     ASSERT_FALSE(theirs.isNull());
     PackedDib ours = Render(orvtest::ReadAll(file), 200);
