@@ -56,7 +56,7 @@ public:
     int ExitInstance();
 
     // ----- documents
-    // Opens a path, folder or web address (Part of every opening: command line, File > Open,
+    // Opens a path, folder or web address (every opening comes here: command line, File > Open,
     // recent files, transfer files, second starts). Null when nothing was opened here.
     CDocument* OpenDocumentFile(const QString& path);
     // The printer File > Printer Settings chose (the system's default until then).

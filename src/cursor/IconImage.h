@@ -112,7 +112,7 @@ public:
     // image, else 255 with four zero bytes where the mask is set (transparent and inverse).
     PackedDib RenderDib32() const;
 
-    // Painting onto a display-format target (Parts of the target outside it are clipped). Alpha
+    // Painting onto a display-format target (what falls outside the target is clipped). Alpha
     // images are blended through their alpha, the others drawn with the mask (AND) and the image
     // (XOR). Nothing when the image has no block.
     void DrawItem(DeviceBitmap& target, int x, int y) const;

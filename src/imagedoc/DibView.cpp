@@ -225,7 +225,8 @@ void CDibView::AddCommands() {
         if (LastImageFilter() > 0) ApplyFilter(LastImageFilter());
     });
     addUpdate(kCmdLastFilter, [](CCmdUI& ui) { ui.Enable(LastImageFilter() > 0); });
-    // Commands of the image window that are not built yet stay disabled whoever else answers them.
+    // The Image menu's commands, the adjustments and the Draw toolbar's tools (DibViewCommands.cpp,
+    // DibViewAdjust.cpp, DibViewPaint.cpp).
     AddImageCommands();
     AddAdjustCommands();
     AddPaintCommands();

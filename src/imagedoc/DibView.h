@@ -45,7 +45,7 @@ public:
     // An adjustment dialog's values: the image before the dialog, adjusted, on screen at once.
     void OnLivePreview(int kind, const int* values) override;
 
-    // The layers bar (Part of the frame).
+    // The layers bar, which the view's frame holds.
     void FillLayersList();
     void OnLayerSelChange(int row);
     // Keys of the view's table; true when the key was one of them.
