@@ -5,9 +5,9 @@
 #include <QMdiArea>
 #include <QUrl>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/CommandLine.h"
 #include "app/DocTemplates.h"
 #include "app/DownloadName.h"

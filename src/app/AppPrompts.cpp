@@ -12,11 +12,11 @@
 
 #include "cursor/ui/CursorDocHooks.h"
 #include "platform/QtConvert.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/NewProjectHooks.h"
 #include "app/OpenDialog.h"
 #include "app/FileDialogs.h"
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/OrvanetApp.h"
 #include "browse/ui/DownloadDialogs.h"
 #include "ui/AppDialogs.h"

@@ -15,9 +15,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/CommandActions.h"
 #include "app/MainFrame.h"
 #include "app/MainToolbar.h"

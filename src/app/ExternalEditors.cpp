@@ -1,6 +1,6 @@
 #include "app/ExternalEditors.h"
 
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 
 #include <QFileInfo>
 #include <QProcess>

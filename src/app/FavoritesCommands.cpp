@@ -10,9 +10,9 @@
 
 #include <functional>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/DocTemplates.h"
 #include "app/Favorites.h"
 #include "app/FileKindImages.h"

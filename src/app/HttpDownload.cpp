@@ -16,9 +16,9 @@
 
 #include <memory>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/ProxyAuthDialog.h"
-#include "app/ProxySettings.h"
+#include "settings/ProxySettings.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/HttpDownload.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/CommandActions.h"
 #include "app/CommandLine.h"
 #include "app/CoolBar.h"

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QThread>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/HttpDownload.h"
 #include "util/Cp1252.h"
 #include "util/NewsHeadlines.h"

@@ -14,10 +14,10 @@
 
 #include <algorithm>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/CommandLine.h"
 #include "app/CursorDocumentKinds.h"
 #include "app/DelPatch.h"
@@ -25,7 +25,7 @@
 #include "app/Heartbeat.h"
 #include "tools/DrawTool.h"
 #include "app/ImageHandover.h"
-#include "app/Language.h"
+#include "settings/Language.h"
 #include "formats/ImageLoadGlobals.h"
 #include "formats/qt/InterfaceReaders.h"
 #include "formats/qt/MetafileRead.h"
@@ -44,7 +44,7 @@
 #include "app/ExternalEditors.h"
 #include "app/Notices.h"
 #include "app/ScanAcquirer.h"
-#include "app/SecretStore.h"
+#include "settings/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
 #include "app/Templates.h"

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QStyleOptionMenuItem>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/CommandActions.h"
 #include "app/ExternalEditors.h"
 #include "app/Favorites.h"

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "platform/core/StringTable.h"
 #include "plugininstaller/PluginInstaller.h"
 #include "ui/MessageBox.h"

@@ -2,9 +2,9 @@
 #include "app/TempCacheTrim.h"
 #include "platform/QtConvert.h"
 
-#include "app/AppGlobals.h"
-#include "app/AppTexts.h"
-#include "app/Language.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppTexts.h"
+#include "settings/Language.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "platform/core/BusyCursor.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "ui/VtPicture.h"
 #include "ui/WinStyles.h"
 

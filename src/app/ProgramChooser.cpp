@@ -1,8 +1,8 @@
 #include "app/ProgramChooser.h"
 
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/DesktopEntry.h"
 #include "platform/QtConvert.h"
 #include "ui/WinStyles.h"

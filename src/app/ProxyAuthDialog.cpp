@@ -1,7 +1,7 @@
 #include "app/ProxyAuthDialog.h"
 
-#include "app/AppSettings.h"
-#include "app/ProxySettings.h"
+#include "settings/AppSettings.h"
+#include "settings/ProxySettings.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 

@@ -1,6 +1,6 @@
 #include "app/RssNewsDialog.h"
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "ui/WinStyles.h"
 
 using namespace orv::ui;

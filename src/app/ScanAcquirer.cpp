@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/OrvanetApp.h"
 #include "app/ScanFrames.h"
 #include "ui/DialogTemplate.h"

@@ -7,7 +7,7 @@
 #include <QThread>
 #include <QUrl>
 
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/HttpDownload.h"
 #include "util/UpdateProtocol.h"
 #include "util/Vtzb.h"

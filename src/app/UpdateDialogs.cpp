@@ -7,10 +7,10 @@
 #include <QStandardPaths>
 #include <QStyle>
 
-#include "app/AppGlobals.h"
-#include "app/AppTexts.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppTexts.h"
 #include "app/HttpDownload.h"
-#include "app/Language.h"
+#include "settings/Language.h"
 #include "app/OrvanetApp.h"
 #include "ui/MessageBox.h"
 #include "ui/UiFonts.h"

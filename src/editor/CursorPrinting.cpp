@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/PrintOptionsDialogs.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"

@@ -1,6 +1,6 @@
 #include "librarian/LibrarianPrinting.h"
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "app/PrintOptionsDialogs.h"

@@ -21,9 +21,9 @@
 #include <QToolButton>
 
 #include "AppTestSupport.h"
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/CoolBar.h"
 #include "app/DocTemplates.h"
 #include "app/Heartbeat.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/ExternalEditors.h"
 
 #include <fstream>

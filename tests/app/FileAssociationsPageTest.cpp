@@ -6,7 +6,7 @@
 #include "AppTestSupport.h"
 #include "ControlClicks.h"
 #include "app/AppPrompts.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/AssociationStore.h"
 #include "app/DesktopEntry.h"
 #include "app/PrefsSheet.h"

@@ -10,8 +10,8 @@
 
 #include <optional>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/HttpDownload.h"
 #include "app/NewsUpdater.h"
 #include "app/RssNewsDialog.h"

@@ -5,9 +5,9 @@
 
 #include "AppTestSupport.h"
 #include "ControlClicks.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/AssociationStore.h"
-#include "app/Language.h"
+#include "settings/Language.h"
 #include "app/MimeApps.h"
 #include "app/Notices.h"
 #include "ui/MessageBox.h"

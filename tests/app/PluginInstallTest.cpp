@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/PluginInstall.h"
 #include "plugininstaller/PluginInstaller.h"
 #include "ui/MessageBox.h"

@@ -13,7 +13,7 @@
 #include "app/MainToolbar.h"
 #include "app/PrefsSheet.h"
 #include "app/ProxyAuthDialog.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "image/ColorBrush.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/PrintOptionsDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/VtPicture.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/Language.h"
+#include "settings/Language.h"
 #include "app/OvpsFile.h"
 #include "formats/FormatHooks.h"
 #include "platform/ProfileStore.h"

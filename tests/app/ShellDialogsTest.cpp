@@ -5,7 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "app/AppPrompts.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"

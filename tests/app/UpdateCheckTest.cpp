@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/UpdateCheck.h"
 #include "app/UpdateDialogs.h"
 #include "AppTestSupport.h"

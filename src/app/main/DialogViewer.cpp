@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/PrintOptionsDialogs.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/AssociationStore.h"
 #include "app/Notices.h"
 #include "app/PrefsSheet.h"

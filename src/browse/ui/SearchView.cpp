@@ -18,8 +18,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"

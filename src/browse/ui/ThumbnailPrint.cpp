@@ -6,8 +6,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/MainFrame.h"
 #include "app/PrintOptionsDialogs.h"
 #include "browse/ExplorerElement.h"

@@ -1,4 +1,4 @@
-#include "app/Language.h"
+#include "settings/Language.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "platform/QtConvert.h"
 #include "platform/ResourceStoreQt.h"
 #include "platform/core/StringTable.h"

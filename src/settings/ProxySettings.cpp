@@ -1,10 +1,10 @@
-#include "app/ProxySettings.h"
+#include "settings/ProxySettings.h"
 
 #include <QStringList>
 #include <QtGlobal>
 
-#include "app/AppSettings.h"
-#include "app/SecretStore.h"
+#include "settings/AppSettings.h"
+#include "settings/SecretStore.h"
 #include "platform/ProfileStore.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 
 #include <QDir>
 
-#include "app/AppGlobals.h"
-#include "app/ProxySettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/ProxySettings.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"

@@ -1,4 +1,4 @@
-#include "app/SecretStore.h"
+#include "settings/SecretStore.h"
 
 #include <QEventLoop>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // The table of stored settings: section, name and variable of every value, in load order.
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 
 COrvanetApp* g_pApp = nullptr;
 CMainFrame* g_pMainFrame = nullptr;
