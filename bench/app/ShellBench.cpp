@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/AssociationStore.h"
-#include "app/HttpDownload.h"
+#include "network/HttpDownload.h"
 #include "app/TempCacheTrim.h"
 
 namespace fs = std::filesystem;

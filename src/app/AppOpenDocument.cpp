@@ -10,7 +10,7 @@
 #include "settings/AppSettings.h"
 #include "app/CommandLine.h"
 #include "app/DocTemplates.h"
-#include "app/DownloadName.h"
+#include "network/DownloadName.h"
 #include "app/ImageHandover.h"
 #include "app/MainFrame.h"
 #include "app/Notices.h"

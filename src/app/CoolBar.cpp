@@ -22,7 +22,7 @@
 #include "app/MainFrame.h"
 #include "app/MainToolbar.h"
 #include "app/MenuBar.h"
-#include "app/NewsUpdater.h"
+#include "network/NewsUpdater.h"
 #include "app/PopupMenus.h"
 #include "platform/CommandRouter.h"
 #include "ui/UiResources.h"

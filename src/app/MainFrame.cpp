@@ -27,7 +27,7 @@
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "settings/AppTexts.h"
-#include "app/HttpDownload.h"
+#include "network/HttpDownload.h"
 #include "settings/AppSettings.h"
 #include "app/CommandActions.h"
 #include "app/CommandLine.h"
@@ -51,9 +51,9 @@
 #include "app/VantrelMDI.h"
 #include "app/WindowArrangement.h"
 // Check for Updates
-#include "app/UpdateDialogs.h"
+#include "network/UpdateDialogs.h"
 // Configure RSS News
-#include "app/RssNewsDialog.h"
+#include "network/RssNewsDialog.h"
 // Scanning
 #include "app/ScanAcquirer.h"
 // Plug-in installation
@@ -417,7 +417,11 @@ void CMainFrame::RegisterFrameCommands() {
     });
     addUpdate(33397, [](CCmdUI& ui) { ui.Enable(true); });
     // Help > Check for Updates
-    addCommand(33033, [this] { RunUpdateCheck(this); });
+    addCommand(33033, [this] {
+        RunUpdateCheck(this, [](const QString& page) {
+            if (g_pApp) g_pApp->OpenWebPage(page, true);
+        });
+    });
     addUpdate(33033, [](CCmdUI& ui) { ui.Enable(true); });
     // File > Acquire and Select Source (scanning)
     addCommand(33142, [this] { OnFileAcquire(this); });

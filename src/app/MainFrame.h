@@ -16,7 +16,7 @@
 #include "app/FrameRouting.h"
 #include "app/Heartbeat.h"
 #include "app/StatusProgress.h"
-#include "app/NewsUpdater.h"
+#include "network/NewsUpdater.h"
 #include "app/TempCacheTrim.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandRouter.h"

@@ -30,7 +30,7 @@
 #include "app/MainFrame.h"
 #include "app/MainToolbar.h"
 #include "app/MenuBar.h"
-#include "app/NewsUpdater.h"
+#include "network/NewsUpdater.h"
 #include "app/OrvanetApp.h"
 #include "app/OwnerDrawMenu.h"
 #include "app/PopupMenus.h"

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "settings/AppSettings.h"
-#include "app/HttpDownload.h"
+#include "network/HttpDownload.h"
 #include "settings/ProxySettings.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"

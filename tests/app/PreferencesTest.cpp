@@ -12,7 +12,7 @@
 #include "formats/ImageLoadGlobals.h"
 #include "app/MainToolbar.h"
 #include "app/PrefsSheet.h"
-#include "app/ProxyAuthDialog.h"
+#include "network/ProxyAuthDialog.h"
 #include "settings/AppTexts.h"
 #include "image/ColorBrush.h"
 #include "ui/MessageBox.h"

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 
 #include "settings/AppTexts.h"
-#include "app/UpdateCheck.h"
-#include "app/UpdateDialogs.h"
+#include "network/UpdateCheck.h"
+#include "network/UpdateDialogs.h"
 #include "AppTestSupport.h"
 #include "LocalHttpServer.h"
 #include "ui/DialogTemplate.h"

@@ -1,4 +1,4 @@
-#include "app/FtpClient.h"
+#include "network/FtpClient.h"
 
 #include <QElapsedTimer>
 #include <QFile>

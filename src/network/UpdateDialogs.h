@@ -5,9 +5,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
-#include "app/UpdateCheck.h"
+#include "network/UpdateCheck.h"
 #include "ui/VtDialog.h"
 
 class CDialCheckForUpdates : public CVtDialog {
@@ -71,5 +72,6 @@ UpdateCheckJob DefaultUpdateCheckJob();
 QString HandOverDownloadedUpdate(const QString& file, const QString& downloadFolder);
 QString UpdateDownloadPage();
 
-// The command (33033).
-void RunUpdateCheck(QWidget* parent);
+// The command (33033). `openPage` opens the maker's download page after Apply Update (the shell
+// hands in its own way of opening addresses).
+void RunUpdateCheck(QWidget* parent, const std::function<void(const QString& address)>& openPage);

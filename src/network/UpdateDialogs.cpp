@@ -1,4 +1,4 @@
-#include "app/UpdateDialogs.h"
+#include "network/UpdateDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +9,8 @@
 
 #include "settings/AppGlobals.h"
 #include "settings/AppTexts.h"
-#include "app/HttpDownload.h"
+#include "network/HttpDownload.h"
 #include "settings/Language.h"
-#include "app/OrvanetApp.h"
 #include "ui/MessageBox.h"
 #include "ui/UiFonts.h"
 #include "ui/VtStatic.h"
@@ -288,7 +287,7 @@ QString HandOverDownloadedUpdate(const QString& file, const QString& downloadFol
     return target;
 }
 
-void RunUpdateCheck(QWidget* parent) {
+void RunUpdateCheck(QWidget* parent, const std::function<void(const QString& address)>& openPage) {
     CDialCheckForUpdates dlg(DefaultUpdateCheckJob(), parent);
     const int answer = dlg.DoModal();
     if (answer == IDOK && !dlg.m_strLocalFile.isEmpty()) {
@@ -301,7 +300,7 @@ void RunUpdateCheck(QWidget* parent) {
             failed.DoModal();
             return;
         }
-        if (g_pApp) g_pApp->OpenWebPage(UpdateDownloadPage(), true);
+        if (openPage) openPage(UpdateDownloadPage());
         return;
     }
     // Nothing kept in the temporary folder for a download the user did not take.

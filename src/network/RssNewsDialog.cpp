@@ -1,4 +1,4 @@
-#include "app/RssNewsDialog.h"
+#include "network/RssNewsDialog.h"
 
 #include "settings/AppSettings.h"
 #include "ui/WinStyles.h"

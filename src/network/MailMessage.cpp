@@ -1,4 +1,4 @@
-#include "app/MailMessage.h"
+#include "network/MailMessage.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/DownloadName.h"
+#include "network/DownloadName.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "app/NewsUpdater.h"
+#include "network/NewsUpdater.h"
 
 #include <QFile>
 #include <QThread>
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
-#include "app/HttpDownload.h"
+#include "network/HttpDownload.h"
 #include "util/Cp1252.h"
 #include "util/NewsHeadlines.h"
 

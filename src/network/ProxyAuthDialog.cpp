@@ -1,4 +1,4 @@
-#include "app/ProxyAuthDialog.h"
+#include "network/ProxyAuthDialog.h"
 
 #include "settings/AppSettings.h"
 #include "settings/ProxySettings.h"

@@ -1,4 +1,4 @@
-#include "app/HttpDownload.h"
+#include "network/HttpDownload.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "settings/AppSettings.h"
-#include "app/ProxyAuthDialog.h"
+#include "network/ProxyAuthDialog.h"
 #include "settings/ProxySettings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/UpdateCheck.h"
+#include "network/UpdateCheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "settings/AppTexts.h"
-#include "app/HttpDownload.h"
+#include "network/HttpDownload.h"
 #include "util/UpdateProtocol.h"
 #include "util/Vtzb.h"
 
