@@ -15,7 +15,7 @@
 #include "settings/AppTexts.h"
 #include "app/DocTemplates.h"
 #include "app/Favorites.h"
-#include "app/FileKindImages.h"
+#include "desktop/FileKindImages.h"
 #include "app/VantrelMDI.h"
 #include "app/FavoritesDialogs.h"
 #include "app/MainFrame.h"

@@ -17,7 +17,7 @@
 #include "app/Heartbeat.h"
 #include "app/StatusProgress.h"
 #include "network/NewsUpdater.h"
-#include "app/TempCacheTrim.h"
+#include "desktop/TempCacheTrim.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandRouter.h"
 #include "platform/core/Progress.h"

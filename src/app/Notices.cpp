@@ -2,7 +2,7 @@
 
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
-#include "app/AssociationStore.h"
+#include "desktop/AssociationStore.h"
 #include "settings/Language.h"
 #include "app/MainFrame.h"
 #include "app/SplashWindow.h"

@@ -10,7 +10,7 @@
 
 #include "settings/AppGlobals.h"
 #include "app/CommandActions.h"
-#include "app/ExternalEditors.h"
+#include "desktop/ExternalEditors.h"
 #include "app/Favorites.h"
 #include "app/PopupMenus.h"
 #include "platform/CommandRouter.h"

@@ -1,5 +1,5 @@
 #include "app/PrefsPages.h"
-#include "app/TempCacheTrim.h"
+#include "desktop/TempCacheTrim.h"
 #include "platform/QtConvert.h"
 
 #include "settings/AppGlobals.h"

@@ -2,7 +2,7 @@
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
-#include "app/AssociationStore.h"
+#include "desktop/AssociationStore.h"
 #include "app/MainFrame.h"
 #include "app/PrefsPatterns.h"
 #include "settings/ProxySettings.h"

@@ -3,7 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "settings/AppTexts.h"
-#include "app/ExternalEditors.h"
+#include "desktop/ExternalEditors.h"
 
 #include <fstream>
 

@@ -5,7 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "ControlClicks.h"
-#include "app/AssociationStore.h"
+#include "desktop/AssociationStore.h"
 #include "app/CoolBar.h"
 #include "browse/BrowseSettings.h"
 #include "browse/ui/ExplorerListModel.h"

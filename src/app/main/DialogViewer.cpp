@@ -9,10 +9,10 @@
 
 #include "app/PrintOptionsDialogs.h"
 #include "settings/AppSettings.h"
-#include "app/AssociationStore.h"
+#include "desktop/AssociationStore.h"
 #include "app/Notices.h"
 #include "app/PrefsSheet.h"
-#include "app/ProgramChooser.h"
+#include "desktop/ProgramChooser.h"
 #include <QListWidget>
 #include "cursor/ui/DialOverwriteCursor.h"
 #include "platform/ResourceStoreQt.h"

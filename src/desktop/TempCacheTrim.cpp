@@ -1,4 +1,4 @@
-#include "app/TempCacheTrim.h"
+#include "desktop/TempCacheTrim.h"
 
 #include <QThread>
 

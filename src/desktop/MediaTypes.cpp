@@ -1,4 +1,4 @@
-#include "app/MediaTypes.h"
+#include "desktop/MediaTypes.h"
 
 #include "platform/core/Archive.h"
 #include "platform/core/AtomicSave.h"

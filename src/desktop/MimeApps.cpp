@@ -1,4 +1,4 @@
-#include "app/MimeApps.h"
+#include "desktop/MimeApps.h"
 
 #include "platform/core/AtomicSave.h"
 

@@ -1,10 +1,10 @@
-#include "app/ProgramChooser.h"
+#include "desktop/ProgramChooser.h"
 
-#include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
-#include "app/DesktopEntry.h"
+#include "desktop/DesktopEntry.h"
 #include "platform/QtConvert.h"
+#include "ui/FileFilter.h"
 #include "ui/WinStyles.h"
 
 #include <QDir>
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 using namespace orv::ui;
 
@@ -45,7 +46,15 @@ bool IsChooserFileCode(const QString& a) {
            a == QLatin1String("%U");
 }
 
+// Held in a function so that the shell may install it while the program's statics start.
+ProgramFilePrompt& ProgramFilePromptHook() {
+    static ProgramFilePrompt prompt;
+    return prompt;
+}
+
 }  // namespace
+
+void SetProgramFilePrompt(ProgramFilePrompt prompt) { ProgramFilePromptHook() = std::move(prompt); }
 
 CProgramEntry::CProgramEntry(const QString& desktopFile) : m_strDesktopFile(desktopFile) {
     CDesktopEntry entry;
@@ -179,7 +188,8 @@ void CDialChangeViewer::OnOtherProgram() {
     QString start = m_strChosenPath.isEmpty() ? g_settings.LibrarianLocation : m_strChosenPath;
     const QFileInfo info(start);
     const QString folder = info.isDir() ? start : info.path();
-    const QStringList files = Prompts().OpenFiles(AppText(55635), folder, ToQtFileFilter(AppText(55246)));
+    const ProgramFilePrompt& prompt = ProgramFilePromptHook();
+    const QStringList files = prompt ? prompt(AppText(55635), folder, ToQtFileFilter(AppText(55246))) : QStringList();
     if (files.isEmpty() || files.front().isEmpty()) return;
     // The path keeps its case: names differ by case here.
     m_strChosenPath = files.front();

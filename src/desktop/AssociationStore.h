@@ -6,7 +6,7 @@
 // entry vantrel-orvanet.desktop in the user's applications folder; cursor libraries get a MIME
 // type of their own.
 
-#include "app/MediaTypes.h"
+#include "desktop/MediaTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/SysImageList.h"
+#include "desktop/SysImageList.h"
 
 #include <QFileIconProvider>
 #include <QHash>

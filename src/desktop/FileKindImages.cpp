@@ -1,4 +1,4 @@
-#include "app/FileKindImages.h"
+#include "desktop/FileKindImages.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,13 @@ std::vector<std::unique_ptr<CProgramEntry>> EnumDesktopPrograms();
 
 // The command a type gets for a program chosen by its path: "\"path\" %1".
 QString ProgramCommandText(const QString& path);
+
+// How Other Program asks for a program file (title, starting folder, filter; the chosen files,
+// empty when cancelled). The shell installs its own file prompt, which tests answer; without
+// one nothing is chosen.
+using ProgramFilePrompt =
+    std::function<QStringList(const QString& title, const QString& folder, const QString& filter)>;
+void SetProgramFilePrompt(ProgramFilePrompt prompt);
 
 class CDialChangeViewer : public CVtDialog {
     Q_OBJECT

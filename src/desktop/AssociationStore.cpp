@@ -1,7 +1,7 @@
-#include "app/AssociationStore.h"
+#include "desktop/AssociationStore.h"
 
-#include "app/DesktopEntry.h"
-#include "app/MimeApps.h"
+#include "desktop/DesktopEntry.h"
+#include "desktop/MimeApps.h"
 
 #include <QDir>
 #include <QFile>

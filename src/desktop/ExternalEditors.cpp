@@ -1,4 +1,4 @@
-#include "app/ExternalEditors.h"
+#include "desktop/ExternalEditors.h"
 
 #include "settings/AppTexts.h"
 
