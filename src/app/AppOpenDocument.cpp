@@ -15,7 +15,7 @@
 #include "app/MainFrame.h"
 #include "app/Notices.h"
 #include "app/OrvanetApp.h"
-#include "app/OvpsFile.h"
+#include "devices/OvpsFile.h"
 #include "app/ShellView.h"
 #include "app/VantrelMDI.h"
 #include "app/WebBrowserHooks.h"

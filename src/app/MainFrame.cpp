@@ -43,7 +43,7 @@
 #include "app/MenuResource.h"
 #include "app/MruFileManager.h"
 #include "app/OrvanetApp.h"
-#include "app/OvpsFile.h"
+#include "devices/OvpsFile.h"
 #include "app/PrefsSheet.h"
 #include "app/WelcomeDialog.h"
 #include "app/ShellView.h"
@@ -55,9 +55,9 @@
 // Configure RSS News
 #include "network/RssNewsDialog.h"
 // Scanning
-#include "app/ScanAcquirer.h"
+#include "devices/ScanAcquirer.h"
 // Plug-in installation
-#include "app/PluginInstall.h"
+#include "devices/PluginInstall.h"
 #include "ui/ToolBarEx.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
@@ -424,7 +424,11 @@ void CMainFrame::RegisterFrameCommands() {
     });
     addUpdate(33033, [](CCmdUI& ui) { ui.Enable(true); });
     // File > Acquire and Select Source (scanning)
-    addCommand(33142, [this] { OnFileAcquire(this); });
+    addCommand(33142, [this] {
+        OnFileAcquire(this, [](PackedDib dib) {
+            if (g_pApp) g_pApp->NewImageDocumentFromDib(std::move(dib));
+        });
+    });
     addCommand(33141, [this] { OnFileSelectSource(this); });
     for (const int id : {33141, 33142}) addUpdate(id, [this](CCmdUI& ui) { ui.Enable(CanAcquire(this)); });
     // File > Install Illustrator / Photoshop Plug-in

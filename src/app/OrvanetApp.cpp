@@ -43,7 +43,7 @@
 #include "app/WelcomeDialog.h"
 #include "desktop/ExternalEditors.h"
 #include "app/Notices.h"
-#include "app/ScanAcquirer.h"
+#include "devices/ScanAcquirer.h"
 #include "settings/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"

@@ -11,7 +11,7 @@
 
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
-#include "app/PrintOptionsDialogs.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
 #include "platform/CmdUI.h"

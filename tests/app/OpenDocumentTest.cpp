@@ -8,7 +8,7 @@
 #include "network/DownloadName.h"
 #include "network/HttpDownload.h"
 #include "app/MruFileManager.h"
-#include "app/OvpsFile.h"
+#include "devices/OvpsFile.h"
 #include "app/PlaceholderDocs.h"
 #include "app/Templates.h"
 #include "app/ShellView.h"

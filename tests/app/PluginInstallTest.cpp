@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "settings/AppTexts.h"
-#include "app/PluginInstall.h"
+#include "devices/PluginInstall.h"
 #include "plugininstaller/PluginInstaller.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "settings/AppSettings.h"
-#include "app/PrintOptionsDialogs.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/VtPicture.h"
 #include "ui/WinStyles.h"

@@ -4,7 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "settings/Language.h"
-#include "app/OvpsFile.h"
+#include "devices/OvpsFile.h"
 #include "formats/FormatHooks.h"
 #include "platform/ProfileStore.h"
 #include "platform/core/StringTable.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/PrintOptionsDialogs.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "settings/AppSettings.h"
 #include "desktop/AssociationStore.h"
 #include "app/Notices.h"
@@ -20,7 +20,7 @@
 #include "ui/MessageDialogs.h"
 #include "network/ProxyAuthDialog.h"
 // Check for Updates, plug-in installation, news question
-#include "app/PluginInstall.h"
+#include "devices/PluginInstall.h"
 #include "network/RssNewsDialog.h"
 #include "network/UpdateDialogs.h"
 #include "app/WelcomeDialog.h"

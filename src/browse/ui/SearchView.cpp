@@ -23,7 +23,7 @@
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
-#include "app/PrintOptionsDialogs.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "app/VantrelMDI.h"
 #include "browse/ExplorerColumns.h"
 #include "browse/ui/ExplorerArrangement.h"

@@ -9,7 +9,7 @@
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "app/MainFrame.h"
-#include "app/PrintOptionsDialogs.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ThumbnailPrintLayout.h"
 #include "browse/ui/ExplorerView.h"

@@ -12,7 +12,7 @@
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
-#include "app/PrintOptionsDialogs.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "cursor/IconGroup.h"
 #include "library/ui/FileCulDoc.h"
 #include "library/ui/FileCulView.h"

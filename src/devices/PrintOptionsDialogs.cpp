@@ -1,4 +1,4 @@
-#include "app/PrintOptionsDialogs.h"
+#include "devices/PrintOptionsDialogs.h"
 
 #include <QEvent>
 #include <QLineEdit>

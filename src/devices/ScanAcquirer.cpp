@@ -1,4 +1,4 @@
-#include "app/ScanAcquirer.h"
+#include "devices/ScanAcquirer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,9 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "settings/AppGlobals.h"
-#include "app/OrvanetApp.h"
-#include "app/ScanFrames.h"
+#include "devices/ScanFrames.h"
 #include "ui/DialogTemplate.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
@@ -352,9 +350,12 @@ QString ScanComboText(QWidget* w) {
 }
 
 class CFrameScanner : public CTwainAcquirer {
+public:
+    ScannedPageSink onPage;  // the latest Acquire's
+
 protected:
     void OnImageReceived(PackedDib dib) override {
-        if (g_pApp) g_pApp->NewImageDocumentFromDib(std::move(dib));
+        if (onPage) onPage(std::move(dib));
     }
     void OnError(int) override { AppMessageBox(QStringLiteral("A TWAIN error occurred."), MB_ICONASTERISK); }
 };
@@ -440,9 +441,10 @@ void StartScannerLookup(QWidget* frame) {
 
 void WaitForScannerLookup(QWidget* frame) { ScannerHolder(frame)->WaitForLookup(); }
 
-void OnFileAcquire(QWidget* frame) {
+void OnFileAcquire(QWidget* frame, ScannedPageSink onPage) {
     CFrameScanner* s = FrameScanner(frame);
     if (s->IsTransferring()) return;
+    s->onPage = std::move(onPage);
     s->DropToState(3);
     s->Acquire();
 }

@@ -1,4 +1,4 @@
-#include "app/OvpsFile.h"
+#include "devices/OvpsFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -83,8 +84,8 @@ private:
     std::unique_ptr<QObject> m_pContext;  // lives on the owning thread; queued calls land there
 };
 
-// The frame's scanning: every page a new image document; a failure told in a message box. One
-// scanner per frame, deleted with it.
+// The frame's scanning: every page goes to the sink its caller hands in (the shell makes it a
+// new image document); a failure told in a message box. One scanner per frame, deleted with it.
 class QWidget;
 
 // The source dialog shown when the source is enabled with its interface on: mode, resolution and
@@ -103,7 +104,9 @@ private:
     CTwainAcquirer& m_scanner;
 };
 
-void OnFileAcquire(QWidget* frame);
+// What becomes of each scanned page: the shell hands in its new image document.
+using ScannedPageSink = std::function<void(PackedDib dib)>;
+void OnFileAcquire(QWidget* frame, ScannedPageSink onPage);
 void OnFileSelectSource(QWidget* frame);
 // Acquire and Select Source are offered once the device list has been read and holds a device,
 // while no transfer runs.

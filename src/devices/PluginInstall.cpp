@@ -1,4 +1,4 @@
-#include "app/PluginInstall.h"
+#include "devices/PluginInstall.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/ScanFrames.h"
+#include "devices/ScanFrames.h"
 
 #include <algorithm>
 #include <cmath>
