@@ -89,6 +89,8 @@ QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
 
 }  // namespace
 
+CMainFrame* g_pMainFrame = nullptr;
+
 CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<std::vector<CCmdTarget*>()> tailRoute,
                        Clock clock)
     : m_docManager(docManager),

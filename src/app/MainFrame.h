@@ -293,6 +293,9 @@ private:
     bool m_bReplacingViewer = false;
 };
 
+// The main frame (null outside its lifetime).
+extern CMainFrame* g_pMainFrame;
+
 // The main window's bar ids.
 inline constexpr int kIdCoolBar = 59406;
 inline constexpr int kIdDrawToolBar = 1001;

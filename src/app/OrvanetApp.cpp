@@ -116,6 +116,8 @@ constexpr int kRecentFirstId = 33900;
 
 }  // namespace
 
+COrvanetApp* g_pApp = nullptr;
+
 COrvanetApp::COrvanetApp() : COrvanetApp(Options{}) {}
 
 COrvanetApp::COrvanetApp(Options options) : m_options(std::move(options)) {

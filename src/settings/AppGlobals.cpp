@@ -1,8 +1,5 @@
 #include "settings/AppGlobals.h"
 
-COrvanetApp* g_pApp = nullptr;
-CMainFrame* g_pMainFrame = nullptr;
-
 QString g_szProgramFolder;
 QString g_szDataFolder;
 

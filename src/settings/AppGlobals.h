@@ -1,5 +1,5 @@
 #pragma once
-// Program-wide values of the application shell: folders, start-up state, the hand-over values
+// Program-wide values: folders, start-up state, the hand-over values
 // through which a caller passes data into a document that a template is about to create, and
 // the flag that asks the heartbeat to arrange the document windows. One interface thread sets
 // and reads them all.
@@ -12,14 +12,7 @@
 #include <string>
 #include <vector>
 
-
-class COrvanetApp;
-class CMainFrame;
-class QWidget;
-
-// The application object and the main frame (null outside their lifetime).
-extern COrvanetApp* g_pApp;
-extern CMainFrame* g_pMainFrame;
+// The application object and the main frame are the shell's own (g_pApp, g_pMainFrame).
 
 // Folder of the program file and the per-user data folder, each with a final '/'.
 extern QString g_szProgramFolder;
