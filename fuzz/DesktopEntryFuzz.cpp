@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DesktopEntry.cpp"  // NOLINT(bugprone-suspicious-include)
-#include "app/MimeApps.cpp"      // NOLINT(bugprone-suspicious-include)
+#include "desktop/DesktopEntry.cpp"  // NOLINT(bugprone-suspicious-include)
+#include "desktop/MimeApps.cpp"      // NOLINT(bugprone-suspicious-include)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/MediaTypes.cpp"  // NOLINT(bugprone-suspicious-include)
+#include "desktop/MediaTypes.cpp"  // NOLINT(bugprone-suspicious-include)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const MediaTypesRead first = ReadMediaTypes({data, size});

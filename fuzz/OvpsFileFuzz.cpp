@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/OvpsFile.cpp"  // NOLINT(bugprone-suspicious-include)
+#include "devices/OvpsFile.cpp"  // NOLINT(bugprone-suspicious-include)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PackedDib dib = ReadOvpsFromMemory(data, size);

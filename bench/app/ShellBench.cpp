@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AssociationStore.h"
-#include "app/HttpDownload.h"
-#include "app/TempCacheTrim.h"
+#include "desktop/AssociationStore.h"
+#include "network/HttpDownload.h"
+#include "desktop/TempCacheTrim.h"
 
 namespace fs = std::filesystem;
 

@@ -24,7 +24,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "formats/ImageLoading.h"
 #include "formats/JpegFile.h"
 #include "imagedoc/DibDoc.h"

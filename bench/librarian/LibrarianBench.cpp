@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "ProcessBench.h"
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "browse/BrowseSettings.h"
 #include "cursor/IconGroup.h"
 #include "library/AnyFileCursors.h"

@@ -5,10 +5,10 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "cursor/NewCursorRequest.h"
 #include "ui/DibImage.h"
 #include "app/DocTemplates.h"

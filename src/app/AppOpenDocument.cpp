@@ -5,17 +5,17 @@
 #include <QMdiArea>
 #include <QUrl>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/CommandLine.h"
 #include "app/DocTemplates.h"
-#include "app/DownloadName.h"
+#include "network/DownloadName.h"
 #include "app/ImageHandover.h"
 #include "app/MainFrame.h"
 #include "app/Notices.h"
 #include "app/OrvanetApp.h"
-#include "app/OvpsFile.h"
+#include "devices/OvpsFile.h"
 #include "app/ShellView.h"
 #include "app/VantrelMDI.h"
 #include "app/WebBrowserHooks.h"

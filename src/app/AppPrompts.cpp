@@ -11,12 +11,13 @@
 #include <memory>
 
 #include "cursor/ui/CursorDocHooks.h"
+#include "desktop/ProgramChooser.h"
 #include "platform/QtConvert.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/NewProjectHooks.h"
 #include "app/OpenDialog.h"
 #include "app/FileDialogs.h"
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/OrvanetApp.h"
 #include "browse/ui/DownloadDialogs.h"
 #include "ui/AppDialogs.h"
@@ -38,6 +39,17 @@ QString AsQtFileFilter(const QString& filter) {
 
 CAppPrompts& Prompts() { return g_prompts ? *g_prompts : g_defaultPrompts; }
 void SetPrompts(CAppPrompts* prompts) { g_prompts = prompts; }
+
+namespace {
+// The program chooser's Other Program asks through the prompts installed at the time, wherever
+// the shell's prompts are part of the program.
+[[maybe_unused]] const bool g_programFilePromptInstalled = [] {
+    SetProgramFilePrompt([](const QString& title, const QString& folder, const QString& filter) {
+        return Prompts().OpenFiles(title, folder, filter);
+    });
+    return true;
+}();
+}  // namespace
 
 int CAppPrompts::Message(const QString& text, uint32_t flags) { return AppMessageBox(text, flags); }
 

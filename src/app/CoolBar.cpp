@@ -15,14 +15,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/CommandActions.h"
 #include "app/MainFrame.h"
 #include "app/MainToolbar.h"
 #include "app/MenuBar.h"
-#include "app/NewsUpdater.h"
+#include "network/NewsUpdater.h"
 #include "app/PopupMenus.h"
 #include "platform/CommandRouter.h"
 #include "ui/UiResources.h"

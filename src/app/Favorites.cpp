@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 
 void SplitAtLastBar(const QString& text, QString& name, QString& path) {
     name.clear();

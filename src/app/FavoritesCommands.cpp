@@ -10,12 +10,12 @@
 
 #include <functional>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/DocTemplates.h"
 #include "app/Favorites.h"
-#include "app/FileKindImages.h"
+#include "desktop/FileKindImages.h"
 #include "app/VantrelMDI.h"
 #include "app/FavoritesDialogs.h"
 #include "app/MainFrame.h"

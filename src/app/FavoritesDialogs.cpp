@@ -5,7 +5,7 @@
 #include <QListWidget>
 
 #include "app/AppPrompts.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/Favorites.h"
 #include "ui/DataExchange.h"
 #include "ui/WinStyles.h"

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/MainFrame.h"
 #include "app/OpenDialog.h"
 #include "app/OrvanetApp.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/LibrarianBarBase.h"
 #include "platform/CmdUI.h"
 #include "platform/CommandRouter.h"

@@ -2,7 +2,7 @@
 // its stepping through the list its item came from (0x416).
 #include <QFileInfo>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/MainFrame.h"
 #include "app/ViewerItemList.h"
 #include "app/WebBrowserHooks.h"

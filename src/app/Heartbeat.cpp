@@ -1,7 +1,7 @@
 #include "app/Heartbeat.h"
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 
 uint32_t g_nTickCount = 0;
 int g_nNewsBlinkPhase = 0;

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QMimeData>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "image/ClipboardBlocks.h"
 #include "ui/DibImage.h"
 

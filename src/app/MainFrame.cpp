@@ -24,11 +24,11 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppTexts.h"
-#include "app/HttpDownload.h"
-#include "app/AppSettings.h"
+#include "settings/AppTexts.h"
+#include "network/HttpDownload.h"
+#include "settings/AppSettings.h"
 #include "app/CommandActions.h"
 #include "app/CommandLine.h"
 #include "app/CoolBar.h"
@@ -43,7 +43,7 @@
 #include "app/MenuResource.h"
 #include "app/MruFileManager.h"
 #include "app/OrvanetApp.h"
-#include "app/OvpsFile.h"
+#include "devices/OvpsFile.h"
 #include "app/PrefsSheet.h"
 #include "app/WelcomeDialog.h"
 #include "app/ShellView.h"
@@ -51,13 +51,13 @@
 #include "app/VantrelMDI.h"
 #include "app/WindowArrangement.h"
 // Check for Updates
-#include "app/UpdateDialogs.h"
+#include "network/UpdateDialogs.h"
 // Configure RSS News
-#include "app/RssNewsDialog.h"
+#include "network/RssNewsDialog.h"
 // Scanning
-#include "app/ScanAcquirer.h"
+#include "devices/ScanAcquirer.h"
 // Plug-in installation
-#include "app/PluginInstall.h"
+#include "devices/PluginInstall.h"
 #include "ui/ToolBarEx.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
@@ -88,6 +88,8 @@ namespace {
 QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
 
 }  // namespace
+
+CMainFrame* g_pMainFrame = nullptr;
 
 CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<std::vector<CCmdTarget*>()> tailRoute,
                        Clock clock)
@@ -417,10 +419,18 @@ void CMainFrame::RegisterFrameCommands() {
     });
     addUpdate(33397, [](CCmdUI& ui) { ui.Enable(true); });
     // Help > Check for Updates
-    addCommand(33033, [this] { RunUpdateCheck(this); });
+    addCommand(33033, [this] {
+        RunUpdateCheck(this, [](const QString& page) {
+            if (g_pApp) g_pApp->OpenWebPage(page, true);
+        });
+    });
     addUpdate(33033, [](CCmdUI& ui) { ui.Enable(true); });
     // File > Acquire and Select Source (scanning)
-    addCommand(33142, [this] { OnFileAcquire(this); });
+    addCommand(33142, [this] {
+        OnFileAcquire(this, [](PackedDib dib) {
+            if (g_pApp) g_pApp->NewImageDocumentFromDib(std::move(dib));
+        });
+    });
     addCommand(33141, [this] { OnFileSelectSource(this); });
     for (const int id : {33141, 33142}) addUpdate(id, [this](CCmdUI& ui) { ui.Enable(CanAcquire(this)); });
     // File > Install Illustrator / Photoshop Plug-in

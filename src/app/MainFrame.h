@@ -16,8 +16,8 @@
 #include "app/FrameRouting.h"
 #include "app/Heartbeat.h"
 #include "app/StatusProgress.h"
-#include "app/NewsUpdater.h"
-#include "app/TempCacheTrim.h"
+#include "network/NewsUpdater.h"
+#include "desktop/TempCacheTrim.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandRouter.h"
 #include "platform/core/Progress.h"
@@ -292,6 +292,9 @@ private:
     int m_nViewerItem = -1;
     bool m_bReplacingViewer = false;
 };
+
+// The main frame (null outside its lifetime).
+extern CMainFrame* g_pMainFrame;
 
 // The main window's bar ids.
 inline constexpr int kIdCoolBar = 59406;

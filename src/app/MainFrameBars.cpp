@@ -17,14 +17,14 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/CommandActions.h"
 #include "app/CoolBar.h"
 #include "app/Heartbeat.h"
 #include "app/ImageHandover.h"
-#include "app/Language.h"
+#include "settings/Language.h"
 #include "app/MainToolbar.h"
 #include "app/MenuBar.h"
 #include "app/OrvanetApp.h"

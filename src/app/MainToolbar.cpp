@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/CommandActions.h"
 #include "app/PopupMenus.h"
 #include "platform/CommandRouter.h"

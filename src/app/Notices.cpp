@@ -1,9 +1,9 @@
 #include "app/Notices.h"
 
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
-#include "app/AssociationStore.h"
-#include "app/Language.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
+#include "desktop/AssociationStore.h"
+#include "settings/Language.h"
 #include "app/MainFrame.h"
 #include "app/SplashWindow.h"
 #include "ui/MessageBox.h"

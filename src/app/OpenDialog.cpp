@@ -18,8 +18,8 @@
 
 #include <cstring>
 
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "cursor/IconGroup.h"
 #include "cursor/IconImage.h"
 #include "formats/ImageLoadGlobals.h"

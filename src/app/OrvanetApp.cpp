@@ -14,10 +14,10 @@
 
 #include <algorithm>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/CommandLine.h"
 #include "app/CursorDocumentKinds.h"
 #include "app/DelPatch.h"
@@ -25,7 +25,7 @@
 #include "app/Heartbeat.h"
 #include "tools/DrawTool.h"
 #include "app/ImageHandover.h"
-#include "app/Language.h"
+#include "settings/Language.h"
 #include "formats/ImageLoadGlobals.h"
 #include "formats/qt/InterfaceReaders.h"
 #include "formats/qt/MetafileRead.h"
@@ -37,14 +37,14 @@
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/MruFileManager.h"
-#include "app/AssociationStore.h"
+#include "desktop/AssociationStore.h"
 #include "app/PrefsPatterns.h"
 #include "app/SplashWindow.h"
 #include "app/WelcomeDialog.h"
-#include "app/ExternalEditors.h"
+#include "desktop/ExternalEditors.h"
 #include "app/Notices.h"
-#include "app/ScanAcquirer.h"
-#include "app/SecretStore.h"
+#include "devices/ScanAcquirer.h"
+#include "settings/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
 #include "app/Templates.h"
@@ -115,6 +115,8 @@ private:
 constexpr int kRecentFirstId = 33900;
 
 }  // namespace
+
+COrvanetApp* g_pApp = nullptr;
 
 COrvanetApp::COrvanetApp() : COrvanetApp(Options{}) {}
 

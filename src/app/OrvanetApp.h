@@ -168,6 +168,9 @@ private:
     bool m_bExited = false;
 };
 
+// The application object (null outside its lifetime).
+extern COrvanetApp* g_pApp;
+
 // The filter list of the open dialogs ("description|patterns|..."), from the string table.
 QString BuildOpenFileFilter();
 

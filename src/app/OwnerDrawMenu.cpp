@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QStyleOptionMenuItem>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/CommandActions.h"
-#include "app/ExternalEditors.h"
+#include "desktop/ExternalEditors.h"
 #include "app/Favorites.h"
 #include "app/PopupMenus.h"
 #include "platform/CommandRouter.h"

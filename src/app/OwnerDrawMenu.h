@@ -22,7 +22,7 @@ class QWidget;
 inline constexpr int kFirstOpenWithCommand = 50500;
 inline constexpr int kFirstOpenItemWithCommand = 50550;
 
-// The names of the external editors (Open With lists): g_astrEditorNames of app/ExternalEditors.h.
+// The names of the external editors (Open With lists): g_astrEditorNames of desktop/ExternalEditors.h.
 
 struct OwnerDrawText {
     bool badge = false;  // "[NEW]"

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QPainter>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "platform/QtConvert.h"

@@ -1,7 +1,7 @@
 #include "app/PrefsMediaFiles.h"
 
 #include "app/AppPrompts.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "platform/core/BusyCursor.h"
 #include "ui/MessageBox.h"
 #include "ui/ScreenInfo.h"

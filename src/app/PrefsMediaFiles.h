@@ -4,8 +4,8 @@
 // restore them and change their viewer, editor and icon. It edits copies; the Preferences
 // command writes them on OK.
 
-#include "app/MediaTypes.h"
-#include "app/ProgramChooser.h"
+#include "desktop/MediaTypes.h"
+#include "desktop/ProgramChooser.h"
 #include "ui/VtPropertySheet.h"
 
 #include <QIcon>

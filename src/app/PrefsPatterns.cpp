@@ -1,6 +1,6 @@
 #include "app/PrefsPatterns.h"
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "image/ColorBrush.h"
 #include "image/ColorCodes.h"
 #include "image/DeviceBitmap.h"

@@ -2,7 +2,7 @@
 // Edit > Preferences (F2): the sheet of the preference pages, and the command that copies the
 // settings into it, runs it and, on OK, copies them back and applies what changed.
 
-#include "app/MediaTypes.h"
+#include "desktop/MediaTypes.h"
 #include "app/PrefsMediaFiles.h"
 #include "app/PrefsPages.h"
 

@@ -1,7 +1,7 @@
 #include "app/SplashWindow.h"
 
-#include "app/AppGlobals.h"
-#include "app/AppTexts.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppTexts.h"
 #include "ui/UiResources.h"
 
 #include <QApplication>

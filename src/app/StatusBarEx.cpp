@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/StatusProgress.h"
 #include "ui/DrawUtil.h"
 

@@ -1,6 +1,6 @@
 #include "app/Templates.h"
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 
 #include <QCoreApplication>
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/MainToolbar.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include <map>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/CommandActions.h"
 #include "app/ShellView.h"
 #include "platform/Document.h"

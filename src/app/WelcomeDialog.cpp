@@ -1,8 +1,8 @@
 #include "app/WelcomeDialog.h"
 
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
-#include "app/Language.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
+#include "settings/Language.h"
 #include "app/SplashWindow.h"
 #include "ui/UiFonts.h"
 #include "ui/WinStyles.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/ShellView.h"
 #include "app/VantrelMDI.h"
 #include "platform/MDIChildWnd.h"

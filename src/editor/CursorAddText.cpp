@@ -7,7 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
 #include "editor/DialAddText.h"

@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QToolBar>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/CommandActions.h"
 #include "app/ShellView.h"
 #include "cursor/ui/CursorDoc.h"

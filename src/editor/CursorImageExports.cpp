@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
 #include "editor/DialSaveFormatAsBitmap.h"

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
-#include "app/PrintOptionsDialogs.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
 #include "platform/CmdUI.h"

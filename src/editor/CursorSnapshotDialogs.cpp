@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "editor/CursorSnapshot.h"
 #include "platform/ProfileStore.h"
 #include "ui/WinStyles.h"

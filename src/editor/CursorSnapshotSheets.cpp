@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/ImageHandover.h"
 #include "app/OrvanetApp.h"
 #include "cursor/IconGroup.h"

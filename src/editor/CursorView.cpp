@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/MainFrame.h"
 #include "app/WindowArrangement.h"
 #include "cursor/CursorModelSettings.h"

@@ -10,8 +10,8 @@
 #include <QImage>
 #include <QMimeData>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "cursor/CursorModelSettings.h"
 #include "editor/CursorEditCommands.h"
 #include "editor/CursorView.h"

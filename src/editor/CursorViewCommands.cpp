@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "app/StatusLayouts.h"

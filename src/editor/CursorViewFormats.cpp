@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "cursor/CursorModelSettings.h"
 #include "cursor/NewCursorRequest.h"
 #include "editor/CursorEditCommands.h"

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/ImageHandover.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/StatusLayouts.h"
 #include "editor/CursorView.h"

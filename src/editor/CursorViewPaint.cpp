@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "cursor/CursorModelSettings.h"
 #include "editor/CursorEditorKinds.h"
 #include "editor/CursorView.h"

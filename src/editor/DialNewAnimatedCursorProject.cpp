@@ -1,6 +1,6 @@
 #include "editor/DialNewAnimatedCursorProject.h"
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "editor/EditorStrings.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"

@@ -1,6 +1,6 @@
 #include "editor/DialNewCursorProjectQuick.h"
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "editor/CommandLinks.h"
 #include "editor/DialDefaultProjectType.h"
 #include "editor/EditorStrings.h"

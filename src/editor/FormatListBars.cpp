@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/CommandActions.h"
 #include "app/MainFrame.h"
 #include "app/MenuResource.h"

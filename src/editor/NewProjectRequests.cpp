@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/NewProjectHooks.h"
 #include "cursor/CursorModelSettings.h"
 #include "cursor/NewCursorRequest.h"

@@ -6,8 +6,8 @@
 
 #include <span>
 
-#include "app/AppGlobals.h"
-#include "app/AppTexts.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppTexts.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/VantrelMDI.h"

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/ImageHandover.h"
 #include "cursor/IconFileReaders.h"
 #include "formats/FliReader.h"

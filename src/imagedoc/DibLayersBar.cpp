@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "formats/PsdLayers.h"
 #include "formats/qt/LayerRow.h"
 #include "imagedoc/DibView.h"

@@ -23,10 +23,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/ImageHandover.h"
-#include "app/Language.h"
+#include "settings/Language.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/MenuResource.h"

@@ -12,8 +12,8 @@
 
 #include <cmath>
 
-#include "app/AppGlobals.h"
-#include "app/AppTexts.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppTexts.h"
 #include "app/MenuResource.h"
 #include "app/OrvanetApp.h"
 #include "app/PopupMenus.h"

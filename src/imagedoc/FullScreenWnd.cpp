@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "platform/QtConvert.h"
 #include "ui/AppDialogs.h"
 #include "ui/DibImage.h"

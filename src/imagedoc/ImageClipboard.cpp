@@ -3,7 +3,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "browse/ExplorerFileOps.h"
 #include "image/Cdib.h"
 #include "image/ClipboardBlocks.h"

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "app/DocTemplates.h"
 #include "app/LibrarianBarBase.h"

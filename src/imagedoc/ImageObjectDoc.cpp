@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/ImageHandover.h"
 #include "imagedoc/ImageViewMath.h"
 #include "platform/QtConvert.h"

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "imagedoc/DibLayersBar.h"
 #include "imagedoc/DragOutline.h"
 #include "imagedoc/ImageObjectView.h"

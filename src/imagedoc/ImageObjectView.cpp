@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "cursor/FilePreview.h"
 #include "imagedoc/ImageObjectDoc.h"
 #include "imagedoc/ImageObjectLayersBar.h"

@@ -4,7 +4,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "app/PrintOptionsDialogs.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "imagedoc/DibDoc.h"
 #include "ui/DibImage.h"
 #include "ui/PrintHeaderFooter.h"

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "browse/ExplorerFill.h"

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "browse/ExplorerElement.h"

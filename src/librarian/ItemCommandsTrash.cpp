@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ui/ExplorerListCtrl.h"
 #include "librarian/ItemCommands.h"

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ui/ExplorerListCtrl.h"
 #include "browse/ui/ExplorerView.h"

@@ -18,8 +18,8 @@
 
 #include <string_view>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "cursor/IconGroup.h"
 #include "library/AnyFileCursors.h"
 #include "library/ModuleCursors.h"

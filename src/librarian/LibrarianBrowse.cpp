@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QMenu>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "browse/ExplorerColumns.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ExplorerFileOps.h"

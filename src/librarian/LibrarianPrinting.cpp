@@ -1,9 +1,9 @@
 #include "librarian/LibrarianPrinting.h"
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
-#include "app/PrintOptionsDialogs.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "app/StatusLayouts.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ui/ExplorerListCtrl.h"

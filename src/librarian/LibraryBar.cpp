@@ -15,8 +15,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/CommandActions.h"
 #include "app/FrameRouting.h"
 #include "app/MainFrame.h"

@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QMdiArea>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "app/WindowArrangement.h"

@@ -1,6 +1,6 @@
 #include "librarian/ProjectsFromItems.h"
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/ShellView.h"
 #include "browse/ExplorerElement.h"

@@ -15,10 +15,10 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.jo
 #include <QProcessEnvironment>
 #include <map>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
-#include "app/ProxySettings.h"
-#include "app/SecretStore.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
+#include "settings/ProxySettings.h"
+#include "settings/SecretStore.h"
 #include "common/TestSupport.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/AssociationStore.h"
-#include "app/MimeApps.h"
+#include "desktop/AssociationStore.h"
+#include "desktop/MimeApps.h"
 #include "common/TestSupport.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/AppTexts.h"
-#include "app/ExternalEditors.h"
+#include "settings/AppTexts.h"
+#include "desktop/ExternalEditors.h"
 
 #include <fstream>
 

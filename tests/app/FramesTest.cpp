@@ -8,7 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "app/MenuResource.h"
-#include "app/OvpsFile.h"
+#include "devices/OvpsFile.h"
 #include "app/WindowArrangement.h"
 #include "image/BmpFile.h"
 #include "platform/ProfileStore.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <map>
 
-#include "app/FtpClient.h"
+#include "network/FtpClient.h"
 #include "util/FtpProtocol.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "AppTestSupport.h"
-#include "app/Language.h"
+#include "settings/Language.h"
 #include "app/ShellView.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"

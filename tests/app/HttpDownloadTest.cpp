@@ -12,9 +12,9 @@
 #include <atomic>
 #include <memory>
 
-#include "app/AppSettings.h"
-#include "app/HttpDownload.h"
-#include "app/ProxySettings.h"
+#include "settings/AppSettings.h"
+#include "network/HttpDownload.h"
+#include "settings/ProxySettings.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 #include "ControlClicks.h"

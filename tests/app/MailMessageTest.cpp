@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/MailMessage.h"
+#include "network/MailMessage.h"
 #include "ui/MessageBox.h"
 
 #include <optional>

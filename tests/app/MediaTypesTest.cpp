@@ -2,7 +2,7 @@
 // association rules, and the file as an independent reader written from the format sees it.
 #include <gtest/gtest.h>
 
-#include "app/MediaTypes.h"
+#include "desktop/MediaTypes.h"
 #include "common/TestSupport.h"
 #include "platform/core/Archive.h"
 #include "util/FileTypes.h"

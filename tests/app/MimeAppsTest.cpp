@@ -2,7 +2,7 @@
 // into desktop entries.
 #include <gtest/gtest.h>
 
-#include "app/MimeApps.h"
+#include "desktop/MimeApps.h"
 #include "common/TestSupport.h"
 
 #include <QProcess>

@@ -10,11 +10,11 @@
 
 #include <optional>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
-#include "app/HttpDownload.h"
-#include "app/NewsUpdater.h"
-#include "app/RssNewsDialog.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
+#include "network/HttpDownload.h"
+#include "network/NewsUpdater.h"
+#include "network/RssNewsDialog.h"
 #include "ui/WinStyles.h"
 #include "AppTestSupport.h"
 #include "LocalHttpServer.h"

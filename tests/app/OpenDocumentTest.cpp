@@ -5,10 +5,10 @@
 
 #include "AppTestSupport.h"
 #include "LocalHttpServer.h"
-#include "app/DownloadName.h"
-#include "app/HttpDownload.h"
+#include "network/DownloadName.h"
+#include "network/HttpDownload.h"
 #include "app/MruFileManager.h"
-#include "app/OvpsFile.h"
+#include "devices/OvpsFile.h"
 #include "app/PlaceholderDocs.h"
 #include "app/Templates.h"
 #include "app/ShellView.h"

@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "AppTestSupport.h"
-#include "app/Language.h"
+#include "settings/Language.h"
 #include "app/MainWindowPlacement.h"
 
 TEST(MainWindowPlacementTest, PosTextReadsOldAndNewForms) {

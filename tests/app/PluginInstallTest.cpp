@@ -10,8 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/AppTexts.h"
-#include "app/PluginInstall.h"
+#include "settings/AppTexts.h"
+#include "devices/PluginInstall.h"
 #include "plugininstaller/PluginInstaller.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"

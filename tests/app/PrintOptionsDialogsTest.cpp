@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "app/AppSettings.h"
-#include "app/PrintOptionsDialogs.h"
+#include "settings/AppSettings.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/VtPicture.h"
 #include "ui/WinStyles.h"

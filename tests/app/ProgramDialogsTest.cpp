@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/Language.h"
-#include "app/OvpsFile.h"
+#include "settings/Language.h"
+#include "devices/OvpsFile.h"
 #include "formats/FormatHooks.h"
 #include "platform/ProfileStore.h"
 #include "platform/core/StringTable.h"

@@ -12,8 +12,8 @@
 
 #include "AppTestSupport.h"
 #include "app/MainFrame.h"
-#include "app/ScanAcquirer.h"
-#include "app/ScanFrames.h"
+#include "devices/ScanAcquirer.h"
+#include "devices/ScanFrames.h"
 #include "ui/WinStyles.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include <QSettings>
 
 #include "AppTestSupport.h"
-#include "app/Language.h"
+#include "settings/Language.h"
 #include "app/MruFileManager.h"
 #include "app/SingleInstance.h"
 #include "platform/CommandIds.h"

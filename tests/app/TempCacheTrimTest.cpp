@@ -9,7 +9,7 @@
 #include <string>
 #include <utime.h>
 
-#include "app/TempCacheTrim.h"
+#include "desktop/TempCacheTrim.h"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "app/AppTexts.h"
-#include "app/UpdateCheck.h"
-#include "app/UpdateDialogs.h"
+#include "settings/AppTexts.h"
+#include "network/UpdateCheck.h"
+#include "network/UpdateDialogs.h"
 #include "AppTestSupport.h"
 #include "LocalHttpServer.h"
 #include "ui/DialogTemplate.h"

@@ -3,7 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "ControlClicks.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/SplashWindow.h"
 #include "app/WelcomeDialog.h"
 #include "platform/core/StringTable.h"

@@ -15,7 +15,7 @@
 #include <map>
 
 #include "ExplorerViewFixtures.h"
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/ImageHandover.h"
 #include "browse/ExplorerColumns.h"
 #include "browse/ExplorerFill.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "browse/BrowseFixtures.h"
 #include "browse/ui/ExplorerView.h"
 #include "formats/ImageLoading.h"

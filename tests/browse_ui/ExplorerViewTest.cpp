@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "ExplorerViewFixtures.h"
 #include "browse/ui/ExplorerView.h"
 #include "formats/ImageLoading.h"

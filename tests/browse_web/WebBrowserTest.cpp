@@ -17,7 +17,7 @@
 
 #include "AppTestSupport.h"
 #include "WebTestSupport.h"
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/StatusLayouts.h"
 #include "app/ViewerItemList.h"
 #include "app/WebBrowserHooks.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "EditorTestSupport.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "common/TestSupport.h"
 #include "platform/QtConvert.h"
 #include "editor/CursorPrinting.h"

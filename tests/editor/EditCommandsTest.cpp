@@ -18,8 +18,8 @@
 #include <functional>
 
 #include "EditorTestSupport.h"
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
 #include "editor/CursorEditCommands.h"

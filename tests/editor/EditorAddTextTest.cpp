@@ -9,7 +9,7 @@
 #include <set>
 
 #include "EditorTestSupport.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "editor/CursorAddText.h"
 #include "editor/DialAddText.h"
 #include "image/ColorCodes.h"

@@ -12,7 +12,7 @@
 #include <map>
 
 #include "../app/AppTestSupport.h"
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"

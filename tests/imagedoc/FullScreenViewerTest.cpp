@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "../app/AppTestSupport.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/MainFrame.h"
 #include "app/ViewerItemList.h"
 #include "image/BmpFile.h"

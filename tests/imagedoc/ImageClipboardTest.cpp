@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "image/Cdib.h"
 #include "imagedoc/ImageClipboard.h"
 #include "ui/DibImage.h"

@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "../app/AppTestSupport.h"
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/DocTemplates.h"
 #include "app/ImageHandover.h"
 #include "app/MainFrame.h"

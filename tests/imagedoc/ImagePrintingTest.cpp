@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPrinter>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "common/TestSupport.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/ImagePrinting.h"

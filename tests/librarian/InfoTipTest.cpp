@@ -2,7 +2,7 @@
 // Items texts, and the setting that turns them off, read when the librarian starts.
 #include <gtest/gtest.h>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "browse/ExplorerElement.h"
 #include "librarian/ItemCommands.h"
 #include "librarian/LibrarianTestSupport.h"

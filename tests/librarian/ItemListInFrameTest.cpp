@@ -7,7 +7,7 @@
 #include <QMdiArea>
 #include <QTimer>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/DocTemplates.h"
 #include "browse/ExplorerElement.h"
 #include "browse/FileSearch.h"

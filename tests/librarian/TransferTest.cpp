@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ui/ExplorerListCtrl.h"
 #include "common/TestSupport.h"

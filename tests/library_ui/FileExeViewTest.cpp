@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "LibraryUiTestSupport.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/ControlClicks.h"
 #include "ui/VtDialog.h"
 #include "app/DocTemplates.h"

@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "LibraryUiTestSupport.h"
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/DocTemplates.h"
 #include "app/LibrarianBarBase.h"
 #include "app/OrvanetApp.h"

@@ -7,22 +7,22 @@
 #include <memory>
 #include <vector>
 
-#include "app/PrintOptionsDialogs.h"
-#include "app/AppSettings.h"
-#include "app/AssociationStore.h"
+#include "devices/PrintOptionsDialogs.h"
+#include "settings/AppSettings.h"
+#include "desktop/AssociationStore.h"
 #include "app/Notices.h"
 #include "app/PrefsSheet.h"
-#include "app/ProgramChooser.h"
+#include "desktop/ProgramChooser.h"
 #include <QListWidget>
 #include "cursor/ui/DialOverwriteCursor.h"
 #include "platform/ResourceStoreQt.h"
 #include "ui/AppDialogs.h"
 #include "ui/MessageDialogs.h"
-#include "app/ProxyAuthDialog.h"
+#include "network/ProxyAuthDialog.h"
 // Check for Updates, plug-in installation, news question
-#include "app/PluginInstall.h"
-#include "app/RssNewsDialog.h"
-#include "app/UpdateDialogs.h"
+#include "devices/PluginInstall.h"
+#include "network/RssNewsDialog.h"
+#include "network/UpdateDialogs.h"
 #include "app/WelcomeDialog.h"
 #include "ui/MessageLogDialog.h"
 #include "ui/ScreenInfo.h"

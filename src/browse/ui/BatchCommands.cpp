@@ -13,8 +13,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "browse/BatchConversions.h"
 #include "browse/ui/BatchCommands.h"
 #include "browse/ui/ExplorerView.h"

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "app/HttpDownload.h"
+#include "network/HttpDownload.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/WindowArrangement.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/View.h"

@@ -9,7 +9,7 @@
 #include <QShortcut>
 #include <QUrl>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "browse/ExplorerFileOps.h"
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/FileOperationRunner.h"

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "browse/ui/ExplorerChoiceCommands.h"
 #include "browse/ui/ExplorerView.h"
 

@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "browse/ui/ExplorerTile.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "ui/MessageBox.h"

@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "browse/ui/ExplorerListCtrl.h"

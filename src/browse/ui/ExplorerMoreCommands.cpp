@@ -18,8 +18,8 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/MenuResource.h"

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "util/FileOperations.h"

@@ -1,6 +1,6 @@
 #include "browse/ui/ImageEditors.h"
 
-#include "app/DesktopEntry.h"
+#include "desktop/DesktopEntry.h"
 
 #include <QDir>
 #include <QFile>

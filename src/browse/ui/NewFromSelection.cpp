@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/ImageHandover.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"

@@ -18,12 +18,12 @@
 #include <system_error>
 #include <utility>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
-#include "app/PrintOptionsDialogs.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "app/VantrelMDI.h"
 #include "browse/ExplorerColumns.h"
 #include "browse/ui/ExplorerArrangement.h"

@@ -6,10 +6,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/MainFrame.h"
-#include "app/PrintOptionsDialogs.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ThumbnailPrintLayout.h"
 #include "browse/ui/ExplorerView.h"

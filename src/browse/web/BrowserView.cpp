@@ -13,11 +13,11 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/DocTemplates.h"
 #include "app/FrameRouting.h"
-#include "app/Language.h"
+#include "settings/Language.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/StatusLayouts.h"

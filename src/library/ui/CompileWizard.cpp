@@ -14,7 +14,7 @@
 #include <span>
 
 #include "app/AppPrompts.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "library/PackageCompiler.h"
 #include "library/ui/LibraryDialogs.h"
 #include "library/ui/LibraryPrompts.h"

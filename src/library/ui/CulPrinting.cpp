@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
-#include "app/PrintOptionsDialogs.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "cursor/IconGroup.h"
 #include "library/ui/FileCulDoc.h"
 #include "library/ui/FileCulView.h"

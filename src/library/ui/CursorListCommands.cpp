@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "cursor/IconGroup.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/IconListBox.h"

@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/MainFrame.h"
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/Progress.h"
 

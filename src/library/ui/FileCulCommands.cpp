@@ -10,12 +10,12 @@
 
 #include <algorithm>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/WindowArrangement.h"
 #include "app/LibrarianBarBase.h"
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/MainFrame.h"
 #include "app/MenuResource.h"
 #include "app/VantrelMDI.h"

@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/WindowArrangement.h"
 #include "platform/MDIChildWnd.h"
 #include "app/OrvanetApp.h"

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
 #include "app/LibrarianBarBase.h"
-#include "app/AppTexts.h"
+#include "settings/AppTexts.h"
 #include "app/MainFrame.h"
 #include "app/WindowArrangement.h"
 #include "cursor/CursorObject.h"

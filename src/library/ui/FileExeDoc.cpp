@@ -8,12 +8,12 @@
 #include <set>
 
 #include "app/AppPrompts.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/WindowArrangement.h"
 #include "platform/MDIChildWnd.h"
 #include "app/MainFrame.h"
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "cursor/AniFile.h"
 #include "cursor/IconGroup.h"
 #include "library/CursorLibrary.h"

@@ -2,11 +2,11 @@
 
 #include <QFileInfo>
 
-#include "app/AppGlobals.h"
+#include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "app/MainFrame.h"
-#include "app/AppSettings.h"
-#include "app/AppTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/OrvanetApp.h"
 #include "cursor/IconGroup.h"
 #include "library/AnyFileCursors.h"

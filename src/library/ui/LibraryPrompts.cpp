@@ -8,7 +8,7 @@
 #include <QPrinter>
 
 #include "app/AppPrompts.h"
-#include "app/PrintOptionsDialogs.h"
+#include "devices/PrintOptionsDialogs.h"
 #include "librarian/dialogs/AddCursorsDialogs.h"
 #include "librarian/dialogs/RenameFilesDialog.h"
 #include "librarian/dialogs/TrashDialogs.h"

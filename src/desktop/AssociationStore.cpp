@@ -1,0 +1,243 @@
+#include "desktop/AssociationStore.h"
+
+#include "desktop/DesktopEntry.h"
+#include "desktop/MimeApps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+std::string ToStd(const QString& s) { return s.toStdString(); }
+QString FromStd(const std::string& s) { return QString::fromStdString(s); }
+
+// One key of a group of a desktop entry file (escapes undone); empty when missing.
+QString DesktopEntryValue(const QString& path, const char* group, const char* key) {
+    CDesktopEntry entry;
+    if (path.isEmpty() || !CDesktopEntry::Load(path.toStdString(), entry)) return {};
+    return QString::fromStdString(entry.Get(group, key));
+}
+
+std::string ExecOfCommand(const std::string& command) {
+    const std::vector<std::string> argv = CommandToExecArguments(command);
+    return argv.empty() ? std::string() : FormatExecValue(argv);
+}
+
+int TypeKindOfExtension(const CMediaType& t) { return t.m_nFileKind; }
+
+QString MimeComment(const QString& mime) {
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mime);
+    return type.isValid() ? type.comment() : QString();
+}
+
+}  // namespace
+
+CAssociationStore::CAssociationStore(QString configHome, QString dataHome, QStringList dataDirs, QString programPath)
+    : m_configHome(std::move(configHome)), m_dataHome(std::move(dataHome)), m_dataDirs(std::move(dataDirs)),
+      m_programPath(std::move(programPath)) {}
+
+CAssociationStore CAssociationStore::FromEnvironment(const QString& programPath) {
+    QStringList dirs = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")).split(u':', Qt::SkipEmptyParts);
+    if (dirs.isEmpty()) dirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    return CAssociationStore(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), dirs, programPath);
+}
+
+QString CAssociationStore::MimeTypeOf(const QString& extension) const {
+    const QString ext = extension.toLower();
+    if (ext == QLatin1String("cur")) return QStringLiteral("image/x-win-bitmap");
+    if (ext == QLatin1String("ani")) return QStringLiteral("application/x-navi-animation");
+    if (ext == QLatin1String("cul")) return QString::fromLatin1(kCursorLibraryMimeType);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + ext, QMimeDatabase::MatchExtension);
+    // Without a known type (or a MIME database) the extension names one of its own.
+    return !type.isValid() || type.isDefault() || type.name().isEmpty() ? QStringLiteral("application/x-extension-") + ext
+                                                                       : type.name();
+}
+
+QString CAssociationStore::FindDesktopEntry(const QString& desktopId) const {
+    if (desktopId.isEmpty() || desktopId.contains(u'/')) return {};
+    for (const QString& dir : QStringList{m_dataHome} + m_dataDirs) {
+        const QString path = dir + QStringLiteral("/applications/") + desktopId;
+        if (QFileInfo(path).isFile()) return path;
+    }
+    return {};
+}
+
+void CAssociationStore::ReadAssociation(CMediaType& t) const {
+    t.m_strProgId = t.m_strTypeName = t.m_strIconFile = t.m_strEditCommand = t.m_strOpenCommand = {};
+    t.m_nIconIndex = 0;
+    if (t.m_arrExtensions.empty()) return;
+    const QString mime = MimeTypeOf(FromStd(t.m_arrExtensions.front()));
+    CMimeAppsList list;
+    if (!LoadMimeAppsList(MimeAppsPath().toStdString(), list)) return;
+    const std::string id = list.GetDefault(ToStd(mime));
+    if (id.empty()) return;
+    t.m_strProgId = id;
+    t.m_strTypeName = ToStd(MimeComment(mime));
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mime);
+    if (type.isValid()) t.m_strIconFile = ToStd(type.iconName());
+    // Cursors show themselves.
+    if (TypeKindOfExtension(t) == 4 || TypeKindOfExtension(t) == 2) {
+        t.m_strIconFile.clear();
+        t.m_nIconIndex = -1;
+    }
+    const QString entry = FindDesktopEntry(FromStd(id));
+    if (entry.isEmpty()) return;
+    t.m_strOpenCommand = ToStd(DesktopEntryValue(entry, "Desktop Entry", "Exec"));
+    t.m_strEditCommand = ToStd(DesktopEntryValue(entry, "Desktop Action Edit", "Exec"));
+}
+
+void CAssociationStore::ProgramAssociation(CMediaType& t) const {
+    if (t.m_arrExtensions.empty()) return;
+    t.m_strAppProgId = kOrvanetDesktopId;
+    t.m_strAppTypeName = ToStd(MimeComment(MimeTypeOf(FromStd(t.m_arrExtensions.front()))));
+    t.m_strAppOpenCommand = FormatExecValue({ToStd(m_programPath), "%F"});
+    t.m_strAppIconFile = ToStd(m_programPath);
+}
+
+bool CAssociationStore::WriteOwnEntry(const QStringList& mimeTypes) const {
+    // The types already in the entry stay: each type is associated on its own.
+    QStringList types = DesktopEntryValue(OwnEntryPath(), "Desktop Entry", "MimeType")
+                            .split(u';', Qt::SkipEmptyParts);
+    for (const QString& m : mimeTypes)
+        if (!types.contains(m)) types << m;
+    QDir().mkpath(QFileInfo(OwnEntryPath()).path());
+    QSaveFile f(OwnEntryPath());
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    const std::string exec = FormatExecValue({ToStd(m_programPath), "%F"});
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Vantrel Orvanet\n"
+                                        "Comment=Mouse pointer editor\nExec=%1\nIcon=%2\nTerminal=false\n"
+                                        "Categories=Graphics;\nMimeType=%3;\n")
+                             .arg(FromStd(exec), m_programPath, types.join(u';'));
+    f.write(text.toUtf8());
+    return f.commit();
+}
+
+bool CAssociationStore::WriteCursorLibraryType() const {
+    const QString path = m_dataHome + QStringLiteral("/mime/packages/vantrel-orvanet.xml");
+    if (QFileInfo::exists(path)) return true;
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                           "  <mime-type type=\"%1\">\n    <comment>Cursor Library</comment>\n"
+                           "    <glob pattern=\"*.cul\"/>\n  </mime-type>\n</mime-info>\n")
+                .arg(QString::fromLatin1(kCursorLibraryMimeType))
+                .toUtf8());
+    return f.commit();
+}
+
+void CAssociationStore::RefreshDesktopDatabases() const {
+    // Both tools are optional: without them the desktop reads the files directly.
+    const QString desktopDb = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+    if (!desktopDb.isEmpty()) QProcess::execute(desktopDb, {m_dataHome + QStringLiteral("/applications")});
+    const QString mimeDb = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+    if (!mimeDb.isEmpty()) QProcess::execute(mimeDb, {m_dataHome + QStringLiteral("/mime")});
+}
+
+QString CAssociationStore::GeneratedEntryId(const CMediaType& t) const {
+    QString ext = t.m_arrExtensions.empty() ? QStringLiteral("type") : FromStd(t.m_arrExtensions.front()).toLower();
+    // Only letters and digits reach a file name.
+    ext.removeIf([](QChar c) { return !(c.isLetterOrNumber() && c.unicode() < 128); });
+    return QStringLiteral("vantrel-orvanet-%1.desktop").arg(ext.isEmpty() ? QStringLiteral("type") : ext);
+}
+
+QString CAssociationStore::EntryForCommands(const CMediaType& t, const QStringList& mimes, bool& ok) const {
+    const QString id = FromStd(t.m_strProgId);
+    if (id.isEmpty()) return id;
+    const bool own = id == QLatin1String(kOrvanetDesktopId);
+    const QString entry = own ? QString() : FindDesktopEntry(id);
+    const std::string open = own ? t.m_strAppOpenCommand : ToStd(DesktopEntryValue(entry, "Desktop Entry", "Exec"));
+    const std::string edit = own ? std::string() : ToStd(DesktopEntryValue(entry, "Desktop Action Edit", "Exec"));
+    const bool generated = id == GeneratedEntryId(t);
+    const bool sameOpen = t.m_strOpenCommand == open || t.m_strOpenCommand == UnescapeDesktopValue(open);
+    // The program's entry serves every type: an edit command kept from before stays in the record.
+    if (!generated && sameOpen && (own || t.m_strEditCommand == edit)) return id;
+    // Commands of the user's own: an entry of this type carries them.
+    const std::string exec = ExecOfCommand(t.m_strOpenCommand.empty() ? open : t.m_strOpenCommand);
+    if (exec.empty()) return id;
+    const QString newId = GeneratedEntryId(t);
+    const QString path = m_dataHome + QStringLiteral("/applications/") + newId;
+    QDir().mkpath(QFileInfo(path).path());
+    std::string name = t.m_strTypeName.empty() ? (t.m_arrExtensions.empty() ? "" : t.m_arrExtensions.front()) : t.m_strTypeName;
+    std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapeDesktopValue(name) + "\nExec=" + exec +
+                       "\nNoDisplay=true\nTerminal=false\nMimeType=" + ToStd(mimes.join(u';')) + ";\n";
+    if (!t.m_strIconFile.empty()) text += "Icon=" + EscapeDesktopValue(t.m_strIconFile) + "\n";
+    const std::string editExec = ExecOfCommand(t.m_strEditCommand);
+    if (!editExec.empty()) text += "Actions=Edit;\n\n[Desktop Action Edit]\nName=Edit\nExec=" + editExec + "\n";
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        ok = false;
+        return id;
+    }
+    f.write(text.data(), static_cast<qint64>(text.size()));
+    if (!f.commit()) {
+        ok = false;
+        return id;
+    }
+    return newId;
+}
+
+bool CAssociationStore::WriteAssociation(const CMediaType& t) const {
+    QStringList mimes;
+    for (const std::string& e : t.m_arrExtensions) {
+        const QString m = MimeTypeOf(FromStd(e));
+        if (!mimes.contains(m)) mimes << m;
+    }
+    bool ok = true;
+    const QString defaultId = EntryForCommands(t, mimes, ok);
+    const bool own = t.m_strProgId == kOrvanetDesktopId;
+    if (own) {
+        ok = WriteOwnEntry(mimes) && ok;
+        if (mimes.contains(QString::fromLatin1(kCursorLibraryMimeType))) ok = WriteCursorLibraryType() && ok;
+    }
+    CMimeAppsList list;
+    if (!LoadMimeAppsList(MimeAppsPath().toStdString(), list)) return false;
+    for (const QString& m : mimes) list.SetDefault(ToStd(m), ToStd(defaultId));
+    ok = SaveMimeAppsList(MimeAppsPath().toStdString(), list) && ok;
+    if (own || defaultId != FromStd(t.m_strProgId)) RefreshDesktopDatabases();
+    return ok;
+}
+
+std::vector<CMediaType> g_arrMediaTypes;
+
+void LoadProgramMediaTypes(const QString& dataFolder, const QString& programPath) {
+    const CAssociationStore store = CAssociationStore::FromEnvironment(programPath);
+    QDir().mkpath(dataFolder);
+    g_arrMediaTypes = LoadMediaTypes(ToStd(dataFolder + QString::fromLatin1(kMediaTypesFileName)), ToStd(programPath),
+                                     [&](CMediaType& t) { store.ReadAssociation(t); },
+                                     [&](CMediaType& t) { store.ProgramAssociation(t); });
+}
+
+void ApplyMediaTypeAssociations(std::vector<CMediaType>& types, const CAssociationStore& store, bool onlyModified) {
+    for (CMediaType& t : types) {
+        if (onlyModified && !t.m_bModified) continue;
+        store.WriteAssociation(t);
+        t.m_bModified = false;
+    }
+}
+
+bool CheckCursorAssociations(const std::vector<CMediaType>& types, bool cur, bool ani, bool cul) {
+    for (const CMediaType& t : types) {
+        const bool checked = (t.m_nFileKind == 4 && cur) || (t.m_nFileKind == 2 && ani) || (t.m_nFileKind == 23 && cul);
+        if (checked && !t.IsAssociatedWithProgram()) return false;
+    }
+    return true;
+}
+
+void RepairCursorAssociations(std::vector<CMediaType>& types, const CAssociationStore& store, bool cur, bool ani,
+                              bool cul) {
+    for (CMediaType& t : types) {
+        const bool checked = (t.m_nFileKind == 4 && cur) || (t.m_nFileKind == 2 && ani) || (t.m_nFileKind == 23 && cul);
+        if (!checked) continue;
+        t.AssociateWithProgram();
+        store.WriteAssociation(t);
+    }
+}

@@ -1,0 +1,226 @@
+#include "desktop/MediaTypes.h"
+
+#include "platform/core/Archive.h"
+#include "platform/core/AtomicSave.h"
+#include "util/Cp1252.h"
+#include "util/FileTypes.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Smallest record: kind, extension count, fourteen empty strings and three integers.
+constexpr size_t kMinRecordBytes = 4 + 4 + 14 + 3 * 4;
+
+bool SameTextNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+void PutMediaText(CArchive& ar, const std::string& utf8) { ar.WriteString(Utf8ToCp1252(utf8)); }
+
+std::string GetMediaText(CArchive& ar) {
+    bool unicode = false;
+    std::string bytes = ar.ReadString(&unicode);
+    return unicode ? bytes : Cp1252ToUtf8(bytes);
+}
+
+void PutMediaInt(CArchive& ar, int v) { ar << static_cast<int32_t>(v); }
+int GetMediaInt(CArchive& ar) {
+    int32_t v = 0;
+    ar >> v;
+    return v;
+}
+
+}  // namespace
+
+void CMediaType::SavePriorAssociation() {
+    m_strOldProgId = m_strProgId;
+    m_strOldTypeName = m_strTypeName;
+    m_strOldIconFile = m_strIconFile;
+    m_nOldIconIndex = m_nIconIndex;
+    m_strOldEditCommand = m_strEditCommand;
+    m_strOldOpenCommand = m_strOpenCommand;
+}
+
+void CMediaType::RestorePriorAssociation() {
+    m_strProgId = m_strOldProgId;
+    m_strTypeName = m_strOldTypeName;
+    m_strIconFile = m_strOldIconFile;
+    m_nIconIndex = m_nOldIconIndex;
+    m_strEditCommand = m_strOldEditCommand;
+    m_strOpenCommand = m_strOldOpenCommand;
+}
+
+void CMediaType::AssociateWithProgram() {
+    m_strProgId = m_strAppProgId;
+    m_strTypeName = m_strAppTypeName;
+    m_strIconFile = m_strAppIconFile;
+    m_nIconIndex = m_nAppIconIndex;
+    m_strOpenCommand = m_strAppOpenCommand;
+}
+
+bool CMediaType::IsAssociatedWithProgram() const {
+    return SameTextNoCase(m_strProgId, m_strAppProgId) && SameTextNoCase(m_strTypeName, m_strAppTypeName) &&
+           SameTextNoCase(m_strOpenCommand, m_strAppOpenCommand);
+}
+
+void CMediaType::Serialize(CArchive& ar) {
+    if (!ar.IsLoading()) {
+        PutMediaInt(ar, m_nFileKind);
+        ar << static_cast<uint32_t>(m_arrExtensions.size());
+        for (const std::string& e : m_arrExtensions) PutMediaText(ar, e);
+        PutMediaText(ar, m_strProgId);
+        PutMediaText(ar, m_strTypeName);
+        PutMediaText(ar, m_strIconFile);
+        PutMediaInt(ar, m_nIconIndex);
+        PutMediaText(ar, m_strEditCommand);
+        PutMediaText(ar, m_strOpenCommand);
+        PutMediaText(ar, m_strAppProgId);
+        PutMediaText(ar, m_strAppTypeName);
+        PutMediaText(ar, m_strAppIconFile);
+        PutMediaInt(ar, m_nAppIconIndex);
+        PutMediaText(ar, m_strAppOpenCommand);
+        PutMediaText(ar, m_strOldProgId);
+        PutMediaText(ar, m_strOldTypeName);
+        PutMediaText(ar, m_strOldIconFile);
+        PutMediaInt(ar, m_nOldIconIndex);
+        PutMediaText(ar, m_strOldEditCommand);
+        PutMediaText(ar, m_strOldOpenCommand);
+        return;
+    }
+    m_nFileKind = GetMediaInt(ar);
+    uint32_t count = 0;
+    ar >> count;
+    // Each extension takes at least its length byte.
+    if (count > ar.GetRemaining())
+        throw CArchiveException(CArchiveException::endOfFile, "media types: more extensions than bytes");
+    for (uint32_t i = 0; i < count; ++i) m_arrExtensions.push_back(GetMediaText(ar));
+    m_strProgId = GetMediaText(ar);
+    m_strTypeName = GetMediaText(ar);
+    m_strIconFile = GetMediaText(ar);
+    m_nIconIndex = GetMediaInt(ar);
+    m_strEditCommand = GetMediaText(ar);
+    m_strOpenCommand = GetMediaText(ar);
+    m_strAppProgId = GetMediaText(ar);
+    m_strAppTypeName = GetMediaText(ar);
+    m_strAppIconFile = GetMediaText(ar);
+    m_nAppIconIndex = GetMediaInt(ar);
+    m_strAppOpenCommand = GetMediaText(ar);
+    m_strOldProgId = GetMediaText(ar);
+    m_strOldTypeName = GetMediaText(ar);
+    m_strOldIconFile = GetMediaText(ar);
+    m_nOldIconIndex = GetMediaInt(ar);
+    m_strOldEditCommand = GetMediaText(ar);
+    m_strOldOpenCommand = GetMediaText(ar);
+}
+
+const std::vector<MediaTypeDefault>& DefaultMediaTypes() {
+    static const std::vector<MediaTypeDefault> table = {
+        {4, {"cur"}, -1},
+        {2, {"ani"}, -1},
+        {23, {"cul"}, 5},
+        {25, {"asp"}, 14},
+        {3, {"bmp", "rle", "dib"}, 16},
+        {20, {"fpx"}, 16},
+        {7, {"gif"}, 16},
+        {24, {"htm", "html", "htx", "alx", "stm", "shtml", "shtm", "dhtml"}, 14},
+        {9, {"iff"}, 16},
+        {10, {"jpg", "jpe", "jpeg"}, 16},
+        {36, {"jp2", "jpc", "j2k"}, 16},
+        {11, {"lbm"}, 16},
+        {12, {"pcd"}, 16},
+        {13, {"pcx"}, 16},
+        {14, {"pic", "pict"}, 16},
+        {15, {"png"}, 16},
+        {19, {"psd"}, 16},
+        {21, {"qti", "qtif"}, 16},
+        {16, {"tga"}, 16},
+        {17, {"tif", "tiff"}, 16},
+    };
+    return table;
+}
+
+CMediaType MakeDefaultMediaType(const MediaTypeDefault& entry, const std::string& programPath,
+                                const ReadAssociationFn& readAssociation, const ReadAssociationFn& programAssociation) {
+    CMediaType t;
+    t.m_nFileKind = entry.fileKind;
+    t.AddExtension(entry.extensions.front());
+    if (readAssociation) readAssociation(t);
+    t.SavePriorAssociation();
+    t.m_nAppIconIndex = entry.iconIndex;
+    t.m_strAppIconFile = programPath;
+    const std::string& ext = t.m_arrExtensions.front();
+    t.m_strAppProgId = !t.m_strProgId.empty() ? t.m_strProgId : ext + "file";
+    t.m_strAppTypeName = !t.m_strTypeName.empty() ? t.m_strTypeName : GetFileTypeText("toto." + ext);
+    t.m_strAppOpenCommand = "\"" + programPath + "\" %1";
+    if (programAssociation) programAssociation(t);
+    for (size_t i = 1; i < entry.extensions.size(); ++i) t.AddExtension(entry.extensions[i]);
+    return t;
+}
+
+MediaTypesRead ReadMediaTypes(std::span<const uint8_t> bytes) {
+    MediaTypesRead result;
+    CArchive ar(CArchive::load, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    try {
+        if (ar.ReadString() != "VTOV") return result;
+        uint32_t count = 0;
+        ar >> count;
+        const uint64_t fits = ar.GetRemaining() / kMinRecordBytes;
+        for (uint64_t i = 0; i < std::min<uint64_t>(count, fits); ++i) {
+            CMediaType t;
+            t.Serialize(ar);
+            result.records.push_back(std::move(t));
+        }
+        result.complete = result.records.size() == count;
+    } catch (const CArchiveException&) {
+        result.complete = false;
+    }
+    return result;
+}
+
+std::vector<uint8_t> WriteMediaTypes(const std::vector<CMediaType>& records) {
+    CArchive ar(CArchive::store);
+    ar.WriteString("VTOV");
+    ar << static_cast<uint32_t>(records.size());
+    for (const CMediaType& t : records) {
+        CMediaType copy = t;
+        copy.Serialize(ar);
+    }
+    return ar.GetBuffer();
+}
+
+void RemoveDuplicateMediaTypes(std::vector<CMediaType>& records) {
+    std::vector<CMediaType> kept;
+    for (CMediaType& t : records)
+        if (!HasMediaType(kept, t.m_nFileKind)) kept.push_back(std::move(t));
+    records = std::move(kept);
+}
+
+bool HasMediaType(const std::vector<CMediaType>& records, int fileKind) {
+    return std::any_of(records.begin(), records.end(), [fileKind](const CMediaType& t) { return t.m_nFileKind == fileKind; });
+}
+
+std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const std::string& programPath,
+                                       const ReadAssociationFn& readAssociation,
+                                       const ReadAssociationFn& programAssociation) {
+    std::vector<CMediaType> records;
+    if (auto bytes = CArchive::LoadFile(file)) records = ReadMediaTypes(*bytes).records;
+    // The stored current association is stale: the desktop's is read again.
+    for (CMediaType& t : records) {
+        if (readAssociation && !t.m_arrExtensions.empty()) readAssociation(t);
+    }
+    RemoveDuplicateMediaTypes(records);
+    for (const MediaTypeDefault& entry : DefaultMediaTypes())
+        if (!HasMediaType(records, entry.fileKind)) records.push_back(MakeDefaultMediaType(entry, programPath, readAssociation, programAssociation));
+    SaveMediaTypes(file, records);
+    return records;
+}
+
+bool SaveMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records) {
+    const std::vector<uint8_t> bytes = WriteMediaTypes(records);
+    orv::AtomicSaveFile out(file);
+    return out.IsOpen() && out.Write(bytes.data(), bytes.size()) && out.Commit();
+}

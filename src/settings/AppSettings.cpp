@@ -1,0 +1,233 @@
+#include "settings/AppSettings.h"
+
+#include <QDir>
+
+#include "settings/AppGlobals.h"
+#include "settings/ProxySettings.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/ToolBarEx.h"
+
+CAppSettings g_settings;
+bool g_bSettingsLoaded = false;
+NewProjectRunValues g_newProjectRunValues;
+
+namespace {
+
+constexpr int kListEntries = 50;
+constexpr int kNewsEntries = 20;
+const QString kMissing = QStringLiteral("\x01missing");
+
+QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
+
+QString WithSlash(QString folder) {
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+QString Section(const char* s) { return QString::fromLatin1(s); }
+
+QStringList ReadList(CProfileStore& store, const QString& section, bool startWithAll) {
+    QStringList list;
+    if (startWithAll) list << QStringLiteral("*.*");
+    for (int k = 1; k <= kListEntries; ++k) {
+        const QString value = store.GetProfileString(section, QString::number(k));
+        if (value.isEmpty()) break;
+        if (startWithAll && value == QLatin1String("*.*")) continue;
+        list << value;
+    }
+    return list;
+}
+
+void WriteList(CProfileStore& store, const QString& section, const QStringList& list) {
+    for (int k = 1; k <= kListEntries; ++k)
+        store.WriteProfileString(section, QString::number(k), k <= list.size() ? list[k - 1] : QString());
+}
+
+// The header and footer texts: "@" stands for the interface language's default macro.
+QString HeaderDefault() { return Str(55658); }
+QString FooterDefault() { return Str(55657); }
+
+}  // namespace
+
+uint32_t ParseColourString(const QString& text) {
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) negative = t[i++] == QLatin1Char('-');
+    uint64_t n = 0;
+    for (; i < t.size() && t[i].unicode() >= '0' && t[i].unicode() <= '9'; ++i)
+        n = std::min<uint64_t>(n * 10 + (t[i].unicode() - '0'), UINT32_MAX);
+    return static_cast<uint32_t>(negative ? 0u - n : n);
+}
+
+QList<uint32_t> ParseUnreadNews(const QString& text) {
+    QList<uint32_t> ids;
+    QString digits;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(';') || c == QLatin1Char('.')) {
+            bool ok = false;
+            const uint32_t id = digits.toUInt(&ok);
+            if (ok) ids << id;
+            digits.clear();
+            if (c == QLatin1Char('.')) break;
+        } else {
+            digits += c;
+        }
+    }
+    return ids;
+}
+
+QString FormatUnreadNews(const QList<uint32_t>& ids) {
+    QString text;
+    for (qsizetype k = 0; k < ids.size(); ++k)
+        text += QString::number(ids[k]) + (k + 1 < ids.size() ? QLatin1Char(';') : QLatin1Char('.'));
+    return text;
+}
+
+QString ComputeLibrarianRoot(QString& location, const QString& documentsFolder) {
+    const QString fallback = WithSlash(documentsFolder) + QStringLiteral("Vantrel Librarian");
+    if (location.isEmpty()) {
+        location = fallback;
+        return WithSlash(fallback);
+    }
+    if (location.startsWith(QLatin1Char('/'))) return WithSlash(location);
+    return WithSlash(fallback);
+}
+
+void LoadSettings(const SettingsEnvironment& env) {
+    CProfileStore& app = *env.app;
+    LoadProxySettings(*env.maker, env.secrets);
+
+    CAppSettings defaults;
+    const std::vector<SettingRef> refs = BindSettings(g_settings);
+    const std::vector<SettingRef> defs = BindSettings(defaults);
+    for (size_t k = 0; k < refs.size(); ++k) {
+        const SettingRef& r = refs[k];
+        const QString section = Section(r.section);
+        switch (r.type) {
+            case SettingRef::Int:
+                *static_cast<int*>(r.value) = app.GetProfileInt(section, r.name, *static_cast<int*>(defs[k].value));
+                break;
+            case SettingRef::String:
+                *static_cast<QString*>(r.value) =
+                    app.GetProfileString(section, r.name, *static_cast<QString*>(defs[k].value));
+                break;
+            case SettingRef::Colour: {
+                const QString text = app.GetProfileString(section, r.name, kMissing);
+                *static_cast<uint32_t*>(r.value) =
+                    text == kMissing ? *static_cast<uint32_t*>(defs[k].value) : ParseColourString(text);
+                break;
+            }
+        }
+    }
+    CAppSettings& s = g_settings;
+
+    s.LibrarianSeparatorH = std::max(s.LibrarianSeparatorH, 50);
+    s.LibrarianSeparatorV = std::max(s.LibrarianSeparatorV, 50);
+
+    // One-time marker: the first start of this version rebuilds the librarian's new folders.
+    if (app.GetProfileInt(QStringLiteral("specs"), QStringLiteral("LibrarianUpgradeDone"), 0) == 0) {
+        app.WriteProfileInt(QStringLiteral("specs"), QStringLiteral("LibrarianUpgradeDone"), 1);
+        s.RebuildNewLibrarianFolders = 1;
+    }
+
+    // The folders the explorer and the librarian showed last serve one start only.
+    for (const char* name : {"ActualDir", "ActualPath", "LibrarianLastPath"})
+        app.WriteProfileString(QStringLiteral("folders"), QString::fromLatin1(name), QString());
+
+    if (s.HeaderString == QLatin1String("@")) s.HeaderString = HeaderDefault();
+    if (s.FooterString == QLatin1String("@")) s.FooterString = FooterDefault();
+
+    if (s.EmptyTrashDirIconFileName.isEmpty()) {
+        s.EmptyTrashDirIconFileName = env.programFolder + QStringLiteral("vtlibico.dll");
+        s.EmptyTrashDirIconIndex = 1;
+    }
+    if (s.FullTrashDirIconFileName.isEmpty()) {
+        s.FullTrashDirIconFileName = env.programFolder + QStringLiteral("vtlibico.dll");
+        s.FullTrashDirIconIndex = 2;
+    }
+
+    s.LibrarianLocation = GetMakerProfileString(*env.maker, QStringLiteral("folders"), QStringLiteral("LibrarianLocation"));
+    s.PreviewTempDir = GetMakerProfileString(*env.maker, QStringLiteral("folders"), QStringLiteral("PreviewTempDir"));
+    g_strLibrarianRoot = ComputeLibrarianRoot(s.LibrarianLocation, env.documentsFolder);
+    QDir().mkpath(g_strLibrarianRoot);
+    g_strPreviewTempDir = s.PreviewTempDir.isEmpty()
+                              ? WithSlash(env.cacheFolder) + QStringLiteral("Vantrel/Temporary Preview Files/")
+                              : WithSlash(s.PreviewTempDir);
+    QDir().mkpath(g_strPreviewTempDir);
+
+    const QString cursors = g_strLibrarianRoot + Str(55524);
+    if (s.LastFolderIconFile.isEmpty()) s.LastFolderIconFile = cursors + QStringLiteral("/folders.icl");
+    if (s.LastDriveIconFile.isEmpty()) s.LastDriveIconFile = cursors + QStringLiteral("/drives.icl");
+    if (s.CurrentOpenDirectory.isEmpty()) s.CurrentOpenDirectory = cursors;
+    if (s.CurrentSaveDirectory.isEmpty()) s.CurrentSaveDirectory = cursors;
+    if (s.CurrentImportDirectory.isEmpty()) s.CurrentImportDirectory = QDir::homePath();
+    if (s.CurrentExportDirectory.isEmpty()) s.CurrentExportDirectory = QDir::homePath();
+
+    g_adwUnreadNews = ParseUnreadNews(s.UnreadNews);
+    g_astrNewsHeadlines.clear();
+    for (int k = 1; k <= kNewsEntries; ++k) {
+        const QString line = app.GetProfileString(QStringLiteral("rss"), QStringLiteral("News%1").arg(k));
+        if (!line.isEmpty()) g_astrNewsHeadlines << line;
+    }
+
+    g_astrSelectFilters = ReadList(app, QStringLiteral("SelectFilterList"), true);
+    g_astrUnselectFilters = ReadList(app, QStringLiteral("UnselectFilterList"), true);
+    g_astrRecentlyUsed = ReadList(app, QStringLiteral("CoolBarList"), false);
+    g_astrFavorites = ReadList(app, QStringLiteral("FavoriteList"), false);
+
+    g_clrBarHighlight = 0xFFFFFF;
+    g_clrBarShadow = 0xB4A6A0;
+    g_clrBarFace = 0xFEF6F4;
+    g_clrFrameBorder = g_clrBarFace;
+    g_clrFace = 0xFEF6F4;  // RGB(244, 246, 254)
+    SetToolbarColors({g_clrBarFace, g_clrBarHighlight, g_clrBarShadow, g_clrFrameBorder});
+
+    g_strNewProjectTitle = s.NewProjTitre;
+    g_nCurrentCursorType = s.NewCursorType;
+    g_newProjectRunValues = {s.NewCursorSize, s.NewCursorColors, s.NewCursorHeight, s.NewCursorWidth,
+                             s.NewCursorProportion, s.NewAniSize, s.NewAniColors, s.NewAniHeight,
+                             s.NewAniWidth, s.NewAniProportion, s.NewAniFrames, s.NewAniJiffies};
+    g_bSettingsLoaded = true;
+}
+
+void SaveSettings(const SettingsEnvironment& env) {
+    if (!g_bSettingsLoaded) return;
+    CProfileStore& app = *env.app;
+    CProfileStore::Batch batch(app);
+    CProfileStore::Batch makerBatch(*env.maker);
+    SaveProxySettings(*env.maker, env.secrets);
+
+    CAppSettings& s = g_settings;
+    s.NewProjTitre = g_strNewProjectTitle;
+    s.UnreadNews = FormatUnreadNews(g_adwUnreadNews);
+    for (const SettingRef& r : BindSettings(s)) {
+        const QString section = Section(r.section);
+        switch (r.type) {
+            case SettingRef::Int: app.WriteProfileInt(section, r.name, *static_cast<int*>(r.value)); break;
+            case SettingRef::String: {
+                QString text = *static_cast<QString*>(r.value);
+                if ((r.name == QLatin1String("HeaderString") && text == HeaderDefault()) ||
+                    (r.name == QLatin1String("FooterString") && text == FooterDefault()))
+                    text = QStringLiteral("@");
+                app.WriteProfileString(section, r.name, text);
+                break;
+            }
+            case SettingRef::Colour:
+                app.WriteProfileString(section, r.name, QString::number(*static_cast<uint32_t*>(r.value)));
+                break;
+        }
+    }
+    env.maker->WriteProfileString(QStringLiteral("folders"), QStringLiteral("LibrarianLocation"), s.LibrarianLocation);
+    env.maker->WriteProfileString(QStringLiteral("folders"), QStringLiteral("PreviewTempDir"), s.PreviewTempDir);
+
+    for (int k = 1; k <= kNewsEntries; ++k)
+        app.WriteProfileString(QStringLiteral("rss"), QStringLiteral("News%1").arg(k),
+                               k <= g_astrNewsHeadlines.size() ? g_astrNewsHeadlines[k - 1] : QString());
+    WriteList(app, QStringLiteral("SelectFilterList"), g_astrSelectFilters);
+    WriteList(app, QStringLiteral("UnselectFilterList"), g_astrUnselectFilters);
+    WriteList(app, QStringLiteral("CoolBarList"), g_astrRecentlyUsed);
+    WriteList(app, QStringLiteral("FavoriteList"), g_astrFavorites);
+}
