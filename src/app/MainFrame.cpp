@@ -1,6 +1,6 @@
 #include "app/MainFrame.h"
 #include "app/Notices.h"
-#include "imagedoc/FullScreenWnd.h"
+#include "fullscreen/FullScreenWnd.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +27,7 @@
 #include "app/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "app/AppTexts.h"
+#include "app/FeatureHooks.h"
 #include "app/HttpDownload.h"
 #include "app/AppSettings.h"
 #include "app/CommandActions.h"
@@ -81,7 +82,6 @@
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "util/TempFiles.h"
-#include "browse/ui/SearchDialogs.h"
 
 namespace {
 
@@ -427,14 +427,11 @@ void CMainFrame::RegisterFrameCommands() {
     addCommand(33367, [this] { OnInstallIllustratorPlugin(this); });
     addCommand(33313, [this] { OnInstallPhotoshopPlugin(this); });
     for (const int id : {33313, 33367}) addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
-    // Searches
-    addCommand(32922, [this] { OnSearchComputer(this); });
-    addUpdate(32922, [](CCmdUI& ui) { ui.Enable(true); });
-    addCommand(32923, [this] { OnSearchInternet(this); });
-    addUpdate(32923, [](CCmdUI& ui) { ui.Enable(true); });
-    for (int id : {32924, 33144, 33145}) {
-        addCommand(id, [this] { OnSearchLibrarian(this); });
-        addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
+    // The commands the rooms above do: the searches, Preferences
+    for (const auto& [id, command] : FrameFeatureCommands()) {
+        if (!command.run) continue;
+        addCommand(id, [this, run = command.run] { run(this); });
+        if (command.update) addUpdate(id, command.update);
     }
     // Preferences and the welcome window
     addCommand(33046, [this] { OnEditPreferences(this); });

@@ -48,11 +48,8 @@
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
 #include "app/Templates.h"
-#include "browse/ui/ExplorerView.h"
-#include "browse/ui/SearchView.h"
 #include "formats/FormatHooks.h"
 #include "formats/ImageLoading.h"
-#include "imagedoc/ImageDocKinds.h"
 #include "platform/CommandIds.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
@@ -228,9 +225,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     });
     SetContextHelpHandler([](QWidget* control, uint32_t, bool) { ShowControlHelp(control); });
     RegisterCursorDocumentKinds();
-    RegisterExplorerKind();
-    RegisterSearchKind();
-    RegisterImageDocumentKinds();
+    StartDocumentKinds();
     RegisterDocumentTemplates(*m_pDocManager);
     CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });
 

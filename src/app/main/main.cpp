@@ -7,8 +7,13 @@
 #include <cstdlib>
 
 #include "app/OrvanetApp.h"
+#include "browse/ui/DownloadDialogs.h"
+#include "browse/ui/ExplorerView.h"
+#include "browse/ui/SearchDialogs.h"
+#include "browse/ui/SearchView.h"
 #include "browse/web/BrowserView.h"
 #include "editor/CursorEditorKinds.h"
+#include "imagedoc/ImageDocKinds.h"
 #include "library/ui/LibraryDocumentKinds.h"
 // The docked librarian.
 #include "librarian/LibraryBar.h"
@@ -51,6 +56,12 @@ int main(int argc, char* argv[]) {
 
     RegisterLibraryDocumentKinds();
     RegisterCursorEditorKinds();
+    RegisterImageDocumentKinds();
+    // The File Browser, its searches and File > Download.
+    RegisterExplorerKind();
+    RegisterSearchKind();
+    RegisterSearchCommands();
+    RegisterDownloadDialogs();
     // The docked librarian.
     RegisterLibrarianBar(NewLibraryBar);
     RegisterBrowserKind();

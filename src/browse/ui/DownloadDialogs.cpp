@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "app/FeatureHooks.h"
 #include "app/HttpDownload.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -289,3 +290,5 @@ bool RunDownloadProgress(const QString& url, const QString& file, QWidget* paren
     dlg.m_strTargetFile = file;
     return dlg.DoModal() == IDOK;
 }
+
+void RegisterDownloadDialogs() { SetDownloadDialogHooks({AskDownloadAddress, RunDownloadProgress}); }
