@@ -118,6 +118,7 @@ public:
 #include "browse/ui/SearchDialogs.h"
 #include "browse/ui/SearchView.h"
 #include "imagedoc/ImageDocKinds.h"
+#include "imagedoc/core/ImageObjectReader.h"
 #include "platform/DocManager.h"
 #include "platform/Document.h"
 #include "ui/MessageBox.h"
@@ -202,6 +203,7 @@ inline void RegisterProgramFeatures() {
     RegisterSearchCommands();
     RegisterDownloadDialogs();
     RegisterImageDocumentKinds();
+    RegisterImageObjectReader();
 }
 
 // A whole program start in private folders: settings, temporary folder, socket, documents.

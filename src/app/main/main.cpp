@@ -14,6 +14,7 @@
 #include "browse/web/BrowserView.h"
 #include "editor/CursorEditorKinds.h"
 #include "imagedoc/ImageDocKinds.h"
+#include "imagedoc/core/ImageObjectReader.h"
 #include "library/ui/LibraryDocumentKinds.h"
 // The docked librarian.
 #include "librarian/LibraryBar.h"
@@ -57,6 +58,7 @@ int main(int argc, char* argv[]) {
     RegisterLibraryDocumentKinds();
     RegisterCursorEditorKinds();
     RegisterImageDocumentKinds();
+    RegisterImageObjectReader();
     // The File Browser, its searches and File > Download.
     RegisterExplorerKind();
     RegisterSearchKind();
