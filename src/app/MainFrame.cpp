@@ -45,7 +45,6 @@
 #include "app/MruFileManager.h"
 #include "app/OrvanetApp.h"
 #include "app/OvpsFile.h"
-#include "app/PrefsSheet.h"
 #include "app/WelcomeDialog.h"
 #include "app/ShellView.h"
 #include "app/StatusBarEx.h"
@@ -433,9 +432,7 @@ void CMainFrame::RegisterFrameCommands() {
         addCommand(id, [this, run = command.run] { run(this); });
         if (command.update) addUpdate(id, command.update);
     }
-    // Preferences and the welcome window
-    addCommand(33046, [this] { OnEditPreferences(this); });
-    addUpdate(33046, [](CCmdUI& ui) { ui.Enable(true); });
+    // The welcome window
     addCommand(32938, [this] { OnHelpWelcome(this); });
     // Customize Windows Cursors (F7) and the image notices
     addCommand(33251, [this] { OnCustomizeWindowsCursors(this); });

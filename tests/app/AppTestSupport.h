@@ -119,6 +119,7 @@ public:
 #include "browse/ui/SearchView.h"
 #include "imagedoc/ImageDocKinds.h"
 #include "imagedoc/core/ImageObjectReader.h"
+#include "preferences/PrefsSheet.h"
 #include "platform/DocManager.h"
 #include "platform/Document.h"
 #include "ui/MessageBox.h"
@@ -204,6 +205,7 @@ inline void RegisterProgramFeatures() {
     RegisterDownloadDialogs();
     RegisterImageDocumentKinds();
     RegisterImageObjectReader();
+    RegisterPreferencesCommand();
 }
 
 // A whole program start in private folders: settings, temporary folder, socket, documents.

@@ -11,7 +11,7 @@
 #include "app/AppSettings.h"
 #include "app/AssociationStore.h"
 #include "app/Notices.h"
-#include "app/PrefsSheet.h"
+#include "preferences/PrefsSheet.h"
 #include "app/ProgramChooser.h"
 #include <QListWidget>
 #include "cursor/ui/DialOverwriteCursor.h"

@@ -15,6 +15,7 @@
 #include "editor/CursorEditorKinds.h"
 #include "imagedoc/ImageDocKinds.h"
 #include "imagedoc/core/ImageObjectReader.h"
+#include "preferences/PrefsSheet.h"
 #include "library/ui/LibraryDocumentKinds.h"
 // The docked librarian.
 #include "librarian/LibraryBar.h"
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
     RegisterSearchKind();
     RegisterSearchCommands();
     RegisterDownloadDialogs();
+    RegisterPreferencesCommand();
     // The docked librarian.
     RegisterLibrarianBar(NewLibraryBar);
     RegisterBrowserKind();

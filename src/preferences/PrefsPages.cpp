@@ -1,4 +1,4 @@
-#include "app/PrefsPages.h"
+#include "preferences/PrefsPages.h"
 #include "app/TempCacheTrim.h"
 #include "platform/QtConvert.h"
 

@@ -9,7 +9,7 @@
 #include "app/AppTexts.h"
 #include "app/AssociationStore.h"
 #include "app/DesktopEntry.h"
-#include "app/PrefsSheet.h"
+#include "preferences/PrefsSheet.h"
 #include "app/ProgramChooser.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
