@@ -14,7 +14,7 @@
 #include "platform/QtConvert.h"
 #include "app/AppTexts.h"
 #include "app/NewProjectHooks.h"
-#include "app/OpenDialog.h"
+#include "filedialogs/OpenDialog.h"
 #include "app/FeatureHooks.h"
 #include "app/FileDialogs.h"
 #include "app/AppGlobals.h"

@@ -1,5 +1,5 @@
 #include "app/MainFrame.h"
-#include "app/Notices.h"
+#include "notices/Notices.h"
 #include "fullscreen/FullScreenWnd.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@
 #include "app/MruFileManager.h"
 #include "app/OrvanetApp.h"
 #include "app/OvpsFile.h"
-#include "app/WelcomeDialog.h"
+#include "notices/WelcomeDialog.h"
 #include "app/ShellView.h"
 #include "app/StatusBarEx.h"
 #include "app/VantrelMDI.h"
@@ -810,4 +810,17 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     // The document area takes its new size in the same layout pass; the next tick arranges.
     if (g_settings.ReorganiseAuto && !isMinimized()) g_bDocWindowsChanged = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame's program-file notices
+
+void CMainFrame::OnProgramFileInfo(int notice) {
+    if (notice == 0) return ShowProgramFileInfo(this);
+    // Full mode: the active program-file view leaves its restricted mode.
+    if (AskProgramFileExtraDataMode(this) == 0) PostCommand(33405);
+}
+
+void CMainFrame::PostProgramFileInfo(int notice) {
+    QMetaObject::invokeMethod(this, [this, notice] { OnProgramFileInfo(notice); }, Qt::QueuedConnection);
 }

@@ -9,7 +9,7 @@
 #include "app/AssociationStore.h"
 #include "app/Language.h"
 #include "app/MimeApps.h"
-#include "app/Notices.h"
+#include "notices/Notices.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"

@@ -16,7 +16,7 @@
 #include "app/FavoritesDialogs.h"
 #include "app/FileDialogs.h"
 #include "app/FileKindImages.h"
-#include "app/OpenDialog.h"
+#include "filedialogs/OpenDialog.h"
 #include "app/SysImageList.h"
 #include "common/TestSupport.h"
 #include "cursor/CurIcoFile.h"

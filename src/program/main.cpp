@@ -19,7 +19,7 @@
 #include "library/ui/LibraryDocumentKinds.h"
 // The docked librarian.
 #include "librarian/LibraryBar.h"
-#include "app/Notices.h"
+#include "notices/Notices.h"
 #include "browse/web/WebBrowser.h"
 
 // Sanitizer builds: the web engine's library frees some of its own objects with another size than

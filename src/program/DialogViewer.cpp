@@ -10,7 +10,7 @@
 #include "app/PrintOptionsDialogs.h"
 #include "app/AppSettings.h"
 #include "app/AssociationStore.h"
-#include "app/Notices.h"
+#include "notices/Notices.h"
 #include "preferences/PrefsSheet.h"
 #include "app/ProgramChooser.h"
 #include <QListWidget>
@@ -23,7 +23,7 @@
 #include "app/PluginInstall.h"
 #include "app/RssNewsDialog.h"
 #include "app/UpdateDialogs.h"
-#include "app/WelcomeDialog.h"
+#include "notices/WelcomeDialog.h"
 #include "ui/MessageLogDialog.h"
 #include "ui/ScreenInfo.h"
 #include "ui/SmallAppDialogs.h"
@@ -33,7 +33,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include "app/FavoritesDialogs.h"
-#include "app/OpenDialog.h"
+#include "filedialogs/OpenDialog.h"
 #include "formats/ImageLoading.h"
 // The library and program-file questions
 #include "librarian/dialogs/RenameFilesDialog.h"

@@ -1,4 +1,4 @@
-#include "app/SplashWindow.h"
+#include "notices/SplashWindow.h"
 
 #include "app/AppGlobals.h"
 #include "app/AppTexts.h"
