@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/OpenDialog.h"
+#include "filedialogs/OpenDialog.h"
 #include "formats/ImageLoading.h"
 #include "formats/JpegFile.h"
 #include "ui/DibImage.h"

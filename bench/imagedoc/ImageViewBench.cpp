@@ -29,7 +29,7 @@
 #include "formats/JpegFile.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibView.h"
-#include "imagedoc/FullScreenWnd.h"
+#include "fullscreen/FullScreenWnd.h"
 #include "ui/DibImage.h"
 
 namespace {

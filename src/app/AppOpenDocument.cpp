@@ -13,7 +13,7 @@
 #include "network/DownloadName.h"
 #include "app/ImageHandover.h"
 #include "app/MainFrame.h"
-#include "app/Notices.h"
+#include "notices/Notices.h"
 #include "app/OrvanetApp.h"
 #include "devices/OvpsFile.h"
 #include "app/ShellView.h"

@@ -15,11 +15,11 @@
 #include "platform/QtConvert.h"
 #include "settings/AppTexts.h"
 #include "app/NewProjectHooks.h"
-#include "app/OpenDialog.h"
+#include "filedialogs/OpenDialog.h"
+#include "app/FeatureHooks.h"
 #include "app/FileDialogs.h"
 #include "settings/AppGlobals.h"
 #include "app/OrvanetApp.h"
-#include "browse/ui/DownloadDialogs.h"
 #include "ui/AppDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/SmallAppDialogs.h"
@@ -142,10 +142,14 @@ bool CAppPrompts::SaveFileAs(QString& path, const QString& title, const QString&
     return RunSaveFileDialog(QApplication::activeWindow(), path, title, pipeFilter, typeIndex, confirmOverwrite);
 }
 
-QString CAppPrompts::DownloadAddress() { return AskDownloadAddress(QApplication::activeWindow()); }
+QString CAppPrompts::DownloadAddress() {
+    const DownloadDialogHooks& hooks = GetDownloadDialogHooks();
+    return hooks.askAddress ? hooks.askAddress(QApplication::activeWindow()) : QString();
+}
 
 bool CAppPrompts::Download(const QString& url, const QString& localFile) {
-    return RunDownloadProgress(url, localFile, QApplication::activeWindow());
+    const DownloadDialogHooks& hooks = GetDownloadDialogHooks();
+    return hooks.download && hooks.download(url, localFile, QApplication::activeWindow());
 }
 
 bool CAppPrompts::OpenExternally(const QString& target) {

@@ -21,6 +21,11 @@ std::array<DocumentKindFactories, kTemplateCount>& Registered() {
     return factories;
 }
 
+std::array<std::function<void()>, kTemplateCount>& StartSteps() {
+    static std::array<std::function<void()>, kTemplateCount> steps;
+    return steps;
+}
+
 CMDIChildWnd* MakeFrame(int position) {
     switch (position) {
         case kTplCursorLibrary: return new CFileCulMDI;
@@ -40,14 +45,21 @@ int TemplateResourceId(int position) {
     return position >= 0 && position < kTemplateCount ? kResourceIds[static_cast<size_t>(position)] : 0;
 }
 
-void RegisterDocumentKind(int position, DocumentKindFactories factories) {
-    if (position >= 0 && position < kTemplateCount) Registered()[static_cast<size_t>(position)] = std::move(factories);
+void RegisterDocumentKind(int position, DocumentKindFactories factories, std::function<void()> atStart) {
+    if (position < 0 || position >= kTemplateCount) return;
+    Registered()[static_cast<size_t>(position)] = std::move(factories);
+    StartSteps()[static_cast<size_t>(position)] = std::move(atStart);
 }
 
 bool IsDocumentKindRegistered(int position) {
     if (position < 0 || position >= kTemplateCount) return false;
     const DocumentKindFactories& f = Registered()[static_cast<size_t>(position)];
     return f.makeDocument && f.makeView;
+}
+
+void StartDocumentKinds() {
+    for (const std::function<void()>& step : StartSteps())
+        if (step) step();
 }
 
 CDocument* COrvanetDocTemplate::OpenDocumentFile(const QString& path, bool makeVisible) {

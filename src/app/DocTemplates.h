@@ -38,10 +38,13 @@ struct DocumentKindFactories {
 };
 
 // Replaces the placeholder of a position (before COrvanetApp::InitInstance registers the
-// templates). Empty factories go back to the placeholder.
-void RegisterDocumentKind(int position, DocumentKindFactories factories);
+// templates). Empty factories go back to the placeholder. `atStart` runs at every start once the
+// settings are loaded, before the templates are made.
+void RegisterDocumentKind(int position, DocumentKindFactories factories, std::function<void()> atStart = {});
 // True when a position has a document kind of its own (not the placeholder).
 bool IsDocumentKindRegistered(int position);
+// Runs the registered kinds' start steps in position order (COrvanetApp::InitInstance).
+void StartDocumentKinds();
 
 // The template of the program: shows new frames through CVantrelMDI::ActivateFrame (maximised on
 // request, hidden while printing only) and puts the frame's toolbar above the view.

@@ -12,7 +12,7 @@
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "app/MainFrame.h"
-#include "app/OpenDialog.h"
+#include "filedialogs/OpenDialog.h"
 #include "app/OrvanetApp.h"
 #include "ui/FileFilter.h"
 #include "util/FileTypes.h"

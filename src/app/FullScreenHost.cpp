@@ -6,7 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/ViewerItemList.h"
 #include "app/WebBrowserHooks.h"
-#include "imagedoc/FullScreenWnd.h"
+#include "fullscreen/FullScreenWnd.h"
 #include "platform/QtConvert.h"
 #include "util/FileTypes.h"
 

@@ -1,6 +1,6 @@
 #include "app/MainFrame.h"
-#include "app/Notices.h"
-#include "imagedoc/FullScreenWnd.h"
+#include "notices/Notices.h"
+#include "fullscreen/FullScreenWnd.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,6 +29,7 @@
 #include "settings/AppTexts.h"
 #include "network/HttpDownload.h"
 #include "settings/AppSettings.h"
+#include "app/FeatureHooks.h"
 #include "app/CommandActions.h"
 #include "app/CommandLine.h"
 #include "app/CoolBar.h"
@@ -44,8 +45,7 @@
 #include "app/MruFileManager.h"
 #include "app/OrvanetApp.h"
 #include "devices/OvpsFile.h"
-#include "app/PrefsSheet.h"
-#include "app/WelcomeDialog.h"
+#include "notices/WelcomeDialog.h"
 #include "app/ShellView.h"
 #include "app/StatusBarEx.h"
 #include "app/VantrelMDI.h"
@@ -81,7 +81,6 @@
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "util/TempFiles.h"
-#include "browse/ui/SearchDialogs.h"
 
 namespace {
 
@@ -437,18 +436,13 @@ void CMainFrame::RegisterFrameCommands() {
     addCommand(33367, [this] { OnInstallIllustratorPlugin(this); });
     addCommand(33313, [this] { OnInstallPhotoshopPlugin(this); });
     for (const int id : {33313, 33367}) addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
-    // Searches
-    addCommand(32922, [this] { OnSearchComputer(this); });
-    addUpdate(32922, [](CCmdUI& ui) { ui.Enable(true); });
-    addCommand(32923, [this] { OnSearchInternet(this); });
-    addUpdate(32923, [](CCmdUI& ui) { ui.Enable(true); });
-    for (int id : {32924, 33144, 33145}) {
-        addCommand(id, [this] { OnSearchLibrarian(this); });
-        addUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
+    // The commands the rooms above do: the searches, Preferences
+    for (const auto& [id, command] : FrameFeatureCommands()) {
+        if (!command.run) continue;
+        addCommand(id, [this, run = command.run] { run(this); });
+        if (command.update) addUpdate(id, command.update);
     }
-    // Preferences and the welcome window
-    addCommand(33046, [this] { OnEditPreferences(this); });
-    addUpdate(33046, [](CCmdUI& ui) { ui.Enable(true); });
+    // The welcome window
     addCommand(32938, [this] { OnHelpWelcome(this); });
     // Customize Windows Cursors (F7) and the image notices
     addCommand(33251, [this] { OnCustomizeWindowsCursors(this); });
@@ -826,4 +820,17 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     // The document area takes its new size in the same layout pass; the next tick arranges.
     if (g_settings.ReorganiseAuto && !isMinimized()) g_bDocWindowsChanged = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame's program-file notices
+
+void CMainFrame::OnProgramFileInfo(int notice) {
+    if (notice == 0) return ShowProgramFileInfo(this);
+    // Full mode: the active program-file view leaves its restricted mode.
+    if (AskProgramFileExtraDataMode(this) == 0) PostCommand(33405);
+}
+
+void CMainFrame::PostProgramFileInfo(int notice) {
+    QMetaObject::invokeMethod(this, [this, notice] { OnProgramFileInfo(notice); }, Qt::QueuedConnection);
 }

@@ -39,20 +39,17 @@
 #include "app/MruFileManager.h"
 #include "desktop/AssociationStore.h"
 #include "app/PrefsPatterns.h"
-#include "app/SplashWindow.h"
-#include "app/WelcomeDialog.h"
+#include "notices/SplashWindow.h"
+#include "notices/WelcomeDialog.h"
 #include "desktop/ExternalEditors.h"
-#include "app/Notices.h"
+#include "notices/Notices.h"
 #include "devices/ScanAcquirer.h"
 #include "settings/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
 #include "app/Templates.h"
-#include "browse/ui/ExplorerView.h"
-#include "browse/ui/SearchView.h"
 #include "formats/FormatHooks.h"
 #include "formats/ImageLoading.h"
-#include "imagedoc/ImageDocKinds.h"
 #include "platform/CommandIds.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
@@ -230,9 +227,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     });
     SetContextHelpHandler([](QWidget* control, uint32_t, bool) { ShowControlHelp(control); });
     RegisterCursorDocumentKinds();
-    RegisterExplorerKind();
-    RegisterSearchKind();
-    RegisterImageDocumentKinds();
+    StartDocumentKinds();
     RegisterDocumentTemplates(*m_pDocManager);
     CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });
 

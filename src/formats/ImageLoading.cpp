@@ -16,7 +16,6 @@
 #include "image/Filmstrip.h"
 #include "image/FixedPalettes.h"
 #include "image/ImageFileReaders.h"
-#include "imagedoc/core/ImageObject.h"
 #include "platform/core/Progress.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
@@ -50,20 +49,6 @@ PackedDib ReadTiffKind(const std::filesystem::path& path, CDIB&, CPsdLayers*, Im
     return ReadTiffFile(path.string());
 }
 
-// An image project gives its first image's composite, for thumbnails and the viewer. Its sides
-// are only numbers in the file, so they must fit what the file's bytes can hold before the
-// composite is made.
-PackedDib ReadImageObjectComposite(const std::filesystem::path& path, CDIB&, CPsdLayers*, ImageLoad&) {
-    const std::optional<std::vector<uint8_t>> bytes = LoadFileToBuffer(path);
-    ImageObjectFile file;
-    if (!bytes || !ReadImageObject(*bytes, file) || file.images.empty()) return nullptr;
-    CLayeredImage& image = *file.images.front();
-    if (!orv::PlausibleDecodedSize(image.m_nWidth, image.m_nHeight, bytes->size(), orv::kPixelsPerByteDeflate))
-        return nullptr;
-    image.Recompose();
-    return std::move(image.m_dibComposite);
-}
-
 // A JPEG image counts with the size its file stores and 24 bits, whatever scale it was decoded
 // at.
 PackedDib ReadJpegKind(const std::filesystem::path& path, CDIB&, CPsdLayers*, ImageLoad& load) {
@@ -87,7 +72,6 @@ void RegisterImageFormatReaders() {
         return ReadPhotoCdFile(path, load.options.photoCdSize);
     });
     for (int kind : {FILEKIND_PICT, FILEKIND_FPX, FILEKIND_QTI}) RegisterImageFileReader(kind, ImportThroughMovies);
-    RegisterImageFileReader(FILEKIND_VIO, ReadImageObjectComposite);
     SetImageLoadObserver(RecordLoadedImage);
     SetImageLoadDefaults([] { return ImageLoadOptions{false, g_nPhotoCdSize, g_bShowProgress}; });
     RegisterAnimationFrameReader(FILEKIND_GIF, [](const std::filesystem::path& path, AnimationFrames& frames) {

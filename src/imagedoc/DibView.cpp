@@ -1,5 +1,5 @@
 #include "imagedoc/DibView.h"
-#include "imagedoc/FullScreenWnd.h"
+#include "fullscreen/FullScreenWnd.h"
 
 #include <QAction>
 #include <QApplication>

@@ -113,6 +113,13 @@ public:
 #include "platform/CommandRouter.h"
 #include "app/OrvanetApp.h"
 #include "app/VantrelMDI.h"
+#include "browse/ui/DownloadDialogs.h"
+#include "browse/ui/ExplorerView.h"
+#include "browse/ui/SearchDialogs.h"
+#include "browse/ui/SearchView.h"
+#include "imagedoc/ImageDocKinds.h"
+#include "imagedoc/core/ImageObjectReader.h"
+#include "preferences/PrefsSheet.h"
 #include "platform/DocManager.h"
 #include "platform/Document.h"
 #include "ui/MessageBox.h"
@@ -190,6 +197,17 @@ inline void FlushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// What the program's main() registers of the rooms above the shell, which every start reaches.
+inline void RegisterProgramFeatures() {
+    RegisterExplorerKind();
+    RegisterSearchKind();
+    RegisterSearchCommands();
+    RegisterDownloadDialogs();
+    RegisterImageDocumentKinds();
+    RegisterImageObjectReader();
+    RegisterPreferencesCommand();
+}
+
 // A whole program start in private folders: settings, temporary folder, socket, documents.
 class AppSandbox : public SettingsSandbox {
 public:
@@ -235,6 +253,7 @@ public:
     bool Start(const QStringList& args = {}) {
         Reset();
         ResetHeartbeatGlobals();
+        RegisterProgramFeatures();
         app = std::make_unique<COrvanetApp>(Options());
         return app->InitInstance(args);
     }

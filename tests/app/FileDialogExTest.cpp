@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/FileDialogEx.h"
+#include "filedialogs/FileDialogEx.h"
 #include "ui/WinStyles.h"
 
 TEST(FileDialogEx, PlacesBarAndResults) {

@@ -9,7 +9,7 @@
 #include "desktop/AssociationStore.h"
 #include "settings/Language.h"
 #include "desktop/MimeApps.h"
-#include "app/Notices.h"
+#include "notices/Notices.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"

@@ -16,7 +16,7 @@
 #include "app/FavoritesDialogs.h"
 #include "app/FileDialogs.h"
 #include "desktop/FileKindImages.h"
-#include "app/OpenDialog.h"
+#include "filedialogs/OpenDialog.h"
 #include "desktop/SysImageList.h"
 #include "common/TestSupport.h"
 #include "cursor/CurIcoFile.h"

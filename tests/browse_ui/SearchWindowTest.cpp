@@ -22,7 +22,7 @@
 #include "browse/ui/SearchView.h"
 #include "app/DocTemplates.h"
 #include "app/MenuResource.h"
-#include "imagedoc/FullScreenWnd.h"
+#include "fullscreen/FullScreenWnd.h"
 #include "app/VantrelMDI.h"
 #include "platform/CommandRouter.h"
 #include <QAction>

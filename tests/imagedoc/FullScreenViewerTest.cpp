@@ -10,7 +10,7 @@
 #include "app/MainFrame.h"
 #include "app/ViewerItemList.h"
 #include "image/BmpFile.h"
-#include "imagedoc/FullScreenWnd.h"
+#include "fullscreen/FullScreenWnd.h"
 #include "platform/QtConvert.h"
 #include "ui/WinStyles.h"
 #include "ui/VtDialog.h"

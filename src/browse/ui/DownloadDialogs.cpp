@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "network/HttpDownload.h"
+#include "app/FeatureHooks.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
@@ -289,3 +290,5 @@ bool RunDownloadProgress(const QString& url, const QString& file, QWidget* paren
     dlg.m_strTargetFile = file;
     return dlg.DoModal() == IDOK;
 }
+
+void RegisterDownloadDialogs() { SetDownloadDialogHooks({AskDownloadAddress, RunDownloadProgress}); }

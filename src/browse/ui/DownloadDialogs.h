@@ -69,3 +69,5 @@ private:
 // download into `file` (true when the whole file arrived).
 QString AskDownloadAddress(QWidget* parent);
 bool RunDownloadProgress(const QString& url, const QString& file, QWidget* parent);
+// Puts the two dialogs behind the shell's File > Download and its downloads of addresses.
+void RegisterDownloadDialogs();

@@ -339,14 +339,20 @@ void CExplorerView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsig
 
 static void InitBrowseUiResources() { Q_INIT_RESOURCE(browse_ui); }
 
-void RegisterExplorerKind() {
-    InitBrowseUiResources();
-    RegisterImageFormatReaders();
+// The File Browser's copy of the settings it reads, taken again at each start once they are loaded.
+static void TakeBrowseSettings() {
     g_browseSettings.strPreviewTempDir = orv::ToStdString(g_strPreviewTempDir);
     g_browseSettings.UseTempFiles = g_settings.UseTempFiles;
     g_browseSettings.ExcludeTempFilesRemovable = g_settings.ExcludeTempFilesRemovable;
     g_browseSettings.ExcludeTempFilesNetwork = g_settings.ExcludeTempFilesNetwork;
     g_browseSettings.LibrarianItemInformation = g_settings.LibrarianItemInformation;
     g_browseSettings.strLibrarianRoot = orv::ToStdString(g_strLibrarianRoot);
-    RegisterDocumentKind(kTplExplorer, {[] { return new CExplorerDoc; }, [] { return new CExplorerView; }, {}});
+}
+
+void RegisterExplorerKind() {
+    InitBrowseUiResources();
+    RegisterImageFormatReaders();
+    TakeBrowseSettings();
+    RegisterDocumentKind(kTplExplorer, {[] { return new CExplorerDoc; }, [] { return new CExplorerView; }, {}},
+                         TakeBrowseSettings);
 }

@@ -15,6 +15,8 @@
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
+#include "app/FeatureHooks.h"
+#include "platform/CmdUI.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
@@ -512,4 +514,11 @@ void OnSearchInternet(QWidget* parent) {
     }
     const std::string address = ImageSearchAddress(g_settings.WebSearchEngine, orv::ToStdString(g_settings.WebSearchString));
     if (!address.empty()) Prompts().OpenExternally(orv::ToQString(address));
+}
+
+void RegisterSearchCommands() {
+    const auto enabled = [](CCmdUI& ui) { ui.Enable(true); };
+    RegisterFrameFeatureCommand(32922, {OnSearchComputer, enabled});
+    RegisterFrameFeatureCommand(32923, {OnSearchInternet, enabled});
+    for (const int id : {32924, 33144, 33145}) RegisterFrameFeatureCommand(id, {OnSearchLibrarian, enabled});
 }

@@ -134,3 +134,7 @@ protected:
 
 // Edit/Search/On the Internet: the dialog, then the search page in the desktop's browser.
 void OnSearchInternet(QWidget* parent);
+
+// Puts the three searches behind the main frame's Edit/Search commands (32922-32924, and the
+// librarian's 33144 and 33145).
+void RegisterSearchCommands();

@@ -3,7 +3,7 @@
 // with the viewer's keys (Esc and Enter close, Page Up and Down step through the list) and the
 // pointer left visible so the page can be used. Zoom, scrolling and display modes do not apply.
 
-#include "imagedoc/FullScreenWnd.h"
+#include "fullscreen/FullScreenWnd.h"
 
 class CWebBrowser;
 

@@ -10,8 +10,8 @@
 #include "devices/PrintOptionsDialogs.h"
 #include "settings/AppSettings.h"
 #include "desktop/AssociationStore.h"
-#include "app/Notices.h"
-#include "app/PrefsSheet.h"
+#include "notices/Notices.h"
+#include "preferences/PrefsSheet.h"
 #include "desktop/ProgramChooser.h"
 #include <QListWidget>
 #include "cursor/ui/DialOverwriteCursor.h"
@@ -23,7 +23,7 @@
 #include "devices/PluginInstall.h"
 #include "network/RssNewsDialog.h"
 #include "network/UpdateDialogs.h"
-#include "app/WelcomeDialog.h"
+#include "notices/WelcomeDialog.h"
 #include "ui/MessageLogDialog.h"
 #include "ui/ScreenInfo.h"
 #include "ui/SmallAppDialogs.h"
@@ -33,7 +33,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include "app/FavoritesDialogs.h"
-#include "app/OpenDialog.h"
+#include "filedialogs/OpenDialog.h"
 #include "formats/ImageLoading.h"
 // The library and program-file questions
 #include "librarian/dialogs/RenameFilesDialog.h"

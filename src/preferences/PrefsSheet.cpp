@@ -1,8 +1,10 @@
-#include "app/PrefsSheet.h"
+#include "preferences/PrefsSheet.h"
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "desktop/AssociationStore.h"
+#include "app/FeatureHooks.h"
+#include "platform/CmdUI.h"
 #include "app/MainFrame.h"
 #include "app/PrefsPatterns.h"
 #include "settings/ProxySettings.h"
@@ -327,4 +329,9 @@ int RunPreferencesCommand(CPrefsApplyTarget& target, QWidget* parent) {
 void OnEditPreferences(CMainFrame* frame) {
     CMainFrameApplyTarget target(frame);
     RunPreferencesCommand(target, frame);
+}
+
+void RegisterPreferencesCommand() {
+    RegisterFrameFeatureCommand(33046, {[](QWidget* frame) { OnEditPreferences(static_cast<CMainFrame*>(frame)); },
+                                        [](CCmdUI& ui) { ui.Enable(true); }});
 }

@@ -1,9 +1,9 @@
-#include "app/WelcomeDialog.h"
+#include "notices/WelcomeDialog.h"
 
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "settings/Language.h"
-#include "app/SplashWindow.h"
+#include "notices/SplashWindow.h"
 #include "ui/UiFonts.h"
 #include "ui/WinStyles.h"
 

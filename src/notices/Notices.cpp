@@ -1,11 +1,10 @@
-#include "app/Notices.h"
+#include "notices/Notices.h"
 
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "desktop/AssociationStore.h"
 #include "settings/Language.h"
-#include "app/MainFrame.h"
-#include "app/SplashWindow.h"
+#include "notices/SplashWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/VtPicture.h"
 #include "ui/WinStyles.h"
@@ -625,17 +624,4 @@ void OnCustomizeWindowsCursors(QWidget* parent) {
 void ShowImportImageInfo(QWidget* parent) { ShowImageNotice<CDialImportImageInfo>(parent, g_settings.ShowImportImageInfo); }
 void ShowNewFromImageInfo(QWidget* parent) {
     ShowImageNotice<CDialNewFromImageInfo>(parent, g_settings.ShowNewFromImageInfo);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The frame's program-file notices
-
-void CMainFrame::OnProgramFileInfo(int notice) {
-    if (notice == 0) return ShowProgramFileInfo(this);
-    // Full mode: the active program-file view leaves its restricted mode.
-    if (AskProgramFileExtraDataMode(this) == 0) PostCommand(33405);
-}
-
-void CMainFrame::PostProgramFileInfo(int notice) {
-    QMetaObject::invokeMethod(this, [this, notice] { OnProgramFileInfo(notice); }, Qt::QueuedConnection);
 }

@@ -1,4 +1,4 @@
-#include "app/FileDialogEx.h"
+#include "filedialogs/FileDialogEx.h"
 
 #include <QDir>
 #include <QStandardPaths>

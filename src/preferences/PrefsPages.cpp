@@ -1,4 +1,4 @@
-#include "app/PrefsPages.h"
+#include "preferences/PrefsPages.h"
 #include "desktop/TempCacheTrim.h"
 #include "platform/QtConvert.h"
 

@@ -7,12 +7,19 @@
 #include <cstdlib>
 
 #include "app/OrvanetApp.h"
+#include "browse/ui/DownloadDialogs.h"
+#include "browse/ui/ExplorerView.h"
+#include "browse/ui/SearchDialogs.h"
+#include "browse/ui/SearchView.h"
 #include "browse/web/BrowserView.h"
 #include "editor/CursorEditorKinds.h"
+#include "imagedoc/ImageDocKinds.h"
+#include "imagedoc/core/ImageObjectReader.h"
+#include "preferences/PrefsSheet.h"
 #include "library/ui/LibraryDocumentKinds.h"
 // The docked librarian.
 #include "librarian/LibraryBar.h"
-#include "app/Notices.h"
+#include "notices/Notices.h"
 #include "browse/web/WebBrowser.h"
 
 // Sanitizer builds: the web engine's library frees some of its own objects with another size than
@@ -51,6 +58,14 @@ int main(int argc, char* argv[]) {
 
     RegisterLibraryDocumentKinds();
     RegisterCursorEditorKinds();
+    RegisterImageDocumentKinds();
+    RegisterImageObjectReader();
+    // The File Browser, its searches and File > Download.
+    RegisterExplorerKind();
+    RegisterSearchKind();
+    RegisterSearchCommands();
+    RegisterDownloadDialogs();
+    RegisterPreferencesCommand();
     // The docked librarian.
     RegisterLibrarianBar(NewLibraryBar);
     RegisterBrowserKind();

@@ -1,4 +1,4 @@
-#include "app/PrefsMediaFiles.h"
+#include "preferences/PrefsMediaFiles.h"
 
 #include "app/AppPrompts.h"
 #include "settings/AppTexts.h"

@@ -11,7 +11,7 @@
 #include "browse/ui/ExplorerListModel.h"
 #include "formats/ImageLoadGlobals.h"
 #include "app/MainToolbar.h"
-#include "app/PrefsSheet.h"
+#include "preferences/PrefsSheet.h"
 #include "network/ProxyAuthDialog.h"
 #include "settings/AppTexts.h"
 #include "image/ColorBrush.h"

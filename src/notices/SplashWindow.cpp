@@ -1,4 +1,4 @@
-#include "app/SplashWindow.h"
+#include "notices/SplashWindow.h"
 
 #include "settings/AppGlobals.h"
 #include "settings/AppTexts.h"

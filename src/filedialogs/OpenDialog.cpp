@@ -1,4 +1,4 @@
-#include "app/OpenDialog.h"
+#include "filedialogs/OpenDialog.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "settings/AppTexts.h"
 #include "desktop/AssociationStore.h"
 #include "desktop/DesktopEntry.h"
-#include "app/PrefsSheet.h"
+#include "preferences/PrefsSheet.h"
 #include "desktop/ProgramChooser.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"

@@ -3,8 +3,8 @@
 // settings into it, runs it and, on OK, copies them back and applies what changed.
 
 #include "desktop/MediaTypes.h"
-#include "app/PrefsMediaFiles.h"
-#include "app/PrefsPages.h"
+#include "preferences/PrefsMediaFiles.h"
+#include "preferences/PrefsPages.h"
 
 #include <functional>
 
@@ -70,6 +70,8 @@ void ApplyPrefsChanges(const PrefsChanges& changes, CPrefsApplyTarget& target);
 int RunPreferencesCommand(CPrefsApplyTarget& target, QWidget* parent = nullptr);
 // The command on the main frame.
 void OnEditPreferences(CMainFrame* frame);
+// Puts the command behind the main frame's Edit > Preferences (33046).
+void RegisterPreferencesCommand();
 
 // Stands in for the sheet's modal loop (tests drive the real sheet and end it); returns the
 // result the loop would have.

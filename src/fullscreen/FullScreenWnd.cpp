@@ -1,4 +1,4 @@
-#include "imagedoc/FullScreenWnd.h"
+#include "fullscreen/FullScreenWnd.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -2,10 +2,11 @@
 // files an independent Python writer makes after the byte layout.
 #include <gtest/gtest.h>
 
-#include "FormatTestSupport.h"
+#include "formats/FormatTestSupport.h"
 #include "common/TestSupport.h"
 #include "formats/ImageLoading.h"
 #include "image/Cdib.h"
+#include "imagedoc/core/ImageObjectReader.h"
 
 using namespace fmttest;
 
@@ -46,6 +47,7 @@ open(d + '/none.vio', 'wb').write(b'VTHO' + struct.pack('<H', 1) + u32(1) + u32(
 TEST(ImageObjectLoading, FirstImageCompositeAndRefusals) {
     if (!orvtest::HasProgram("python3")) GTEST_SKIP() << "no python3";
     RegisterImageFormatReaders();
+    RegisterImageObjectReader();
     orvtest::TempDir dir;
     orvtest::WriteText(dir / "w.py", kVioWriter);
     ASSERT_EQ(orvtest::RunCommand("python3 '" + (dir / "w.py").string() + "' '" + dir.path().string() + "'"), 0);
