@@ -229,11 +229,13 @@ void PcdYccToRgb(PcdPlane& y, PcdPlane& c1, PcdPlane& c2) {
         PCD_FAULT(PCD_FAULT_GEOMETRY);
         return;
     }
-    for (int row = 0; row < y.height; ++row) {
-        uint8_t* py = y.Row(row);
-        uint8_t* p1 = c1.Row(row);
-        uint8_t* p2 = c2.Row(row);
-        for (int x = 0; x < y.width; ++x) {
+    // Three planes of their own: no row overlaps another, nor the plane sizes.
+    const int width = y.width, height = y.height;
+    for (int row = 0; row < height; ++row) {
+        uint8_t* __restrict py = y.Row(row);
+        uint8_t* __restrict p1 = c1.Row(row);
+        uint8_t* __restrict p2 = c2.Row(row);
+        for (int x = 0; x < width; ++x) {
             const int32_t l = kLuma * py[x], u = p1[x], v = p2[x];
             const int32_t r = l + kRedC2 * v + kRedBase;
             const int32_t g = l + kGreenC1 * u + kGreenC2 * v + kGreenBase;
