@@ -68,7 +68,7 @@ bool ForEachImageRow(const GifFileType* gif, LineFn line) {
 // The LZW data of the current image, read through giflib's code blocks and decoded as its
 // DGifGetLine decodes them (the same codes accepted, the same faults refused), without its work
 // per pixel: every table entry keeps its length and first pixel, so a string is written straight
-// into place from its last pixel back.
+// into place from its last pixel back. Begin starts each image afresh.
 class LzwRows {
 public:
     // After DGifGetImageDesc; false when the data cannot start.
@@ -80,6 +80,9 @@ public:
         m_block = block;
         m_at = 1;
         m_bEnded = !block;
+        m_nBitBuffer = 0;
+        m_nBits = 0;
+        m_nPending = 0;
         m_clear = 1 << codeSize;
         m_eof = m_clear + 1;
         m_nCodeSize = codeSize;
@@ -88,6 +91,17 @@ public:
         for (int i = 0; i < m_clear; ++i) {
             m_length[i] = 1;
             m_first[i] = m_suffix[i] = uint8_t(i);
+        }
+        return true;
+    }
+
+    // Reads the rest of the data (what follows the last pixel) up to the empty block that ends
+    // it, so that the next record can be read; false when the file ends first.
+    bool Finish() {
+        while (!m_bEnded) {
+            GifByteType* next = nullptr;
+            if (DGifGetCodeNext(m_gif, &next) == GIF_ERROR) return false;
+            m_bEnded = !next;
         }
         return true;
     }
@@ -461,6 +475,7 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
     orv::FormatBeginProgress("");
     int delay = 4, transparent = -1, disposal = 0;
     int images = 0;
+    auto lzw = std::make_unique<LzwRows>();
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE) break;
@@ -484,8 +499,8 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
             if (images == 0) screen.firstTable = table.colors;
             else if (table.colors != screen.firstTable) screen.oneTable = false;
             if (disposal == 3) screen.Save(d);
-            const bool ok = ForEachImageRow(gif, [&](int row) {
-                if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return false;
+            const bool ok = lzw->Begin(gif) && ForEachImageRow(gif, [&](int row) {
+                if (!lzw->Read(line.data(), d.Width)) return false;
                 const size_t at = static_cast<size_t>(d.Top + row) * screen.width + static_cast<size_t>(d.Left);
                 for (int x = 0; x < d.Width; ++x) {
                     const uint8_t v = line[static_cast<size_t>(x)];
@@ -494,7 +509,7 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
                     screen.index[at + static_cast<size_t>(x)] = v;
                 }
                 return true;
-            });
+            }) && lzw->Finish();
             if (!ok) break;
             int frameTransparent = -1;
             PackedDib dib = screen.Frame(MapInUse(gif), decoder->screenBits, transparent, frameTransparent);
