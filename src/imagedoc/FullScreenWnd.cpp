@@ -25,6 +25,9 @@
 namespace {
 
 constexpr int kMaxZoom = 5000;
+// Pixels of a JPEG that the viewer decodes whole before its first paint; larger ones show a
+// reduced decode first.
+constexpr int64_t kDecodeAtOnce = 4000000;
 
 class DisplayPointerWarp : public PointerWarp {
 public:
@@ -338,6 +341,13 @@ bool CDibFullScreenWnd::LoadContent() {
             load = ImageLoad{DefaultImageLoadOptions(), {}};
             load.options.thumbnail = GetFileKind(file) == FILEKIND_JPEG;
             image->LoadFromFile(file, {}, nullptr, load);
+            // A picture of a few million pixels decodes quickly enough to be shown whole at once.
+            if (load.options.thumbnail && !image->IsEmpty() &&
+                int64_t(load.image.nWidth) * load.image.nHeight <= kDecodeAtOnce &&
+                (load.image.nWidth > image->GetWidth() || load.image.nHeight > image->GetHeight())) {
+                load = ImageLoad{DefaultImageLoadOptions(), {}};
+                image->LoadFromFile(file, {}, nullptr, load);
+            }
             if (!image->IsEmpty()) break;
         }
         if (AskForFileLocation(path) != 1) return false;

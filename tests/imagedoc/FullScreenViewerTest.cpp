@@ -207,18 +207,18 @@ TEST_F(FullScreenViewerTest, ImageWindowFullScreen) {
 
 // A large JPEG opened from a list shows at once, decoded at a reduced scale but with the file's
 // size for zooming and scrolling, and is replaced by the full decode; closed before that, the
-// viewer stops the decode.
+// viewer stops the decode. A smaller one is decoded whole before its first paint.
 TEST_F(FullScreenViewerTest, LargeJpegShowsReducedFirstThenTheFullPicture) {
     FakeList list;
-    list.paths = {WriteJpeg("large.jpg", 1600, 1200)};
-    list.files = {true};
+    list.paths = {WriteJpeg("large.jpg", 2400, 1800), WriteJpeg("small.jpg", 1600, 1200)};
+    list.files = {true, true};
     ASSERT_TRUE(box.Frame().OpenFullScreenViewer(&list, 0));
     auto* viewer = dynamic_cast<CDibFullScreenWnd*>(box.Frame().FullScreenViewer());
     ASSERT_NE(viewer, nullptr);
     ASSERT_LT(viewer->width(), 1600);
     ASSERT_LT(viewer->height(), 1200);
     EXPECT_TRUE(viewer->IsRefining());
-    EXPECT_EQ(viewer->ScrollLimits(), QSize(1600 - viewer->width(), 1200 - viewer->height()));
+    EXPECT_EQ(viewer->ScrollLimits(), QSize(2400 - viewer->width(), 1800 - viewer->height()));
     const QImage full = orv::ui::DibToQImage(ReadJpegFile(orv::ToStdString(list.paths[0])))
                             .copy(0, 0, viewer->width(), viewer->height());
     const QImage first = viewer->grab().toImage();
@@ -227,7 +227,14 @@ TEST_F(FullScreenViewerTest, LargeJpegShowsReducedFirstThenTheFullPicture) {
     QTRY_VERIFY_WITH_TIMEOUT(!viewer->IsRefining(), 30000);
     EXPECT_LE(LargestDifference(viewer->grab().toImage(), full), 0);
 
-    QTest::keyClick(viewer, Qt::Key_Escape);
+    // A JPEG of a few million pixels shows whole at once.
+    QTest::keyClick(viewer, Qt::Key_PageDown);
+    auto* small = dynamic_cast<CDibFullScreenWnd*>(box.Frame().FullScreenViewer());
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->Path(), list.paths[1]);
+    EXPECT_FALSE(small->IsRefining());
+    EXPECT_EQ(small->ScrollLimits(), QSize(1600 - small->width(), 1200 - small->height()));
+    QTest::keyClick(small, Qt::Key_Escape);
     QCoreApplication::processEvents();
     apptest::FlushDeletes();
     EXPECT_FALSE(box.Frame().IsFullScreenViewerOpen());
