@@ -113,8 +113,8 @@ namespace {
 // Resources of at least this size that stay as they were are left in the module file and copied
 // from it; smaller ones are read, as a call per resource would cost more than the copy.
 constexpr uint64_t kLeaveInFile = 64 * 1024;
-// Ranges of the file are read in pieces of this size.
-constexpr uint64_t kReadPiece = 1 << 20;
+// Ranges of the file are read in chunks of this size.
+constexpr uint64_t kReadChunk = 1 << 20;
 
 }  // namespace
 
@@ -384,7 +384,7 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts) const {
     if (relocShift && pe.m_nDirectoryCount > kPeDirBaseReloc)
         PutLe32(out, pe.DirectoryOffset(kPeDirBaseReloc), uint32_t(int64_t(reloc.m_nRva) + relocShift));
 
-    // The checksum, over the ranges as they lie in memory or, read in pieces, in the file.
+    // The checksum, over the ranges as they lie in memory or, read in chunks, in the file.
     PeChecksum sum(pe.CheckSumOffset());
     std::vector<uint8_t> buffer;
     for (const ImagePart& part : parts) {
@@ -394,7 +394,7 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts) const {
             sum.Add(std::span<const uint8_t>(in).subspan(part.from, part.size));
         } else {
             for (uint64_t done = 0; done < part.size;) {
-                buffer.resize(size_t(std::min<uint64_t>(part.size - done, kReadPiece)));
+                buffer.resize(size_t(std::min<uint64_t>(part.size - done, kReadChunk)));
                 if (!m_module.ReadAt(part.from + done, buffer)) return false;
                 sum.Add(buffer);
                 done += buffer.size();
@@ -473,8 +473,8 @@ public:
     explicit PartWriter(AtomicSaveFile& file) : m_file(file) {}
 
     bool Put(std::span<const uint8_t> bytes) {
-        if (m_buffer.size() + bytes.size() > kReadPiece && !Flush()) return false;
-        if (bytes.size() >= kReadPiece) return m_file.Write(bytes.data(), bytes.size());
+        if (m_buffer.size() + bytes.size() > kReadChunk && !Flush()) return false;
+        if (bytes.size() >= kReadChunk) return m_file.Write(bytes.data(), bytes.size());
         m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
         return true;
     }
@@ -520,7 +520,7 @@ bool ResourceUpdate::WriteImageFile(const std::filesystem::path& target, const s
     AtomicSaveFile file(target);
     PartWriter out(file);
     bool ok = file.IsOpen();
-    std::vector<uint8_t> piece;
+    std::vector<uint8_t> small;
     for (const ImagePart& part : parts) {
         if (!ok) break;
         if (!part.bytes.empty()) {
@@ -530,8 +530,8 @@ bool ResourceUpdate::WriteImageFile(const std::filesystem::path& target, const s
         } else if (!m_module.InFile()) {
             ok = out.Put(std::span<const uint8_t>(in).subspan(part.from, part.size));
         } else {
-            piece.resize(part.size);
-            ok = m_module.ReadAt(part.from, piece) && out.Put(piece);
+            small.resize(part.size);
+            ok = m_module.ReadAt(part.from, small) && out.Put(small);
         }
     }
     if (ok && trailing) ok = out.Copy(src, m_module.Size(), trailing);
