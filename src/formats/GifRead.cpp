@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "formats/DecodeBudget.h"
 #include "formats/ReaderProgress.h"
@@ -64,161 +63,6 @@ bool ForEachImageRow(const GifFileType* gif, LineFn line) {
     }
     return true;
 }
-
-// The LZW data of the current image, read through giflib's code blocks and decoded as its
-// DGifGetLine decodes them (the same codes accepted, the same faults refused), without its work
-// per pixel: every table entry keeps its length and first pixel, so a string is written straight
-// into place from its last pixel back. Begin starts each image afresh.
-class LzwRows {
-public:
-    // After DGifGetImageDesc; false when the data cannot start.
-    bool Begin(GifFileType* gif) {
-        m_gif = gif;
-        int codeSize = 0;
-        GifByteType* block = nullptr;
-        if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR || codeSize < 0 || codeSize > 8) return false;
-        m_block = block;
-        m_at = 1;
-        m_bEnded = !block;
-        m_nBitBuffer = 0;
-        m_nBits = 0;
-        m_nPending = 0;
-        m_clear = 1 << codeSize;
-        m_eof = m_clear + 1;
-        m_nCodeSize = codeSize;
-        Reset();
-        m_nRunning = m_eof + 1;
-        for (int i = 0; i < m_clear; ++i) {
-            m_length[i] = 1;
-            m_first[i] = m_suffix[i] = uint8_t(i);
-        }
-        return true;
-    }
-
-    // Reads the rest of the data (what follows the last pixel) up to the empty block that ends
-    // it, so that the next record can be read; false when the file ends first.
-    bool Finish() {
-        while (!m_bEnded) {
-            GifByteType* next = nullptr;
-            if (DGifGetCodeNext(m_gif, &next) == GIF_ERROR) return false;
-            m_bEnded = !next;
-        }
-        return true;
-    }
-
-    // The next `count` pixels; false on a fault (the data ends early, a code no table holds).
-    bool Read(uint8_t* out, int count) {
-        int done = 0;
-        // What is left of the last string.
-        const int pending = std::min(count, m_nPending);
-        if (pending) {
-            std::memcpy(out, m_pending + (sizeof m_pending - m_nPending), size_t(pending));
-            m_nPending -= pending;
-            done = pending;
-        }
-        while (done < count) {
-            int code = 0;
-            if (!NextCode(code) || code == m_eof) return false;
-            if (code == m_clear) {
-                Reset();
-                m_nRunning = m_eof + 1;
-                continue;
-            }
-            int string = code;  // the code whose string is written
-            int extra = -1;     // a pixel after it (a code that the table gets only now)
-            if (code > m_eof && !m_defined[code]) {
-                if (code != m_nRunning - 2 || m_last < 0) return false;
-                string = m_last;
-                extra = m_first[m_last];
-            }
-            const int length = m_length[string] + (extra >= 0 ? 1 : 0);
-            uint8_t* dst = out + done;
-            uint8_t* spill = nullptr;
-            if (length > count - done) {  // the string runs past the row: the rest waits
-                spill = m_pending + (sizeof m_pending - size_t(length));
-                dst = spill;
-            }
-            uint8_t* p = dst + length;
-            if (extra >= 0) *--p = uint8_t(extra);
-            for (int c = string; c >= m_clear; c = m_prefix[c]) *--p = m_suffix[c];
-            *--p = uint8_t(m_first[string]);
-            if (spill) {
-                const int fit = count - done;
-                std::memcpy(out + done, spill, size_t(fit));
-                m_nPending = length - fit;
-                done = count;
-            } else {
-                done += length;
-            }
-            // The table's new entry: the last string and the first pixel of this one.
-            const int slot = m_nRunning - 2;
-            if (m_last >= 0 && slot <= kMaxCode && !m_defined[slot]) {
-                m_defined[slot] = true;
-                m_prefix[slot] = uint16_t(m_last);
-                m_suffix[slot] = uint8_t(extra >= 0 ? extra : m_first[code]);
-                m_first[slot] = m_first[m_last];
-                m_length[slot] = uint16_t(m_length[m_last] + 1);
-            }
-            m_last = code;
-        }
-        return true;
-    }
-
-private:
-    static constexpr int kMaxCode = 4095;
-
-    void Reset() {
-        std::fill(m_defined, m_defined + kMaxCode + 1, false);
-        m_nBitsPerCode = m_nCodeSize + 1;
-        m_nCodeLimit = 1 << m_nBitsPerCode;
-        m_last = -1;
-    }
-
-    bool NextCode(int& code) {
-        if (m_nBitsPerCode > 12) return false;
-        while (m_nBits < m_nBitsPerCode) {
-            if (!m_block || m_at > m_block[0]) {
-                // The data's end (an empty block) comes before the end of the picture: a fault.
-                GifByteType* next = nullptr;
-                if (m_bEnded || DGifGetCodeNext(m_gif, &next) == GIF_ERROR || !next) {
-                    m_bEnded = true;
-                    return false;
-                }
-                m_block = next;
-                m_at = 1;
-            }
-            m_nBitBuffer |= uint32_t(m_block[m_at++]) << m_nBits;
-            m_nBits += 8;
-        }
-        code = int(m_nBitBuffer & ((1u << m_nBitsPerCode) - 1));
-        m_nBitBuffer >>= m_nBitsPerCode;
-        m_nBits -= m_nBitsPerCode;
-        // Wider codes once the table passes the current width; at the full table the width and
-        // the count stay.
-        if (m_nRunning < kMaxCode + 2 && ++m_nRunning > m_nCodeLimit && m_nBitsPerCode < 12) {
-            m_nCodeLimit <<= 1;
-            ++m_nBitsPerCode;
-        }
-        return true;
-    }
-
-    GifFileType* m_gif = nullptr;
-    const GifByteType* m_block = nullptr;  // a block as giflib hands it: its length, then its bytes
-    int m_at = 1;
-    bool m_bEnded = false;
-    uint32_t m_nBitBuffer = 0;
-    int m_nBits = 0;
-    int m_nCodeSize = 0, m_clear = 0, m_eof = 0;
-    int m_nBitsPerCode = 0, m_nCodeLimit = 0, m_nRunning = 0;
-    int m_last = -1;
-    bool m_defined[kMaxCode + 1] = {};
-    uint16_t m_prefix[kMaxCode + 1] = {};
-    uint8_t m_suffix[kMaxCode + 1] = {};
-    uint8_t m_first[kMaxCode + 1] = {};
-    uint16_t m_length[kMaxCode + 1] = {};
-    uint8_t m_pending[kMaxCode + 2] = {};
-    int m_nPending = 0;
-};
 
 const ColorMapObject* MapInUse(const GifFileType* gif) {
     return gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
@@ -329,10 +173,9 @@ PackedDib DecodeGifImage(std::unique_ptr<GifDecoder> decoder, int* transparentIn
             uint8_t* bits = GetDibBits(image.Data());
             const size_t stride = DibRowBytes(width, 8);
             int linesRead = 0;
-            auto lzw = std::make_unique<LzwRows>();
-            const bool ok = lzw->Begin(gif) && ForEachImageRow(gif, [&](int row) {
+            const bool ok = ForEachImageRow(gif, [&](int row) {
                 uint8_t* dst = bits + stride * static_cast<size_t>(height - 1 - (d.Top + row)) + d.Left;
-                if (!lzw->Read(dst, d.Width)) return false;
+                if (DGifGetLine(gif, dst, d.Width) == GIF_ERROR) return false;
                 orv::FormatSetProgress(static_cast<uint64_t>(++linesRead), static_cast<uint64_t>(d.Height));
                 return true;
             });
@@ -475,7 +318,6 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
     orv::FormatBeginProgress("");
     int delay = 4, transparent = -1, disposal = 0;
     int images = 0;
-    auto lzw = std::make_unique<LzwRows>();
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE) break;
@@ -499,8 +341,8 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
             if (images == 0) screen.firstTable = table.colors;
             else if (table.colors != screen.firstTable) screen.oneTable = false;
             if (disposal == 3) screen.Save(d);
-            const bool ok = lzw->Begin(gif) && ForEachImageRow(gif, [&](int row) {
-                if (!lzw->Read(line.data(), d.Width)) return false;
+            const bool ok = ForEachImageRow(gif, [&](int row) {
+                if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return false;
                 const size_t at = static_cast<size_t>(d.Top + row) * screen.width + static_cast<size_t>(d.Left);
                 for (int x = 0; x < d.Width; ++x) {
                     const uint8_t v = line[static_cast<size_t>(x)];
@@ -509,7 +351,7 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
                     screen.index[at + static_cast<size_t>(x)] = v;
                 }
                 return true;
-            }) && lzw->Finish();
+            });
             if (!ok) break;
             int frameTransparent = -1;
             PackedDib dib = screen.Frame(MapInUse(gif), decoder->screenBits, transparent, frameTransparent);
