@@ -42,7 +42,6 @@
 #include "imagedoc/core/ImageObject.h"
 #include "library/AnyFileCursors.h"
 #include "library/ModuleCursors.h"
-#include "library/PeImage.h"
 #include "library/ResourceUpdate.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/Progress.h"
@@ -176,14 +175,14 @@ bool Run(const std::vector<std::string>& a) {
         return WriteBmp(file.images.front()->m_dibComposite, a[2].c_str());
     }
     if (op == "module-cursor" && n == 4) {
-        std::vector<uint8_t> module, cur;
-        if (!orv::ReadFileBytes(a[2], cur) || cur.size() < 22 || !orv::ReadPeImageFile(a[1], module)) return false;
+        std::vector<uint8_t> cur;
+        if (!orv::ReadFileBytes(a[2], cur) || cur.size() < 22) return false;
         // The .cur image after its directory entry, with the hot spot in front, as RT_CURSOR keeps it.
         std::vector<uint8_t> image = {cur[10], cur[11], cur[12], cur[13]};
         image.insert(image.end(), cur.begin() + 22, cur.end());
         orv::ResourceUpdate update;
-        return update.BeginImage(std::move(module), false) && update.Update(1, 1, 0x409, image.data(), image.size()) &&
-               update.WriteImageFile(a[3], a[1], true);
+        return update.BeginFile(a[1], false) && update.Update(1, 1, 0x409, image.data(), image.size()) &&
+               update.WriteImageFile(a[3], {}, true);
     }
     return false;
 }

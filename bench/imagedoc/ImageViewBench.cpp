@@ -23,6 +23,7 @@
 #include <vector>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "settings/AppSettings.h"
 #include "formats/ImageLoading.h"
@@ -181,8 +182,8 @@ BENCHMARK(BM_Scroll240)->Arg(25)->Arg(100)->Arg(1600)->Unit(benchmark::kMillisec
 
 // The full-screen viewer on the same JPEG: opening to its first paint on the whole screen
 // (normal 0, best fit 1) beside vipsthumbnail reducing the file to the screen's size, by turns
-// in the same run; and one zoom step out of 5000 % with its repaint, which should fit in the
-// 16 ms of a frame.
+// in the same run (`full_picture_ms`: until the full decode has replaced the first picture);
+// and one zoom step out of 5000 % with its repaint, which should fit in the 16 ms of a frame.
 struct OpenViewer {
     QWidget owner;
     std::unique_ptr<CFullScreenWnd> viewer;
@@ -203,7 +204,7 @@ void BM_ViewerOpenToFirstPaint(benchmark::State& state) {
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const std::string vips = "vipsthumbnail '" + BigJpeg() + "' -s " + std::to_string(screen.width()) + "x" +
                              std::to_string(screen.height()) + " -o /tmp/orv-imagedoc-bench-viewer.ppm >/dev/null 2>&1";
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, full;
     for (auto _ : state) {
         bool opened = false;
         const double s = Seconds([&] {
@@ -220,8 +221,17 @@ void BM_ViewerOpenToFirstPaint(benchmark::State& state) {
         int rc = -1;
         const double t = Seconds([&] { rc = std::system(vips.c_str()); });
         if (rc == 0) theirs.push_back(t);
+        full.push_back(Seconds([&] {
+            OpenViewer open(static_cast<int>(state.range(0)));
+            auto* viewer = dynamic_cast<CDibFullScreenWnd*>(open.viewer.get());
+            while (viewer && viewer->IsRefining()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                QCoreApplication::processEvents();
+            }
+        }));
     }
     if (!theirs.empty()) state.counters["vs_vipsthumbnail"] = Median(ours) / Median(theirs);
+    state.counters["full_picture_ms"] = Median(full) * 1000;
 }
 BENCHMARK(BM_ViewerOpenToFirstPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

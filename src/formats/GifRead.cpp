@@ -99,15 +99,16 @@ std::unique_ptr<GifDecoder> OpenGifDecoder(const std::string& path) {
     return decoder;
 }
 
-PackedDib MakeGifDib(const std::vector<uint8_t>& screen, int width, int height, const ColorMapObject* colorMap,
-                     int screenBits) {
-    if (screen.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return nullptr;
-    PackedDib dib = CreateDib(width, height, 8);
+namespace {
+
+// An 8-bit bitmap of the screen's size with the map's colours (entries past it black); its pixels
+// are zeros, or left for the caller to write every one of them when `allRowsWritten`.
+PackedDib NewGifDib(int width, int height, const ColorMapObject* colorMap, int screenBits, bool allRowsWritten) {
+    PackedDib dib = allRowsWritten ? CreateDibForRows(width, height, 8) : CreateDib(width, height, 8);
     if (!dib) return nullptr;
     uint8_t* block = dib.Data();
     BITMAPINFOHEADER h = ReadDibInfoHeader(block);
-    const size_t stride = DibRowBytes(width, 8);
-    h.biSizeImage = static_cast<uint32_t>(stride * static_cast<size_t>(height));
+    h.biSizeImage = static_cast<uint32_t>(DibRowBytes(width, 8) * static_cast<size_t>(height));
     h.biClrUsed = 256;
     h.biClrImportant = 1u << std::min(std::max(screenBits, 0), 8);
     WriteDibInfoHeader(block, h);
@@ -121,7 +122,18 @@ PackedDib MakeGifDib(const std::vector<uint8_t>& screen, int width, int height, 
             table[4 * i + 2] = colorMap->Colors[i].Red;
         }
     }
-    uint8_t* bits = GetDibBits(block);
+    return dib;
+}
+
+}  // namespace
+
+PackedDib MakeGifDib(const std::vector<uint8_t>& screen, int width, int height, const ColorMapObject* colorMap,
+                     int screenBits) {
+    if (screen.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return nullptr;
+    PackedDib dib = NewGifDib(width, height, colorMap, screenBits, true);
+    if (!dib) return nullptr;
+    uint8_t* bits = GetDibBits(dib.Data());
+    const size_t stride = DibRowBytes(width, 8);
     for (int r = 0; r < height; ++r)
         std::memcpy(bits + stride * static_cast<size_t>(height - 1 - r), screen.data() + static_cast<size_t>(r) * width,
                     static_cast<size_t>(width));
@@ -137,12 +149,6 @@ PackedDib ReadGifFile(const std::string& path, int* transparentIndex, int* color
 PackedDib DecodeGifImage(std::unique_ptr<GifDecoder> decoder, int* transparentIndex, int* colorBits) {
     GifFileType* gif = decoder->gif;
     const int width = gif->SWidth, height = gif->SHeight;
-    std::vector<uint8_t> screen;
-    try {
-        screen.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
 
     orv::FormatBeginProgress("");
     int transparent = -1;
@@ -159,14 +165,21 @@ PackedDib DecodeGifImage(std::unique_ptr<GifDecoder> decoder, int* transparentIn
             done = true;
             if (DGifGetImageDesc(gif) == GIF_ERROR || !FitsScreen(gif)) break;
             const GifImageDesc d = gif->Image;
+            // The rows go straight into the bitmap (bottom-up); the screen around a smaller image
+            // is colour 0.
+            const bool whole = d.Left == 0 && d.Top == 0 && d.Width == width && d.Height == height;
+            PackedDib image = NewGifDib(width, height, MapInUse(gif), decoder->screenBits, whole);
+            if (!image) break;
+            uint8_t* bits = GetDibBits(image.Data());
+            const size_t stride = DibRowBytes(width, 8);
             int linesRead = 0;
             const bool ok = ForEachImageRow(gif, [&](int row) {
-                uint8_t* dst = screen.data() + static_cast<size_t>(d.Top + row) * width + d.Left;
+                uint8_t* dst = bits + stride * static_cast<size_t>(height - 1 - (d.Top + row)) + d.Left;
                 if (DGifGetLine(gif, dst, d.Width) == GIF_ERROR) return false;
                 orv::FormatSetProgress(static_cast<uint64_t>(++linesRead), static_cast<uint64_t>(d.Height));
                 return true;
             });
-            if (ok) dib = MakeGifDib(screen, width, height, MapInUse(gif), decoder->screenBits);
+            if (ok) dib = std::move(image);
         } else {
             break;
         }

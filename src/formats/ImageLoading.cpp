@@ -53,7 +53,7 @@ PackedDib ReadTiffKind(const std::filesystem::path& path, CDIB&, CPsdLayers*, Im
 // at.
 PackedDib ReadJpegKind(const std::filesystem::path& path, CDIB&, CPsdLayers*, ImageLoad& load) {
     int width = 0, height = 0;
-    PackedDib dib = ReadJpegFileWith(path.string(), {load.options.thumbnail, nullptr}, &width, &height);
+    PackedDib dib = ReadJpegFileWith(path.string(), {load.options.thumbnail, nullptr, load.options.cancel}, &width, &height);
     if (dib) load.image = {24, width, height};
     return dib;
 }

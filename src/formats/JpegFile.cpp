@@ -78,6 +78,8 @@ struct DecodeState {
 
 // Every libjpeg call of the reader; nothing here has a destructor, so the error exit may
 // jump back to the setjmp.
+bool Cancelled(const JpegReadOptions& options) { return options.cancel && options.cancel->load(std::memory_order_relaxed); }
+
 bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool eightBitWanted,
                 const JpegReadOptions& options, int* storedWidth, int* storedHeight) {
     j_decompress_ptr cinfo = &s.cinfo;
@@ -147,7 +149,7 @@ bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool 
         while (cinfo->output_scanline < height) {
             const JDIMENSION y = cinfo->output_scanline;
             uint8_t* row = bits + stride * (height - 1 - y);
-            if (jpeg_read_scanlines(cinfo, line, 1) != 1) return false;
+            if (Cancelled(options) || jpeg_read_scanlines(cinfo, line, 1) != 1) return false;
             for (JDIMENSION x = 0; x < width; ++x) CmykToBgr(line[0] + 4 * x, row + 3 * x, inverted);
             orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, height);
         }
@@ -160,7 +162,7 @@ bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool 
             const JDIMENSION y = cinfo->output_scanline;
             const JDIMENSION count = std::min(kRowsPerCall, height - y);
             for (JDIMENSION i = 0; i < count; ++i) rows[i] = bits + stride * (height - 1 - (y + i));
-            if (jpeg_read_scanlines(cinfo, rows, count) == 0) return false;
+            if (Cancelled(options) || jpeg_read_scanlines(cinfo, rows, count) == 0) return false;
             orv::FormatSetProgress(static_cast<uint64_t>(cinfo->output_scanline), height);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // JPEG files and the program's JPEG resources, through libjpeg.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,8 @@ struct JpegReadOptions {
     bool thumbnail = false;
     // When set: decoded to 8 bits on the first 256 colours of this palette.
     const Palette* palette = nullptr;
+    // When set and it becomes true: the decoding stops and the read fails.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The image of a JPEG file: 24 bits per pixel (blue, green, red), or 8 bits with the library's

@@ -36,28 +36,12 @@ constexpr std::array<Resolution, 3> kStoredResolutions = {{
     {768, 512, kSectorBase},
 }};
 
-// The five products of the colour conversion, one table each, built once.
-struct YccTables {
-    int32_t luma[256];
-    int32_t redC2[256];
-    int32_t greenC1[256];
-    int32_t greenC2[256];
-    int32_t blueC1[256];
-    YccTables() {
-        for (int i = 0; i < 256; ++i) {
-            luma[i] = 1391 * i;
-            redC2[i] = 1865 * i - 255023;
-            greenC1[i] = -441 * i;
-            greenC2[i] = -949 * i + 199313;
-            blueC1[i] = 2271 * i - 353784;
-        }
-    }
-};
-
-const YccTables& Ycc() {
-    static const YccTables tables;
-    return tables;
-}
+// The colour conversion's products, fixed point with 8 fraction bits. Worked out per pixel
+// rather than looked up, so that the compiler can convert several pixels at once.
+constexpr int32_t kLuma = 1391;
+constexpr int32_t kRedC2 = 1865, kRedBase = -255023;
+constexpr int32_t kGreenC1 = -441, kGreenC2 = -949, kGreenBase = 199313;
+constexpr int32_t kBlueC1 = 2271, kBlueBase = -353784;
 
 uint8_t ToByte(int32_t v) {
     // Arithmetic shift of a signed value, as the stored tables expect.
@@ -245,16 +229,17 @@ void PcdYccToRgb(PcdPlane& y, PcdPlane& c1, PcdPlane& c2) {
         PCD_FAULT(PCD_FAULT_GEOMETRY);
         return;
     }
-    const YccTables& t = Ycc();
-    for (int row = 0; row < y.height; ++row) {
-        uint8_t* py = y.Row(row);
-        uint8_t* p1 = c1.Row(row);
-        uint8_t* p2 = c2.Row(row);
-        for (int x = 0; x < y.width; ++x) {
-            const int32_t l = t.luma[py[x]];
-            const int32_t r = l + t.redC2[p2[x]];
-            const int32_t g = l + t.greenC1[p1[x]] + t.greenC2[p2[x]];
-            const int32_t b = l + t.blueC1[p1[x]];
+    // Three planes of their own: no row overlaps another, nor the plane sizes.
+    const int width = y.width, height = y.height;
+    for (int row = 0; row < height; ++row) {
+        uint8_t* __restrict py = y.Row(row);
+        uint8_t* __restrict p1 = c1.Row(row);
+        uint8_t* __restrict p2 = c2.Row(row);
+        for (int x = 0; x < width; ++x) {
+            const int32_t l = kLuma * py[x], u = p1[x], v = p2[x];
+            const int32_t r = l + kRedC2 * v + kRedBase;
+            const int32_t g = l + kGreenC1 * u + kGreenC2 * v + kGreenBase;
+            const int32_t b = l + kBlueC1 * u + kBlueBase;
             py[x] = ToByte(r);
             p1[x] = ToByte(g);
             p2[x] = ToByte(b);

@@ -9,18 +9,25 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "settings/AppSettings.h"
 #include "platform/QtConvert.h"
+#include "image/ImageFileReaders.h"
 #include "ui/AppDialogs.h"
 #include "ui/DibImage.h"
 #include "ui/DrawUtil.h"
+#include "util/FileTypes.h"
 #include "util/FileUtils.h"
 
 namespace {
 
 constexpr int kMaxZoom = 5000;
+// Pixels of a JPEG that the viewer decodes whole before its first paint; larger ones show a
+// reduced decode first.
+constexpr int64_t kDecodeAtOnce = 4000000;
 
 class DisplayPointerWarp : public PointerWarp {
 public:
@@ -301,18 +308,46 @@ bool CFullScreenWnd::PaintAnimation(QPainter& p) {
 
 // ---------------------------------------------------------------------------------------------
 
+// The full decode of a picture first shown decoded at a reduced scale. Dropping it stops the
+// decode and waits for the thread.
+struct CDibFullScreenWnd::FullDecode {
+    int generation = 0;
+    std::atomic<bool> cancel{false};
+    std::unique_ptr<CDIB> image;  // the result, handed over once the thread has posted
+    QImage picture;
+    std::thread thread;
+    ~FullDecode() {
+        cancel = true;
+        if (thread.joinable()) thread.join();
+    }
+};
+
 CDibFullScreenWnd::CDibFullScreenWnd(const QRect& source, const CDIB* image, int displayMode)
     : CFullScreenWnd(source), m_pImage(image), m_nRequestedMode(displayMode) {}
 
-CDibFullScreenWnd::~CDibFullScreenWnd() = default;
+// The decode stops before the window goes: its result is posted to this object.
+CDibFullScreenWnd::~CDibFullScreenWnd() { m_refine.reset(); }
 
 bool CDibFullScreenWnd::LoadContent() {
     FreeContent();
     auto image = std::make_unique<CDIB>();
     QString path = m_strPath;
+    ImageLoad load;
     for (;;) {
-        if (FileExists(orv::ToStdString(path))) {
-            image->LoadFromFile(orv::ToStdString(path));
+        const std::string file = orv::ToStdString(path);
+        if (FileExists(file)) {
+            // A JPEG is shown first decoded at a reduced scale, which takes a fraction of the
+            // full decode; the full picture follows from a worker thread.
+            load = ImageLoad{DefaultImageLoadOptions(), {}};
+            load.options.thumbnail = GetFileKind(file) == FILEKIND_JPEG;
+            image->LoadFromFile(file, {}, nullptr, load);
+            // A picture of a few million pixels decodes quickly enough to be shown whole at once.
+            if (load.options.thumbnail && !image->IsEmpty() &&
+                int64_t(load.image.nWidth) * load.image.nHeight <= kDecodeAtOnce &&
+                (load.image.nWidth > image->GetWidth() || load.image.nHeight > image->GetHeight())) {
+                load = ImageLoad{DefaultImageLoadOptions(), {}};
+                image->LoadFromFile(file, {}, nullptr, load);
+            }
             if (!image->IsEmpty()) break;
         }
         if (AskForFileLocation(path) != 1) return false;
@@ -320,10 +355,48 @@ bool CDibFullScreenWnd::LoadContent() {
     m_strPath = path;
     m_picture = orv::ui::DibToQImage(*image);
     if (m_picture.isNull()) return false;
-    SetImageSize(image->GetWidth(), image->GetHeight());
+    const bool reduced = load.image.nWidth > image->GetWidth() || load.image.nHeight > image->GetHeight();
+    if (reduced)
+        SetImageSize(load.image.nWidth, load.image.nHeight);
+    else
+        SetImageSize(image->GetWidth(), image->GetHeight());
     m_loaded = std::move(image);
     m_pImage = m_loaded.get();
+    if (reduced) StartFullDecode(orv::ToStdString(path));
     return true;
+}
+
+void CDibFullScreenWnd::StartFullDecode(const std::string& path) {
+    m_refine = std::make_unique<FullDecode>();
+    FullDecode* job = m_refine.get();
+    job->generation = ++m_nDecodes;
+    ImageLoad load{DefaultImageLoadOptions(), {}};
+    load.options.showProgress = false;
+    load.options.cancel = &job->cancel;
+    job->thread = std::thread([this, job, load, path]() mutable {
+        auto image = std::make_unique<CDIB>();
+        image->LoadFromFile(path, {}, nullptr, load);
+        if (job->cancel) return;
+        if (!image->IsEmpty()) job->picture = orv::ui::DibToQImage(*image);
+        job->image = std::move(image);
+        const int generation = job->generation;
+        QMetaObject::invokeMethod(this, [this, generation] { FinishFullDecode(generation); }, Qt::QueuedConnection);
+    });
+}
+
+void CDibFullScreenWnd::FinishFullDecode(int generation) {
+    if (!m_refine || m_refine->generation != generation) return;
+    const std::unique_ptr<FullDecode> job = std::move(m_refine);
+    job->thread.join();
+    // A failed full decode leaves the reduced picture.
+    if (!job->image || job->image->IsEmpty() || job->picture.isNull() ||
+        job->image->GetWidth() != m_nImageWidth || job->image->GetHeight() != m_nImageHeight)
+        return;
+    m_loaded = std::move(job->image);
+    m_pImage = m_loaded.get();
+    m_picture = std::move(job->picture);
+    Refresh();
+    update();
 }
 
 bool CDibFullScreenWnd::SizeContent() {
@@ -336,6 +409,7 @@ bool CDibFullScreenWnd::SizeContent() {
 }
 
 void CDibFullScreenWnd::FreeContent() {
+    m_refine.reset();
     m_loaded.reset();
     m_pImage = nullptr;
     m_picture = QImage();
@@ -374,7 +448,13 @@ void CDibFullScreenWnd::paintEvent(QPaintEvent*) {
     source &= QRect(0, 0, m_nImageWidth, m_nImageHeight);
     const QRectF target(source.x() * z + ox - m_ptScroll.x(), source.y() * z + oy - m_ptScroll.y(), source.width() * z,
                         source.height() * z);
-    p.drawImage(target, m_picture, source);
+    if (m_picture.width() == m_nImageWidth && m_picture.height() == m_nImageHeight) {
+        p.drawImage(target, m_picture, source);
+        return;
+    }
+    // A reduced picture: the same part of it.
+    const double sx = double(m_picture.width()) / m_nImageWidth, sy = double(m_picture.height()) / m_nImageHeight;
+    p.drawImage(target, m_picture, QRectF(source.x() * sx, source.y() * sy, source.width() * sx, source.height() * sy));
 }
 
 CFullScreenWnd* OpenFileFullScreen(const QString& path, const QRect& source, QWidget* owner) {

@@ -119,6 +119,9 @@ public:
     CDibFullScreenWnd(const QRect& source, const CDIB* image = nullptr, int displayMode = -1);
     ~CDibFullScreenWnd() override;
     bool Shows(const CDIB* image) const override { return image && image == m_pImage; }
+    // True while the picture shown is a JPEG decoded at a reduced scale, which the full decode
+    // running on a worker thread replaces when it is done.
+    bool IsRefining() const { return m_refine != nullptr; }
 
 protected:
     bool LoadContent() override;
@@ -130,10 +133,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct FullDecode;
+    void StartFullDecode(const std::string& path);
+    void FinishFullDecode(int generation);
+
     std::unique_ptr<CDIB> m_loaded;
     const CDIB* m_pImage = nullptr;
     int m_nRequestedMode = -1;
-    QImage m_picture;  // the picture as the painter draws it, made once
+    QImage m_picture;  // the picture as the painter draws it, made once; may be smaller than the image
+    std::unique_ptr<FullDecode> m_refine;
+    int m_nDecodes = 0;
 };
 
 // A viewer of an icon or image file, or of an image view's picture (not copied, not freed):

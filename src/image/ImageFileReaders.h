@@ -3,6 +3,7 @@
 // the file-type table). BMP files are read from the start; the format readers register
 // themselves when the program starts.
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +23,9 @@ struct ImageLoadOptions {
     int photoCdSize = 2;
     // Status-bar progress while the reader works.
     bool showProgress = true;
+    // When set and it becomes true, the JPEG reader stops and the load fails (a decode on a
+    // worker thread that is no longer wanted).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Size and depth of the image a file holds, as the loader records it.

@@ -176,19 +176,25 @@ uint32_t ComputePeChecksum(std::span<const uint8_t> file, uint64_t checkSumOffse
 }
 
 uint32_t ComputePeChecksum(std::span<const std::span<const uint8_t>> parts, uint64_t checkSumOffset) {
+    PeChecksum sum(checkSumOffset);
+    for (const std::span<const uint8_t> part : parts) sum.Add(part);
+    return sum.Value();
+}
+
+void PeChecksum::Add(std::span<const uint8_t> part) {
     // Adding the words and folding the carries at each step, as the checksum is defined, is the
     // one's complement sum: 0 only for a zero total, else the total's remainder by 0xFFFF with
     // 0xFFFF in place of 0. Words are summed whole and reduced once.
-    uint64_t total = 0, at = 0;
-    for (const std::span<const uint8_t> part : parts) {
-        total += WordSum(part, at);
-        // The checksum field counts as zero.
-        for (uint64_t i = std::max(at, checkSumOffset); i < at + part.size() && i < checkSumOffset + 4; ++i)
-            total -= uint64_t{part[i - at]} << (8 * (i & 1));
-        at += part.size();
-    }
-    const uint64_t folded = total == 0 ? 0 : (total - 1) % 0xFFFF + 1;
-    return uint32_t(folded + at);
+    m_nTotal += WordSum(part, m_nAt);
+    // The checksum field counts as zero.
+    for (uint64_t i = std::max(m_nAt, m_nCheckSumOffset); i < m_nAt + part.size() && i < m_nCheckSumOffset + 4; ++i)
+        m_nTotal -= uint64_t{part[i - m_nAt]} << (8 * (i & 1));
+    m_nAt += part.size();
+}
+
+uint32_t PeChecksum::Value() const {
+    const uint64_t folded = m_nTotal == 0 ? 0 : (m_nTotal - 1) % 0xFFFF + 1;
+    return uint32_t(folded + m_nAt);
 }
 
 }  // namespace orv

@@ -96,4 +96,17 @@ uint32_t ComputePeChecksum(std::span<const uint8_t> file, uint64_t checkSumOffse
 // The same for a file given as its consecutive parts.
 uint32_t ComputePeChecksum(std::span<const std::span<const uint8_t>> parts, uint64_t checkSumOffset);
 
+// The PE checksum summed as the file's bytes come, in order.
+class PeChecksum {
+public:
+    explicit PeChecksum(uint64_t checkSumOffset) : m_nCheckSumOffset(checkSumOffset) {}
+    void Add(std::span<const uint8_t> bytes);
+    uint32_t Value() const;
+
+private:
+    uint64_t m_nCheckSumOffset;
+    uint64_t m_nTotal = 0;
+    uint64_t m_nAt = 0;
+};
+
 }  // namespace orv

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     bool ReadFile(const std::filesystem::path& path);
     // The same from the module's bytes, which the object keeps.
     bool Read(std::vector<uint8_t> bytes);
+    // The headers and the resource tree from the open module file `fd` (which stays the
+    // caller's and must stay open while data is read), leaving the resources' data in the file:
+    // Data() is then empty and ReadData reads it. Bytes() holds the headers.
+    bool ReadTree(int fd);
 
     // Every resource in the order Windows enumerates them: at each level of the tree the named
     // entries first in their stored order, then the numbered ones ascending.
@@ -42,6 +47,9 @@ public:
     const PeResource* Find(const ResourceId& type, const ResourceId& name, uint16_t language) const;
 
     std::span<const uint8_t> Data(const PeResource& resource) const;
+    // The module's bytes at `offset`, from memory or, after ReadTree, from the file; false when
+    // they lie beyond Size() or cannot be read.
+    bool ReadAt(uint64_t offset, std::span<uint8_t> out) const;
 
     // Subtrees and entries left out because they lie outside the file, repeat a directory already
     // read, or have the wrong shape. A module with damage is read, but not rewritten.
@@ -49,6 +57,9 @@ public:
 
     const PeImage& Image() const { return m_image; }
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+    // Bytes of the module: Bytes(), or after ReadTree the file up to the end of its image.
+    uint64_t Size() const { return m_pFile ? m_nFileImageSize : m_bytes.size(); }
+    bool InFile() const { return m_pFile != nullptr; }
 
 private:
     struct NameNode {
@@ -61,10 +72,15 @@ private:
         std::vector<NameNode> m_names;
     };
 
+    class FileReader;
+
+    bool ReadResourceTree();
     const TypeNode* FindType(const ResourceId& type) const;
     const NameNode* FindName(const TypeNode& type, const ResourceId& name) const;
 
     std::vector<uint8_t> m_bytes;
+    std::shared_ptr<FileReader> m_pFile;  // set by ReadTree
+    uint64_t m_nFileImageSize = 0;
     PeImage m_image;
     std::vector<PeResource> m_resources;
     std::vector<TypeNode> m_types;

@@ -7,7 +7,6 @@
 #include "cursor/AniFile.h"
 #include "cursor/IconGroup.h"
 #include "library/CursorLibrary.h"
-#include "library/PeImage.h"
 #include "library/ResourceUpdate.h"
 
 namespace {
@@ -65,10 +64,9 @@ std::vector<std::pair<int, int>> CollectProgramImageIds(const std::vector<const 
 
 namespace {
 
-// Begins the update of `module` and queues the changes of RebuildProgramModule; 0 or an error code.
-int QueueProgramCursors(orv::ResourceUpdate& update, std::vector<uint8_t> module, const std::vector<CIconGroup*>& groups,
+// Queues the changes of RebuildProgramModule on the begun update; 0 or an error code.
+int QueueProgramCursors(orv::ResourceUpdate& update, const std::vector<CIconGroup*>& groups,
                         std::vector<std::pair<int, int>>& imageIds, const std::function<void(size_t, size_t)>& progress) {
-    if (!update.BeginImage(std::move(module), false)) return kExeErrBegin;
     if (groups.empty()) return kExeErrNoCursors;
 
     // Images no cursor uses any longer go.
@@ -140,7 +138,8 @@ int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGro
                          std::vector<std::pair<int, int>>& imageIds, std::vector<uint8_t>& out,
                          const std::function<void(size_t, size_t)>& progress) {
     orv::ResourceUpdate update;
-    if (const int error = QueueProgramCursors(update, std::move(module), groups, imageIds, progress)) return error;
+    if (!update.BeginImage(std::move(module), false)) return kExeErrBegin;
+    if (const int error = QueueProgramCursors(update, groups, imageIds, progress)) return error;
     if (!update.BuildImage(out)) return kExeCommitFailed;
     return 0;
 }
@@ -148,10 +147,9 @@ int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGro
 int SaveProgramModule(const std::filesystem::path& source, const std::vector<CIconGroup*>& groups,
                       std::vector<std::pair<int, int>>& imageIds, const std::filesystem::path& target,
                       const std::function<void(size_t, size_t)>& progress) {
-    std::vector<uint8_t> module;
-    if (!orv::ReadPeImageFile(source, module)) return kExeErrBegin;
     orv::ResourceUpdate update;
-    if (const int error = QueueProgramCursors(update, std::move(module), groups, imageIds, progress)) return error;
-    if (!update.WriteImageFile(target, source, true)) return kExeCommitFailed;
+    if (!update.BeginFile(source, false)) return kExeErrBegin;
+    if (const int error = QueueProgramCursors(update, groups, imageIds, progress)) return error;
+    if (!update.WriteImageFile(target, {}, true)) return kExeCommitFailed;
     return 0;
 }

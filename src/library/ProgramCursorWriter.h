@@ -47,7 +47,8 @@ int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGro
 
 // The same rebuild read from the program file `source` and written to `target` (which may be
 // `source`) through a temporary file renamed over it, with the data after the source's image
-// kept; the unchanged ranges are copied in the kernel. 0 or an error code (kExeCommitFailed when
+// kept; the unchanged ranges, large resources among them, are copied from the source in the
+// kernel. 0 or an error code (kExeCommitFailed when
 // the file cannot be written; the target is then as it was).
 int SaveProgramModule(const std::filesystem::path& source, const std::vector<CIconGroup*>& groups,
                       std::vector<std::pair<int, int>>& imageIds, const std::filesystem::path& target,

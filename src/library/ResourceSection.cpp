@@ -1,7 +1,5 @@
 #include "library/ResourceSection.h"
 
-#include <cstring>
-
 #include "library/LeBytes.h"
 
 namespace orv {
@@ -56,9 +54,11 @@ bool ResourceEntryLess(const ResourceEntry& a, const ResourceEntry& b) {
     return a.m_nLanguage < b.m_nLanguage;
 }
 
-bool BuildResourceSection(const std::vector<const ResourceEntry*>& entries, uint32_t sectionRva,
-                          std::vector<uint8_t>& out) {
+bool LayOutResourceSection(const std::vector<const ResourceEntry*>& entries, uint32_t sectionRva,
+                           std::vector<uint8_t>& out, std::vector<uint64_t>& dataAt, uint64_t& size) {
     out.clear();
+    dataAt.clear();
+    size = 0;
     for (const ResourceEntry* e : entries) {
         if (e->m_type.Utf16().size() > 0xFFFF || e->m_name.Utf16().size() > 0xFFFF) return false;
     }
@@ -95,16 +95,17 @@ bool BuildResourceSection(const std::vector<const ResourceEntry*>& entries, uint
             pos += TextSize(entries[n.m_nFirst]->m_name);
         }
     }
-    std::vector<uint64_t> dataAt(entries.size());
+    const uint64_t headEnd = pos;
+    dataAt.resize(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         pos = AlignUp(pos, 8);
         dataAt[i] = pos;
-        pos += entries[i]->m_data.size();
+        pos += entries[i]->DataSize();
         if (pos > 0x7FFFFFFF) return false;  // offsets in the tree keep their top bit for flags
     }
     if (uint64_t(sectionRva) + pos > 0xFFFFFFFFull) return false;
 
-    out.assign(size_t(pos), 0);
+    out.assign(size_t(headEnd), 0);
     auto isTextType = [&](const TypeGroup& t) { return entries[t.m_nFirst]->m_type.IsText(); };
     auto isTextName = [&](const NameGroup& n) { return entries[n.m_nFirst]->m_name.IsText(); };
     if (!PutDirectory(out, 0, types, isTextType)) return false;
@@ -129,12 +130,12 @@ bool BuildResourceSection(const std::vector<const ResourceEntry*>& entries, uint
                 PutLe32(out, n.m_nDirectory + 16 + 8 * li, e.m_nLanguage);
                 PutLe32(out, n.m_nDirectory + 20 + 8 * li, uint32_t(leaf));
                 PutLe32(out, leaf, uint32_t(sectionRva + dataAt[index]));
-                PutLe32(out, leaf + 4, uint32_t(e.m_data.size()));
+                PutLe32(out, leaf + 4, uint32_t(e.DataSize()));
                 PutLe32(out, leaf + 8, e.m_nCodePage);
-                if (!e.m_data.empty()) std::memcpy(out.data() + dataAt[index], e.m_data.data(), e.m_data.size());
             }
         }
     }
+    size = pos;
     return true;
 }
 

@@ -62,40 +62,93 @@ bool ResourceUpdate::KeyLess::operator()(const Key& a, const Key& b) const {
     return a.m_nLanguage < b.m_nLanguage;
 }
 
-bool ResourceUpdate::Begin(const std::filesystem::path& path, bool deleteExisting) {
+ResourceUpdate::~ResourceUpdate() { Close(); }
+
+void ResourceUpdate::Close() {
+    if (m_nFd >= 0) ::close(m_nFd);
+    m_nFd = -1;
     m_bActive = false;
-    std::vector<uint8_t> bytes;
-    if (!ReadPeImageFile(path, bytes)) return false;
+    m_path.clear();
+    m_resources.clear();
+    m_module = PeResources();
+}
+
+bool ResourceUpdate::Begin(const std::filesystem::path& path, bool deleteExisting) {
     // The module must be writable, as the system's update demands at this point.
+    if (!BeginFile(path, deleteExisting)) return false;
     std::FILE* file = std::fopen(path.c_str(), "r+b");
-    if (!file) return false;
+    if (!file) {
+        Close();
+        return false;
+    }
     std::fclose(file);
-    if (!BeginImage(std::move(bytes), deleteExisting)) return false;
     m_path = path;
     return true;
 }
 
+bool ResourceUpdate::BeginFile(const std::filesystem::path& path, bool deleteExisting) {
+    Close();
+    m_nFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (m_nFd < 0 || ::fstat(m_nFd, &st) != 0 || !m_module.ReadTree(m_nFd) || !Accept(deleteExisting)) {
+        Close();
+        return false;
+    }
+    m_nFileSize = uint64_t(st.st_size);
+    m_nFileTimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
 bool ResourceUpdate::BeginImage(std::vector<uint8_t> module, bool deleteExisting) {
-    m_bActive = false;
-    m_path.clear();
-    m_resources.clear();
-    if (!m_module.Read(std::move(module))) return false;
+    Close();
+    if (!m_module.Read(std::move(module)) || !Accept(deleteExisting)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Resources of at least this size that stay as they were are left in the module file and copied
+// from it; smaller ones are read, as a call per resource would cost more than the copy.
+constexpr uint64_t kLeaveInFile = 64 * 1024;
+// Ranges of the file are read in chunks of this size.
+constexpr uint64_t kReadChunk = 1 << 20;
+
+}  // namespace
+
+bool ResourceUpdate::Accept(bool deleteExisting) {
     const PeImage& pe = m_module.Image();
     // Low-alignment images (file offsets equal to addresses) are not laid out here.
     if (pe.m_nDirectoryCount <= kPeDirResource || !IsPowerOfTwo(pe.m_nSectionAlignment) ||
         pe.m_nSectionAlignment < 0x1000 || !IsPowerOfTwo(pe.m_nFileAlignment) || pe.m_nFileAlignment < 0x200 ||
-        pe.m_nFileAlignment > pe.m_nSectionAlignment || pe.ImageEnd() > m_module.Bytes().size())
+        pe.m_nFileAlignment > pe.m_nSectionAlignment || pe.ImageEnd() > m_module.Size())
         return false;
     if (!deleteExisting) {
         if (m_module.DamagedEntries()) return false;
         for (const PeResource& r : m_module.Resources()) {
-            const auto data = m_module.Data(r);
-            ResourceEntry entry{r.m_type, r.m_name, r.m_nLanguage, r.m_nCodePage, {data.begin(), data.end()}};
+            ResourceEntry entry{r.m_type, r.m_name, r.m_nLanguage, r.m_nCodePage, {}};
+            if (m_module.InFile() && r.m_nSize >= kLeaveInFile) {
+                entry.m_bInFile = true;
+                entry.m_nFileOffset = r.m_nFileOffset;
+                entry.m_nFileSize = r.m_nSize;
+            } else {
+                entry.m_data.resize(r.m_nSize);
+                if (!m_module.ReadAt(r.m_nFileOffset, entry.m_data)) return false;
+            }
             m_resources.emplace(Key{r.m_type, r.m_name, r.m_nLanguage}, std::move(entry));
         }
     }
     m_bActive = true;
     return true;
+}
+
+bool ResourceUpdate::FileUnchanged() const {
+    if (m_nFd < 0) return true;
+    struct stat st {};
+    return ::fstat(m_nFd, &st) == 0 && uint64_t(st.st_size) == m_nFileSize &&
+           int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == m_nFileTimeNs;
 }
 
 bool ResourceUpdate::Update(const ResourceId& type, const ResourceId& name, uint16_t language, const void* data,
@@ -192,7 +245,7 @@ bool SectionTableFits(const PeImage& pe, std::span<const uint8_t> in, const std:
 
 bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts) const {
     parts.clear();
-    if (!m_bActive) return false;
+    if (!m_bActive || !FileUnchanged()) return false;
     const PeImage& pe = m_module.Image();
     const std::vector<uint8_t>& in = m_module.Bytes();
     const std::vector<PeSection>& sections = pe.m_sections;
@@ -208,14 +261,17 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts) const {
     }
     const uint64_t dataStart = AlignUp(plan.m_nKeptEnd, fileAlign);
     uint64_t filePos = dataStart, va = plan.m_nFirstRva;
-    std::vector<uint8_t> section;
+    std::vector<const ResourceEntry*> list;
+    std::vector<uint8_t> sectionHead;
+    std::vector<uint64_t> dataAt;
+    uint64_t sectionSize = 0;
     PeSection rsrc;
     const bool haveResources = !m_resources.empty();
     if (haveResources) {
-        std::vector<const ResourceEntry*> list;
         list.reserve(m_resources.size());
         for (const auto& [key, entry] : m_resources) list.push_back(&entry);
-        if (va > 0xFFFFFFFF || !BuildResourceSection(list, uint32_t(va), section)) return false;
+        if (va > 0xFFFFFFFF || !LayOutResourceSection(list, uint32_t(va), sectionHead, dataAt, sectionSize))
+            return false;
         if (plan.m_bInPlace) {
             rsrc = sections[plan.m_nOld];
         } else {
@@ -223,10 +279,10 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts) const {
             rsrc.m_nCharacteristics = kResourceSectionFlags;
         }
         rsrc.m_nVirtualAddress = uint32_t(va);
-        rsrc.m_nVirtualSize = uint32_t(section.size());
-        rsrc.m_nSizeOfRawData = uint32_t(AlignUp(section.size(), fileAlign));
+        rsrc.m_nVirtualSize = uint32_t(sectionSize);
+        rsrc.m_nSizeOfRawData = uint32_t(AlignUp(sectionSize, fileAlign));
         rsrc.m_nPointerToRawData = uint32_t(filePos);
-        va = AlignUp(va + section.size(), sectionAlign);
+        va = AlignUp(va + sectionSize, sectionAlign);
         filePos += rsrc.m_nSizeOfRawData;
         layout.push_back(rsrc);
         origin.push_back(plan.m_bInPlace ? plan.m_nOld : -1);
@@ -249,14 +305,29 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts) const {
     if (va > 0xFFFFFFFF || filePos > 0xFFFFFFFF || !SectionTableFits(pe, in, layout)) return false;
 
     // The parts: the headers (changed below), the rest of the kept part of the file as it is, the
-    // resource section, then the moved sections' data unchanged.
+    // resource section (data left in the file as ranges of it), then the moved sections' data
+    // unchanged.
     const uint64_t headEnd = std::min<uint64_t>(pe.m_nSizeOfHeaders, plan.m_nKeptEnd);
     parts.push_back({0, headEnd, {in.begin(), in.begin() + headEnd}});
     if (plan.m_nKeptEnd > headEnd) parts.push_back({headEnd, plan.m_nKeptEnd - headEnd, {}});
     std::vector<uint8_t> middle(dataStart - plan.m_nKeptEnd, 0);
     if (haveResources) {
-        middle.insert(middle.end(), section.begin(), section.end());
-        middle.resize(dataStart - plan.m_nKeptEnd + rsrc.m_nSizeOfRawData, 0);
+        const uint64_t sectionStart = middle.size();
+        uint64_t base = 0;  // where middle's first byte lies, counted from the end of the kept part
+        middle.insert(middle.end(), sectionHead.begin(), sectionHead.end());
+        for (size_t i = 0; i < list.size(); ++i) {
+            const ResourceEntry& e = *list[i];
+            middle.resize(size_t(sectionStart + dataAt[i] - base), 0);
+            if (!e.m_bInFile) {
+                middle.insert(middle.end(), e.m_data.begin(), e.m_data.end());
+                continue;
+            }
+            base += middle.size() + e.m_nFileSize;
+            if (!middle.empty()) parts.push_back({0, middle.size(), std::move(middle)});
+            parts.push_back({e.m_nFileOffset, e.m_nFileSize, {}});
+            middle.clear();
+        }
+        middle.resize(size_t(sectionStart + rsrc.m_nSizeOfRawData - base), 0);
     }
     if (!middle.empty()) parts.push_back({0, middle.size(), std::move(middle)});
     for (int i : plan.m_tail) {
@@ -313,11 +384,24 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts) const {
     if (relocShift && pe.m_nDirectoryCount > kPeDirBaseReloc)
         PutLe32(out, pe.DirectoryOffset(kPeDirBaseReloc), uint32_t(int64_t(reloc.m_nRva) + relocShift));
 
-    std::vector<std::span<const uint8_t>> spans;
-    for (const ImagePart& part : parts)
-        spans.push_back(part.bytes.empty() ? std::span<const uint8_t>(in).subspan(part.from, part.size)
-                                           : std::span<const uint8_t>(part.bytes));
-    PutLe32(out, pe.CheckSumOffset(), ComputePeChecksum(spans, pe.CheckSumOffset()));
+    // The checksum, over the ranges as they lie in memory or, read in chunks, in the file.
+    PeChecksum sum(pe.CheckSumOffset());
+    std::vector<uint8_t> buffer;
+    for (const ImagePart& part : parts) {
+        if (!part.bytes.empty()) {
+            sum.Add(part.bytes);
+        } else if (!m_module.InFile()) {
+            sum.Add(std::span<const uint8_t>(in).subspan(part.from, part.size));
+        } else {
+            for (uint64_t done = 0; done < part.size;) {
+                buffer.resize(size_t(std::min<uint64_t>(part.size - done, kReadChunk)));
+                if (!m_module.ReadAt(part.from + done, buffer)) return false;
+                sum.Add(buffer);
+                done += buffer.size();
+            }
+        }
+    }
+    PutLe32(out, pe.CheckSumOffset(), sum.Value());
     return true;
 }
 
@@ -330,10 +414,17 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
     for (const ImagePart& part : parts) size += part.size;
     out.reserve(size);
     for (const ImagePart& part : parts) {
-        if (part.bytes.empty())
-            out.insert(out.end(), in.begin() + part.from, in.begin() + (part.from + part.size));
-        else
+        if (!part.bytes.empty()) {
             out.insert(out.end(), part.bytes.begin(), part.bytes.end());
+        } else if (!m_module.InFile()) {
+            out.insert(out.end(), in.begin() + part.from, in.begin() + (part.from + part.size));
+        } else {
+            out.resize(out.size() + part.size);
+            if (!m_module.ReadAt(part.from, std::span<uint8_t>(out).last(part.size))) {
+                out.clear();
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -376,6 +467,29 @@ bool CopyRange(int in, uint64_t from, int out, uint64_t n) {
     return true;
 }
 
+// Gathers small parts into larger writes; large ranges of the source are copied in the kernel.
+class PartWriter {
+public:
+    explicit PartWriter(AtomicSaveFile& file) : m_file(file) {}
+
+    bool Put(std::span<const uint8_t> bytes) {
+        if (m_buffer.size() + bytes.size() > kReadChunk && !Flush()) return false;
+        if (bytes.size() >= kReadChunk) return m_file.Write(bytes.data(), bytes.size());
+        m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    bool Copy(int source, uint64_t from, uint64_t n) { return Flush() && CopyRange(source, from, m_file.Fd(), n); }
+    bool Flush() {
+        const bool ok = m_buffer.empty() || m_file.Write(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+        return ok;
+    }
+
+private:
+    AtomicSaveFile& m_file;
+    std::vector<uint8_t> m_buffer;
+};
+
 }  // namespace
 
 bool ResourceUpdate::WriteImageFile(const std::filesystem::path& target, const std::filesystem::path& source,
@@ -383,36 +497,45 @@ bool ResourceUpdate::WriteImageFile(const std::filesystem::path& target, const s
     std::vector<ImagePart> parts;
     if (!BuildParts(parts)) return false;
     const std::vector<uint8_t>& in = m_module.Bytes();
-    const int src = source.empty() ? -1 : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (!source.empty() && src < 0) return false;
-    const auto closeSource = [src] {
-        if (src >= 0) ::close(src);
-    };
-    // The ranges are copied from the source only while it still starts with the headers read.
-    struct stat st {};
+    int src = m_nFd;
     uint64_t trailing = 0;
-    if (src >= 0) {
+    if (m_module.InFile()) {
+        if (keepTrailing) trailing = m_nFileSize - m_module.Size();
+    } else if (!source.empty()) {
+        // The ranges are copied from the source only while it still starts with the headers read.
+        src = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
         std::vector<uint8_t> head(parts.front().size);
-        if (::fstat(src, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < in.size() ||
+        if (src < 0 || ::fstat(src, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < in.size() ||
             ::pread(src, head.data(), head.size(), 0) != ssize_t(head.size()) ||
             !std::equal(head.begin(), head.end(), in.begin())) {
-            closeSource();
+            if (src >= 0) ::close(src);
             return false;
         }
         if (keepTrailing) trailing = uint64_t(st.st_size) - in.size();
     }
+    const auto closeSource = [&] {
+        if (src >= 0 && src != m_nFd) ::close(src);
+    };
     AtomicSaveFile file(target);
+    PartWriter out(file);
     bool ok = file.IsOpen();
+    std::vector<uint8_t> small;
     for (const ImagePart& part : parts) {
         if (!ok) break;
-        if (!part.bytes.empty())
-            ok = file.Write(part.bytes.data(), part.bytes.size());
-        else if (src >= 0)
-            ok = CopyRange(src, part.from, file.Fd(), part.size);
-        else
-            ok = file.Write(in.data() + part.from, part.size);
+        if (!part.bytes.empty()) {
+            ok = out.Put(part.bytes);
+        } else if (src >= 0 && part.size >= kLeaveInFile) {
+            ok = out.Copy(src, part.from, part.size);
+        } else if (!m_module.InFile()) {
+            ok = out.Put(std::span<const uint8_t>(in).subspan(part.from, part.size));
+        } else {
+            small.resize(part.size);
+            ok = m_module.ReadAt(part.from, small) && out.Put(small);
+        }
     }
-    if (ok && trailing) ok = CopyRange(src, in.size(), file.Fd(), trailing);
+    if (ok && trailing) ok = out.Copy(src, m_module.Size(), trailing);
+    ok = ok && out.Flush() && FileUnchanged();
     closeSource();
     if (!ok) {
         file.MarkFailed();
@@ -428,9 +551,7 @@ bool ResourceUpdate::End(bool discard) {
         std::vector<uint8_t> image;
         ok = !m_path.empty() && BuildImage(image) && WriteFileAtomically(m_path, image);
     }
-    m_bActive = false;
-    m_resources.clear();
-    m_module = PeResources();
+    Close();
     return ok;
 }
 

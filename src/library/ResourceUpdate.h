@@ -13,6 +13,8 @@
 //   appends it again. The certificate table is removed: a signature no longer matches the file.
 // - The result is written to a temporary file beside the module and renamed over it only when
 //   complete; a failed commit leaves the module as it was.
+// - Begun from a file, the data of large resources that stay as they were is not read into
+//   memory: it is copied from the file (in the kernel where the file systems allow it).
 
 #include <cstddef>
 #include <cstdint>
@@ -28,11 +30,21 @@ namespace orv {
 
 class ResourceUpdate {
 public:
-    // Reads the module at path. False when it is missing, cannot be written, is no PE32 or PE32+
-    // module with a resource directory slot, has section data missing from the file, or (unless
-    // its resources are to be deleted) has a damaged resource tree that a rewrite would lose.
+    ResourceUpdate() = default;
+    ~ResourceUpdate();
+    ResourceUpdate(const ResourceUpdate&) = delete;
+    ResourceUpdate& operator=(const ResourceUpdate&) = delete;
+
+    // Reads the module at path, to be committed with End. False when it is missing, cannot be
+    // written, is no PE32 or PE32+ module with a resource directory slot, has section data
+    // missing from the file, or (unless its resources are to be deleted) has a damaged resource
+    // tree that a rewrite would lose.
     bool Begin(const std::filesystem::path& path, bool deleteExisting);
-    // The same for a module held in memory; commit with BuildImage.
+    // The same without the check that the module can be written, to be committed with
+    // WriteImageFile or BuildImage; the file stays open until the update ends, and a commit fails
+    // when the file was changed in the meantime.
+    bool BeginFile(const std::filesystem::path& path, bool deleteExisting);
+    // The same for a module held in memory; commit with BuildImage or WriteImageFile.
     bool BeginImage(std::vector<uint8_t> module, bool deleteExisting);
 
     // With data (size may be 0) adds or replaces that resource; with null data and size 0 deletes
@@ -46,8 +58,9 @@ public:
     // Writes the module with the queued changes to `target` through a temporary file renamed
     // over it. With a `source` (the file the module was read from, which must still start with
     // its headers) the unchanged ranges are copied from it in the kernel, followed, with
-    // `keepTrailing`, by the source's data after the image. False when anything fails; the target
-    // is then as it was.
+    // `keepTrailing`, by the source's data after the image. After BeginFile the source is the
+    // file read there and `source` is not used. False when anything fails; the target is then as
+    // it was.
     bool WriteImageFile(const std::filesystem::path& target, const std::filesystem::path& source = {},
                         bool keepTrailing = false) const;
 
@@ -74,12 +87,19 @@ private:
         uint64_t size = 0;
         std::vector<uint8_t> bytes;
     };
+    bool Accept(bool deleteExisting);
+    void Close();
+    bool FileUnchanged() const;
     bool BuildParts(std::vector<ImagePart>& parts) const;
 
     bool m_bActive = false;
     std::filesystem::path m_path;
     PeResources m_module;  // the module as read, with its parsed headers
     std::map<Key, ResourceEntry, KeyLess> m_resources;
+    // After BeginFile: the module file and what it was when read.
+    int m_nFd = -1;
+    uint64_t m_nFileSize = 0;
+    int64_t m_nFileTimeNs = 0;
 };
 
 }  // namespace orv

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "FormatTestSupport.h"
 #include "GifFixture.h"
 #include "common/TestSupport.h"
@@ -92,12 +95,81 @@ TEST(GifRead, PillowFilesReadLikePillowReadsThem) {
     if (Pillow().empty()) GTEST_SKIP() << "Pillow not installed";
     orvtest::TempDir dir;
     const Pixels pattern = Pattern(33, 21, false);
-    for (const char* args : {"", "interlace=True"}) {
-        const auto file = dir / "p.gif";
-        ASSERT_TRUE(PillowWrite(pattern, "P", file, args));
+    // The larger picture fills the code table and clears it again.
+    for (const Pixels& picture : {pattern, Pattern(641, 480, false)})
+        for (const char* args : {"", "interlace=True"}) {
+            const auto file = dir / "p.gif";
+            ASSERT_TRUE(PillowWrite(picture, "P", file, args));
+            int t = 0, b = 0;
+            PackedDib dib = ReadGifFile(file.string(), &t, &b);
+            ASSERT_TRUE(dib);
+            EXPECT_EQ(MaxDiff(DibPixels(dib), PillowRead(file)), 0) << picture.width << " " << args;
+        }
+}
+
+namespace {
+
+// A GIF of one image whose compressed data is the codes given, packed as a decoder reads them:
+// wider codes as the table fills, the first width again after a clear code. The global table has
+// 1 << codeSize grey entries.
+std::vector<uint8_t> GifOfCodes(int width, int height, int codeSize, const std::vector<int>& codes) {
+    const int tableBits = std::max(codeSize, 1);
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a', uint8_t(width), uint8_t(width >> 8), uint8_t(height),
+                                uint8_t(height >> 8), uint8_t(0x80 | (tableBits - 1)), 0, 0};
+    for (int i = 0; i < (1 << tableBits); ++i) out.insert(out.end(), 3, uint8_t(i * 255 / ((1 << tableBits) - 1)));
+    out.insert(out.end(), {0x2C, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8), uint8_t(height),
+                           uint8_t(height >> 8), 0, uint8_t(codeSize)});
+    const int clear = 1 << codeSize, eof = clear + 1;
+    int running = eof + 1, bits = codeSize + 1, limit = 1 << bits;
+    std::vector<uint8_t> data;
+    uint32_t buffer = 0;
+    int held = 0;
+    for (const int code : codes) {
+        buffer |= uint32_t(code) << held;
+        for (held += bits; held >= 8; held -= 8, buffer >>= 8) data.push_back(uint8_t(buffer));
+        if (running < 4097 && ++running > limit && bits < 12) limit <<= 1, ++bits;
+        if (code == clear) running = eof + 1, bits = codeSize + 1, limit = 1 << bits;
+    }
+    if (held) data.push_back(uint8_t(buffer));
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), data.begin() + at, data.begin() + at + n);
+    }
+    out.push_back(0);
+    out.push_back(';');
+    return out;
+}
+
+}  // namespace
+
+// Compressed data written code by code: strings that run past the end of a row, codes that the
+// table gets only as they are read, a full table used on without a clear code; and the faults.
+TEST(GifRead, CompressedDataDecodesAsPillowDecodesItAndFaultsGiveNull) {
+    std::vector<int> fullTable = {4};
+    for (int i = 0; i < 5000; ++i) fullTable.push_back((i * 7 + i / 13) % 4);
+    fullTable.push_back(5);
+    const struct {
+        const char* label;
+        int width, height, codeSize;
+        std::vector<int> codes;
+        bool valid;
+    } cases[] = {
+        {"strings across rows, codes defined as they are read", 2, 7, 2, {4, 2, 3, 6, 8, 7, 1, 9, 5}, true},
+        {"a full table used on without a clear code", 100, 50, 2, fullTable, true},
+        {"no clear code first, 8-bit codes", 3, 1, 8, {200, 17, 258, 257}, true},
+        {"a code the table does not hold", 4, 4, 2, {4, 1, 9, 5}, false},
+        {"the end code before the last pixel", 4, 4, 2, {4, 1, 2, 5}, false},
+        {"the data ends before the last pixel", 4, 4, 2, {4, 1, 2}, false},
+    };
+    orvtest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto file = dir / "codes.gif";
+        orvtest::WriteAll(file, GifOfCodes(c.width, c.height, c.codeSize, c.codes));
         int t = 0, b = 0;
         PackedDib dib = ReadGifFile(file.string(), &t, &b);
-        ASSERT_TRUE(dib);
-        EXPECT_EQ(MaxDiff(DibPixels(dib), PillowRead(file)), 0) << args;
+        EXPECT_EQ(bool(dib), c.valid);
+        if (dib && !Pillow().empty()) EXPECT_EQ(MaxDiff(DibPixels(dib), PillowRead(file)), 0);
     }
 }

@@ -5,13 +5,19 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
 #include "../app/AppTestSupport.h"
 #include "settings/AppSettings.h"
 #include "app/MainFrame.h"
 #include "app/ViewerItemList.h"
+#include "formats/JpegFile.h"
 #include "image/BmpFile.h"
 #include "fullscreen/FullScreenWnd.h"
 #include "platform/QtConvert.h"
+#include "ui/DibImage.h"
 #include "ui/WinStyles.h"
 #include "ui/VtDialog.h"
 
@@ -61,10 +67,36 @@ protected:
         EXPECT_EQ(WriteBmpFile(CreateDib(w, h, 24), path), kBmpWriteOk);
         return apptest::Q(path);
     }
+    // A smooth picture, so that a reduced decode drawn at full size stays close to it.
+    QString WriteJpeg(const std::string& name, int w, int h) {
+        PackedDib dib = CreateDib(w, h, 24);
+        uint8_t* bits = GetDibBits(dib.Data());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = bits + DibRowBytes(w, 24) * size_t(y) + 3 * size_t(x);
+                p[0] = uint8_t(x * 255 / w), p[1] = uint8_t(y * 255 / h), p[2] = uint8_t((x + y) * 127 / (w + h));
+            }
+        const auto path = box.dir / name;
+        EXPECT_EQ(WriteJpegFile(dib, path.string(), 90), 0);
+        return apptest::Q(path);
+    }
     AppSandbox box;
     TestPointer pointer;
     CDIB picture;
 };
+
+// The largest difference of one channel between two pictures of the same size.
+int LargestDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int most = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q))});
+        }
+    return most;
+}
 
 }  // namespace
 
@@ -171,4 +203,49 @@ TEST_F(FullScreenViewerTest, ImageWindowFullScreen) {
     QCoreApplication::processEvents();
     apptest::FlushDeletes();
     EXPECT_FALSE(box.Frame().IsFullScreenViewerOpen());
+}
+
+// A large JPEG opened from a list shows at once, decoded at a reduced scale but with the file's
+// size for zooming and scrolling, and is replaced by the full decode; closed before that, the
+// viewer stops the decode. A smaller one is decoded whole before its first paint.
+TEST_F(FullScreenViewerTest, LargeJpegShowsReducedFirstThenTheFullPicture) {
+    FakeList list;
+    list.paths = {WriteJpeg("large.jpg", 2400, 1800), WriteJpeg("small.jpg", 1600, 1200)};
+    list.files = {true, true};
+    ASSERT_TRUE(box.Frame().OpenFullScreenViewer(&list, 0));
+    auto* viewer = dynamic_cast<CDibFullScreenWnd*>(box.Frame().FullScreenViewer());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_LT(viewer->width(), 1600);
+    ASSERT_LT(viewer->height(), 1200);
+    EXPECT_TRUE(viewer->IsRefining());
+    EXPECT_EQ(viewer->ScrollLimits(), QSize(2400 - viewer->width(), 1800 - viewer->height()));
+    const QImage full = orv::ui::DibToQImage(ReadJpegFile(orv::ToStdString(list.paths[0])))
+                            .copy(0, 0, viewer->width(), viewer->height());
+    const QImage first = viewer->grab().toImage();
+    EXPECT_LE(LargestDifference(first, full), 24) << "the same part of the picture, less sharp";
+
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->IsRefining(), 30000);
+    EXPECT_LE(LargestDifference(viewer->grab().toImage(), full), 0);
+
+    // A JPEG of a few million pixels shows whole at once.
+    QTest::keyClick(viewer, Qt::Key_PageDown);
+    auto* small = dynamic_cast<CDibFullScreenWnd*>(box.Frame().FullScreenViewer());
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->Path(), list.paths[1]);
+    EXPECT_FALSE(small->IsRefining());
+    EXPECT_EQ(small->ScrollLimits(), QSize(1600 - small->width(), 1200 - small->height()));
+    QTest::keyClick(small, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    apptest::FlushDeletes();
+    EXPECT_FALSE(box.Frame().IsFullScreenViewerOpen());
+
+    // Closed before the full picture is there: the decode stops with the viewer.
+    std::unique_ptr<CFullScreenWnd> again(OpenFileFullScreen(list.paths[0], QRect(), &box.Frame()));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(dynamic_cast<CDibFullScreenWnd&>(*again).IsRefining());
+    QTest::keyClick(again.get(), Qt::Key_Escape);
+    EXPECT_TRUE(again->IsClosing());
+    EXPECT_FALSE(dynamic_cast<CDibFullScreenWnd&>(*again).IsRefining());
+    again.reset();
+    QCoreApplication::processEvents();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -235,6 +236,125 @@ TEST(ResourceUpdate, AppendsASectionWhenOtherDataFollowsTheResources) {
     ASSERT_TRUE(now.Parse(ReadAll(path)));
     EXPECT_EQ(now.m_sections.size(), 4u);
     EXPECT_EQ(Contents(path).size(), 3u);
+}
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t((i * 131 >> 7) + seed);
+    return bytes;
+}
+
+// Resources large enough to be left in the file beside small ones, of odd sizes so that the
+// padding between them counts.
+std::vector<uint8_t> WithLargeResources(const std::vector<uint8_t>& module) {
+    ResourceUpdate update;
+    EXPECT_TRUE(update.BeginImage(module, false));
+    const std::vector<uint8_t> a = Pattern(0x20001, 1), b = Pattern(0x11003, 2), c = Pattern(0x10000, 3);
+    EXPECT_TRUE(update.Update(10, 1, 0x409, a.data(), a.size()));
+    EXPECT_TRUE(update.Update(10, ResourceId("BLOB"), 0, b.data(), b.size()));
+    EXPECT_TRUE(update.Update(10, 3, 0x409, c.data(), c.size()));
+    EXPECT_TRUE(update.Update(6, 1, 0x409, "small", 5));
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(update.BuildImage(out));
+    return out;
+}
+
+void ApplyChanges(ResourceUpdate& update) {
+    const std::vector<uint8_t> replaced = Pattern(0x18005, 9);
+    ASSERT_TRUE(update.Update(10, 3, 0x409, replaced.data(), replaced.size()));
+    ASSERT_TRUE(update.Update(6, 1, 0x409, "changed", 7));
+    ASSERT_TRUE(update.Update(ResourceId("NEW"), 1, 0, "added", 5));
+}
+
+// Begun from the file, the large resources that stay are copied from it: the module written is
+// byte for byte the one the update in memory builds, with the checksum over the whole of it.
+TEST(ResourceUpdate, AModuleBegunFromItsFileIsWrittenAsTheUpdateInMemoryBuildsIt) {
+    TempDir dir;
+    // A resource section with large data that other data follows: the rewrite appends a section.
+    RawTree tree(0x20200);
+    tree.Directory(0, 0, 1, {{10, 0x80000018}});
+    tree.Directory(0x18, 0, 1, {{1, 0x80000030}});
+    tree.Directory(0x30, 0, 1, {{0x409, 0x48}});
+    tree.DataEntry(0x48, 0x2000 + 0x100, 0x20003);
+    tree.Bytes(0x100, Pattern(0x20003, 5));
+    TestPe followed;
+    followed.sections = {{".text", 0x1000, std::vector<uint8_t>(0x40, 0xC3), 0, 0x60000020},
+                         {".rsrc", 0x2000, tree.bytes()},
+                         {".data", 0x40000, std::vector<uint8_t>(0x80, 0x11), 0, 0xC0000040}};
+    followed.directories[2] = {0x2000, uint32_t(tree.bytes().size())};
+
+    const auto linked = StoredTree({{1, {{1, {0x409}}}}, {12, {{1, {0x409}}}}}, 0x3000);
+    const struct {
+        const char* label;
+        std::vector<uint8_t> module;
+    } cases[] = {
+        {"rewritten in place, relocations moved", WithLargeResources(BuildTestPe(LinkedModule(linked)))},
+        {"a section appended after other data", BuildTestPe(followed)},
+    };
+    const std::vector<uint8_t> trailer(70001, 0x5A);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(c.module.empty());
+        const auto path = dir / "program.exe";
+        std::vector<uint8_t> file = c.module;
+        file.insert(file.end(), trailer.begin(), trailer.end());
+        WriteAll(path, file);
+
+        ResourceUpdate inMemory;
+        std::vector<uint8_t> expected;
+        ASSERT_TRUE(inMemory.BeginImage(c.module, false));
+        ApplyChanges(inMemory);
+        ASSERT_TRUE(inMemory.BuildImage(expected));
+
+        ResourceUpdate fromFile;
+        ASSERT_TRUE(fromFile.BeginFile(path, false));
+        ApplyChanges(fromFile);
+        std::vector<uint8_t> built;
+        ASSERT_TRUE(fromFile.BuildImage(built));
+        EXPECT_TRUE(built == expected);
+        ASSERT_TRUE(fromFile.WriteImageFile(dir / "image.exe"));
+        EXPECT_TRUE(ReadAll(dir / "image.exe") == expected);
+        ExpectPefileAgrees(dir / "image.exe");
+        ASSERT_TRUE(fromFile.WriteImageFile(path, {}, true));  // onto the file read, data after the image kept
+        expected.insert(expected.end(), trailer.begin(), trailer.end());
+        EXPECT_TRUE(ReadAll(path) == expected);
+    }
+}
+
+// A module file that changes between the reading and the writing is not written from: the
+// target stays as it was and no temporary file is left.
+TEST(ResourceUpdate, AModuleFileChangedAfterItWasReadIsNotWrittenFrom) {
+    const struct {
+        const char* label;
+        std::function<void(const fs::path&, std::vector<uint8_t>)> change;
+    } cases[] = {
+        {"truncated", [](const fs::path& path, std::vector<uint8_t> bytes) {
+             bytes.resize(bytes.size() / 2);
+             WriteAll(path, bytes);
+         }},
+        {"rewritten with other bytes of the same size", [](const fs::path& path, std::vector<uint8_t> bytes) {
+             bytes[bytes.size() - 100] ^= 0xFF;
+             WriteAll(path, bytes);
+             fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+         }},
+    };
+    const std::vector<uint8_t> module = WithLargeResources(MakeBlankDll());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const auto path = dir / "program.exe", target = dir / "saved.exe";
+        WriteAll(path, module);
+        WriteAll(target, {'o', 'l', 'd'});
+        ResourceUpdate update;
+        ASSERT_TRUE(update.BeginFile(path, false));
+        ASSERT_TRUE(update.Update(6, 1, 0x409, "changed", 7));
+        c.change(path, module);
+        std::vector<uint8_t> built;
+        EXPECT_FALSE(update.BuildImage(built));
+        EXPECT_FALSE(update.WriteImageFile(target, {}, true));
+        EXPECT_EQ(ReadAll(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"program.exe", "saved.exe"}));
+    }
 }
 
 TEST(ResourceUpdate, DiscardOrAFailedCommitLeavesTheFileAsItWas) {
