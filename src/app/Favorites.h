@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/MenuResource.h"
+#include "bars/MenuResource.h"
 
 class QMenu;
 

@@ -15,7 +15,7 @@
 
 #include "app/FrameRouting.h"
 #include "app/Heartbeat.h"
-#include "app/StatusProgress.h"
+#include "bars/StatusProgress.h"
 #include "network/NewsUpdater.h"
 #include "desktop/TempCacheTrim.h"
 #include "platform/CmdTarget.h"

@@ -38,7 +38,7 @@
 #include "app/MainFrame.h"
 #include "app/MruFileManager.h"
 #include "desktop/AssociationStore.h"
-#include "app/PrefsPatterns.h"
+#include "settings/PrefsPatterns.h"
 #include "notices/SplashWindow.h"
 #include "notices/WelcomeDialog.h"
 #include "desktop/ExternalEditors.h"

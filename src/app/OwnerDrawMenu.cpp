@@ -9,10 +9,10 @@
 #include <QStyleOptionMenuItem>
 
 #include "settings/AppGlobals.h"
-#include "app/CommandActions.h"
+#include "bars/CommandActions.h"
 #include "desktop/ExternalEditors.h"
 #include "app/Favorites.h"
-#include "app/PopupMenus.h"
+#include "bars/PopupMenus.h"
 #include "platform/CommandRouter.h"
 #include "ui/FilteredCast.h"
 #include "ui/ScreenInfo.h"

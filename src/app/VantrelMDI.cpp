@@ -12,7 +12,7 @@
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
-#include "app/CommandActions.h"
+#include "bars/CommandActions.h"
 #include "app/ShellView.h"
 #include "platform/Document.h"
 #include "platform/QtConvert.h"

@@ -7,7 +7,7 @@
 #include <QToolBar>
 
 #include "settings/AppSettings.h"
-#include "app/CommandActions.h"
+#include "bars/CommandActions.h"
 #include "app/ShellView.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"

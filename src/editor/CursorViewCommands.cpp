@@ -13,7 +13,7 @@
 #include "settings/AppSettings.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
-#include "app/StatusLayouts.h"
+#include "bars/StatusLayouts.h"
 #include "cursor/CursorModelSettings.h"
 #include "editor/CursorFrames.h"
 #include "editor/CursorView.h"

@@ -10,7 +10,7 @@
 
 #include "settings/AppGlobals.h"
 #include "app/MainFrame.h"
-#include "app/StatusLayouts.h"
+#include "bars/StatusLayouts.h"
 #include "editor/CursorView.h"
 #include "editor/EditorGeometry.h"
 #include "editor/FormatListBars.h"

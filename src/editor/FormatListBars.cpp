@@ -12,9 +12,9 @@
 #include <algorithm>
 
 #include "settings/AppGlobals.h"
-#include "app/CommandActions.h"
+#include "bars/CommandActions.h"
 #include "app/MainFrame.h"
-#include "app/MenuResource.h"
+#include "bars/MenuResource.h"
 #include "cursor/ui/FormatPainting.h"
 #include "editor/CursorView.h"
 #include "editor/EditorGeometry.h"

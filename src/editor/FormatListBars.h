@@ -12,7 +12,7 @@
 
 class CCursorView;
 
-#include "app/PopupMenus.h"
+#include "bars/PopupMenus.h"
 
 class CIconFormatListBox : public QListWidget {
 public:

@@ -14,9 +14,9 @@
 
 #include "settings/AppGlobals.h"
 #include "settings/AppTexts.h"
-#include "app/MenuResource.h"
+#include "bars/MenuResource.h"
 #include "app/OrvanetApp.h"
-#include "app/PopupMenus.h"
+#include "bars/PopupMenus.h"
 #include "image/ConvolutionFilters.h"
 #include "image/CropCanvas.h"
 #include "imagedoc/DibDoc.h"

@@ -4,7 +4,7 @@
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "devices/PrintOptionsDialogs.h"
-#include "app/StatusLayouts.h"
+#include "bars/StatusLayouts.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ui/ExplorerListCtrl.h"
 #include "browse/ui/ExplorerView.h"

@@ -17,7 +17,7 @@
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
-#include "app/CommandActions.h"
+#include "bars/CommandActions.h"
 #include "app/FrameRouting.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"

@@ -6,7 +6,7 @@
 #include "app/FeatureHooks.h"
 #include "platform/CmdUI.h"
 #include "app/MainFrame.h"
-#include "app/PrefsPatterns.h"
+#include "settings/PrefsPatterns.h"
 #include "settings/ProxySettings.h"
 #include "browse/BrowseSettings.h"
 #include "browse/ui/ExplorerListModel.h"

@@ -109,7 +109,7 @@ public:
 #include "app/DocTemplates.h"
 #include "app/Heartbeat.h"
 #include "app/MainFrame.h"
-#include "app/MenuBar.h"
+#include "bars/MenuBar.h"
 #include "platform/CommandRouter.h"
 #include "app/OrvanetApp.h"
 #include "app/VantrelMDI.h"

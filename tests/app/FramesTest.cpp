@@ -7,7 +7,7 @@
 #include <QWidgetAction>
 
 #include "AppTestSupport.h"
-#include "app/MenuResource.h"
+#include "bars/MenuResource.h"
 #include "devices/OvpsFile.h"
 #include "app/WindowArrangement.h"
 #include "image/BmpFile.h"

@@ -15,8 +15,8 @@
 
 #include "AppTestSupport.h"
 #include "app/MainFrame.h"
-#include "app/MenuResource.h"
-#include "app/PopupMenus.h"
+#include "bars/MenuResource.h"
+#include "bars/PopupMenus.h"
 #include "platform/CommandRouter.h"
 #include "platform/Document.h"
 #include "platform/MDIChildWnd.h"

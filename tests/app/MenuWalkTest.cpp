@@ -10,10 +10,10 @@
 #include <set>
 
 #include "AppTestSupport.h"
-#include "app/CommandActions.h"
-#include "app/MenuResource.h"
+#include "bars/CommandActions.h"
+#include "bars/MenuResource.h"
 #include "app/MruFileManager.h"
-#include "app/PopupMenus.h"
+#include "bars/PopupMenus.h"
 #include "platform/CommandRouter.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include <memory>
 
-#include "app/CommandActions.h"
-#include "app/MenuResource.h"
-#include "app/PopupMenus.h"
+#include "bars/CommandActions.h"
+#include "bars/MenuResource.h"
+#include "bars/PopupMenus.h"
 #include "browse/ui/ExplorerView.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandRouter.h"

@@ -2,9 +2,9 @@
 
 #include "AppTestSupport.h"
 #include "app/LibrarianBarBase.h"
-#include "app/StatusBarEx.h"
-#include "app/StatusLayouts.h"
-#include "app/StatusProgress.h"
+#include "bars/StatusBarEx.h"
+#include "bars/StatusLayouts.h"
+#include "bars/StatusProgress.h"
 #include "platform/ProfileStore.h"
 
 using apptest::AppSandbox;

@@ -21,7 +21,7 @@
 #include "browse/ui/SearchDialogs.h"
 #include "browse/ui/SearchView.h"
 #include "app/DocTemplates.h"
-#include "app/MenuResource.h"
+#include "bars/MenuResource.h"
 #include "fullscreen/FullScreenWnd.h"
 #include "app/VantrelMDI.h"
 #include "platform/CommandRouter.h"

@@ -18,7 +18,7 @@
 #include "AppTestSupport.h"
 #include "WebTestSupport.h"
 #include "settings/AppGlobals.h"
-#include "app/StatusLayouts.h"
+#include "bars/StatusLayouts.h"
 #include "app/ViewerItemList.h"
 #include "app/WebBrowserHooks.h"
 #include "browse/web/BrowserFullScreenWnd.h"

@@ -19,7 +19,7 @@
 #include "settings/AppSettings.h"
 #include "settings/ProxySettings.h"
 #include "app/LibrarianBarBase.h"
-#include "app/StatusLayouts.h"
+#include "bars/StatusLayouts.h"
 #include "app/ViewerItemList.h"
 #include "app/WebBrowserHooks.h"
 #include "browse/ui/DownloadDialogs.h"

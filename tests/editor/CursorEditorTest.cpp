@@ -10,7 +10,7 @@
 #include <QToolBar>
 
 #include "EditorTestSupport.h"
-#include "app/StatusLayouts.h"
+#include "bars/StatusLayouts.h"
 #include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
 #include "cursor/CursorFixtures.h"

@@ -17,7 +17,7 @@
 #include "app/DocTemplates.h"
 #include "app/ImageHandover.h"
 #include "app/MainFrame.h"
-#include "app/MenuBar.h"
+#include "bars/MenuBar.h"
 #include "app/OrvanetApp.h"
 #include "common/TestSupport.h"
 #include "imagedoc/DibDoc.h"

@@ -10,7 +10,7 @@
 #include "LibraryUiTestSupport.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
-#include "app/StatusLayouts.h"
+#include "bars/StatusLayouts.h"
 #include "cursor/CurIcoFile.h"
 #include "platform/CmdUI.h"
 #include "cursor/ui/CursorDoc.h"

@@ -9,7 +9,7 @@
 #include "ui/VtDialog.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
-#include "app/StatusLayouts.h"
+#include "bars/StatusLayouts.h"
 #include "cursor/CurIcoFile.h"
 #include "library/ui/FileExeDoc.h"
 #include "library/ui/FileExeView.h"

@@ -10,7 +10,7 @@
 #include "browse/BrowseSettings.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "formats/ImageLoadGlobals.h"
-#include "app/MainToolbar.h"
+#include "bars/MainToolbar.h"
 #include "preferences/PrefsSheet.h"
 #include "network/ProxyAuthDialog.h"
 #include "settings/AppTexts.h"

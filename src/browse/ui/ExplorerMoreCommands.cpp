@@ -22,7 +22,7 @@
 #include "settings/AppSettings.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
-#include "app/MenuResource.h"
+#include "bars/MenuResource.h"
 #include "app/OrvanetApp.h"
 #include "app/VantrelMDI.h"
 #include "browse/ExplorerFileOps.h"

@@ -20,7 +20,7 @@
 #include "settings/Language.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
-#include "app/StatusLayouts.h"
+#include "bars/StatusLayouts.h"
 #include "app/VantrelMDI.h"
 #include "app/WebBrowserHooks.h"
 #include "browse/ui/ExplorerArrangement.h"

@@ -29,7 +29,7 @@
 #include "settings/AppTexts.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
-#include "app/PopupMenus.h"
+#include "bars/PopupMenus.h"
 #include "library/AnyFileCursors.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/LibraryPrompts.h"

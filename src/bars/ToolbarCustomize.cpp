@@ -1,4 +1,4 @@
-#include "app/ToolbarCustomize.h"
+#include "bars/ToolbarCustomize.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "settings/AppTexts.h"
-#include "app/MainToolbar.h"
+#include "bars/MainToolbar.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/StatusLayouts.h"
+#include "bars/StatusLayouts.h"
 
 #include <map>
 

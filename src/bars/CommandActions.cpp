@@ -1,4 +1,4 @@
-#include "app/CommandActions.h"
+#include "bars/CommandActions.h"
 
 #include <QAction>
 #include <QKeySequence>

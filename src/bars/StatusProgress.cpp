@@ -1,4 +1,4 @@
-#include "app/StatusProgress.h"
+#include "bars/StatusProgress.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/MenuResource.h"
+#include "bars/MenuResource.h"
 
 class QMenu;
 class QPoint;

@@ -1,4 +1,4 @@
-#include "app/MenuBar.h"
+#include "bars/MenuBar.h"
 
 #include <QActionEvent>
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "app/StatusBarEx.h"
+#include "bars/StatusBarEx.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
 #include "settings/AppGlobals.h"
-#include "app/StatusProgress.h"
+#include "bars/StatusProgress.h"
 #include "ui/DrawUtil.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/PrefsPatterns.h"
+#include "settings/PrefsPatterns.h"
 
 #include "settings/AppSettings.h"
 #include "image/ColorBrush.h"

@@ -1,12 +1,12 @@
-#include "app/MainToolbar.h"
+#include "bars/MainToolbar.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QToolButton>
 
 #include "settings/AppTexts.h"
-#include "app/CommandActions.h"
-#include "app/PopupMenus.h"
+#include "bars/CommandActions.h"
+#include "bars/PopupMenus.h"
 #include "platform/CommandRouter.h"
 #include "platform/ProfileStore.h"
 #include "ui/UiResources.h"

@@ -1,4 +1,4 @@
-#include "app/PopupMenus.h"
+#include "bars/PopupMenus.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QtGlobal>
 
-#include "app/CommandActions.h"
+#include "bars/CommandActions.h"
 #include "platform/CommandRouter.h"
 #include "tools/ui/ToolCursors.h"
 

@@ -1,4 +1,4 @@
-#include "app/MenuResource.h"
+#include "bars/MenuResource.h"
 
 #include <QMenu>
 #include <QMenuBar>

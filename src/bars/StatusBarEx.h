@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "app/StatusLayouts.h"
+#include "bars/StatusLayouts.h"
 
 class CStatusProgress;
 
