@@ -81,8 +81,9 @@ TEST_F(MenuWalk, EveryCommandOfTheMainWindowsMenusHasAHandlerAndItsKey) {
         seen.insert(item.id);
         EXPECT_TRUE(Handled(item.id) || kLeftUnhandled.count(item.id) || kLibrarianBar.count(item.id))
             << item.path.toStdString() << " (" << item.id << ")";
-        if (const auto key = kKeys.find(item.id); key != kKeys.end())
+        if (const auto key = kKeys.find(item.id); key != kKeys.end()) {
             EXPECT_EQ(QKeySequence(item.shortcut), QKeySequence(QString::fromLatin1(key->second))) << item.path.toStdString();
+        }
         if (!item.shortcut.isEmpty()) {
             // The action the menu item shows carries the key, and no two commands share one.
             EXPECT_EQ(GetCommandActions()->Action(item.id)->shortcut(), QKeySequence(item.shortcut)) << item.path.toStdString();

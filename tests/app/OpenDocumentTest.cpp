@@ -228,8 +228,9 @@ TEST_F(OpenDocumentTest, DownloadedDocumentsSaveElsewhere) {
     EXPECT_TRUE(image->GetPathName().isEmpty());
     EXPECT_EQ(g_astrRecentlyUsed, (QStringList{png, cursorUrl}));
     for (const int id : {33900, 33920, 33940, 33960})
-        if (CMruFileList* list = box.app->MruManager().FindList(id))
+        if (CMruFileList* list = box.app->MruManager().FindList(id)) {
             for (const QString& entry : list->Entries()) EXPECT_FALSE(IsPrivateTemporaryPath(entry)) << entry.toStdString();
+        }
     // The same address again finds the open document.
     EXPECT_EQ(box.app->OpenDocumentFile(png), image);
 

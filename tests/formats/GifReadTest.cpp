@@ -170,6 +170,8 @@ TEST(GifRead, CompressedDataDecodesAsPillowDecodesItAndFaultsGiveNull) {
         int t = 0, b = 0;
         PackedDib dib = ReadGifFile(file.string(), &t, &b);
         EXPECT_EQ(bool(dib), c.valid);
-        if (dib && !Pillow().empty()) EXPECT_EQ(MaxDiff(DibPixels(dib), PillowRead(file)), 0);
+        if (dib && !Pillow().empty()) {
+            EXPECT_EQ(MaxDiff(DibPixels(dib), PillowRead(file)), 0);
+        }
     }
 }

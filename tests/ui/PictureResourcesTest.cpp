@@ -193,7 +193,9 @@ TEST(PictureResources, EveryTemplatePictureExistsAtTheSizeOfItsFrame) {
             continue;
         }
         // The control draws PNG pictures only when they carry alpha.
-        if (CompiledResources().files.count(QStringLiteral("PNG/") + name)) EXPECT_TRUE(image.hasAlphaChannel());
+        if (CompiledResources().files.count(QStringLiteral("PNG/") + name)) {
+            EXPECT_TRUE(image.hasAlphaChannel());
+        }
         EXPECT_EQ(image.width() % frames, 0) << image.width() << " pixels do not cut into " << frames << " frames";
         const QRect frame = orv::ui::MapDialogRect(QRect(0, 0, ref.cx, ref.cy));
         const int w = image.width() / frames, h = image.height();

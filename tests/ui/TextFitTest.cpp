@@ -3,9 +3,11 @@
 // by the toolkit as its dialog builds it, and its text is measured as the control paints it.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDirIterator>
 #include <QFile>
 #include <QFontMetrics>
+#include <QRadioButton>
 #include <QRegularExpression>
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "imagedoc/core/ImageObject.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
+#include "util/Vtzb.h"
 
 namespace {
 
