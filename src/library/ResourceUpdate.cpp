@@ -384,24 +384,27 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts) const {
     if (relocShift && pe.m_nDirectoryCount > kPeDirBaseReloc)
         PutLe32(out, pe.DirectoryOffset(kPeDirBaseReloc), uint32_t(int64_t(reloc.m_nRva) + relocShift));
 
-    // The checksum, over the ranges as they lie in memory or, read in chunks, in the file.
     PeChecksum sum(pe.CheckSumOffset());
-    std::vector<uint8_t> buffer;
-    for (const ImagePart& part : parts) {
-        if (!part.bytes.empty()) {
-            sum.Add(part.bytes);
-        } else if (!m_module.InFile()) {
-            sum.Add(std::span<const uint8_t>(in).subspan(part.from, part.size));
-        } else {
-            for (uint64_t done = 0; done < part.size;) {
-                buffer.resize(size_t(std::min<uint64_t>(part.size - done, kReadChunk)));
-                if (!m_module.ReadAt(part.from + done, buffer)) return false;
-                sum.Add(buffer);
-                done += buffer.size();
-            }
-        }
-    }
+    for (const ImagePart& part : parts)
+        if (!EachChunk(part, [&sum](std::span<const uint8_t> bytes) {
+                sum.Add(bytes);
+                return true;
+            }))
+            return false;
     PutLe32(out, pe.CheckSumOffset(), sum.Value());
+    return true;
+}
+
+bool ResourceUpdate::EachChunk(const ImagePart& part,
+                               const std::function<bool(std::span<const uint8_t>)>& take) const {
+    if (!part.bytes.empty()) return take(part.bytes);
+    if (!m_module.InFile()) return take(std::span<const uint8_t>(m_module.Bytes()).subspan(part.from, part.size));
+    std::vector<uint8_t> buffer;
+    for (uint64_t done = 0; done < part.size;) {
+        buffer.resize(size_t(std::min<uint64_t>(part.size - done, kReadChunk)));
+        if (!m_module.ReadAt(part.from + done, buffer) || !take(buffer)) return false;
+        done += buffer.size();
+    }
     return true;
 }
 
@@ -409,23 +412,18 @@ bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
     out.clear();
     std::vector<ImagePart> parts;
     if (!BuildParts(parts)) return false;
-    const std::vector<uint8_t>& in = m_module.Bytes();
     uint64_t size = 0;
     for (const ImagePart& part : parts) size += part.size;
     out.reserve(size);
-    for (const ImagePart& part : parts) {
-        if (!part.bytes.empty()) {
-            out.insert(out.end(), part.bytes.begin(), part.bytes.end());
-        } else if (!m_module.InFile()) {
-            out.insert(out.end(), in.begin() + part.from, in.begin() + (part.from + part.size));
-        } else {
-            out.resize(out.size() + part.size);
-            if (!m_module.ReadAt(part.from, std::span<uint8_t>(out).last(part.size))) {
-                out.clear();
-                return false;
-            }
+    const auto append = [&out](std::span<const uint8_t> bytes) {
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        return true;
+    };
+    for (const ImagePart& part : parts)
+        if (!EachChunk(part, append)) {
+            out.clear();
+            return false;
         }
-    }
     return true;
 }
 
@@ -520,19 +518,14 @@ bool ResourceUpdate::WriteImageFile(const std::filesystem::path& target, const s
     AtomicSaveFile file(target);
     PartWriter out(file);
     bool ok = file.IsOpen();
-    std::vector<uint8_t> small;
+    const auto put = [&out](std::span<const uint8_t> bytes) { return out.Put(bytes); };
     for (const ImagePart& part : parts) {
         if (!ok) break;
-        if (!part.bytes.empty()) {
-            ok = out.Put(part.bytes);
-        } else if (src >= 0 && part.size >= kLeaveInFile) {
+        // Large unchanged ranges go from file to file in the kernel.
+        if (part.bytes.empty() && src >= 0 && part.size >= kLeaveInFile)
             ok = out.Copy(src, part.from, part.size);
-        } else if (!m_module.InFile()) {
-            ok = out.Put(std::span<const uint8_t>(in).subspan(part.from, part.size));
-        } else {
-            small.resize(part.size);
-            ok = m_module.ReadAt(part.from, small) && out.Put(small);
-        }
+        else
+            ok = EachChunk(part, put);
     }
     if (ok && trailing) ok = out.Copy(src, m_module.Size(), trailing);
     ok = ok && out.Flush() && FileUnchanged();

@@ -19,7 +19,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "library/PeResources.h"
@@ -91,6 +93,9 @@ private:
     void Close();
     bool FileUnchanged() const;
     bool BuildParts(std::vector<ImagePart>& parts) const;
+    // Hands a part's bytes to `take` in order: its own bytes, the module's in memory, or the file's
+    // read in chunks. False when a read or `take` fails.
+    bool EachChunk(const ImagePart& part, const std::function<bool(std::span<const uint8_t>)>& take) const;
 
     bool m_bActive = false;
     std::filesystem::path m_path;
