@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "settings/AppTexts.h"
@@ -33,6 +35,7 @@
 #include "bars/CommandActions.h"
 #include "app/CommandLine.h"
 #include "app/CoolBar.h"
+#include "app/FrameKeys.h"
 #include "bars/MainToolbar.h"
 #include "bars/MenuBar.h"
 #include "bars/PopupMenus.h"
@@ -205,12 +208,24 @@ bool CMainFrame::OnCreate() {
 }
 
 void CMainFrame::CreateMenus(int menuId) {
-    std::vector<MenuEntry> entries = LoadMenuResource(menuId);
-    if (entries.empty() && menuId != 1) {
+    const std::vector<MenuEntry> main = LoadMenuResource(1);
+    std::vector<MenuEntry> own = menuId == 1 ? main : LoadMenuResource(menuId);
+    if (own.empty()) {
         menuId = 1;
-        entries = LoadMenuResource(1);
+        own = main;
     }
     m_nMenuId = menuId;
+    // A document window's menu bar is the main one with the window's own menus; its keys come
+    // before the main menu's, then the frame's own.
+    const std::vector<MenuEntry> entries = menuId == 1 ? main : MergeMenuEntries(main, own);
+    auto* keys = findChild<CFrameKeys*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!keys)
+        keys = new CFrameKeys(this, [this](int id) {
+            CCmdUI ui(id);
+            m_router.updateCommand(ui);
+            if (ui.m_bEnabled) m_router.routeCommand(id);
+        });
+    keys->SetTables({MenuShortcuts(own), MenuShortcuts(main), CFrameKeys::FrameOnlyKeys()});
     QMenuBar* bar = m_pMenuBar ? static_cast<QMenuBar*>(m_pMenuBar) : menuBar();
     // clear() keeps the old pop-ups alive as the bar's children: they go with their entries.
     QList<QMenu*> old;
@@ -220,7 +235,13 @@ void CMainFrame::CreateMenus(int menuId) {
     for (QMenu* menu : old) menu->deleteLater();
     BuildMenuBar(
         bar, entries,
-        [this](int id, const QString& text, const QString& shortcut) { return m_pActions->Action(id, text, shortcut); },
+        [this, keyed = MenuShortcuts(entries)](int id, const QString& text, const QString& shortcut) {
+            QAction* action = m_pActions->Action(id, text, shortcut);
+            // The key shown is the one this menu bar gives (none when it gives none).
+            if (std::none_of(keyed.begin(), keyed.end(), [id](const auto& k) { return k.second == id; }))
+                action->setShortcut(QKeySequence());
+            return action;
+        },
         [this](QMenu* menu, int firstId) {
             if (g_pApp && g_pApp->MruManager().FindList(firstId)) {
                 // The placeholder item's text of the menu resource stands for an empty list.

@@ -262,12 +262,8 @@ void CMainFrame::RegisterBarCommands() {
         m_router.routeCommand(g_settings.RssNewsConfigured ? 33284 : 33397);
     });
     addUpdate(56032, enabled);
-    // The Favorites and Help buttons: their menus; Help alone opens the help.
-    addCommand(32891, [this] {
-        QToolButton* button = m_pMainToolBar ? m_pMainToolBar->ButtonOf(32891) : nullptr;
-        std::unique_ptr<QMenu> menu(MakeToolbarDropDown(32891, this));
-        if (menu) menu->exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
-    });
+    // The Favorites button adds the active document (its arrow lists the favorites); the Help
+    // button opens the help.
     addUpdate(32891, enabled);
     addCommand(32937, [this] { m_router.routeCommand(57670); });
     addUpdate(32937, enabled);

@@ -42,6 +42,9 @@ QAction* CCommandActions::Action(int id, const QString& text, const QString& sho
         a->setStatusTip(CommandStatusText(id));
         a->setIcon(CommandIcon(id));
         a->setIconVisibleInMenu(false);
+        // Menus show the key; the frame's key table delivers it (an action's own shortcut would
+        // fire in windows whose menus bind the key otherwise).
+        a->setShortcutContext(Qt::WidgetShortcut);
         m_actions.insert(id, a);
         m_router.bindAction(a);
     }

@@ -12,6 +12,8 @@
 #include <QStyleOptionMenuItem>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "platform/CommandRouter.h"
 #include "ui/FilteredCast.h"
 #include "ui/ScreenInfo.h"
@@ -257,9 +259,13 @@ void CMenuBar::OnMenuShown(QMenu* menu) {
         m_pOpenMenu = menu;
         m_bEscapePressed = false;
         SetTracking(kTrackPopup, i);
-        // The window list follows the document windows.
-        for (QAction* a : menu->actions())
-            if (a->property(CCommandRouter::kCommandIdProperty).toInt() == 57650) FillWindowMenu(menu, m_pMdiArea);
+        // The window list follows the document windows; the refill deletes the old entries, so
+        // it runs after the look-up, not inside it.
+        const QList<QAction*> items = menu->actions();
+        const bool windowList = std::any_of(items.begin(), items.end(), [](const QAction* a) {
+            return a->property(CCommandRouter::kCommandIdProperty).toInt() == 57650;
+        });
+        if (windowList) FillWindowMenu(menu, m_pMdiArea);
         return;
     }
 }

@@ -4,6 +4,8 @@
 #include <QMenuBar>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "platform/ResourceStoreQt.h"
 
 std::vector<MenuEntry> ParseMenuText(const QString& text) {
@@ -48,6 +50,91 @@ std::vector<MenuEntry> LoadMenuResource(int id) {
     const auto data = orv::LoadResourceData(RT_MENU, static_cast<uint32_t>(id));
     if (!data) return {};
     return ParseMenuText(QString::fromUtf8(*data));
+}
+
+namespace {
+
+QString PlainText(const QString& text) { return QString(text).remove(QLatin1Char('&')).trimmed(); }
+
+void CollectIds(const std::vector<MenuEntry>& entries, std::vector<int>& ids) {
+    for (const MenuEntry& e : entries) {
+        if (e.IsPopup()) CollectIds(e.children, ids);
+        else if (!e.separator) ids.push_back(e.id);
+    }
+}
+
+// Merges `main` into `own` (one level, recursing into pop-ups of the same text); `present`
+// holds every id of the window's own menus, wherever they are.
+// An entry brought in from the main menu shows no key that the window's own menus bind.
+void DropKeys(MenuEntry& e, const QStringList& ownKeys) {
+    if (ownKeys.contains(e.shortcut)) e.shortcut.clear();
+    for (MenuEntry& child : e.children) DropKeys(child, ownKeys);
+}
+
+void MergeLevel(const std::vector<MenuEntry>& main, std::vector<MenuEntry>& own, const std::vector<int>& present,
+                const QStringList& ownKeys, bool topLevel) {
+    ptrdiff_t anchor = -1;  // the own entry the next missing one goes after
+    bool separatorBefore = false;
+    const auto insert = [&](const MenuEntry& e) {
+        if (separatorBefore && !topLevel && anchor >= 0 && !own[static_cast<size_t>(anchor)].separator) {
+            MenuEntry separator;
+            separator.separator = true;
+            own.insert(own.begin() + ++anchor, separator);
+        }
+        MenuEntry copy = e;
+        DropKeys(copy, ownKeys);
+        own.insert(own.begin() + ++anchor, std::move(copy));
+    };
+    for (const MenuEntry& m : main) {
+        if (m.separator) {
+            separatorBefore = true;
+            continue;
+        }
+        if (m.IsPopup()) {
+            const auto it = std::find_if(own.begin(), own.end(), [&](const MenuEntry& e) {
+                return e.IsPopup() && PlainText(e.text).compare(PlainText(m.text), Qt::CaseInsensitive) == 0;
+            });
+            if (it != own.end()) {
+                MergeLevel(m.children, it->children, present, ownKeys, false);
+                anchor = it - own.begin();
+            } else {
+                MenuEntry copy = m;
+                // Items the window has elsewhere stay where the window put them.
+                copy.children.clear();
+                MergeLevel(m.children, copy.children, present, ownKeys, false);
+                if (!copy.children.empty()) insert(copy);
+            }
+        } else {
+            const auto it = std::find_if(own.begin(), own.end(), [&](const MenuEntry& e) { return !e.separator && e.id == m.id; });
+            if (it != own.end()) anchor = it - own.begin();
+            else if (std::find(present.begin(), present.end(), m.id) == present.end()) insert(m);
+        }
+        separatorBefore = false;
+    }
+}
+
+void CollectShortcuts(const std::vector<MenuEntry>& entries, std::vector<std::pair<QString, int>>& keys) {
+    for (const MenuEntry& e : entries) {
+        if (e.IsPopup()) CollectShortcuts(e.children, keys);
+        else if (!e.separator && !e.shortcut.isEmpty()) keys.emplace_back(e.shortcut, e.id);
+    }
+}
+
+}  // namespace
+
+std::vector<MenuEntry> MergeMenuEntries(const std::vector<MenuEntry>& main, std::vector<MenuEntry> own) {
+    std::vector<int> present;
+    CollectIds(own, present);
+    QStringList ownKeys;
+    for (const auto& key : MenuShortcuts(own)) ownKeys << key.first;
+    MergeLevel(main, own, present, ownKeys, true);
+    return own;
+}
+
+std::vector<std::pair<QString, int>> MenuShortcuts(const std::vector<MenuEntry>& entries) {
+    std::vector<std::pair<QString, int>> keys;
+    CollectShortcuts(entries, keys);
+    return keys;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -29,6 +30,14 @@ std::vector<MenuEntry> ParseMenuText(const QString& text);
 
 // The menu resource `id`; empty when there is none.
 std::vector<MenuEntry> LoadMenuResource(int id);
+
+// A document window's menu bar: the main menu bar's pop-ups and items with the window's own
+// merged in. Pop-ups of one text are one pop-up; an item of the main menu that the window's
+// menus lack anywhere is placed after the main menu's entry before it.
+std::vector<MenuEntry> MergeMenuEntries(const std::vector<MenuEntry>& main, std::vector<MenuEntry> own);
+
+// The keys of the entries as (key sequence text, command id), in menu order.
+std::vector<std::pair<QString, int>> MenuShortcuts(const std::vector<MenuEntry>& entries);
 
 // Fills a menu bar (or a menu) with the entries; each item is the action `actionFor` gives for
 // its id (shared by every menu and toolbar showing the command). `onPopup` is told about every

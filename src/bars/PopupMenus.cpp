@@ -55,18 +55,22 @@ QMenu* LoadPopupMenu(int index, QWidget* parent) {
         return a;
     });
     if (actions) {
-        // Check marks and states from the update handlers, as the menu bar's menus get them.
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
-            CCommandActions* now = GetCommandActions();
-            if (!now) return;
-            for (QAction* a : menu->actions()) {
-                bool ok = false;
-                const int id = a->property(CCommandRouter::kCommandIdProperty).toInt(&ok);
-                if (!ok || a->menu()) continue;
-                CActionCmdUI ui(id, a);
-                now->Router().updateCommand(ui);
-            }
-        });
+        // Check marks and states from the update handlers, as the menu bar's menus get them;
+        // each sub-menu when it opens.
+        QList<QMenu*> menus = menu->findChildren<QMenu*>();
+        menus.prepend(menu);
+        for (QMenu* m : menus)
+            QObject::connect(m, &QMenu::aboutToShow, m, [m] {
+                CCommandActions* now = GetCommandActions();
+                if (!now) return;
+                for (QAction* a : m->actions()) {
+                    bool ok = false;
+                    const int id = a->property(CCommandRouter::kCommandIdProperty).toInt(&ok);
+                    if (!ok || a->menu()) continue;
+                    CActionCmdUI ui(id, a);
+                    now->Router().updateCommand(ui);
+                }
+            });
     }
     return menu;
 }

@@ -23,7 +23,13 @@ bool CCommandRouter::updateCommand(CCmdUI& ui, bool disableIfNoHandler) {
     for (CCmdTarget* target : route) {
         if (!target) continue;
         ui.m_bContinueRouting = false;
-        if (target->onUpdateCommand(ui.m_nID, ui) && !ui.m_bContinueRouting) return true;
+        if (target->onUpdateCommand(ui.m_nID, ui) && !ui.m_bContinueRouting) {
+            // An answer that leaves the enabled state alone enables the item (a handler that
+            // only marks it): the action is shared by every window, and another window's pass
+            // may have disabled it.
+            if (!ui.m_bEnableChanged) ui.Enable(true);
+            return true;
+        }
     }
     if (disableIfNoHandler && !ui.m_bEnableChanged) {
         bool handled = false;

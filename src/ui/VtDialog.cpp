@@ -1,5 +1,6 @@
 #include "ui/VtDialog.h"
 
+#include "ui/ContextHelpMenu.h"
 #include "ui/CtrlFactory.h"
 #include "ui/DialogKeys.h"
 #include "ui/DrawUtil.h"
@@ -17,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -302,10 +304,9 @@ bool CVtDialog::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget == this || widget->window() != this) return false;
     QWidget* control = ControlOf(this, widget);
     if (!control) return false;
-    if (type == QEvent::ContextMenu) {
-        ShowContextHelp(control, HelpContextOf(CtrlId(control)), true);
-        return false;
-    }
+    if (type == QEvent::ContextMenu)
+        return OfferContextHelpMenu(widget, control, HelpContextOf(CtrlId(control)), true,
+                                    static_cast<QContextMenuEvent*>(event)->globalPos());
     if (type == QEvent::WhatsThis) {
         ShowContextHelp(control, HelpContextOf(CtrlId(control)), true);
         return true;

@@ -1,6 +1,7 @@
 #include "ui/VtPropertySheet.h"
 
 #include "platform/core/StringTable.h"
+#include "ui/ContextHelpMenu.h"
 #include "ui/DialogKeys.h"
 #include "ui/DrawUtil.h"
 #include "ui/FilteredCast.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -377,10 +379,9 @@ bool CVtPropertySheet::eventFilter(QObject* watched, QEvent* event) {
         control = control->parentWidget();
     }
     if (!control) return false;
-    if (type == QEvent::ContextMenu) {
-        if (page) ShowContextHelp(control, page->HelpContextOf(CtrlId(control)), false);
-        return false;
-    }
+    if (type == QEvent::ContextMenu)
+        return page && OfferContextHelpMenu(widget, control, page->HelpContextOf(CtrlId(control)), false,
+                                            static_cast<QContextMenuEvent*>(event)->globalPos());
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F1) {
         if (page) ShowContextHelp(control, page->HelpContextOf(CtrlId(control)), false);

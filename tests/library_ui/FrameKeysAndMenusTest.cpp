@@ -1,0 +1,261 @@
+// The main window with each kind of window active in turn: the frame's keys, pressed as a user
+// presses them, reach their commands (or the window's own keys take them); each window's menu
+// bar holds the main menu; every menu opens and closes again; and switching windows leaves the
+// File Browser's and the search results' View commands as they were.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTest>
+
+#include <map>
+#include <set>
+
+#include "LibraryUiTestSupport.h"
+#include "app/DocTemplates.h"
+#include "app/MainFrame.h"
+#include "app/MenuWalkSupport.h"
+#include "bars/MenuBar.h"
+#include "bars/MenuResource.h"
+#include "browse/FileSearch.h"
+#include "editor/CursorEditorKinds.h"
+#include "platform/CmdTarget.h"
+#include "platform/DocManager.h"
+#include "platform/QtConvert.h"
+#include "ui/WinStyles.h"
+
+using namespace libuitest;
+
+namespace {
+
+enum Kind { kNone, kStatic, kAnimated, kLibrary, kProgram, kImage, kProject, kFileBrowser, kSearch };
+const char* const kKindNames[] = {"no document", "static cursor", "animated cursor", "library", "program file",
+                                  "image", "image project", "File Browser", "search results"};
+
+// Takes every command ahead of the active window's route, enabled, and notes it.
+class CommandSpy : public CCmdTarget {
+public:
+    bool onCommand(int id) override {
+        seen.push_back(id);
+        return true;
+    }
+    bool onUpdateCommand(int, CCmdUI& ui) override {
+        ui.Enable(true);
+        return true;
+    }
+    std::vector<int> seen;
+};
+
+class FrameKeysAndMenus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterCursorEditorKinds();
+        ASSERT_TRUE(box.StartQuiet());
+    }
+    // Opens one window of each kind (the last one opened is active).
+    void OpenAll() {
+        docs[kStatic] = box.app->OpenDocumentFile(box.CursorFile("keys.cur"));
+        docs[kAnimated] = box.app->OpenDocumentFile(box.CursorFile("keys.ani"));
+        docs[kLibrary] = box.app->OpenDocumentFile(box.Library("keys.cul", Named({"a", "b"})));
+        const QString dll = apptest::Q(box.dir / "keys.dll");
+        const auto groups = Named({"c"});
+        ASSERT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(dll), orv::GroupPointers(groups)).ok());
+        docs[kProgram] = box.app->OpenDocumentFile(dll);
+        docs[kImage] = box.app->OpenDocumentFile(Picture("keys.png"));
+        SetModalDialogHook([](CVtDialog& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, nullptr); });
+        ASSERT_TRUE(box.Frame().RouteCommand(33346));
+        SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+        docs[kProject] = box.DocsAt(kTplImageProject).back();
+        ASSERT_TRUE(box.Frame().RouteCommand(32908));
+        docs[kFileBrowser] = box.DocsAt(kTplExplorer).back();
+        CSearchState state;
+        ComputerSearchCriteria criteria;
+        criteria.folder = box.dir.path().string();
+        RunComputerSearch(criteria, state);
+        g_astrFoundFiles = state.TakeFound();
+        docs[kSearch] = box.app->OpenComputerSearchResults();
+        QCoreApplication::processEvents();
+        for (int k = kStatic; k <= kSearch; ++k) ASSERT_NE(docs[k], nullptr) << kKindNames[k];
+    }
+    void TearDown() override { Spy(false); }
+
+    QString Picture(const std::string& name) {
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(qRgba(10, 20, 30, 255));
+        const QString path = apptest::Q(box.dir / name);
+        picture.save(path);
+        return path;
+    }
+    // Makes the window of a kind the active one; no document: before OpenAll.
+    void Activate(Kind kind) {
+        if (kind == kNone) {
+            box.Frame().setFocus();
+            return;
+        }
+        if (!docs[kind]) {
+            const bool spying = m_bSpying;
+            Spy(false);
+            OpenAll();
+            Spy(spying);
+        }
+        apptest::MenuWalker::Activate(docs[kind]);
+        QCoreApplication::processEvents();
+    }
+    void Spy(bool on) {
+        m_bSpying = on;
+        CMainFrame& frame = box.Frame();
+        frame.Router().setRoute([this, on, &frame] {
+            std::vector<CCmdTarget*> route;
+            if (on) route.push_back(&spy);
+            for (CCmdTarget* t : box.app->DocManager().ActiveCommandRoute()) route.push_back(t);
+            route.push_back(&frame);
+            route.push_back(box.app.get());
+            return route;
+        });
+    }
+    // The command a key press reaches, 0 for none.
+    int Press(const char* key) {
+        spy.seen.clear();
+        const QKeyCombination k = QKeySequence(QString::fromLatin1(key))[0];
+        QTest::keyClick(&box.Frame(), k.key(), k.keyboardModifiers());
+        QCoreApplication::processEvents();
+        return spy.seen.empty() ? 0 : spy.seen.front();
+    }
+    static void Ids(const QList<QAction*>& actions, std::set<int>& ids) {
+        for (QAction* a : actions) {
+            if (a->menu()) Ids(a->menu()->actions(), ids);
+            else if (const int id = a->property("commandId").toInt()) ids.insert(id);
+        }
+    }
+
+    LibrarySandbox box;
+    CommandSpy spy;
+    CDocument* docs[kSearch + 1] = {};
+    bool m_bSpying = false;
+};
+
+bool Drawing(Kind k) { return k == kStatic || k == kAnimated || k == kImage || k == kProject; }
+bool Browsing(Kind k) { return k == kFileBrowser || k == kSearch; }
+
+}  // namespace
+
+TEST_F(FrameKeysAndMenus, EveryFrameKeyReachesItsCommandInEveryWindow) {
+    // Key, command, and the windows whose own keys give it to another command (0: the key
+    // stays the window's own and reaches no command of the frame).
+    struct Row {
+        const char* key;
+        int id;
+        std::function<int(Kind)> in = {};
+    };
+    const Row rows[] = {
+        {"Alt+F3", 59393},       {"Alt+F12", 33249},       {"Alt+F11", 33252},      {"Alt+F10", 33255},
+        {"Ctrl+Shift+V", 32896}, {"Ctrl+F4", 32822},       {"Ctrl+F7", 33032},      {"Ctrl+F8", 33033},
+        {"F7", 33251},           {"Ctrl+Shift+K", 32892},  {"Ctrl+G", 32922},       {"Ctrl+H", 32923},
+        {"F2", 33046},
+        // The image project's Edit menu has the view's own Cut, Copy and Paste.
+        {"Ctrl+X", 32838, [](Kind k) { return k == kProject ? 57635 : 32838; }},
+        {"Ctrl+C", 32835, [](Kind k) { return k == kProject ? 57634 : 32835; }},
+        {"Ctrl+V", 33067, [](Kind k) { return k == kProject ? 57637 : 33067; }},
+        {"F5", 33116},           {"Ctrl+F12", 33126},      {"Ctrl+F6", 33026},      {"Ctrl+F9", 33250},
+        {"Alt+F1", 32938},       {"F1", 57670},            {"Ctrl+O", 57601},       {"Ctrl+N", 57600},
+        // Ctrl+W closes the window, unless the window's keys make it New Swatch or Preview.
+        {"Ctrl+W", 32822, [](Kind k) { return Drawing(k) ? 33019 : Browsing(k) ? 33096 : 32822; }},
+        {"Ctrl+R", 32832, [](Kind k) { return Drawing(k) ? 32832 : 0; }},
+        {"Alt+Left", 32813, [](Kind k) { return k == kFileBrowser ? 32813 : 0; }},
+        {"Alt+Right", 32927, [](Kind k) { return k == kFileBrowser ? 32927 : 0; }},
+    };
+    Spy(true);
+    for (int k = kNone; k <= kSearch; ++k) {
+        const Kind kind = static_cast<Kind>(k);
+        Activate(kind);
+        for (const Row& row : rows) {
+            const int expected = row.in ? row.in(kind) : row.id;
+            EXPECT_EQ(Press(row.key), expected) << row.key << " in the " << kKindNames[k] << " window";
+        }
+    }
+}
+
+TEST_F(FrameKeysAndMenus, EveryWindowsMenuBarHoldsTheMainMenu) {
+    std::set<int> main;
+    std::vector<MenuEntry> entries = LoadMenuResource(1);
+    std::vector<std::pair<QString, int>> keys = MenuShortcuts(entries);
+    std::function<void(const std::vector<MenuEntry>&)> collect = [&](const std::vector<MenuEntry>& list) {
+        for (const MenuEntry& e : list) {
+            if (e.IsPopup()) collect(e.children);
+            else if (!e.separator && e.id != 33900) main.insert(e.id);
+        }
+    };
+    collect(entries);
+    for (int k = kNone; k <= kSearch; ++k) {
+        Activate(static_cast<Kind>(k));
+        std::set<int> shown;
+        Ids(box.Frame().MenuBar()->actions(), shown);
+        for (const int id : main) EXPECT_TRUE(shown.count(id)) << id << " missing in the " << kKindNames[k] << " window";
+    }
+}
+
+TEST_F(FrameKeysAndMenus, NoKeyIsBoundTwiceInOneWindowsMenus) {
+    for (const int menu : {1, 102, 103, 104, 106, 110, 111, 112, 113, 115}) {
+        std::map<QString, int> bound;
+        for (const auto& [text, id] : MenuShortcuts(LoadMenuResource(menu))) {
+            const QString key = QKeySequence(text).toString();
+            const auto [it, added] = bound.emplace(key, id);
+            EXPECT_TRUE(added || it->second == id) << "menu " << menu << ": " << key.toStdString() << " on " << it->second
+                                                   << " and " << id;
+        }
+    }
+}
+
+TEST_F(FrameKeysAndMenus, EveryMenuOpensTwiceInEveryWindow) {
+    CMenuBar* bar = box.Frame().MenuBar();
+    for (int k = kNone; k <= kSearch; ++k) {
+        Activate(static_cast<Kind>(k));
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < bar->ButtonCount(); ++i) {
+                bar->TrackPopup(i);
+                QCoreApplication::processEvents();
+                QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr) << kKindNames[k] << " menu " << i;
+                for (QMenu* sub : menu->findChildren<QMenu*>()) {
+                    sub->popup(menu->geometry().topRight());
+                    QCoreApplication::processEvents();
+                    sub->hide();
+                }
+                menu->hide();
+                QCoreApplication::processEvents();
+            }
+        }
+    }
+}
+
+TEST_F(FrameKeysAndMenus, ViewCommandsStayAsTheyWereAfterAnotherWindow) {
+    const std::vector<int> view = {33264, 33268, 33266, 33262, 32807, 33199, 33197, 33201, 33195,
+                                   33205, 33203, 33180, 33186, 32805};
+    for (const Kind kind : {kFileBrowser, kSearch}) {
+        Activate(kind);
+        box.Frame().Router().updateActions();
+        std::map<int, std::pair<bool, bool>> before;
+        for (const int id : view)
+            if (QAction* a = apptest::MenuAction(box.Frame(), id)) before[id] = {a->isEnabled(), a->isChecked()};
+        ASSERT_FALSE(before.empty()) << kKindNames[kind];
+        // A picture opened from here, the idle pass run over it, and the window closed by its key.
+        box.app->OpenDocumentFile(Picture("between.png"));
+        QCoreApplication::processEvents();
+        box.Frame().Router().updateActions();
+        QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+        apptest::FlushDeletes();
+        QCoreApplication::processEvents();
+        Activate(kind);
+        box.Frame().Router().updateActions();
+        for (const auto& [id, state] : before) {
+            QAction* a = apptest::MenuAction(box.Frame(), id);
+            ASSERT_NE(a, nullptr) << id;
+            EXPECT_TRUE(a->isEnabled()) << kKindNames[kind] << " " << id;
+            EXPECT_EQ(a->isEnabled(), state.first) << kKindNames[kind] << " " << id;
+            EXPECT_EQ(a->isChecked(), state.second) << kKindNames[kind] << " " << id;
+        }
+    }
+}
