@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -470,4 +471,39 @@ TEST_F(WebWindowTest, AddToTheLibrarianWithShiftAsksTheNameAndKeepsTheExtension)
     SetBrowserNameQuestion({});
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("../escape.htm"))));
     EXPECT_EQ(other->GetDocument()->GetPathName(), second);
+}
+
+TEST_F(WebWindowTest, FullScreenStaysOnAfterAnotherWindowWasActive) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString page = box.File("back.html", "<html><head><title>Back</title></head><body>x</body></html>");
+    CDocument* doc = box.app->OpenDocumentFile(page);
+    ASSERT_NE(doc, nullptr);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Back"); }));
+    // A picture's window, the idle pass over it, and the window closed by its key.
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const QString png = Q(box.dir / "between.png");
+    ASSERT_TRUE(picture.save(png));
+    QPointer<CDocument> image = box.app->OpenDocumentFile(png);
+    ASSERT_NE(image, nullptr);
+    box.Frame().Router().updateActions();
+    QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] {
+        apptest::FlushDeletes();
+        return image.isNull();
+    }));
+    apptest::MenuWalker::Activate(doc);
+    ASSERT_EQ(ActiveBrowserView(), view);
+    box.Frame().Router().updateActions();
+
+    QAction* fullScreen = apptest::MenuAction(box.Frame(), 32970);
+    ASSERT_NE(fullScreen, nullptr);
+    EXPECT_TRUE(fullScreen->isEnabled());
+    QTest::keyClick(&box.Frame(), Qt::Key_F11);
+    ASSERT_TRUE(view->IsFullScreen());
+    QWidget* target = view->Browser()->View()->focusProxy() ? view->Browser()->View()->focusProxy() : view->Browser()->View();
+    QTest::keyClick(target, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([&] { return !view->IsFullScreen(); }, 2000));
 }
