@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -46,8 +47,8 @@
 #include "platform/ResourceStoreQt.h"
 #include "ui/DibImage.h"
 #include "ui/MessageBox.h"
-#include "ui/ToolBarEx.h"
 #include "ui/VtDialog.h"
+#include "ui/ToolBarEx.h"
 #include "ui/WinStyles.h"
 
 namespace {
@@ -688,4 +689,24 @@ TEST_F(CoolBarFrame, NewFromClipboardTakesTheProgramsBlockAndKeepsTheTick) {
     CCmdUI empty(32904);
     frame->Router().updateCommand(empty);
     EXPECT_FALSE(empty.m_bEnabled);
+}
+
+TEST_F(CoolBarFrame, FavoritesButtonAddsTheActiveDocument) {
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    const QString png = apptest::Q(box.dir / "fav.png");
+    ASSERT_TRUE(picture.save(png));
+    ASSERT_NE(box.app->OpenDocumentFile(png), nullptr);
+    QToolButton* button = frame->MainToolBar()->ButtonOf(32891);
+    ASSERT_NE(button, nullptr);
+    int asked = 0;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        if (dialog.GetTemplateId() == 1201) ++asked;
+        static_cast<QDialog&>(dialog).reject();
+    });
+    // The button's own part, not its arrow.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, button->height() / 2));
+    SetModalDialogHook({});
+    EXPECT_EQ(asked, 1) << "Add Favorite asked for the picture's window";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no favorites menu";
 }

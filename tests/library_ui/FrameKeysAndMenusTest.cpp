@@ -195,6 +195,15 @@ TEST_F(FrameKeysAndMenus, EveryWindowsMenuBarHoldsTheMainMenu) {
         Ids(box.Frame().MenuBar()->actions(), shown);
         for (const int id : main) EXPECT_TRUE(shown.count(id)) << id << " missing in the " << kKindNames[k] << " window";
     }
+    // The image window's Image menu has the two cursors from the selection as well.
+    Activate(kImage);
+    QMenu* image = nullptr;
+    for (QAction* top : box.Frame().MenuBar()->actions())
+        if (top->text() == QStringLiteral("&Image")) image = top->menu();
+    ASSERT_NE(image, nullptr);
+    std::set<int> inImage;
+    Ids(image->actions(), inImage);
+    EXPECT_TRUE(inImage.count(32862) && inImage.count(33325));
 }
 
 TEST_F(FrameKeysAndMenus, NoKeyIsBoundTwiceInOneWindowsMenus) {
