@@ -37,10 +37,10 @@ std::vector<std::pair<QString, int>> CFrameKeys::FrameOnlyKeys() {
     return {{QStringLiteral("Ctrl+F4"), 32822}, {QStringLiteral("Ctrl+W"), 32822}};
 }
 
-void CFrameKeys::SetTables(const std::vector<std::vector<std::pair<QString, int>>>& tables) {
+void CFrameKeys::SetTables(const std::vector<Table>& tables) {
     m_bindings.clear();
-    for (const auto& table : tables)
-        for (const auto& [text, id] : table) {
+    for (const Table& table : tables)
+        for (const auto& [text, id] : table.keys) {
             const QKeySequence sequence(text);
             // A plain letter or digit a menu shows is the view's own key.
             const int k = sequence.count() == 1 ? sequence[0].key() : 0;
@@ -48,14 +48,17 @@ void CFrameKeys::SetTables(const std::vector<std::vector<std::pair<QString, int>
                 ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)))
                 continue;
             if (sequence.count() != 1 || Lookup(sequence[0])) continue;
-            m_bindings.push_back({sequence[0], id});
+            // A main-menu key with Ctrl or Alt is an accelerator all the same; a plain one
+            // (F6 in a list that renames) goes to the focused window first.
+            const bool accelerator = sequence[0].keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier);
+            m_bindings.push_back({sequence[0], id, table.early || accelerator});
         }
 }
 
-int CFrameKeys::Lookup(QKeyCombination key) const {
+const CFrameKeys::Binding* CFrameKeys::Lookup(QKeyCombination key) const {
     for (const Binding& b : m_bindings)
-        if (b.key == key) return b.id;
-    return 0;
+        if (b.key == key) return &b;
+    return nullptr;
 }
 
 bool CFrameKeys::ClaimedBeforeFrame(QWidget* focus, const QKeyEvent& event, QKeyCombination key) {
@@ -95,19 +98,25 @@ bool CFrameKeys::eventFilter(QObject* watched, QEvent* event) {
     const QKeyCombination combination = KeyOf(*key);
     if (type == QEvent::KeyPress) {
         // The press that follows a key the frame took.
-        if (!m_nPendingId || combination != m_pendingKey) return false;
-        const int id = m_nPendingId;
-        m_nPendingId = 0;
-        m_run(id);
+        if (m_nPendingId && combination == m_pendingKey) {
+            const int id = m_nPendingId;
+            m_nPendingId = 0;
+            m_run(id);
+            return true;
+        }
+        // A main-menu key that came back to the frame unused.
+        const Binding* late = widget == m_pFrame ? Lookup(combination) : nullptr;
+        if (!late || late->early || QApplication::activePopupWidget()) return false;
+        m_run(late->id);
         return true;
     }
     m_nPendingId = 0;
     if (IsModifierKey(key->key()) || QApplication::activePopupWidget()) return false;
-    const int id = Lookup(combination);
-    if (!id || ClaimedBeforeFrame(widget, *key, combination)) return false;
+    const Binding* binding = Lookup(combination);
+    if (!binding || !binding->early || ClaimedBeforeFrame(widget, *key, combination)) return false;
     // Taking the override keeps the key from every other shortcut; its press then comes here.
     m_pendingKey = combination;
-    m_nPendingId = id;
+    m_nPendingId = binding->id;
     event->accept();
     return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
-// The main window's keys, as accelerator tables (a child of the frame, found as such): the active window's menu keys first, then the
-// frame's own, whatever menu bar is shown. A key reaches the command router unless the focused
-// control uses it itself (an edit's Copy) or a key of the active view claims it; a key whose
-// command is disabled does nothing. The keys are taken before the focused control sees them.
+// The main window's keys, as accelerator tables (a child of the frame, found as such): the
+// active window's menu keys first, then the main menu's, then the frame's own, whatever menu bar
+// is shown. A key reaches the command router unless the focused control uses it itself (an
+// edit's Copy) or a key of the view it is in claims it; a key whose command is disabled does
+// nothing. The window's and the frame's own keys, and every key with Ctrl or Alt, are taken
+// before the focused control sees them; the main menu's plain keys only when the key comes back
+// to the frame unused, so that a view's own key handling keeps them (F6 in a list that renames).
 
 #include <QKeyCombination>
 #include <QObject>
@@ -22,15 +25,20 @@ public:
     struct Binding {
         QKeyCombination key;
         int id;
+        bool early;  // taken before the focused control
+    };
+    struct Table {
+        std::vector<std::pair<QString, int>> keys;
+        bool early;
     };
     // `run`: delivers a command when its update handler leaves it enabled.
     CFrameKeys(QWidget* frame, std::function<void(int id)> run);
     ~CFrameKeys() override;
 
-    // The tables in the order they are asked; in each, a key's first binding counts.
-    void SetTables(const std::vector<std::vector<std::pair<QString, int>>>& tables);
-    // The command of a key, 0 for none.
-    int Lookup(QKeyCombination key) const;
+    // The tables in the order they are asked; a key's first binding counts.
+    void SetTables(const std::vector<Table>& tables);
+    // The binding of a key, null for none.
+    const Binding* Lookup(QKeyCombination key) const;
     const std::vector<Binding>& Bindings() const { return m_bindings; }
 
     // The frame's own keys, which no menu item shows.

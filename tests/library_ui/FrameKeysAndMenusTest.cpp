@@ -95,6 +95,7 @@ protected:
             box.Frame().setFocus();
             return;
         }
+        box.Frame().activateWindow();
         if (!docs[kind]) {
             const bool spying = m_bSpying;
             Spy(false);
@@ -116,11 +117,14 @@ protected:
             return route;
         });
     }
-    // The command a key press reaches, 0 for none.
+    // The command a key press reaches, 0 for none: the key goes where the keyboard focus is in
+    // the main window, as a typed key does.
     int Press(const char* key) {
         spy.seen.clear();
         const QKeyCombination k = QKeySequence(QString::fromLatin1(key))[0];
-        QTest::keyClick(&box.Frame(), k.key(), k.keyboardModifiers());
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != &box.Frame()) focus = &box.Frame();
+        QTest::keyClick(focus, k.key(), k.keyboardModifiers());
         QCoreApplication::processEvents();
         return spy.seen.empty() ? 0 : spy.seen.front();
     }
