@@ -15,14 +15,43 @@
 
 #include "AppTestSupport.h"
 #include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
 #include "bars/MenuResource.h"
 #include "bars/PopupMenus.h"
 #include "platform/CommandRouter.h"
+#include "platform/DocManager.h"
 #include "platform/Document.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/View.h"
 
 namespace apptest {
+
+// Takes every command ahead of the active window's route, enabled, and notes it: what a key
+// reaches, without running it.
+class CommandSpy : public CCmdTarget {
+public:
+    bool onCommand(int id) override {
+        seen.push_back(id);
+        return true;
+    }
+    bool onUpdateCommand(int, CCmdUI& ui) override {
+        ui.Enable(true);
+        return true;
+    }
+    std::vector<int> seen;
+};
+
+// The frame's route with the spy first (null: the route as the frame has it).
+inline void SpyOnRoute(CMainFrame& frame, COrvanetApp& app, CommandSpy* spy) {
+    frame.Router().setRoute([&frame, &app, spy] {
+        std::vector<CCmdTarget*> route;
+        if (spy) route.push_back(spy);
+        for (CCmdTarget* t : app.DocManager().ActiveCommandRoute()) route.push_back(t);
+        route.push_back(&frame);
+        route.push_back(&app);
+        return route;
+    });
+}
 
 // A command without a handler in a window, on purpose.
 struct DeliberatelyDisabled {

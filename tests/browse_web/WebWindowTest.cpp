@@ -44,6 +44,14 @@ protected:
         CMDIChildWnd* frame = box.Frame().ActiveChildFrame();
         return frame ? dynamic_cast<CBrowserView*>(frame->GetActiveView()) : nullptr;
     }
+    // A local page with that title opened in a browser window and loaded; null when it did not load.
+    CBrowserView* OpenLoadedPage(const std::string& name, const QString& title) {
+        const QString page = box.File(name, QStringLiteral("<html><head><title>%1</title></head><body>x</body></html>").arg(title).toUtf8());
+        if (!box.app->OpenDocumentFile(page)) return nullptr;
+        CBrowserView* view = ActiveBrowserView();
+        if (!view || !WaitUntil([&] { return view->Browser()->GetLocationTitle() == title; })) return nullptr;
+        return view;
+    }
 };
 
 class OneItemList : public CViewerItemList {
@@ -122,11 +130,8 @@ TEST_F(WebWindowTest, LocalWebFileHidesTheAddressBoxAndShowsItsSize) {
 
 TEST_F(WebWindowTest, FullScreenTakesTheHeartbeatAndAnyKeyButF3ComesBack) {
     ASSERT_TRUE(box.StartWithoutNewProject());
-    const QString page = box.File("fs.html", "<html><head><title>Full</title></head><body>x</body></html>");
-    ASSERT_NE(box.app->OpenDocumentFile(page), nullptr);
-    CBrowserView* view = ActiveBrowserView();
+    CBrowserView* view = OpenLoadedPage("fs.html", QStringLiteral("Full"));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Full"); }));
     view->onCommand(32970);
     ASSERT_TRUE(view->IsFullScreen());
     EXPECT_EQ(box.Frame().FullScreenBrowserView(), view);
@@ -475,12 +480,9 @@ TEST_F(WebWindowTest, AddToTheLibrarianWithShiftAsksTheNameAndKeepsTheExtension)
 
 TEST_F(WebWindowTest, FullScreenStaysOnAfterAnotherWindowWasActive) {
     ASSERT_TRUE(box.StartWithoutNewProject());
-    const QString page = box.File("back.html", "<html><head><title>Back</title></head><body>x</body></html>");
-    CDocument* doc = box.app->OpenDocumentFile(page);
-    ASSERT_NE(doc, nullptr);
-    CBrowserView* view = ActiveBrowserView();
+    CBrowserView* view = OpenLoadedPage("back.html", QStringLiteral("Back"));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Back"); }));
+    CDocument* doc = view->GetDocument();
     // A picture's window, the idle pass over it, and the window closed by its key.
     QImage picture(8, 8, QImage::Format_ARGB32);
     picture.fill(Qt::red);
@@ -506,4 +508,23 @@ TEST_F(WebWindowTest, FullScreenStaysOnAfterAnotherWindowWasActive) {
     QWidget* target = view->Browser()->View()->focusProxy() ? view->Browser()->View()->focusProxy() : view->Browser()->View();
     QTest::keyClick(target, Qt::Key_Space);
     ASSERT_TRUE(WaitUntil([&] { return !view->IsFullScreen(); }, 2000));
+}
+
+TEST_F(WebWindowTest, FrameKeysReachTheirCommandsFromTheBrowserWindow) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenLoadedPage("keys.html", QStringLiteral("Keys")), nullptr);
+    apptest::CommandSpy spy;
+    apptest::SpyOnRoute(box.Frame(), *box.app, &spy);
+    const std::pair<const char*, int> keys[] = {
+        {"Alt+F3", 59393}, {"Alt+F12", 33249}, {"Ctrl+F4", 32822}, {"Ctrl+W", 32822},  {"Ctrl+G", 32922},
+        {"Ctrl+H", 32923}, {"F2", 33046},      {"F7", 33251},      {"Ctrl+Shift+K", 32892}, {"Alt+Left", 32813},
+        {"Alt+Right", 32927}, {"F5", 33116},   {"F11", 32970},     {"Ctrl+Shift+V", 32896}, {"Ctrl+F8", 33033},
+    };
+    for (const auto& [key, id] : keys) {
+        spy.seen.clear();
+        const QKeyCombination k = QKeySequence(QString::fromLatin1(key))[0];
+        QTest::keyClick(&box.Frame(), k.key(), k.keyboardModifiers());
+        EXPECT_EQ(spy.seen, std::vector<int>{id}) << key;
+    }
+    apptest::SpyOnRoute(box.Frame(), *box.app, nullptr);
 }

@@ -35,20 +35,6 @@ enum Kind { kNone, kStatic, kAnimated, kLibrary, kProgram, kImage, kProject, kFi
 const char* const kKindNames[] = {"no document", "static cursor", "animated cursor", "library", "program file",
                                   "image", "image project", "File Browser", "search results"};
 
-// Takes every command ahead of the active window's route, enabled, and notes it.
-class CommandSpy : public CCmdTarget {
-public:
-    bool onCommand(int id) override {
-        seen.push_back(id);
-        return true;
-    }
-    bool onUpdateCommand(int, CCmdUI& ui) override {
-        ui.Enable(true);
-        return true;
-    }
-    std::vector<int> seen;
-};
-
 class FrameKeysAndMenus : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,15 +93,7 @@ protected:
     }
     void Spy(bool on) {
         m_bSpying = on;
-        CMainFrame& frame = box.Frame();
-        frame.Router().setRoute([this, on, &frame] {
-            std::vector<CCmdTarget*> route;
-            if (on) route.push_back(&spy);
-            for (CCmdTarget* t : box.app->DocManager().ActiveCommandRoute()) route.push_back(t);
-            route.push_back(&frame);
-            route.push_back(box.app.get());
-            return route;
-        });
+        apptest::SpyOnRoute(box.Frame(), *box.app, on ? &spy : nullptr);
     }
     // The command a key press reaches, 0 for none: the key goes where the keyboard focus is in
     // the main window, as a typed key does.
@@ -136,7 +114,7 @@ protected:
     }
 
     LibrarySandbox box;
-    CommandSpy spy;
+    apptest::CommandSpy spy;
     CDocument* docs[kSearch + 1] = {};
     bool m_bSpying = false;
 };
