@@ -327,6 +327,16 @@ int CLibraryBar::SelectedFolderCount() const {
     return count;
 }
 
+bool CLibraryBar::FilterDroppedFiles(std::vector<std::string>& paths) {
+    const int kind = m_pTree->GetSelectedItemKind();
+    if (m_nLibraryShown != 0 || kind == lib::kKindTop || kind == lib::kKindTrash) {
+        QApplication::beep();
+        return false;
+    }
+    std::erase_if(paths, [](const std::string& path) { return IsExistingFolder(path) || GetFileCategory(path) == 0; });
+    return true;
+}
+
 void CLibraryBar::OnListItemOpened(const CExplorerElement& element) {
     if (m_pFileList->m_fill.trash) {
         onCommand(33114);  // Restore
@@ -698,6 +708,10 @@ bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifi
             return true;
         case Qt::Key_F6:
             if (!ctrl) onCommand(33125);
+            return true;
+        case Qt::Key_F11:
+            if (!ctrl) return false;
+            onCommand(32806);  // Auto Full Screen
             return true;
         default:
             return false;
