@@ -434,7 +434,6 @@ void CLibraryBar::IdleStep() {
 
 void CLibraryBar::RecordHistoryAndWatch() {
     if (m_nLibraryShown == 0) {
-        m_pFileList->Resort();
         int row = m_pFileList->Model()->rowCount() > 0 ? 0 : -1;
         if (!m_strSelectAfterFill.isEmpty()) {
             row = m_pFileList->FindRowByName(orv::ToStdString(m_strSelectAfterFill));
@@ -529,6 +528,8 @@ bool CLibraryBar::ShowLibrary(const QString& path) {
     m_pFileList->setUpdatesEnabled(false);
     m_pFileList->FillFromFolder(orv::ToStdString(path),
                                 m_pTree->GetSelectedItemKind() == lib::kKindFolder && m_pFileList->m_fill.showFolders);
+    // Every fill is sorted, a refresh's too: the folder's own order is the file system's.
+    m_pFileList->Resort();
     m_pFileList->setUpdatesEnabled(true);
     m_bLibraryModified = false;
     m_strLibraryPath.clear();

@@ -219,6 +219,9 @@ TEST(LibrarianDrops, FilesFromOtherProgramsFollowTheLibrariansRules) {
         EXPECT_FALSE(QFileInfo::exists(box.Path(QString(c.shown) + "/folder")));
         EXPECT_FALSE(QFileInfo::exists(box.Path(QString(c.shown) + "/notes.txt")));
     }
+    // Refresh (the tree's menu, the frame's F5) keeps the list's order.
+    bar.onCommand(32993);
+    EXPECT_EQ(listed(), (QStringList{"a.cur", "b.cur", "m.cur", "z.cur"}));
 }
 
 // With the save question off, a library that cannot be written asks when the user leaves it:
