@@ -45,6 +45,12 @@ public:
     virtual void TransferSelectedItems(const QString& /*folder*/, bool /*copy*/, bool /*renameOnCollision*/) {}
     // Sends the selected items to Deleted Items, as its Delete command.
     virtual void DeleteSelectedItems() {}
+    // Before cursors leave the shown library: its cursor windows close, asked first whether the
+    // edited ones write back; false when the user cancelled.
+    virtual bool SaveLibraryDocsPrompt(bool* windowsSaved = nullptr) {
+        if (windowsSaved) *windowsSaved = false;
+        return true;
+    }
     // A file was written: the bar shows it anew when its folder is the one shown.
     virtual void ReloadIfShowing(const QString& /*path*/) {}
     // The text of the tree's selected item; whether the shown library is open in a cursor-library

@@ -315,6 +315,12 @@ void CLibraryBar::OnChangeFolderIcon() {
 }
 
 void CLibraryBar::ShowTreeMenu(const QPoint& global) {
+    // A right click that moved the selection shows the new item first, so that the menu's items
+    // are enabled for what was clicked, not for what was shown.
+    if (m_pTree->GetSelectedPath() != m_strCurrentPath) {
+        m_reload.RequestNow();
+        IdleStep();
+    }
     std::unique_ptr<QMenu> menu(LoadPopupMenu(m_pTree->GetSelectedItemKind() == lib::kKindTrash ? 23 : 11, this));
     if (menu) TrackPopupMenu(menu.get(), global);
 }

@@ -179,17 +179,23 @@ void CItemPropCommentaire::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, kIdDescription, m_strDescription);
 }
 
+namespace {
+// The page a new sheet opens on: the remembered one, within the pages it will have.
+int StartPage(int selection) {
+    const int pages = g_settings.LibrarianItemInformation != 0 ? 3 : 1;
+    if (selection && g_nItemPropLastPage > 2) g_nItemPropLastPage = 2;
+    if (g_nItemPropLastPage < 0 || g_nItemPropLastPage >= pages) g_nItemPropLastPage = 0;
+    return g_nItemPropLastPage;
+}
+}  // namespace
+
 CItemPropertySheet::CItemPropertySheet(int selection, QWidget* parent)
-    : CVtPropertySheet(selection ? 55792u : 55499u, parent, 0) {
+    : CVtPropertySheet(selection ? 55792u : 55499u, parent, StartPage(selection)) {
     AddPage(selection ? static_cast<CVtPropertyPage*>(&m_pageSelection) : &m_pageImage);
-    const bool texts = g_settings.LibrarianItemInformation != 0;
-    if (texts) {
+    if (g_settings.LibrarianItemInformation != 0) {
         AddPage(&m_pageIdentite);
         AddPage(&m_pageCommentaire);
     }
-    if (selection && g_nItemPropLastPage > 2) g_nItemPropLastPage = 2;
-    if (!texts) g_nItemPropLastPage = 0;
-    if (g_nItemPropLastPage >= GetPageCount()) g_nItemPropLastPage = 0;
     m_dwContextHelpStyle = WS_EX_CONTEXTHELP;
 }
 
@@ -205,7 +211,6 @@ bool CItemPropertySheet::OnInitDialog() {
         cancel->setGeometry(applyRect);
         ok->setGeometry(cancelRect);
     }
-    if (g_nItemPropLastPage > 0 && g_nItemPropLastPage < GetPageCount()) SetActivePage(g_nItemPropLastPage);
     return result;
 }
 

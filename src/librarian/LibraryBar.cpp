@@ -327,6 +327,16 @@ int CLibraryBar::SelectedFolderCount() const {
     return count;
 }
 
+bool CLibraryBar::FilterDroppedFiles(std::vector<std::string>& paths) {
+    const int kind = m_pTree->GetSelectedItemKind();
+    if (m_nLibraryShown != 0 || kind == lib::kKindTop || kind == lib::kKindTrash) {
+        QApplication::beep();
+        return false;
+    }
+    std::erase_if(paths, [](const std::string& path) { return IsExistingFolder(path) || GetFileCategory(path) == 0; });
+    return true;
+}
+
 void CLibraryBar::OnListItemOpened(const CExplorerElement& element) {
     if (m_pFileList->m_fill.trash) {
         onCommand(33114);  // Restore
@@ -424,7 +434,6 @@ void CLibraryBar::IdleStep() {
 
 void CLibraryBar::RecordHistoryAndWatch() {
     if (m_nLibraryShown == 0) {
-        m_pFileList->Resort();
         int row = m_pFileList->Model()->rowCount() > 0 ? 0 : -1;
         if (!m_strSelectAfterFill.isEmpty()) {
             row = m_pFileList->FindRowByName(orv::ToStdString(m_strSelectAfterFill));
@@ -519,6 +528,8 @@ bool CLibraryBar::ShowLibrary(const QString& path) {
     m_pFileList->setUpdatesEnabled(false);
     m_pFileList->FillFromFolder(orv::ToStdString(path),
                                 m_pTree->GetSelectedItemKind() == lib::kKindFolder && m_pFileList->m_fill.showFolders);
+    // Every fill is sorted, a refresh's too: the folder's own order is the file system's.
+    m_pFileList->Resort();
     m_pFileList->setUpdatesEnabled(true);
     m_bLibraryModified = false;
     m_strLibraryPath.clear();
@@ -698,6 +709,10 @@ bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifi
             return true;
         case Qt::Key_F6:
             if (!ctrl) onCommand(33125);
+            return true;
+        case Qt::Key_F11:
+            if (!ctrl) return false;
+            onCommand(32806);  // Auto Full Screen
             return true;
         default:
             return false;

@@ -71,6 +71,9 @@ public:
     void OnFilesAdded() override;
     DragSourceKind ListOwnerKind() const override { return DragSourceKind::librarian; }
     int SelectedFolderCount() const override;
+    // Files dropped from other programs: none on the top item or in Deleted Items; only files of
+    // a known kind, never folders.
+    bool FilterDroppedFiles(std::vector<std::string>& paths) override;
 
     // The in-place rename of an item of the list: its ".ii" goes along; false keeps the editor's
     // old name (a clash, a bad name, a failed rename).
@@ -90,11 +93,12 @@ public:
 
     // ----- library mode
     // Asks (1228, 1229) and writes before the shown library is left; false when cancelled or
-    // when the write failed (the library then stays modified).
+    // when the write failed (the library then stays modified, unless the user, asked, leaves it
+    // without the changes).
     bool SaveLibraryChanges(bool reset);
     // The cursor windows linked to the shown library close, asked first (1228) whether the
     // edited ones write back; false when cancelled.
-    bool SaveLibraryDocsPrompt(bool* windowsSaved = nullptr);
+    bool SaveLibraryDocsPrompt(bool* windowsSaved = nullptr) override;
     // The same without questions (Save Now, the exit, a new library).
     bool SaveLibraryChangesQuietly();
     bool IsLibraryModified() const { return m_bLibraryModified; }
@@ -191,6 +195,7 @@ private:
     bool m_bLibraryModified = false;
     bool m_bLibraryReadable = true;
     bool m_bClosing = false;
+    bool m_bSavingQuietly = false;
     bool m_bWideLayout = true;
     orv::librarian::CLibrarianHistory m_history;
     // Folder watch: the worker's lines wait under its own lock; the bar takes them at idle.

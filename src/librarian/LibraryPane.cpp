@@ -8,6 +8,7 @@
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "app/WindowArrangement.h"
@@ -29,6 +30,7 @@
 #include "librarian/LibrarianTransfer.h"
 #include "librarian/core/LibrarianPaths.h"
 #include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 
 namespace lib = orv::librarian;
@@ -105,8 +107,12 @@ bool CLibraryBar::SaveLibraryChanges(bool reset) {
             if (answer == 2) return false;
             write = answer == 6;
         }
-        // A failed write keeps the changes and the library: nothing is left behind unsaved.
-        if (write && !WriteShownLibrary()) return false;
+        // A failed write keeps the changes and the library. Without the save question nothing
+        // else would let the user leave it: asked, leaving drops the changes only on Yes.
+        if (write && !WriteShownLibrary() &&
+            (ask || m_bSavingQuietly ||
+             AppMessageBox(AppFormat(59942, {m_strLibraryName}), MB_YESNO | MB_ICONEXCLAMATION) != IDYES))
+            return false;
     }
     if (reset || windowsSaved) m_bLibraryModified = false;
     return true;
@@ -115,7 +121,9 @@ bool CLibraryBar::SaveLibraryChanges(bool reset) {
 bool CLibraryBar::SaveLibraryChangesQuietly() {
     const int saved = g_settings.LibrarianConfirmSave;
     g_settings.LibrarianConfirmSave = 0;
+    m_bSavingQuietly = true;
     const bool ok = SaveLibraryChanges(true);
+    m_bSavingQuietly = false;
     g_settings.LibrarianConfirmSave = saved;
     return ok;
 }
@@ -147,9 +155,14 @@ void CLibraryBar::CopyItemImages(int item, CursorObjectList& formats, QString* n
 }
 
 void CLibraryBar::ReplaceCursor(int item, CCursorDoc* document) {
-    if (m_nLibraryShown != 1 || !document || !m_pCursorList->FindItemByKey(item)) return;
-    m_pCursorList->UpdateItemImage(item, document);
-    m_bLibraryModified = true;
+    if (!document) return;
+    if (m_nLibraryShown == 1 && m_pCursorList->FindItemByKey(item)) {
+        m_pCursorList->UpdateItemImage(item, document);
+        m_bLibraryModified = true;
+        return;
+    }
+    // The cursor left the library: a save that wrote nowhere must not pass for one.
+    AppMessageBox(AppFormat(59941, {document->GetTitle()}), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CLibraryBar::InsertLibraryCursor(CCursorDoc* document, int* position) {
@@ -271,19 +284,22 @@ void CLibraryBar::AddListCursors(bool toTree) {
     const QString baseName = r.strTransferName;
     r.strTransferName.clear();
     if (!source || indices.empty()) return;
-    std::vector<std::unique_ptr<CIconGroup>> copies;
-    int number = 0;
-    for (int index : indices) {
-        const CIconGroup* group = source->GetGroup(index);
-        if (!group) continue;
-        auto item = std::make_unique<CIconGroup>(*group);
-        ++number;
-        if (item->m_strName.empty() && !baseName.isEmpty())
-            item->m_strName = orv::ToStdString(indices.size() == 1 ? baseName : QStringLiteral("%1 %2").arg(baseName).arg(number));
-        if (!copy) item->m_nId = group->m_nId;  // a move keeps the cursor's identity
-        copies.push_back(std::move(item));
-    }
-    if (copies.empty()) return;
+    const auto makeCopies = [&] {
+        std::vector<std::unique_ptr<CIconGroup>> copies;
+        int number = 0;
+        for (int index : indices) {
+            const CIconGroup* group = source->GetGroup(index);
+            if (!group) continue;
+            auto item = std::make_unique<CIconGroup>(*group);
+            ++number;
+            if (item->m_strName.empty() && !baseName.isEmpty())
+                item->m_strName =
+                    orv::ToStdString(indices.size() == 1 ? baseName : QStringLiteral("%1 %2").arg(baseName).arg(number));
+            if (!copy) item->m_nId = group->m_nId;  // a move keeps the cursor's identity
+            copies.push_back(std::move(item));
+        }
+        return copies;
+    };
     if (toTree) {
         const QString target = m_pTree->GetItemPath(m_pTree->ItemOfIndex(r.hDropTreeItem));
         IconGroupArray existing;
@@ -292,13 +308,19 @@ void CLibraryBar::AddListCursors(bool toTree) {
             QApplication::beep();
             return;
         }
+        // A move takes the cursors out of the shown library: its cursor windows are settled first,
+        // so that edits saved from them go along and no window stays on a cursor that left.
+        const bool move = !copy && source == m_pCursorList;
+        if (move && !SaveLibraryDocsPrompt()) return;
+        std::vector<std::unique_ptr<CIconGroup>> copies = makeCopies();
+        if (copies.empty()) return;
         for (auto& group : existing) copies.push_back(std::move(group));
         const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::ToStdString(target), orv::GroupPointers(copies));
         if (!result.ok()) {
             AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::ToStdString(target), result)), MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        if (!copy && source == m_pCursorList) {
+        if (move) {
             m_pCursorList->setUpdatesEnabled(false);
             for (auto it = indices.rbegin(); it != indices.rend(); ++it) m_pCursorList->DeleteItem(*it);
             m_pCursorList->DeselectAll();
@@ -317,6 +339,10 @@ void CLibraryBar::AddListCursors(bool toTree) {
         return;
     }
     int insertAt = r.nDropIconIndex;
+    // The list's own caret entry is no place to drop its cursors on.
+    if (source == m_pCursorList && insertAt >= 0 && insertAt == m_pCursorList->GetCaretIndex()) return;
+    std::vector<std::unique_ptr<CIconGroup>> copies = makeCopies();
+    if (copies.empty()) return;
     if (!copy) {
         std::vector<int> sorted = indices;
         std::sort(sorted.rbegin(), sorted.rend());

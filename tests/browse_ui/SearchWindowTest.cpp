@@ -419,6 +419,10 @@ TEST(SearchWindow, PatternSelectionExportAndTipsOfLibrarianResults) {
     orvtest::WriteText(root / "a.cur", "cursor a");
     orvtest::WriteText(root / "b.png", "picture b");
     orvtest::WriteText(root / "c.png", "picture c");
+    CExplorerElement described;
+    SetElementPath(described, (root / "a.cur").string());
+    described.m_strDescription = "the arrow";
+    ASSERT_TRUE(described.WriteInfoFile());
     CSearchView* view = OpenFilledResults(sandbox, {root / "a.cur", root / "b.png", root / "c.png"}, false);
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(ListNames(*view).size(), 3u);
@@ -482,10 +486,11 @@ TEST(SearchWindow, PatternSelectionExportAndTipsOfLibrarianResults) {
     LibrarianItemPropertiesHandler() = nullptr;
     EXPECT_EQ(sheets, 1);
 
-    // The tip names the folder below the librarian root.
+    // The tip names the folder below the librarian root and ends with the item's description.
     const CExplorerListModel* model = view->List()->Model();
     const QString tip = model->data(model->index(view->List()->FindRowByName("a.cur"), 0), Qt::ToolTipRole).toString();
     EXPECT_TRUE(tip.startsWith(QStringLiteral("a.cur (Cursors/Arrows)\n"))) << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(QStringLiteral("\nthe arrow"))) << tip.toStdString();
 }
 
 TEST(SearchWindow, NewLibraryAndCursorProjectsFromTheSelection) {

@@ -61,15 +61,8 @@ struct FrameWithItems : ::testing::Test {
         // Cursor windows and File Browser windows open in the frame.
         RegisterCursorEditorKinds();
         RegisterExplorerKind();
-        RegisterLibrarianBar(NewLibraryBar);
-        ASSERT_TRUE(box.StartQuiet());
-        bar = dynamic_cast<CLibraryBar*>(box.Frame().LibrarianBar());
+        bar = libtest::StartWithLibrarianAlone(box, QRect(0, 0, 500, 580));
         ASSERT_TRUE(bar);
-        box.Frame().setGeometry(0, 0, 500, 580);
-        for (QDockWidget* dock : box.Frame().findChildren<QDockWidget*>())
-            if (dock->widget() != bar) dock->hide();
-        box.Frame().show();
-        bar->show();
         folder = g_strLibrarianRoot + "Mine";
         ASSERT_TRUE(QDir().mkpath(folder + "/Sub"));
         ASSERT_TRUE(WriteCursor(folder + "/a.cur", 1));
@@ -301,19 +294,7 @@ TEST_F(FrameWithItems, AFileCopiedInIsFoundByNameOnceTheListShowedIt) {
 
 namespace itemlisttest {
 
-// Presses on a cursor of the list, moves past the drag square and releases over a screen point.
-void DragCursor(CIconListBox& from, int row, const QPoint& global) {
-    QWidget* port = from.viewport();
-    from.DeselectAll();
-    from.SetSel(row, true);
-    const QPoint start = from.visualRect(from.model()->index(row, 0)).center();
-    QTest::mousePress(port, Qt::LeftButton, {}, start);
-    QTest::mouseMove(port, start + QPoint(3, 3));
-    QTest::mouseMove(port, start + QPoint(6, 0));
-    const QPoint local = port->mapFromGlobal(global);
-    QTest::mouseMove(port, local);
-    QTest::mouseRelease(port, Qt::LeftButton, {}, local);
-}
+using libtest::DragCursor;
 
 QPoint LowerRight(QWidget* w) { return w->mapToGlobal(QPoint(w->width() - 8, w->height() - 8)); }
 

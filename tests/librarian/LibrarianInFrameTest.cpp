@@ -128,16 +128,7 @@ TEST(LibrarianInFrame, CursorsDragBetweenALibraryWindowAndTheLibrarian) {
     view->GetParentFrame()->setGeometry(0, 0, 300, 300);
     QCoreApplication::processEvents();
 
-    auto drag = [](CIconListBox& from, int row, const QPoint& to) {
-        QWidget* port = from.viewport();
-        const QPoint start = from.visualRect(from.model()->index(row, 0)).center();
-        QTest::mousePress(port, Qt::LeftButton, {}, start);
-        QTest::mouseMove(port, start + QPoint(3, 3));
-        QTest::mouseMove(port, start + QPoint(5, 0));
-        const QPoint local = port->mapFromGlobal(to);
-        QTest::mouseMove(port, local);
-        QTest::mouseRelease(port, Qt::LeftButton, {}, local);
-    };
+    const auto drag = libtest::DragCursor;
     CIconListBox& source = view->List();
     source.DeselectAll();
     source.SetSel(0, true);

@@ -4,7 +4,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <memory>
 
@@ -30,6 +34,13 @@ public:
         return CLibraryBar::onCommand(id);
     }
 };
+
+// A .cur file with one 32 x 32 cursor.
+inline bool WriteCursorFile(const QString& path, uint32_t seed = 1) {
+    const std::unique_ptr<CIconImage> image = cursortest::MakeImage(32, 32, 32, seed, 3, 4);
+    const CIconImage* images[] = {image.get()};
+    return SaveCurFile(orv::QStringToPath(path), images);
+}
 
 class BarSandbox : public libuitest::LibrarySandbox {
 public:
@@ -71,9 +82,7 @@ public:
     QString CursorFile(const QString& relative, uint32_t seed = 1) {
         const QString path = Path(relative);
         QDir().mkpath(QFileInfo(path).path());
-        const std::unique_ptr<CIconImage> image = cursortest::MakeImage(32, 32, 32, seed, 3, 4);
-        const CIconImage* images[] = {image.get()};
-        return SaveCurFile(orv::QStringToPath(path), images) ? path : QString();
+        return WriteCursorFile(path, seed) ? path : QString();
     }
     QString Library(const QString& relative, std::initializer_list<const char*> names) {
         const QString path = Path(relative);
@@ -82,7 +91,8 @@ public:
     }
     // Selects a path in the tree and lets the delayed fill happen.
     void Show(const QString& relative) {
-        bar->Tree()->SelectPath(relative.isEmpty() ? root : Path(relative), false);
+        if (relative == "Deleted Items") bar->Tree()->setCurrentItem(bar->Tree()->TrashItem());
+        else bar->Tree()->SelectPath(relative.isEmpty() ? root : Path(relative), false);
         Tick(6);
     }
 };
@@ -100,6 +110,49 @@ inline CLibraryBar* ShowLibraryInFrame(libuitest::LibrarySandbox& box, const QSt
     bar->m_reload.RequestNow();
     bar->IdleStep();
     return bar;
+}
+
+// The program started with its librarian registered, the frame at `geometry` (within the
+// offscreen screen) showing only the librarian's dock beside the documents; null when it failed.
+inline CLibraryBar* StartWithLibrarianAlone(libuitest::LibrarySandbox& box, const QRect& geometry) {
+    RegisterLibrarianBar(NewLibraryBar);
+    if (!box.StartQuiet()) return nullptr;
+    auto* bar = dynamic_cast<CLibraryBar*>(box.Frame().LibrarianBar());
+    if (!bar) return nullptr;
+    box.Frame().setGeometry(geometry);
+    for (QDockWidget* dock : box.Frame().findChildren<QDockWidget*>())
+        if (dock->widget() != bar) dock->hide();
+    box.Frame().show();
+    bar->show();
+    return bar;
+}
+
+// Runs `run` (which opens a pop-up or a modal window and returns when it closes) while `step`
+// is called every few milliseconds until it answers true.
+inline void PollWhile(const std::function<void()>& run, const std::function<bool()>& step) {
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (step()) poll.stop();
+    });
+    poll.start();
+    run();
+    poll.stop();
+}
+
+// Presses on a cursor of the list (selected alone), moves past the drag square and releases over
+// a screen point.
+inline void DragCursor(CIconListBox& from, int row, const QPoint& global) {
+    QWidget* port = from.viewport();
+    from.DeselectAll();
+    from.SetSel(row, true);
+    const QPoint start = from.visualRect(from.model()->index(row, 0)).center();
+    QTest::mousePress(port, Qt::LeftButton, {}, start);
+    QTest::mouseMove(port, start + QPoint(3, 3));
+    QTest::mouseMove(port, start + QPoint(6, 0));
+    const QPoint local = port->mapFromGlobal(global);
+    QTest::mouseMove(port, local);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, local);
 }
 
 inline std::vector<std::string> CursorNames(const CIconListBox& list) {

@@ -361,8 +361,10 @@ void CExplorerListCtrl::OnColumnClick(int column) {
     SetSortOrder(column, order, true);
 }
 
-void CExplorerListCtrl::DropFiles(const std::vector<std::string>& paths) {
+void CExplorerListCtrl::DropFiles(const std::vector<std::string>& dropped) {
     setFocus();
+    std::vector<std::string> paths = dropped;
+    if (m_pOwner && !m_pOwner->FilterDroppedFiles(paths)) return;
     if (paths.empty()) {
         AppMessageBoxId(55607, MB_ICONHAND);
         return;

@@ -44,6 +44,9 @@ public:
     virtual void CopySelectionToFolder(const std::string& /*folder*/, bool /*copy*/, bool /*renameOnCollision*/) {}
     // Selected folders as last counted (folders never go into the librarian).
     virtual int SelectedFolderCount() const { return 0; }
+    // Files dropped from other programs: the owner may refuse the drop (false) or keep only the
+    // paths it takes.
+    virtual bool FilterDroppedFiles(std::vector<std::string>& /*paths*/) { return true; }
 };
 
 class CExplorerListCtrl : public QWidget, public CDropTarget, public CViewerItemList {

@@ -275,6 +275,10 @@ bool CFileCulView::ImportFiles() {
         if (!source) return false;
         auto* sourceView = dynamic_cast<CFileCulView*>(source->parentWidget());
         const bool fromProgram = sourceView && sourceView->m_bProgram;
+        // Cursors moved out of the librarian's library: its cursor windows are settled first, so
+        // that edits saved from them go along and no window stays on a cursor that left.
+        CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
+        if (!r.bDragCopy && bar && source == bar->CursorList() && !bar->SaveLibraryDocsPrompt()) return false;
         const QString name = TransferNameFromTitle(GetContainerTitle());
         std::vector<std::unique_ptr<CIconGroup>> copies;
         for (const int index : r.dragSelItems) {

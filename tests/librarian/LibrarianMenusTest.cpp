@@ -1,0 +1,230 @@
+// The librarian's right-click menus opened as a user opens them, and every command of the bar
+// reachable from a menu, a toolbar button or a key.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QToolBar>
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "bars/MenuResource.h"
+#include "bars/PopupMenus.h"
+#include "librarian/LibrarianTestSupport.h"
+#include "platform/CommandRouter.h"
+#include "ui/ToolBarEx.h"
+
+namespace {
+
+struct MenuItem {
+    int id;
+    bool enabled;
+};
+
+// Opens a pop-up with `open` and reads its items (separators left out) once it shows; `use`
+// may trigger one of them before it closes. Empty when no pop-up opened.
+std::vector<MenuItem> ReadPopup(const std::function<void()>& open, const std::function<void(QMenu&)>& use = {}) {
+    std::vector<MenuItem> items;
+    libtest::PollWhile(open, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return false;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) items.push_back({a->property(CCommandRouter::kCommandIdProperty).toInt(), a->isEnabled()});
+        if (use) use(*menu);
+        menu->close();
+        return true;
+    });
+    return items;
+}
+
+std::vector<int> Ids(const std::vector<MenuItem>& items) {
+    std::vector<int> ids;
+    for (const MenuItem& item : items) ids.push_back(item.id);
+    return ids;
+}
+
+bool Enabled(const std::vector<MenuItem>& items, int id) {
+    for (const MenuItem& item : items)
+        if (item.id == id) return item.enabled;
+    return false;
+}
+
+void Trigger(QMenu& menu, int id) {
+    for (QAction* a : menu.actions())
+        if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id) return a->trigger();
+}
+
+// A right click as the user makes it: the press, then the context menu event.
+void RightClick(QWidget* port, const QPoint& at) {
+    QTest::mousePress(port, Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+    QApplication::sendEvent(port, &event);
+    QTest::mouseRelease(port, Qt::RightButton, {}, at);
+}
+
+// The program with its librarian beside the documents, showing the folder "Mine" of its root.
+struct LibrarianMenus : ::testing::Test {
+    libuitest::LibrarySandbox box;
+    CLibraryBar* bar = nullptr;
+    QString folder;
+
+    void SetUp() override {
+        bar = libtest::StartWithLibrarianAlone(box, QRect(0, 0, 500, 580));
+        ASSERT_TRUE(bar);
+        folder = g_strLibrarianRoot + "Mine";
+        ASSERT_TRUE(QDir().mkpath(folder + "/Sub"));
+        ASSERT_TRUE(libuitest::WriteLibrary(folder + "/set.cul", libuitest::Named({"x"})));
+        ASSERT_TRUE(libtest::WriteCursorFile(folder + "/a.cur"));
+        box.Frame().onCommand(32993);
+        Show(folder);
+    }
+    void TearDown() override {
+        box.Stop();
+        RegisterLibrarianBar({});
+    }
+    void Show(const QString& path) {
+        if (path == g_strLibrarianRoot + "Deleted Items") bar->Tree()->setCurrentItem(bar->Tree()->TrashItem());
+        else bar->Tree()->SelectPath(path, false);
+        bar->m_reload.RequestNow();
+        bar->IdleStep();
+        QCoreApplication::processEvents();
+    }
+    std::vector<MenuItem> TreeMenu(QTreeWidgetItem* item, const std::function<void(QMenu&)>& use = {}) {
+        CLibTreeCtrl* tree = bar->Tree();
+        tree->scrollToItem(item);
+        const QPoint at = tree->visualItemRect(item).center();
+        return ReadPopup([&] { RightClick(tree->viewport(), at); }, use);
+    }
+    std::vector<MenuItem> ListMenu(const char* name, const std::function<void(QMenu&)>& use = {}) {
+        QAbstractItemView* view = bar->FileList()->CurrentView();
+        int row = bar->FileList()->FindRowByName(name);
+        if (row < 0 && bar->FileList()->Model()->rowCount() > 0) row = 0;  // Deleted Items' own names
+        const QPoint at = row >= 0 ? view->visualRect(bar->FileList()->Model()->index(row, 0)).center() : QPoint(2, 2);
+        return ReadPopup([&] { RightClick(view->viewport(), at); }, use);
+    }
+};
+
+}  // namespace
+
+// Each of the four pop-ups, opened by a right click, holds the librarian's own commands for what
+// was clicked; their entries do what they say.
+TEST_F(LibrarianMenus, EachRightClickShowsTheLibrariansOwnCommands) {
+    CLibTreeCtrl* tree = bar->Tree();
+    // A right click on another node while a library is shown moves there before the menu opens.
+    Show(folder + "/set.cul");
+    ASSERT_EQ(bar->LibraryShownState(), 1);
+    QTreeWidgetItem* mine = tree->SelectedItem()->parent();
+    const std::vector<MenuItem> onFolder = TreeMenu(mine);
+    EXPECT_EQ(Ids(onFolder), (std::vector<int>{33022, 33023, 33345, 33292, 32924, 32819, 33123, 32975, 32839, 32993}));
+    EXPECT_EQ(bar->LibraryShownState(), 0);
+    for (int id : {33022, 33345, 32819, 33123, 32839, 32993}) EXPECT_TRUE(Enabled(onFolder, id)) << id;
+    EXPECT_FALSE(Enabled(onFolder, 33292)) << "Open Cursor Library is for libraries";
+
+    const std::vector<MenuItem> onTrash = TreeMenu(tree->TrashItem());
+    EXPECT_EQ(Ids(onTrash), (std::vector<int>{33022, 32924, 32819, 33123, 32975, 33247, 32993}));
+    EXPECT_TRUE(Enabled(onTrash, 32819)) << "the trash icons";
+
+    Show(folder);
+    const std::vector<MenuItem> onItem = ListMenu("a.cur", [](QMenu& menu) {
+        EXPECT_EQ(menu.defaultAction(), menu.actions().front());
+        Trigger(menu, 33388);
+    });
+    EXPECT_EQ(Ids(onItem), (std::vector<int>{33038, 33037, 32806, 32837, 32834, 33066, 33388, 33125, 32842, 33338,
+                                             33341, 33340, 33309, 33187, 32980}));
+    for (int id : {33038, 32834, 32837, 33388, 33125, 32842, 33309, 32980}) EXPECT_TRUE(Enabled(onItem, id)) << id;
+    EXPECT_EQ(QApplication::clipboard()->text(), folder + "/a.cur") << "Copy Pathname";
+
+    // Delete... of the folder menu sends the folder itself into Deleted Items.
+    Show(folder + "/Sub");
+    TreeMenu(tree->SelectedItem(), [](QMenu& menu) { Trigger(menu, 32839); });
+    EXPECT_FALSE(QFileInfo::exists(folder + "/Sub"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/a.cur"));
+    // Delete... of the item menu sends the item there.
+    Show(folder);
+    ListMenu("a.cur", [](QMenu& menu) { Trigger(menu, 32842); });
+    EXPECT_FALSE(QFileInfo::exists(folder + "/a.cur"));
+
+    Show(g_strLibrarianRoot + "Deleted Items");
+    ASSERT_GT(bar->FileList()->Model()->rowCount(), 0);
+    const std::vector<MenuItem> inTrash = ListMenu("a.cur");
+    EXPECT_EQ(Ids(inTrash), (std::vector<int>{33114, 33248, 33247, 33187, 32980}));
+    for (int id : {33114, 33248, 33247}) EXPECT_TRUE(Enabled(inTrash, id)) << id;
+}
+
+// Every command the bar handles is in one of its menus, on one of its buttons or behind one of its
+// keys, but for the few listed here with the reason.
+TEST(LibrarianReach, EveryCommandOfTheBarIsInAMenuAButtonOrAKey) {
+    const std::map<int, const char*> leftOut = {
+        {32812, "Back: the main toolbar's Back button and the mouse's back button, routed to the bar while it has the focus"},
+        {32926, "Forward: the main toolbar's Forward button and the mouse's forward button, as Back"},
+    };
+    std::set<int> reachable;
+    const std::function<void(const std::vector<MenuEntry>&)> collect = [&](const std::vector<MenuEntry>& entries) {
+        for (const MenuEntry& e : entries) {
+            if (e.IsPopup()) collect(e.children);
+            else if (!e.separator) reachable.insert(e.id);
+        }
+    };
+    // The main menu's Librarian menu and the bar's own pop-ups (its drop-downs and the cursor list's).
+    collect(LoadMenuResource(1));
+    for (int popup : {11, 13, 14, 15, 16, 23, 26, 27}) collect(LoadPopupEntries(popup));
+
+    libtest::BarSandbox box;
+    libtest::RecordingBar& bar = box.Open();
+    box.Library("Cursors/set.cul", {"x"});
+    const auto buttons = [&] {
+        for (QToolBar* toolbar : bar.findChildren<QToolBar*>())
+            for (QAction* a : toolbar->actions())
+                if (!a->isSeparator()) reachable.insert(a->property(CCommandRouter::kCommandIdProperty).toInt());
+    };
+    box.Show("Cursors");
+    buttons();
+    // The keys of both panes, as the bar's key table has them.
+    bar.record = true;
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } const keys[] = {{Qt::Key_Insert, {}},         {Qt::Key_Insert, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier},
+                      {Qt::Key_Delete, {}},         {Qt::Key_Delete, Qt::ShiftModifier},   {Qt::Key_A, Qt::ControlModifier},
+                      {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier},  {Qt::Key_X, Qt::ControlModifier},
+                      {Qt::Key_E, Qt::ControlModifier}, {Qt::Key_O, Qt::ControlModifier},  {Qt::Key_W, Qt::ControlModifier},
+                      {Qt::Key_Asterisk, Qt::KeypadModifier}, {Qt::Key_Plus, Qt::KeypadModifier},
+                      {Qt::Key_Plus, Qt::KeypadModifier | Qt::ControlModifier}, {Qt::Key_Minus, Qt::KeypadModifier},
+                      {Qt::Key_Minus, Qt::KeypadModifier | Qt::ControlModifier}, {Qt::Key_F6, {}},
+                      {Qt::Key_F11, Qt::ControlModifier}, {Qt::Key_Return, Qt::ControlModifier},
+                      {Qt::Key_Return, Qt::AltModifier}, {Qt::Key_Escape, {}}};
+    for (QWidget* pane : {static_cast<QWidget*>(bar.Tree()), static_cast<QWidget*>(bar.FileList()->CurrentView())})
+        for (const Key& k : keys) QTest::keyClick(pane, static_cast<Qt::Key>(k.key), k.modifiers);
+    reachable.insert(bar.commands.begin(), bar.commands.end());
+    bar.record = false;
+    box.Show("Cursors/set.cul");
+    ASSERT_EQ(bar.LibraryShownState(), 1);
+    buttons();
+
+    for (int id = 32768; id < 65536; ++id) {
+        if (!bar.hasCommandHandler(id)) continue;
+        if (id >= 50550 && id <= 50599) continue;  // Open Item With: the frame lists the editors found
+        EXPECT_TRUE(reachable.count(id) || leftOut.count(id)) << id << " is handled but out of the user's reach";
+    }
+    for (const auto& [id, reason] : leftOut) EXPECT_TRUE(bar.hasCommandHandler(id)) << id << ": " << reason;
+}
+
+// The toolbar buttons of the bar tell what they do, in folder mode and in library mode.
+TEST_F(LibrarianMenus, ToolbarTipsAreTexts) {
+    const auto check = [&] {
+        for (QToolBar* toolbar : bar->findChildren<QToolBar*>())
+            for (QAction* a : toolbar->actions()) {
+                if (a->isSeparator()) continue;
+                const QString tip = a->toolTip();
+                EXPECT_FALSE(tip.isEmpty() || tip.startsWith('#')) << a->property(CCommandRouter::kCommandIdProperty).toInt();
+            }
+    };
+    check();
+    Show(folder + "/set.cul");
+    ASSERT_EQ(bar->LibraryShownState(), 1);
+    check();
+}
