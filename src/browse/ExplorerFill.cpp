@@ -73,14 +73,17 @@ bool IsListedFolderEntry(const std::string& name, bool isFolder, const ExplorerF
     return kind != FILEKIND_NONE && kind != FILEKIND_DELETED_ITEM;
 }
 
-ExplorerElementList ReadFolderElements(const std::string& folder, bool addParent, const ExplorerFillOptions& options) {
+ExplorerElementList ReadFolderElements(const std::string& folder, bool addParent, const ExplorerFillOptions& options,
+                                       const std::function<void(size_t entries)>& entryRead) {
     ExplorerElementList items;
     if (folder.empty()) return items;
     if (addParent && options.showFolders)
         if (auto parent = CreateParentElement(folder)) items.push_back(std::move(parent));
     DIR* dir = opendir(folder.c_str());
     if (!dir) return items;
+    size_t entries = 0;
     while (const dirent* entry = readdir(dir)) {
+        if (entryRead) entryRead(++entries);
         const std::string name = entry->d_name;
         const std::string path = JoinFolderName(folder, name);
         bool isFolder = entry->d_type == DT_DIR;

@@ -34,8 +34,10 @@ std::unique_ptr<CExplorerElement> CreateParentElement(const std::string& folder)
 bool IsListedFolderEntry(const std::string& name, bool isFolder, const ExplorerFillOptions& options);
 
 // The folder's elements in the order the folder gives them, the parent item first when asked
-// for and shown. A missing folder gives only that parent item.
-ExplorerElementList ReadFolderElements(const std::string& folder, bool addParent, const ExplorerFillOptions& options);
+// for and shown. A missing folder gives only that parent item. `entryRead`, when given, hears
+// the number of folder entries read so far after each one.
+ExplorerElementList ReadFolderElements(const std::string& folder, bool addParent, const ExplorerFillOptions& options,
+                                       const std::function<void(size_t entries)>& entryRead = {});
 
 // Applies change lines ("N", "D" or "M" followed by a name of `folder`) to the elements:
 // deleted entries go, modified ones are read again keeping their saved state, new ones are

@@ -2,8 +2,22 @@
 
 #include <utility>
 
-CCursorModelSettings g_cursorSettings;
 bool ResizeFilterActive = false;
+
+namespace {
+CCursorModelSettings& Defaults() {
+    static CCursorModelSettings defaults;
+    return defaults;
+}
+CCursorModelSettings*& SettingsInForce() {
+    static CCursorModelSettings* settings = &Defaults();
+    return settings;
+}
+}  // namespace
+
+CCursorModelSettings& CursorModelSettings() { return *SettingsInForce(); }
+
+void SetCursorModelSettings(CCursorModelSettings* settings) { SettingsInForce() = settings ? settings : &Defaults(); }
 
 namespace orv {
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
 // The application's values that the editable formats read while they convert, paste and compose
 // images, and the two questions they ask the interface (the colour bar's background colour and
-// whether Ctrl or Alt is held). The shell copies its settings in at start and whenever they
-// change; core code, tools and tests see the defaults below.
+// whether Ctrl or Alt is held). The values are those of the program's stored settings, which
+// register themselves here (SetCursorModelSettings), so what is loaded at start or changed in
+// Preferences is what the conversions read; core code and tools without them see the defaults.
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,10 @@ struct CCursorModelSettings {
     COLORREF UseTransparentColorToCreateCursorFromImageValue = 16449791;
 };
 
-extern CCursorModelSettings g_cursorSettings;
+// The values in force.
+CCursorModelSettings& CursorModelSettings();
+// Makes `settings` (kept alive by the caller) the values in force; null: the defaults again.
+void SetCursorModelSettings(CCursorModelSettings* settings);
 
 // Set only while formats are built from a source image for a new cursor: the image-to-format
 // conversion applies the resize filter only then.

@@ -304,7 +304,7 @@ void CCursorObject::DropFloatingSelection() {
     m_bSelectionActive = false;
     if (m_pFloatImage && m_pFloatMask) {
         ComposeFloating(m_rcSelection.left, m_rcSelection.top, m_rcSelection.right, m_rcSelection.bottom, m_bmpImage,
-                        m_bmpMask, m_pFloatImage.get(), m_pFloatMask.get(), g_cursorSettings.TransparentCopy != 0,
+                        m_bmpMask, m_pFloatImage.get(), m_pFloatMask.get(), CursorModelSettings().TransparentCopy != 0,
                         orv::CursorBackgroundColor(), false, m_bBehindImage);
         m_pFloatImage.reset();
         m_pFloatMask.reset();
@@ -324,7 +324,7 @@ bool CCursorObject::GetMergedPair(DeviceBitmap& image, DeviceBitmap& mask) const
     if (image.IsNull() || mask.IsNull()) return false;
     if (m_bSelectionActive && HasFloatingSelection())
         ComposeFloating(m_rcSelection.left, m_rcSelection.top, m_rcSelection.right, m_rcSelection.bottom, image, mask,
-                        m_pFloatImage.get(), m_pFloatMask.get(), g_cursorSettings.TransparentCopy != 0,
+                        m_pFloatImage.get(), m_pFloatMask.get(), CursorModelSettings().TransparentCopy != 0,
                         orv::CursorBackgroundColor(), false, m_bBehindImage);
     return true;
 }

@@ -158,8 +158,8 @@ bool CCursorObject::ConvertDibToBitmaps(const PackedDib& source, DeviceBitmap& i
 void CCursorObject::ApplyResizeFilter(int sourceWidth, int sourceHeight) {
     if (!ResizeFilterActive || m_nBitCount != 32) return;
     if (sourceWidth == m_nWidth && sourceHeight == m_nHeight) return;
-    if (!g_cursorSettings.ApplyFilterToCreateCursorFromImage) return;
-    const int level = std::clamp(g_cursorSettings.ApplyFilterToCreateCursorFromImageValue, 0, 20);
+    if (!CursorModelSettings().ApplyFilterToCreateCursorFromImage) return;
+    const int level = std::clamp(CursorModelSettings().ApplyFilterToCreateCursorFromImageValue, 0, 20);
     if (level == 10) return;
     const int strength = ResizeFilterStrength(m_nWidth, m_nHeight, sourceWidth, sourceHeight);
     ApplyFilterStrength(m_bmpImage, level, strength);
@@ -290,7 +290,7 @@ bool CCursorObject::PasteImpl(int pasteMode, const PackedDib& source, int palett
     m_pFloatMask = std::make_unique<DeviceBitmap>(std::move(floatMask));
     m_bBehindImage = false;
 
-    const bool dither = g_cursorSettings.DitheringWhileCopyNewformatIcon != 0;
+    const bool dither = CursorModelSettings().DitheringWhileCopyNewformatIcon != 0;
     if (paletteMode == PASTE_PALETTE_TAKE && (!takePalette || takePalette->IsNull())) paletteMode = PASTE_PALETTE_RECALCULATE;
     DeviceBitmap& fi = *m_pFloatImage;
     DeviceBitmap& fm = *m_pFloatMask;

@@ -30,8 +30,8 @@ bool LoadFilePreviewDib(const std::string& path, CDIB& out) {
     if (category == FILECAT_IMAGE) {
         out.LoadFromFile(path);
         if (out.IsEmpty()) return false;
-        out.ConvertTo32(g_cursorSettings.UseTransparentColorToCreateCursorFromImage != 0,
-                          g_cursorSettings.UseTransparentColorToCreateCursorFromImageValue);
+        out.ConvertTo32(CursorModelSettings().UseTransparentColorToCreateCursorFromImage != 0,
+                        CursorModelSettings().UseTransparentColorToCreateCursorFromImageValue);
         return !out.IsEmpty();
     }
     return false;

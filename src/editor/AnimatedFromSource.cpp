@@ -81,11 +81,11 @@ void CDialAnimatedFromSource::RebuildFrames(int filterMode) {
     const QSize size = newproject::SizeOfChoice(m_nSize, m_nCustomWidth, m_nCustomHeight);
     const newproject::ColourOfChoice colour = newproject::ColourFromChoice(m_nColors);
     const int count = FrameCount();
-    const int saveFilter = g_cursorSettings.ApplyFilterToCreateCursorFromImage;
-    const int saveLevel = g_cursorSettings.ApplyFilterToCreateCursorFromImageValue;
+    const int saveFilter = CursorModelSettings().ApplyFilterToCreateCursorFromImage;
+    const int saveLevel = CursorModelSettings().ApplyFilterToCreateCursorFromImageValue;
     if (filterMode == 1) {
-        g_cursorSettings.ApplyFilterToCreateCursorFromImage = m_bFilter;
-        g_cursorSettings.ApplyFilterToCreateCursorFromImageValue = m_nFilterLevel;
+        CursorModelSettings().ApplyFilterToCreateCursorFromImage = m_bFilter;
+        CursorModelSettings().ApplyFilterToCreateCursorFromImageValue = m_nFilterLevel;
     }
     ResizeFilterActive = filterMode != 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -101,8 +101,8 @@ void CDialAnimatedFromSource::RebuildFrames(int filterMode) {
     }
     QApplication::restoreOverrideCursor();
     ResizeFilterActive = false;
-    g_cursorSettings.ApplyFilterToCreateCursorFromImage = saveFilter;
-    g_cursorSettings.ApplyFilterToCreateCursorFromImageValue = saveLevel;
+    CursorModelSettings().ApplyFilterToCreateCursorFromImage = saveFilter;
+    CursorModelSettings().ApplyFilterToCreateCursorFromImageValue = saveLevel;
     m_nFrame = 0;
     m_nTick = 0;
     m_bBusy = false;

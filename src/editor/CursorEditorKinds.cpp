@@ -1,12 +1,19 @@
 #include "editor/CursorEditorKinds.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <QtGlobal>
+
+#include <utility>
 
 #include "app/CursorDocumentKinds.h"
 #include "app/DocTemplates.h"
+#include "cursor/CursorHooks.h"
 #include "editor/CursorFrames.h"
 #include "editor/CursorView.h"
 #include "editor/NewProjectRequests.h"
+#include "ui/DrawUtil.h"
+#include "ui/MessageBox.h"
 
 void InitEditorResources() {
     static const bool once = [] {
@@ -16,8 +23,21 @@ void InitEditorResources() {
     (void)once;
 }
 
+void InstallCursorHooks() {
+    orv::CursorHooks hooks;
+    hooks.outOfMemory = [] {
+        CaptionedMessageBox(QStringLiteral("Fatal error"), QStringLiteral("Out of memory to perform operation."),
+                            MB_OK | MB_ICONHAND);
+    };
+    hooks.windowColor = [] {
+        return QColorToColorRef(QApplication::palette().color(QPalette::Active, QPalette::Base));
+    };
+    orv::SetCursorHooks(std::move(hooks));
+}
+
 void RegisterCursorEditorKinds() {
     InitEditorResources();
+    InstallCursorHooks();
     InstallNewProjectDialogs();
     RegisterDocumentKind(kTplStaticCursor, {[] { return MakeShellCursorDocument(false); },
                                             [] { return new CCursorView; }, [] { return new CCursorDocMDI; }});

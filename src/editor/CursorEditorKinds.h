@@ -5,5 +5,9 @@
 
 void RegisterCursorEditorKinds();
 
+// Answers the cursor file code's questions (the out-of-memory warning, the window colour of list
+// cells) with the program's message box and palette; RegisterCursorEditorKinds calls it.
+void InstallCursorHooks();
+
 // Registers the editor's images (pattern 1183, cursor 1533); every user of them calls it.
 void InitEditorResources();

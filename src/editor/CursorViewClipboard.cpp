@@ -196,8 +196,7 @@ void CCursorView::OnEditPaste() {
         const int answer = dlg.DoModal();
         if (answer != IDOK) return;
         mode = editor::g_nPasteMode = std::clamp(dlg.m_nPasteMode, 0, 3);
-        if (lowDepth) g_settings.DitheringWhileCopyNewformatIcon = g_cursorSettings.DitheringWhileCopyNewformatIcon =
-                          dlg.m_bDithering;
+        if (lowDepth) g_settings.DitheringWhileCopyNewformatIcon = dlg.m_bDithering;
         g_settings.ShowPasteOptions = dlg.m_bDontPrompt ? 0 : 1;
     } else {
         mode = (selection && !(f->m_pFloatImage && f->m_pFloatMask)) ? PASTE_SELECTION_FIT : PASTE_EDITOR_1TO1;

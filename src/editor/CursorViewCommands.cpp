@@ -1,6 +1,7 @@
 // The cursor view's commands (tools, brushes, fills, zoom, grid, hot spot, undo and redo, erase,
 // select all, the frame's bars, revert, import), its single keys, and its status texts.
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -23,6 +24,9 @@
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "tools/DrawTool.h"
+#include "ui/AppDialogs.h"
+#include "ui/WinStyles.h"
+#include "util/Texts.h"
 
 namespace {
 
@@ -102,7 +106,6 @@ void CCursorView::RegisterCommands() {
     addCommand(kCmdPreserveTransparency, [this] {
         EndHotSpotMode();
         g_settings.TransparentCopy = !g_settings.TransparentCopy;
-        g_cursorSettings.TransparentCopy = g_settings.TransparentCopy;
         InvalidateView();
         RefreshImageLists();
     });
@@ -351,12 +354,15 @@ void CCursorView::OnRevert() {
     CCursorDoc* doc = GetDoc();
     if (!doc || !doc->IsModified() || doc->GetPathName().isEmpty() || !g_pApp) return;
     const QString path = doc->GetPathName();
-    const QFileInfo info(path);
-    const QString question = path + QStringLiteral("\n\n") + editor::Text(55981) + QLatin1Char(' ') +
-                             Kb(static_cast<uint64_t>(info.size())) + QLatin1Char('\n') + editor::Text(55982) +
-                             QLatin1Char(' ') + QLocale().toString(info.lastModified(), QLocale::ShortFormat);
-    const int answer = Prompts().Message(question, 4 | 0x30);
-    if (answer == kIdCancel || answer == kIdNo) return;
+    std::string size, date;
+    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
+    QApplication::beep();
+    CDialRevert dialog(this);
+    dialog.m_strPath = path;
+    dialog.m_strSize = editor::Text(55981) + QLatin1Char(' ') + orv::ToQString(size);
+    dialog.m_strDate = editor::Text(55982) + QLatin1Char(' ') + orv::ToQString(date);
+    const int answer = dialog.DoModal();
+    if (answer == IDCANCEL || answer == IDNO) return;
     // The file opens first; the edited window closes only when that worked, else it stays
     // as it was (modified) and the opening has told why.
     doc->ClearPathName();

@@ -21,6 +21,7 @@
 #include "editor/DialTitleAuthor.h"
 #include "editor/EditorStrings.h"
 #include "editor/FormatListBars.h"
+#include "editor/NewProjectRequests.h"
 #include "platform/CmdUI.h"
 #include "platform/QtConvert.h"
 #include "ui/MessageBox.h"
@@ -158,7 +159,7 @@ void CCursorView::OnNewImageFormat() {
     dlg.m_nSourceFormat = m_nCurrentImage;
     if (dlg.DoModal() != IDOK) return;
     v = {dlg.m_nSize, dlg.m_nColors, dlg.m_nCustomWidth, dlg.m_nCustomHeight, dlg.m_bSquare, dlg.m_bBasedOnImage};
-    g_settings.DitheringWhileCopyNewformatIcon = g_cursorSettings.DitheringWhileCopyNewformatIcon = dlg.m_bDithering;
+    g_settings.DitheringWhileCopyNewformatIcon = dlg.m_bDithering;
     const int side = editor::NewFormatSide(v.size);
     const int width = side ? side : v.customWidth;
     const int height = side ? side : v.customHeight;
@@ -197,7 +198,7 @@ void CCursorView::OnAddSeveralFormats() {
     {
         CResizeFilterScope filter;
         CDialStaticCursorFromImage dlg(NewCursorRequest.m_pSourceImage, this);
-        answer = dlg.DoModal();
+        answer = RunStaticCursorFromImageDialog(dlg);
         flags = dlg.m_bFormat;
     }
     AddFormatsFromImageMode = false;

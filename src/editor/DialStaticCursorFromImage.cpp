@@ -70,14 +70,14 @@ const DialogTemplate& StaticFromImageTemplate() {
 class DialogFilterScope {
 public:
     DialogFilterScope(bool filter, int level)
-        : m_filter(g_cursorSettings.ApplyFilterToCreateCursorFromImage),
-          m_level(g_cursorSettings.ApplyFilterToCreateCursorFromImageValue) {
-        g_cursorSettings.ApplyFilterToCreateCursorFromImage = filter ? 1 : 0;
-        g_cursorSettings.ApplyFilterToCreateCursorFromImageValue = level;
+        : m_filter(CursorModelSettings().ApplyFilterToCreateCursorFromImage),
+          m_level(CursorModelSettings().ApplyFilterToCreateCursorFromImageValue) {
+        CursorModelSettings().ApplyFilterToCreateCursorFromImage = filter ? 1 : 0;
+        CursorModelSettings().ApplyFilterToCreateCursorFromImageValue = level;
     }
     ~DialogFilterScope() {
-        g_cursorSettings.ApplyFilterToCreateCursorFromImage = m_filter;
-        g_cursorSettings.ApplyFilterToCreateCursorFromImageValue = m_level;
+        CursorModelSettings().ApplyFilterToCreateCursorFromImage = m_filter;
+        CursorModelSettings().ApplyFilterToCreateCursorFromImageValue = m_level;
     }
     DialogFilterScope(const DialogFilterScope&) = delete;
     DialogFilterScope& operator=(const DialogFilterScope&) = delete;
@@ -93,7 +93,7 @@ CDialStaticCursorFromImage::CDialStaticCursorFromImage(const PackedDib& source, 
     : CDialNewProjectBase(StaticFromImageTemplate(), parent), m_source(source) {
     m_bHasSizeChoice = false;
     m_bHasRendering = true;
-    m_bDither = g_cursorSettings.ApplyDitheringToCreateCursorFromImage;
+    m_bDither = CursorModelSettings().ApplyDitheringToCreateCursorFromImage;
     BuildPreviews(0, kPreviews - 1);
     for (int i = 0; i < kPreviews; ++i) m_bFormat[static_cast<size_t>(i)] = 1;
 }

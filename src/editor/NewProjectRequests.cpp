@@ -33,9 +33,17 @@ void StoreRendering(const CDialNewProjectBase& dlg) {
     g_settings.ApplyFilterToCreateCursorFromImage = dlg.m_bFilter;
     g_settings.ApplyFilterToCreateCursorFromImageValue = dlg.m_nFilterLevel;
     g_settings.ApplyDitheringToCreateCursorFromImage = dlg.m_bDither;
-    g_cursorSettings.ApplyFilterToCreateCursorFromImage = dlg.m_bFilter;
-    g_cursorSettings.ApplyFilterToCreateCursorFromImageValue = dlg.m_nFilterLevel;
-    g_cursorSettings.ApplyDitheringToCreateCursorFromImage = dlg.m_bDither;
+}
+
+int RunStaticCursorFromImageDialog(CDialStaticCursorFromImage& dlg) {
+    for (size_t i = 0; i < dlg.m_bFormat.size(); ++i) dlg.m_bFormat[i] = g_settings.CreateFormatFromImage[i] ? 1 : 0;
+    SeedRendering(dlg);
+    const int r = dlg.DoModal();
+    StoreRendering(dlg);
+    if (r == IDOK)
+        for (size_t i = 0; i < dlg.m_bFormat.size(); ++i)
+            g_settings.CreateFormatFromImage[i] = dlg.m_bFormat[i] ? 1 : 0;
+    return r;
 }
 
 void SeedAnimated(CDialNewProjectBase& dlg, const QString& name) {
@@ -52,14 +60,6 @@ void SeedAnimated(CDialNewProjectBase& dlg, const QString& name) {
 }
 
 namespace {
-
-// The document builds its formats with the settings' rendering options.
-void SyncRenderingSettings() {
-    g_cursorSettings.ApplyFilterToCreateCursorFromImage = g_settings.ApplyFilterToCreateCursorFromImage;
-    g_cursorSettings.ApplyFilterToCreateCursorFromImageValue = g_settings.ApplyFilterToCreateCursorFromImageValue;
-    g_cursorSettings.ApplyDitheringToCreateCursorFromImage = g_settings.ApplyDitheringToCreateCursorFromImage;
-}
-
 
 // An animated dialog accepted: its choices go into the request and the working values.
 void TakeAnimated(const CDialAnimatedFromSource& dlg, QString& name, int frames, int columns, int rows,
@@ -156,11 +156,8 @@ bool AskAnimatedFromStrip(QString& name, bool animation) {
 bool AskStaticFromImage(QString& name) {
     CNewCursorRequest& req = NewCursorRequest;
     CDialStaticCursorFromImage dlg(req.m_pSourceImage, QApplication::activeWindow());
-    for (size_t i = 0; i < dlg.m_bFormat.size(); ++i) dlg.m_bFormat[i] = g_settings.CreateFormatFromImage[i] ? 1 : 0;
-    SeedRendering(dlg);
     dlg.m_strName = name;
-    const int r = dlg.DoModal();
-    StoreRendering(dlg);
+    const int r = RunStaticCursorFromImageDialog(dlg);
     if (r == 5956) {
         int w = req.m_nWidth, h = req.m_nHeight, bitCount = req.m_nBitCount;
         bool indexed = req.m_bIndexed;
@@ -176,7 +173,6 @@ bool AskStaticFromImage(QString& name) {
     if (r != IDOK) return false;
     bool any = false;
     for (size_t i = 0; i < dlg.m_bFormat.size(); ++i) {
-        g_settings.CreateFormatFromImage[i] = dlg.m_bFormat[i] ? 1 : 0;
         req.m_bCreateFormat[i] = dlg.m_bFormat[i] != 0;
         any = any || req.m_bCreateFormat[i];
     }
@@ -319,15 +315,12 @@ int AskNewImageProject(QString& name, int& width, int& height, bool& transparent
 
 bool AskNewProjectFromImage(QString& name, int kind) {
     if (!NewCursorRequest.m_pSourceImage) return false;
-    // The previews are made with the settings' rendering options.
-    SyncRenderingSettings();
     bool ok = false;
     switch (kind) {
         case 0: ok = AskStaticFromImage(name); break;
         case 1: ok = AskAnimatedFromImage(name); break;
         default: ok = AskAnimatedFromStrip(name, kind == 3); break;
     }
-    SyncRenderingSettings();
     return ok;
 }
 

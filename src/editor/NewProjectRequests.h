@@ -25,6 +25,10 @@ class CDialNewProjectBase;
 // to the settings and the formats' conversions (also the File Browser's cursor batches).
 void SeedRendering(CDialNewProjectBase& dlg);
 void StoreRendering(const CDialNewProjectBase& dlg);
+class CDialStaticCursorFromImage;
+// Runs dialog 1309 seeded with the stored format flags and rendering options and stores them
+// back (the flags on OK only); returns how the dialog ended.
+int RunStaticCursorFromImageDialog(CDialStaticCursorFromImage& dlg);
 // An animated-cursor dialog filled from the working new-animation values and the rendering.
 void SeedAnimated(CDialNewProjectBase& dlg, const QString& name);
 

@@ -10,11 +10,14 @@
 #include <QMimeData>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -448,9 +451,35 @@ void CDibView::OnInitialUpdate() {
         }
         FillLayersList();
     }
+    PrepareFirstDisplay();
+    LayOutFrameNow();
     m_nZoom = imagedoc::InitialZoom(QSize(doc->m_nWidth, doc->m_nHeight), ClientSize(), LowestFirstZoom());
     UpdateScrollBars();
     if (auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame())) frame->UpdateTitle();
+    // The Scale 1:1 bar shows the active window's picture: it is drawn anew whenever this
+    // window becomes active or stops being so.
+    if (CMDIChildWnd* frame = GetParentFrame())
+        connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+            if ((before ^ now) & Qt::WindowActive) UpdatePreviewBar();
+        });
+    UpdatePreviewBar();
+}
+
+void CDibView::LayOutFrameNow() {
+    // A frame placed while hidden has its size at once, but its layouts hand the sizes down to
+    // the view only when it is first shown: they do it now, from the frame down.
+    CMDIChildWnd* frame = GetParentFrame();
+    std::vector<QWidget*> chain;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        chain.push_back(w);
+        if (w == frame) break;
+    }
+    if (!frame || chain.empty() || chain.back() != frame) return;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (QLayout* layout = (*it)->layout()) layout->activate();
+        QResizeEvent resize((*it)->size(), (*it)->size());
+        QCoreApplication::sendEvent(*it, &resize);
+    }
 }
 
 void CDibView::FillLayersList() {

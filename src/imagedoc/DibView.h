@@ -117,6 +117,11 @@ protected:
 protected:
     // The least first zoom: the fit is never raised above it.
     virtual int LowestFirstZoom() const { return 100; }
+    // What the first display shows besides the picture, set up before the first zoom is chosen
+    // for the room left (a project's layers list).
+    virtual void PrepareFirstDisplay() {}
+    // The Scale 1:1 bar shows the picture anew.
+    void UpdatePreviewBar();
 
 private:
     void AddCommands();
@@ -125,9 +130,9 @@ private:
     // Full Screen (F11): the document's picture alone on the screen.
     void OnFullScreen();
     void UpdateScrollBars();
+    // Lays the frame out for its placed size before it is first shown.
+    void LayOutFrameNow();
     void RefreshAfterChange();
-    // The preview bar shows the picture anew.
-    void UpdatePreviewBar();
     // After a command put its result in the document: the layer, the sizes, the views, modified.
     void FinishEdit(bool sizeChanged);
     void ResetSizeValues();

@@ -131,8 +131,7 @@ CImageObjectLayersBar* CImageObjectView::GetLayersListBox() const {
     return frame ? frame->LayersBar() : nullptr;
 }
 
-void CImageObjectView::OnInitialUpdate() {
-    CDibView::OnInitialUpdate();
+void CImageObjectView::PrepareFirstDisplay() {
     if (!CurrentImage()) return;
     FillLayersList(-1);
     if (CImageObjectLayersBar* bar = GetLayersListBox()) bar->show();
@@ -225,6 +224,7 @@ void CImageObjectView::RefreshImage() {
     doc->SyncComposite();
     update();
     if (CImageObjectLayersBar* bar = GetLayersListBox()) bar->List()->viewport()->update();
+    UpdatePreviewBar();
 }
 
 void CImageObjectView::LayerChanged(int row) {

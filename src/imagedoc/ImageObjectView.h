@@ -23,7 +23,6 @@ public:
     CImageObjectDoc* GetObjectDoc() const;
     CLayeredImage* CurrentImage() const;
 
-    void OnInitialUpdate() override;
     bool onCommand(int id) override;
     bool onUpdateCommand(int id, CCmdUI& ui) override;
     bool hasCommandHandler(int id) const override;
@@ -62,6 +61,8 @@ public:
 protected:
     // A project opens at the fit, also below 100.
     int LowestFirstZoom() const override { return 0; }
+    // The layers list, filled and shown.
+    void PrepareFirstDisplay() override;
     // Picture files dropped on the view become layers.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

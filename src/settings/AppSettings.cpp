@@ -10,6 +10,8 @@
 #include "ui/ToolBarEx.h"
 
 CAppSettings g_settings;
+// The cursor models read their values from here.
+[[maybe_unused]] static const bool g_bCursorSettingsBound = (SetCursorModelSettings(&g_settings), true);
 bool g_bSettingsLoaded = false;
 NewProjectRunValues g_newProjectRunValues;
 

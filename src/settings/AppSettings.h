@@ -10,10 +10,14 @@
 #include <functional>
 #include <vector>
 
+#include "cursor/CursorModelSettings.h"
+
 class CProfileStore;
 class CSecretStore;
 
-struct CAppSettings {
+// The values the cursor models convert, paste and compose with are the base part
+// (CCursorModelSettings, section "specs"): one copy, read by the models where they use it.
+struct CAppSettings : CCursorModelSettings {
     // ----- prefs
     int CoolBarText = 2, ShowCoolBarRss = 1, ShowCoolBarRecents = 1, ShowCoolBarToolbar = 1;
     int ExcludeTempFilesRemovable = 0, ExcludeTempFilesNetwork = 0, UseTempFiles = 1, TempSpace = 11;
@@ -58,13 +62,9 @@ struct CAppSettings {
     int LibrarianDisplaySize = 2, LibrarianShowInfo = 1, LibrarianDisplayColor = 3;
     int CulDisplaySize = 2, CulShowInfo = 1, CulDisplayColor = 3, ExeDisplaySize = 3, ExeShowInfo = 1;
     int ExeDisplayColor = 3;
-    int ShowHotSpotInEditor = 1, DefaultZoomAuto = 1, TransparentCopy = 1, Smooth32BppDraw = 1, ShowGrid = 1;
-    int DitheringWhileCopyNewformatIcon = 1;
+    int ShowHotSpotInEditor = 1, DefaultZoomAuto = 1, Smooth32BppDraw = 1, ShowGrid = 1;
     QString AddTextFont = QStringLiteral("MS Sans Serif");
     int AddTextBold = 0, AddTextItalic = 0, AddTextSize = 8;
-    int ApplyDitheringToCreateCursorFromImage = 1, ApplyFilterToCreateCursorFromImage = 0;
-    int ApplyFilterToCreateCursorFromImageValue = 10, UseTransparentColorToCreateCursorFromImage = 0;
-    uint32_t UseTransparentColorToCreateCursorFromImageValue = 16449791;
     int CreateFormatFromImage[16] = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0};  // 01..16
     int LastLibraryID = 0, LastCompanyID = 0;
     QString NewProjTitre;

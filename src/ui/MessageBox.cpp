@@ -32,8 +32,9 @@ QString AppTitle() {
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook = std::move(hook); }
 
-int AfxMessageBox(const QString& text, uint32_t style) {
-    const QString caption = AppTitle();
+int AfxMessageBox(const QString& text, uint32_t style) { return CaptionedMessageBox(AppTitle(), text, style); }
+
+int CaptionedMessageBox(const QString& caption, const QString& text, uint32_t style) {
     if (g_hook) return g_hook(caption, text, style);
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);

@@ -36,6 +36,8 @@ int ShowMessage(const QString& text, int kind);
 // The standard message box, owned by the active window, with the application's title as its
 // caption. Returns the button's id (IDOK, IDCANCEL, IDYES, IDNO, ...).
 int AfxMessageBox(const QString& text, uint32_t style);
+// The same with a caption of its own.
+int CaptionedMessageBox(const QString& caption, const QString& text, uint32_t style);
 
 // Receives the caption, the text and the style of a message box and returns the button the
 // user would press. An empty function removes the hook.

@@ -32,6 +32,16 @@ inline bool RunSteps(CExplorerView& view, const std::function<bool()>& done, int
     return false;
 }
 
+// A double click on a row of a thumbnail list: the row alone selected, then the view's own
+// activation signal, which its double click sends.
+inline void DoubleClickRow(CExplorerListCtrl& list, int row) {
+    list.SelectionModel()->clearSelection();
+    list.SelectRow(row, true);
+    QAbstractItemView* view = list.CurrentView();
+    emit view->activated(view->model()->index(row, 0));
+    QApplication::processEvents();
+}
+
 inline std::vector<std::string> RowNames(const CExplorerView& view) {
     std::vector<std::string> names;
     const CExplorerListModel* model = view.List()->Model();

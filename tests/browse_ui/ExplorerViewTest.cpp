@@ -300,3 +300,40 @@ TEST_F(ExplorerFixture, NewFolderIsMadeWhenItsNameIsGiven) {
     EXPECT_FALSE(view.Tree()->IsNewFolderPending());
     EXPECT_EQ(view.Tree()->SelectedFolder().toStdString(), files.path().string());
 }
+
+// A long folder fill shows the busy animation (child 102) from its 50th entry on and hides it at
+// the end; a short fill never shows it.
+TEST_F(ExplorerFixture, LongFillsShowTheBusyAnimation) {
+    struct Case {
+        const char* folder;
+        int files;
+        bool busy;
+    };
+    const Case cases[] = {{"Many", 60, true}, {"Few", 10, false}};
+    for (const Case& c : cases) {
+        fs::create_directory(files / c.folder);
+        for (int i = 0; i < c.files; ++i) orvtest::WriteText(files / c.folder / ("note" + std::to_string(i) + ".txt"), "x");
+    }
+    struct PaintWatch : QObject {
+        bool painted = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && w && w->property("ctrlId").toInt() == 102) painted = true;
+            return false;
+        }
+    };
+    OpenView open(files.path().string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        PaintWatch watch;
+        qApp->installEventFilter(&watch);
+        open.view.OnListItemOpened(*Find(open.view, c.folder));
+        ASSERT_TRUE(RunSteps(open.view, [&] { return open.view.ShownFolder().toStdString() == (files / c.folder).string(); }));
+        qApp->removeEventFilter(&watch);
+        EXPECT_EQ(watch.painted, c.busy);
+        for (QWidget* child : open.view.List()->findChildren<QWidget*>())
+            if (child->property("ctrlId").toInt() == 102) EXPECT_TRUE(child->isHidden());
+        open.view.OnGoBack();
+        ASSERT_TRUE(RunSteps(open.view, [&] { return open.view.ShownFolder().toStdString() == files.path().string(); }));
+    }
+}

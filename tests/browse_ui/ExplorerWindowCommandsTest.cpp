@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -17,6 +18,8 @@
 #include "app/DocTemplates.h"
 #include "app/VantrelMDI.h"
 #include "browse/ui/SearchDialogs.h"
+#include "cursor/CursorFixtures.h"
+#include "fullscreen/FullScreenWnd.h"
 #include "platform/CommandRouter.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -97,4 +100,26 @@ TEST_F(FileBrowserWindow, TreeSearchStartsInTheShownFolder) {
     EXPECT_TRUE(enabled) << "Search... in the tree's menu";
     EXPECT_EQ(folder, apptest::Q(shown));
     EXPECT_TRUE(g_strSearchFolderOnce.isEmpty()) << "only that search";
+}
+
+// A double click on a picture is Enter: with Auto Full Screen the full-screen viewer, else the
+// picture opens in an image window.
+TEST_F(FileBrowserWindow, DoubleClickIsEnterWithAutoFullScreen) {
+    orvtest::WriteAll(shown / "wide.png", cursortest::EncodePng(40, 20, cursortest::PatternRgba(40, 20)));
+    view->RequestRefill();
+    ASSERT_TRUE(browsetest::RunSteps(*view, [&] { return view->List()->FindRowByName("wide.png") >= 0; }));
+    for (const bool autoFullScreen : {true, false}) {
+        SCOPED_TRACE(autoFullScreen);
+        if (view->m_bAutoFullScreen != autoFullScreen) ASSERT_TRUE(box.Frame().RouteCommand(32805));
+        ASSERT_EQ(view->m_bAutoFullScreen, autoFullScreen);
+        const int row = view->List()->FindRowByName("wide.png");
+        browsetest::DoubleClickRow(*view->List(), row);
+        EXPECT_EQ(box.Frame().IsFullScreenViewerOpen(), autoFullScreen);
+        EXPECT_EQ(box.DocsAt(kTplImage).empty(), autoFullScreen);
+        if (CFullScreenWnd* viewer = box.Frame().FullScreenViewer()) {
+            EXPECT_EQ(viewer->Path(), apptest::Q(shown / "wide.png"));
+            QTest::keyClick(viewer, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "ExplorerViewFixtures.h"
 #include "browse/ExplorerElement.h"
 #include "browse/FileSearch.h"
 #include "browse/ui/ExplorerListModel.h"
@@ -683,5 +684,41 @@ TEST(SearchWindow, ResultsDroppedOnAFolderAreCopiedThere) {
     owner->CopySelectionToFolder(target.string(), false, true);
     EXPECT_TRUE(fs::exists(target / "wide.png"));
     EXPECT_TRUE(fs::exists(root / "wide.png")) << "results are copied, never moved";
+    g_astrFoundFiles.clear();
+}
+
+// A double click on a found picture is Enter: with Auto Full Screen the full-screen viewer, else
+// the picture opens in an image window.
+TEST(SearchWindow, DoubleClickIsEnterWithAutoFullScreen) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "found";
+    fs::create_directories(root);
+    orvtest::WriteAll(root / "wide.png", cursortest::EncodePng(20, 10, cursortest::PatternRgba(20, 10)));
+    g_astrFoundFiles = {(root / "wide.png").string()};
+    CDocument* doc = sandbox.app->OpenComputerSearchResults();
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CSearchView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    // The list fills on the tenth heartbeat tick.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sandbox.Frame().UpdateUiOnTimer();
+        return view->List()->FindRowByName("wide.png") >= 0;
+    }, 10000));
+    for (const bool autoFullScreen : {true, false}) {
+        SCOPED_TRACE(autoFullScreen);
+        if (view->m_bAutoFullScreen != autoFullScreen) ASSERT_TRUE(sandbox.Frame().RouteCommand(32805));
+        ASSERT_EQ(view->m_bAutoFullScreen, autoFullScreen);
+        const int row = view->List()->FindRowByName("wide.png");
+        ASSERT_GE(row, 0);
+        browsetest::DoubleClickRow(*view->List(), row);
+        EXPECT_EQ(sandbox.Frame().IsFullScreenViewerOpen(), autoFullScreen);
+        EXPECT_EQ(sandbox.DocsAt(kTplImage).empty(), autoFullScreen);
+        if (CFullScreenWnd* viewer = sandbox.Frame().FullScreenViewer()) {
+            EXPECT_EQ(viewer->Path(), apptest::Q(root / "wide.png"));
+            QTest::keyClick(viewer, Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+    }
     g_astrFoundFiles.clear();
 }

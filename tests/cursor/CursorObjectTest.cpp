@@ -192,8 +192,8 @@ TEST(CursorObject, ResizeFilterStrengthsAndConditions) {
     const PackedDib big = MakeDib(64, 64, [](int x, int y) { return ((x / 4 + y / 4) % 2) ? 0xFFFFFFFFu : 0xFF000000u; });
     const PackedDib same = MakeDib(32, 32, [](int x, int y) { return ((x / 2 + y / 2) % 2) ? 0xFFFFFFFFu : 0xFF000000u; });
     auto render = [](int bits, const PackedDib& src, bool active, int level) {
-        g_cursorSettings.ApplyFilterToCreateCursorFromImage = 1;
-        g_cursorSettings.ApplyFilterToCreateCursorFromImageValue = level;
+        CursorModelSettings().ApplyFilterToCreateCursorFromImage = 1;
+        CursorModelSettings().ApplyFilterToCreateCursorFromImageValue = level;
         CCursorObject f(bits, 32, 32, 0, bits == 32);
         if (active) {
             CResizeFilterScope scope;
@@ -201,7 +201,7 @@ TEST(CursorObject, ResizeFilterStrengthsAndConditions) {
         } else {
             f.SetFromDib(src, false);
         }
-        g_cursorSettings = CCursorModelSettings();
+        CursorModelSettings() = CCursorModelSettings();
         return Pixels(f);
     };
     EXPECT_NE(render(32, big, true, 0), render(32, big, false, 0));   // filtered while creating

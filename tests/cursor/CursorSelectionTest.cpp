@@ -17,7 +17,7 @@ constexpr uint32_t kInverse = CLRCODE_INVERSE;
 // Restores the model's settings and hooks after a test changes them.
 struct SettingsGuard {
     ~SettingsGuard() {
-        g_cursorSettings = CCursorModelSettings();
+        CursorModelSettings() = CCursorModelSettings();
         orv::SetCursorEditHooks({});
     }
 };
@@ -91,7 +91,7 @@ TEST(CursorSelection, DropComposesByTheRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preserve * 10 + c.behind);
-        g_cursorSettings.TransparentCopy = c.preserve;
+        CursorModelSettings().TransparentCopy = c.preserve;
         CCursorObject f(24, 8, 8, 0, false);
         MakeRedWithFloating(f);
         Put(f, 4, 4, kTransparent);
@@ -147,7 +147,7 @@ TEST(CursorSelection, KeyOfA256ColourFormatIsItsPaletteEntry) {
 TEST(CursorSelection, AlphaFormatsComposeWithStraightAlpha) {
     SettingsGuard guard;
     for (int preserve : {1, 0}) {
-        g_cursorSettings.TransparentCopy = preserve;
+        CursorModelSettings().TransparentCopy = preserve;
         CCursorObject f(32, 4, 4, 0, true);
         ASSERT_TRUE(f.SetFromDib(Solid(4, 4, 0xFFFF0000u), false));
         f.m_rcSelection = Rect(1, 1, 2, 2);
@@ -214,7 +214,7 @@ TEST(CursorSelection, PasteModesChooseTheSelection) {
 
 TEST(CursorSelection, PalettesOf256ColourPastes) {
     SettingsGuard guard;
-    g_cursorSettings.DitheringWhileCopyNewformatIcon = 0;
+    CursorModelSettings().DitheringWhileCopyNewformatIcon = 0;
     auto base = [] {
         auto f = std::make_unique<CCursorObject>(8, 8, 8, 0, false);
         EXPECT_TRUE(f->SetFromDib(MakeDib(8, 8, [](int x, int) { return x < 4 ? 0xFF204080u : 0xFFC0C0C0u; }), false));

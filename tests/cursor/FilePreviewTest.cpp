@@ -47,10 +47,10 @@ TEST(FilePreview, ImagesShowTheKeyColourAsTransparent) {
     ASSERT_TRUE(LoadFilePreviewDib((dir / "pic.bmp").string(), out));
     EXPECT_EQ(out.GetBitCount(), 32);
     EXPECT_EQ(fmtfix::DibArgb(out.m_hDIB, 0, 0), 0xFFFFFFFFu);
-    g_cursorSettings.UseTransparentColorToCreateCursorFromImage = 1;
-    g_cursorSettings.UseTransparentColorToCreateCursorFromImageValue = 0xFFFFFF;
+    CursorModelSettings().UseTransparentColorToCreateCursorFromImage = 1;
+    CursorModelSettings().UseTransparentColorToCreateCursorFromImageValue = 0xFFFFFF;
     ASSERT_TRUE(LoadFilePreviewDib((dir / "pic.bmp").string(), out));
-    g_cursorSettings = CCursorModelSettings();
+    CursorModelSettings() = CCursorModelSettings();
     EXPECT_EQ(fmtfix::DibArgb(out.m_hDIB, 0, 0) >> 24, 0u);
     EXPECT_EQ(fmtfix::DibArgb(out.m_hDIB, 3, 1), 0xFFFF0000u);  // saturated colours keep theirs
 }

@@ -76,7 +76,7 @@ struct DocHooksScope {
         NewCursorRequest = CNewCursorRequest();
         ContainerHandOver = CContainerHandOver();
         CursorSaveAsActive = false;
-        g_cursorSettings = CCursorModelSettings();
+        CursorModelSettings() = CCursorModelSettings();
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "DialogScriptSupport.h"
 #include "EditorTestSupport.h"
 #include "bars/StatusLayouts.h"
 #include "cursor/CurIcoFile.h"
@@ -19,6 +20,7 @@
 #include "editor/FormatListBars.h"
 #include "image/ColorCodes.h"
 #include "ui/AppCursors.h"
+#include "ui/WinStyles.h"
 #include "util/Texts.h"
 
 namespace {
@@ -217,14 +219,15 @@ TEST_F(CursorViewDetailsTest, RevertKeepsTheEditsWhenTheFileNoLongerOpens) {
         f.write("no cursor");
     }
     box.prompts.messages.clear();
-    box.prompts.messageYesNoAnswer = kIdYes;  // Revert? Yes
+    editortest::DialogAnswers dialogs;
+    dialogs.answers[1503] = [](CVtDialog& dlg) { editortest::PressButton(dlg, IDYES); };  // Revert? Yes
     view->onCommand(33372);
     apptest::FlushDeletes();
     ASSERT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u);
     EXPECT_EQ(box.DocsAt(kTplStaticCursor).front(), doc);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetPathName(), path);
-    EXPECT_GE(box.prompts.messages.size(), 2) << "the question and the load error";
+    EXPECT_FALSE(box.prompts.messages.isEmpty()) << "the load error";
 
     // With a readable file the window is replaced by the file as it is on disk.
     std::vector<std::unique_ptr<CIconImage>> again;

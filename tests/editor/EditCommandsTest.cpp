@@ -820,9 +820,10 @@ TEST_F(EditCommandsTest, AddSeveralFormatsFromTheCurrentImage) {
     CCursorDoc* doc = view->GetDoc();
     ASSERT_EQ(view->FindFormat(64, 64, 32), 0);
     view->GetFormatCombo()->setCurrentIndex(0);
-    // Rows 0..11 are ticked when the dialog opens; 4-bit rows are left out here.
+    // Rows 0..11 but the 4-bit ones.
     DialogScript script([](CVtDialog& dlg) {
-        for (int row = 6; row < 9; ++row) dlg.CheckDlgButton(CDialStaticCursorFromImage::CheckId(row), 0);
+        for (int row = 0; row < 16; ++row)
+            dlg.CheckDlgButton(CDialStaticCursorFromImage::CheckId(row), row < 12 && (row < 6 || row > 8));
         PressOk(dlg);
     });
     view->onCommand(33344);

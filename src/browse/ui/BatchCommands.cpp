@@ -218,10 +218,8 @@ void CExplorerView::OnBatchCreateStaticCursors() {
     if (dialog.DoModal() != IDOK) return;
     for (size_t i = 0; i < dialog.m_bFormat.size(); ++i) g_settings.CreateFormatFromImage[i] = dialog.m_bFormat[i] ? 1 : 0;
     StoreRendering(dialog);
-    g_settings.UseTransparentColorToCreateCursorFromImage = g_cursorSettings.UseTransparentColorToCreateCursorFromImage =
-        dialog.m_bUseTransparentColor;
-    g_settings.UseTransparentColorToCreateCursorFromImageValue =
-        g_cursorSettings.UseTransparentColorToCreateCursorFromImageValue = dialog.m_crTransparent;
+    g_settings.UseTransparentColorToCreateCursorFromImage = dialog.m_bUseTransparentColor;
+    g_settings.UseTransparentColorToCreateCursorFromImageValue = dialog.m_crTransparent;
     const std::array<int, 16> ticked = dialog.m_bFormat;
     if (std::none_of(ticked.begin(), ticked.end(), [](int t) { return t != 0; })) return;
     const bool useKey = dialog.m_bUseTransparentColor != 0, dither = dialog.m_bDither != 0;

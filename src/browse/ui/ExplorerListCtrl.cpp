@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 
 #include "settings/AppSettings.h"
+#include "browse/ui/BusyAnimation.h"
 #include "browse/ui/ExplorerTile.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "ui/MessageBox.h"
@@ -80,7 +81,8 @@ public:
 CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
     : QWidget(parent), m_pOwner(owner), m_pModel(new CExplorerListModel(this)),
       m_pSelection(new QItemSelectionModel(m_pModel, this)), m_pListView(new QListView),
-      m_pDetailsView(new QTreeView), m_pStack(new QStackedLayout(this)), m_pWorkers(std::make_unique<CThumbnailWorkers>()) {
+      m_pDetailsView(new QTreeView), m_pStack(new QStackedLayout(this)), m_pBusy(new CBusyAnimation(this)),
+      m_pWorkers(std::make_unique<CThumbnailWorkers>()) {
     setProperty("ctrlId", 101);
     m_clock.start();
     m_nSortBy = g_settings.ExplorerSortBy > 3 ? 0 : g_settings.ExplorerSortBy;
@@ -103,7 +105,7 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
-            if (const CExplorerElement* e = m_pModel->Element(index.row())) m_pOwner->OnListItemOpened(*e);
+            if (const CExplorerElement* e = m_pModel->Element(index.row())) m_pOwner->OnListItemActivated(*e);
         });
         m_pStack->addWidget(view);
     }
@@ -182,7 +184,11 @@ void CExplorerListCtrl::FillFromFolder(const std::string& folder, bool addParent
     m_retryAt.clear();
     m_bThumbnailsDone = 0;
     m_strCurrentFolder = folder;
-    ExplorerElementList elements = ReadFolderElements(folder, addParent, m_fill);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ExplorerElementList elements =
+        ReadFolderElements(folder, addParent, m_fill, [this](size_t entries) { StepBusyAnimation(entries); });
+    m_pBusy->Stop();
+    QApplication::restoreOverrideCursor();
     // Names and columns follow the kind of folder shown (the librarian's, its Deleted Items).
     if (ExplorerListFlavour flavour = m_pModel->Flavour(); flavour.librarian != m_fill.librarian || flavour.trash != m_fill.trash) {
         flavour.librarian = m_fill.librarian;
@@ -205,14 +211,24 @@ void CExplorerListCtrl::FillFromFileList(const std::vector<std::string>* paths) 
     m_retryAt.clear();
     m_bThumbnailsDone = 0;
     ExplorerElementList elements;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    size_t entries = 0;
     for (const std::string& path : paths ? *paths : std::vector<std::string>{}) {
+        StepBusyAnimation(++entries);
         std::unique_ptr<CExplorerElement> e = CreateExplorerElementForPath(path, m_fill);
         if (!e) continue;  // gone since the list was made, or filtered out
         if (m_bAutoPreview && e->IsFile() && e->ReadThumbnailCache()) e->m_bLoaded = 1;
         if (m_bHideNoCursorPrograms && e->m_bLoaded && IsProgramFile(e->m_strPath) && e->m_nImageCount == 0) continue;
         elements.push_back(std::move(e));
     }
+    m_pBusy->Stop();
+    QApplication::restoreOverrideCursor();
     m_pModel->Reset(std::move(elements));
+}
+
+void CExplorerListCtrl::StepBusyAnimation(size_t entries) {
+    // From the 50th entry on, so that short fills never flash it.
+    if (entries >= 50) m_pBusy->Step(rect());
 }
 
 bool CExplorerListCtrl::ApplyFolderChanges(const std::vector<std::string>& lines) {

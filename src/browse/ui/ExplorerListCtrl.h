@@ -33,6 +33,8 @@ public:
     virtual std::string GetListOwnerFolder() const = 0;
     // An item was opened (double click, Enter).
     virtual void OnListItemOpened(const CExplorerElement& element) = 0;
+    // A double click on an item of the list; by default the item opens.
+    virtual void OnListItemActivated(const CExplorerElement& element) { OnListItemOpened(element); }
     // The list took the focus.
     virtual void OnListFocused() {}
     // Files were copied into the shown folder (a drop): the owner looks at its folder again.
@@ -117,6 +119,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // A fill has read `entries` entries: the busy animation shows from the 50th on.
+    void StepBusyAnimation(size_t entries);
     void QueueThumbnails();
     void ApplyFinishedThumbnails();
     bool IsQueuable(int row) const;
@@ -134,6 +138,7 @@ private:
     QListView* m_pListView;
     QTreeView* m_pDetailsView;
     QStackedLayout* m_pStack;
+    class CBusyAnimation* m_pBusy;
     int m_nViewMode = 0;
     std::unique_ptr<CThumbnailWorkers> m_pWorkers;
     uint64_t m_nGeneration = 1;

@@ -462,9 +462,7 @@ bool CExplorerView::HandleViewKey(QKeyEvent* event) {
             } else if (inList && ctrl) {
                 OnOpenWith(0);
             } else if (inList) {
-                const std::vector<const CExplorerElement*> items = SelectedElements(true);
-                if (!items.empty() && items.front()->IsFile() && m_bAutoFullScreen) OnOpenItemFullScreen();
-                else OnOpenItem();
+                OpenSelectionAsEnter();
             } else if (const QModelIndex current = m_wndTree->currentIndex(); current.isValid()) {
                 m_wndTree->setExpanded(current, !m_wndTree->isExpanded(current));
             }

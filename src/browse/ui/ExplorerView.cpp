@@ -297,6 +297,18 @@ void CExplorerView::OnListItemOpened(const CExplorerElement& element) {
     if (g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
 }
 
+// A double click is Enter in the list: the full-screen viewer with Auto Full Screen, else open.
+void CExplorerView::OnListItemActivated(const CExplorerElement&) {
+    m_nActivePane = 1;
+    OpenSelectionAsEnter();
+}
+
+void CExplorerView::OpenSelectionAsEnter() {
+    const std::vector<const CExplorerElement*> items = SelectedElements(true);
+    if (!items.empty() && items.front()->IsFile() && m_bAutoFullScreen) OnOpenItemFullScreen();
+    else OnOpenItem();
+}
+
 void CExplorerView::SelectListedItems(const QStringList& names) {
     if (names.isEmpty() || m_wndList->Model()->rowCount() == 0) return;
     std::set<std::string> wanted;

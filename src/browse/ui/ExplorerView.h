@@ -65,6 +65,7 @@ public:
     // IExplorerListOwner
     std::string GetListOwnerFolder() const override;
     void OnListItemOpened(const CExplorerElement& element) override;
+    void OnListItemActivated(const CExplorerElement& element) override;
     void OnListFocused() override { m_nActivePane = 1; }
     void OnFilesAdded() override { m_pWatch->RequestCheck(); }
     void CopySelectionToFolder(const std::string& folder, bool copy, bool renameOnCollision) override;
@@ -110,6 +111,8 @@ public:
     void SetDisplayMode(int mode);
     void OnParentFolder();
     void OnOpenItem();
+    // Enter in the list: the first selected file full screen with Auto Full Screen, else open.
+    void OpenSelectionAsEnter();
     // The list is filled again from the shown folder at the next idle step.
     void RequestRefill();
     void StartFolderWatch(const QString& folder);

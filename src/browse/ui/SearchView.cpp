@@ -273,6 +273,16 @@ void CSearchView::OnListItemOpened(const CExplorerElement& element) {
     if (element.IsFile() && g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
 }
 
+// A double click is Enter: the full-screen viewer with Auto Full Screen, else open.
+void CSearchView::OnListItemActivated(const CExplorerElement&) { OpenSelectionAsEnter(); }
+
+void CSearchView::OpenSelectionAsEnter() {
+    const std::vector<int> rows = m_wndList->SelectedRows();
+    const CExplorerElement* first = rows.empty() ? nullptr : m_wndList->Model()->Element(rows.front());
+    if (first && first->IsFile() && m_bAutoFullScreen) OnOpenItemFullScreen();
+    else OnOpenItem();
+}
+
 void CSearchView::OnOpenItem() {
     // Paths first: opening a document may change the selection.
     for (const std::string& path : SelectedFilePaths())
@@ -308,10 +318,7 @@ bool CSearchView::eventFilter(QObject* watched, QEvent* event) {
                     OnProperties();
                     return true;
                 }
-                const std::vector<int> rows = m_wndList->SelectedRows();
-                const CExplorerElement* first = rows.empty() ? nullptr : m_wndList->Model()->Element(rows.front());
-                if (first && first->IsFile() && m_bAutoFullScreen) OnOpenItemFullScreen();
-                else OnOpenItem();
+                OpenSelectionAsEnter();
                 return true;
             }
             case Qt::Key_F11:

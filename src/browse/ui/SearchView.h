@@ -48,6 +48,7 @@ public:
     // IExplorerListOwner
     std::string GetListOwnerFolder() const override { return {}; }
     void OnListItemOpened(const CExplorerElement& element) override;
+    void OnListItemActivated(const CExplorerElement& element) override;
     DragSourceKind ListOwnerKind() const override { return DragSourceKind::search; }
     // A drop of the selected results on a folder: the files are copied there (results never move).
     void CopySelectionToFolder(const std::string& folder, bool copy, bool renameOnCollision) override;
@@ -57,6 +58,8 @@ public:
 
     bool OnIdle();
     void OnOpenItem();
+    // Enter: the first selected file full screen with Auto Full Screen, else open.
+    void OpenSelectionAsEnter();
     void OnOpenItemFullScreen();
     void OnSelectAllFiles();
     // Computer results: the explorer's Delete; deleted files leave the list.

@@ -122,7 +122,7 @@ bool CCursorDoc::OnNewDocument() {
         m_bAnimated = req.m_bAnimated;
     }
     DeleteContents();
-    const bool dither = g_cursorSettings.ApplyDitheringToCreateCursorFromImage != 0;
+    const bool dither = CursorModelSettings().ApplyDitheringToCreateCursorFromImage != 0;
 
     auto finish = [this](bool ok) {
         ContainerHandOver.m_strItemName.clear();
