@@ -5,16 +5,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "browse/ui/DownloadDialogs.h"
 #include "network/FtpClient.h"
+#include "network/HttpDownload.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 #include "util/FtpProtocol.h"
@@ -247,6 +250,28 @@ TEST_F(FtpServerTest, LogonsThroughAProxyRefusalsAndTimeOuts) {
         EXPECT_FALSE(ftp.LogOnToServer(closed));
         EXPECT_EQ(ftp.m_nStep.load(), kFtpStepConnect);
     }
+}
+
+// A stop ends a download that waits on a silent server, long before its time-out.
+TEST_F(FtpServerTest, AStopEndsAWaitingDownload) {
+    const std::optional<FtpAddress> address =
+        ParseFtpAddress(QStringLiteral("ftp://127.0.0.1:%1/x.cur").arg(m_silentPort));
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->logon.user, "anonymous");
+    CFtpClient ftp;
+    ftp.m_nTimeoutMs = 600000;
+    std::atomic<bool> stop{false}, returned{false};
+    ftp.m_pStop = &stop;
+    // Stopped once the client waits for the greeting.
+    std::thread stopper([&] {
+        while (ftp.m_nStep.load() != kFtpStepCommand && !returned) std::this_thread::yield();
+        stop = true;
+    });
+    int number = 0;
+    EXPECT_EQ(FtpDownloadToFile(ftp, *address, Local("x.cur"), &number), kDownloadStopped);
+    returned = true;
+    stopper.join();
+    EXPECT_FALSE(QFileInfo::exists(Local("x.cur")));
 }
 
 // ---------------------------------------------------------------------------------------------
