@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QUrl>
 
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
@@ -24,6 +25,8 @@
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "util/FileTypes.h"
 #include "util/Texts.h"
 
 namespace {
@@ -204,8 +207,15 @@ void COrvanetApp::OnFileOpen() {
 }
 
 void COrvanetApp::OnFileDownload() {
-    const QString address = Prompts().DownloadAddress();
-    if (!address.isEmpty()) OpenDocumentFile(address);
+    const QString address = Prompts().DownloadAddress().trimmed();
+    if (address.isEmpty()) return;
+    // An address of no known file type is refused here rather than shown as a page.
+    if (GetFileCategory(orv::ToStdString(QUrl(address).path())) == FILECAT_OTHER) {
+        Prompts().Message(orv::ToQString(orv::FormatText(orv::LoadString(55296), {orv::ToStdString(address)})),
+                          MB_ICONHAND);
+        return;
+    }
+    OpenDocumentFile(address);
 }
 
 // ---------------------------------------------------------------------------------------------

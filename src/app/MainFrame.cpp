@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
@@ -168,6 +170,7 @@ bool CMainFrame::OnCreate() {
     m_heartbeat.SetFrameCreated(g_timeFrameCreated);
 
     CreateMainToolBar();
+    setAcceptDrops(true);
     // The toolbars' right-click pop-ups (Hide).
     SetToolbarPopupHandler([](int popup, const QPoint& global, bool rightAligned, QWidget* bar) {
         // A document window's bar: its window becomes the active one, so Hide reaches its view.
@@ -342,13 +345,14 @@ void CMainFrame::CreateDockBars() {
     m_pColorDock = CreateColorBarDock(
         this, Str(55850), m_pColorModel.get(), g_szDataFolder, [this](int id) { return m_pActions->Action(id); },
         [](int popup, QWidget* parent) -> QMenu* { return LoadPopupMenu(popup, parent); });
-    // Below the Draw toolbar, above the preview.
-    addDockWidget(Qt::LeftDockWidgetArea, m_pColorDock);
+    // The Draw toolbar, the colours and the preview in one column on the right, top to bottom.
+    addDockWidget(Qt::RightDockWidgetArea, m_pDrawDock);
+    addDockWidget(Qt::RightDockWidgetArea, m_pColorDock);
 
     m_pPreviewDock = new QDockWidget(Str(55849), this);
     m_pPreviewDock->setObjectName(QStringLiteral("Preview"));
     m_pPreviewDock->setProperty("ctrlId", kIdPreviewBar);
-    addDockWidget(Qt::LeftDockWidgetArea, m_pPreviewDock);
+    addDockWidget(Qt::RightDockWidgetArea, m_pPreviewDock);
     CreatePreviewBar();
 
     m_pLibrarianDock = new QDockWidget(Str(55853), this);
@@ -357,8 +361,6 @@ void CMainFrame::CreateDockBars() {
     m_pLibrarianBar = CreateLibrarianBar(m_pLibrarianDock);
     m_pLibrarianDock->setWidget(m_pLibrarianBar);
     addDockWidget(Qt::LeftDockWidgetArea, m_pLibrarianDock);
-    // Draw toolbar, colours and preview in one column, the librarian beside them.
-    splitDockWidget(m_pDrawDock, m_pLibrarianDock, Qt::Horizontal);
     splitDockWidget(m_pDrawDock, m_pColorDock, Qt::Vertical);
     splitDockWidget(m_pColorDock, m_pPreviewDock, Qt::Vertical);
     resizeDocks({m_pLibrarianDock}, {g_settings.LibBarSizeV}, Qt::Horizontal);
@@ -801,6 +803,7 @@ void CMainFrame::OnNewsItem(int index) {
 }
 
 void CMainFrame::OnNewsDownloaded(const NewsDownloadResult& result) {
+    m_bNewsProxyRefused = result.code == kDownloadNeedsProxyLogin;
     const NewsBalloon balloon = ApplyNewsDownload(result, m_bFirstNewsAfterQuestion);
     if (!balloon.text) return;
     m_newsBalloon = balloon;
@@ -834,13 +837,55 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 void CMainFrame::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    // The balloon would stay where the window was.
+    HideNewsBalloon();
     if (g_settings.ReorganiseAuto && !isMinimized()) g_bDocWindowsChanged = true;
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    if (!isMinimized()) HideNewsBalloon();
     // The document area takes its new size in the same layout pass; the next tick arranges.
     if (g_settings.ReorganiseAuto && !isMinimized()) g_bDocWindowsChanged = true;
+}
+
+namespace {
+
+// The local files of a drop, in the order the file manager gives them.
+QStringList DroppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+
+}  // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedFiles(event->mimeData()).isEmpty()) return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+    if (DroppedFiles(event->mimeData()).isEmpty()) return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // Opened once the drag has ended, so that a question while opening does not hold the file
+    // manager's drag.
+    QMetaObject::invokeMethod(this, [this, files] {
+        activateWindow();
+        for (const QString& file : files)
+            if (g_pApp) g_pApp->OpenDocumentFile(file);
+    }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------

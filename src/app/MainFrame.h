@@ -184,10 +184,9 @@ public:
     void ShowNewsBalloon() override;
     void HideNewsBalloon() override;
     CNewsBalloon* NewsBalloonWindow() const { return m_pNewsBalloon; }
-    // Called when the news balloon is clicked: the proxy question when the download asked for
-    // one (the news code sets it; true when it took the click), else the news menu or the news
+    // Called when the news balloon is clicked: the proxy question (1534) when the last news
+    // download was refused by the proxy, then the news again; else the news menu or the news
     // configuration.
-    std::function<bool()> m_newsBalloonProxyHook;
     void OnNewsBalloonClicked();
     // Band toggles (33261/32831, 33257/32830, 33391) and the text-label modes (33087-33089).
     void ToggleCoolBarBand(int bandId);
@@ -222,6 +221,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Files dropped from the desktop on the frame, its bars or the document area (windows with a
+    // drop target of their own take theirs) open one after the other.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateMenus(int menuId);
@@ -255,6 +259,7 @@ private:
     CTempCacheTrimmer m_cacheTrimmer;
     CNewsUpdater m_newsUpdater{[this](const NewsDownloadResult& r) { OnNewsDownloaded(r); }};
     NewsBalloon m_newsBalloon;
+    bool m_bNewsProxyRefused = false;  // the last news download met a proxy asking for a login
     bool m_bFirstNewsAfterQuestion = false;
     QTimer m_timer;
 

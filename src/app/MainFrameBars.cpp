@@ -35,6 +35,7 @@
 #include "image/ClipboardBlocks.h"
 #include "image/DepthConversion.h"
 #include "image/PackedDib.h"
+#include "network/ProxyAuthDialog.h"
 #include "platform/CommandRouter.h"
 #include "tools/ui/ColorBar.h"
 #include "ui/DibImage.h"
@@ -171,7 +172,11 @@ void CMainFrame::HideNewsBalloon() {
 }
 
 void CMainFrame::OnNewsBalloonClicked() {
-    if (m_newsBalloonProxyHook && m_newsBalloonProxyHook()) return;
+    if (m_bNewsProxyRefused) {
+        m_bNewsProxyRefused = false;
+        if (AskProxyAuthentication(this)) PostCommand(33394);
+        return;
+    }
     if (g_settings.RssNewsConfigured) g_nNewsMenuCountdown = 1;
     else PostCommand(33397);
 }

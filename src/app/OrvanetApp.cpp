@@ -43,7 +43,7 @@
 #include "notices/WelcomeDialog.h"
 #include "desktop/ExternalEditors.h"
 #include "notices/Notices.h"
-#include "devices/ScanAcquirer.h"
+#include "devices/AppPrinter.h"
 #include "settings/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
@@ -244,7 +244,6 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
 
     m_pMainFrame->RunUpdateOnce();
     if (m_options.startTimer) m_pMainFrame->StartTimer();
-    if (m_options.lookUpScanners) StartScannerLookup(m_pMainFrame.get());
     CreateDrawTools();
     m_pMainFrame->RestoreMainWindowPlacement();
     // External image editors for the Open With lists.
@@ -328,6 +327,8 @@ int COrvanetApp::ExitInstance() {
     SetFileLocationFilter({});
     SetOpenFileHandler({});
     SetContextHelpHandler({});
+    SetAppPrinter(nullptr);
+    m_pPrinter.reset();
     orv::UnloadLanguagePack();
     CleanUpTempFilesAtExit();
     SetPrimaryInstance(false);
@@ -367,7 +368,10 @@ void COrvanetApp::RegisterCommands() {
 }
 
 QPrinter& COrvanetApp::Printer() {
-    if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!m_pPrinter) {
+        m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        SetAppPrinter(m_pPrinter.get());
+    }
     return *m_pPrinter;
 }
 

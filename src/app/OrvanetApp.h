@@ -39,7 +39,6 @@ public:
         std::function<time_t()> clock;  // empty: time()
         bool startTimer = true;    // tests drive the heartbeat by hand
         bool greetUser = false;    // splash and welcome at start (the program turns them on)
-        bool lookUpScanners = true;  // the scanner list read at start (tests that scan ask for it)
     };
 
     COrvanetApp();
@@ -59,7 +58,8 @@ public:
     // Opens a path, folder or web address (every opening comes here: command line, File > Open,
     // recent files, transfer files, second starts). Null when nothing was opened here.
     CDocument* OpenDocumentFile(const QString& path);
-    // The printer File > Printer Settings chose (the system's default until then).
+    // The printer File > Printer Settings chose (the system's default until then); every print
+    // and preview starts from it.
     QPrinter& Printer();
     // A new project from template `number` of the program's "Templates" folder and its picture
     // (taken): the template is kept for the next File > New, which is posted; 55979 or 55980
@@ -160,9 +160,9 @@ private:
     std::unique_ptr<CDocManager> m_pDocManager;
     std::unique_ptr<CMruFileManager> m_pMru;
     std::unique_ptr<CMainFrame> m_pMainFrame;
-    std::unique_ptr<QPrinter> m_pPrinter;
+    std::unique_ptr<QPrinter> m_pPrinter;  // File > Printer Settings' choice, for this run
     std::unique_ptr<CSlTemplate> m_pPendingTemplate;
-    std::unique_ptr<QObject> m_pModalCursor;  // dialogs over the busy cursor show the arrow  // File > Printer Settings' choice, for this run
+    std::unique_ptr<QObject> m_pModalCursor;  // dialogs over the busy cursor show the arrow
     bool m_bHandedOver = false;
     bool m_bSplashClosedByOpening = false;
     bool m_bExited = false;

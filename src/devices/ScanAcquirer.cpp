@@ -360,23 +360,11 @@ protected:
     void OnError(int) override { AppMessageBox(QStringLiteral("A TWAIN error occurred."), MB_ICONASTERISK); }
 };
 
-// Owns the frame's scanner as a child object of the frame, and the worker reading its device
-// list (the scanner is not touched elsewhere until the worker is done).
+// Owns the frame's scanner as a child object of the frame.
 class CFrameScannerHolder : public QObject {
 public:
     using QObject::QObject;
-    ~CFrameScannerHolder() override { WaitForLookup(); }
-    void WaitForLookup() {
-        if (lookup.joinable()) lookup.join();
-    }
-    bool Ready() {
-        if (!lookedUp.load(std::memory_order_acquire)) return false;
-        WaitForLookup();
-        return true;
-    }
     CFrameScanner scanner;
-    std::thread lookup;
-    std::atomic<bool> lookedUp{false};
 };
 
 CFrameScannerHolder* ScannerHolder(QWidget* frame) {
@@ -389,11 +377,7 @@ CFrameScannerHolder* ScannerHolder(QWidget* frame) {
     return holder;
 }
 
-CFrameScanner* FrameScanner(QWidget* frame) {
-    CFrameScannerHolder* holder = ScannerHolder(frame);
-    holder->WaitForLookup();
-    return &holder->scanner;
-}
+CFrameScanner* FrameScanner(QWidget* frame) { return &ScannerHolder(frame)->scanner; }
 
 }  // namespace
 
@@ -424,34 +408,35 @@ void CDialScanSource::OnOK() {
 
 bool CanAcquire(QWidget* frame) {
     if (!frame) return false;
-    CFrameScannerHolder* holder = ScannerHolder(frame);
-    if (!holder->Ready()) return false;
-    const CFrameScanner& s = holder->scanner;
-    return s.GetState() >= 3 && !s.GetSources().isEmpty() && !s.IsTransferring();
+    const CFrameScanner& s = ScannerHolder(frame)->scanner;
+    return s.GetState() <= 3 && !s.IsTransferring() && CTwainAcquirer::IsTwainAvailable();
 }
 
-void StartScannerLookup(QWidget* frame) {
-    CFrameScannerHolder* holder = ScannerHolder(frame);
-    if (holder->lookup.joinable() || holder->lookedUp.load()) return;
-    holder->lookup = std::thread([holder] {
-        holder->scanner.OpenSourceManager();
-        holder->lookedUp.store(true, std::memory_order_release);
-    });
+namespace {
+
+// The device list, read the first time a command needs it, under the busy cursor.
+bool ReadDeviceList(CFrameScanner& s) {
+    if (s.GetState() >= 3) return true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = s.OpenSourceManager();
+    QApplication::restoreOverrideCursor();
+    return ok;
 }
 
-void WaitForScannerLookup(QWidget* frame) { ScannerHolder(frame)->WaitForLookup(); }
+}  // namespace
 
 void OnFileAcquire(QWidget* frame, ScannedPageSink onPage) {
     CFrameScanner* s = FrameScanner(frame);
     if (s->IsTransferring()) return;
     s->onPage = std::move(onPage);
     s->DropToState(3);
+    ReadDeviceList(*s);  // a failure is told by Acquire
     s->Acquire();
 }
 
 void OnFileSelectSource(QWidget* frame) {
     CFrameScanner* s = FrameScanner(frame);
-    if (s->IsTransferring() || !s->OpenSourceManager()) return;
+    if (s->IsTransferring() || !ReadDeviceList(*s)) return;
     if (s->GetSources().isEmpty()) {
         AppMessageBox(QStringLiteral("A TWAIN error occurred."), MB_ICONASTERISK);
         return;

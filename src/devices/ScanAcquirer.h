@@ -108,11 +108,7 @@ private:
 using ScannedPageSink = std::function<void(PackedDib dib)>;
 void OnFileAcquire(QWidget* frame, ScannedPageSink onPage);
 void OnFileSelectSource(QWidget* frame);
-// Acquire and Select Source are offered once the device list has been read and holds a device,
-// while no transfer runs.
+// Acquire and Select Source are offered while SANE is there and no device is open. The device
+// list is read only when one of them runs (looking for network scanners can take seconds), so
+// neither the start nor the end of the program waits for it.
 bool CanAcquire(QWidget* frame);
-// Reads the device list on a worker (looking for network scanners can take seconds); the frame
-// starts it when it is created.
-void StartScannerLookup(QWidget* frame);
-// Waits for the device list (tests).
-void WaitForScannerLookup(QWidget* frame);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "devices/AppPrinter.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "devices/PrintOptionsDialogs.h"
@@ -188,6 +189,7 @@ void CCursorView::OnFilePrint() {
     CCursorDoc* doc = GetDoc();
     if (!doc) return;
     QPrinter printer(QPrinter::HighResolution);
+    StartFromAppPrinter(printer);
     printer.setDocName(doc->GetTitle());
     if (const auto& setup = g_cursorPrintHooks.printSetup) {
         if (!setup(printer)) return;
@@ -201,6 +203,7 @@ void CCursorView::OnFilePrint() {
 void CCursorView::OnFilePrintPreview() {
     if (!AskPrintOptions(true) || !GetDoc()) return;
     QPrinter printer(QPrinter::HighResolution);
+    StartFromAppPrinter(printer);
     printer.setDocName(GetDoc()->GetTitle());
     const std::function<void(QPrinter*)> paint = [this](QPrinter* target) { PrintTo(*target); };
     if (const auto& preview = g_cursorPrintHooks.preview) {

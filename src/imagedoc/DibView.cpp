@@ -1,4 +1,5 @@
 #include "imagedoc/DibView.h"
+#include "devices/AppPrinter.h"
 #include "fullscreen/FullScreenWnd.h"
 
 #include <QAction>
@@ -664,6 +665,7 @@ void CDibView::OnPrint() {
     CDibDoc* doc = GetDoc();
     if (!doc || !doc->HasImage()) return;
     QPrinter printer(QPrinter::HighResolution);
+    StartFromAppPrinter(printer);
     printer.setDocName(doc->GetTitle());
     const auto& setup = GetImageDocHooks().printSetup;
     if (setup) {

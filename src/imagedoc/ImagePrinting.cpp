@@ -4,6 +4,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include "devices/AppPrinter.h"
 #include "devices/PrintOptionsDialogs.h"
 #include "imagedoc/DibDoc.h"
 #include "ui/DibImage.h"
@@ -72,6 +73,7 @@ bool AskImagePrintOptions(QWidget* parent, bool preview, int& type, int& posterW
 
 void PreviewImage(QWidget* parent, const CDibDoc& doc, const PrintSettings& settings) {
     QPrinter printer(QPrinter::HighResolution);
+    StartFromAppPrinter(printer);
     printer.setDocName(doc.GetTitle());
     QPrintPreviewDialog preview(&printer, parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,

@@ -1,11 +1,22 @@
 #include "network/FtpClient.h"
+#include "network/HttpDownload.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+// Waits are cut into slices of this length so that a stop is noticed soon.
+constexpr int kWaitSliceMs = 100;
+}  // namespace
 
 CFtpClient::CFtpClient() = default;
 
@@ -16,10 +27,44 @@ bool CFtpClient::OpenControlChannel(const QString& host, int port) {
     m_pControl = std::make_unique<QTcpSocket>();
     m_nStep = kFtpStepConnect;
     if (port < 1 || port > 65535) return false;
-    m_pControl->connectToHost(host, quint16(port));
-    if (!m_pControl->waitForConnected(m_nTimeoutMs)) return false;
+    if (!Connect(*m_pControl, host, quint16(port))) return false;
     m_nStep = kFtpStepSocket;
     return true;
+}
+
+bool CFtpClient::Stopped() const { return m_pStop && m_pStop->load(); }
+
+bool CFtpClient::WaitFor(QAbstractSocket& socket, const std::function<bool(int)>& wait) const {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (Stopped()) return false;
+        const int left = m_nTimeoutMs - int(clock.elapsed());
+        if (left <= 0) return false;
+        if (wait(std::min(left, kWaitSliceMs))) return true;
+        if (socket.error() != QAbstractSocket::SocketTimeoutError) return false;
+    }
+}
+
+bool CFtpClient::Connect(QTcpSocket& socket, const QString& host, quint16 port) const {
+    // A connect wait that times out gives the attempt up, so this one waits in an event loop of
+    // its own that looks at the stop flag and the clock.
+    QEventLoop loop;
+    QTimer tick;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (Stopped() || clock.elapsed() >= m_nTimeoutMs) loop.quit();
+    });
+    socket.connectToHost(host, port);
+    tick.start(kWaitSliceMs);
+    const auto state = socket.state();
+    if (state != QAbstractSocket::UnconnectedState && state != QAbstractSocket::ConnectedState) loop.exec();
+    if (socket.state() == QAbstractSocket::ConnectedState) return true;
+    socket.abort();
+    return false;
 }
 
 void CFtpClient::CloseControlChannel() {
@@ -34,20 +79,17 @@ bool CFtpClient::WriteLine(const std::string& text) {
     const QByteArray line = QByteArray::fromStdString(text) + "\r\n";
     if (m_pControl->write(line) != line.size()) return false;
     while (m_pControl->bytesToWrite() > 0)
-        if (!m_pControl->waitForBytesWritten(m_nTimeoutMs)) return false;
+        if (!WaitFor(*m_pControl, [this](int ms) { return m_pControl->waitForBytesWritten(ms); })) return false;
     return true;
 }
 
 bool CFtpClient::ReadReplyLine() {
     m_nStep = kFtpStepCommand;
     if (!m_pControl) return false;
-    QElapsedTimer clock;
-    clock.start();
     while (!m_pControl->canReadLine()) {
         // A server that never ends its line is not waited for and not buffered without end.
         if (m_pControl->bytesAvailable() > qint64(kFtpLineMax)) return false;
-        const int left = m_nTimeoutMs - int(clock.elapsed());
-        if (left <= 0 || !m_pControl->waitForReadyRead(left)) return false;
+        if (!WaitFor(*m_pControl, [this](int ms) { return m_pControl->waitForReadyRead(ms); })) return false;
     }
     QByteArray line = m_pControl->readLine();
     while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
@@ -132,12 +174,17 @@ bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPat
         m_nStep = kFtpStepCommand;
         data = std::make_unique<QTcpSocket>();
         // The control connection's peer, whatever address the reply named.
-        data->connectToHost(m_pControl->peerAddress(), dataPort);
-        data->waitForConnected(m_nTimeoutMs);
+        Connect(*data, m_pControl->peerAddress().toString(), dataPort);
     }
     if (!ReadReply() || m_nReplyCode != 1) return false;
     if (!passive) {
-        if (!listener.waitForNewConnection(m_nTimeoutMs)) return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!listener.hasPendingConnections()) {
+            const int left = m_nTimeoutMs - int(clock.elapsed());
+            if (left <= 0 || Stopped() || !listener.isListening()) return false;
+            listener.waitForNewConnection(std::min(left, kWaitSliceMs));
+        }
         data.reset(listener.nextPendingConnection());
         if (!data) return false;
         data->setParent(nullptr);
@@ -156,20 +203,21 @@ bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPat
         for (;;) {
             if (data->bytesAvailable() == 0) {
                 if (data->state() != QAbstractSocket::ConnectedState) break;
-                if (!data->waitForReadyRead(m_nTimeoutMs)) {
-                    if (data->state() == QAbstractSocket::ConnectedState) return false;  // silent server
+                if (!WaitFor(*data, [&data](int ms) { return data->waitForReadyRead(ms); })) {
+                    // A silent server, or a stop.
+                    if (data->state() == QAbstractSocket::ConnectedState || Stopped()) return false;
                     if (data->bytesAvailable() == 0) break;
                 }
             }
             const qint64 n = data->read(block.data(), block.size());
             if (n < 0) return false;
             if (n == 0) continue;
-            if (target.write(block.constData(), n) != n) return false;
             done += n;
-            if (total > 0 && counter && progressRange) {
-                m_nTransferred = done;
+            if (m_nMaxBytes >= 0 && done > m_nMaxBytes) return false;
+            if (target.write(block.constData(), n) != n) return false;
+            m_nTransferred = done;
+            if (total > 0 && counter && progressRange)
                 *counter = FtpProgressValue(progressBase, progressRange, done, total);
-            }
         }
     } else {
         for (;;) {
@@ -178,13 +226,55 @@ bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPat
             if (n == 0) break;
             if (data->write(block.constData(), n) != n) return false;
             while (data->bytesToWrite() > 0)
-                if (!data->waitForBytesWritten(m_nTimeoutMs)) return false;
+                if (!WaitFor(*data, [&data](int ms) { return data->waitForBytesWritten(ms); })) return false;
         }
         data->disconnectFromHost();
-        if (data->state() != QAbstractSocket::UnconnectedState) data->waitForDisconnected(m_nTimeoutMs);
+        if (data->state() != QAbstractSocket::UnconnectedState)
+            WaitFor(*data, [&data](int ms) { return data->waitForDisconnected(ms); });
     }
     data.reset();
     source.close();
     if (!SendCommand({})) return false;
     return !download || target.commit();
+}
+
+std::optional<FtpAddress> ParseFtpAddress(const QString& url) {
+    const QString text = url.trimmed();
+    const bool bare = text.startsWith(QLatin1String("ftp."), Qt::CaseInsensitive);
+    const QUrl address(bare ? QStringLiteral("ftp://") + text : text, QUrl::StrictMode);
+    if (!address.isValid() || address.scheme().toLower() != QLatin1String("ftp") || address.host().isEmpty())
+        return std::nullopt;
+    FtpAddress r;
+    r.path = address.path(QUrl::FullyDecoded);
+    while (r.path.startsWith(QLatin1Char('/'))) r.path.remove(0, 1);
+    // A name with a line break would end the command and start another.
+    if (r.path.isEmpty() || r.path.endsWith(QLatin1Char('/')) || r.path.contains(QLatin1Char('\r')) ||
+        r.path.contains(QLatin1Char('\n')))
+        return std::nullopt;
+    r.logon.host = address.host().toStdString();
+    r.logon.port = address.port(21);
+    const QString user = address.userName(QUrl::FullyDecoded), password = address.password(QUrl::FullyDecoded);
+    r.logon.user = user.isEmpty() ? "anonymous" : user.toStdString();
+    r.logon.password = user.isEmpty() ? "anonymous@" : password.toStdString();
+    for (const std::string* field : {&r.logon.user, &r.logon.password})
+        if (field->find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    return r;
+}
+
+int FtpDownloadToFile(CFtpClient& client, const FtpAddress& address, const QString& file, int* number) {
+    const bool loggedOn = client.LogOnToServer(address.logon);
+    const bool ok = loggedOn && client.TransferFile(address.path, file, true, true);
+    const int step = client.m_nStep.load();
+    if (number) {
+        const QString code = client.m_strReply.left(3);
+        bool digits = code.size() == 3;
+        const int n = code.toInt(&digits);
+        *number = digits && n >= 100 ? n : step;
+    }
+    const bool stopped = client.m_pStop && client.m_pStop->load();
+    client.LogOffServer();
+    if (ok) return kDownloadOk;
+    if (stopped) return kDownloadStopped;
+    if (!loggedOn) return kDownloadSendFailed;
+    return step == kFtpStepLocalFile ? kDownloadCannotCreate : kDownloadReadFailed;
 }

@@ -6,13 +6,17 @@
 // FTP sends user names and passwords in clear.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "util/FtpProtocol.h"
 
+class QAbstractSocket;
 class QTcpSocket;
 
 // The step that was running (m_nStep).
@@ -42,7 +46,11 @@ public:
     QString m_strReply;      // the last reply line
     int m_nReplyCode = 0;    // its first digit
     int m_nTimeoutMs = 30000;
-    // Readable from another thread by a progress display.
+    int64_t m_nMaxBytes = -1;  // a download that passes it fails (-1: no limit)
+    // Set by another thread (may be null): every wait and block stops, and the call fails.
+    const std::atomic<bool>* m_pStop = nullptr;
+    // Readable from another thread by a progress display: the step, the bytes of the current
+    // download so far and the size its server announced (-1: none).
     std::atomic<int> m_nStep{kFtpStepLogon};
     std::atomic<int64_t> m_nTransferred{0};
     std::atomic<int64_t> m_nTotal{-1};
@@ -54,6 +62,28 @@ private:
     bool ReadReplyLine();
     bool ReadReply();
     bool SendCommand(const std::string& command);
+    bool Stopped() const;
+    bool Connect(QTcpSocket& socket, const QString& host, quint16 port) const;
+    // `wait` (one socket wait of at most the given milliseconds) repeated in short slices until it
+    // succeeds, the time-out passes, the socket fails or the stop flag is set.
+    bool WaitFor(QAbstractSocket& socket, const std::function<bool(int)>& wait) const;
 
     std::unique_ptr<QTcpSocket> m_pControl;
 };
+
+// An ftp address split for a download: "ftp://[user[:password]@]host[:port]/path", or one that
+// begins "ftp." with the scheme left out; anonymous unless it names a user. Nothing when it is no
+// ftp address with a host and a file path.
+struct FtpAddress {
+    FtpLogon logon;
+    QString path;
+};
+std::optional<FtpAddress> ParseFtpAddress(const QString& url);
+
+// One file fetched: log-on, the file in passive mode, log-off; the client's sockets are closed
+// on every path, so it may be dropped by another thread. Blocks (a worker's call); the client's
+// step and counters tell the progress. Returns a code of HttpDownloadCode: ok, stopped, the
+// log-on failed (kDownloadSendFailed), the local file (kDownloadCannotCreate), the transfer
+// (kDownloadReadFailed); `number` (may be null) gets the last reply's number, else the step.
+// The file is replaced only when the whole file arrived.
+int FtpDownloadToFile(CFtpClient& client, const FtpAddress& address, const QString& file, int* number = nullptr);

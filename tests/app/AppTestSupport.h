@@ -213,7 +213,6 @@ class AppSandbox : public SettingsSandbox {
 public:
     ScriptedPrompts prompts;
     time_t now = 1000000;
-    bool lookUpScanners = false;  // the scanner list read at start
     std::unique_ptr<COrvanetApp> app;
 
     AppSandbox() {
@@ -245,7 +244,6 @@ public:
         o.cacheFolder = Q(dir / "cache");
         o.clock = [this] { return now; };
         o.startTimer = false;
-        o.lookUpScanners = lookUpScanners;
         return o;
     }
     QString Socket() const { return Q(dir / "VTOrvanetClass"); }

@@ -329,24 +329,18 @@ TEST_F(CoolBarFrame, DropDownsAndTheNewsMenu) {
     frame->SetNewsButtonImage(3);
     EXPECT_EQ(frame->CoolBar()->NewsButton()->Image(), 3);
 
-    // The balloon: shown under the button with the asked text; a click goes first to the proxy
-    // question, else opens the news menu soon when the news is configured.
+    // The balloon: shown under the button with the asked text; a click opens the news menu soon
+    // when the news is configured (the proxy's question: NewsTest).
     CNewsBalloon* balloon = frame->NewsBalloonWindow();
     ASSERT_NE(balloon, nullptr);
     frame->SetNewsBalloonText(56031);
     frame->ShowNewsBalloon();
     EXPECT_TRUE(balloon->isVisible());
     EXPECT_TRUE(balloon->Text().startsWith(QStringLiteral("RSS news")));
-    int proxyAsked = 0;
-    frame->m_newsBalloonProxyHook = [&] { return ++proxyAsked == 1; };
     g_settings.RssNewsConfigured = 1;
     g_nNewsMenuCountdown = 0;
     QTest::mouseClick(balloon, Qt::LeftButton);
     EXPECT_FALSE(balloon->isVisible());
-    EXPECT_EQ(proxyAsked, 1);
-    EXPECT_EQ(g_nNewsMenuCountdown, 0) << "the proxy question took the click";
-    frame->ShowNewsBalloon();
-    QTest::mouseClick(balloon, Qt::LeftButton);
     EXPECT_EQ(g_nNewsMenuCountdown, 1);
     g_nNewsMenuCountdown = 0;
     g_settings.RssNewsConfigured = 0;

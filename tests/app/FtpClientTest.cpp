@@ -1,17 +1,25 @@
 // The FTP client: the log-on table and reply readers, and transfers against a local pyftpdlib
 // server the test starts (its handler plays an "OPEN host" proxy and names an unreachable address
-// in its PASV replies).
+// in its PASV replies); File > Download of ftp addresses against the same server.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <map>
+#include <thread>
 
+#include "AppTestSupport.h"
+#include "browse/ui/DownloadDialogs.h"
 #include "network/FtpClient.h"
+#include "network/HttpDownload.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 #include "util/FtpProtocol.h"
 
 namespace {
@@ -241,5 +249,141 @@ TEST_F(FtpServerTest, LogonsThroughAProxyRefusalsAndTimeOuts) {
         closed.port = 1;
         EXPECT_FALSE(ftp.LogOnToServer(closed));
         EXPECT_EQ(ftp.m_nStep.load(), kFtpStepConnect);
+    }
+}
+
+// A stop ends a download that waits on a silent server, long before its time-out.
+TEST_F(FtpServerTest, AStopEndsAWaitingDownload) {
+    const std::optional<FtpAddress> address =
+        ParseFtpAddress(QStringLiteral("ftp://127.0.0.1:%1/x.cur").arg(m_silentPort));
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->logon.user, "anonymous");
+    CFtpClient ftp;
+    ftp.m_nTimeoutMs = 600000;
+    std::atomic<bool> stop{false}, returned{false};
+    ftp.m_pStop = &stop;
+    // Stopped once the client waits for the greeting.
+    std::thread stopper([&] {
+        while (ftp.m_nStep.load() != kFtpStepCommand && !returned) std::this_thread::yield();
+        stop = true;
+    });
+    int number = 0;
+    EXPECT_EQ(FtpDownloadToFile(ftp, *address, Local("x.cur"), &number), kDownloadStopped);
+    returned = true;
+    stopper.join();
+    EXPECT_FALSE(QFileInfo::exists(Local("x.cur")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// File > Download of ftp addresses in the program: the address dialog, the progress window over
+// the client, then the file opened, or the failure's message.
+
+namespace {
+
+struct MenuDownload {
+    CDocument* doc = nullptr;
+    QString caption;   // the progress window's caption at the end
+    int progressWindows = 0;
+};
+
+// File > Download chosen in the menu with `address` typed into its dialog.
+MenuDownload DownloadThroughTheMenu(apptest::AppSandbox& box, const QString& address) {
+    MenuDownload run;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        if (auto* progress = dynamic_cast<CDialDownloadProgress*>(&dialog)) {
+            ++run.progressWindows;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return progress->IsFinished(); }, 30000));
+            run.caption = progress->windowTitle();
+            return;
+        }
+        ASSERT_EQ(dialog.GetTemplateId(), 1520);
+        dialog.SetDlgItemText(5000, address);
+        dialog.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    const int before = box.OpenCount();
+    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33390));
+    SetModalDialogHook({});
+    if (box.OpenCount() > before) run.doc = box.Frame().ActiveChildFrame()->GetActiveDocument();
+    return run;
+}
+
+}  // namespace
+
+TEST_F(FtpServerTest, FileDownloadOfAnFtpAddressOpensTheFile) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    // The program's own download window, not the sandbox's stand-in.
+    box.prompts.download = [&](const QString& url, const QString& file) {
+        return box.prompts.CAppPrompts::Download(url, file);
+    };
+    const QByteArray cursor = apptest::AppSandbox::CursorBytes(false);
+    Write(Remote("arrow.cur"), cursor);
+    const QString address = QStringLiteral("ftp://ann:pw@127.0.0.1:%1/arrow.cur").arg(m_port);
+
+    // Failures: the window says what went wrong, and nothing opens.
+    struct Case {
+        QString address, message;
+    };
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(m_port);
+    const Case cases[] = {
+        {"ftp://ann:pw@" + server + "/none.cur", "An error occurred while downloading the file (error 550)"},
+        {"ftp://ann:bad@" + server + "/arrow.cur", "An error occurred connecting to the server (error 530)"},
+        {QStringLiteral("ftp://127.0.0.1:1/arrow.cur"), QStringLiteral("An error occurred connecting to the server (error 3)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        box.prompts.messages.clear();
+        const int open = box.OpenCount();
+        const MenuDownload failed = DownloadThroughTheMenu(box, c.address);
+        EXPECT_EQ(failed.doc, nullptr);
+        EXPECT_EQ(box.OpenCount(), open);
+        EXPECT_EQ(box.prompts.messages, QStringList{c.message});
+    }
+
+    box.prompts.messages.clear();
+    const MenuDownload run = DownloadThroughTheMenu(box, address);
+    ASSERT_NE(run.doc, nullptr) << box.prompts.messages.join('|').toStdString();
+    EXPECT_EQ(box.DocsAt(0).size(), 1u);
+    EXPECT_EQ(run.progressWindows, 1);
+    EXPECT_TRUE(run.caption.startsWith(QStringLiteral("100% of "))) << run.caption.toStdString();
+    EXPECT_TRUE(box.prompts.messages.isEmpty());
+    EXPECT_EQ(g_astrRecentlyUsed.value(0), address);
+    // The same address again finds the open window.
+    EXPECT_EQ(box.app->OpenDocumentFile(address), run.doc);
+    box.Stop();
+}
+
+// File > Download refuses an address whose file type is not known (55296); a page address still
+// goes to the browser and a file address to the download.
+TEST(FileDownload, UnknownFileTypesAreRefused) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    g_settings.BrowseExternally = 1;
+    struct Case {
+        const char* address;
+        QString message, external, download;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:1/readme", "The file \"http://127.0.0.1:1/readme\" cannot be opened.\nThis file type is not "
+                                      "supported by Vantrel Orvanet.", "", ""},
+        {"ftp.example.invalid/notes.xyz", "The file \"ftp.example.invalid/notes.xyz\" cannot be opened.\nThis file type "
+                                          "is not supported by Vantrel Orvanet.", "", ""},
+        {"http://127.0.0.1:1/page.htm", "", "http://127.0.0.1:1/page.htm", ""},
+        {"ftp.example.invalid/x.cur", "", "", "ftp://ftp.example.invalid/x.cur"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        box.prompts.messages.clear();
+        box.prompts.external.clear();
+        box.prompts.downloads.clear();
+        SetModalDialogHook([&](CVtDialog& dialog) {
+            dialog.SetDlgItemText(5000, QString::fromLatin1(c.address));
+            dialog.OnCommand(IDOK, BN_CLICKED, nullptr);
+        });
+        EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33390));
+        SetModalDialogHook({});
+        EXPECT_EQ(box.prompts.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(box.prompts.external, c.external.isEmpty() ? QStringList() : QStringList{c.external});
+        EXPECT_EQ(box.prompts.downloads, c.download.isEmpty() ? QStringList() : QStringList{c.download});
     }
 }

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,6 +21,8 @@
 #include "network/RssNewsDialog.h"
 #include "ui/WinStyles.h"
 #include "AppTestSupport.h"
+#include "ControlClicks.h"
+#include "app/CoolBar.h"
 #include "LocalHttpServer.h"
 
 namespace {
@@ -170,4 +176,120 @@ TEST(NewsCommands, ConfigureRssNewsAsksAndSetsTheSwitch) {
     }
     g_settings.RssNewsConfigured = 0;
     g_settings.RssNewsEnabled = 1;
+}
+
+namespace {
+
+// A proxy on the loopback that wants the login "carl:pw": every request without it gets 407;
+// one with it is refused (there is no site behind). It records each request's login.
+class LoginProxy : public QTcpServer {
+public:
+    QStringList logins;
+    LoginProxy() {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { OnRead(socket); });
+        });
+    }
+
+private:
+    void OnRead(QTcpSocket* socket) {
+        QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+        socket->setProperty("request", request);
+        if (!request.contains("\r\n\r\n")) return;
+        socket->setProperty("request", QByteArray());
+        QString login;
+        for (const QByteArray& line : request.split('\n'))
+            if (line.toLower().startsWith("proxy-authorization:")) login = QString::fromLatin1(line.mid(20).trimmed());
+        logins << login;
+        const bool good = login == QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("carl:pw").toBase64());
+        socket->write(good ? "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                           : "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+                             "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+    }
+};
+
+}  // namespace
+
+// Behind a proxy that wants a login, the news download asks for the balloon "Click to specify
+// credentials..."; a click asks 1534, stores the answer and fetches the news again with it.
+TEST(NewsBalloon, ProxyRefusalAskedOnClickThenNewsAgain) {
+    LoginProxy proxy;
+    ASSERT_TRUE(proxy.isListening());
+    struct ProxyEnvironment {
+        QByteArray http = qgetenv("http_proxy"), https = qgetenv("https_proxy"), no = qgetenv("no_proxy");
+        ~ProxyEnvironment() {
+            http.isEmpty() ? qunsetenv("http_proxy") : qputenv("http_proxy", http);
+            https.isEmpty() ? qunsetenv("https_proxy") : qputenv("https_proxy", https);
+            no.isEmpty() ? qunsetenv("no_proxy") : qputenv("no_proxy", no);
+            SetModalDialogHook({});
+        }
+    } restore;
+    const QByteArray address = "http://127.0.0.1:" + QByteArray::number(proxy.serverPort());
+    qputenv("http_proxy", address);
+    qputenv("https_proxy", address);
+    qunsetenv("no_proxy");
+
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    CMainFrame& frame = box.Frame();
+    frame.show();
+    g_settings.RssNewsConfigured = 1;
+    EXPECT_TRUE(frame.RouteCommand(33394));  // Update Now
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.RequestedNewsBalloon().text == 56066; }, 30000));
+    EXPECT_EQ(g_nNewsBalloonState, 1);
+    frame.ShowNewsBalloon();  // as the heartbeat does
+    CNewsBalloon* balloon = frame.NewsBalloonWindow();
+    ASSERT_TRUE(balloon && balloon->isVisible());
+    EXPECT_TRUE(balloon->Text().endsWith(QStringLiteral("Click to specify credentials...")));
+
+    QList<int> asked;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        asked << dlg.GetTemplateId();
+        qobject_cast<QLineEdit*>(dlg.GetDlgItem(5786))->setText(QStringLiteral("carl"));
+        qobject_cast<QLineEdit*>(dlg.GetDlgItem(5508))->setText(QStringLiteral("pw"));
+        apptest::ClickControl(dlg.GetDlgItem(IDOK));
+    });
+    const qsizetype before = proxy.logins.size();
+    g_nNewsMenuCountdown = 0;
+    QTest::mouseClick(balloon, Qt::LeftButton);
+    EXPECT_FALSE(balloon->isVisible());
+    EXPECT_EQ(asked, QList<int>{1534});
+    EXPECT_EQ(g_nNewsMenuCountdown, 0) << "the proxy question took the click, not the news menu";
+    EXPECT_EQ(g_settings.UseProxyAuthentication, 1);
+    EXPECT_EQ(g_settings.ProxyAuthenticationLogin, QStringLiteral("carl"));
+    // The news comes again, through the proxy with the login.
+    const QString login = QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("carl:pw").toBase64());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return proxy.logins.mid(before).contains(login); }, 30000)) << proxy.logins.join(',').toStdString();
+
+    // The refusal is forgotten once asked: the next click opens the news menu.
+    frame.ShowNewsBalloon();
+    QTest::mouseClick(balloon, Qt::LeftButton);
+    EXPECT_EQ(asked.size(), 1);
+    g_settings.RssNewsConfigured = 0;
+    g_nNewsMenuCountdown = 0;
+    box.Stop();
+}
+
+// Moving or sizing the main window hides a shown balloon.
+TEST(NewsBalloon, HiddenWhenTheWindowMovesOrChangesSize) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    CMainFrame& frame = box.Frame();
+    frame.resize(800, 600);
+    frame.show();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"move", [&] { frame.move(frame.pos() + QPoint(40, 30)); }},
+        {"size", [&] { frame.resize(frame.size() + QSize(50, 40)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        frame.SetNewsBalloonText(56031);
+        frame.ShowNewsBalloon();
+        ASSERT_TRUE(frame.NewsBalloonWindow()->isVisible());
+        change();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !frame.NewsBalloonWindow()->isVisible(); }, 5000));
+    }
 }

@@ -218,36 +218,53 @@ TEST_F(ScanTest, SourceDialogSetsModeResolutionAndSource) {
 
 namespace {
 
-// Acquire and Select Source as the main window's update pass finds them once the device list is
-// read (SANE reads its configuration once per process: one case per test).
-std::vector<bool> AcquireOffered(const QString& configFolder) {
+struct AcquireRun {
+    std::vector<bool> offered;  // Select Source, Acquire as the update pass finds them at start
+    int sourceDialogs = 0;
+    QStringList messages;
+};
+
+// File > Acquire chosen in the main window's menu (SANE reads its configuration once per
+// process: one case per test). The source dialog is cancelled.
+AcquireRun ChooseAcquire(const QString& configFolder) {
     qputenv("SANE_CONFIG_DIR", configFolder.toLocal8Bit());
+    AcquireRun run;
     apptest::AppSandbox box;
-    box.lookUpScanners = true;
     EXPECT_TRUE(box.StartWithoutNewProject());
-    WaitForScannerLookup(&box.Frame());
-    std::vector<bool> offered;
     for (const int id : {33141, 33142}) {
         CCmdUI ui(id);
         box.Frame().Router().updateCommand(ui);
-        offered.push_back(ui.m_bEnabled);
+        run.offered.push_back(ui.m_bEnabled);
     }
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        if (dialog.GetTemplateId() == 1590) ++run.sourceDialogs;
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33142));
+    SetModalDialogHook({});
+    run.messages = box.prompts.messages;
     box.Stop();
-    return offered;
+    return run;
 }
 
 }  // namespace
 
-// File > Acquire and Select Source in the main window: offered with a device, never without one.
-TEST_F(ScanTest, AcquireIsOfferedWithADevice) {
-    EXPECT_EQ(AcquireOffered(s_dir), (std::vector<bool>{true, true}));
+// The device list is not read at start: Acquire and Select Source are offered at once, and the
+// list is read when Acquire runs: with a device its source dialog comes, without one a message.
+TEST_F(ScanTest, AcquireReadsTheDevicesWhenChosen) {
+    const AcquireRun run = ChooseAcquire(s_dir);
+    EXPECT_EQ(run.offered, (std::vector<bool>{true, true}));
+    EXPECT_EQ(run.sourceDialogs, 1);
 }
 
-TEST_F(ScanTest, AcquireIsNotOfferedWithoutADevice) {
+TEST_F(ScanTest, AcquireWithoutADeviceSaysSo) {
     QTemporaryDir empty;
     QFile none(empty.filePath(QStringLiteral("dll.conf")));
     ASSERT_TRUE(none.open(QIODevice::WriteOnly));
     none.close();
-    EXPECT_EQ(AcquireOffered(empty.path()), (std::vector<bool>{false, false}));
+    const AcquireRun run = ChooseAcquire(empty.path());
+    EXPECT_EQ(run.offered, (std::vector<bool>{true, true}));
+    EXPECT_EQ(run.sourceDialogs, 0);
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("A TWAIN error occurred.")});
     qputenv("SANE_CONFIG_DIR", s_dir.toLocal8Bit());
 }

@@ -285,11 +285,11 @@ TEST(WebDownload, WholeFilesArriveByteForByteAndFailuresLeaveNoFile) {
     EXPECT_TRUE(run.messages[0].startsWith(QLatin1String("An error occurred connecting to the server (error ")));
     EXPECT_FALSE(QFileInfo::exists(refused));
 
-    // Not an http address at all: closed silently.
-    run = RunDownload(QStringLiteral("ftp://127.0.0.1/x"), Q(dir / "ftp.bin"));
+    // Neither an http nor an ftp address: closed silently.
+    run = RunDownload(QStringLiteral("gopher://127.0.0.1/x"), Q(dir / "other.bin"));
     EXPECT_EQ(run.result, IDCANCEL);
     EXPECT_TRUE(run.messages.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(Q(dir / "ftp.bin")));
+    EXPECT_FALSE(QFileInfo::exists(Q(dir / "other.bin")));
 
     // A target that cannot be made.
     run = RunDownload(server.Url("/ok"), Q(dir / "no/such/folder/x.bin"));

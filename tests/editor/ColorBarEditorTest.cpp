@@ -49,7 +49,7 @@ TEST_F(ColorBarEditorTest, PaletteOfAnEightBitCursorIsEditedFromTheBar) {
     box.Frame().resize(1000, 960);  // room for the whole dock column
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->size(), QSize(154, 309));
-    EXPECT_EQ(box.Frame().dockWidgetArea(qobject_cast<QDockWidget*>(bar->parentWidget())), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(box.Frame().dockWidgetArea(qobject_cast<QDockWidget*>(bar->parentWidget())), Qt::RightDockWidgetArea);
     ASSERT_TRUE(bar->IsPaletteMode());
     CCursorObject* f = view->GetCurrentObject();
     ASSERT_EQ(f->m_nBitCount, 8);

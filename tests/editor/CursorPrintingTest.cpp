@@ -208,3 +208,63 @@ TEST_F(CursorPrinting, PreviewAsksThenPaints) {
     EXPECT_EQ(view->m_nPrintType, 2);
     EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(pdf)), 1);
 }
+
+// File > Printer Settings chooses the printer every later print and preview starts from: its
+// page, its orientation, its colour mode and its output file.
+TEST_F(CursorPrinting, PrintAndPreviewStartFromThePrinterSettings) {
+    struct ChoosingPrompts : apptest::ScriptedPrompts {
+        QString pdf;
+        bool PrinterSettings(QPrinter& printer) override {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(5, 5, 5, 5),
+                                              QPageLayout::Millimeter));
+            printer.setColorMode(QPrinter::GrayScale);
+            return true;
+        }
+    } prompts;
+    prompts.pdf = Pdf("chosen.pdf");
+    SetPrompts(&prompts);
+    struct Restore {
+        apptest::AppSandbox& box;
+        ~Restore() {
+            SetPrompts(&box.prompts);
+            SetModalDialogHook({});
+            SetCursorPrintHooks({});
+        }
+    } restore{box};
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57606));
+    CCursorView* view = OpenThree();
+    ASSERT_NE(view, nullptr);
+
+    // What a printer started from: page, orientation, colour mode and file.
+    const auto describe = [](const QPrinter& p) {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(p.pageLayout().pageSize().id())
+            .arg(p.pageLayout().orientation())
+            .arg(p.colorMode())
+            .arg(p.outputFileName());
+    };
+    const QString chosen = QStringLiteral("%1 %2 %3 %4")
+                               .arg(QPageSize::A5)
+                               .arg(QPageLayout::Landscape)
+                               .arg(QPrinter::GrayScale)
+                               .arg(prompts.pdf);
+    QStringList seen;
+    SetCursorPrintHooks({[&](QPrinter& printer) {
+                             seen << describe(printer);
+                             return true;
+                         },
+                         [&](QPrinter& printer, const std::function<void(QPrinter*)>&) { seen << describe(printer); }});
+    SetModalDialogHook([](CVtDialog& dlg) {
+        dlg.CheckDlgButton(5570, 1);
+        dlg.CheckDlgButton(5576, 0);
+        dlg.CheckDlgButton(5561, 0);
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32900));  // Print...
+    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57609));  // Print Preview
+    EXPECT_EQ(seen, (QStringList{chosen, chosen}));
+    // The page went to the chosen file.
+    EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(prompts.pdf)), 1);
+}

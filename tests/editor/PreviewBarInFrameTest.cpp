@@ -30,7 +30,16 @@ TEST_F(PreviewBarInFrameTest, ShowsTheActiveCursorAndTriesItAsThePointer) {
     auto* dock = qobject_cast<QDockWidget*>(bar->parentWidget());
     ASSERT_TRUE(dock);
     EXPECT_EQ(dock->property("ctrlId").toInt(), 1002);
-    EXPECT_EQ(box.Frame().dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+    // The Draw toolbar, Colors and Scale 1:1 stand in one column on the right, in that order.
+    std::vector<QDockWidget*> column;
+    for (const int id : {1001, 1003, 1002})
+        for (QDockWidget* d : box.Frame().findChildren<QDockWidget*>())
+            if (d->property("ctrlId").toInt() == id) column.push_back(d);
+    ASSERT_EQ(column.size(), 3u);
+    EXPECT_EQ(column[2], dock);
+    for (QDockWidget* d : column) EXPECT_EQ(box.Frame().dockWidgetArea(d), Qt::RightDockWidgetArea);
+    EXPECT_LT(column[0]->y(), column[1]->y());
+    EXPECT_LT(column[1]->y(), column[2]->y());
 
     std::vector<std::unique_ptr<CIconImage>> images;
     images.push_back(cursortest::MakeImage(32, 32, 32, 3, 9, 4));

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <cerrno>
 
+#include "network/FtpClient.h"
 #include "network/HttpDownload.h"
 #include "app/FeatureHooks.h"
 #include "platform/QtConvert.h"
@@ -143,9 +146,11 @@ CDialDownloadProgress::CDialDownloadProgress(QWidget* parent) : CVtDialog(Downlo
 bool CDialDownloadProgress::OnInitDialog() {
     const bool result = CVtDialog::OnInitDialog();
     SetCtrlFont(kDownloadStatus, UiFont::DialogBold);
-    const QString address = HttpDownloadAddress(m_strAddress);
+    // An ftp address goes to the FTP client; "ftp." without a scheme is one too.
+    m_bFtp = ParseFtpAddress(m_strAddress).has_value();
+    const QString address = m_bFtp ? m_strAddress.trimmed() : HttpDownloadAddress(m_strAddress);
     if (address.isEmpty()) {
-        // An address that is no http(s) address even with "http://" in front: closed silently.
+        // An address that is no ftp or http(s) address even with "http://" in front: closed silently.
         m_bFinished = true;
         QTimer::singleShot(0, this, [this] { EndDialog(IDCANCEL); });
         return result;
@@ -161,11 +166,11 @@ bool CDialDownloadProgress::OnInitDialog() {
         return result;
     }
     target.close();
-    const QUrl url(address);
+    const QUrl url(m_bFtp && !address.contains(QLatin1String("://")) ? QStringLiteral("ftp://") + address : address);
     m_strServer = url.host();
     m_strDisplayName = orv::ToQString(DownloadDisplayName(orv::ToStdString(url.path())));
     SetDlgItemText(kDownloadFrom, DownloadFill(55997, {m_strDisplayName, m_strServer}));
-    QTimer::singleShot(0, this, [this] { RunDownload(); });
+    QTimer::singleShot(0, this, [this] { m_bFtp ? RunFtpDownload() : RunDownload(); });
     return result;
 }
 
@@ -212,6 +217,51 @@ void CDialDownloadProgress::RunDownload() {
         }
         return Finish(true);
     }
+}
+
+void CDialDownloadProgress::RunFtpDownload() {
+    if (m_bStarted || m_bFinished) return;
+    m_bStarted = true;
+    const std::optional<FtpAddress> address = ParseFtpAddress(m_strAddress);
+    if (!address) return Finish(true);
+    // The client blocks: it runs on a worker while this window stays live and shows the steps
+    // and the bytes the client counts.
+    CFtpClient client;
+    client.m_pStop = &m_bAbort;
+    client.m_nMaxBytes = kDownloadMaxBytes;
+    int code = kDownloadOk, number = 0;
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { code = FtpDownloadToFile(client, *address, m_strTargetFile, &number); }));
+    QEventLoop loop;
+    QTimer poll;
+    int shown = -1;
+    const auto show = [&] {
+        const int step = client.m_nStep.load();
+        if (step == kFtpStepTransfer) return OnProgress(client.m_nTransferred.load(), client.m_nTotal.load());
+        // "Connecting to", then "Connected to" while the log-on and the request go.
+        const int stage = int(step == kFtpStepCommand ? HttpDownloadStage::requestSent : HttpDownloadStage::connecting);
+        if (stage <= shown || m_bRangeSet) return;
+        shown = stage;
+        OnStage(stage, m_strServer);
+    };
+    connect(&poll, &QTimer::timeout, &loop, show);
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    poll.start(100);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    poll.stop();
+    if (code == kDownloadOk) {
+        OnProgress(client.m_nTransferred.load(), client.m_nTotal.load());
+        return Finish(false);
+    }
+    if (m_bAbort || code == kDownloadStopped) return Finish(false);
+    switch (code) {
+        case kDownloadSendFailed: m_strError = DownloadFill(56006, {QString::number(number)}); break;
+        case kDownloadCannotCreate: m_strError = DownloadFill(56023, {QString::number(number)}); break;
+        default: m_strError = DownloadFill(56009, {QString::number(number)}); break;
+    }
+    Finish(true);
 }
 
 void CDialDownloadProgress::OnStage(int stage, const QString& info) {

@@ -1,7 +1,8 @@
 #pragma once
 // File > Download: CDialDownloadFile asks for the address; CDialDownloadProgress fetches it into
 // a file through the program's one HTTP download (on the interface thread, the window kept
-// responsive) while it shows the stages, the percentage, the rate and the time left. A failed or
+// responsive), or an ftp address through the FTP client on a worker, while it shows the stages,
+// the percentage, the rate and the time left. A failed or
 // stopped download leaves no file. CDialHttpLogin asks for a server's user name and password.
 
 #include <QElapsedTimer>
@@ -53,6 +54,7 @@ protected:
 
 private:
     void RunDownload();
+    void RunFtpDownload();
     void OnStage(int stage, const QString& info);
     void OnProgress(int64_t received, int64_t total);
     void Finish(bool failed);
@@ -61,6 +63,7 @@ private:
     bool m_bFinished = false;
     bool m_bStarted = false;
     bool m_bRangeSet = false;
+    bool m_bFtp = false;
     DownloadProgressTexts m_texts;
     QElapsedTimer m_clock;
 };

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <utility>
 
+#include "devices/AppPrinter.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "app/DocTemplates.h"
@@ -476,6 +477,7 @@ void CSearchView::AddPrintCommands() {
     };
     const auto printWithDialog = [this, print] {
         QPrinter printer(QPrinter::HighResolution);
+        StartFromAppPrinter(printer);
         if (GetDocument()) printer.setDocName(GetDocument()->GetTitle());
         if (AskThumbnailPrinter(printer, this)) print(printer, false);
     };
@@ -486,6 +488,7 @@ void CSearchView::AddPrintCommands() {
     addCommand(57609, [this, askOptions, print] {
         if (!askOptions(true)) return;
         QPrinter printer(QPrinter::HighResolution);
+        StartFromAppPrinter(printer);
         ShowThumbnailPreview(printer, this, [print](QPrinter* target) { print(*target, true); });
     });
 }

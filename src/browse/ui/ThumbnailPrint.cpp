@@ -6,6 +6,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include "devices/AppPrinter.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "app/MainFrame.h"
@@ -249,6 +250,7 @@ int CExplorerView::PrintThumbnails(QPrinter& printer, bool preview) {
 
 void CExplorerView::OnFilePrint(bool withDialog) {
     QPrinter printer(QPrinter::HighResolution);
+    StartFromAppPrinter(printer);
     printer.setDocName(m_strShownName);
     if (withDialog && !AskThumbnailPrinter(printer, this)) return;
     PrintThumbnails(printer, false);
@@ -270,6 +272,7 @@ void CExplorerView::AddPrintCommands() {
     addCommand(57609, [this] {
         if (!AskListPrintOptions(true)) return;
         QPrinter printer(QPrinter::HighResolution);
+        StartFromAppPrinter(printer);
         ShowThumbnailPreview(printer, this, [this](QPrinter* target) { PrintThumbnails(*target, true); });
     });
     for (const int id : {32900, 57607, 57609})

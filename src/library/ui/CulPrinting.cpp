@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "devices/AppPrinter.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
@@ -124,6 +125,7 @@ bool CFileCulView::PrintOptions(bool preview) {
 
 void CFileCulView::OnFilePrint() {
     QPrinter printer(QPrinter::HighResolution);
+    StartFromAppPrinter(printer);
     if (!LibraryPrompts().PrintSetup(printer)) return;
     PrintTo(printer);
 }
@@ -144,6 +146,7 @@ void CFileCulView::AddPrintCommands() {
     addCommand(57609, [this] {
         if (!PrintOptions(true)) return;
         QPrinter printer(QPrinter::HighResolution);
+        StartFromAppPrinter(printer);
         LibraryPrompts().PrintPreview(printer, [this](QPrinter* target) { PrintTo(*target); });
     });
 }
