@@ -196,6 +196,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         return r == IDABORT ? orv::RetryAnswer::Abort : r == IDRETRY ? orv::RetryAnswer::Retry : orv::RetryAnswer::Ignore;
     };
     orv::SetFormatHooks(std::move(hooks));
+    g_nScreenColorBits = orv::FormatScreenColorBits();
 
     LoadLanguage(GetAppProfile().GetProfileInt(QStringLiteral("prefs"), QStringLiteral("AppLanguage"), 0));
 

@@ -112,15 +112,22 @@ CursorObjectList BuildBatchStaticCursor(const CDIB& source, const std::array<int
     return formats;
 }
 
-bool BatchAnimatedSource(const std::string& path, bool useKey, COLORREF key, CDIB& out) {
+bool BatchAnimatedSource(const std::string& path, bool useKey, COLORREF key, CDIB& out, bool* refused) {
     out.Clear();
+    if (refused) *refused = false;
     int kind = 0;
     const int category = GetFileCategory(path, &kind);
     if (category == 2 || category == 3) return DeepestImageOfFile(path, kind, out);
     if (kind == FILEKIND_GIF || kind == FILEKIND_FLI || kind == FILEKIND_FLC) {
-        if (PackedDib strip = LoadImageFileAsDib(path)) {
+        bool tooLong = false;
+        if (PackedDib strip = LoadImageFileAsDib(path, &tooLong)) {
             out.Attach(std::move(strip));
             return true;
+        }
+        // An animation is never made from a still of its first frame.
+        if (tooLong) {
+            if (refused) *refused = true;
+            return false;
         }
     }
     out.LoadFromFile(path);

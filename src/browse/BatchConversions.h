@@ -41,8 +41,9 @@ struct BatchAniFormat {
 CursorObjectList BuildBatchAnimatedCursor(const CDIB& source, const BatchAniFormat& format, bool dither);
 // The picture an animated cursor is made from: icons and cursors as for the static batch; GIF,
 // FLI and FLC animations as their strip; other pictures as 32 bits (key taken out), made square
-// unless they form a strip of cells.
-bool BatchAnimatedSource(const std::string& path, bool useKey, COLORREF key, CDIB& out);
+// unless they form a strip of cells. An animation whose strip cannot be made gives false with
+// *refused (may be null) set.
+bool BatchAnimatedSource(const std::string& path, bool useKey, COLORREF key, CDIB& out, bool* refused = nullptr);
 
 // Writes an output for the source through `write(temporary path)` beside the source, then renames
 // it to the first free "name.ext" or "name (n).ext" (a trailing " (n)" of the source's name is

@@ -2,3 +2,4 @@
 
 thread_local LastLoadedImage g_lastLoadedImage;
 int g_nPhotoCdSize = 2;
+int g_nScreenColorBits = 32;

@@ -53,7 +53,8 @@ PackedDib ReadTiffKind(const std::filesystem::path& path, CDIB&, CPsdLayers*, Im
 // at.
 PackedDib ReadJpegKind(const std::filesystem::path& path, CDIB&, CPsdLayers*, ImageLoad& load) {
     int width = 0, height = 0;
-    PackedDib dib = ReadJpegFileWith(path.string(), {load.options.thumbnail, nullptr, load.options.cancel}, &width, &height);
+    const JpegReadOptions options{load.options.thumbnail, nullptr, load.options.cancel, load.options.screenBits};
+    PackedDib dib = ReadJpegFileWith(path.string(), options, &width, &height);
     if (dib) load.image = {24, width, height};
     return dib;
 }
@@ -73,7 +74,7 @@ void RegisterImageFormatReaders() {
     });
     for (int kind : {FILEKIND_PICT, FILEKIND_FPX, FILEKIND_QTI}) RegisterImageFileReader(kind, ImportThroughMovies);
     SetImageLoadObserver(RecordLoadedImage);
-    SetImageLoadDefaults([] { return ImageLoadOptions{false, g_nPhotoCdSize, g_bShowProgress}; });
+    SetImageLoadDefaults([] { return ImageLoadOptions{false, g_nPhotoCdSize, g_bShowProgress, nullptr, g_nScreenColorBits}; });
     RegisterAnimationFrameReader(FILEKIND_GIF, [](const std::filesystem::path& path, AnimationFrames& frames) {
         return ReadGifFrames(path.string(), frames);
     });
@@ -87,7 +88,7 @@ PackedDib LoadImageFileScaled(const std::string& path, uint16_t maxWidth, uint16
     const bool jpeg = GetFileKind(kindSource) == FILEKIND_JPEG;
 
     // Small, quiet and at the smallest Photo CD resolution, whatever the interface's settings.
-    ImageLoad load{{true, 0, false}, {}};
+    ImageLoad load{{true, 0, false, nullptr, displayBits}, {}};
     CDIB image;
     image.LoadFromFile(path, kindSource, nullptr, load);
     if (source) *source = load.image;

@@ -194,7 +194,7 @@ PackedDib ReadJpegFile(const std::string& path) { return ReadJpegFileWith(path, 
 
 PackedDib ReadJpegFileWith(const std::string& path, const JpegReadOptions& options, int* storedWidth,
                            int* storedHeight) {
-    const bool eightBit = options.palette || orv::FormatScreenColorBits() == 8;
+    const bool eightBit = options.palette || options.screenBits == 8;
     orv::ShowProgressGuard quiet(options.thumbnail);
     FileCloser file{std::fopen(path.c_str(), "rb")};
     if (!file.f) return nullptr;

@@ -15,10 +15,13 @@ struct JpegReadOptions {
     const Palette* palette = nullptr;
     // When set and it becomes true: the decoding stops and the read fails.
     const std::atomic<bool>* cancel = nullptr;
+    // Bits per pixel of the screen the picture is prepared for, read by the caller on the
+    // interface thread: 8 decodes to the library's colours.
+    int screenBits = 32;
 };
 
 // The image of a JPEG file: 24 bits per pixel (blue, green, red), or 8 bits with the library's
-// colours on a screen of 8 bits per pixel or on the options' palette. Null on any failure. The
+// colours for a screen of 8 bits per pixel (the options' screenBits) or on the options' palette. Null on any failure. The
 // size the file stores goes to *storedWidth and *storedHeight when given (also when the decoding
 // fails after the header).
 PackedDib ReadJpegFileWith(const std::string& path, const JpegReadOptions& options, int* storedWidth = nullptr,

@@ -2,86 +2,79 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "formats/ReaderProgress.h"
 #include "image/DibRows.h"
 #include "util/CFile.h"
 
-struct TgaSlot {
-    bool open = false;
-    int mode = 0;
-    size_t chunkSize = 0;
-    size_t defaultSize = 0;
-    std::vector<uint8_t> buffer;
-    size_t pos = 0;   // next unread byte
-    size_t held = 0;  // unread bytes
-    const uint8_t* lastBlock = nullptr;
-    CFile file;
-    // Run-length packet state of the picture being read.
-    int packetLeft = 0;
-    bool packetIsRun = false;
-    uint32_t runValue = 0;
+bool TgaReadStream::Open(const std::string& path, size_t bufferSize, size_t chunkSize, size_t defaultSize) {
+    if (bufferSize == 0 || chunkSize == 0 || defaultSize == 0 || !m_file.Open(path, CFile::modeRead)) return false;
+    m_chunkSize = chunkSize;
+    m_defaultSize = defaultSize;
+    m_buffer.assign(bufferSize, 0);
+    m_pos = m_held = 0;
+    m_packetLeft = 0;
+    m_packetIsRun = false;
+    m_runValue = 0;
+    return true;
+}
 
-    // Reads more bytes after the held ones; false when the file delivers nothing.
-    bool Fill(size_t wanted) {
-        if (pos > 0 && held > 0) std::memmove(buffer.data(), buffer.data() + pos, held);
-        pos = 0;
-        const size_t read = std::max(chunkSize, wanted - held);
-        if (buffer.size() < held + read) buffer.resize(held + read);
-        const size_t got = file.Read(buffer.data() + held, read);
-        held += got;
-        return got > 0;
+int64_t TgaReadStream::FileLength() { return m_file.GetLength(); }
+
+bool TgaReadStream::Fill(size_t wanted) {
+    if (m_pos > 0 && m_held > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_held);
+    m_pos = 0;
+    const size_t read = std::max(m_chunkSize, wanted - m_held);
+    if (m_buffer.size() < m_held + read) m_buffer.resize(m_held + read);
+    const size_t got = m_file.Read(m_buffer.data() + m_held, read);
+    m_held += got;
+    return got > 0;
+}
+
+int TgaReadStream::Byte() {
+    if (m_held == 0 && !Fill(1)) return -1;
+    --m_held;
+    return m_buffer[m_pos++];
+}
+
+size_t TgaReadStream::Bytes(size_t count, const uint8_t** data) {
+    if (count == 0) count = m_defaultSize;
+    while (m_held < count)
+        if (!Fill(count)) break;
+    const size_t n = std::min(count, m_held);
+    if (data) *data = m_buffer.data() + m_pos;
+    m_pos += n;
+    m_held -= n;
+    return n;
+}
+
+uint32_t TgaReadStream::Value(int bytesPerPixel) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytesPerPixel; ++i) {
+        const int b = Byte();
+        v |= static_cast<uint32_t>(b < 0 ? 0 : b) << (8 * i);
     }
-    int Byte() {
-        if (held == 0 && !Fill(1)) return -1;
-        --held;
-        return buffer[pos++];
+    return v;
+}
+
+uint32_t TgaReadStream::RlePixel(int bytesPerPixel) {
+    if (m_packetLeft == 0) {
+        const int header = Byte();
+        const int h = header < 0 ? 0 : header;
+        m_packetLeft = (h & 0x7F) + 1;
+        m_packetIsRun = (h & 0x80) != 0;
+        if (m_packetIsRun) m_runValue = Value(bytesPerPixel);
     }
-    size_t Bytes(size_t count, const uint8_t** data) {
-        if (count == 0) count = defaultSize;
-        while (held < count)
-            if (!Fill(count)) break;
-        const size_t n = std::min(count, held);
-        lastBlock = buffer.data() + pos;
-        pos += n;
-        held -= n;
-        if (data) *data = lastBlock;
-        return n;
-    }
-    uint32_t Value(int bytesPerPixel) {
-        uint32_t v = 0;
-        for (int i = 0; i < bytesPerPixel; ++i) {
-            const int b = Byte();
-            v |= static_cast<uint32_t>(b < 0 ? 0 : b) << (8 * i);
-        }
-        return v;
-    }
-    uint32_t RlePixel(int bytesPerPixel) {
-        if (packetLeft == 0) {
-            const int header = Byte();
-            const int h = header < 0 ? 0 : header;
-            packetLeft = (h & 0x7F) + 1;
-            packetIsRun = (h & 0x80) != 0;
-            if (packetIsRun) runValue = Value(bytesPerPixel);
-        }
-        --packetLeft;
-        return packetIsRun ? runValue : Value(bytesPerPixel);
-    }
-};
+    --m_packetLeft;
+    return m_packetIsRun ? m_runValue : Value(bytesPerPixel);
+}
 
 namespace {
 
-std::mutex& SlotLock() {
-    static std::mutex lock;
-    return lock;
-}
-TgaSlot g_slots[kTgaSlotCount];
-
 constexpr size_t kBufferBytes = 14336;
-constexpr int kChunkBytes = 8192;
-constexpr int kRequestBytes = 6144;
+constexpr size_t kChunkBytes = 8192;
+constexpr size_t kRequestBytes = 6144;
 
 // A 32-bit picture whose alpha bytes are all 0 as a 24-bit one; any other picture as it is.
 PackedDib DropUnusedAlpha(PackedDib dib, int width, int height) {
@@ -108,72 +101,13 @@ enum class TgaKind { Mapped, TrueColor, Grey };
 
 uint8_t Expand5(unsigned v) { return static_cast<uint8_t>(v * 255 / 31); }
 
-// Closes the slot when the reader leaves.
-struct SlotCloser {
-    int slot;
-    ~SlotCloser() { CloseTgaSlot(slot); }
-};
-
 }  // namespace
 
-int OpenTgaSlot(const std::string& path, size_t bufferSize, int chunkSize, int defaultSize, int mode) {
-    if (bufferSize == 0 || chunkSize <= 0 || defaultSize <= 0 || mode != kTgaModeRead) return -1;
-    std::lock_guard<std::mutex> guard(SlotLock());
-    for (int i = 0; i < kTgaSlotCount; ++i) {
-        TgaSlot& s = g_slots[i];
-        if (s.open) continue;
-        if (!s.file.Open(path, CFile::modeRead)) return -1;
-        s.open = true;
-        s.mode = mode;
-        s.chunkSize = static_cast<size_t>(chunkSize);
-        s.defaultSize = static_cast<size_t>(defaultSize);
-        s.buffer.assign(bufferSize, 0);
-        s.pos = s.held = 0;
-        s.lastBlock = nullptr;
-        s.packetLeft = 0;
-        s.packetIsRun = false;
-        s.runValue = 0;
-        return i;
-    }
-    return -1;
-}
-
-void CloseTgaSlot(int slot) {
-    std::lock_guard<std::mutex> guard(SlotLock());
-    if (slot < 0 || slot >= kTgaSlotCount || !g_slots[slot].open) return;
-    TgaSlot& s = g_slots[slot];
-    s.file.Close();
-    s.buffer = {};
-    s.open = false;
-}
-
-TgaSlot* GetTgaSlot(int slot, int modeMask) {
-    if (slot < 0 || slot >= kTgaSlotCount) return nullptr;
-    TgaSlot& s = g_slots[slot];
-    return s.open && (s.mode & modeMask) ? &s : nullptr;
-}
-
-int ReadTgaByte(int slot) {
-    TgaSlot* s = GetTgaSlot(slot, kTgaModeRead);
-    return s ? s->Byte() : -1;
-}
-
-size_t ReadTgaBytes(int slot, size_t count, const uint8_t** data) {
-    TgaSlot* s = GetTgaSlot(slot, kTgaModeRead);
-    return s ? s->Bytes(count, data) : 0;
-}
-
-uint32_t ReadTgaRlePixel(int slot, int bytesPerPixel) {
-    TgaSlot* s = GetTgaSlot(slot, kTgaModeRead);
-    return s ? s->RlePixel(bytesPerPixel) : 0;
-}
-
 PackedDib ReadTgaFile(const std::string& path) {
-    const int slotNumber = OpenTgaSlot(path, kBufferBytes, kChunkBytes, kRequestBytes, kTgaModeRead);
-    if (slotNumber < 0) return nullptr;
-    SlotCloser closer{slotNumber};
-    TgaSlot& slot = *GetTgaSlot(slotNumber, kTgaModeRead);
-    const int64_t fileSize = slot.file.GetLength();
+    // The stream and its packet state belong to this call: thumbnails read on several threads.
+    TgaReadStream stream;
+    if (!stream.Open(path, kBufferBytes, kChunkBytes, kRequestBytes)) return nullptr;
+    const int64_t fileSize = stream.FileLength();
 
     orv::FormatBeginProgress("");
     struct ProgressEnd {
@@ -181,7 +115,7 @@ PackedDib ReadTgaFile(const std::string& path) {
     } progressEnd;
 
     const uint8_t* h = nullptr;
-    if (slot.Bytes(18, &h) != 18) return nullptr;
+    if (stream.Bytes(18, &h) != 18) return nullptr;
     const int idLength = h[0];
     const bool hasMap = h[1] != 0;
     const int imageType = h[2];
@@ -239,14 +173,14 @@ PackedDib ReadTgaFile(const std::string& path) {
     if (!dib) return nullptr;
     std::vector<uint8_t> row(static_cast<size_t>(width) * (outBits / 8));
 
-    if (idLength > 0 && slot.Bytes(static_cast<size_t>(idLength), nullptr) != static_cast<size_t>(idLength))
+    if (idLength > 0 && stream.Bytes(static_cast<size_t>(idLength), nullptr) != static_cast<size_t>(idLength))
         return nullptr;
 
     RGBQUAD palette[256] = {};
     if (hasMap && mapLength > 0) {
         const size_t mapBytes = static_cast<size_t>(mapLength) * static_cast<size_t>(mapEntryBytes);
         const uint8_t* map = nullptr;
-        if (slot.Bytes(mapBytes, &map) != mapBytes) return nullptr;
+        if (stream.Bytes(mapBytes, &map) != mapBytes) return nullptr;
         if (kind == TgaKind::Mapped) {
             if (mapEntryBits != 15 && mapEntryBits != 16 && mapEntryBits != 24 && mapEntryBits != 32) return nullptr;
             for (int i = 0; i < std::min(mapLength, 256); ++i) {
@@ -275,7 +209,7 @@ PackedDib ReadTgaFile(const std::string& path) {
         if (!rle) {
             const size_t need = static_cast<size_t>(width) * static_cast<size_t>(bpp);
             const uint8_t* in = nullptr;
-            if (slot.Bytes(need, &in) != need) return nullptr;
+            if (stream.Bytes(need, &in) != need) return nullptr;
             if (outBits == 8) {
                 for (int x = 0; x < width; ++x) out[x] = in[static_cast<size_t>(x) * bpp];
             } else if (bpp == 2) {
@@ -292,7 +226,7 @@ PackedDib ReadTgaFile(const std::string& path) {
             }
         } else {
             for (int x = 0; x < width; ++x) {
-                const uint32_t v = slot.RlePixel(bpp);
+                const uint32_t v = stream.RlePixel(bpp);
                 if (outBits == 8) {
                     out[x] = static_cast<uint8_t>(v);
                 } else if (bpp == 2) {

@@ -1,5 +1,7 @@
 #include "image/Filmstrip.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -27,8 +29,10 @@ void RegisterAnimationFrameReader(int kind, AnimationFrameReader reader)
         FrameReaders().erase(kind);
 }
 
-PackedDib LoadImageFileAsDib(const std::string& path)
+PackedDib LoadImageFileAsDib(const std::string& path, bool* refused)
 {
+    if (refused)
+        *refused = false;
     const int kind = GetFileKind(path);
     if (kind != FILEKIND_GIF && kind != FILEKIND_FLI && kind != FILEKIND_FLC && kind != FILEKIND_ANI)
         return nullptr;
@@ -37,15 +41,35 @@ PackedDib LoadImageFileAsDib(const std::string& path)
         return nullptr;
     AnimationFrames frames;
     const int count = it->second(path, frames);
-    return MakeFilmstrip(frames, count);
+    return MakeFilmstrip(frames, count, refused);
 }
 
-PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount)
+int FilmstripCellSide(int side, int frameCount)
 {
+    if (side <= 0 || frameCount <= 0)
+        return 0;
+    // As wide as a bitmap may be, and its pixels within the block of one bitmap (the header
+    // takes a little of it).
+    int64_t cell = std::min<int64_t>(side, kMaxDibSide / frameCount);
+    const uint64_t pixelsPerFrame = (kMaxDibBytes - 4096) / 4 / static_cast<uint64_t>(frameCount);
+    while (cell > 0 && static_cast<uint64_t>(cell) * static_cast<uint64_t>(cell) > pixelsPerFrame)
+        cell = std::min<int64_t>(cell - 1, static_cast<int64_t>(std::sqrt(static_cast<double>(pixelsPerFrame))));
+    return static_cast<int>(cell);
+}
+
+PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount, bool* refused)
+{
+    if (refused)
+        *refused = false;
     AnimationFrames taken = std::move(frames);
     frames.clear();
     if (frameCount < 2)
         return nullptr;
+    const auto refuse = [refused] {
+        if (refused)
+            *refused = true;
+        return nullptr;
+    };
 
     PackedDib strip;
     int cellW = 0, cellH = 0;
@@ -71,12 +95,18 @@ PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount)
         if (!strip) {
             cellW = f.GetWidth();
             cellH = f.GetHeight();
-            const int64_t width = int64_t{cellW} * frameCount;
-            if (cellW <= 0 || width > kMaxDibSide)
-                return nullptr;
-            strip = CreateDib(static_cast<int>(width), cellH, 32);
+            // A strip too long for one bitmap gets smaller cells, never fewer.
+            const int side = std::max(cellW, cellH);
+            const int fit = FilmstripCellSide(side, frameCount);
+            if (fit <= 0)
+                return refuse();
+            if (fit < side) {
+                cellW = std::max(1, static_cast<int>(int64_t{cellW} * fit / side));
+                cellH = std::max(1, static_cast<int>(int64_t{cellH} * fit / side));
+            }
+            strip = CreateDib(cellW * frameCount, cellH, 32);
             if (!strip)
-                return nullptr;
+                return refuse();
         }
         if (f.GetWidth() != cellW || f.GetHeight() != cellH)
             f.Resize(cellW, cellH);

@@ -25,14 +25,23 @@ using AnimationFrameReader = std::function<int(const std::filesystem::path& path
 void RegisterAnimationFrameReader(int kind, AnimationFrameReader reader);
 
 // The strip of an animation file: null for other file kinds, files that cannot be read, and
-// files with fewer than two frames.
-PackedDib LoadImageFileAsDib(const std::string& path);
+// files with fewer than two frames. When the file has frames enough but no strip can hold them
+// (too many frames, no memory), the result is null and *refused (may be null) is set, so that the
+// caller tells the user instead of making a still of the file.
+PackedDib LoadImageFileAsDib(const std::string& path, bool* refused = nullptr);
 
 // The strip of frames already read, `frameCount` cells wide; the frames are consumed. For each
 // frame: 8-bit frames with a transparent index get it as alpha; frames still below 32 bits
 // without a transparent index take their top-left colour out as the key; each is padded to a
 // square on transparent black; the first such frame fixes the cell size W x H and later frames of
 // another size are resampled to it; the frame goes into the next cell. Frames without a bitmap
-// take no cell, so their cells stay transparent at the right end. Null for fewer than two
-// frames, when no frame has a bitmap or when the strip cannot be made.
-PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount);
+// take no cell, so their cells stay transparent at the right end. A strip that would be wider
+// than a bitmap may be, or larger than its block, gets smaller cells (FilmstripCellSide). Null for
+// fewer than two frames, when no frame has a bitmap or when the strip cannot be made; in the
+// last case *refused (may be null) is set.
+PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount, bool* refused = nullptr);
+
+// The side of the square cells of a strip of `frameCount` frames whose first frame has the
+// side `side`: that side, or less when the strip would exceed kMaxDibSide pixels in width or
+// kMaxDibBytes in size; 0 when not even cells of one pixel fit.
+int FilmstripCellSide(int side, int frameCount);

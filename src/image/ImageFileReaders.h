@@ -26,6 +26,9 @@ struct ImageLoadOptions {
     // When set and it becomes true, the JPEG reader stops and the load fails (a decode on a
     // worker thread that is no longer wanted).
     const std::atomic<bool>* cancel = nullptr;
+    // Bits per pixel of the screen the picture is prepared for, read on the interface thread
+    // (a JPEG file decodes to 8 bits for a screen of 8).
+    int screenBits = 32;
 };
 
 // Size and depth of the image a file holds, as the loader records it.

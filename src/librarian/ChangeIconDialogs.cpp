@@ -7,6 +7,7 @@
 #include "app/AppPrompts.h"
 #include "cursor/IconGroup.h"
 #include "cursor/IconImage.h"
+#include "formats/IcnsFile.h"
 #include "library/AnyFileCursors.h"
 #include "librarian/LibrarianText.h"
 #include "ui/DataExchange.h"
@@ -66,7 +67,10 @@ IconGroupArray ReadIconsOfFile(const QString& file) {
     if (file.trimmed().isEmpty()) return groups;
     const std::filesystem::path path = orv::QStringToPath(file);
     const QString lower = file.toLower();
-    if (lower.endsWith(".ico") || lower.endsWith(".icns") || lower.endsWith(".rsc")) LoadIconFileGroup(groups, path);
+    // Resource forks and MacBinary files hold Macintosh icon families, never program icons.
+    const bool macFile = lower.endsWith(".icns") || lower.endsWith(".rsc") || lower.endsWith(".rsrc") ||
+                         (lower.endsWith(".bin") && IsMacBinaryFile(path.string()));
+    if (lower.endsWith(".ico") || macFile) LoadIconFileGroup(groups, path);
     else LoadModuleIcons(groups, path);
     return groups;
 }

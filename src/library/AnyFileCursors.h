@@ -14,8 +14,9 @@
 #include "library/ModuleCursors.h"
 
 // One static group holding every image of an .ico or .cur file, without hot spots. Nothing is
-// appended when an image can't be read. A file whose extension is "icns" or "rsc" gives one group
-// per icon family found in it (flagged animated, as the family readers make them).
+// appended when an image can't be read. A file whose extension is "icns", "rsc" or "rsrc", or a
+// MacBinary file named .bin, gives one group per icon family found in it (flagged animated, as
+// the family readers make them).
 void LoadIconFileGroup(IconGroupArray& array, const std::filesystem::path& path);
 // The same, one static group per image; at an image that can't be read the reading stops and the
 // groups already made stay. For "icns" and "rsc": one group per image of the first family.

@@ -6,8 +6,12 @@
 
 #include <atomic>
 
+#include "app/ImageHandover.h"
 #include "browse/BrowseFixtures.h"
 #include "browse/ui/BatchCommands.h"
+#include "cursor/AniFile.h"
+#include "formats/GifFixture.h"
+#include "image/DisplayScaling.h"
 #include "platform/CmdUI.h"
 #include "platform/ProfileStore.h"
 #include "ui/MessageBox.h"
@@ -51,6 +55,22 @@ std::string Output(const std::string& command) {
     std::string out;
     orvtest::RunCommand(command, &out);
     return out;
+}
+
+// An animated GIF of `frames` frames of side x side: frame k shows a square of bright colour
+// 1 + k % 7 on black.
+void WriteLongGif(const fs::path& file, int frames, int side) {
+    std::vector<fmttest::GifRecord> records;
+    for (int k = 0; k < frames; ++k) {
+        std::vector<uint8_t> pixels(size_t(side) * side, 0);
+        for (int y = side / 4; y < side * 3 / 4; ++y)
+            std::fill_n(pixels.begin() + y * side + side / 4, side / 2, uint8_t(1 + k % 7));
+        records.push_back(fmttest::GifControl(0, 5, 0));
+        records.push_back(fmttest::GifImage(0, 0, side, side, std::move(pixels)));
+    }
+    const std::vector<fmttest::GifColor> colours = {{0, 0, 0},     {255, 0, 0},   {0, 0, 255},   {255, 255, 0},
+                                                    {255, 0, 255}, {0, 255, 255}, {255, 255, 255}, {255, 128, 0}};
+    fmttest::WriteGif(file, side, side, colours, records);
 }
 
 }  // namespace
@@ -103,6 +123,64 @@ TEST_F(ExplorerBatch, NothingUsableSaysSo) {
     v.view.onCommand(33335);
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(fs::exists(files / "arrow.ani"));
+}
+
+// The archive command (Alt+A) writes what The Unarchiver reads back and says nothing; a write that
+// fails names the archive.
+TEST_F(ExplorerBatch, SitArchiveOfTheSelectedIcons) {
+    orvtest::WriteAll(files / "one.ico", cursortest::BuildCurIco(1, {{cursortest::EncodePng(16, 16, cursortest::PatternRgba(16, 16)), 1, 16, 16, 32, 0}}));
+    OpenView v(files.path().string());
+    Select(v, {"one.ico", "wide.png"});
+    const fs::path archive = files / "Sub" / "Icons.sit";
+    QString chosen = orv::ToQString(archive.string());
+    SetBatchArchiveChooser([&](const QString&) { return chosen; });
+    v.view.List()->CurrentView()->setFocus();
+    QTest::keyClick(v.view.List()->CurrentView(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    ASSERT_TRUE(fs::exists(archive));
+    if (orvtest::HasProgram("unar")) {
+        const fs::path out = files / "Sub" / "out";
+        ASSERT_EQ(orvtest::RunCommand("unar -q -D -k visible -o '" + out.string() + "' '" + archive.string() + "'"), 0);
+        EXPECT_EQ(orvtest::ReadAll(out / "one.ico"), orvtest::ReadAll(files / "one.ico"));
+        EXPECT_FALSE(fs::exists(out / "wide.png")) << "only icon files go in";
+    }
+
+    chosen = orv::ToQString((files / "no such folder" / "Icons.sit").string());
+    QTest::keyClick(v.view.List()->CurrentView(), Qt::Key_A, Qt::AltModifier);
+    SetBatchArchiveChooser({});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().startsWith("These files could not be written")) << messages.front().toStdString();
+    EXPECT_TRUE(messages.front().contains("Icons.sit"));
+}
+
+// A GIF whose frames together are wider than one bitmap may be still gives every frame, to the
+// new animated cursor and to the batch of animated cursors.
+TEST_F(ExplorerBatch, LongAnimationsStayAnimations) {
+    constexpr int kFrames = 70;
+    WriteLongGif(files / "long.gif", kFrames, 480);
+    OpenView v(files.path().string());
+    Select(v, {"long.gif"});
+    ASSERT_TRUE(v.view.onCommand(33342));  // new animated cursor from the selection
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    const PackedDib strip = std::move(g_dibNewProjectSource.m_hDIB);
+    g_dibNewProjectSource.Clear();
+    ASSERT_TRUE(strip);
+    const int width = GetDibWidth(strip.Data()), height = GetDibHeight(strip.Data());
+    EXPECT_EQ(width, kFrames * height);
+    for (int cell : {0, kFrames - 1}) {
+        // The centre of each frame holds its square.
+        const PackedDib frame = CutFilmstripCell(strip, kFrames, 1, cell);
+        ASSERT_TRUE(frame);
+        const uint8_t* centre = GetDibBits(frame.Data()) + DibRowBytes(height, 32) * size_t(height / 2) + 4 * size_t(height / 2);
+        EXPECT_EQ(centre[3], 255) << cell;
+    }
+
+    SetModalDialogHook([](CVtDialog& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, nullptr); });
+    ASSERT_TRUE(v.view.onCommand(33335));
+    SetModalDialogHook({});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    IconImageList steps;
+    EXPECT_EQ(ReadAniFileImages(files / "long.ani", &steps, false, nullptr, nullptr), kFrames);
 }
 
 // Esc during a batch stops it after the file being converted; the interface keeps running.

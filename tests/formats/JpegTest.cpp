@@ -5,22 +5,24 @@
 #include "FormatTestSupport.h"
 #include "common/TestSupport.h"
 #include "formats/FormatHooks.h"
+#include "formats/ImageLoading.h"
 #include "formats/JpegFile.h"
+#include "image/Cdib.h"
 #include "platform/core/Progress.h"
 
 using namespace fmttest;
 
 namespace {
 
-// Pretends a screen of the given depth for one scope.
-struct ScreenBits {
-    explicit ScreenBits(int bits) {
-        orv::FormatHooks hooks;
-        hooks.screenColorBits = [bits] { return bits; };
-        orv::SetFormatHooks(hooks);
-    }
-    ~ScreenBits() { orv::SetFormatHooks({}); }
-};
+// The file as the loader reads it for a screen of the given depth.
+PackedDib LoadForScreen(const std::filesystem::path& file, int screenBits) {
+    RegisterImageFormatReaders();
+    ImageLoad load{DefaultImageLoadOptions(), {}};
+    load.options.screenBits = screenBits;
+    CDIB image;
+    image.LoadFromFile(file.string(), {}, nullptr, load);
+    return std::move(image.m_hDIB);
+}
 
 bool IsBaseline(const std::vector<uint8_t>& bytes) {
     bool sof0 = false;
@@ -126,13 +128,21 @@ TEST(JpegRead, EightBitScreensGetThePalettedForms) {
     orvtest::TempDir dir;
     ASSERT_TRUE(PillowWrite(Pattern(40, 30, false), "RGB", dir / "c.jpg", "quality=95"));
     ASSERT_TRUE(PillowWrite(Pattern(40, 30, false), "L", dir / "g.jpg", "quality=95"));
-    ScreenBits screen(8);
-    PackedDib colour = ReadJpegFile((dir / "c.jpg").string());
+    // The depth comes with the load, never from a screen asked on the reading thread.
+    orv::FormatHooks hooks;
+    hooks.screenColorBits = [] { return 8; };
+    orv::SetFormatHooks(hooks);
+    PackedDib trueColour = LoadForScreen(dir / "c.jpg", 32);
+    orv::SetFormatHooks({});
+    ASSERT_TRUE(trueColour);
+    EXPECT_EQ(GetDibBitCount(trueColour.Data()), 24);
+
+    PackedDib colour = LoadForScreen(dir / "c.jpg", 8);
     ASSERT_TRUE(colour);
     EXPECT_EQ(GetDibBitCount(colour.Data()), 8);
     EXPECT_LE(MaxDiff(DibPixels(colour), PillowRead(dir / "c.jpg")), 80);  // dithered onto 256 colours
 
-    PackedDib grey = ReadJpegFile((dir / "g.jpg").string());
+    PackedDib grey = LoadForScreen(dir / "g.jpg", 8);
     ASSERT_TRUE(grey);
     EXPECT_EQ(GetDibBitCount(grey.Data()), 8);
     DibInfo info;

@@ -230,33 +230,24 @@ TEST(Targa, RefusesWhatItCannotRead) {
     EXPECT_FALSE(ReadTgaFile((dir / "missing.tga").string()));
 }
 
-TEST(Targa, ReadSlots) {
+TEST(Targa, BufferedStream) {
     orvtest::TempDir dir;
     std::vector<uint8_t> bytes(20000);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
     orvtest::WriteAll(dir / "b.bin", bytes);
     const std::string path = (dir / "b.bin").string();
-    int slots[kTgaSlotCount];
-    for (int& s : slots) {
-        s = OpenTgaSlot(path, 64, 32, 16, kTgaModeRead);
-        ASSERT_GE(s, 0);
-    }
-    EXPECT_EQ(OpenTgaSlot(path, 64, 32, 16, kTgaModeRead), -1) << "all three busy";
-    CloseTgaSlot(slots[1]);
-    EXPECT_EQ(OpenTgaSlot((dir / "none").string(), 64, 32, 16, kTgaModeRead), -1);
-    EXPECT_EQ(OpenTgaSlot(path, 64, 32, 0, kTgaModeRead), -1);
-    const int s = slots[0];
-    EXPECT_EQ(ReadTgaByte(s), bytes[0]);
+    TgaReadStream refused;
+    EXPECT_FALSE(refused.Open((dir / "none").string(), 64, 32, 16));
+    EXPECT_FALSE(refused.Open(path, 64, 32, 0));
+    TgaReadStream s;
+    ASSERT_TRUE(s.Open(path, 64, 32, 16));
+    EXPECT_EQ(s.Byte(), bytes[0]);
     const uint8_t* data = nullptr;
-    EXPECT_EQ(ReadTgaBytes(s, 0, &data), 16u) << "the default request";
+    EXPECT_EQ(s.Bytes(0, &data), 16u) << "the default request";
     EXPECT_EQ(data[0], bytes[1]);
     // A request far larger than the buffer is served whole.
-    ASSERT_EQ(ReadTgaBytes(s, 10000, &data), 10000u);
+    ASSERT_EQ(s.Bytes(10000, &data), 10000u);
     EXPECT_EQ(std::vector<uint8_t>(data, data + 10000), std::vector<uint8_t>(bytes.begin() + 17, bytes.begin() + 10017));
-    EXPECT_EQ(ReadTgaBytes(s, 20000, &data), bytes.size() - 10017) << "what is left";
-    EXPECT_EQ(ReadTgaByte(s), -1);
-    EXPECT_EQ(GetTgaSlot(slots[1], kTgaModeRead), nullptr) << "closed";
-    EXPECT_EQ(GetTgaSlot(7, kTgaModeRead), nullptr);
-    CloseTgaSlot(slots[0]);
-    CloseTgaSlot(slots[2]);
+    EXPECT_EQ(s.Bytes(20000, &data), bytes.size() - 10017) << "what is left";
+    EXPECT_EQ(s.Byte(), -1);
 }

@@ -100,9 +100,44 @@ TEST(Filmstrip, TooFewFramesOrNoBitmaps)
     empty.push_back(std::make_unique<CDIB>());
     empty.push_back(nullptr);
     EXPECT_FALSE(MakeFilmstrip(empty, 2));
+    bool refused = true;
+    EXPECT_FALSE(MakeFilmstrip(empty, 2, &refused));
+    EXPECT_FALSE(refused) << "nothing to show is no refusal";
     AnimationFrames huge;
     huge.push_back(Frame(rasterfix::Uniform(100, 100, 0xFF000000)));
-    EXPECT_FALSE(MakeFilmstrip(huge, 1000000));  // the strip cannot be made
+    EXPECT_FALSE(MakeFilmstrip(huge, 1000000, &refused));  // not even cells of one pixel fit
+    EXPECT_TRUE(refused);
+}
+
+TEST(Filmstrip, LongAnimationsKeepEveryFrameInSmallerCells)
+{
+    const struct {
+        int side, frames, cell;
+    } cases[] = {
+        {480, 62, 480},           // 29,760 pixels wide: as it is
+        {480, 70, 428},           // 30,000 / 70
+        {256, 117, 256},          // 29,952 pixels wide
+        {256, 118, 254},
+        {20000, 2, 11585},        // the block of one bitmap bounds it before the width does
+        {1, 30000, 1},
+        {1, 30001, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilmstripCellSide(c.side, c.frames), c.cell) << c.side << " x " << c.frames;
+
+    // Frames of 4 x 4 in a strip of 20,000 cells become single pixels; none is lost.
+    AnimationFrames frames;
+    frames.push_back(Frame(rasterfix::Uniform(4, 4, 0xFF00FF00)));
+    frames.push_back(Frame(rasterfix::Uniform(4, 4, 0xFF0000FF)));
+    bool refused = true;
+    PackedDib strip = MakeFilmstrip(frames, 20000, &refused);
+    ASSERT_TRUE(strip);
+    EXPECT_FALSE(refused);
+    ASSERT_EQ(GetDibWidth(strip.Data()), 20000);
+    ASSERT_EQ(GetDibHeight(strip.Data()), 1);
+    EXPECT_EQ(At(strip, 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(At(strip, 1, 0), 0xFF0000FFu);
+    EXPECT_EQ(At(strip, 2, 0), 0u);
 }
 
 TEST(Filmstrip, LoadImageFileAsDibDispatchesOnTheFileKind)

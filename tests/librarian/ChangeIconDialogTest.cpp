@@ -2,6 +2,9 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
+
+#include <cstring>
 
 #include "librarian/ChangeIconDialogs.h"
 #include "librarian/LibrarianTestSupport.h"
@@ -19,6 +22,14 @@ QString IconFile(BarSandbox& box, int count) {
     const QString path = box.Path("icons.ico");
     orvtest::WriteAll(orv::QStringToPath(path), cursortest::BuildCurIco(1, entries));
     return path;
+}
+
+// An icon family of one "ICN#" element (32 x 32 image, then its mask), big-endian lengths.
+std::vector<uint8_t> IconFamily() {
+    std::vector<uint8_t> f = {'i', 'c', 'n', 's', 0, 0, 0x01, 0x10, 'I', 'C', 'N', '#', 0, 0, 0x01, 0x08};
+    f.resize(f.size() + 128, 0x0F);
+    f.resize(f.size() + 128, 0xFF);
+    return f;
 }
 }  // namespace
 
@@ -49,4 +60,35 @@ TEST(ChangeIconDialog, ListsTheIconsOfTheFileAndRestoreDefaultEmptiesIt) {
     dialog.OnCommand(33134, BN_CLICKED, nullptr);
     EXPECT_TRUE(dialog.m_strIconFile.isEmpty());
     EXPECT_EQ(dialog.m_nIconIndex, 0);
+}
+
+// Resource forks and MacBinary files (string 55293 offers them) list the icons of their family;
+// a .bin file without the MacBinary signature is no icon file.
+TEST(ChangeIconDialog, MacintoshFilesShowTheirIcons) {
+    BarSandbox box;
+    std::vector<uint8_t> macBinary(128, 0);
+    std::memcpy(macBinary.data() + 102, "mBIN", 4);
+    const std::vector<uint8_t> family = IconFamily();
+    macBinary.insert(macBinary.end(), family.begin(), family.end());
+    std::vector<uint8_t> unsigned_ = macBinary;
+    std::memcpy(unsigned_.data() + 102, "xxxx", 4);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int icons;
+    } cases[] = {{"icon.bin", macBinary, 1}, {"icon.rsrc", family, 1}, {"other.bin", unsigned_, 0}};
+
+    CDialChangeIcon dialog;
+    ASSERT_TRUE(dialog.Create());
+    auto* list = dialog.findChild<QListWidget*>();
+    auto* edit = dialog.findChild<QLineEdit*>();
+    ASSERT_TRUE(list && edit);
+    for (const auto& c : cases) {
+        const QString path = box.Path(c.name);
+        orvtest::WriteAll(orv::QStringToPath(path), c.bytes);
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, path);
+        EXPECT_EQ(list->count(), c.icons) << c.name;
+    }
 }

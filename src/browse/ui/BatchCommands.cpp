@@ -275,7 +275,11 @@ void CExplorerView::OnBatchCreateAnimatedCursors() {
     CResizeFilterScope filter;
     RunBatchSteps(55950, files.size(), [&](size_t i) {
         CDIB source;
-        if (!BatchAnimatedSource(files[i], useKey, key, source)) return;
+        bool refused = false;
+        if (!BatchAnimatedSource(files[i], useKey, key, source, &refused)) {
+            if (refused) failures.Add(files[i]);
+            return;
+        }
         CursorObjectList frames = BuildBatchAnimatedCursor(source, format, dither);
         if (frames.empty()) return;
         // The title is the name the file is meant to get.
@@ -328,9 +332,10 @@ void CExplorerView::OnCreateSitArchive() {
                                                             QStringLiteral("StuffIt Archives (*.sit)"));
     if (path.isEmpty()) return;
     BeginBusyCursor(false);
-    const int result = WriteStuffItArchive(orv::ToStdString(path), files);
+    // The writer answers 1 for a written archive, 0 for a failure.
+    const bool written = WriteStuffItArchive(orv::ToStdString(path), files) != 0;
     EndBusyCursor();
-    if (result != 0) {
+    if (!written) {
         BatchFailures failures;
         failures.Add(orv::ToStdString(path));
         failures.Report();

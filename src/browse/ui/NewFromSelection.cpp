@@ -24,6 +24,8 @@ void HandOverProjectSource(CDIB& image, const std::string& name, bool animated) 
     if (g_pMainFrame) g_pMainFrame->PostCommand(kCmdNewCursorProject);
 }
 
+void WarnFilmstripRefused() { AppMessageBox(QStringLiteral("Out of memory to perform operation."), MB_ICONHAND); }
+
 bool IsProjectSourceFile(const std::string& path) {
     const int category = GetFileCategory(path);
     return category == FILECAT_ICON || category == FILECAT_CURSOR || category == FILECAT_IMAGE;
@@ -65,9 +67,14 @@ bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths, bool lea
     if (files.size() == 1) {
         const int kind = GetFileKind(files.front());
         if (kind == FILEKIND_GIF || kind == FILEKIND_FLI || kind == FILEKIND_FLC) {
-            if (PackedDib strip = LoadImageFileAsDib(files.front()); !strip.IsNull()) {
+            bool refused = false;
+            if (PackedDib strip = LoadImageFileAsDib(files.front(), &refused); !strip.IsNull()) {
                 image.Attach(std::move(strip));
                 animation = true;
+            } else if (refused) {
+                // An animation is never handed over as a still of its first frame.
+                WarnFilmstripRefused();
+                return false;
             }
         }
         if (!animation && !LoadFilePreviewDib(files.front(), image)) return false;
@@ -84,8 +91,10 @@ bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths, bool lea
             image.Attach(std::move(frames.front()->m_hDIB));
             image.MakeSquare();
         } else {
+            bool refused = false;
             PackedDib strip =
-                MakeFilmstrip(frames, static_cast<int>(leaveOutUnreadable ? frames.size() : files.size()));
+                MakeFilmstrip(frames, static_cast<int>(leaveOutUnreadable ? frames.size() : files.size()), &refused);
+            if (refused) WarnFilmstripRefused();
             if (strip.IsNull()) return false;
             image.Attach(std::move(strip));
         }
