@@ -149,7 +149,7 @@ TEST_F(ExportPlugin, ImagesReachTheProgramPixelForPixel) {
 // What stops a transfer leaves no file and starts nothing; the module's own messages carry its
 // caption.
 TEST_F(ExportPlugin, StoppedTransfersLeaveNothing) {
-    enum Setup { none, noFolder, noProgram };
+    enum Setup { none, noFolder, noFile, noProgram };
     const struct {
         const char* name;
         int16_t mode, planes;
@@ -167,6 +167,8 @@ TEST_F(ExportPlugin, StoppedTransfersLeaveNothing) {
         {"host error", kExportModeRGB, 3, {}, -108, none, -108, nullptr, 0},
         {"folder cannot be made", kExportModeRGB, 3, {}, 0, noFolder, kExportUserCanceled, kTransferFolderMessage,
          kExportIconNone},
+        {"file cannot be made", kExportModeRGB, 4, {}, 0, noFile, kExportUserCanceled,
+         "Unable to create Temporary File.\nTransfer Aborted.", kExportIconNone},
         {"no program", kExportModeGrayScale, 1, {}, 0, noProgram, kExportUserCanceled,
          "Unable to locate Vantrel Orvanet installation folder.\nPlease launch Vantrel Orvanet and try again.\nIf the "
          "problem persists, try to reinstall the application.\n\nTransfer Aborted.",
@@ -180,6 +182,7 @@ TEST_F(ExportPlugin, StoppedTransfersLeaveNothing) {
         host.advanceError = c.advanceError;
         host.messages.clear(), host.requests.clear(), host.progress.clear();
         if (c.setup == noFolder) orvtest::WriteText(Environment::TransferFolder(), "a file where the folder goes");
+        if (c.setup == noFile) fs::create_directories(Environment::TransferFolder() / kTransferPartialName);
         if (c.setup == noProgram) fs::remove(Environment::Bin() / "Orvanet");
 
         EXPECT_EQ(host.Export(), c.result);
@@ -196,9 +199,9 @@ TEST_F(ExportPlugin, StoppedTransfersLeaveNothing) {
             EXPECT_EQ(host.progress.empty(), *c.abortAtRow == 0);
             if (*c.abortAtRow) EXPECT_EQ(host.progress.back().first, *c.abortAtRow);
         }
-        if (c.setup == noFolder) {
+        if (c.setup == noFolder || c.setup == noFile) {
             EXPECT_FALSE(fs::exists(Environment::Started()));
-            fs::remove(Environment::TransferFolder());
+            fs::remove_all(Environment::TransferFolder());
         }
         ExpectNothingHandedOver();
     }
