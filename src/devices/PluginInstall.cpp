@@ -233,23 +233,26 @@ QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& hostw
 }
 
 namespace {
-bool s_bHostwireRunning = false;
-}  // namespace
 
-void OnInstallIllustratorPlugin(QWidget* frame) {
+bool s_bHostwireRunning = false;
+
+// Both commands: the host's folder asked for, then Hostwire run on the host's payload.
+void InstallHostPlugin(QWidget* frame, bool illustrator) {
     if (s_bHostwireRunning) {
         QApplication::beep();
         return;
     }
-    PluginChoice& choice = Choice(true);
+    PluginChoice& choice = Choice(illustrator);
     // No host folder is known on this system: the user names it.
     if (choice.folder.isEmpty() && !choice.warned) {
         choice.warned = true;
-        AppMessageBox(AppText(55966).section(QLatin1Char('|'), 1) + QStringLiteral("\n\n") + AppText(55952), MB_ICONEXCLAMATION);
+        QString warning = AppText(illustrator ? 55966 : 55951);
+        if (warning.contains(QLatin1Char('|'))) warning = warning.section(QLatin1Char('|'), 1);
+        AppMessageBox(warning + QStringLiteral("\n\n") + AppText(55952), MB_ICONEXCLAMATION);
     }
     QString folder;
     for (;;) {
-        CDialInstallPlugin dlg(true, frame);
+        CDialInstallPlugin dlg(illustrator, frame);
         dlg.m_strFolder = choice.folder;
         dlg.m_bSubFolder = choice.subFolder;
         if (dlg.DoModal() != IDOK) return;
@@ -262,7 +265,8 @@ void OnInstallIllustratorPlugin(QWidget* frame) {
     const QString work = QString::fromStdString(GetTempSubFolder());
     const QString payload = work + QLatin1String(kPluginPayloadName);
     const QString hostwire = work + QStringLiteral("Hostwire");
-    if (work.isEmpty() || !WriteResourceToFile("VTZB", PluginPayloadName(folder, true).toStdString(), payload.toStdString())) {
+    if (work.isEmpty() ||
+        !WriteResourceToFile("VTZB", PluginPayloadName(folder, illustrator).toStdString(), payload.toStdString())) {
         QFile::remove(payload);
         AppMessageBox(AppFormat(55955, {payload}), MB_ICONHAND);
         return;
@@ -276,19 +280,20 @@ void OnInstallIllustratorPlugin(QWidget* frame) {
     }
     // Hostwire runs on its own while the windows stay live; the outcome is told when it ends.
     s_bHostwireRunning = true;
-    StartHostwire(hostwire, PluginDestination(folder, choice.subFolder != 0, true), work, frame ? static_cast<QObject*>(frame) : qApp,
-                  [hostwire, payload](int code) {
+    StartHostwire(hostwire, PluginDestination(folder, choice.subFolder != 0, illustrator), work,
+                  frame ? static_cast<QObject*>(frame) : qApp, [hostwire, payload, illustrator](int code) {
                       s_bHostwireRunning = false;
                       QFile::remove(hostwire);
                       QFile::remove(payload);  // Hostwire deletes it; not when it never ran
-                      const QString text = HostwireOutcomeText(code, true, hostwire);
+                      const QString text = HostwireOutcomeText(code, illustrator, hostwire);
                       if (!text.isEmpty()) AppMessageBox(text, code == 0 ? MB_ICONASTERISK : MB_ICONHAND);
                   });
 }
 
-bool IsHostwireRunning() { return s_bHostwireRunning; }
+}  // namespace
 
-void OnInstallPhotoshopPlugin(QWidget*) {
-    // The Photoshop plug-in is a Windows module that is not built for this system.
-    AppMessageBox(AppText(55957), MB_ICONEXCLAMATION);
-}
+void OnInstallIllustratorPlugin(QWidget* frame) { InstallHostPlugin(frame, true); }
+
+void OnInstallPhotoshopPlugin(QWidget* frame) { InstallHostPlugin(frame, false); }
+
+bool IsHostwireRunning() { return s_bHostwireRunning; }

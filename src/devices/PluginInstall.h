@@ -51,7 +51,7 @@ int RunHostwire(const QString& hostwire, const QString& destination, const QStri
 // What the user is told after a run: the message of the exit code (empty: nothing to tell).
 QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& hostwire);
 
-// The commands: 33367 (Illustrator) and 33313 (Photoshop, whose plug-in is not built here).
+// The commands: 33367 (Illustrator) and 33313 (Photoshop).
 void OnInstallIllustratorPlugin(QWidget* frame);
 void OnInstallPhotoshopPlugin(QWidget* frame);
 // An installation started by the command has not ended yet.

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "AppTestSupport.h"
 #include "settings/AppTexts.h"
 #include "devices/PluginInstall.h"
 #include "plugininstaller/PluginInstaller.h"
@@ -18,7 +19,11 @@
 #include "ui/WinStyles.h"
 #include "util/Vtzb.h"
 
+#include <dlfcn.h>
+
 #include <optional>
+
+#include "plugins/photoshop/ExportInterface.h"
 
 TEST(PluginInstall, FoldersPayloadsAndCommands) {
     EXPECT_EQ(NormalizePluginFolder(QStringLiteral("/opt/Adobe Illustrator CS4/Plug-ins/")),
@@ -150,4 +155,39 @@ TEST(PluginInstall, HostwireRunsOnItsOwnAndItsQuestionIsAsked) {
         running.kill();
         running.waitForFinished(5000);
     }
+}
+
+// File > Install Photoshop Plug-in chosen in the menu bar: the user names the host's folder, and
+// the module the program carries reaches it through Hostwire, a working export module.
+TEST(PluginInstall, PhotoshopCommandInstallsTheCarriedModule) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const QString plugins = apptest::Q(sandbox.dir / "Adobe Photoshop/Plug-ins");
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    std::vector<int> dialogs;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        dialogs.push_back(dlg.GetTemplateId());
+        EXPECT_EQ(dlg.IsDlgButtonChecked(5857), 1);
+        dlg.SetDlgItemText(5447, plugins + QLatin1Char('/'));
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(sandbox.Frame(), 33313));
+    QElapsedTimer clock;
+    clock.start();
+    while (IsHostwireRunning() && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    SetModalDialogHook({});
+    ASSERT_FALSE(IsHostwireRunning());
+    EXPECT_EQ(dialogs, std::vector<int>{1422});
+    const QStringList& told = sandbox.prompts.messages;
+    ASSERT_EQ(told.size(), 2) << told.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(told[0].startsWith(AppText(55951))) << "no Photoshop folder is known here";
+    EXPECT_EQ(told[1], HostwireOutcomeText(0, false, {}));
+
+    const QString installed = plugins + QStringLiteral("/Vantrel/ExportToOrvanet.8be");
+    void* module = ::dlopen(QFile::encodeName(installed).constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << ::dlerror();
+    EXPECT_NE(::dlsym(module, "PluginMain"), nullptr);
+    const auto* resource = static_cast<const ExportModuleResource*>(::dlsym(module, "PluginResource"));
+    ASSERT_NE(resource, nullptr);
+    EXPECT_STREQ(resource->name, "Export to Vantrel Orvanet...");
 }

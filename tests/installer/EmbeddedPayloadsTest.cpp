@@ -78,7 +78,7 @@ TEST_F(EmbeddedPayloads, PluginInstallerAndPluginsAreCarried) {
     std::string output;
     EXPECT_EQ(orvtest::RunCommand(Quote(hostwire) + " 2>&1", &output), 0);  // no destination: nothing to do
     EXPECT_EQ(output, "");
-    for (const char* name : {"OVPLUGIN_AIP_CS4", "OVPLUGIN_AIP"}) {
+    for (const char* name : {"OVPLUGIN_AIP_CS4", "OVPLUGIN_AIP", "OVPLUGIN_8BE"}) {
         const Bytes plugin = orvtest::ReadAll(WriteOut(name, name));
         ASSERT_GT(plugin.size(), 4u) << name;
         EXPECT_EQ(Bytes(plugin.begin(), plugin.begin() + 4), Bytes({0x7F, 'E', 'L', 'F'})) << name;

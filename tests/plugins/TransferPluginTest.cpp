@@ -3,20 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "common/TestSupport.h"
+#include "plugins/PluginTestEnvironment.h"
 #include "plugins/TestHost.h"
-#include "plugins/illustrator/TransferFile.h"
+#include "plugins/transfer/TransferFile.h"
 #include "plugins/illustrator/TransferPlugin.h"
 #include "util/TempFiles.h"
 
@@ -26,31 +19,6 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-// One private runtime folder and a stand-in main program on PATH for the whole test program (the
-// plug-ins find their folders once, as in a host).
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        m_dir = std::make_unique<orvtest::TempDir>();
-        s_root = m_dir->path();
-        fs::permissions(s_root, fs::perms::owner_all, fs::perm_options::replace);
-        fs::create_directories(Runtime());
-        fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
-        fs::create_directories(Bin());
-        ::setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
-        const std::string path = Bin().string() + ":/usr/bin:/bin";
-        ::setenv("PATH", path.c_str(), 1);
-    }
-    void TearDown() override { m_dir.reset(); }
-    static fs::path Runtime() { return s_root / "runtime"; }
-    static fs::path Bin() { return s_root / "bin"; }
-    static fs::path TransferFolder() { return Runtime() / "Vantrel/ovpstmp"; }
-    static fs::path Started() { return s_root / "started.txt"; }
-
-private:
-    std::unique_ptr<orvtest::TempDir> m_dir;
-    static inline fs::path s_root;
-};
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 struct Build {
@@ -93,20 +61,6 @@ uint32_t Pattern(int32_t x, int32_t y) {
 Bytes Rgba(uint32_t argb) {
     return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
             static_cast<uint8_t>(argb >> 24)};
-}
-
-void InstallProgram() {
-    const fs::path script = Environment::Bin() / "Orvanet";
-    orvtest::WriteText(script, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + Environment::Started().string() + ".part'\n"
-                                "mv '" + Environment::Started().string() + ".part' '" + Environment::Started().string() + "'\n");
-    fs::permissions(script, fs::perms::owner_all);
-}
-
-std::string WaitForStart() {
-    for (int i = 0; i < 500 && !fs::exists(Environment::Started()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const Bytes text = orvtest::ReadAll(Environment::Started());
-    return std::string(text.begin(), text.end());
 }
 
 class TransferPlugins : public ::testing::TestWithParam<Build> {
@@ -344,23 +298,13 @@ TEST_P(TransferPlugins, EmptyDocumentAndMissingProgram) {
 }
 
 TEST_P(TransferPlugins, RunningProgramIsNotStartedAgain) {
-    // The program's socket answers in the private folder.
-    const std::string socketPath = (Environment::Runtime() / "Vantrel/VTOrvanetClass").string();
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-    fs::create_directories(Environment::Runtime() / "Vantrel");
-    ::unlink(socketPath.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
+    const RunningProgram program;
+    ASSERT_TRUE(program.listening);
     fs::remove(Environment::Bin() / "Orvanet");
     ASSERT_EQ(host->FilterGo(), kNoErr);
     EXPECT_TRUE(host->alerts.empty());
     EXPECT_TRUE(fs::exists(File()));
     EXPECT_FALSE(fs::exists(Environment::Started()));
-    ::close(fd);
-    ::unlink(socketPath.c_str());
 }
 
 TEST_P(TransferPlugins, RasterFailuresAreShownAndCleanedUp) {

@@ -1,20 +1,12 @@
 #include "plugins/illustrator/TransferPlugin.h"
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "plugins/illustrator/TransferFile.h"
-#include "util/TempFiles.h"
+#include "plugins/transfer/MainProgram.h"
+#include "plugins/transfer/TransferFile.h"
 
 HostSuites g_suites;
 ArtBounds g_bounds;
@@ -34,11 +26,6 @@ enum OptionsItem : int32_t {
 };
 
 constexpr const char* kEmptyDocument = "The document is empty. Transfer Aborted.";
-constexpr const char* kCannotLocate =
-    "Unable to locate Vantrel Orvanet installation folder.\nPlease launch Vantrel Orvanet and try again.\nIf the "
-    "problem persists, try to reinstall the application.\n\nTransfer Aborted.";
-constexpr const char* kProgramName = "Orvanet";
-constexpr const char* kWindowClass = "VTOrvanetClass";
 
 struct DialogContext {
     TransferOptions* options;
@@ -124,10 +111,6 @@ ASErr OptionsInit(ADMDialogRef dialog) {
 // Polled by the host while it rasterises: go on.
 ASBoolean RasterizeProgress(int32_t, int32_t) { return 1; }
 
-bool IsProgramFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
 
 }  // namespace
 
@@ -296,7 +279,7 @@ void TransferArtwork(const TransferOptions& options, int32_t rasterizeOptions) {
     bool running = false;
     std::string program;
     if (!FindMainProgram(running, program)) {
-        ShowAlert(kCannotLocate);
+        ShowAlert(kCannotLocateMessage);
         return;
     }
     ComputeArtBounds();
@@ -371,63 +354,4 @@ void TransferArtwork(const TransferOptions& options, int32_t rasterizeOptions) {
     // A running program picks the file up by itself.
     if (!running) StartMainProgram(program, file);
     finish();
-}
-
-bool FindMainProgram(bool& running, std::string& programPath) {
-    running = false;
-    programPath.clear();
-    std::string folder;
-    if (GetTempFolder(folder)) {
-        const std::string socketPath = folder + kWindowClass;
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (socketPath.size() < sizeof address.sun_path) {
-            std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd >= 0) {
-                running = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-                ::close(fd);
-            }
-        }
-    }
-    if (running) return true;
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string dir = dirs.substr(start, end - start);
-        start = end + 1;
-        // Only absolute folders: a relative one would depend on the host's working folder.
-        if (dir.empty() || dir[0] != '/') continue;
-        const std::string candidate = dir + "/" + kProgramName;
-        if (IsProgramFile(candidate)) {
-            programPath = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool StartMainProgram(const std::string& programPath, const std::string& file) {
-    // Prepared before forking: the child only calls what is safe there.
-    std::string program = programPath;
-    std::string argument = file;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        // A grandchild runs the program, so the host never has to reap it.
-        const pid_t grandchild = ::fork();
-        if (grandchild == 0) {
-            ::setsid();
-            ::execv(argv[0], argv);
-            ::_exit(127);
-        }
-        ::_exit(grandchild < 0 ? 1 : 0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

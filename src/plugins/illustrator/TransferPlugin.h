@@ -95,12 +95,6 @@ bool CropToSelection(const ArtBounds& bounds, int32_t rasterRight, int32_t raste
 // to the user; the document is left as it was.
 void TransferArtwork(const TransferOptions& options, int32_t rasterizeOptions);
 
-// The main program: running (its socket in the user's private folder answers), else its program
-// file found on PATH. False with an empty path when neither.
-bool FindMainProgram(bool& running, std::string& programPath);
-// Starts the program with the file as its only argument, detached from the host.
-bool StartMainProgram(const std::string& programPath, const std::string& file);
-
 // The four characters of a code made of printable characters, else the decimal number.
 std::string FormatHostCode(ASErr code);
 
