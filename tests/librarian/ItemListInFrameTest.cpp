@@ -173,7 +173,8 @@ TEST_F(FrameWithItems, AutoFullScreenEnterOnACursorFileOpensItOnce) {
 }
 
 // F6 edits the name in place; the new name is on disk with the item's texts, and a name that is
-// taken is refused with the old file left alone. F6 in the tree renames the folder.
+// taken, or one without a base name, is refused with the old file left alone. F6 in the tree
+// renames the folder.
 TEST_F(FrameWithItems, InPlaceRenameCommitsWithTheTextsAndF6InTheTreeRenamesTheFolder) {
     Select("a.cur");
     QTest::keyClick(Items(), Qt::Key_F6);
@@ -199,6 +200,18 @@ TEST_F(FrameWithItems, InPlaceRenameCommitsWithTheTextsAndF6InTheTreeRenamesTheF
     QCoreApplication::processEvents();
     EXPECT_TRUE(QFileInfo::exists(folder + "/b.cur"));
     EXPECT_FALSE(box.prompts.messages.isEmpty());
+
+    // A name made of the extension alone would hide the file: refused.
+    Select("b.cur");
+    QTest::keyClick(Items(), Qt::Key_F6);
+    editor = RenameEditor();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, ".cur");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/b.cur"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/.cur"));
 
     // The tree has the focus as after a click in it: the window is the active one then.
     bar->window()->activateWindow();
