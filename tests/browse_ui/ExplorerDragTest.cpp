@@ -44,6 +44,19 @@ void DragItem(CExplorerView& source, const std::string& name, QWidget* target, Q
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
+// Two File Browser windows side by side: the first folder's on the left, the second's on the right.
+struct SideBySide {
+    OpenView a;
+    OpenView b;
+    SideBySide(const fs::path& left, const fs::path& right)
+        : a(left.string(), QRect(0, 0, 390, 400)), b(ShownNext(right), QRect(400, 0, 390, 400)) {}
+    static std::string ShownNext(const fs::path& folder) {
+        g_settings.ActualPath = orv::ToQString(folder.string());
+        g_settings.ActualDir.clear();
+        return folder.string();
+    }
+};
+
 struct TwoExplorers : ExplorerFixture {
     orvtest::TempDir other;
     void SetUp() override {
@@ -57,10 +70,9 @@ struct TwoExplorers : ExplorerFixture {
 }  // namespace
 
 TEST_F(TwoExplorers, DragsMoveBetweenWindowsCtrlCopiesAndOwnFilesRefuse) {
-    OpenView a(files.path().string(), QRect(0, 0, 390, 400));
-    g_settings.ActualPath = orv::ToQString(other.path().string());
-    g_settings.ActualDir.clear();
-    OpenView b(other.path().string(), QRect(400, 0, 390, 400));
+    SideBySide windows(files.path(), other.path());
+    OpenView& a = windows.a;
+    OpenView& b = windows.b;
     QWidget* bViewport = Viewport(b.view);
     const QPoint empty(bViewport->width() - 8, bViewport->height() - 8);
 
@@ -105,10 +117,9 @@ TEST_F(TwoExplorers, DragsMoveBetweenWindowsCtrlCopiesAndOwnFilesRefuse) {
 TEST_F(TwoExplorers, AMoveOntoAnExistingNameAsksAndFailuresAreReported) {
     orvtest::WriteText(other / "broken.jpg", "old");
     fs::create_directory(other / "wide.png");
-    OpenView a(files.path().string(), QRect(0, 0, 390, 400));
-    g_settings.ActualPath = orv::ToQString(other.path().string());
-    g_settings.ActualDir.clear();
-    OpenView b(other.path().string(), QRect(400, 0, 390, 400));
+    SideBySide windows(files.path(), other.path());
+    OpenView& a = windows.a;
+    OpenView& b = windows.b;
     QWidget* bViewport = Viewport(b.view);
     const QPoint empty(bViewport->width() - 8, bViewport->height() - 8);
     auto text = [](const fs::path& file) {
@@ -151,10 +162,9 @@ TEST_F(TwoExplorers, AMoveOntoAnExistingNameAsksAndFailuresAreReported) {
 }
 
 TEST_F(TwoExplorers, DropsOnTreeNodesMoveExceptOntoTheShownFolder) {
-    OpenView a(files.path().string(), QRect(0, 0, 390, 400));
-    g_settings.ActualPath = orv::ToQString(other.path().string());
-    g_settings.ActualDir.clear();
-    OpenView b(other.path().string(), QRect(400, 0, 390, 400));
+    SideBySide windows(files.path(), other.path());
+    OpenView& a = windows.a;
+    OpenView& b = windows.b;
     CExplorerTreeCtrl* tree = b.view.Tree();
     tree->scrollTo(tree->currentIndex());
     a.view.Tree()->scrollTo(a.view.Tree()->currentIndex());
@@ -177,10 +187,9 @@ TEST_F(TwoExplorers, DropsOnTreeNodesMoveExceptOntoTheShownFolder) {
 }
 
 TEST_F(TwoExplorers, TheCtrlKeySwitchesToCopyWhileHovering) {
-    OpenView a(files.path().string(), QRect(0, 0, 390, 400));
-    g_settings.ActualPath = orv::ToQString(other.path().string());
-    g_settings.ActualDir.clear();
-    OpenView b(other.path().string(), QRect(400, 0, 390, 400));
+    SideBySide windows(files.path(), other.path());
+    OpenView& a = windows.a;
+    OpenView& b = windows.b;
     QWidget* bViewport = Viewport(b.view);
     a.Select("wide.png");
     QWidget* from = Viewport(a.view);
