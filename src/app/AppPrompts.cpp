@@ -79,10 +79,14 @@ int CAppPrompts::SaveChanges(const QString& path) {
 }
 
 bool CAppPrompts::SaveCursorAs(QString& path, uint32_t captionId, uint32_t filterId, const QString& defaultExt) {
-    // The shared save dialog; the cursor document asks about overwriting itself.
-    if (g_pApp)
-        return g_pApp->DoSaveAsDialog(path, captionId, kSaveAsPathMustExist | kSaveAsCallerConfirmsOverwrite, 0, filterId,
-                                      defaultExt, nullptr);
+    // The shared save dialog; the cursor document asks about overwriting itself. Both kinds are
+    // offered, the document's own first: the typed extension chooses static or animated.
+    if (g_pApp) {
+        constexpr uint32_t kStaticFilter = 55435, kAnimatedFilter = 55436;
+        const uint32_t other = filterId == kStaticFilter ? kAnimatedFilter : filterId == kAnimatedFilter ? kStaticFilter : 0;
+        return g_pApp->DoSaveAsDialog(path, captionId, kSaveAsPathMustExist | kSaveAsCallerConfirmsOverwrite,
+                                      AppText(filterId) + (other ? AppText(other) : QString()), defaultExt, nullptr);
+    }
     return DefaultCursorSaveAsDialog(path, captionId, filterId, defaultExt);
 }
 

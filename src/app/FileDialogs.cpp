@@ -15,6 +15,7 @@
 #include "filedialogs/OpenDialog.h"
 #include "app/OrvanetApp.h"
 #include "ui/FileFilter.h"
+#include "ui/MessageBox.h"
 #include "util/FileTypes.h"
 #include "util/PathUtils.h"
 
@@ -93,6 +94,7 @@ int FileTypeOfName(const QString& name, const QString& pipeFilter) {
 QString CompleteSaveName(const QString& name, const QString& pipeFilter, int& typeIndex) {
     if (name.isEmpty()) return name;
     const QList<FileDialogType> types = FileDialogTypes(pipeFilter);
+    if (types.isEmpty()) return name;
     const FileDialogType chosen = types.value(typeIndex - 1);
     const QString ext = FileDialogExtension(name);
     // The chosen type's own patterns first: "*.jpg;*.jpeg" keeps ".jpeg".
@@ -102,8 +104,41 @@ QString CompleteSaveName(const QString& name, const QString& pipeFilter, int& ty
         typeIndex = other;
         return name;
     }
+    // A typed extension of a type the list does not offer is never swapped for another.
+    if (!ext.isEmpty() && WithoutKnownExtension(name) != name) return {};
     return NameForFileType(name, pipeFilter, typeIndex);
 }
+
+namespace {
+
+// The save dialog's Save button: a name it cannot write under keeps the dialog open.
+class CSaveFileDialog : public QFileDialog {
+public:
+    CSaveFileDialog(QWidget* owner, const QString& title, const QString& folder, const QString& pipeFilter)
+        : QFileDialog(owner, title, folder, ToQtFileFilter(pipeFilter)), m_strPipeFilter(pipeFilter) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        const QFileInfo typed(files.value(0));
+        if (!files.isEmpty() && !typed.isDir()) {
+            if (!QFileInfo(typed.absolutePath()).isDir()) {
+                Prompts().Message(AppFormat(62743, {QDir::toNativeSeparators(typed.absolutePath())}), MB_ICONEXCLAMATION);
+                return;
+            }
+            int type = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
+            if (CompleteSaveName(files.first(), m_strPipeFilter, type).isEmpty()) {
+                Prompts().Message(AppFormat(62742, {typed.fileName()}), MB_ICONEXCLAMATION);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_strPipeFilter;
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The save dialog
@@ -111,7 +146,7 @@ QString CompleteSaveName(const QString& name, const QString& pipeFilter, int& ty
 QFileDialog* CreateSaveFileDialog(QWidget* owner, const QString& title, const QString& folder,
                                   const QString& proposedName, const QString& pipeFilter, int typeIndex) {
     const QString qtFilter = ToQtFileFilter(pipeFilter);
-    auto* dialog = new QFileDialog(owner, title, folder, qtFilter);
+    auto* dialog = new CSaveFileDialog(owner, title, folder, pipeFilter);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     // Overwriting is asked once the name is complete (its extension may still change).
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
@@ -144,6 +179,10 @@ bool RunSaveFileDialog(QWidget* owner, QString& path, const QString& title, cons
         if (chosenType >= 0) typeIndex = static_cast<int>(chosenType + 1);
         if (!ok) return false;
         const QString chosen = CompleteSaveName(dialog->selectedFiles().first(), pipeFilter, typeIndex);
+        if (chosen.isEmpty()) {
+            proposed = dialog->selectedFiles().first();
+            continue;
+        }
         if (confirmOverwrite && QFileInfo::exists(chosen) &&
             Prompts().Message(AppFormat(55279, {QDir::toNativeSeparators(chosen)}), 0x24) != kIdYes) {
             proposed = chosen;
@@ -209,7 +248,11 @@ bool COrvanetApp::DoOpenImagesDialog(QStringList& paths, QString& folder, uint32
 
 bool COrvanetApp::DoSaveAsDialog(QString& path, uint32_t titleId, uint32_t flags, int /*reserved*/, uint32_t filterId,
                                  const QString& defaultExt, int* filterIndex) {
-    const QString filter = BuildFileDialogFilter(filterId);
+    return DoSaveAsDialog(path, titleId, flags, BuildFileDialogFilter(filterId), defaultExt, filterIndex);
+}
+
+bool COrvanetApp::DoSaveAsDialog(QString& path, uint32_t titleId, uint32_t flags, const QString& filter,
+                                 const QString& defaultExt, int* filterIndex) {
     int index = filterIndex && *filterIndex >= 1 ? *filterIndex : 1;
     QString start;
     if (g_settings.UseGlobalSaveDir) start = g_settings.CurrentSaveDirectory;

@@ -38,9 +38,10 @@ QString ProposedSaveName(const QString& path, const QString& pipeFilter, int typ
 // The position (1-based) of the offered type whose patterns the name's extension matches, or
 // 0 when none does ("*.*" never counts).
 int FileTypeOfName(const QString& name, const QString& pipeFilter);
-// The chosen save name completed: a name whose extension matches no offered type gets the
-// chosen type's extension (its known extension replaced); one matching another offered type
-// selects that type (typeIndex is set to it) and keeps its extension.
+// The chosen save name completed: a name without extension (or with one the program does not
+// know) gets the chosen type's extension; one matching another offered type selects that type
+// (typeIndex is set to it) and keeps its extension; a known extension that no offered type
+// lists gives an empty name: the dialog refuses it rather than write under another name.
 QString CompleteSaveName(const QString& name, const QString& pipeFilter, int& typeIndex);
 
 class QFileDialog;
@@ -50,6 +51,8 @@ class QWidget;
 // (choosing a type rewrites the extension in the name box). typeIndex is 1-based.
 QFileDialog* CreateSaveFileDialog(QWidget* owner, const QString& title, const QString& folder,
                                   const QString& proposedName, const QString& pipeFilter, int typeIndex);
+// Its Save button refuses a name in a folder that does not exist and a refused extension, with
+// a message, and stays open.
 // Runs it until a name is accepted: the name is completed (CompleteSaveName) and, when
 // `confirmOverwrite` and such a file exists, the user is asked (55279; No shows the dialog
 // again). `path` in: the proposed path; out: the chosen one.

@@ -125,6 +125,9 @@ public:
     // says it asks itself.
     bool DoSaveAsDialog(QString& path, uint32_t titleId, uint32_t flags, int reserved, uint32_t filterId,
                         const QString& defaultExt, int* filterIndex);
+    // The same with the filter list given as its text ("description|patterns|...").
+    bool DoSaveAsDialog(QString& path, uint32_t titleId, uint32_t flags, const QString& filter,
+                        const QString& defaultExt, int* filterIndex);
     // The load-error dialog's Browse: starts at the path's folder with the open filter's entry
     // `filterIndex` (1-based) selected. titleId 0: the dialog's own title.
     bool BrowseForDocumentFile(QString& path, uint32_t titleId, int filterIndex);

@@ -20,6 +20,8 @@ bool IsValidEntryName(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
+bool IsValidNewEntryName(std::string_view name) { return IsValidEntryName(name) && name.front() != '.'; }
+
 ExplorerRenameResult RenameExplorerEntry(const std::string& oldPath, const std::string& newPath) {
     struct stat from {}, to {};
     if (lstat(oldPath.c_str(), &from) != 0) return ExplorerRenameResult::Failed;

@@ -25,6 +25,9 @@ std::string JoinEntryPath(const std::string& folder, const std::string& name);
 
 // A name the rename accepts: not empty, no '/', no NUL, not "." or "..".
 bool IsValidEntryName(std::string_view name);
+// A name typed to rename an entry: a valid entry name with a base name before its extension (an
+// extension alone, ".gif", would hide the file).
+bool IsValidNewEntryName(std::string_view name);
 
 // Folders never deleted by the explorer: "/", the home folder, and mount points.
 bool IsProtectedFromDeletion(const std::string& path, const std::string& home);

@@ -71,7 +71,7 @@ bool CLibraryBar::RenameListItem(int row, const QString& text) {
     if (!e || e->IsParentItem() || m_pFileList->m_fill.trash) return false;
     const std::string newName = orv::ToStdString(text);
     if (newName == e->m_strName) return true;
-    if (!IsValidEntryName(newName)) {
+    if (!IsValidNewEntryName(newName)) {
         QApplication::beep();
         return false;
     }

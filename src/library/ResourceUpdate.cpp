@@ -222,6 +222,15 @@ Layout PlanLayout(const PeImage& pe) {
     return plan;
 }
 
+// Bytes of the COFF symbol table at `at` with `count` records of 18 bytes and the string table
+// after it (its size, 4 bytes included, comes first); 0 when they do not lie whole in `in`.
+uint64_t CoffTablesSize(std::span<const uint8_t> in, uint64_t at, uint32_t count) {
+    const uint64_t strings = at + uint64_t(count) * 18;
+    uint32_t stringBytes = 0;
+    if (!ReadLe32(in, strings, stringBytes) || stringBytes < 4 || strings + stringBytes > in.size()) return 0;
+    return strings + stringBytes - at;
+}
+
 // The section table must fit in the headers, before the first section's data; new entries may
 // only take bytes that are zero and that no directory uses.
 bool SectionTableFits(const PeImage& pe, std::span<const uint8_t> in, const std::vector<PeSection>& layout) {
@@ -243,7 +252,7 @@ bool SectionTableFits(const PeImage& pe, std::span<const uint8_t> in, const std:
 
 }  // namespace
 
-bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts) const {
+bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts, bool trailingKept) const {
     parts.clear();
     if (!m_bActive || !FileUnchanged()) return false;
     const PeImage& pe = m_module.Image();
@@ -334,6 +343,24 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts) const {
         const PeSection& s = sections[i];
         if (s.m_nSizeOfRawData) parts.push_back({s.m_nPointerToRawData, s.m_nSizeOfRawData, {}});
     }
+    // COFF symbols after the image (and the string table that long section names such as "/4"
+    // point into) stay with the module: they move with the data after the image when that is
+    // kept, else those held in memory are carried over behind the image.
+    uint64_t symbolTable = pe.m_nPointerToSymbolTable;
+    if (symbolTable != 0 && symbolTable >= pe.ImageEnd()) {
+        uint64_t imageEnd = 0;
+        for (const ImagePart& part : parts) imageEnd += part.size;
+        uint32_t symbols = 0;
+        ReadLe32(in, pe.m_nPeOffset + 4 + 12, symbols);
+        if (trailingKept && symbolTable >= m_module.Size()) {
+            symbolTable = imageEnd + (symbolTable - m_module.Size());
+        } else if (const uint64_t size = CoffTablesSize(in, symbolTable, symbols); size && !m_module.InFile()) {
+            parts.push_back({symbolTable, size, {}});
+            symbolTable = imageEnd;
+        } else {
+            symbolTable = 0;
+        }
+    }
     std::vector<uint8_t>& out = parts.front().bytes;  // every field below lies in the headers
 
     // The section table: an entry that existed keeps its bytes but for its place and sizes.
@@ -358,9 +385,10 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts) const {
     // The other header fields that follow the layout.
     const uint64_t fileHeader = pe.m_nPeOffset + 4;
     PutLe16(out, fileHeader + 2, uint16_t(layout.size()));
-    if (pe.m_nPointerToSymbolTable >= pe.ImageEnd()) {  // the COFF symbols went with the trailing data
-        PutLe32(out, fileHeader + 8, 0);
-        PutLe32(out, fileHeader + 12, 0);
+    if (pe.m_nPointerToSymbolTable >= pe.ImageEnd()) {
+        const bool kept = symbolTable != 0 && symbolTable <= 0xFFFFFFFF;
+        PutLe32(out, fileHeader + 8, kept ? uint32_t(symbolTable) : 0);
+        if (!kept) PutLe32(out, fileHeader + 12, 0);
     }
     uint64_t imageSize = AlignUp(pe.m_nSizeOfHeaders, sectionAlign);
     for (const PeSection& s : layout) imageSize = std::max(imageSize, AlignUp(s.VirtualEnd(), sectionAlign));
@@ -411,7 +439,7 @@ bool ResourceUpdate::EachChunk(const ImagePart& part,
 bool ResourceUpdate::BuildImage(std::vector<uint8_t>& out) const {
     out.clear();
     std::vector<ImagePart> parts;
-    if (!BuildParts(parts)) return false;
+    if (!BuildParts(parts, false)) return false;
     uint64_t size = 0;
     for (const ImagePart& part : parts) size += part.size;
     out.reserve(size);
@@ -493,7 +521,7 @@ private:
 bool ResourceUpdate::WriteImageFile(const std::filesystem::path& target, const std::filesystem::path& source,
                                     bool keepTrailing) const {
     std::vector<ImagePart> parts;
-    if (!BuildParts(parts)) return false;
+    if (!BuildParts(parts, keepTrailing)) return false;
     const std::vector<uint8_t>& in = m_module.Bytes();
     int src = m_nFd;
     uint64_t trailing = 0;

@@ -92,7 +92,9 @@ private:
     bool Accept(bool deleteExisting);
     void Close();
     bool FileUnchanged() const;
-    bool BuildParts(std::vector<ImagePart>& parts) const;
+    // `trailingKept`: the data after the image follows the parts (the COFF symbols among it move
+    // with it); otherwise symbols held in memory after the image are carried over as a part.
+    bool BuildParts(std::vector<ImagePart>& parts, bool trailingKept) const;
     // Hands a part's bytes to `take` in order: its own bytes, the module's in memory, or the file's
     // read in chunks. False when a read or `take` fails.
     bool EachChunk(const ImagePart& part, const std::function<bool(std::span<const uint8_t>)>& take) const;

@@ -329,15 +329,19 @@ inline bool ChooseMenuCommand(CMainFrame& frame, int id) {
     return true;
 }
 
-// The next program save dialog gets `typed` in its name box (after choosing filter row `row`,
-// 1-based, when not 0) and is accepted as by its Save button; `seen` hears the dialog's filters.
-inline void AnswerSaveDialog(const QString& typed, int row = 0, QStringList* seen = nullptr) {
+// The next program save dialog gets each name of `typed` in turn in its name box (after
+// choosing filter row `row`, 1-based, when not 0) and is accepted as by its Save button (a
+// dialog that refuses a name stays open for the next one); `seen` hears the dialog's filters.
+inline void AnswerSaveDialogInTurn(QStringList typed, int row = 0, QStringList* seen = nullptr) {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed, row, seen] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed, row, seen]() mutable {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        poll->deleteLater();
-        poll->stop();
+        if (!dialog || typed.isEmpty()) return;
+        const QString name = typed.takeFirst();
+        if (typed.isEmpty()) {
+            poll->deleteLater();
+            poll->stop();
+        }
         if (seen) *seen = dialog->nameFilters();
         if (row > 0) {
             const QString entry = dialog->nameFilters().value(row - 1);
@@ -352,12 +356,16 @@ inline void AnswerSaveDialog(const QString& typed, int row = 0, QStringList* see
             edit->setFocus();
             for (QAbstractItemView* files : dialog->findChildren<QAbstractItemView*>())
                 if (files->selectionModel()) files->selectionModel()->clearSelection();
-            edit->setText(typed);
+            edit->setText(name);
         }
         // The Save button: the file dialog's own accept (virtual) checks the name.
         static_cast<QDialog*>(dialog)->accept();
     });
     poll->start(10);
+}
+
+inline void AnswerSaveDialog(const QString& typed, int row = 0, QStringList* seen = nullptr) {
+    AnswerSaveDialogInTurn(QStringList{typed}, row, seen);
 }
 
 // The default program of a MIME type as the desktop's tool (gio) reports it for these XDG

@@ -86,3 +86,54 @@ TEST_F(CursorDocumentsTest, SavingAsksThroughTheShell) {
     apptest::FlushDeletes();
     EXPECT_EQ(box.OpenCount(), 0);
 }
+
+// Save As through the program's own save dialog with typed names: both kinds are offered and the
+// typed extension decides the kind written; a name without extension takes the document's own; a
+// picture's extension or a folder that does not exist is refused and the dialog stays open.
+TEST_F(CursorDocumentsTest, SaveAsWritesTheKindTheTypedNameSays) {
+    struct RealDialog : apptest::ScriptedPrompts {
+        bool SaveCursorAs(QString& path, uint32_t caption, uint32_t filter, const QString& ext) override {
+            return CAppPrompts::SaveCursorAs(path, caption, filter, ext);
+        }
+    } prompts;
+    SetPrompts(&prompts);
+    struct Case {
+        const char* source;
+        QStringList typed;
+        const char* written;
+        bool animated;
+        int refusals;
+    };
+    const Case cases[] = {
+        {"arrow.cur", {"x.ani"}, "x.ani", true, 0},
+        {"busy.ani", {"y.cur"}, "y.cur", false, 0},
+        {"arrow.cur", {"z"}, "z.cur", false, 0},
+        {"busy.ani", {"w.png", "nowhere/w.ani", "w.ANI"}, "w.ANI", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        auto* doc = dynamic_cast<CCursorDoc*>(box.app->OpenDocumentFile(box.CursorFile(c.source)));
+        ASSERT_NE(doc, nullptr);
+        QStringList typed;
+        for (const QString& name : c.typed) typed << apptest::Q(box.dir / name.toStdString());
+        QStringList filters;
+        prompts.messages.clear();
+        apptest::AnswerSaveDialogInTurn(typed, 0, &filters);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));
+        EXPECT_EQ(filters.size(), 2) << filters.join(" | ").toStdString();
+        EXPECT_EQ(prompts.messages.size(), c.refusals) << prompts.messages.join(" | ").toStdString();
+        const QString written = apptest::Q(box.dir / c.written);
+        EXPECT_EQ(doc->GetPathName(), written);
+        EXPECT_EQ(doc->IsAnimatedCursor(), c.animated);
+        EXPECT_FALSE(QFileInfo::exists(apptest::Q(box.dir / "w.png")));
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+        auto* reread = dynamic_cast<CCursorDoc*>(box.app->OpenDocumentFile(written));
+        ASSERT_NE(reread, nullptr);
+        EXPECT_EQ(reread->IsAnimatedCursor(), c.animated);
+        EXPECT_EQ(reread->GetImageCount(), 2) << "one frame per format, or one format per frame";
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+    }
+    SetPrompts(&box.prompts);
+}

@@ -211,6 +211,7 @@ TEST(FileDialogTypes, ChosenNamesAreCompleted) {
         {"/t/a.jpeg", 3, "/t/a.jpeg", 3},  // the chosen type's second pattern
         {"/t/a.xyz", 2, "/t/a.xyz.ani", 2},
         {"/t/a.xyz", 4, "/t/a.xyz", 4},
+        {"/t/a.png", 1, "", 1},  // a known type the list does not offer: refused, never renamed
     };
     for (const Case& c : cases) {
         int type = c.type;

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleHints>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QTimer>
 
@@ -389,6 +391,52 @@ TEST_F(ExplorerFixture, ClickOnTheSelectedNameRenamesAndFolderChangesKeepTheEdit
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_TRUE(fs::exists(files / "tall.png"));
+}
+
+// Renaming starts from a click on the name of the selected item only: a click on its picture, or
+// a drag that starts there, leaves it alone. A name made of an extension alone is refused.
+TEST_F(ExplorerFixture, RenameStartsFromTheNameOnlyAndNeedsABaseName) {
+    g_settings.ExplorerThumbnailSize = 0;
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    view.List()->SetViewMode(0);
+    open.Select("wide.png");
+    QAbstractItemView* list = view.List()->CurrentView();
+    QWidget* port = list->viewport();
+    const QRect item = list->visualRect(view.List()->Model()->index(view.List()->FindRowByName("wide.png"), 0));
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(0);  // the rename follows a click at once
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    };
+    const QPoint picture(item.center().x(), item.top() + kExplorerTileHeight / 2);
+    QTest::mouseClick(port, Qt::LeftButton, {}, picture);
+    settle();
+    EXPECT_EQ(port->findChild<QLineEdit*>(), nullptr) << "a click on the picture";
+
+    const QPoint name(item.center().x(), item.bottom() - 4);
+    QTest::mousePress(port, Qt::LeftButton, {}, name);
+    QTest::mouseMove(port, name + QPoint(20, -20));
+    QTest::mouseMove(port, picture);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, picture);  // onto itself: refused
+    settle();
+    EXPECT_EQ(port->findChild<QLineEdit*>(), nullptr) << "a drag from the name";
+    EXPECT_TRUE(fs::exists(files / "wide.png"));
+    open.Select("wide.png");
+
+    QTest::mouseClick(port, Qt::LeftButton, {}, name);
+    QLineEdit* edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        edit = port->findChild<QLineEdit*>();
+        return edit && edit->isVisible();
+    }, 3000));
+    hints->setMouseDoubleClickInterval(interval);
+    edit->setText(QStringLiteral(".png"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(fs::exists(files / "wide.png"));
+    EXPECT_FALSE(fs::exists(files / ".png"));
 }
 
 // A refresh while a new folder is being named ends the naming; the tree drives the list again.

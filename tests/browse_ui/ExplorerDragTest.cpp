@@ -7,8 +7,11 @@
 #include "browse/ui/ExplorerDrag.h"
 #include "platform/QtConvert.h"
 #include "ui/AppCursors.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 
@@ -41,6 +44,19 @@ void DragItem(CExplorerView& source, const std::string& name, QWidget* target, Q
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
+// Two File Browser windows side by side: the first folder's on the left, the second's on the right.
+struct SideBySide {
+    OpenView a;
+    OpenView b;
+    SideBySide(const fs::path& left, const fs::path& right)
+        : a(left.string(), QRect(0, 0, 390, 400)), b(ShownNext(right), QRect(400, 0, 390, 400)) {}
+    static std::string ShownNext(const fs::path& folder) {
+        g_settings.ActualPath = orv::ToQString(folder.string());
+        g_settings.ActualDir.clear();
+        return folder.string();
+    }
+};
+
 struct TwoExplorers : ExplorerFixture {
     orvtest::TempDir other;
     void SetUp() override {
@@ -54,10 +70,9 @@ struct TwoExplorers : ExplorerFixture {
 }  // namespace
 
 TEST_F(TwoExplorers, DragsMoveBetweenWindowsCtrlCopiesAndOwnFilesRefuse) {
-    OpenView a(files.path().string(), QRect(0, 0, 390, 400));
-    g_settings.ActualPath = orv::ToQString(other.path().string());
-    g_settings.ActualDir.clear();
-    OpenView b(other.path().string(), QRect(400, 0, 390, 400));
+    SideBySide windows(files.path(), other.path());
+    OpenView& a = windows.a;
+    OpenView& b = windows.b;
     QWidget* bViewport = Viewport(b.view);
     const QPoint empty(bViewport->width() - 8, bViewport->height() - 8);
 
@@ -97,11 +112,59 @@ TEST_F(TwoExplorers, DragsMoveBetweenWindowsCtrlCopiesAndOwnFilesRefuse) {
     QTest::mouseRelease(from, Qt::LeftButton, {}, start + QPoint(12, 12));
 }
 
+// A file moved onto a name the other folder already has: the user is asked (Yes replaces, No
+// skips the file); an item that cannot be put in place is reported.
+TEST_F(TwoExplorers, AMoveOntoAnExistingNameAsksAndFailuresAreReported) {
+    orvtest::WriteText(other / "broken.jpg", "old");
+    fs::create_directory(other / "wide.png");
+    SideBySide windows(files.path(), other.path());
+    OpenView& a = windows.a;
+    OpenView& b = windows.b;
+    QWidget* bViewport = Viewport(b.view);
+    const QPoint empty(bViewport->width() - 8, bViewport->height() - 8);
+    auto text = [](const fs::path& file) {
+        QFile f(orv::ToQString(file.string()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(none)");
+    };
+    struct Case {
+        const char* name;
+        int answer;
+        std::string there;  // the target's content afterwards
+        bool sourceKept;
+        bool failureShown;
+    };
+    const Case cases[] = {
+        {"broken.jpg", IDNO, "old", true, false},
+        {"broken.jpg", IDYES, "not a picture", false, false},
+        {"wide.png", IDYES, "(none)", true, true},  // a file never replaces a folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.answer == IDYES ? " yes" : " no"));
+        QStringList asked, shown;
+        SetMessageBoxHook([&](const QString&, const QString& message, uint32_t style) {
+            if ((style & MB_TYPEMASK) == MB_YESNOCANCEL) {
+                asked << message;
+                return c.answer;
+            }
+            shown << message;
+            return IDOK;
+        });
+        a.Select(c.name);
+        DragItem(a.view, c.name, bViewport, empty);
+        SetMessageBoxHook({});
+        const QString target = orv::ToQString((other / c.name).string());
+        EXPECT_EQ(asked, QStringList{QStringLiteral("The file \"%1\" already exists.\nDo you really want to Replace it?").arg(target)});
+        EXPECT_EQ(text(other / c.name), c.there);
+        EXPECT_EQ(fs::exists(files / c.name), c.sourceKept);
+        ASSERT_EQ(shown.size(), c.failureShown ? 1 : 0);
+        if (c.failureShown) EXPECT_TRUE(shown.front().contains(target)) << shown.front().toStdString();
+    }
+}
+
 TEST_F(TwoExplorers, DropsOnTreeNodesMoveExceptOntoTheShownFolder) {
-    OpenView a(files.path().string(), QRect(0, 0, 390, 400));
-    g_settings.ActualPath = orv::ToQString(other.path().string());
-    g_settings.ActualDir.clear();
-    OpenView b(other.path().string(), QRect(400, 0, 390, 400));
+    SideBySide windows(files.path(), other.path());
+    OpenView& a = windows.a;
+    OpenView& b = windows.b;
     CExplorerTreeCtrl* tree = b.view.Tree();
     tree->scrollTo(tree->currentIndex());
     a.view.Tree()->scrollTo(a.view.Tree()->currentIndex());
@@ -124,10 +187,9 @@ TEST_F(TwoExplorers, DropsOnTreeNodesMoveExceptOntoTheShownFolder) {
 }
 
 TEST_F(TwoExplorers, TheCtrlKeySwitchesToCopyWhileHovering) {
-    OpenView a(files.path().string(), QRect(0, 0, 390, 400));
-    g_settings.ActualPath = orv::ToQString(other.path().string());
-    g_settings.ActualDir.clear();
-    OpenView b(other.path().string(), QRect(400, 0, 390, 400));
+    SideBySide windows(files.path(), other.path());
+    OpenView& a = windows.a;
+    OpenView& b = windows.b;
     QWidget* bViewport = Viewport(b.view);
     a.Select("wide.png");
     QWidget* from = Viewport(a.view);

@@ -311,6 +311,23 @@ TEST_F(ImageViewCommandsTest, SaveWithoutWriterAsksForAName) {
     EXPECT_EQ(f.readAll(), before);
 }
 
+// Save As writes under the name typed: an extension of a type the list does not offer (JPEG for
+// a picture with alpha) is refused with a message and the dialog stays open for another name.
+TEST_F(ImageViewCommandsTest, SaveAsRefusesAnExtensionItCannotWrite) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 128, 0, 100));
+    CDibDoc* doc = Open(image, "x32.png");
+    ASSERT_NE(doc, nullptr);
+    box.prompts.messages.clear();
+    apptest::AnswerSaveDialogInTurn({Path("x32.jpg"), Path("out.png")});
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages.front().contains(QStringLiteral("x32.jpg"))) << box.prompts.messages.front().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("x32.jpg")));
+    EXPECT_EQ(doc->GetPathName(), Path("out.png"));
+    EXPECT_EQ(QImage(Path("out.png")).pixel(4, 4), qRgba(0, 128, 0, 100));
+}
+
 // Convert to 32 bits with a key colour makes that colour transparent; Convert to 8 bits from 32
 // asks for the background; Load Palette refuses a table of 16 colours and applies one of 256.
 TEST_F(ImageViewCommandsTest, DepthConversionsAndPalettes) {

@@ -5,6 +5,9 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenuBar>
+#include "bars/MenuBar.h"
+#include <QWindow>
 #include <QTimer>
 
 #include "settings/AppSettings.h"
@@ -163,7 +166,8 @@ TEST_F(FrameWithItems, AutoFullScreenEnterOnACursorFileOpensItOnce) {
 }
 
 // F6 edits the name in place; the new name is on disk with the item's texts, and a name that is
-// taken is refused with the old file left alone. F6 in the tree renames the folder.
+// taken, or one without a base name, is refused with the old file left alone. F6 in the tree
+// renames the folder.
 TEST_F(FrameWithItems, InPlaceRenameCommitsWithTheTextsAndF6InTheTreeRenamesTheFolder) {
     Select("a.cur");
     QTest::keyClick(Items(), Qt::Key_F6);
@@ -189,6 +193,18 @@ TEST_F(FrameWithItems, InPlaceRenameCommitsWithTheTextsAndF6InTheTreeRenamesTheF
     QCoreApplication::processEvents();
     EXPECT_TRUE(QFileInfo::exists(folder + "/b.cur"));
     EXPECT_FALSE(box.prompts.messages.isEmpty());
+
+    // A name made of the extension alone would hide the file: refused.
+    Select("b.cur");
+    QTest::keyClick(Items(), Qt::Key_F6);
+    editor = RenameEditor();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, ".cur");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/b.cur"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/.cur"));
 
     // The tree has the focus as after a click in it: the window is the active one then.
     bar->window()->activateWindow();
@@ -299,6 +315,65 @@ using libtest::DragCursor;
 QPoint LowerRight(QWidget* w) { return w->mapToGlobal(QPoint(w->width() - 8, w->height() - 8)); }
 
 }  // namespace itemlisttest
+
+// Drags of a library window's cursors as the window system delivers them (press, moves and
+// release reach the program's window, and the list's mouse grab picks the receiver): onto the
+// librarian's item list, to a lower place of the same list, and one given up with Escape. After
+// each the mouse is free: a click on the menu bar opens its menu.
+TEST_F(FrameWithItems, ListDragsThroughTheWindowDropAndLeaveTheMouseFree) {
+    const QString other = box.Library("other.cul", libuitest::Named({"p", "q", "r"}));
+    CFileCulView* view = box.Open(other);
+    ASSERT_TRUE(view);
+    view->GetParentFrame()->showNormal();
+    view->GetParentFrame()->setGeometry(0, 0, 200, 260);
+    QCoreApplication::processEvents();
+    QWindow* window = box.Frame().windowHandle();
+    ASSERT_TRUE(window);
+    CIconListBox& list = view->List();
+    QWidget* port = list.viewport();
+    auto at = [window](QWidget* w, const QPoint& local) { return window->mapFromGlobal(w->mapToGlobal(local)); };
+    auto cell = [&list](int row) { return list.visualRect(list.model()->index(row, 0)).center(); };
+    struct Case {
+        const char* what;
+        QWidget* target;
+        QPoint local;
+        bool escape;
+        std::vector<std::string> names;
+        bool written;
+    };
+    const Case cases[] = {
+        {"onto the item list", Items()->viewport(), QPoint(Items()->viewport()->width() - 8, Items()->viewport()->height() - 8),
+         false, {"p", "q", "r"}, true},
+        {"to a lower place", port, cell(2), false, {"p", "q", "p", "r"}, false},
+        {"given up", Items()->viewport(), QPoint(8, 8), true, {"p", "q", "p", "r"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder + "/p.cur");
+        box.libPrompts.destinations = {{QString(), 0}};
+        list.DeselectAll();
+        list.SetSel(0, true);
+        QTest::mousePress(window, Qt::LeftButton, {}, at(port, cell(0)));
+        QTest::mouseMove(window, at(port, cell(0) + QPoint(3, 3)));
+        QTest::mouseMove(window, at(port, cell(0) + QPoint(8, 0)));
+        QTest::mouseMove(window, at(c.target, c.local - QPoint(2, 2)));
+        QTest::mouseMove(window, at(c.target, c.local));
+        ASSERT_EQ(list.PressState(), 2);
+        if (c.escape) QTest::keyClick(window, Qt::Key_Escape);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at(c.target, c.local));
+        EXPECT_EQ(libtest::CursorNames(list), c.names);
+        EXPECT_EQ(QFileInfo::exists(folder + "/p.cur"), c.written);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        QMenuBar* menus = box.Frame().MenuBar();
+        ASSERT_TRUE(menus && !menus->actions().isEmpty());
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(menus, menus->actionGeometry(menus->actions().front()).center()));
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_TRUE(popup) << "a click on the menu bar opens its menu";
+        if (popup) popup->close();
+    }
+    view->GetDocument()->SetModifiedFlag(false);
+}
 
 // Cursors dragged from a library window onto the librarian's item list are written into its
 // folder; cursors dragged from the librarian's library onto a File Browser are written there.

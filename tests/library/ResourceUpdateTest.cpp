@@ -10,6 +10,7 @@
 
 #include "common/TestSupport.h"
 #include "library/BlankDll.h"
+#include "library/LeBytes.h"
 #include "library/ModuleFixtures.h"
 #include "library/NeResources.h"
 #include "library/PeImage.h"
@@ -318,6 +319,57 @@ TEST(ResourceUpdate, AModuleBegunFromItsFileIsWrittenAsTheUpdateInMemoryBuildsIt
         ASSERT_TRUE(fromFile.WriteImageFile(path, {}, true));  // onto the file read, data after the image kept
         expected.insert(expected.end(), trailer.begin(), trailer.end());
         EXPECT_TRUE(ReadAll(path) == expected);
+    }
+}
+
+// A section with a long name ("/4") names it through the COFF string table after the image: the
+// written module keeps the table and points at it, written from the file (the data after the
+// image kept) and from memory, so binutils still reads the sections.
+TEST(ResourceUpdate, LongSectionNamesKeepTheStringTableTheyPointInto) {
+    TempDir dir;
+    const std::vector<uint8_t> tree = StoredTree({{10, {{1, {0x409}}}}});
+    TestPe pe;
+    pe.sections = {{".text", 0x1000, std::vector<uint8_t>(0x40, 0xC3), 0, 0x60000020},
+                   {".rsrc", kTreeRva, tree},
+                   {"/4", 0x3000, std::vector<uint8_t>(0x20, 0x11), 0, 0x42000040}};
+    pe.directories[2] = {kTreeRva, uint32_t(tree.size())};
+    const std::string names = ".debug_info";
+    std::vector<uint8_t> strings = {uint8_t(4 + names.size() + 1), 0, 0, 0};
+    strings.insert(strings.end(), names.begin(), names.end());
+    strings.push_back(0);
+    pe.trailing = strings;
+    std::vector<uint8_t> module = BuildTestPe(pe);
+    ASSERT_FALSE(module.empty());
+    uint32_t peOffset = 0;
+    ASSERT_TRUE(ReadLe32(module, 0x3C, peOffset));
+    PutLe32(module, peOffset + 4 + 8, uint32_t(module.size() - strings.size()));  // no symbols, then the strings
+    const fs::path path = dir / "program.exe";
+    WriteAll(path, module);
+    const std::vector<uint8_t> large = Pattern(0x3000, 3);
+
+    ResourceUpdate fromFile, inMemory;
+    ASSERT_TRUE(fromFile.BeginFile(path, false));
+    ASSERT_TRUE(fromFile.Update(10, 2, 0x409, large.data(), large.size()));
+    ASSERT_TRUE(fromFile.WriteImageFile(dir / "kept.exe", {}, true));
+    ASSERT_TRUE(inMemory.BeginImage(module, false));
+    ASSERT_TRUE(inMemory.Update(10, 2, 0x409, large.data(), large.size()));
+    std::vector<uint8_t> built;
+    ASSERT_TRUE(inMemory.BuildImage(built));
+    WriteAll(dir / "built.exe", built);
+
+    for (const char* name : {"kept.exe", "built.exe"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> written = ReadAll(dir / name);
+        uint32_t table = 0;
+        ASSERT_TRUE(ReadLe32(written, peOffset + 4 + 8, table));
+        ASSERT_GT(table, module.size() - strings.size()) << "the image grew";
+        ASSERT_LE(uint64_t(table) + strings.size(), written.size());
+        EXPECT_TRUE(std::equal(strings.begin(), strings.end(), written.begin() + table));
+        if (HasProgram("objdump")) {
+            std::string out;
+            EXPECT_EQ(RunCommand("objdump -h '" + (dir / name).string() + "' 2>&1", &out), 0) << out;
+            EXPECT_NE(out.find(".debug_info"), std::string::npos) << out;
+        }
     }
 }
 

@@ -80,7 +80,7 @@ bool CExplorerView::RenameListItem(int row, const QString& text) {
     if (!e || e->IsParentItem()) return false;
     const std::string newName = orv::ToStdString(text);
     if (newName == e->m_strName) return true;
-    if (!IsValidEntryName(newName)) {
+    if (!IsValidNewEntryName(newName)) {
         QApplication::beep();
         return false;
     }

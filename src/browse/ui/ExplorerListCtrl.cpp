@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QPainter>
@@ -100,8 +101,8 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         // Whole rows, as SelectedRows() and the drag read them; a list view alone selects one cell.
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        // F2, or a click on the name of the item already selected, renames it.
-        view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+        // F2 renames; so does a click on the name of the item already selected (TrackRenameClick).
+        view->setEditTriggers(QAbstractItemView::EditKeyPressed);
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
@@ -121,6 +122,52 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
     m_pDetailsView->header()->setSortIndicatorShown(true);
     connect(m_pDetailsView->header(), &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
     SetViewMode(g_settings.ExplorerThumbnailSize);
+    m_pRenameTimer = new QTimer(this);
+    m_pRenameTimer->setSingleShot(true);
+    connect(m_pRenameTimer, &QTimer::timeout, this, [this] {
+        const std::vector<int> rows = SelectedRows();
+        if (m_bDragging || rows.size() != 1 || rows.front() != m_nRenameRow) return;
+        CurrentView()->edit(m_pModel->index(m_nRenameRow, 0));
+    });
+}
+
+QRect CExplorerListCtrl::ItemLabelRect(int row) const {
+    QAbstractItemView* view = CurrentView();
+    const QRect item = view->visualRect(m_pModel->index(row, 0));
+    if (!item.isValid()) return {};
+    // Tiles: the name lies under the 77 x 88 picture (as CTileDelegate paints it).
+    if (view == m_pListView && m_nViewMode == 0) return item.adjusted(0, kExplorerTileHeight + 3, 0, 0);
+    // Rows: the name follows the small picture.
+    const int icon = view->iconSize().isValid() ? view->iconSize().width() : 16;
+    return item.adjusted(icon + 4, 0, 0, 0);
+}
+
+void CExplorerListCtrl::TrackRenameClick(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            m_pRenameTimer->stop();
+            const int row = ItemFromPoint(e->position().toPoint());
+            const std::vector<int> rows = SelectedRows();
+            m_bRenameClick = e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier && row >= 0 &&
+                             rows.size() == 1 && rows.front() == row && ItemLabelRect(row).contains(e->position().toPoint());
+            m_nRenameRow = row;
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            const QPoint at = e->position().toPoint();
+            if (m_bRenameClick && !m_bDragging && ItemFromPoint(at) == m_nRenameRow && ItemLabelRect(m_nRenameRow).contains(at))
+                m_pRenameTimer->start(QApplication::doubleClickInterval());  // a double click opens instead
+            m_bRenameClick = false;
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            m_bRenameClick = false;
+            m_pRenameTimer->stop();
+            break;
+        default: break;
+    }
 }
 
 CExplorerListCtrl::~CExplorerListCtrl() {
@@ -391,6 +438,7 @@ void CExplorerListCtrl::DropFiles(const std::vector<std::string>& dropped) {
 }
 
 bool CExplorerListCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CurrentView()->viewport()) TrackRenameClick(event);
     if ((watched == CurrentView() || watched == CurrentView()->viewport()) && FilterDragEvent(event)) return true;
     if (event->type() == QEvent::FocusIn && m_pOwner) m_pOwner->OnListFocused();
     // Local files dragged in from other programs; always a copy.

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QListView>
+#include <QTimer>
 #include <QStackedLayout>
 #include <QTreeView>
 #include <QWidget>
@@ -131,6 +132,10 @@ private:
     void DragDrop();
     void EndDrag();
     bool FilterDragEvent(QEvent* event);
+    // The name's part of an item (renaming starts from a click there, never from the picture).
+    QRect ItemLabelRect(int row) const;
+    // Clicks on the name of the one selected item rename it, unless a double click or a drag follows.
+    void TrackRenameClick(QEvent* event);
 
     IExplorerListOwner* m_pOwner;
     CExplorerListModel* m_pModel;
@@ -154,4 +159,8 @@ private:
     QWidget* m_pGrabber = nullptr;
     int m_nDropHighlightRow = -1;
     bool m_bShowGrid = true;
+    // Rename by a click on the name.
+    bool m_bRenameClick = false;
+    int m_nRenameRow = -1;
+    QTimer* m_pRenameTimer = nullptr;
 };

@@ -90,6 +90,9 @@ std::vector<std::string> CExplorerListCtrl::SelectedPaths() const {
 }
 
 bool CExplorerListCtrl::BeginDrag() {
+    // A drag is no click on a name: no rename follows it.
+    m_bRenameClick = false;
+    m_pRenameTimer->stop();
     if (m_fill.trash) return false;  // items of the trash stay where they are
     int count = 0;
     for (int row : SelectedRows())

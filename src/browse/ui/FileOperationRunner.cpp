@@ -6,12 +6,19 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 #include "settings/AppGlobals.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "settings/AppTexts.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "util/FileOperations.h"
 
 namespace {
@@ -40,14 +47,71 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_current;
     }
+    // The worker waits here while the interface thread asks the user (AnswerPendingQuestion).
+    Clash AskReplace(const std::string& target) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_question = target;
+        m_answer.reset();
+        m_answered.wait(lock, [this] { return m_answer.has_value(); });
+        m_question.reset();
+        return *m_answer;
+    }
+    void ReportError(const std::string& path, int error) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_errors.emplace_back(path, error);
+    }
+    // On the interface thread: asks the question the worker waits on, when there is one.
+    void AnswerPendingQuestion(const std::function<Clash(const std::string&)>& ask) {
+        std::optional<std::string> question;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_answer.has_value()) return;
+            question = m_question;
+        }
+        if (!question) return;
+        const Clash answer = ask(*question);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_answer = answer;
+        }
+        m_answered.notify_all();
+    }
+    std::vector<std::pair<std::string, int>> TakeErrors() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::move(m_errors);
+    }
     std::atomic<size_t> m_total{0}, m_done{0};
     std::atomic<bool> m_cancel{false}, m_finished{false};
 
 private:
     std::mutex m_mutex;
+    std::condition_variable m_answered;
     std::string m_current;
     std::vector<std::pair<std::string, std::string>> m_placed;
+    std::optional<std::string> m_question;
+    std::optional<Clash> m_answer;
+    std::vector<std::pair<std::string, int>> m_errors;
 };
+
+// Yes replaces, No skips the item, Cancel stops the operation.
+FileOperationUi::Clash AskReplaceFile(const std::string& target) {
+    switch (AfxMessageBox(AppFormat(55279, {orv::ToQString(target)}), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+        case IDYES: return FileOperationUi::Clash::Replace;
+        case IDNO: return FileOperationUi::Clash::Skip;
+        default: return FileOperationUi::Clash::Cancel;
+    }
+}
+
+void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, bool move) {
+    if (errors.empty()) return;
+    constexpr size_t kShown = 10;
+    QString text = AppText(move ? 62741 : 62740);
+    for (size_t i = 0; i < errors.size() && i < kShown; ++i)
+        text += QStringLiteral("\n") + orv::ToQString(errors[i].first) + QStringLiteral(": ") +
+                QString::fromStdString(std::generic_category().message(errors[i].second));
+    if (errors.size() > kShown) text += QStringLiteral("\n...");
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
 
 }  // namespace
 
@@ -72,6 +136,10 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& pat
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (dialog.wasCanceled()) progress.m_cancel = true;
+        // The question runs its own event loop: no tick meanwhile.
+        poll.stop();
+        progress.AnswerPendingQuestion(AskReplaceFile);
+        poll.start();
         dialog.setMaximum(static_cast<int>(progress.m_total));
         dialog.setValue(static_cast<int>(std::min(progress.m_done.load(), progress.m_total.load())));
         dialog.setLabelText(orv::ToQString(orv::LoadString(titleId)) + QStringLiteral("\n") +
@@ -81,6 +149,8 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& pat
     poll.start(20);
     if (!progress.m_finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
+    dialog.close();
     if (placed) *placed = progress.TakePlaced();
+    ReportFailedItems(progress.TakeErrors(), move);
     return result;
 }

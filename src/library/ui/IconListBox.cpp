@@ -348,7 +348,23 @@ CIconListBox::CIconListBox(QWidget* parent, Owner owner)
     Create(m_nViewMode);
 }
 
-CIconListBox::~CIconListBox() = default;
+namespace {
+
+// Hands every event of the program to the list while its drag runs.
+class CIconListDragWatch : public QObject {
+public:
+    explicit CIconListDragWatch(std::function<bool(QObject*, QEvent*)> watch) : m_watch(std::move(watch)) {}
+    bool eventFilter(QObject* receiver, QEvent* event) override { return m_watch(receiver, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_watch;
+};
+
+}  // namespace
+
+CIconListBox::~CIconListBox() {
+    if (m_nPressState == 2) EndDrag(false);
+}
 
 void CIconListBox::Create(int viewMode) {
     if (viewMode != -1) m_nViewMode = std::clamp(viewMode, 0, 3);
@@ -640,9 +656,54 @@ void CIconListBox::BeginDrag() {
     r.nTransferSource = kTransferNone;
     r.nAutoScrollTicks = 0;
     r.pAutoScrollWnd = nullptr;
-    grabMouse();
+    // The viewport takes the grab: the scroll area itself passes mouse events on unhandled.
+    viewport()->grabMouse();
+    if (!m_pDragWatch)
+        m_pDragWatch = std::make_unique<CIconListDragWatch>([this](QObject* o, QEvent* e) { return WatchDragEvent(o, e); });
+    qApp->installEventFilter(m_pDragWatch.get());
     QApplication::setOverrideCursor(GetStdCursorNo());
     m_dragTimer.start();
+}
+
+bool CIconListBox::WatchDragEvent(QObject* receiver, QEvent* event) {
+    if (m_nPressState != 2) return false;
+    // Mouse and key events reach a window first and then its widget: the widget's turn counts.
+    const bool widget = receiver->isWidgetType();
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease: {
+            if (!widget) return false;
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool drop = mouse->button() == Qt::LeftButton;
+            if (drop) TrackDrag(mouse->globalPosition().toPoint());
+            EndDrag(drop);
+            m_pressSnapshot.clear();
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // A press while dragging: the release went elsewhere.
+            if (widget) EndDrag(false);
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            if (!widget) return false;
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) {
+                if (event->type() == QEvent::KeyPress) EndDrag(false);
+                return true;
+            }
+            if (key->key() == Qt::Key_Control) UpdateDragCursor();
+            return false;
+        }
+        case QEvent::UngrabMouse:
+            if (receiver == viewport()) EndDrag(false);
+            return false;
+        case QEvent::ApplicationStateChange:
+            if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
+                EndDrag(false);
+            return false;
+        default: return false;
+    }
 }
 
 bool CIconListBox::FindDropTarget(const QPoint& globalPos) {
@@ -738,6 +799,10 @@ void CIconListBox::ShowDropMark(CIconListBox* list, int index) {
 
 void CIconListBox::OnDragTimer() {
     if (m_nPressState != 2) return;
+    if (QWidget::mouseGrabber() != viewport()) {
+        EndDrag(false);  // someone else took the mouse
+        return;
+    }
     const QPoint global = QCursor::pos();
     QWidget* under = DropTargetWidget(QApplication::widgetAt(global));
     // Trees scroll a line, cursor lists a column on every other tick, when the mouse rests near an edge.
@@ -746,10 +811,12 @@ void CIconListBox::OnDragTimer() {
 
 void CIconListBox::EndDrag(bool drop) {
     CDragRecord& r = g_dragRecord;
-    m_dragTimer.stop();
-    releaseMouse();
-    QApplication::restoreOverrideCursor();
+    if (m_nPressState != 2) return;
     m_nPressState = 0;
+    if (m_pDragWatch) qApp->removeEventFilter(m_pDragWatch.get());
+    m_dragTimer.stop();
+    if (QWidget::mouseGrabber() == viewport()) viewport()->releaseMouse();
+    QApplication::restoreOverrideCursor();
     r.nDragState = 0;
     ShowDropMark(nullptr, -1);
     if (r.hDropTreeItem.isValid())

@@ -136,6 +136,9 @@ private:
     void BeginDrag();
     void TrackDrag(const QPoint& globalPos);
     void EndDrag(bool drop);
+    // Watches the whole program while a drag runs: whatever ends it (a release anywhere, Escape,
+    // another press, the grab or the program's activation lost) ends the drag and its grab.
+    bool WatchDragEvent(QObject* receiver, QEvent* event);
     void UpdateDragCursor();
     void OnDragTimer();
     void ShowDropMark(CIconListBox* list, int index);
@@ -150,4 +153,5 @@ private:
     std::vector<int> m_pressSnapshot;
     QPoint m_ptPress;
     QTimer m_dragTimer;
+    std::unique_ptr<QObject> m_pDragWatch;
 };
