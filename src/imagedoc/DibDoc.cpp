@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
@@ -31,6 +35,7 @@
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "image/CropCanvas.h"
+#include "image/DibRows.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "util/Texts.h"
@@ -46,6 +51,48 @@ QString StrS(uint32_t id, const QString& s) {
 }
 
 int KindOf(const QString& path) { return GetFileKind(orv::ToStdString(path)); }
+
+// A GIF frame as the document holds it: its palette kept beside it, a transparent colour made
+// alpha.
+void TreatGifFrame(CDIB& frame) {
+    frame.BuildRgbTable(frame.m_nColorBits);
+    frame.ApplyTransparentIndex();
+}
+
+struct TableFit {
+    bool fits = true;
+    bool anyTransparent = false;
+};
+
+// Whether a 32-bit picture still lies on a GIF palette of 1 << bits RGB triples: every opaque
+// pixel (alpha 128 or more, as the mapping reads it) has one of its colours other than the
+// transparent one, and the palette has a transparent colour when any pixel is transparent.
+TableFit FitOnGifTable(const PackedDib& dib32, int bits, const uint8_t* rgb, int transparent) {
+    TableFit fit;
+    auto rows = std::make_unique<orv::DibRows>();
+    if (!orv::OpenDibRows(dib32, *rows) || rows->bitCount != 32 || bits < 1 || bits > 8 || !rgb) return {false, false};
+    const int n = 1 << bits;
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < n; ++i)
+        if (i != transparent) colours.push_back(uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2]);
+    std::sort(colours.begin(), colours.end());
+    for (int y = 0; y < rows->height && fit.fits; ++y) {
+        const uint8_t* row = rows->Row(y);
+        for (int x = 0; x < rows->width; ++x, row += 4) {
+            if (row[3] < 128) {
+                fit.anyTransparent = true;
+                continue;
+            }
+            const uint32_t colour = uint32_t{row[2]} << 16 | uint32_t{row[1]} << 8 | row[0];
+            if (!std::binary_search(colours.begin(), colours.end(), colour)) {
+                fit.fits = false;
+                break;
+            }
+        }
+    }
+    if (fit.anyTransparent && (transparent < 0 || transparent >= n)) fit.fits = false;
+    return fit;
+}
 
 bool DefaultSaveAsDialog(QString& path, int& filterRow, const QString& caption, const QString& filter) {
     // The program's save dialog; the overwrite question is the document's own.
@@ -204,18 +251,14 @@ bool CDibDoc::LoadFile(const QString& path) {
             ReadFliFrames(p, frames);
         }
         if (frames.empty()) return false;
-        auto treat = [](CDIB& frame) {
-            frame.BuildRgbTable(frame.m_nColorBits);
-            frame.ApplyTransparentIndex();
-        };
         m_dib = *frames.front();
-        treat(m_dib);
+        TreatGifFrame(m_dib);
         if (frames.size() > 1) {
             m_bMultiFrame = true;
             for (size_t i = 0; i < frames.size(); ++i) {
                 auto layer = std::make_unique<CPsdLayer>();
                 layer->m_dibImage = *frames[i];
-                treat(layer->m_dibImage);
+                TreatGifFrame(layer->m_dibImage);
                 layer->m_strName = orv::ToStdString(StrN(55329, static_cast<int>(i) + 1));
                 m_layers.Add(std::move(layer));
             }
@@ -281,9 +324,12 @@ bool CDibDoc::GetImageTitleInfo(int& width, int& height, int& bitCount) const {
     if (m_dib.IsEmpty()) return false;
     width = m_nWidth;
     height = m_nHeight;
-    bitCount = m_nBitCount;
+    // The same depth as the status bar's.
+    bitCount = ShownBitCount();
     return true;
 }
+
+int CDibDoc::ShownBitCount() const { return m_bGifFile && m_dib.m_nColorBits ? m_dib.m_nColorBits : m_nBitCount; }
 
 void CDibDoc::OnFileSave() {
     const QString path = GetPathName();
@@ -406,16 +452,10 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
             return WriteJpeg2000WithOptions(m_dib, p, options);
         }
         case kKindGif: {
-            if (!ImageGlobals().gifOptionsChosen && m_bGifFile && m_dib.m_pRgbTable && m_nBitCount == 32) {
-                // Written back on the colours it was read with.
-                int transparent = -1;
-                const PackedDib mapped =
-                    MapDib32ToColorTable(m_dib.m_hDIB, m_dib.m_nColorBits, m_dib.m_pRgbTable.get(), &transparent);
-                if (!mapped) return 1;
-                const int colours = m_dib.m_nColorBits ? 1 << m_dib.m_nColorBits : 0;
-                return WriteGifFile(mapped, p, colours, nullptr, 0, 128, false, false, 0, transparent);
-            }
+            if (!ImageGlobals().gifOptionsChosen && m_bGifFile && m_dib.m_pRgbTable && m_dib.m_nColorBits >= 1)
+                return WriteGifAsRead(p);
             ImageGlobals().gifOptionsChosen = false;
+            ImageGlobals().reloadAfterSave = true;
             *gifWithOptions = true;
             const int result = WriteGifWithOptions(m_dib, p, LoadGifSaveOptions());
             if (result == 0) m_bGifFile = true;
@@ -433,6 +473,42 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
     }
 }
 
+int CDibDoc::WriteGifAsRead(const std::string& path) {
+    const int bits = m_dib.m_nColorBits;
+    const uint8_t* table = m_dib.m_pRgbTable.get();
+    CDIB pixels(m_dib);
+    if (pixels.GetBitCount() != 32) pixels.ConvertTo32(false, 0);
+    int transparent = m_dib.m_nTransparentIndex;
+    const TableFit fit = FitOnGifTable(pixels.m_hDIB, bits, table, transparent);
+    if (fit.fits) {
+        const PackedDib mapped = MapDib32ToColorTable(pixels.m_hDIB, bits, table, &transparent);
+        if (!mapped) return 1;
+        return WriteGifOnOwnColours(mapped, path, 1 << bits, transparent);
+    }
+    // Edited beyond its palette: reduced again to as many colours, its transparency kept.
+    return WriteGifFile(pixels.m_hDIB, path, std::max(8, 1 << bits), nullptr, 0xFFFFFF, 128, !fit.anyTransparent, true,
+                        0, -1);
+}
+
+void CDibDoc::ReloadWrittenPicture(const QString& path, int kind) {
+    CDIB written;
+    if (kind == kKindGif) {
+        std::vector<std::unique_ptr<CDIB>> frames;
+        ReadGifFrames(orv::ToStdString(path), frames);
+        if (!frames.empty()) {
+            written = *frames.front();
+            TreatGifFrame(written);
+        }
+    } else {
+        written.LoadFromFile(orv::ToStdString(path));
+    }
+    if (written.IsEmpty()) return;
+    m_bGifFile = kind == kKindGif;
+    SetDib(written);
+    UpdateAllViews(nullptr);
+    UpdateFrameTitles();
+}
+
 bool CDibDoc::OnSaveDocument(const QString& path) {
     const int kind = imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind);
     bool gifWithOptions = false;
@@ -442,17 +518,10 @@ bool CDibDoc::OnSaveDocument(const QString& path) {
         AfxMessageBox(AppText(55237), MB_ICONHAND);
         return false;
     }
-    if (gifWithOptions) {
-        // Shows what the file now holds; layers, frames and the undo history stay.
-        CDIB written;
-        written.LoadFromFile(orv::ToStdString(path));
-        if (!written.IsEmpty()) {
-            written.BuildRgbTable(written.m_nColorBits);
-            written.ApplyTransparentIndex();
-            SetDib(written);
-            UpdateAllViews(nullptr);
-        }
-    }
+    m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
+    // Once a GIF has been written with options, every save shows what the file now holds; layers,
+    // frames and the undo history stay.
+    if (ImageGlobals().reloadAfterSave) ReloadWrittenPicture(path, kind);
     SetModifiedFlag(false);
     return true;
 }
