@@ -59,39 +59,44 @@ void TreatGifFrame(CDIB& frame) {
     frame.ApplyTransparentIndex();
 }
 
-struct TableFit {
-    bool fits = true;
-    bool anyTransparent = false;
-};
-
-// Whether a 32-bit picture still lies on a GIF palette of 1 << bits RGB triples: every opaque
-// pixel (alpha 128 or more, as the mapping reads it) has one of its colours other than the
-// transparent one, and the palette has a transparent colour when any pixel is transparent.
-TableFit FitOnGifTable(const PackedDib& dib32, int bits, const uint8_t* rgb, int transparent) {
-    TableFit fit;
+// A 32-bit picture put back on a GIF palette of 1 << bits RGB triples, every pixel on the entry
+// of its exact colour (the palette and its transparent index unchanged): an opaque pixel (alpha
+// 128 or more) needs an entry of its colour other than the transparent one, a transparent pixel
+// takes the transparent entry. Null when the picture no longer fits the palette.
+PackedDib PutBackOnGifTable(const PackedDib& dib32, int bits, const uint8_t* rgb, int transparent) {
     auto rows = std::make_unique<orv::DibRows>();
-    if (!orv::OpenDibRows(dib32, *rows) || rows->bitCount != 32 || bits < 1 || bits > 8 || !rgb) return {false, false};
+    if (!orv::OpenDibRows(dib32, *rows) || rows->bitCount != 32 || bits < 1 || bits > 8 || !rgb) return nullptr;
     const int n = 1 << bits;
-    std::vector<uint32_t> colours;
+    std::vector<std::pair<uint32_t, uint8_t>> entries;  // colour, index
     for (int i = 0; i < n; ++i)
-        if (i != transparent) colours.push_back(uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2]);
-    std::sort(colours.begin(), colours.end());
-    for (int y = 0; y < rows->height && fit.fits; ++y) {
-        const uint8_t* row = rows->Row(y);
-        for (int x = 0; x < rows->width; ++x, row += 4) {
-            if (row[3] < 128) {
-                fit.anyTransparent = true;
+        if (i != transparent)
+            entries.emplace_back(uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2],
+                                 static_cast<uint8_t>(i));
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    PackedDib out = CreateDib(rows->width, rows->height, 8);
+    if (!out) return nullptr;
+    RGBQUAD* table = orv::DibTableOf(out);
+    for (int i = 0; i < n; ++i) table[i] = RGBQUAD{rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 0};
+    size_t stride = 0;
+    uint8_t* pixels = orv::DibPixelsOf(out, stride);
+    const bool hasTransparent = transparent >= 0 && transparent < n;
+    for (int y = 0; y < rows->height; ++y) {
+        const uint8_t* s = rows->Row(y);
+        uint8_t* d = pixels + stride * static_cast<size_t>(y);
+        for (int x = 0; x < rows->width; ++x, s += 4) {
+            if (s[3] < 128) {
+                if (!hasTransparent) return nullptr;
+                d[x] = static_cast<uint8_t>(transparent);
                 continue;
             }
-            const uint32_t colour = uint32_t{row[2]} << 16 | uint32_t{row[1]} << 8 | row[0];
-            if (!std::binary_search(colours.begin(), colours.end(), colour)) {
-                fit.fits = false;
-                break;
-            }
+            const uint32_t colour = uint32_t{s[2]} << 16 | uint32_t{s[1]} << 8 | s[0];
+            const auto it = std::lower_bound(entries.begin(), entries.end(), colour,
+                                             [](const auto& e, uint32_t c) { return e.first < c; });
+            if (it == entries.end() || it->first != colour) return nullptr;
+            d[x] = it->second;
         }
     }
-    if (fit.anyTransparent && (transparent < 0 || transparent >= n)) fit.fits = false;
-    return fit;
+    return out;
 }
 
 bool DefaultSaveAsDialog(QString& path, int& filterRow, const QString& caption, const QString& filter) {
@@ -475,19 +480,15 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
 
 int CDibDoc::WriteGifAsRead(const std::string& path) {
     const int bits = m_dib.m_nColorBits;
-    const uint8_t* table = m_dib.m_pRgbTable.get();
+    const int index = m_dib.m_nTransparentIndex;
+    const int transparent = index >= 0 && index < (1 << bits) ? index : -1;
+    const bool hasAlpha = m_dib.GetBitCount() == 32;
     CDIB pixels(m_dib);
-    if (pixels.GetBitCount() != 32) pixels.ConvertTo32(false, 0);
-    int transparent = m_dib.m_nTransparentIndex;
-    const TableFit fit = FitOnGifTable(pixels.m_hDIB, bits, table, transparent);
-    if (fit.fits) {
-        const PackedDib mapped = MapDib32ToColorTable(pixels.m_hDIB, bits, table, &transparent);
-        if (!mapped) return 1;
-        return WriteGifOnOwnColours(mapped, path, 1 << bits, transparent);
-    }
+    if (!hasAlpha) pixels.ConvertTo32(false, 0);
+    if (const PackedDib onTable = PutBackOnGifTable(pixels.m_hDIB, bits, m_dib.m_pRgbTable.get(), transparent))
+        return WriteGifOnOwnColours(onTable, path, 1 << bits, transparent);
     // Edited beyond its palette: reduced again to as many colours, its transparency kept.
-    return WriteGifFile(pixels.m_hDIB, path, std::max(8, 1 << bits), nullptr, 0xFFFFFF, 128, !fit.anyTransparent, true,
-                        0, -1);
+    return WriteGifFile(pixels.m_hDIB, path, std::max(8, 1 << bits), nullptr, 0xFFFFFF, 128, !hasAlpha, true, 0, -1);
 }
 
 void CDibDoc::ReloadWrittenPicture(const QString& path, int kind) {

@@ -480,11 +480,11 @@ TEST_F(WebWindowTest, LinkedFilesOpenOrAreSaved) {
     const QString served = Q(box.dir / "served");
     box.File("served/c.cur", apptest::AppSandbox::CursorBytes(false));
     box.File("served/notes.zip", "PK zipped notes");
-    // Two links as blocks: the cursor's at the top, the notes' 100 pixels lower.
+    // Two small blocks side by side (the window is small): the cursor's link, then the notes'.
     box.File("served/page.html",
              "<html><head><title>Links</title></head><body style='margin:0'>"
-             "<a href='c.cur' style='position:absolute;left:0;top:0;width:300px;height:60px;display:block'>cursor</a>"
-             "<a href='notes.zip' style='position:absolute;left:0;top:100px;width:300px;height:60px;display:block'>notes</a>"
+             "<a href='c.cur' style='position:absolute;left:0;top:0;width:60px;height:60px;display:block'>cursor</a>"
+             "<a href='notes.zip' style='position:absolute;left:80px;top:0;width:60px;height:60px;display:block'>notes</a>"
              "</body></html>");
     const std::string script = "import http.server, functools\n"
                                "class H(http.server.SimpleHTTPRequestHandler):\n"
@@ -498,23 +498,22 @@ TEST_F(WebWindowTest, LinkedFilesOpenOrAreSaved) {
     ASSERT_NE(server.Start(script.c_str()), 0);
     box.prompts.download = [](const QString& url, const QString& file) { return HttpDownloadToFile(url, file) == kDownloadOk; };
 
-    // Shows the page in a browser window and clicks at a point of it.
-    const auto clickInPage = [&](QPoint at) {
-        box.app->OpenWebPage(server.Url("/page.html"), false);
-        CBrowserView* view = ActiveBrowserView();
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Links") && !view->Browser()->IsLoading(); }));
-        QWidget* page = view->Browser()->View()->focusProxy() ? view->Browser()->View()->focusProxy() : view->Browser()->View();
-        QTest::mouseClick(page, Qt::LeftButton, {}, at);
-    };
-    clickInPage(QPoint(40, 30));
+    box.app->OpenWebPage(server.Url("/page.html"), false);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Links") && !view->Browser()->IsLoading(); }));
+    QWidget* page = view->Browser()->View()->focusProxy() ? view->Browser()->View()->focusProxy() : view->Browser()->View();
+
+    const QString kept = Q(box.dir / "kept.zip");
+    QStringList seen;
+    apptest::AnswerSaveDialog(kept, 0, &seen);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(110, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !seen.isEmpty(); })) << "no save dialog";
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(kept) == QByteArray("PK zipped notes"); }));
+    EXPECT_TRUE(box.prompts.downloads.isEmpty()) << "saved by the engine, not opened";
+
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
     ASSERT_TRUE(WaitUntil([&] { return !box.DocsAt(kTplStaticCursor).empty(); }));
     EXPECT_EQ(box.prompts.downloads, QStringList{server.Url("/c.cur")});
     EXPECT_EQ(box.DocsAt(kTplStaticCursor)[0]->GetTitle(), QStringLiteral("c.cur"));
-
-    const QString kept = Q(box.dir / "kept.zip");
-    apptest::AnswerSaveDialog(kept);
-    clickInPage(QPoint(40, 130));
-    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(kept) == QByteArray("PK zipped notes"); }));
-    EXPECT_EQ(box.prompts.downloads, QStringList{server.Url("/c.cur")}) << "saved by the engine, not opened";
 }

@@ -224,7 +224,7 @@ TEST_F(NewProjectDialogsTest, AnimatedSetAsDefaultStoresTheAnimatedDefaultsAndSt
         QApplication::setActiveWindow(&dlg);
         QWidget* jiffies = dlg.GetDlgItem(5948);
         jiffies->setFocus();
-        for (const Qt::Key key : {Qt::Key_9, Qt::Key_Q, Qt::Key_Z}) {
+        for (const Qt::Key key : {Qt::Key_7, Qt::Key_K, Qt::Key_Z}) {
             QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
             QCoreApplication::processEvents();
         }

@@ -687,6 +687,7 @@ TEST_F(ImageViewCommandsTest, SavesShowWhatWasWritten) {
     script.answers[1487] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
     StoreGifSaveOptions({1, 0, 0, 0, 20, 0xFFFFFF});  // 8 colours, adaptive, no dithering, opaque
     // The depth and the size as the window names them.
+    box.Frame().SetStatusLayout(11);
     const auto shown = [&] {
         view->UpdateStatusBar(box.Frame(), true, 0);
         const QString caption = doc->GetFirstView()->GetParentFrame()->windowTitle();

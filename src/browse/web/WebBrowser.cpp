@@ -104,7 +104,9 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
 }
 
 void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
-    // A request left unanswered is dropped by the engine: each one is accepted or cancelled here.
+    // Save As of the page itself already names its file.
+    if (request->isSavePageDownload()) return;
+    // A request left unanswered is dropped by the engine: each other one is accepted or cancelled.
     if (m_fnOpenDownload && m_fnOpenDownload(request->url())) {
         request->cancel();
         return;
