@@ -82,6 +82,7 @@ protected:
         });
     }
     void TearDown() override {
+        CPrefsPropertySheet::s_nLastPrefsPage = 0;  // later tests open on the first page
         SetMessageBoxHook({});
         SetPrefsSheetRunner({});
         SetModalDialogHook({});
