@@ -278,15 +278,21 @@ void CMainFrame::CreateMainToolBar() {
     m_pRecentBox->setMinimumContentsLength(40);
     m_pRecentBox->setObjectName(QStringLiteral("RecentlyUsedBox"));
     connect(m_pRecentBox, &QComboBox::activated, this, [this](int index) { OpenRecentlyUsedEntry(m_pRecentBox->itemText(index)); });
-    // Enter is acted on when the key comes up, once (the box passes the key press on twice).
-    m_pRecentBox->lineEdit()->installEventFilter(this);
+    // The keyboard reaches the box itself (it hands the keys to its edit directly), so Enter is
+    // watched there.
+    m_pRecentBox->installEventFilter(this);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (m_pRecentBox && watched == m_pRecentBox->lineEdit() && event->type() == QEvent::KeyRelease) {
+    const QEvent::Type type = event->type();
+    if (m_pRecentBox && watched == m_pRecentBox && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat())
-            OpenTypedLocation(m_pRecentBox->lineEdit()->text());
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // The typed text is opened once, when the key comes up; the press is kept from the
+            // box, which would open an entry of the same text a second time.
+            if (type == QEvent::KeyRelease && !key->isAutoRepeat()) OpenTypedLocation(m_pRecentBox->lineEdit()->text());
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -474,7 +480,7 @@ void CMainFrame::RegisterFrameCommands() {
     addCommand(33185, [this] { ShowNewFromImageInfo(this); });
     addCommand(33127, [this] { ReorganizeDesktopNow(m_pMdiArea); });
     addCommand(57649, [this] { ArrangeIcons(m_pMdiArea); });
-    addCommand(57650, [this] { m_pMdiArea->cascadeSubWindows(); });
+    addCommand(57650, [this] { CascadeChildFrames(m_pMdiArea); });
     addCommand(57651, [this] { m_pMdiArea->tileSubWindows(); });
     addCommand(33126, [] {
         g_settings.ReorganiseAuto = g_settings.ReorganiseAuto ? 0 : 1;

@@ -109,6 +109,25 @@ void ArrangeIcons(QMdiArea* area) {
     }
 }
 
+void CascadeChildFrames(QMdiArea* area) {
+    if (!area) return;
+    std::vector<CMDIChildWnd*> frames;
+    const std::vector<CMDIChildWnd*> order = ChildFramesInOrder(area);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)  // the back one first
+        if ((*it)->isVisible() && !(*it)->isMinimized()) frames.push_back(*it);
+    if (frames.empty()) return;
+    for (CMDIChildWnd* frame : frames)
+        if (frame->isMaximized()) frame->showNormal();
+    const QRect client = area->viewport()->rect();
+    const int spacing = std::max(8, CaptionHeight(frames.front()) + frames.front()->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) - 1);
+    const int steps = client.height() / (3 * spacing);
+    const QSize size(std::max(client.width() - steps * spacing, 1), std::max(client.height() - steps * spacing, 1));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const int offset = spacing * static_cast<int>(i % static_cast<size_t>(steps + 1));
+        frames[i]->setGeometry(QRect(QPoint(offset, offset), size));
+    }
+}
+
 void ReorganizeDesktopNow(QMdiArea* area) {
     if (!area || !area->activeSubWindow()) return;
     const std::vector<CMDIChildWnd*> frames = ChildFramesInOrder(area);

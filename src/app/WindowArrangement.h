@@ -34,6 +34,11 @@ Rect GetChildPlacementRect(QMdiArea* area, bool excludeOne);
 // right, in rows; the other windows stay where they are.
 void ArrangeIcons(QMdiArea* area);
 
+// "Cascade": the windows that are not minimised, a maximised one restored, staggered from the
+// top left by a caption's height, the active one in front; each gets the same size, the area
+// less the staggering (a third of the area's height in steps).
+void CascadeChildFrames(QMdiArea* area);
+
 // Lets every view place its frame (not when a child is maximised), then lines up the minimised
 // windows. Nothing without an active child.
 void ReorganizeDesktopNow(QMdiArea* area);

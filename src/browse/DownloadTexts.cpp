@@ -3,21 +3,10 @@
 #include <cstdio>
 
 #include "platform/core/StringTable.h"
+#include "util/Texts.h"
 
 std::string FillDownloadText(std::string_view format, std::initializer_list<std::string_view> args) {
-    std::string out;
-    out.reserve(format.size() + 16);
-    for (size_t i = 0; i < format.size(); ++i) {
-        const char c = format[i];
-        if (c == '%' && i + 1 < format.size() && format[i + 1] >= '1' && format[i + 1] <= '9') {
-            const size_t n = static_cast<size_t>(format[i + 1] - '1');
-            if (n < args.size()) out += *(args.begin() + n);
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return orv::FillNumberedText(format, args);
 }
 
 namespace {

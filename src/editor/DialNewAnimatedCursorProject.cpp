@@ -26,8 +26,8 @@ const DialogTemplate& NewAnimatedProjectTemplate() {
         newproject::AddNumberField(c, 5699, "&Jiffies:", 5948, 5949, 184, 170);
         c.push_back(LText(-1, "*A Jiffy is a period of 1/60 of a second (16.6 ms).", 184, 186, 166, 18));
         c.push_back(LText(5805, "HELP|What is a cursor|What_is_a_Cursor.htm", 184, 206, 166, 9));
-        c.push_back(PushButton(5632, "Set As Default", 10, 218, 80, 15));
-        c.push_back(AutoCheckBox(33028, "Do not prompt in the future.", 10, 246, 160, 10, WS_GROUP));
+        c.push_back(PushButton(5632, "S&et As Default", 10, 218, 80, 15));
+        c.push_back(AutoCheckBox(33028, "D&o not prompt in the future.", 10, 246, 160, 10, WS_GROUP));
         c.push_back(DefPushButton(IDOK, " OK ", 218, 244, 64, 17));
         c.push_back(PushButton(IDCANCEL, "Cancel", 286, 244, 64, 17));
         return t;

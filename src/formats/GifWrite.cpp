@@ -116,14 +116,14 @@ PackedDib ChooseGifPalette(const PackedDib& dib24, int& count, bool dither, int 
     if (table.empty()) table.push_back(RGBQUAD{});
     count = static_cast<int>(table.size());
 
-    int colours = 0;
-    for (int i = 0; i < count; ++i) {
-        const RGBQUAD& q = table[static_cast<size_t>(i)];
-        if (q.rgbRed || q.rgbGreen || q.rgbBlue) ++colours;
-    }
+    // A table of two or more distinct colours serves, a black-and-white one too; only a table that
+    // holds a single colour (an all-black picture) gives way to the spectrum palette.
+    const RGBQUAD& first = table.front();
+    const bool oneColour = std::all_of(table.begin(), table.begin() + count, [&](const RGBQUAD& q) {
+        return q.rgbRed == first.rgbRed && q.rgbGreen == first.rgbGreen && q.rgbBlue == first.rgbBlue;
+    });
     Palette palette;
-    if (colours <= 1) {
-        // The table came out empty (an all-black picture): the spectrum palette serves instead.
+    if (oneColour) {
         CPalette spectrum;
         CreateSpectrumPalette(spectrum);
         palette = spectrum.Get();
@@ -168,6 +168,18 @@ bool EncodeGifFile(const std::string& path, const std::vector<uint8_t>& indices,
     return ok && out.Commit();
 }
 
+int WriteGifOnOwnColours(const PackedDib& dib8, const std::string& path, int colours, int transparentIndex) {
+    DibInfo info;
+    if (!GetDibInfo(dib8, info) || info.bitCount != 8 || info.compression != BI_RGB || colours < 2 || colours > 256 ||
+        (colours & (colours - 1)) != 0)
+        return 1;
+    const std::vector<uint8_t> indices = TopDownIndices(dib8);
+    if (indices.empty()) return 1;
+    std::vector<RGBQUAD> map;
+    for (int i = 0; i < colours; ++i) map.push_back(i < info.tableColors ? GetDibTableEntry(dib8, info, i) : RGBQUAD{});
+    return EncodeGifFile(path, indices, map, colours, info.width, info.height, transparentIndex) ? 0 : 1;
+}
+
 int WriteGifFile(const PackedDib& source, const std::string& path, int colours, const PackedDib* mask, uint32_t matte,
                  int threshold, bool noTransparency, bool dither, int paletteType, int transparentIndex) {
     DibInfo info;
@@ -195,47 +207,39 @@ int WriteGifFile(const PackedDib& source, const std::string& path, int colours, 
     if (reduce && b <= 8) convert = true;
     if (count != 8 && count != 16 && count != 32 && count != 64 && count != 128 && count != 256) count = 256;
 
-    std::vector<uint8_t> indices;
-    std::vector<RGBQUAD> map;
-    int mapCount = 0;
-    int writtenTransparent = -1;
     if (!reduce) {
-        // Written on its own colours.
         if (b != 8) return 1;
-        mapCount = colorBits ? (1 << colorBits) : (1 << b);
-        indices = TopDownIndices(source);
-        for (int i = 0; i < mapCount; ++i) map.push_back(i < info.tableColors ? GetDibTableEntry(source, info, i) : RGBQUAD{});
-        writtenTransparent = transparentIndex;
-    } else {
-        PackedDib dib24 = convert ? ConvertDibTo24OverColor(source, matte) : nullptr;
-        const PackedDib& picture = convert ? dib24 : source;
-        if (!picture || GetDibBitCount(picture.Data()) != 24) return 1;
-        int used = count;
-        PackedDib reduced = ChooseGifPalette(picture, used, dither, paletteType, transparency);
-        if (!reduced) return 1;
-        DibInfo rinfo;
-        if (!GetDibInfo(reduced, rinfo)) return 1;
-        indices = TopDownIndices(reduced);
-        mapCount = count;
-        const int slot = count - 1;
-        for (int i = 0; i < mapCount; ++i) {
-            RGBQUAD q{};
-            if (i < std::min(used, transparency ? slot : count)) q = GetDibTableEntry(reduced, rinfo, i);
-            map.push_back(q);
-        }
-        if (transparency) {
-            map[static_cast<size_t>(slot)] = RGBQUAD{0, 255, 0, 0};
-            const bool useMask = mask && *mask;
-            DibInfo maskInfo;
-            if (useMask && (!GetDibInfo(*mask, maskInfo) || maskInfo.width != info.width || maskInfo.height != info.height))
-                return 1;
-            const std::vector<uint8_t> opaque = useMask ? MakeGifMaskFromDib(*mask) : MakeGifAlphaMask(source, threshold);
-            if (opaque.size() != indices.size()) return 1;
-            for (size_t i = 0; i < indices.size(); ++i)
-                if (!opaque[i]) indices[i] = static_cast<uint8_t>(slot);
-            writtenTransparent = slot;
-        }
+        return WriteGifOnOwnColours(source, path, colorBits ? (1 << colorBits) : (1 << b), transparentIndex);
+    }
+    PackedDib dib24 = convert ? ConvertDibTo24OverColor(source, matte) : nullptr;
+    const PackedDib& picture = convert ? dib24 : source;
+    if (!picture || GetDibBitCount(picture.Data()) != 24) return 1;
+    int used = count;
+    PackedDib reduced = ChooseGifPalette(picture, used, dither, paletteType, transparency);
+    if (!reduced) return 1;
+    DibInfo rinfo;
+    if (!GetDibInfo(reduced, rinfo)) return 1;
+    std::vector<uint8_t> indices = TopDownIndices(reduced);
+    const int slot = count - 1;
+    std::vector<RGBQUAD> map;
+    for (int i = 0; i < count; ++i) {
+        RGBQUAD q{};
+        if (i < std::min(used, transparency ? slot : count)) q = GetDibTableEntry(reduced, rinfo, i);
+        map.push_back(q);
+    }
+    int writtenTransparent = -1;
+    if (transparency) {
+        map[static_cast<size_t>(slot)] = RGBQUAD{0, 255, 0, 0};
+        const bool useMask = mask && *mask;
+        DibInfo maskInfo;
+        if (useMask && (!GetDibInfo(*mask, maskInfo) || maskInfo.width != info.width || maskInfo.height != info.height))
+            return 1;
+        const std::vector<uint8_t> opaque = useMask ? MakeGifMaskFromDib(*mask) : MakeGifAlphaMask(source, threshold);
+        if (opaque.size() != indices.size()) return 1;
+        for (size_t i = 0; i < indices.size(); ++i)
+            if (!opaque[i]) indices[i] = static_cast<uint8_t>(slot);
+        writtenTransparent = slot;
     }
     if (indices.empty()) return 1;
-    return EncodeGifFile(path, indices, map, mapCount, info.width, info.height, writtenTransparent) ? 0 : 1;
+    return EncodeGifFile(path, indices, map, count, info.width, info.height, writtenTransparent) ? 0 : 1;
 }

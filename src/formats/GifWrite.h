@@ -23,6 +23,11 @@ struct GifColorType;
 int WriteGifFile(const PackedDib& source, const std::string& path, int colours, const PackedDib* mask, uint32_t matte,
                  int threshold, bool noTransparency, bool dither, int paletteType, int transparentIndex);
 
+// Writes an 8-bit picture on the first `colours` entries of its own colour table (a power of
+// two from 2 to 256; every index must lie below it), nothing reduced, with that transparent
+// index or -1: 0 written, 1 any failure.
+int WriteGifOnOwnColours(const PackedDib& dib8, const std::string& path, int colours, int transparentIndex);
+
 // The 24-bit picture on the chosen palette as an 8-bit bitmap (error diffusion when `dither`),
 // reserving the last colour when `reserveTransparent`; null for an unknown palette type.
 // `count` receives the number of colours the pixels use.

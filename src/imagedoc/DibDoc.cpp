@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
@@ -31,6 +35,7 @@
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "image/CropCanvas.h"
+#include "image/DibRows.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "util/Texts.h"
@@ -46,6 +51,53 @@ QString StrS(uint32_t id, const QString& s) {
 }
 
 int KindOf(const QString& path) { return GetFileKind(orv::ToStdString(path)); }
+
+// A GIF frame as the document holds it: its palette kept beside it, a transparent colour made
+// alpha.
+void TreatGifFrame(CDIB& frame) {
+    frame.BuildRgbTable(frame.m_nColorBits);
+    frame.ApplyTransparentIndex();
+}
+
+// A 32-bit picture put back on a GIF palette of 1 << bits RGB triples, every pixel on the entry
+// of its exact colour (the palette and its transparent index unchanged): an opaque pixel (alpha
+// 128 or more) needs an entry of its colour other than the transparent one, a transparent pixel
+// takes the transparent entry. Null when the picture no longer fits the palette.
+PackedDib PutBackOnGifTable(const PackedDib& dib32, int bits, const uint8_t* rgb, int transparent) {
+    auto rows = std::make_unique<orv::DibRows>();
+    if (!orv::OpenDibRows(dib32, *rows) || rows->bitCount != 32 || bits < 1 || bits > 8 || !rgb) return nullptr;
+    const int n = 1 << bits;
+    std::vector<std::pair<uint32_t, uint8_t>> entries;  // colour, index
+    for (int i = 0; i < n; ++i)
+        if (i != transparent)
+            entries.emplace_back(uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2],
+                                 static_cast<uint8_t>(i));
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    PackedDib out = CreateDib(rows->width, rows->height, 8);
+    if (!out) return nullptr;
+    RGBQUAD* table = orv::DibTableOf(out);
+    for (int i = 0; i < n; ++i) table[i] = RGBQUAD{rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 0};
+    size_t stride = 0;
+    uint8_t* pixels = orv::DibPixelsOf(out, stride);
+    const bool hasTransparent = transparent >= 0 && transparent < n;
+    for (int y = 0; y < rows->height; ++y) {
+        const uint8_t* s = rows->Row(y);
+        uint8_t* d = pixels + stride * static_cast<size_t>(y);
+        for (int x = 0; x < rows->width; ++x, s += 4) {
+            if (s[3] < 128) {
+                if (!hasTransparent) return nullptr;
+                d[x] = static_cast<uint8_t>(transparent);
+                continue;
+            }
+            const uint32_t colour = uint32_t{s[2]} << 16 | uint32_t{s[1]} << 8 | s[0];
+            const auto it = std::lower_bound(entries.begin(), entries.end(), colour,
+                                             [](const auto& e, uint32_t c) { return e.first < c; });
+            if (it == entries.end() || it->first != colour) return nullptr;
+            d[x] = it->second;
+        }
+    }
+    return out;
+}
 
 bool DefaultSaveAsDialog(QString& path, int& filterRow, const QString& caption, const QString& filter) {
     // The program's save dialog; the overwrite question is the document's own.
@@ -204,18 +256,14 @@ bool CDibDoc::LoadFile(const QString& path) {
             ReadFliFrames(p, frames);
         }
         if (frames.empty()) return false;
-        auto treat = [](CDIB& frame) {
-            frame.BuildRgbTable(frame.m_nColorBits);
-            frame.ApplyTransparentIndex();
-        };
         m_dib = *frames.front();
-        treat(m_dib);
+        TreatGifFrame(m_dib);
         if (frames.size() > 1) {
             m_bMultiFrame = true;
             for (size_t i = 0; i < frames.size(); ++i) {
                 auto layer = std::make_unique<CPsdLayer>();
                 layer->m_dibImage = *frames[i];
-                treat(layer->m_dibImage);
+                TreatGifFrame(layer->m_dibImage);
                 layer->m_strName = orv::ToStdString(StrN(55329, static_cast<int>(i) + 1));
                 m_layers.Add(std::move(layer));
             }
@@ -281,9 +329,12 @@ bool CDibDoc::GetImageTitleInfo(int& width, int& height, int& bitCount) const {
     if (m_dib.IsEmpty()) return false;
     width = m_nWidth;
     height = m_nHeight;
-    bitCount = m_nBitCount;
+    // The same depth as the status bar's.
+    bitCount = ShownBitCount();
     return true;
 }
+
+int CDibDoc::ShownBitCount() const { return m_bGifFile && m_dib.m_nColorBits ? m_dib.m_nColorBits : m_nBitCount; }
 
 void CDibDoc::OnFileSave() {
     const QString path = GetPathName();
@@ -406,16 +457,10 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
             return WriteJpeg2000WithOptions(m_dib, p, options);
         }
         case kKindGif: {
-            if (!ImageGlobals().gifOptionsChosen && m_bGifFile && m_dib.m_pRgbTable && m_nBitCount == 32) {
-                // Written back on the colours it was read with.
-                int transparent = -1;
-                const PackedDib mapped =
-                    MapDib32ToColorTable(m_dib.m_hDIB, m_dib.m_nColorBits, m_dib.m_pRgbTable.get(), &transparent);
-                if (!mapped) return 1;
-                const int colours = m_dib.m_nColorBits ? 1 << m_dib.m_nColorBits : 0;
-                return WriteGifFile(mapped, p, colours, nullptr, 0, 128, false, false, 0, transparent);
-            }
+            if (!ImageGlobals().gifOptionsChosen && m_bGifFile && m_dib.m_pRgbTable && m_dib.m_nColorBits >= 1)
+                return WriteGifAsRead(p);
             ImageGlobals().gifOptionsChosen = false;
+            ImageGlobals().reloadAfterSave = true;
             *gifWithOptions = true;
             const int result = WriteGifWithOptions(m_dib, p, LoadGifSaveOptions());
             if (result == 0) m_bGifFile = true;
@@ -433,6 +478,38 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
     }
 }
 
+int CDibDoc::WriteGifAsRead(const std::string& path) {
+    const int bits = m_dib.m_nColorBits;
+    const int index = m_dib.m_nTransparentIndex;
+    const int transparent = index >= 0 && index < (1 << bits) ? index : -1;
+    const bool hasAlpha = m_dib.GetBitCount() == 32;
+    CDIB pixels(m_dib);
+    if (!hasAlpha) pixels.ConvertTo32(false, 0);
+    if (const PackedDib onTable = PutBackOnGifTable(pixels.m_hDIB, bits, m_dib.m_pRgbTable.get(), transparent))
+        return WriteGifOnOwnColours(onTable, path, 1 << bits, transparent);
+    // Edited beyond its palette: reduced again to as many colours, its transparency kept.
+    return WriteGifFile(pixels.m_hDIB, path, std::max(8, 1 << bits), nullptr, 0xFFFFFF, 128, !hasAlpha, true, 0, -1);
+}
+
+void CDibDoc::ReloadWrittenPicture(const QString& path, int kind) {
+    CDIB written;
+    if (kind == kKindGif) {
+        std::vector<std::unique_ptr<CDIB>> frames;
+        ReadGifFrames(orv::ToStdString(path), frames);
+        if (!frames.empty()) {
+            written = *frames.front();
+            TreatGifFrame(written);
+        }
+    } else {
+        written.LoadFromFile(orv::ToStdString(path));
+    }
+    if (written.IsEmpty()) return;
+    m_bGifFile = kind == kKindGif;
+    SetDib(written);
+    UpdateAllViews(nullptr);
+    UpdateFrameTitles();
+}
+
 bool CDibDoc::OnSaveDocument(const QString& path) {
     const int kind = imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind);
     bool gifWithOptions = false;
@@ -442,17 +519,10 @@ bool CDibDoc::OnSaveDocument(const QString& path) {
         AfxMessageBox(AppText(55237), MB_ICONHAND);
         return false;
     }
-    if (gifWithOptions) {
-        // Shows what the file now holds; layers, frames and the undo history stay.
-        CDIB written;
-        written.LoadFromFile(orv::ToStdString(path));
-        if (!written.IsEmpty()) {
-            written.BuildRgbTable(written.m_nColorBits);
-            written.ApplyTransparentIndex();
-            SetDib(written);
-            UpdateAllViews(nullptr);
-        }
-    }
+    m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
+    // Once a GIF has been written with options, every save shows what the file now holds; layers,
+    // frames and the undo history stay.
+    if (ImageGlobals().reloadAfterSave) ReloadWrittenPicture(path, kind);
     SetModifiedFlag(false);
     return true;
 }

@@ -56,6 +56,8 @@ struct ImageDocGlobals {
     // Options were asked for the next GIF or JPEG 2000 write (taken by that write).
     bool gifOptionsChosen = false;
     bool jp2OptionsChosen = false;
+    // Set by the first GIF written with options: from then on every save shows what it wrote.
+    bool reloadAfterSave = false;
 };
 ImageDocGlobals& ImageGlobals();
 
@@ -87,6 +89,9 @@ public:
 
     QString LibrarianFolderName() const override { return m_bInLibrarian ? m_strLibrarianFolder : QString(); }
     bool GetImageTitleInfo(int& width, int& height, int& bitCount) const override;
+    // The depth the window names: the colour bits of the GIF palette the picture is on, else
+    // the bits per pixel.
+    int ShownBitCount() const;
 
     CDIB m_dib;
     QString m_strFilePath;
@@ -111,6 +116,11 @@ protected:
 
 private:
     bool LoadFile(const QString& path);
+    // A picture read from a GIF written back on its own palette and transparent colour where it
+    // still fits them; 0 written.
+    int WriteGifAsRead(const std::string& path);
+    // Shows the file just written in place of the picture (layers and frames stay).
+    void ReloadWrittenPicture(const QString& path, int kind);
     // The folder check before a save; false when the save must stop.
     bool CheckFolderOf(const QString& path);
 

@@ -1096,7 +1096,7 @@ void CDibView::UpdateStatusBar(CMainFrame& frame, bool, unsigned) {
     CDibDoc* doc = GetDoc();
     const int layout = frame.StatusLayout();
     if (!doc || (layout != 10 && layout != 11) || frame.StatusPaneCount() < 5) return;
-    const int depth = doc->m_bGifFile && doc->m_dib.m_nColorBits ? doc->m_dib.m_nColorBits : doc->m_nBitCount;
+    const int depth = doc->ShownBitCount();
     const QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : QFileInfo(doc->GetPathName()).fileName();
     const QString size = orv::ToQString(doc->GetPathName().isEmpty() ? FormatKiloBytes(doc->m_dib.GetImageSize())
                                                                       : FormatFileSizeShort(doc->m_nFileSize));

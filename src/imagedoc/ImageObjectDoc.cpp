@@ -227,6 +227,7 @@ bool CImageObjectDoc::OnSaveDocument(const QString& path) {
             AfxMessageBox(AppText(55237), MB_ICONHAND);
             return false;
         }
+        m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
         SetModifiedFlag(false);
         return true;
     }

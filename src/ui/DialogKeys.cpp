@@ -5,6 +5,8 @@
 #include "ui/VtEditCtrls.h"
 #include "ui/WinStyles.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
@@ -79,6 +81,15 @@ void MoveRadioFocus(QWidget* host, QWidget* radio, int key) {
             },
             Qt::QueuedConnection);
     }
+}
+
+bool BeepUnmatchedMnemonic(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (mods != Qt::AltModifier) return false;
+    const int key = event->key();
+    if (!((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))) return false;
+    QApplication::beep();
+    return true;
 }
 
 }  // namespace orv::ui

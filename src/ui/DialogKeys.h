@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class QKeyEvent;
 class QWidget;
 
 namespace orv::ui {
@@ -25,5 +26,9 @@ void TabToNextItem(const std::vector<QWidget*>& controls, QWidget* focus, bool p
 // its group gets the focus and, when it is a toolkit radio button, the check mark and a click
 // notification.
 void MoveRadioFocus(QWidget* host, QWidget* radio, int key);
+
+// A letter or digit typed with Alt that reached a control: no mnemonic of the dialog matched it
+// (a match would have become a shortcut), so it beeps and is consumed rather than typed.
+bool BeepUnmatchedMnemonic(const QKeyEvent* event);
 
 }  // namespace orv::ui

@@ -33,10 +33,11 @@ QRect FitRect(const QSize& picture, const QRect& destination) {
 namespace {
 
 // The picture (or a part of it) scaled smoothly to the rectangle it is drawn in.
-void DrawScaled(QPainter& p, const QImage& picture, const QRect& target, const QRect& source) {
+void DrawScaled(QPainter& p, const QImage& picture, const QRect& target, const QRect& source,
+                Qt::TransformationMode mode = Qt::SmoothTransformation) {
     if (target.isEmpty() || picture.isNull()) return;
     const QImage part = source.isNull() ? picture : picture.copy(source);
-    p.drawImage(target.topLeft(), part.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    p.drawImage(target.topLeft(), part.scaled(target.size(), Qt::IgnoreAspectRatio, mode));
 }
 
 }  // namespace
@@ -71,12 +72,13 @@ bool CDibButton::WindowProc(QEvent* event) {
         const QSize size(picture.width() * zoom, picture.height() * zoom);
         const QRect target(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
                            size.width(), size.height());
-        DrawScaled(p, picture, FitRect(picture.size(), target), QRect());
+        // Each pixel becomes a block of whole pixels: the dithering shows as it will be written.
+        DrawScaled(p, picture, target, QRect(), Qt::FastTransformation);
     } else {
         // Larger than the box: the middle part at 1:1.
         const QRect source = QRect(QPoint(0, 0), area.size())
                                  .translated((picture.width() - area.width()) / 2, (picture.height() - area.height()) / 2);
-        DrawScaled(p, picture, area, source);
+        DrawScaled(p, picture, area, source, Qt::FastTransformation);
     }
     return true;
 }

@@ -153,7 +153,10 @@ bool CVtCheckButton::WindowProc(QEvent* event) {
         if (!key->isAutoRepeat()) ToggleAndNotify();
         return true;
     }
-    case QEvent::Shortcut: ToggleAndNotify(); return true;
+    case QEvent::Shortcut:
+        w->setFocus(Qt::ShortcutFocusReason);  // a mnemonic moves the focus to its control
+        ToggleAndNotify();
+        return true;
     case QEvent::FocusIn:
     case QEvent::FocusOut: w->update(); return true;
     default: return false;
@@ -262,6 +265,8 @@ bool CVtRadioButton::WindowProc(QEvent* event) {
         return false;
     }
     case QEvent::Shortcut:
+        // The focus follows the mnemonic, so the next arrow key starts from this button.
+        w->setFocus(Qt::ShortcutFocusReason);
         SelectInGroup();
         Redraw();
         PostCommandToParent(BN_CLICKED);

@@ -177,6 +177,9 @@ CVtPropertySheet::CVtPropertySheet(const QString& caption, QWidget* parent, int 
 
 CVtPropertySheet::~CVtPropertySheet() {
     qApp->removeEventFilter(this);
+    // Taking the pages out of the tabs switches pages: a teardown runs no page's enter or leave
+    // code (a cancelled sheet with a bad value must not validate it).
+    if (m_tabs) disconnect(m_tabs, nullptr, this, nullptr);
     m_controls.Clear();
     // Pages belong to whoever made them: take them out before the tab control goes.
     for (CVtPropertyPage* page : m_pages)
@@ -288,6 +291,9 @@ int CVtPropertySheet::DoModal() {
 void CVtPropertySheet::DestroyWindow() {
     if (!m_bBuilt) return;
     qApp->removeEventFilter(this);
+    // Taking the pages out of the tabs switches pages: a teardown runs no page's enter or leave
+    // code (a cancelled sheet with a bad value must not validate it).
+    if (m_tabs) disconnect(m_tabs, nullptr, this, nullptr);
     m_controls.Clear();
     for (CVtPropertyPage* page : m_pages) {
         if (!page) continue;
@@ -387,6 +393,7 @@ bool CVtPropertySheet::eventFilter(QObject* watched, QEvent* event) {
         if (page) ShowContextHelp(control, page->HelpContextOf(CtrlId(control)), false);
         return true;
     }
+    if (BeepUnmatchedMnemonic(key)) return true;
     return PreTranslateMessage(control, key);
 }
 

@@ -197,6 +197,60 @@ namespace orv {
 void SetTextLanguage(int language) { g_textLanguage.store(language, std::memory_order_relaxed); }
 int GetTextLanguage() { return g_textLanguage.load(std::memory_order_relaxed); }
 
+namespace {
+
+struct Conversion {
+    bool left = false, zero = false;
+    size_t width = 0;
+    char conv = 0;
+    size_t end = 0;  // just past the conversion letter
+};
+
+// Reads the conversion that starts with the '%' at `i`; false when there is none we know.
+bool ParseConversion(std::string_view format, size_t i, Conversion& spec) {
+    size_t k = i + 1;
+    for (; k < format.size() && (format[k] == '-' || format[k] == '0'); ++k) (format[k] == '-' ? spec.left : spec.zero) = true;
+    for (; k < format.size() && format[k] >= '0' && format[k] <= '9'; ++k)
+        spec.width = std::min<size_t>(spec.width * 10 + static_cast<size_t>(format[k] - '0'), 64);
+    if (format.substr(k, 3) == "I64") k += 3;
+    while (k < format.size() && (format[k] == 'l' || format[k] == 'h')) ++k;
+    if (k >= format.size() || std::string_view("diuxXs").find(format[k]) == std::string_view::npos) return false;
+    spec.conv = format[k];
+    spec.end = k + 1;
+    return true;
+}
+
+}  // namespace
+
+bool HasFormatConversion(std::string_view format) {
+    for (size_t i = 0; i + 1 < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (format[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        Conversion spec;
+        if (ParseConversion(format, i, spec)) return true;
+    }
+    return false;
+}
+
+std::string FillNumberedText(std::string_view format, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(format.size() + 16);
+    for (size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if (c == '%' && i + 1 < format.size() && format[i + 1] >= '1' && format[i + 1] <= '9') {
+            const size_t n = static_cast<size_t>(format[i + 1] - '1');
+            if (n < args.size()) out += *(args.begin() + n);
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string FormatText(std::string_view format, std::initializer_list<TextArg> args) {
     std::string out;
     auto next = args.begin();
@@ -213,20 +267,16 @@ std::string FormatText(std::string_view format, std::initializer_list<TextArg> a
             i += 2;
             continue;
         }
-        size_t k = i + 1;
-        bool left = false, zero = false;
-        for (; k < format.size() && (format[k] == '-' || format[k] == '0'); ++k) (format[k] == '-' ? left : zero) = true;
-        size_t width = 0;
-        for (; k < format.size() && format[k] >= '0' && format[k] <= '9'; ++k) width = std::min<size_t>(width * 10 + static_cast<size_t>(format[k] - '0'), 64);
-        if (format.substr(k, 3) == "I64") k += 3;
-        while (k < format.size() && (format[k] == 'l' || format[k] == 'h')) ++k;
-        if (k >= format.size() || std::string_view("diuxXs").find(format[k]) == std::string_view::npos) {
+        Conversion spec;
+        if (!ParseConversion(format, i, spec)) {
             out += c;  // not a conversion we know: keep the text as it stands
             ++i;
             continue;
         }
-        char conv = format[k];
-        i = k + 1;
+        const bool left = spec.left, zero = spec.zero;
+        const size_t width = spec.width;
+        const char conv = spec.conv;
+        i = spec.end;
         if (next == args.end()) continue;
         const TextArg& arg = *next++;
         std::string body;

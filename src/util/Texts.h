@@ -33,6 +33,12 @@ struct TextArg {
 // translated text can never make this read beyond its arguments.
 std::string FormatText(std::string_view format, std::initializer_list<TextArg> args);
 
+// Fills the numbered markers "%1" to "%9" of a format text with the arguments; a missing one
+// prints nothing and any other '%' stays as it is ("%1% Completed").
+std::string FillNumberedText(std::string_view format, std::initializer_list<std::string_view> args);
+// True when the text holds a conversion that FormatText fills (so "%2d" is printf, "%2 " is not).
+bool HasFormatConversion(std::string_view format);
+
 // Dates follow the interface language: 2 (French) gives the day-first style with a 24-hour clock,
 // every other language the month-first style with a 12-hour clock. The application sets it once
 // it has chosen the language.

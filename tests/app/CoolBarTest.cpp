@@ -491,15 +491,28 @@ TEST_F(CoolBarFrame, RecentlyUsedBoxOpensTypedNamesAndForgetsGoneFiles) {
     g_settings.CurrentOpenDirectory = folder;
     QComboBox* combo = frame->RecentlyUsedBox();
     QLineEdit* edit = combo->lineEdit();
-    edit->setText(QStringLiteral("typed.cur"));
-    QTest::keyClick(edit, Qt::Key_Return);
+    // Keys go where the keyboard sends them: to the box, which holds the focus.
+    const auto typeAndEnter = [&](const QString& text) {
+        combo->setFocus();
+        edit->clear();
+        QTest::keyClicks(combo, text);
+        QTest::keyClick(combo, Qt::Key_Return);
+    };
+    typeAndEnter(QStringLiteral("typed.cur"));
     ASSERT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u);
     EXPECT_EQ(box.DocsAt(kTplStaticCursor)[0]->GetPathName(), cursor);
     EXPECT_EQ(edit->text(), cursor);
 
+    // A full path opens, once, also when it is already an entry of the list.
+    const QString other = box.CursorFile("elsewhere/full.cur");
+    g_astrRecentlyUsed = {other};
+    frame->FillRecentlyUsedCombo();
+    typeAndEnter(other);
+    ASSERT_EQ(box.DocsAt(kTplStaticCursor).size(), 2u);
+    EXPECT_EQ(box.DocsAt(kTplStaticCursor)[1]->GetPathName(), other);
+
     box.prompts.messages.clear();
-    edit->setText(QStringLiteral("open/typed.cur"));
-    QTest::keyClick(edit, Qt::Key_Return);
+    typeAndEnter(QStringLiteral("open/typed.cur"));
     EXPECT_EQ(box.prompts.messages, QStringList{AppText(55486)});
 
     const QString gone = apptest::Q(box.dir / "gone.cur");

@@ -15,6 +15,7 @@
 #include "platform/ResourceStoreQt.h"
 
 #include <cstring>
+#include <set>
 
 using apptest::AppSandbox;
 
@@ -261,4 +262,40 @@ TEST(WindowArrangementTest, BandsOfDocumentWindows) {
     EXPECT_EQ(FitFrameCell(Rect(0, 0, 600, 300), 3, 2), Rect(300, 150, 600, 300));
     // Five windows: bands of 1, 2 and 2; the last band takes the rows left over.
     EXPECT_EQ(FitFrameCell(Rect(0, 0, 100, 301), 5, 4), Rect(50, 200, 100, 301));
+}
+
+// Window > Cascade gives every open window the same size whatever its contents, staggered from
+// the top left; a minimised window stays where it is.
+TEST(WindowArrangementTest, CascadeGivesEveryWindowTheSameSize) {
+    AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QMdiArea* area = box.Frame().MdiArea();
+    box.Frame().resize(1000, 760);
+    const QString png = apptest::Q(box.dir / "wide.png");
+    QImage strip(600, 20, QImage::Format_RGB32);
+    strip.fill(Qt::red);
+    ASSERT_TRUE(strip.save(png));
+    CDocument* docs[] = {box.app->OpenDocumentFile(png), box.app->OpenDocumentFile(box.CursorFile("busy.ani")),
+                         box.app->OpenTemplate(kTplExplorer), box.app->OpenTemplate(kTplExplorer)};
+    for (CDocument* d : docs) ASSERT_NE(d, nullptr);
+    CMDIChildWnd* icon = docs[3]->GetFirstView()->GetParentFrame();
+    icon->showMinimized();
+    const QPoint iconAt = icon->pos();
+    docs[0]->GetFirstView()->GetParentFrame()->showMaximized();
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57650));
+
+    const QRect client = area->viewport()->rect();
+    std::set<std::pair<int, int>> corners;
+    for (int i = 0; i < 3; ++i) {
+        const QRect r = docs[i]->GetFirstView()->GetParentFrame()->geometry();
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.size(), docs[0]->GetFirstView()->GetParentFrame()->size());
+        EXPECT_GE(r.height() * 3, client.height() * 2 - 3);
+        EXPECT_GE(r.width(), client.width() - client.height() / 3 - 1);
+        EXPECT_TRUE(client.contains(r));
+        corners.insert({r.x(), r.y()});
+    }
+    EXPECT_EQ(corners.size(), 3u) << "staggered";
+    EXPECT_TRUE(icon->isMinimized());
+    EXPECT_EQ(icon->pos(), iconAt);
 }

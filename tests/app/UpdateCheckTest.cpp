@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "settings/AppTexts.h"
@@ -189,6 +190,21 @@ TEST(UpdateProtocol, ProgressMeterPercentOnChangeTimeLeftOncePerSecond) {
     EXPECT_EQ(u.secondsLeft, -1);
 }
 
+TEST(UpdateTexts, NumberedAndPrintfMarkersBothFill) {
+    const struct {
+        uint32_t id;
+        std::initializer_list<QString> args;
+        const char* shown;
+    } cases[] = {
+        {56009, {QStringLiteral("404")}, "An error occurred while downloading the file (error 404)"},
+        {56076, {QStringLiteral("500")}, "Internal server error (code 500)"},
+        {56084, {QStringLiteral("37")}, "37% Completed"},
+        {56015, {QStringLiteral("1"), QStringLiteral("30")}, "1 min 30 sec"},
+        {56019, {QStringLiteral("5 sec"), QStringLiteral("1 of 2")}, "5 sec (1 of 2 copied)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AppFormat(c.id, c.args), QString::fromLatin1(c.shown)) << c.id;
+}
+
 TEST_F(UpdateCheckTest, EqualVersionIsCurrentAndBadAnswersFail) {
     RecordingSink same;
     EXPECT_EQ(Run(Job("SAME", 2), same).status, kUpdateIsCurrent);
@@ -347,6 +363,12 @@ TEST_F(UpdateCheckTest, DialogShowsTheCurrentVersionAndStopsOnCancel) {
         dlg.show();
         ASSERT_TRUE(PumpUntil([&] { return dlg.GetDlgItem(5036)->isVisible(); }));
         EXPECT_TRUE(dlg.GetDlgItemText(1002).contains(QStringLiteral("6.40")));
+        // The caption and the time left carry their numbers, no marker left unfilled.
+        const QRegularExpression caption(QStringLiteral("^\\d+% Completed$"));
+        const QRegularExpression timeLeft(QStringLiteral("^\\d+ (sec|min)( \\d+ sec)? \\([\\d.]+ (Bytes|KB|MB) of 9.54 MB copied\\)$"));
+        ASSERT_TRUE(PumpUntil([&] { return caption.match(dlg.windowTitle()).hasMatch(); })) << dlg.windowTitle().toStdString();
+        ASSERT_TRUE(PumpUntil([&] { return timeLeft.match(dlg.GetDlgItemText(1004)).hasMatch(); }))
+            << dlg.GetDlgItemText(1004).toStdString();
         dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);  // Cancel
         EXPECT_FALSE(dlg.GetDlgItem(IDCANCEL)->isEnabled());
         EXPECT_EQ(dlg.GetDlgItemText(1001), AppText(56024));

@@ -19,6 +19,7 @@
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "settings/ProxySettings.h"
+#include "network/HttpDownload.h"
 #include "app/LibrarianBarBase.h"
 #include "bars/StatusLayouts.h"
 #include "app/ViewerItemList.h"
@@ -527,4 +528,49 @@ TEST_F(WebWindowTest, FrameKeysReachTheirCommandsFromTheBrowserWindow) {
         EXPECT_EQ(spy.seen, std::vector<int>{id}) << key;
     }
     apptest::SpyOnRoute(box.Frame(), *box.app, nullptr);
+}
+
+// A click on a link to a file the engine does not show: a cursor opens in its own window as by
+// File > Download, anything else is offered for saving and lands where the user said.
+TEST_F(WebWindowTest, LinkedFilesOpenOrAreSaved) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString served = Q(box.dir / "served");
+    box.File("served/c.cur", apptest::AppSandbox::CursorBytes(false));
+    box.File("served/notes.zip", "PK zipped notes");
+    // Two small blocks side by side (the window is small): the cursor's link, then the notes'.
+    box.File("served/page.html",
+             "<html><head><title>Links</title></head><body style='margin:0'>"
+             "<a href='c.cur' style='position:absolute;left:0;top:0;width:60px;height:60px;display:block'>cursor</a>"
+             "<a href='notes.zip' style='position:absolute;left:80px;top:0;width:60px;height:60px;display:block'>notes</a>"
+             "</body></html>");
+    const std::string script = "import http.server, functools\n"
+                               "class H(http.server.SimpleHTTPRequestHandler):\n"
+                               "    extensions_map = {'.cur': 'application/octet-stream', '.zip': 'application/zip', '.html': 'text/html'}\n"
+                               "    def log_message(self, *a): pass\n"
+                               "h = functools.partial(H, directory=r'" + served.toStdString() + "')\n"
+                               "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), h)\n"
+                               "print(s.server_address[1], flush=True)\n"
+                               "s.serve_forever()\n";
+    CLocalHttpServer server;
+    ASSERT_NE(server.Start(script.c_str()), 0);
+    box.prompts.download = [](const QString& url, const QString& file) { return HttpDownloadToFile(url, file) == kDownloadOk; };
+
+    box.app->OpenWebPage(server.Url("/page.html"), false);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Links") && !view->Browser()->IsLoading(); }));
+    QWidget* page = view->Browser()->View()->focusProxy() ? view->Browser()->View()->focusProxy() : view->Browser()->View();
+
+    const QString kept = Q(box.dir / "kept.zip");
+    QStringList seen;
+    apptest::AnswerSaveDialog(kept, 0, &seen);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(110, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !seen.isEmpty(); })) << "no save dialog";
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(kept) == QByteArray("PK zipped notes"); }));
+    EXPECT_TRUE(box.prompts.downloads.isEmpty()) << "saved by the engine, not opened";
+
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !box.DocsAt(kTplStaticCursor).empty(); }));
+    EXPECT_EQ(box.prompts.downloads, QStringList{server.Url("/c.cur")});
+    EXPECT_EQ(box.DocsAt(kTplStaticCursor)[0]->GetTitle(), QStringLiteral("c.cur"));
 }

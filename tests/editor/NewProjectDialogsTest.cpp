@@ -219,7 +219,21 @@ TEST_F(NewProjectDialogsTest, AnimatedSetAsDefaultStoresTheAnimatedDefaultsAndSt
         TypeInto(dlg, 5948, "12");
         ClickCtrl(dlg, 5632);
         EXPECT_EQ(script.messages.value(1), "New default settings saved.");
-        ClickCtrl(dlg, 33028);  // do not prompt
+        // Keys: Alt with a letter or digit that no mnemonic has is not typed into the field;
+        // Alt+O reaches "D&o not prompt in the future." and takes the focus there.
+        QApplication::setActiveWindow(&dlg);
+        QWidget* jiffies = dlg.GetDlgItem(5948);
+        jiffies->setFocus();
+        for (const Qt::Key key : {Qt::Key_7, Qt::Key_K, Qt::Key_Z}) {
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(dlg.GetDlgItemText(5948), "12");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(orv::ui::CtrlId(dlg.focusWidget()), 33028);
+        EXPECT_EQ(dlg.IsDlgButtonChecked(33028), 1);
+        EXPECT_EQ(dlg.GetDlgItemText(5632), "S&et As Default");
         ClickCtrl(dlg, IDOK);
     };
     QString name = "P";

@@ -184,3 +184,25 @@ TEST(GifWrite, FailuresLeaveTheOldFile) {
     EXPECT_EQ(orvtest::ReadAll(dir / "keep.gif"), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
+
+TEST(GifWrite, FewColoursKeepTheirOwnOptimalTable) {
+    if (Pillow().empty()) GTEST_SKIP() << "Pillow not installed";
+    orvtest::TempDir dir;
+    // Two-colour pictures written with 8 colours on the optimal palette, dithered: every pixel
+    // comes back exactly, with no colour of a fixed palette mixed in.
+    const struct {
+        Rgba ink, paper;
+    } cases[] = {
+        {{0, 0, 0, 255}, {255, 255, 255, 255}},
+        {{0, 0, 0, 255}, {200, 30, 90, 255}},
+        {{10, 120, 250, 255}, {250, 240, 10, 255}},
+    };
+    for (const auto& c : cases) {
+        Pixels two{20, 12, {}};
+        for (int y = 0; y < two.height; ++y)
+            for (int x = 0; x < two.width; ++x) two.px.push_back((x + y / 3) % 4 ? c.paper : c.ink);
+        const auto file = dir / "two.gif";
+        ASSERT_EQ(WriteGifFile(MakeDib(two, 24), file.string(), 8, nullptr, 0xFFFFFF, 128, false, true, 0, -1), 0);
+        EXPECT_EQ(MaxDiff(PillowRead(file), two), 0) << int(c.paper.r) << "," << int(c.paper.g) << "," << int(c.paper.b);
+    }
+}

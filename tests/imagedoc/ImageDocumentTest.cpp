@@ -435,3 +435,72 @@ TEST_F(ImageDocumentTest, ZoomedPixelsAndCheckerboard) {
         }
     }
 }
+
+// File > Save of a GIF writes back what the file had: its transparency and its palette, every
+// pixel as it was (Pillow compares the two files). A crop saved on closing keeps the transparent
+// pixels of the part transparent.
+TEST_F(ImageDocumentTest, PlainSaveOfAGifKeepsItsTransparencyAndPalette) {
+    const std::string made = orv::ToStdString(Path("made"));
+    if (!Pillow("from PIL import Image\nimport os\nos.makedirs('" + made + "', exist_ok=True)\n"
+                "big = Image.new('P', (20, 14))\n"
+                "big.putpalette([c for i in range(256) for c in (i, (i * 3) % 256, 255 - i)])\n"
+                "big.putdata([(x * 13 + y * 7) % 256 for y in range(14) for x in range(20)])\n"
+                "big.save('" + made + "/t256.gif', transparency=0, optimize=False)\n"
+                "four = Image.new('P', (12, 8))\n"
+                "four.putpalette([250, 250, 250, 200, 0, 0, 0, 150, 0, 0, 0, 200] + [0] * 756)\n"
+                "four.putdata([(x + y) % 4 for y in range(8) for x in range(12)])\n"
+                "four.save('" + made + "/four.gif')\n"
+                "four.save('" + made + "/four-t.gif', transparency=2)\n"))
+        GTEST_SKIP() << "Pillow is not installed";
+    // Palette size, transparency and the RGBA pixels (transparent ones alike) of both files.
+    const auto compare = [&](const QString& a, const QString& b) {
+        std::string out;
+        Pillow("from PIL import Image\n"
+               "def info(p):\n"
+               "    im = Image.open(p)\n"
+               "    px = [(0, 0, 0, 0) if q[3] == 0 else q for q in im.convert('RGBA').getdata()]\n"
+               "    return len(im.palette.getdata()[1]) // 3, 'transparency' in im.info, im.size, px\n"
+               "a, b = info('" + orv::ToStdString(a) + "'), info('" + orv::ToStdString(b) + "')\n"
+               "print(a[0], b[0], a[1], b[1], a[2] == b[2] and a[3] == b[3])\n",
+               &out);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const char* same;  // palette sizes, transparency, pixels alike
+    } cases[] = {{"t256.gif", "256 256 True True True\n"}, {"four.gif", "4 4 False False True\n"},
+                 {"four-t.gif", "4 4 True True True\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString original = Path(std::string("made/") + c.name), saved = Path(c.name);
+        ASSERT_TRUE(QFile::copy(original, saved));
+        auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(saved));
+        ASSERT_NE(doc, nullptr);
+        doc->SetModifiedFlag(true);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdSave));
+        EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(compare(original, saved), c.same);
+        doc->GetFirstView()->GetParentFrame()->close();
+        apptest::FlushDeletes();
+    }
+
+    // Cropped, then Yes on closing: the transparent pixels of the part stay transparent.
+    GetImageDocHooks().saveChanges = [](const QString&) { return 6; };
+    const QString cropped = Path("cropped.gif");
+    ASSERT_TRUE(QFile::copy(Path("made/four-t.gif"), cropped));
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(cropped));
+    ASSERT_NE(doc, nullptr);
+    DragSelect(ViewOf(doc), {2, 1}, {9, 6});
+    ASSERT_TRUE(box.Frame().RouteCommand(kCmdCrop));
+    doc->GetFirstView()->GetParentFrame()->close();
+    apptest::FlushDeletes();
+    std::string out;
+    ASSERT_TRUE(Pillow("from PIL import Image\nim = Image.open('" + orv::ToStdString(cropped) +
+                           "')\nrgba = im.convert('RGBA')\n"
+                           "print(im.size, 'transparency' in im.info, "
+                           "all((rgba.getpixel((x, y))[3] == 0) == ((x + 2 + y + 1) % 4 == 2) "
+                           "for y in range(6) for x in range(8)))\n",
+                       &out));
+    EXPECT_EQ(out, "(8, 6) True True\n");
+}

@@ -24,12 +24,14 @@
 #include "imagedoc/DibLayersBar.h"
 #include "imagedoc/DibView.h"
 #include "imagedoc/ImageViewDialogs.h"
+#include "imagedoc/dialogs/ImageSaveOptions.h"
 #include "platform/QtConvert.h"
 #include "tools/ColorQueries.h"
 #include "tools/DrawTool.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
+#include "util/Texts.h"
 
 using apptest::AppSandbox;
 
@@ -678,4 +680,59 @@ TEST_F(ImageViewCommandsTest, PencilPaintsThroughTheDrawingTools) {
     QCoreApplication::processEvents();
     EXPECT_EQ(view->CurrentTool(), -1);
     EXPECT_EQ(view->MouseMode(), 0);
+}
+
+// After a GIF written with options, the window shows the file it wrote, and so after every later
+// save: its caption names the same depth as the status bar, and the size pane the new file's
+// size.
+TEST_F(ImageViewCommandsTest, SavesShowWhatWasWritten) {
+    ImageGlobals().reloadAfterSave = false;
+    QImage image(24, 16, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 10, y * 15, 255 - x * 5));
+    CDibDoc* doc = Open(image, "pic.png");
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    QStringList names;
+    GetImageDocHooks().saveAsDialog = [&](QString& path, int&, const QString&, const QString&) {
+        if (names.isEmpty()) return false;
+        path = names.takeFirst();
+        return true;
+    };
+    DialogAnswers script;
+    script.answers[1487] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    StoreGifSaveOptions({1, 0, 0, 0, 20, 0xFFFFFF});  // 8 colours, adaptive, no dithering, opaque
+    // The depth and the size as the window names them.
+    box.Frame().SetStatusLayout(11);
+    const auto shown = [&] {
+        view->UpdateStatusBar(box.Frame(), true, 0);
+        const QString caption = doc->GetFirstView()->GetParentFrame()->windowTitle();
+        const QString pane = box.Frame().StatusPaneText(3).trimmed();
+        EXPECT_TRUE(caption.contains(pane)) << caption.toStdString() << " / " << pane.toStdString();
+        return std::make_pair(pane, box.Frame().StatusPaneText(2).trimmed());
+    };
+    const auto sizeText = [](const QString& path) {
+        return QString::fromStdString(FormatFileSizeShort(static_cast<uint64_t>(QFileInfo(path).size())));
+    };
+
+    const QString gif = Path("pic.gif"), jpg = Path("pic.jpg");
+    names = {gif};
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));
+    ASSERT_EQ(script.shown, std::vector<int>{1487});
+    auto [depth, size] = shown();
+    EXPECT_TRUE(depth.startsWith("24x16 - 3 BPP")) << depth.toStdString();
+    EXPECT_EQ(size, sizeText(gif));
+
+    // A later save in another format shows the JPEG's own pixels, not the GIF's.
+    names = {jpg};
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));
+    CDIB written;
+    written.LoadFromFile(orv::ToStdString(jpg));
+    ASSERT_FALSE(written.IsEmpty());
+    for (const QPoint p : {QPoint(0, 0), QPoint(11, 7), QPoint(23, 15)})
+        EXPECT_EQ(doc->m_dib.GetPixel(p.x(), p.y()), written.GetPixel(p.x(), p.y())) << p.x() << "," << p.y();
+    std::tie(depth, size) = shown();
+    EXPECT_TRUE(depth.startsWith("24x16 - 24 BPP")) << depth.toStdString();
+    EXPECT_EQ(size, sizeText(jpg));
 }

@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QTest>
 #include <filesystem>
+#include <set>
 
 #include "common/TestSupport.h"
 #include "formats/ImageLoading.h"
@@ -180,6 +181,60 @@ TEST_F(SaveOptionsDialogs, Jpeg2000PreviewsTheCentreOfALargeImage) {
     EXPECT_FALSE(dlg.GetDlgItem(5891)->isEnabled());
     EXPECT_NE(dlg.GetDlgItemText(5895), lossySize);
     EXPECT_EQ(PreviewFilesLeft(), 0);
+}
+
+namespace {
+
+// A black and white checkerboard of single pixels.
+CDIB Checkerboard(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+    CDIB dib;
+    dib.Attach(orv::ui::QImageToDib(image, false));
+    return dib;
+}
+
+// The colours a picture box shows inside its frame and margin.
+std::set<QRgb> ShownColours(QWidget* box) {
+    const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::set<QRgb> colours;
+    for (int y = 5; y < shot.height() - 5; ++y)
+        for (int x = 5; x < shot.width() - 5; ++x) colours.insert(shot.pixel(x, y) | 0xFF000000u);
+    return colours;
+}
+
+}  // namespace
+
+// The boxes show whole pixels, enlarged by a whole number or the middle at 1:1, never blended:
+// what the dithering will write is what the user sees.
+TEST_F(SaveOptionsDialogs, PreviewsShowWholePixels) {
+    const std::set<QRgb> blackAndWhite{0xFF000000u, 0xFFFFFFFFu};
+    {
+        GifSaveOptions options;
+        options.nTransparency = 0;
+        CGifOptionsDlg dlg;
+        dlg.SetOptions(options);
+        dlg.m_btnSource.m_dib = Checkerboard(16, 16);
+        ASSERT_TRUE(dlg.Create());
+        dlg.show();
+        QApplication::processEvents();
+        ASSERT_FALSE(dlg.m_btnOptimized.m_dib.IsEmpty());
+        EXPECT_EQ(ShownColours(dlg.m_btnSource.GetWnd()), blackAndWhite);
+        EXPECT_EQ(ShownColours(dlg.m_btnOptimized.GetWnd()), blackAndWhite);
+    }
+    for (const int size : {16, 500}) {
+        SCOPED_TRACE(size);
+        CJp2OptionsDlg dlg;
+        dlg.SetOptions({0, 10});  // lossless
+        dlg.m_btnSource.m_dib = Checkerboard(size, size);
+        ASSERT_TRUE(dlg.Create());
+        dlg.show();
+        QApplication::processEvents();
+        ASSERT_FALSE(dlg.m_btnPreview.m_dib.IsEmpty());
+        EXPECT_EQ(ShownColours(dlg.m_btnSource.GetWnd()), blackAndWhite);
+        EXPECT_EQ(ShownColours(dlg.m_btnPreview.GetWnd()), blackAndWhite);
+    }
 }
 
 TEST_F(SaveOptionsDialogs, SettingsKeepTheChoicesAndDefaultToWhiteMatte) {

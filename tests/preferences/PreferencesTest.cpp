@@ -28,6 +28,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -81,6 +82,7 @@ protected:
         });
     }
     void TearDown() override {
+        CPrefsPropertySheet::s_nLastPrefsPage = 0;  // later tests open on the first page
         SetMessageBoxHook({});
         SetPrefsSheetRunner({});
         SetModalDialogHook({});
@@ -285,6 +287,31 @@ TEST_F(Preferences, FieldLimitsKeepTheUserOnThePage) {
     }
     EXPECT_EQ(g_settings.GridStrongerPixelCount, 100);
     EXPECT_EQ(g_settings.DefaultWmfCY, 5000);
+}
+
+TEST_F(Preferences, CancelWithABadValueClosesWithoutAWord) {
+    const struct {
+        int page, id;
+        const char* text;
+        bool escape;  // Escape typed in the field, else a click on Cancel
+    } cases[] = {{5, 5813, "abc", true}, {5, 5813, "abc", false}, {1, 5354, "0", true}, {1, 5354, "0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + (c.escape ? " Escape" : " Cancel"));
+        messages.clear();
+        const int result = Run([&](CPrefsPropertySheet& sheet) {
+            sheet.SetActivePage(c.page);
+            Type(*sheet.GetPage(c.page), c.id, QString::fromLatin1(c.text));
+            QWidget* field = sheet.GetPage(c.page)->GetDlgItem(c.id);
+            if (c.escape) {
+                field->setFocus();
+                QTest::keyClick(field, Qt::Key_Escape);
+            } else {
+                Cancel(sheet);
+            }
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    }
 }
 
 TEST_F(Preferences, EditorSchemesColoursAndEnabling) {

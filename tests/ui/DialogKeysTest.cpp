@@ -270,3 +270,43 @@ TEST(StaticMnemonics, AltLetterFocusesTheNextTabStopAfterTheLabel) {
     EXPECT_EQ(std::count(dlg.commands.begin(), dlg.commands.end(), std::make_pair(103, BN_CLICKED)), 0);
     EXPECT_TRUE(dlg.isVisible());
 }
+
+TEST(DialogMnemonics, RadioTakesTheFocusAndUnmatchedLettersOnlyBeep) {
+    uitest::RecordingDialog dlg(DialogTemplate{
+        4005,
+        "Radios",
+        220,
+        120,
+        {
+            EditText(100, 10, 8, 80, 12),
+            AutoRadioButton(103, "&First", 100, 10, 80, 10, WS_GROUP),
+            AutoRadioButton(104, "&Second", 100, 22, 80, 10),
+            AutoRadioButton(105, "&Third", 100, 34, 80, 10),
+            LText(106, "Note", 100, 46, 80, 8),
+            DefPushButton(IDOK, "OK", 100, 100, 50, 14),
+        }});
+    dlg.Create();
+    uitest::ShowActive(&dlg);
+    dlg.CheckDlgButton(103, 1);
+    auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(100));
+    edit->setText("12");
+    edit->setFocus();
+    for (const Qt::Key key : {Qt::Key_9, Qt::Key_Q, Qt::Key_E}) {
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        uitest::Pump();
+    }
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_EQ(dlg.focusWidget(), edit);
+    EXPECT_TRUE(dlg.isVisible());
+
+    // Alt+T checks Third and moves the focus to it: Down then wraps to First.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    uitest::Pump();
+    EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(105));
+    EXPECT_EQ(dlg.IsDlgButtonChecked(105), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    uitest::Pump();
+    EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(103));
+    EXPECT_EQ(dlg.IsDlgButtonChecked(103), 1);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(105), 0);
+}

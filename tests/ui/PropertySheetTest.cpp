@@ -187,6 +187,16 @@ TEST_F(PropertySheets, InvalidPageKeepsTheFocusOnItsTab) {
     EXPECT_EQ(messages.value(0), "Please enter an integer.");
 }
 
+TEST_F(PropertySheets, AltLetterWithoutAMnemonicIsNotTyped) {
+    auto* edit = qobject_cast<QLineEdit*>(sheet.first.GetDlgItem(604));
+    edit->setText("7");
+    edit->setFocus();
+    for (const Qt::Key key : {Qt::Key_9, Qt::Key_Q}) QTest::keyClick(edit, key, Qt::AltModifier);
+    uitest::Pump();
+    EXPECT_EQ(edit->text(), "7");
+    EXPECT_TRUE(sheet.isVisible());
+}
+
 TEST_F(PropertySheets, ApplyFollowsModifiedPages) {
     QWidget* apply = sheet.GetDlgItem(ID_APPLY_NOW);
     EXPECT_FALSE(apply->isEnabled());

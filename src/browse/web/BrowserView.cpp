@@ -20,6 +20,7 @@
 #include "settings/Language.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
 #include "bars/StatusLayouts.h"
 #include "app/VantrelMDI.h"
 #include "app/WebBrowserHooks.h"
@@ -34,6 +35,7 @@
 #include "ui/WinStyles.h"
 #include "librarian/dialogs/AddToLibrarianDialogs.h"
 #include "ui/WindowPlacement.h"
+#include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "util/Texts.h"
 
@@ -118,6 +120,16 @@ CBrowserView::CBrowserView() : m_pBrowser(new CWebBrowser(this)) {
     // Keys typed into the page stay the page's, except in full screen.
     m_pBrowser->m_fnKeyFilter = [this](int key, Qt::KeyboardModifiers) { return m_bFullScreen && OnBrowserKey(key); };
     connect(m_pBrowser, &CWebBrowser::LocationChanged, this, [this] { OnIdle(); });
+    // A link to a file the program opens goes the way of File > Download; the rest is offered
+    // for saving. The opening waits for the engine's request to be answered.
+    m_pBrowser->m_fnOpenDownload = [this](const QUrl& url) {
+        const int category = GetFileCategory(orv::ToStdString(url.path()));
+        if (category == FILECAT_OTHER || category == FILECAT_WEB_PAGE || !g_pApp) return false;
+        QTimer::singleShot(0, this, [url] {
+            if (g_pApp) g_pApp->OpenDocumentFile(url.toString());
+        });
+        return true;
+    };
     AddCommands();
 }
 

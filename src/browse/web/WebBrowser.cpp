@@ -94,8 +94,34 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
         m_strStatus = link;
         emit StatusTextChanged(link);
     });
+    // The profile is shared by every browser: each takes only its own page's downloads.
+    connect(m_pView->page()->profile(), &QWebEngineProfile::downloadRequested, this,
+            [this](QWebEngineDownloadRequest* request) {
+                if (m_pView && request->page() == m_pView->page()) OnDownloadRequested(request);
+            });
     WatchChildren();
     return true;
+}
+
+void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
+    // Save As of the page itself already names its file.
+    if (request->isSavePageDownload()) return;
+    // A request left unanswered is dropped by the engine: each other one is accepted or cancelled.
+    if (m_fnOpenDownload && m_fnOpenDownload(request->url())) {
+        request->cancel();
+        return;
+    }
+    QString name = request->suggestedFileName();
+    if (name.isEmpty()) name = QFileInfo(request->url().path()).fileName();
+    const QString path = QFileDialog::getSaveFileName(this, QString(), QDir::home().filePath(name));
+    if (path.isEmpty()) {
+        request->cancel();
+        return;
+    }
+    const QFileInfo target(path);
+    request->setDownloadDirectory(target.absolutePath());
+    request->setDownloadFileName(target.fileName());
+    request->accept();
 }
 
 QWebEnginePage* CWebBrowser::Page() const { return m_pView ? m_pView->page() : nullptr; }

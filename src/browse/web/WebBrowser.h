@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QWebEngineDownloadRequest;
 class QWebEngineView;
 class QWebEnginePage;
 
@@ -56,6 +57,9 @@ public:
 
     // Key presses typed into the page are given here first; true takes them from the page.
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> m_fnKeyFilter;
+    // A download the page asks for (a link to a file the engine does not show) is given here
+    // first; true means the owner opens it itself. Otherwise the user is offered to save it.
+    std::function<bool(const QUrl& url)> m_fnOpenDownload;
 
     QWebEngineView* View() const { return m_pView; }
     QWebEnginePage* Page() const;
@@ -74,6 +78,7 @@ protected:
 
 private:
     void WatchChildren();
+    void OnDownloadRequested(QWebEngineDownloadRequest* request);
 
     QWebEngineView* m_pView = nullptr;
     int m_nId = 0;
