@@ -262,8 +262,8 @@ TEST_F(CursorPrinting, PrintAndPreviewStartFromThePrinterSettings) {
         dlg.CheckDlgButton(5561, 0);
         dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
     });
-    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32900));  // Print...
-    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57609));  // Print Preview
+    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // Print...
+    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32915));  // Print Preview
     EXPECT_EQ(seen, (QStringList{chosen, chosen}));
     // The page went to the chosen file.
     EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(prompts.pdf)), 1);

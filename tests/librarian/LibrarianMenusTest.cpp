@@ -16,6 +16,7 @@
 #include "bars/PopupMenus.h"
 #include "librarian/LibrarianTestSupport.h"
 #include "platform/CommandRouter.h"
+#include "platform/ResourceStoreQt.h"
 #include "ui/ToolBarEx.h"
 
 namespace {
@@ -169,12 +170,16 @@ TEST(LibrarianReach, EveryCommandOfTheBarIsInAMenuAButtonOrAKey) {
             else if (!e.separator) reachable.insert(e.id);
         }
     };
-    // The main menu's Librarian menu and the bar's own pop-ups (its drop-downs and the cursor list's).
-    collect(LoadMenuResource(1));
-    for (int popup : {11, 13, 14, 15, 16, 23, 26, 27}) collect(LoadPopupEntries(popup));
-
+    orv::InstallProgramResources();  // as the program does at its start
     libtest::BarSandbox box;
     libtest::RecordingBar& bar = box.Open();
+    // The main menu's Librarian menu and the bar's own pop-ups (its drop-downs and the cursor list's).
+    collect(LoadMenuResource(1));
+    for (int popup : {11, 13, 14, 15, 16, 23, 26, 27}) {
+        const std::vector<MenuEntry> entries = LoadPopupEntries(popup);
+        ASSERT_FALSE(entries.empty()) << "pop-up " << popup;
+        collect(entries);
+    }
     box.Library("Cursors/set.cul", {"x"});
     const auto buttons = [&] {
         for (QToolBar* toolbar : bar.findChildren<QToolBar*>())

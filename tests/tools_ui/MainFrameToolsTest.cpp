@@ -28,7 +28,7 @@ TEST(MainFrameTools, DrawBarToolsAndColourStateLiveWithTheProgram) {
     QDockWidget* dock = frame.DrawToolBar();
     ASSERT_TRUE(dock);
     EXPECT_EQ(dock->property("ctrlId").toInt(), 1001);
-    EXPECT_EQ(frame.dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame.dockWidgetArea(dock), Qt::RightDockWidgetArea);
     auto* bar = qobject_cast<CDrawToolBar*>(dock->widget());
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->GetColumnCount(), 6);
