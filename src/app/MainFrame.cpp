@@ -823,6 +823,8 @@ void CMainFrame::OnDestroy() {
     StopTempCacheThread();
     StopNewsThread();
     if (m_pStatusBar) {
+        // The placement and the bars' state go to the file in one write.
+        CProfileStore::Batch batch(GetAppProfile());
         SaveMainWindowPlacement();
         GetAppProfile().WriteProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), saveState());
     }

@@ -129,15 +129,19 @@ void LoadSettings(const SettingsEnvironment& env) {
     s.LibrarianSeparatorH = std::max(s.LibrarianSeparatorH, 50);
     s.LibrarianSeparatorV = std::max(s.LibrarianSeparatorV, 50);
 
-    // One-time marker: the first start of this version rebuilds the librarian's new folders.
-    if (app.GetProfileInt(QStringLiteral("specs"), QStringLiteral("LibrarianUpgradeDone"), 0) == 0) {
-        app.WriteProfileInt(QStringLiteral("specs"), QStringLiteral("LibrarianUpgradeDone"), 1);
-        s.RebuildNewLibrarianFolders = 1;
-    }
+    {
+        // The writes of the start go to the file at once.
+        CProfileStore::Batch batch(app);
+        // One-time marker: the first start of this version rebuilds the librarian's new folders.
+        if (app.GetProfileInt(QStringLiteral("specs"), QStringLiteral("LibrarianUpgradeDone"), 0) == 0) {
+            app.WriteProfileInt(QStringLiteral("specs"), QStringLiteral("LibrarianUpgradeDone"), 1);
+            s.RebuildNewLibrarianFolders = 1;
+        }
 
-    // The folders the explorer and the librarian showed last serve one start only.
-    for (const char* name : {"ActualDir", "ActualPath", "LibrarianLastPath"})
-        app.WriteProfileString(QStringLiteral("folders"), QString::fromLatin1(name), QString());
+        // The folders the explorer and the librarian showed last serve one start only.
+        for (const char* name : {"ActualDir", "ActualPath", "LibrarianLastPath"})
+            app.WriteProfileString(QStringLiteral("folders"), QString::fromLatin1(name), QString());
+    }
 
     if (s.HeaderString == QLatin1String("@")) s.HeaderString = HeaderDefault();
     if (s.FooterString == QLatin1String("@")) s.FooterString = FooterDefault();

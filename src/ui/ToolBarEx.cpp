@@ -1,6 +1,5 @@
 #include "ui/ToolBarEx.h"
 
-#include "ui/DibImage.h"
 #include "ui/DrawUtil.h"
 #include "ui/UiResources.h"
 #include "util/Colors.h"
@@ -66,11 +65,13 @@ bool IsPaletteScreen() {
     return screen && screen->depth() <= 8;
 }
 
+// The strip's pixels are already B, G, R, A bytes: they are recoloured in place in a copy.
 QImage Faded(const QImage& strip) {
-    PackedDib dib = orv::ui::QImageToDib(strip, true);
-    if (!dib || !TintDib32WithButtonFace(std::span<uint8_t>(dib.Data(), dib.Size()), false, g_colors.face))
-        return {};
-    return orv::ui::DibToQImage(dib);
+    QImage faded = strip.convertToFormat(QImage::Format_ARGB32);
+    if (faded.isNull()) return {};
+    TintPixels32WithButtonFace(std::span<uint8_t>(faded.bits(), static_cast<size_t>(faded.sizeInBytes())), false,
+                               g_colors.face);
+    return faded;
 }
 
 }  // namespace

@@ -73,25 +73,33 @@ void TintPixel(uint8_t* px, double hue, double saturation) {
     px[2] = ToByte(r);
 }
 
+// Recolours `count` packed pixels of 3 or 4 bytes (B, G, R[, A]); see TintDibWithButtonFace.
+void TintPixels(uint8_t* pixels, size_t count, size_t bytesPerPixel, double hue, double saturation) {
+    // Pictures come in runs of one colour (backgrounds above all): each run is converted once.
+    uint8_t lastIn[3] = {}, lastOut[3] = {};
+    bool haveLast = false;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* px = pixels + i * bytesPerPixel;
+        if (bytesPerPixel == 3 && px[0] == 255 && px[1] == 0 && px[2] == 255) continue;  // magenta: the mask colour
+        if (haveLast && px[0] == lastIn[0] && px[1] == lastIn[1] && px[2] == lastIn[2]) {
+            std::copy_n(lastOut, 3, px);
+        } else {
+            std::copy_n(px, 3, lastIn);
+            TintPixel(px, hue, saturation);
+            std::copy_n(px, 3, lastOut);
+            haveLast = true;
+        }
+        if (bytesPerPixel == 4) px[3] = static_cast<uint8_t>(px[3] / 2);
+    }
+}
+
 bool TintDib(std::span<uint8_t> dib, bool colored, COLORREF face, int wantBits) {
     DibLayout d;
     if (!GetDibLayout(dib, false, d) || d.bits != wantBits) return false;
-    double hue = ButtonFaceHue(face);
-    double saturation = colored ? 0.3 : 0.0;
-    size_t bytesPerPixel = static_cast<size_t>(wantBits / 8);
-    for (int64_t y = 0; y < d.rows; ++y) {
-        uint8_t* row = dib.data() + d.pixels + static_cast<size_t>(y) * d.stride;
-        for (int64_t x = 0; x < d.width; ++x) {
-            uint8_t* px = row + static_cast<size_t>(x) * bytesPerPixel;
-            if (wantBits == 24) {
-                if (px[0] == 255 && px[1] == 0 && px[2] == 255) continue;  // magenta: the mask colour
-                TintPixel(px, hue, saturation);
-            } else {
-                TintPixel(px, hue, saturation);
-                px[3] = static_cast<uint8_t>(px[3] / 2);
-            }
-        }
-    }
+    const double hue = ButtonFaceHue(face);
+    for (int64_t y = 0; y < d.rows; ++y)
+        TintPixels(dib.data() + d.pixels + static_cast<size_t>(y) * d.stride, static_cast<size_t>(d.width),
+                   static_cast<size_t>(wantBits / 8), hue, colored ? 0.3 : 0.0);
     return true;
 }
 
@@ -314,6 +322,10 @@ bool TintDibWithButtonFace(std::span<uint8_t> dib, bool colored, COLORREF button
 
 bool TintDib32WithButtonFace(std::span<uint8_t> dib, bool colored, COLORREF buttonFace) {
     return TintDib(dib, colored, buttonFace, 32);
+}
+
+void TintPixels32WithButtonFace(std::span<uint8_t> pixels, bool colored, COLORREF buttonFace) {
+    TintPixels(pixels.data(), pixels.size() / 4, 4, ButtonFaceHue(buttonFace), colored ? 0.3 : 0.0);
 }
 
 bool ShiftHueInDibRect(std::span<uint8_t> dib, int left, int top, int right, int bottom, int degrees) {

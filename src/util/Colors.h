@@ -57,6 +57,8 @@ COLORREF CmykToRgb(uint8_t c, uint8_t m, uint8_t y, uint8_t k);
 // Other depths, and blocks too short for their header's rows, are left unchanged (false).
 bool TintDibWithButtonFace(std::span<uint8_t> dib, bool colored, COLORREF buttonFace);
 bool TintDib32WithButtonFace(std::span<uint8_t> dib, bool colored, COLORREF buttonFace);
+// The same recolouring of bare 32-bit pixels (B, G, R, A bytes, no header), as the 32-bit form.
+void TintPixels32WithButtonFace(std::span<uint8_t> pixels, bool colored, COLORREF buttonFace);
 
 // Turns the hue of the pixels of a packed 24-bit bitmap inside left..right (exclusive) and
 // top..bottom (inclusive, rows counted from the top) by `degrees`; near-greys (channels equal in
