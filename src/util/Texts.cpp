@@ -207,16 +207,16 @@ struct Conversion {
 };
 
 // Reads the conversion that starts with the '%' at `i`; false when there is none we know.
-bool ParseConversion(std::string_view format, size_t i, Conversion& spec) {
+bool ParseConversion(std::string_view format, size_t i, Conversion& conversion) {
     size_t k = i + 1;
-    for (; k < format.size() && (format[k] == '-' || format[k] == '0'); ++k) (format[k] == '-' ? spec.left : spec.zero) = true;
+    for (; k < format.size() && (format[k] == '-' || format[k] == '0'); ++k) (format[k] == '-' ? conversion.left : conversion.zero) = true;
     for (; k < format.size() && format[k] >= '0' && format[k] <= '9'; ++k)
-        spec.width = std::min<size_t>(spec.width * 10 + static_cast<size_t>(format[k] - '0'), 64);
+        conversion.width = std::min<size_t>(conversion.width * 10 + static_cast<size_t>(format[k] - '0'), 64);
     if (format.substr(k, 3) == "I64") k += 3;
     while (k < format.size() && (format[k] == 'l' || format[k] == 'h')) ++k;
     if (k >= format.size() || std::string_view("diuxXs").find(format[k]) == std::string_view::npos) return false;
-    spec.conv = format[k];
-    spec.end = k + 1;
+    conversion.conv = format[k];
+    conversion.end = k + 1;
     return true;
 }
 
@@ -229,8 +229,8 @@ bool HasFormatConversion(std::string_view format) {
             ++i;
             continue;
         }
-        Conversion spec;
-        if (ParseConversion(format, i, spec)) return true;
+        Conversion conversion;
+        if (ParseConversion(format, i, conversion)) return true;
     }
     return false;
 }
@@ -267,16 +267,16 @@ std::string FormatText(std::string_view format, std::initializer_list<TextArg> a
             i += 2;
             continue;
         }
-        Conversion spec;
-        if (!ParseConversion(format, i, spec)) {
+        Conversion conversion;
+        if (!ParseConversion(format, i, conversion)) {
             out += c;  // not a conversion we know: keep the text as it stands
             ++i;
             continue;
         }
-        const bool left = spec.left, zero = spec.zero;
-        const size_t width = spec.width;
-        const char conv = spec.conv;
-        i = spec.end;
+        const bool left = conversion.left, zero = conversion.zero;
+        const size_t width = conversion.width;
+        const char conv = conversion.conv;
+        i = conversion.end;
         if (next == args.end()) continue;
         const TextArg& arg = *next++;
         std::string body;
