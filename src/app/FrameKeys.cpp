@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include "platform/CommandRouter.h"
 #include "ui/FilteredCast.h"
 
 namespace {
@@ -79,7 +80,7 @@ bool CFrameKeys::ClaimedBeforeFrame(QWidget* focus, const QKeyEvent& event, QKey
                 if (SequenceIs(k, key)) return true;
         }
         for (QAction* a : w->actions()) {
-            if (!a->isEnabled() || a->property("commandId").isValid()) continue;
+            if (!a->isEnabled() || a->property(CCommandRouter::kCommandIdProperty).isValid()) continue;
             if (a->shortcutContext() == Qt::WidgetShortcut && w != focus) continue;
             for (const QKeySequence& k : a->shortcuts())
                 if (SequenceIs(k, key)) return true;

@@ -90,6 +90,15 @@ protected:
     AppSandbox box;
 };
 
+// The save dialog answered with `names` in turn (Cancel once they are used up).
+void AnswerSaveAsInTurn(QStringList& names) {
+    GetImageDocHooks().saveAsDialog = [&names](QString& path, int&, const QString&, const QString&) {
+        if (names.isEmpty()) return false;
+        path = names.takeFirst();
+        return true;
+    };
+}
+
 }  // namespace
 
 // Constrain proportions: the other side follows a width typed and left with Tab, never drops to
@@ -524,11 +533,7 @@ TEST_F(ImageViewCommandsTest, SaveAsAsksGifAndJp2Options) {
     CDibDoc* doc = Open(image, "plain.bmp");
     ASSERT_NE(doc, nullptr);
     QStringList names;
-    GetImageDocHooks().saveAsDialog = [&](QString& path, int&, const QString&, const QString&) {
-        if (names.isEmpty()) return false;
-        path = names.takeFirst();
-        return true;
-    };
+    AnswerSaveAsInTurn(names);
     DialogAnswers script;
     script.answers[1487] = [](CVtDialog& dlg) { Press(dlg, IDCANCEL); };
     const QString gif = Path("out.gif"), jp2 = Path("out.jp2");
@@ -695,11 +700,7 @@ TEST_F(ImageViewCommandsTest, SavesShowWhatWasWritten) {
     CDibView* view = ViewOf(doc);
     ASSERT_NE(view, nullptr);
     QStringList names;
-    GetImageDocHooks().saveAsDialog = [&](QString& path, int&, const QString&, const QString&) {
-        if (names.isEmpty()) return false;
-        path = names.takeFirst();
-        return true;
-    };
+    AnswerSaveAsInTurn(names);
     DialogAnswers script;
     script.answers[1487] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
     StoreGifSaveOptions({1, 0, 0, 0, 20, 0xFFFFFF});  // 8 colours, adaptive, no dithering, opaque
