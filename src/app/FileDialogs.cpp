@@ -122,12 +122,12 @@ public:
         const QFileInfo typed(files.value(0));
         if (!files.isEmpty() && !typed.isDir()) {
             if (!QFileInfo(typed.absolutePath()).isDir()) {
-                Prompts().Message(AppFormat(62743, {QDir::toNativeSeparators(typed.absolutePath())}), MB_ICONEXCLAMATION);
+                RefuseName(AppFormat(62743, {QDir::toNativeSeparators(typed.absolutePath())}));
                 return;
             }
             int type = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
             if (CompleteSaveName(files.first(), m_strPipeFilter, type).isEmpty()) {
-                Prompts().Message(AppFormat(62742, {typed.fileName()}), MB_ICONEXCLAMATION);
+                RefuseName(AppFormat(62742, {typed.fileName()}));
                 return;
             }
         }
@@ -135,6 +135,13 @@ public:
     }
 
 private:
+    // The dialog stays open with the typing back in its name field.
+    void RefuseName(const QString& message) {
+        Prompts().Message(message, MB_ICONEXCLAMATION);
+        activateWindow();
+        if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setFocus(Qt::OtherFocusReason);
+    }
+
     QString m_strPipeFilter;
 };
 

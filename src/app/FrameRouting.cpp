@@ -83,6 +83,12 @@ unsigned CFrameRouter::FocusArea() const {
     return 0;
 }
 
+bool CFrameRouter::FocusInRecentEdit(QWidget* focus) const {
+    QWidget* edit = m_env.recentEdit ? m_env.recentEdit() : nullptr;
+    // The box holds the focus for its edit (the edit's focus proxy).
+    return focus && edit && (focus == edit || focus == edit->focusProxy());
+}
+
 void CFrameRouter::SendToEdit(int viewId) {
     auto* edit = qobject_cast<QLineEdit*>(m_env.recentEdit ? m_env.recentEdit() : nullptr);
     if (!edit) return;
@@ -102,7 +108,7 @@ bool CFrameRouter::OnCommand(int id) {
         QWidget* focus = m_env.focus ? m_env.focus() : nullptr;
         if (BarVisible() && (FocusArea() & rule->focus)) {
             if (rule->barId) bar->onCommand(rule->barId);
-        } else if (rule->editField && focus && m_env.recentEdit && focus == m_env.recentEdit()) {
+        } else if (rule->editField && FocusInRecentEdit(focus)) {
             SendToEdit(rule->viewId);
         } else if (m_env.router) {
             m_env.router->routeCommand(rule->viewId);
@@ -154,7 +160,7 @@ bool CFrameRouter::OnUpdate(int id, CCmdUI& ui) {
                     break;
                 }
             }
-        } else if (rule->editField && focus && m_env.recentEdit && focus == m_env.recentEdit()) {
+        } else if (rule->editField && FocusInRecentEdit(focus)) {
             ui.Enable(true);
         } else {
             CRecordingCmdUI record(rule->viewId);

@@ -58,6 +58,7 @@ public:
 private:
     unsigned FocusArea() const;
     bool BarVisible() const;
+    bool FocusInRecentEdit(QWidget* focus) const;
     void SendToEdit(int viewId);
     Environment m_env;
 };

@@ -42,6 +42,7 @@
 #include "bars/MenuBar.h"
 #include "bars/PopupMenus.h"
 #include "app/WindowSwitcher.h"
+#include "ui/ClosingKeyGuard.h"
 #include "ui/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/LibrarianBarBase.h"
@@ -106,6 +107,7 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
     setWindowTitle(AppTitle());
     setWindowIcon(QIcon(QStringLiteral(":/res/GROUP_ICON/1")));
     g_pMainFrame = this;
+    orv::ui::InstallClosingKeyGuard();
     m_router.setRoute([this] {
         std::vector<CCmdTarget*> route = m_docManager.ActiveCommandRoute();
         route.push_back(this);
@@ -288,9 +290,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (m_pRecentBox && watched == m_pRecentBox && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // The typed text is opened once, when the key comes up; the press is kept from the
-            // box, which would open an entry of the same text a second time.
-            if (type == QEvent::KeyRelease && !key->isAutoRepeat()) OpenTypedLocation(m_pRecentBox->lineEdit()->text());
+            // The typed text is opened once, on the press; the key is kept from the box, which
+            // would open an entry of the same text a second time.
+            if (type == QEvent::KeyPress && !key->isAutoRepeat()) OpenTypedLocation(m_pRecentBox->lineEdit()->text());
             return true;
         }
     }

@@ -236,6 +236,7 @@ void RebuildEditorList(QMenu* menu, int first) {
         QAction* a = actions ? actions->Action(id, text) : new QAction(text, menu);
         if (!actions) a->setProperty(CCommandRouter::kCommandIdProperty, id);
         a->setText(text);
+        a->setEnabled(true);  // a new item, as the list is rebuilt after the update pass
         menu->addAction(a);
         return a;
     };

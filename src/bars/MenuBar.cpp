@@ -240,6 +240,12 @@ void CMenuBar::TrackPopup(int index) {
     m_bEscapePressed = false;
     SetTracking(kTrackPopup, index);
     setActiveAction(a);
+    // Opened from the keyboard: its first item is selected, as a Down key would.
+    QMenu* menu = a->menu();
+    if (menu->isVisible() && !menu->activeAction()) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &down);
+    }
 }
 
 void CMenuBar::actionEvent(QActionEvent* event) {

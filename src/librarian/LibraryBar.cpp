@@ -616,8 +616,9 @@ void CLibraryBar::FocusItemList() {
 }
 
 void CLibraryBar::SendFrameCommand(int id) {
-    if (g_pMainFrame) g_pMainFrame->onCommand(id);
-    else onCommand(id);
+    // What the frame does not take goes along its whole route: File > Open is the application's.
+    if (!g_pMainFrame) onCommand(id);
+    else if (!g_pMainFrame->onCommand(id)) g_pMainFrame->RouteCommand(id);
 }
 
 // ----- keyboard

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
@@ -81,6 +82,22 @@ void MoveRadioFocus(QWidget* host, QWidget* radio, int key) {
             },
             Qt::QueuedConnection);
     }
+}
+
+bool PressPlainMnemonic(QWidget* host, QWidget* focus, const QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const int key = event->key();
+    if (mods != Qt::NoModifier || !qobject_cast<QAbstractButton*>(focus)) return false;
+    if (!((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))) return false;
+    const QKeySequence withAlt(Qt::ALT | Qt::Key(key));
+    for (QWidget* w : DialogControls(host)) {
+        auto* button = qobject_cast<QPushButton*>(w);
+        if (!button || button->shortcut() != withAlt || !button->isVisible() || !button->isEnabled()) continue;
+        button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+        return true;
+    }
+    return false;
 }
 
 bool BeepUnmatchedMnemonic(const QKeyEvent* event) {

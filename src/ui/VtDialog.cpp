@@ -316,7 +316,7 @@ bool CVtDialog::eventFilter(QObject* watched, QEvent* event) {
         ShowContextHelp(control, HelpContextOf(CtrlId(control)), true);
         return true;
     }
-    if (BeepUnmatchedMnemonic(key)) return true;
+    if (BeepUnmatchedMnemonic(key) || PressPlainMnemonic(this, control, key)) return true;
     return PreTranslateMessage(control, key);
 }
 

@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
+#include <functional>
 #include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QToolButton>
@@ -530,6 +533,96 @@ TEST_F(CoolBarFrame, RecentlyUsedBoxOpensTypedNamesAndForgetsGoneFiles) {
     EXPECT_EQ(g_astrRecentlyUsed, QStringList{cursor});
     EXPECT_EQ(combo->findText(gone), -1);
     EXPECT_TRUE(box.prompts.asked.filter("notfound").isEmpty()) << "no new cursor offered for it";
+}
+
+// Messages shown as the program shows them, each recorded.
+class ShownMessages : public apptest::ScriptedPrompts {
+public:
+    int Message(const QString& text, uint32_t flags) override {
+        messages << text;
+        return CAppPrompts::Message(text, flags);
+    }
+};
+
+// A key that closes a window ends there. Each modal window is closed with Enter as a keyboard
+// delivers it: the press to the window, the release to where the focus is once it has gone (the
+// box); a window that keeps coming back is closed with Escape after the third time.
+TEST_F(CoolBarFrame, EnterThatClosesAWindowDoesNotActOnTheRecentlyUsedBox) {
+    QComboBox* combo = frame->RecentlyUsedBox();
+    const QString folder = apptest::Q(box.dir / "open");
+    box.CursorFile("open/typed.cur");
+    g_settings.CurrentOpenDirectory = folder;
+    ShownMessages shown;
+    SetPrompts(&shown);
+    SetMessageBoxHook({});
+    int closed = 0;
+    bool waiting = false;
+    QPointer<QWidget> shownBefore;
+    std::function<void()> closeNext = [&] {
+        if (!waiting) return;
+        QWidget* modal = QApplication::activeModalWidget();
+        // A window is answered once it is up and running its loop.
+        if (!modal || modal != shownBefore) {
+            shownBefore = modal;
+            QTimer::singleShot(10, closeNext);
+            return;
+        }
+        shownBefore = nullptr;
+        QWidget* focus = modal->focusWidget() ? modal->focusWidget() : modal;
+        if (++closed >= 3) {
+            QTest::keyClick(focus, Qt::Key_Escape);
+            return;
+        }
+        QTimer::singleShot(10, closeNext);
+        QTest::keyPress(focus, Qt::Key_Return);
+        QTest::keyRelease(combo, Qt::Key_Return);
+    };
+    const auto typeInBox = [&](const QString& text) {
+        combo->setFocus();
+        combo->lineEdit()->clear();
+        QTest::keyClicks(combo, text);
+    };
+    // A relative path: the message, closed by one Enter.
+    typeInBox(QStringLiteral("open/typed.cur"));
+    waiting = true;
+    QTimer::singleShot(10, closeNext);
+    QTest::keyClick(combo, Qt::Key_Return);
+    waiting = false;
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(shown.messages, QStringList{AppText(55486)});
+    // Help > About closed with Enter opens nothing of what the box holds.
+    typeInBox(QStringLiteral("typed.cur"));
+    closed = 0;
+    waiting = true;
+    QTimer::singleShot(10, closeNext);
+    EXPECT_TRUE(apptest::ChooseMenuCommand(*frame, 57664));
+    waiting = false;
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(box.DocsAt(kTplStaticCursor).empty());
+    SetPrompts(&box.prompts);
+}
+
+// With the caret in the Recently Used box, the Edit menu's Cut, Copy, Paste and Delete act on
+// its text.
+TEST_F(CoolBarFrame, EditCommandsActOnTheRecentlyUsedBoxWithTheCaret) {
+    QComboBox* combo = frame->RecentlyUsedBox();
+    QLineEdit* edit = combo->lineEdit();
+    combo->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    struct Case {
+        int id;
+        const char* text;
+        const char* clipboard;
+    } const cases[] = {{32835, "abcdef", "abc"}, {32838, "def", "abc"}, {33067, "xyzdef", "xyz"}, {32843, "def", "xyz"}};
+    for (const Case& c : cases) {
+        edit->setText(QStringLiteral("abcdef"));
+        edit->setSelection(0, 3);
+        QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+        EXPECT_TRUE(apptest::ChooseMenuCommand(*frame, c.id)) << c.id << " is grey";
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.text)) << c.id;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.clipboard)) << c.id;
+    }
+    EXPECT_TRUE(box.DocsAt(kTplImage).empty()) << "no picture pasted";
 }
 
 // A right click on a document window's bar opens pop-up 5, on a plain bar pop-up 6; their Hide

@@ -12,8 +12,11 @@
 #include <map>
 #include <set>
 
+#include "app/AppPrompts.h"
+#include "app/FrameRouting.h"
 #include "bars/MenuResource.h"
 #include "bars/PopupMenus.h"
+#include "desktop/ExternalEditors.h"
 #include "librarian/LibrarianTestSupport.h"
 #include "platform/CommandRouter.h"
 #include "platform/ResourceStoreQt.h"
@@ -232,4 +235,30 @@ TEST_F(LibrarianMenus, ToolbarTipsAreTexts) {
     Show(folder + "/set.cul");
     ASSERT_EQ(bar->LibraryShownState(), 1);
     check();
+}
+
+// With no document open, Ctrl+O typed in the librarian asks for the files to open as File >
+// Open does; Librarian > Open Item With on a hidden librarian shows it first.
+TEST_F(LibrarianMenus, OpenKeysAndOpenItemWithFromTheMainWindow) {
+    struct OpenAsked : apptest::ScriptedPrompts {
+        QStringList titles;
+        QStringList OpenDocuments(const QString& title, const QString&, const QString&, int&) override {
+            titles << title;
+            return {};
+        }
+    } prompts;
+    SetPrompts(&prompts);
+    QApplication::setActiveWindow(&box.Frame());
+    bar->FileList()->CurrentView()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    SetPrompts(&box.prompts);
+    EXPECT_EQ(prompts.titles.size(), 1);
+
+    const QStringList names = g_astrEditorNames;
+    g_astrEditorNames = {QStringLiteral("Painter")};
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdViewLibrarian));
+    ASSERT_FALSE(box.Frame().IsLibrarianVisible());
+    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 50550));
+    EXPECT_TRUE(box.Frame().IsLibrarianVisible());
+    g_astrEditorNames = names;
 }

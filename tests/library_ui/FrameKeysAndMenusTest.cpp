@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMenu>
+#include <QShortcut>
 #include <QTest>
 
 #include <map>
@@ -16,11 +17,14 @@
 
 #include "LibraryUiTestSupport.h"
 #include "app/DocTemplates.h"
+#include "app/FrameKeys.h"
 #include "app/MainFrame.h"
 #include "app/MenuWalkSupport.h"
 #include "bars/MenuBar.h"
 #include "bars/MenuResource.h"
 #include "browse/FileSearch.h"
+#include "browse/ui/BatchCommands.h"
+#include "browse/ui/ExplorerView.h"
 #include "editor/CursorEditorKinds.h"
 #include "platform/CmdTarget.h"
 #include "platform/DocManager.h"
@@ -248,5 +252,83 @@ TEST_F(FrameKeysAndMenus, ViewCommandsStayAsTheyWereAfterAnotherWindow) {
             EXPECT_EQ(a->isEnabled(), state.first) << kKindNames[kind] << " " << id;
             EXPECT_EQ(a->isChecked(), state.second) << kKindNames[kind] << " " << id;
         }
+    }
+}
+
+// A window's own keys come before the menu bar's mnemonics, so none of them may be Alt and a
+// letter the menu bar shows in that window.
+TEST_F(FrameKeysAndMenus, NoWindowKeyIsATopLevelMnemonicOfThatWindow) {
+    CMenuBar* bar = box.Frame().MenuBar();
+    for (int k = kNone; k <= kSearch; ++k) {
+        Activate(static_cast<Kind>(k));
+        std::vector<QKeyCombination> keys;
+        for (const CFrameKeys::Binding& b : box.Frame().findChild<CFrameKeys*>()->Bindings()) keys.push_back(b.key);
+        if (k != kNone) {
+            QWidget* window = docs[k]->GetFirstView()->GetParentFrame();
+            for (QShortcut* s : window->findChildren<QShortcut*>())
+                for (const QKeySequence& seq : s->keys()) keys.push_back(seq[0]);
+            for (QAction* a : window->findChildren<QAction*>())
+                for (const QKeySequence& seq : a->shortcuts()) keys.push_back(seq[0]);
+        }
+        for (const QKeyCombination key : keys) {
+            const int code = key.key();
+            const bool letter = (code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9);
+            if (!letter || (key.keyboardModifiers() & ~Qt::ShiftModifier) != Qt::AltModifier) continue;
+            EXPECT_LT(bar->MapAccelerator(QChar(code)), 0)
+                << QKeySequence(key).toString().toStdString() << " in the " << kKindNames[k] << " window";
+        }
+    }
+}
+
+// Alt+A in a File Browser window archives the selected icons; Favorites opens with its own key.
+TEST_F(FrameKeysAndMenus, AltAArchivesInTheFileBrowserAndFavoritesKeepsAKey) {
+    const QString folder = apptest::Q(box.dir / "icons");
+    QDir().mkpath(folder);
+    orvtest::WriteAll(box.dir / "icons" / "one.ico",
+                         cursortest::BuildCurIco(1, {{cursortest::EncodePng(16, 16, cursortest::PatternRgba(16, 16)), 1, 16, 16, 32, 0}}));
+    CDocument* doc = box.app->OpenDocumentFile(folder);
+    ASSERT_NE(doc, nullptr);
+    apptest::MenuWalker::Activate(doc);
+    auto* view = dynamic_cast<CExplorerView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    // The view's idle steps (the heartbeat's, stopped in these tests) fill its list.
+    for (int i = 0; i < 200 && view->List()->FindRowByName("one.ico") < 0; ++i) {
+        view->IdleStep();
+        QTest::qWait(20);
+    }
+    const int row = view->List()->FindRowByName("one.ico");
+    ASSERT_GE(row, 0);
+    view->List()->CurrentView()->setFocus();
+    view->List()->SelectRow(row, true);
+    view->OnListFocused();
+    view->CountSelection();
+    const QString archive = apptest::Q(box.dir / "icons.sit");
+    SetBatchArchiveChooser([&](const QString&) { return archive; });
+    Press("Alt+A");
+    SetBatchArchiveChooser({});
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    Press("Alt+T");
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().value(0)->property("commandId").toInt(), 32892);
+    menu->hide();
+    QCoreApplication::processEvents();
+}
+
+// In every window a drop-down opened from the keyboard has its first item selected.
+TEST_F(FrameKeysAndMenus, ADropDownOpenedFromTheKeyboardSelectsItsFirstItem) {
+    CMenuBar* bar = box.Frame().MenuBar();
+    for (int k = kNone; k <= kSearch; ++k) {
+        Activate(static_cast<Kind>(k));
+        QApplication::setActiveWindow(&box.Frame());
+        Press("Alt+F");
+        auto* file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(file, nullptr) << kKindNames[k];
+        EXPECT_EQ(file, bar->actions().value(0)->menu()) << kKindNames[k];
+        EXPECT_EQ(file->activeAction(), file->actions().value(0)) << kKindNames[k];
+        file->hide();
+        QCoreApplication::processEvents();
     }
 }

@@ -37,6 +37,15 @@ void Escape(CVtDialog& dlg) {
     uitest::Pump();
 }
 
+// A key typed without Alt, where the dialog's focus is.
+void Type(CVtDialog& dlg, Qt::Key key) {
+    QApplication::setActiveWindow(&dlg);
+    QWidget* focus = dlg.focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key);
+    uitest::Pump();
+}
+
 // Runs `action` on the modal dialog as soon as it is shown.
 void WhenModal(std::function<void(CVtDialog*)> action) {
     QTimer::singleShot(0, [action] {
@@ -116,7 +125,10 @@ TEST(AppDialogs, SaveChangesResults) {
     } cases[] = {{[](CVtDialog& d) { Click(d, IDYES); }, IDYES},
                  {[](CVtDialog& d) { Click(d, IDNO); }, IDNO},
                  {[](CVtDialog& d) { Click(d, IDCANCEL); }, IDCANCEL},
-                 {[](CVtDialog& d) { Escape(d); }, IDCANCEL}};
+                 {[](CVtDialog& d) { Escape(d); }, IDCANCEL},
+                 // The underlined letters answer as the message boxes' do, without Alt.
+                 {[](CVtDialog& d) { Type(d, Qt::Key_Y); }, IDYES},
+                 {[](CVtDialog& d) { Type(d, Qt::Key_N); }, IDNO}};
     for (const Case& c : cases) {
         CDialSaveChanges dlg;
         dlg.m_strDocument = "/home/user/Cursors/arrow.cur";
@@ -166,6 +178,11 @@ TEST(AppDialogs, RevertOnlyOnYes) {
     dlg.DestroyWindow();
     dlg.Create();
     Click(dlg, IDYES);
+    EXPECT_EQ(dlg.result(), IDYES);
+    dlg.DestroyWindow();
+    dlg.Create();
+    dlg.show();
+    Type(dlg, Qt::Key_Y);
     EXPECT_EQ(dlg.result(), IDYES);
 }
 

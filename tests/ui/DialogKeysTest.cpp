@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "ui/ClosingKeyGuard.h"
 #include "ui/DialogKeys.h"
 #include "ui/UpDownControl.h"
 #include "ui/VtButtons.h"
@@ -9,7 +10,10 @@
 #include "ui/WinStyles.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QTest>
 
@@ -309,4 +313,37 @@ TEST(DialogMnemonics, RadioTakesTheFocusAndUnmatchedLettersOnlyBeep) {
     EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(103));
     EXPECT_EQ(dlg.IsDlgButtonChecked(103), 1);
     EXPECT_EQ(dlg.IsDlgButtonChecked(105), 0);
+}
+
+// The rest of a key that closed a window (its repeats while held, its release) never reaches
+// the window that comes up under it; a key pressed there stays whole.
+TEST(ClosingKeyGuard, TheRestOfAClosingKeyStaysOutOfTheWindowBeneath) {
+    InstallClosingKeyGuard();
+    class Recorder : public QWidget {
+    public:
+        QStringList seen;
+
+    protected:
+        void keyPressEvent(QKeyEvent* e) override { seen << (e->isAutoRepeat() ? "repeat" : "press"); }
+        void keyReleaseEvent(QKeyEvent*) override { seen << "release"; }
+    };
+    Recorder beneath;
+    beneath.setFocusPolicy(Qt::StrongFocus);
+    beneath.show();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QDialog message(&beneath);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &message);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &message, &QDialog::accept);
+        message.show();
+        QTest::keyPress(&message, key);
+        ASSERT_FALSE(message.isVisible()) << key;
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&beneath, &repeat);
+        QTest::keyRelease(&beneath, key);
+        EXPECT_TRUE(beneath.seen.isEmpty()) << key << ": " << beneath.seen.join(' ').toStdString();
+        QTest::keyClick(&beneath, key);
+        EXPECT_EQ(beneath.seen, QStringList({"press", "release"})) << key;
+        beneath.seen.clear();
+    }
 }
