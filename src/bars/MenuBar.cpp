@@ -352,9 +352,21 @@ bool CMenuBar::eventFilter(QObject* watched, QEvent* event) {
         return QMenuBar::eventFilter(watched, event);
     auto* widget = FilteredCast<QWidget>(watched);
     if (!widget) return false;
-    if (type == QEvent::KeyPress && widget == m_pOpenMenu &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        m_bEscapePressed = true;
+    if (type == QEvent::KeyPress && widget == m_pOpenMenu) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) m_bEscapePressed = true;
+        // Left, and Right unless the selected item opens a sub-menu, move to the neighbouring
+        // drop-down (a sub-menu's keys go to the sub-menu itself).
+        const QAction* selected = m_pOpenMenu->activeAction();
+        const int count = ButtonCount();
+        if ((key == Qt::Key_Left || (key == Qt::Key_Right && !(selected && selected->menu()))) && count > 0 &&
+            m_nHot >= 0) {
+            const int next = (m_nHot + (key == Qt::Key_Left ? count - 1 : 1)) % count;
+            m_pOpenMenu->hide();
+            TrackPopup(next);
+            return true;
+        }
+    }
     if (widget->window() != m_pFrame || !isVisible()) return false;
     if (type == QEvent::MouseButtonPress) {
         m_bMenuKeyDown = false;  // Alt with a click is no menu key

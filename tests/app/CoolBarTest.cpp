@@ -555,6 +555,7 @@ TEST_F(CoolBarFrame, EnterThatClosesAWindowDoesNotActOnTheRecentlyUsedBox) {
     ShownMessages shown;
     SetPrompts(&shown);
     SetMessageBoxHook({});
+    QObject pending;  // the answering steps go with it
     int closed = 0;
     bool waiting = false;
     QPointer<QWidget> shownBefore;
@@ -564,7 +565,7 @@ TEST_F(CoolBarFrame, EnterThatClosesAWindowDoesNotActOnTheRecentlyUsedBox) {
         // A window is answered once it is up and running its loop.
         if (!modal || modal != shownBefore) {
             shownBefore = modal;
-            QTimer::singleShot(10, closeNext);
+            QTimer::singleShot(10, &pending, closeNext);
             return;
         }
         shownBefore = nullptr;
@@ -573,7 +574,7 @@ TEST_F(CoolBarFrame, EnterThatClosesAWindowDoesNotActOnTheRecentlyUsedBox) {
             QTest::keyClick(focus, Qt::Key_Escape);
             return;
         }
-        QTimer::singleShot(10, closeNext);
+        QTimer::singleShot(10, &pending, closeNext);
         QTest::keyPress(focus, Qt::Key_Return);
         QTest::keyRelease(combo, Qt::Key_Return);
     };
@@ -585,7 +586,7 @@ TEST_F(CoolBarFrame, EnterThatClosesAWindowDoesNotActOnTheRecentlyUsedBox) {
     // A relative path: the message, closed by one Enter.
     typeInBox(QStringLiteral("open/typed.cur"));
     waiting = true;
-    QTimer::singleShot(10, closeNext);
+    QTimer::singleShot(10, &pending, closeNext);
     QTest::keyClick(combo, Qt::Key_Return);
     waiting = false;
     EXPECT_EQ(closed, 1);
@@ -594,7 +595,7 @@ TEST_F(CoolBarFrame, EnterThatClosesAWindowDoesNotActOnTheRecentlyUsedBox) {
     typeInBox(QStringLiteral("typed.cur"));
     closed = 0;
     waiting = true;
-    QTimer::singleShot(10, closeNext);
+    QTimer::singleShot(10, &pending, closeNext);
     EXPECT_TRUE(apptest::ChooseMenuCommand(*frame, 57664));
     waiting = false;
     EXPECT_EQ(closed, 1);

@@ -317,18 +317,33 @@ TEST_F(FrameKeysAndMenus, AltAArchivesInTheFileBrowserAndFavoritesKeepsAKey) {
     QCoreApplication::processEvents();
 }
 
-// In every window a drop-down opened from the keyboard has its first item selected.
-TEST_F(FrameKeysAndMenus, ADropDownOpenedFromTheKeyboardSelectsItsFirstItem) {
+// In every window a drop-down opened from the keyboard has its first item selected, and Left
+// and Right move to the neighbouring drop-downs (wrapping).
+TEST_F(FrameKeysAndMenus, KeyboardDropDownsSelectTheirFirstItemAndMoveWithLeftAndRight) {
     CMenuBar* bar = box.Frame().MenuBar();
+    const auto open = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
     for (int k = kNone; k <= kSearch; ++k) {
         Activate(static_cast<Kind>(k));
         QApplication::setActiveWindow(&box.Frame());
+        std::vector<QMenu*> menus;
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->isVisible() && !a->text().isEmpty()) menus.push_back(a->menu());
         Press("Alt+F");
-        auto* file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QMenu* file = open();
         ASSERT_NE(file, nullptr) << kKindNames[k];
-        EXPECT_EQ(file, bar->actions().value(0)->menu()) << kKindNames[k];
+        EXPECT_EQ(file, menus.front()) << kKindNames[k];
         EXPECT_EQ(file->activeAction(), file->actions().value(0)) << kKindNames[k];
-        file->hide();
+        // File's first item opens a sub-menu, so Left first: to Help, then Right back to File.
+        QTest::keyClick(file, Qt::Key_Left);
         QCoreApplication::processEvents();
+        ASSERT_NE(open(), nullptr) << kKindNames[k];
+        EXPECT_EQ(open(), menus.back()) << kKindNames[k];
+        QTest::keyClick(open(), Qt::Key_Right);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(open(), file) << kKindNames[k];
+        while (QMenu* menu = open()) {
+            menu->hide();
+            QCoreApplication::processEvents();
+        }
     }
 }
