@@ -26,7 +26,7 @@ const std::map<int, const char*> kLeftUnhandled = {
 // The Librarian menu and View > Librarian: the librarian bar that main() registers handles them
 // (the frame routes them to it; the librarian's own tests walk them).
 const std::set<int> kLibrarianBar = {33254, 33022, 33023, 33038, 33037, 33345, 33292, 33125,
-                                     32842, 32980, 32975, 32889, 33306, 33181, 33183};
+                                     32842, 32980, 32975, 32889, 33306, 33181, 33183, 50550};
 
 // The keys the commands are known by (menu bar and key tables of the shell).
 const std::map<int, const char*> kKeys = {
