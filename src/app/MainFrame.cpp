@@ -108,9 +108,7 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
     g_pMainFrame = this;
     m_router.setRoute([this] {
         std::vector<CCmdTarget*> route = m_docManager.ActiveCommandRoute();
-        route.push_back(this);
-        if (m_tailRoute)
-            for (CCmdTarget* t : m_tailRoute()) route.push_back(t);
+        for (CCmdTarget* t : RouteAfterDocumentWindow()) route.push_back(t);
         return route;
     });
     m_pActions = std::make_unique<CCommandActions>(m_router);
@@ -520,6 +518,13 @@ void CMainFrame::RegisterFrameCommands() {
     }
 }
 
+std::vector<CCmdTarget*> CMainFrame::RouteAfterDocumentWindow() {
+    std::vector<CCmdTarget*> route{this};
+    if (m_tailRoute)
+        for (CCmdTarget* t : m_tailRoute()) route.push_back(t);
+    return route;
+}
+
 bool CMainFrame::onCommand(int id) {
     if (m_pFrameRouter && m_pFrameRouter->OnCommand(id)) return true;
     if (CColorBar* bar = ColorBar(); bar && bar->onCommand(id)) return true;
@@ -600,6 +605,8 @@ void CMainFrame::UpdateUiOnTimer() {
     if (n % 5 == 0) {
         SyncRecentlyUsedBox(false);
         m_router.updateActions();
+        for (CMDIChildWnd* frame : ChildFramesInOrder(m_pMdiArea))
+            if (auto* shellFrame = dynamic_cast<CVantrelMDI*>(frame)) shellFrame->UpdateToolBar();
     }
     UpdateStatusForFocus(n);
     // The maximised document window's icon and buttons on the menu bar.
