@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -717,7 +718,10 @@ void CMainFrame::EndProgress() {
 bool CMainFrame::IsLibrarianVisible() const { return m_pLibrarianDock && !m_pLibrarianDock->isHidden(); }
 
 void CMainFrame::ShowLibrarian(bool show) {
-    if (m_pLibrarianDock) m_pLibrarianDock->setVisible(show);
+    if (!m_pLibrarianDock) return;
+    m_pLibrarianDock->setVisible(show);
+    // The document area takes its new size at once, so that the arrangement that follows fills it.
+    if (QLayout* frameLayout = layout()) frameLayout->activate();
 }
 
 void CMainFrame::ReorganizeDesktop() { ReorganizeDesktopNow(m_pMdiArea); }
