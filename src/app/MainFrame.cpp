@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -110,9 +111,7 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
     orv::ui::InstallClosingKeyGuard();
     m_router.setRoute([this] {
         std::vector<CCmdTarget*> route = m_docManager.ActiveCommandRoute();
-        route.push_back(this);
-        if (m_tailRoute)
-            for (CCmdTarget* t : m_tailRoute()) route.push_back(t);
+        for (CCmdTarget* t : RouteAfterDocumentWindow()) route.push_back(t);
         return route;
     });
     m_pActions = std::make_unique<CCommandActions>(m_router);
@@ -522,6 +521,13 @@ void CMainFrame::RegisterFrameCommands() {
     }
 }
 
+std::vector<CCmdTarget*> CMainFrame::RouteAfterDocumentWindow() {
+    std::vector<CCmdTarget*> route{this};
+    if (m_tailRoute)
+        for (CCmdTarget* t : m_tailRoute()) route.push_back(t);
+    return route;
+}
+
 bool CMainFrame::onCommand(int id) {
     if (m_pFrameRouter && m_pFrameRouter->OnCommand(id)) return true;
     if (CColorBar* bar = ColorBar(); bar && bar->onCommand(id)) return true;
@@ -602,6 +608,8 @@ void CMainFrame::UpdateUiOnTimer() {
     if (n % 5 == 0) {
         SyncRecentlyUsedBox(false);
         m_router.updateActions();
+        for (CMDIChildWnd* frame : ChildFramesInOrder(m_pMdiArea))
+            if (auto* shellFrame = dynamic_cast<CVantrelMDI*>(frame)) shellFrame->UpdateToolBar();
     }
     UpdateStatusForFocus(n);
     // The maximised document window's icon and buttons on the menu bar.
@@ -712,7 +720,10 @@ void CMainFrame::EndProgress() {
 bool CMainFrame::IsLibrarianVisible() const { return m_pLibrarianDock && !m_pLibrarianDock->isHidden(); }
 
 void CMainFrame::ShowLibrarian(bool show) {
-    if (m_pLibrarianDock) m_pLibrarianDock->setVisible(show);
+    if (!m_pLibrarianDock) return;
+    m_pLibrarianDock->setVisible(show);
+    // The document area takes its new size at once, so that the arrangement that follows fills it.
+    if (QLayout* frameLayout = layout()) frameLayout->activate();
 }
 
 void CMainFrame::ReorganizeDesktop() { ReorganizeDesktopNow(m_pMdiArea); }

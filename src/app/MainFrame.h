@@ -136,6 +136,8 @@ public:
     // ----- command routing
     CCommandRouter& Router() { return m_router; }
     bool RouteCommand(int id) { return m_router.routeCommand(id); }
+    // The targets after the document window on every route: this frame, then the application.
+    std::vector<CCmdTarget*> RouteAfterDocumentWindow();
     bool onCommand(int id) override;
     bool onUpdateCommand(int id, CCmdUI& ui) override;
     bool hasCommandHandler(int id) const override;

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <set>
 
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
@@ -47,6 +48,7 @@
 #include "settings/SecretStore.h"
 #include "app/ShellView.h"
 #include "app/SingleInstance.h"
+#include "app/WindowArrangement.h"
 #include "app/Templates.h"
 #include "formats/FormatHooks.h"
 #include "formats/ImageLoading.h"
@@ -448,34 +450,37 @@ void ActivateDocumentFrame(CDocument* doc) {
     if (QMdiArea* area = frame->mdiArea()) area->setActiveSubWindow(frame);
 }
 
-// A document whose file is missing or cannot be written is saved under a name the user chooses.
-// A save that leaves the document modified (a project exported to a flat picture) has not saved
-// it, so its window must not close.
+// A cursor window editing an item of another open document's window (a library, a program file)
+// is asked about by that document's close, through its question about the linked windows.
+bool IsAskedByItsContainer(const CDocument* doc, const std::vector<CDocument*>& docs) {
+    const CShellView* view = ShellViewOf(doc->GetFirstView());
+    if (!view) return false;
+    return std::any_of(docs.begin(), docs.end(), [&](const CDocument* other) {
+        return other != doc && other->GetFirstView() && view->IsEditingItemOf(other->GetFirstView(), 0);
+    });
+}
+
+// The document is modified, or cursor windows linked to its window are.
+bool HasChangesToAskAbout(const CDocument* doc) {
+    if (doc->IsModified()) return true;
+    CView* view = doc->GetFirstView();
+    CMDIChildWnd* frame = view ? view->GetParentFrame() : nullptr;
+    return frame && CountModifiedLinkedWindows(frame->mdiArea(), view) > 0;
+}
+
+// A document whose file cannot be written is saved under a name the user chooses; one whose
+// file is missing (a name chosen in File > Open) is written there. A save that leaves the
+// document modified (a project exported to a flat picture) has not saved it.
 bool SaveDocument(CDocument* doc) {
-    const QString path = doc->GetPathName();
-    const QFileInfo info(path);
-    const bool saved =
-        path.isEmpty() || !info.exists() || !info.isWritable() ? doc->DoSave(QString()) : doc->DoFileSave();
+    const QFileInfo info(doc->GetPathName());
+    const bool saved = info.exists() && !info.isWritable() ? doc->DoSave(QString()) : doc->DoFileSave();
     return saved && !doc->IsModified();
 }
 
 }  // namespace
 
 bool COrvanetApp::OnFileCloseAll() {
-    if (!m_pDocManager) return false;
-    // Every modified document with a file is asked about, whatever state its file is in.
-    for (CDocument* doc : AllDocuments(*m_pDocManager)) {
-        if (doc->GetPathName().isEmpty() || !doc->IsModified()) continue;
-        ActivateDocumentFrame(doc);
-        const int answer = Prompts().SaveChanges(doc->GetPathName());
-        if (answer == kIdCancel) return false;
-        if (answer == kIdYes && !SaveDocument(doc)) return false;
-    }
-    for (CDocument* doc : AllDocuments(*m_pDocManager)) {
-        if (!doc->GetPathName().isEmpty() || !doc->IsModified()) continue;
-        ActivateDocumentFrame(doc);
-        if (!SaveDocument(doc)) return false;
-    }
+    if (!m_pDocManager || !AskEveryDocument()) return false;
     m_pDocManager->CloseAllDocuments();
     g_bDocWindowsChanged = true;
     return true;
@@ -486,7 +491,7 @@ bool COrvanetApp::OnFileSaveAll() {
     for (CDocument* doc : AllDocuments(*m_pDocManager)) {
         if (doc->GetPathName().isEmpty() || !doc->IsModified()) continue;
         const QFileInfo info(doc->GetPathName());
-        if (!info.exists() || !info.isWritable()) ActivateDocumentFrame(doc);
+        if (info.exists() && !info.isWritable()) ActivateDocumentFrame(doc);
         if (!SaveDocument(doc)) return false;
     }
     for (CDocument* doc : AllDocuments(*m_pDocManager)) {
@@ -497,14 +502,26 @@ bool COrvanetApp::OnFileSaveAll() {
     return true;
 }
 
-bool COrvanetApp::SaveAllModifiedForExit() {
-    if (!m_pDocManager) return true;
-    for (CDocument* doc : AllDocuments(*m_pDocManager)) {
-        if (!doc->IsModified()) continue;
-        ActivateDocumentFrame(doc);
-        const int answer = Prompts().SaveChanges(doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName());
-        if (answer == kIdCancel) return false;
-        if (answer == kIdYes && !SaveDocument(doc)) return false;
+bool COrvanetApp::SaveAllModifiedForExit() { return !m_pDocManager || AskEveryDocument(); }
+
+bool COrvanetApp::AskEveryDocument() {
+    // Each document answers as its own close does; the ones with a file first, then the new
+    // ones. A question may close other windows (a library closes its cursor windows), so the
+    // next document is looked up afresh after each.
+    std::set<const CDocument*> asked;
+    for (const bool withFile : {true, false}) {
+        for (;;) {
+            const std::vector<CDocument*> docs = AllDocuments(*m_pDocManager);
+            const auto next = std::find_if(docs.begin(), docs.end(), [&](CDocument* doc) {
+                return !asked.count(doc) && doc->GetPathName().isEmpty() != withFile && !IsAskedByItsContainer(doc, docs);
+            });
+            if (next == docs.end()) break;
+            CDocument* doc = *next;
+            asked.insert(doc);
+            if (!HasChangesToAskAbout(doc)) continue;
+            ActivateDocumentFrame(doc);
+            if (!doc->SaveModified()) return false;
+        }
     }
     return true;
 }

@@ -156,6 +156,9 @@ private:
     void OpenIconLibrary();
     CDocument* OpenContainerCursor(int type, const QString& itemName, intptr_t item, QWidget* container, bool linked);
     void CloseSplash();
+    // Close All's and the exit's questions: every document asked as closing it by itself asks;
+    // false when one is cancelled or its save fails.
+    bool AskEveryDocument();
 
     Options m_options;
     std::unique_ptr<CSingleInstance> m_pInstance;

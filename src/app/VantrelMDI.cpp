@@ -13,6 +13,7 @@
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "bars/CommandActions.h"
+#include "app/MainFrame.h"
 #include "app/ShellView.h"
 #include "platform/Document.h"
 #include "platform/QtConvert.h"
@@ -38,18 +39,19 @@ CShellDocInfo* InfoOf(CDocument* doc) { return dynamic_cast<CShellDocInfo*>(doc)
 }  // namespace
 
 // A frame's local toolbar: the skinned bar with the command images, no grip.
-QToolBar* MakeFrameToolBar(int resourceId, QWidget* parent) {
+QToolBar* MakeFrameToolBar(int resourceId, QWidget* parent, CCommandRouter& router) {
     auto* bar = new CSkinnedToolBar(parent);
     bar->setObjectName(QStringLiteral("FrameToolBar%1").arg(resourceId));
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setProperty("ctrlId", 0xE800);
-    CCommandActions* actions = GetCommandActions();
     for (const int id : FrameToolbarCommands(resourceId)) {
         if (id == 0) {
             bar->addSeparator();
-        } else if (actions) {
-            bar->addAction(actions->Action(id));
+        } else {
+            QAction* action = NewCommandAction(id, bar);
+            router.bindAction(action);
+            bar->addAction(action);
         }
     }
     return bar;
@@ -117,6 +119,12 @@ const std::vector<int>& FrameToolbarCommands(int resourceId) {
 
 CVantrelMDI::CVantrelMDI() : m_nCreationNumber(g_nNextCreationNumber++) {
     setWindowIcon(QIcon(QStringLiteral(":/res/GROUP_ICON/1")));
+    m_toolBarRouter.setRoute([this] {
+        std::vector<CCmdTarget*> route = CommandRoute();
+        if (g_pMainFrame)
+            for (CCmdTarget* target : g_pMainFrame->RouteAfterDocumentWindow()) route.push_back(target);
+        return route;
+    });
 }
 
 CVantrelMDI::~CVantrelMDI() {
@@ -156,7 +164,7 @@ void CVantrelMDI::OnCreateFrame() {
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(m_nViewMargin, 0, m_nViewMargin, m_nViewMargin);
     layout->setSpacing(m_nViewMargin);
-    m_pToolBar = MakeFrameToolBar(m_nToolbarResource, container);
+    m_pToolBar = MakeFrameToolBar(m_nToolbarResource, container, m_toolBarRouter);
     layout->addWidget(m_pToolBar);
     view->setParent(container);
     layout->addWidget(view, 1);

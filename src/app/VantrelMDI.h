@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/CommandRouter.h"
 #include "platform/MDIChildWnd.h"
 
 class QLineEdit;
@@ -47,6 +48,11 @@ public:
     static void ResetCreationCounter();
 
     QToolBar* GetToolBar() const { return m_pToolBar; }
+    // The route of the toolbar's buttons: this window's view, document and frame, then the main
+    // window's own targets, so that each window's toolbar shows its own document's states.
+    CCommandRouter& ToolBarRouter() { return m_toolBarRouter; }
+    // One update pass over the toolbar's buttons (the heartbeat runs it for every window).
+    void UpdateToolBar() { m_toolBarRouter.updateActions(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,12 +67,16 @@ protected:
 
     // Title helpers.
     QString BaseTitle() const;
+
+private:
+    CCommandRouter m_toolBarRouter;
 };
 
 // The command ids of a frame toolbar resource (0: a separator); empty for an unknown id.
 const std::vector<int>& FrameToolbarCommands(int resourceId);
-// A toolbar of those commands in the frames' look: small images, no grip.
-QToolBar* MakeFrameToolBar(int resourceId, QWidget* parent);
+// A toolbar of those commands in the frames' look: small images, no grip; its buttons are its
+// own, delivered and updated by `router`.
+QToolBar* MakeFrameToolBar(int resourceId, QWidget* parent, CCommandRouter& router);
 
 class CFileExeMDI : public CVantrelMDI {
 public:

@@ -25,6 +25,18 @@ QIcon CommandIcon(int id) { return CommandImageIcon(static_cast<uint32_t>(id)); 
 QString CommandStatusText(int id) { return PromptLine(id, 0); }
 QString CommandToolTip(int id) { return PromptLine(id, 1); }
 
+QAction* NewCommandAction(int id, QObject* parent) {
+    auto* a = new QAction(parent);
+    a->setProperty(CCommandRouter::kCommandIdProperty, id);
+    const QString tip = CommandToolTip(id);
+    a->setText(tip.isEmpty() ? QStringLiteral("#%1").arg(id) : tip);
+    if (!tip.isEmpty()) a->setToolTip(tip);
+    a->setStatusTip(CommandStatusText(id));
+    a->setIcon(CommandIcon(id));
+    a->setIconVisibleInMenu(false);
+    return a;
+}
+
 CCommandActions::CCommandActions(CCommandRouter& router, QObject* parent) : QObject(parent), m_router(router) {}
 
 CCommandActions::~CCommandActions() {
@@ -34,14 +46,7 @@ CCommandActions::~CCommandActions() {
 QAction* CCommandActions::Action(int id, const QString& text, const QString& shortcut) {
     QAction* a = m_actions.value(id, nullptr);
     if (!a) {
-        a = new QAction(this);
-        a->setProperty(CCommandRouter::kCommandIdProperty, id);
-        const QString tip = CommandToolTip(id);
-        a->setText(tip.isEmpty() ? QStringLiteral("#%1").arg(id) : tip);
-        if (!tip.isEmpty()) a->setToolTip(tip);
-        a->setStatusTip(CommandStatusText(id));
-        a->setIcon(CommandIcon(id));
-        a->setIconVisibleInMenu(false);
+        a = NewCommandAction(id, this);
         // Menus show the key; the frame's key table delivers it (an action's own shortcut would
         // fire in windows whose menus bind the key otherwise).
         a->setShortcutContext(Qt::WidgetShortcut);

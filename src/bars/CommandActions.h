@@ -28,6 +28,11 @@ private:
     QHash<int, QAction*> m_actions;
 };
 
+// A new action of a command with the shared one's look (text, tips, image) and its id, for a bar
+// whose buttons follow a route of their own: a document window's toolbar shows that window's
+// states, not the active window's.
+QAction* NewCommandAction(int id, QObject* parent);
+
 // The actions of the running main frame (null when there is none).
 CCommandActions* GetCommandActions();
 void SetCommandActions(CCommandActions* actions);

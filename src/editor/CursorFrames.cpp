@@ -47,8 +47,8 @@ protected:
 };
 
 // The frame toolbar; the static frame's combo box takes the place of the sixth item.
-QToolBar* MakeLocalToolBar(int resourceId, QWidget* parent, QComboBox* combo) {
-    QToolBar* bar = MakeFrameToolBar(resourceId, parent);
+QToolBar* MakeLocalToolBar(int resourceId, QWidget* parent, QComboBox* combo, CCommandRouter& router) {
+    QToolBar* bar = MakeFrameToolBar(resourceId, parent, router);
     const QList<QAction*> items = bar->actions();
     if (combo && items.size() > 5) {
         bar->insertWidget(items[5], combo);
@@ -108,7 +108,7 @@ void CCursorDocMDI::OnCreateFrame() {
     m_pFormatCombo->setProperty("ctrlId", 33236);
     m_pFormatCombo->setMinimumWidth(130);
     m_pFormatCombo->setFocusPolicy(Qt::TabFocus);
-    m_pToolBar = MakeLocalToolBar(102, client, m_pFormatCombo);
+    m_pToolBar = MakeLocalToolBar(102, client, m_pFormatCombo, ToolBarRouter());
     column->addWidget(m_pToolBar);
     m_pRow = new QHBoxLayout;
     m_pRow->setContentsMargins(2, 2, 2, 2);
@@ -180,7 +180,7 @@ void CAniDocMDI::OnCreateFrame() {
     auto* column = new QVBoxLayout(client);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    m_pToolBar = MakeLocalToolBar(103, client, nullptr);
+    m_pToolBar = MakeLocalToolBar(103, client, nullptr, ToolBarRouter());
     column->addWidget(m_pToolBar);
     auto* inner = new QVBoxLayout;
     inner->setContentsMargins(2, 2, 2, 2);

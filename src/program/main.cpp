@@ -37,8 +37,7 @@ extern "C" const char* __asan_default_options() { return "new_delete_type_mismat
 #endif
 
 int main(int argc, char* argv[]) {
-    // The web engine: its views share one OpenGL context, set before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareWebEngine();
     // The engine's sandbox refuses to start for root (containers, CI); only then it goes.
     if (geteuid() == 0 && !std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 1);
     QApplication app(argc, argv);

@@ -103,6 +103,9 @@ public:
 #include <QTimer>
 #include <QImage>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QTest>
+#include <algorithm>
 #include <vector>
 
 #include "app/AppPrompts.h"
@@ -327,6 +330,33 @@ inline bool ChooseMenuCommand(CMainFrame& frame, int id) {
     if (!a || !a->isEnabled()) return false;
     a->trigger();
     return true;
+}
+
+// Chooses a command with the mouse as the user does: a click on the title of the menu bar's menu
+// that holds it, then on its item; false when no menu holds it or it is disabled.
+inline bool ClickMenuCommand(CMainFrame& frame, int id) {
+    QMenuBar* bar = frame.MenuBar();
+    const auto itemOf = [id](QMenu* menu) -> QAction* {
+        const QList<QAction*> items = menu->actions();
+        const auto it = std::find_if(items.begin(), items.end(), [id](QAction* a) {
+            return a->property(CCommandRouter::kCommandIdProperty).toInt() == id;
+        });
+        return it == items.end() ? nullptr : *it;
+    };
+    for (QAction* title : bar->actions()) {
+        QMenu* menu = title->menu();
+        if (!menu || !itemOf(menu)) continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+        if (QApplication::activePopupWidget() != menu) return false;
+        QAction* item = itemOf(menu);
+        if (!item || !item->isEnabled()) {
+            menu->close();
+            return false;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        return true;
+    }
+    return false;
 }
 
 // The next program save dialog gets each name of `typed` in turn in its name box (after

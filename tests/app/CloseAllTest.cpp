@@ -3,6 +3,8 @@
 #include "AppTestSupport.h"
 #include "cursor/CurIcoFile.h"
 #include "platform/ProfileStore.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 
 #include <QRegularExpression>
 
@@ -23,7 +25,11 @@ protected:
         }
         ASSERT_TRUE(box.Start());
     }
-    void TearDown() override { box.Stop(); }
+    void TearDown() override {
+        SetModalDialogHook({});
+        SetPrompts(&box.prompts);
+        box.Stop();
+    }
     // A modified cursor document; with a name, its file is written first.
     CDocument* Modified(const std::string& name) {
         if (!name.empty()) box.CursorFile(name);
@@ -48,18 +54,83 @@ protected:
 
 }  // namespace
 
-// The titled document is asked about first, then the untitled one goes through Save As.
-TEST_F(CloseAllTest, AsksTitledThenSavesUntitled) {
-    Modified("");
+// The titled document is asked about first, then the untitled one, which Yes saves through Save As.
+TEST_F(CloseAllTest, AsksTitledThenUntitled) {
+    CDocument* untitled = Modified("");
     CDocument* titled = Modified("a.cur");
-    box.prompts.saveAnswer = kIdNo;
+    box.prompts.saveAnswer = kIdYes;
     box.prompts.saveAsAnswer = apptest::Q(box.dir / "untitled.cur");
+    const QString untitledName = untitled->GetTitle();
     EXPECT_TRUE(box.app->OnFileCloseAll());
-    EXPECT_EQ(Asked("save:"), QStringList{"save:" + titled->GetPathName()});
+    EXPECT_EQ(Asked("save:"), (QStringList{"save:" + titled->GetPathName(), "save:" + untitledName}))
+        << "the titled one first";
     EXPECT_EQ(Asked("saveas:").size(), 1);
-    EXPECT_EQ(box.prompts.asked.value(0), "save:" + titled->GetPathName()) << "the titled one first";
     EXPECT_EQ(CursorFormats("untitled.cur"), 1);
     EXPECT_EQ(Open(), 0);
+}
+
+// File > Close All on the menu bar asks "Save Changes?" once for a modified cursor, as closing
+// it by itself does, whatever it came from; the answer is clicked in the real dialog. Yes saves
+// (a new cursor through the save dialog, a cursor created by File > Open under its chosen name
+// without asking again), No closes without saving, Cancel closes nothing.
+TEST_F(CloseAllTest, FileCloseAllAsksEachModifiedCursorOnce) {
+    struct RealQuestions : apptest::ScriptedPrompts {
+        int SaveChanges(const QString& path) override { return CAppPrompts::SaveChanges(path); }
+        bool SaveCursorAs(QString& path, uint32_t caption, uint32_t filter, const QString& ext) override {
+            asked << "saveas:" + path;
+            return CAppPrompts::SaveCursorAs(path, caption, filter, ext);
+        }
+    } prompts;
+    prompts.notFoundAnswer = kIdOk;  // File > Open of a missing name creates the cursor
+    SetPrompts(&prompts);
+    box.Frame().show();
+    enum Source { fresh, file, missingName };
+    struct Case {
+        Source source;
+        int answer;
+        const char* written;  // the file the answer leaves written, or empty
+        bool savedAs;         // the save dialog was shown
+    };
+    const Case cases[] = {
+        {fresh, kIdYes, "named.cur", true},  {fresh, kIdNo, "", false},        {fresh, kIdCancel, "", false},
+        {file, kIdYes, "a.cur", false},      {file, kIdNo, "", false},         {file, kIdCancel, "", false},
+        {missingName, kIdYes, "typed.cur", false}, {missingName, kIdNo, "", false}, {missingName, kIdCancel, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "source " << c.source << ", answer " << c.answer);
+        prompts.asked.clear();
+        QFile::remove(apptest::Q(box.dir / "named.cur"));
+        QFile::remove(apptest::Q(box.dir / "typed.cur"));
+        // A cursor made for a missing name asks its type first: static.
+        SetModalDialogHook([](CVtDialog& d) { d.OnCommand(IDOK, BN_CLICKED, nullptr); });
+        CDocument* doc = nullptr;
+        if (c.source == fresh) doc = box.app->OpenTemplate(kTplStaticCursor);
+        if (c.source == file) doc = box.app->OpenDocumentFile(box.CursorFile("a.cur"));
+        if (c.source == missingName) doc = box.app->OpenDocumentFile(apptest::Q(box.dir / "typed.cur"));
+        ASSERT_NE(doc, nullptr);
+        doc->SetModifiedFlag(true);
+        if (c.source == file) QFile::resize(doc->GetPathName(), 0);  // so that a save shows
+        const QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName();
+        QStringList shown;
+        SetModalDialogHook([&](CVtDialog& d) {
+            shown << QStringLiteral("%1:%2").arg(d.GetTemplateId()).arg(d.GetDlgItemText(5513));
+            QTest::mouseClick(d.GetDlgItem(c.answer), Qt::LeftButton);
+        });
+        if (c.savedAs) apptest::AnswerSaveDialog(apptest::Q(box.dir / "named.cur"));
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33371));
+        SetModalDialogHook({});
+        EXPECT_EQ(shown, QStringList{"1229:" + name}) << "asked once";
+        EXPECT_EQ(prompts.asked.filter("saveas:").size(), c.savedAs ? 1 : 0);
+        if (*c.written) EXPECT_EQ(CursorFormats(c.written), c.source == file ? 2 : 1);
+        EXPECT_FALSE(QFileInfo::exists(apptest::Q(box.dir / "typed.cur")) && c.answer != kIdYes);
+        EXPECT_EQ(Open(), c.answer == kIdCancel ? 1 : 0);
+        if (c.answer == kIdCancel) {
+            EXPECT_TRUE(doc->IsModified());
+            doc->SetModifiedFlag(false);
+            box.app->OnFileCloseAll();
+            EXPECT_EQ(Open(), 0);
+        }
+    }
 }
 
 // Cancel, or a failed save, closes nothing.
@@ -69,14 +140,14 @@ TEST_F(CloseAllTest, CancelClosesNothing) {
     box.prompts.saveAnswer = kIdCancel;
     EXPECT_FALSE(box.app->OnFileCloseAll());
     EXPECT_EQ(Open(), 2);
-    box.prompts.saveAnswer = kIdNo;
+    box.prompts.saveAnswer = kIdYes;
     box.prompts.saveAsAnswer.clear();  // Save As cancelled
     EXPECT_FALSE(box.app->OnFileCloseAll());
     EXPECT_EQ(Open(), 2);
 }
 
 // A modified document whose file went read-only or missing is never closed unasked: it gets the
-// question, and Yes saves it under a new name.
+// question, and Yes saves the read-only one under a new name, the missing one where it was.
 TEST_F(CloseAllTest, ReadOnlyAndMissingFilesAreAsked) {
     CDocument* readOnly = Modified("ro/ro.cur");
     CDocument* missing = Modified("gone.cur");
@@ -85,15 +156,14 @@ TEST_F(CloseAllTest, ReadOnlyAndMissingFilesAreAsked) {
     ASSERT_TRUE(guard.ok()) << "the folder could not be made read-only: " << std::strerror(errno);
     ASSERT_FALSE(QFileInfo(readOnly->GetPathName()).isWritable());
     box.prompts.saveAnswer = kIdYes;
-    // Each is saved under a chosen name: the second replaces the first's copy.
     box.prompts.saveAsAnswer = apptest::Q(box.dir / "copy.cur");
-    box.prompts.overwriteAnswer = kIdYes;
+    const QString readOnlyPath = readOnly->GetPathName();
     EXPECT_TRUE(box.app->OnFileCloseAll());
     EXPECT_EQ(Asked("save:").size(), 2);
-    EXPECT_EQ(Asked("saveas:").size(), 2);
+    EXPECT_EQ(Asked("saveas:"), QStringList{"saveas:" + readOnlyPath});
     EXPECT_EQ(CursorFormats("copy.cur"), 2);
     EXPECT_EQ(CursorFormats("ro/ro.cur"), 2) << "the read-only file is as it was";
-    (void)missing;
+    EXPECT_EQ(CursorFormats("gone.cur"), 2) << missing->GetPathName().toStdString();
 }
 
 TEST_F(CloseAllTest, MissingFileIsAskedEvenWithRootRights) {
@@ -101,11 +171,10 @@ TEST_F(CloseAllTest, MissingFileIsAskedEvenWithRootRights) {
     const QString path = missing->GetPathName();
     QFile::remove(path);
     box.prompts.saveAnswer = kIdYes;
-    box.prompts.saveAsAnswer = apptest::Q(box.dir / "elsewhere.cur");
     EXPECT_TRUE(box.app->OnFileCloseAll());
     EXPECT_EQ(Asked("save:"), QStringList{"save:" + path});
-    EXPECT_EQ(Asked("saveas:").size(), 1) << "saved under a chosen name";
-    EXPECT_EQ(CursorFormats("elsewhere.cur"), 2);
+    EXPECT_TRUE(Asked("saveas:").isEmpty()) << "written again under its own name";
+    EXPECT_EQ(CursorFormats("gone.cur"), 2);
     EXPECT_EQ(Open(), 0);
 }
 

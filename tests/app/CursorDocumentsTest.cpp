@@ -69,18 +69,20 @@ TEST_F(CursorDocumentsTest, SavingAsksThroughTheShell) {
     CDocument* untitled = box.app->OpenTemplate(kTplStaticCursor);
     ASSERT_NE(untitled, nullptr);
     untitled->SetModifiedFlag(true);
+    box.prompts.saveAnswer = kIdYes;
     box.prompts.saveAsAnswer = path;  // an existing file: the overwrite question comes first
     box.prompts.overwriteAnswer = kIdCancel;
     EXPECT_FALSE(box.app->OnFileCloseAll());
-    EXPECT_EQ(box.prompts.asked.size(), 2);
-    EXPECT_TRUE(box.prompts.asked.value(1).startsWith("overwrite:")) << box.prompts.asked.join(" ").toStdString();
+    EXPECT_EQ(box.prompts.asked.size(), 3);
+    EXPECT_TRUE(box.prompts.asked.value(0).startsWith("save:"));
+    EXPECT_TRUE(box.prompts.asked.value(2).startsWith("overwrite:")) << box.prompts.asked.join(" ").toStdString();
     EXPECT_EQ(CursorFormats(path), 2) << "left alone";
 
     box.prompts.asked.clear();
     box.prompts.saveAsAnswer = apptest::Q(box.dir / "new.cur");
     EXPECT_TRUE(box.app->OnFileCloseAll());
-    EXPECT_EQ(box.prompts.asked.size(), 1);
-    EXPECT_TRUE(box.prompts.asked.value(0).startsWith("saveas:"));
+    EXPECT_EQ(box.prompts.asked.size(), 2);
+    EXPECT_TRUE(box.prompts.asked.value(1).startsWith("saveas:"));
     EXPECT_EQ(CursorFormats(box.prompts.saveAsAnswer), 1) << "the new project's one format";
     EXPECT_EQ(box.app->MruManager().FindList(33900)->Entries().value(0), box.prompts.saveAsAnswer);
     apptest::FlushDeletes();

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "browse/web/WebBrowser.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,7 +38,7 @@ int main(int argc, char** argv) {
         flags += " --no-sandbox";
     }
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 0);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareWebEngine();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

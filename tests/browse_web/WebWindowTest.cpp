@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include "AppTestSupport.h"
 #include "WebTestSupport.h"
@@ -127,6 +128,20 @@ TEST_F(WebWindowTest, LocalWebFileHidesTheAddressBoxAndShowsItsSize) {
     view->UpdateStatusBar(box.Frame(), true, 0);
     EXPECT_EQ(box.Frame().StatusPaneText(1), QStringLiteral(" ") + page);
     EXPECT_EQ(box.Frame().StatusPaneText(2), QStringLiteral(" ") + orv::ToQString(FormatKiloBytes(static_cast<uint64_t>(QFileInfo(page).size()))));
+}
+
+// A page shown in the main window leaves the main window drawing as before: the page does not
+// turn it into a window composed through the graphics pipeline, which leaves stale pixels where
+// no compositor repaints.
+TEST_F(WebWindowTest, APageLeavesTheMainWindowDrawnAsBefore) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    box.Frame().show();
+    ASSERT_NE(box.Frame().windowHandle(), nullptr);
+    const QSurface::SurfaceType before = box.Frame().windowHandle()->surfaceType();
+    ASSERT_NE(OpenLoadedPage("drawn.htm", "Drawn"), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.Frame().windowHandle()->surfaceType(), before);
+    EXPECT_EQ(before, QSurface::RasterSurface);
 }
 
 TEST_F(WebWindowTest, FullScreenTakesTheHeartbeatAndAnyKeyButF3ComesBack) {

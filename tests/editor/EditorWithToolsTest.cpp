@@ -8,6 +8,8 @@
 #include <QDockWidget>
 #include <QMouseEvent>
 #include <QTest>
+#include <QImage>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "EditorTestSupport.h"
@@ -193,4 +195,42 @@ TEST_F(EditorWithToolsTest, SelectionRubberBandAndHandles) {
     EXPECT_EQ(f->m_rcSelection, Rect(2, 3, 11, 12));
     ASSERT_TRUE(f->m_pFloatImage);
     EXPECT_EQ(f->m_pFloatImage->Width(), 10);
+}
+
+// Each document window's toolbar shows its own document's states, whichever window is active:
+// after one dot in a cursor, the cursor's Undo is enabled and the picture's is not, and the
+// picture's own buttons stay enabled while the cursor is active.
+TEST_F(EditorWithToolsTest, EachWindowsToolbarShowsItsOwnStates) {
+    const QString picture = apptest::Q(box.dir / "picture.png");
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(picture));
+    CDocument* image = box.app->OpenDocumentFile(picture);
+    ASSERT_NE(image, nullptr);
+    CCursorView* view = OpenOne("dot.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    box.Frame().RunUpdateOnce();
+    QTest::mouseClick(DrawButton(33048), Qt::LeftButton);  // Pencil
+    QTest::mouseClick(view, Qt::LeftButton, {}, PixelPoint(view, 4, 4));
+    ASSERT_TRUE(view->IsModified());
+    const auto enabled = [](CView* shown, int id) {
+        auto* frame = dynamic_cast<CVantrelMDI*>(shown->GetParentFrame());
+        QToolBar* bar = frame ? frame->GetToolBar() : nullptr;
+        if (!bar) return false;
+        for (QAction* a : bar->actions())
+            if (a->property("commandId").toInt() == id) return a->isEnabled();
+        ADD_FAILURE() << "no button " << id;
+        return false;
+    };
+    CView* imageView = image->GetFirstView();
+    for (CView* active : {static_cast<CView*>(view), imageView}) {
+        // A click on the window's caption makes it the active one.
+        CMDIChildWnd* frame = active->GetParentFrame();
+        QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, 6));
+        ASSERT_EQ(box.app->DocManager().GetActiveFrame(), frame);
+        box.Frame().RunUpdateOnce();
+        EXPECT_TRUE(enabled(view, 57643)) << "the cursor's Undo";
+        EXPECT_FALSE(enabled(imageView, 57643)) << "the picture's Undo";
+        EXPECT_TRUE(enabled(imageView, 32862)) << "Static Cursor from Selection";
+        EXPECT_TRUE(enabled(view, 57603)) << "the cursor's Save";
+    }
+    view->GetDoc()->SetModifiedFlag(false);
 }

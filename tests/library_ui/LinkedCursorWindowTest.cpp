@@ -199,3 +199,69 @@ TEST_F(LinkedCursorWindowTest, RemoveCursorsClosesTheLinkedWindowsFirst) {
     EXPECT_EQ(library->List().GetCount(), 1);
     ActiveCursorView()->GetDoc()->SetModifiedFlag(false);
 }
+
+// File > Close All with an edited cursor window open on a library's item asks as closing the
+// library does: its question about the cursor windows (1228), then, when the library changed,
+// its "Save Changes?" (1229), each answered in the real dialog. Nothing is lost or asked twice.
+TEST_F(LinkedCursorWindowTest, FileCloseAllAsksAboutLinkedWindowsThroughTheirLibrary) {
+    struct RealQuestions : apptest::ScriptedPrompts {
+        int SaveChanges(const QString& path) override { return CAppPrompts::SaveChanges(path); }
+    } prompts;
+    SetPrompts(&prompts);
+    SetLibraryPrompts(nullptr);
+    box.Frame().show();
+    library->GetParentFrame()->close();
+    apptest::FlushDeletes();
+    struct Case {
+        int windows, library;   // the answers to 1228 and to 1229
+        std::vector<int> shown;  // the dialogs in their order
+        int formatsInFile;       // of the edited cursor, in the library file afterwards
+        bool closed;
+    };
+    const Case cases[] = {
+        {kIdYes, kIdYes, {1228, 1229}, 2, true},
+        {kIdYes, kIdNo, {1228, 1229}, 1, true},
+        {kIdNo, kIdYes, {1228}, 1, true},
+        {kIdCancel, kIdYes, {1228}, 1, false},
+        {kIdYes, kIdCancel, {1228, 1229}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answers " << c.windows << ", " << c.library);
+        std::vector<std::unique_ptr<CIconGroup>> groups;
+        groups.push_back(StaticGroup("a", 1));
+        groups.push_back(StaticGroup("b", 2));
+        ASSERT_EQ(box.Library("linked.cul", groups), path);
+        library = box.Open(path);
+        ASSERT_NE(library, nullptr);
+        OpenRow(1, true);
+        CCursorView* cursor = ActiveCursorView();
+        ASSERT_TRUE(cursor && cursor->IsEditingItemOf(library, 0));
+        cursor->GetDoc()->m_arrImages.push_back(std::make_unique<CCursorObject>(32, 48, 48, false, true));
+        cursor->GetDoc()->SetModifiedFlag(true);
+
+        std::vector<int> shown;
+        SetModalDialogHook([&](CVtDialog& d) {
+            shown.push_back(d.GetTemplateId());
+            QTest::mouseClick(d.GetDlgItem(d.GetTemplateId() == 1228 ? c.windows : c.library), Qt::LeftButton);
+        });
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33371));
+        SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+        apptest::FlushDeletes();
+        EXPECT_EQ(shown, c.shown);
+        IconGroupArray saved;
+        LoadCursorsFromFile(saved, orv::QStringToPath(path));
+        ASSERT_EQ(saved.size(), 2u);
+        EXPECT_EQ(saved[1]->GetImageCount(), c.formatsInFile);
+        EXPECT_EQ(box.OpenCount(), c.closed ? 0 : c.windows == kIdCancel ? 2 : 1);
+        if (c.closed) continue;
+        // What Cancel kept: the edit, in the cursor window or written back into the library.
+        if (c.windows == kIdCancel) EXPECT_TRUE(cursor->IsModified());
+        else EXPECT_EQ(library->List().GetGroup(1)->GetImageCount(), 2);
+        for (CDocument* doc : box.DocsAt(kTplStaticCursor)) doc->SetModifiedFlag(false);
+        library->SetModified(false);
+        EXPECT_TRUE(box.app->OnFileCloseAll());
+        apptest::FlushDeletes();
+    }
+    SetLibraryPrompts(&box.libPrompts);
+    SetPrompts(&box.prompts);
+}

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -65,6 +66,12 @@ QUrl WebBrowserAddress(const QString& text) {
     }
     const QUrl url = hasScheme ? QUrl(t) : QUrl(QStringLiteral("http://") + t);
     return IsWebBrowserSchemeAllowed(url) ? url : QUrl();
+}
+
+void PrepareWebEngine() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // An explicit choice in the environment stays.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
 }
 
 CWebBrowser::CWebBrowser(QWidget* parent) : QWidget(parent) {}

@@ -22,6 +22,13 @@ QUrl WebBrowserAddress(const QString& text);
 // Whether the browser loads that address (http, https, file, about:blank).
 bool IsWebBrowserSchemeAllowed(const QUrl& url);
 
+// What the engine needs before the application object exists: its views share one graphics
+// context, and Qt Quick draws them with its software renderer. A view drawn through the graphics
+// pipeline would switch its whole top-level window to composing through that pipeline for the
+// rest of the run (the main window too, since the pages live in it): where no compositor
+// repaints (an X server without one), menus and closed pages then leave their pixels behind.
+void PrepareWebEngine();
+
 class CWebBrowser : public QWidget {
     Q_OBJECT
 public:
