@@ -76,6 +76,9 @@ void FillFavoritesMenu(QMenu* menu, const ActionForId& actionFor) {
     for (qsizetype i = 0; i < count; ++i) {
         QString text = FavoriteName(g_astrFavorites[i]);
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        // The owner-drawn menus show what follows the last '|' on the right: a closing bar keeps
+        // a name's own bars in the name.
+        if (text.contains(QLatin1Char('|'))) text += QLatin1Char('|');
         if (QAction* action = actionFor(kFavoriteFirstId + static_cast<int>(i), text, QString())) {
             action->setText(text);
             menu->addAction(action);

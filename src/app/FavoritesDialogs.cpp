@@ -58,7 +58,7 @@ const DialogTemplate& ModifyFavoritesTemplate() {
         160,
         {
             LText(5721, "IMAGE|favorites|1", 7, 7, 40, 40),
-            ListBoxCtrl(5443, 56, 9, 166, 142, WS_VSCROLL | LBS_NOTIFY),
+            ListBoxCtrl(5443, 56, 9, 166, 118, WS_VSCROLL | LBS_NOTIFY),
             PushButton(5608, "&Rename...", 228, 9, 64, 15),
             PushButton(5732, "&Delete...", 228, 28, 64, 15),
             DefPushButton(IDOK, " OK ", 228, 117, 64, 15),

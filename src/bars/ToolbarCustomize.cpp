@@ -33,8 +33,15 @@ CToolbarCustomizeDialog::CToolbarCustomizeDialog(const std::vector<int>& codes, 
     m_pCurrent = new QListWidget(this);
     m_pAvailable->setIconSize(QSize(kMainToolbarImageSize, kMainToolbarImageSize));
     m_pCurrent->setIconSize(QSize(kMainToolbarImageSize, kMainToolbarImageSize));
-    grid->addWidget(new QLabel(QStringLiteral("A&vailable toolbar buttons:"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Current toolbar b&uttons:"), this), 0, 2);
+    // With its list as buddy the label underlines its letter (else it shows the "&") and Alt+letter
+    // goes to the list.
+    const auto label = [this](const QString& text, QListWidget* list) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(list);
+        return l;
+    };
+    grid->addWidget(label(QStringLiteral("A&vailable toolbar buttons:"), m_pAvailable), 0, 0);
+    grid->addWidget(label(QStringLiteral("Current toolbar b&uttons:"), m_pCurrent), 0, 2);
     grid->addWidget(m_pAvailable, 1, 0);
     grid->addWidget(m_pCurrent, 1, 2);
     auto* middle = new QVBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "desktop/DesktopEntry.h"
 #include "desktop/MimeApps.h"
+#include "util/FileTypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,11 @@ QString CAssociationStore::MimeTypeOf(const QString& extension) const {
                                                                        : type.name();
 }
 
+QString CAssociationStore::TypeDescription(const QString& extension) const {
+    const QString comment = MimeComment(MimeTypeOf(extension));
+    return !comment.isEmpty() ? comment : QString::fromStdString(GetFileTypeText("toto." + ToStd(extension)));
+}
+
 QString CAssociationStore::FindDesktopEntry(const QString& desktopId) const {
     if (desktopId.isEmpty() || desktopId.contains(u'/')) return {};
     for (const QString& dir : QStringList{m_dataHome} + m_dataDirs) {
@@ -79,7 +85,7 @@ void CAssociationStore::ReadAssociation(CMediaType& t) const {
     const std::string id = list.GetDefault(ToStd(mime));
     if (id.empty()) return;
     t.m_strProgId = id;
-    t.m_strTypeName = ToStd(MimeComment(mime));
+    t.m_strTypeName = ToStd(TypeDescription(FromStd(t.m_arrExtensions.front())));
     const QMimeType type = QMimeDatabase().mimeTypeForName(mime);
     if (type.isValid()) t.m_strIconFile = ToStd(type.iconName());
     // Cursors show themselves.
@@ -96,7 +102,7 @@ void CAssociationStore::ReadAssociation(CMediaType& t) const {
 void CAssociationStore::ProgramAssociation(CMediaType& t) const {
     if (t.m_arrExtensions.empty()) return;
     t.m_strAppProgId = kOrvanetDesktopId;
-    t.m_strAppTypeName = ToStd(MimeComment(MimeTypeOf(FromStd(t.m_arrExtensions.front()))));
+    t.m_strAppTypeName = ToStd(TypeDescription(FromStd(t.m_arrExtensions.front())));
     t.m_strAppOpenCommand = FormatExecValue({ToStd(m_programPath), "%F"});
     t.m_strAppIconFile = ToStd(m_programPath);
 }

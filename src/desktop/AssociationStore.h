@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's file associations as the media types see them. An extension's current
 // association is the default program of its MIME type in mimeapps.list: the ProgID is the
-// desktop id, the type name the MIME type's comment, the icon its icon name, the open command
+// desktop id, the type name the type's description (TypeDescription), the icon its icon name, the open command
 // the entry's Exec and the edit command its "Edit" action. The program's own association is the
 // entry vantrel-orvanet.desktop in the user's applications folder; cursor libraries get a MIME
 // type of their own.
@@ -23,10 +23,14 @@ public:
     static CAssociationStore FromEnvironment(const QString& programPath);
 
     QString MimeTypeOf(const QString& extension) const;
+    // The description of an extension's files: its MIME type's comment, or the program's own
+    // text for the kind when the desktop has none (the cursor library type before its package
+    // is installed): the same text whichever program the type belongs to.
+    QString TypeDescription(const QString& extension) const;
     // The six current-association fields of the record, from the desktop.
     void ReadAssociation(CMediaType& type) const;
     // The program's fields of a record as the desktop shows the program's association: its
-    // entry, the type's own description and the entry's command.
+    // entry, the type's description and the entry's command.
     void ProgramAssociation(CMediaType& type) const;
     // Makes the record's current association the desktop's for each of its extensions. A record
     // without a ProgID removes the user's default (nothing else is written); the program's

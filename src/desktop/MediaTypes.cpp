@@ -210,7 +210,10 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
     if (auto bytes = CArchive::LoadFile(file)) records = ReadMediaTypes(*bytes).records;
     // The stored current association is stale: the desktop's is read again.
     for (CMediaType& t : records) {
-        if (readAssociation && !t.m_arrExtensions.empty()) readAssociation(t);
+        if (t.m_arrExtensions.empty()) continue;
+        if (readAssociation) readAssociation(t);
+        // Earlier builds could store the program's type name empty: it could never match again.
+        if (t.m_strAppTypeName.empty() && programAssociation) programAssociation(t);
     }
     RemoveDuplicateMediaTypes(records);
     for (const MediaTypeDefault& entry : DefaultMediaTypes())

@@ -74,8 +74,9 @@ std::vector<uint8_t> WriteMediaTypes(const std::vector<CMediaType>& records);
 void RemoveDuplicateMediaTypes(std::vector<CMediaType>& records);
 bool HasMediaType(const std::vector<CMediaType>& records, int fileKind);
 
-// The list at start: the stored records (current associations re-read), duplicates dropped, the
-// missing defaults appended in their order; then the file is written again.
+// The list at start: the stored records (current associations re-read, the program's made again
+// where its type name was stored empty), duplicates dropped, the missing defaults appended in
+// their order; then the file is written again.
 std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const std::string& programPath,
                                        const ReadAssociationFn& readAssociation,
                                        const ReadAssociationFn& programAssociation = {});

@@ -39,35 +39,35 @@ DialogTemplate PluginTemplate(bool illustrator) {
         illustrator ? 1502 : 1422,
         c.c_str(),
         300,
-        190,
+        200,
         {
             LText(-1,
                   illustrator ? "The plug-in sends the pictures of Illustrator® straight to Orvanet, through memory."
                               : "The plug-in sends the pictures of Photoshop® (and of other paint programs that take its "
                                 "plug-ins) straight to Orvanet, through memory.",
-                  10, 26, 280, 18),
+                  10, 36, 280, 18),
             LText(-1, "The plug-in file will be installed in the location below. When the folder is protected, "
                       "the system asks for the administrator's password.",
-                  10, 46, 280, 18),
-            LText(1071, "Location:", 10, 72, 40, 9),
-            EditText(kFolderEdit, 52, 70, 214, 12, ES_AUTOHSCROLL),
-            PushButton(kBrowse, "...", 270, 70, 20, 12),
-            AutoCheckBox(kSubFolder, "Install the file in a sub-folder named \"Vantrel\"", 52, 88, 238, 10),
-            LText(5054, "IMAGE|help|0|1", 10, 108, 16, 16),
-            LText(-1, "$Learn more...", 30, 110, 200, 9),
+                  10, 56, 280, 18),
+            LText(1071, "Location:", 10, 82, 40, 9),
+            EditText(kFolderEdit, 52, 80, 214, 12, ES_AUTOHSCROLL),
+            PushButton(kBrowse, "...", 270, 80, 20, 12),
+            AutoCheckBox(kSubFolder, "Install the file in a sub-folder named \"Vantrel\"", 52, 98, 238, 10),
+            LText(5054, "IMAGE|help|0|1", 10, 118, 16, 16),
+            LText(-1, "$Learn more...", 30, 120, 200, 9),
             LText(5811, illustrator ? "HELP|Installing the plug-in|Install_the_Illustrator_plug-in.htm"
                                     : "HELP|Installing the plug-in|Install_the_Photoshop_plug-in.htm",
-                  30, 122, 200, 9),
+                  30, 132, 200, 9),
             LText(5812, illustrator ? "HELP|Using the plug-in|Use_the_Illustrator_plug-in.htm"
                                     : "HELP|Using the plug-in|Use_the_Photoshop_plug-in.htm",
-                  30, 132, 200, 9),
+                  30, 142, 200, 9),
             LText(5813, illustrator ? "HELP|Why a plug-in|Why_an_Illustrator_plug-in.htm"
                                     : "HELP|Why a plug-in|Why_a_Photoshop_plug-in.htm",
-                  30, 142, 200, 9),
-            LText(5053, "IMAGE|symbols|0|6|0|3", 10, 142, 10, 10),
-            Separator(9999, 0, 160, 300),
-            DefPushButton(IDOK, "  OK, Install...", 162, 168, 70, 15),
-            PushButton(IDCANCEL, " Cancel ", 238, 168, 54, 15),
+                  30, 152, 200, 9),
+            LText(5053, "IMAGE|symbols|0|6|0|3", 10, 152, 10, 10),
+            Separator(9999, 0, 170, 300),
+            DefPushButton(IDOK, "  OK, Install...", 162, 178, 70, 15),
+            PushButton(IDCANCEL, " Cancel ", 238, 178, 54, 15),
         }};
 }
 

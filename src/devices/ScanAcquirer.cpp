@@ -42,6 +42,7 @@ int FindScanOption(SANE_Handle h, const QString& name, const SANE_Option_Descrip
 CTwainAcquirer::CTwainAcquirer() : m_pContext(std::make_unique<QObject>()) {}
 
 CTwainAcquirer::~CTwainAcquirer() {
+    if (m_lister.joinable()) m_lister.join();
     Cancel();
     WaitForTransfer();
     DropToState(1);
@@ -69,15 +70,53 @@ bool CTwainAcquirer::LoadSourceManager() {
     return GetState() > 1;
 }
 
+namespace {
+
+// The names of the devices SANE finds; false when the search fails.
+bool ReadDeviceNames(QStringList& names) {
+    const SANE_Device** list = nullptr;
+    if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD) return false;
+    names.clear();
+    for (int i = 0; list && list[i] && i < 1000; ++i)
+        if (list[i]->name) names << QString::fromUtf8(list[i]->name);
+    return true;
+}
+
+}  // namespace
+
 bool CTwainAcquirer::OpenSourceManager() {
     if (!LoadSourceManager()) return false;
     if (GetState() > 2) return true;
-    const SANE_Device** list = nullptr;
-    if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD) return false;
-    m_sources.clear();
-    for (int i = 0; list && list[i] && i < 1000; ++i)
-        if (list[i]->name) m_sources << QString::fromUtf8(list[i]->name);
+    if (!ReadDeviceNames(m_sources)) return false;
     SetState(3);
+    return true;
+}
+
+bool CTwainAcquirer::OpenSourceManagerInBackground(std::function<void(bool ok)> done) {
+    if (IsReadingSources()) return false;
+    if (m_lister.joinable()) m_lister.join();
+    if (!LoadSourceManager() || GetState() > 2) {
+        const bool ok = GetState() > 2;
+        QMetaObject::invokeMethod(m_pContext.get(), [done = std::move(done), ok] { done(ok); }, Qt::QueuedConnection);
+        return true;
+    }
+    m_bReadingSources = true;
+    QObject* context = m_pContext.get();
+    m_lister = std::thread([this, context, done = std::move(done)]() mutable {
+        auto names = std::make_shared<QStringList>();
+        const bool ok = ReadDeviceNames(*names);
+        QMetaObject::invokeMethod(
+            context,
+            [this, names, ok, done = std::move(done)] {
+                m_bReadingSources = false;
+                if (ok && GetState() == 2) {
+                    m_sources = *names;
+                    SetState(3);
+                }
+                done(ok && GetState() > 2);
+            },
+            Qt::QueuedConnection);
+    });
     return true;
 }
 
@@ -352,6 +391,7 @@ QString ScanComboText(QWidget* w) {
 class CFrameScanner : public CTwainAcquirer {
 public:
     ScannedPageSink onPage;  // the latest Acquire's
+    void ReportNoManager() { OnError(kErrNoManager); }
 
 protected:
     void OnImageReceived(PackedDib dib) override {
@@ -409,40 +449,51 @@ void CDialScanSource::OnOK() {
 bool CanAcquire(QWidget* frame) {
     if (!frame) return false;
     const CFrameScanner& s = ScannerHolder(frame)->scanner;
-    return s.GetState() <= 3 && !s.IsTransferring() && CTwainAcquirer::IsTwainAvailable();
+    return s.GetState() <= 3 && !s.IsTransferring() && !s.IsReadingSources() && CTwainAcquirer::IsTwainAvailable();
 }
 
 namespace {
 
-// The device list, read the first time a command needs it, under the busy cursor.
-bool ReadDeviceList(CFrameScanner& s) {
-    if (s.GetState() >= 3) return true;
+// The device list, read the first time a command needs it: on a worker, under the busy cursor,
+// the window painting meanwhile; `then` runs on the interface thread once it is there (or not).
+void WithDeviceList(CFrameScanner& s, std::function<void(bool ok)> then) {
+    if (s.GetState() >= 3) {
+        then(true);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = s.OpenSourceManager();
-    QApplication::restoreOverrideCursor();
-    return ok;
+    const bool started = s.OpenSourceManagerInBackground([then = std::move(then)](bool ok) {
+        QApplication::restoreOverrideCursor();
+        then(ok);
+    });
+    if (!started) QApplication::restoreOverrideCursor();
 }
 
 }  // namespace
 
 void OnFileAcquire(QWidget* frame, ScannedPageSink onPage) {
     CFrameScanner* s = FrameScanner(frame);
-    if (s->IsTransferring()) return;
+    if (s->IsTransferring() || s->IsReadingSources()) return;
     s->onPage = std::move(onPage);
     s->DropToState(3);
-    ReadDeviceList(*s);  // a failure is told by Acquire
-    s->Acquire();
+    WithDeviceList(*s, [s](bool ok) {
+        if (ok) s->Acquire();
+        else s->ReportNoManager();
+    });
 }
 
 void OnFileSelectSource(QWidget* frame) {
     CFrameScanner* s = FrameScanner(frame);
-    if (s->IsTransferring() || !ReadDeviceList(*s)) return;
-    if (s->GetSources().isEmpty()) {
-        AppMessageBox(QStringLiteral("A TWAIN error occurred."), MB_ICONASTERISK);
-        return;
-    }
-    bool ok = false;
-    const QString name = QInputDialog::getItem(frame, QStringLiteral("Select Source"), QStringLiteral("Sources:"),
-                                               s->GetSources(), 0, false, &ok);
-    if (ok) s->SelectSource(name);
+    if (s->IsTransferring() || s->IsReadingSources()) return;
+    WithDeviceList(*s, [s, frame](bool ok) {
+        if (!ok) return;
+        if (s->GetSources().isEmpty()) {
+            AppMessageBox(QStringLiteral("A TWAIN error occurred."), MB_ICONASTERISK);
+            return;
+        }
+        bool chosen = false;
+        const QString name = QInputDialog::getItem(frame, QStringLiteral("Select Source"), QStringLiteral("Sources:"),
+                                                   s->GetSources(), 0, false, &chosen);
+        if (chosen) s->SelectSource(name);
+    });
 }

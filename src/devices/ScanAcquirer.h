@@ -30,6 +30,11 @@ public:
 
     bool LoadSourceManager();
     bool OpenSourceManager();
+    // OpenSourceManager with the device list read on a worker (looking for network scanners can
+    // take seconds): `done` is called on the owning thread with the result, the list in place.
+    // False when a list is being read already.
+    bool OpenSourceManagerInBackground(std::function<void(bool ok)> done);
+    bool IsReadingSources() const { return m_bReadingSources; }
     // The device names the list holds (state 3 and up).
     QStringList GetSources() const { return m_sources; }
     // Opens `name`, or the chosen one, or the first.
@@ -79,6 +84,8 @@ private:
     QStringList m_sources;
     void* m_hDevice = nullptr;
     std::thread m_worker;
+    std::thread m_lister;
+    bool m_bReadingSources = false;  // until the list's queued call has run
     std::atomic<bool> m_bCancel{false};
     std::atomic<bool> m_bDone{true};
     std::unique_ptr<QObject> m_pContext;  // lives on the owning thread; queued calls land there
@@ -108,7 +115,8 @@ private:
 using ScannedPageSink = std::function<void(PackedDib dib)>;
 void OnFileAcquire(QWidget* frame, ScannedPageSink onPage);
 void OnFileSelectSource(QWidget* frame);
-// Acquire and Select Source are offered while SANE is there and no device is open. The device
-// list is read only when one of them runs (looking for network scanners can take seconds), so
-// neither the start nor the end of the program waits for it.
+// Acquire and Select Source are offered while SANE is there, no device is open and no list is
+// being read. The device list is read only when one of them runs, on a worker under the busy
+// cursor (looking for network scanners can take seconds), so neither the start, the end nor the
+// window waits for it; the command goes on once the list is there.
 bool CanAcquire(QWidget* frame);

@@ -273,7 +273,8 @@ PrefsChanges StorePrefsSheet(const CPrefsPropertySheet& sheet, CAppSettings& s) 
     const CPropPageInternet& net = sheet.m_pageInternet;
     s.UseProxyAuthentication = net.m_bUseProxyAuthentication;
     s.ProxyAuthenticationLogin = net.m_strProxyLogin;
-    if (net.m_strProxyPassword != GetProxyPassword()) SetProxyPassword(net.m_strProxyPassword);
+    c.proxyPassword = net.m_strProxyPassword != GetProxyPassword();
+    if (c.proxyPassword) SetProxyPassword(net.m_strProxyPassword);
     return c;
 }
 
@@ -298,6 +299,9 @@ void ApplyPrefsChanges(const PrefsChanges& c, CPrefsApplyTarget& target) {
     if (c.coolBarText) target.ApplyCoolBarTextMode();
     if (c.tempSpaceLowered) target.StartTempCacheThread();
     if (c.language) ShowMessageId(55515, 2);
+    // Without a secret store the typed password would be gone at the next start: said now.
+    if (c.proxyPassword && StoreProxyPassword() == ProxySecretStatus::notStored && !GetProxyPassword().isEmpty())
+        ShowMessageId(62000, 3);
 }
 
 void SetPrefsSheetRunner(PrefsSheetRunner runner) { SheetRunner() = std::move(runner); }

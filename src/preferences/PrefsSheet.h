@@ -42,7 +42,7 @@ struct PrefsChanges {
     bool librarianLocation = false, iconOverlay = false, editorPatterns = false;
     bool backgroundColor = false, previewColor = false;
     bool coolBarToolbar = false, coolBarRecents = false, coolBarRss = false, coolBarText = false;
-    bool tempSpaceLowered = false, language = false;
+    bool tempSpaceLowered = false, language = false, proxyPassword = false;
 };
 
 // The settings into the pages (the proxy password from the secret store's copy).

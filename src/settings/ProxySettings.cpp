@@ -30,6 +30,17 @@ int AtoI(const QString& text) {
     return static_cast<int>(negative ? -n : n);
 }
 
+// The password into the store when it changed during this run.
+ProxySecretStatus StorePassword(CSecretStore* secrets) {
+    if (!g_bPasswordDirty) return g_strProxyPassword.isEmpty() ? ProxySecretStatus::none : ProxySecretStatus::stored;
+    const QString key = QString::fromLatin1(kProxyPasswordKey);
+    CSecretStore::Result r = CSecretStore::Result::unavailable;
+    if (secrets) r = g_strProxyPassword.isEmpty() ? secrets->Remove(key) : secrets->Write(key, g_strProxyPassword);
+    if (r != CSecretStore::Result::ok) return ProxySecretStatus::notStored;
+    g_bPasswordDirty = false;
+    return g_strProxyPassword.isEmpty() ? ProxySecretStatus::none : ProxySecretStatus::stored;
+}
+
 }  // namespace
 
 int GetMakerProfileInt(CProfileStore& store, const QString& section, const QString& entry, int defaultValue) {
@@ -106,18 +117,13 @@ ProxySecretStatus SaveProxySettings(CProfileStore& maker, CSecretStore* secrets)
     maker.WriteProfileString(section, QStringLiteral("UseProxyAuthentication"),
                              QString::number(g_settings.UseProxyAuthentication));
     maker.WriteProfileString(section, QStringLiteral("ProxyAuthenticationLogin"), g_settings.ProxyAuthenticationLogin);
-    if (!g_bPasswordDirty) return g_strProxyPassword.isEmpty() ? ProxySecretStatus::none : ProxySecretStatus::stored;
-
-    const QString key = QString::fromLatin1(kProxyPasswordKey);
-    CSecretStore::Result r = CSecretStore::Result::unavailable;
-    if (secrets) r = g_strProxyPassword.isEmpty() ? secrets->Remove(key) : secrets->Write(key, g_strProxyPassword);
-    if (r == CSecretStore::Result::ok) {
-        g_bPasswordDirty = false;
-        return g_strProxyPassword.isEmpty() ? ProxySecretStatus::none : ProxySecretStatus::stored;
-    }
-    qWarning("Orvanet: no secret store is reachable; the proxy password was not saved");
-    return ProxySecretStatus::notStored;
+    const ProxySecretStatus status = StorePassword(secrets);
+    if (status == ProxySecretStatus::notStored)
+        qWarning("Orvanet: no secret store is reachable; the proxy password was not saved");
+    return status;
 }
+
+ProxySecretStatus StoreProxyPassword() { return StorePassword(g_pSecrets); }
 
 QString GetProxyPassword() {
     if (!g_bPasswordKnown) {

@@ -245,6 +245,18 @@ TEST_F(CoolBarFrame, BandsInThreeRowsAndTheirToggles) {
     EXPECT_EQ(Ids(seven.get()), (std::vector<int>{33255, 33252, 33249, 0, 32831, 32830, 33391, 0, 33087, 33088, 33089, 0, 33085}));
 }
 
+// The list labels show their underlined letter and Alt with it takes the focus to the list.
+TEST_F(CoolBarFrame, CustomizeToolbarListsTakeTheirLabelsKeys) {
+    CToolbarCustomizeDialog dialog(frame->MainToolBar()->Buttons(), frame);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    const std::pair<Qt::Key, QWidget*> keys[] = {{Qt::Key_U, dialog.CurrentList()}, {Qt::Key_V, dialog.AvailableList()}};
+    for (const auto& [key, list] : keys) {
+        QTest::keyClick(&dialog, key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), list) << key;
+    }
+}
+
 TEST_F(CoolBarFrame, TextModesAndACustomisedToolbarSurvivesARestart) {
     CMainToolBar* tb = frame->MainToolBar();
     ASSERT_NE(tb, nullptr);
@@ -303,10 +315,18 @@ TEST_F(CoolBarFrame, DropDownsAndTheNewsMenu) {
     {
         std::unique_ptr<QMenu> fav(frame->MakeToolbarDropDown(32891, frame));
         EXPECT_EQ(Ids(fav.get()), (std::vector<int>{32892, 32893})) << "no favorites, no separator";
-        g_astrFavorites = {QStringLiteral("One|/a"), QStringLiteral("Two|x|/b")};
+        g_astrFavorites = {QStringLiteral("One|/a"), QStringLiteral("My|pic|/b")};
         fav.reset(frame->MakeToolbarDropDown(32891, frame));
         EXPECT_EQ(Ids(fav.get()), (std::vector<int>{32892, 32893, 0, 50000, 50001}));
-        EXPECT_EQ(fav->actions().value(4)->text(), QStringLiteral("Two|x"));
+        // A name's "|" is drawn in the name, nothing in the right-hand column: in the drop-down
+        // and in the menu bar's Favorites menu (rebuilt as it opens).
+        ASSERT_NE(apptest::MenuAction(*frame, 32892), nullptr);
+        for (QAction* item : {fav->actions().value(4), apptest::MenuAction(*frame, 50001)}) {
+            ASSERT_NE(item, nullptr);
+            const OwnerDrawText drawn = ParseOwnerDrawText(item->text());
+            EXPECT_EQ(drawn.text, QStringLiteral("My|pic"));
+            EXPECT_EQ(drawn.second, QString());
+        }
     }
     // 25 headlines give 20 items; Turn On is gone while updating is on.
     for (int i = 0; i < 25; ++i) g_astrNewsHeadlines << QStringLiteral("2009-03-05;Title %1;%2;x").arg(i).arg(100 + i);

@@ -13,6 +13,7 @@
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
+#include "util/FileTypes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -129,6 +130,52 @@ TEST_F(Notices, StartupAssociationCheckAsksRepairsAndIsSilentAfter) {
     shown.clear();
     CheckFileAssociationsAtStartup();
     EXPECT_TRUE(shown.empty());
+}
+
+// Associate Now on the three cursor types holds across a restart, whether the desktop knows the
+// cursor library type yet or not, and a list stored without the program's type names (as earlier
+// builds wrote it for types the desktop has no description of) is mended at start. The File
+// Associations rows show those names.
+TEST_F(Notices, AssociateNowHoldsAcrossARestart) {
+    struct Case {
+        const char* what;
+        bool storedWithoutNames;
+    };
+    for (const Case c : {Case{"fresh home", false}, Case{"names stored empty", true}}) {
+        SCOPED_TRACE(c.what);
+        apptest::XdgSandbox xdg;
+        const QString data = Q(xdg.dir / "orvdata");
+        const auto start = [&] { LoadProgramMediaTypes(data, QCoreApplication::applicationFilePath()); };
+        const auto row = [](int kind) {
+            for (const CMediaType& t : g_arrMediaTypes)
+                if (t.m_nFileKind == kind) return t.m_strAppTypeName;
+            return std::string("(none)");
+        };
+        start();
+        if (c.storedWithoutNames) {
+            for (CMediaType& t : g_arrMediaTypes)
+                if (t.m_nFileKind == 23 || t.m_nFileKind == 20) t.m_strAppTypeName.clear();
+            ASSERT_TRUE(SaveMediaTypes(Q(xdg.dir / "orvdata" / kMediaTypesFileName).toStdString(), g_arrMediaTypes));
+            start();
+        }
+        EXPECT_EQ(row(23), GetFileTypeText("toto.cul"));
+        EXPECT_EQ(row(20), GetFileTypeText("toto.fpx")) << "a type the desktop has no description of";
+
+        g_settings.ShowWarnTypes = 1;
+        g_settings.TypesAutoCorrect = 0;
+        g_settings.TypesTypeCUR = g_settings.TypesTypeANI = g_settings.TypesTypeCUL = 1;
+        shown.clear();
+        answer = [](CVtDialog& dlg) { Click(dlg.GetDlgItem(IDOK)); };
+        CheckFileAssociationsAtStartup();
+        EXPECT_EQ(shown, std::vector<int>{1384});
+        EXPECT_EQ(xdg.DesktopDefault(QString::fromLatin1(kCursorLibraryMimeType)), kOrvanetDesktopId);
+
+        start();
+        shown.clear();
+        CheckFileAssociationsAtStartup();
+        EXPECT_TRUE(shown.empty()) << "the next start is silent";
+        EXPECT_EQ(row(23), GetFileTypeText("toto.cul"));
+    }
 }
 
 TEST_F(Notices, EachNoticeFollowsAndSetsItsSetting) {

@@ -2,7 +2,9 @@
 // steps, rounds into pages equal to scanimage's, a read error, and the frame checks.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -218,14 +220,27 @@ TEST_F(ScanTest, SourceDialogSetsModeResolutionAndSource) {
 
 namespace {
 
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 struct AcquireRun {
     std::vector<bool> offered;  // Select Source, Acquire as the update pass finds them at start
     int sourceDialogs = 0;
     QStringList messages;
+    // Right after the choice: the list is read elsewhere, the busy cursor shows, the window
+    // paints, and neither command can be chosen again.
+    bool waitedAwayFromTheWindow = false;
 };
 
 // File > Acquire chosen in the main window's menu (SANE reads its configuration once per
-// process: one case per test). The source dialog is cancelled.
+// process: one case per test); the window goes on until the source dialog or the message comes.
+// The source dialog is cancelled.
 AcquireRun ChooseAcquire(const QString& configFolder) {
     qputenv("SANE_CONFIG_DIR", configFolder.toLocal8Bit());
     AcquireRun run;
@@ -241,6 +256,24 @@ AcquireRun ChooseAcquire(const QString& configFolder) {
         dialog.EndDialog(IDCANCEL);
     });
     EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33142));
+    const QCursor* busy = QApplication::overrideCursor();
+    const bool dialogAtOnce = run.sourceDialogs > 0;
+    PaintCounter painted;
+    box.Frame().installEventFilter(&painted);
+    box.Frame().update();
+    QElapsedTimer t;
+    t.start();
+    bool offeredMeanwhile = true;
+    while (run.sourceDialogs == 0 && box.prompts.messages.isEmpty() && t.elapsed() < 30000) {
+        CCmdUI ui(33142);
+        box.Frame().Router().updateCommand(ui);
+        offeredMeanwhile = offeredMeanwhile && ui.m_bEnabled;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    box.Frame().removeEventFilter(&painted);
+    run.waitedAwayFromTheWindow =
+        !dialogAtOnce && busy && busy->shape() == Qt::WaitCursor && !offeredMeanwhile && painted.count > 0;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor goes with the list read";
     SetModalDialogHook({});
     run.messages = box.prompts.messages;
     box.Stop();
@@ -254,6 +287,7 @@ AcquireRun ChooseAcquire(const QString& configFolder) {
 TEST_F(ScanTest, AcquireReadsTheDevicesWhenChosen) {
     const AcquireRun run = ChooseAcquire(s_dir);
     EXPECT_EQ(run.offered, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(run.waitedAwayFromTheWindow);
     EXPECT_EQ(run.sourceDialogs, 1);
 }
 
@@ -264,6 +298,7 @@ TEST_F(ScanTest, AcquireWithoutADeviceSaysSo) {
     none.close();
     const AcquireRun run = ChooseAcquire(empty.path());
     EXPECT_EQ(run.offered, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(run.waitedAwayFromTheWindow);
     EXPECT_EQ(run.sourceDialogs, 0);
     EXPECT_EQ(run.messages, QStringList{QStringLiteral("A TWAIN error occurred.")});
     qputenv("SANE_CONFIG_DIR", s_dir.toLocal8Bit());

@@ -16,6 +16,8 @@
 #include "app/FavoritesDialogs.h"
 #include "app/FileDialogs.h"
 #include "desktop/FileKindImages.h"
+#include "devices/PluginInstall.h"
+#include "notices/Notices.h"
 #include "filedialogs/OpenDialog.h"
 #include "desktop/SysImageList.h"
 #include "common/TestSupport.h"
@@ -33,6 +35,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -295,6 +299,42 @@ TEST(Favorites, IntroductionTakesANameWithPercentOnce) {
     dlg.DoModal();
     SetModalDialogHook({});
     EXPECT_EQ(shown, QStringLiteral("This will add the document \"100% %s arrow.cur\" to your Favorites."));
+}
+
+// What a dialog paints behind its controls stays clear of them: the header picture (at 8, 12)
+// and, at 96 dpi, the footer band (the bottom 44 pixels), where only the footer's buttons go;
+// and every push button's text fits the button.
+TEST(DialogLayout, NothingCutOrCovered) {
+    const std::vector<std::function<std::unique_ptr<CVtDialog>()>> dialogs = {
+        [] {
+            auto dlg = std::make_unique<CDialModifyFavorites>();
+            dlg->m_astrFavorites = {QStringLiteral("Folder \"cursors\"|/home/user/cursors")};
+            return std::unique_ptr<CVtDialog>(std::move(dlg));
+        },
+        [] { return std::unique_ptr<CVtDialog>(std::make_unique<CDialCustomizeWindowsCursors>()); },
+        [] { return std::unique_ptr<CVtDialog>(std::make_unique<CDialInstallPlugin>(true)); },
+        [] { return std::unique_ptr<CVtDialog>(std::make_unique<CDialInstallPlugin>(false)); },
+    };
+    for (const auto& make : dialogs) {
+        const std::unique_ptr<CVtDialog> dlg = make();
+        ASSERT_TRUE(dlg->Create());
+        SCOPED_TRACE(dlg->GetTemplateId());
+        const QRect header = dlg->m_dibLogo.isNull() ? QRect() : QRect(QPoint(8, 12), dlg->m_dibLogo.size());
+        const bool footer = dlg->m_nFooterMode == 1 || dlg->m_nFooterMode == 2;
+        for (QWidget* w : dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isHidden()) continue;
+            const QString what = w->metaObject()->className() + QStringLiteral(" ") + w->property("text").toString();
+            EXPECT_FALSE(w->geometry().intersects(header)) << what.toStdString() << " covers the header picture";
+            auto* button = qobject_cast<QPushButton*>(w);
+            if (footer && !button)
+                EXPECT_LE(w->geometry().bottom(), dlg->height() - 44) << what.toStdString() << " runs into the footer";
+            if (!button) continue;
+            const QString shown = QString(button->text()).remove(QLatin1Char('&'));
+            const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+            EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(shown) + 2 * margin, button->width())
+                << what.toStdString() << " is cut";
+        }
+    }
 }
 
 TEST(Favorites, ModifyRenamesAgainstTheWorkingCopyAndDeletes) {

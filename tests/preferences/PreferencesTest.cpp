@@ -170,6 +170,41 @@ TEST_F(Preferences, OkStoresThePagesAppliesChangesAndReopensOnThatPage) {
     EXPECT_TRUE(target.calls.isEmpty());
 }
 
+// The password typed goes to the secret store on OK; without one the user is told there that it
+// lasts for this session only, and the next start has none (never a settings file).
+TEST_F(Preferences, OkSaysWhenThePasswordCannotOutliveTheSession) {
+    struct Case {
+        bool storeAnswers;
+        QStringList messages;
+        QString afterRestart;
+    };
+    for (const Case& c : {Case{true, {}, "s3cret-pw"}, Case{false, {AppText(62000)}, ""}}) {
+        SCOPED_TRACE(c.storeAnswers ? "secret store" : "no secret store");
+        sandbox.secrets.available = c.storeAnswers;
+        sandbox.secrets.values.clear();
+        ResetProxyPassword();
+        LoadSettings(sandbox.Env());
+        messages.clear();
+        Run([&](CPrefsPropertySheet& sheet) {
+            sheet.SetActivePage(7);
+            Type(sheet.m_pageInternet, 5508, "s3cret-pw");
+            Ok(sheet);
+        });
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(GetProxyPassword(), "s3cret-pw") << "kept for this session in any case";
+
+        SaveSettings(sandbox.Env());
+        ResetProxyPassword();
+        LoadSettings(sandbox.Env());
+        EXPECT_EQ(GetProxyPassword(), c.afterRestart);
+        for (const QString& file : {sandbox.AppIni(), sandbox.MakerIni()}) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+            EXPECT_FALSE(f.readAll().contains("s3cret-pw")) << file.toStdString();
+        }
+    }
+}
+
 TEST_F(Preferences, CancelChangesNothingButEmptiedRecentsStayEmpty) {
     g_astrRecentlyUsed = QStringList({"/tmp/a.cur", "/tmp/b.ani"});
     const CAppSettings before = g_settings;
