@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMenu>
@@ -14,7 +15,9 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "ExplorerViewFixtures.h"
 #include "settings/AppGlobals.h"
@@ -40,10 +43,12 @@ std::vector<std::string> SelectedNames(CExplorerView& view) {
     return names;
 }
 
-// Answers the next dialogs: sets the text of the edit or combo box `id` and presses OK.
-void AnswerWithText(int id, const QString& text) {
-    SetModalDialogHook([id, text](CVtDialog& dialog) {
+// Answers the next dialogs: sets the text of the edit or combo box `id` and presses OK. The box's
+// text as the dialog showed it goes to `shown` when given.
+void AnswerWithText(int id, const QString& text, QString* shown = nullptr) {
+    SetModalDialogHook([id, text, shown](CVtDialog& dialog) {
         QWidget* control = dialog.GetDlgItem(id);
+        if (auto* box = qobject_cast<QComboBox*>(control); box && shown) *shown = box->currentText();
         if (auto* box = qobject_cast<QComboBox*>(control)) box->setEditText(text);
         else if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(text);
         qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK))->click();
@@ -73,6 +78,11 @@ TEST_F(ExplorerFixture, SelectAndUnselectByPatternKeepAHistory) {
     view.onCommand(33146);
     EXPECT_EQ(SelectedNames(view), (std::vector<std::string>{"wide.png"}));
     EXPECT_EQ(g_astrSelectFilters, (QStringList{"*.png", "*.cur"}));
+    // Num + offers the pattern used last.
+    QString offered;
+    AnswerWithText(5154, QStringLiteral("*.png"), &offered);
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(offered, QStringLiteral("*.png"));
 
     // Num + on the keypad with Ctrl selects every file; Num - asks what to unselect.
     QTest::keyClick(view.List()->CurrentView(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
@@ -320,6 +330,79 @@ TEST_F(ExplorerFixture, ListAndTreeMenusFollowTheSelection) {
     EXPECT_TRUE(tree.at("Explore"));
     EXPECT_TRUE(tree.at("Rename"));
     EXPECT_EQ(view.ActivePane(), 0);
+}
+
+// A right click on a picture offers the system's image editors inside Open With, in place of its
+// "(None)", and nowhere else in the menu.
+TEST_F(ExplorerFixture, OpenWithOfTheRightClickMenuListsTheImageEditors) {
+    orv::InstallProgramResources();
+    RegisterExplorerKind();
+    orvtest::TempDir data;
+    fs::create_directories(data / "applications");
+    orvtest::WriteText(data / "applications" / "paint.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Paint\nExec=paint %f\nMimeType=image/png;\n");
+    // This system's own editors stay out: only the folder of the test is read.
+    std::map<const char*, std::optional<QByteArray>> saved;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+        if (qEnvironmentVariableIsSet(name)) saved[name] = qgetenv(name);
+        else saved[name] = std::nullopt;
+        qputenv(name, QByteArray::fromStdString(data.path().string()));
+    }
+    OpenView open(files.path().string());
+    open.Select("wide.png");
+    QStringList top;
+    std::map<QString, QStringList> submenus;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            top << a->text();
+            if (a->menu())
+                for (QAction* item : a->menu()->actions()) submenus[a->text()] << item->text();
+        }
+        menu->close();
+    });
+    QWidget* port = open.view.List()->CurrentView()->viewport();
+    const QPoint at = open.view.List()->CurrentView()->visualRect(
+        open.view.List()->Model()->index(open.view.List()->FindRowByName("wide.png"), 0)).center();
+    QTest::mousePress(port, Qt::RightButton, {}, at);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+    QApplication::sendEvent(port, &click);
+    QTest::mouseRelease(port, Qt::RightButton, {}, at);
+    for (const auto& [name, value] : saved) {
+        if (value) qputenv(name, *value);
+        else qunsetenv(name);
+    }
+    EXPECT_FALSE(top.contains(QStringLiteral("Paint")));
+    const auto openWith = std::find_if(submenus.begin(), submenus.end(), [](const auto& s) { return s.second.contains("Paint"); });
+    ASSERT_NE(openWith, submenus.end());
+    EXPECT_EQ(QString(openWith->first).remove('&'), QStringLiteral("Open With"));
+    EXPECT_EQ(openWith->second, QStringList{QStringLiteral("Paint")});
+}
+
+// With the grid shown (as it is by default), a selected row of the details keeps its texts
+// readable: the extension cell holds pixels set off from the cell's own background.
+TEST_F(ExplorerFixture, SelectedDetailsRowsKeepTheirTextWithTheGrid) {
+    g_settings.ExplorerThumbnailSize = 3;
+    g_settings.ExplorerShowGrid = 1;
+    OpenView open(files.path().string());
+    ASSERT_TRUE(open.view.List()->ShowGrid());
+    open.Select("wide.png");
+    QAbstractItemView* details = open.view.List()->CurrentView();
+    ASSERT_EQ(details, open.view.List()->DetailsView());
+    const QRect cell = details->visualRect(open.view.List()->Model()->index(open.view.List()->FindRowByName("wide.png"), 1));
+    ASSERT_TRUE(cell.isValid());
+    const QImage shot = details->viewport()->grab().toImage();
+    const QColor background = shot.pixelColor(cell.right() - 3, cell.center().y());
+    bool text = false;
+    for (int x = cell.left() + 1; x < cell.center().x() && !text; ++x)
+        for (int y = cell.top() + 1; y < cell.bottom() - 1 && !text; ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            text = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                       std::abs(c.blue() - background.blue()) > 150;
+        }
+    EXPECT_TRUE(text) << "background " << background.name().toStdString();
 }
 
 TEST_F(ExplorerFixture, NewLibraryAndProjectFromTheSelectedFiles) {
