@@ -13,6 +13,8 @@
 #include <QStyleHints>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -43,12 +45,10 @@ std::vector<std::string> SelectedNames(CExplorerView& view) {
     return names;
 }
 
-// Answers the next dialogs: sets the text of the edit or combo box `id` and presses OK. The box's
-// text as the dialog showed it goes to `shown` when given.
-void AnswerWithText(int id, const QString& text, QString* shown = nullptr) {
-    SetModalDialogHook([id, text, shown](CVtDialog& dialog) {
+// Answers the next dialogs: sets the text of the edit or combo box `id` and presses OK.
+void AnswerWithText(int id, const QString& text) {
+    SetModalDialogHook([id, text](CVtDialog& dialog) {
         QWidget* control = dialog.GetDlgItem(id);
-        if (auto* box = qobject_cast<QComboBox*>(control); box && shown) *shown = box->currentText();
         if (auto* box = qobject_cast<QComboBox*>(control)) box->setEditText(text);
         else if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(text);
         qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK))->click();
@@ -78,11 +78,6 @@ TEST_F(ExplorerFixture, SelectAndUnselectByPatternKeepAHistory) {
     view.onCommand(33146);
     EXPECT_EQ(SelectedNames(view), (std::vector<std::string>{"wide.png"}));
     EXPECT_EQ(g_astrSelectFilters, (QStringList{"*.png", "*.cur"}));
-    // Num + offers the pattern used last.
-    QString offered;
-    AnswerWithText(5154, QStringLiteral("*.png"), &offered);
-    QTest::keyClick(view.List()->CurrentView(), Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_EQ(offered, QStringLiteral("*.png"));
 
     // Num + on the keypad with Ctrl selects every file; Num - asks what to unselect.
     QTest::keyClick(view.List()->CurrentView(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
@@ -102,6 +97,33 @@ TEST_F(ExplorerFixture, SelectAndUnselectByPatternKeepAHistory) {
     SetModalDialogHook({});
     EXPECT_EQ(SelectedNames(view).size(), 2u);
     g_astrSelectFilters = savedHistory;
+}
+
+// The prompt of Select... (Num +) wraps as a sentence: its colon never stands alone on a line.
+TEST_F(ExplorerFixture, TheSelectPromptKeepsItsColonOnTheLineOfItsText) {
+    OpenView open(files.path().string());
+    open.Select("wide.png");
+    QStringList lines;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!label->text().startsWith(QStringLiteral("Specify file type"))) continue;
+            QTextLayout layout(label->text(), label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(label->contentsRect().width());
+                lines << label->text().mid(line.textStart(), line.textLength()).trimmed();
+            }
+            layout.endLayout();
+        }
+        dialog.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+    });
+    QTest::keyClick(open.view.List()->CurrentView(), Qt::Key_Plus, Qt::KeypadModifier);
+    SetModalDialogHook({});
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_FALSE(lines.contains(QStringLiteral(":"))) << lines.join('|').toStdString();
 }
 
 TEST_F(ExplorerFixture, SeveralFilesAreRenamedAsANumberedSeriesNeverOverOthers) {

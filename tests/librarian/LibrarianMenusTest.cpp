@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 
@@ -177,6 +178,15 @@ TEST_F(LibrarianMenus, ADeletedFolderIsListedInDeletedItemsAndRestoredFromThere)
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("Sub"));
     EXPECT_TRUE(Enabled(TreeMenu(tree->TrashItem()), 33247)) << "Empty Trash";
+
+    // Names in Deleted Items are not edited: a click on the selected item's name starts nothing.
+    bar->FileList()->SetViewMode(2);
+    bar->FileList()->SelectRow(0, true);
+    QAbstractItemView* items = bar->FileList()->CurrentView();
+    const QRect item = items->visualRect(model->index(0, 0));
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, QPoint(item.right() - 4, item.center().y()));
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    EXPECT_EQ(items->viewport()->findChild<QLineEdit*>(), nullptr);
 
     asked.clear();
     ListMenu("Sub", [](QMenu& menu) { Trigger(menu, 33114); });
