@@ -44,8 +44,8 @@ std::unique_ptr<CExplorerElement> CreateExplorerElementForPath(const std::string
     e->m_dwSize = folder ? 0 : static_cast<uint64_t>(st.st_size);
     e->m_nKind = folder ? EXPLORER_KIND_FOLDER : EXPLORER_KIND_FILE;
     SetElementPath(*e, path);
-    // A deleted item is shown, sorted and previewed under its former name.
-    if (options.trash && !folder) e->ReadInfoFile();
+    // A deleted item, file or folder, is shown, sorted and previewed under its former name.
+    if (options.trash) e->ReadInfoFile();
     // Every librarian file gets its information file, so the librarian search can find it.
     else if (options.librarian && !e->ReadInfoFile() && !folder) e->WriteInfoFile();
     return e;
@@ -66,7 +66,7 @@ std::unique_ptr<CExplorerElement> CreateParentElement(const std::string& folder)
 
 bool IsListedFolderEntry(const std::string& name, bool isFolder, const ExplorerFillOptions& options) {
     if (name.empty() || IsDotFolderName(name)) return false;
-    if (options.trash) return !isFolder && GetFileKind(name) == FILEKIND_DELETED_ITEM;
+    if (options.trash) return GetFileKind(name) == FILEKIND_DELETED_ITEM;
     if (isFolder) return options.showFolders && !(options.librarian && name == "Deleted Items");
     if (StartsWithHiddenMark(name)) return false;
     const int kind = GetFileKind(name);

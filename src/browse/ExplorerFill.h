@@ -16,7 +16,7 @@ struct ExplorerFillOptions {
     bool showImageFiles = true;     // images and web pages
     bool showProgramFiles = true;   // programs, libraries, screen savers, controls
     bool librarian = false;         // librarian list: no "Deleted Items" sub-folder; ".ii" read or made
-    bool trash = false;             // Deleted Items folder: ".del" files only
+    bool trash = false;             // Deleted Items folder: its ".del" entries only
 };
 
 // Focused and selected bits kept in m_nSavedState.

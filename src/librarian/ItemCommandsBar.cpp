@@ -255,8 +255,7 @@ void RenameItems(const BarState& s) {
     if (rows.size() == 1) {
         const CExplorerElement* e = list.Model()->Element(rows.front());
         if (!e || e->IsParentItem()) return;
-        list.CurrentView()->setFocus();
-        list.CurrentView()->edit(list.Model()->index(rows.front(), 0));
+        list.EditLabel(rows.front());
         return;
     }
     s.bar.StopFolderWatch();

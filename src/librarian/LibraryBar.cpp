@@ -643,8 +643,12 @@ bool CLibraryBar::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        // While a label is edited the editor has the keys.
-        if (watched != m_pTree || !m_pTree->IsEditing())
+        // While a label is edited the editor has the keys, also those it passes on to its view
+        // (the Enter that ends the edit must not open the item).
+        auto* pane = qobject_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        const bool editorKey = pane && focus && focus != pane && pane->isAncestorOf(focus);
+        if (!editorKey && (watched != m_pTree || !m_pTree->IsEditing()))
             if (HandleKey(watched, key->key(), key->modifiers())) return true;
     } else if (event->type() == QEvent::FocusIn) {
         if (watched != m_pTree) m_nActivePane = 1;

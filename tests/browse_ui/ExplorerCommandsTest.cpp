@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMenu>
@@ -12,9 +13,13 @@
 #include <QStyleHints>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
+#include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "ExplorerViewFixtures.h"
 #include "settings/AppGlobals.h"
@@ -92,6 +97,33 @@ TEST_F(ExplorerFixture, SelectAndUnselectByPatternKeepAHistory) {
     SetModalDialogHook({});
     EXPECT_EQ(SelectedNames(view).size(), 2u);
     g_astrSelectFilters = savedHistory;
+}
+
+// The prompt of Select... (Num +) wraps as a sentence: its colon never stands alone on a line.
+TEST_F(ExplorerFixture, TheSelectPromptKeepsItsColonOnTheLineOfItsText) {
+    OpenView open(files.path().string());
+    open.Select("wide.png");
+    QStringList lines;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!label->text().startsWith(QStringLiteral("Specify file type"))) continue;
+            QTextLayout layout(label->text(), label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(label->contentsRect().width());
+                lines << label->text().mid(line.textStart(), line.textLength()).trimmed();
+            }
+            layout.endLayout();
+        }
+        dialog.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+    });
+    QTest::keyClick(open.view.List()->CurrentView(), Qt::Key_Plus, Qt::KeypadModifier);
+    SetModalDialogHook({});
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_FALSE(lines.contains(QStringLiteral(":"))) << lines.join('|').toStdString();
 }
 
 TEST_F(ExplorerFixture, SeveralFilesAreRenamedAsANumberedSeriesNeverOverOthers) {
@@ -320,6 +352,79 @@ TEST_F(ExplorerFixture, ListAndTreeMenusFollowTheSelection) {
     EXPECT_TRUE(tree.at("Explore"));
     EXPECT_TRUE(tree.at("Rename"));
     EXPECT_EQ(view.ActivePane(), 0);
+}
+
+// A right click on a picture offers the system's image editors inside Open With, in place of its
+// "(None)", and nowhere else in the menu.
+TEST_F(ExplorerFixture, OpenWithOfTheRightClickMenuListsTheImageEditors) {
+    orv::InstallProgramResources();
+    RegisterExplorerKind();
+    orvtest::TempDir data;
+    fs::create_directories(data / "applications");
+    orvtest::WriteText(data / "applications" / "paint.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Paint\nExec=paint %f\nMimeType=image/png;\n");
+    // This system's own editors stay out: only the folder of the test is read.
+    std::map<const char*, std::optional<QByteArray>> saved;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+        if (qEnvironmentVariableIsSet(name)) saved[name] = qgetenv(name);
+        else saved[name] = std::nullopt;
+        qputenv(name, QByteArray::fromStdString(data.path().string()));
+    }
+    OpenView open(files.path().string());
+    open.Select("wide.png");
+    QStringList top;
+    std::map<QString, QStringList> submenus;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            top << a->text();
+            if (a->menu())
+                for (QAction* item : a->menu()->actions()) submenus[a->text()] << item->text();
+        }
+        menu->close();
+    });
+    QWidget* port = open.view.List()->CurrentView()->viewport();
+    const QPoint at = open.view.List()->CurrentView()->visualRect(
+        open.view.List()->Model()->index(open.view.List()->FindRowByName("wide.png"), 0)).center();
+    QTest::mousePress(port, Qt::RightButton, {}, at);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+    QApplication::sendEvent(port, &click);
+    QTest::mouseRelease(port, Qt::RightButton, {}, at);
+    for (const auto& [name, value] : saved) {
+        if (value) qputenv(name, *value);
+        else qunsetenv(name);
+    }
+    EXPECT_FALSE(top.contains(QStringLiteral("Paint")));
+    const auto openWith = std::find_if(submenus.begin(), submenus.end(), [](const auto& s) { return s.second.contains("Paint"); });
+    ASSERT_NE(openWith, submenus.end());
+    EXPECT_EQ(QString(openWith->first).remove('&'), QStringLiteral("Open With"));
+    EXPECT_EQ(openWith->second, QStringList{QStringLiteral("Paint")});
+}
+
+// With the grid shown (as it is by default), a selected row of the details keeps its texts
+// readable: the extension cell holds pixels set off from the cell's own background.
+TEST_F(ExplorerFixture, SelectedDetailsRowsKeepTheirTextWithTheGrid) {
+    g_settings.ExplorerThumbnailSize = 3;
+    g_settings.ExplorerShowGrid = 1;
+    OpenView open(files.path().string());
+    ASSERT_TRUE(open.view.List()->ShowGrid());
+    open.Select("wide.png");
+    QAbstractItemView* details = open.view.List()->CurrentView();
+    ASSERT_EQ(details, open.view.List()->DetailsView());
+    const QRect cell = details->visualRect(open.view.List()->Model()->index(open.view.List()->FindRowByName("wide.png"), 1));
+    ASSERT_TRUE(cell.isValid());
+    const QImage shot = details->viewport()->grab().toImage();
+    const QColor background = shot.pixelColor(cell.right() - 3, cell.center().y());
+    bool text = false;
+    for (int x = cell.left() + 1; x < cell.center().x() && !text; ++x)
+        for (int y = cell.top() + 1; y < cell.bottom() - 1 && !text; ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            text = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                       std::abs(c.blue() - background.blue()) > 150;
+        }
+    EXPECT_TRUE(text) << "background " << background.name().toStdString();
 }
 
 TEST_F(ExplorerFixture, NewLibraryAndProjectFromTheSelectedFiles) {

@@ -11,7 +11,10 @@
 #include "ui/WinStyles.h"
 
 #include <QDropEvent>
+#include <QAbstractButton>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMimeData>
 #include <QUrl>
 
@@ -159,6 +162,36 @@ TEST_F(TwoExplorers, AMoveOntoAnExistingNameAsksAndFailuresAreReported) {
         ASSERT_EQ(shown.size(), c.failureShown ? 1 : 0);
         if (c.failureShown) EXPECT_TRUE(shown.front().contains(target)) << shown.front().toStdString();
     }
+}
+
+// The replace question of a copy stays the window that takes the answer however long the user
+// thinks: the progress window that shows meanwhile never takes its place.
+TEST_F(TwoExplorers, TheReplaceQuestionStaysAnswerableWhileTheUserThinks) {
+    orvtest::WriteText(other / "broken.jpg", "old");
+    SideBySide windows(files.path(), other.path());
+    QWidget* bViewport = Viewport(windows.b.view);
+    QString asked;
+    bool stillOnTop = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        poll.stop();
+        asked = box->text();
+        // Past the delay after which a progress window shows itself.
+        QTimer::singleShot(4600, [&, box] {
+            stillOnTop = QApplication::activeModalWidget() == box;
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) QTest::mouseClick(yes, Qt::LeftButton);
+            if (box->isVisible()) box->done(QMessageBox::Cancel);
+        });
+    });
+    poll.start(10);
+    windows.a.Select("broken.jpg");
+    DragItem(windows.a.view, "broken.jpg", bViewport, QPoint(bViewport->width() - 8, bViewport->height() - 8), true);
+    poll.stop();
+    EXPECT_TRUE(asked.contains(QStringLiteral("already exists")));
+    EXPECT_TRUE(stillOnTop);
+    EXPECT_EQ(orvtest::ReadAll(other / "broken.jpg").size(), std::string("not a picture").size()) << "replaced";
 }
 
 TEST_F(TwoExplorers, DropsOnTreeNodesMoveExceptOntoTheShownFolder) {

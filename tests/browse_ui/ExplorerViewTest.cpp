@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QClipboard>
@@ -95,9 +97,10 @@ TEST_F(ExplorerFixture, F6RenamesInPlaceAndNeverReplaces) {
     CExplorerView& view = open.view;
     open.Select("arrow.cur");
     QTest::keyClick(view.List()->CurrentView(), Qt::Key_F6);
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_TRUE(editor && editor != view.List()->CurrentView());
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("arrow.cur")) << "F6 takes the whole name";
     QTest::keyClicks(editor, "pointer.cur");
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();  // the editor commits on a queued call

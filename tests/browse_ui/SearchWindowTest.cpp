@@ -139,6 +139,16 @@ TEST(SearchWindow, CtrlGFindsCursorsWithProgressAndOpensTheResults) {
     ASSERT_NE(view, nullptr);
     for (int tick = 0; tick < 12; ++tick) view->IdleStep();
     EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"TWO.CUR", "one.cur"}));
+
+    // The results of different folders are told apart by their Location column.
+    const CExplorerListModel* model = view->List()->Model();
+    const int location = model->columnCount() - 1;
+    EXPECT_EQ(model->headerData(location, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Location"));
+    const auto folderOf = [&](const std::string& name) {
+        return model->data(model->index(view->List()->FindRowByName(name), location), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(folderOf("one.cur"), apptest::Q(root));
+    EXPECT_EQ(folderOf("TWO.CUR"), apptest::Q(root / "a"));
 }
 
 TEST(SearchWindow, CtrlFFindsLibrarianItemsByAuthor) {

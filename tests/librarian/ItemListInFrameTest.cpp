@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMenuBar>
 #include "bars/MenuBar.h"
 #include <QWindow>
@@ -23,6 +24,7 @@
 #include "librarian/ItemPropertySheet.h"
 #include "librarian/LibrarianTestSupport.h"
 #include "platform/MDIChildWnd.h"
+#include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "platform/QtConvert.h"
 #include "util/FileUtils.h"
@@ -212,6 +214,40 @@ TEST_F(FrameWithItems, InPlaceRenameCommitsWithTheTextsAndF6InTheTreeRenamesTheF
     bar->Tree()->setFocus();
     QTest::keyClick(bar->Tree(), Qt::Key_F6);
     EXPECT_TRUE(bar->Tree()->IsEditing());
+}
+
+// F6 selects the whole label. A name that is taken is refused with the real message, closed
+// with Enter: the name stays and nothing opens (the Enter that ended the edit is the editor's).
+TEST_F(FrameWithItems, ARefusedRenameClosedWithEnterKeepsTheNameAndOpensNothing) {
+    QMdiArea* area = box.Frame().MdiArea();
+    const qsizetype windows = area->subWindowList().size();
+    SetMessageBoxHook({});
+    QString shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!message) return;
+        answer.stop();
+        shown = message->text();
+        QTest::keyClick(message, Qt::Key_Return);
+    });
+    answer.start(10);
+    Select("b.cur");
+    QTest::keyClick(Items(), Qt::Key_F6);
+    QLineEdit* editor = RenameEditor();
+    ASSERT_TRUE(editor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("b.cur"));
+    QTest::keyClicks(editor, "a.cur");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000));
+    QTest::qWait(50);
+    answer.stop();
+    EXPECT_TRUE(shown.startsWith("A file or folder already exists")) << shown.toStdString();
+    EXPECT_EQ(area->subWindowList().size(), windows);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/b.cur"));
+    EXPECT_GE(bar->FileList()->FindRowByName("b.cur"), 0);
+    EXPECT_EQ(RenameEditor(), nullptr);
 }
 
 // Items dragged out of the list land where they are dropped: a sub-folder item of the list (with

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 
@@ -21,6 +22,8 @@
 #include "platform/CommandRouter.h"
 #include "platform/ResourceStoreQt.h"
 #include "ui/ToolBarEx.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 
 namespace {
 
@@ -157,6 +160,42 @@ TEST_F(LibrarianMenus, EachRightClickShowsTheLibrariansOwnCommands) {
     const std::vector<MenuItem> inTrash = ListMenu("a.cur");
     EXPECT_EQ(Ids(inTrash), (std::vector<int>{33114, 33248, 33247, 33187, 32980}));
     for (int id : {33114, 33248, 33247}) EXPECT_TRUE(Enabled(inTrash, id)) << id;
+}
+
+// A folder deleted through the tree's menu is an item of Deleted Items under its own name, which
+// Empty Trash counts and Restore puts back with its content.
+TEST_F(LibrarianMenus, ADeletedFolderIsListedInDeletedItemsAndRestoredFromThere) {
+    ASSERT_TRUE(libtest::WriteCursorFile(folder + "/Sub/in.cur"));
+    std::vector<int> asked;
+    SetModalDialogHook([&](CVtDialog& d) {
+        asked.push_back(d.GetTemplateId());
+        d.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    CLibTreeCtrl* tree = bar->Tree();
+    Show(folder + "/Sub");
+    TreeMenu(tree->SelectedItem(), [](QMenu& menu) { Trigger(menu, 32839); });
+    ASSERT_FALSE(QFileInfo::exists(folder + "/Sub"));
+
+    Show(g_strLibrarianRoot + "Deleted Items");
+    const CExplorerListModel* model = bar->FileList()->Model();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("Sub"));
+    EXPECT_TRUE(Enabled(TreeMenu(tree->TrashItem()), 33247)) << "Empty Trash";
+
+    // Names in Deleted Items are not edited: a click on the selected item's name starts nothing.
+    bar->FileList()->SetViewMode(2);
+    bar->FileList()->SelectRow(0, true);
+    QAbstractItemView* items = bar->FileList()->CurrentView();
+    const QRect item = items->visualRect(model->index(0, 0));
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, QPoint(item.right() - 4, item.center().y()));
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    EXPECT_EQ(items->viewport()->findChild<QLineEdit*>(), nullptr);
+
+    asked.clear();
+    ListMenu("Sub", [](QMenu& menu) { Trigger(menu, 33114); });
+    EXPECT_EQ(asked, std::vector<int>{1241});
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Sub/in.cur"));
+    SetModalDialogHook({});
 }
 
 // Every command the bar handles is in one of its menus, on one of its buttons or behind one of its

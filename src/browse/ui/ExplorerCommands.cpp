@@ -67,12 +67,7 @@ void CExplorerView::OnInvertSelection() {
 void CExplorerView::OnRename() {
     CountSelection();
     if (m_nActivePane != 1 || m_nSelFiles + m_nSelFolders != 1 || m_nSelParent) return;
-    const std::vector<int> rows = m_wndList->SelectedRows();
-    QAbstractItemView* view = m_wndList->CurrentView();
-    const QModelIndex index = m_wndList->Model()->index(rows.front(), 0);
-    view->setFocus();
-    view->setCurrentIndex(index);
-    view->edit(index);
+    m_wndList->EditLabel(m_wndList->SelectedRows().front());
 }
 
 bool CExplorerView::RenameListItem(int row, const QString& text) {

@@ -25,13 +25,15 @@ namespace {
 constexpr int kQueuedThumbnailsPerWorker = 2;
 constexpr qint64 kBusyRetryMs = 2000;
 
-// Renaming in place starts with a file's name selected without its extension.
+// Renaming in place starts with a file's name selected without its extension, unless the
+// Rename command asked for the whole label. Grid lines are drawn here, under the details' rows.
 class CNameEditDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CNameEditDelegate(const CExplorerListCtrl* list, QObject* parent) : QStyledItemDelegate(parent), m_pList(list) {}
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         QStyledItemDelegate::setEditorData(editor, index);
+        if (m_pList->EditsWholeLabel()) return;
         auto* edit = qobject_cast<QLineEdit*>(editor);
         const auto* model = dynamic_cast<const CExplorerListModel*>(index.model());
         const CExplorerElement* e = model ? model->Element(index.row()) : nullptr;
@@ -41,6 +43,20 @@ public:
         // After the view's own select-all of a new editor.
         QTimer::singleShot(0, edit, [edit, dot] { edit->setSelection(0, dot); });
     }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(p, option, index);
+        if (!m_pList->ShowGrid() || option.widget != m_pList->DetailsView()) return;
+        p->save();
+        p->setPen(QColor(0xDC, 0xDC, 0xDC));
+        const QRect r = option.rect;
+        p->drawLine(r.topRight(), r.bottomRight());
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        p->restore();
+    }
+
+private:
+    const CExplorerListCtrl* m_pList;
 };
 
 // Tiles of 77 x 88 with the name below, in the thumbnail mode.
@@ -56,7 +72,7 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         if (m_nMode != 0) {
-            QStyledItemDelegate::paint(p, option, index);
+            CNameEditDelegate::paint(p, option, index);
             return;
         }
         const QRect r = option.rect;
@@ -110,8 +126,8 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
         });
         m_pStack->addWidget(view);
     }
-    m_pListView->setItemDelegate(new CTileDelegate(m_pListView));
-    m_pDetailsView->setItemDelegate(new CNameEditDelegate(m_pDetailsView));
+    m_pListView->setItemDelegate(new CTileDelegate(this, m_pListView));
+    m_pDetailsView->setItemDelegate(new CNameEditDelegate(this, m_pDetailsView));
     m_pListView->setUniformItemSizes(true);
     m_pListView->setResizeMode(QListView::Adjust);
     m_pListView->setMovement(QListView::Static);
@@ -215,9 +231,17 @@ void CExplorerListCtrl::SetViewMode(int mode) {
 
 void CExplorerListCtrl::SetShowGrid(bool show) {
     m_bShowGrid = show;
-    // Cell borders drawn by the style sheet stand in for the grid lines.
-    m_pDetailsView->setStyleSheet(show ? QStringLiteral("QTreeView::item { border-right: 1px solid #dcdcdc; border-bottom: 1px solid #dcdcdc; }")
-                                       : QString());
+    m_pDetailsView->viewport()->update();
+}
+
+void CExplorerListCtrl::EditLabel(int row) {
+    QAbstractItemView* view = CurrentView();
+    const QModelIndex index = m_pModel->index(row, 0);
+    view->setFocus();
+    view->setCurrentIndex(index);
+    m_bEditWholeLabel = true;
+    view->edit(index);
+    m_bEditWholeLabel = false;
 }
 
 QAbstractItemView* CExplorerListCtrl::CurrentView() const {
@@ -236,12 +260,7 @@ void CExplorerListCtrl::FillFromFolder(const std::string& folder, bool addParent
         ReadFolderElements(folder, addParent, m_fill, [this](size_t entries) { StepBusyAnimation(entries); });
     m_pBusy->Stop();
     QApplication::restoreOverrideCursor();
-    // Names and columns follow the kind of folder shown (the librarian's, its Deleted Items).
-    if (ExplorerListFlavour flavour = m_pModel->Flavour(); flavour.librarian != m_fill.librarian || flavour.trash != m_fill.trash) {
-        flavour.librarian = m_fill.librarian;
-        flavour.trash = m_fill.trash;
-        m_pModel->SetFlavour(flavour);
-    }
+    ApplyFlavour();
     // A folder seen before shows its cached thumbnails at once.
     if (m_bAutoPreview)
         for (auto& e : elements)
@@ -251,7 +270,15 @@ void CExplorerListCtrl::FillFromFolder(const std::string& folder, bool addParent
     m_pModel->Reset(std::move(elements));
 }
 
+void CExplorerListCtrl::ApplyFlavour() {
+    const ExplorerListFlavour flavour{m_fill.librarian, m_bSearchList != 0, m_fill.trash};
+    const ExplorerListFlavour& shown = m_pModel->Flavour();
+    if (shown.librarian != flavour.librarian || shown.search != flavour.search || shown.trash != flavour.trash)
+        m_pModel->SetFlavour(flavour);
+}
+
 void CExplorerListCtrl::FillFromFileList(const std::vector<std::string>* paths) {
+    ApplyFlavour();
     m_pWorkers->ClearQueue();
     ++m_nGeneration;
     m_queued.clear();

@@ -75,6 +75,11 @@ public:
     bool ShowGrid() const { return m_bShowGrid; }
     int ViewMode() const { return m_nViewMode; }
 
+    // Renames in place with the whole label selected (the Rename command; a click on the label
+    // leaves the extension out).
+    void EditLabel(int row);
+    bool EditsWholeLabel() const { return m_bEditWholeLabel; }
+
     void FillFromFolder(const std::string& folder, bool addParent);
     // One item per path that still exists, in order (search results).
     void FillFromFileList(const std::vector<std::string>* paths);
@@ -120,6 +125,9 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // Names and columns follow the kind of list: a librarian folder, its Deleted Items, search
+    // results (with their Location) or an explorer folder.
+    void ApplyFlavour();
     // A fill has read `entries` entries: the busy animation shows from the 50th on.
     void StepBusyAnimation(size_t entries);
     void QueueThumbnails();
@@ -159,6 +167,7 @@ private:
     QWidget* m_pGrabber = nullptr;
     int m_nDropHighlightRow = -1;
     bool m_bShowGrid = true;
+    bool m_bEditWholeLabel = false;
     // Rename by a click on the name.
     bool m_bRenameClick = false;
     int m_nRenameRow = -1;

@@ -26,8 +26,8 @@ int CExplorerListModel::columnCount(const QModelIndex& parent) const {
 Qt::ItemFlags CExplorerListModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const CExplorerElement* e = index.isValid() ? Element(index.row()) : nullptr;
-    // Only lists that rename (not search results) edit their names.
-    if (e && !e->IsParentItem() && index.column() == 0 && renameHandler) f |= Qt::ItemIsEditable;
+    // Only lists that rename (not search results, not Deleted Items) edit their names.
+    if (e && !e->IsParentItem() && index.column() == 0 && renameHandler && !m_flavour.trash) f |= Qt::ItemIsEditable;
     return f;
 }
 

@@ -121,8 +121,10 @@ void ShowViewPopup(CView& view, int menuId, int popup, const QPoint& global, int
         const int id = action->property("commandId").toInt();
         if (id == defaultId) menu.setDefaultAction(action);
         if (id != CMD_OPEN_WITH_FIRST) continue;
-        // Open With lists the image editors found on this system.
-        auto* owner = qobject_cast<QMenu*>(action->parent());
+        // Open With lists the image editors found on this system, in place of its "(None)".
+        QMenu* owner = nullptr;
+        for (QObject* holder : action->associatedObjects())
+            if ((owner = qobject_cast<QMenu*>(holder))) break;
         const std::vector<ImageEditor>& editors = GetImageEditors();
         if (!owner || editors.empty()) continue;
         const bool enabled = action->isEnabled();

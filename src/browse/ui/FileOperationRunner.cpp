@@ -1,5 +1,6 @@
 #include "browse/ui/FileOperationRunner.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -22,6 +24,8 @@
 #include "util/FileOperations.h"
 
 namespace {
+
+constexpr qint64 kProgressShowMs = 400;
 
 // What the worker reports; read by the interface thread on its timer.
 class CWorkerProgress : public FileOperationUi {
@@ -131,7 +135,13 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& pat
     });
     QProgressDialog dialog(orv::ToQString(orv::LoadString(titleId)), QObject::tr("Cancel"), 0, 0, owner);
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(400);  // quick operations never flash a window
+    // The window is shown by the tick below, never by the dialog's own timer: that one would
+    // fire while a replace question is open and take its modality away.
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(std::numeric_limits<int>::max());
+    dialog.reset();  // stops the timer the dialog started on its own
+    QElapsedTimer started;
+    started.start();
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -140,6 +150,8 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& pat
         poll.stop();
         progress.AnswerPendingQuestion(AskReplaceFile);
         poll.start();
+        // Quick operations never flash a window.
+        if (!dialog.isVisible() && !progress.m_finished && started.elapsed() >= kProgressShowMs) dialog.show();
         dialog.setMaximum(static_cast<int>(progress.m_total));
         dialog.setValue(static_cast<int>(std::min(progress.m_done.load(), progress.m_total.load())));
         dialog.setLabelText(orv::ToQString(orv::LoadString(titleId)) + QStringLiteral("\n") +

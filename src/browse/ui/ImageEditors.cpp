@@ -90,8 +90,15 @@ std::vector<ImageEditor> FindImageEditors(const QStringList& applicationFolders)
 }
 
 const std::vector<ImageEditor>& GetImageEditors() {
-    static const std::vector<ImageEditor> editors =
-        FindImageEditors(QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation));
+    static QStringList readFolders;
+    static std::vector<ImageEditor> editors;
+    static bool read = false;
+    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    if (!read || folders != readFolders) {
+        editors = FindImageEditors(folders);
+        readFolders = folders;
+        read = true;
+    }
     return editors;
 }
 

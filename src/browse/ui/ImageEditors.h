@@ -13,7 +13,7 @@ struct ImageEditor {
 };
 
 // Editors found in the application folders (XDG_DATA_HOME, XDG_DATA_DIRS), first entry of a
-// name wins, sorted by name, at most 50. Read once per run.
+// name wins, sorted by name, at most 50. Read once, and again only when those folders change.
 const std::vector<ImageEditor>& GetImageEditors();
 // Reads the folders now (tests).
 std::vector<ImageEditor> FindImageEditors(const QStringList& applicationFolders);

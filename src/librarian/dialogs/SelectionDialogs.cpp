@@ -16,7 +16,8 @@ const DialogTemplate& ExpandSelectionTemplate() {
         104,
         {
             LText(5721, "IMAGE|select|1", 8, 8, 40, 40),
-            LText(-1, "Specify file type to add to the selection (for example: *.png) :", 56, 10, 198, 18),
+            // The colon never wraps onto a line of its own.
+            LText(-1, "Specify file type to add to the selection (for example: *.png)\u00A0:", 56, 10, 198, 18),
             LText(-1, "&Select:", 56, 34, 34, 9),
             ComboBoxCtrl(5154, 92, 32, 162, 80, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP),
             AutoCheckBox(5607, "&Replace the current selection", 92, 52, 162, 10, WS_GROUP),
