@@ -287,7 +287,7 @@ TEST_F(NewProjectDialogsTest, NewImageProjectPresetsSizesAndBackground) {
         ASSERT_TRUE(preset && background);
         EXPECT_EQ(background->currentIndex(), 3) << "a custom colour";
         EXPECT_TRUE(dlg.GetDlgItem(5916)->isEnabled());
-        EXPECT_EQ(preset->currentIndex(), 4);
+        EXPECT_EQ(preset->currentIndex(), 3) << "the stored preset 128 x 128 gives way to the fields' 256 x 256";
         TypeInto(dlg, 5919, "48");
         TypeInto(dlg, 5920, "48");
         EXPECT_EQ(preset->currentIndex(), 10);
