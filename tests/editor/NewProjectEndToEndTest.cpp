@@ -158,40 +158,49 @@ TEST(NewProjectAtStart, TheStartUpProjectTakesTheStoredDefaultsWithoutDialogs) {
     EXPECT_EQ(doc->GetImage(0)->m_nBitCount, 4);
 }
 
-// A wide picture from the clipboard makes a square static cursor with the picture padded, not
-// stretched; "Custom Format..." of the from-image dialog goes on to the static project dialog.
-TEST_F(NewProjectEndToEndTest, StaticCursorFromAWidePictureIsPaddedOrTakesACustomFormat) {
-    QImage image(64, 32, QImage::Format_RGB32);
+// A wide picture from the clipboard makes a square cursor with the picture padded, not
+// stretched; "Custom Format..." of the static from-image dialog goes on to the static project
+// dialog.
+TEST_F(NewProjectEndToEndTest, CursorFromAWidePictureIsPaddedOrTakesACustomFormat) {
+    QImage image(60, 32, QImage::Format_RGB32);  // no grid of square frames
     image.fill(QColor(220, 30, 40));
     struct Case {
-        int button;  // of dialog 1309
+        int type;    // the button of the project-type chooser 1504
+        int button;  // of the from-image dialog
         std::vector<int> dialogs;
-        int width, height, bits;
+        int formats, width, height, bits;
+        bool padded;
     };
-    const Case cases[] = {{IDOK, {1504, 1309}, 32, 32, 32}, {5956, {1504, 1309, 1489}, 24, 20, 8}};
+    const Case cases[] = {{5936, IDOK, {1504, 1309}, 1, 32, 32, 32, true},
+                          {5936, 5956, {1504, 1309, 1489}, 1, 24, 20, 8, false},
+                          {5937, IDOK, {1504, 1490}, 3, 32, 32, 32, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(c.dialogs.back());
         QGuiApplication::clipboard()->setImage(image);
         shown.clear();
-        answers[1504] = [](CVtDialog& dlg) { Press(dlg, 5936); };
-        answers[1309] = [&](CVtDialog& dlg) {
-            for (int row = 0; row < 16; ++row) dlg.CheckDlgButton(CDialStaticCursorFromImage::CheckId(row), row == 1);
+        answers[1504] = [&](CVtDialog& dlg) { Press(dlg, c.type); };
+        const auto fromImage = [&](CVtDialog& dlg) {
+            if (dlg.GetTemplateId() == 1309)
+                for (int row = 0; row < 16; ++row)
+                    dlg.CheckDlgButton(CDialStaticCursorFromImage::CheckId(row), row == 1);
             auto* button = dlg.GetDlgItem(c.button);
             ASSERT_TRUE(button && button->isVisible());
             Press(dlg, c.button);
         };
+        answers[1309] = fromImage;
+        answers[1490] = fromImage;
         answers[1489] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
         ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32904));  // File > New > from the clipboard
         QCoreApplication::processEvents();
         EXPECT_EQ(shown, c.dialogs);
         CCursorDoc* doc = ActiveCursorDoc();
         ASSERT_NE(doc, nullptr);
-        ASSERT_EQ(doc->GetImageCount(), 1);
+        ASSERT_EQ(doc->GetImageCount(), c.formats);
         const CCursorObject* f = doc->GetImage(0);
         EXPECT_EQ(QSize(f->m_nWidth, f->m_nHeight), QSize(c.width, c.height));
         EXPECT_EQ(f->m_nBitCount, c.bits);
-        if (c.button == IDOK) {
-            // The top and bottom quarters are the transparent padding; the middle is the picture.
+        if (c.padded) {
+            // The top and bottom are the transparent padding; the middle is the picture.
             EXPECT_EQ(f->m_bmpMask.GetRaw(16, 2) & 0xFF, 0u);
             EXPECT_EQ(f->m_bmpMask.GetRaw(16, 29) & 0xFF, 0u);
             EXPECT_EQ(f->m_bmpMask.GetRaw(16, 16) & 0xFF, 255u);
