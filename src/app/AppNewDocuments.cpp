@@ -109,6 +109,13 @@ void COrvanetApp::OnFileNewCursorProject() {
     bool ok;
     if (!g_dibNewProjectSource.IsEmpty()) {
         g_dibNewProjectSourceCopy = g_dibNewProjectSource;
+        // A static cursor is square: a picture of other proportions is padded, not stretched.
+        CDIB& source = g_dibNewProjectSource;
+        if (g_nNewProjectSourceKind == 0 && !g_bSourceIsImageSeries && !g_bSourceIsAnimation &&
+            source.GetWidth() != source.GetHeight()) {
+            if (source.GetBitCount() != 32) source.ConvertTo32(false, 0);
+            source.MakeSquare();
+        }
         ok = RunNewProjectFromImageDialog();
     } else {
         ok = RunNewCursorProjectDialog();
@@ -172,6 +179,8 @@ void COrvanetApp::OnFileNewFromImage() {
 }
 
 void COrvanetApp::OnFileNewImageProject() {
+    // A name of its own from the one counter of new projects, not the last project's name again.
+    g_strNewProjectTitle.clear();
     GiveProjectTitleItsDefault();
     // The dialog stores size and background in the settings the new document reads.
     if (const auto& ask = GetNewProjectDialogHooks().askImageProject) {

@@ -22,6 +22,19 @@ CDocument* MakeShellCursorDocument(bool animated) {
     return CreateCursorDocument(animated);
 }
 
+namespace {
+
+// A cursor saved as the other kind is shown as opening its file shows it: in that kind's window,
+// which takes the place of the old one.
+void ReopenInItsKindWindow(CCursorDoc& doc) {
+    if (!g_pApp || doc.GetViews().isEmpty() || doc.IsModified() || doc.GetPathName().isEmpty()) return;
+    if (!g_pApp->OpenTemplate(doc.m_bAnimated ? kTplAnimatedCursor : kTplStaticCursor, doc.GetPathName())) return;
+    doc.OnCloseDocument();
+    g_bDocWindowsChanged = true;
+}
+
+}  // namespace
+
 void RegisterCursorDocumentKinds() {
     CursorDocHooks hooks;
     hooks.saveAsDialog = [](QString& path, uint32_t captionId, uint32_t filterId, const QString& defaultExt) {
@@ -38,6 +51,10 @@ void RegisterCursorDocumentKinds() {
         g_pApp->AddToRecentlyUsed(path);
     };
     hooks.librarianRoot = [] { return g_strLibrarianRoot; };
+    hooks.kindChanged = [](CCursorDoc& doc) {
+        // After the save has returned: a save made while the window closes leaves nothing to move.
+        QMetaObject::invokeMethod(&doc, [&doc] { ReopenInItsKindWindow(doc); }, Qt::QueuedConnection);
+    };
     SetCursorDocHooks(std::move(hooks));
 
     for (const int position : {kTplStaticCursor, kTplAnimatedCursor}) {

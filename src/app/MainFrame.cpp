@@ -740,6 +740,8 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     QString title = AppTitle();
     if (frame && frame->isMaximized() && doc) title += QStringLiteral(" - [") + frame->windowTitle() + ']';
     setWindowTitle(title);
+    // The 1:1 preview shows the active window's picture, or nothing once the last one is gone.
+    if (m_pPreviewBar) m_pPreviewBar->UpdatePreview();
 }
 
 // ---------------------------------------------------------------------------------------------

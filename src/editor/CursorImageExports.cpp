@@ -56,9 +56,10 @@ namespace {
 int g_nExportImageRow = 1, g_nExportPsdRow = 1, g_nExportPngRow = 1, g_nExportGifRow = 1, g_nExportJp2Row = 1,
     g_nFilmstripRow = 1;
 
+// The document's file name in its folder, where the save dialog then opens.
 QString DefaultExportName(const CCursorDoc& doc) {
     const QString path = doc.GetPathName();
-    return path.isEmpty() ? doc.GetTitle() : QFileInfo(path).fileName();
+    return path.isEmpty() ? doc.GetTitle() : QFileInfo(path).absoluteFilePath();
 }
 
 // The save dialog (and the overwrite question) until a name is settled. With `kinds` the name

@@ -241,8 +241,10 @@ void CCursorView::OnCopyAlphaAsMask() {
     PackedDib mask = doc->GetAlphaAsMaskDib(m_nCurrentImage);
     if (!mask) return;
     BeginBusyCursor(false);
+    // Offered as a picture too, which every reader of pictures takes (Paste as a New Image).
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/png"), editor::PngBytes(mask));
+    data->setImageData(orv::ui::DibToQImage(mask, orv::ui::DibAlpha::opaque));
     clipboard->setMimeData(data);
     EndBusyCursor();
 }

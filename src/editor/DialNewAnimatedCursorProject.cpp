@@ -14,9 +14,10 @@ const DialogTemplate& NewAnimatedProjectTemplate() {
         DialogTemplate t{1488, "Create a New Animated Cursor Project.../t:New Animated Cursor Project/l:NEWCURSORANI",
                          360, 270, {}};
         auto& c = t.controls;
+        // The small print beside the header's logo, not under it.
         c.push_back(LText(-1,
                           "*An animated cursor shows several images of one format (size and colors) in sequence.",
-                          10, 24, 340, 18));
+                          82, 24, 268, 18));
         c.push_back(LText(5698, "Project &Name:", 10, 48, 60, 9));
         c.push_back(EditText(5291, 72, 46, 170, 12));
         newproject::AddSizeGroup(c, 10, 66);

@@ -102,6 +102,8 @@ bool CDialNewImageProject::OnInitDialog() {
                         QStringLiteral("Custom Color")});
     if (auto* spin = qobject_cast<UpDownControl*>(GetDlgItem(5671))) spin->SetRange(8, 1024);
     if (auto* spin = qobject_cast<UpDownControl*>(GetDlgItem(5666))) spin->SetRange(8, 768);
+    // The list follows the fields from the start: a stored preset of another size gives way.
+    if (const int found = newimage::FindPreset(m_nWidth, m_nHeight); found >= 1) m_nPreset = found;
     CVtDialog::OnInitDialog();
     UpdateColourEnabling();
     m_bGuard = false;

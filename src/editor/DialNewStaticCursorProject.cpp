@@ -14,10 +14,11 @@ const DialogTemplate& NewStaticProjectTemplate() {
         DialogTemplate t{1489, "Create a New Static Cursor Project.../t:New Static Cursor Project/l:NEWCURSORCUR", 360,
                          250, {}};
         auto& c = t.controls;
+        // The small print beside the header's logo, not under it.
         c.push_back(LText(-1,
                           "*A static cursor can hold several image formats (size and colors); the system shows the "
                           "one that suits the screen best.",
-                          10, 24, 340, 18));
+                          82, 24, 268, 18));
         c.push_back(LText(5698, "Project &Name:", 10, 48, 60, 9));
         c.push_back(EditText(5291, 72, 46, 170, 12));
         newproject::AddSizeGroup(c, 10, 66);

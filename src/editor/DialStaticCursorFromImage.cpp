@@ -59,6 +59,8 @@ const DialogTemplate& StaticFromImageTemplate() {
         for (int i = 0; i < 4; ++i)
             c.push_back(AutoCheckBox(kExtraChecks[i], kExtraTexts[i], 14 + i * 76, 278, 72, 10, WS_GROUP));
         newproject::AddRenderingOptions(c, 10, 294, "Apply Dithering for 256, 16 and Mono formats");
+        // One format of a size and depth of the user's own instead of the standard ones.
+        c.push_back(PushButton(5956, "&Custom Format...", 196, 354, 74, 15));
         c.push_back(DefPushButton(IDOK, " OK ", 276, 354, 64, 15));
         c.push_back(PushButton(IDCANCEL, "Cancel", 346, 354, 64, 15));
         return t;
@@ -143,6 +145,7 @@ bool CDialStaticCursorFromImage::OnInitDialog() {
         SetDlgItemText(5291, QString());
         ShowCtrl(5291, false);
         ShowCtrl(5698, false);
+        ShowCtrl(5956, false);
         setWindowTitle(editor::Text(55040));
     } else {
         ShowCtrl(5945, false);
@@ -175,7 +178,7 @@ void CDialStaticCursorFromImage::OnCommand(int id, int code, QWidget* control) {
             return;
         }
     }
-    // A custom format instead of the standard ones (no control of the template sends it).
+    // A custom format instead of the standard ones.
     if (id == 5956 && code == BN_CLICKED) {
         if (UpdateData(true)) EndDialog(5956);
         return;

@@ -14,6 +14,7 @@
 #include "editor/DialNewImageProject.h"
 #include "editor/DialNewStaticCursorProject.h"
 #include "editor/DialStaticCursorFromImage.h"
+#include "image/Cdib.h"
 #include "image/PackedDib.h"
 #include "util/StripFrames.h"
 #include "ui/WinStyles.h"
@@ -95,6 +96,13 @@ bool AskAnimatedFromImage(QString& name) {
     if (!GetDibInfo(source, info)) return false;
     int columns = 1, rows = 1;
     bool filmstrip = FindStripFrameGrid(info.width, info.height, columns, rows);
+    // A single image fills every frame: padded to a square first, not stretched.
+    CDIB square;
+    square.CopyFromHandle(source);
+    if (info.width != info.height) {
+        if (square.GetBitCount() != 32) square.ConvertTo32(false, 0);
+        square.MakeSquare();
+    }
     QString working = name;
     for (;;) {
         if (filmstrip) {
@@ -114,7 +122,7 @@ bool AskAnimatedFromImage(QString& name) {
             TakeAnimated(dlg, name, dlg.m_nColumns * dlg.m_nRows, dlg.m_nColumns, dlg.m_nRows, false);
             return true;
         }
-        CDialAnimatedCursorFromImage dlg(source, QApplication::activeWindow());
+        CDialAnimatedCursorFromImage dlg(square.IsEmpty() ? source : square.m_hDIB, QApplication::activeWindow());
         SeedAnimated(dlg, working);
         const int r = dlg.DoModal();
         if (r == IDCANCEL) return false;
@@ -127,6 +135,7 @@ bool AskAnimatedFromImage(QString& name) {
         }
         if (r != IDOK) return false;
         TakeAnimated(dlg, name, dlg.m_nFrames, 1, 1, true);
+        if (!square.IsEmpty()) NewCursorRequest.m_pSourceImage = std::move(square.m_hDIB);
         return true;
     }
 }

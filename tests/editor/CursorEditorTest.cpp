@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QTest>
 #include <QToolBar>
@@ -18,6 +19,7 @@
 #include "editor/CursorFrames.h"
 #include "editor/CursorView.h"
 #include "editor/EditorGeometry.h"
+#include "editor/EditorStrings.h"
 #include "editor/FormatListBars.h"
 #include "tools/DrawTool.h"
 
@@ -360,5 +362,58 @@ TEST_F(CursorEditorTest, AnimatedCursorFramesDragToReorderAndSave) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(reread[static_cast<size_t>(i)]->m_wRate, rates[i]) << i;
         EXPECT_EQ(reread[static_cast<size_t>(i)]->m_wHotSpotY, 8) << i;
+    }
+}
+
+// Saved under the other kind's extension, the cursor is shown as opening that file shows it:
+// the other kind's window, lists and commands, in place of the old window.
+TEST_F(CursorEditorTest, SaveAsTheOtherKindGivesThatKindsWindow) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool animated;
+        const char* fileStart;  // the written file's first bytes
+    };
+    const Case cases[] = {{"kind.cur", "kind.ani", true, "RIFF"}, {"other.ani", "other.cur", false, "\0\0\2\0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const QString source = box.CursorFile(c.from);
+        ASSERT_NE(Open(source), nullptr);
+        const QString target = QFileInfo(source).path() + "/" + c.to;
+        box.prompts.saveAsAnswer = target;
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));  // File > Save As...
+        QCoreApplication::processEvents();
+        apptest::FlushDeletes();
+
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.read(4), QByteArray(c.fileStart, 4));
+        ASSERT_EQ(box.OpenCount(), 1) << "the old window is gone";
+        CMDIChildWnd* active = box.app->DocManager().GetActiveFrame();
+        ASSERT_NE(active, nullptr);
+        auto* view = dynamic_cast<CCursorView*>(active->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(box.PositionOf(view->GetDocument()), c.animated ? kTplAnimatedCursor : kTplStaticCursor);
+        EXPECT_EQ(view->GetShellViewKind(), c.animated ? ShellViewKind::animatedCursor : ShellViewKind::staticCursor);
+        EXPECT_TRUE(active->windowTitle().startsWith(QString::fromLatin1(c.to) +
+                                                     (c.animated ? " - Animated Cursor" : " - Static Cursor")))
+            << active->windowTitle().toStdString();
+        if (c.animated) {
+            auto* frame = dynamic_cast<CAniDocMDI*>(active);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->FrameList()->count(), view->GetDoc()->GetImageCount());
+        } else {
+            auto* frame = dynamic_cast<CCursorDocMDI*>(active);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->FormatCombo()->count(), view->GetDoc()->GetImageCount());
+        }
+        // The kind's own commands: Add New Frames only for an animation, New Image Format only
+        // for a static cursor.
+        QAction* addFrames = apptest::MenuAction(box.Frame(), kCmdAddFrames);
+        EXPECT_EQ(addFrames && addFrames->isEnabled(), c.animated);
+        QAction* newFormat = apptest::MenuAction(box.Frame(), kCmdNewFormat);
+        EXPECT_EQ(newFormat && newFormat->isEnabled(), !c.animated);
+        active->close();
+        apptest::FlushDeletes();
     }
 }

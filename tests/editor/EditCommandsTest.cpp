@@ -32,6 +32,7 @@
 #include "editor/DialTitleAuthor.h"
 #include "editor/FormatListBars.h"
 #include "image/ClipboardBlocks.h"
+#include "imagedoc/DibDoc.h"
 #include "ui/WinStyles.h"
 
 namespace {
@@ -501,6 +502,30 @@ TEST_F(EditCommandsTest, AlphaChannelAsMaskRoundTrip) {
         EXPECT_EQ(f->m_bmpMask.GetRaw(p.x(), p.y()) & 0xFF, 255u);
     view->onCommand(57643);
     EXPECT_EQ(f->m_bmpMask, alpha);
+}
+
+// The mask copied from the menu is a picture for the whole program: Ctrl+Shift+V makes it a new
+// image, grey for grey.
+TEST_F(EditCommandsTest, CopiedMaskPastesAsANewImage) {
+    CCursorView* view = OpenOne("mask.cur", 16, 32);
+    ASSERT_NE(view, nullptr);
+    const DeviceBitmap alpha = view->GetCurrentObject()->m_bmpMask;
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33364));  // Edit > Copy Alpha Channel as Mask
+    QAction* pasteNew = apptest::MenuAction(box.Frame(), 32896);
+    ASSERT_NE(pasteNew, nullptr);
+    EXPECT_TRUE(pasteNew->isEnabled());
+    box.Frame().activateWindow();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    const auto images = box.DocsAt(kTplImage);
+    ASSERT_EQ(images.size(), 1u);
+    const CDIB& pasted = dynamic_cast<CDibDoc*>(images[0])->m_dib;
+    ASSERT_EQ(QSize(pasted.GetWidth(), pasted.GetHeight()), QSize(16, 16));
+    for (const QPoint p : {QPoint(0, 0), QPoint(3, 3), QPoint(9, 12)}) {
+        const uint32_t grey = alpha.GetRaw(p.x(), p.y()) & 0xFF;
+        EXPECT_EQ(pasted.GetPixel(p.x(), p.y()), grey | grey << 8 | grey << 16) << p.x() << "," << p.y();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

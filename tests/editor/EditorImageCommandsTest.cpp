@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 #include <QSlider>
 #include <QTest>
 
@@ -374,6 +376,34 @@ TEST_F(EditorImageCommandsTest, ImageWithoutTransparencyIs24BitsOverTheChosenCol
     EXPECT_EQ(read.GetPixel(5, 5), 0x00FF00u);
     EXPECT_EQ(GetAppProfile().GetProfileInt("specs", "SaveIcoToBmpMode", 0), 1);
     EXPECT_EQ(GetAppProfile().GetProfileString("colors", "SaveIcoToBmpTransparent"), QString::number(0x00FF00));
+}
+
+// The program's own save dialog of an export opens in the cursor's folder, wherever the program
+// was started from.
+TEST_F(EditorImageCommandsTest, ExportDialogsOpenInTheCursorsFolder) {
+    GetImageDocHooks().saveAsDialog = nullptr;
+    struct Case {
+        const char* file;
+        int command;
+    };
+    for (const Case& c : {Case{"here/one.cur", 33302}, Case{"there/two.ani", 33389}}) {
+        SCOPED_TRACE(c.file);
+        const QString path = box.CursorFile(c.file);
+        ASSERT_NE(Open(path), nullptr);
+        QString folder;
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, &folder] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            folder = dialog->directory().canonicalPath();
+            poll->stop();
+            poll->deleteLater();
+            dialog->reject();
+        });
+        poll->start(10);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
+        EXPECT_EQ(folder, QFileInfo(path).canonicalPath());
+    }
 }
 
 TEST_F(EditorImageCommandsTest, FilmstripHoldsEveryFrameSideBySide) {

@@ -172,6 +172,29 @@ TEST_F(NewProjectDialogsTest, AltNTakesTheFocusToTheProjectName) {
     EXPECT_EQ(shown, "Project7");
 }
 
+// The header's logo (painted at 8, 12) leaves every control of the project dialogs uncovered.
+TEST_F(NewProjectDialogsTest, TheHeaderLogoCoversNoControl) {
+    QStringList covered;
+    int logos = 0;
+    const auto check = [&](CVtDialog& dlg) {
+        if (!dlg.m_dibLogo.isNull()) ++logos;
+        const QRect logo(QPoint(8, 12), dlg.m_dibLogo.size());
+        for (QWidget* w : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isHidden() && w->geometry().intersects(logo))
+                covered << QString::number(dlg.GetTemplateId()) + ":" + w->metaObject()->className();
+        ClickCtrl(dlg, IDCANCEL);
+    };
+    script.answers[1489] = check;
+    script.answers[1488] = check;
+    QString name = "Project7";
+    int w = 0, h = 0, bits = 0, frames = 0, jiffies = 0;
+    bool indexed = false;
+    AskNewStaticCursorProject(name, w, h, bits, indexed, true);
+    AskNewAnimatedCursorProject(name, w, h, bits, indexed, frames, jiffies, true);
+    EXPECT_EQ(logos, 2);
+    EXPECT_TRUE(covered.isEmpty()) << covered.join(", ").toStdString();
+}
+
 TEST_F(NewProjectDialogsTest, CancelChangesNothingAndNoPromptTakesTheStoredDefaults) {
     g_settings.NewCursorSize = 1;  // stored: 16 x 16
     g_settings.NewCursorColors = 4;
@@ -287,7 +310,7 @@ TEST_F(NewProjectDialogsTest, NewImageProjectPresetsSizesAndBackground) {
         ASSERT_TRUE(preset && background);
         EXPECT_EQ(background->currentIndex(), 3) << "a custom colour";
         EXPECT_TRUE(dlg.GetDlgItem(5916)->isEnabled());
-        EXPECT_EQ(preset->currentIndex(), 4);
+        EXPECT_EQ(preset->currentIndex(), 3) << "the stored preset 128 x 128 gives way to the fields' 256 x 256";
         TypeInto(dlg, 5919, "48");
         TypeInto(dlg, 5920, "48");
         EXPECT_EQ(preset->currentIndex(), 10);

@@ -4,7 +4,9 @@
 #include "EditorTestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
@@ -154,4 +156,89 @@ TEST(NewProjectAtStart, TheStartUpProjectTakesTheStoredDefaultsWithoutDialogs) {
     ASSERT_EQ(doc->GetImageCount(), 1);
     EXPECT_EQ(doc->GetImage(0)->m_nWidth, 16);
     EXPECT_EQ(doc->GetImage(0)->m_nBitCount, 4);
+}
+
+// A wide picture from the clipboard makes a square cursor with the picture padded, not
+// stretched; "Custom Format..." of the static from-image dialog goes on to the static project
+// dialog.
+TEST_F(NewProjectEndToEndTest, CursorFromAWidePictureIsPaddedOrTakesACustomFormat) {
+    QImage image(60, 32, QImage::Format_RGB32);  // no grid of square frames
+    image.fill(QColor(220, 30, 40));
+    struct Case {
+        int type;    // the button of the project-type chooser 1504
+        int button;  // of the from-image dialog
+        std::vector<int> dialogs;
+        int formats, width, height, bits;
+        bool padded;
+    };
+    const Case cases[] = {{5936, IDOK, {1504, 1309}, 1, 32, 32, 32, true},
+                          {5936, 5956, {1504, 1309, 1489}, 1, 24, 20, 8, false},
+                          {5937, IDOK, {1504, 1490}, 3, 32, 32, 32, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialogs.back());
+        QGuiApplication::clipboard()->setImage(image);
+        shown.clear();
+        answers[1504] = [&](CVtDialog& dlg) { Press(dlg, c.type); };
+        const auto fromImage = [&](CVtDialog& dlg) {
+            if (dlg.GetTemplateId() == 1309)
+                for (int row = 0; row < 16; ++row)
+                    dlg.CheckDlgButton(CDialStaticCursorFromImage::CheckId(row), row == 1);
+            auto* button = dlg.GetDlgItem(c.button);
+            ASSERT_TRUE(button && button->isVisible());
+            Press(dlg, c.button);
+        };
+        answers[1309] = fromImage;
+        answers[1490] = fromImage;
+        answers[1489] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32904));  // File > New > from the clipboard
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, c.dialogs);
+        CCursorDoc* doc = ActiveCursorDoc();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->GetImageCount(), c.formats);
+        const CCursorObject* f = doc->GetImage(0);
+        EXPECT_EQ(QSize(f->m_nWidth, f->m_nHeight), QSize(c.width, c.height));
+        EXPECT_EQ(f->m_nBitCount, c.bits);
+        if (c.padded) {
+            // The top and bottom are the transparent padding; the middle is the picture.
+            EXPECT_EQ(f->m_bmpMask.GetRaw(16, 2) & 0xFF, 0u);
+            EXPECT_EQ(f->m_bmpMask.GetRaw(16, 29) & 0xFF, 0u);
+            EXPECT_EQ(f->m_bmpMask.GetRaw(16, 16) & 0xFF, 255u);
+            EXPECT_EQ(f->m_bmpImage.GetPixel(16, 16), 0x281EDCu);
+        }
+        doc->SetModifiedFlag(false);
+        doc->OnCloseDocument();
+        apptest::FlushDeletes();
+    }
+}
+
+// New projects take their names from one counter, whichever command makes them; the image
+// project's dialog shows the preset of the size in its fields.
+TEST_F(NewProjectEndToEndTest, NewProjectsCountOnOneCounter) {
+    QStringList names;
+    QString preset;
+    const auto takeName = [&](CVtDialog& dlg) {
+        names << dlg.GetDlgItemText(5291);
+        Press(dlg, IDOK);
+    };
+    answers[1489] = takeName;
+    answers[1309] = takeName;
+    answers[1500] = [&](CVtDialog& dlg) {
+        names << dlg.GetDlgItemText(5291);
+        if (auto* list = qobject_cast<QComboBox*>(dlg.GetDlgItem(5160))) preset = list->currentText();
+        Press(dlg, IDCANCEL);
+    };
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33322));  // File > New > Static Cursor Project
+    QCoreApplication::processEvents();
+    CMDIChildWnd* frame = box.app->DocManager().GetActiveFrame();
+    auto* view = frame ? dynamic_cast<CCursorView*>(frame->GetActiveView()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    QApplication::setActiveWindow(&box.Frame());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);  // a project from this image
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33346));  // File > New > Image Project
+    EXPECT_EQ(shown, (std::vector<int>{1489, 1309, 1500}));
+    EXPECT_EQ(names, (QStringList{"Project1", "Project2", "Project3"}));
+    EXPECT_EQ(preset, "256 x 256");
 }

@@ -84,6 +84,49 @@ TEST_F(PreviewBarInFrameTest, ShowsTheActiveCursorAndTriesItAsThePointer) {
     EXPECT_EQ(ui.m_nCheck, 1);
 }
 
+// Docked, the 256 display chosen from the bar's menu floats the bar at the main window's corner
+// at its own size, not at the height of the docked column.
+TEST_F(PreviewBarInFrameTest, TheDisplayOf256FloatsAtItsOwnSize) {
+    CPreviewBar* bar = box.Frame().PreviewBar();
+    ASSERT_TRUE(bar);
+    auto* dock = qobject_cast<QDockWidget*>(bar->parentWidget());
+    ASSERT_TRUE(dock);
+    ASSERT_FALSE(dock->isFloating());
+    const QRect main = box.Frame().frameGeometry();
+    QTimer::singleShot(0, [] {
+        auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!shown) return;
+        for (QAction* a : shown->actions())
+            if (a->text() == "256x256 Display") a->trigger();
+        shown->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), bar->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(bar, &event);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dock->isFloating());
+    EXPECT_EQ(bar->size(), QSize(282, 297));
+    EXPECT_EQ(dock->pos(), QPoint(main.right() + 1 - 256 - 35, main.bottom() + 1 - 256 - 75));
+}
+
+// The bar follows the active window: a cursor shows once its window opens and goes when the
+// last window closes.
+TEST_F(PreviewBarInFrameTest, ShowsNothingOnceTheLastWindowCloses) {
+    CPreviewBar* bar = box.Frame().PreviewBar();
+    ASSERT_TRUE(bar);
+    QCoreApplication::processEvents();
+    const QImage empty = bar->BackBuffer();
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(cursortest::MakeImage(32, 32, 32, 5));
+    ASSERT_TRUE(Open(WriteCur("shown.cur", images)));
+    QCoreApplication::processEvents();
+    EXPECT_NE(bar->BackBuffer(), empty);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33371));  // Close All
+    apptest::FlushDeletes();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(box.OpenCount(), 0);
+    EXPECT_EQ(bar->BackBuffer(), empty);
+}
+
 TEST_F(PreviewBarInFrameTest, MoreColorsOpensTheColorPicker) {
     int templateId = 0;
     SetModalDialogHook([&](CVtDialog& d) {

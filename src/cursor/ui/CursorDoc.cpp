@@ -328,6 +328,7 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
         }
     }
 
+    const bool wasAnimated = m_bAnimated;
     {
         BusyScope busy;
         m_strStorePath = name;
@@ -343,6 +344,8 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
         if (hooks.cursorFileSaved) hooks.cursorFileSaved(name);
     }
     if (replace) SetPathName(name);
+    if (replace && m_bAnimated != wasAnimated)
+        if (const CursorDocHooks& hooks = GetCursorDocHooks(); hooks.kindChanged) hooks.kindChanged(*this);
     return true;
 }
 

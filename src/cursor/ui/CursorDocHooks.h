@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+class CCursorDoc;
+
 struct CursorDocHooks {
     // Asks for a file name to save under: in/out path, caption and filter string ids, default
     // extension ("cur" or "ani"). False when the user cancels.
@@ -26,6 +28,9 @@ struct CursorDocHooks {
     std::function<void(const QString& path)> cursorFileSaved;
     // The librarian's root folder; documents below it are "in the librarian".
     std::function<QString()> librarianRoot;
+    // A save under the other kind's extension made a static cursor animated or back: the
+    // document now belongs in the other kind's window.
+    std::function<void(CCursorDoc& doc)> kindChanged;
 };
 
 void SetCursorDocHooks(CursorDocHooks hooks);

@@ -163,6 +163,8 @@ void CPreviewBar::FloatAtCorner() {
     if (!dock) return;
     QWidget* main = dock->parentWidget();
     dock->setFloating(true);
+    // The docked height is the column's: floating, the bar takes its own size again.
+    dock->adjustSize();
     if (main) {
         const QRect g = main->frameGeometry();
         dock->move(g.right() + 1 - m_nDisplaySize - 35, g.bottom() + 1 - m_nDisplaySize - 75);
