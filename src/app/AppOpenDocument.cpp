@@ -212,6 +212,8 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
     }
 
     if (doc) {
+        // The file the document read, which the Load Error prompt may have changed.
+        if (sourceUrl.isEmpty() && !doc->GetPathName().isEmpty()) path = doc->GetPathName();
         AddToRecentlyUsed(sourceUrl.isEmpty() ? path : sourceUrl);
         if ((!fromLibrarian && sourceUrl.isEmpty()) || kind == FILEKIND_CUR || kind == FILEKIND_ANI ||
             kind == FILEKIND_CUL)

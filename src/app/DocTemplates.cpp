@@ -79,8 +79,10 @@ CDocument* COrvanetDocTemplate::OpenDocumentFile(const QString& path, bool makeV
         ok = doc->OnNewDocument();
     } else {
         ok = doc->OnOpenDocument(path);
-        // The application decides which openings reach the recent-file list.
-        if (ok) doc->SetPathName(path, false);
+        // The application decides which openings reach the recent-file list. A document that
+        // read another file than the one asked for (the Load Error prompt's Retry) has already
+        // taken that file's name.
+        if (ok && doc->GetPathName().isEmpty()) doc->SetPathName(path, false);
     }
     if (!ok) {
         delete frame;  // the document closes with its only view

@@ -121,7 +121,7 @@ public:
 
     // Any depth the conversion reads: to 32 bits, optionally taking the key colour out softly.
     void ConvertTo32(bool useKey, COLORREF key);
-    // 8 bits or more: to 24 bits over the background (kNoBackgroundColor: alpha dropped).
+    // 1, 4, 8, 24 or 32 bits: to 24 bits over the background (kNoBackgroundColor: alpha dropped).
     void ConvertTo24(COLORREF background);
     // 8 bits with a transparent index: to 32 bits with that index transparent.
     void ApplyTransparentIndex();
@@ -157,6 +157,10 @@ public:
     // otherwise it becomes the whole rotated picture. False (picture unchanged) for other depths,
     // an empty object or when memory runs out.
     bool Rotate(double angle, bool inPlace);
+    // Turns the picture clockwise by `quarters` quarter turns (any whole number; negative turns
+    // counter-clockwise), moving every pixel as it is: nothing is resampled or lost. False
+    // (picture unchanged) for other depths, an empty object or when memory runs out.
+    bool RotateQuarterTurns(int quarters);
     // Crops to the box of the pixels with non-zero alpha grown by the margins (kept inside the
     // picture). Nothing for other depths or a wholly transparent picture.
     void TrimTransparentBorders(int left, int top, int right, int bottom);

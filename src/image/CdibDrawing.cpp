@@ -331,6 +331,41 @@ bool CDIB::Rotate(double angle, bool inPlace)
     return true;
 }
 
+bool CDIB::RotateQuarterTurns(int quarters)
+{
+    orv::DibRows rows;
+    if (IsEmpty() || !orv::OpenDibRows(m_hDIB, rows) || rows.bitCount != 32)
+        return false;
+    const int turn = ((quarters % 4) + 4) % 4;
+    if (turn == 0)
+        return true;
+    const int w = rows.width, h = rows.height;
+    const int w2 = turn == 2 ? w : h, h2 = turn == 2 ? h : w;
+    PackedDib out = CreateDib(w2, h2, 32);
+    if (!out)
+        return false;
+    size_t stride = 0;
+    uint8_t* bits = orv::DibPixelsOf(out, stride);
+    // (x, y) counted from the top-left corner; rows are stored bottom first.
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = rows.Row(h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            int x2 = w - 1 - x, y2 = h - 1 - y;  // half turn
+            if (turn == 1) {
+                x2 = h - 1 - y;
+                y2 = x;
+            } else if (turn == 3) {
+                x2 = y;
+                y2 = w - 1 - x;
+            }
+            std::memcpy(bits + stride * static_cast<size_t>(h2 - 1 - y2) + 4 * static_cast<size_t>(x2),
+                        s + 4 * static_cast<size_t>(x), 4);
+        }
+    }
+    Attach(std::move(out));
+    return true;
+}
+
 void CDIB::TrimTransparentBorders(int left, int top, int right, int bottom)
 {
     orv::DibRows rows;

@@ -133,7 +133,7 @@ void CDIB::ConvertTo32(bool useKey, COLORREF key)
 
 void CDIB::ConvertTo24(COLORREF background)
 {
-    if (!IsEmpty() && GetBitCount() >= 8)
+    if (!IsEmpty())
         Take(*this, ConvertDibTo24OverColor(m_hDIB, background));
 }
 

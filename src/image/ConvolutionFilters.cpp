@@ -43,11 +43,13 @@ bool KernelIsValid(const ConvolutionKernel& k)
 }
 
 // Filters the view in place. Bytes is 3 or 4 bytes per pixel; Channels 3 leaves a fourth byte
-// unfiltered (24-bit pictures have none). Every neighbour is read from a copy padded with the
+// unfiltered (24-bit pictures have none). With `keepFlatAlpha` a pixel whose neighbours all have
+// its own alpha keeps it: edge kernels sum to 0 or add a bias, and would otherwise turn the flat
+// coverage of a picture into none or half. Every neighbour is read from a copy padded with the
 // edge pixels, so the loops need no clamping; the division, bias, strength mix and clamp of
 // every possible sum come from one table.
 template <int Bytes, int Channels>
-bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int strength)
+bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int strength, bool keepFlatAlpha = false)
 {
     const int hw = kernel.width / 2, hh = kernel.height / 2;
     const int pw = view.width + 2 * hw, ph = view.height + 2 * hh;
@@ -135,15 +137,22 @@ bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int streng
             }
             uint8_t* d = view.Row(y);
             for (int x = 0; x < view.width; ++x, d += Bytes, acc += 4) {
+                const uint8_t* u = centre + 4 * static_cast<size_t>(x);
                 if (!raw) {
                     for (int c = 0; c < Channels; ++c)
                         d[c] = lut[acc[c]];
                 } else {
-                    const uint8_t* u = centre + 4 * static_cast<size_t>(x);
                     for (int c = 0; c < Channels; ++c) {
                         const int32_t v = (raw[acc[c]] * (100 - strength) + strength * u[c]) / 100;
                         d[c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
                     }
+                }
+                if (keepFlatAlpha) {
+                    bool flat = true;
+                    for (int t = 0; t < tapCount && flat; ++t)
+                        flat = u[taps[t].offset + 3] == u[3];
+                    if (flat)
+                        d[3] = u[3];
                 }
             }
         }
@@ -228,7 +237,7 @@ bool ApplyFilterToDib(PackedDib& dib, int preset, int left, int top, int right, 
     uint8_t* bits = const_cast<uint8_t*>(rows.Row(rows.height - 1 - bottom)) + bpp * static_cast<size_t>(left);
     const PixelView view{bits, static_cast<ptrdiff_t>(rows.stride), right - left + 1, bottom - top + 1};
     BeginBusyCursor(false);
-    const bool ok = rows.bitCount == 32 ? Convolve<4, 4>(view, *kernel, 0) : Convolve<3, 3>(view, *kernel, 0);
+    const bool ok = rows.bitCount == 32 ? Convolve<4, 4>(view, *kernel, 0, true) : Convolve<3, 3>(view, *kernel, 0);
     EndBusyCursor();
     return ok;
 }

@@ -64,6 +64,8 @@ bool ApplyFilterStrength(DeviceBitmap& bitmap, int level, int amount);
 
 // Applies preset 1..12 in place to a 24- or 32-bit bitmap, or to the rectangle left..right,
 // top..bottom of it (inclusive, y from the top; any of the four -1 means the whole picture),
-// which is filtered as a picture of its own. The busy cursor shows meanwhile. False for another
+// which is filtered as a picture of its own. The alpha of a 32-bit picture is filtered only
+// where it varies: a pixel whose neighbours share its alpha keeps it, so an opaque picture
+// stays opaque under every filter. The busy cursor shows meanwhile. False for another
 // depth, an unreadable block, an unknown preset or a rectangle not inside the picture.
 bool ApplyFilterToDib(PackedDib& dib, int preset, int left, int top, int right, int bottom);

@@ -218,6 +218,8 @@ bool CDibDoc::OnOpenDocument(const QString& openPath) {
     RefreshImageInfo();
     QApplication::restoreOverrideCursor();
     SetModifiedFlag(false);
+    // Retry in the Load Error prompt read another file: Save, Revert and the title follow it.
+    if (path != openPath) SetPathName(path, false);
     return loaded;
 }
 

@@ -122,6 +122,9 @@ protected:
     virtual void PrepareFirstDisplay() {}
     // The Scale 1:1 bar shows the picture anew.
     void UpdatePreviewBar();
+    // After the document's picture changed: its sizes, the frame title, the views (scroll
+    // range), the preview bar and the status bar.
+    void RefreshAfterChange();
 
 private:
     void AddCommands();
@@ -132,7 +135,6 @@ private:
     void UpdateScrollBars();
     // Lays the frame out for its placed size before it is first shown.
     void LayOutFrameNow();
-    void RefreshAfterChange();
     // After a command put its result in the document: the layer, the sizes, the views, modified.
     void FinishEdit(bool sizeChanged);
     void ResetSizeValues();

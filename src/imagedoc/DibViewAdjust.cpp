@@ -60,18 +60,25 @@ void CDibView::OnRotate() {
     s.freeAngle = dialog.m_nFreeAngle;
     int angle = s.choice >= 0 && s.choice <= 2 ? 90 * (s.choice + 1) : s.freeAngle;
     if (angle == 0) return;
-    if (s.direction == 1) angle = 360 - angle;
+    // Positive angles turn clockwise: Left, counter-clockwise, is the rest of the full turn.
+    if (s.direction == 0) angle = 360 - angle;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         PushUndo();
         CDIB copy(doc->m_dib);
         copy.ConvertTo32(false, 0);
-        const bool turned = copy.Rotate(angle, false);
-        if (turned) {
-            copy.TrimTransparentBorders(0, 0, 0, 0);
-            ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1);
-            doc->SetDib(copy);
+        bool turned;
+        if (angle % 90 == 0) {
+            // Quarter turns move the pixels as they are: nothing to trim, nothing blurred.
+            turned = copy.RotateQuarterTurns(angle / 90);
+        } else {
+            turned = copy.Rotate(angle, false);
+            if (turned) {
+                copy.TrimTransparentBorders(0, 0, 0, 0);
+                ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1);
+            }
         }
+        if (turned) doc->SetDib(copy);
         QApplication::restoreOverrideCursor();
         if (!turned) return;
     }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -262,7 +263,11 @@ void CDibView::OnLoadPalette() {
     if (!AskGifTransparencyLoss()) return;
     CProfileStore& profile = GetAppProfile();
     QString folder = profile.GetProfileString(QStringLiteral("folders"), QStringLiteral("CurrentOpenColorTablesDirectory"));
-    if (folder.isEmpty()) folder = g_szDataFolder + QStringLiteral("Color Tables/");
+    if (folder.isEmpty()) {
+        // The program's own colour tables; a dialog given a missing folder would start elsewhere.
+        folder = g_szDataFolder + QStringLiteral("Color Tables/");
+        QDir().mkpath(folder);
+    }
     // The dialog starts in the folder; the process's own folder is never changed.
     QString path;
     const QString caption = AppText(55547), filter = AppText(55082);

@@ -27,6 +27,8 @@ struct ImageObjectGlobals {
     int saveFilterKind = FILEKIND_VIO;
     int defaultSaveKind = kObjKindBmp;
     bool saveAsActive = false;
+    // Save of a project without a project file of its own: Save As, but on the project row.
+    bool plainSave = false;
 };
 ImageObjectGlobals& ObjectGlobals() {
     static ImageObjectGlobals globals;
@@ -144,6 +146,7 @@ bool CImageObjectDoc::OnOpenDocument(const QString& openPath) {
     m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
     QApplication::restoreOverrideCursor();
     SetModifiedFlag(false);
+    if (path != openPath) SetPathName(path, false);
     return true;
 }
 
@@ -159,7 +162,10 @@ bool CImageObjectDoc::onCommand(int id) {
 void CImageObjectDoc::OnFileSave() {
     // A project never overwrites a picture of another kind with its own format: it asks.
     if (GetPathName().isEmpty() || ObjectKindOf(GetPathName()) != FILEKIND_VIO) {
+        ImageObjectGlobals& g = ObjectGlobals();
+        g.plainSave = true;
         OnFileSaveAs();
+        g.plainSave = false;
         return;
     }
     DoFileSave();
@@ -181,7 +187,7 @@ bool CImageObjectDoc::DoSave(const QString& pathName, bool replace) {
         if (!GetPathName().isEmpty() && !newName.isEmpty())
             newName = QFileInfo(GetPathName()).absoluteDir().filePath(newName);
         // A plain save always offers the project; only Save As starts on the last export row.
-        int row = ProjectRowOfKind(g.saveAsActive ? g.saveFilterKind : FILEKIND_VIO);
+        int row = ProjectRowOfKind(g.saveAsActive && !g.plainSave ? g.saveFilterKind : FILEKIND_VIO);
         const QString filter = AppText(62720) + AppText(55165);
         if (!AskImageSaveName(newName, row, AppText(g.saveAsActive ? 55778 : 55777), filter, [&](int chosenRow) {
                 g.saveFilterKind = ProjectKindOfRow(chosenRow);

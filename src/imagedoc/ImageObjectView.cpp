@@ -222,9 +222,9 @@ void CImageObjectView::RefreshImage() {
     image->Recompose();
     BuildRowBitmaps(*image);
     doc->SyncComposite();
-    update();
     if (CImageObjectLayersBar* bar = GetLayersListBox()) bar->List()->viewport()->update();
-    UpdatePreviewBar();
+    // The first layer of a project without layers gives it its size.
+    RefreshAfterChange();
 }
 
 void CImageObjectView::LayerChanged(int row) {

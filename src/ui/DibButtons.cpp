@@ -75,10 +75,12 @@ bool CDibButton::WindowProc(QEvent* event) {
         // Each pixel becomes a block of whole pixels: the dithering shows as it will be written.
         DrawScaled(p, picture, target, QRect(), Qt::FastTransformation);
     } else {
-        // Larger than the box: the middle part at 1:1.
-        const QRect source = QRect(QPoint(0, 0), area.size())
+        // Larger than the box: the middle part at 1:1. A side shorter than the box stays whole
+        // and centred on the white box.
+        const QRect window = QRect(QPoint(0, 0), area.size())
                                  .translated((picture.width() - area.width()) / 2, (picture.height() - area.height()) / 2);
-        DrawScaled(p, picture, area, source, Qt::FastTransformation);
+        const QRect source = window & picture.rect();
+        DrawScaled(p, picture, source.translated(area.topLeft() - window.topLeft()), source, Qt::FastTransformation);
     }
     return true;
 }

@@ -100,12 +100,13 @@ TEST(CdibOperations, WrappersRespectTheirDepths) {
         {"resize 0", [](CDIB& d) { d.Resize(0, 2); }, 24, false},
         {"to 32 from 8", [](CDIB& d) { d.ConvertTo32(false, 0); }, 8, true},
         {"to 24 from 32", [](CDIB& d) { d.ConvertTo24(0xFFFFFF); }, 32, true},
-        {"to 24 from 4", [](CDIB& d) { d.ConvertTo24(0xFFFFFF); }, 4, false},
+        {"to 24 from 4", [](CDIB& d) { d.ConvertTo24(0xFFFFFF); }, 4, true},
+        {"to 24 from 1", [](CDIB& d) { d.ConvertTo24(0xFFFFFF); }, 1, true},
         {"index 8 without one", [](CDIB& d) { d.ApplyTransparentIndex(); }, 8, false},
     };
     for (const Case& c : cases) {
         PackedDib src;
-        if (c.bits == 8 || c.bits == 4)
+        if (c.bits <= 8)
             src = CreateDib(6, 4, static_cast<uint16_t>(c.bits));
         else
             src = fixture::Numbered(6, 4, c.bits);

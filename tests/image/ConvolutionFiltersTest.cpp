@@ -163,7 +163,32 @@ TEST(ApplyFilterToDib, RefusesWhatItCannotFilter) {
     // One -1 is enough to mean the whole picture.
     PackedDib uniform = fixture::Uniform(6, 4, 32, Bgra{50, 50, 50, 255});
     EXPECT_TRUE(ApplyFilterToDib(uniform, FILTER_FIND_EDGES, 1, 1, -1, 2));
-    EXPECT_EQ(fixture::Get(uniform, 0, 0), (Bgra{0, 0, 0, 0}));
+    EXPECT_EQ(fixture::Get(uniform, 0, 0), (Bgra{0, 0, 0, 255}));
+}
+
+TEST(ApplyFilterToDib, AlphaIsFilteredOnlyWhereItVaries) {
+    // An opaque 3 x 3 square in the middle of a transparent 7 x 7 picture.
+    const auto square = [](int x, int y) {
+        const bool inside = x >= 2 && x <= 4 && y >= 2 && y <= 4;
+        return inside ? Bgra{200, 100, 50, 255} : Bgra{200, 100, 50, 0};
+    };
+    struct Case {
+        int preset;
+        uint8_t centre, rim, far;  // alpha inside, on the square's edge, away from it
+    } const cases[] = {
+        {FILTER_FIND_EDGES, 255, 255, 0},  // 8 x 255 - 5 x 255 at the edge, clamped
+        {FILTER_EMBOSS, 255, 255, 0},      // 255 - 0 + 128 at the lower left corner
+        {FILTER_CONTOUR, 255, 255, 0},     // 3 x 255 + 255 at the edge, clamped
+        {FILTER_SMOOTH, 255, 207, 0},      // (8 x 255 + 5 x 255) / 16
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        PackedDib dib = fixture::Make(7, 7, 32, square);
+        ASSERT_TRUE(ApplyFilterToDib(dib, c.preset, -1, -1, -1, -1));
+        EXPECT_EQ(fixture::Get(dib, 3, 3)[3], c.centre);
+        EXPECT_EQ(fixture::Get(dib, 2, 3)[3], c.rim);
+        EXPECT_EQ(fixture::Get(dib, 0, 0)[3], c.far);
+    }
 }
 
 TEST(Convolution, SmoothingAgreesWithImageMagick) {

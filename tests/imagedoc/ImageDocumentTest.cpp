@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "../app/AppTestSupport.h"
+#include "LoadErrorAnswer.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "app/DocTemplates.h"
@@ -503,4 +504,38 @@ TEST_F(ImageDocumentTest, PlainSaveOfAGifKeepsItsTransparencyAndPalette) {
                            "for y in range(6) for x in range(8)))\n",
                        &out));
     EXPECT_EQ(out, "(8, 6) True True\n");
+}
+
+// Retry in the Load Error dialog with the path of another file: the window, its title and the
+// Recently Used list name the file that was read, and Save writes that file, never the one that
+// failed to read.
+TEST_F(ImageDocumentTest, RetryWithAnotherFileSavesThatFile) {
+    GetImageDocHooks().loadError = nullptr;
+    const QString bad = Path("bad.png"), marker = Path("marker32.png");
+    QFile broken(bad);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not an image");
+    broken.close();
+    QImage picture(6, 4, QImage::Format_ARGB32);
+    picture.fill(qRgba(10, 20, 30, 255));
+    ASSERT_TRUE(picture.save(marker));
+
+    imagedoctest::RetryLoadWith(marker);
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(bad));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), marker);
+    EXPECT_TRUE(ViewOf(doc)->GetParentFrame()->windowTitle().startsWith("marker32.png"))
+        << ViewOf(doc)->GetParentFrame()->windowTitle().toStdString();
+    EXPECT_EQ(g_astrRecentlyUsed.value(0), marker);
+    EXPECT_FALSE(g_astrRecentlyUsed.contains(bad));
+
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdInvert));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdSave));
+    EXPECT_FALSE(doc->IsModified());
+    std::string out;
+    if (Pillow("from PIL import Image\nprint(*Image.open('" + orv::ToStdString(marker) + "').convert('RGBA').getpixel((0, 0)))\n", &out))
+        EXPECT_EQ(out, "245 235 225 255\n");
+    QFile left(bad);
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), "not an image");
 }

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "../app/AppTestSupport.h"
+#include "LoadErrorAnswer.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "app/DocTemplates.h"
@@ -358,12 +359,22 @@ TEST_F(ImageObjectDocumentTest, NewProjectSavesAsAProject) {
         return reread.ReadImageObjectFile(path) ? reread.GetLayerCount(0) : -1;
     };
 
+    // A picture exported through Save As does not make the next project's Save an export.
+    CImageObjectDoc* exported = modifiedProject();
+    ASSERT_NE(exported, nullptr);
+    AnswerSaveDialog(Path("export"), 4);
+    ASSERT_TRUE(ChooseMenuCommand(frame, kObjTestSaveAs));
+    ASSERT_TRUE(QFileInfo::exists(Path("export.png")));
+    ViewOf(exported)->GetParentFrame()->close();  // No to saving it
+    apptest::FlushDeletes();
+
     CImageObjectDoc* saved = modifiedProject();
     ASSERT_NE(saved, nullptr);
     AnswerSaveDialog(Path("typed"));
     ASSERT_TRUE(ChooseMenuCommand(frame, kObjTestSave));
     EXPECT_EQ(saved->GetPathName(), Path("typed.vio"));
     EXPECT_EQ(layersIn(Path("typed.vio")), 2);
+    EXPECT_FALSE(QFileInfo::exists(Path("typed.png")));
 
     CImageObjectDoc* all = modifiedProject();
     ASSERT_NE(all, nullptr);
@@ -657,4 +668,50 @@ TEST_F(ImageObjectDocumentTest, RowDragScrollsTheListAtItsEdge) {
     EXPECT_GE(list->verticalScrollBar()->value(), 2);
     QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(start.x(), port->height() - 3));
     EXPECT_EQ(g_dragRecord.nDragState, 0);
+}
+
+// Retry in the Load Error dialog with another project: the window names the project it read and
+// Save writes that one. It has no layers: a pasted picture gives it its size, and the title and
+// the scroll range follow.
+TEST_F(ImageObjectDocumentTest, RetryWithAnotherProjectSavesThatProject) {
+    GetImageDocHooks().loadError = nullptr;
+    ImageObjectFile empty;
+    empty.width = 10;
+    empty.height = 8;
+    empty.images.push_back(std::make_unique<CLayeredImage>());
+    empty.images[0]->m_nWidth = 10;
+    empty.images[0]->m_nHeight = 8;
+    const auto bytes = WriteImageObject(empty);
+    ASSERT_TRUE(bytes);
+    const QString good = box.File("good.vio", QByteArray(reinterpret_cast<const char*>(bytes->data()),
+                                                         static_cast<qsizetype>(bytes->size())));
+    const QString bad = box.File("bad.vio", "not a project");
+
+    imagedoctest::RetryLoadWith(good);
+    auto* doc = dynamic_cast<CImageObjectDoc*>(box.app->OpenDocumentFile(bad));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), good);
+    EXPECT_EQ(g_astrRecentlyUsed.value(0), good);
+    ASSERT_EQ(doc->GetLayerCount(0), 0);
+
+    PutDib32OnClipboard(600, 400, qRgba(0, 0, 255, 255));
+    ASSERT_TRUE(ChooseMenuCommand(box.Frame(), kObjTestPaste));
+    ASSERT_EQ(doc->GetLayerCount(0), 1);
+    CImageObjectView* view = ViewOf(doc);
+    const QString title = view->GetParentFrame()->windowTitle();
+    EXPECT_TRUE(title.startsWith("good.vio - 600x400")) << title.toStdString();
+    const QSize shown = view->Geometry().DisplayedSize();
+    int range = 0;
+    for (QScrollBar* bar : view->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Horizontal) range = bar->maximum() + bar->pageStep();
+    EXPECT_EQ(range, shown.width()) << "the scroll range spans the pasted picture";
+
+    ASSERT_TRUE(ChooseMenuCommand(box.Frame(), kObjTestSave));
+    EXPECT_FALSE(doc->IsModified());
+    CImageObjectDoc reread;
+    ASSERT_TRUE(reread.ReadImageObjectFile(good));
+    EXPECT_EQ(reread.GetLayerCount(0), 1);
+    QFile left(bad);
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), "not a project");
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <map>
 
 #include "../app/AppTestSupport.h"
+#include "settings/AppGlobals.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
@@ -504,25 +506,68 @@ TEST_F(ImageViewCommandsTest, AdjustmentsPreviewLive) {
     EXPECT_FALSE(doc->IsModified());
 }
 
-// Rotate Image turns the whole image, trims the empty corners and is one undo step.
+// Rotate Image through its menu item and dialog: Right turns clockwise and Left
+// counter-clockwise, as the dialog says; quarter and half turns move every pixel as it is (Qt's
+// own turn of the picture is the reference), a free angle is trimmed to what it holds; one undo
+// step each.
 TEST_F(ImageViewCommandsTest, RotateImage) {
     QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(QColor(0, 200, 0));
-    CDibDoc* doc = Open(image, "flat.png");
-    ASSERT_NE(doc, nullptr);
-    DialogAnswers script;
-    script.answers[1278] = [](CVtDialog& dlg) {
-        dlg.CheckDlgButton(5013, 0);
-        dlg.CheckDlgButton(5010, 1);
-        Press(dlg, IDOK);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 6, y * 12, 100));
+    constexpr int kLeft = 5575, kRight = 5579, kFree = 5013;
+    struct Case {
+        int direction;
+        int angleButton;  // 5010 90, 5011 180, 5012 270, 5013 free (the first free angle is 30)
+        int clockwise;    // the turn on screen, in degrees
+    } const cases[] = {
+        {kRight, 5010, 90}, {kLeft, 5010, -90}, {kRight, 5011, 180}, {kLeft, 5012, -270}, {kRight, 5012, 270},
+        {kRight, kFree, 30}, {kLeft, kFree, -30},
     };
-    EXPECT_TRUE(box.Frame().RouteCommand(33400));
-    EXPECT_EQ(doc->m_nBitCount, 32);
-    EXPECT_NEAR(doc->m_nWidth, 20, 2);
-    EXPECT_NEAR(doc->m_nHeight, 40, 2);
-    EXPECT_TRUE(doc->IsModified());
-    EXPECT_TRUE(box.Frame().RouteCommand(kCmdUndo));
-    EXPECT_EQ(doc->m_nWidth, 40);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clockwise);
+        CDibDoc* doc = Open(image, "turn" + std::to_string(++n) + ".png");
+        ASSERT_NE(doc, nullptr);
+        DialogAnswers script;
+        script.answers[1278] = [&](CVtDialog& dlg) {
+            for (const int id : {c.direction, c.angleButton}) {
+                QWidget* button = dlg.GetDlgItem(id);
+                QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+            }
+            EXPECT_TRUE(dlg.IsDlgButtonChecked(c.direction) && dlg.IsDlgButtonChecked(c.angleButton));
+            Press(dlg, IDOK);
+        };
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33400));
+        EXPECT_EQ(doc->m_nBitCount, 32);
+        EXPECT_TRUE(doc->IsModified());
+        const QImage turned = image.transformed(QTransform().rotate(c.clockwise));
+        if (c.clockwise % 90 == 0) {
+            ASSERT_EQ(QSize(doc->m_nWidth, doc->m_nHeight), turned.size());
+            for (int y = 0; y < turned.height(); ++y)
+                for (int x = 0; x < turned.width(); ++x) {
+                    const QRgb want = turned.pixel(x, y);
+                    int alpha = 0;
+                    ASSERT_EQ(doc->m_dib.GetPixel(x, y, &alpha), uint32_t(qBlue(want) << 16 | qGreen(want) << 8 | qRed(want)))
+                        << x << "," << y;
+                    ASSERT_EQ(alpha, 255);
+                }
+        } else {
+            // Turned clockwise, the bar's highest corner lies left of the middle.
+            EXPECT_NEAR(doc->m_nWidth, turned.width(), 4);
+            EXPECT_NEAR(doc->m_nHeight, turned.height(), 4);
+            const int middle = doc->m_nWidth / 2, lean = c.clockwise > 0 ? -10 : 10;
+            int alpha = 0;
+            doc->m_dib.GetPixel(middle + lean, 3, &alpha);
+            EXPECT_GT(alpha, 0) << "the highest corner";
+            doc->m_dib.GetPixel(middle - lean, 3, &alpha);
+            EXPECT_EQ(alpha, 0);
+        }
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdUndo));
+        EXPECT_EQ(doc->m_nWidth, 40);
+        doc->SetModifiedFlag(false);
+        doc->GetFirstView()->GetParentFrame()->close();
+        apptest::FlushDeletes();
+    }
 }
 
 // Save As in GIF and JPEG 2000 asks the format's options first: Cancel writes nothing, OK
@@ -736,4 +781,89 @@ TEST_F(ImageViewCommandsTest, SavesShowWhatWasWritten) {
     std::tie(depth, size) = shown();
     EXPECT_TRUE(depth.startsWith("24x16 - 24 BPP")) << depth.toStdString();
     EXPECT_EQ(size, sizeText(jpg));
+}
+
+// Filters, Invert colors and the conversions chosen in the menu change pictures of every depth,
+// and Save writes the result in place: Pillow reads the PNG's depth and colour type from its
+// header and the pixel at (1, 1), inside the flat left half. Filters keep an opaque 32-bit
+// picture opaque.
+TEST_F(ImageViewCommandsTest, MenuCommandsWorkOnEveryDepth) {
+    const std::string python = orvtest::PythonWithPillow();
+    if (python.empty()) GTEST_SKIP() << "Pillow is not installed";
+    // Left half one colour, right half another: 1-bit black and white, the others red and blue.
+    orvtest::WriteText(box.dir / "make.py",
+                       "from PIL import Image\nimport sys\n"
+                       "def two(mode, a, b):\n"
+                       "    im = Image.new(mode, (8, 6))\n"
+                       "    im.putdata([a if x < 4 else b for y in range(6) for x in range(8)])\n"
+                       "    return im\n"
+                       "bits, path = int(sys.argv[1]), sys.argv[2]\n"
+                       "if bits == 1: two('1', 0, 1).save(path)\n"
+                       "elif bits in (4, 8):\n"
+                       "    im = two('P', 0, 1)\n"
+                       "    im.putpalette([200, 40, 40, 40, 40, 200] + [0] * 762)\n"
+                       "    im.save(path, bits=bits)\n"
+                       "elif bits == 24: two('RGB', (200, 40, 40), (40, 40, 200)).save(path)\n"
+                       "else: two('RGBA', (200, 40, 40, 255), (40, 40, 200, 255)).save(path)\n");
+    orvtest::WriteText(box.dir / "read.py",
+                       "from PIL import Image\nimport sys\n"
+                       "head = open(sys.argv[1], 'rb').read(26)\n"
+                       "im = Image.open(sys.argv[1]).convert('RGBA')\n"
+                       "print(head[24], head[25], *im.getpixel((1, 1)), im.getextrema()[3][0])\n");
+    constexpr int kInvert = 32849, kFindEdges = 32961, kEmboss = 32960;
+    struct Case {
+        int bits;
+        int command;
+        const char* written;  // PNG bit depth, colour type, RGBA at (1, 1), least alpha
+    } const cases[] = {
+        {1, kInvert, "8 2 255 255 255 255 255"},       {4, kInvert, "8 2 55 215 215 255 255"},
+        {8, kInvert, "8 2 55 215 215 255 255"},        {24, kInvert, "8 2 55 215 215 255 255"},
+        {32, kInvert, "8 6 55 215 215 255 255"},       {1, kFindEdges, "8 2 0 0 0 255 255"},
+        {4, kFindEdges, "8 2 0 0 0 255 255"},          {32, kFindEdges, "8 6 0 0 0 255 255"},
+        {4, kEmboss, "8 2 128 128 128 255 255"},       {32, kEmboss, "8 6 128 128 128 255 255"},
+        {1, kCmdConvert24, "8 2 0 0 0 255 255"},       {4, kCmdConvert24, "8 2 200 40 40 255 255"},
+        {1, kCmdConvert8, "8 3 0 0 0 255 255"},        {4, kCmdConvert8, "8 3 200 40 40 255 255"},
+        {24, kCmdConvert8, "8 3 200 40 40 255 255"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, command " << c.command);
+        const std::string path = (box.dir / ("pic" + std::to_string(++n) + ".png")).string();
+        ASSERT_EQ(orvtest::RunCommand(python + " '" + (box.dir / "make.py").string() + "' " + std::to_string(c.bits) +
+                                      " '" + path + "'"),
+                  0);
+        auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(orv::ToQString(path)));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57603));
+        std::string out;
+        ASSERT_EQ(orvtest::RunCommand(python + " '" + (box.dir / "read.py").string() + "' '" + path + "'", &out), 0);
+        EXPECT_EQ(out, std::string(c.written) + "\n");
+        doc->GetFirstView()->GetParentFrame()->close();
+        apptest::FlushDeletes();
+    }
+}
+
+// Load Palette's dialog opens in the program's colour table folder, made when it is missing.
+TEST_F(ImageViewCommandsTest, LoadPaletteStartsInTheColourTableFolder) {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDibDoc* doc = Open(image, "palette.png");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_FALSE(g_szDataFolder.isEmpty());
+    const QString folder = QDir(g_szDataFolder + "Color Tables").absolutePath();
+    QDir(folder).removeRecursively();
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    poll.start(10);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdLoadPalette));
+    EXPECT_EQ(shown, folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(doc->IsModified());
 }

@@ -237,6 +237,25 @@ TEST_F(SaveOptionsDialogs, PreviewsShowWholePixels) {
     }
 }
 
+// A picture wider than the box but lower than it: its middle shows at 1:1 on the white box,
+// with nothing drawn above or below it.
+TEST_F(SaveOptionsDialogs, WideLowPictureShowsNoBands) {
+    QImage image(600, 10, QImage::Format_RGB32);
+    image.fill(qRgb(255, 0, 0));
+    GifSaveOptions options;
+    options.nTransparency = 0;
+    CGifOptionsDlg dlg;
+    dlg.SetOptions(options);
+    dlg.m_btnSource.m_dib.Attach(orv::ui::QImageToDib(image, false));
+    ASSERT_TRUE(dlg.Create());
+    dlg.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(dlg.m_btnOptimized.m_dib.IsEmpty());
+    const std::set<QRgb> redOnWhite{0xFFFF0000u, 0xFFFFFFFFu};
+    EXPECT_EQ(ShownColours(dlg.m_btnSource.GetWnd()), redOnWhite);
+    EXPECT_EQ(ShownColours(dlg.m_btnOptimized.GetWnd()), redOnWhite);
+}
+
 TEST_F(SaveOptionsDialogs, SettingsKeepTheChoicesAndDefaultToWhiteMatte) {
     const GifSaveOptions defaults = LoadGifSaveOptions();
     EXPECT_EQ(defaults.clrMatte, 0xFFFFFFu);
