@@ -21,7 +21,6 @@
 #include "platform/core/AtomicSave.h"
 #include "platform/core/ResourceStore.h"
 #include "util/BinaryIo.h"
-#include "util/Cp1252.h"
 #include "util/MessageLog.h"
 #include "util/PathUtils.h"
 #include "util/TempFiles.h"
@@ -68,13 +67,9 @@ std::vector<uint8_t> SettingsPart(const PackageSettings& s) {
 }
 
 // One entry of the cursor part: name, size, cursor file. A cursor whose file cannot be made gets
-// the size 0 (the installer leaves it out). A name that Windows-1252 cannot hold whole is written
-// with '?' in place of what it lacks, and the log says so.
+// the size 0 (the installer leaves it out).
 std::vector<uint8_t> CursorEntryBytes(const CIconGroup& group) {
     const std::string name = group.GetName();
-    if (Cp1252ToUtf8(Utf8ToCp1252(name)) != name)
-        AddMessageLogFormat("Warning: the name \"%s\" has characters the package cannot hold; it is installed as \"%s\".",
-                            name, Cp1252ToUtf8(Utf8ToCp1252(name)));
     std::vector<uint8_t> file;
     const std::vector<const CIconImage*> images = ImagePointers(group.m_arrImages);
     const bool made = group.m_bAnimated ? WriteAniToMemory(file, images, group.m_strTitle, group.m_strAuthor)
