@@ -111,6 +111,7 @@ public:
         if (!WriteFileExact(temp.Fd(), count.data(), count.size())) return Fail("Can't write temporary file.");
         for (const CIconGroup* group : cursors) {
             if (group == nullptr) continue;
+            m_job->WaitWhileHeld();
             const std::vector<uint8_t> entry = CursorEntryBytes(*group);
             if (!WriteFileExact(temp.Fd(), entry.data(), entry.size())) return Fail("Can't write temporary file.");
         }
@@ -177,6 +178,7 @@ private:
         if (m_job->onPercent) m_job->onPercent(percent);
     }
     bool Stopped() {
+        m_job->WaitWhileHeld();
         if (m_job->stopRequest && m_job->stopRequest->load() != 0) {
             m_job->result = kCompileStopped;
             return true;
@@ -207,6 +209,32 @@ private:
 
 }  // namespace
 
+bool CompileJob::Hold() {
+    std::lock_guard lock(m_gate);
+    if (done.load() != 0) return false;
+    m_bHeld = true;
+    return true;
+}
+
+void CompileJob::Release() {
+    {
+        std::lock_guard lock(m_gate);
+        m_bHeld = false;
+    }
+    m_released.notify_all();
+}
+
+void CompileJob::WaitWhileHeld() {
+    std::unique_lock lock(m_gate);
+    m_released.wait(lock, [this] { return !m_bHeld; });
+}
+
+void CompileJob::Finish() {
+    std::unique_lock lock(m_gate);
+    m_released.wait(lock, [this] { return !m_bHeld; });
+    done = 1;
+}
+
 std::string MakePackagePath(const std::string& location, const std::string& fileName) {
     std::string path = location;
     if (path.empty() || path.back() != '/') path += '/';
@@ -230,5 +258,5 @@ void CompileWorkerThread(CompileJob* job) {
         AddMessageLogFormat("Can't compile the library: %s", e.what());
         job->result = kCompileFailed;
     }
-    job->done = 1;
+    job->Finish();
 }
