@@ -162,7 +162,7 @@ TEST_F(CompileDialog, StopHoldsTheWorkerWhileTheQuestionIsOpen) {
             20000));
         auto* stop = qobject_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL));
         QTest::mouseClick(stop, Qt::LeftButton);
-        EXPECT_EQ(shownWhileAsking, "Please wait...");
+        EXPECT_EQ(shownWhileAsking.toStdString(), "Please wait...");
         if (c.closesByItself) {
             EXPECT_FALSE(stop->isEnabled());
             EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 20000));

@@ -348,7 +348,7 @@ TEST_F(Wizard, BrowseStartsAtTheNearestExistingFolder) {
             }
         });
         QTest::mouseClick(Item<QPushButton>(page, 10015), Qt::LeftButton);
-        EXPECT_EQ(opened, c.opensAt);
+        EXPECT_EQ(opened.toStdString(), c.opensAt.toStdString());
         EXPECT_EQ(Item<QLineEdit>(page, 10014)->text(), have + "/sub");
     }
 }
