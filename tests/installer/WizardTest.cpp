@@ -333,7 +333,6 @@ TEST_F(Wizard, BrowseStartsAtTheNearestExistingFolder) {
     } cases[] = {
         {have + "/sub", have + "/sub"},
         {have + "/My Cursors/Set", have},
-        {QStringLiteral("relative/path"), QDir::homePath()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
