@@ -57,10 +57,11 @@ bool NextChunk(const uint8_t* base, size_t pos, size_t end, Chunk& c) {
 }
 
 std::string ReadInfoText(const Span& body) {
-    const size_t n = std::min(body.size, kAniTextLimit);
+    // Enough bytes for kAniTextLimit characters in either stored form.
+    const size_t n = std::min(body.size, 3 + 4 * kAniTextLimit);
     const auto* zero = static_cast<const uint8_t*>(std::memchr(body.data, 0, n));
     const size_t len = zero ? static_cast<size_t>(zero - body.data) : n;
-    return Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(body.data), len));
+    return WindowsTextToUtf8(std::string_view(reinterpret_cast<const char*>(body.data), len), kAniTextLimit);
 }
 
 struct AniParseState {
@@ -292,13 +293,13 @@ int ReadAniFileImages(const std::filesystem::path& path, IconImageList* images, 
 }
 
 uint64_t AniRiffSize(std::span<const CIconImage* const> images, const std::string& title, const std::string& author) {
-    return ComputeSizes(images, Utf8ToCp1252(title), Utf8ToCp1252(author)).riff;
+    return ComputeSizes(images, Utf8ToWindowsText(title), Utf8ToWindowsText(author)).riff;
 }
 
 bool WriteAniToMemory(std::vector<uint8_t>& out, std::span<const CIconImage* const> images, const std::string& title,
                       const std::string& author) {
     try {
-        const std::string t = Utf8ToCp1252(title), a = Utf8ToCp1252(author);
+        const std::string t = Utf8ToWindowsText(title), a = Utf8ToWindowsText(author);
         for (const CIconImage* image : images)
             if (!image || !image->HasBlock() || image->m_dwResourceSize + kIconFileHeaderBytes > UINT32_MAX) return false;
         const AniSizes z = ComputeSizes(images, t, a);

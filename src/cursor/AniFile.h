@@ -1,6 +1,6 @@
 #pragma once
 // Animated cursor files (.ani): RIFF form "ACON" with an optional LIST "INFO" (title INAM and
-// author IART, Windows-1252 on disk), the 36-byte "anih" header, per-step display times
+// author IART, stored as Windows text, util/Cp1252.h), the 36-byte "anih" header, per-step display times
 // ("rate"), the step sequence ("seq ") and a LIST "fram" of "icon" chunks, each a one-image
 // cursor file. Frames are images, steps displays of frames; rates count jiffies (1/60 s).
 //
@@ -34,7 +34,7 @@ struct AniHeader {
 };
 constexpr uint32_t kAniFlagIcon = 1;      // frames are icon or cursor files
 constexpr uint32_t kAniFlagSequence = 2;  // a "seq " chunk is present
-constexpr size_t kAniTextLimit = 80;      // bytes of INAM and IART that are read
+constexpr size_t kAniTextLimit = 80;      // characters of INAM and IART that are read
 
 // Everything a read found; texts are UTF-8.
 struct AniContents {

@@ -102,6 +102,8 @@ CIconGroup::CIconGroup(const CIconGroup& source) : CObject(source), m_nId(NewIco
     SortImages();
     m_strName = source.m_strName;
     m_bAnimated = source.m_bAnimated;
+    m_strTitle = source.m_strTitle;
+    m_strAuthor = source.m_strAuthor;
     m_strResourceName = source.m_strResourceName;
     m_nResourceId = source.m_nResourceId;
     m_nResourceLanguage = source.m_nResourceLanguage;

@@ -40,8 +40,8 @@ public:
     // Copies of the document's images (empty entries skipped), sorted; name = its title,
     // animated flag = its flag. Null gives an empty group.
     explicit CIconGroup(const CursorImageSource* document);
-    // Copies of all images, sorted; name, animated flag, resource fields and modified flag taken
-    // over, title and author not; a new id and no display image.
+    // Copies of all images, sorted; name, animated flag, title, author, resource fields and
+    // modified flag taken over; a new id and no display image.
     CIconGroup(const CIconGroup& source);
     CIconGroup& operator=(const CIconGroup&) = delete;
     ~CIconGroup() override;

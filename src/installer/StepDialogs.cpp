@@ -225,7 +225,10 @@ QString CChooseFolderDialog::ResolvedFolder() const {
 void CChooseFolderDialog::OnButton(int id) {
     if (id == 10015) {
         Installer().destination = m_edit->text();
-        const QString folder = QFileDialog::getExistingDirectory(this, LoadLocalizedString(508), Installer().destination);
+        // A destination still to be made opens at the folder it will be made in.
+        QString start = Utf8(NearestExistingFolder(ResolvedFolder().toStdString()));
+        if (start.isEmpty()) start = QDir::homePath();
+        const QString folder = QFileDialog::getExistingDirectory(this, LoadLocalizedString(508), start);
         if (!folder.isEmpty()) {
             Installer().destination = folder;
             m_edit->setText(folder);

@@ -185,9 +185,7 @@ uint16_t CulBitCount(const CIconImage& image) {
 }
 
 std::string CulStoredName(const CIconGroup& group) {
-    std::string name = Utf8ToCp1252(group.m_strName);
-    if (name.size() > kCulNameLimit) name.resize(kCulNameLimit);
-    return name;
+    return Utf8ToWindowsText(group.m_strName, kCulNameLimit);
 }
 
 std::vector<uint8_t> BuildCulNamesRecord(std::span<const CIconGroup* const> groups) {

@@ -16,7 +16,8 @@
 // planes, bit count, the byte count of the RT_CURSOR data (hot spot included) and the image's id.
 // Libraries written before in the icon layout, NE images without the hot spot, still read.
 //
-// Names are Windows-1252 on disk and cut to 255 bytes. Every writer builds the file apart and
+// Names are stored as Windows text (Windows-1252, or UTF-8 behind a byte-order mark when the code
+// page cannot hold them, util/Cp1252.h) and cut to 255 bytes. Every writer builds the file apart and
 // replaces the target only when the new file is complete.
 
 #include <cstdint>
@@ -47,7 +48,7 @@ const std::vector<uint8_t>& CulNeHeaderTemplate();
 // smallest depth that holds them.
 uint16_t CulBitCount(const CIconImage& image);
 
-// A cursor's name as stored: Windows-1252, at most 255 bytes; empty for a cursor without one.
+// A cursor's name as stored: Windows text, at most 255 bytes; empty for a cursor without one.
 std::string CulStoredName(const CIconGroup& group);
 
 // The names record of the DLL form: 03 "CUL", then per cursor a length byte and the stored name,

@@ -76,7 +76,7 @@ std::vector<std::string> ReadCountedNames(std::span<const uint8_t> bytes, uint64
             continue;
         }
         if (length > end - at) break;
-        names.push_back(Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data() + at), length)));
+        names.push_back(WindowsTextToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data() + at), length)));
         at += length;
     }
     return names;

@@ -21,7 +21,6 @@
 #include "platform/core/AtomicSave.h"
 #include "platform/core/ResourceStore.h"
 #include "util/BinaryIo.h"
-#include "util/Cp1252.h"
 #include "util/MessageLog.h"
 #include "util/PathUtils.h"
 #include "util/TempFiles.h"
@@ -68,13 +67,9 @@ std::vector<uint8_t> SettingsPart(const PackageSettings& s) {
 }
 
 // One entry of the cursor part: name, size, cursor file. A cursor whose file cannot be made gets
-// the size 0 (the installer leaves it out). A name that Windows-1252 cannot hold whole is written
-// with '?' in place of what it lacks, and the log says so.
+// the size 0 (the installer leaves it out).
 std::vector<uint8_t> CursorEntryBytes(const CIconGroup& group) {
     const std::string name = group.GetName();
-    if (Cp1252ToUtf8(Utf8ToCp1252(name)) != name)
-        AddMessageLogFormat("Warning: the name \"%s\" has characters the package cannot hold; it is installed as \"%s\".",
-                            name, Cp1252ToUtf8(Utf8ToCp1252(name)));
     std::vector<uint8_t> file;
     const std::vector<const CIconImage*> images = ImagePointers(group.m_arrImages);
     const bool made = group.m_bAnimated ? WriteAniToMemory(file, images, group.m_strTitle, group.m_strAuthor)
@@ -116,6 +111,7 @@ public:
         if (!WriteFileExact(temp.Fd(), count.data(), count.size())) return Fail("Can't write temporary file.");
         for (const CIconGroup* group : cursors) {
             if (group == nullptr) continue;
+            m_job->WaitWhileHeld();
             const std::vector<uint8_t> entry = CursorEntryBytes(*group);
             if (!WriteFileExact(temp.Fd(), entry.data(), entry.size())) return Fail("Can't write temporary file.");
         }
@@ -182,6 +178,7 @@ private:
         if (m_job->onPercent) m_job->onPercent(percent);
     }
     bool Stopped() {
+        m_job->WaitWhileHeld();
         if (m_job->stopRequest && m_job->stopRequest->load() != 0) {
             m_job->result = kCompileStopped;
             return true;
@@ -212,6 +209,32 @@ private:
 
 }  // namespace
 
+bool CompileJob::Hold() {
+    std::lock_guard lock(m_gate);
+    if (done.load() != 0) return false;
+    m_bHeld = true;
+    return true;
+}
+
+void CompileJob::Release() {
+    {
+        std::lock_guard lock(m_gate);
+        m_bHeld = false;
+    }
+    m_released.notify_all();
+}
+
+void CompileJob::WaitWhileHeld() {
+    std::unique_lock lock(m_gate);
+    m_released.wait(lock, [this] { return !m_bHeld; });
+}
+
+void CompileJob::Finish() {
+    std::unique_lock lock(m_gate);
+    m_released.wait(lock, [this] { return !m_bHeld; });
+    done = 1;
+}
+
 std::string MakePackagePath(const std::string& location, const std::string& fileName) {
     std::string path = location;
     if (path.empty() || path.back() != '/') path += '/';
@@ -235,5 +258,5 @@ void CompileWorkerThread(CompileJob* job) {
         AddMessageLogFormat("Can't compile the library: %s", e.what());
         job->result = kCompileFailed;
     }
-    job->done = 1;
+    job->Finish();
 }

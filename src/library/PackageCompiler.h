@@ -10,7 +10,9 @@
 // leaves neither the temporary file nor a partial package (an older package stays as it was).
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,11 +50,26 @@ struct CompileJob {
     const std::vector<CIconGroup*>* cursors = nullptr;  // the caller's, unchanged while it runs
     // Called on the worker thread with each new percentage (tests watch, or fail, the steps).
     std::function<void(int percent)> onPercent;
+
+    // The dialog holds the worker while it asks whether to stop: the worker waits at its next
+    // check point or cursor and does not end before the release. False, holding nothing, once
+    // the worker has ended.
+    bool Hold();
+    void Release();
+    // Worker side: waits while held.
+    void WaitWhileHeld();
+    // Worker side, its last action: done = 1, once not held.
+    void Finish();
+
+private:
+    std::mutex m_gate;
+    std::condition_variable m_released;
+    bool m_bHeld = false;
 };
 
 // Folder + '/' (unless it ends with one) + the file name without its extension + ".exe".
 std::string MakePackagePath(const std::string& location, const std::string& fileName);
 
 // The worker: compiles g_packageSettings and the job's cursors into g_packageSettings.packagePath.
-// Runs at idle priority; sets done as its last action.
+// Runs at idle priority; sets done (CompileJob::Finish) as its last action.
 void CompileWorkerThread(CompileJob* job);

@@ -1,5 +1,6 @@
 #include "util/Cp1252.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -58,6 +59,29 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
     return len;
 }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The length of the start of `s` that holds whole characters only, at most `limit` bytes and
+// `maxChars` characters; `valid` is false when a byte that cannot start or continue a character
+// comes before the end.
+size_t WholeCharacters(std::string_view s, size_t limit, size_t maxChars, bool& valid) {
+    valid = true;
+    size_t i = 0;
+    for (size_t chars = 0; i < s.size() && chars < maxChars; ++chars) {
+        char32_t cp = 0;
+        const size_t len = DecodeUtf8(s, i, cp);
+        if (len == 0) {
+            // Only a sequence cut off by the end of the text is forgiven.
+            valid = s.size() - i < 4 && (static_cast<uint8_t>(s[i]) & 0xC0) == 0xC0 &&
+                    DecodeUtf8(std::string(s.substr(i)) + "\x80\x80\x80", 0, cp) != 0;
+            break;
+        }
+        if (len > limit - i) break;
+        i += len;
+    }
+    return std::min(i, limit);
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view cp1252) {
@@ -86,4 +110,35 @@ std::string Utf8ToCp1252(std::string_view utf8) {
         i += len;
     }
     return out;
+}
+
+std::string Utf8ToWindowsText(std::string_view utf8, size_t limit) {
+    std::string narrow = Utf8ToCp1252(utf8);
+    if (Cp1252ToUtf8(narrow) == utf8 && !narrow.starts_with(kUtf8Mark)) {
+        if (narrow.size() > limit) narrow.resize(limit);
+        return narrow;
+    }
+    if (limit <= kUtf8Mark.size()) return {};
+    std::string wide;
+    wide.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const size_t len = DecodeUtf8(utf8, i, cp);
+        wide += len == 0 ? std::string_view("?") : utf8.substr(i, len);
+        i += len == 0 ? 1 : len;
+    }
+    bool valid = true;
+    wide.resize(WholeCharacters(wide, limit - kUtf8Mark.size(), std::string_view::npos, valid));
+    return std::string(kUtf8Mark) + wide;
+}
+
+std::string WindowsTextToUtf8(std::string_view stored, size_t maxChars) {
+    if (stored.starts_with(kUtf8Mark)) {
+        const std::string_view wide = stored.substr(kUtf8Mark.size());
+        bool valid = true;
+        const size_t length = WholeCharacters(wide, wide.size(), maxChars, valid);
+        if (valid) return std::string(wide.substr(0, length));
+    }
+    // One byte per character in the code page.
+    return Cp1252ToUtf8(stored.substr(0, std::min(stored.size(), maxChars)));
 }

@@ -13,3 +13,13 @@
 
 std::string Cp1252ToUtf8(std::string_view cp1252);
 std::string Utf8ToCp1252(std::string_view utf8);
+
+// The text as this program stores it in those formats: Windows-1252 whenever the code page holds
+// it whole, so such text is byte for byte what every reader of the format expects; otherwise a
+// UTF-8 byte-order mark and the UTF-8 text (bytes that are not UTF-8 become '?'), which a reader
+// that knows only the code page shows as odd letters instead of losing them. At most `limit`
+// bytes; UTF-8 text is cut between characters.
+std::string Utf8ToWindowsText(std::string_view utf8, size_t limit = std::string_view::npos);
+// UTF-8 of stored text: after a byte-order mark the UTF-8 (a character cut off at the end
+// dropped), otherwise Windows-1252. At most `maxChars` characters.
+std::string WindowsTextToUtf8(std::string_view stored, size_t maxChars = std::string_view::npos);

@@ -94,13 +94,15 @@ TEST(IconGroup, CopiesAndDocumentsGiveIndependentImages) {
     CIconGroup g = GroupOf({{16, 8}, {32, 32}});
     g.m_strName = "hand";
     g.m_strTitle = "title";
+    g.m_strAuthor = "author";
     g.m_bAnimated = true;
     g.m_nResourceId = 7;
     g.m_bModified = true;
     const CIconGroup copy(g);
     EXPECT_NE(copy.m_nId, g.m_nId);
     EXPECT_EQ(copy.m_strName, "hand");
-    EXPECT_TRUE(copy.m_strTitle.empty());
+    EXPECT_EQ(copy.m_strTitle, "title");
+    EXPECT_EQ(copy.m_strAuthor, "author");
     EXPECT_TRUE(copy.m_bAnimated);
     EXPECT_EQ(copy.m_nResourceId, 7);
     EXPECT_TRUE(copy.m_bModified);

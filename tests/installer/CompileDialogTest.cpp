@@ -1,13 +1,16 @@
-// The compilation dialog: stages and result, the Test button, a confirmed stop, a failure with the
-// message log offered.
+// The compilation dialog: stages and result, the Test button, a confirmed stop, the worker held
+// while the stop question is open, a failure with the message log offered.
 
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "common/TestSupport.h"
 #include "cursor/IconGroup.h"
@@ -105,6 +108,79 @@ TEST_F(CompileDialog, ConfirmedStopClosesWithoutMessageOrPackage) {
     EXPECT_EQ(m_questions.size(), 1);
     EXPECT_FALSE(fs::exists(m_dir / "Set.exe"));
     for (const auto& entry : fs::directory_iterator(m_dir / "tmp")) EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+}
+
+// Stop pressed while the worker is at a given step; the question stays open for a while, as a user
+// leaves it, and the worker waits behind it. Yes before the last check point stops it; Yes after
+// it lets it finish; either way the dialog closes by itself. No lets it finish with a working Close.
+TEST_F(CompileDialog, StopHoldsTheWorkerWhileTheQuestionIsOpen) {
+    const struct {
+        const char* name;
+        int stopAtPercent;
+        int answer;
+        bool closesByItself;
+        bool packageMade;
+    } cases[] = {
+        {"Yes in the cursor part", 6, IDYES, true, false},
+        {"No in the cursor part", 6, IDNO, false, true},
+        {"Yes past the last check point", 90, IDYES, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_dir / "Set.exe");
+        std::mutex mutex;
+        std::condition_variable asked;
+        bool reached = false, questionOpen = false;
+        CDialCompilation dialog;
+        dialog.m_job.cursors = &m_cursors;
+        // The worker reaches the step, then goes on once the question is open.
+        dialog.m_job.onPercent = [&](int percent) {
+            if (percent != c.stopAtPercent) return;
+            std::unique_lock lock(mutex);
+            reached = true;
+            asked.wait_for(lock, std::chrono::seconds(20), [&] { return questionOpen; });
+        };
+        QString shownWhileAsking;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+            m_questions << text;
+            {
+                std::lock_guard lock(mutex);
+                questionOpen = true;
+            }
+            asked.notify_all();
+            QTest::qWait(3000);
+            shownWhileAsking = dialog.GetDlgItemText(5429);
+            return c.answer;
+        });
+        ASSERT_TRUE(dialog.Create());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::lock_guard lock(mutex);
+                return reached;
+            },
+            20000));
+        auto* stop = qobject_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL));
+        QTest::mouseClick(stop, Qt::LeftButton);
+        EXPECT_EQ(shownWhileAsking.toStdString(), "Please wait...");
+        if (c.closesByItself) {
+            EXPECT_FALSE(stop->isEnabled());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 20000));
+            EXPECT_EQ(dialog.result(), IDCANCEL);
+            EXPECT_FALSE(dialog.m_bFinished) << "no result shown";
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, 20000));
+            EXPECT_EQ(dialog.GetDlgItemText(5429), "Compilation Successfully Completed.");
+            EXPECT_EQ(ButtonText(dialog, IDCANCEL), "Close");
+            ASSERT_TRUE(stop->isEnabled());
+            QTest::mouseClick(stop, Qt::LeftButton);
+            EXPECT_FALSE(dialog.isVisible());
+        }
+        EXPECT_EQ(fs::exists(m_dir / "Set.exe"), c.packageMade);
+        EXPECT_EQ(m_questions.size(), 1);
+        m_questions.clear();
+        SetMessageBoxHook({});
+    }
 }
 
 TEST_F(CompileDialog, FailureOffersTheMessageLog) {

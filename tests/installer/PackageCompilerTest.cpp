@@ -16,6 +16,7 @@
 #include "common/TestSupport.h"
 #include "cursor/IconGroup.h"
 #include "installer/CursorFixtures.h"
+#include "installer/core/CursorInstall.h"
 #include "installer/core/CursorPreview.h"
 #include "installer/core/InstallerLanguage.h"
 #include "installer/core/PackageData.h"
@@ -218,21 +219,20 @@ TEST_F(PackageCompiler, FailuresLeaveNoPartialPackage) {
     EXPECT_EQ(TempFiles(), 0u);
 }
 
-// Empty places in the list are not counted, names the code page lacks are reported, and a failure
-// that throws inside the worker is reported and leaves no file.
+// Empty places in the list are not counted, a name in any script is installed as it was named,
+// and a failure that throws inside the worker is reported and leaves no file.
 TEST_F(PackageCompiler, CountsWhatItWritesAndSurvivesAThrow) {
     m_pointers.insert(m_pointers.begin() + 1, nullptr);
-    m_groups[0]->m_strName = "\u0421\u0442\u0440\u0435\u043b\u043a\u0430";
+    const std::string name = "\u0421\u0442\u0440\u0435\u043b\u043a\u0430";
+    m_groups[0]->m_strName = name;
     ASSERT_EQ(Compile(), kCompileOk);
     const fs::path package = m_dir / "out/Neon Set.exe";
-    auto loaded = LoadPackageData(package, kLangEnglish);
+    auto loaded = LoadPackageData(package, kLangRussian);
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->cursors.size(), 3u);
-    EXPECT_EQ(loaded->cursors[0].name, "???????");
-    const std::vector<std::string> log = GetMessageLogLines();
-    EXPECT_NE(std::find_if(log.begin(), log.end(),
-                           [](const std::string& line) { return line.rfind("Warning: the name", 0) == 0; }),
-              log.end());
+    EXPECT_EQ(loaded->cursors[0].name, name);
+    ASSERT_TRUE(InstallCursors((m_dir / "installed").string(), {loaded->cursors[0]}));
+    EXPECT_TRUE(fs::exists(m_dir / "installed" / (name + ".cur")));
 
     fs::remove(package);
     for (int at : {25, 70}) {

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -318,6 +319,37 @@ TEST_F(Wizard, ChosenFolderIsAFullPath) {
     EXPECT_EQ(page.result(), kResultNext);
     EXPECT_EQ(Installer().destination, QDir::homePath() + "/Cursors");
     EXPECT_EQ(edit->text(), Installer().destination);
+}
+
+// Browse... opens at the destination, or at its nearest existing folder while it is still to be
+// made; the folder chosen there becomes the destination.
+TEST_F(Wizard, BrowseStartsAtTheNearestExistingFolder) {
+    Load(kLangEnglish, {"Set"}, Cursors(1));
+    fs::create_directories(m_dir / "have/sub");
+    const QString have = QString::fromStdString((m_dir / "have").string());
+    const struct {
+        QString typed;
+        QString opensAt;
+    } cases[] = {
+        {have + "/sub", have + "/sub"},
+        {have + "/My Cursors/Set", have},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        CChooseFolderDialog page;
+        Item<QLineEdit>(page, 10014)->setText(c.typed);
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                opened = dialog->directory().absolutePath();
+                dialog->selectFile(have + "/sub");
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        QTest::mouseClick(Item<QPushButton>(page, 10015), Qt::LeftButton);
+        EXPECT_EQ(opened.toStdString(), c.opensAt.toStdString());
+        EXPECT_EQ(Item<QLineEdit>(page, 10014)->text(), have + "/sub");
+    }
 }
 
 TEST_F(Wizard, ClosingPageOpensOnlyWebAddresses) {

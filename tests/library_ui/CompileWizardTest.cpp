@@ -3,13 +3,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
 #include <QStandardPaths>
+#include <QTest>
 
 #include "LibraryUiTestSupport.h"
+#include "installer/core/InstallerLanguage.h"
+#include "installer/core/PackageData.h"
+#include "library/ui/PackageCompilerDialog.h"
+#include "platform/ResourceStoreQt.h"
+#include "util/PayloadResources.h"
 #include "library/PackageCompiler.h"
 #include "library/ui/CompileWizard.h"
 #include "platform/CmdUI.h"
+#include "ui/DialogTemplate.h"
 #include "ui/VtDialog.h"
+#include "ui/VtStatic.h"
+#include "ui/WinStyles.h"
 
 using namespace libuitest;
 
@@ -165,6 +177,94 @@ TEST_F(CompileWizardTest, PagesCheckAndStore) {
     EXPECT_EQ(g_packageSettings.installFileName, "Setup.exe");
     EXPECT_FALSE(QFile::exists(out + "/Setup.exe")) << "the test file is gone again";
     EXPECT_EQ(library->List().GetSelCount(), 3) << "one selected: all are compiled";
+}
+
+// A package compiled with the default agreement and a title and comment typed in Cyrillic: the
+// installer reads each text back as it was, and the agreement in each language as its passage.
+TEST_F(CompileWizardTest, TextsInAnyScriptReachTheInstaller) {
+    orv::InstallProgramResources();
+    QDir().mkpath(out);
+    const QString title = QString::fromUtf8("\u0421\u0442\u0440\u0435\u043b\u043a\u0438");
+    const QString comment = QString::fromUtf8("\u041f\u0440\u0438\u0432\u0435\u0442, \u4f60\u597d, caf\u00e9");
+    SetModalDialogHook([&](CVtDialog& d) {
+        switch (d.GetTemplateId()) {
+            case 1254: d.SetDlgItemText(5447, out); break;
+            case 1255:
+                d.SetDlgItemText(5757, title);
+                d.SetDlgItemText(5166, comment);
+                break;
+            case 1260: {
+                auto& compilation = static_cast<CDialCompilation&>(d);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return compilation.m_bFinished; }, 30000));
+                EXPECT_EQ(d.GetDlgItemText(5429), "Compilation Successfully Completed.");
+                d.OnCommand(IDCANCEL, 0, nullptr);
+                return;
+            }
+            default: break;
+        }
+        d.OnCommand(5494, 0, nullptr);
+    });
+    library->List().SelectAll();
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32826));
+    const std::string agreement = LoadTextResource("DEFAULTEULA");
+    auto lines = [](std::string text) {
+        std::erase(text, '\r');
+        return QString::fromStdString(text).split('\n', Qt::SkipEmptyParts);
+    };
+    for (const int language : {kLangRussian, kLangChinese, kLangSerbian, kLangEnglish}) {
+        SCOPED_TRACE(language);
+        const std::optional<InstallerPackage> package =
+            LoadPackageData(orv::QStringToPath(out + "/Install.exe"), language);
+        ASSERT_TRUE(package);
+        EXPECT_EQ(package->title, title.toStdString());
+        EXPECT_EQ(package->comment, comment.toStdString());
+        std::string passage = agreement;
+        FilterLanguageBlocks(passage, language);
+        ASSERT_FALSE(lines(passage).isEmpty());
+        EXPECT_EQ(lines(package->licence), lines(passage));
+    }
+}
+
+// Every page as it opens: each text is whole (a static's wrapped lines fit it, a button's text fits
+// between its margins) and no text lies under another control.
+TEST_F(CompileWizardTest, PagesShowTheirWholeTexts) {
+    QDir().mkpath(out);
+    QStringList seen;
+    SetModalDialogHook([&](CVtDialog& d) {
+        const int id = d.GetTemplateId();
+        if (id == 1260) return d.EndDialog(IDCANCEL);
+        seen << QString::number(id);
+        std::vector<QWidget*> controls;
+        for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible()) controls.push_back(w);
+        for (QWidget* w : controls) {
+            const QString text = orv::ui::WindowText(w);
+            auto* label = qobject_cast<QLabel*>(w);
+            if (text.isEmpty() || text.startsWith("IMAGE|") ||
+                !(qobject_cast<QPushButton*>(w) || qobject_cast<CVtStatic*>(w) || label))
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(id).arg(text).toStdString());
+            if (auto* button = qobject_cast<QPushButton*>(w)) {
+                const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+                EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text().trimmed()) + 2 * margin, button->width());
+            } else {
+                const int need = label ? (label->wordWrap() ? label->heightForWidth(w->width()) : label->sizeHint().height())
+                                       : w->fontMetrics()
+                                             .boundingRect(QRect(0, 0, w->width(), 10000),
+                                                           orv::ui::StaticTextFlags(orv::ui::CtrlStyle(w)), text)
+                                             .height();
+                EXPECT_LE(need, w->height());
+                for (QWidget* other : controls)
+                    EXPECT_TRUE(other == w || !other->geometry().intersects(w->geometry()))
+                        << "under " << orv::ui::WindowText(other).toStdString();
+            }
+        }
+        if (id == 1254) d.SetDlgItemText(5447, out);
+        d.OnCommand(5494, 0, nullptr);
+    });
+    library->List().SelectAll();
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32826));
+    EXPECT_EQ(seen.join(","), "1254,1255,1256,1257,1259");
 }
 
 // The add and export dialogs: grouped starts with the name ready; separate files grey it out.

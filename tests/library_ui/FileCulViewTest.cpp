@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTest>
 
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "bars/StatusLayouts.h"
+#include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
 #include "platform/CmdUI.h"
 #include "cursor/ui/CursorDoc.h"
@@ -177,6 +179,46 @@ TEST_F(FileCulViewTest, ImportNamesCursorsAfterTheirFile) {
     SetPrompts(&box.prompts);
     EXPECT_EQ(prompts.messages, QStringList{"The specified files do not contains cursors. No cursor added."});
     EXPECT_EQ(view->List().GetCount(), 5);
+}
+
+// An animated cursor imported from a file keeps its title and author (a name in any script) in
+// the list, in the saved library and in the .ani exported from it.
+TEST_F(FileCulViewTest, ImportedAnimatedCursorKeepsTitleAndAuthor) {
+    const QString path = box.Library("anim.cul", Named({"first"}));
+    CFileCulView* view = box.Open(path);
+    ASSERT_NE(view, nullptr);
+    std::unique_ptr<CIconGroup> spinner = AnimatedGroup("");
+    spinner->m_strTitle = "Spinner \u00e9";
+    spinner->m_strAuthor = "\u0410\u043d\u043d\u0430";
+    const QString file = apptest::Q(box.dir / "spin.ani");
+    ASSERT_TRUE(spinner->SaveAsAniFile(orv::QStringToPath(file)));
+    struct OpenPrompts : apptest::ScriptedPrompts {
+        QStringList files;
+        QStringList OpenFiles(const QString&, const QString&, const QString&) override { return files; }
+    } prompts;
+    prompts.files = {file};
+    SetPrompts(&prompts);
+    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32973));
+    SetPrompts(&box.prompts);
+    ASSERT_EQ(view->List().GetCount(), 2);
+    auto infoOf = [](const CIconGroup& g) { return std::pair(g.m_strTitle, g.m_strAuthor); };
+    const auto info = infoOf(*spinner);
+    EXPECT_EQ(infoOf(*view->List().GetGroup(1)), info);
+
+    view->List().setFocus();
+    QTest::keyClick(&view->List(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(view->GetDocument()->IsModified());
+    IconGroupArray saved;
+    ASSERT_EQ(LoadCursorsFromFile(saved, orv::QStringToPath(path)), 2);
+    EXPECT_EQ(infoOf(*saved[1]), info);
+
+    Select(*view, {1});
+    const QString exported = apptest::Q(box.dir / "exported.ani");
+    box.libPrompts.saveNames = {exported};
+    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33136));
+    std::string title, author;
+    EXPECT_EQ(ReadAniFileImages(orv::QStringToPath(exported), nullptr, false, &title, &author), 2);
+    EXPECT_EQ(std::pair(title, author), info);
 }
 
 TEST_F(FileCulViewTest, RemoveLeavesTheNextCursorSelected) {

@@ -1,6 +1,6 @@
 // The library windows' own questions as the user meets them: Remove Cursors (1270) and the rename
 // dialogs (1353, 1354) opened by keys in a library window's list, and the program-file warning
-// (1506), each the toolkit dialog of its template.
+// (1506), each the toolkit dialog of its template; a typed name kept through save and reopening.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -87,6 +87,36 @@ TEST_F(RealDialogs, F6RenamesOneCursorWith1353AndSeveralWith1354) {
     EXPECT_EQ(view->List().GetGroup(2)->m_strName, "Beam02");
     EXPECT_TRUE(view->GetDocument()->IsModified());
     view->GetDocument()->SetModifiedFlag(false);
+}
+
+// A name in a script Windows-1252 lacks, typed in the rename dialog, survives Ctrl+S and reopening;
+// the names record keeps the code-page names as they were and marks the other one as UTF-8.
+TEST_F(RealDialogs, ANameInAnyScriptSurvivesSaveAndReopen) {
+    const QString name = QString::fromUtf8("\u0421\u0442\u0440\u0435\u043b\u043a\u0430 \u7bad");
+    Select({0});
+    SetModalDialogHook([name](CVtDialog& d) {
+        auto* edit = qobject_cast<QLineEdit*>(d.GetDlgItem(5304));
+        ASSERT_TRUE(edit);
+        edit->selectAll();
+        for (const QChar ch : name) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QTest::keyClick(&view->List(), Qt::Key_F6);
+    QTest::keyClick(&view->List(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(view->GetDocument()->IsModified());
+    QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+    apptest::FlushDeletes();
+
+    view = box.Open(path);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(ListNames(*view), (std::vector<std::string>{name.toStdString(), "b", "c"}));
+
+    QProcess wrestool;
+    wrestool.start(QStringLiteral("wrestool"), {"-x", "-R", "--type=301", "--name=1", path});
+    ASSERT_TRUE(wrestool.waitForFinished(20000));
+    const QByteArray utf8 = name.toUtf8();
+    EXPECT_EQ(wrestool.readAllStandardOutput(),
+              QByteArray("\x03" "CUL") + char(3 + utf8.size()) + "\xEF\xBB\xBF" + utf8 + "\x01" "b" "\x01" "c");
 }
 
 TEST_F(RealDialogs, ModifyProgramIsDialog1506AndKeepsTheCheckBox) {

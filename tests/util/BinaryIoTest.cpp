@@ -345,6 +345,36 @@ TEST(Cp1252, EveryByteSurvivesTheRoundTrip) {
     EXPECT_EQ(Utf8ToCp1252("a\x80" "b\xE2\x82" "c\xC0\xAF"), "a?b??c??");
 }
 
+// Text the code page holds is stored byte for byte as before; other text as UTF-8 behind a mark,
+// cut between characters; both read back, and so do the code-page bytes of older files.
+TEST(Cp1252, WindowsTextKeepsEveryScript) {
+    const struct {
+        const char* utf8;
+        size_t limit;
+        std::string stored;
+        const char* readBack;
+    } cases[] = {
+        {"Arrow \u00e9\u20ac", 255, "Arrow \xE9\x80", "Arrow \u00e9\u20ac"},
+        {"\u0421\u0442\u0440\u0435\u043b\u043a\u0430", 255, "\xEF\xBB\xBF\u0421\u0442\u0440\u0435\u043b\u043a\u0430",
+         "\u0421\u0442\u0440\u0435\u043b\u043a\u0430"},
+        {"abcdef", 4, "abcd", "abcd"},
+        {"\u0421\u0442\u0440", 8, "\xEF\xBB\xBF\u0421\u0442", "\u0421\u0442"},
+        // Code-page text that begins like the mark takes the UTF-8 form, so it reads back as it was.
+        {"\u00ef\u00bb\u00bfx", 255, "\xEF\xBB\xBF\u00ef\u00bb\u00bfx", "\u00ef\u00bb\u00bfx"},
+        {"a\xC0z\u4e2d", 255, "\xEF\xBB\xBF" "a?z\u4e2d", "a?z\u4e2d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(Utf8ToWindowsText(c.utf8, c.limit), c.stored);
+        EXPECT_EQ(WindowsTextToUtf8(c.stored), c.readBack);
+    }
+    // A character cut off at the end is dropped; a mark before bytes that are not UTF-8 is code-page text.
+    EXPECT_EQ(WindowsTextToUtf8("\xEF\xBB\xBF\xD0\xA1\xD1"), "\u0421");
+    EXPECT_EQ(WindowsTextToUtf8("\xEF\xBB\xBF\xE9t\xE9"), "\u00ef\u00bb\u00bf\u00e9t\u00e9");
+    EXPECT_EQ(WindowsTextToUtf8("\xEF\xBB\xBF\u0421\u0442\u0440", 2), "\u0421\u0442");
+    EXPECT_EQ(WindowsTextToUtf8("abc\xE9", 3), "abc");
+}
+
 TEST(Cp1252, AgreesWithPythonsCodec) {
     // Python's codec leaves the five unassigned bytes undefined; compare the other 251.
     std::string out;

@@ -102,6 +102,16 @@ std::string ResolveDestination(std::string_view typed, const std::string& home) 
     return normal;
 }
 
+std::string NearestExistingFolder(const std::string& folder) {
+    std::filesystem::path path(folder);
+    if (!path.is_absolute()) return {};
+    while (!DirectoryExists(path.string())) {
+        if (!path.has_relative_path()) return {};
+        path = path.parent_path();
+    }
+    return path.string();
+}
+
 int OpenDestinationFolder(const std::string& destination) {
     if (destination.size() <= 2 || !CreateFolderPath(destination)) return -1;
     return ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -38,6 +38,10 @@ std::string InstallCursorFile(int folderFd, const CursorEntry& entry);
 // empty or relative text: the copy never depends on the working folder.
 std::string ResolveDestination(std::string_view typed, const std::string& home);
 
+// The folder itself when it exists, else its nearest existing parent; empty for an empty or
+// relative path.
+std::string NearestExistingFolder(const std::string& folder);
+
 // Creates the destination (every missing level) and opens it; the folder's descriptor, or -1 when
 // the path is too short, cannot be created or opened.
 int OpenDestinationFolder(const std::string& destination);

@@ -37,7 +37,7 @@ public:
         m_pos += n;
         return p;
     }
-    // A counted string's text: its bytes up to the first zero (Windows-1252).
+    // A counted string's text: its bytes up to the first zero, as stored.
     std::string CountedString() {
         const uint32_t n = Le32();
         const uint8_t* p = Bytes(n);
@@ -61,12 +61,6 @@ private:
     bool m_failed = false;
 };
 
-// Cuts a Windows-1252 name to its field (one byte per character, so any cut is clean).
-std::string FieldName(std::string name) {
-    if (name.size() > kMaxCursorNameBytes) name.resize(kMaxCursorNameBytes);
-    return name;
-}
-
 bool ReadAt(int fd, uint64_t offset, uint8_t* buffer, size_t n) {
     while (n > 0) {
         const ssize_t got = ::pread(fd, buffer, n, static_cast<off_t>(offset));
@@ -87,7 +81,7 @@ void AppendLe32(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 void AppendCountedString(std::vector<uint8_t>& out, const std::string& utf8) {
-    const std::string text = Utf8ToCp1252(utf8);
+    const std::string text = Utf8ToWindowsText(utf8);
     AppendLe32(out, static_cast<uint32_t>(text.size() + 1));
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
@@ -111,7 +105,7 @@ std::optional<std::vector<CursorEntry>> ParseCursorList(const uint8_t* part, siz
     // Every entry takes at least 8 bytes, so a count beyond that fails on the way.
     for (uint32_t i = 0; i < count && !in.Failed(); ++i) {
         CursorEntry entry;
-        entry.name = Cp1252ToUtf8(FieldName(in.CountedString()));
+        entry.name = WindowsTextToUtf8(in.CountedString(), kMaxCursorNameChars);
         const uint32_t dataSize = in.Le32();
         const uint8_t* data = in.Bytes(dataSize);
         if (data == nullptr) break;
@@ -140,16 +134,13 @@ std::optional<InstallerPackage> ParsePackageData(const uint8_t* data, size_t siz
         return std::nullopt;
 
     Reader settings(data + 8, settingsSize);
-    std::string texts[7];
-    for (std::string& text : texts) text = settings.CountedString();
-    if (settings.Failed()) return std::nullopt;
-    FilterLanguageBlocks(texts[5], language);
-    FilterLanguageBlocks(texts[6], language);
-
     InstallerPackage package;
     std::string* fields[7] = {&package.title,   &package.copyright,   &package.author, &package.webAddress,
                               &package.comment, &package.information, &package.licence};
-    for (int i = 0; i < 7; ++i) *fields[i] = Cp1252ToUtf8(texts[i]);
+    for (std::string* field : fields) *field = WindowsTextToUtf8(settings.CountedString());
+    if (settings.Failed()) return std::nullopt;
+    FilterLanguageBlocks(package.information, language);
+    FilterLanguageBlocks(package.licence, language);
     if (package.title.empty()) package.title = kDefaultPackageTitle;
 
     std::optional<std::vector<CursorEntry>> cursors =

@@ -10,7 +10,7 @@
 // copyright, author, web address, comment, information text, licence text) and the cursor part
 // (C bytes: a count, then per cursor its name as a counted string, its size D and D bytes of a
 // .cur file or a RIFF ACON file). A counted string is a 4-byte count n (length + 1) and n bytes of
-// Windows-1252 text ending with a zero. All integers are unsigned 32-bit little-endian.
+// Windows text (util/Cp1252.h) ending with a zero. All integers are unsigned 32-bit little-endian.
 //
 // The reader bounds every read by the sizes declared in the data and by the bytes present, and
 // refuses data that overruns them as a whole.
@@ -59,8 +59,8 @@ inline uint64_t InstallerStubSize(const uint8_t* head, size_t size) {
     return (extent + kStubAlignment - 1) / kStubAlignment * kStubAlignment;
 }
 
-// Longest cursor name kept (the bytes of its Windows-1252 text); longer names are cut.
-inline constexpr size_t kMaxCursorNameBytes = 263;
+// Longest cursor name kept, in characters; longer names are cut.
+inline constexpr size_t kMaxCursorNameChars = 263;
 
 // Title shown when the package has none (the same in every language).
 inline constexpr const char* kDefaultPackageTitle = "Cursor Library Installation";
@@ -110,7 +110,7 @@ std::string BuildDefaultDestination(const std::string& documents, const std::str
                                     const std::string& title);
 
 namespace orv {
-// A counted string (Windows-1252 on disk) appended to `out`: count, text, zero.
+// A counted string (Windows text on disk) appended to `out`: count, text, zero.
 void AppendCountedString(std::vector<uint8_t>& out, const std::string& utf8);
 void AppendLe32(std::vector<uint8_t>& out, uint32_t value);
 }  // namespace orv

@@ -182,8 +182,10 @@ namespace {
 // `caption`: "Compile an Installable Cursor Library - Step <step> of 5" with the page's markup.
 DialogTemplate StepTemplate(int id, int step, const char* caption, std::vector<ControlTemplate> controls) {
     DialogTemplate tpl{id, caption, 280, 200, std::move(controls), WS_EX_CONTEXTHELP};
-    if (step > 1) tpl.controls.push_back(PushButton(kBack, " << Previous ", 120, 180, 50, 15));
-    tpl.controls.push_back(DefPushButton(kNext, step == kStepCount ? "Go and Compile!" : "Next >>", 174, 180, 54, 15));
+    // The last page's default button is wider, for its bold "Go and Compile!".
+    const bool last = step == kStepCount;
+    if (step > 1) tpl.controls.push_back(PushButton(kBack, " << Previous ", last ? 108 : 120, 180, 50, 15));
+    tpl.controls.push_back(DefPushButton(kNext, last ? "Go and Compile!" : "Next >>", last ? 162 : 174, 180, last ? 66 : 54, 15));
     tpl.controls.push_back(PushButton(IDCANCEL, " Cancel ", 232, 180, 42, 15));
     return tpl;
 }
@@ -268,9 +270,10 @@ const DialogTemplate& ReadyTemplate() {
         1259, 5,
         "Compile an Installable Cursor Library - Step 5 of 5/l:COMPILEEXE/d:1/t:Ready to Compile",
         {LText(-1, "Compilation Summary:", 12, 36, 200, 10),
-         EditText(5288, 12, 48, 256, 90, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL),
-         LText(5721, "IMAGE|copyright|1", 12, 144, 24, 24),
-         LText(-1, "@Do you hold copyright on the cursors you have included in the Library?", 40, 146, 228, 10),
+         EditText(5288, 12, 48, 256, 84, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL),
+         LText(5721, "IMAGE|copyright|1", 12, 138, 24, 24),
+         // Two lines in bold, above the button.
+         LText(-1, "@Do you hold copyright on the cursors you have included in the Library?", 40, 137, 228, 18),
          PushButton(32977, "More Info About Copyright..", 40, 158, 110, 14)});
     return tpl;
 }

@@ -178,13 +178,19 @@ void CDialCompilation::OnCancel() {
         return;
     }
     if (m_nStopRequest.load() != 0) return;
-    // The worker goes on while the question is open; it looks at the request at its check points.
+    // The worker waits while the question is open; a confirmed stop is honoured at its next check
+    // point, or, past the last one, it finishes and the timer closes the dialog.
+    if (!m_job.Hold()) {
+        EndDialog(IDCANCEL);
+        return;
+    }
     QApplication::beep();
     if (AppMessageBoxId(IDS_STOP_COMPILING, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         m_nStopRequest = 1;
         m_job.result = kCompileStopConfirmed;
         EnableCtrlById(IDCANCEL, false);
     }
+    m_job.Release();
 }
 
 void CDialCompilation::OnCommand(int id, int code, QWidget* control) {
