@@ -37,6 +37,7 @@ uint32_t Raw(uint32_t colorref) {
 // colours (style 0: the first colour alone), and for each of its rows how many rows from there
 // on are the same.
 struct TransparencyBackdrop {
+    int generation = 0;  // counts the rebuilds, so that every view renders the new one
     int style = -1;
     uint32_t colors[2] = {0, 0};
     DeviceBitmap tile;
@@ -47,6 +48,7 @@ struct TransparencyBackdrop {
         if (!tile.IsNull() && style == s.TransparencyStyle && colors[0] == s.TransparentColor1 &&
             colors[1] == s.TransparentColor2)
             return;
+        ++generation;
         style = s.TransparencyStyle, colors[0] = s.TransparentColor1, colors[1] = s.TransparentColor2;
         QImage pattern;
         MakePatternBitmap(&pattern, style, colors[0], colors[1], 64, 64);
@@ -57,6 +59,12 @@ struct TransparencyBackdrop {
             sameRows[y] = y < 63 && std::memcmp(tile.ScanLine(y), tile.ScanLine(y + 1), 4 * 64) == 0 ? sameRows[y + 1] + 1 : 1;
     }
 };
+
+TransparencyBackdrop& Backdrop() {
+    static TransparencyBackdrop backdrop;
+    backdrop.Follow(g_settings);
+    return backdrop;
+}
 
 // The two-tone pattern of the marching frame and the hot-spot marker (bitmap 1183).
 QImage PatternImage() {
@@ -112,8 +120,8 @@ void CCursorView::PaintEditor(const DeviceBitmap& imageIn, const DeviceBitmap& m
         r = Rect(0, 0, W, H);
     }
     if (m_bmpBuffer.IsNull() || r.IsEmpty()) return;
-    static TransparencyBackdrop backdrop;
-    backdrop.Follow(g_settings);
+    const TransparencyBackdrop& backdrop = Backdrop();
+    m_nBackdropGeneration = backdrop.generation;
     const DeviceBitmap& checker = backdrop.tile;
     // The region (closing line included) over the checkerboard, which stays aligned to its
     // 64-pixel tiles; the buffer outside the region keeps what it shows.
@@ -241,7 +249,7 @@ void CCursorView::paintEvent(QPaintEvent* event) {
     p.setClipping(false);
     // The buffer is rendered whole after a change of the format or the view; other paints
     // (exposure, the markers) show it as it is, a tool's preview included.
-    if (!m_bPaintingNow && !m_bBufferValid) {
+    if (!m_bPaintingNow && (!m_bBufferValid || m_nBackdropGeneration != Backdrop().generation)) {
         PaintEditor(f->m_bmpImage, f->m_bmpMask, nullptr);
         m_bBufferValid = true;
         m_rectPreview = Rect();
