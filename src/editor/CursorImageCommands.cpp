@@ -60,6 +60,15 @@ Rect RecentredSelection(const Rect& s, int newWidth, int newHeight) {
 
 namespace {
 
+// The part of a result under `part`, over a bitmap filled with the raw value `uncovered`.
+DeviceBitmap CentredPartOver(const DeviceBitmap& result, const Rect& part, uint32_t uncovered) {
+    DeviceBitmap out = DeviceBitmap::Create(part.Width(), part.Height(), result.BitsPerPixel());
+    if (out.IsNull()) return out;
+    out.FillRaw(out.Bounds(), uncovered);
+    BitBlt(out, 0, 0, part.Width(), part.Height(), result, part.left, part.top);
+    return out;
+}
+
 // The bitmaps a pixel command works on (the format, its floating pair, or copies of the
 // selected part) and how the results go back.
 struct ImageCommandTarget {
@@ -102,8 +111,10 @@ struct ImageCommandTarget {
         const int w = oldImage.Width(), h = oldImage.Height();
         if (image.Width() != w || image.Height() != h) {
             const Rect part = CentredPart(image.Width(), image.Height(), w, h);
-            image = CopyBitmapRect(image, part);
-            mask = CopyBitmapRect(mask, part);
+            // A result narrower than the old size (a quarter turn of a non-square format) leaves
+            // bands it does not cover: they are transparent, as a free angle's corners are.
+            image = CentredPartOver(image, part, format->m_bAlpha ? 0x00FFFFFFu : 0u);
+            mask = CentredPartOver(mask, part, mask.IsMonochrome() ? 1u : 0u);
         }
         Image() = std::move(image);
         Mask() = std::move(mask);

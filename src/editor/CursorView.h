@@ -364,6 +364,7 @@ private:
     QScrollBar* m_pVScroll = nullptr;
     DeviceBitmap m_bmpBuffer;
     bool m_bBufferValid = false;
+    int m_nBackdropGeneration = 0;  // the transparency backdrop the buffer was rendered over
     bool m_bPaintingNow = false;
     QImage m_checker;
     int m_nStrokeTool = -1;

@@ -23,6 +23,7 @@
 #include "tools/ColorQueries.h"
 #include "tools/DrawTool.h"
 #include "tools/ToolFill.h"
+#include "ui/BitmapHelpers.h"
 #include "ui/DrawUtil.h"
 #include "ui/UiResources.h"
 
@@ -32,13 +33,37 @@ uint32_t Raw(uint32_t colorref) {
     return 0xFF000000u | ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
 }
 
-// The 64 x 64 transparency checkerboard of the settings (8-pixel squares).
-DeviceBitmap MakeChecker() {
-    DeviceBitmap b = DeviceBitmap::Create(64, 64, 32);
-    const uint32_t c1 = Raw(g_settings.TransparentColor1), c2 = Raw(g_settings.TransparentColor2);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) b.SetRaw(x, y, ((x / 8 + y / 8) % 2) ? c1 : c2);
-    return b;
+// The 64 x 64 backdrop of transparent pixels: the checkerboard of the settings' style and two
+// colours (style 0: the first colour alone), and for each of its rows how many rows from there
+// on are the same.
+struct TransparencyBackdrop {
+    int generation = 0;  // counts the rebuilds, so that every view renders the new one
+    int style = -1;
+    uint32_t colors[2] = {0, 0};
+    DeviceBitmap tile;
+    int sameRows[64] = {};
+
+    // Made again when Preferences change the style or the colours.
+    void Follow(const CAppSettings& s) {
+        if (!tile.IsNull() && style == s.TransparencyStyle && colors[0] == s.TransparentColor1 &&
+            colors[1] == s.TransparentColor2)
+            return;
+        ++generation;
+        style = s.TransparencyStyle, colors[0] = s.TransparentColor1, colors[1] = s.TransparentColor2;
+        QImage pattern;
+        MakePatternBitmap(&pattern, style, colors[0], colors[1], 64, 64);
+        pattern = pattern.convertToFormat(QImage::Format_RGB32);
+        tile = DeviceBitmap::Create(64, 64, 32);
+        for (int y = 0; y < 64; ++y) std::memcpy(tile.ScanLine(y), pattern.constScanLine(y), 4 * 64);
+        for (int y = 63; y >= 0; --y)
+            sameRows[y] = y < 63 && std::memcmp(tile.ScanLine(y), tile.ScanLine(y + 1), 4 * 64) == 0 ? sameRows[y + 1] + 1 : 1;
+    }
+};
+
+TransparencyBackdrop& Backdrop() {
+    static TransparencyBackdrop backdrop;
+    backdrop.Follow(g_settings);
+    return backdrop;
 }
 
 // The two-tone pattern of the marching frame and the hot-spot marker (bitmap 1183).
@@ -95,15 +120,9 @@ void CCursorView::PaintEditor(const DeviceBitmap& imageIn, const DeviceBitmap& m
         r = Rect(0, 0, W, H);
     }
     if (m_bmpBuffer.IsNull() || r.IsEmpty()) return;
-    static DeviceBitmap checker;
-    static uint32_t checkerColours[2] = {0, 0};
-    // Made again when Preferences change the transparency colours.
-    if (checker.IsNull() || checkerColours[0] != g_settings.TransparentColor1 ||
-        checkerColours[1] != g_settings.TransparentColor2) {
-        checker = MakeChecker();
-        checkerColours[0] = g_settings.TransparentColor1;
-        checkerColours[1] = g_settings.TransparentColor2;
-    }
+    const TransparencyBackdrop& backdrop = Backdrop();
+    m_nBackdropGeneration = backdrop.generation;
+    const DeviceBitmap& checker = backdrop.tile;
     // The region (closing line included) over the checkerboard, which stays aligned to its
     // 64-pixel tiles; the buffer outside the region keeps what it shows.
     const int cx0 = r.left * z, cy0 = r.top * z;
@@ -123,12 +142,12 @@ void CCursorView::PaintEditor(const DeviceBitmap& imageIn, const DeviceBitmap& m
         for (int x = r.left; x <= std::min(r.right + 1, W); ++x)
             if (editor::IsStrongerLine(x, W, z, strongOn, every) && x * z < m_bmpBuffer.Width()) strongColumns.push_back(x * z);
     }
-    // Every band of rows that shows one image row over one row of checker squares (8 pixels high)
-    // is one row repeated: it is drawn once and copied.
+    // Every band of rows that shows one image row over the same backdrop row is one row
+    // repeated: it is drawn once and copied.
     const size_t rowBytes = 4 * static_cast<size_t>(cx1 - cx0);
     for (int y = cy0; y < cy1;) {
         const int sy = y / z;
-        const int end = std::min({(sy + 1) * z, (y / 8 + 1) * 8, cy1});
+        const int end = std::min({(sy + 1) * z, y + backdrop.sameRows[y % 64], cy1});
         auto* row = reinterpret_cast<uint32_t*>(m_bmpBuffer.ScanLine(y));
         const auto* tile = reinterpret_cast<const uint32_t*>(checker.ScanLine(y % 64));
         for (int x = cx0; x < cx1; ++x) row[x] = tile[x % 64];
@@ -230,7 +249,7 @@ void CCursorView::paintEvent(QPaintEvent* event) {
     p.setClipping(false);
     // The buffer is rendered whole after a change of the format or the view; other paints
     // (exposure, the markers) show it as it is, a tool's preview included.
-    if (!m_bPaintingNow && !m_bBufferValid) {
+    if (!m_bPaintingNow && (!m_bBufferValid || m_nBackdropGeneration != Backdrop().generation)) {
         PaintEditor(f->m_bmpImage, f->m_bmpMask, nullptr);
         m_bBufferValid = true;
         m_rectPreview = Rect();
@@ -311,6 +330,7 @@ void CCursorView::PreviewShape() {
         ColorCode c1 = GetForegroundColor(), c2 = GetBackgroundColor(f->m_nBitCount);
         int a1 = GetForegroundOpacity(), a2 = GetBackgroundOpacity();
         if (m_bRightButton) std::swap(c1, c2), std::swap(a1, a2);
+        a1 = PaintedOpacity(*f, c1, a1), a2 = PaintedOpacity(*f, c2, a2);
         bool erase = false;
         if (a1 == 0 && m_nFillMode == 0) c1 = 0, a1 = 255, erase = true;
         DeviceBitmap outImage, outAlpha;

@@ -86,17 +86,20 @@ bool CDialAddText::OnInitDialog() {
     }
     const bool focus = CVtDialog::OnInitDialog();
     if (auto* spin = qobject_cast<CVtSpinCtrl*>(GetCtrlObject(kAddTextSizeSpin))) spin->SetRange(1, 512);
-    // The stored face: a case-insensitive prefix search from the second entry, wrapping.
+    // The stored face: a case-insensitive prefix search from the second entry, wrapping. A face
+    // this system lacks (the stored default is one) gives way to the system's own face, or the
+    // first one listed, so that OK has a face to draw with.
     if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(kAddTextFontList))) {
-        const int n = list->count();
-        list->setCurrentIndex(-1);
-        for (int k = 1; k <= n && !m_strFaceName.isEmpty(); ++k) {
-            const int i = k % n;
-            if (list->itemText(i).startsWith(m_strFaceName, Qt::CaseInsensitive)) {
-                list->setCurrentIndex(i);
-                break;
-            }
-        }
+        const auto find = [list](const QString& face) {
+            const int n = list->count();
+            for (int k = 1; k <= n && !face.isEmpty(); ++k)
+                if (list->itemText(k % n).startsWith(face, Qt::CaseInsensitive)) return k % n;
+            return -1;
+        };
+        int face = find(m_strFaceName);
+        if (face < 0) face = find(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        if (face < 0 && list->count() > 0) face = 0;
+        list->setCurrentIndex(face);
     }
     m_bInitialized = true;
     BuildPreviewFont();

@@ -114,6 +114,7 @@ void ColorBarModel::SetSliderMode(int mode) {
 
 void ColorBarModel::InfoFromEdited() {
     const int w = m_nEditedColor;
+    m_nInfoKind = IsPseudoGridIndex(m_index[w]) || m_nMode == 1 ? 3 : m_nMode == 32 ? 1 : m_nMode == 8 ? 2 : 0;
     m_nInfoColor = m_rgb[w];
     m_nInfoAlpha = m_opacity[w];
     m_nInfoIndex = m_index[w];

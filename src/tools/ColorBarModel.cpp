@@ -212,10 +212,7 @@ void ColorBarModel::UpdateSlidersAndInfo() {
     else
         m_nSliderValues = {0, 0, 0};
     m_nOpacityValue = m_opacity[w];
-    m_nInfoKind = !m_bSlidersEnabled ? 3 : m_nMode == 32 ? 1 : m_nMode == 8 ? 2 : 0;
-    m_nInfoColor = m_rgb[w];
-    m_nInfoAlpha = m_opacity[w];
-    m_nInfoIndex = m_index[w];
+    InfoFromEdited();
 }
 
 void ColorBarModel::SetColor(Which w, ColorCode color, int opacity) {
@@ -238,6 +235,7 @@ void ColorBarModel::SetColor(Which w, ColorCode color, int opacity) {
         m_rgb[w] = m_code[w] = color;
         SlidersFromColor(color);
     }
+    InfoFromEdited();
     SaveCurrentValues();
     Changed();
 }

@@ -120,6 +120,10 @@ CDrawTool::StrokeColors CDrawTool::GetStrokeColors() const {
     else
         c = {bg, bgA, fg, fgA, false};
     const CCursorObject* format = Format();
+    if (format) {
+        c.primaryOpacity = PaintedOpacity(*format, c.primary, c.primaryOpacity);
+        c.secondaryOpacity = PaintedOpacity(*format, c.secondary, c.secondaryOpacity);
+    }
     if (format && format->m_bAlpha && c.primaryOpacity == 0 && m_pView && m_pView->GetFillMode() == FILL_SOLID) {
         c.primary = 0;
         c.primaryOpacity = 255;
@@ -248,6 +252,10 @@ void CDrawTool::Commit() {
 
 // ---------------------------------------------------------------------------------------------
 
+int PaintedOpacity(const CCursorObject& format, ColorCode code, int opacity) {
+    return format.m_bAlpha && ClassifyPseudoColor(code) == 1 ? 0 : opacity;
+}
+
 void MakeToolBrushes(const CCursorObject& format, ColorCode code, int opacity, CBrush& maskBrush, CBrush& imageBrush) {
     if (format.m_b8Bit) {
         const Palette& palette = format.m_palette.Get();
@@ -260,7 +268,7 @@ void MakeToolBrushes(const CCursorObject& format, ColorCode code, int opacity, C
         }
     } else {
         MakeColorBrushPair(code, maskBrush, imageBrush, format.m_bAlpha ? 32 : format.m_nBitCount, nullptr,
-                           format.m_bAlpha, opacity);
+                           format.m_bAlpha, PaintedOpacity(format, code, opacity));
     }
 }
 

@@ -133,6 +133,10 @@ protected:
     int m_nOpacityPrimary = 255;
 };
 
+// The opacity a code paints with on a format: the transparent pseudo-colour (shown as the
+// checkerboard) paints transparent on alpha formats too, whatever the opacity beside it.
+int PaintedOpacity(const CCursorObject& format, ColorCode code, int opacity);
+
 // The image and mask brushes of a code for a format (8 bits: its palette, no alpha, opacity
 // 255; the others the format's alpha flag and the opacity).
 void MakeToolBrushes(const CCursorObject& format, ColorCode code, int opacity, CBrush& maskBrush, CBrush& imageBrush);

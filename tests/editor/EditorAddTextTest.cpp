@@ -93,6 +93,28 @@ TEST_F(AddTextTest, IndexedFormatTakesTheForegroundWhereTheFontSetPixels) {
     EXPECT_TRUE(f->CanUndo());
 }
 
+// A fresh profile stores a face this system may lack: the dialog falls back to one it has, so a
+// text typed and Enter draw it.
+TEST_F(AddTextTest, FreshProfileTypedTextAndEnterDrawIt) {
+    if (QFontDatabase::families().isEmpty()) GTEST_SKIP() << "no fonts";
+    ASSERT_EQ(g_settings.AddTextFont, QStringLiteral("MS Sans Serif"));
+    CCursorView* view = OpenOne("fresh.cur", 32, 4);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    AddText(view, [](CVtDialog& dlg) {
+        auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(6022));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClicks(edit, "Hi");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    });
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(f->HasFloatingSelection()) << "the text was drawn";
+    EXPECT_FALSE(g_settings.AddTextFont.isEmpty());
+    EXPECT_TRUE(QFontDatabase::families().contains(g_settings.AddTextFont));
+}
+
 TEST_F(AddTextTest, CancelAndEmptyTextChangeNothing) {
     CCursorView* view = OpenOne("t0.cur", 32, 32);
     ASSERT_NE(view, nullptr);

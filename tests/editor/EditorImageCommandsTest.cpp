@@ -220,6 +220,38 @@ TEST_F(EditorImageCommandsTest, RotationsFlipsAndInvertRoundTrip) {
     g_nRotateDirection = 0;
 }
 
+// A quarter turn (key Z) of a 20 x 30 format keeps the format's size; the five rows above and
+// below the turned picture are transparent in the saved file, as icotool and ImageMagick read it.
+TEST_F(EditorImageCommandsTest, QuarterTurnOfANonSquareFormatLeavesTransparentBands) {
+    if (!orvtest::HasProgram("icotool") || !orvtest::HasProgram("convert")) GTEST_SKIP() << "no icotool or convert";
+    for (const int bits : {1, 4, 24, 32}) {
+        std::vector<std::unique_ptr<CIconImage>> images;
+        images.push_back(cursortest::MakeImage(20, 30, bits, 3));
+        const std::string name = "turn" + std::to_string(bits);
+        const QString path = WriteCur(name + ".cur", images);
+        CCursorView* view = Open(path);
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Z);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->IsModified()) << bits;
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57603));
+        const std::string png = orv::ToStdString(box.File(name + "/keep")) + ".png";
+        std::string out;
+        ASSERT_EQ(orvtest::RunCommand("icotool -x -o '" + png + "' '" + orv::ToStdString(path) + "' 2>&1", &out), 0) << out;
+        // The largest alpha of each band: top rows, the turned picture, bottom rows.
+        std::string bands;
+        for (const char* crop : {"20x5+0+0", "20x20+0+5", "20x5+0+25"}) {
+            ASSERT_EQ(orvtest::RunCommand("convert '" + png + "' -alpha extract -crop " + crop +
+                                              " +repage -format '%[fx:round(maxima*255)] ' info:",
+                                          &out),
+                      0);
+            bands += out;
+        }
+        EXPECT_EQ(bands, "0 255 0 ") << bits << " bits";
+    }
+}
+
 TEST_F(EditorImageCommandsTest, FloatingSelectionGrowsWithTheShadowAndKeepsItsCentreWhenTurned) {
     CCursorView* view = Open32();
     ASSERT_NE(view, nullptr);

@@ -13,6 +13,8 @@
 #include <QToolButton>
 
 #include "EditorTestSupport.h"
+#include "image/ColorCodes.h"
+#include "tools/ColorBarModel.h"
 #include "tools/ColorQueries.h"
 #include "tools/DrawTool.h"
 #include "editor/FormatListBars.h"
@@ -233,4 +235,67 @@ TEST_F(EditorWithToolsTest, EachWindowsToolbarShowsItsOwnStates) {
         EXPECT_TRUE(enabled(view, 57603)) << "the cursor's Save";
     }
     view->GetDoc()->SetModifiedFlag(false);
+}
+
+// With a fresh profile's colours the background is the transparent colour: the right button of
+// the Pencil and the dark side of the 3D Frame paint transparent pixels on every format, and the
+// Color Picker's colour reaches the colour bar's info panel.
+TEST_F(EditorWithToolsTest, FreshBackgroundPaintsTransparentAndPickedColourIsShown) {
+    struct Case {
+        int bits;
+        Qt::Key tool;
+        Qt::MouseButton button;
+        QPoint from, to, transparent;
+    };
+    const Case cases[] = {
+        {32, Qt::Key_P, Qt::RightButton, {2, 5}, {20, 5}, {10, 5}},
+        {4, Qt::Key_P, Qt::RightButton, {2, 5}, {20, 5}, {10, 5}},
+        {32, Qt::Key_3, Qt::LeftButton, {4, 8}, {20, 24}, {12, 24}},
+        {24, Qt::Key_3, Qt::LeftButton, {4, 8}, {20, 24}, {20, 16}},
+    };
+    for (const Case& c : cases) {
+        CCursorView* view = OpenOne("fresh" + std::to_string(c.bits) + ".cur", 32, c.bits);
+        ASSERT_NE(view, nullptr);
+        box.Frame().RunUpdateOnce();
+        ASSERT_EQ(ClassifyPseudoColor(GetBackgroundColor(0)), 1) << "a fresh profile's background";
+        CCursorObject* f = view->GetCurrentObject();
+        view->setFocus();
+        // The black foreground first makes the pixels opaque.
+        QTest::keyClick(view, Qt::Key_P);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->m_nTool, TOOL_PENCIL);
+        Drag(view, Qt::LeftButton, {0, c.transparent.y()}, {31, c.transparent.y()});
+        Drag(view, Qt::LeftButton, {c.transparent.x(), 0}, {c.transparent.x(), 31});
+        const auto transparent = [f](QPoint p) {
+            return f->m_bAlpha ? (f->m_bmpMask.GetPixel(p.x(), p.y()) & 0xFF) == 0
+                               : GetPixelPair(f->m_bmpImage, f->m_bmpMask, p.x(), p.y()) == CLRCODE_TRANSPARENT;
+        };
+        ASSERT_FALSE(transparent(c.transparent)) << c.bits;
+        QTest::keyClick(view, c.tool);
+        QCoreApplication::processEvents();
+        Drag(view, c.button, c.from, c.to);
+        EXPECT_TRUE(transparent(c.transparent)) << c.bits << " bits, tool " << c.tool;
+    }
+
+    // The Color Picker sets the foreground from outside the bar: the panel shows its values.
+    CCursorView* view = OpenOne("pick.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    box.Frame().RunUpdateOnce();
+    CCursorObject* f = view->GetCurrentObject();
+    ColorBarModel* bar = GetColorBarModel();
+    ASSERT_NE(bar, nullptr);
+    int x = -1, y = -1;
+    for (int j = 0; j < 32 && x < 0; ++j)
+        for (int i = 0; i < 32 && x < 0; ++i)
+            if ((f->m_bmpMask.GetPixel(i, j) & 0xFF) == 255 && f->m_bmpImage.GetPixel(i, j) != (bar->m_nInfoColor & 0xFFFFFF))
+                x = i, y = j;
+    ASSERT_GE(x, 0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->m_nTool, TOOL_COLOR_PICKER);
+    QTest::mouseClick(view, Qt::LeftButton, {}, PixelPoint(view, x, y));
+    EXPECT_EQ(bar->m_nInfoKind, 1);
+    EXPECT_EQ(bar->m_nInfoColor & 0xFFFFFF, f->m_bmpImage.GetPixel(x, y));
+    EXPECT_EQ(bar->m_nInfoAlpha, 255);
 }

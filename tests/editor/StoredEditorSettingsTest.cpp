@@ -255,3 +255,52 @@ TEST_F(StoredEditorSettingsTest, StartInstallsTheCursorHooks) {
     SetMessageBoxHook({});
     EXPECT_EQ(shown, QStringList{"Fatal error|Out of memory to perform operation.|10"});
 }
+
+namespace {
+
+class TransparencyStyleTest : public editortest::EditorTest {};
+
+}  // namespace
+
+// The stored transparency style and colours build what the editor shows behind transparent
+// pixels: a checkerboard of the style's cell size, first colour in the top-left cell, or the
+// first colour alone for "None (Solid Color)".
+TEST_F(TransparencyStyleTest, BackdropFollowsTheStoredStyle) {
+    constexpr uint32_t kFirst = 0x0000C0, kSecond = 0x00C000;  // COLORREFs: dark red, dark green
+    struct Case {
+        int style;
+        int cell;  // 0: solid
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 4}, Case{3, 16}, Case{4, 32}}) {
+        SCOPED_TRACE(c.style);
+        box.Stop();
+        {
+            CProfileStore store(box.AppIni());
+            store.WriteProfileInt("prefs", "TransparencyStyle", c.style);
+            store.WriteProfileString("prefs", "TransparentColor1", QString::number(kFirst));
+            store.WriteProfileString("prefs", "TransparentColor2", QString::number(kSecond));
+        }
+        ASSERT_TRUE(box.Start());
+        box.Frame().show();
+        // A new 64 x 64 alpha format is transparent all over.
+        CCursorObject blank(32, 64, 64, 0, true);
+        ASSERT_TRUE(blank.UpdateIconImage());
+        std::vector<std::unique_ptr<CIconImage>> images;
+        images.push_back(std::make_unique<CIconImage>());
+        images.back()->CopyFrom(blank.m_iconImage);
+        CCursorView* view = Open(WriteCur("blank" + std::to_string(c.style) + ".cur", images));
+        ASSERT_NE(view, nullptr);
+        view->m_bShowGrid = false;
+        view->InvalidateView();
+        view->grab();
+        const DeviceBitmap& shown = view->BackBuffer();
+        ASSERT_GE(shown.Width(), 64);
+        const uint32_t first = 0xC00000u, second = 0x00C000u;  // as raw B, G, R pixels
+        // Sample points inside the cells and on both sides of each cell border.
+        for (const int y : {0, 3, 4, 15, 16, 31, 32, 63})
+            for (const int x : {0, 3, 4, 17, 31, 32, 62}) {
+                const bool odd = c.cell && ((x / c.cell + y / c.cell) % 2);
+                EXPECT_EQ(shown.GetRaw(x, y) & 0xFFFFFF, odd ? second : first) << x << "," << y;
+            }
+    }
+}
