@@ -23,6 +23,16 @@ COLORREF Grey(int a) {
 
 }  // namespace
 
+void FadeTowardTransparent(COLORREF& c1, int& a1, COLORREF& c2, int& a2) {
+    // The transparent colour has no colour of its own: painting it means alpha 0.
+    if (ClassifyPseudoColor(c1) == 1) a1 = 0;
+    if (ClassifyPseudoColor(c2) == 1) a2 = 0;
+    if (a1 == 0 && a2 != 0)
+        c1 = c2;
+    else if (a2 == 0 && a1 != 0)
+        c2 = c1;
+}
+
 int ReflectStep(int t, int n, bool reflected) {
     if (!reflected) return t;
     int r = 2 * t;
@@ -119,6 +129,7 @@ bool RenderSmoothShape(const DeviceBitmap& shape, int N, DeviceBitmap& outImage,
     outImage = {};
     outAlpha = {};
     if (shape.IsNull() || N < 1 || shape.Width() < N || shape.Height() < N) return false;
+    FadeTowardTransparent(primary, primaryOpacity, secondary, secondaryOpacity);
     DeviceBitmap color, opacity, masked;
     if (!BuildFillImages(shape.Width(), shape.Height(), N, color, opacity, primary & 0xFFFFFF, primaryOpacity,
                          secondary & 0xFFFFFF, secondaryOpacity, fillMode, gradRect))

@@ -20,6 +20,10 @@ enum ToolFillMode : int {
     FILL_REFLECTED = 10,
 };
 
+// A gradient toward a transparent end (the transparent colour or opacity 0) keeps the other
+// end's colour, so that only the alpha falls and no colour of the transparent end shows through.
+void FadeTowardTransparent(COLORREF& c1, int& a1, COLORREF& c2, int& a2);
+
 // Step t of n after the reflection rule (t' = 2t, folded back at n).
 int ReflectStep(int t, int n, bool reflected);
 

@@ -299,3 +299,57 @@ TEST_F(EditorWithToolsTest, FreshBackgroundPaintsTransparentAndPickedColourIsSho
     EXPECT_EQ(bar->m_nInfoColor & 0xFFFFFF, f->m_bmpImage.GetPixel(x, y));
     EXPECT_EQ(bar->m_nInfoAlpha, 255);
 }
+
+// A gradient toward the transparent colour keeps the other end's colour and lets only the alpha
+// fall: the saved file holds no darkened pixels, whichever button draws the gradient.
+TEST_F(EditorWithToolsTest, GradientTowardTransparentKeepsItsColour) {
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right button" : "left button");
+        const std::string name = right ? "fade-right.cur" : "fade-left.cur";
+        std::vector<std::unique_ptr<CIconImage>> images;
+        images.push_back(cursortest::MakeImage(32, 32, 32, 1));
+        const QString path = WriteCur(name, images);
+        CCursorView* view = Open(path);
+        ASSERT_NE(view, nullptr);
+        box.Frame().RunUpdateOnce();
+        QTest::mouseClick(DrawButton(33057), Qt::LeftButton);  // filled rectangle
+        ASSERT_EQ(view->m_nTool, TOOL_FILLED_RECTANGLE);
+        // Clear the whole format with the transparent colour, then the gradient over it.
+        SetForegroundColor(CLRCODE_TRANSPARENT, 255);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33120));
+        Drag(view, Qt::LeftButton, {0, 0}, {31, 31});
+        const ColorCode red = 0x0000FF;
+        if (right) {
+            SetBackgroundColor(red, 255);
+        } else {
+            SetForegroundColor(red, 255);
+            SetBackgroundColor(CLRCODE_TRANSPARENT, 255);
+        }
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33119));
+        Drag(view, right ? Qt::RightButton : Qt::LeftButton, {0, 0}, {31, 31});
+        box.Frame().RouteCommand(57603);
+        ASSERT_FALSE(view->IsModified());
+
+        IconImageList reread;
+        ASSERT_TRUE(ReadCurIcoFile(orv::QStringToPath(path), reread));
+        ASSERT_EQ(reread.size(), 1u);
+        CCursorObject saved(*reread[0]);
+        ASSERT_TRUE(saved.m_bAlpha);
+        int previous = 256, painted = 0;
+        for (int y = 0; y < 32; ++y) {
+            const int alpha = static_cast<int>(saved.m_bmpMask.GetPixel(16, y) & 0xFF);
+            EXPECT_LE(alpha, previous) << "row " << y << ": the alpha falls toward the bottom";
+            previous = alpha;
+            for (int x = 0; x < 32; ++x)
+                if ((saved.m_bmpMask.GetPixel(x, y) & 0xFF) != 0) {
+                    ++painted;
+                    EXPECT_EQ(saved.m_bmpImage.GetPixel(x, y), 0x0000FFu) << x << "," << y;
+                }
+        }
+        EXPECT_GT(painted, 32 * 16);
+        EXPECT_GE(saved.m_bmpMask.GetPixel(16, 0) & 0xFF, 240u);
+        EXPECT_LE(saved.m_bmpMask.GetPixel(16, 31) & 0xFF, 16u);
+        box.Frame().RouteCommand(57602);  // close
+        QCoreApplication::processEvents();
+    }
+}
