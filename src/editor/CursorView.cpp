@@ -536,6 +536,8 @@ void CCursorView::MoveFloatingSelection(int dx, int dy, bool stamp) {
     if (f->m_pFloatImage && f->m_pFloatMask) {
         if (stamp) ApplyFloatingSelection();
     } else {
+        // Lifting the selection changes the format: one undo step, as for a drag with the mouse.
+        f->PushUndo();
         const Rect s = f->m_rcSelection;
         doc->FloatSelection(s.left, s.top, s.right, s.bottom, false, m_nCurrentImage);
     }

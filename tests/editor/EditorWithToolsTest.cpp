@@ -353,3 +353,43 @@ TEST_F(EditorWithToolsTest, GradientTowardTransparentKeepsItsColour) {
         QCoreApplication::processEvents();
     }
 }
+
+// Moving a selection with the arrow keys is one undo step, whether a stroke came before it or the
+// move is the first change since the file was opened.
+TEST_F(EditorWithToolsTest, ArrowKeyMoveOfASelectionUndoesInOneStep) {
+    for (const bool strokeFirst : {true, false}) {
+        SCOPED_TRACE(strokeFirst ? "after a filled rectangle" : "first change");
+        CCursorView* view = OpenOne(strokeFirst ? "keys-after.cur" : "keys-first.cur", 32, 32);
+        ASSERT_NE(view, nullptr);
+        box.Frame().RunUpdateOnce();
+        box.Frame().activateWindow();
+        view->setFocus();
+        CCursorObject* f = view->GetCurrentObject();
+        if (strokeFirst) {
+            SetForegroundColor(kRed, 255);
+            QTest::keyClick(view, Qt::Key_N);  // filled rectangle
+            QCoreApplication::processEvents();
+            ASSERT_EQ(view->m_nTool, TOOL_FILLED_RECTANGLE);
+            Drag(view, Qt::LeftButton, {4, 4}, {20, 20});
+            ASSERT_EQ(f->m_bmpImage.GetPixel(12, 12), kRed);
+        }
+        const DeviceBitmap image = CopyBitmap(f->m_bmpImage), mask = CopyBitmap(f->m_bmpMask);
+        QTest::keyClick(view, Qt::Key_A);  // selection
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->m_nTool, TOOL_SELECTION);
+        Drag(view, Qt::LeftButton, {8, 8}, {14, 14});
+        ASSERT_TRUE(f->m_bSelectionActive);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        ASSERT_TRUE(f->m_pFloatImage) << "the selection was lifted";
+        EXPECT_EQ(f->m_rcSelection.left, 11);
+        EXPECT_NE(f->m_bmpImage, image);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->m_bmpImage, image) << "the selection is back in place and the rectangle stays";
+        EXPECT_EQ(f->m_bmpMask, mask);
+        EXPECT_FALSE(f->m_pFloatImage);
+        box.Frame().RouteCommand(57602);
+        QCoreApplication::processEvents();
+    }
+}
