@@ -7,6 +7,8 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include <map>
+
 #include "platform/CommandRouter.h"
 #include "ui/FilteredCast.h"
 
@@ -36,6 +38,25 @@ CFrameKeys::~CFrameKeys() { qApp->removeEventFilter(this); }
 std::vector<std::pair<QString, int>> CFrameKeys::FrameOnlyKeys() {
     // Close the active document window; Ctrl+Tab and its reverse are the window switcher's.
     return {{QStringLiteral("Ctrl+F4"), 32822}, {QStringLiteral("Ctrl+W"), 32822}};
+}
+
+namespace {
+
+std::map<int, std::vector<std::pair<QString, int>>>& WindowKeyTables() {
+    static std::map<int, std::vector<std::pair<QString, int>>> tables;
+    return tables;
+}
+
+}  // namespace
+
+void CFrameKeys::SetWindowOnlyKeys(int menuId, std::vector<std::pair<QString, int>> keys) {
+    WindowKeyTables()[menuId] = std::move(keys);
+}
+
+std::vector<std::pair<QString, int>> CFrameKeys::WindowOnlyKeys(int menuId) {
+    const auto& tables = WindowKeyTables();
+    const auto it = tables.find(menuId);
+    return it == tables.end() ? std::vector<std::pair<QString, int>>{} : it->second;
 }
 
 void CFrameKeys::SetTables(const std::vector<Table>& tables) {

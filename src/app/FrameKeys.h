@@ -43,6 +43,10 @@ public:
 
     // The frame's own keys, which no menu item shows.
     static std::vector<std::pair<QString, int>> FrameOnlyKeys();
+    // Keys a kind of window gives commands that no menu item carries, by the window's menu id;
+    // they belong to the window's table, so they act wherever the focus is in the main window.
+    static void SetWindowOnlyKeys(int menuId, std::vector<std::pair<QString, int>> keys);
+    static std::vector<std::pair<QString, int>> WindowOnlyKeys(int menuId);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -229,7 +229,10 @@ void CMainFrame::CreateMenus(int menuId) {
             m_router.updateCommand(ui);
             if (ui.m_bEnabled) m_router.routeCommand(id);
         });
-    keys->SetTables({{MenuShortcuts(own), menuId != 1}, {MenuShortcuts(main), false}, {CFrameKeys::FrameOnlyKeys(), true}});
+    keys->SetTables({{MenuShortcuts(own), menuId != 1},
+                     {CFrameKeys::WindowOnlyKeys(menuId), true},
+                     {MenuShortcuts(main), false},
+                     {CFrameKeys::FrameOnlyKeys(), true}});
     QMenuBar* bar = m_pMenuBar ? static_cast<QMenuBar*>(m_pMenuBar) : menuBar();
     // clear() keeps the old pop-ups alive as the bar's children: they go with their entries.
     QList<QMenu*> old;

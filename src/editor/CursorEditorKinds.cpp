@@ -8,6 +8,7 @@
 
 #include "app/CursorDocumentKinds.h"
 #include "app/DocTemplates.h"
+#include "app/FrameKeys.h"
 #include "cursor/CursorHooks.h"
 #include "editor/CursorFrames.h"
 #include "editor/CursorView.h"
@@ -43,4 +44,6 @@ void RegisterCursorEditorKinds() {
                                             [] { return new CCursorView; }, [] { return new CCursorDocMDI; }});
     RegisterDocumentKind(kTplAnimatedCursor, {[] { return MakeShellCursorDocument(true); },
                                               [] { return new CCursorView; }, [] { return new CAniDocMDI; }});
+    for (const int position : {kTplStaticCursor, kTplAnimatedCursor})
+        CFrameKeys::SetWindowOnlyKeys(TemplateResourceId(position), CursorWindowOnlyKeys());
 }

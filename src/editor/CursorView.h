@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/ShellView.h"
@@ -373,3 +374,6 @@ private:
 
 // The view of a frame window's list or combo box (null outside a cursor frame).
 CCursorView* CursorViewOf(QWidget* widget);
+
+// The keys of the cursor windows' commands that no menu item carries (the frame's key table).
+std::vector<std::pair<QString, int>> CursorWindowOnlyKeys();

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeySequence>
-#include <QShortcut>
 
 #include <filesystem>
 #include <system_error>
@@ -128,14 +127,12 @@ void CCursorView::RegisterHandOverCommands() {
         addUpdate(id, [](CCmdUI& ui) { ui.Enable(); });
     for (int id : {kCmdAddToLibrarian, kCmdAddToLibrarianAsObject})
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(CanAddToLibrarian()); });
-    // No menu carries the two new-project commands: their keys belong to the view.
-    const std::pair<const char*, int> keys[] = {{"Ctrl+Shift+Y", kCmdNewStaticFromImage},
-                                                {"Ctrl+Shift+Z", kCmdNewAnimatedFromImage}};
-    for (const auto& [key, id] : keys) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key)), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, id = id] { onCommand(id); });
-    }
+}
+
+std::vector<std::pair<QString, int>> CursorWindowOnlyKeys() {
+    // No menu carries the two new-project commands: the cursor windows' key table does.
+    return {{QStringLiteral("Ctrl+Shift+Y"), kCmdNewStaticFromImage},
+            {QStringLiteral("Ctrl+Shift+Z"), kCmdNewAnimatedFromImage}};
 }
 
 void CCursorView::OnNewProjectFromImage(bool animated) {

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 #include <functional>
@@ -338,4 +341,70 @@ TEST_F(LibrarianHandOverTest, AFailedWriteKeepsWhatWasThereAndSaysSo) {
     EXPECT_TRUE(box.prompts.messages[1].startsWith("Error while saving the image"));
     EXPECT_TRUE(QFileInfo(folder + "/keep.png/inside").isDir());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no passing file left";
+}
+
+// The window's keys act wherever its focus is: in the editing area, in the format list of a static
+// cursor, in the frame list of an animated one, and once Add to the Librarian (F3) has closed.
+TEST_F(LibrarianHandOverTest, WindowKeysActWhereverTheFocusIs) {
+    answers[1309] = answers[1490] = answers[1415] = answers[1513] = [](CVtDialog& dlg) {
+        editortest::PressButton(dlg, IDCANCEL);
+    };
+    answers[1206] = Answer("keys");
+    // The main window is active again once a dialog has closed, as on a screen.
+    const auto Reactivate = [&] {
+        box.Frame().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    };
+    // A key as the user types it: to the widget that has the focus.
+    const auto type = [&](int key) {
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr);
+        shown.clear();
+        QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key(key), Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        Reactivate();
+        return shown;
+    };
+    const std::vector<int> staticDialog{1309}, animatedDialog{1490};
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "static");
+        CCursorView* view = Open(box.CursorFile(animated ? "keys.ani" : "keys.cur"));
+        ASSERT_NE(view, nullptr);
+        Reactivate();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(view->GetParentFrame())) sub->mdiArea()->setActiveSubWindow(sub);
+        view->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        EXPECT_EQ(type(Qt::Key_Y), staticDialog) << "the editing area";
+        const std::vector<int> snapshotDialog{animated ? 1513 : 1415};
+        EXPECT_EQ(type(Qt::Key_P), snapshotDialog) << "the editing area";
+        // Create Snapshot shows its key beside the window's own menu item.
+        QAction* snapshot = apptest::MenuAction(box.Frame(), 33307);
+        ASSERT_NE(snapshot, nullptr);
+        EXPECT_EQ(snapshot->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+        EXPECT_TRUE(snapshot->isEnabled());
+        QAction* librarianSnapshot = apptest::MenuAction(box.Frame(), 33306);
+        EXPECT_TRUE(!librarianSnapshot || librarianSnapshot->shortcut().isEmpty()) << "one item shows the key";
+
+        QWidget* list = animated ? static_cast<QWidget*>(view->GetFrameListBox())
+                                 : static_cast<QWidget*>(view->GetFormatListBox());
+        ASSERT_NE(list, nullptr);
+        auto* items = qobject_cast<QListWidget*>(list);
+        ASSERT_TRUE(items && items->count() > 0);
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->item(0)).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(type(Qt::Key_Z), animatedDialog) << "the list";
+        EXPECT_EQ(type(Qt::Key_Y), staticDialog) << "the list";
+        EXPECT_EQ(type(Qt::Key_P), snapshotDialog) << "the list";
+
+        shown.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QCoreApplication::processEvents();
+        Reactivate();
+        ASSERT_EQ(shown, std::vector<int>{1206}) << "Add to the Librarian";
+        EXPECT_EQ(type(Qt::Key_Z), animatedDialog) << "after Add to the Librarian";
+        box.Frame().RouteCommand(57602);
+        QCoreApplication::processEvents();
+    }
 }
