@@ -121,7 +121,7 @@ void CCursorView::OnInitialUpdate() {
     if (g_settings.ReorganiseAuto) FitFrameWindow(false);
     if (CCursorObject* format = GetCurrentObject()) {
         const QSize client = ClientSize();
-        m_nZoom = editor::FitZoom(client.width(), client.height(), format->m_nWidth);
+        m_nZoom = editor::FitZoom(client.width(), client.height(), format->m_nWidth, format->m_nHeight);
     }
     CenterImage();
     UpdateScrollBars();
@@ -213,7 +213,7 @@ void CCursorView::FitZoomToWindow() {
     const CCursorObject* format = GetCurrentObject();
     if (!format) return;
     const QSize client = ClientSize();
-    const int zoom = editor::FitZoom(client.width(), client.height(), format->m_nWidth);
+    const int zoom = editor::FitZoom(client.width(), client.height(), format->m_nWidth, format->m_nHeight);
     if (zoom == m_nZoom) return;
     SetZoom(zoom);
 }
@@ -222,7 +222,7 @@ void CCursorView::resizeEvent(QResizeEvent*) {
     if (m_bAutoZoom) {
         if (const CCursorObject* format = GetCurrentObject()) {
             const QSize client = ClientSize();
-            m_nZoom = editor::FitZoom(client.width(), client.height(), format->m_nWidth);
+            m_nZoom = editor::FitZoom(client.width(), client.height(), format->m_nWidth, format->m_nHeight);
         }
     }
     CenterImage();
@@ -302,7 +302,7 @@ void CCursorView::RestoreFormatViewState() {
         UpdateScrollBars();
         ScrollTo(s->ptScroll);
     } else {
-        if (format) m_nZoom = editor::FitZoom(client.width(), client.height(), format->m_nWidth);
+        if (format) m_nZoom = editor::FitZoom(client.width(), client.height(), format->m_nWidth, format->m_nHeight);
         CenterImage();
         UpdateScrollBars();
     }

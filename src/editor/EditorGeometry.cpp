@@ -5,9 +5,11 @@
 
 namespace editor {
 
-int FitZoom(int clientWidth, int clientHeight, int formatWidth) {
-    if (formatWidth <= 0) return kMinZoom;
-    const int zoom = (std::min(clientWidth, clientHeight) - 20) / formatWidth;
+int FitZoom(int clientWidth, int clientHeight, int formatWidth, int formatHeight) {
+    // The larger side decides, so that a tall format fits as well as a wide one.
+    const int side = std::max(formatWidth, formatHeight);
+    if (side <= 0) return kMinZoom;
+    const int zoom = (std::min(clientWidth, clientHeight) - 20) / side;
     return std::clamp(zoom, kMinZoom, kMaxZoom);
 }
 

@@ -16,8 +16,8 @@ constexpr int kMinMargin = 10;
 // Room beside the zoomed image in the scroll size.
 constexpr int kScrollExtra = 23;
 
-// (smaller client side - 20) / format width, kept within 1..30.
-int FitZoom(int clientWidth, int clientHeight, int formatWidth);
+// (smaller client side - 20) / larger format side, kept within 1..30.
+int FitZoom(int clientWidth, int clientHeight, int formatWidth, int formatHeight);
 // (client - zoomed) / 2, at least 10.
 int CenterMargin(int client, int zoomed);
 

@@ -88,7 +88,7 @@ TEST_F(CursorEditorTest, StaticCursorOpensInTheEditingView) {
     EXPECT_TRUE(frame->GetToolBar()->isVisibleTo(frame));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("three.cur - Static Cursor"));
     const QSize client = view->ClientSize();
-    EXPECT_EQ(view->m_nZoom, editor::FitZoom(client.width(), client.height(), 32));
+    EXPECT_EQ(view->m_nZoom, editor::FitZoom(client.width(), client.height(), 32, 32));
     // The status bar's cursor layout and its eight panes.
     box.Frame().RunUpdateOnce();
     EXPECT_EQ(box.Frame().StatusLayout(), kStatusStaticCursor);
@@ -119,7 +119,7 @@ TEST_F(CursorEditorTest, StaticCursorOpensInTheEditingView) {
     frame->FormatList()->setCurrentRow(2);
     EXPECT_EQ(view->m_nCurrentImage, 2);
     EXPECT_EQ(frame->FormatCombo()->currentIndex(), 2);
-    EXPECT_EQ(view->m_nZoom, editor::FitZoom(view->ClientSize().width(), view->ClientSize().height(), 16));
+    EXPECT_EQ(view->m_nZoom, editor::FitZoom(view->ClientSize().width(), view->ClientSize().height(), 16, 16));
     frame->FormatCombo()->setCurrentIndex(0);
     EXPECT_EQ(view->m_nCurrentImage, 0);
     EXPECT_EQ(view->m_nZoom, 30);

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +18,7 @@
 
 #include <functional>
 
+#include "ControlClicks.h"
 #include "EditorTestSupport.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
@@ -723,6 +725,34 @@ TEST_F(EditCommandsTest, NewFormatAddsShowsAndRefusesADuplicate) {
     ASSERT_EQ(doc->GetImageCount(), 2);
     EXPECT_EQ(view->FindFormat(48, 48, 24), -1);
     EXPECT_EQ(view->m_nCurrentImage, 1);
+}
+
+// A new custom format taller than wide opens at a zoom that shows all of it.
+TEST_F(EditCommandsTest, NewTallCustomFormatFitsTheWindow) {
+    CCursorView* view = OpenOne("tall.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->m_bAutoZoom);
+    DialogScript custom([](CVtDialog& dlg) {
+        apptest::ClickControl(dlg.GetDlgItem(5571));  // custom size
+        apptest::ClickControl(dlg.GetDlgItem(5876));  // 32 bits
+        if (dlg.IsDlgButtonChecked(5943)) apptest::ClickControl(dlg.GetDlgItem(5943));
+        for (const auto& [id, text] : {std::pair{5433, "20"}, std::pair{5367, "30"}}) {
+            auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        PressOk(dlg);
+    });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33024));
+    QCoreApplication::processEvents();
+    const int added = view->FindFormat(20, 30, 32);
+    ASSERT_GE(added, 0);
+    ASSERT_EQ(view->m_nCurrentImage, added);
+    const QSize client = view->ClientSize();
+    EXPECT_LE(30 * view->m_nZoom, std::min(client.width(), client.height()) - 20) << "zoom " << view->m_nZoom;
+    EXPECT_GT(30 * (view->m_nZoom + 1), std::min(client.width(), client.height()) - 20) << "as large as fits";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,17 +6,20 @@ using namespace editor;
 
 TEST(EditorGeometry, FitZoomClampsToOneAndThirty) {
     struct Case {
-        int w, h, format, zoom;
+        int w, h, formatW, formatH, zoom;
     } cases[] = {
-        {500, 300, 1, 30},   // 280 would fit
-        {200, 200, 256, 1},  // the formula gives 0
-        {300, 300, 32, 8},   // (300 - 20) / 32
-        {600, 276, 32, 8},   // the smaller side counts
-        {10, 10, 32, 1},     // negative
-        {300, 300, 0, 1},    // no format width
+        {500, 300, 1, 1, 30},     // 280 would fit
+        {200, 200, 256, 256, 1},  // the formula gives 0
+        {300, 300, 32, 32, 8},    // (300 - 20) / 32
+        {600, 276, 32, 32, 8},    // the smaller side counts
+        {10, 10, 32, 32, 1},      // negative
+        {300, 300, 0, 0, 1},      // no format
+        {700, 600, 20, 30, 19},   // a tall format fits by its height: (600 - 20) / 30
+        {700, 600, 30, 20, 19},   // a wide one by its width
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FitZoom(c.w, c.h, c.format), c.zoom) << c.w << "x" << c.h << " / " << c.format;
+        EXPECT_EQ(FitZoom(c.w, c.h, c.formatW, c.formatH), c.zoom)
+            << c.w << "x" << c.h << " / " << c.formatW << "x" << c.formatH;
 }
 
 TEST(EditorGeometry, CenterMarginNeverBelowTen) {
