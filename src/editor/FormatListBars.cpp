@@ -85,7 +85,10 @@ public:
         QImage dc(r.size(), QImage::Format_RGB32);
         const QColor window = list->palette().color(QPalette::Base);
         dc.fill(window);
-        const int size = std::max(frame->m_nWidth, frame->m_nHeight);
+        // Every row takes the list's layout: the labels of frames of other sizes line up and stay
+        // inside the row, and a larger frame is shrunk into the thumbnail.
+        static const int kRowSides[3] = {32, 48, 64};
+        const int size = kRowSides[std::clamp(list->SizeMode(), 0, 2)];
         cursorpaint::DrawFrameListItem(dc, *frame, 2, 2, (option.state & QStyle::State_Selected) != 0, list->hasFocus(),
                                        size, editor::Text(55329, {index.row() + 1}),
                                        editor::Text(55332, {frame->m_iconImage.m_wRate}), CaptionFont());

@@ -417,3 +417,44 @@ TEST_F(CursorEditorTest, SaveAsTheOtherKindGivesThatKindsWindow) {
         apptest::FlushDeletes();
     }
 }
+
+// In the frame list of an animation whose frames differ in size, every row has the same layout:
+// the "10 Jiffies" line of a larger frame sits where the others' does, inside its row.
+TEST_F(CursorEditorTest, FrameListLabelsOfMixedSizesLineUp) {
+    std::vector<std::unique_ptr<CIconImage>> frames;
+    frames.push_back(cursortest::MakeImage(32, 32, 32, 1));
+    frames.push_back(cursortest::MakeImage(48, 48, 32, 2));
+    frames.push_back(cursortest::MakeImage(32, 32, 32, 3));
+    frames.push_back(cursortest::MakeImage(64, 64, 32, 4));
+    std::vector<const CIconImage*> list;
+    for (const auto& f : frames) list.push_back(f.get());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteAniToMemory(bytes, list, "", ""));
+    CCursorView* view = Open(WriteBytes("mixed.ani", bytes));
+    ASSERT_NE(view, nullptr);
+    auto* frame = dynamic_cast<CAniDocMDI*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    CAniFrameListBox* strip = frame->FrameList();
+    ASSERT_EQ(strip->count(), 4);
+    ASSERT_EQ(strip->SizeMode(), 0) << "rows sized by the first frame";
+    const QImage shown = strip->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The first and last rows of label text under the thumbnail of an unselected row, from the
+    // row's top (the separators at the right edge left out).
+    const auto labelRows = [&](int row) {
+        const QRect r = strip->visualItemRect(strip->item(row));
+        int first = -1, last = -1;
+        for (int y = 44; y < r.height(); ++y)
+            for (int x = 2; x < r.width() - 4; ++x)
+                if (qGray(shown.pixel(r.left() + x, r.top() + y)) < 96) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        return std::pair{first, last};
+    };
+    const auto reference = labelRows(2);
+    const int height = strip->visualItemRect(strip->item(2)).height();
+    ASSERT_GT(reference.second - reference.first, 14) << "two lines of text in the 32 x 32 frame's row";
+    EXPECT_LT(reference.second, height - 2) << "the lower line ends inside the row";
+    EXPECT_EQ(labelRows(1), reference) << "the 48 x 48 frame";
+    EXPECT_EQ(labelRows(3), reference) << "the 64 x 64 frame";
+}
