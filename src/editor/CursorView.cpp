@@ -545,6 +545,7 @@ void CCursorView::MoveFloatingSelection(int dx, int dy, bool stamp) {
     ShowSelectionStatus(nullptr);
     RefreshImageLists();
     doc->UpdateAllViews(nullptr);
+    SetModified(true);
 }
 
 void CCursorView::SetFloatingBehind() {

@@ -383,6 +383,7 @@ TEST_F(EditorWithToolsTest, ArrowKeyMoveOfASelectionUndoesInOneStep) {
         ASSERT_TRUE(f->m_pFloatImage) << "the selection was lifted";
         EXPECT_EQ(f->m_rcSelection.left, 11);
         EXPECT_NE(f->m_bmpImage, image);
+        EXPECT_TRUE(view->IsModified());
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
         QCoreApplication::processEvents();
