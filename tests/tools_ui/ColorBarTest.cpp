@@ -198,4 +198,50 @@ TEST(ColorBarInFrame, MenuOffTheGridToolbarSetsAndToggles) {
     EXPECT_EQ(CColorBar::CommandFor(33007, false), 33007);
 }
 
+// Create Gradient from the bar's menu toward the transparent colour keeps the other end's colour,
+// whichever end is transparent.
+TEST(ColorBarInFrame, SwatchGradientTowardTransparentKeepsTheOtherColour) {
+    AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.Start());
+    CColorBar* bar = sandbox.Frame().ColorBar();
+    ASSERT_TRUE(bar);
+    ColorBarModel& model = *bar->Model();
+    constexpr int kSwatch = 5;
+    const COLORREF colour = model.m_swatches.GetAt(kSwatch)->GetColor() & 0xFFFFFF;
+    ASSERT_NE(colour, model.m_swatches.GetAt(0)->GetColor() & 0xFFFFFF);
+    for (const bool foregroundTransparent : {true, false}) {
+        SCOPED_TRACE(foregroundTransparent ? "transparent foreground" : "transparent background");
+        ASSERT_TRUE(model.SelectIndex(ColorBarModel::FG, foregroundTransparent ? kIndexTransparent : kSwatch));
+        ASSERT_TRUE(model.SelectIndex(ColorBarModel::BG, foregroundTransparent ? kSwatch : kIndexTransparent));
+        // The swatch commands act while the edited colour is a swatch.
+        model.m_nEditedColor = foregroundTransparent ? ColorBarModel::BG : ColorBarModel::FG;
+        const int before = model.m_swatches.GetSize();
+        std::vector<std::pair<COLORREF, COLORREF>> offered;
+        SetModalDialogHook([&](CVtDialog& d) {
+            if (auto* g = dynamic_cast<CSwatchGradientDlg*>(&d)) offered.emplace_back(g->m_crFrom, g->m_crTo);
+            d.SetDlgItemText(5182, QStringLiteral("4"));
+            d.CheckDlgButton(5448, 0), d.CheckDlgButton(5449, 1);  // at the end
+            d.OnCommand(IDOK, 0, nullptr);
+        });
+        QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(70, 178));  // between grid and sliders
+        QCoreApplication::processEvents();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->property("commandId").toInt() == 32933) item = a;
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QCoreApplication::processEvents();
+        SetModalDialogHook({});
+        ASSERT_EQ(offered.size(), 1u);
+        EXPECT_EQ(offered[0].first & 0xFFFFFF, colour);
+        EXPECT_EQ(offered[0].second & 0xFFFFFF, colour);
+        ASSERT_EQ(model.m_swatches.GetSize(), before + 4);
+        for (int i = before; i < before + 4; ++i)
+            EXPECT_EQ(model.m_swatches.GetAt(i)->GetColor() & 0xFFFFFF, colour) << i;
+    }
+}
+
 }  // namespace

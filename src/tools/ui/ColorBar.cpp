@@ -888,8 +888,12 @@ void CColorBar::OnSwatchGradient() {
     ColorBarModel& m = *m_pModel;
     if (!m.CanEditSwatches()) return;
     const int fg = m.Index(ColorBarModel::FG);
-    const CColorSwatch* from = m.m_swatches.GetAt(fg == kIndexTransparent || fg == kIndexInverse ? 0 : fg);
     const CColorSwatch* to = m.m_swatches.GetAt(m.Index(ColorBarModel::BG));
+    // Toward the transparent colour the ramp keeps the other end's colour (the background's
+    // when the foreground is transparent, the foreground's when the background is).
+    const CColorSwatch* from = fg == kIndexTransparent && to
+                                   ? to
+                                   : m.m_swatches.GetAt(fg == kIndexTransparent || fg == kIndexInverse ? 0 : fg);
     CSwatchGradientDlg dlg(window());
     dlg.m_nSteps = m_nGradientSteps;
     dlg.m_nLocation = m_nGradientLocation;
