@@ -68,6 +68,7 @@
 #include "ui/DialogTemplate.h"
 #include "ui/MessageDialogs.h"
 #include "ui/ScreenInfo.h"
+#include "ui/UiResources.h"
 #include "ui/SmallAppDialogs.h"
 #include "ui/VtDialog.h"
 
@@ -262,6 +263,37 @@ TEST(DialogBands, NoDialogShowsAnEmptyBand) {
             << "dialog " << dlg->GetTemplateId() << ": an empty band at y " << s.under.top;
         dlg->DestroyWindow();
     }
+}
+
+// The maker's logo that the footer band (caption option "d:1") or the band under separator 9997
+// shows is never covered by a control.
+TEST(DialogBands, NoControlCoversTheMakersLogo) {
+    const QImage logo = LoadPngPicture(IsLargeFontScreen() ? QStringLiteral("NEWLOGOVANTRELLARGE")
+                                                           : QStringLiteral("NEWLOGOVANTRELSMALL"));
+    ASSERT_FALSE(logo.isNull());
+    const bool large = IsLargeFontScreen();
+    int checked = 0;
+    for (const Factory& make : EveryDialog()) {
+        std::unique_ptr<CVtDialog> dlg = make();
+        dlg->Create();
+        QRect at;
+        if (QWidget* band = dlg->GetDlgItem(9997)) {
+            const int y = band->geometry().y() + 1;
+            at = QRect(large ? QPoint(6, y + 5) : QPoint(12, y + 8), logo.size());
+        } else if (TemplateText(dlg.get()).contains(QStringLiteral("/d:1"))) {
+            const int top = large ? (dlg->height() - 54) / 2 * 2 + 1 : dlg->height() - 44;
+            at = QRect(large ? QPoint(6, top + 2) : QPoint(12, top + 5), logo.size());
+        }
+        if (!at.isNull()) {
+            ++checked;
+            for (QWidget* w : DialogControls(dlg.get()))
+                if (w->isVisibleTo(dlg.get()))
+                    EXPECT_FALSE(w->geometry().intersects(at))
+                        << "dialog " << dlg->GetTemplateId() << ": control " << CtrlId(w) << " covers the logo";
+        }
+        dlg->DestroyWindow();
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace
