@@ -35,18 +35,21 @@ TEST(DockColumn, ColorsBarStaysWholeAfterTheToolbarKeyTwice) {
     ASSERT_NE(frame->PreviewBar(), nullptr);
     QDockWidget* preview = DockOf(frame->PreviewBar());
     ASSERT_NE(preview, nullptr);
-    QTest::qWait(50);
-    ASSERT_EQ(colors->height(), CColorBar::kHeight) << "the column has room for the whole bar";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colors->height() == CColorBar::kHeight; }, 2000))
+        << "the column has room for the whole bar: " << colors->height();
     const bool toolbarShown = frame->CoolBar()->IsBandVisible(kBandMainToolbar);
 
     for (int press = 1; press <= 4; ++press) {
+        const int top = InFrame(frame, colors).top();
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
         QTest::keyClick(target, Qt::Key_F9);
         const bool shown = toolbarShown == (press % 2 == 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return frame->CoolBar()->IsBandVisible(kBandMainToolbar) == shown; }, 2000))
             << "F9 press " << press << " toggles the main toolbar";
-        QTest::qWait(50);  // the dock column settles
-        EXPECT_EQ(colors->height(), CColorBar::kHeight) << "after F9 press " << press;
+        // The column moves with the toolbar's row, then settles.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return InFrame(frame, colors).top() != top; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return colors->height() == CColorBar::kHeight; }, 2000))
+            << "after F9 press " << press << ": " << colors->height();
         const QRect bar = InFrame(frame, colors), below = InFrame(frame, preview);
         EXPECT_FALSE(bar.intersects(below)) << "after F9 press " << press;
         EXPECT_LE(bar.bottom(), below.top()) << "after F9 press " << press;
