@@ -98,8 +98,7 @@ CPrinterSetupDialog::CPrinterSetupDialog(QPrinter& printer, QWidget* parent)
     connect(m_pName, &QComboBox::currentIndexChanged, this, [this] { PrinterChosen(); });
 
     const QPageLayout page = printer.pageLayout();
-    const int size = m_pSize->findData(static_cast<int>(page.pageSize().id()));
-    if (size >= 0) m_pSize->setCurrentIndex(size);
+    if (const int size = SizeIndex(page.pageSize()); size >= 0) m_pSize->setCurrentIndex(size);
     (page.orientation() == QPageLayout::Landscape ? m_pLandscape : m_pPortrait)->setChecked(true);
 }
 
@@ -112,17 +111,24 @@ void CPrinterSetupDialog::PrinterChosen() {
     m_pWhere->setText(name.isEmpty() ? QStringLiteral("File") : info.location());
     m_pComment->setText(info.description());
 
-    const QVariant before = m_pSize->currentData();
+    const int before = m_pSize->currentIndex();
+    const QPageSize chosen = before >= 0 && before < m_sizes.size() ? m_sizes[before] : QPageSize();
     m_pSize->clear();
-    QList<QPageSize> sizes = info.isNull() ? QList<QPageSize>() : info.supportedPageSizes();
-    if (sizes.isEmpty())
-        for (const QPageSize::PageSizeId id : kCommonSizes) sizes.push_back(QPageSize(id));
-    for (const QPageSize& s : sizes)
-        if (m_pSize->findData(static_cast<int>(s.id())) < 0) m_pSize->addItem(s.name(), static_cast<int>(s.id()));
-    int index = before.isValid() ? m_pSize->findData(before) : -1;
-    if (index < 0 && !info.isNull()) index = m_pSize->findData(static_cast<int>(info.defaultPageSize().id()));
-    if (index < 0) index = m_pSize->findData(static_cast<int>(QPageSize::A4));
+    m_sizes = info.isNull() ? QList<QPageSize>() : info.supportedPageSizes();
+    if (m_sizes.isEmpty())
+        for (const QPageSize::PageSizeId id : kCommonSizes) m_sizes.push_back(QPageSize(id));
+    for (const QPageSize& size : m_sizes) m_pSize->addItem(size.name());
+    int index = SizeIndex(chosen);
+    if (index < 0 && !info.isNull()) index = SizeIndex(info.defaultPageSize());
+    if (index < 0) index = SizeIndex(QPageSize(QPageSize::A4));
     m_pSize->setCurrentIndex(std::max(0, index));
+}
+
+int CPrinterSetupDialog::SizeIndex(const QPageSize& size) const {
+    if (!size.isValid()) return -1;
+    for (qsizetype i = 0; i < m_sizes.size(); ++i)
+        if (m_sizes[i].isEquivalentTo(size)) return static_cast<int>(i);
+    return -1;
 }
 
 void CPrinterSetupDialog::accept() {
@@ -133,8 +139,7 @@ void CPrinterSetupDialog::accept() {
         m_printer.setOutputFormat(QPrinter::NativeFormat);
         m_printer.setPrinterName(name);
     }
-    const auto id = static_cast<QPageSize::PageSizeId>(m_pSize->currentData().toInt());
-    m_printer.setPageSize(QPageSize(id));
+    if (const int size = m_pSize->currentIndex(); size >= 0 && size < m_sizes.size()) m_printer.setPageSize(m_sizes[size]);
     m_printer.setPageOrientation(m_pLandscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
     QDialog::accept();
 }

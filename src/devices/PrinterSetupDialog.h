@@ -5,6 +5,7 @@
 // as it was.
 
 #include <QDialog>
+#include <QList>
 #include <QPageSize>
 
 class QComboBox;
@@ -21,6 +22,8 @@ public:
 
 private:
     void PrinterChosen();
+    // The position of a paper size among the chosen printer's, or -1.
+    int SizeIndex(const QPageSize& size) const;
 
     QPrinter& m_printer;
     QComboBox* m_pName;
@@ -29,6 +32,7 @@ private:
     QLabel* m_pWhere;
     QLabel* m_pComment;
     QComboBox* m_pSize;
+    QList<QPageSize> m_sizes;  // the items of m_pSize
     QRadioButton* m_pPortrait;
     QRadioButton* m_pLandscape;
 };
