@@ -97,7 +97,12 @@ CPrinterSetupDialog::CPrinterSetupDialog(QPrinter& printer, QWidget* parent)
     PrinterChosen();
     connect(m_pName, &QComboBox::currentIndexChanged, this, [this] { PrinterChosen(); });
 
+    // The printer's paper stays offered even when its printer does not list it.
     const QPageLayout page = printer.pageLayout();
+    if (page.pageSize().isValid() && SizeIndex(page.pageSize()) < 0) {
+        m_sizes.push_back(page.pageSize());
+        m_pSize->addItem(page.pageSize().name());
+    }
     if (const int size = SizeIndex(page.pageSize()); size >= 0) m_pSize->setCurrentIndex(size);
     (page.orientation() == QPageLayout::Landscape ? m_pLandscape : m_pPortrait)->setChecked(true);
 }
