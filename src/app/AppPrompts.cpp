@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QUrl>
 
@@ -12,6 +11,7 @@
 
 #include "cursor/ui/CursorDocHooks.h"
 #include "desktop/ProgramChooser.h"
+#include "devices/PrinterSetupDialog.h"
 #include "platform/QtConvert.h"
 #include "settings/AppTexts.h"
 #include "app/NewProjectHooks.h"
@@ -59,7 +59,7 @@ void CAppPrompts::About() {
 }
 
 bool CAppPrompts::PrinterSettings(QPrinter& printer) {
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    CPrinterSetupDialog dialog(printer, QApplication::activeWindow());
     dialog.setWindowTitle(AppText(57606).section(QLatin1Char('\n'), 1));
     return dialog.exec() == QDialog::Accepted;
 }

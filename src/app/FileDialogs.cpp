@@ -159,6 +159,7 @@ QFileDialog* CreateSaveFileDialog(QWidget* owner, const QString& title, const QS
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    KeepFileDialogBoxesWhole(dialog);
     const QString entry = QtFilterEntry(qtFilter, typeIndex - 1);
     if (!entry.isEmpty()) dialog->selectNameFilter(entry);
     if (!proposedName.isEmpty()) dialog->selectFile(proposedName);

@@ -31,8 +31,9 @@ const DialogTemplate& ChangeViewerTemplate() {
                   "Click the program you want to use to Open/View the selected media file types. If the program you "
                   "want is not in the list, click Other Program:",
                   7, 7, 246, 26),
-            ListBoxCtrl(5023, 7, 36, 246, 130, WS_VSCROLL),
-            PushButton(5506, "Other Program...", 7, 176, 80, 15),
+            ListBoxCtrl(5023, 7, 36, 246, 112, WS_VSCROLL),
+            // Above the footer band, whose left end holds the maker's logo.
+            PushButton(5506, "Other Program...", 7, 152, 80, 15),
             DefPushButton(IDOK, "OK", 143, 176, 52, 15),
             PushButton(IDCANCEL, "Cancel", 201, 176, 52, 15),
         }};

@@ -9,7 +9,7 @@ const DialogTemplate& BatchAnimatedTemplate() {
     static const DialogTemplate tpl = [] {
         DialogTemplate t{
             1519, "Batch Create Animated Cursors From Selection.../t:Batch Create Animated Cursors/l:BATCHCREATEANI",
-            400, 324, {}};
+            400, 312, {}};
         auto& c = t.controls;
         c.push_back(LText(-1,
                           "This is not a conversion but a creation of new cursors containing several frames. Cursors "
@@ -35,8 +35,8 @@ const DialogTemplate& BatchAnimatedTemplate() {
                           10, 256, 380, 9));
         c.push_back(LText(-1, "*Created cursor filenames are indexed if necessary to avoid overwriting.", 10, 268,
                           380, 9));
-        c.push_back(DefPushButton(IDOK, " OK ", 256, 302, 64, 15));
-        c.push_back(PushButton(IDCANCEL, "Cancel", 326, 302, 64, 15));
+        c.push_back(DefPushButton(IDOK, " OK ", 256, 290, 64, 15));
+        c.push_back(PushButton(IDCANCEL, "Cancel", 326, 290, 64, 15));
         return t;
     }();
     return tpl;

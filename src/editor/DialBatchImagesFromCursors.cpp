@@ -16,7 +16,7 @@ const DialogTemplate& BatchImagesTemplate() {
         DialogTemplate t{1420,
                          "Batch Create Images from Selected Cursors/t:Batch Create Images From Cursors/"
                          "l:BATCHCREATEIMAGES",
-                         380, 314, {}};
+                         380, 292, {}};
         auto& c = t.controls;
         c.push_back(LText(-1,
                           "This is not a conversion but a creation of new images containing a selected format of each "
@@ -49,8 +49,8 @@ const DialogTemplate& BatchImagesTemplate() {
                           238, 356, 9));
         c.push_back(LText(-1, "*Image filenames are automatically indexed if necessary to avoid overwriting.", 14, 250,
                           356, 9));
-        c.push_back(DefPushButton(IDOK, " OK ", 236, 292, 64, 15));
-        c.push_back(PushButton(IDCANCEL, "Cancel", 306, 292, 64, 15));
+        c.push_back(DefPushButton(IDOK, " OK ", 236, 270, 64, 15));
+        c.push_back(PushButton(IDCANCEL, "Cancel", 306, 270, 64, 15));
         return t;
     }();
     return tpl;

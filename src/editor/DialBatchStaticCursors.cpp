@@ -17,7 +17,7 @@ const DialogTemplate& BatchStaticTemplate() {
     static const DialogTemplate tpl = [] {
         DialogTemplate t{1419,
                          "Batch Create Static Cursors From Selection.../t:Batch Create Static Cursors/l:BATCHCREATECUR",
-                         400, 324, {}};
+                         400, 254, {}};
         auto& c = t.controls;
         c.push_back(LText(-1,
                           "This is not a conversion but a creation of new cursors containing several predefined image "
@@ -52,8 +52,8 @@ const DialogTemplate& BatchStaticTemplate() {
                           10, 190, 380, 18));
         c.push_back(LText(-1, "*Created cursor filenames are indexed if necessary to avoid overwriting.", 10, 210,
                           380, 9));
-        c.push_back(DefPushButton(IDOK, " OK ", 256, 302, 64, 15));
-        c.push_back(PushButton(IDCANCEL, "Cancel", 326, 302, 64, 15));
+        c.push_back(DefPushButton(IDOK, " OK ", 256, 232, 64, 15));
+        c.push_back(PushButton(IDCANCEL, "Cancel", 326, 232, 64, 15));
         return t;
     }();
     return tpl;

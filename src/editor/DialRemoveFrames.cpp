@@ -14,7 +14,7 @@ const DialogTemplate& RemoveFramesTemplate() {
         1509,
         "Vantrel Orvanet",
         300,
-        190,
+        158,
         {
             LText(-1, "}Permanently remove the following frames?", 46, 10, 244, 15),
             ListBoxCtrl(5444, 46, 30, 244, 70, WS_HSCROLL | LBS_NOTIFY),
@@ -22,8 +22,8 @@ const DialogTemplate& RemoveFramesTemplate() {
                   "This action cannot be undone! If you choose \"Yes\" the frames will be permanently deleted. "
                   "Choose \"No\" to stop and go back.",
                   46, 108, 244, 36),
-            PushButton(IDYES, "&Remove", 158, 168, 64, 15, WS_GROUP),
-            DefPushButton(IDNO, "&No", 226, 168, 64, 15),
+            PushButton(IDYES, "&Remove", 158, 136, 64, 15, WS_GROUP),
+            DefPushButton(IDNO, "&No", 226, 136, 64, 15),
         }};
     return tpl;
 }

@@ -11,7 +11,7 @@ const DialogTemplate& RemoveFormatTemplate() {
         1226,
         "Vantrel Orvanet",
         280,
-        120,
+        96,
         {
             LText(-1, "}Permanently Delete this Image Format?", 46, 10, 224, 15),
             LText(5334, "<formatname>", 46, 30, 224, 10),
@@ -19,8 +19,8 @@ const DialogTemplate& RemoveFormatTemplate() {
                   "This action cannot be undone! If you choose \"Yes\" this image format will be permanently deleted. "
                   "Choose \"No\" to stop and go back.",
                   46, 46, 224, 36),
-            PushButton(IDYES, "&Yes", 138, 98, 64, 15, WS_GROUP),
-            DefPushButton(IDNO, "&No", 206, 98, 64, 15),
+            PushButton(IDYES, "&Yes", 138, 74, 64, 15, WS_GROUP),
+            DefPushButton(IDNO, "&No", 206, 74, 64, 15),
         }};
     return tpl;
 }

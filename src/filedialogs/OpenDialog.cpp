@@ -1,6 +1,7 @@
 #include "filedialogs/OpenDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -13,9 +14,12 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 #include "settings/AppSettings.h"
@@ -359,6 +363,23 @@ void COpenFileDialog::accept() {
     QFileDialog::accept();
 }
 
+void KeepFileDialogBoxesWhole(QFileDialog* dialog) {
+    if (auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+        lookIn->setMinimumWidth(lookIn->minimumSizeHint().width());
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!types) return;
+    int widest = 0;
+    for (int i = 0; i < types->count(); ++i) {
+        QString name = types->itemText(i);
+        if (const qsizetype patterns = name.lastIndexOf(QStringLiteral(" (")); patterns > 0) name.truncate(patterns);
+        widest = std::max(widest, types->fontMetrics().horizontalAdvance(name));
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(types);
+    const QSize text(widest, types->fontMetrics().height());
+    types->setMinimumWidth(types->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, types).width());
+}
+
 COpenFileDialog* CreateOpenFileDialog(QWidget* owner, const QString& title, const QString& folder, const QString& qtFilter,
                                       bool multi, COpenPreviewPanel** panelOut) {
     auto* dialog = new COpenFileDialog(owner, title, folder, qtFilter);
@@ -379,6 +400,7 @@ COpenFileDialog* CreateOpenFileDialog(QWidget* owner, const QString& title, cons
                              });
         }
     }
+    KeepFileDialogBoxesWhole(dialog);
     if (panelOut) *panelOut = panel;
     return dialog;
 }

@@ -153,7 +153,7 @@ const DialogTemplate& ProgramFileExtraDataTemplate() {
         1539,
         "Program File with Extra Data/t:Program File with Extra Data Embedded/l:PROGRAMFILE/d:1",
         300,
-        206,
+        192,
         {
             LText(-1,
                   "This program file carries extra data after its program code, as self-extracting archives and "
@@ -165,8 +165,8 @@ const DialogTemplate& ProgramFileExtraDataTemplate() {
             LText(-1, "$You CAN:", 10, 104, 280, 10),
             LText(-1, "Open, modify or replace cursors as long as you don't add/remove formats", 22, 117, 268, 10),
             LText(-1, "*We recommend making a backup copy of the file before you change it.", 10, 136, 280, 10),
-            DefPushButton(IDOK, "OK, open in Restricted Mode", 70, 180, 110, 15),
-            PushButton(IDCANCEL, "Ignore, open in Full Mode", 186, 180, 104, 15),
+            DefPushButton(IDOK, "OK, open in Restricted Mode", 70, 166, 110, 15),
+            PushButton(IDCANCEL, "Ignore, open in Full Mode", 186, 166, 104, 15),
         }};
     return tpl;
 }
@@ -220,7 +220,7 @@ const DialogTemplate& ImportImageInfoTemplate() {
         1372,
         "Information - Importing an Image...",
         280,
-        130,
+        102,
         {
             LText(5721, "IMAGE|info|1", 10, 10, 32, 32),
             LText(-1,
@@ -228,8 +228,8 @@ const DialogTemplate& ImportImageInfoTemplate() {
                   "the selection tool, copy it, then paste it into the cursor (or create a new cursor from the "
                   "selection).",
                   50, 10, 220, 50),
-            AutoCheckBox(33028, "Do not prompt in the future", 50, 90, 150, 10),
-            DefPushButton(IDOK, " OK ", 212, 108, 58, 15),
+            AutoCheckBox(33028, "Do not prompt in the future", 50, 62, 150, 10),
+            DefPushButton(IDOK, " OK ", 212, 80, 58, 15),
         }};
     return tpl;
 }
@@ -239,7 +239,7 @@ const DialogTemplate& NewFromImageInfoTemplate() {
         1373,
         "Information - New Cursor from Image...",
         280,
-        130,
+        102,
         {
             LText(5721, "IMAGE|info|1", 10, 10, 32, 32),
             LText(-1,
@@ -247,8 +247,8 @@ const DialogTemplate& NewFromImageInfoTemplate() {
                   "transparency; its layers or frames are listed at the side). Select the area from which to create "
                   "the cursor.",
                   50, 10, 220, 50),
-            AutoCheckBox(33028, "Do not prompt in the future", 50, 90, 150, 10),
-            DefPushButton(IDOK, " OK ", 212, 108, 58, 15),
+            AutoCheckBox(33028, "Do not prompt in the future", 50, 62, 150, 10),
+            DefPushButton(IDOK, " OK ", 212, 80, 58, 15),
         }};
     return tpl;
 }
@@ -280,7 +280,7 @@ const DialogTemplate& IconFileSupportTemplate() {
         1215,
         "Support for Icon Files",
         300,
-        194,
+        186,
         {
             LText(-1, "}How do you want to open this icon file?", 10, 8, 280, 14),
             LText(-1,
@@ -308,7 +308,7 @@ const DialogTemplate& IconLibrarySupportTemplate() {
         1515,
         "Support for Icon Library Files",
         300,
-        172,
+        165,
         {
             LText(-1, "}Open the icon library in Sillaret?", 10, 8, 280, 14),
             LText(-1, "Icon libraries (ICL) are not supported by Orvanet; they need the icon editor Vantrel Sillaret.",

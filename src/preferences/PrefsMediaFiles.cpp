@@ -98,13 +98,11 @@ public:
         QFont bold = GetUiFont(UiFont::DialogBold);
         p->setPen(text);
         p->setFont(bold);
-        const QString ext = t.m_arrExtensions.empty() ? QString() : QString::fromStdString(t.m_arrExtensions.front());
         const QRect textRect(r.left() + 20, r.top() + 1, r.width() - 20, r.height() - 1);
-        p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ext);
-        const int extWidth = QFontMetrics(bold).horizontalAdvance(ext);
+        p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FirstExtension(t));
         p->setFont(GetUiFont(UiFont::Dialog));
-        p->drawText(textRect.adjusted(extWidth + 30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    QString::fromStdString(t.m_strAppTypeName));
+        p->drawText(textRect.adjusted(DescriptionColumn(bold), 0, 0, 0),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(t.m_strAppTypeName));
         if (focus && (option.state & QStyle::State_HasFocus)) {
             QPen pen(text, 1, Qt::DotLine);
             p->setPen(pen);
@@ -113,6 +111,19 @@ public:
     }
 
 private:
+    static QString FirstExtension(const CMediaType& t) {
+        return t.m_arrExtensions.empty() ? QString() : QString::fromStdString(t.m_arrExtensions.front());
+    }
+    // The descriptions share one column, 30 pixels right of the extensions' start, or further
+    // when an extension of the list is wider, so that none runs into its description.
+    int DescriptionColumn(const QFont& bold) const {
+        const QFontMetrics metrics(bold);
+        int widest = 0;
+        for (const CMediaType& t : m_page->m_arrMediaTypes)
+            widest = std::max(widest, metrics.horizontalAdvance(FirstExtension(t)));
+        return std::max(30, widest + 10);
+    }
+
     CPropPageMediaFiles* m_page;
 };
 

@@ -10,7 +10,7 @@ DialogTemplate MakeOverwriteFileTemplate(int id, const char* heading, const char
         id,
         "Vantrel Orvanet",
         280,
-        160,
+        126,
         {
             LText(5721, "IMAGE|savewarning|1", 10, 10, 40, 40),
             LText(-1, heading, 60, 10, 210, 14),
@@ -20,12 +20,13 @@ DialogTemplate MakeOverwriteFileTemplate(int id, const char* heading, const char
             LText(5331, "<date && time>", 80, 54, 190, 8),
             DefPushButton(IDYES, "&Yes", 160, 74, 50, 15),
             PushButton(IDNO, "&No", 215, 74, 50, 15),
+            // The note ends above the grey band's lower line, where the dialog ends.
             Separator(9999, 0, 96, 280),
-            LText(5929, "IMAGE|symbols_notes|0|4|0|0", 12, 108, 12, 12),
+            LText(5929, "IMAGE|symbols_notes|0|4|0|0", 12, 104, 12, 12),
             LText(5698,
                   "*This action cannot be undone! If you choose \"Yes\" the file will be permanently overwritten. "
                   "Choose \"No\" to stop and go back.",
-                  30, 108, 240, 30),
+                  30, 102, 240, 18),
         }};
 }
 

@@ -24,16 +24,16 @@ DialogTemplate PermanentDeleteTemplate(int id, const char* caption, const char* 
         id,
         caption,
         280,
-        114,
+        98,
         {
             LText(5721, kTrashPicture, 10, 10, 40, 40),
             LText(-1, heading, 60, 10, 210, 28),
             DefPushButton(IDOK, yes, 160, 46, 50, 15),
             PushButton(IDCANCEL, no, 215, 46, 50, 15),
-            // The note ends above the grey band's lower line, which it would otherwise cover.
+            // The note ends above the grey band's lower line, where the dialog ends.
             Separator(9999, 0, 68, 280),
             LText(5929, "IMAGE|symbols_notes|0|4|0|0", 12, 75, 12, 12),
-            LText(5698, warning, 30, 75, 240, 19),
+            LText(5698, warning, 30, 74, 240, 19),
         }};
 }
 

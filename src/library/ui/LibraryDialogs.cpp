@@ -17,7 +17,7 @@ constexpr const char* kOverwriteNote =
 
 DialogTemplate LibraryWarningTemplate(int id, const char* heading, const char* picture, const char* note,
                                       const char* notePicture, bool cancel) {
-    DialogTemplate tpl{id, "Vantrel Orvanet", 280, 160, {}};
+    DialogTemplate tpl{id, "Vantrel Orvanet", 280, 132, {}};
     tpl.controls = {
         LText(5721, "IMAGE|savewarning|1", 10, 10, 40, 40),
         LText(-1, heading, 60, 10, 210, 24),
@@ -27,9 +27,10 @@ DialogTemplate LibraryWarningTemplate(int id, const char* heading, const char* p
         LText(5331, "<date && time>", 80, 60, 190, 8),
         DefPushButton(IDYES, "&Yes", cancel ? 105 : 160, 80, 50, 15),
         PushButton(IDNO, "&No", cancel ? 160 : 215, 80, 50, 15),
+        // The note ends above the grey band's lower line, where the dialog ends.
         Separator(9999, 0, 102, 280),
-        LText(5929, notePicture, 12, 114, 12, 12),
-        LText(5698, note, 30, 114, 240, 30),
+        LText(5929, notePicture, 12, 110, 12, 12),
+        LText(5698, note, 30, 108, 240, 18),
     };
     if (cancel) tpl.controls.push_back(PushButton(IDCANCEL, "Cancel", 215, 80, 50, 15));
     return tpl;
@@ -53,7 +54,7 @@ const DialogTemplate& ModifyProgramTemplate() {
         1506,
         "Vantrel Orvanet",
         280,
-        184,
+        173,
         {
             LText(5721, "IMAGE|savewarning|1", 10, 10, 40, 40),
             LText(-1, "}Overwrite this Program file?", 60, 10, 210, 24),

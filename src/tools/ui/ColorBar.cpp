@@ -169,7 +169,68 @@ CColorBar::~CColorBar() {
 
 bool CColorBar::IsPaletteMode() const { return m_pModel && m_pModel->IsPaletteMode(); }
 
-void CColorBar::resizeEvent(QResizeEvent*) { m_pHolder->setGeometry(4, 4, width() - 9, 28); }
+void CColorBar::resizeEvent(QResizeEvent*) {
+    m_pHolder->setGeometry(4, 4, width() - 9, 28);
+    if (height() >= kHeight) m_nUnanswered = 0;
+    else if (!m_bAskQueued && m_nUnanswered < 3) {
+        m_bAskQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_bAskQueued = false;
+            TakeWholeHeight();
+        });
+    }
+}
+
+// A dock column that shrinks takes its height from all its bars alike, and a column that grows
+// gives nothing back to this bar; but its picture does not shrink. So the bar takes what it lacks
+// from the other bars of its column, as far as they can spare it; only a frame too small for the
+// whole column leaves it cut off below.
+void CColorBar::TakeWholeHeight() {
+    int lacking = kHeight - height();
+    auto* dock = qobject_cast<QDockWidget*>(parentWidget());
+    auto* frame = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+    if (lacking <= 0 || !frame || dock->isFloating() || !dock->isVisible()) return;
+    const Qt::DockWidgetArea area = frame->dockWidgetArea(dock);
+    const QRect mine = dock->geometry();
+    std::vector<QDockWidget*> column;
+    std::vector<int> heights;
+    for (QDockWidget* other : frame->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect r = other->geometry();
+        if (!other->isVisible() || other->isFloating() || frame->dockWidgetArea(other) != area ||
+            r.right() < mine.left() || r.left() > mine.right())
+            continue;
+        column.push_back(other);
+        heights.push_back(r.height());
+    }
+    int given = 0;
+    while (lacking > 0) {
+        // The bar with the most to spare gives first.
+        size_t donor = column.size();
+        int most = 0;
+        for (size_t i = 0; i < column.size(); ++i) {
+            if (column[i] == dock) continue;
+            const int least = std::max(column[i]->minimumSizeHint().height(), column[i]->minimumHeight());
+            if (heights[i] - least > most) {
+                most = heights[i] - least;
+                donor = i;
+            }
+        }
+        if (donor == column.size()) break;
+        const int take = std::min(most, lacking);
+        heights[donor] -= take;
+        lacking -= take;
+        given += take;
+    }
+    if (given == 0) return;
+    for (size_t i = 0; i < column.size(); ++i)
+        if (column[i] == dock) heights[i] += given;
+    // The column may be laid out again before it answers; a column that keeps not answering
+    // is not asked again until the bar is whole once more.
+    m_nUnanswered = height() == m_nAskedAt ? m_nUnanswered + 1 : 0;
+    m_nAskedAt = height();
+    frame->resizeDocks(QList<QDockWidget*>(column.begin(), column.end()), QList<int>(heights.begin(), heights.end()),
+                       Qt::Vertical);
+}
 
 void CColorBar::ModelChanged() {
     SyncButtons();

@@ -144,6 +144,12 @@ private:
     MenuFactory m_menuFactory;
     CColorToolWnd* m_pHolder;
     int m_nButtonMode = -1;
+    // The height at which the bar last asked its dock column to make it whole, and how many
+    // times in a row it asked at that height.
+    int m_nAskedAt = 0;
+    int m_nUnanswered = 0;
+    bool m_bAskQueued = false;
+    void TakeWholeHeight();
     QImage m_buffer;
     QString m_strDataFolder;
 
