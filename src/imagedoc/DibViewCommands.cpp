@@ -116,9 +116,11 @@ bool CDibView::AskGifTransparencyLoss() {
     return AppMessageBoxId(55218, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+uint32_t ConvertFrom32Background() { return ProfileColor("ConvertFrom32BppBackground", 0xFFFFFF); }
+
 bool CDibView::AskBackground(uint32_t& background) {
     CBackgroundColorDlg dialog(this);
-    dialog.m_clrBackground = ProfileColor("ConvertFrom32BppBackground", 0xFFFFFF);
+    dialog.m_clrBackground = ConvertFrom32Background();
     if (dialog.DoModal() != IDOK) return false;
     background = dialog.m_clrBackground;
     WriteProfileColor("ConvertFrom32BppBackground", background);
