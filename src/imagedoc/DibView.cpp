@@ -205,9 +205,10 @@ void CDibView::AddCommands() {
     addCommand(kCmdCrop, [this] {
         CDibDoc* doc = GetDoc();
         if (!doc || !HasSelection()) return;
-        PushUndo();
         CDIB copy(doc->m_dib);
-        copy.Crop(m_rcSelection.left(), m_rcSelection.top(), m_rcSelection.right(), m_rcSelection.bottom());
+        // A crop that fails leaves no undo step and no change behind.
+        if (!copy.Crop(m_rcSelection.left(), m_rcSelection.top(), m_rcSelection.right(), m_rcSelection.bottom())) return;
+        PushUndo();
         doc->SetDib(copy);
         FinishEdit(true);
     });

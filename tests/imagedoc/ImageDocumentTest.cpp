@@ -683,3 +683,81 @@ TEST_F(ImageDocumentTest, RotatedJpegSavesWithCtrlS) {
     EXPECT_NEAR(f[8].toInt(), 90, 24);
     EXPECT_NEAR(f[9].toInt(), 200, 24);
 }
+
+namespace {
+
+// A 21 x 13 picture of `bits` bits in which neighbouring pixels differ: indexed ones use every
+// colour of their table.
+PackedDib PatternPicture(int bits) {
+    const int w = 21, h = 13;
+    std::vector<int> indices;
+    std::vector<uint32_t> rgb;
+    const int colours = bits <= 8 ? 1 << bits : 256;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = (x * 3 + y * 5) % colours;
+            indices.push_back(i);
+            rgb.push_back((static_cast<uint32_t>(x * 12) << 16) | (static_cast<uint32_t>(y * 19) << 8) |
+                          static_cast<uint32_t>(i) | (static_cast<uint32_t>(255 - x * 7) << 24));
+        }
+    if (bits == 24) return pixfix::Make24(w, h, rgb);
+    if (bits == 32) return pixfix::Make32(w, h, rgb);
+    std::vector<uint32_t> table;
+    for (int i = 0; i < colours; ++i) table.push_back(static_cast<uint32_t>(i * 37 % 256) << 16 | static_cast<uint32_t>(255 - i) << 8 | static_cast<uint32_t>(i * 11 % 256));
+    return pixfix::MakeIndexed(bits, w, h, indices, table);
+}
+
+}  // namespace
+
+// A selection dragged with the mouse and cropped with C keeps exactly its pixels at every depth;
+// Save writes the cropped picture at its depth, which Pillow compares with its own crop of the
+// original. Copy of a selection puts only the selection on the clipboard.
+TEST_F(ImageDocumentTest, CropAndCopyOfASelectionAtEveryDepth) {
+    const std::string python = orvtest::PythonWithPillow();
+    if (python.empty()) GTEST_SKIP() << "Pillow is not installed";
+    std::string pairs;
+    for (const int bits : {1, 4, 8, 24, 32}) {
+        SCOPED_TRACE(bits);
+        const std::string name = "crop" + std::to_string(bits) + ".bmp";
+        ASSERT_EQ(WriteBmpFile(PatternPicture(bits), box.dir / ("orig-" + name)), kBmpWriteOk);
+        ASSERT_EQ(WriteBmpFile(PatternPicture(bits), box.dir / name), kBmpWriteOk);
+        auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(Path(name)));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->m_nBitCount, bits);
+        CDibView* view = ViewOf(doc);
+        DragSelect(view, {3, 2}, {14, 9});
+        ASSERT_EQ(view->Selection(), QRect(QPoint(3, 2), QPoint(14, 9)));
+
+        ASSERT_TRUE(box.Frame().RouteCommand(kCmdCopy));
+        const QImage copied = QGuiApplication::clipboard()->image();
+        EXPECT_EQ(copied.size(), QSize(12, 8));
+        CDIB original;
+        original.LoadFromFile((box.dir / ("orig-" + name)).string());
+        EXPECT_EQ(copied.pixel(0, 0) & 0xFFFFFF, ColorRefToQColor(original.GetPixel(3, 2)).rgb() & 0xFFFFFF);
+        EXPECT_EQ(copied.pixel(11, 7) & 0xFFFFFF, ColorRefToQColor(original.GetPixel(14, 9)).rgb() & 0xFFFFFF);
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_C);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(doc->m_nWidth, 12);
+        EXPECT_EQ(doc->m_nHeight, 8);
+        EXPECT_EQ(doc->m_nBitCount, bits);
+        EXPECT_FALSE(view->HasSelection());
+        ASSERT_TRUE(doc->IsModified());
+        box.prompts.messages.clear();
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdSave));
+        EXPECT_TRUE(box.prompts.messages.isEmpty());
+        pairs += "('" + (box.dir / ("orig-" + name)).string() + "', '" + orv::ToStdString(Path(name)) + "'),";
+        doc->GetFirstView()->GetParentFrame()->close();
+        apptest::FlushDeletes();
+    }
+    std::string out;
+    ASSERT_TRUE(Pillow("from PIL import Image\n"
+                       "for a, b in [" + pairs + "]:\n"
+                       "    depth = lambda p: int.from_bytes(open(p, 'rb').read()[28:30], 'little')\n"
+                       "    want = Image.open(a).crop((3, 2, 15, 10)).convert('RGBA')\n"
+                       "    got = Image.open(b).convert('RGBA')\n"
+                       "    print(depth(a), depth(b), got.size, list(got.getdata()) == list(want.getdata()))\n",
+                       &out));
+    EXPECT_EQ(out, "1 1 (12, 8) True\n4 4 (12, 8) True\n8 8 (12, 8) True\n24 24 (12, 8) True\n32 32 (12, 8) True\n");
+}
