@@ -761,3 +761,28 @@ TEST_F(ImageDocumentTest, CropAndCopyOfASelectionAtEveryDepth) {
                        &out));
     EXPECT_EQ(out, "1 1 (12, 8) True\n4 4 (12, 8) True\n8 8 (12, 8) True\n24 24 (12, 8) True\n32 32 (12, 8) True\n");
 }
+
+// Best Fit of a picture far wider than tall (or taller than wide) still shows a line of it.
+TEST_F(ImageDocumentTest, BestFitShowsLongThinPictures) {
+    for (const QSize size : {QSize(16384, 1), QSize(1, 16384), QSize(4000, 2)}) {
+        SCOPED_TRACE(size.width());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(250, 10, 10));
+        const QString bmp = Path("line" + std::to_string(size.width()) + ".bmp");
+        ASSERT_TRUE(image.save(bmp, "BMP"));
+        auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(bmp));
+        ASSERT_NE(doc, nullptr);
+        CDibView* view = ViewOf(doc);
+        view->resize(400, 300);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33040));
+        ASSERT_EQ(view->DisplayMode(), 1);
+        const QRect fit = view->Geometry().ImageRect();
+        ASSERT_GE(fit.width(), 1);
+        ASSERT_GE(fit.height(), 1);
+        const QImage shown = view->grab().toImage();
+        const QPoint middle = fit.center();
+        EXPECT_EQ(QColor(shown.pixel(middle)), QColor(250, 10, 10));
+        doc->GetFirstView()->GetParentFrame()->close();
+        apptest::FlushDeletes();
+    }
+}
