@@ -30,6 +30,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "image/BmpFile.h"
+#include "image/Filmstrip.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -784,5 +785,42 @@ TEST_F(ImageDocumentTest, BestFitShowsLongThinPictures) {
         EXPECT_EQ(QColor(shown.pixel(middle)), QColor(250, 10, 10));
         doc->GetFirstView()->GetParentFrame()->close();
         apptest::FlushDeletes();
+    }
+}
+
+// An animated GIF without transparency on a white background: M hands over a strip in which
+// every frame, the first as the later ones, loses its white background to transparency and
+// keeps its coloured square; the strip of the file itself follows the same rule.
+TEST_F(ImageDocumentTest, OpaqueAnimationKeysEveryFrameAlike) {
+    const QString gif = Path("opaque.gif");
+    if (!Pillow("from PIL import Image, ImageDraw\n"
+                "frames = []\n"
+                "for i, c in enumerate(((200, 0, 0), (0, 150, 0), (0, 0, 200), (200, 200, 0), (0, 200, 200))):\n"
+                "    im = Image.new('RGB', (20, 20), (255, 255, 255))\n"
+                "    ImageDraw.Draw(im).rectangle((5 + i, 5, 12 + i, 14), fill=c)\n"
+                "    frames.append(im)\n"
+                "frames[0].save('" + orv::ToStdString(gif) + "', save_all=True, append_images=frames[1:], duration=80, loop=0)\n"))
+        GTEST_SKIP() << "Pillow is not installed";
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->LayerCount(), 5);
+    CDibView* view = ViewOf(doc);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_M);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(g_bSourceIsAnimation);
+    CDIB fromFile;
+    fromFile.Attach(LoadImageFileAsDib(orv::ToStdString(gif)));
+    for (const CDIB* strip : {&g_dibNewProjectSource, &fromFile}) {
+        ASSERT_EQ(strip->GetWidth(), 100);
+        ASSERT_EQ(strip->GetHeight(), 20);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i + 1);
+            int corner = -1, square = -1;
+            strip->GetPixel(20 * i + 1, 1, &corner);
+            strip->GetPixel(20 * i + 8 + i, 10, &square);
+            EXPECT_EQ(corner, 0) << "the white background is taken out";
+            EXPECT_EQ(square, 255) << "the coloured square stays";
+        }
     }
 }
