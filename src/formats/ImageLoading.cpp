@@ -1,5 +1,6 @@
 #include "formats/ImageLoading.h"
 
+#include <algorithm>
 #include "formats/DecodeBudget.h"
 #include "formats/GifRead.h"
 #include "formats/ImageLoadGlobals.h"
@@ -117,6 +118,9 @@ PackedDib LoadImageFileScaled(const std::string& path, uint16_t maxWidth, uint16
         } else {
             targetW = boxW;
         }
+        // A very long, thin picture still keeps one pixel across.
+        targetW = std::max(targetW, 1);
+        targetH = std::max(targetH, 1);
     }
     if (displayBits > 8) return ScaleDibTo24(image.m_hDIB, targetW, targetH);
     return ReduceDibTo8Scaled(image.m_hDIB, targetW, targetH, displayBits == 8 ? FIXED_PALETTE_DISPLAY : FIXED_PALETTE_8);

@@ -99,9 +99,9 @@ public:
 
     // --- Crop, canvas, filter, resampling (CdibOperations.cpp) ---
 
-    // 8 bits or more: each coordinate clamped into the image, the pairs put in order, then the
-    // inclusive rectangle is cut out (y from the top).
-    void Crop(int left, int top, int right, int bottom);
+    // Any depth: each coordinate clamped into the image, the pairs put in order, then the
+    // inclusive rectangle is cut out (y from the top). False, the image unchanged, when it fails.
+    bool Crop(int left, int top, int right, int bottom);
     // 32 bits: a transparent canvas grown by the margins with the image at (left, top).
     void ExpandCanvas(int left, int top, int right, int bottom);
     // Filter preset 1..12 applied in place to the whole image.

@@ -152,6 +152,9 @@ Rect FitRect(const Rect& box, int w, int h)
     } else {
         fw = bw;
     }
+    // A very long, thin picture still covers one pixel across.
+    fw = std::max<int64_t>(std::min<int64_t>(fw, bw), bw > 0 ? 1 : 0);
+    fh = std::max<int64_t>(std::min<int64_t>(fh, bh), bh > 0 ? 1 : 0);
     const int left = static_cast<int>(box.left + (bw - fw) / 2);
     const int top = static_cast<int>(box.top + (bh - fh) / 2);
     return Rect(left, top, static_cast<int>(left + fw), static_cast<int>(top + fh));

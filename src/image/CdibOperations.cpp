@@ -57,13 +57,13 @@ DeviceBitmap CDIB::CreateDDBObject(const Palette* palette) const
     return DibToDdb(m_hDIB, palette);
 }
 
-void CDIB::Crop(int left, int top, int right, int bottom)
+bool CDIB::Crop(int left, int top, int right, int bottom)
 {
-    if (IsEmpty() || GetBitCount() < 8)
-        return;
+    if (IsEmpty())
+        return false;
     const int w = GetWidth(), h = GetHeight();
     if (w <= 0 || h <= 0)
-        return;
+        return false;
     left = std::clamp(left, 0, w - 1);
     right = std::clamp(right, 0, w - 1);
     top = std::clamp(top, 0, h - 1);
@@ -72,7 +72,11 @@ void CDIB::Crop(int left, int top, int right, int bottom)
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
-    Take(*this, CropDib(m_hDIB, left, top, right, bottom));
+    PackedDib cropped = CropDib(m_hDIB, left, top, right, bottom);
+    if (!cropped)
+        return false;
+    Attach(std::move(cropped));
+    return true;
 }
 
 void CDIB::ExpandCanvas(int left, int top, int right, int bottom)

@@ -36,11 +36,11 @@ struct OutputDib {
         if (dib)
             bits = orv::DibPixelsOf(dib, stride);
     }
-    // A block of the source's depth: an 8-bit one takes the source's colour table.
+    // A block of the source's depth: an indexed one takes the source's colour table.
     OutputDib(int width, int height, const orv::DibRows& like) : OutputDib(width, height, like.bitCount)
     {
-        if (dib && like.bitCount == 8)
-            std::memcpy(orv::DibTableOf(dib), like.table, sizeof like.table);
+        if (dib && like.bitCount <= 8)
+            std::memcpy(orv::DibTableOf(dib), like.table, sizeof(RGBQUAD) << like.bitCount);
     }
     uint8_t* Row(int storedRow) const { return RowOf(bits, stride, storedRow); }
 
@@ -119,7 +119,7 @@ private:
 PackedDib CropDib(const PackedDib& dib, int left, int top, int right, int bottom)
 {
     orv::DibRows rows;
-    if (!OpenDepth(dib, rows, {8, 24, 32}))
+    if (!OpenDepth(dib, rows, {1, 4, 8, 16, 24, 32}))
         return nullptr;
     left = std::max(left, 0);
     top = std::max(top, 0);
@@ -132,11 +132,24 @@ PackedDib CropDib(const PackedDib& dib, int left, int top, int right, int bottom
     OutputDib out(width, height, rows);
     if (!out.dib)
         return nullptr;
-    const size_t bpp = static_cast<size_t>(rows.bitCount / 8);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(out.Row(Stored(height, y)),
-                    rows.Row(Stored(rows.height, top + y)) + bpp * static_cast<size_t>(left),
-                    bpp * static_cast<size_t>(width));
+    const int bits = rows.bitCount;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = rows.Row(Stored(rows.height, top + y));
+        uint8_t* to = out.Row(Stored(height, y));
+        if (bits >= 8) {
+            const size_t bpp = static_cast<size_t>(bits / 8);
+            std::memcpy(to, from + bpp * static_cast<size_t>(left), bpp * static_cast<size_t>(width));
+            continue;
+        }
+        // Pixels packed several to a byte, the leftmost in the high bits.
+        const int perByte = 8 / bits;
+        const int mask = (1 << bits) - 1;
+        for (int x = 0; x < width; ++x) {
+            const int sx = left + x;
+            const int value = (from[sx / perByte] >> ((perByte - 1 - sx % perByte) * bits)) & mask;
+            to[x / perByte] |= static_cast<uint8_t>(value << ((perByte - 1 - x % perByte) * bits));
+        }
+    }
     return std::move(out.dib);
 }
 

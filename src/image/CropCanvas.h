@@ -13,9 +13,9 @@
 // Background value of ConvertDibTo24OverColor meaning "no background: drop the alpha".
 constexpr COLORREF kNoBackgroundColor = 0xFF000000;
 
-// The rectangle left..right, top..bottom (inclusive; clamped into the picture) of an 8-, 24- or
-// 32-bit bitmap, at the same depth (8 bits keep the 256-entry colour table). Null for other
-// depths or when nothing of the rectangle lies inside.
+// The rectangle left..right, top..bottom (inclusive; clamped into the picture) of a 1-, 4-, 8-,
+// 16-, 24- or 32-bit bitmap, pixel for pixel at the same depth (an indexed one keeps its colour
+// table). Null for other depths or when nothing of the rectangle lies inside.
 PackedDib CropDib(const PackedDib& dib, int left, int top, int right, int bottom);
 
 // A bitmap of width x height (both above 0) of the same depth with the picture in its top-left

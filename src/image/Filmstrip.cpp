@@ -8,6 +8,7 @@
 
 #include "image/Cdib.h"
 #include "image/CropCanvas.h"
+#include "image/DibRows.h"
 #include "image/PixelAccess.h"
 #include "util/FileTypes.h"
 
@@ -44,6 +45,53 @@ PackedDib LoadImageFileAsDib(const std::string& path, bool* refused)
     return MakeFilmstrip(frames, count, refused);
 }
 
+namespace {
+
+bool HasLessThanOpaquePixel(const CDIB& frame)
+{
+    orv::DibRows rows;
+    if (!orv::OpenDibRows(frame.m_hDIB, rows) || rows.bitCount != 32)
+        return false;
+    for (int y = 0; y < rows.height; ++y) {
+        const uint8_t* p = rows.Row(y);
+        for (int x = 0; x < rows.width; ++x)
+            if (p[4 * x + 3] != 255)
+                return true;
+    }
+    return false;
+}
+
+// The top-left colour of the frame becomes transparent; the frame is 32 bits afterwards.
+void KeyTopLeftColour(CDIB& frame)
+{
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    GetDibPixel(frame.m_hDIB, 0, 0, r, g, b, a);
+    frame.ConvertTo32(true, orv::MakeColorRef(r, g, b));
+}
+
+}  // namespace
+
+bool AnimationKeysBackground(const std::vector<const CDIB*>& frames)
+{
+    bool below32 = false;
+    for (const CDIB* frame : frames) {
+        if (!frame || frame->IsEmpty())
+            continue;
+        if (frame->m_nTransparentIndex != -1 || HasLessThanOpaquePixel(*frame))
+            return false;
+        below32 = below32 || frame->GetBitCount() < 32;
+    }
+    return below32;
+}
+
+void PrepareAnimationFrame(CDIB& frame, bool keyBackground)
+{
+    if (keyBackground)
+        KeyTopLeftColour(frame);
+    else if (frame.GetBitCount() != 32)
+        frame.ConvertTo32(false, 0);
+}
+
 int FilmstripCellSide(int side, int frameCount)
 {
     if (side <= 0 || frameCount <= 0)
@@ -71,6 +119,19 @@ PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount, bool* refused)
         return nullptr;
     };
 
+    std::vector<const CDIB*> read;
+    for (std::unique_ptr<CDIB>& frame : taken) {
+        if (!frame)
+            continue;
+        frame->BuildRgbTable(frame->m_nColorBits);
+        frame->ApplyTransparentIndex();
+        if (frame->IsEmpty())
+            frame.reset();
+        else
+            read.push_back(frame.get());
+    }
+    const bool keyBackground = AnimationKeysBackground(read);
+
     PackedDib strip;
     int cellW = 0, cellH = 0;
     int cell = 0;
@@ -78,18 +139,7 @@ PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount, bool* refused)
         if (!frame)
             continue;
         CDIB& f = *frame;
-        f.BuildRgbTable(f.m_nColorBits);
-        f.ApplyTransparentIndex();
-        if (f.IsEmpty()) {
-            frame.reset();
-            continue;
-        }
-        if (f.m_nTransparentIndex == -1 && f.GetBitCount() < 32) {
-            // The frame's background colour comes out as transparency.
-            uint8_t r = 0, g = 0, b = 0, a = 0;
-            GetDibPixel(f.m_hDIB, 0, 0, r, g, b, a);
-            f.ConvertTo32(true, orv::MakeColorRef(r, g, b));
-        }
+        PrepareAnimationFrame(f, keyBackground);
         f.MakeSquare();
 
         if (!strip) {

@@ -30,9 +30,19 @@ void RegisterAnimationFrameReader(int kind, AnimationFrameReader reader);
 // caller tells the user instead of making a still of the file.
 PackedDib LoadImageFileAsDib(const std::string& path, bool* refused = nullptr);
 
+// True when the frames of one animation show a background colour rather than transparency: no
+// frame has a transparent colour index or a pixel less than opaque, and some frame is below 32
+// bits (readers may hand later frames composed at 32 bits). Then every frame takes its top-left
+// colour out as the key; otherwise none does. One rule for all frames of an animation.
+bool AnimationKeysBackground(const std::vector<const CDIB*>& frames);
+
+// A frame made ready for a strip at 32 bits: with `keyBackground` its top-left colour comes out
+// as the key, otherwise it keeps its pixels and alpha.
+void PrepareAnimationFrame(CDIB& frame, bool keyBackground);
+
 // The strip of frames already read, `frameCount` cells wide; the frames are consumed. For each
-// frame: 8-bit frames with a transparent index get it as alpha; frames still below 32 bits
-// without a transparent index take their top-left colour out as the key; each is padded to a
+// frame: 8-bit frames with a transparent index get it as alpha; when the animation keys its
+// background (AnimationKeysBackground) every frame takes its top-left colour out; each is padded to a
 // square on transparent black; the first such frame fixes the cell size W x H and later frames of
 // another size are resampled to it; the frame goes into the next cell. Frames without a bitmap
 // take no cell, so their cells stay transparent at the right end. A strip that would be wider

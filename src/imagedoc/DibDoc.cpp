@@ -20,6 +20,7 @@
 #include "formats/JpegFile.h"
 #include "formats/PngFile.h"
 #include "formats/PsdWrite.h"
+#include "formats/WriterDepths.h"
 #include "image/BmpFile.h"
 #include "image/ErrorDiffusion.h"
 #include "imagedoc/ImageViewMath.h"
@@ -51,6 +52,8 @@ QString StrS(uint32_t id, const QString& s) {
 }
 
 int KindOf(const QString& path) { return GetFileKind(orv::ToStdString(path)); }
+
+bool CanWriteKind(int kind) { return WriterTakesDepth(kind, 32) || WriterTakesDepth(kind, 24); }
 
 // A GIF frame as the document holds it: its palette kept beside it, a transparent colour made
 // alpha.
@@ -382,15 +385,7 @@ bool CDibDoc::CheckFolderOf(const QString& path) {
 }
 
 bool CDibDoc::CanWritePath(const QString& path) const {
-    switch (imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind)) {
-        case kKindBmp:
-        case kKindJpeg:
-        case kKindPng:
-        case kKindPsd:
-        case kKindGif:
-        case kKindJp2: return true;
-        default: return false;
-    }
+    return CanWriteKind(imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind));
 }
 
 bool CDibDoc::DoFileSave() {
@@ -448,32 +443,37 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
 
 int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
     const std::string p = orv::ToStdString(path);
+    if (!CanWriteKind(kind)) return -1;
+    if (kind == kKindGif && !ImageGlobals().gifOptionsChosen && m_bGifFile && m_dib.m_pRgbTable && m_dib.m_nColorBits >= 1)
+        return WriteGifAsRead(p);
+    // Each writer gets a depth it takes; the document's own picture stays as it is.
+    PackedDib converted;
+    if (!PrepareDibForWriter(m_dib.m_hDIB, kind, ConvertFrom32Background(), converted)) return 1;
+    CDIB ready;
+    if (converted) ready.Attach(std::move(converted));
+    const CDIB& picture = ready.IsEmpty() ? m_dib : ready;
     switch (kind) {
-        case kKindBmp: return WriteBmpFile(m_dib.m_hDIB, orv::QStringToPath(path));
-        case kKindJpeg: return WriteJpegFile(m_dib.m_hDIB, p, g_settings.JpegQuality);
-        case kKindPng: return WritePngFile(m_dib.m_hDIB, p);
+        case kKindBmp: return WriteBmpFile(picture.m_hDIB, orv::QStringToPath(path));
+        case kKindJpeg: return WriteJpegFile(picture.m_hDIB, p, g_settings.JpegQuality);
+        case kKindPng: return WritePngFile(picture.m_hDIB, p);
         case kKindJp2: {
             // Lossless unless options were chosen for this write.
             Jp2SaveOptions options;
             if (std::exchange(ImageGlobals().jp2OptionsChosen, false)) options = LoadJp2SaveOptions();
-            return WriteJpeg2000WithOptions(m_dib, p, options);
+            return WriteJpeg2000WithOptions(picture, p, options);
         }
         case kKindGif: {
-            if (!ImageGlobals().gifOptionsChosen && m_bGifFile && m_dib.m_pRgbTable && m_dib.m_nColorBits >= 1)
-                return WriteGifAsRead(p);
             ImageGlobals().gifOptionsChosen = false;
             ImageGlobals().reloadAfterSave = true;
             *gifWithOptions = true;
-            const int result = WriteGifWithOptions(m_dib, p, LoadGifSaveOptions());
+            const int result = WriteGifWithOptions(picture, p, LoadGifSaveOptions());
             if (result == 0) m_bGifFile = true;
             return result;
         }
         case kKindPsd: {
-            if (m_nBitCount == 32) return WritePsdFile(m_dib.m_hDIB, p);
-            CDIB copy(m_dib);
-            copy.ConvertTo32(false, 0);
-            const int result = WritePsdFile(copy.m_hDIB, p);
-            if (result == 0) SetDib(copy);
+            // The document's picture becomes the 32 bits that were written.
+            const int result = WritePsdFile(picture.m_hDIB, p);
+            if (result == 0 && !ready.IsEmpty()) SetDib(ready);
             return result;
         }
         default: return -1;

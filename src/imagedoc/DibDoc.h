@@ -46,6 +46,8 @@ bool AskImageSaveName(QString& name, int& row, const QString& caption, const QSt
                       const std::function<void(int row)>& rowChosen = {});
 // The revert question with the file's size and date.
 int AskRevert(const QString& path);
+// The colour that alpha is composed over when a picture leaves 32 bits (white unless set).
+uint32_t ConvertFrom32Background();
 
 // Process-wide values of the image documents.
 struct ImageDocGlobals {

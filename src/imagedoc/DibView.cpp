@@ -46,6 +46,7 @@
 #include "image/ConvolutionFilters.h"
 #include "image/DibRows.h"
 #include "image/CropCanvas.h"
+#include "image/Filmstrip.h"
 #include "image/FloodFill.h"
 #include "formats/PsdLayers.h"
 #include "imagedoc/AddToLibrarian.h"
@@ -205,9 +206,10 @@ void CDibView::AddCommands() {
     addCommand(kCmdCrop, [this] {
         CDibDoc* doc = GetDoc();
         if (!doc || !HasSelection()) return;
-        PushUndo();
         CDIB copy(doc->m_dib);
-        copy.Crop(m_rcSelection.left(), m_rcSelection.top(), m_rcSelection.right(), m_rcSelection.bottom());
+        // A crop that fails leaves no undo step and no change behind.
+        if (!copy.Crop(m_rcSelection.left(), m_rcSelection.top(), m_rcSelection.right(), m_rcSelection.bottom())) return;
+        PushUndo();
         doc->SetDib(copy);
         FinishEdit(true);
     });
@@ -623,13 +625,16 @@ CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha) {
     // Frames in stored order, each squared on a transparent canvas and put side by side; a layer
     // without an image leaves its column transparent.
     const int n = doc.m_layers.GetSize();
+    std::vector<const CDIB*> images;
+    for (int j = 0; j < n; ++j) images.push_back(&doc.m_layers.GetAt(j)->m_dibImage);
+    // The frames of one animation share one rule for their background.
+    const bool keyBackground = !keyOnlyWithoutAlpha || AnimationKeysBackground(images);
     CDIB strip;
     int w0 = 0, h0 = 0, placed = 0;
     for (int j = 0; j < n; ++j) {
         CDIB frame(doc.m_layers.GetAt(j)->m_dibImage);
         if (frame.IsEmpty()) continue;
-        const bool key = !keyOnlyWithoutAlpha || (frame.m_nTransparentIndex == -1 && frame.GetBitCount() < 32);
-        if (key || frame.GetBitCount() != 32) frame.ConvertTo32(key, frame.GetPixel(0, 0));
+        PrepareAnimationFrame(frame, keyBackground);
         frame.MakeSquare();
         if (frame.IsEmpty()) continue;
         if (strip.IsEmpty()) {

@@ -237,8 +237,8 @@ private:
 };
 
 // The frames of a layered document side by side in one 32-bit strip of square frames; the colour
-// of each frame's top-left pixel becomes transparent (with `keyOnlyWithoutAlpha`, only in frames
-// that have no transparency of their own).
+// of each frame's top-left pixel becomes transparent (with `keyOnlyWithoutAlpha`, only when the
+// animation as a whole has no transparency of its own: AnimationKeysBackground).
 CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha);
 
 // The rotating filmstrip: `frames` frames of width x height, frame i the square source turned by

@@ -64,7 +64,6 @@ void CDibView::OnRotate() {
     if (s.direction == 0) angle = 360 - angle;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        PushUndo();
         CDIB copy(doc->m_dib);
         copy.ConvertTo32(false, 0);
         bool turned;
@@ -78,7 +77,11 @@ void CDibView::OnRotate() {
                 ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1);
             }
         }
-        if (turned) doc->SetDib(copy);
+        // A turn that fails leaves no undo step behind.
+        if (turned) {
+            PushUndo();
+            doc->SetDib(copy);
+        }
         QApplication::restoreOverrideCursor();
         if (!turned) return;
     }

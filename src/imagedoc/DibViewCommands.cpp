@@ -116,9 +116,11 @@ bool CDibView::AskGifTransparencyLoss() {
     return AppMessageBoxId(55218, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+uint32_t ConvertFrom32Background() { return ProfileColor("ConvertFrom32BppBackground", 0xFFFFFF); }
+
 bool CDibView::AskBackground(uint32_t& background) {
     CBackgroundColorDlg dialog(this);
-    dialog.m_clrBackground = ProfileColor("ConvertFrom32BppBackground", 0xFFFFFF);
+    dialog.m_clrBackground = ConvertFrom32Background();
     if (dialog.DoModal() != IDOK) return false;
     background = dialog.m_clrBackground;
     WriteProfileColor("ConvertFrom32BppBackground", background);
@@ -164,10 +166,11 @@ void CDibView::OnResize() {
     if (m_nResizeWidth == doc->m_nWidth && m_nResizeHeight == doc->m_nHeight) return;
     {
         BusyCursor busy;
-        PushUndo();
         CDIB copy(doc->m_dib);
         copy.Resize(m_nResizeWidth, m_nResizeHeight);
-        if (copy.IsEmpty()) return;
+        // A resize that fails leaves no undo step and no change behind.
+        if (copy.IsEmpty() || copy.GetWidth() != m_nResizeWidth || copy.GetHeight() != m_nResizeHeight) return;
+        PushUndo();
         doc->SetDib(copy);
     }
     FinishEdit(true);
@@ -195,8 +198,8 @@ void CDibView::OnRotatingFilmstrip() {
     s.keepAspect = dialog.m_bKeepAspect;
     CDIB strip = BuildRotatingFilmstrip(source, doc->m_nWidth <= 32 || doc->m_nHeight <= 32, s.angle, s.direction == 1,
                                         s.frames, dialog.m_nWidth, dialog.m_nHeight);
-    PushUndo();
     if (strip.IsEmpty()) return;
+    PushUndo();
     g_pApp->NewImageDocumentFromDib(std::move(strip.m_hDIB));
 }
 

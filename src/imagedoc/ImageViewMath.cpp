@@ -52,11 +52,16 @@ QRect BestFitRect(QSize image, QSize client) {
         fw = static_cast<int>(w * ch / h);
         fh = static_cast<int>(ch);
     }
+    // A very long, thin picture still shows one pixel across.
+    fw = std::max(fw, 1);
+    fh = std::max(fh, 1);
     return {static_cast<int>((cw - fw) / 2), static_cast<int>((ch - fh) / 2), fw, fh};
 }
 
 QSize ViewGeometry::DisplayedSize() const {
-    return {static_cast<int>(int64_t{image.width()} * zoom / 100), static_cast<int>(int64_t{image.height()} * zoom / 100)};
+    if (image.isEmpty()) return {0, 0};
+    return {std::max(1, static_cast<int>(int64_t{image.width()} * zoom / 100)),
+            std::max(1, static_cast<int>(int64_t{image.height()} * zoom / 100))};
 }
 
 QRect ViewGeometry::ImageRect() const {

@@ -1,5 +1,7 @@
 #include "imagedoc/LayerRowDrawing.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -37,11 +39,13 @@ void DrawLayerIcon(QPainter& p, int x, int y, int icon) {
 
 QRect LayerThumbnailRect(int width, int height) {
     if (width <= 0 || height <= 0) return {};
-    int w = 48, h = height * 48 / width;
+    int w = 48, h = static_cast<int>(int64_t{height} * 48 / width);
     if (h > 32) {
-        w = width * 32 / height;
+        w = static_cast<int>(int64_t{width} * 32 / height);
         h = 32;
     }
+    w = std::max(w, 1);
+    h = std::max(h, 1);
     return QRect(55 + (48 - w) / 2, 5 + (32 - h) / 2, w, h);
 }
 

@@ -130,14 +130,18 @@ TEST_F(ImageLoading, ThumbnailsFitTheBox) {
     ASSERT_TRUE(RunPython("from PIL import Image\n"
                           "Image.new('RGB', (4000, 3000), (10, 200, 30)).save(r'''" + (dir / "big.jpg").string() + "''')\n"
                           "Image.new('RGB', (20, 10), (10, 200, 30)).save(r'''" + (dir / "small.jpg").string() + "''')\n"
-                          "Image.new('RGB', (20, 10), (10, 200, 30)).save(r'''" + (dir / "small.bmp").string() + "''')\n"));
+                          "Image.new('RGB', (20, 10), (10, 200, 30)).save(r'''" + (dir / "small.bmp").string() + "''')\n"
+                          "for w, h, name in ((1000, 1, 'line.png'), (100, 1, 'line.bmp'), (200, 3, 'thin.jpg'), (1, 500, 'tall.png')):\n"
+                          "    Image.new('RGB', (w, h), (10, 200, 30)).save(r'''" + dir.path().string() + "/''' + name)\n"));
     struct Case {
         const char* name;
         int w, h;
     };
     ProgressRecorder progress;
     g_bShowProgress = true;
-    for (const Case& c : {Case{"big.jpg", 63, 47}, Case{"small.jpg", 63, 31}, Case{"small.bmp", 20, 10}}) {
+    // Each side keeps at least one pixel, however long and thin the picture.
+    for (const Case& c : {Case{"big.jpg", 63, 47}, Case{"small.jpg", 63, 31}, Case{"small.bmp", 20, 10},
+                          Case{"line.png", 63, 1}, Case{"line.bmp", 63, 1}, Case{"thin.jpg", 63, 1}, Case{"tall.png", 1, 52}}) {
         SCOPED_TRACE(c.name);
         PackedDib thumb = LoadImageFileScaled((dir / c.name).string(), 63, 52, 32);
         ASSERT_TRUE(thumb);

@@ -41,10 +41,11 @@ TEST(CdibOperations, CropOrdersAndClampsTheCorners) {
     }
     const PackedDib four = CreateDib(8, 8, 4);
     CDIB d = Holding(DuplicateDib(four));
-    d.Crop(1, 1, 2, 2);
-    EXPECT_TRUE(SameBlock(d, four));
+    EXPECT_TRUE(d.Crop(1, 1, 2, 2));
+    EXPECT_EQ(d.GetWidth(), 2);
+    EXPECT_EQ(d.GetBitCount(), 4);
     CDIB empty;
-    empty.Crop(0, 0, 1, 1);
+    EXPECT_FALSE(empty.Crop(0, 0, 1, 1));
     EXPECT_TRUE(empty.IsEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "PictureFixtures.h"
+#include "PixelFixtures.h"
 #include "image/CropCanvas.h"
 
 using fixture::Bgra;
@@ -50,7 +51,26 @@ TEST(CropDib, CutsClampsAndKeepsTheTable) {
     EXPECT_EQ(*fixture::At(cut8, 0, 0), 0);
     EXPECT_EQ(*fixture::At(cut8, 1, 0), 1);
 
-    EXPECT_FALSE(CropDib(CreateDib(4, 4, 4), 0, 0, 1, 1));
+    // Pixels packed several to a byte move bit for bit from any column; the table stays.
+    for (const int bits : {1, 4}) {
+        SCOPED_TRACE(bits);
+        std::vector<int> indices;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 11; ++x) indices.push_back((x * 3 + y) % (1 << bits));
+        const PackedDib packed = pixfix::MakeIndexed(bits, 11, 5, indices, {0x102030, 0x405060, 0x708090, 0xA0B0C0});
+        const PackedDib cut = CropDib(packed, 3, 1, 9, 3);
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(GetDibBitCount(cut.Data()), bits);
+        ASSERT_EQ(Width(cut), 7);
+        ASSERT_EQ(Height(cut), 3);
+        EXPECT_EQ(std::memcmp(cut.Data() + 40, packed.Data() + 40, 4u << bits), 0);
+        const auto index = [bits](const PackedDib& d, int x, int y) {
+            const int perByte = 8 / bits;
+            return (pixfix::TopRow(d, y)[x / perByte] >> ((perByte - 1 - x % perByte) * bits)) & ((1 << bits) - 1);
+        };
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x) ASSERT_EQ(index(cut, x, y), index(packed, x + 3, y + 1)) << x << "," << y;
+    }
     EXPECT_FALSE(CropDib(PackedDib(), 0, 0, 1, 1));
 }
 

@@ -21,6 +21,7 @@
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibView.h"
 #include "librarian/dialogs/AddImageDialogs.h"
+#include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -120,6 +121,32 @@ TEST_F(AddToLibrarianTest, WritesInTheChosenFormat) {
     EXPECT_EQ(AddedImageGlobals().lastName, "my.photo");
     EXPECT_EQ(AddedImageGlobals().lastFormat, 1);
     EXPECT_EQ(beeps, 0);
+}
+
+// A picture with alpha added as JPEG is written composed over the background the conversions
+// use, without a beep; the document keeps its alpha.
+TEST_F(AddToLibrarianTest, PictureWithAlphaAsJpeg) {
+    QImage image(16, 8, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 0, 0, 0));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) image.setPixel(x, y, qRgba(20, 90, 200, 255));
+    const QString path = apptest::Q(box.dir / "alpha.png");
+    ASSERT_TRUE(image.save(path));
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_nBitCount, 32);
+    GetAppProfile().WriteProfileString("colors", "ConvertFrom32BppBackground", QString::number(0x2080F0));
+    answers = {{1207, "flat", 1, IDOK}};
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+    EXPECT_EQ(beeps, 0);
+    const QImage back(Root("flat.jpg"));
+    ASSERT_EQ(back.size(), QSize(16, 8));
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 30;
+    };
+    EXPECT_TRUE(near(back.pixelColor(3, 4), QColor(20, 90, 200))) << back.pixelColor(3, 4).name().toStdString();
+    EXPECT_TRUE(near(back.pixelColor(12, 4), QColor(0xF0, 0x80, 0x20))) << back.pixelColor(12, 4).name().toStdString();
+    EXPECT_EQ(doc->m_nBitCount, 32);
 }
 
 // Names that are not one plain file name, and blank names, beep and write nothing.

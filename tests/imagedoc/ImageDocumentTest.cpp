@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "../app/AppTestSupport.h"
+#include "../image/PixelFixtures.h"
 #include "LoadErrorAnswer.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
@@ -28,6 +29,11 @@
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
+#include "image/BmpFile.h"
+#include "image/Filmstrip.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 #include "ui/DrawUtil.h"
 
 using apptest::AppSandbox;
@@ -538,4 +544,283 @@ TEST_F(ImageDocumentTest, RetryWithAnotherFileSavesThatFile) {
     QFile left(bad);
     ASSERT_TRUE(left.open(QIODevice::ReadOnly));
     EXPECT_EQ(left.readAll(), "not an image");
+}
+
+namespace {
+
+// A 16 x 8 picture of `bits` bits: colour `a` on the left half, `b` on the right; at 32 bits the
+// right half is fully transparent.
+constexpr uint32_t kLeft = 0xC81E28, kRight = 0x143CDC;  // 0xRRGGBB
+PackedDib HalvesPicture(int bits) {
+    std::vector<int> indices;
+    std::vector<uint32_t> rgb;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            indices.push_back(x < 8 ? 1 : (bits == 1 ? 0 : 9));
+            rgb.push_back(x < 8 ? 0xFF000000u | kLeft : kRight);
+        }
+    if (bits == 24) return pixfix::Make24(16, 8, rgb);
+    if (bits == 32) return pixfix::Make32(16, 8, rgb);
+    std::vector<uint32_t> table(256, 0x808080);
+    table[1] = kLeft;
+    table[bits == 1 ? 0 : 9] = kRight;
+    return pixfix::MakeIndexed(bits, 16, 8, indices, table);
+}
+
+// Answers the GIF and JPEG 2000 options with their OK button, the values as they stand.
+struct OptionsAnsweredWithOk {
+    OptionsAnsweredWithOk() {
+        SetModalDialogHook([](CVtDialog& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, dlg.GetDlgItem(IDOK)); });
+    }
+    ~OptionsAnsweredWithOk() { SetModalDialogHook({}); }
+};
+
+}  // namespace
+
+// Save As writes a picture of every depth the document can hold in every format with a writer:
+// Pillow reads each file back with the picture's size and colours, alpha composed over white
+// where the format keeps none; no error is shown.
+TEST_F(ImageDocumentTest, SaveAsWritesEveryDepthInEveryFormat) {
+    const std::string python = orvtest::PythonWithPillow();
+    if (python.empty()) GTEST_SKIP() << "Pillow is not installed";
+    OptionsAnsweredWithOk options;
+    std::string files;
+    for (const int bits : {1, 4, 8, 24, 32}) {
+        for (const char* ext : {"bmp", "jpg", "png", "gif", "psd", "jp2"}) {
+            const std::string source = "src" + std::to_string(bits) + "-" + ext + ".bmp";
+            ASSERT_EQ(WriteBmpFile(HalvesPicture(bits), box.dir / source), kBmpWriteOk);
+            auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(Path(source)));
+            ASSERT_NE(doc, nullptr);
+            ASSERT_EQ(doc->m_nBitCount, bits);
+            const QString written = Path("out" + std::to_string(bits) + "." + ext);
+            saveAnswers = {written};
+            box.prompts.messages.clear();
+            EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdSaveAs));
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << bits << " bits as " << ext << ": "
+                                                        << box.prompts.messages.join("|").toStdString();
+            files += "'" + orv::ToStdString(written) + "',";
+            doc->SetModifiedFlag(false);
+            doc->GetFirstView()->GetParentFrame()->close();
+            apptest::FlushDeletes();
+        }
+    }
+    std::string out;
+    ASSERT_TRUE(Pillow("from PIL import Image\n"
+                       "for p in [" + files + "]:\n"
+                       "    try:\n"
+                       "        im = Image.open(p).convert('RGBA')\n"
+                       "    except Exception as e:\n"
+                       "        print(p.split('/')[-1], 'unreadable'); continue\n"
+                       "    flat = Image.alpha_composite(Image.new('RGBA', im.size, (255, 255, 255, 255)), im)\n"
+                       "    print(p.split('/')[-1], *im.size, *flat.getpixel((3, 4))[:3], *flat.getpixel((12, 4))[:3])\n",
+                       &out));
+    const QStringList lines = QString::fromStdString(out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 30) << out;
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList f = line.split(' ');
+        ASSERT_EQ(f.size(), 9);
+        EXPECT_EQ(f[1] + "x" + f[2], "16x8");
+        // Pillow reads the fourth byte of a 32-bit Windows bitmap as padding.
+        const bool transparentRight = f[0].startsWith("out32") && !f[0].endsWith(".bmp");
+        const int tolerance = f[0].endsWith(".jpg") ? 24 : 2;
+        const uint32_t want[2] = {kLeft, transparentRight ? 0xFFFFFFu : kRight};
+        for (int side = 0; side < 2; ++side)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(f[3 + 3 * side + c].toInt(), static_cast<int>((want[side] >> (16 - 8 * c)) & 0xFF), tolerance)
+                    << (side ? "right" : "left");
+    }
+}
+
+// A JPEG turned by its free angle holds 32 bits; Ctrl+S writes it in place, flattened, and the
+// file reads back turned (wider than it was tall, the corners white).
+TEST_F(ImageDocumentTest, RotatedJpegSavesWithCtrlS) {
+    QImage image(40, 10, QImage::Format_RGB32);
+    image.fill(QColor(20, 90, 200));
+    const QString jpg = Path("turned.jpg");
+    ASSERT_TRUE(image.save(jpg, "JPG"));
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(jpg));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_nBitCount, 24);
+    CDibView* view = ViewOf(doc);
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->Geometry().ImageRect().center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    SetModalDialogHook([](CVtDialog& dlg) {
+        QWidget* focus = dlg.focusWidget() ? dlg.focusWidget() : &dlg;
+        QTest::keyClick(focus, Qt::Key_Return);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R);
+    QCoreApplication::processEvents();
+    SetModalDialogHook({});
+    ASSERT_EQ(doc->m_nBitCount, 32) << "the free angle leaves transparent corners";
+    const int w = doc->m_nWidth, h = doc->m_nHeight;
+    ASSERT_GT(h, 10);
+    ASSERT_TRUE(doc->IsModified());
+
+    box.prompts.messages.clear();
+    QApplication::setActiveWindow(&box.Frame());
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->Geometry().ImageRect().center());
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    EXPECT_FALSE(doc->IsModified());
+    std::string out;
+    if (!Pillow("from PIL import Image\nim = Image.open('" + orv::ToStdString(jpg) + "')\n"
+                "print(im.format, im.mode, *im.size, *im.getpixel((0, 0)), *im.getpixel((im.size[0] // 2, im.size[1] // 2)))\n",
+                &out))
+        GTEST_SKIP() << "Pillow is not installed";
+    const QStringList f = QString::fromStdString(out).trimmed().split(' ');
+    ASSERT_EQ(f.size(), 10) << out;
+    EXPECT_EQ(f[0] + " " + f[1], "JPEG RGB");
+    EXPECT_EQ(f[2].toInt(), w);
+    EXPECT_EQ(f[3].toInt(), h);
+    for (int c = 4; c < 7; ++c) EXPECT_GT(f[c].toInt(), 230) << "a corner composed over white";
+    EXPECT_NEAR(f[7].toInt(), 20, 24);
+    EXPECT_NEAR(f[8].toInt(), 90, 24);
+    EXPECT_NEAR(f[9].toInt(), 200, 24);
+}
+
+namespace {
+
+// A 21 x 13 picture of `bits` bits in which neighbouring pixels differ: indexed ones use every
+// colour of their table.
+PackedDib PatternPicture(int bits) {
+    const int w = 21, h = 13;
+    std::vector<int> indices;
+    std::vector<uint32_t> rgb;
+    const int colours = bits <= 8 ? 1 << bits : 256;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = (x * 3 + y * 5) % colours;
+            indices.push_back(i);
+            rgb.push_back((static_cast<uint32_t>(x * 12) << 16) | (static_cast<uint32_t>(y * 19) << 8) |
+                          static_cast<uint32_t>(i) | (static_cast<uint32_t>(255 - x * 7) << 24));
+        }
+    if (bits == 24) return pixfix::Make24(w, h, rgb);
+    if (bits == 32) return pixfix::Make32(w, h, rgb);
+    std::vector<uint32_t> table;
+    for (int i = 0; i < colours; ++i) table.push_back(static_cast<uint32_t>(i * 37 % 256) << 16 | static_cast<uint32_t>(255 - i) << 8 | static_cast<uint32_t>(i * 11 % 256));
+    return pixfix::MakeIndexed(bits, w, h, indices, table);
+}
+
+}  // namespace
+
+// A selection dragged with the mouse and cropped with C keeps exactly its pixels at every depth;
+// Save writes the cropped picture at its depth, which Pillow compares with its own crop of the
+// original. Copy of a selection puts only the selection on the clipboard.
+TEST_F(ImageDocumentTest, CropAndCopyOfASelectionAtEveryDepth) {
+    const std::string python = orvtest::PythonWithPillow();
+    if (python.empty()) GTEST_SKIP() << "Pillow is not installed";
+    std::string pairs;
+    for (const int bits : {1, 4, 8, 24, 32}) {
+        SCOPED_TRACE(bits);
+        const std::string name = "crop" + std::to_string(bits) + ".bmp";
+        ASSERT_EQ(WriteBmpFile(PatternPicture(bits), box.dir / ("orig-" + name)), kBmpWriteOk);
+        ASSERT_EQ(WriteBmpFile(PatternPicture(bits), box.dir / name), kBmpWriteOk);
+        auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(Path(name)));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->m_nBitCount, bits);
+        CDibView* view = ViewOf(doc);
+        DragSelect(view, {3, 2}, {14, 9});
+        ASSERT_EQ(view->Selection(), QRect(QPoint(3, 2), QPoint(14, 9)));
+
+        ASSERT_TRUE(box.Frame().RouteCommand(kCmdCopy));
+        const QImage copied = QGuiApplication::clipboard()->image();
+        EXPECT_EQ(copied.size(), QSize(12, 8));
+        CDIB original;
+        original.LoadFromFile((box.dir / ("orig-" + name)).string());
+        EXPECT_EQ(copied.pixel(0, 0) & 0xFFFFFF, ColorRefToQColor(original.GetPixel(3, 2)).rgb() & 0xFFFFFF);
+        EXPECT_EQ(copied.pixel(11, 7) & 0xFFFFFF, ColorRefToQColor(original.GetPixel(14, 9)).rgb() & 0xFFFFFF);
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_C);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(doc->m_nWidth, 12);
+        EXPECT_EQ(doc->m_nHeight, 8);
+        EXPECT_EQ(doc->m_nBitCount, bits);
+        EXPECT_FALSE(view->HasSelection());
+        ASSERT_TRUE(doc->IsModified());
+        box.prompts.messages.clear();
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdSave));
+        EXPECT_TRUE(box.prompts.messages.isEmpty());
+        pairs += "('" + (box.dir / ("orig-" + name)).string() + "', '" + orv::ToStdString(Path(name)) + "'),";
+        doc->GetFirstView()->GetParentFrame()->close();
+        apptest::FlushDeletes();
+    }
+    std::string out;
+    ASSERT_TRUE(Pillow("from PIL import Image\n"
+                       "for a, b in [" + pairs + "]:\n"
+                       "    depth = lambda p: int.from_bytes(open(p, 'rb').read()[28:30], 'little')\n"
+                       "    want = Image.open(a).crop((3, 2, 15, 10)).convert('RGBA')\n"
+                       "    got = Image.open(b).convert('RGBA')\n"
+                       "    print(depth(a), depth(b), got.size, list(got.getdata()) == list(want.getdata()))\n",
+                       &out));
+    EXPECT_EQ(out, "1 1 (12, 8) True\n4 4 (12, 8) True\n8 8 (12, 8) True\n24 24 (12, 8) True\n32 32 (12, 8) True\n");
+}
+
+// Best Fit of a picture far wider than tall (or taller than wide) still shows a line of it.
+TEST_F(ImageDocumentTest, BestFitShowsLongThinPictures) {
+    for (const QSize size : {QSize(16384, 1), QSize(1, 16384), QSize(4000, 2)}) {
+        SCOPED_TRACE(size.width());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(250, 10, 10));
+        const QString bmp = Path("line" + std::to_string(size.width()) + ".bmp");
+        ASSERT_TRUE(image.save(bmp, "BMP"));
+        auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(bmp));
+        ASSERT_NE(doc, nullptr);
+        CDibView* view = ViewOf(doc);
+        view->resize(400, 300);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33040));
+        ASSERT_EQ(view->DisplayMode(), 1);
+        const QRect fit = view->Geometry().ImageRect();
+        ASSERT_GE(fit.width(), 1);
+        ASSERT_GE(fit.height(), 1);
+        const QImage shown = view->grab().toImage();
+        const QPoint middle = fit.center();
+        EXPECT_EQ(QColor(shown.pixel(middle)), QColor(250, 10, 10));
+        doc->GetFirstView()->GetParentFrame()->close();
+        apptest::FlushDeletes();
+    }
+}
+
+// An animated GIF without transparency on a white background: M hands over a strip in which
+// every frame, the first as the later ones, loses its white background to transparency and
+// keeps its coloured square; the strip of the file itself follows the same rule.
+TEST_F(ImageDocumentTest, OpaqueAnimationKeysEveryFrameAlike) {
+    const QString gif = Path("opaque.gif");
+    if (!Pillow("from PIL import Image, ImageDraw\n"
+                "frames = []\n"
+                "for i, c in enumerate(((200, 0, 0), (0, 150, 0), (0, 0, 200), (200, 200, 0), (0, 200, 200))):\n"
+                "    im = Image.new('RGB', (20, 20), (255, 255, 255))\n"
+                "    ImageDraw.Draw(im).rectangle((5 + i, 5, 12 + i, 14), fill=c)\n"
+                "    frames.append(im)\n"
+                "frames[0].save('" + orv::ToStdString(gif) + "', save_all=True, append_images=frames[1:], duration=80, loop=0)\n"))
+        GTEST_SKIP() << "Pillow is not installed";
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->LayerCount(), 5);
+    CDibView* view = ViewOf(doc);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_M);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(g_bSourceIsAnimation);
+    CDIB fromFile;
+    fromFile.Attach(LoadImageFileAsDib(orv::ToStdString(gif)));
+    for (const CDIB* strip : {&g_dibNewProjectSource, &fromFile}) {
+        ASSERT_EQ(strip->GetWidth(), 100);
+        ASSERT_EQ(strip->GetHeight(), 20);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i + 1);
+            int corner = -1, square = -1;
+            strip->GetPixel(20 * i + 1, 1, &corner);
+            strip->GetPixel(20 * i + 8 + i, 10, &square);
+            EXPECT_EQ(corner, 0) << "the white background is taken out";
+            EXPECT_EQ(square, 255) << "the coloured square stays";
+        }
+    }
 }
