@@ -44,6 +44,15 @@ QString WithoutKnownExtension(const QString& name) {
     return QString::fromStdString(StripKnownExtension(FileDialogUtf8(name)));
 }
 
+// A file name that is only an extension (".cur"): saved, it would be a hidden file without a
+// name that File > Open does not list.
+bool IsOnlyExtension(const QString& name) {
+    const QString file = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    qsizetype dots = 0;
+    while (dots < file.size() && file[dots] == QLatin1Char('.')) ++dots;
+    return dots > 0 && !file.mid(dots).contains(QLatin1Char('.'));
+}
+
 }  // namespace
 
 QString BuildFileDialogFilter(uint32_t filterId) {
@@ -92,7 +101,7 @@ int FileTypeOfName(const QString& name, const QString& pipeFilter) {
 }
 
 QString CompleteSaveName(const QString& name, const QString& pipeFilter, int& typeIndex) {
-    if (name.isEmpty()) return name;
+    if (name.isEmpty() || IsOnlyExtension(name)) return {};
     const QList<FileDialogType> types = FileDialogTypes(pipeFilter);
     if (types.isEmpty()) return name;
     const FileDialogType chosen = types.value(typeIndex - 1);
@@ -123,6 +132,10 @@ public:
         if (!files.isEmpty() && !typed.isDir()) {
             if (!QFileInfo(typed.absolutePath()).isDir()) {
                 RefuseName(AppFormat(62743, {QDir::toNativeSeparators(typed.absolutePath())}));
+                return;
+            }
+            if (IsOnlyExtension(typed.fileName())) {
+                RefuseName(AppText(55486));
                 return;
             }
             int type = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;

@@ -41,7 +41,8 @@ int FileTypeOfName(const QString& name, const QString& pipeFilter);
 // The chosen save name completed: a name without extension (or with one the program does not
 // know) gets the chosen type's extension; one matching another offered type selects that type
 // (typeIndex is set to it) and keeps its extension; a known extension that no offered type
-// lists gives an empty name: the dialog refuses it rather than write under another name.
+// lists gives an empty name: the dialog refuses it rather than write under another name. A name
+// that is only an extension (".cur") is refused the same way.
 QString CompleteSaveName(const QString& name, const QString& pipeFilter, int& typeIndex);
 
 class QFileDialog;

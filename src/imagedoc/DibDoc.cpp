@@ -202,6 +202,9 @@ bool CDibDoc::OnNewDocument() {
             SetTitle(g_strNewImageTitle);
         else
             SetTitle(StrN(55595, ++ImageGlobals().imageCounter));
+        // A handed-over picture exists nowhere else (a transfer file is already deleted): closing
+        // it must ask.
+        SetModifiedFlag(true);
     }
     return true;
 }

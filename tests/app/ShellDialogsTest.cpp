@@ -216,6 +216,8 @@ TEST(FileDialogTypes, ChosenNamesAreCompleted) {
         {"/t/a.xyz", 2, "/t/a.xyz.ani", 2},
         {"/t/a.xyz", 4, "/t/a.xyz", 4},
         {"/t/a.png", 1, "", 1},  // a known type the list does not offer: refused, never renamed
+        {"/t/.cur", 1, "", 1},   // only an extension: no name to save under
+        {"/t/.xyz", 2, "", 2},
     };
     for (const Case& c : cases) {
         int type = c.type;

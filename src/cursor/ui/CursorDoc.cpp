@@ -331,10 +331,8 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
     const bool wasAnimated = m_bAnimated;
     {
         BusyScope busy;
-        m_strStorePath = name;
-        m_bAnimated = IsAniPath(name);
         // The save goes through a temporary file: a failure leaves an existing file as it was, so
-        // there is nothing to delete.
+        // there is nothing to delete, and the document keeps its kind and name.
         if (!OnSaveDocument(name)) return false;
     }
     if (fromDialog) {
@@ -362,10 +360,16 @@ bool CCursorDoc::OnSaveDocument(const QString& path) {
         SetModifiedFlag(false);
         return true;
     }
+    // The kind follows the file only once it is written: a failed save changes nothing.
+    const QString storePath = m_strStorePath;
     m_strStorePath = path;
-    m_bAnimated = IsAniPath(path);
     const bool ok = CDocument::OnSaveDocument(path);
-    if (ok && m_pContainerWnd) {
+    if (!ok) {
+        m_strStorePath = storePath;
+        return false;
+    }
+    m_bAnimated = IsAniPath(path);
+    if (m_pContainerWnd) {
         m_strItemName.clear();
         m_nItem = 0;
         m_pContainerWnd = nullptr;

@@ -2,6 +2,7 @@
 // a format, reading and writing the cursor files, and the copy writers.
 
 #include <QFileInfo>
+#include <utility>
 
 #include <algorithm>
 #include <cstdio>
@@ -312,7 +313,6 @@ void CCursorDoc::StoreCursorFile(CArchive& ar, bool animated) {
     // A cursor without a single image could never be read again: it is not written.
     bool ok = !m_arrImages.empty() && CollectImages(rendered, images);
     if (ok && animated) {
-        m_bAnimated = true;
         ok = WriteAniToMemory(out, images, orv::ToStdString(m_strCursorTitle), orv::ToStdString(m_strAuthor));
     } else if (ok) {
         const int index = m_bPreviewCopy ? m_nPreviewFormat : -1;
@@ -326,17 +326,20 @@ void CCursorDoc::StoreCursorFile(CArchive& ar, bool animated) {
 // Copy writers
 
 bool CCursorDoc::WriteCopy(const QString& path) {
-    m_strStorePath = path;
+    // A copy leaves the name the document saves under as it was.
+    const QString storePath = std::exchange(m_strStorePath, path);
     CArchive ar(CArchive::store);
     ar.SetFilePath(orv::QStringToPath(path));
+    bool ok = true;
     try {
         Serialize(ar);
     } catch (const CArchiveException&) {
-        return false;
+        ok = false;
     } catch (const std::bad_alloc&) {
-        return false;
+        ok = false;
     }
-    return ar.SaveToFile(orv::QStringToPath(path));
+    m_strStorePath = storePath;
+    return ok && ar.SaveToFile(orv::QStringToPath(path));
 }
 
 bool CCursorDoc::SaveCopyAs(const QString& path) {

@@ -94,7 +94,8 @@ void ExportCursorSelectionAsCursors(CIconListBox& list) {
         return;
     }
     const QString folder = LibraryPrompts().ChooseFolder(AppText(55252), g_settings.CurrentOpenDirectory);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+    // Only the folder the user chose: never one taken relative to the working folder.
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir()) return;
     g_settings.CurrentOpenDirectory = folder;
     CulImportProgress progress(55195);
     for (size_t i = 0; i < selected.size(); ++i) {

@@ -401,7 +401,15 @@ void CFileCulView::OnRevert() {
     if (auto* cul = dynamic_cast<CFileCulDoc*>(doc)) cul->ClearPathName();
     if (auto* exe = dynamic_cast<CFileExeDoc*>(doc)) exe->ClearPathName();
     doc->SetModifiedFlag(false);
-    if (g_pApp) g_pApp->OpenDocumentFile(path);
+    if (!g_pApp || !g_pApp->OpenDocumentFile(path)) {
+        // The saved file did not open again: this window stays as it was.
+        doc->SetPathName(path, false);
+        doc->SetModifiedFlag(true);
+        return;
+    }
+    // The answer dropped every unsaved change, the edits of the cursor windows linked to this
+    // window included: they close without writing back, and the closing window asks nothing more.
+    CloseLinkedWindows(GetParentFrame() ? GetParentFrame()->mdiArea() : nullptr, this, false);
     if (CMDIChildWnd* frame = GetParentFrame()) QMetaObject::invokeMethod(frame, "close", Qt::QueuedConnection);
 }
 

@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include "app/AppPrompts.h"
 #include "devices/PrintOptionsDialogs.h"
+#include "filedialogs/FolderChooser.h"
 #include "librarian/dialogs/AddCursorsDialogs.h"
 #include "librarian/dialogs/RenameFilesDialog.h"
 #include "librarian/dialogs/TrashDialogs.h"
@@ -113,7 +113,7 @@ bool CLibraryPrompts::SaveFileName(QString& path, const QString& caption, const 
 }
 
 QString CLibraryPrompts::ChooseFolder(const QString& text, const QString& start) {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), text, start);
+    return ::ChooseFolder(QApplication::activeWindow(), text, start);
 }
 
 bool CLibraryPrompts::PrintOptions(bool preview, bool& selection, bool& headerFooter, QString& header, QString& footer) {

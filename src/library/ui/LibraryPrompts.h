@@ -43,7 +43,8 @@ public:
     virtual bool PrintSetup(QPrinter& printer);
     // The print preview, painting through `paint`.
     virtual void PrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint);
-    // A folder chooser with the explanation text; empty when cancelled.
+    // The folder chooser with the explanation text: an existing folder as an absolute path, empty
+    // when cancelled.
     virtual QString ChooseFolder(const QString& text, const QString& start);
 };
 

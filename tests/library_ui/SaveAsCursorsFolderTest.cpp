@@ -1,0 +1,134 @@
+// Save as Cursors of several cursors writes only into the folder the user chose in the folder
+// chooser: a folder that does not exist is refused with the typing back in the folder field, and
+// a folder typed by its name is found in the folder the chooser shows, never in the program's
+// working folder.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "LibraryUiTestSupport.h"
+#include "app/MainFrame.h"
+#include "settings/AppTexts.h"
+
+using namespace libuitest;
+
+namespace {
+
+constexpr int kCmdSaveAsCursors = 33136;
+
+// The real folder chooser, as the program shows it.
+struct RealFolderChooser : ScriptedLibraryPrompts {
+    QString ChooseFolder(const QString& text, const QString& start) override {
+        return CLibraryPrompts::ChooseFolder(text, start);
+    }
+};
+
+// The working folder of the program, set to a folder of the test for its lifetime.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& folder) : m_old(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~WorkingFolder() { QDir::setCurrent(m_old); }
+
+private:
+    QString m_old;
+};
+
+}  // namespace
+
+TEST(SaveAsCursorsFolder, OnlyTheChosenFolderIsWritten) {
+    LibrarySandbox box;
+    RealFolderChooser prompts;
+    SetLibraryPrompts(&prompts);
+    ASSERT_TRUE(box.StartQuiet());
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    const QString shown = apptest::Q(box.dir / "shown");
+    const QString working = apptest::Q(box.dir / "working");
+    for (const QString& f : {shown + "/out", working + "/out"}) QDir().mkpath(f);
+    WorkingFolder cwd(working);
+    CFileCulView* view = box.Open(box.Library("three.cul", Named({"a", "b", "c"})));
+    ASSERT_NE(view, nullptr);
+
+    struct Case {
+        const char* what;
+        QString start;  // the folder last used
+        QStringList typed;
+        int refusals;
+    };
+    // The chooser opens in the last folder, or in the nearest one still there when it is gone.
+    const Case cases[] = {
+        {"missing, then a folder by name", shown, {"missing", "out"}, 1},
+        {"last folder gone", shown + "/gone/deeper", {"out"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& f : {shown + "/out", working + "/out", working, shown})
+            for (const QString& file : QDir(f).entryList(QDir::Files)) QFile::remove(f + "/" + file);
+        box.prompts.messages.clear();
+        g_settings.CurrentOpenDirectory = c.start;
+        view->List().setFocus();
+        QTest::keyClick(&view->List(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(view->List().GetSelectedIndices().size(), 3u);
+
+        // The user types into whatever has the focus, and Enter; a message is answered.
+        QStringList typed = c.typed;
+        QString title, label, focusAfterRefusal;
+        QTimer poll;
+        int ticks = 0;
+        bool typing = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (++ticks > 200 && modal) {  // a chooser that never ends fails the test, not the run
+                if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+                return;
+            }
+            if (auto* message = qobject_cast<QMessageBox*>(modal)) {  // a message of the chooser itself
+                message->accept();
+                return;
+            }
+            auto* chooser = dynamic_cast<QFileDialog*>(modal);
+            if (!chooser || typed.isEmpty() || typing) return;
+            // The keys go in from the event loop, as the user's do: a message they bring up is
+            // answered by the next tick.
+            typing = true;
+            QTimer::singleShot(0, chooser, [&, chooser] {
+                QApplication::setActiveWindow(chooser);
+                if (title.isEmpty()) {
+                    title = chooser->windowTitle();
+                    if (auto* l = chooser->findChild<QLabel*>(QStringLiteral("purposeLabel"))) label = l->text();
+                    if (auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setFocus();
+                } else if (focusAfterRefusal.isEmpty()) {
+                    QWidget* focus = QApplication::focusWidget();
+                    focusAfterRefusal = focus ? focus->objectName() : QStringLiteral("<none>");
+                }
+                if (QWidget* focus = QApplication::focusWidget()) {
+                    if (auto* edit = qobject_cast<QLineEdit*>(focus)) edit->selectAll();
+                    QTest::keyClicks(focus, typed.takeFirst());
+                    QTest::keyClick(focus, Qt::Key_Return);
+                }
+                typing = false;
+            });
+        });
+        poll.start(20);
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAsCursors));
+        poll.stop();
+
+        EXPECT_EQ(title, AppText(55252));
+        EXPECT_EQ(label, AppText(55252)) << "the chooser says what the folder is for";
+        EXPECT_EQ(box.prompts.messages.size(), c.refusals) << "a missing folder is refused";
+        if (c.refusals) EXPECT_EQ(focusAfterRefusal, QStringLiteral("fileNameEdit"));
+        EXPECT_EQ(QDir(shown + "/out").entryList(QDir::Files, QDir::Name), (QStringList{"a.cur", "b.cur", "c.cur"}));
+        EXPECT_TRUE(QDir(working).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(QDir(working + "/out").entryList(QDir::Files).isEmpty()) << "nothing beside the working folder";
+        EXPECT_TRUE(QDir(shown).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(g_settings.CurrentOpenDirectory, shown + "/out");
+    }
+    SetLibraryPrompts(&box.libPrompts);
+}
