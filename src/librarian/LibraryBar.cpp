@@ -667,9 +667,10 @@ bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifi
     const bool tree = pane == m_pTree;
     const bool library = m_nLibraryShown != 0;
     if ((modifiers & Qt::AltModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        // Alt+Enter: the properties of the item or of the folder.
+        // Alt+Enter: the properties of the item or of the folder, and nothing else (the view
+        // would open the item with the same key).
         onCommand(tree ? 33110 : 32980);
-        return false;
+        return true;
     }
     switch (key) {
         case Qt::Key_Backspace:

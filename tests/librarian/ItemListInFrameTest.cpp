@@ -517,3 +517,41 @@ TEST_F(FrameWithItems, CursorDragsHighlightTheLibraryNodeUnderTheMouse) {
     QTest::mouseRelease(port, Qt::LeftButton, {}, away);
     EXPECT_EQ(libtest::CursorNames(list), std::vector<std::string>{"p"});
 }
+
+// Alt+Enter shows the properties and nothing else: in the list the item's sheet, in the tree the
+// folder's information; no window opens once they are closed.
+TEST_F(FrameWithItems, AltEnterShowsThePropertiesAndOpensNothing) {
+    QMdiArea* area = box.Frame().MdiArea();
+    const qsizetype before = area->subWindowList().size();
+    Select("a.cur");
+    bool sheetShown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* sheet = qobject_cast<CItemPropertySheet*>(QApplication::activeModalWidget());
+        sheetShown = sheet != nullptr;
+        if (sheet) QTest::keyClick(sheet, Qt::Key_Escape);
+    });
+    QTest::keyClick(Items(), Qt::Key_Return, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheetShown);
+    EXPECT_EQ(area->subWindowList().size(), before);
+
+    bar->Tree()->setFocus();
+    const qsizetype told = box.prompts.messages.size();
+    QTest::keyClick(bar->Tree(), Qt::Key_Return, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.prompts.messages.size(), told + 1);
+    EXPECT_EQ(area->subWindowList().size(), before);
+    EXPECT_EQ(bar->Tree()->GetSelectedPath(), folder);
+}
+
+// Ctrl+A in a plain folder selects every file, never the folders.
+TEST_F(FrameWithItems, CtrlASelectsEveryFileOfAFolder) {
+    Select("a.cur");
+    QTest::keyClick(Items(), Qt::Key_A, Qt::ControlModifier);
+    std::vector<std::string> selected;
+    for (int row : bar->FileList()->SelectedRows())
+        selected.push_back(bar->FileList()->Model()->Element(row)->m_strName);
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"a.cur", "b.cur", "set.cul"}));
+    EXPECT_TRUE(Items()->hasFocus() || QApplication::focusWidget() == Items());
+}
