@@ -337,6 +337,16 @@ void CLibraryBar::focusInEvent(QFocusEvent* event) {
     else m_pTree->setFocus();
 }
 
+void CLibraryBar::hideEvent(QHideEvent* event) {
+    CLibrarianBarBase::hideEvent(event);
+    // Hidden with the focus inside (Esc, the menu, the close button): the active document window
+    // takes the focus. Left alone, the focus would go on to the next widget of the frame and
+    // bring another document window to the front.
+    QWidget* focus = QApplication::focusWidget();
+    if (event->spontaneous() || !focus || !isAncestorOf(focus) || !g_pMainFrame || !g_pMainFrame->MdiArea()) return;
+    if (QMdiSubWindow* active = g_pMainFrame->MdiArea()->activeSubWindow()) active->setFocus();
+}
+
 // ----- what the other windows ask
 
 QWidget* CLibraryBar::ThumbnailList() const { return m_pFileList->CurrentView(); }

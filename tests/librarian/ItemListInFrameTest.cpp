@@ -633,3 +633,24 @@ TEST_F(FrameWithItems, AnOpenCursorWindowFollowsRenamesAndMovesOfItsFile) {
         if (c.how == Series) ASSERT_TRUE(libuitest::WriteLibrary(folder + "/set.cul", libuitest::Named({"x", "y"})));
     }
 }
+
+// Esc with the focus in the librarian hides it; the active document window stays the active
+// one and takes the focus, whichever window is behind it.
+TEST_F(FrameWithItems, EscInTheLibrarianKeepsTheActiveWindow) {
+    QMdiArea* area = box.Frame().MdiArea();
+    ASSERT_TRUE(box.app->OpenDocumentFile(folder + "/b.cur"));
+    Items()->setFocus();
+    QTest::keyClick(Items(), Qt::Key_E, Qt::ControlModifier);  // a File Browser, the active window
+    QCoreApplication::processEvents();
+    QMdiSubWindow* browser = area->activeSubWindow();
+    ASSERT_TRUE(browser);
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    Select("a.cur");
+    ASSERT_TRUE(Items()->hasFocus());
+    ASSERT_EQ(area->activeSubWindow(), browser);
+    QTest::keyClick(Items(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isVisibleTo(&box.Frame()));
+    EXPECT_EQ(area->activeSubWindow(), browser);
+    EXPECT_TRUE(browser->isAncestorOf(QApplication::focusWidget()));
+}
