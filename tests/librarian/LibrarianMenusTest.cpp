@@ -212,9 +212,20 @@ TEST_F(LibrarianMenus, EachRightClickShowsTheLibrariansOwnCommands) {
         Trigger(menu, 33388);
     });
     EXPECT_EQ(Ids(onItem), (std::vector<int>{33038, 33037, 32806, 32837, 32834, 33066, 33388, 33125, 32842, 33338,
-                                             33341, 33340, 33309, 33187, 32980}));
-    for (int id : {33038, 32834, 32837, 33388, 33125, 32842, 33309, 32980}) EXPECT_TRUE(Enabled(onItem, id)) << id;
+                                             33341, 33340, 33309, 33306, 33187, 32980}));
+    for (int id : {33038, 32834, 32837, 33388, 33125, 32842, 33309, 33306, 32980})
+        EXPECT_TRUE(Enabled(onItem, id)) << id;
     EXPECT_EQ(QApplication::clipboard()->text(), folder + "/a.cur") << "Copy Pathname";
+    // Create Cursor Snapshot... of the one selected cursor file asks for the options of a static
+    // cursor's snapshot.
+    int asked = 0;
+    SetModalDialogHook([&](CVtDialog& d) {
+        asked = d.GetTemplateId();
+        static_cast<QDialog&>(d).reject();
+    });
+    ListMenu("a.cur", [](QMenu& menu) { Trigger(menu, 33306); });
+    SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+    EXPECT_EQ(asked, 1415);
 
     // Delete... of the folder menu sends the folder itself into Deleted Items.
     Show(folder + "/Sub");
