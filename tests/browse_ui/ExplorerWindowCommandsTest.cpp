@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
@@ -16,6 +18,8 @@
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
 #include "app/DocTemplates.h"
+#include "app/Favorites.h"
+#include "settings/AppGlobals.h"
 #include "app/VantrelMDI.h"
 #include "browse/ui/SearchDialogs.h"
 #include "cursor/CursorFixtures.h"
@@ -122,4 +126,44 @@ TEST_F(FileBrowserWindow, DoubleClickIsEnterWithAutoFullScreen) {
             QCoreApplication::processEvents();
         }
     }
+}
+
+// Add to Favorites on File Browser windows of folders named with "&", "|", Cyrillic and CJK:
+// the dialog and the question that follows for the same folder show the window's name as typed.
+TEST_F(FileBrowserWindow, AddToFavoritesShowsTheNameAsTyped) {
+    g_astrFavorites.clear();
+    for (const char* typed : {"R&D x", "a|b", "Привет Мир", "漢字 フォルダ"}) {
+        const QString name = QString::fromUtf8(typed);
+        SCOPED_TRACE(name.toStdString());
+        const std::filesystem::path folder = box.dir / orv::QStringToPath(name);
+        std::filesystem::create_directories(folder);
+        g_settings.ActualDir.clear();
+        g_settings.ActualPath = apptest::Q(folder);
+        ASSERT_TRUE(box.Frame().RouteCommand(32908));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(box.DocsAt(kTplExplorer).empty());
+        auto* browser = dynamic_cast<CExplorerView*>(box.DocsAt(kTplExplorer).back()->GetFirstView());
+        ASSERT_NE(browser, nullptr);
+        // The window is named after the folder once it lists it.
+        ASSERT_TRUE(browsetest::RunSteps(*browser, [&] { return browser->GetDocument()->GetTitle().contains(name); }));
+        const QString title = browser->GetDocument()->GetTitle();
+
+        // The text as the label shows it: "&&" is one "&", a single "&" marks the next letter.
+        QString shown;
+        SetModalDialogHook([&](CVtDialog& d) {
+            ASSERT_EQ(d.GetTemplateId(), 1201);
+            shown = d.GetDlgItemText(5696);
+            shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+            QTest::mouseClick(static_cast<QAbstractButton*>(d.GetDlgItem(IDOK)), Qt::LeftButton);
+        });
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32892));
+        EXPECT_TRUE(shown.contains('"' + title + '"')) << shown.toStdString();
+
+        box.prompts.messages.clear();
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32892));
+        SetModalDialogHook({});
+        ASSERT_EQ(box.prompts.messages.size(), 1);
+        EXPECT_TRUE(box.prompts.messages.front().contains('\'' + title + '\'')) << box.prompts.messages.front().toStdString();
+    }
+    g_astrFavorites.clear();
 }
