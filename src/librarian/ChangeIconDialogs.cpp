@@ -144,7 +144,7 @@ void CDialChangeIcon::OnCommand(int id, int code, QWidget* control) {
             const QStringList chosen =
                 Prompts().OpenFiles(LibStr(55341), m_strIconFile, LibStr(55293) + LibStr(55027));
             if (chosen.isEmpty()) return;
-            m_strIconFile = chosen.front().toLower();
+            m_strIconFile = chosen.front();
             m_nIconIndex = 0;
             UpdateData(false);
             if (QWidget* list = GetDlgItem(5382)) list->setFocus();
