@@ -6,6 +6,9 @@
 #include <QAction>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QRegularExpression>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -19,6 +22,8 @@
 #include "ExplorerViewFixtures.h"
 #include "app/DocTemplates.h"
 #include "app/Favorites.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/View.h"
 #include "settings/AppGlobals.h"
 #include "app/VantrelMDI.h"
 #include "browse/ui/SearchDialogs.h"
@@ -166,4 +171,46 @@ TEST_F(FileBrowserWindow, AddToFavoritesShowsTheNameAsTyped) {
         EXPECT_TRUE(box.prompts.messages.front().contains('\'' + title + '\'')) << box.prompts.messages.front().toStdString();
     }
     g_astrFavorites.clear();
+}
+
+// A picture open in a window follows its file renamed in the File Browser: the window takes the
+// new name and saves into the renamed file.
+TEST_F(FileBrowserWindow, AnOpenPictureFollowsItsFileRenamedHere) {
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    const QString old = apptest::Q(shown / "pic.png"), renamed = apptest::Q(shown / "Blue Pic.png");
+    ASSERT_TRUE(picture.save(old));
+    ASSERT_TRUE(box.Frame().RouteCommand(33115));  // Refresh: the list shows the new file
+    ASSERT_TRUE(browsetest::RunSteps(*view, [&] { return view->List()->FindRowByName("pic.png") >= 0; }));
+    CDocument* doc = box.app->OpenDocumentFile(old);
+    ASSERT_NE(doc, nullptr);
+
+    box.Frame().MdiArea()->setActiveSubWindow(frame);
+    view->List()->SelectRow(view->List()->FindRowByName("pic.png"), true);
+    view->FocusList();
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33124));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* edit : view->List()->CurrentView()->findChildren<QLineEdit*>())
+        if (edit->isVisible()) editor = edit;
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Blue Pic.png");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QFileInfo::exists(renamed));
+    ASSERT_FALSE(QFileInfo::exists(old));
+    EXPECT_EQ(doc->GetPathName(), renamed);
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("Blue Pic.png"));
+    // Ctrl+S in the picture's window.
+    CView* pictureView = doc->GetFirstView();
+    ASSERT_NE(pictureView, nullptr);
+    box.Frame().MdiArea()->setActiveSubWindow(pictureView->GetParentFrame());
+    pictureView->setFocus();
+    doc->SetModifiedFlag(true);
+    QTest::keyClick(pictureView, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_EQ(QImage(renamed).size(), QSize(8, 8));
+    doc->OnCloseDocument();
 }
