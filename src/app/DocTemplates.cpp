@@ -1,6 +1,8 @@
 #include "app/DocTemplates.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 #include <array>
 
@@ -65,6 +67,8 @@ void StartDocumentKinds() {
 CDocument* COrvanetDocTemplate::OpenDocumentFile(const QString& path, bool makeVisible) {
     CDocument* doc = CreateNewDocument();
     if (!doc) return nullptr;
+    QMdiArea* area = GetMdiArea();
+    const QPointer<QMdiSubWindow> wasActive = area ? area->activeSubWindow() : nullptr;
     CMDIChildWnd* frame = CreateNewFrame(doc);
     if (!frame) {
         RemoveDocument(doc);
@@ -86,6 +90,9 @@ CDocument* COrvanetDocTemplate::OpenDocumentFile(const QString& path, bool makeV
     }
     if (!ok) {
         delete frame;  // the document closes with its only view
+        // The window the user worked in stays the active one (a question answered meanwhile
+        // must not bring another window to the front).
+        if (area && wasActive && area->activeSubWindow() != wasActive) area->setActiveSubWindow(wasActive);
         return nullptr;
     }
     if (CView* view = frame->GetActiveView()) view->OnInitialUpdate();
@@ -95,7 +102,7 @@ CDocument* COrvanetDocTemplate::OpenDocumentFile(const QString& path, bool makeV
             shellFrame->ActivateFrame();
         } else {
             frame->show();
-            if (QMdiArea* area = GetMdiArea()) area->setActiveSubWindow(frame);
+            if (area) area->setActiveSubWindow(frame);
         }
     }
     return doc;

@@ -8,7 +8,10 @@
 void SplitAtLastBar(const QString& text, QString& name, QString& path) {
     name.clear();
     path.clear();
-    const qsizetype bar = text.lastIndexOf(QLatin1Char('|'));
+    // Names and folder paths may both hold '|': a path of this system starts with '/', so the
+    // first bar before one ends the name; other targets (addresses) follow the last bar.
+    qsizetype bar = text.indexOf(QStringLiteral("|/"));
+    if (bar < 0) bar = text.lastIndexOf(QLatin1Char('|'));
     if (bar < 0) return;
     name = text.left(bar);
     path = text.mid(bar + 1);

@@ -124,7 +124,7 @@ void CMainFrame::OnAddToFavorites() {
     if (path.isEmpty()) return;
     const QString title = doc->GetTitle().isEmpty() ? QFileInfo(path).fileName() : doc->GetTitle();
     if (FavoritePathExists(path)) {
-        if (Prompts().Message(AppText(55262).arg(title.toLower()), kFavoritesYesNo) != kIdYes) return;
+        if (Prompts().Message(AppText(55262).arg(title), kFavoritesYesNo) != kIdYes) return;
         CDialRenameFavorite dlg(this);
         dlg.m_strDocumentName = title;
         dlg.m_strShortcutName = GetFavoriteNameByPath(path);

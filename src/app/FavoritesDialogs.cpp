@@ -90,9 +90,11 @@ bool CDialFavoriteName::OnInitDialog() {
     const bool result = CVtDialog::OnInitDialog();
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(5497))) edit->setMaxLength(kFavoriteNameMax);
     if (GetDlgItem(5696)) {
-        // The template's text is the format; the name goes in once, so a "%" in it stays a "%".
-        const std::string text = orv::FormatText(GetDlgItemText(5696).toStdString(),
-                                                 {m_strDocumentName.toLower().toStdString()});
+        // The template's text is the format; the name goes in once and as typed, so a "%" in it
+        // stays a "%" and an "&" is shown, not taken for a mnemonic.
+        QString name = m_strDocumentName;
+        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const std::string text = orv::FormatText(GetDlgItemText(5696).toStdString(), {name.toStdString()});
         SetDlgItemText(5696, QString::fromStdString(text));
     }
     return result;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "browse/ExplorerElement.h"
+#include "platform/core/PathMoves.h"
 #include "util/PathUtils.h"
 #include "util/FileUtils.h"
 #include "util/Texts.h"
@@ -27,11 +28,13 @@ ExplorerRenameResult RenameExplorerEntry(const std::string& oldPath, const std::
     if (lstat(oldPath.c_str(), &from) != 0) return ExplorerRenameResult::Failed;
     if (lstat(newPath.c_str(), &to) == 0) {
         if (from.st_dev != to.st_dev || from.st_ino != to.st_ino) return ExplorerRenameResult::Exists;
-        return std::rename(oldPath.c_str(), newPath.c_str()) == 0 ? ExplorerRenameResult::Renamed
-                                                                  : ExplorerRenameResult::Failed;
+        if (std::rename(oldPath.c_str(), newPath.c_str()) != 0) return ExplorerRenameResult::Failed;
+    } else if (!MoveFileNoReplace(oldPath, newPath)) {
+        return lstat(newPath.c_str(), &to) == 0 ? ExplorerRenameResult::Exists : ExplorerRenameResult::Failed;
     }
-    if (MoveFileNoReplace(oldPath, newPath)) return ExplorerRenameResult::Renamed;
-    return lstat(newPath.c_str(), &to) == 0 ? ExplorerRenameResult::Exists : ExplorerRenameResult::Failed;
+    // Open windows of the file (or of files in the folder) save under the new name.
+    NotifyPathMoved(oldPath, newPath);
+    return ExplorerRenameResult::Renamed;
 }
 
 bool IsProtectedFromDeletion(const std::string& path0, const std::string& home0) {

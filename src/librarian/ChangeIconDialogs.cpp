@@ -1,7 +1,6 @@
 #include "librarian/ChangeIconDialogs.h"
 
 #include <QHash>
-#include <QLineEdit>
 #include <QListWidget>
 
 #include "app/AppPrompts.h"
@@ -116,9 +115,6 @@ bool CDialChangeIcon::OnInitDialog() {
             UpdateData(true);
             EndDialog(IDOK);
         });
-    if (auto* edit = GetDlgItem(5267))
-        if (auto* line = qobject_cast<QLineEdit*>(edit))
-            connect(line, &QLineEdit::textEdited, this, [this] { OnCommand(5267, EN_CHANGE, nullptr); });
     return true;
 }
 
@@ -131,19 +127,24 @@ void CDialChangeIcon::DoDataExchange(CDataExchange* pDX) {
 
 void CDialChangeIcon::OnCommand(int id, int code, QWidget* control) {
     switch (id) {
-        case 5267:
+        case 5267: {
             if (code != EN_CHANGE) break;
-            m_strIconFile = GetDlgItemText(5267);
+            // The dialog's own filling of the edit shows the file it holds: only another text
+            // (typed or pasted) starts over at its first icon.
+            const QString typed = GetDlgItemText(5267);
+            if (typed == m_strIconFile) return;
+            m_strIconFile = typed;
             m_nIconIndex = 0;
             FillIconList();
             if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(5382)); list && list->count() > 0) list->setCurrentRow(0);
             return;
+        }
         case 5044: {
             UpdateData(true);
             const QStringList chosen =
                 Prompts().OpenFiles(LibStr(55341), m_strIconFile, LibStr(55293) + LibStr(55027));
             if (chosen.isEmpty()) return;
-            m_strIconFile = chosen.front().toLower();
+            m_strIconFile = chosen.front();
             m_nIconIndex = 0;
             UpdateData(false);
             if (QWidget* list = GetDlgItem(5382)) list->setFocus();

@@ -196,12 +196,6 @@ void CLibraryBar::RegisterLibraryCommands() {
     });
     addUpdate(33012, [this, libraryUsable](CCmdUI& ui) { ui.Enable(libraryUsable() && m_pCursorList->GetSelCount() > 0); });
 
-    addCommand(33153, [this] {
-        if (m_nLibraryShown == 1) {
-            if (m_pCursorList->isEnabled() && m_pCursorList->GetSelCount() <= 1) m_pCursorList->SelectAll();
-            m_pCursorList->setFocus();
-        }
-    });
 }
 
 void CLibraryBar::OnNewItem(bool library) {

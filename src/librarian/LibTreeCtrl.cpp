@@ -30,6 +30,7 @@
 #include "librarian/LibraryBar.h"
 #include "librarian/core/DesktopIni.h"
 #include "librarian/core/LibrarianPaths.h"
+#include "platform/core/PathMoves.h"
 #include "ui/DibImage.h"
 #include "ui/MessageBox.h"
 #include "util/FileTypes.h"
@@ -497,6 +498,7 @@ void CLibTreeCtrl::EndRename(QTreeWidgetItem* item, const QString& text) {
         // Replacing an existing library only after Yes; otherwise never over another file.
         const bool moved = replace ? ::rename(from.c_str(), to.c_str()) == 0 : lib::RenameEntry(from, to);
         if (!moved) return RevertLabel(item);
+        if (replace) NotifyPathMoved(from, to);
         item->setText(0, orv::ToQString(*name));
         if (m_pBar && currentItem() == item) {
             m_pBar->m_strCurrentPath = m_pBar->m_strLibraryPath = GetSelectedPath();
@@ -536,6 +538,7 @@ void CLibTreeCtrl::DropFolder(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
         QApplication::beep();
         return;
     }
+    NotifyPathMoved(orv::ToStdString(from), orv::ToStdString(to));
     if (m_pBar) m_pBar->FolderMoved(from, to);
     // The moved folder is read again under its new parent.
     DeleteItemAndChildren(dragged);

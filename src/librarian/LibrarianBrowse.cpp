@@ -179,11 +179,18 @@ void CLibraryBar::RegisterListCommands() {
     // Selection: never the parent-folder entry.
     addCommand(33148, [this] { SelectByPattern(true); });
     addCommand(33239, [this] { SelectByPattern(false); });
-    addCommand(33151, [this] {
-        if (m_nLibraryShown == 1) return (void)onCommand(33153);
-        SelectListRows([](const CExplorerElement& e, bool) { return e.IsFile(); });
-        FocusItemList();
-    });
+    // Select All (Ctrl+A and the menus): every file, or in a library the cursors unless
+    // several are chosen already.
+    for (int id : {33151, 33153})
+        addCommand(id, [this] {
+            if (m_nLibraryShown == 1) {
+                if (m_pCursorList->isEnabled() && m_pCursorList->GetSelCount() <= 1) m_pCursorList->SelectAll();
+                m_pCursorList->setFocus();
+                return;
+            }
+            SelectListRows([](const CExplorerElement& e, bool) { return e.IsFile(); });
+            FocusItemList();
+        });
     addCommand(33242, [this] {
         SelectListRows([](const CExplorerElement&, bool) { return false; });
         FocusItemList();

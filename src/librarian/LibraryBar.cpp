@@ -337,6 +337,16 @@ void CLibraryBar::focusInEvent(QFocusEvent* event) {
     else m_pTree->setFocus();
 }
 
+void CLibraryBar::hideEvent(QHideEvent* event) {
+    CLibrarianBarBase::hideEvent(event);
+    // Hidden with the focus inside (Esc, the menu, the close button): the active document window
+    // takes the focus. Left alone, the focus would go on to the next widget of the frame and
+    // bring another document window to the front.
+    QWidget* focus = QApplication::focusWidget();
+    if (event->spontaneous() || !focus || !isAncestorOf(focus) || !g_pMainFrame || !g_pMainFrame->MdiArea()) return;
+    if (QMdiSubWindow* active = g_pMainFrame->MdiArea()->activeSubWindow()) active->setFocus();
+}
+
 // ----- what the other windows ask
 
 QWidget* CLibraryBar::ThumbnailList() const { return m_pFileList->CurrentView(); }
@@ -667,9 +677,10 @@ bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifi
     const bool tree = pane == m_pTree;
     const bool library = m_nLibraryShown != 0;
     if ((modifiers & Qt::AltModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        // Alt+Enter: the properties of the item or of the folder.
+        // Alt+Enter: the properties of the item or of the folder, and nothing else (the view
+        // would open the item with the same key).
         onCommand(tree ? 33110 : 32980);
-        return false;
+        return true;
     }
     switch (key) {
         case Qt::Key_Backspace:

@@ -9,6 +9,7 @@ class CCmdTarget;
 class CDocTemplate;
 class CMDIChildWnd;
 class QMdiArea;
+class QString;
 
 class CDocManager {
 public:
@@ -33,6 +34,9 @@ public:
     bool SaveAllModified();
     // Closes every document of every template.
     void CloseAllDocuments();
+    // Documents of the file `from`, or of files inside the folder `from`, take the new path
+    // (and the title that goes with it).
+    void FollowMovedPath(const QString& from, const QString& to);
 
 private:
     QMdiArea* m_pMdiArea;

@@ -300,7 +300,7 @@ TEST(Favorites, IntroductionTakesANameWithPercentOnce) {
     SetModalDialogHook([&](CVtDialog& d) { shown = d.GetDlgItemText(5696); });
     dlg.DoModal();
     SetModalDialogHook({});
-    EXPECT_EQ(shown, QStringLiteral("This will add the document \"100% %s arrow.cur\" to your Favorites."));
+    EXPECT_EQ(shown, QStringLiteral("This will add the document \"100% %s Arrow.CUR\" to your Favorites."));
 }
 
 // What a dialog paints behind its controls stays clear of them: the header picture (at 8, 12)

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QRegularExpression>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
@@ -16,6 +21,10 @@
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
 #include "app/DocTemplates.h"
+#include "app/Favorites.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/View.h"
+#include "settings/AppGlobals.h"
 #include "app/VantrelMDI.h"
 #include "browse/ui/SearchDialogs.h"
 #include "cursor/CursorFixtures.h"
@@ -122,4 +131,86 @@ TEST_F(FileBrowserWindow, DoubleClickIsEnterWithAutoFullScreen) {
             QCoreApplication::processEvents();
         }
     }
+}
+
+// Add to Favorites on File Browser windows of folders named with "&", "|", Cyrillic and CJK:
+// the dialog and the question that follows for the same folder show the window's name as typed.
+TEST_F(FileBrowserWindow, AddToFavoritesShowsTheNameAsTyped) {
+    g_astrFavorites.clear();
+    for (const char* typed : {"R&D x", "a|b", "Привет Мир", "漢字 フォルダ"}) {
+        const QString name = QString::fromUtf8(typed);
+        SCOPED_TRACE(name.toStdString());
+        const std::filesystem::path folder = box.dir / orv::QStringToPath(name);
+        std::filesystem::create_directories(folder);
+        g_settings.ActualDir.clear();
+        g_settings.ActualPath = apptest::Q(folder);
+        ASSERT_TRUE(box.Frame().RouteCommand(32908));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(box.DocsAt(kTplExplorer).empty());
+        auto* browser = dynamic_cast<CExplorerView*>(box.DocsAt(kTplExplorer).back()->GetFirstView());
+        ASSERT_NE(browser, nullptr);
+        // The window is named after the folder once it lists it.
+        ASSERT_TRUE(browsetest::RunSteps(*browser, [&] { return browser->GetDocument()->GetTitle().contains(name); }));
+        const QString title = browser->GetDocument()->GetTitle();
+
+        // The text as the label shows it: "&&" is one "&", a single "&" marks the next letter.
+        QString shown;
+        SetModalDialogHook([&](CVtDialog& d) {
+            ASSERT_EQ(d.GetTemplateId(), 1201);
+            shown = d.GetDlgItemText(5696);
+            shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+            QTest::mouseClick(static_cast<QAbstractButton*>(d.GetDlgItem(IDOK)), Qt::LeftButton);
+        });
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32892));
+        EXPECT_TRUE(shown.contains('"' + title + '"')) << shown.toStdString();
+
+        box.prompts.messages.clear();
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32892));
+        SetModalDialogHook({});
+        ASSERT_EQ(box.prompts.messages.size(), 1);
+        EXPECT_TRUE(box.prompts.messages.front().contains('\'' + title + '\'')) << box.prompts.messages.front().toStdString();
+    }
+    g_astrFavorites.clear();
+}
+
+// A picture open in a window follows its file renamed in the File Browser: the window takes the
+// new name and saves into the renamed file.
+TEST_F(FileBrowserWindow, AnOpenPictureFollowsItsFileRenamedHere) {
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    const QString old = apptest::Q(shown / "pic.png"), renamed = apptest::Q(shown / "Blue Pic.png");
+    ASSERT_TRUE(picture.save(old));
+    ASSERT_TRUE(box.Frame().RouteCommand(33115));  // Refresh: the list shows the new file
+    ASSERT_TRUE(browsetest::RunSteps(*view, [&] { return view->List()->FindRowByName("pic.png") >= 0; }));
+    CDocument* doc = box.app->OpenDocumentFile(old);
+    ASSERT_NE(doc, nullptr);
+
+    box.Frame().MdiArea()->setActiveSubWindow(frame);
+    view->List()->SelectRow(view->List()->FindRowByName("pic.png"), true);
+    view->FocusList();
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33124));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* edit : view->List()->CurrentView()->findChildren<QLineEdit*>())
+        if (edit->isVisible()) editor = edit;
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Blue Pic.png");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QFileInfo::exists(renamed));
+    ASSERT_FALSE(QFileInfo::exists(old));
+    EXPECT_EQ(doc->GetPathName(), renamed);
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("Blue Pic.png"));
+    // Ctrl+S in the picture's window.
+    CView* pictureView = doc->GetFirstView();
+    ASSERT_NE(pictureView, nullptr);
+    box.Frame().MdiArea()->setActiveSubWindow(pictureView->GetParentFrame());
+    pictureView->setFocus();
+    doc->SetModifiedFlag(true);
+    QTest::keyClick(pictureView, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_EQ(QImage(renamed).size(), QSize(8, 8));
+    doc->OnCloseDocument();
 }

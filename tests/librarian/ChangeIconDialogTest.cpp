@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -91,4 +93,23 @@ TEST(ChangeIconDialog, MacintoshFilesShowTheirIcons) {
         QTest::keyClicks(edit, path);
         EXPECT_EQ(list->count(), c.icons) << c.name;
     }
+}
+
+// A file chosen with "..." is kept as it is named: its icons are listed and it is the choice.
+TEST(ChangeIconDialog, AFileChosenWithBrowseKeepsItsName) {
+    BarSandbox box;
+    const QString ico = IconFile(box, 1);
+    const QString named = box.Path("My Icons.ICO");
+    ASSERT_TRUE(QFile::rename(ico, named));
+    box.prompts.openFilesAnswer = {named};
+    CDialChangeIcon dialog;
+    ASSERT_TRUE(dialog.Create());
+    auto* list = dialog.findChild<QListWidget*>();
+    ASSERT_TRUE(list);
+    QTest::mouseClick(static_cast<QAbstractButton*>(dialog.GetDlgItem(5044)), Qt::LeftButton);
+    EXPECT_EQ(dialog.GetDlgItemText(5267), named);
+    EXPECT_EQ(list->count(), 1);
+    QTest::mouseClick(static_cast<QAbstractButton*>(dialog.GetDlgItem(IDOK)), Qt::LeftButton);
+    EXPECT_EQ(dialog.m_strIconFile, named);
+    EXPECT_EQ(dialog.m_nIconIndex, 0);
 }

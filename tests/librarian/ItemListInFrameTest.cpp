@@ -17,6 +17,9 @@
 #include "browse/FileSearch.h"
 #include "browse/ui/ExplorerView.h"
 #include "cursor/CursorFixtures.h"
+#include "cursor/CursorObject.h"
+#include "library/AnyFileCursors.h"
+#include "ui/VtDialog.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorEditorKinds.h"
 #include "editor/CursorView.h"
@@ -516,4 +519,138 @@ TEST_F(FrameWithItems, CursorDragsHighlightTheLibraryNodeUnderTheMouse) {
     EXPECT_EQ(tree->DropHighlight(), nullptr);
     QTest::mouseRelease(port, Qt::LeftButton, {}, away);
     EXPECT_EQ(libtest::CursorNames(list), std::vector<std::string>{"p"});
+}
+
+// Alt+Enter shows the properties and nothing else: in the list the item's sheet, in the tree the
+// folder's information; no window opens once they are closed.
+TEST_F(FrameWithItems, AltEnterShowsThePropertiesAndOpensNothing) {
+    QMdiArea* area = box.Frame().MdiArea();
+    const qsizetype before = area->subWindowList().size();
+    Select("a.cur");
+    bool sheetShown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* sheet = qobject_cast<CItemPropertySheet*>(QApplication::activeModalWidget());
+        sheetShown = sheet != nullptr;
+        if (sheet) QTest::keyClick(sheet, Qt::Key_Escape);
+    });
+    QTest::keyClick(Items(), Qt::Key_Return, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheetShown);
+    EXPECT_EQ(area->subWindowList().size(), before);
+
+    bar->Tree()->setFocus();
+    const qsizetype told = box.prompts.messages.size();
+    QTest::keyClick(bar->Tree(), Qt::Key_Return, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.prompts.messages.size(), told + 1);
+    EXPECT_EQ(area->subWindowList().size(), before);
+    EXPECT_EQ(bar->Tree()->GetSelectedPath(), folder);
+}
+
+// Ctrl+A in a plain folder selects every file, never the folders.
+TEST_F(FrameWithItems, CtrlASelectsEveryFileOfAFolder) {
+    Select("a.cur");
+    QTest::keyClick(Items(), Qt::Key_A, Qt::ControlModifier);
+    std::vector<std::string> selected;
+    for (int row : bar->FileList()->SelectedRows())
+        selected.push_back(bar->FileList()->Model()->Element(row)->m_strName);
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"a.cur", "b.cur", "set.cul"}));
+    EXPECT_TRUE(Items()->hasFocus() || QApplication::focusWidget() == Items());
+}
+
+// A cursor open in a window follows the renames and moves of its file: after Rename Several
+// Files, an in-place rename and a cut and paste, the window's title is the new name and Ctrl+S
+// writes the edit into the file where it now is; the old name is not written again.
+TEST_F(FrameWithItems, AnOpenCursorWindowFollowsRenamesAndMovesOfItsFile) {
+    enum How { Series, InPlace, CutPaste };
+    struct Case {
+        How how;
+        const char* moved;  // where a.cur is afterwards, under the shown folder
+    } const cases[] = {{Series, "Arrow1.cur"}, {InPlace, "arrow.cur"}, {CutPaste, "Sub/a.cur"}};
+    g_settings.RenameAddZeros = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moved);
+        ASSERT_TRUE(itemlisttest::WriteCursor(folder + "/a.cur", 1));
+        ASSERT_TRUE(itemlisttest::WriteCursor(folder + "/b.cur", 2));
+        Show(folder);
+        auto* doc = dynamic_cast<CCursorDoc*>(box.app->OpenDocumentFile(folder + "/a.cur"));
+        ASSERT_TRUE(doc);
+        auto* view = dynamic_cast<CCursorView*>(doc->GetFirstView());
+        ASSERT_TRUE(view);
+
+        if (c.how == Series) {
+            Select("a.cur");
+            QTest::keyClick(Items(), Qt::Key_A, Qt::ControlModifier);  // a.cur, b.cur and set.cul
+            SetModalDialogHook([](CVtDialog& d) {
+                QWidget* name = d.GetDlgItem(5304);
+                ASSERT_TRUE(name);
+                name->setFocus();
+                static_cast<QLineEdit*>(name)->selectAll();
+                QTest::keyClicks(name, "Arrow");
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            QTest::keyClick(Items(), Qt::Key_F6);
+            SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+        } else if (c.how == InPlace) {
+            Select("a.cur");
+            QTest::keyClick(Items(), Qt::Key_F6);
+            QLineEdit* editor = RenameEditor();
+            ASSERT_TRUE(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, "arrow.cur");
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            Select("a.cur");
+            QTest::keyClick(Items(), Qt::Key_X, Qt::ControlModifier);
+            Show(folder + "/Sub");
+            Items()->setFocus();
+            QTest::keyClick(Items(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QCoreApplication::processEvents();
+        const QString moved = folder + "/" + c.moved;
+        ASSERT_TRUE(QFileInfo::exists(moved));
+        ASSERT_FALSE(QFileInfo::exists(folder + "/a.cur"));
+        EXPECT_EQ(doc->GetPathName(), moved);
+        EXPECT_EQ(doc->GetTitle(), QFileInfo(moved).fileName());
+
+        doc->m_arrImages.push_back(std::make_unique<CCursorObject>(32, 48, 48, false, true));
+        doc->SetModifiedFlag(true);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_FALSE(QFileInfo::exists(folder + "/a.cur"));
+        IconGroupArray groups;
+        LoadCursorsFromFile(groups, orv::QStringToPath(moved));
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups.front()->GetImageCount(), 2);
+
+        doc->OnCloseDocument();
+        apptest::FlushDeletes();
+        for (const QString& left : {moved, folder + "/b.cur", folder + "/Arrow2.cur", folder + "/Arrow3.cul"})
+            QFile::remove(left);
+        if (c.how == Series) ASSERT_TRUE(libuitest::WriteLibrary(folder + "/set.cul", libuitest::Named({"x", "y"})));
+    }
+}
+
+// Esc with the focus in the librarian hides it; the active document window stays the active
+// one and takes the focus, whichever window is behind it.
+TEST_F(FrameWithItems, EscInTheLibrarianKeepsTheActiveWindow) {
+    QMdiArea* area = box.Frame().MdiArea();
+    ASSERT_TRUE(box.app->OpenDocumentFile(folder + "/b.cur"));
+    Items()->setFocus();
+    QTest::keyClick(Items(), Qt::Key_E, Qt::ControlModifier);  // a File Browser, the active window
+    QCoreApplication::processEvents();
+    QMdiSubWindow* browser = area->activeSubWindow();
+    ASSERT_TRUE(browser);
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    Select("a.cur");
+    ASSERT_TRUE(Items()->hasFocus());
+    ASSERT_EQ(area->activeSubWindow(), browser);
+    QTest::keyClick(Items(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isVisibleTo(&box.Frame()));
+    EXPECT_EQ(area->activeSubWindow(), browser);
+    EXPECT_TRUE(browser->isAncestorOf(QApplication::focusWidget()));
 }

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QToolBar>
 
@@ -17,7 +19,13 @@
 #include "app/FrameRouting.h"
 #include "bars/MenuResource.h"
 #include "bars/PopupMenus.h"
+#include "cursor/CursorFixtures.h"
 #include "desktop/ExternalEditors.h"
+#include "librarian/ChangeIconDialogs.h"
+#include "library/BlankDll.h"
+#include "library/ResourceUpdate.h"
+#include "librarian/core/DesktopIni.h"
+#include "settings/AppSettings.h"
 #include "librarian/LibrarianTestSupport.h"
 #include "platform/CommandRouter.h"
 #include "platform/ResourceStoreQt.h"
@@ -115,7 +123,70 @@ struct LibrarianMenus : ::testing::Test {
     }
 };
 
+// A DLL with `count` icons, each one 32 x 32 PNG image of its own pattern.
+bool WriteIconModule(const QString& path, int count) {
+    const std::vector<uint8_t> blank = orv::MakeBlankDll();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(blank.data()), qint64(blank.size())) != qint64(blank.size()))
+        return false;
+    file.close();
+    ResourceUpdateHandle update = CallBeginUpdateResource(orv::QStringToPath(path), true);
+    if (!update) return false;
+    for (int i = 1; i <= count; ++i) {
+        const std::vector<uint8_t> png = cursortest::EncodePng(32, 32, cursortest::PatternRgba(32, 32, uint32_t(i)));
+        const uint32_t size = uint32_t(png.size());
+        const uint8_t group[] = {0, 0, 1, 0, 1, 0, 32, 32, 0, 0, 1, 0, 32, 0, uint8_t(size), uint8_t(size >> 8),
+                                 uint8_t(size >> 16), uint8_t(size >> 24), uint8_t(i), 0};
+        if (!CallUpdateResource(update, orv::ResourceId(3), orv::ResourceId(i), 0, png.data(), size) ||
+            !CallUpdateResource(update, orv::ResourceId(14), orv::ResourceId(i), 0, group, sizeof group))
+            return false;
+    }
+    return CallEndUpdateResource(update, false);
+}
+
 }  // namespace
+
+// Change Icon starts on the icon the folder or the trash wears: OK without touching anything
+// keeps it, for a folder (desktop.ini) and for both trash icons (settings).
+TEST_F(LibrarianMenus, ChangeIconStartsOnTheCurrentIconAndOkKeepsIt) {
+    const QString module = g_strLibrarianRoot + "icons.dll";
+    ASSERT_TRUE(WriteIconModule(module, 16));
+    ASSERT_EQ(ReadIconsOfFile(module).size(), 16u);
+    ASSERT_TRUE(orv::librarian::SetFolderIcon(orv::ToStdString(folder + "/Sub"), orv::ToStdString(module), 14));
+    g_settings.EmptyTrashDirIconFileName = g_settings.FullTrashDirIconFileName = module;
+    g_settings.EmptyTrashDirIconIndex = 9;
+    g_settings.FullTrashDirIconIndex = 11;
+
+    // The trash asks which icon first: the button of the case, then OK as it opened.
+    int trashButton = 0;
+    std::vector<int> shownRows;
+    SetModalDialogHook([&](CVtDialog& d) {
+        if (d.GetTemplateId() == 1247) {
+            QTest::mouseClick(static_cast<QAbstractButton*>(d.GetDlgItem(trashButton)), Qt::LeftButton);
+            return;
+        }
+        ASSERT_EQ(d.GetTemplateId(), 1246);
+        auto* list = qobject_cast<QListWidget*>(d.GetDlgItem(5382));
+        ASSERT_TRUE(list);
+        shownRows.push_back(list->currentRow());
+        QTest::mouseClick(static_cast<QAbstractButton*>(d.GetDlgItem(IDOK)), Qt::LeftButton);
+    });
+    Show(folder + "/Sub");
+    TreeMenu(bar->Tree()->SelectedItem(), [](QMenu& menu) { Trigger(menu, 32819); });
+    const orv::librarian::FolderIcon icon = orv::librarian::GetFolderIcon(orv::ToStdString(folder + "/Sub"));
+    EXPECT_EQ(icon.file, orv::ToStdString(module));
+    EXPECT_EQ(icon.index, 14);
+    for (const int button : {5320, 5339}) {
+        trashButton = button;
+        TreeMenu(bar->Tree()->TrashItem(), [](QMenu& menu) { Trigger(menu, 32819); });
+    }
+    SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+    EXPECT_EQ(shownRows, (std::vector<int>{14, 9, 11}));
+    EXPECT_EQ(g_settings.EmptyTrashDirIconIndex, 9);
+    EXPECT_EQ(g_settings.FullTrashDirIconIndex, 11);
+    EXPECT_EQ(g_settings.EmptyTrashDirIconFileName, module);
+}
 
 // Each of the four pop-ups, opened by a right click, holds the librarian's own commands for what
 // was clicked; their entries do what they say.
@@ -141,9 +212,20 @@ TEST_F(LibrarianMenus, EachRightClickShowsTheLibrariansOwnCommands) {
         Trigger(menu, 33388);
     });
     EXPECT_EQ(Ids(onItem), (std::vector<int>{33038, 33037, 32806, 32837, 32834, 33066, 33388, 33125, 32842, 33338,
-                                             33341, 33340, 33309, 33187, 32980}));
-    for (int id : {33038, 32834, 32837, 33388, 33125, 32842, 33309, 32980}) EXPECT_TRUE(Enabled(onItem, id)) << id;
+                                             33341, 33340, 33309, 33306, 33187, 32980}));
+    for (int id : {33038, 32834, 32837, 33388, 33125, 32842, 33309, 33306, 32980})
+        EXPECT_TRUE(Enabled(onItem, id)) << id;
     EXPECT_EQ(QApplication::clipboard()->text(), folder + "/a.cur") << "Copy Pathname";
+    // Create Cursor Snapshot... of the one selected cursor file asks for the options of a static
+    // cursor's snapshot.
+    int asked = 0;
+    SetModalDialogHook([&](CVtDialog& d) {
+        asked = d.GetTemplateId();
+        static_cast<QDialog&>(d).reject();
+    });
+    ListMenu("a.cur", [](QMenu& menu) { Trigger(menu, 33306); });
+    SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+    EXPECT_EQ(asked, 1415);
 
     // Delete... of the folder menu sends the folder itself into Deleted Items.
     Show(folder + "/Sub");

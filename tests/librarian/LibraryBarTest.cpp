@@ -97,8 +97,8 @@ TEST(LibraryBar, KeyTable) {
         {false, Qt::Key_F6, Qt::ControlModifier, {}, true},
         {false, Qt::Key_Tab, Qt::ControlModifier, {}, true},
         {false, Qt::Key_Escape, Qt::NoModifier, {33254}, false},
-        {false, Qt::Key_Return, Qt::AltModifier, {32980}, false},
-        {true, Qt::Key_Return, Qt::AltModifier, {33110}, false},
+        {false, Qt::Key_Return, Qt::AltModifier, {32980}, true},
+        {true, Qt::Key_Return, Qt::AltModifier, {33110}, true},
     };
     bar.record = true;
     for (const Case& c : cases) {

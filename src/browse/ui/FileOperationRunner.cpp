@@ -17,6 +17,7 @@
 
 #include "settings/AppGlobals.h"
 #include "platform/QtConvert.h"
+#include "platform/core/PathMoves.h"
 #include "platform/core/StringTable.h"
 #include "settings/AppTexts.h"
 #include "ui/MessageBox.h"
@@ -162,7 +163,11 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& pat
     if (!progress.m_finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     dialog.close();
-    if (placed) *placed = progress.TakePlaced();
+    std::vector<std::pair<std::string, std::string>> done = progress.TakePlaced();
+    // Open windows of moved files save where the files went.
+    if (move)
+        for (const auto& [from, to] : done) NotifyPathMoved(from, to);
+    if (placed) *placed = std::move(done);
     ReportFailedItems(progress.TakeErrors(), move);
     return result;
 }

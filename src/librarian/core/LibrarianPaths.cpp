@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/core/PathMoves.h"
 #include "util/FileUtils.h"
 
 namespace orv::librarian {
@@ -142,8 +143,10 @@ bool RenameEntry(const std::string& from, const std::string& to) {
     if (from == to) return true;
     // A change of letter case on a file system that ignores case: the target "exists" as the
     // source itself, and a plain rename is the only way.
-    if (IsSameExistingFile(from, to)) return std::rename(from.c_str(), to.c_str()) == 0;
-    return MoveFileNoReplace(from, to);
+    const bool renamed =
+        IsSameExistingFile(from, to) ? std::rename(from.c_str(), to.c_str()) == 0 : MoveFileNoReplace(from, to);
+    if (renamed) NotifyPathMoved(from, to);
+    return renamed;
 }
 
 bool IsSameOrBelow(const std::string& folder, const std::string& ancestor) {
