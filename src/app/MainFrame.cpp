@@ -231,35 +231,41 @@ void CMainFrame::CreateMenus(int menuId) {
         });
     keys->SetTables({{MenuShortcuts(own), menuId != 1}, {MenuShortcuts(main), false}, {CFrameKeys::FrameOnlyKeys(), true}});
     QMenuBar* bar = m_pMenuBar ? static_cast<QMenuBar*>(m_pMenuBar) : menuBar();
-    // clear() keeps the old pop-ups alive as the bar's children: they go with their entries.
-    QList<QMenu*> old;
-    for (QAction* action : bar->actions())
-        if (QMenu* menu = action->menu()) old << menu;
+    const ActionForId actionFor = [this, keyed = MenuShortcuts(entries)](int id, const QString& text, const QString& shortcut) {
+        QAction* action = m_pActions->Action(id, text, shortcut);
+        // The key shown is the one this menu bar gives (none when it gives none).
+        if (std::none_of(keyed.begin(), keyed.end(), [id](const auto& k) { return k.second == id; }))
+            action->setShortcut(QKeySequence());
+        return action;
+    };
+    // The pop-ups of each menu kind are made once and live as long as the bar: a command chosen
+    // from one may still be running (its dialog up) when the active window changes, and Qt goes
+    // on using the pop-up once the command returns. clear() keeps them as the bar's children.
     bar->clear();
-    for (QMenu* menu : old) menu->deleteLater();
-    BuildMenuBar(
-        bar, entries,
-        [this, keyed = MenuShortcuts(entries)](int id, const QString& text, const QString& shortcut) {
-            QAction* action = m_pActions->Action(id, text, shortcut);
-            // The key shown is the one this menu bar gives (none when it gives none).
-            if (std::none_of(keyed.begin(), keyed.end(), [id](const auto& k) { return k.second == id; }))
-                action->setShortcut(QKeySequence());
-            return action;
-        },
-        [this](QMenu* menu, int firstId) {
-            if (g_pApp && g_pApp->MruManager().FindList(firstId)) {
-                // The placeholder item's text of the menu resource stands for an empty list.
-                const QString emptyText = menu->actions().isEmpty() ? QString() : menu->actions().first()->text();
-                connect(menu, &QMenu::aboutToShow, this, [this, menu, firstId, emptyText] {
-                    CMruFileList* list = g_pApp->MruManager().FindList(firstId);
-                    list->UpdateMenu(menu, [this](int id) { return m_pActions->Action(id); }, emptyText);
-                });
-            } else {
-                connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
-            }
-            // Rebuilt lists and owner-drawn items each time it opens.
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] { PrepareMenu(menu); });
-        });
+    const auto kept = m_menuSets.find(menuId);
+    if (kept != m_menuSets.end()) {
+        for (QMenu* menu : kept->second) bar->addMenu(menu);
+        // The actions are shared: they take this bar's texts and keys again.
+        ForEachMenuItem(entries, [&actionFor](const MenuEntry& e) { actionFor(e.id, e.text, e.shortcut); });
+        return;
+    }
+    BuildMenuBar(bar, entries, actionFor, [this](QMenu* menu, int firstId) {
+        if (g_pApp && g_pApp->MruManager().FindList(firstId)) {
+            // The placeholder item's text of the menu resource stands for an empty list.
+            const QString emptyText = menu->actions().isEmpty() ? QString() : menu->actions().first()->text();
+            connect(menu, &QMenu::aboutToShow, this, [this, menu, firstId, emptyText] {
+                CMruFileList* list = g_pApp->MruManager().FindList(firstId);
+                list->UpdateMenu(menu, [this](int id) { return m_pActions->Action(id); }, emptyText);
+            });
+        } else {
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
+        }
+        // Rebuilt lists and owner-drawn items each time it opens.
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { PrepareMenu(menu); });
+    });
+    QList<QMenu*>& set = m_menuSets[menuId];
+    for (QAction* action : bar->actions())
+        if (QMenu* menu = action->menu()) set << menu;
 }
 
 void CMainFrame::UpdateMenuActions(QMenu* menu) {
@@ -729,6 +735,9 @@ void CMainFrame::ShowLibrarian(bool show) {
 void CMainFrame::ReorganizeDesktop() { ReorganizeDesktopNow(m_pMdiArea); }
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
+    // No window is active while the program has lost the focus: the last active one still is
+    // the current one, and its menus stay.
+    if (!window && m_pMdiArea) window = m_pMdiArea->currentSubWindow();
     int menuId = 1;
     auto* frame = dynamic_cast<CMDIChildWnd*>(window);
     CDocument* doc = frame ? frame->GetActiveDocument() : nullptr;

@@ -171,3 +171,10 @@ void BuildMenuBar(QMenuBar* bar, const std::vector<MenuEntry>& entries, const Ac
         if (onPopup) onPopup(sub, FirstItemId(e));
     }
 }
+
+void ForEachMenuItem(const std::vector<MenuEntry>& entries, const std::function<void(const MenuEntry&)>& item) {
+    for (const MenuEntry& e : entries) {
+        if (e.IsPopup()) ForEachMenuItem(e.children, item);
+        else if (!e.separator) item(e);
+    }
+}

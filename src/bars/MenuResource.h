@@ -48,3 +48,5 @@ void BuildMenuBar(QMenuBar* bar, const std::vector<MenuEntry>& entries, const Ac
                   const PopupCreated& onPopup = {});
 void BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries, const ActionForId& actionFor,
                const PopupCreated& onPopup = {});
+// Calls `item` for every command item of the entries, pop-ups included, in menu order.
+void ForEachMenuItem(const std::vector<MenuEntry>& entries, const std::function<void(const MenuEntry&)>& item);
