@@ -2,6 +2,7 @@
 #include "notices/Notices.h"
 #include "fullscreen/FullScreenWnd.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -284,7 +285,20 @@ void CMainFrame::CreateMainToolBar() {
     m_pRecentBox->setInsertPolicy(QComboBox::NoInsert);
     m_pRecentBox->setMinimumContentsLength(40);
     m_pRecentBox->setObjectName(QStringLiteral("RecentlyUsedBox"));
-    connect(m_pRecentBox, &QComboBox::activated, this, [this](int index) { OpenRecentlyUsedEntry(m_pRecentBox->itemText(index)); });
+    // Enter acts on the text as typed: no completion is put into it.
+    m_pRecentBox->setCompleter(nullptr);
+    // The box also reports an entry as activated when the focus leaves it with that entry's text;
+    // only a choice in its drop-down list opens one. The list's click or key is seen here before
+    // the list acts on it.
+    m_pRecentBox->view()->installEventFilter(this);
+    m_pRecentBox->view()->viewport()->installEventFilter(this);
+    connect(m_pRecentBox, &QComboBox::activated, this, [this](int index) {
+        if (!m_bRecentListChoice) return;
+        m_bRecentListChoice = false;
+        // Opened once the list has finished with the click: the open may show dialogs and refills
+        // the box.
+        QTimer::singleShot(0, this, [this, entry = m_pRecentBox->itemText(index)] { OpenRecentlyUsedEntry(entry); });
+    });
     // The keyboard reaches the box itself (it hands the keys to its edit directly), so Enter is
     // watched there.
     m_pRecentBox->installEventFilter(this);
@@ -292,6 +306,18 @@ void CMainFrame::CreateMainToolBar() {
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (m_pRecentBox && (watched == m_pRecentBox->view() || watched == m_pRecentBox->view()->viewport())) {
+        const bool choice = type == QEvent::MouseButtonRelease ||
+                            (type == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter));
+        if (choice) {
+            // Whatever the list makes of this event is a choice in it; it is done with it by the
+            // time queued calls run.
+            m_bRecentListChoice = true;
+            QTimer::singleShot(0, this, [this] { m_bRecentListChoice = false; });
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (m_pRecentBox && watched == m_pRecentBox && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -291,6 +291,7 @@ private:
     CLibrarianBarBase* m_pLibrarianBar = nullptr;
     QString m_strLastSyncedLocation;
     bool m_bTemporaryRecentEntry = false;
+    bool m_bRecentListChoice = false;  // the Recently Used list is handling a click or Enter
     bool m_bDestroyed = false;
 
     // The viewer, the list it steps through and its item there.

@@ -93,6 +93,7 @@ public:
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -357,6 +358,24 @@ inline bool ClickMenuCommand(CMainFrame& frame, int id) {
         return true;
     }
     return false;
+}
+
+// Chooses the entry of an editable combo box's drop-down list as the user does: the list opened,
+// then a click on the entry; false when the list has no such entry.
+inline bool ChooseFromDropDown(QComboBox* combo, const QString& text) {
+    const int row = combo->findText(text);
+    if (row < 0) return false;
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    const QModelIndex index = list->model()->index(row, combo->modelColumn(), list->rootIndex());
+    list->scrollTo(index);
+    // A click right after the list opened is taken for the end of the click that opened it.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QPoint at = list->visualRect(index).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    return true;
 }
 
 // The next program save dialog gets each name of `typed` in turn in its name box (after

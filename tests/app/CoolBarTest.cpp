@@ -541,15 +541,14 @@ TEST_F(CoolBarFrame, RecentlyUsedBoxOpensTypedNamesAndForgetsGoneFiles) {
     const QString gone = apptest::Q(box.dir / "gone.cur");
     g_astrRecentlyUsed = {gone, cursor};
     frame->FillRecentlyUsedCombo();
-    const int index = combo->findText(gone);
-    ASSERT_GE(index, 0);
+    ASSERT_GE(combo->findText(gone), 0);
     box.prompts.messages.clear();
     box.prompts.messageYesNoAnswer = kIdNo;
-    emit combo->activated(index);
+    ASSERT_TRUE(apptest::ChooseFromDropDown(combo, gone));
     EXPECT_EQ(box.prompts.messages, QStringList{AppFormat(55068, {gone})});
     EXPECT_EQ(g_astrRecentlyUsed.size(), 2);
     box.prompts.messageYesNoAnswer = kIdYes;
-    emit combo->activated(combo->findText(gone));
+    ASSERT_TRUE(apptest::ChooseFromDropDown(combo, gone));
     EXPECT_EQ(g_astrRecentlyUsed, QStringList{cursor});
     EXPECT_EQ(combo->findText(gone), -1);
     EXPECT_TRUE(box.prompts.asked.filter("notfound").isEmpty()) << "no new cursor offered for it";
