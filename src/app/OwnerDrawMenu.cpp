@@ -18,6 +18,7 @@
 #include "ui/ScreenInfo.h"
 #include "ui/ToolBarEx.h"
 #include "ui/UiResources.h"
+#include "bars/MenuResource.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ void RebuildEditorList(QMenu* menu, int first) {
         return;
     }
     for (int i = 0; i < g_astrEditorNames.size(); ++i) {
-        QString text = g_astrEditorNames[i] + QStringLiteral("...");
+        QString text = MenuItemName(g_astrEditorNames[i]) + QStringLiteral("...");
         if (i == 0) text += QStringLiteral("\tCtrl+Enter");
         make(first + i, text);
     }

@@ -178,3 +178,5 @@ void ForEachMenuItem(const std::vector<MenuEntry>& entries, const std::function<
         else if (!e.separator) item(e);
     }
 }
+
+QString MenuItemName(QString name) { return name.replace(QLatin1Char('&'), QLatin1String("&&")); }

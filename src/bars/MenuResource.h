@@ -28,6 +28,10 @@ struct MenuEntry {
 
 std::vector<MenuEntry> ParseMenuText(const QString& text);
 
+// A name (a document, a file, a program) shown as a menu item's text as it is written: its '&'
+// is no mnemonic.
+QString MenuItemName(QString name);
+
 // The menu resource `id`; empty when there is none.
 std::vector<MenuEntry> LoadMenuResource(int id);
 

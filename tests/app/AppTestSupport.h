@@ -302,9 +302,9 @@ public:
     static QByteArray CursorBytes(bool animated);
 };
 
-// The action of a command in the main frame's menu bar as it stands for the active window,
-// brought up to date as when its menu opens; null when no menu holds it.
-inline QAction* MenuAction(CMainFrame& frame, int id) {
+// The menu of the main frame's menu bar, as it stands for the active window, that holds a
+// command, brought up to date as when it opens; null when no menu holds it.
+inline QMenu* MenuHolding(CMainFrame& frame, int id) {
     std::vector<QMenu*> menus;
     for (QAction* top : frame.MenuBar()->actions())
         if (top->menu()) menus.push_back(top->menu());
@@ -318,9 +318,19 @@ inline QAction* MenuAction(CMainFrame& frame, int id) {
             }
             if (a->property(CCommandRouter::kCommandIdProperty).toInt() != id) continue;
             emit menu->aboutToShow();
-            return a;
+            return menu;
         }
     }
+    return nullptr;
+}
+
+// The action of a command in the main frame's menu bar as it stands for the active window,
+// brought up to date as when its menu opens; null when no menu holds it.
+inline QAction* MenuAction(CMainFrame& frame, int id) {
+    QMenu* menu = MenuHolding(frame, id);
+    if (!menu) return nullptr;
+    for (QAction* a : menu->actions())
+        if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id) return a;
     return nullptr;
 }
 

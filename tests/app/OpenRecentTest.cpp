@@ -11,27 +11,11 @@ namespace {
 
 // The files File > Open Recent lists, as the menu shows them when it opens.
 QStringList OpenRecentEntries(CMainFrame& frame) {
-    if (!apptest::MenuAction(frame, 33900)) return {};  // opens the list's menu
-    std::vector<QMenu*> menus;
-    for (QAction* top : frame.MenuBar()->actions())
-        if (top->menu()) menus.push_back(top->menu());
-    while (!menus.empty()) {
-        QMenu* menu = menus.back();
-        menus.pop_back();
-        const QList<QAction*> items = menu->actions();
-        QStringList paths;
-        bool recent = false;
-        for (QAction* a : items) {
-            if (a->menu()) menus.push_back(a->menu());
-            const int id = a->property(CCommandRouter::kCommandIdProperty).toInt();
-            if (id >= 33900 && id < 33920) {
-                recent = true;
-                if (a->isEnabled()) paths << a->statusTip();
-            }
-        }
-        if (recent) return paths;
-    }
-    return {};
+    QStringList paths;
+    if (QMenu* menu = apptest::MenuHolding(frame, 33900))
+        for (QAction* a : menu->actions())
+            if (a->isEnabled()) paths << a->statusTip();
+    return paths;
 }
 
 }  // namespace
