@@ -215,8 +215,12 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
         // The file the document read, which the Load Error prompt may have changed.
         if (sourceUrl.isEmpty() && !doc->GetPathName().isEmpty()) path = doc->GetPathName();
         AddToRecentlyUsed(sourceUrl.isEmpty() ? path : sourceUrl);
-        if ((!fromLibrarian && sourceUrl.isEmpty()) || kind == FILEKIND_CUR || kind == FILEKIND_ANI ||
-            kind == FILEKIND_CUL)
+        // A library kept in the librarian's folders is reached from there, not from the
+        // recent-file list (as the library document itself decides when it takes its path).
+        const bool librarianLibrary = kind == FILEKIND_CUL && IsInLibrarianLocation(path);
+        if (((!fromLibrarian && sourceUrl.isEmpty()) || kind == FILEKIND_CUR || kind == FILEKIND_ANI ||
+             kind == FILEKIND_CUL) &&
+            !librarianLibrary)
             AddToRecentFileList(path);
     }
     g_bDocWindowsChanged = true;

@@ -29,6 +29,7 @@
 #include "util/NewsHeadlines.h"
 #include "util/SystemFacts.h"
 #include "util/Texts.h"
+#include "bars/MenuResource.h"
 
 // ---------------------------------------------------------------------------------------------
 // Style of the bands' windows
@@ -360,9 +361,7 @@ QString NewsMenuItemText(const QString& line) {
     const auto number = static_cast<uint32_t>(NewsHeadlineNumber(f.number));
     QString text;
     if (g_adwUnreadNews.contains(number)) text += QStringLiteral("[NEW]");
-    text += QString::fromStdString(f.title);
-    // '&' in a title is no mnemonic.
-    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    text += MenuItemName(QString::fromStdString(f.title));
     text += QStringLiteral("|    ") + QString::fromStdString(FormatLongDate(f.date, true));
     return text;
 }

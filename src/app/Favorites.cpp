@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "settings/AppGlobals.h"
+#include "bars/MenuResource.h"
 
 void SplitAtLastBar(const QString& text, QString& name, QString& path) {
     name.clear();
@@ -77,8 +78,7 @@ void FillFavoritesMenu(QMenu* menu, const ActionForId& actionFor) {
     menu->addSeparator();
     const qsizetype count = std::min<qsizetype>(g_astrFavorites.size(), kFavoriteLastId - kFavoriteFirstId + 1);
     for (qsizetype i = 0; i < count; ++i) {
-        QString text = FavoriteName(g_astrFavorites[i]);
-        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QString text = MenuItemName(FavoriteName(g_astrFavorites[i]));
         // The owner-drawn menus show what follows the last '|' on the right: a closing bar keeps
         // a name's own bars in the name.
         if (text.contains(QLatin1Char('|'))) text += QLatin1Char('|');

@@ -2,6 +2,7 @@
 #include "notices/Notices.h"
 #include "fullscreen/FullScreenWnd.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -234,35 +235,41 @@ void CMainFrame::CreateMenus(int menuId) {
                      {MenuShortcuts(main), false},
                      {CFrameKeys::FrameOnlyKeys(), true}});
     QMenuBar* bar = m_pMenuBar ? static_cast<QMenuBar*>(m_pMenuBar) : menuBar();
-    // clear() keeps the old pop-ups alive as the bar's children: they go with their entries.
-    QList<QMenu*> old;
-    for (QAction* action : bar->actions())
-        if (QMenu* menu = action->menu()) old << menu;
+    const ActionForId actionFor = [this, keyed = MenuShortcuts(entries)](int id, const QString& text, const QString& shortcut) {
+        QAction* action = m_pActions->Action(id, text, shortcut);
+        // The key shown is the one this menu bar gives (none when it gives none).
+        if (std::none_of(keyed.begin(), keyed.end(), [id](const auto& k) { return k.second == id; }))
+            action->setShortcut(QKeySequence());
+        return action;
+    };
+    // The pop-ups of each menu kind are made once and live as long as the bar: a command chosen
+    // from one may still be running (its dialog up) when the active window changes, and Qt goes
+    // on using the pop-up once the command returns. clear() keeps them as the bar's children.
     bar->clear();
-    for (QMenu* menu : old) menu->deleteLater();
-    BuildMenuBar(
-        bar, entries,
-        [this, keyed = MenuShortcuts(entries)](int id, const QString& text, const QString& shortcut) {
-            QAction* action = m_pActions->Action(id, text, shortcut);
-            // The key shown is the one this menu bar gives (none when it gives none).
-            if (std::none_of(keyed.begin(), keyed.end(), [id](const auto& k) { return k.second == id; }))
-                action->setShortcut(QKeySequence());
-            return action;
-        },
-        [this](QMenu* menu, int firstId) {
-            if (g_pApp && g_pApp->MruManager().FindList(firstId)) {
-                // The placeholder item's text of the menu resource stands for an empty list.
-                const QString emptyText = menu->actions().isEmpty() ? QString() : menu->actions().first()->text();
-                connect(menu, &QMenu::aboutToShow, this, [this, menu, firstId, emptyText] {
-                    CMruFileList* list = g_pApp->MruManager().FindList(firstId);
-                    list->UpdateMenu(menu, [this](int id) { return m_pActions->Action(id); }, emptyText);
-                });
-            } else {
-                connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
-            }
-            // Rebuilt lists and owner-drawn items each time it opens.
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] { PrepareMenu(menu); });
-        });
+    const auto kept = m_menuSets.find(menuId);
+    if (kept != m_menuSets.end()) {
+        for (QMenu* menu : kept->second) bar->addMenu(menu);
+        // The actions are shared: they take this bar's texts and keys again.
+        ForEachMenuItem(entries, [&actionFor](const MenuEntry& e) { actionFor(e.id, e.text, e.shortcut); });
+        return;
+    }
+    BuildMenuBar(bar, entries, actionFor, [this](QMenu* menu, int firstId) {
+        if (g_pApp && g_pApp->MruManager().FindList(firstId)) {
+            // The placeholder item's text of the menu resource stands for an empty list.
+            const QString emptyText = menu->actions().isEmpty() ? QString() : menu->actions().first()->text();
+            connect(menu, &QMenu::aboutToShow, this, [this, menu, firstId, emptyText] {
+                CMruFileList* list = g_pApp->MruManager().FindList(firstId);
+                list->UpdateMenu(menu, [this](int id) { return m_pActions->Action(id); }, emptyText);
+            });
+        } else {
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuActions(menu); });
+        }
+        // Rebuilt lists and owner-drawn items each time it opens.
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { PrepareMenu(menu); });
+    });
+    QList<QMenu*>& set = m_menuSets[menuId];
+    for (QAction* action : bar->actions())
+        if (QMenu* menu = action->menu()) set << menu;
 }
 
 void CMainFrame::UpdateMenuActions(QMenu* menu) {
@@ -281,7 +288,20 @@ void CMainFrame::CreateMainToolBar() {
     m_pRecentBox->setInsertPolicy(QComboBox::NoInsert);
     m_pRecentBox->setMinimumContentsLength(40);
     m_pRecentBox->setObjectName(QStringLiteral("RecentlyUsedBox"));
-    connect(m_pRecentBox, &QComboBox::activated, this, [this](int index) { OpenRecentlyUsedEntry(m_pRecentBox->itemText(index)); });
+    // Enter acts on the text as typed: no completion is put into it.
+    m_pRecentBox->setCompleter(nullptr);
+    // The box also reports an entry as activated when the focus leaves it with that entry's text;
+    // only a choice in its drop-down list opens one. The list's click or key is seen here before
+    // the list acts on it.
+    m_pRecentBox->view()->installEventFilter(this);
+    m_pRecentBox->view()->viewport()->installEventFilter(this);
+    connect(m_pRecentBox, &QComboBox::activated, this, [this](int index) {
+        if (!m_bRecentListChoice) return;
+        m_bRecentListChoice = false;
+        // Opened once the list has finished with the click: the open may show dialogs and refills
+        // the box.
+        QTimer::singleShot(0, this, [this, entry = m_pRecentBox->itemText(index)] { OpenRecentlyUsedEntry(entry); });
+    });
     // The keyboard reaches the box itself (it hands the keys to its edit directly), so Enter is
     // watched there.
     m_pRecentBox->installEventFilter(this);
@@ -289,6 +309,18 @@ void CMainFrame::CreateMainToolBar() {
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (m_pRecentBox && (watched == m_pRecentBox->view() || watched == m_pRecentBox->view()->viewport())) {
+        const bool choice = type == QEvent::MouseButtonRelease ||
+                            (type == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter));
+        if (choice) {
+            // Whatever the list makes of this event is a choice in it; it is done with it by the
+            // time queued calls run.
+            m_bRecentListChoice = true;
+            QTimer::singleShot(0, this, [this] { m_bRecentListChoice = false; });
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (m_pRecentBox && watched == m_pRecentBox && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -732,6 +764,9 @@ void CMainFrame::ShowLibrarian(bool show) {
 void CMainFrame::ReorganizeDesktop() { ReorganizeDesktopNow(m_pMdiArea); }
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
+    // No window is active while the program has lost the focus: the last active one still is
+    // the current one, and its menus stay.
+    if (!window && m_pMdiArea) window = m_pMdiArea->currentSubWindow();
     int menuId = 1;
     auto* frame = dynamic_cast<CMDIChildWnd*>(window);
     CDocument* doc = frame ? frame->GetActiveDocument() : nullptr;

@@ -5,12 +5,14 @@
 // librarian bar and the documents; the hand-over of a second start's command line; and the
 // window's placement, kept across starts.
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "app/FrameRouting.h"
@@ -271,6 +273,8 @@ private:
     int m_nProgressDraws = 0;
 
     int m_nMenuId = 0;
+    // The menu bar's pop-ups of each menu resource, made on first use.
+    std::map<int, QList<QMenu*>> m_menuSets;
     CStatusBarEx* m_pStatusBar = nullptr;
     CMainToolBar* m_pMainToolBar = nullptr;
     CMyCoolBar* m_pCoolBar = nullptr;
@@ -287,6 +291,7 @@ private:
     CLibrarianBarBase* m_pLibrarianBar = nullptr;
     QString m_strLastSyncedLocation;
     bool m_bTemporaryRecentEntry = false;
+    bool m_bRecentListChoice = false;  // the Recently Used list is handling a click or Enter
     bool m_bDestroyed = false;
 
     // The viewer, the list it steps through and its item there.

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "platform/ProfileStore.h"
+#include "bars/MenuResource.h"
 
 CMruFileList::CMruFileList(int firstId, QString section, QString entryFormat, Filter filter, int size, int displayLength,
                            int numberingStart)
@@ -71,8 +72,7 @@ QString AbbreviatePath(const QString& path, int maxLength) {
 
 QString CMruFileList::MenuText(int index) const {
     const int n = (index + 1 + m_nStart) % 10;
-    QString name = AbbreviatePath(m_entries.value(index), m_nDisplayLength);
-    name.replace(QLatin1Char('&'), QLatin1String("&&"));
+    const QString name = MenuItemName(AbbreviatePath(m_entries.value(index), m_nDisplayLength));
     return QStringLiteral("&%1 %2").arg(n).arg(name);
 }
 

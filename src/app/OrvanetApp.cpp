@@ -313,14 +313,18 @@ int COrvanetApp::ExitInstance() {
         m_pMainFrame->OnDestroy();
         m_pDocManager->CloseAllDocuments();
     }
+    // The settings, with what the frame and the closed windows put into them, are written
+    // before the frame and its bars are torn down, so that nothing going wrong there loses them.
+    SaveSettings(SettingsEnv());
+    m_pMru->WriteAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_pMainFrame.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DeleteDrawTools();
     CDocument::SetRecentFileHook({});
+    // What the bars noted as they went (the librarian's last folder).
     SaveSettings(SettingsEnv());
     g_arrMediaTypes.clear();
-    m_pMru->WriteAll();
     g_dibNewProjectSource.Clear();
     g_dibNewProjectSourceCopy.Clear();
     g_hNewImageDib.Reset();

@@ -18,6 +18,7 @@
 #include "ui/ScreenInfo.h"
 #include "ui/ToolBarEx.h"
 #include "ui/UiResources.h"
+#include "bars/MenuResource.h"
 
 namespace {
 
@@ -230,7 +231,18 @@ void ConvertMenuToOwnerDraw(QMenu* menu) {
 namespace {
 
 void RebuildEditorList(QMenu* menu, int first) {
-    for (QAction* a : menu->actions()) menu->removeAction(a);
+    for (QAction* a : menu->actions()) {
+        menu->removeAction(a);
+        if (a->parent() == menu) delete a;  // the last stand-in for an empty list
+    }
+    if (g_astrEditorNames.isEmpty()) {
+        // The stand-in for an empty list is no command: no update pass enables it.
+        auto* none = new QAction(QStringLiteral("(empty)"), menu);
+        none->setProperty(CCommandRouter::kCommandIdProperty, first);
+        none->setEnabled(false);
+        menu->addAction(none);
+        return;
+    }
     CCommandActions* actions = GetCommandActions();
     const auto make = [&](int id, const QString& text) {
         QAction* a = actions ? actions->Action(id, text) : new QAction(text, menu);
@@ -240,12 +252,8 @@ void RebuildEditorList(QMenu* menu, int first) {
         menu->addAction(a);
         return a;
     };
-    if (g_astrEditorNames.isEmpty()) {
-        make(first, QStringLiteral("(empty)"))->setEnabled(false);
-        return;
-    }
     for (int i = 0; i < g_astrEditorNames.size(); ++i) {
-        QString text = g_astrEditorNames[i] + QStringLiteral("...");
+        QString text = MenuItemName(g_astrEditorNames[i]) + QStringLiteral("...");
         if (i == 0) text += QStringLiteral("\tCtrl+Enter");
         make(first + i, text);
     }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "bars/MenuResource.h"
 #include "platform/CommandRouter.h"
 #include "ui/FilteredCast.h"
 #include "ui/ScreenInfo.h"
@@ -444,7 +445,7 @@ void FillWindowMenu(QMenu* menu, QMdiArea* area) {
             QAction* sep = menu->addSeparator();
             sep->setProperty("mdiChild", true);
         }
-        auto* a = new QAction(QStringLiteral("&%1  %2").arg(n + 1).arg(w->windowTitle()), menu);
+        auto* a = new QAction(QStringLiteral("&%1  %2").arg(n + 1).arg(MenuItemName(w->windowTitle())), menu);
         a->setProperty("mdiChild", true);
         a->setProperty("mdiChildId", kFirstMdiChildId + n);
         a->setCheckable(true);

@@ -106,8 +106,13 @@ void MergeLevel(const std::vector<MenuEntry>& main, std::vector<MenuEntry>& own,
             }
         } else {
             const auto it = std::find_if(own.begin(), own.end(), [&](const MenuEntry& e) { return !e.separator && e.id == m.id; });
+            // An item the window's menu already shows under the same text (its own command of
+            // that name) is not brought in a second time.
+            const bool sameText = std::any_of(own.begin(), own.end(), [&](const MenuEntry& e) {
+                return !e.separator && PlainText(e.text).compare(PlainText(m.text), Qt::CaseInsensitive) == 0;
+            });
             if (it != own.end()) anchor = it - own.begin();
-            else if (std::find(present.begin(), present.end(), m.id) == present.end()) insert(m);
+            else if (!sameText && std::find(present.begin(), present.end(), m.id) == present.end()) insert(m);
         }
         separatorBefore = false;
     }
@@ -171,3 +176,12 @@ void BuildMenuBar(QMenuBar* bar, const std::vector<MenuEntry>& entries, const Ac
         if (onPopup) onPopup(sub, FirstItemId(e));
     }
 }
+
+void ForEachMenuItem(const std::vector<MenuEntry>& entries, const std::function<void(const MenuEntry&)>& item) {
+    for (const MenuEntry& e : entries) {
+        if (e.IsPopup()) ForEachMenuItem(e.children, item);
+        else if (!e.separator) item(e);
+    }
+}
+
+QString MenuItemName(QString name) { return name.replace(QLatin1Char('&'), QLatin1String("&&")); }

@@ -28,6 +28,10 @@ struct MenuEntry {
 
 std::vector<MenuEntry> ParseMenuText(const QString& text);
 
+// A name (a document, a file, a program) shown as a menu item's text as it is written: its '&'
+// is no mnemonic.
+QString MenuItemName(QString name);
+
 // The menu resource `id`; empty when there is none.
 std::vector<MenuEntry> LoadMenuResource(int id);
 
@@ -48,3 +52,5 @@ void BuildMenuBar(QMenuBar* bar, const std::vector<MenuEntry>& entries, const Ac
                   const PopupCreated& onPopup = {});
 void BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries, const ActionForId& actionFor,
                const PopupCreated& onPopup = {});
+// Calls `item` for every command item of the entries, pop-ups included, in menu order.
+void ForEachMenuItem(const std::vector<MenuEntry>& entries, const std::function<void(const MenuEntry&)>& item);

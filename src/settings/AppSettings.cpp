@@ -237,3 +237,8 @@ void SaveSettings(const SettingsEnvironment& env) {
     WriteList(app, QStringLiteral("CoolBarList"), g_astrRecentlyUsed);
     WriteList(app, QStringLiteral("FavoriteList"), g_astrFavorites);
 }
+
+bool IsInLibrarianLocation(const QString& path) {
+    const QString& location = g_settings.LibrarianLocation;
+    return !location.isEmpty() && path.left(location.size()).compare(location, Qt::CaseInsensitive) == 0;
+}

@@ -164,3 +164,7 @@ uint32_t ParseColourString(const QString& text);
 // taken as it stands, anything else gives <documents>/Vantrel Librarian/. An empty location is
 // replaced by that default path (without the final '/').
 QString ComputeLibrarianRoot(QString& location, const QString& documentsFolder);
+
+// True when the path lies under the librarian location (LibrarianLocation, compared without
+// regard to case over its length): such files stay out of the recent-file list.
+bool IsInLibrarianLocation(const QString& path);

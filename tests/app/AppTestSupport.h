@@ -93,6 +93,7 @@ public:
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -301,9 +302,9 @@ public:
     static QByteArray CursorBytes(bool animated);
 };
 
-// The action of a command in the main frame's menu bar as it stands for the active window,
-// brought up to date as when its menu opens; null when no menu holds it.
-inline QAction* MenuAction(CMainFrame& frame, int id) {
+// The menu of the main frame's menu bar, as it stands for the active window, that holds a
+// command, brought up to date as when it opens; null when no menu holds it.
+inline QMenu* MenuHolding(CMainFrame& frame, int id) {
     std::vector<QMenu*> menus;
     for (QAction* top : frame.MenuBar()->actions())
         if (top->menu()) menus.push_back(top->menu());
@@ -317,9 +318,19 @@ inline QAction* MenuAction(CMainFrame& frame, int id) {
             }
             if (a->property(CCommandRouter::kCommandIdProperty).toInt() != id) continue;
             emit menu->aboutToShow();
-            return a;
+            return menu;
         }
     }
+    return nullptr;
+}
+
+// The action of a command in the main frame's menu bar as it stands for the active window,
+// brought up to date as when its menu opens; null when no menu holds it.
+inline QAction* MenuAction(CMainFrame& frame, int id) {
+    QMenu* menu = MenuHolding(frame, id);
+    if (!menu) return nullptr;
+    for (QAction* a : menu->actions())
+        if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id) return a;
     return nullptr;
 }
 
@@ -357,6 +368,24 @@ inline bool ClickMenuCommand(CMainFrame& frame, int id) {
         return true;
     }
     return false;
+}
+
+// Chooses the entry of an editable combo box's drop-down list as the user does: the list opened,
+// then a click on the entry; false when the list has no such entry.
+inline bool ChooseFromDropDown(QComboBox* combo, const QString& text) {
+    const int row = combo->findText(text);
+    if (row < 0) return false;
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    const QModelIndex index = list->model()->index(row, combo->modelColumn(), list->rootIndex());
+    list->scrollTo(index);
+    // A click right after the list opened is taken for the end of the click that opened it.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QPoint at = list->visualRect(index).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    return true;
 }
 
 // The next program save dialog gets each name of `typed` in turn in its name box (after

@@ -541,15 +541,14 @@ TEST_F(CoolBarFrame, RecentlyUsedBoxOpensTypedNamesAndForgetsGoneFiles) {
     const QString gone = apptest::Q(box.dir / "gone.cur");
     g_astrRecentlyUsed = {gone, cursor};
     frame->FillRecentlyUsedCombo();
-    const int index = combo->findText(gone);
-    ASSERT_GE(index, 0);
+    ASSERT_GE(combo->findText(gone), 0);
     box.prompts.messages.clear();
     box.prompts.messageYesNoAnswer = kIdNo;
-    emit combo->activated(index);
+    ASSERT_TRUE(apptest::ChooseFromDropDown(combo, gone));
     EXPECT_EQ(box.prompts.messages, QStringList{AppFormat(55068, {gone})});
     EXPECT_EQ(g_astrRecentlyUsed.size(), 2);
     box.prompts.messageYesNoAnswer = kIdYes;
-    emit combo->activated(combo->findText(gone));
+    ASSERT_TRUE(apptest::ChooseFromDropDown(combo, gone));
     EXPECT_EQ(g_astrRecentlyUsed, QStringList{cursor});
     EXPECT_EQ(combo->findText(gone), -1);
     EXPECT_TRUE(box.prompts.asked.filter("notfound").isEmpty()) << "no new cursor offered for it";
@@ -693,23 +692,25 @@ TEST_F(CoolBarFrame, ChoicesShowADot) {
     EXPECT_EQ(dots, 3);
 }
 
-// Windows of other kinds take their own menus; the old pop-ups go with them.
+// Windows of other kinds take their own menus; each kind's pop-ups are made once, so switching
+// back and forth adds none.
 TEST_F(CoolBarFrame, SwitchingMenusKeepsNoOldPopups) {
     const auto popups = [&] { return bar->findChildren<QMenu*>().size(); };
-    const qsizetype before = popups();
     const QString png = apptest::Q(box.dir / "pic.png");
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(png));
-    for (int i = 0; i < 3; ++i) {
+    qsizetype first = 0;
+    for (int i = 0; i < 4; ++i) {
         ASSERT_NE(box.app->OpenDocumentFile(png), nullptr);
         QApplication::processEvents();
         box.app->DocManager().CloseAllDocuments();
         apptest::FlushDeletes();
         QApplication::processEvents();
+        if (i == 0) first = popups();
     }
     apptest::FlushDeletes();
-    EXPECT_EQ(popups(), before);
+    EXPECT_EQ(popups(), first);
 }
 
 // The browser window's address box selects the whole address when it takes the focus, and lets

@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QKeySequence>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "AppTestSupport.h"
+#include "MenuWalkSupport.h"
 #include "bars/CommandActions.h"
 #include "bars/MenuResource.h"
 #include "app/MruFileManager.h"
+#include "app/OwnerDrawMenu.h"
+#include "desktop/ExternalEditors.h"
 #include "bars/PopupMenus.h"
 #include "platform/CommandRouter.h"
 
@@ -104,5 +111,103 @@ TEST_F(MenuWalk, EveryCommandOfTheMainWindowsMenusHasAHandlerAndItsKey) {
         Collect(entries, QStringLiteral("pop-up %1").arg(popup), popupItems);
         for (const Item& item : popupItems)
             EXPECT_TRUE(Handled(item.id) || kLeftUnhandled.count(item.id)) << item.path.toStdString() << " (" << item.id << ")";
+    }
+}
+
+namespace {
+
+// A menu item's text as the menu draws it, without its key: "&&" is one '&', a single '&' marks
+// the mnemonic.
+QString ShownText(QString text) {
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QLatin1Char('\x01'), QLatin1Char('&')).trimmed();
+}
+
+// The key that reaches a command while a window with menu resource `own` is active: its own
+// menus' keys first, then the main menu's keys it leaves alone.
+QKeySequence WorkingKey(int id, const std::vector<MenuEntry>& own, const std::vector<MenuEntry>& main) {
+    const auto ownKeys = MenuShortcuts(own);
+    for (const auto& [key, command] : ownKeys)
+        if (command == id) return QKeySequence(key);
+    for (const auto& [key, command] : MenuShortcuts(main)) {
+        if (command != id) continue;
+        const bool taken = std::any_of(ownKeys.begin(), ownKeys.end(), [&key = key](const auto& k) {
+            return QKeySequence(k.first) == QKeySequence(key);
+        });
+        if (!taken) return QKeySequence(key);
+    }
+    return {};
+}
+
+}  // namespace
+
+// The menu bar of every kind of window, as it opens: no menu shows two items of the same text,
+// and each item shows the key that reaches its command there.
+TEST_F(MenuWalk, EveryWindowKindsMenusShowEachItemOnceWithTheKeyThatWorks) {
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString png = apptest::Q(box.dir / "pic.png");
+    ASSERT_TRUE(image.save(png));
+    QDir().mkpath(apptest::Q(box.dir / "folder"));
+    const QString kinds[] = {QString(), box.CursorFile("a.cur"), box.CursorFile("b.ani"), box.File("lib.cul"),
+                             apptest::Q(box.dir / "folder"), box.File("page.htm", "<html></html>"), box.File("prog.exe"), png};
+    const std::vector<MenuEntry> main = LoadMenuResource(1);
+    for (const QString& path : kinds) {
+        SCOPED_TRACE(path.toStdString());
+        box.app->DocManager().CloseAllDocuments();
+        apptest::FlushDeletes();
+        CDocument* doc = path.isEmpty() ? nullptr : box.app->OpenDocumentFile(path);
+        if (!path.isEmpty()) ASSERT_NE(doc, nullptr);
+        QCoreApplication::processEvents();
+        const int resource = doc ? doc->GetDocTemplate()->GetResourceId() : 1;
+        const std::vector<MenuEntry> own = LoadMenuResource(resource);
+        std::vector<QMenu*> menus;
+        for (QAction* top : box.Frame().MenuBar()->actions())
+            if (top->menu()) menus.push_back(top->menu());
+        while (!menus.empty()) {
+            QMenu* menu = menus.back();
+            menus.pop_back();
+            emit menu->aboutToShow();
+            std::set<QString> texts;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible()) continue;
+                const QString shown = ShownText(a->text());
+                EXPECT_TRUE(texts.insert(shown).second)
+                    << "menu " << resource << ": \"" << shown.toStdString() << "\" twice in " << ShownText(menu->title()).toStdString();
+                if (a->menu()) {
+                    menus.push_back(a->menu());
+                    continue;
+                }
+                bool ok = false;
+                const int id = a->property(CCommandRouter::kCommandIdProperty).toInt(&ok);
+                if (!ok || id >= 33900) continue;  // the lists filled at run time
+                EXPECT_EQ(a->shortcut(), WorkingKey(id, own.empty() ? main : own, main))
+                    << "menu " << resource << ": " << shown.toStdString() << " (" << id << ")";
+            }
+        }
+    }
+}
+
+// With no image editor found, the Open With lists show "(empty)" greyed, in the main window's
+// Librarian menu as in the File Browser's View menu, and the heartbeat's updates leave it grey
+// even while the window could open a selected file with an editor.
+TEST_F(MenuWalk, EmptyOpenWithListsStayGrey) {
+    g_astrEditorNames.clear();
+    apptest::CommandSpy anyCommandEnabled;
+    apptest::SpyOnRoute(box.Frame(), *box.app, &anyCommandEnabled);
+    QDir().mkpath(apptest::Q(box.dir / "folder"));
+    for (const QString& path : {QString(), apptest::Q(box.dir / "folder")}) {
+        SCOPED_TRACE(path.toStdString());
+        if (!path.isEmpty()) ASSERT_NE(box.app->OpenDocumentFile(path), nullptr);
+        QCoreApplication::processEvents();
+        const int first = path.isEmpty() ? kFirstOpenItemWithCommand : kFirstOpenWithCommand;
+        QMenu* list = apptest::MenuHolding(box.Frame(), first);
+        ASSERT_NE(list, nullptr);
+        for (int tick = 0; tick < 10; ++tick) box.Frame().OnTimer();
+        ASSERT_EQ(list->actions().size(), 1);
+        EXPECT_EQ(list->actions().first()->text(), QStringLiteral("(empty)"));
+        EXPECT_FALSE(list->actions().first()->isEnabled());
     }
 }

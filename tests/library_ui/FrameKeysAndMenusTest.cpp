@@ -165,21 +165,32 @@ TEST_F(FrameKeysAndMenus, EveryFrameKeyReachesItsCommandInEveryWindow) {
 }
 
 TEST_F(FrameKeysAndMenus, EveryWindowsMenuBarHoldsTheMainMenu) {
-    std::set<int> main;
+    std::map<int, QString> main;  // id, text without '&'
     std::vector<MenuEntry> entries = LoadMenuResource(1);
     std::vector<std::pair<QString, int>> keys = MenuShortcuts(entries);
     std::function<void(const std::vector<MenuEntry>&)> collect = [&](const std::vector<MenuEntry>& list) {
         for (const MenuEntry& e : list) {
             if (e.IsPopup()) collect(e.children);
-            else if (!e.separator && e.id != 33900) main.insert(e.id);
+            else if (!e.separator && e.id != 33900) main.emplace(e.id, QString(e.text).remove('&'));
         }
     };
     collect(entries);
+    std::function<void(const QList<QAction*>&, std::set<QString>&)> texts = [&](const QList<QAction*>& actions,
+                                                                              std::set<QString>& out) {
+        for (QAction* a : actions) {
+            if (a->menu()) texts(a->menu()->actions(), out);
+            else out.insert(a->text().section('\t', 0, 0).remove('&'));
+        }
+    };
     for (int k = kNone; k <= kSearch; ++k) {
         Activate(static_cast<Kind>(k));
         std::set<int> shown;
         Ids(box.Frame().MenuBar()->actions(), shown);
-        for (const int id : main) EXPECT_TRUE(shown.count(id)) << id << " missing in the " << kKindNames[k] << " window";
+        // A window whose menu has its own command of the same name shows that one instead.
+        std::set<QString> shownTexts;
+        texts(box.Frame().MenuBar()->actions(), shownTexts);
+        for (const auto& [id, text] : main)
+            EXPECT_TRUE(shown.count(id) || shownTexts.count(text)) << id << " missing in the " << kKindNames[k] << " window";
     }
     // The image window's Image menu has the two cursors from the selection as well.
     Activate(kImage);

@@ -129,7 +129,7 @@ void ShowViewPopup(CView& view, int menuId, int popup, const QPoint& global, int
         if (!owner || editors.empty()) continue;
         const bool enabled = action->isEnabled();
         for (size_t i = 0; i < editors.size(); ++i) {
-            auto* item = new QAction(editors[i].name, owner);
+            auto* item = new QAction(MenuItemName(editors[i].name), owner);
             item->setEnabled(enabled);
             const int editorId = CMD_OPEN_WITH_FIRST + static_cast<int>(i);
             QObject::connect(item, &QAction::triggered, &view, [&view, editorId] { view.onCommand(editorId); });

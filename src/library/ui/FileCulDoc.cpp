@@ -60,8 +60,7 @@ bool CFileCulDoc::OnOpenDocument(const QString& path) {
 }
 
 void CFileCulDoc::SetPathName(const QString& path, bool addToMRU) {
-    const QString& location = g_settings.LibrarianLocation;
-    if (!location.isEmpty() && path.left(location.size()).compare(location, Qt::CaseInsensitive) == 0) addToMRU = false;
+    if (IsInLibrarianLocation(path)) addToMRU = false;
     CDocument::SetPathName(path, addToMRU);
 }
 

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "platform/ProfileStore.h"
+
+#include <QApplication>
+
+using apptest::AppSandbox;
+
+// A setting changed from the menus is on disk by the time the frame is torn down (a fault in its
+// teardown cannot lose it), and the next start reads it back together with what the frame saves
+// of itself when it closes.
+TEST(ExitSettings, WrittenBeforeTheFrameGoesAndReadAtTheNextStart) {
+    AppSandbox box;
+    {
+        CProfileStore store(box.AppIni());
+        store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
+    }
+    ASSERT_TRUE(box.Start());
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_EQ(g_settings.ShowCoolBarRecents, 1);
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33257));  // View > Recently Used Bar
+    ASSERT_EQ(g_settings.ShowCoolBarRecents, 0);
+
+    int onDiskWhileTornDown = -1;
+    QObject::connect(&box.Frame(), &QObject::destroyed, [&] {
+        onDiskWhileTornDown = CProfileStore(box.AppIni()).GetProfileInt("prefs", "ShowCoolBarRecents", -1);
+    });
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit
+    QApplication::processEvents();
+    box.Stop();  // what the program does once its event loop has ended
+    EXPECT_EQ(onDiskWhileTornDown, 0);
+
+    box.Reset();
+    LoadSettings(box.Env());
+    EXPECT_EQ(g_settings.ShowCoolBarRecents, 0);
+    QByteArray barState;
+    EXPECT_TRUE(GetAppProfile().GetProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), barState));
+    EXPECT_FALSE(barState.isEmpty());
+}

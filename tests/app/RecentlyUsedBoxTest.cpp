@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "browse/ui/ExplorerView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTest>
+
+using apptest::AppSandbox;
+
+namespace {
+
+class RecentlyUsedBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        frame = &box.Frame();
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        combo = frame->RecentlyUsedBox();
+        ASSERT_NE(combo, nullptr);
+    }
+    // The user clicks into the box's text, empties it and types.
+    void Type(const QString& text) {
+        QLineEdit* edit = combo->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == combo || focus == edit) << "the box has the focus";
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focus, Qt::Key_Delete);
+        QTest::keyClicks(focus, text);
+    }
+    // The paths of the open documents of a kind.
+    QStringList Open(int position) {
+        apptest::FlushDeletes();
+        QStringList paths;
+        for (CDocument* doc : box.DocsAt(position)) paths << doc->GetPathName();
+        return paths;
+    }
+    AppSandbox box;
+    CMainFrame* frame = nullptr;
+    QComboBox* combo = nullptr;
+};
+
+}  // namespace
+
+// Leaving the box with the full path of one of its entries typed opens nothing, whichever way it
+// is left, and the key that leaves it does its own work; Enter, or the entry chosen in the
+// drop-down list, opens it.
+TEST_F(RecentlyUsedBoxTest, OpensOnlyOnEnterOrAChoiceInTheList) {
+    const QString listed = box.CursorFile("listed.cur");
+    const QString other = box.CursorFile("other.cur");
+    ASSERT_NE(box.app->OpenDocumentFile(other), nullptr);  // a window to click into
+    box.app->AddToRecentlyUsed(listed);
+    QApplication::processEvents();
+    ASSERT_GE(combo->findText(listed), 0);
+    QWidget* view = frame->findChild<QMdiArea*>()->activeSubWindow()->widget();
+    ASSERT_NE(view, nullptr);
+
+    enum Leave { tab, altH, clickElsewhere };
+    for (const Leave leave : {tab, altH, clickElsewhere}) {
+        SCOPED_TRACE(leave);
+        Type(listed);
+        QWidget* focus = QApplication::focusWidget();
+        if (leave == tab) QTest::keyClick(focus, Qt::Key_Tab);
+        if (leave == altH) QTest::keyClick(focus, Qt::Key_H, Qt::AltModifier);
+        if (leave == clickElsewhere) QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+        QApplication::processEvents();
+        if (leave == altH) {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr) << "Alt+H opens the Help menu";
+            EXPECT_EQ(qobject_cast<QMenu*>(popup)->menuAction()->text(), QStringLiteral("&Help"));
+            popup->close();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(Open(kTplStaticCursor), QStringList{other});
+        if (leave != altH) EXPECT_NE(QApplication::focusWidget(), combo) << "the box was left";
+    }
+
+    Type(listed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Open(kTplStaticCursor), (QStringList{other, listed}));
+
+    box.app->DocManager().CloseAllDocuments();
+    ASSERT_TRUE(apptest::ChooseFromDropDown(combo, listed));
+    QApplication::processEvents();
+    EXPECT_EQ(Open(kTplStaticCursor), QStringList{listed});
+}
+
+// Enter acts on the text as typed: a folder whose file is listed is not completed to that file,
+// and opens in a File Browser.
+TEST_F(RecentlyUsedBoxTest, EnterOnATypedFolderOpensItNotAListedFileInIt) {
+    const QString folder = apptest::Q(box.dir / "folder");
+    const QString inside = box.CursorFile("folder/inside.cur");
+    box.app->AddToRecentlyUsed(inside);
+    QApplication::processEvents();
+    Type(folder);
+    EXPECT_EQ(combo->lineEdit()->text(), folder);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(Open(kTplStaticCursor).isEmpty());
+    const std::vector<CDocument*> browsers = box.DocsAt(kTplExplorer);
+    ASSERT_EQ(browsers.size(), 1u);
+    const auto* browser = dynamic_cast<CExplorerDoc*>(browsers[0]);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(QDir::cleanPath(browser->Folder()), QDir::cleanPath(folder));
+}
