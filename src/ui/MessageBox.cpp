@@ -3,6 +3,7 @@
 #include "platform/core/StringTable.h"
 #include "ui/WinStyles.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -19,6 +20,12 @@ uint32_t StyleOfKind(int kind) {
     case 3: return MB_OK | MB_ICONEXCLAMATION;
     default: return MB_OK | MB_ICONASTERISK;
     }
+}
+
+// A string-table text may carry a short title before its first "|": it is never shown.
+QString WithoutTitle(const QString& text) {
+    const qsizetype bar = text.indexOf(u'|');
+    return bar >= 0 ? text.mid(bar + 1) : text;
 }
 
 }  // namespace
@@ -66,6 +73,14 @@ int CaptionedMessageBox(const QString& caption, const QString& text, uint32_t st
     QMessageBox::StandardButtons buttons;
     for (const Choice& c : choices) buttons |= c.button;
     box.setStandardButtons(buttons);
+    // The letters the system's boxes underline; a letter alone presses its button.
+    const std::pair<QMessageBox::StandardButton, const char*> lettered[] = {
+        {QMessageBox::Yes, "&Yes"}, {QMessageBox::No, "&No"}, {QMessageBox::Abort, "&Abort"},
+        {QMessageBox::Retry, "&Retry"}, {QMessageBox::Ignore, "&Ignore"}};
+    for (const auto& [button, text] : lettered)
+        if (QAbstractButton* b = box.button(button)) b->setText(QString::fromLatin1(text));
+    const size_t defaultIndex = (style & MB_DEFMASK) >> 8;
+    if (defaultIndex < choices.size()) box.setDefaultButton(choices[defaultIndex].button);
     const int answer = box.exec();
     for (const Choice& c : choices)
         if (answer == c.button) return c.id;
@@ -74,10 +89,7 @@ int CaptionedMessageBox(const QString& caption, const QString& text, uint32_t st
 }
 
 int ShowMessage(const QString& text, int kind) {
-    QString shown = text;
-    const qsizetype bar = shown.indexOf(u'|');
-    if (bar >= 0) shown = shown.mid(bar + 1);
-    const int answer = AfxMessageBox(shown, StyleOfKind(kind));
+    const int answer = AfxMessageBox(WithoutTitle(text), StyleOfKind(kind));
     if (kind == 1) return answer == IDYES ? 1 : 2;
     return 1;
 }
@@ -85,8 +97,13 @@ int ShowMessage(const QString& text, int kind) {
 int ShowMessageId(uint32_t id, int kind) { return ShowMessage(LoadQString(id), kind); }
 
 int AppMessageBox(const QString& text, uint32_t flags) {
-    // Only MB_OK and MB_YESNO are part of the interface; other button types are shown as MB_OK.
-    if ((flags & MB_TYPEMASK) == MB_YESNO) return ShowMessage(text, 1) == 1 ? IDYES : IDNO;
+    if ((flags & MB_TYPEMASK) == MB_YESNO) {
+        // A yes/no question always shows the question icon.
+        const int answer = AfxMessageBox(WithoutTitle(text), MB_YESNO | MB_ICONQUESTION | (flags & MB_DEFMASK));
+        return answer == IDYES ? IDYES : IDNO;
+    }
+    // The other questions keep their buttons: their callers read Cancel, Retry, ... as asked.
+    if ((flags & MB_TYPEMASK) != MB_OK) return AfxMessageBox(WithoutTitle(text), flags);
     int kind = 2;
     if ((flags & MB_ICONMASK) == MB_ICONHAND) kind = 0;
     else if ((flags & MB_ICONMASK) == MB_ICONEXCLAMATION) kind = 3;

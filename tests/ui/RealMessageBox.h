@@ -1,0 +1,65 @@
+#pragma once
+// Answers the real message box the program opens next, as the user would: a key sent to the
+// widget that has the focus in the box, or a click on one of its buttons.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace uitest {
+
+struct SeenBox {
+    bool shown = false;
+    QString text;
+    QStringList buttons;     // the texts of its buttons, in their order
+    QString defaultButton;   // the text of the button Enter presses
+};
+
+// Arms a poll that waits for a message box and answers it with `key` (a click on the button with
+// `clickText` when given); the box's contents go to `seen`. Call before the action that opens it.
+inline void AnswerNextMessageBox(int key, SeenBox* seen = nullptr, const QString& clickText = {}) {
+    auto* timer = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, key, seen, clickText] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            if (++*tries > 300) timer->deleteLater();
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        // A box the answer did not close is closed later, so that the test fails instead of hanging.
+        QTimer::singleShot(3000, box, [box] { box->done(-1); });
+        if (seen) {
+            seen->shown = true;
+            seen->text = box->text();
+            seen->buttons.clear();
+            for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) seen->buttons << b->text();
+            seen->defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        }
+        if (!clickText.isEmpty()) {
+            for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                if (b->text() == clickText) QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* target = focus && focus->window() == box ? focus : box;
+        QTest::keyClick(target, Qt::Key(key));
+    });
+    timer->start();
+}
+
+// Runs the events until `done` holds (at most about two seconds).
+template <typename Done>
+bool WaitFor(Done done) {
+    for (int i = 0; i < 200 && !done(); ++i) QTest::qWait(10);
+    return done();
+}
+
+}  // namespace uitest
