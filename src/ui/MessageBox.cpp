@@ -1,6 +1,7 @@
 #include "ui/MessageBox.h"
 
 #include "platform/core/StringTable.h"
+#include "ui/FocusReturn.h"
 #include "ui/WinStyles.h"
 
 #include <QAbstractButton>
@@ -43,6 +44,8 @@ int AfxMessageBox(const QString& text, uint32_t style) { return CaptionedMessage
 
 int CaptionedMessageBox(const QString& caption, const QString& text, uint32_t style) {
     if (g_hook) return g_hook(caption, text, style);
+    // Made first, so that it gives the keyboard back once the box is gone.
+    const orv::ui::CFocusReturn focusReturn;
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
     box.setText(text);

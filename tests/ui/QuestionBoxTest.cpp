@@ -6,6 +6,8 @@
 #include "UiTestSupport.h"
 #include "ui/ClosingKeyGuard.h"
 #include "ui/DataExchange.h"
+#include "ui/DialogTemplate.h"
+#include "ui/VtDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 
@@ -56,5 +58,75 @@ TEST(QuestionBox, ButtonSetsAnsweredByKey) {
         EXPECT_EQ(AppMessageBox(QStringLiteral("Title|Body"), c.flags), c.result);
         EXPECT_EQ(seen.text, "Body");
         EXPECT_EQ(Sorted(seen.buttons), Sorted(c.buttons));
+    }
+}
+
+namespace {
+
+// A dialog that takes a number from 1 to 10.
+class NumberDialog : public CVtDialog {
+public:
+    NumberDialog()
+        : CVtDialog(DialogTemplate{4007, "Number", 160, 60,
+                                   {EditText(10, 5, 5, 60, 12), DefPushButton(IDOK, "OK", 50, 40, 50, 14),
+                                    PushButton(IDCANCEL, "Cancel", 105, 40, 50, 14)}}) {}
+    int value = 5;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {
+        CVtDialog::DoDataExchange(pDX);
+        DDX_Text(pDX, 10, value);
+        DDV_MinMaxInt(pDX, value, 1, 10);
+    }
+};
+
+}  // namespace
+
+// A value refused by Enter or by a click on OK gives the keyboard back to its edit: the next
+// typing replaces it, and Enter or Escape then work.
+TEST(QuestionBox, RefusalGivesTheKeyboardBackToTheControl) {
+    SetMessageBoxHook({});
+    InstallClosingKeyGuard();
+    struct Case {
+        bool byClick;  // the refusal comes from a click on OK, else from Enter in the edit
+        int answer;    // the key that answers the refusal
+        int last;      // the key that ends the dialog afterwards
+        int result, value;
+    } const cases[] = {
+        {false, Qt::Key_Return, Qt::Key_Return, IDOK, 9},
+        {false, Qt::Key_Escape, Qt::Key_Return, IDOK, 9},
+        {false, Qt::Key_Return, Qt::Key_Escape, IDCANCEL, 5},
+        {true, Qt::Key_Return, Qt::Key_Return, IDOK, 9},
+        {true, Qt::Key_Space, Qt::Key_Escape, IDCANCEL, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "click " << c.byClick << " answer " << c.answer << " last " << c.last);
+        NumberDialog dlg;
+        QString focusAfter, textAfter;
+        uitest::SeenBox seen;
+        QTimer::singleShot(5000, &dlg, [&dlg] { dlg.done(-1); });  // a deaf dialog fails, not hangs
+        QTimer::singleShot(0, &dlg, [&] {
+            QWidget* edit = dlg.GetDlgItem(10);
+            uitest::ShowActive(&dlg);
+            edit->setFocus();
+            QTest::keyClicks(QApplication::focusWidget(), "0");
+            uitest::AnswerNextMessageBox(c.answer, &seen);
+            if (c.byClick) QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton);
+            else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            uitest::WaitFor([&] { return seen.shown && QApplication::activeModalWidget() == &dlg; });
+            uitest::Pump();
+            QWidget* focus = QApplication::focusWidget();
+            focusAfter = focus ? QString::number(CtrlId(focus)) : QStringLiteral("none");
+            if (!focus) return;
+            QTest::keyClicks(focus, "9");
+            textAfter = dlg.GetDlgItemText(10);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.last));
+        });
+        const int result = dlg.DoModal();
+        EXPECT_EQ(seen.text, "Please enter an integer between 1 and 10.");
+        EXPECT_EQ(focusAfter, "10");
+        EXPECT_EQ(textAfter, "9") << "the typing replaces the refused value";
+        EXPECT_EQ(result, c.result);
+        if (result == IDOK) EXPECT_EQ(dlg.value, c.value);
     }
 }
