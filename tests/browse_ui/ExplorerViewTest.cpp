@@ -19,6 +19,7 @@
 #include "formats/ImageLoading.h"
 #include "platform/QtConvert.h"
 #include "ui/MessageBox.h"
+#include "ui/RealMessageBox.h"
 #include "ui/WinStyles.h"
 
 namespace fs = std::filesystem;
@@ -177,7 +178,7 @@ TEST_F(ExplorerFixture, DeleteMovesToTheTrashAfterAskingAndKeepsProtectedFolders
     SetMessageBoxHook({});
     EXPECT_FALSE(fs::exists(files / "broken.jpg"));
     EXPECT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked.front().toStdString(), "Move the 1 selected items to the Trash?");
+    EXPECT_EQ(asked.front().toStdString(), "Move the selected item to the Trash?");
     EXPECT_FALSE(fs::is_empty(fs::path(home) / "Trash" / "files"));
     if (savedDataHome.isEmpty()) qunsetenv("XDG_DATA_HOME");
     else qputenv("XDG_DATA_HOME", savedDataHome);
@@ -339,4 +340,35 @@ TEST_F(ExplorerFixture, LongFillsShowTheBusyAnimation) {
         open.view.OnGoBack();
         ASSERT_TRUE(RunSteps(open.view, [&] { return open.view.ShownFolder().toStdString() == files.path().string(); }));
     }
+}
+
+// Delete in the list asks in the real message box; however the question is answered (its letter,
+// Escape, a click), the list has the keyboard again and the next Delete asks again.
+TEST_F(ExplorerFixture, DeleteKeyWorksAgainAfterTheTrashQuestion) {
+    const std::string home = (files / "home").string();
+    fs::create_directories(home);
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home));
+    OpenView open(files.path().string());
+    SetMessageBoxHook({});
+    open.Select("broken.jpg");
+    QWidget* list = QApplication::focusWidget();
+    ASSERT_NE(list, nullptr);
+    struct Answer {
+        int key;
+        QString click;
+    } const answers[] = {{Qt::Key_N, {}}, {Qt::Key_Escape, {}}, {0, QStringLiteral("&No")}, {Qt::Key_Y, {}}};
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(testing::Message() << "key " << a.key << " click " << a.click.toStdString());
+        uitest::SeenBox seen;
+        uitest::AnswerNextMessageBox(a.key, &seen, a.click);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Delete);
+        uitest::WaitFor([&] { return seen.shown && !QApplication::activeModalWidget(); });
+        EXPECT_EQ(seen.text, "Move the selected item to the Trash?");
+        uitest::WaitFor([&] { return QApplication::focusWidget() == list; });
+        EXPECT_EQ(QApplication::focusWidget(), list) << "the list has the keyboard again";
+    }
+    EXPECT_FALSE(fs::exists(files / "broken.jpg"));
+    if (savedDataHome.isEmpty()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", savedDataHome);
 }
