@@ -4,7 +4,10 @@
 
 namespace orv::ui {
 
-CFocusReturn::CFocusReturn() : m_pWindow(QApplication::activeWindow()), m_pFocus(QApplication::focusWidget()) {}
+CFocusReturn::CFocusReturn(QWidget* owner)
+    : m_pWindow(QApplication::activeWindow()), m_pFocus(QApplication::focusWidget()) {
+    if (!m_pWindow && owner) m_pWindow = owner->window();
+}
 
 CFocusReturn::~CFocusReturn() {
     if (!m_pWindow || !m_pWindow->isVisible()) return;

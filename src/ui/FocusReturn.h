@@ -10,9 +10,10 @@ namespace orv::ui {
 
 // Notes the active window and its focus widget when made; gives both back when destroyed (after
 // the question's window is gone). A control focused in between (a refused value's edit) keeps it.
+// While no window is active yet (its activation is on its way) the owner's window is the one.
 class CFocusReturn {
 public:
-    CFocusReturn();
+    explicit CFocusReturn(QWidget* owner = nullptr);
     ~CFocusReturn();
     CFocusReturn(const CFocusReturn&) = delete;
     CFocusReturn& operator=(const CFocusReturn&) = delete;

@@ -74,7 +74,7 @@ bool CVtDialog::Create() {
 
 int CVtDialog::DoModal() {
     // Given back once the dialog's window is gone.
-    const orv::ui::CFocusReturn focusReturn;
+    const orv::ui::CFocusReturn focusReturn(parentWidget());
     Create();
     int result;
     if (g_modalHook) {

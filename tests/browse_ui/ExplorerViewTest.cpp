@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/QtConvert.h"
 #include "ui/MessageBox.h"
 #include "ui/RealMessageBox.h"
+#include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
 namespace fs = std::filesystem;
@@ -371,4 +373,43 @@ TEST_F(ExplorerFixture, DeleteKeyWorksAgainAfterTheTrashQuestion) {
     EXPECT_FALSE(fs::exists(files / "broken.jpg"));
     if (savedDataHome.isEmpty()) qunsetenv("XDG_DATA_HOME");
     else qputenv("XDG_DATA_HOME", savedDataHome);
+}
+
+// Num + and Num - open Select... and Unselect... from the list; once a pattern is chosen with
+// Enter the list has the keyboard again: Delete asks about the items still selected.
+TEST_F(ExplorerFixture, SelectByPatternGivesTheKeyboardBackToTheList) {
+    OpenView open(files.path().string());
+    SetMessageBoxHook({});
+    struct Case {
+        int key;
+        const char* pattern;
+    } const cases[] = {{Qt::Key_Plus, "*.jpg"}, {Qt::Key_Minus, "*.cur"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        open.Select("broken.jpg");
+        QWidget* list = QApplication::focusWidget();
+        ASSERT_NE(list, nullptr);
+        bool dialogShown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<CVtDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            dialogShown = true;
+            QTimer::singleShot(5000, dlg, [dlg] { dlg->done(-1); });
+            QApplication::setActiveWindow(dlg);
+            QApplication::processEvents();
+            if (QWidget* focus = QApplication::focusWidget()) {
+                QTest::keyClicks(focus, QString::fromLatin1(c.pattern));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+        });
+        QTest::keyClick(list, Qt::Key(c.key), Qt::KeypadModifier);
+        EXPECT_TRUE(dialogShown);
+        uitest::WaitFor([&] { return QApplication::focusWidget() == list; });
+        EXPECT_EQ(QApplication::focusWidget(), list) << "the list has the keyboard";
+        uitest::SeenBox seen;
+        uitest::AnswerNextMessageBox(Qt::Key_N, &seen);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Delete);
+        uitest::WaitFor([&] { return seen.shown && QApplication::focusWidget() == list; });
+        EXPECT_EQ(seen.text, "Move the selected item to the Trash?");
+    }
 }
