@@ -29,6 +29,28 @@ QString WithoutTitle(const QString& text) {
     return bar >= 0 ? text.mid(bar + 1) : text;
 }
 
+// A long run without a space (a path) may break after a separator or every so many characters, so
+// that the box wraps it instead of growing past the screen.
+QString BreakableText(const QString& text) {
+    constexpr int kLongestRun = 48;
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    int run = 0;
+    for (const QChar c : text) {
+        out += c;
+        if (c.isSpace()) {
+            run = 0;
+            continue;
+        }
+        ++run;
+        if (run >= kLongestRun || (run >= 16 && (c == u'/' || c == u'\\'))) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 QString AppTitle() {
@@ -48,7 +70,7 @@ int CaptionedMessageBox(const QString& caption, const QString& text, uint32_t st
     const orv::ui::CFocusReturn focusReturn;
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
-    box.setText(text);
+    box.setText(BreakableText(text));
     switch (style & MB_ICONMASK) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

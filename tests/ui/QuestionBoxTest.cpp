@@ -130,3 +130,19 @@ TEST(QuestionBox, RefusalGivesTheKeyboardBackToTheControl) {
         if (result == IDOK) EXPECT_EQ(dlg.value, c.value);
     }
 }
+
+// A message with a long path wraps it inside the box instead of running off it; the text is whole.
+TEST(QuestionBox, LongPathWrapsInTheBox) {
+    SetMessageBoxHook({});
+    QString path;
+    while (path.size() < 600) path += QStringLiteral("/folder%1").arg(path.size());
+    const QString text = QStringLiteral("The file \"%1.cur\" cannot be opened.").arg(path);
+    const QString unbroken = QStringLiteral("Cannot read %1").arg(QString(600, QLatin1Char('x')));
+    for (const QString& message : {text, unbroken}) {
+        uitest::SeenBox seen;
+        uitest::AnswerNextMessageBox(Qt::Key_Return, &seen);
+        AppMessageBox(message, MB_ICONHAND);
+        EXPECT_EQ(seen.text, message);
+        EXPECT_TRUE(seen.textFits) << "the text wraps inside the box";
+    }
+}

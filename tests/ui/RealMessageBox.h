@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -18,6 +19,8 @@ struct SeenBox {
     QString text;
     QStringList buttons;     // the texts of its buttons, in their order
     QString defaultButton;   // the text of the button Enter presses
+    QSize size;              // of the box as shown
+    bool textFits = false;   // its text, wrapped, is nowhere wider than its label
 };
 
 // Arms a poll that waits for a message box and answers it with `key` (a click on the button with
@@ -38,7 +41,11 @@ inline void AnswerNextMessageBox(int key, SeenBox* seen = nullptr, const QString
         QTimer::singleShot(3000, box, [box] { box->done(-1); });
         if (seen) {
             seen->shown = true;
-            seen->text = box->text();
+            seen->text = box->text().remove(QChar(0x200B));  // the break chances a long run gets
+            seen->size = box->size();
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (label->text() == box->text())
+                    seen->textFits = label->minimumSizeHint().width() <= label->width();
             seen->buttons.clear();
             for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) seen->buttons << b->text();
             seen->defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
