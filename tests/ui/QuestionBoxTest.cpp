@@ -102,32 +102,12 @@ TEST(QuestionBox, RefusalGivesTheKeyboardBackToTheControl) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "click " << c.byClick << " answer " << c.answer << " last " << c.last);
         NumberDialog dlg;
-        QString focusAfter, textAfter;
-        uitest::SeenBox seen;
-        QTimer::singleShot(5000, &dlg, [&dlg] { dlg.done(-1); });  // a deaf dialog fails, not hangs
-        QTimer::singleShot(0, &dlg, [&] {
-            QWidget* edit = dlg.GetDlgItem(10);
-            uitest::ShowActive(&dlg);
-            edit->setFocus();
-            QTest::keyClicks(QApplication::focusWidget(), "0");
-            uitest::AnswerNextMessageBox(c.answer, &seen);
-            if (c.byClick) QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton);
-            else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            uitest::WaitFor([&] { return seen.shown && QApplication::activeModalWidget() == &dlg; });
-            uitest::Pump();
-            QWidget* focus = QApplication::focusWidget();
-            focusAfter = focus ? QString::number(CtrlId(focus)) : QStringLiteral("none");
-            if (!focus) return;
-            QTest::keyClicks(focus, "9");
-            textAfter = dlg.GetDlgItemText(10);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.last));
-        });
-        const int result = dlg.DoModal();
-        EXPECT_EQ(seen.text, "Please enter an integer between 1 and 10.");
-        EXPECT_EQ(focusAfter, "10");
-        EXPECT_EQ(textAfter, "9") << "the typing replaces the refused value";
-        EXPECT_EQ(result, c.result);
-        if (result == IDOK) EXPECT_EQ(dlg.value, c.value);
+        const uitest::RefusalRun run = uitest::RefuseThenType(dlg, 10, "0", "9", c.byClick, c.answer, c.last);
+        EXPECT_EQ(run.message, "Please enter an integer between 1 and 10.");
+        EXPECT_EQ(run.focusAfter, "10");
+        EXPECT_EQ(run.textAfter, "9") << "the typing replaces the refused value";
+        EXPECT_EQ(run.result, c.result);
+        if (run.result == IDOK) EXPECT_EQ(dlg.value, c.value);
     }
 }
 

@@ -5,12 +5,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+
+#include "ui/DialogTemplate.h"
+#include "ui/VtDialog.h"
 
 namespace uitest {
 
@@ -67,6 +71,43 @@ template <typename Done>
 bool WaitFor(Done done) {
     for (int i = 0; i < 200 && !done(); ++i) QTest::qWait(10);
     return done();
+}
+
+// What a user saw who typed a refused value into an edit of a dialog, confirmed it by Enter or by
+// a click on OK, answered the refusal with `answer`, typed `good` and ended with `last`.
+struct RefusalRun {
+    QString message;     // the refusal's text
+    QString focusAfter;  // the control id with the keyboard after the refusal, or "none"
+    QString textAfter;   // of the edit once `good` was typed
+    int result = 0;      // DoModal's
+};
+
+inline RefusalRun RefuseThenType(CVtDialog& dlg, int editId, const QString& bad, const QString& good, bool byClick,
+                                 int answer = Qt::Key_Return, int last = Qt::Key_Return) {
+    RefusalRun run;
+    SeenBox seen;
+    QTimer::singleShot(5000, &dlg, [&dlg] { dlg.done(-1); });  // a deaf dialog fails, not hangs
+    QTimer::singleShot(0, &dlg, [&] {
+        QApplication::setActiveWindow(&dlg);
+        QApplication::processEvents();
+        QWidget* edit = dlg.GetDlgItem(editId);
+        edit->setFocus(Qt::TabFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(edit)) line->selectAll();
+        QTest::keyClicks(edit, bad);
+        AnswerNextMessageBox(answer, &seen);
+        if (byClick) QTest::mouseClick(dlg.GetDlgItem(1), Qt::LeftButton, {}, QPoint(4, 4));
+        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        WaitFor([&] { return seen.shown && QApplication::activeModalWidget() == &dlg && QApplication::focusWidget(); });
+        QWidget* focus = QApplication::focusWidget();
+        run.focusAfter = focus ? QString::number(orv::ui::CtrlId(focus)) : QStringLiteral("none");
+        if (!focus) return;
+        QTest::keyClicks(focus, good);
+        run.textAfter = dlg.GetDlgItemText(editId);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(last));
+    });
+    run.result = dlg.DoModal();
+    run.message = seen.text;
+    return run;
 }
 
 }  // namespace uitest
