@@ -413,3 +413,25 @@ TEST_F(ExplorerFixture, SelectByPatternGivesTheKeyboardBackToTheList) {
         EXPECT_EQ(seen.text, "Move the selected item to the Trash?");
     }
 }
+
+// The same in the folder tree: after the question about the shown folder, the tree has the
+// keyboard and Delete asks again.
+TEST_F(ExplorerFixture, DeleteKeyWorksAgainInTheTreeAfterTheTrashQuestion) {
+    fs::create_directories(files / "Sub");
+    g_settings.ActualPath = orv::ToQString((files / "Sub").string());
+    OpenView open((files / "Sub").string());
+    SetMessageBoxHook({});
+    open.view.Tree()->setFocus();
+    QWidget* tree = QApplication::focusWidget();
+    ASSERT_EQ(open.view.ActivePane(), 0);
+    for (const int key : {int(Qt::Key_N), int(Qt::Key_Escape), int(Qt::Key_N)}) {
+        SCOPED_TRACE(key);
+        uitest::SeenBox seen;
+        uitest::AnswerNextMessageBox(key, &seen);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tree, Qt::Key_Delete);
+        uitest::WaitFor([&] { return seen.shown && QApplication::focusWidget() == tree; });
+        EXPECT_EQ(seen.text, "Move the selected item to the Trash?");
+        EXPECT_EQ(QApplication::focusWidget(), tree) << "the tree has the keyboard again";
+    }
+    EXPECT_TRUE(fs::is_directory(files / "Sub"));
+}
