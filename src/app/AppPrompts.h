@@ -20,8 +20,9 @@ inline constexpr int kIdNo = 7;
 class CAppPrompts {
 public:
     virtual ~CAppPrompts() = default;
-    // A message box; a text may carry a title before a '|'. flags: MB_OK (0) or MB_YESNO (4)
-    // with an icon (0x10 stop, 0x30 exclamation, 0x40 information).
+    // A message box; a text may carry a title before a '|'. flags: a button type (MB_OK 0,
+    // MB_YESNO 4, MB_YESNOCANCEL 3, ...) with an icon (0x10 stop, 0x30 exclamation, 0x40
+    // information); the answer is the id of the button pressed.
     virtual int Message(const QString& text, uint32_t flags);
     // The About box.
     virtual void About();

@@ -304,17 +304,23 @@ void CPrintOptionsPosterDialog::OnOK() {
     if (constrained && m_nPendingEdit == 1) HeightFromWidth();
     else if (constrained && m_nPendingEdit == 2) WidthFromHeight();
     m_nPendingEdit = 0;
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true)) return KeepEditOfRefusedSize();
     if (m_nPrintType == 1) {
         // A poster needs a size; a refused value keeps the dialog open on that edit.
         CDataExchange dx(this, true);
         for (const auto& [id, value] : {std::pair{5299, m_nPosterWidth}, std::pair{5272, m_nPosterHeight}}) {
             dx.PrepareCtrl(id);
             DDV_MinMaxInt(&dx, value, kMinPosterSize, kMaxPosterSize);
-            if (dx.m_bFailed) return;
+            if (dx.m_bFailed) return KeepEditOfRefusedSize();
         }
     }
     EndDialog(IDOK);
+}
+
+void CPrintOptionsPosterDialog::KeepEditOfRefusedSize() {
+    // The refused edit has the focus again: typing there is still an edit of that side.
+    const QWidget* focus = focusWidget();
+    m_nPendingEdit = focus == GetDlgItem(5299) ? 1 : focus == GetDlgItem(5272) ? 2 : 0;
 }
 
 // ---------------------------------------------------------------- item lists

@@ -64,6 +64,8 @@ protected:
 private:
     void ApplyEnablingRule();
     void HeightFromWidth();
+    // After a refused size: the edit that has the focus again is the one being edited.
+    void KeepEditOfRefusedSize();
     void WidthFromHeight();
     QLineEdit* SizeEdit(int id) const;
     QObject* m_pFocusFilter = nullptr;

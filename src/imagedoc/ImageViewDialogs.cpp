@@ -281,7 +281,13 @@ void CResizeImageDlg::OnOK() {
     if (m_nFocusEdit == 1) OnWidthChanged();
     else if (m_nFocusEdit == 2) OnHeightChanged();
     m_nFocusEdit = 0;
-    CVtDialog::OnOK();
+    if (UpdateData(true)) {
+        EndDialog(IDOK);
+        return;
+    }
+    // A refused size leaves its edit focused: typing there is still an edit of that side.
+    const QWidget* focus = focusWidget();
+    m_nFocusEdit = focus == GetDlgItem(kIdWidth) ? 1 : focus == GetDlgItem(kIdHeight) ? 2 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

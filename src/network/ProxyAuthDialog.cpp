@@ -74,6 +74,9 @@ bool AskProxyAuthentication(QWidget* parent) {
     if (dlg.DoModal() != IDOK) return false;
     g_settings.UseProxyAuthentication = 1;
     g_settings.ProxyAuthenticationLogin = dlg.m_strUserName;
+    const bool changed = dlg.m_strPassword != GetProxyPassword();
     SetProxyPassword(dlg.m_strPassword);
+    // Without a secret store the password lasts for this run only: the user is told, as in Preferences.
+    if (changed && StoreProxyPassword() == ProxySecretStatus::notStored) ShowMessageId(62000, 3);
     return true;
 }

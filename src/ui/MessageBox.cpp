@@ -1,8 +1,10 @@
 #include "ui/MessageBox.h"
 
 #include "platform/core/StringTable.h"
+#include "ui/FocusReturn.h"
 #include "ui/WinStyles.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -21,6 +23,34 @@ uint32_t StyleOfKind(int kind) {
     }
 }
 
+// A string-table text may carry a short title before its first "|": it is never shown.
+QString WithoutTitle(const QString& text) {
+    const qsizetype bar = text.indexOf(u'|');
+    return bar >= 0 ? text.mid(bar + 1) : text;
+}
+
+// A long run without a space (a path) may break after a separator or every so many characters, so
+// that the box wraps it instead of growing past the screen.
+QString BreakableText(const QString& text) {
+    constexpr int kLongestRun = 48;
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    int run = 0;
+    for (const QChar c : text) {
+        out += c;
+        if (c.isSpace()) {
+            run = 0;
+            continue;
+        }
+        ++run;
+        if (run >= kLongestRun || (run >= 16 && (c == u'/' || c == u'\\'))) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 QString AppTitle() {
@@ -36,9 +66,11 @@ int AfxMessageBox(const QString& text, uint32_t style) { return CaptionedMessage
 
 int CaptionedMessageBox(const QString& caption, const QString& text, uint32_t style) {
     if (g_hook) return g_hook(caption, text, style);
+    // Made first, so that it gives the keyboard back once the box is gone.
+    const orv::ui::CFocusReturn focusReturn;
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
-    box.setText(text);
+    box.setText(BreakableText(text));
     switch (style & MB_ICONMASK) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -66,6 +98,14 @@ int CaptionedMessageBox(const QString& caption, const QString& text, uint32_t st
     QMessageBox::StandardButtons buttons;
     for (const Choice& c : choices) buttons |= c.button;
     box.setStandardButtons(buttons);
+    // The letters the system's boxes underline; a letter alone presses its button.
+    const std::pair<QMessageBox::StandardButton, const char*> lettered[] = {
+        {QMessageBox::Yes, "&Yes"}, {QMessageBox::No, "&No"}, {QMessageBox::Abort, "&Abort"},
+        {QMessageBox::Retry, "&Retry"}, {QMessageBox::Ignore, "&Ignore"}};
+    for (const auto& [button, text] : lettered)
+        if (QAbstractButton* b = box.button(button)) b->setText(QString::fromLatin1(text));
+    const size_t defaultIndex = (style & MB_DEFMASK) >> 8;
+    if (defaultIndex < choices.size()) box.setDefaultButton(choices[defaultIndex].button);
     const int answer = box.exec();
     for (const Choice& c : choices)
         if (answer == c.button) return c.id;
@@ -74,10 +114,7 @@ int CaptionedMessageBox(const QString& caption, const QString& text, uint32_t st
 }
 
 int ShowMessage(const QString& text, int kind) {
-    QString shown = text;
-    const qsizetype bar = shown.indexOf(u'|');
-    if (bar >= 0) shown = shown.mid(bar + 1);
-    const int answer = AfxMessageBox(shown, StyleOfKind(kind));
+    const int answer = AfxMessageBox(WithoutTitle(text), StyleOfKind(kind));
     if (kind == 1) return answer == IDYES ? 1 : 2;
     return 1;
 }
@@ -85,8 +122,13 @@ int ShowMessage(const QString& text, int kind) {
 int ShowMessageId(uint32_t id, int kind) { return ShowMessage(LoadQString(id), kind); }
 
 int AppMessageBox(const QString& text, uint32_t flags) {
-    // Only MB_OK and MB_YESNO are part of the interface; other button types are shown as MB_OK.
-    if ((flags & MB_TYPEMASK) == MB_YESNO) return ShowMessage(text, 1) == 1 ? IDYES : IDNO;
+    if ((flags & MB_TYPEMASK) == MB_YESNO) {
+        // A yes/no question always shows the question icon.
+        const int answer = AfxMessageBox(WithoutTitle(text), MB_YESNO | MB_ICONQUESTION | (flags & MB_DEFMASK));
+        return answer == IDYES ? IDYES : IDNO;
+    }
+    // The other questions keep their buttons: their callers read Cancel, Retry, ... as asked.
+    if ((flags & MB_TYPEMASK) != MB_OK) return AfxMessageBox(WithoutTitle(text), flags);
     int kind = 2;
     if ((flags & MB_ICONMASK) == MB_ICONHAND) kind = 0;
     else if ((flags & MB_ICONMASK) == MB_ICONEXCLAMATION) kind = 3;

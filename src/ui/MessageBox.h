@@ -22,9 +22,14 @@ inline constexpr uint32_t MB_ICONQUESTION = 0x20;
 inline constexpr uint32_t MB_ICONEXCLAMATION = 0x30;
 inline constexpr uint32_t MB_ICONASTERISK = 0x40;
 inline constexpr uint32_t MB_ICONMASK = 0xF0;
+// The default button: the first (MB_DEFBUTTON1), second or third of the type's buttons.
+inline constexpr uint32_t MB_DEFBUTTON1 = 0x000;
+inline constexpr uint32_t MB_DEFBUTTON2 = 0x100;
+inline constexpr uint32_t MB_DEFBUTTON3 = 0x200;
+inline constexpr uint32_t MB_DEFMASK = 0xF00;
 
-// Shows a string-table text (title part dropped) with MB_OK or MB_YESNO and an icon; returns
-// IDYES or IDNO for a question, IDOK otherwise.
+// Shows a string-table text (title part dropped) with an icon and the buttons of the flags' type;
+// returns IDYES or IDNO for MB_YESNO, the button's id for the other questions, IDOK otherwise.
 int AppMessageBoxId(uint32_t id, uint32_t flags);
 int AppMessageBox(const QString& text, uint32_t flags);
 

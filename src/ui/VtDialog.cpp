@@ -4,6 +4,7 @@
 #include "ui/CtrlFactory.h"
 #include "ui/DialogKeys.h"
 #include "ui/DrawUtil.h"
+#include "ui/FocusReturn.h"
 #include "ui/FilteredCast.h"
 #include "ui/ScreenInfo.h"
 #include "ui/TextMarkup.h"
@@ -72,6 +73,8 @@ bool CVtDialog::Create() {
 }
 
 int CVtDialog::DoModal() {
+    // Given back once the dialog's window is gone.
+    const orv::ui::CFocusReturn focusReturn(parentWidget());
     Create();
     int result;
     if (g_modalHook) {

@@ -51,6 +51,12 @@ QString CVtEdit::GetText() const { return WindowText(GetWnd()); }
 
 bool CVtEdit::HasDisabledLook() const { return !GetWnd()->isEnabled() || !m_bEnabledLook; }
 
+QString CVtEdit::ShownText() const {
+    // A password field shows its mask characters only, enabled or not.
+    if (auto* line = qobject_cast<QLineEdit*>(GetWnd())) return line->displayText();
+    return GetText();
+}
+
 void CVtEdit::PaintFrame(QWidget* on, const QRect& r) {
     QPainter p(on);
     if (!HasDisabledLook()) {
@@ -64,7 +70,7 @@ void CVtEdit::PaintFrame(QWidget* on, const QRect& r) {
     p.setPen(ColorRefToQColor(0x808080));
     const int flags = IsMultiLine() ? (Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap)
                                     : (Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine);
-    p.drawText(textRect, flags, GetText());
+    p.drawText(textRect, flags, ShownText());
     FrameSolidRect(p, r.adjusted(1, 1, -1, -1), 0xFFFFFF);
     DrawSoftFrame(p, r, 0xCDCDCD, 0xCDCDCD);
 }
@@ -89,7 +95,7 @@ bool CVtEdit::eventFilter(QObject* watched, QEvent* event) {
             p.setFont(GetUiFont(UiFont::Dialog));
             p.setPen(ColorRefToQColor(0x808080));
             p.drawText(m_viewport->rect().adjusted(1 + 3, 1, -1, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                       GetText());
+                       ShownText());
         }
         return true;
     default: return false;

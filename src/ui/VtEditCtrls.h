@@ -31,6 +31,8 @@ protected:
 private:
     bool HasDisabledLook() const;
     void PaintFrame(QWidget* on, const QRect& r);
+    // The text as the field shows it: a password as its mask characters.
+    QString ShownText() const;
     QPointer<QWidget> m_viewport;
 };
 

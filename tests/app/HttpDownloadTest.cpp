@@ -16,6 +16,7 @@
 #include "network/HttpDownload.h"
 #include "settings/ProxySettings.h"
 #include "ui/VtDialog.h"
+#include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "ControlClicks.h"
 #include "LocalHttpServer.h"
@@ -145,8 +146,15 @@ TEST_F(HttpDownloadTest, ProxyCredentialsStoredOrAskedOnTheInterfaceThread) {
             g_settings.ProxyAuthenticationLogin.clear();
             ResetProxyPassword();
             SetModalDialogHook({});
+            SetMessageBoxHook({});
         }
     } restore;
+    // Without a secret store the answer is said to last for this run only.
+    QStringList messages;
+    SetMessageBoxHook([&messages](const QString&, const QString& text, uint32_t) {
+        messages << text;
+        return IDOK;
+    });
     qputenv("http_proxy", Url("").toLatin1());
     qunsetenv("no_proxy");
     const QString url = QStringLiteral("http://news.invalid/headlines");

@@ -11,6 +11,7 @@
 
 #include "settings/AppSettings.h"
 #include "devices/PrintOptionsDialogs.h"
+#include "ui/RealMessageBox.h"
 #include "ui/MessageBox.h"
 #include "ui/VtPicture.h"
 #include "ui/WinStyles.h"
@@ -248,4 +249,39 @@ TEST_F(PrintOptionsDialogs, HeaderAndFooterSettings) {
     EXPECT_EQ(g_settings.PrintHeaderFooter, 0);
     EXPECT_EQ(g_settings.HeaderString, QStringLiteral("Mine {page}"));
     EXPECT_EQ(PrintHeaderSetting(), QStringLiteral("Mine {page}"));
+}
+
+// A poster size refused in the real message box and then typed again in the edit that has the
+// keyboard back keeps the proportions, whether OK was clicked or Enter pressed.
+TEST_F(PrintOptionsDialogs, RefusedPosterSizeKeepsTheProportions) {
+    SetMessageBoxHook({});
+    for (const bool byClick : {true, false}) {
+        SCOPED_TRACE(byClick ? "OK clicked" : "Enter pressed");
+        CDialPrintOptionsImage dialog;
+        dialog.m_nPrintType = 1;
+        dialog.m_nPosterWidth = 4;
+        dialog.m_nPosterHeight = 4;
+        dialog.m_bConstrainProportions = 1;
+        uitest::SeenBox seen;
+        QTimer::singleShot(5000, &dialog, [&dialog] { dialog.done(-1); });
+        QTimer::singleShot(0, &dialog, [&] {
+            QApplication::setActiveWindow(&dialog);
+            QApplication::processEvents();
+            Edit(dialog, 5299)->setFocus(Qt::TabFocusReason);
+            Edit(dialog, 5299)->selectAll();
+            QTest::keyClicks(QApplication::focusWidget(), "0");
+            uitest::AnswerNextMessageBox(Qt::Key_Return, &seen);
+            if (byClick) Click(dialog, IDOK);
+            else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            uitest::WaitFor([&] { return seen.shown && QApplication::focusWidget(); });
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus) return;
+            QTest::keyClicks(focus, "3");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(seen.text.contains("between 1 and")) << seen.text.toStdString();
+        EXPECT_EQ(dialog.m_nPosterWidth, 3);
+        EXPECT_EQ(dialog.m_nPosterHeight, 3);
+    }
 }

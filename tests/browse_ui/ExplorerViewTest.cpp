@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "formats/ImageLoading.h"
 #include "platform/QtConvert.h"
 #include "ui/MessageBox.h"
+#include "ui/RealMessageBox.h"
+#include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
 namespace fs = std::filesystem;
@@ -177,7 +180,7 @@ TEST_F(ExplorerFixture, DeleteMovesToTheTrashAfterAskingAndKeepsProtectedFolders
     SetMessageBoxHook({});
     EXPECT_FALSE(fs::exists(files / "broken.jpg"));
     EXPECT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked.front().toStdString(), "Move the 1 selected items to the Trash?");
+    EXPECT_EQ(asked.front().toStdString(), "Move the selected item to the Trash?");
     EXPECT_FALSE(fs::is_empty(fs::path(home) / "Trash" / "files"));
     if (savedDataHome.isEmpty()) qunsetenv("XDG_DATA_HOME");
     else qputenv("XDG_DATA_HOME", savedDataHome);
@@ -339,4 +342,96 @@ TEST_F(ExplorerFixture, LongFillsShowTheBusyAnimation) {
         open.view.OnGoBack();
         ASSERT_TRUE(RunSteps(open.view, [&] { return open.view.ShownFolder().toStdString() == files.path().string(); }));
     }
+}
+
+// Delete in the list asks in the real message box; however the question is answered (its letter,
+// Escape, a click), the list has the keyboard again and the next Delete asks again.
+TEST_F(ExplorerFixture, DeleteKeyWorksAgainAfterTheTrashQuestion) {
+    const std::string home = (files / "home").string();
+    fs::create_directories(home);
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home));
+    OpenView open(files.path().string());
+    SetMessageBoxHook({});
+    open.Select("broken.jpg");
+    QWidget* list = QApplication::focusWidget();
+    ASSERT_NE(list, nullptr);
+    struct Answer {
+        int key;
+        QString click;
+    } const answers[] = {{Qt::Key_N, {}}, {Qt::Key_Escape, {}}, {0, QStringLiteral("&No")}, {Qt::Key_Y, {}}};
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(testing::Message() << "key " << a.key << " click " << a.click.toStdString());
+        uitest::SeenBox seen;
+        uitest::AnswerNextMessageBox(a.key, &seen, a.click);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Delete);
+        uitest::WaitFor([&] { return seen.shown && !QApplication::activeModalWidget(); });
+        EXPECT_EQ(seen.text, "Move the selected item to the Trash?");
+        uitest::WaitFor([&] { return QApplication::focusWidget() == list; });
+        EXPECT_EQ(QApplication::focusWidget(), list) << "the list has the keyboard again";
+    }
+    EXPECT_FALSE(fs::exists(files / "broken.jpg"));
+    if (savedDataHome.isEmpty()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", savedDataHome);
+}
+
+// Num + and Num - open Select... and Unselect... from the list; once a pattern is chosen with
+// Enter the list has the keyboard again: Delete asks about the items still selected.
+TEST_F(ExplorerFixture, SelectByPatternGivesTheKeyboardBackToTheList) {
+    OpenView open(files.path().string());
+    SetMessageBoxHook({});
+    struct Case {
+        int key;
+        const char* pattern;
+    } const cases[] = {{Qt::Key_Plus, "*.jpg"}, {Qt::Key_Minus, "*.cur"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        open.Select("broken.jpg");
+        QWidget* list = QApplication::focusWidget();
+        ASSERT_NE(list, nullptr);
+        bool dialogShown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<CVtDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            dialogShown = true;
+            QTimer::singleShot(5000, dlg, [dlg] { dlg->done(-1); });
+            QApplication::setActiveWindow(dlg);
+            QApplication::processEvents();
+            if (QWidget* focus = QApplication::focusWidget()) {
+                QTest::keyClicks(focus, QString::fromLatin1(c.pattern));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+        });
+        QTest::keyClick(list, Qt::Key(c.key), Qt::KeypadModifier);
+        EXPECT_TRUE(dialogShown);
+        uitest::WaitFor([&] { return QApplication::focusWidget() == list; });
+        EXPECT_EQ(QApplication::focusWidget(), list) << "the list has the keyboard";
+        uitest::SeenBox seen;
+        uitest::AnswerNextMessageBox(Qt::Key_N, &seen);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Delete);
+        uitest::WaitFor([&] { return seen.shown && QApplication::focusWidget() == list; });
+        EXPECT_EQ(seen.text, "Move the selected item to the Trash?");
+    }
+}
+
+// The same in the folder tree: after the question about the shown folder, the tree has the
+// keyboard and Delete asks again.
+TEST_F(ExplorerFixture, DeleteKeyWorksAgainInTheTreeAfterTheTrashQuestion) {
+    fs::create_directories(files / "Sub");
+    g_settings.ActualPath = orv::ToQString((files / "Sub").string());
+    OpenView open((files / "Sub").string());
+    SetMessageBoxHook({});
+    open.view.Tree()->setFocus();
+    QWidget* tree = QApplication::focusWidget();
+    ASSERT_EQ(open.view.ActivePane(), 0);
+    for (const int key : {int(Qt::Key_N), int(Qt::Key_Escape), int(Qt::Key_N)}) {
+        SCOPED_TRACE(key);
+        uitest::SeenBox seen;
+        uitest::AnswerNextMessageBox(key, &seen);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tree, Qt::Key_Delete);
+        uitest::WaitFor([&] { return seen.shown && QApplication::focusWidget() == tree; });
+        EXPECT_EQ(seen.text, "Move the selected item to the Trash?");
+        EXPECT_EQ(QApplication::focusWidget(), tree) << "the tree has the keyboard again";
+    }
+    EXPECT_TRUE(fs::is_directory(files / "Sub"));
 }

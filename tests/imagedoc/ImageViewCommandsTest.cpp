@@ -31,6 +31,7 @@
 #include "tools/ColorQueries.h"
 #include "tools/DrawTool.h"
 #include "ui/MessageBox.h"
+#include "ui/RealMessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 #include "util/Texts.h"
@@ -866,4 +867,39 @@ TEST_F(ImageViewCommandsTest, LoadPaletteStartsInTheColourTableFolder) {
     EXPECT_EQ(shown, folder);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(doc->IsModified());
+}
+
+// A side refused in the real message box, then typed again in the edit that has the keyboard
+// back, keeps the proportions: 0 refused on a 32 x 32 picture, then 16 gives 16 x 16.
+TEST_F(ImageViewCommandsTest, RefusedResizeKeepsTheProportions) {
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(QColor(10, 20, 30));
+    CDibDoc* doc = Open(image, "square.png");
+    ASSERT_NE(doc, nullptr);
+    SetMessageBoxHook({});
+    for (const bool byClick : {true, false}) {
+        SCOPED_TRACE(byClick ? "OK clicked" : "Enter pressed");
+        uitest::SeenBox seen;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<CVtDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            QTimer::singleShot(5000, dlg, [dlg] { dlg->done(-1); });
+            QApplication::setActiveWindow(dlg);
+            QApplication::processEvents();
+            QTest::keyClicks(QApplication::focusWidget(), "0");
+            uitest::AnswerNextMessageBox(Qt::Key_Return, &seen);
+            if (byClick) QTest::mouseClick(dlg->GetDlgItem(IDOK), Qt::LeftButton, {}, QPoint(4, 4));
+            else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            uitest::WaitFor([&] { return seen.shown && QApplication::focusWidget(); });
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus) return;
+            QTest::keyClicks(focus, "16");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_TRUE(box.Frame().RouteCommand(kCmdResize));
+        EXPECT_EQ(seen.text, "Please enter an integer between 1 and 16384.");
+        EXPECT_EQ(doc->m_nWidth, 16);
+        EXPECT_EQ(doc->m_nHeight, 16);
+        box.Frame().RouteCommand(kCmdUndo);
+    }
 }

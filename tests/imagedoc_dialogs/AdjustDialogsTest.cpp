@@ -6,6 +6,8 @@
 #include <QSlider>
 #include <QTest>
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "imagedoc/dialogs/DialBrightnessContrast.h"
@@ -15,6 +17,7 @@
 #include "imagedoc/dialogs/DialRotateImage.h"
 #include "ui/DialogTemplate.h"
 #include "ui/MessageBox.h"
+#include "ui/RealMessageBox.h"
 #include "ui/WinStyles.h"
 
 namespace {
@@ -192,3 +195,36 @@ TEST(ResizeDialog, KeepsTheAspectRatioOfTheOpeningSize) {
 }
 
 }  // namespace
+
+// A value refused by Enter or by a click on OK leaves the edit with the keyboard: the next typing
+// replaces it and Enter or Escape end the dialog.
+TEST(RefusedValues, TheEditKeepsTheKeyboard) {
+    SetMessageBoxHook({});
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<CVtDialog>()> make;
+        int edit;
+        const char *bad, *good, *message;
+    } const cases[] = {
+        {"rotate", [] {
+             auto d = std::make_unique<CDialRotateImage>();
+             d->m_nAngle = 3;  // a free angle
+             return std::unique_ptr<CVtDialog>(std::move(d));
+         },
+         5259, "0", "45", "Please enter an integer between 1 and 359."},
+        {"resize", [] { return std::unique_ptr<CVtDialog>(std::make_unique<CDialResizeImage>()); }, 5299, "0", "9",
+         "Please enter an integer between 1 and 256."},
+    };
+    for (const Case& c : cases)
+        for (const bool byClick : {false, true})
+            for (const int last : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+                SCOPED_TRACE(testing::Message() << c.what << (byClick ? " click" : " Enter") << " then " << last);
+                const std::unique_ptr<CVtDialog> dlg = c.make();
+                const uitest::RefusalRun run =
+                    uitest::RefuseThenType(*dlg, c.edit, c.bad, c.good, byClick, Qt::Key_Return, last);
+                EXPECT_EQ(run.message, c.message);
+                EXPECT_EQ(run.focusAfter, QString::number(c.edit));
+                EXPECT_EQ(run.textAfter, c.good);
+                EXPECT_EQ(run.result, last == Qt::Key_Return ? IDOK : IDCANCEL);
+            }
+}

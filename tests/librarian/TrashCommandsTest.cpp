@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -154,4 +157,20 @@ TEST(TrashCommands, FailedMovesStayListedAndAreReportedOnce) {
     EXPECT_EQ(list.Model()->Element(1)->m_strName, "c.cur");
     SetMessageBoxHook({});
     g_settings.LibrarianAskDeletion = 1;
+}
+
+// The restore question takes its underlined letter without Alt, from the button with the focus.
+TEST(RestoreQuestion, LettersAnswerIt) {
+    for (const auto& [key, result] : {std::pair{Qt::Key_Y, IDOK}, std::pair{Qt::Key_N, IDCANCEL}}) {
+        CDialRestoreDeleted dlg;
+        QTimer::singleShot(3000, &dlg, [&dlg] { dlg.done(-1); });
+        QTimer::singleShot(0, &dlg, [&dlg, key = key] {
+            QApplication::setActiveWindow(&dlg);
+            QApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &dlg, key);
+            QApplication::processEvents();
+        });
+        EXPECT_EQ(dlg.DoModal(), result) << key;
+    }
 }

@@ -292,3 +292,40 @@ TEST_F(CompileWizardTest, CursorsDestinationDialogs) {
         EXPECT_EQ(name, "Mine");
     }
 }
+
+// Page 3 refuses a ticked information box with no text; shown again, it has the keyboard on the
+// text the user has to type, not on the box.
+TEST_F(CompileWizardTest, EmptyInformationTextIsRefusedWithTheFocusOnTheText) {
+    QDir().mkpath(out);
+    int infoVisits = 0;
+    QString focusAfterRefusal;
+    SetModalDialogHook([&](CVtDialog& d) {
+        switch (d.GetTemplateId()) {
+            case 1254:
+                d.SetDlgItemText(5328, "Setup");
+                d.SetDlgItemText(5447, out);
+                d.OnCommand(5494, 0, nullptr);
+                break;
+            case 1255: d.OnCommand(5494, 0, nullptr); break;
+            case 1256:
+                if (++infoVisits == 1) {
+                    QTest::mouseClick(d.GetDlgItem(5111), Qt::LeftButton, {}, QPoint(4, 4));
+                    QApplication::processEvents();
+                    d.SetDlgItemText(5747, "");
+                    d.OnCommand(5494, 0, nullptr);
+                } else {
+                    focusAfterRefusal = d.focusWidget() ? QString::number(orv::ui::CtrlId(d.focusWidget())) : "none";
+                    d.EndDialog(IDCANCEL);
+                }
+                break;
+            default: d.EndDialog(IDCANCEL); break;
+        }
+    });
+    library->List().DeselectAll();
+    library->List().SetSel(1, true);
+    library->OnCompilePackage();
+    EXPECT_EQ(infoVisits, 2);
+    EXPECT_TRUE(box.prompts.messages.filter("The information text you specified is empty").size() == 1)
+        << box.prompts.messages.join("\n").toStdString();
+    EXPECT_EQ(focusAfterRefusal, "5747");
+}

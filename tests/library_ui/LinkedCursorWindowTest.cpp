@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include "LibraryUiTestSupport.h"
+#include "ui/RealMessageBox.h"
+#include "library/ModuleCursors.h"
 #include "app/MainFrame.h"
 #include "app/WindowArrangement.h"
 #include "cursor/ui/CursorDoc.h"
@@ -263,5 +265,68 @@ TEST_F(LinkedCursorWindowTest, FileCloseAllAsksAboutLinkedWindowsThroughTheirLib
         apptest::FlushDeletes();
     }
     SetLibraryPrompts(&box.libPrompts);
+    SetPrompts(&box.prompts);
+}
+
+// Closing a program file whose linked cursor window holds an edit asks Yes/No/Cancel in
+// the real message box: Yes writes the edit into the file, No drops it, Cancel keeps both windows.
+TEST_F(LinkedCursorWindowTest, ClosingAProgramFileAsksAboutItsEditedCursorWindows) {
+    struct RealMessages : apptest::ScriptedPrompts {
+        int Message(const QString& text, uint32_t flags) override { return CAppPrompts::Message(text, flags); }
+    } prompts;
+    SetPrompts(&prompts);
+    SetMessageBoxHook({});
+    prompts.saveAnswer = kIdYes;
+    box.libPrompts.modifyAnswer = kIdYes;
+    box.Frame().show();
+    library->GetParentFrame()->close();
+    apptest::FlushDeletes();
+    const QString dll = apptest::Q(box.dir / "prog.dll");
+    const auto formatsInFile = [&dll] {
+        IconGroupArray read;
+        if (LoadModuleCursors(read, orv::QStringToPath(dll)) != ModuleReadResult::Cursors) return -1;
+        int n = 0;
+        for (const auto& g : read) n += g->GetImageCount();
+        return n;
+    };
+    struct Case {
+        int key;
+        int formats;  // in the file afterwards
+        bool closed;
+    } const cases[] = {{Qt::Key_Escape, 2, false}, {Qt::Key_N, 2, true}, {Qt::Key_Y, 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key);
+        std::vector<std::unique_ptr<CIconGroup>> groups;
+        groups.push_back(StaticGroup("a", 1));
+        groups.push_back(StaticGroup("b", 2));
+        ASSERT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(dll), orv::GroupPointers(groups)).ok());
+        ASSERT_EQ(formatsInFile(), 2);
+        auto* program = dynamic_cast<CFileCulView*>(box.app->OpenDocumentFile(dll)->GetFirstView());
+        ASSERT_NE(program, nullptr);
+        library = program;
+        OpenRow(1, true);
+        CCursorView* cursor = ActiveCursorView();
+        ASSERT_TRUE(cursor && cursor->IsEditingItemOf(program, program->List().GetGroup(1)->m_nId));
+        cursor->GetDoc()->m_arrImages.push_back(std::make_unique<CCursorObject>(32, 48, 48, false, true));
+        cursor->GetDoc()->SetModifiedFlag(true);
+
+        Area()->setActiveSubWindow(program->GetParentFrame());
+        uitest::SeenBox seen;
+        uitest::AnswerNextMessageBox(c.key, &seen);
+        program->GetParentFrame()->close();
+        ASSERT_TRUE(uitest::WaitFor([&] { return seen.shown && !QApplication::activeModalWidget(); }));
+        apptest::FlushDeletes();
+        EXPECT_EQ(seen.text, "Save changes in the all edit windows associated with the file \"prog.dll\" ?");
+        EXPECT_EQ(seen.buttons.size(), 3);
+        EXPECT_EQ(formatsInFile(), c.formats);
+        ASSERT_EQ(box.OpenCount(), c.closed ? 0 : 2);
+        if (c.closed) continue;
+        EXPECT_TRUE(cursor->IsModified()) << "Cancel keeps the edit";
+        cursor->GetDoc()->SetModifiedFlag(false);
+        cursor->GetParentFrame()->close();
+        program->GetDocument()->SetModifiedFlag(false);
+        program->GetParentFrame()->close();
+        apptest::FlushDeletes();
+    }
     SetPrompts(&box.prompts);
 }

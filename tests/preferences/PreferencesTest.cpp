@@ -16,6 +16,7 @@
 #include "settings/AppTexts.h"
 #include "image/ColorBrush.h"
 #include "ui/MessageBox.h"
+#include "ui/RealMessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
@@ -542,4 +543,41 @@ TEST(PreferencesInFrame, OkReachesTheCopiesReadWhereUsed) {
     box.Stop();
     g_nPhotoCdSize = 2;
     g_browseSettings = BrowseSettings();
+}
+
+// The proxy question after a 407, answered in the real dialog with keys: a blank user name is
+// refused and the keyboard comes back to that field; without a secret store the user is told
+// that the password lasts for this session only, as Preferences' OK does.
+TEST_F(Preferences, ProxyQuestionTakesTypingAfterARefusalAndSaysWhenThePasswordIsNotKept) {
+    SetMessageBoxHook({});
+    for (const bool storeAnswers : {true, false}) {
+        SCOPED_TRACE(storeAnswers ? "secret store" : "no secret store");
+        sandbox.Reset();
+        sandbox.secrets.available = storeAnswers;
+        ResetProxyPassword();
+        LoadSettings(sandbox.Env());
+        uitest::SeenBox refusal, notice;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<CVtDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            QTimer::singleShot(5000, dlg, [dlg] { dlg->done(-1); });
+            QApplication::setActiveWindow(dlg);
+            QApplication::processEvents();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), "pw");
+            uitest::AnswerNextMessageBox(Qt::Key_Return, &refusal);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            uitest::WaitFor([&] { return refusal.shown && QApplication::focusWidget(); });
+            if (QWidget* focus = QApplication::focusWidget()) {
+                QTest::keyClicks(focus, "bob");
+                if (!storeAnswers) uitest::AnswerNextMessageBox(Qt::Key_Return, &notice);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+        });
+        EXPECT_TRUE(AskProxyAuthentication(nullptr));
+        EXPECT_EQ(refusal.text, AppText(56063).section(QLatin1Char('|'), -1));
+        EXPECT_EQ(g_settings.ProxyAuthenticationLogin, "bob");
+        EXPECT_EQ(GetProxyPassword(), "pw");
+        if (!storeAnswers) EXPECT_EQ(notice.text, AppText(62000).section(QLatin1Char('|'), -1));
+    }
 }

@@ -19,6 +19,7 @@
 #include "ui/ColorButton.h"
 #include "ui/ColorPopup.h"
 #include "ui/MessageBox.h"
+#include "ui/RealMessageBox.h"
 #include "ui/WinStyles.h"
 
 using namespace apptest;
@@ -245,3 +246,20 @@ TEST(ColorBarInFrame, SwatchGradientTowardTransparentKeepsTheOtherColour) {
 }
 
 }  // namespace
+
+// Create Gradient...: a refused number of steps leaves its edit with the keyboard; Enter and
+// Escape work again without a click.
+TEST(SwatchGradientDialog, RefusedStepsKeepTheKeyboard) {
+    SetMessageBoxHook({});
+    for (const bool byClick : {false, true})
+        for (const int last : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+            SCOPED_TRACE(testing::Message() << (byClick ? "click" : "Enter") << " then " << last);
+            CSwatchGradientDlg dlg;
+            const uitest::RefusalRun run = uitest::RefuseThenType(dlg, 5182, "1", "12", byClick, Qt::Key_Return, last);
+            EXPECT_EQ(run.message, "Please enter an integer between 2 and 256.");
+            EXPECT_EQ(run.focusAfter, "5182");
+            EXPECT_EQ(run.textAfter, "12");
+            EXPECT_EQ(run.result, last == Qt::Key_Return ? IDOK : IDCANCEL);
+            if (run.result == IDOK) EXPECT_EQ(dlg.m_nSteps, 12);
+        }
+}

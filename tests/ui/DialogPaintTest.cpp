@@ -140,3 +140,22 @@ TEST(DialogPaint, SpinArrowsAreArrowsNotBlocks) {
         }
     }
 }
+
+// A disabled password field shows only its mask: two passwords of the same length look alike,
+// while the same texts in a plain field can be told apart.
+TEST(DialogPaint, DisabledPasswordShowsNoText) {
+    using namespace orv::ui;
+    CVtDialog dlg(DialogTemplate{4008, "Secrets", 200, 40,
+                                 {EditText(10, 5, 5, 90, 12, ES_PASSWORD), EditText(11, 100, 5, 90, 12, ES_PASSWORD),
+                                  EditText(12, 5, 20, 90, 12), EditText(13, 100, 20, 90, 12)}});
+    dlg.Create();
+    dlg.show();
+    const QString texts[] = {QStringLiteral("Hunter42"), QStringLiteral("MWMWMWMW")};
+    for (int id = 10; id <= 13; ++id) {
+        dlg.SetDlgItemText(id, texts[id % 2]);
+        dlg.EnableCtrlById(id, false);
+    }
+    uitest::Pump();
+    EXPECT_EQ(uitest::Render(dlg.GetDlgItem(10)), uitest::Render(dlg.GetDlgItem(11)));
+    EXPECT_NE(uitest::Render(dlg.GetDlgItem(12)), uitest::Render(dlg.GetDlgItem(13)));
+}

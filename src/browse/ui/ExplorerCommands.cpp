@@ -113,7 +113,9 @@ bool DeleteExplorerItems(const std::vector<const CExplorerElement*>& items) {
             return false;
         }
     }
-    if (AfxMessageBox(FormatId(62610, {static_cast<int>(items.size())}), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    const QString question =
+        items.size() == 1 ? FormatId(62613, {}) : FormatId(62610, {static_cast<int>(items.size())});
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     std::vector<std::string> paths;
     for (const CExplorerElement* e : items) paths.push_back(e->m_strPath);
     CFileOperationBusy busy;

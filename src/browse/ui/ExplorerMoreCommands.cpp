@@ -389,7 +389,7 @@ void CExplorerView::OnDeleteShownFolder() {
         AfxMessageBox(MoreText(62612, {path}), MB_ICONHAND);
         return;
     }
-    if (AfxMessageBox(MoreText(62610, {1}), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (AfxMessageBox(MoreText(62613, {}), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     {
         CFileOperationBusy busy;
         if (!QFile::moveToTrash(folder)) {

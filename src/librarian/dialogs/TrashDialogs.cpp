@@ -72,8 +72,8 @@ const DialogTemplate& RestoreDeletedTemplate() {
         {
             LText(5721, kTrashPicture, 10, 10, 40, 40),
             LText(-1, "}Restore selected  items back to their original locations?", 60, 10, 190, 28),
-            DefPushButton(IDOK, " Yes ", 140, 52, 52, 15),
-            PushButton(IDCANCEL, " No ", 198, 52, 52, 15),
+            DefPushButton(IDOK, " &Yes ", 140, 52, 52, 15),
+            PushButton(IDCANCEL, " &No ", 198, 52, 52, 15),
         }};
     return tpl;
 }

@@ -385,6 +385,8 @@ public:
         static const uint32_t eulaHelp[] = {5107, 1047, 5747, 1048, 5446, 1049, 5621, 1050, 5240, 1051, 0, 0};
         SetHelpIds(agreement ? eulaHelp : infoHelp);
     }
+    // The page shown again after its empty text was refused opens on the text.
+    bool m_bFocusText = false;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override {
@@ -395,7 +397,10 @@ protected:
     bool OnInitDialog() override {
         const bool result = CVtDialog::OnInitDialog();
         UpdateEnabling();
-        return result;
+        if (!m_bFocusText) return result;
+        m_bFocusText = false;
+        GotoDlgCtrl(GetDlgItem(5747));
+        return false;
     }
     void OnCommand(int id, int code, QWidget* control) override {
         if (id == m_nCheck) {
@@ -564,6 +569,7 @@ bool RunCompileWizard(QWidget* parent, const QString& titleSource, const std::ve
                 result = infoText.DoModal();
                 if (result == kNext && v.showInfo && v.info.isEmpty()) {
                     ErrorMessage(AppText(55107));
+                    infoText.m_bFocusText = true;
                     continue;
                 }
                 break;
