@@ -140,10 +140,12 @@ TEST(Templates, FormatsAreCutOutOfThePicture) {
     EXPECT_EQ(u.GetFormatCount(), 0);
     EXPECT_FALSE(u.GetImage());
 
-    // A 16-bit picture is kept as it is and cannot be cut.
+    // A 16-bit picture is kept as it is, and its formats are cut at its own depth.
     CSlTemplate w;
     ASSERT_TRUE(w.SetImage(CreateDib(64, 32, 16)));
     EXPECT_EQ(GetDibBitCount(w.GetImage().Data()), 16);
-    EXPECT_FALSE(w.Load(folder / "t.xml"));
-    EXPECT_EQ(w.GetFormatCount(), 0);
+    ASSERT_TRUE(w.Load(folder / "t.xml"));
+    ASSERT_EQ(w.GetFormatCount(), 2);
+    EXPECT_EQ(GetDibBitCount(w.GetFormat(1)->m_hDib.Data()), 16);
+    EXPECT_EQ(GetDibWidth(w.GetFormat(1)->m_hDib.Data()), 16);
 }
