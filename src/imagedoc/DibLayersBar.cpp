@@ -122,7 +122,8 @@ QHBoxLayout* PutViewBesideBar(CVantrelMDI& frame, CView& view, const std::functi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     makeBar(row);
-    if (outer) outer->replaceWidget(&view, row);
+    // The layout hands back the item it replaced: ours to free.
+    if (outer) delete outer->replaceWidget(&view, row);
     view.setParent(row);
     layout->addWidget(&view, 1);
     if (!outer) frame.setWidget(row);
