@@ -19,10 +19,12 @@ bool WriterTakesDepth(int fileKind, int bits)
     }
 }
 
+bool HasWriter(int fileKind) { return WriterTakesDepth(fileKind, 24) || WriterTakesDepth(fileKind, 32); }
+
 bool PrepareDibForWriter(const PackedDib& dib, int fileKind, uint32_t background, PackedDib& converted)
 {
     converted = nullptr;
-    if (!dib || (!WriterTakesDepth(fileKind, 24) && !WriterTakesDepth(fileKind, 32)))
+    if (!dib || !HasWriter(fileKind))
         return false;
     const int bits = GetDibBitCount(dib.Data());
     if (WriterTakesDepth(fileKind, bits))

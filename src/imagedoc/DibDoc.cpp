@@ -53,8 +53,6 @@ QString StrS(uint32_t id, const QString& s) {
 
 int KindOf(const QString& path) { return GetFileKind(orv::ToStdString(path)); }
 
-bool CanWriteKind(int kind) { return WriterTakesDepth(kind, 32) || WriterTakesDepth(kind, 24); }
-
 // A GIF frame as the document holds it: its palette kept beside it, a transparent colour made
 // alpha.
 void TreatGifFrame(CDIB& frame) {
@@ -388,7 +386,7 @@ bool CDibDoc::CheckFolderOf(const QString& path) {
 }
 
 bool CDibDoc::CanWritePath(const QString& path) const {
-    return CanWriteKind(imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind));
+    return HasWriter(imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind));
 }
 
 bool CDibDoc::DoFileSave() {
@@ -446,7 +444,7 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
 
 int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
     const std::string p = orv::ToStdString(path);
-    if (!CanWriteKind(kind)) return -1;
+    if (!HasWriter(kind)) return -1;
     if (kind == kKindGif && !ImageGlobals().gifOptionsChosen && m_bGifFile && m_dib.m_pRgbTable && m_dib.m_nColorBits >= 1)
         return WriteGifAsRead(p);
     // Each writer gets a depth it takes; the document's own picture stays as it is.
