@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <new>
 
 #include "cursor/CursorFileIo.h"
@@ -139,15 +140,46 @@ bool ParseChunks(const uint8_t* data, size_t size, AniParseState& s) {
     return s.haveAnih;
 }
 
-// The image of a frame: a one-image cursor (or icon) file whose first entry gives the hot spot
-// and the image.
-std::unique_ptr<CIconImage> DecodeFrame(const Span& frame) {
+// The frame's other directory entries, after its first: each kept as its bytes when they lie in
+// the chunk and read as an image by themselves, else as the image read from its offset as the
+// first one is; an entry that reads neither way is left out, as it always was. Every one counts
+// against the budget, the image read to check it and the bytes kept.
+bool ReadOtherImages(const Span& frame, uint16_t type, CIconImage& image, orv::CursorImageBudget& budget) {
+    const uint16_t count = orv::ReadLe16(frame.data + 4);
+    const size_t fit = (frame.size - kCursorDirHeaderBytes) / kCursorDirEntryBytes;
+    auto others = std::make_shared<FrameOtherImages>();
+    for (size_t i = 1; i < std::min<size_t>(count, fit); ++i) {
+        const uint8_t* raw = frame.data + kCursorDirHeaderBytes + kCursorDirEntryBytes * i;
+        const CursorDirEntry entry = ReadCursorDirEntry(raw);
+        if (entry.imageOffset >= frame.size) continue;
+        FrameOtherImage other;
+        std::copy(raw, raw + other.entry.size(), other.entry.begin());
+        CIconImage check;
+        const uint8_t* at = frame.data + entry.imageOffset;
+        if (entry.bytesInRes > 0 && entry.bytesInRes <= frame.size - entry.imageOffset &&
+            ReadCursorDirImage(frame.data, entry.imageOffset + size_t{entry.bytesInRes}, type, entry, check)) {
+            other.bytes.assign(at, at + entry.bytesInRes);
+        } else if (!ReadCursorDirImage(frame.data, frame.size, type, entry, check) || !check.AppendTo(other.bytes)) {
+            continue;
+        }
+        if (!budget.Take(check.m_dwResourceSize) || !budget.Take(other.bytes.size())) return false;
+        others->push_back(std::move(other));
+    }
+    if (!others->empty()) image.m_pOtherImages = std::move(others);
+    return true;
+}
+
+// The image of a frame: a cursor (or icon) file whose first entry gives the hot spot and the
+// image; its other entries go along with it. Null (and `ok` false) when the budget is spent.
+std::unique_ptr<CIconImage> DecodeFrame(const Span& frame, orv::CursorImageBudget& budget, bool& ok) {
+    ok = true;
     if (frame.size < kIconFileHeaderBytes) return nullptr;
     const uint16_t type = orv::ReadLe16(frame.data + 2) == kIconFileType ? kIconFileType : kCursorFileType;
     const CursorDirEntry entry = ReadCursorDirEntry(frame.data + kCursorDirHeaderBytes);
     auto image = std::make_unique<CIconImage>();
     if (!ReadCursorDirImage(frame.data, frame.size, type, entry, *image)) return nullptr;
-    return image;
+    ok = budget.Take(image->m_dwResourceSize) && ReadOtherImages(frame, type, *image, budget);
+    return ok ? std::move(image) : nullptr;
 }
 
 bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly) {
@@ -174,8 +206,9 @@ bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly) {
         if (f >= frameCount) continue;
         if (!tried[f]) {
             tried[f] = true;
-            decoded[f] = DecodeFrame(s.frames[f]);
-            if (decoded[f] && !built.Take(decoded[f]->m_dwResourceSize)) return false;
+            bool ok = true;
+            decoded[f] = DecodeFrame(s.frames[f], built, ok);
+            if (!ok) return false;
         }
         --uses[f];
         if (!decoded[f]) continue;
@@ -185,7 +218,7 @@ bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly) {
         } else {
             step = std::make_unique<CIconImage>();
             if (!step->CopyFrom(*decoded[f])) throw std::bad_alloc();
-            if (!built.Take(step->m_dwResourceSize)) return false;
+            if (!built.Take(step->m_dwResourceSize + step->OtherImageBytes())) return false;
         }
         step->m_wRate = static_cast<uint16_t>(j < s.rates.size() ? s.rates[j] : s.anih.iDispRate);
         out.steps.push_back(std::move(step));
@@ -225,6 +258,14 @@ struct AniSizes {
     uint64_t riff = 0;
 };
 
+// The data of a frame's "icon" chunk: the directory of its image and its other images, then
+// their bytes.
+uint64_t IconChunkBytes(const CIconImage* image) {
+    if (!image) return kIconFileHeaderBytes;
+    const uint64_t others = image->m_pOtherImages ? image->m_pOtherImages->size() : 0;
+    return kIconFileHeaderBytes + kCursorDirEntryBytes * others + image->m_dwResourceSize + image->OtherImageBytes();
+}
+
 AniSizes ComputeSizes(std::span<const CIconImage* const> images, const std::string& title, const std::string& author) {
     AniSizes z;
     if (!title.empty() || !author.empty()) {
@@ -233,13 +274,28 @@ AniSizes ComputeSizes(std::span<const CIconImage* const> images, const std::stri
         if (!author.empty()) z.info += 8 + Pad(author.size() + 1);
     }
     z.fram = 4;
-    for (const CIconImage* image : images) z.fram += 8 + Pad(static_cast<size_t>(image ? image->m_dwResourceSize : 0) + 22);
+    for (const CIconImage* image : images) z.fram += 8 + Pad(static_cast<size_t>(IconChunkBytes(image)));
     const uint64_t n = images.size();
     z.riff = 4 + (z.info ? 8 + z.info : 0) + 8 + kAnihBytes + (8 + 4 * n) + (8 + 4 * n) + 8 + z.fram;
     return z;
 }
 
 }  // namespace
+
+CursorContent CursorContentOf(const uint8_t* data, size_t size) {
+    if (IsRiffAcon(data, size)) return CursorContent::animated;
+    if (data && size >= kCursorDirHeaderBytes && orv::ReadLe16(data) == 0 && orv::ReadLe16(data + 4) > 0 &&
+        (orv::ReadLe16(data + 2) == kIconFileType || orv::ReadLe16(data + 2) == kCursorFileType))
+        return CursorContent::cursor;
+    return CursorContent::none;
+}
+
+CursorContent CursorFileContent(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    uint8_t head[12] = {};
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    return CursorContentOf(head, static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+}
 
 bool ParseAni(const uint8_t* data, size_t size, AniContents& out, bool firstStepOnly) {
     out = AniContents{};
@@ -301,7 +357,7 @@ bool WriteAniToMemory(std::vector<uint8_t>& out, std::span<const CIconImage* con
     try {
         const std::string t = Utf8ToWindowsText(title), a = Utf8ToWindowsText(author);
         for (const CIconImage* image : images)
-            if (!image || !image->HasBlock() || image->m_dwResourceSize + kIconFileHeaderBytes > UINT32_MAX) return false;
+            if (!image || !image->HasBlock() || IconChunkBytes(image) > UINT32_MAX) return false;
         const AniSizes z = ComputeSizes(images, t, a);
         if (z.riff > UINT32_MAX - 8) return false;
 
@@ -343,17 +399,28 @@ bool WriteAniToMemory(std::vector<uint8_t>& out, std::span<const CIconImage* con
         Put32(out, static_cast<uint32_t>(z.fram));
         Put32(out, kFram);
         for (const CIconImage* image : images) {
-            const auto s = static_cast<uint32_t>(image->m_dwResourceSize);
+            const auto chunk = static_cast<uint32_t>(IconChunkBytes(image));
+            const FrameOtherImages none;
+            const FrameOtherImages& others = image->m_pOtherImages ? *image->m_pOtherImages : none;
             Put32(out, kIcon);
-            Put32(out, s + static_cast<uint32_t>(kIconFileHeaderBytes));
-            uint8_t head[kIconFileHeaderBytes] = {};
-            orv::WriteLe16(head + 2, kCursorFileType);
-            orv::WriteLe16(head + 4, 1);
-            WriteCursorDirEntry(head + kCursorDirHeaderBytes,
-                                MakeCursorDirEntry(*image, static_cast<uint32_t>(kIconFileHeaderBytes)));
-            out.insert(out.end(), head, head + sizeof head);
+            Put32(out, chunk);
+            std::vector<uint8_t> head(kIconFileHeaderBytes + kCursorDirEntryBytes * others.size());
+            orv::WriteLe16(head.data() + 2, kCursorFileType);
+            orv::WriteLe16(head.data() + 4, static_cast<uint16_t>(1 + others.size()));
+            auto offset = static_cast<uint32_t>(head.size());
+            WriteCursorDirEntry(head.data() + kCursorDirHeaderBytes, MakeCursorDirEntry(*image, offset));
+            offset += static_cast<uint32_t>(image->m_dwResourceSize);
+            for (size_t i = 0; i < others.size(); ++i) {
+                uint8_t* entry = head.data() + kIconFileHeaderBytes + kCursorDirEntryBytes * i;
+                std::copy(others[i].entry.begin(), others[i].entry.end(), entry);
+                orv::WriteLe32(entry + 8, static_cast<uint32_t>(others[i].bytes.size()));
+                orv::WriteLe32(entry + 12, offset);
+                offset += static_cast<uint32_t>(others[i].bytes.size());
+            }
+            out.insert(out.end(), head.begin(), head.end());
             if (!image->AppendTo(out)) return false;
-            if ((s + kIconFileHeaderBytes) & 1) out.push_back(0);
+            for (const FrameOtherImage& other : others) out.insert(out.end(), other.bytes.begin(), other.bytes.end());
+            if (chunk & 1) out.push_back(0);
         }
         return true;
     } catch (const std::bad_alloc&) {

@@ -1,14 +1,17 @@
 #pragma once
 // Animated cursor files (.ani): RIFF form "ACON" with an optional LIST "INFO" (title INAM and
 // author IART, stored as Windows text, util/Cp1252.h), the 36-byte "anih" header, per-step display times
-// ("rate"), the step sequence ("seq ") and a LIST "fram" of "icon" chunks, each a one-image
-// cursor file. Frames are images, steps displays of frames; rates count jiffies (1/60 s).
+// ("rate"), the step sequence ("seq ") and a LIST "fram" of "icon" chunks, each a cursor file.
+// Frames are images, steps displays of frames; rates count jiffies (1/60 s). A frame's first
+// image is its picture; the others it may hold (other sizes) ride along with it
+// (CIconImage::m_pOtherImages) and are written back after it.
 //
 // Reading takes chunks one after another until the data ends; every chunk is bounded by the
 // bytes that remain, "rate" and "seq " before the "anih" are ignored, tables hold at most what
 // the "anih" counts, and steps whose sequence names a frame that is missing or does not decode
 // are dropped. Writing produces the layout above byte for byte, one frame per image, with
-// "rate" from the images and the sequence 0 .. n - 1.
+// "rate" from the images and the sequence 0 .. n - 1; a frame without other images is a one-image
+// cursor file.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +22,14 @@
 
 #include "cursor/CurIcoFile.h"
 #include "util/BinaryIo.h"
+
+// What a file's bytes hold, whatever its name says: an animated cursor (RIFF "ACON"), a cursor
+// or icon file (the 6-byte header of type 1 or 2 with at least one entry), or neither. Themes
+// ship animated cursors named .cur.
+enum class CursorContent { none, animated, cursor };
+CursorContent CursorContentOf(const uint8_t* data, size_t size);
+// The same for the first bytes of a file; none when it can't be read.
+CursorContent CursorFileContent(const std::filesystem::path& path);
 
 // The anih header.
 struct AniHeader {

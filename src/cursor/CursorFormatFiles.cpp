@@ -5,7 +5,7 @@
 #include "cursor/AniFile.h"
 
 uint64_t FormatImageBytes(const CCursorObject& format) {
-    return format.m_iconImage.m_dwResourceSize + format.m_bmpImage.ByteCount() + format.m_bmpMask.ByteCount();
+    return format.m_iconImage.m_dwResourceSize + format.m_iconImage.OtherImageBytes() + format.m_bmpImage.ByteCount() + format.m_bmpMask.ByteCount();
 }
 
 bool FormatsFromImages(IconImageList& images, CursorObjectList& formats, orv::CursorImageBudget& budget) {

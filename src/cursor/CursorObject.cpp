@@ -151,6 +151,7 @@ std::unique_ptr<CIconImage> CCursorObject::RenderIconImage() const {
     copy->m_wHotSpotX = m_iconImage.m_wHotSpotX;
     copy->m_wHotSpotY = m_iconImage.m_wHotSpotY;
     copy->m_wRate = m_iconImage.m_wRate;
+    copy->m_pOtherImages = m_iconImage.m_pOtherImages;
     copy->SetFormat(m_nWidth, m_nHeight, m_nColors, m_bAlpha);
     if (!copy->HasBlock() || !copy->FromBitmaps(image, mask, m_b8Bit && m_palette.HasObject() ? &m_palette.Get() : nullptr))
         return nullptr;

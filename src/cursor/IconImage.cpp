@@ -158,9 +158,17 @@ bool CIconImage::CopyFrom(const CIconImage& source) {
     m_wHotSpotX = source.m_wHotSpotX;
     m_wHotSpotY = source.m_wHotSpotY;
     m_wRate = source.m_wRate;
+    m_pOtherImages = source.m_pOtherImages;
     if (source.m_hResource.IsNull()) return true;
     m_hResource = DuplicateDib(source.m_hResource);
     return !m_hResource.IsNull();
+}
+
+uint64_t CIconImage::OtherImageBytes() const {
+    uint64_t n = 0;
+    if (m_pOtherImages)
+        for (const FrameOtherImage& other : *m_pOtherImages) n += other.bytes.size();
+    return n;
 }
 
 bool CIconImage::SetFormat(int width, int height, int colors, bool alpha) {

@@ -11,8 +11,11 @@
 // bits), width and height 1..kMaxIconSide, and every byte the header announces present (a
 // 32-bit image may lack its mask rows, which are then taken as zero).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "image/Cdib.h"
 #include "image/DeviceBitmap.h"
@@ -54,6 +57,16 @@ struct IconImageHeader {
 // unless `allowShort` that the image's bytes are present: all of them, or for a 32-bit image at
 // least its header and colour rows (the mask carries nothing an alpha image uses).
 bool ParseIconImageHeader(const uint8_t* data, size_t size, IconImageHeader& out, bool allowShort = false);
+
+// An image that an animation frame holds after its first one (frames may carry one image per
+// size): the first eight bytes of its directory entry (width, height, colour count, reserved, hot
+// spot) and the image's bytes as read. The editor shows and edits the first image only; the
+// others go back into the frame unchanged when it is written.
+struct FrameOtherImage {
+    std::array<uint8_t, 8> entry{};
+    std::vector<uint8_t> bytes;
+};
+using FrameOtherImages = std::vector<FrameOtherImage>;
 
 class CIconImage : public CObject {
     ORV_DECLARE_SERIAL(CIconImage)
@@ -123,6 +136,8 @@ public:
     void DrawSmall(DeviceBitmap& target, int x, int y, DeviceBitmap* maskTarget = nullptr) const;
 
     bool HasBlock() const { return !m_hResource.IsNull(); }
+    // The bytes of the frame's other images (0 without any).
+    uint64_t OtherImageBytes() const;
     int GetBitCount() const { return ColorCountToBits(m_nColors, m_bAlpha); }
 
     PackedDib m_hResource;
@@ -141,6 +156,8 @@ public:
     uint16_t m_wHotSpotX = 0;
     uint16_t m_wHotSpotY = 0;
     uint16_t m_wRate = 10;
+    // Inside animations: the frame's other images, shared by copies (nothing changes them).
+    std::shared_ptr<const FrameOtherImages> m_pOtherImages;
 
 private:
     bool TakeBitmapImage(const uint8_t* data, size_t size);

@@ -335,3 +335,33 @@ TEST(AniFile, StepsSharingOneLargeFrameCannotMultiplyIt) {
     EXPECT_TRUE(ParseAni(few.data(), few.size(), c));
     EXPECT_EQ(c.steps.size(), 10u);
 }
+
+// Frames that hold several sizes keep them all: each frame's other images come back after its
+// first one, byte for byte, also for steps that show one frame twice; broken entries are left out
+// as before, and entries that multiply one large stream are refused like any other image.
+TEST(AniFile, FramesKeepTheirOtherImages) {
+    std::vector<uint8_t> fram;
+    for (int i = 0; i < 3; ++i) PutChunk(fram, "icon", TwoSizeFrame(i));
+    const auto original = Riff(Chunk("anih", AnihData(3, 4, 6)) + Chunk("seq ", Le32s({0, 1, 2, 1})) +
+                               Chunk("LIST", ListChunkData("fram", fram)));
+    AniContents c = Parse(original);
+    ASSERT_EQ(c.steps.size(), 4u);
+    const auto written = WriteAni(c.steps);
+    const std::vector<std::vector<uint8_t>> chunks = IconChunks(written);
+    ASSERT_EQ(chunks.size(), 4u);
+    for (size_t j = 0; j < 4; ++j) EXPECT_EQ(chunks[j], TwoSizeFrame(j == 3 ? 1 : static_cast<int>(j))) << j;
+    EXPECT_EQ(Parse(written).steps.size(), 4u);
+    EXPECT_EQ(WriteAni(Parse(written).steps), written);
+
+    // An entry pointing past its chunk is dropped; the frame and its good entries stay.
+    std::vector<uint8_t> broken = TwoSizeFrame(0);
+    broken[4] = 3;  // a third entry, read from the first image's header: its offset is far out
+    AniContents b = Parse(Riff(Chunk("anih", AnihData(1, 1, 6)) + Chunk("LIST", ListChunkData("fram", Chunk("icon", broken)))));
+    ASSERT_EQ(b.steps.size(), 1u);
+    ASSERT_TRUE(b.steps[0]->m_pOtherImages);
+    EXPECT_EQ(b.steps[0]->m_pOtherImages->size(), 1u);
+
+    const auto hostile = Riff(Chunk("anih", AnihData(1, 1, 6)) +
+                              Chunk("LIST", ListChunkData("fram", Chunk("icon", ManyEntriesOneLargePng(300)))));
+    EXPECT_FALSE(ParseAni(hostile.data(), hostile.size(), c));
+}

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <stdexcept>
 
 namespace cursortest {
@@ -228,6 +230,42 @@ std::vector<uint8_t> Riff(const std::vector<uint8_t>& chunks) {
     out.insert(out.end(), {'A', 'C', 'O', 'N'});
     out.insert(out.end(), chunks.begin(), chunks.end());
     return out;
+}
+
+std::vector<uint8_t> TwoSizeFrame(int i) {
+    const auto small = MakeImage(32, 32, 32, static_cast<uint32_t>(i + 1));
+    const auto large = MakeImage(48, 48, 8, static_cast<uint32_t>(i + 7));
+    const auto h = static_cast<uint16_t>(i), h2 = static_cast<uint16_t>(2 * i + 1);
+    return BuildCurIco(2, {{BlockBytes(*small), h, h, 32, 32, 0}, {BlockBytes(*large), h2, h2, 48, 48, 0}});
+}
+
+std::vector<uint8_t> TwoSizeAni(int frames) {
+    std::vector<uint8_t> fram, chunks;
+    for (int i = 0; i < frames; ++i) PutChunk(fram, "icon", TwoSizeFrame(i));
+    PutChunk(chunks, "anih", AnihData(static_cast<uint32_t>(frames), static_cast<uint32_t>(frames), 6));
+    PutChunk(chunks, "LIST", ListChunkData("fram", fram));
+    return Riff(chunks);
+}
+
+std::vector<std::vector<uint8_t>> IconChunks(const std::vector<uint8_t>& file) {
+    const auto le32 = [&](size_t at) {
+        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24;
+    };
+    const auto id = [&](size_t at) { return std::string(file.begin() + at, file.begin() + at + 4); };
+    std::vector<std::vector<uint8_t>> chunks;
+    for (size_t pos = 12; pos + 12 <= file.size();) {
+        const uint32_t size = le32(pos + 4);
+        if (id(pos) == "LIST" && id(pos + 8) == "fram") {
+            for (size_t at = pos + 12; at + 8 <= std::min<size_t>(pos + 8 + size, file.size());) {
+                const uint32_t n = le32(at + 4);
+                if (at + 8 + n > file.size()) break;
+                if (id(at) == "icon") chunks.emplace_back(file.begin() + at + 8, file.begin() + at + 8 + n);
+                at += 8 + n + (n & 1);
+            }
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return chunks;
 }
 
 std::vector<uint8_t> BlockBytes(const CIconImage& image) {

@@ -49,6 +49,14 @@ std::vector<uint8_t> AnihData(uint32_t frames, uint32_t steps, uint32_t rate, ui
 std::vector<uint8_t> IconChunkData(const CIconImage& image, uint16_t type = 2);
 std::vector<uint8_t> Riff(const std::vector<uint8_t>& chunks);
 
+// A frame holding a 32 x 32 32-bit and a 48 x 48 8-bit image, hot spots (i, i) and
+// (2i + 1, 2i + 1), as a cursor file in the writer's own form.
+std::vector<uint8_t> TwoSizeFrame(int i);
+// An animated cursor of `frames` such frames, one step each.
+std::vector<uint8_t> TwoSizeAni(int frames);
+// The data of the "icon" chunks of an animated cursor's frame list, in order.
+std::vector<std::vector<uint8_t>> IconChunks(const std::vector<uint8_t>& file);
+
 // The image's block as bytes.
 std::vector<uint8_t> BlockBytes(const CIconImage& image);
 
