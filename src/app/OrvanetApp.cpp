@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <set>
 
+#include "cursor/AniFile.h"
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
@@ -398,6 +399,12 @@ bool COrvanetApp::hasCommandHandler(int id) const {
 }
 
 CDocument* COrvanetApp::OpenTemplate(int position, const QString& path, bool busyCursor) {
+    // A cursor file opens in the window of the kind it holds, whatever its name says.
+    if ((position == kTplStaticCursor || position == kTplAnimatedCursor) && !path.isEmpty()) {
+        const CursorContent content = CursorFileContent(orv::QStringToPath(path));
+        if (content != CursorContent::none)
+            position = content == CursorContent::animated ? kTplAnimatedCursor : kTplStaticCursor;
+    }
     CDocTemplate* tmpl = m_pDocManager ? m_pDocManager->GetTemplate(position) : nullptr;
     if (!tmpl) return nullptr;
     if (busyCursor) BeginBusyCursor(false);

@@ -227,6 +227,11 @@ bool CCursorDoc::OnNewDocument() {
 // ---------------------------------------------------------------------------------------------
 bool CCursorDoc::IsAniPath(const QString& path) { return GetFileKind(orv::ToStdString(path)) == FILEKIND_ANI; }
 
+bool CCursorDoc::StoresAnimated(const QString& path) const {
+    if (!path.isEmpty() && !GetPathName().isEmpty() && QFileInfo(path) == QFileInfo(GetPathName())) return m_bAnimated;
+    return IsAniPath(path);
+}
+
 // Opening
 
 bool CCursorDoc::OnOpenDocument(const QString& path) {
@@ -240,7 +245,6 @@ bool CCursorDoc::OnOpenDocument(const QString& path) {
         ShowMessageId(IDS_CURSOR_LOAD_ERROR, 0);
         return false;
     }
-    m_bAnimated = IsAniPath(path);
     const QString file = QFileInfo(path).fileName();
     const int dot = file.lastIndexOf(QLatin1Char('.'));
     m_strName = file.startsWith(QLatin1Char('.')) || dot < 0 ? file : file.left(dot);
@@ -363,12 +367,13 @@ bool CCursorDoc::OnSaveDocument(const QString& path) {
     // The kind follows the file only once it is written: a failed save changes nothing.
     const QString storePath = m_strStorePath;
     m_strStorePath = path;
+    const bool animated = StoresAnimated(path);
     const bool ok = CDocument::OnSaveDocument(path);
     if (!ok) {
         m_strStorePath = storePath;
         return false;
     }
-    m_bAnimated = IsAniPath(path);
+    m_bAnimated = animated;
     if (m_pContainerWnd) {
         m_strItemName.clear();
         m_nItem = 0;

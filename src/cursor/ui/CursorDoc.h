@@ -130,6 +130,9 @@ protected:
 
 private:
     static bool IsAniPath(const QString& path);
+    // Whether a save to `path` writes an animated cursor: the name's extension decides, except
+    // that the document's own file keeps the kind it holds (an animated cursor named .cur).
+    bool StoresAnimated(const QString& path) const;
     void LoadCursorFile(const std::vector<uint8_t>& bytes, bool animated);
     void StoreCursorFile(CArchive& ar, bool animated);
     // The resource form of each format as the writers store it: the formats' own images (brought

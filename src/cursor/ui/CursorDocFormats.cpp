@@ -259,16 +259,18 @@ void CCursorDoc::Serialize(CArchive& ar) {
         const auto bytes = ar.PeekRemaining();
         const std::vector<uint8_t> data(bytes.begin(), bytes.end());
         ar.Skip(bytes.size());
-        LoadCursorFile(data, IsAniPath(path));
+        // The content chooses the reader; the name only when the content is neither kind.
+        const CursorContent content = CursorContentOf(data.data(), data.size());
+        LoadCursorFile(data, content == CursorContent::none ? IsAniPath(path) : content == CursorContent::animated);
         return;
     }
     const QString path = m_strStorePath.isEmpty() ? orv::PathToQString(ar.GetFilePath()) : m_strStorePath;
-    StoreCursorFile(ar, IsAniPath(path));
+    StoreCursorFile(ar, StoresAnimated(path));
 }
 
 void CCursorDoc::LoadCursorFile(const std::vector<uint8_t>& bytes, bool animated) {
     DeleteContents();
-    if (animated) m_bAnimated = true;
+    m_bAnimated = animated;
     // Memory that runs out while reading is a load error too: no empty cursor opens.
     CursorFileFormats file;
     if (!ReadCursorFileFormats(bytes.data(), bytes.size(), animated, file)) {

@@ -1,0 +1,103 @@
+// Cursor files opened from the command line and saved with Ctrl+S keep what they hold: every
+// image of every frame, and the kind of cursor the bytes hold whatever the name says.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+#include "EditorTestSupport.h"
+#include "common/TestSupport.h"
+#include "cursor/ui/CursorDoc.h"
+
+namespace {
+
+class CursorFileContentsTest : public editortest::EditorTest {
+protected:
+    // Starts the program again with the file on its command line; its cursor document or null.
+    CCursorDoc* StartWith(const QString& path, int position) {
+        box.Stop();
+        if (!box.Start({path})) return nullptr;
+        box.Frame().resize(1000, 800);
+        box.Frame().show();
+        QCoreApplication::processEvents();
+        const std::vector<CDocument*> docs = box.DocsAt(position);
+        return docs.size() == 1 ? dynamic_cast<CCursorDoc*>(docs.front()) : nullptr;
+    }
+    void PressCtrlS() {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    std::vector<uint8_t> Read(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+    // The widths of the images of one frame, as icotool lists them (our reader without it).
+    std::vector<int> FrameWidths(const std::vector<uint8_t>& chunk) {
+        std::vector<int> widths;
+        if (orvtest::HasProgram("icotool")) {
+            const std::filesystem::path file = box.dir / "frame.cur";
+            WriteBytes("frame.cur", chunk);
+            std::string listing;
+            EXPECT_EQ(orvtest::RunCommand("icotool -l '" + file.string() + "'", &listing), 0);
+            for (size_t at = listing.find("--width="); at != std::string::npos; at = listing.find("--width=", at + 1))
+                widths.push_back(std::stoi(listing.substr(at + 8)));
+            return widths;
+        }
+        IconImageList images;
+        if (ReadCurIcoFromMemory(chunk.data(), chunk.size(), images))
+            for (const auto& image : images) widths.push_back(image->m_nWidth);
+        return widths;
+    }
+};
+
+}  // namespace
+
+// An animated cursor whose frames hold a 32 x 32 and a 48 x 48 image, saved without an edit:
+// every frame keeps both, the 48 x 48 ones byte for byte.
+TEST_F(CursorFileContentsTest, CtrlSKeepsEveryImageOfEachFrame) {
+    const QString path = WriteBytes("busy.ani", cursortest::TwoSizeAni(3));
+    CCursorDoc* doc = StartWith(path, kTplAnimatedCursor);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetImageCount(), 3);
+    QFile::resize(path, 0);
+    PressCtrlS();
+    const std::vector<std::vector<uint8_t>> chunks = cursortest::IconChunks(Read(path));
+    ASSERT_EQ(chunks.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(FrameWidths(chunks[i]), (std::vector<int>{32, 48})) << "frame " << i;
+        const std::vector<uint8_t> original = cursortest::TwoSizeFrame(static_cast<int>(i));
+        EXPECT_EQ(chunks[i], original) << "frame " << i << " as it was read";
+    }
+}
+
+// Themes ship animated cursors named .cur: such a file opens as an animated cursor and Ctrl+S
+// keeps it one under its name; a plain cursor named .ani likewise stays a plain cursor.
+TEST_F(CursorFileContentsTest, TheBytesChooseTheKindNotTheName) {
+    const QString animated = WriteBytes("wait.cur", cursortest::TwoSizeAni(3));
+    CCursorDoc* doc = StartWith(animated, kTplAnimatedCursor);
+    ASSERT_NE(doc, nullptr) << box.prompts.messages.join(" | ").toStdString();
+    EXPECT_TRUE(doc->IsAnimatedCursor());
+    EXPECT_EQ(doc->GetImageCount(), 3);
+    PressCtrlS();
+    std::vector<uint8_t> bytes = Read(animated);
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "ACON");
+    EXPECT_EQ(cursortest::IconChunks(bytes).size(), 3u);
+
+    const QString plain = box.CursorFile("arrow.cur");
+    QFile::rename(plain, apptest::Q(box.dir / "arrow.ani"));
+    doc = StartWith(apptest::Q(box.dir / "arrow.ani"), kTplStaticCursor);
+    ASSERT_NE(doc, nullptr) << box.prompts.messages.join(" | ").toStdString();
+    EXPECT_FALSE(doc->IsAnimatedCursor());
+    const int formats = doc->GetImageCount();
+    PressCtrlS();
+    IconImageList images;
+    bytes = Read(apptest::Q(box.dir / "arrow.ani"));
+    ASSERT_TRUE(ReadCurIcoFromMemory(bytes.data(), bytes.size(), images));
+    EXPECT_EQ(static_cast<int>(images.size()), formats);
+}
