@@ -310,9 +310,11 @@ void CMainFrame::CreateMainToolBar() {
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (m_pRecentBox && (watched == m_pRecentBox->view() || watched == m_pRecentBox->view()->viewport())) {
+        // The list takes Enter as early as its shortcut check.
+        const bool key = type == QEvent::KeyPress || type == QEvent::ShortcutOverride;
         const bool choice = type == QEvent::MouseButtonRelease ||
-                            (type == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                                                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter));
+                            (key && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                     static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter));
         if (choice) {
             // Whatever the list makes of this event is a choice in it; it is done with it by the
             // time queued calls run.

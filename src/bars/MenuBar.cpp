@@ -346,6 +346,18 @@ bool CMenuBar::TranslateFrameKey(QKeyEvent* e, bool override) {
     }
 }
 
+// A press on the title of the open drop-down closes it. Left to the bar, the press would count
+// as held, and the move the window system sends when the menu lets the mouse go would open it
+// again.
+bool CMenuBar::ClosesOpenMenu(const QMouseEvent* e) {
+    QAction* open = ButtonAction(m_nHot);
+    if (e->button() != Qt::LeftButton || !open || open->menu() != m_pOpenMenu) return false;
+    if (!actionGeometry(open).contains(mapFromGlobal(e->globalPosition().toPoint()))) return false;
+    m_pOpenMenu->setAttribute(Qt::WA_NoMouseReplay);
+    m_pOpenMenu->hide();
+    return true;
+}
+
 bool CMenuBar::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
@@ -368,6 +380,9 @@ bool CMenuBar::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (type == QEvent::MouseButtonPress && m_pOpenMenu && (widget == m_pOpenMenu || widget == this) &&
+        ClosesOpenMenu(static_cast<QMouseEvent*>(event)))
+        return true;
     if (widget->window() != m_pFrame || !isVisible()) return false;
     if (type == QEvent::MouseButtonPress) {
         m_bMenuKeyDown = false;  // Alt with a click is no menu key

@@ -99,6 +99,7 @@ protected:
 
 private:
     bool TranslateFrameKey(QKeyEvent* event, bool override);
+    bool ClosesOpenMenu(const QMouseEvent* event);
     void SetTracking(int state, int hot);
     QAction* ButtonAction(int index) const;
     void OnMenuShown(QMenu* menu);

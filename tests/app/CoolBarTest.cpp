@@ -410,6 +410,27 @@ TEST_F(CoolBarFrame, MenuBarKeys) {
     EXPECT_EQ(bar->MapAccelerator(QLatin1Char('w')), bar->MapAccelerator(QLatin1Char('W')));
 }
 
+TEST_F(CoolBarFrame, ClickOnTheOpenMenusTitleClosesIt) {
+    QAction* title = bar->actions().value(0);
+    ASSERT_NE(title, nullptr);
+    QMenu* file = title->menu();
+    ASSERT_NE(file, nullptr);
+    const QPoint at = bar->actionGeometry(title).center();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+    // The hand moves a little while the button is down, as the window system reports once the
+    // drop-down lets the mouse go.
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    QTest::mouseMove(bar, at + QPoint(1, 0));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at + QPoint(1, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !file->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->TrackingState() == CMenuBar::kTrackNone; }, 2000));
+    // The bar still opens it with the next click.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+    file->close();
+}
+
 TEST_F(CoolBarFrame, WindowsMaximisedListedAndSwitchedInActivationOrder) {
     QMdiArea* area = frame->MdiArea();
     std::vector<QMdiSubWindow*> w;

@@ -110,3 +110,24 @@ TEST_F(RecentlyUsedBoxTest, EnterOnATypedFolderOpensItNotAListedFileInIt) {
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(QDir::cleanPath(browser->Folder()), QDir::cleanPath(folder));
 }
+
+// The list opened with the box's arrow, an entry picked with the arrow keys and Enter opens it at
+// once, as a click on it does.
+TEST_F(RecentlyUsedBoxTest, EntryChosenInTheListWithTheKeyboardOpens) {
+    const QString first = box.CursorFile("first.cur");
+    const QString second = box.CursorFile("second.cur");
+    box.app->AddToRecentlyUsed(first);
+    box.app->AddToRecentlyUsed(second);
+    QApplication::processEvents();
+    const int row = combo->findText(first);
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+    for (int i = combo->currentIndex(); i < row; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().row(), row);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Open(kTplStaticCursor) == QStringList{first}; }, 2000))
+        << Open(kTplStaticCursor).join(u',').toStdString();
+}
