@@ -118,14 +118,9 @@ void CascadeChildFrames(QMdiArea* area) {
     if (frames.empty()) return;
     for (CMDIChildWnd* frame : frames)
         if (frame->isMaximized()) frame->showNormal();
-    const QRect client = area->viewport()->rect();
-    const int spacing = std::max(8, CaptionHeight(frames.front()) + frames.front()->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) - 1);
-    const int steps = client.height() / (3 * spacing);
-    const QSize size(std::max(client.width() - steps * spacing, 1), std::max(client.height() - steps * spacing, 1));
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const int offset = spacing * static_cast<int>(i % static_cast<size_t>(steps + 1));
-        frames[i]->setGeometry(QRect(QPoint(offset, offset), size));
-    }
+    const QSize client = area->viewport()->size();
+    const int spacing = CascadeSpacing(frames.front());
+    for (size_t i = 0; i < frames.size(); ++i) frames[i]->setGeometry(CascadeChildRect(client, spacing, static_cast<int>(i)));
 }
 
 void ReorganizeDesktopNow(QMdiArea* area) {

@@ -77,6 +77,6 @@ bool AskProxyAuthentication(QWidget* parent) {
     const bool changed = dlg.m_strPassword != GetProxyPassword();
     SetProxyPassword(dlg.m_strPassword);
     // Without a secret store the password lasts for this run only: the user is told, as in Preferences.
-    if (changed && StoreProxyPassword() == ProxySecretStatus::notStored) ShowMessageId(62000, 3);
+    if (changed && StoreConfirmedProxyPassword()) ShowMessageId(62000, 3);
     return true;
 }

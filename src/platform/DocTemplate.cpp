@@ -59,7 +59,11 @@ CMDIChildWnd* CDocTemplate::CreateNewFrame(CDocument* doc) {
     frame->setWidget(view);
     frame->SetActiveView(view);
     if (doc) doc->AddView(view);
+    // A new window opens where the system puts one that was given no place; a view that places
+    // its own frame moves it in its initial update.
+    const int before = static_cast<int>(m_pMdiArea->subWindowList().size());
     m_pMdiArea->addSubWindow(frame);
+    frame->setGeometry(CascadeChildRect(m_pMdiArea->viewport()->size(), CascadeSpacing(frame), before));
     return frame;
 }
 

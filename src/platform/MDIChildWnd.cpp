@@ -1,6 +1,9 @@
 #include "platform/MDIChildWnd.h"
 
 #include <QCloseEvent>
+#include <QStyle>
+
+#include <algorithm>
 
 #include "platform/Document.h"
 #include "platform/View.h"
@@ -42,4 +45,18 @@ void CMDIChildWnd::closeEvent(QCloseEvent* event) {
         }
     }
     QMdiSubWindow::closeEvent(event);
+}
+
+QRect CascadeChildRect(const QSize& client, int spacing, int index) {
+    spacing = std::max(spacing, 1);
+    const int steps = client.height() / (3 * spacing);
+    const QSize size(std::max(client.width() - steps * spacing, 1), std::max(client.height() - steps * spacing, 1));
+    const int offset = spacing * (std::max(index, 0) % (steps + 1));
+    return QRect(QPoint(offset, offset), size);
+}
+
+int CascadeSpacing(const QWidget* frame) {
+    if (!frame) return 8;
+    const int caption = std::min(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight), 36);
+    return std::max(8, caption + frame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) - 1);
 }

@@ -4,6 +4,7 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QRect>
 
 #include <vector>
 
@@ -34,3 +35,10 @@ protected:
 private:
     QPointer<CView> m_pActiveView;
 };
+
+// Where the system puts a document window that was given no place, and where Cascade puts each
+// window: staggered from the top left by `spacing` for each of the `index` windows before it,
+// starting again after a third of the area's height; the size is the area less that staggering.
+QRect CascadeChildRect(const QSize& client, int spacing, int index);
+// The staggering step of a frame: a caption's height (at most 36) and the frame's border.
+int CascadeSpacing(const QWidget* frame);

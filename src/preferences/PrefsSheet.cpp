@@ -300,8 +300,7 @@ void ApplyPrefsChanges(const PrefsChanges& c, CPrefsApplyTarget& target) {
     if (c.tempSpaceLowered) target.StartTempCacheThread();
     if (c.language) ShowMessageId(55515, 2);
     // Without a secret store the typed password would be gone at the next start: said now.
-    if (c.proxyPassword && StoreProxyPassword() == ProxySecretStatus::notStored && !GetProxyPassword().isEmpty())
-        ShowMessageId(62000, 3);
+    if (c.proxyPassword && StoreConfirmedProxyPassword()) ShowMessageId(62000, 3);
 }
 
 void SetPrefsSheetRunner(PrefsSheetRunner runner) { SheetRunner() = std::move(runner); }

@@ -12,6 +12,7 @@ namespace {
 QString g_strProxyPassword;
 bool g_bPasswordKnown = false;  // read from the store, or set during this run
 bool g_bPasswordDirty = false;  // must go to the store at the next save
+bool g_bNotStoredTold = false;  // the user heard in this run that the password is not kept
 CSecretStore* g_pSecrets = nullptr;
 
 const QString kPasswordEntry = QStringLiteral("ProxyAuthenticationPassword");
@@ -123,7 +124,12 @@ ProxySecretStatus SaveProxySettings(CProfileStore& maker, CSecretStore* secrets)
     return status;
 }
 
-ProxySecretStatus StoreProxyPassword() { return StorePassword(g_pSecrets); }
+bool StoreConfirmedProxyPassword() {
+    if (StorePassword(g_pSecrets) != ProxySecretStatus::notStored || g_strProxyPassword.isEmpty() || g_bNotStoredTold)
+        return false;
+    g_bNotStoredTold = true;
+    return true;
+}
 
 QString GetProxyPassword() {
     if (!g_bPasswordKnown) {
@@ -146,5 +152,6 @@ void ResetProxyPassword() {
     g_strProxyPassword.clear();
     g_bPasswordKnown = false;
     g_bPasswordDirty = false;
+    g_bNotStoredTold = false;
     g_pSecrets = nullptr;
 }

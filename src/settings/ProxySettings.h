@@ -37,9 +37,10 @@ ProxySecretStatus LoadProxySettings(CProfileStore& maker, CSecretStore* secrets)
 // Writes UseProxyAuthentication and the login, and the password to the secret store when it
 // changed during this run.
 ProxySecretStatus SaveProxySettings(CProfileStore& maker, CSecretStore* secrets);
-// Puts a password changed during this run into the secret store of the last load at once (the
-// Preferences' OK), so that the user learns there whether it outlives the run.
-ProxySecretStatus StoreProxyPassword();
+// Puts a password the user has just confirmed (Preferences' OK, the proxy question) into the
+// secret store of the last load at once, so that the user learns there whether it outlives the
+// run: true when the user is to be told that it lasts for this run only, which is said once a run.
+bool StoreConfirmedProxyPassword();
 
 // The proxy password, read from the secret store on first use.
 QString GetProxyPassword();

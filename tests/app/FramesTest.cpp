@@ -299,3 +299,38 @@ TEST(WindowArrangementTest, CascadeGivesEveryWindowTheSameSize) {
     EXPECT_TRUE(icon->isMinimized());
     EXPECT_EQ(icon->pos(), iconAt);
 }
+
+// With Automatic Reorganization off (as a start-up reads it), a new window of every kind opens at
+// the size the system gives a new document window, as Cascade gives it, each staggered from the
+// one before: never a bare title bar that cuts the contents.
+TEST(WindowArrangementTest, NewWindowsWithoutAutomaticReorganizationTakeTheDefaultSize) {
+    AppSandbox box;
+    CProfileStore(box.AppIni()).WriteProfileInt("specs", "ReorganiseAuto", 0);
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_EQ(g_settings.ReorganiseAuto, 0);
+    box.Frame().resize(1000, 760);
+    QApplication::processEvents();
+    const QString png = apptest::Q(box.dir / "small.png");
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(png));
+    const std::vector<std::pair<const char*, CDocument*>> docs = {
+        {"cursor", box.app->OpenDocumentFile(box.CursorFile("arrow.cur"))},
+        {"animated cursor", box.app->OpenDocumentFile(box.CursorFile("busy.ani"))},
+        {"image", box.app->OpenDocumentFile(png)},
+        {"library", box.app->OpenTemplate(kTplCursorLibrary)},
+        {"file browser", box.app->OpenTemplate(kTplExplorer)},
+    };
+    const QRect client = box.Frame().MdiArea()->viewport()->rect();
+    std::set<std::pair<int, int>> corners;
+    for (const auto& [kind, doc] : docs) {
+        SCOPED_TRACE(kind);
+        ASSERT_NE(doc, nullptr);
+        const QRect r = doc->GetFirstView()->GetParentFrame()->geometry();
+        EXPECT_GE(r.height() * 3, client.height() * 2 - 3);
+        EXPECT_GE(r.width(), client.width() - client.height() / 3 - 1);
+        EXPECT_TRUE(client.contains(r));
+        corners.insert({r.x(), r.y()});
+    }
+    EXPECT_EQ(corners.size(), docs.size()) << "staggered";
+}

@@ -171,8 +171,8 @@ TEST_F(Preferences, OkStoresThePagesAppliesChangesAndReopensOnThatPage) {
     EXPECT_TRUE(target.calls.isEmpty());
 }
 
-// The password typed goes to the secret store on OK; without one the user is told there that it
-// lasts for this session only, and the next start has none (never a settings file).
+// The password typed goes to the secret store on OK; without one the user is told there, once a
+// run, that it lasts for this session only, and the next start has none (never a settings file).
 TEST_F(Preferences, OkSaysWhenThePasswordCannotOutliveTheSession) {
     struct Case {
         bool storeAnswers;
@@ -193,6 +193,23 @@ TEST_F(Preferences, OkSaysWhenThePasswordCannotOutliveTheSession) {
         });
         EXPECT_EQ(messages, c.messages);
         EXPECT_EQ(GetProxyPassword(), "s3cret-pw") << "kept for this session in any case";
+
+        // Later passwords of the same run, in Preferences and in the proxy question, are not
+        // announced again.
+        Run([&](CPrefsPropertySheet& sheet) {
+            sheet.SetActivePage(7);
+            Type(sheet.m_pageInternet, 5508, "second-pw");
+            Ok(sheet);
+        });
+        SetModalDialogHook([&](CVtDialog& dlg) {
+            qobject_cast<QLineEdit*>(dlg.GetDlgItem(5786))->setText("bob");
+            qobject_cast<QLineEdit*>(dlg.GetDlgItem(5508))->setText("s3cret-pw");
+            Click(dlg.GetDlgItem(IDOK));
+        });
+        EXPECT_TRUE(AskProxyAuthentication(nullptr));
+        SetModalDialogHook({});
+        EXPECT_EQ(messages, c.messages) << "once a run";
+        EXPECT_EQ(GetProxyPassword(), "s3cret-pw");
 
         SaveSettings(sandbox.Env());
         ResetProxyPassword();
