@@ -154,7 +154,8 @@ bool CExplorerView::OnIdle() {
         CountSelection();
         m_bRecountSelection = false;
     }
-    if (m_bTreeRefreshNeeded) {
+    // The rebuild refills both panes: it waits until no name is being typed in either.
+    if (m_bTreeRefreshNeeded && !m_wndList->IsEditingName() && !m_wndTree->IsEditingName()) {
         OnRefresh();
         m_bTreeRefreshNeeded = false;
     }
@@ -208,7 +209,7 @@ bool CExplorerView::OnIdle() {
     if (m_nTick % kResyncTicks == 0 && !g_bFileOperationBusy && m_pWatch->HasChanges()) {
         const std::vector<std::string> lines = m_pWatch->TakeChanges();
         m_wndList->ApplyFolderChanges(lines);
-        m_bTreeRefreshNeeded = NeedsRefresh(lines);
+        m_bTreeRefreshNeeded = m_bTreeRefreshNeeded || NeedsRefresh(lines);
     }
     if (filled) return true;
     return m_wndList->LoadNextThumbnail();
