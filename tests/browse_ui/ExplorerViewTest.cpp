@@ -241,6 +241,31 @@ TEST_F(ExplorerFixture, DisplayCommandsKeepTheSelectionAndParentFolderSelectsWhe
     EXPECT_EQ(view.List()->Model()->Element(view.List()->SelectedRows().front())->m_strName, "Sub");
 }
 
+// A folder whose name starts with a dot opens like any other, by Enter and by a double click,
+// and has its node in the tree.
+TEST_F(ExplorerFixture, HiddenFoldersOpenByEnterAndByDoubleClick) {
+    fs::create_directories(files / ".hidden" / ".inner");
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    const std::string hidden = (files / ".hidden").string();
+    open.Select(".hidden");
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_Return);
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == hidden; }));
+    EXPECT_EQ(view.Tree()->currentIndex().data().toString(), QStringLiteral(".hidden"));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName(".inner") >= 0; }));
+
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_Backspace);
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == files.path().string(); }));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName(".hidden") >= 0; }));
+    QAbstractItemView* list = view.List()->CurrentView();
+    const QPoint at = list->visualRect(view.List()->Model()->index(view.List()->FindRowByName(".hidden"), 0)).center();
+    // The system's order: press, release, double click, release.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == hidden; }));
+}
+
 // Clicks select whole rows in every display mode, so the selection commands, the status and the
 // drag see what the user picked.
 TEST_F(ExplorerFixture, ClickedItemsAreTheSelectedRows) {
