@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -264,6 +265,31 @@ TEST_F(ExplorerFixture, HiddenFoldersOpenByEnterAndByDoubleClick) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == hidden; }));
+}
+
+// The bar between the tree and the list, dragged with the mouse to either edge, stops 50 pixels
+// short of it: neither pane disappears.
+TEST_F(ExplorerFixture, TheSplitterStopsFiftyPixelsFromEitherEdge) {
+    OpenView open(files.path().string(), QRect(0, 0, 600, 400));
+    CExplorerView& view = open.view;
+    auto* splitter = view.findChild<QSplitter*>();
+    ASSERT_TRUE(splitter);
+    QSplitterHandle* handle = splitter->handle(1);
+    auto dragTo = [&](int x) {
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, handle->mapFromGlobal(view.mapToGlobal(QPoint(x, 100))));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(view.mapToGlobal(QPoint(x, 100))));
+        QApplication::processEvents();
+    };
+    auto barX = [&] { return handle->mapTo(&view, QPoint(0, 0)).x(); };
+    dragTo(10);
+    EXPECT_EQ(barX(), 50);
+    EXPECT_GT(view.Tree()->width(), 0);
+    EXPECT_EQ(g_settings.ExplorerSeparatorPos, 48);
+    dragTo(view.width() - 10);
+    EXPECT_EQ(barX() + handle->width(), view.width() - 50);
+    EXPECT_GT(view.List()->width(), 0);
 }
 
 // Clicks select whole rows in every display mode, so the selection commands, the status and the

@@ -65,7 +65,13 @@ CExplorerView::CExplorerView()
     m_pSplitter->addWidget(m_wndTree);
     m_pSplitter->addWidget(m_wndList);
     m_pSplitter->setStretchFactor(1, 1);
-    m_pSplitter->setSizes({std::max(50, g_settings.ExplorerSeparatorPos), 600});
+    // The bar stops 50 pixels from either edge of the view (its margin is 2 of them): neither
+    // pane can be dragged away.
+    constexpr int kPaneMinWidth = 48;
+    m_pSplitter->setChildrenCollapsible(false);
+    m_wndTree->setMinimumWidth(kPaneMinWidth);
+    m_wndList->setMinimumWidth(kPaneMinWidth);
+    m_pSplitter->setSizes({std::max(kPaneMinWidth, g_settings.ExplorerSeparatorPos), 600});
     connect(m_pSplitter, &QSplitter::splitterMoved, this, [](int pos, int) { g_settings.ExplorerSeparatorPos = pos; });
     m_wndTree->onSelectionChanged = [this] { OnTreeSelectionChanged(); };
     m_wndTree->onFocused = [this] { m_nActivePane = 0; };
