@@ -498,6 +498,30 @@ TEST_F(ExplorerFixture, ClickOnTheSelectedNameRenamesAndFolderChangesKeepTheEdit
     EXPECT_TRUE(fs::exists(files / "tall.png"));
 }
 
+// Another program adds a sub-folder to the shown folder while F6 edits a name: the edit stays
+// open with the keyboard, so the rest of the name lands in it and not in the folder tree.
+TEST_F(ExplorerFixture, F6RenameOutlivesANewSubFolderOfTheShownFolder) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    open.Select("wide.png");
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_F6);
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(edit);
+    QTest::keyClicks(edit, "ta");
+
+    fs::create_directory(files / "Arrived");
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("Arrived") >= 0; }));
+    for (int i = 0; i < 3; ++i) view.IdleStep();  // the steps that follow the change take it in
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, "ll.png");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(fs::exists(files / "tall.png"));
+    EXPECT_TRUE(view.List()->CurrentView()->hasFocus());
+    EXPECT_EQ(view.ShownFolder().toStdString(), files.path().string());
+}
+
 // Renaming starts from a click on the name of the selected item only: a click on its picture, or
 // a drag that starts there, leaves it alone. A name made of an extension alone is refused.
 TEST_F(ExplorerFixture, RenameStartsFromTheNameOnlyAndNeedsABaseName) {

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -239,6 +240,56 @@ TEST_F(ExplorerFixture, DisplayCommandsKeepTheSelectionAndParentFolderSelectsWhe
     }));
     ASSERT_EQ(view.List()->SelectedRows().size(), 1u);
     EXPECT_EQ(view.List()->Model()->Element(view.List()->SelectedRows().front())->m_strName, "Sub");
+}
+
+// A folder whose name starts with a dot opens like any other, by Enter and by a double click,
+// and has its node in the tree.
+TEST_F(ExplorerFixture, HiddenFoldersOpenByEnterAndByDoubleClick) {
+    fs::create_directories(files / ".hidden" / ".inner");
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    const std::string hidden = (files / ".hidden").string();
+    open.Select(".hidden");
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_Return);
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == hidden; }));
+    EXPECT_EQ(view.Tree()->currentIndex().data().toString(), QStringLiteral(".hidden"));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName(".inner") >= 0; }));
+
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_Backspace);
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == files.path().string(); }));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName(".hidden") >= 0; }));
+    QAbstractItemView* list = view.List()->CurrentView();
+    const QPoint at = list->visualRect(view.List()->Model()->index(view.List()->FindRowByName(".hidden"), 0)).center();
+    // The system's order: press, release, double click, release.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == hidden; }));
+}
+
+// The bar between the tree and the list, dragged with the mouse to either edge, stops 50 pixels
+// short of it: neither pane disappears.
+TEST_F(ExplorerFixture, TheSplitterStopsFiftyPixelsFromEitherEdge) {
+    OpenView open(files.path().string(), QRect(0, 0, 600, 400));
+    CExplorerView& view = open.view;
+    auto* splitter = view.findChild<QSplitter*>();
+    ASSERT_TRUE(splitter);
+    QSplitterHandle* handle = splitter->handle(1);
+    auto dragTo = [&](int x) {
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, handle->mapFromGlobal(view.mapToGlobal(QPoint(x, 100))));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(view.mapToGlobal(QPoint(x, 100))));
+        QApplication::processEvents();
+    };
+    auto barX = [&] { return handle->mapTo(&view, QPoint(0, 0)).x(); };
+    dragTo(10);
+    EXPECT_EQ(barX(), 50);
+    EXPECT_GT(view.Tree()->width(), 0);
+    EXPECT_EQ(g_settings.ExplorerSeparatorPos, 48);
+    dragTo(view.width() - 10);
+    EXPECT_EQ(barX() + handle->width(), view.width() - 50);
+    EXPECT_GT(view.List()->width(), 0);
 }
 
 // Clicks select whole rows in every display mode, so the selection commands, the status and the

@@ -439,6 +439,46 @@ TEST_F(FrameWithItems, CursorsDraggedOntoFileListsAreWrittenThereAsFiles) {
     EXPECT_TRUE(QFileInfo::exists(outside + "/y.cur"));
 }
 
+// Two cursor files of a File Browser, clicked and Ctrl-clicked, dragged onto a library node of
+// the tree: their cursors go in front of the library's own.
+TEST_F(FrameWithItems, FilesDraggedOntoALibraryNodeAreImportedIntoIt) {
+    const QString outside = apptest::Q(box.dir / "outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(itemlisttest::WriteCursor(outside + "/one.cur", 5));
+    ASSERT_TRUE(itemlisttest::WriteCursor(outside + "/two.cur", 6));
+    const std::unique_ptr<CExplorerView> browser = OpenBrowser(outside);
+    CLibTreeCtrl* tree = bar->Tree();
+    QTreeWidgetItem* mine = tree->SelectedItem();
+    ASSERT_TRUE(mine);
+    mine->setExpanded(true);
+    QTreeWidgetItem* node = nullptr;
+    for (int i = 0; i < mine->childCount(); ++i)
+        if (mine->child(i)->text(0) == QStringLiteral("set.cul")) node = mine->child(i);
+    ASSERT_TRUE(node);
+    tree->scrollToItem(node);
+    QCoreApplication::processEvents();
+
+    CExplorerListCtrl& list = *browser->List();
+    QWidget* from = list.CurrentView()->viewport();
+    auto center = [&](const char* name) {
+        return list.CurrentView()->visualRect(list.Model()->index(list.FindRowByName(name), 0)).center();
+    };
+    QTest::mouseClick(from, Qt::LeftButton, {}, center("one.cur"));
+    QTest::mouseClick(from, Qt::LeftButton, Qt::ControlModifier, center("two.cur"));
+    ASSERT_EQ(list.SelectedPaths().size(), 2u);
+    const QPoint start = center("two.cur");
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    QTest::mouseMove(from, start + QPoint(12, 12));
+    ASSERT_TRUE(list.IsDragging());
+    const QPoint over = from->mapFromGlobal(tree->viewport()->mapToGlobal(tree->visualItemRect(node).center()));
+    QTest::mouseMove(from, over);
+    EXPECT_EQ(tree->DropHighlight(), node);
+    QTest::mouseRelease(from, Qt::LeftButton, {}, over);
+    EXPECT_FALSE(list.IsDragging());
+    EXPECT_EQ(libuitest::LibraryNames(folder + "/set.cul"), (std::vector<std::string>{"one", "two", "x", "y"}));
+    EXPECT_TRUE(QFileInfo::exists(outside + "/one.cur"));
+}
+
 // Ctrl+E in the librarian opens a new File Browser window.
 TEST_F(FrameWithItems, CtrlEOpensAFileBrowser) {
     QMdiArea* area = box.Frame().MdiArea();

@@ -6,15 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "librarian/core/LibrarianPaths.h"
 #include "ui/DragRecord.h"
 
 enum class DragSourceKind { explorer, librarian, search };
 enum class DropItemKind { none, file, folder, parent };
 
-// Librarian tree node kinds the drag cares about.
-inline constexpr int kLibTreeTopItem = 1;
-inline constexpr int kLibTreeDeletedItems = 3;
-inline constexpr int kLibTreeCursorLibrary = 23;
+// Librarian tree node kinds the drag cares about (the kinds the librarian's tree answers).
+inline constexpr int kLibTreeTopItem = orv::librarian::kKindTop;
+inline constexpr int kLibTreeDeletedItems = orv::librarian::kKindTrash;
+inline constexpr int kLibTreeCursorLibrary = orv::librarian::kKindLibrary;
 
 struct DropProbe {
     DragSourceKind source = DragSourceKind::explorer;

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 #include "settings/AppSettings.h"
 #include "browse/ui/BusyAnimation.h"
 #include "browse/ui/ExplorerTile.h"
@@ -338,6 +340,12 @@ void CExplorerListCtrl::SelectRow(int row, bool focus) {
     m_pSelection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (focus) m_pSelection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     CurrentView()->scrollTo(index);
+}
+
+bool CExplorerListCtrl::IsEditingName() const {
+    // A closed editor is hidden at once and deleted later.
+    const QList<QWidget*> editors = CurrentView()->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(editors.begin(), editors.end(), [](const QWidget* w) { return qobject_cast<const QLineEdit*>(w) && !w->isHidden(); });
 }
 
 int CExplorerListCtrl::FindRowByName(const std::string& name) const {

@@ -98,6 +98,8 @@ public:
     std::vector<int> SelectedRows() const;
     void SelectRow(int row, bool focus);
     int FindRowByName(const std::string& name) const;
+    // A name is being edited in place.
+    bool IsEditingName() const;
     // Files dropped from other programs: copied into the shown folder, renamed on collision.
     void DropFiles(const std::vector<std::string>& paths);
 

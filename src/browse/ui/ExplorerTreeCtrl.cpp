@@ -22,9 +22,10 @@ namespace {
 
 constexpr int kPopulatedRole = Qt::UserRole + 2;
 
-bool HasSubFolders(const QString& path) {
-    return !QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort).isEmpty();
-}
+// Every folder, hidden ones included, is a node of the tree.
+constexpr QDir::Filters kFolderFilter = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden;
+
+bool HasSubFolders(const QString& path) { return !QDir(path).entryList(kFolderFilter, QDir::NoSort).isEmpty(); }
 
 // Folder lies in or is `root` (compared case-sensitively).
 bool IsInFolder(const QString& folder, const QString& root) {
@@ -96,15 +97,12 @@ void CExplorerTreeCtrl::Populate(QStandardItem* item) {
     item->setData(true, kPopulatedRole);
     item->removeRows(0, item->rowCount());
     const QString path = item->data(PathRole).toString();
-    QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::NoSort);
+    QStringList names = QDir(path).entryList(kFolderFilter, QDir::NoSort);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
-    for (const QString& name : names) {
-        if (name.startsWith('.')) continue;
-        AddFolderItem(item, name, path == QStringLiteral("/") ? '/' + name : path + '/' + name);
-    }
+    for (const QString& name : names) AddFolderItem(item, name, path == QStringLiteral("/") ? '/' + name : path + '/' + name);
 }
 
 bool CExplorerTreeCtrl::SelectPath(const QString& folder0) {
@@ -125,7 +123,7 @@ bool CExplorerTreeCtrl::SelectPath(const QString& folder0) {
         QStandardItem* next = nullptr;
         for (int r = 0; r < item->rowCount() && !next; ++r)
             if (item->child(r)->text() == name) next = item->child(r);
-        if (!next) break;  // a hidden or vanished folder: stop at its parent
+        if (!next) break;  // a vanished folder: stop at its parent
         setExpanded(item->index(), true);
         item = next;
     }

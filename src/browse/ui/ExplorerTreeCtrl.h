@@ -43,6 +43,8 @@ public:
     // renamed when the editing ends with another name, never over an existing entry, and
     // `onRenamed` gets both paths.
     bool BeginRename();
+    // A new folder's name or a rename is being typed.
+    bool IsEditingName() const { return m_pNewItem || m_pRenameItem; }
     std::function<void(const QString& oldPath, const QString& newPath)> onRenamed;
 
     // Called when the selected folder changes.

@@ -65,7 +65,13 @@ CExplorerView::CExplorerView()
     m_pSplitter->addWidget(m_wndTree);
     m_pSplitter->addWidget(m_wndList);
     m_pSplitter->setStretchFactor(1, 1);
-    m_pSplitter->setSizes({std::max(50, g_settings.ExplorerSeparatorPos), 600});
+    // The bar stops 50 pixels from either edge of the view (its margin is 2 of them): neither
+    // pane can be dragged away.
+    constexpr int kPaneMinWidth = 48;
+    m_pSplitter->setChildrenCollapsible(false);
+    m_wndTree->setMinimumWidth(kPaneMinWidth);
+    m_wndList->setMinimumWidth(kPaneMinWidth);
+    m_pSplitter->setSizes({std::max(kPaneMinWidth, g_settings.ExplorerSeparatorPos), 600});
     connect(m_pSplitter, &QSplitter::splitterMoved, this, [](int pos, int) { g_settings.ExplorerSeparatorPos = pos; });
     m_wndTree->onSelectionChanged = [this] { OnTreeSelectionChanged(); };
     m_wndTree->onFocused = [this] { m_nActivePane = 0; };
@@ -154,7 +160,8 @@ bool CExplorerView::OnIdle() {
         CountSelection();
         m_bRecountSelection = false;
     }
-    if (m_bTreeRefreshNeeded) {
+    // The rebuild refills both panes: it waits until no name is being typed in either.
+    if (m_bTreeRefreshNeeded && !m_wndList->IsEditingName() && !m_wndTree->IsEditingName()) {
         OnRefresh();
         m_bTreeRefreshNeeded = false;
     }
@@ -208,7 +215,7 @@ bool CExplorerView::OnIdle() {
     if (m_nTick % kResyncTicks == 0 && !g_bFileOperationBusy && m_pWatch->HasChanges()) {
         const std::vector<std::string> lines = m_pWatch->TakeChanges();
         m_wndList->ApplyFolderChanges(lines);
-        m_bTreeRefreshNeeded = NeedsRefresh(lines);
+        m_bTreeRefreshNeeded = m_bTreeRefreshNeeded || NeedsRefresh(lines);
     }
     if (filled) return true;
     return m_wndList->LoadNextThumbnail();
