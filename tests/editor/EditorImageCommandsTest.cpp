@@ -129,6 +129,49 @@ TEST_F(EditorImageCommandsTest, AdjustmentOkAppliesOnceAndAllZeroAddsNoStep) {
     EXPECT_TRUE(f->m_bmpImage == expected) << "the previews are not applied on top of the result";
 }
 
+// A number typed past its range and confirmed with Enter means the end of the range: the
+// dialog closes without a message and gives what typing the limit gives.
+TEST_F(EditorImageCommandsTest, AdjustmentNumbersPastTheRangeMeanItsEnd) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    struct Case {
+        Qt::Key key;
+        int dialog, edit;
+        const char *typed, *limit;
+    } const cases[] = {
+        {Qt::Key_B, 1280, 5304, "150", "100"},
+        {Qt::Key_U, 1281, 5304, "-999", "-180"},
+        {Qt::Key_U, 1281, 5305, "250", "100"},
+        {Qt::Key_O, 1282, 5304, "-150", "-100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dialog) + " " + c.typed);
+        DeviceBitmap results[2];
+        for (int run = 0; run < 2; ++run) {
+            editortest::DialogAnswers answers;
+            answers.answers[c.dialog] = [&](CVtDialog& dlg) {
+                auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(c.edit));
+                ASSERT_NE(edit, nullptr);
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, run == 0 ? c.typed : c.limit);
+                QTest::keyClick(edit, Qt::Key_Return);
+            };
+            box.prompts.messages.clear();
+            view->setFocus();
+            QTest::keyClick(view, c.key);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(answers.shown, std::vector<int>{c.dialog});
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" | ").toStdString();
+            ASSERT_TRUE(f->CanUndo()) << "the adjustment was applied";
+            results[run] = c.dialog == 1282 ? f->m_bmpMask : f->m_bmpImage;
+            f->Undo();
+        }
+        EXPECT_TRUE(results[0] == results[1]);
+    }
+}
+
 // F (Last Filter) before any filter ran is disabled like its menu item: no undo step, no
 // modified mark; after Blur it repeats Blur.
 TEST_F(EditorImageCommandsTest, LastFilterKeyFollowsItsEnabledState) {

@@ -507,6 +507,49 @@ TEST_F(ImageViewCommandsTest, AdjustmentsPreviewLive) {
     EXPECT_FALSE(doc->IsModified());
 }
 
+// A number typed past its range and confirmed with Enter means the end of the range: the
+// dialog closes without a message and the image is what typing the limit gives.
+TEST_F(ImageViewCommandsTest, AdjustmentNumbersPastTheRangeMeanItsEnd) {
+    QImage image(20, 10, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 12, y * 20, 90));
+    CDibDoc* doc = Open(image, "ramp.bmp");
+    ASSERT_NE(doc, nullptr);
+    struct Case {
+        int command, dialog, edit;
+        const char *typed, *limit;
+    } const cases[] = {
+        {32952, 1280, 5305, "150", "100"},
+        {32966, 1281, 5306, "-300", "-100"},
+        {32968, 1282, 5304, "-150", "-100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dialog) + " " + c.typed);
+        QByteArray results[2];
+        for (int run = 0; run < 2; ++run) {
+            DialogAnswers script;
+            script.answers[c.dialog] = [&](CVtDialog& dlg) {
+                auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(c.edit));
+                ASSERT_NE(edit, nullptr);
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, run == 0 ? c.typed : c.limit);
+                QTest::keyClick(edit, Qt::Key_Return);
+            };
+            box.prompts.messages.clear();
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(script.shown, std::vector<int>{c.dialog});
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" | ").toStdString();
+            ASSERT_TRUE(ViewOf(doc)->UndoRing().CanUndo()) << "the adjustment was applied";
+            const PackedDib& dib = doc->m_dib.m_hDIB;
+            results[run] = QByteArray(reinterpret_cast<const char*>(dib.Data()), static_cast<qsizetype>(dib.Size()));
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdUndo));
+        }
+        EXPECT_EQ(results[0], results[1]);
+    }
+}
+
 // Rotate Image through its menu item and dialog: Right turns clockwise and Left
 // counter-clockwise, as the dialog says; quarter and half turns move every pixel as it is (Qt's
 // own turn of the picture is the reference), a free angle is trimmed to what it holds; one undo
