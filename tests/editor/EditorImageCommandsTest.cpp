@@ -5,11 +5,11 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTimer>
 #include <QSlider>
 #include <QTest>
 
+#include "ControlClicks.h"
 #include "DialogScriptSupport.h"
 #include "EditorTestSupport.h"
 #include "common/TestSupport.h"
@@ -151,12 +151,7 @@ TEST_F(EditorImageCommandsTest, AdjustmentNumbersPastTheRangeMeanItsEnd) {
         for (int run = 0; run < 2; ++run) {
             editortest::DialogAnswers answers;
             answers.answers[c.dialog] = [&](CVtDialog& dlg) {
-                auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(c.edit));
-                ASSERT_NE(edit, nullptr);
-                edit->setFocus();
-                edit->selectAll();
-                QTest::keyClicks(edit, run == 0 ? c.typed : c.limit);
-                QTest::keyClick(edit, Qt::Key_Return);
+                apptest::TypeAndEnter(dlg.GetDlgItem(c.edit), run == 0 ? c.typed : c.limit);
             };
             box.prompts.messages.clear();
             view->setFocus();
@@ -349,12 +344,7 @@ TEST_F(EditorImageCommandsTest, FreeAngleTurnsAboutTheCentre) {
         editortest::DialogAnswers answers;
         answers.answers[1278] = [](CVtDialog& dlg) {
             editortest::PressButton(dlg, 5013);
-            auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(5259));
-            ASSERT_NE(edit, nullptr);
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, "30");
-            QTest::keyClick(edit, Qt::Key_Return);
+            apptest::TypeAndEnter(dlg.GetDlgItem(5259), "30");
         };
         view->setFocus();
         QTest::keyClick(view, Qt::Key_R);

@@ -17,6 +17,7 @@
 #include <map>
 
 #include "../app/AppTestSupport.h"
+#include "../app/ControlClicks.h"
 #include "settings/AppGlobals.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
@@ -529,12 +530,7 @@ TEST_F(ImageViewCommandsTest, AdjustmentNumbersPastTheRangeMeanItsEnd) {
         for (int run = 0; run < 2; ++run) {
             DialogAnswers script;
             script.answers[c.dialog] = [&](CVtDialog& dlg) {
-                auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(c.edit));
-                ASSERT_NE(edit, nullptr);
-                edit->setFocus();
-                edit->selectAll();
-                QTest::keyClicks(edit, run == 0 ? c.typed : c.limit);
-                QTest::keyClick(edit, Qt::Key_Return);
+                apptest::TypeAndEnter(dlg.GetDlgItem(c.edit), run == 0 ? c.typed : c.limit);
             };
             box.prompts.messages.clear();
             ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
