@@ -46,7 +46,9 @@ void ConvertPcxPlanes(const uint8_t* line, uint8_t* row, size_t rowBytes, size_t
         const uint8_t* red = line;
         const uint8_t* green = line + planeBytes;
         const uint8_t* blue = line + 2 * planeBytes;
-        for (int x = 0; x < width; ++x) {
+        // A plane line shorter than the width leaves the rest of the row black.
+        const int covered = static_cast<int>(std::min<size_t>(static_cast<size_t>(width), planeBytes));
+        for (int x = 0; x < covered; ++x) {
             row[3 * x + 0] = blue[x];
             row[3 * x + 1] = green[x];
             row[3 * x + 2] = red[x];
@@ -89,18 +91,18 @@ PackedDib ReadPcxFile(const std::string& path) {
     if (h[1] != 5 || !SupportedLayout(planes, bits)) return nullptr;
     if (xmax < xmin || ymax < ymin) return nullptr;
     const int width = xmax - xmin + 1, height = ymax - ymin + 1;
-    // Each plane line must hold the picture's width, or the planes would be read past the line.
-    if (planeBytes < (static_cast<size_t>(width) * bits + 7) / 8) return nullptr;
+    // Plane lines shorter than the width are read as they are; the pixels past them stay 0.
     const size_t lineBytes = planeBytes * static_cast<size_t>(planes);
+    const size_t rowBytes = DibRowBytes(width, depth);
     // A run of two bytes gives at most 63: data far shorter than that cannot be this picture.
     const size_t dataBytes = file.size() - kHeaderBytes;
-    if (static_cast<uint64_t>(lineBytes) * static_cast<uint64_t>(height) / 63 > dataBytes) return nullptr;
+    if (static_cast<uint64_t>(std::max(lineBytes, rowBytes)) * static_cast<uint64_t>(height) / 63 > dataBytes)
+        return nullptr;
 
     PackedDib dib = CreateDib(width, height, static_cast<uint16_t>(depth));
     if (!dib) return nullptr;
     uint8_t* p = dib.Data();
     BITMAPINFOHEADER header = ReadDibInfoHeader(p);
-    const size_t rowBytes = DibRowBytes(width, depth);
     header.biSizeImage = static_cast<uint32_t>(rowBytes * static_cast<size_t>(height));
     header.biClrUsed = depth == 8 ? 256 : depth == 4 ? 16 : 0;
     header.biClrImportant = 0;

@@ -68,66 +68,97 @@ DeviceBitmap MovePixels(const DeviceBitmap& src, int dstW, int dstH, From&& from
 
 }  // namespace
 
-DeviceBitmap RotateBitmap(const DeviceBitmap& bitmap, double angle, COLORREF fill)
-{
-    if (bitmap.IsNull())
-        return {};
-    const int w = bitmap.Width(), h = bitmap.Height();
-    const double t = -angle * std::numbers::pi / 180.0;
-    const double c = std::cos(t), s = std::sin(t);
-    if (!std::isfinite(c) || !std::isfinite(s))
-        return {};
+namespace {
 
-    const double ref[4][2] = {{0, 0}, {double(w), 0}, {0, double(h)}, {double(w - 1), double(h)}};
-    int minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (int k = 0; k < 4; ++k) {
-        const int rx = static_cast<int>(ref[k][0] * c - ref[k][1] * s);
-        const int ry = static_cast<int>(ref[k][0] * s + ref[k][1] * c);
-        if (k == 0 || rx < minX) minX = rx;
-        if (k == 0 || rx > maxX) maxX = rx;
-        if (k == 0 || ry < minY) minY = ry;
-        if (k == 0 || ry > maxY) maxY = ry;
-    }
-    DeviceBitmap out = DeviceBitmap::Create(maxX - minX, maxY - minY, DeviceBitmap::kDisplayBits);
+// The side of the box that holds a rotated side pair, rounded up so that it differs from the
+// source side by an even number: the two then share their centre on the pixel grid, and the
+// centred part of the old size can be cut out of the result without a half-pixel shift.
+int RotatedSide(int side, double extent)
+{
+    if (!(extent < 4.0 * kMaxDibSide))
+        return 0;
+    int n = static_cast<int>(std::ceil(extent - 1e-6));
+    if ((n - side) % 2 != 0)
+        ++n;
+    return std::max(n, 1);
+}
+
+// The picture turned about its centre into a width x height bitmap with the same centre; pixel
+// centres are mapped back onto the source and take the pixel they fall in, or the fill colour.
+// (shiftX, shiftY) is how far the source's content lies left of and above its true place.
+DeviceBitmap RotateAboutCentre(const DeviceBitmap& bitmap, double c, double s, int width, int height, COLORREF fill,
+                               double shiftX = 0, double shiftY = 0)
+{
+    const int w = bitmap.Width(), h = bitmap.Height();
+    DeviceBitmap out = DeviceBitmap::Create(width, height, DeviceBitmap::kDisplayBits);
     DeviceBitmap temp;
     const DeviceBitmap* src = orv::DisplayView(bitmap, w, h, temp);
     if (out.IsNull() || !src)
         return {};
-
     const uint32_t fillPixel = orv::ColorrefToPixel(fill & kColorBits);
-    for (int v = 0; v < out.Height(); ++v) {
-        const double i = v + minY;
+    for (int v = 0; v < height; ++v) {
+        const double dy = v + 0.5 - height / 2.0;
         uint8_t* d = out.ScanLine(v);
-        for (int u = 0; u < out.Width(); ++u, d += 4) {
-            const double j = u + minX;
-            // Truncation toward zero, as the source position is defined.
-            const double fx = j * c + i * s - 0.5, fy = i * c - j * s - 0.5;
+        for (int u = 0; u < width; ++u, d += 4) {
+            const double dx = u + 0.5 - width / 2.0;
+            const double fx = dx * c + dy * s + w / 2.0 - shiftX, fy = dy * c - dx * s + h / 2.0 - shiftY;
             uint32_t value = fillPixel;
-            if (fx > -1.0 && fy > -1.0 && fx < w && fy < h) {
-                const int x = static_cast<int>(fx), y = static_cast<int>(fy);
-                if (x < w && y < h)
-                    value = ColorOf(*src, x, y);
-            }
+            if (fx >= 0 && fy >= 0 && fx < w && fy < h)
+                value = ColorOf(*src, std::min(w - 1, static_cast<int>(fx)), std::min(h - 1, static_cast<int>(fy)));
             StorePixel32(d, value);
         }
     }
     return out;
 }
 
+struct Turn {
+    double c = 0, s = 0;
+    int width = 0, height = 0;
+};
+
+// The sine and cosine of -angle and the size of the box that holds the turned w x h picture.
+bool TurnFor(double angle, int w, int h, Turn& turn)
+{
+    const double t = -angle * std::numbers::pi / 180.0;
+    turn.c = std::cos(t);
+    turn.s = std::sin(t);
+    if (!std::isfinite(turn.c) || !std::isfinite(turn.s))
+        return false;
+    const double ac = std::fabs(turn.c), as = std::fabs(turn.s);
+    turn.width = RotatedSide(w, w * ac + h * as);
+    turn.height = RotatedSide(h, w * as + h * ac);
+    return turn.width > 0 && turn.height > 0;
+}
+
+}  // namespace
+
+DeviceBitmap RotateBitmap(const DeviceBitmap& bitmap, double angle, COLORREF fill)
+{
+    Turn turn;
+    if (bitmap.IsNull() || !TurnFor(angle, bitmap.Width(), bitmap.Height(), turn))
+        return {};
+    return RotateAboutCentre(bitmap, turn.c, turn.s, turn.width, turn.height, fill);
+}
+
 DeviceBitmap RotateBitmapAny(const DeviceBitmap& bitmap, double angle, COLORREF fill)
 {
-    if (bitmap.IsNull())
+    Turn turn;
+    if (bitmap.IsNull() || !TurnFor(angle, bitmap.Width(), bitmap.Height(), turn))
         return {};
     const int w2 = static_cast<int>(std::min<int64_t>(int64_t{2} * bitmap.Width(), kMaxDibSide + 1));
     const int h2 = static_cast<int>(std::min<int64_t>(int64_t{2} * bitmap.Height(), kMaxDibSide + 1));
     DeviceBitmap large = ScaleBitmap(bitmap, w2, h2);
     if (large.IsNull())
         return {};
-    DeviceBitmap rotated = RotateBitmap(large, angle, fill);
+    // Turned at twice the final size, so that halving it keeps the centre where it was. The
+    // enlargement interpolates from the left and from the bottom row of each source pixel: its
+    // content lies half a large pixel left of and below the centred place.
+    DeviceBitmap rotated =
+        RotateAboutCentre(large, turn.c, turn.s, 2 * turn.width, 2 * turn.height, fill, 0.5, -0.5);
     large = DeviceBitmap();
-    if (rotated.IsNull() || rotated.Width() < 2 || rotated.Height() < 2)
+    if (rotated.IsNull())
         return {};
-    DeviceBitmap result = ScaleBitmap(rotated, rotated.Width() / 2, rotated.Height() / 2);
+    DeviceBitmap result = ScaleBitmap(rotated, turn.width, turn.height);
     if (result.IsNull() || !FilterDetails(result))
         return {};
     return result;

@@ -12,15 +12,15 @@
 #include "image/ColorCodes.h"
 #include "image/DeviceBitmap.h"
 
-// A display-format bitmap holding the picture rotated by `angle`. With t = -angle in radians,
-// c = cos t, s = sin t, its size spans the truncated rotations (x c - y s, x s + y c) of (0, 0),
-// (w, 0), (0, h) and (w - 1, h); destination pixel (u, v) at (j, i) = (u + minX, v + minY) takes
-// source (trunc(j c + i s - 0.5), trunc(i c - j s - 0.5)), or the fill colour when that lies
-// outside. Null for a null source or an empty or oversized result.
+// A display-format bitmap holding the picture turned by `angle` about its centre: the smallest
+// box that holds it, grown by one where needed so that its sides differ from the source's by even
+// numbers and both share one centre. Each pixel takes the source pixel its centre falls on when
+// turned back, or the fill colour outside the source. Null for a null source, an angle that is
+// not finite or an oversized result.
 DeviceBitmap RotateBitmap(const DeviceBitmap& bitmap, double angle, COLORREF fill);
 
-// RotateBitmap at twice the size (ScaleBitmap up, rotate, ScaleBitmap to half the rotated size),
-// then the Details filter.
+// The same turn done at twice the size (ScaleBitmap up, turn, ScaleBitmap down to RotateBitmap's
+// size), then the Details filter.
 DeviceBitmap RotateBitmapAny(const DeviceBitmap& bitmap, double angle, COLORREF fill);
 
 // Quarter and half turns in the source's format: 90 counter-clockwise ((x, y) to (y, w - 1 - x)),

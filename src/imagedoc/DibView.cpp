@@ -578,10 +578,11 @@ void CDibView::ApplyFilter(int filter) {
     CDIB copy(doc->m_dib);
     const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
     if (ApplyFilterToDib(copy.m_hDIB, filter, s.left(), s.top(), s.right(), s.bottom())) {
-        LastImageFilter() = filter;
         doc->SetDib(copy);
         FinishEdit(false);
     }
+    // Last Filter repeats the filter asked for, whether or not it could run.
+    LastImageFilter() = filter;
 }
 
 void CDibView::PickTransparentAt(QPoint pixel) {

@@ -71,11 +71,14 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-bool DefaultOpenPaletteDialog(QString& path, const QString& folder, const QString& caption, const QString& filter) {
+// `folder` becomes the folder the dialog was showing when it closed.
+bool DefaultOpenPaletteDialog(QString& path, QString& folder, const QString& caption, const QString& filter) {
     QFileDialog dialog(QApplication::activeWindow(), caption, folder, ToQtFileFilter(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("vtct"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    folder = dialog.directory().absolutePath() + '/';
+    if (!chosen) return false;
     path = dialog.selectedFiles().front();
     return true;
 }
@@ -276,9 +279,10 @@ void CDibView::OnLoadPalette() {
     const QString caption = AppText(55547), filter = AppText(55082);
     const auto& hook = GetImageDocHooks().openPaletteDialog;
     const bool chosen = hook ? hook(path, folder) : DefaultOpenPaletteDialog(path, folder, caption, filter);
+    // The folder browsed to is the next start, whether a file was chosen or not.
+    if (chosen && !path.isEmpty()) folder = QFileInfo(path).absolutePath() + '/';
+    profile.WriteProfileString(QStringLiteral("folders"), QStringLiteral("CurrentOpenColorTablesDirectory"), folder);
     if (!chosen || path.isEmpty()) return;
-    profile.WriteProfileString(QStringLiteral("folders"), QStringLiteral("CurrentOpenColorTablesDirectory"),
-                               QFileInfo(path).absolutePath() + '/');
     CSwatches swatches;
     if (!swatches.LoadFile(orv::ToStdString(path)) || swatches.GetSize() != 256) {
         AppMessageBoxId(55231, MB_ICONHAND);

@@ -1,5 +1,5 @@
 #pragma once
-// A user's click on a dialog's button, check box or radio button: the event loop runs first, as
+// A user's click on a dialog's button, check box or radio button, and typing into an edit: the event loop runs first, as
 // it would between two clicks, and press and release go straight to the control so that clicks
 // on several controls in quick succession never count as double-clicks.
 
@@ -7,7 +7,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 
 namespace apptest {
 
@@ -21,6 +23,16 @@ inline void ClickControl(QWidget* w) {
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(button, &release);
     QApplication::processEvents();
+}
+
+// Replaces an edit's text by typing, as the user does after selecting it, then presses Enter.
+inline void TypeAndEnter(QWidget* w, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 }  // namespace apptest

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTest>
@@ -143,6 +144,38 @@ TEST_F(ColorBarEditorTest, PaletteOfAnEightBitCursorIsEditedFromTheBar) {
     EXPECT_TRUE(messages[0].contains(QStringLiteral("does not contain color information")));
     EXPECT_EQ(Entry(f, 0), entry0);
     EXPECT_EQ(bar->Model()->m_palette[0].peRed, entry0[0]);
+}
+
+// A name typed without an extension in Save Palette's and Save Swatches' dialogs is written with
+// the file kind's own, so that Load Palette lists the table and reads it as one.
+TEST_F(ColorBarEditorTest, SavedColourFilesGetTheirExtension) {
+    struct Case {
+        int bits;
+        const char* typed;
+        const char* written;
+        qint64 size;  // 0: the swatch file's own size
+    } const cases[] = {{8, "pal1", "pal1.vtct", 768}, {32, "sw1", "sw1.vtco", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CCursorView* view = OpenOne(std::string(c.typed) + ".cur", 32, c.bits);
+        ASSERT_NE(view, nullptr);
+        box.Frame().RunUpdateOnce();
+        CColorBar* bar = box.Frame().ColorBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->IsPaletteMode(), c.bits == 8);
+        const QString typed = apptest::Q(box.dir / c.typed);
+        apptest::AnswerSaveDialog(typed);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33140));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QFileInfo::exists(typed));
+        const QFileInfo written(apptest::Q(box.dir / c.written));
+        ASSERT_TRUE(written.exists());
+        std::vector<uint8_t> swatches;
+        ASSERT_TRUE(bar->Model()->m_swatches.ToSwatchFileBytes(swatches));
+        EXPECT_EQ(written.size(), c.size ? c.size : static_cast<qint64>(swatches.size()));
+        view->GetParentFrame()->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(ColorBarEditorTest, SwatchCommandsInTrueColourAndTheClosedView) {

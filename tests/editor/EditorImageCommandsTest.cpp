@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include "ControlClicks.h"
+#include "DialogScriptSupport.h"
 #include "EditorTestSupport.h"
 #include "common/TestSupport.h"
 #include "editor/CursorImageCommands.h"
@@ -125,6 +127,44 @@ TEST_F(EditorImageCommandsTest, AdjustmentOkAppliesOnceAndAllZeroAddsNoStep) {
     DeviceBitmap expected = image;
     AdjustBrightness(expected, 50);
     EXPECT_TRUE(f->m_bmpImage == expected) << "the previews are not applied on top of the result";
+}
+
+// A number typed past its range and confirmed with Enter means the end of the range: the
+// dialog closes without a message and gives what typing the limit gives.
+TEST_F(EditorImageCommandsTest, AdjustmentNumbersPastTheRangeMeanItsEnd) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    struct Case {
+        Qt::Key key;
+        int dialog, edit;
+        const char *typed, *limit;
+    } const cases[] = {
+        {Qt::Key_B, 1280, 5304, "150", "100"},
+        {Qt::Key_U, 1281, 5304, "-999", "-180"},
+        {Qt::Key_U, 1281, 5305, "250", "100"},
+        {Qt::Key_O, 1282, 5304, "-150", "-100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dialog) + " " + c.typed);
+        DeviceBitmap results[2];
+        for (int run = 0; run < 2; ++run) {
+            editortest::DialogAnswers answers;
+            answers.answers[c.dialog] = [&](CVtDialog& dlg) {
+                apptest::TypeAndEnter(dlg.GetDlgItem(c.edit), run == 0 ? c.typed : c.limit);
+            };
+            box.prompts.messages.clear();
+            view->setFocus();
+            QTest::keyClick(view, c.key);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(answers.shown, std::vector<int>{c.dialog});
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" | ").toStdString();
+            ASSERT_TRUE(f->CanUndo()) << "the adjustment was applied";
+            results[run] = c.dialog == 1282 ? f->m_bmpMask : f->m_bmpImage;
+            f->Undo();
+        }
+        EXPECT_TRUE(results[0] == results[1]);
+    }
 }
 
 // F (Last Filter) before any filter ran is disabled like its menu item: no undo step, no
@@ -269,6 +309,81 @@ TEST_F(EditorImageCommandsTest, FloatingSelectionGrowsWithTheShadowAndKeepsItsCe
     EXPECT_GT(f->m_pFloatImage->Width(), 12);
     EXPECT_EQ(s.right - s.left + 1, f->m_pFloatImage->Width());
     EXPECT_LE(std::abs((s.left + s.right) / 2 - 9), 1) << "centred where it was";
+}
+
+// R, "Free:", 30 typed, Enter: a centred disc turns about its centre in 4, 8 and 32-bit formats
+// alike; it stays centred and whole, and nothing reaches the edges. Quarter turns stay exact.
+TEST_F(EditorImageCommandsTest, FreeAngleTurnsAboutTheCentre) {
+    constexpr int kSide = 48;
+    constexpr double kRadius = 20.5;
+    auto inDisc = [](int x, int y) {
+        const double dx = x + 0.5 - kSide / 2.0, dy = y + 0.5 - kSide / 2.0;
+        return dx * dx + dy * dy <= kRadius * kRadius;
+    };
+    // Alpha formats keep a grey alpha (white opaque), the others an AND mask (black opaque).
+    auto opacity = [](const DeviceBitmap& mask, bool alpha, int x, int y) {
+        const uint32_t v = mask.GetRaw(x, y) & 0xFFFFFF;
+        return alpha ? (v & 0xFF) / 255.0 : v == 0 ? 1.0 : 0.0;
+    };
+    for (const int bits : {4, 8, 32}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        std::vector<std::unique_ptr<CIconImage>> images;
+        images.push_back(cursortest::MakeImage(kSide, kSide, bits, 5));
+        CCursorView* view = Open(WriteCur("disc" + std::to_string(bits) + ".cur", images));
+        ASSERT_NE(view, nullptr);
+        CCursorObject* f = view->GetCurrentObject();
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const bool in = inDisc(x, y);
+                f->m_bmpImage.SetRaw(x, y, in ? 0x00204080u : 0u);
+                if (f->m_bmpMask.IsMonochrome()) f->m_bmpMask.SetRaw(x, y, in ? 0u : 1u);
+                else f->m_bmpMask.SetRaw(x, y, in ? 0x00FFFFFFu : 0u);
+            }
+        const DeviceBitmap image = f->m_bmpImage, mask = f->m_bmpMask;
+
+        editortest::DialogAnswers answers;
+        answers.answers[1278] = [](CVtDialog& dlg) {
+            editortest::PressButton(dlg, 5013);
+            apptest::TypeAndEnter(dlg.GetDlgItem(5259), "30");
+        };
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_R);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answers.shown, std::vector<int>{1278});
+        ASSERT_TRUE(view->IsModified());
+
+        const DeviceBitmap& turned = f->m_bmpMask;
+        ASSERT_EQ(turned.Width(), kSide);
+        ASSERT_EQ(turned.Height(), kSide);
+        double sum = 0, sx = 0, sy = 0, before = 0, edges = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const double a = opacity(turned, f->m_bAlpha, x, y);
+                sum += a;
+                sx += a * (x + 0.5);
+                sy += a * (y + 0.5);
+                before += opacity(mask, f->m_bAlpha, x, y);
+                if (x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1) edges += a;
+            }
+        ASSERT_GT(sum, 0);
+        EXPECT_NEAR(sx / sum, kSide / 2.0, 0.15);
+        EXPECT_NEAR(sy / sum, kSide / 2.0, 0.15);
+        EXPECT_NEAR(sum, before, before * 0.03) << "the disc is whole";
+        EXPECT_EQ(edges, 0) << "nothing reaches the edges";
+
+        // Quarter and half turns stay exact: four quarter turns and two half turns give it back.
+        f->m_bmpImage = image;
+        f->m_bmpMask = mask;
+        for (int k = 0; k < 4; ++k) QTest::keyClick(view, Qt::Key_Z);
+        view->SendCommand(32943);
+        view->SendCommand(32943);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f->m_bmpImage == image);
+        EXPECT_TRUE(f->m_bmpMask == mask);
+        view->GetDoc()->SetModifiedFlag(false);
+        view->GetParentFrame()->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST(ExportKinds, NamesAreSettledByTheListShown) {

@@ -102,13 +102,36 @@ TEST(Pcx, RefusesWhatItCannotRead) {
         {"32 bits (4 planes of 8)", [&] { auto r = good; r.planes = 4; return r; }()},
         {"xmax before xmin", [&] { auto r = good; r.xmin = 5; r.xmax = 4; return r; }()},
         {"ymax before ymin", [&] { auto r = good; r.ymin = 2; r.ymax = 1; return r; }()},
-        {"plane line shorter than the width", [&] { auto r = good; r.xmax = 9; return r; }()},
-        {"24 bits with short plane lines", [&] { auto r = good; r.planes = 3; r.xmax = 4; r.bytesPerLine = 4; return r; }()},
+        {"a wide picture from one-byte plane lines and little data",
+         [&] { auto r = good; r.xmax = 29999; r.ymax = 99; r.bytesPerLine = 1; r.data.assign(100, 1); return r; }()},
         {"far too little data for the size", [&] { auto r = good; r.xmax = 9999; r.ymax = 9999; r.bytesPerLine = 10000; return r; }()},
     };
     for (const Case& c : cases) EXPECT_FALSE(ReadBytes(dir, MakePcx(c.recipe))) << c.what;
     EXPECT_FALSE(ReadBytes(dir, std::vector<uint8_t>(100, 0))) << "short header";
     EXPECT_FALSE(ReadPcxFile((dir / "missing.pcx").string()));
+}
+
+// Plane lines shorter than the width are read as they are: the pixels past them are 0.
+TEST(Pcx, ShortPlaneLinesLeaveTheRestOfTheRowAtZero) {
+    orvtest::TempDir dir;
+    // 88 pixels of 8 bits, 12 bytes per line, 2 lines: 1..12 and 13..24.
+    PcxRecipe eight{.xmax = 87, .ymax = 1, .bytesPerLine = 12};
+    for (int i = 1; i <= 24; ++i) eight.data.push_back(static_cast<uint8_t>(i));
+    PackedDib dib = ReadBytes(dir, MakePcx(eight));
+    ASSERT_TRUE(dib);
+    DibInfo info;
+    ASSERT_TRUE(GetDibInfo(dib, info));
+    EXPECT_EQ(info.width, 88);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 88; ++x) ASSERT_EQ(DibIndex(dib, x, y), x < 12 ? 12 * y + x + 1 : 0) << x << "," << y;
+
+    // 24 bits, 5 pixels wide, 4 bytes per plane line: each colour from its own plane, pixel 4 black.
+    PackedDib rgb = ReadBytes(dir, MakePcx({.planes = 3, .xmax = 4, .bytesPerLine = 4,
+                                            .data = {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24}}));
+    ASSERT_TRUE(rgb);
+    const Pixels p = DibPixels(rgb);
+    EXPECT_EQ(p.at(3, 0), (Rgba{4, 14, 24, 255}));
+    EXPECT_EQ(p.at(4, 0), (Rgba{0, 0, 0, 255}));
 }
 
 TEST(Pcx, RunsAreCutAtTheLineEnd) {

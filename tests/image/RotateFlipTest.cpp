@@ -22,23 +22,23 @@ DeviceBitmap Numbered(int w, int h)
     return MakeBitmap(w, h, [](int x, int y) { return 0xAB000000u | uint32_t(y) << 8 | uint32_t(x); });
 }
 
-TEST(RotateFlip, FreeRotationFollowsTheTruncatedMapping)
+TEST(RotateFlip, FreeRotationTurnsAboutTheCentre)
 {
     const DeviceBitmap src = Numbered(10, 4);
-    // 0 degrees: same size; columns 0 and 1 both show source column 0, rows 0 and 1 source row 0.
+    // 0 degrees: the picture as it was, no pixel moved.
     const DeviceBitmap same = RotateBitmap(src, 0, 0x0000FF);
     ASSERT_EQ(same.Width(), 10);
     ASSERT_EQ(same.Height(), 4);
-    EXPECT_EQ(same.GetRaw(0, 0), 0x000000u);
-    EXPECT_EQ(same.GetRaw(1, 1), 0x000000u);
-    EXPECT_EQ(same.GetRaw(2, 2), 0x000101u);
-    EXPECT_EQ(same.GetRaw(9, 3), 0x000208u);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(same.GetRaw(x, y), src.GetRaw(x, y) & 0xFFFFFF) << x << "," << y;
 
     // 90 degrees counter-clockwise: 4 x 10, the top-right pixel at the top-left.
     const DeviceBitmap quarter = RotateBitmap(src, 90, 0x0000FF);
     ASSERT_EQ(quarter.Width(), 4);
     ASSERT_EQ(quarter.Height(), 10);
     EXPECT_EQ(quarter.GetRaw(0, 0), 0x000009u);
+    EXPECT_EQ(Pixels(quarter), Pixels(RotateBitmap90(src)));
 
     // 45 degrees: the corners outside the turned picture take the fill colour (COLORREF red).
     const DeviceBitmap tilted = RotateBitmap(UniformBitmap(8, 8, 0x00123456), 45, 0x0000FF);

@@ -17,6 +17,7 @@
 #include <map>
 
 #include "../app/AppTestSupport.h"
+#include "../app/ControlClicks.h"
 #include "settings/AppGlobals.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
@@ -507,6 +508,44 @@ TEST_F(ImageViewCommandsTest, AdjustmentsPreviewLive) {
     EXPECT_FALSE(doc->IsModified());
 }
 
+// A number typed past its range and confirmed with Enter means the end of the range: the
+// dialog closes without a message and the image is what typing the limit gives.
+TEST_F(ImageViewCommandsTest, AdjustmentNumbersPastTheRangeMeanItsEnd) {
+    QImage image(20, 10, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 12, y * 20, 90));
+    CDibDoc* doc = Open(image, "ramp.bmp");
+    ASSERT_NE(doc, nullptr);
+    struct Case {
+        int command, dialog, edit;
+        const char *typed, *limit;
+    } const cases[] = {
+        {32952, 1280, 5305, "150", "100"},
+        {32966, 1281, 5306, "-300", "-100"},
+        {32968, 1282, 5304, "-150", "-100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dialog) + " " + c.typed);
+        QByteArray results[2];
+        for (int run = 0; run < 2; ++run) {
+            DialogAnswers script;
+            script.answers[c.dialog] = [&](CVtDialog& dlg) {
+                apptest::TypeAndEnter(dlg.GetDlgItem(c.edit), run == 0 ? c.typed : c.limit);
+            };
+            box.prompts.messages.clear();
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(script.shown, std::vector<int>{c.dialog});
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" | ").toStdString();
+            ASSERT_TRUE(ViewOf(doc)->UndoRing().CanUndo()) << "the adjustment was applied";
+            const PackedDib& dib = doc->m_dib.m_hDIB;
+            results[run] = QByteArray(reinterpret_cast<const char*>(dib.Data()), static_cast<qsizetype>(dib.Size()));
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdUndo));
+        }
+        EXPECT_EQ(results[0], results[1]);
+    }
+}
+
 // Rotate Image through its menu item and dialog: Right turns clockwise and Left
 // counter-clockwise, as the dialog says; quarter and half turns move every pixel as it is (Qt's
 // own turn of the picture is the reference), a free angle is trimmed to what it holds; one undo
@@ -845,7 +884,8 @@ TEST_F(ImageViewCommandsTest, MenuCommandsWorkOnEveryDepth) {
     }
 }
 
-// Load Palette's dialog opens in the program's colour table folder, made when it is missing.
+// Load Palette's dialog opens in the program's colour table folder, made when it is missing;
+// the folder the user went to is where it opens next, even when the dialog was cancelled.
 TEST_F(ImageViewCommandsTest, LoadPaletteStartsInTheColourTableFolder) {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -854,19 +894,60 @@ TEST_F(ImageViewCommandsTest, LoadPaletteStartsInTheColourTableFolder) {
     ASSERT_FALSE(g_szDataFolder.isEmpty());
     const QString folder = QDir(g_szDataFolder + "Color Tables").absolutePath();
     QDir(folder).removeRecursively();
-    QString shown;
+    const QString elsewhere = Path("tables");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QStringList shown;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            shown = dialog->directory().absolutePath();
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown << dialog->directory().absolutePath();
+        if (shown.size() == 1) {
+            // Typing a folder's path and Enter goes there; Escape then cancels.
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            QApplication::setActiveWindow(dialog);
+            edit->setFocus();
+            QTest::keyClicks(edit, elsewhere);
+            QTest::keyClick(edit, Qt::Key_Return);
+            ASSERT_EQ(dialog->directory().absolutePath(), elsewhere);
+            QTest::keyClick(edit, Qt::Key_Escape);
+        } else {
             dialog->reject();
         }
     });
     poll.start(10);
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdLoadPalette));
-    EXPECT_EQ(shown, folder);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], folder);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(doc->IsModified());
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdLoadPalette));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], elsewhere) << "the folder browsed to before Cancel";
+}
+
+// Last Filter repeats the filter last asked for even when it could not run: a selection left
+// larger than the picture by Undo makes Blur fail, and Last Filter is enabled all the same.
+TEST_F(ImageViewCommandsTest, LastFilterFollowsAFilterThatFailed) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, (x + y) % 2 ? qRgb(200, 100, 50) : qRgb(0, 0, 0));
+    CDibDoc* doc = Open(image, "wide.png");
+    ASSERT_NE(doc, nullptr);
+    constexpr int kLastFilter = 32967, kBlur = 32957, kSelectAll = 33149;
+    EXPECT_FALSE(apptest::ChooseMenuCommand(box.Frame(), kLastFilter)) << "disabled before any filter";
+    DialogAnswers script;
+    script.answers[1362] = [](CVtDialog& dlg) { apptest::TypeAndEnter(dlg.GetDlgItem(5299), "80"); };
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdResize));
+    ASSERT_EQ(doc->m_nWidth, 80);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kSelectAll));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdUndo));
+    ASSERT_EQ(doc->m_nWidth, 40);
+    const uint32_t before = doc->m_dib.GetPixel(3, 3);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kBlur));
+    EXPECT_EQ(doc->m_dib.GetPixel(3, 3), before) << "the Blur did not run";
+    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kLastFilter)) << "enabled after the failed Blur";
 }
 
 // A side refused in the real message box, then typed again in the edit that has the keyboard

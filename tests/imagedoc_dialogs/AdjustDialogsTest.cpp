@@ -103,16 +103,20 @@ TEST(AdjustDialogs, SlidersAndEditsStayInStepAndPreviewOnlyChanges) {
     EXPECT_EQ(log.calls[4].values, (std::vector<int>{50, 30}));
 }
 
-TEST(AdjustDialogs, OkRefusesValuesOutsideTheRangeAndNonNumbers) {
+TEST(AdjustDialogs, OkLimitsNumbersToTheRangeAndRefusesOtherText) {
     MessageLog messages;
     CDialOpacity dlg;
     ASSERT_TRUE(dlg.Create());
     EditOf(dlg, 5304)->setText("150");
-    EXPECT_FALSE(dlg.UpdateData(true));
-    ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_EQ(messages.texts[0], "Please enter an integer between -100 and 100.");
+    EXPECT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.m_nOpacity, 100);
+    EditOf(dlg, 5304)->setText("-150");
+    EXPECT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.m_nOpacity, -100);
+    EXPECT_TRUE(messages.texts.empty());
     EditOf(dlg, 5304)->setText("x");
     EXPECT_FALSE(dlg.UpdateData(true));
+    ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts.back(), "Please enter an integer.");
     EditOf(dlg, 5304)->setText("-25");
     EXPECT_TRUE(dlg.UpdateData(true));

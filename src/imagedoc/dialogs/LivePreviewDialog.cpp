@@ -35,7 +35,8 @@ void CLivePreviewDialog::DoDataExchange(CDataExchange* pDX) {
     CVtDialog::DoDataExchange(pDX);
     for (const AdjustChannel& c : m_channels) {
         DDX_Text(pDX, c.edit, *c.member);
-        DDV_MinMaxInt(pDX, *c.member, -c.limit, c.limit);
+        // A number past the range means its end, as the slider already shows it.
+        if (pDX->m_bSaveAndValidate && !pDX->m_bFailed) *c.member = std::clamp(*c.member, -c.limit, c.limit);
     }
     DDX_Check(pDX, 5858, m_bPreview);
     if (pDX->m_bSaveAndValidate || m_bInitialized) return;

@@ -971,23 +971,29 @@ int CColorBar::AskReplace(const QString& text) {
     return dlg.DoModal();
 }
 
-QString CColorBar::AskFile(bool save, const char* key, const char* fallback, uint32_t filterId, uint32_t titleId) {
+QString CColorBar::AskFile(bool save, const char* key, const char* fallback, const char* extension, uint32_t filterId,
+                           uint32_t titleId) {
     CProfileStore& profile = GetAppProfile();
     QString folder = profile.GetProfileString(QStringLiteral("folders"), QString::fromLatin1(key));
     if (folder.isEmpty()) folder = SwatchFolderDefault(m_strDataFolder, fallback);
     const QString filter = ToQtFileFilter(BarString(filterId));
     const QString title = BarString(titleId);
     // The dialog starts in the folder; the process's current folder is left alone.
-    QString chosen;
+    QString chosen, ended = folder;
     if (g_colorBarFileHook) {
         chosen = g_colorBarFileHook(save, folder, filter, title);
-    } else if (save) {
-        chosen = QFileDialog::getSaveFileName(window(), title, folder, filter);
     } else {
-        chosen = QFileDialog::getOpenFileName(window(), title, folder, filter);
+        QFileDialog dialog(window(), title, folder, filter);
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // A name typed without an extension gets the file kind's own.
+        dialog.setDefaultSuffix(QString::fromLatin1(extension));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().front();
+        ended = dialog.directory().absolutePath();
     }
-    if (chosen.isEmpty()) return {};
-    profile.WriteProfileString(QStringLiteral("folders"), QString::fromLatin1(key), QFileInfo(chosen).absolutePath());
+    // The folder the dialog ended in is the next one's start, whatever the answer.
+    if (!chosen.isEmpty()) ended = QFileInfo(chosen).absolutePath();
+    profile.WriteProfileString(QStringLiteral("folders"), QString::fromLatin1(key), ended);
     return chosen;
 }
 
@@ -1000,7 +1006,7 @@ bool CColorBar::LoadColorFile(const QString& path, CSwatches& out) {
 void CColorBar::OnLoadSwatches() {
     ColorBarModel& m = *m_pModel;
     if (m.IsPaletteMode() || m.GetMode() == 1) return;
-    const QString path = AskFile(false, "CurrentOpenSwatchesDirectory", "Color Swatches/", 55837, 55548);
+    const QString path = AskFile(false, "CurrentOpenSwatchesDirectory", "Color Swatches/", "vtco", 55837, 55548);
     if (path.isEmpty()) return;
     const int answer = AskReplace(path);
     if (answer != IDYES && answer != IDNO) return;
@@ -1011,7 +1017,7 @@ void CColorBar::OnLoadSwatches() {
 }
 
 void CColorBar::OnSaveSwatches() {
-    const QString path = AskFile(true, "CurrentSaveSwatchesDirectory", "Color Swatches/", 55838, 55770);
+    const QString path = AskFile(true, "CurrentSaveSwatchesDirectory", "Color Swatches/", "vtco", 55838, 55770);
     if (path.isEmpty()) return;
     // A failed write is told (the file is left as it was).
     if (!m_pModel->m_swatches.SaveFile(orv::QStringToPath(path).string()))
@@ -1088,7 +1094,7 @@ void CColorBar::OnPaletteGradient() {
 void CColorBar::OnLoadPalette() {
     ColorBarModel& m = *m_pModel;
     if (!m.IsPaletteMode()) return;
-    const QString path = AskFile(false, "CurrentOpenColorTablesDirectory", "Color Tables/", 55082, 55546);
+    const QString path = AskFile(false, "CurrentOpenColorTablesDirectory", "Color Tables/", "vtct", 55082, 55546);
     if (path.isEmpty()) return;
     CSwatches loaded;
     if (!LoadColorFile(path, loaded)) return;
@@ -1099,7 +1105,7 @@ void CColorBar::OnLoadPalette() {
 void CColorBar::OnSavePalette() {
     ColorBarModel& m = *m_pModel;
     if (!m.IsPaletteMode()) return;
-    const QString path = AskFile(true, "CurrentSaveColorTablesDirectory", "Color Tables/", 55083, 55766);
+    const QString path = AskFile(true, "CurrentSaveColorTablesDirectory", "Color Tables/", "vtct", 55083, 55766);
     if (path.isEmpty()) return;
     if (!orv::WriteFileAtomically(orv::QStringToPath(path).string(), m.PaletteTableBytes()))
         AppMessageBoxId(55231, MB_OK | MB_ICONHAND);

@@ -131,8 +131,10 @@ private:
     void OnLoadPalette();
     void OnSavePalette();
     // The file dialog in the "folders" value `key` (default: data folder + fallback); the
-    // folder the dialog ended in is written back. Empty when cancelled.
-    QString AskFile(bool save, const char* key, const char* fallback, uint32_t filterId, uint32_t titleId);
+    // folder the dialog ended in is written back whatever the answer, and a name typed without
+    // an extension gets `extension`. Empty when cancelled.
+    QString AskFile(bool save, const char* key, const char* fallback, const char* extension, uint32_t filterId,
+                    uint32_t titleId);
     // Reads a colour file into `out`; false (message 55231 shown) on failure or no colours.
     bool LoadColorFile(const QString& path, CSwatches& out);
     // Replace (IDYES), append (IDNO) or cancel the swatches, asked with that text.
