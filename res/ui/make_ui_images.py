@@ -482,6 +482,29 @@ def print_size_strip():
     c.save('png/PRINTSIZE.png')
 
 
+def new_frame_cells():
+    # NEWCURSORFORMATSEL128: the Add Frames preview, two cells of 160 x 150 side by side. Left
+    # (the new frames copy the current one): a second card behind the frame's card, both in the
+    # frame list's selection colours, and a green plus. Right (blank new frames): one grey card.
+    # Each card leaves white the 128 x 128 box at (17, 10) where the dialog draws the frame.
+    c = Canvas(320, 150, WHITE)
+
+    def card(x, y, top, bottom, edge):
+        c.vgradient(x + 1, y + 1, 140, 140, top, bottom)
+        c.frame(x, y, 142, 142, edge)
+        c.rect(x + 7, y + 7, 128, 128, WHITE)
+        c.frame(x + 6, y + 6, 130, 130, edge)
+
+    blue = (rgb(228, 240, 253), rgb(193, 227, 255), rgb(120, 180, 230))
+    card(16, 0, *blue)
+    card(10, 3, *blue)
+    c.disc(149, 139, 9, rgb(40, 140, 60))
+    c.rect(144, 138, 11, 3, WHITE)
+    c.rect(148, 134, 3, 11, WHITE)
+    card(170, 3, rgb(248, 248, 248), rgb(228, 228, 228), rgb(200, 200, 200))
+    c.save('png/NEWCURSORFORMATSEL128.png', alpha=False)
+
+
 # ---------------------------------------------------------------- program cursors (32 x 32)
 # ---------------------------------------------------------------- cursor editor
 # 1183: the two-tone pattern of the marching selection frame and of the hot-spot marker (8 x 8,
@@ -493,6 +516,7 @@ def editor_images():
         for x in range(8):
             pattern.put(x, y, BLACK if (x + y) % 8 < 4 else WHITE)
     pattern.save('png/1183.png', alpha=False)
+    new_frame_cells()
     c = Canvas(32, 32)
     draw_arrow_cursor(c, 0, 0, 1.0)
     c.ring(21, 21, 6, 3, WHITE)

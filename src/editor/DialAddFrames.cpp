@@ -5,6 +5,9 @@
 
 #include "cursor/CursorObject.h"
 #include "cursor/ui/FormatPainting.h"
+#include "editor/CursorEditorKinds.h"
+#include "ui/DrawUtil.h"
+#include "ui/UiResources.h"
 #include "ui/VtEditCtrls.h"
 #include "ui/WinStyles.h"
 
@@ -38,7 +41,18 @@ const DialogTemplate& AddFramesTemplate() {
     return tpl;
 }
 
-// Paints the preview button: white, the current frame centred in a 128 x 128 box at (18, 11).
+// Two cells of 160 x 150 side by side: with the current frame copied (left), with blank new
+// frames (right).
+const QImage& NewFramesPicture() {
+    static const QImage picture = [] {
+        InitEditorResources();
+        return LoadPngPicture(QStringLiteral("NEWCURSORFORMATSEL128"));
+    }();
+    return picture;
+}
+
+// Paints the preview button: the cell of the Duplicate choice at (1, 1) on white, and the current
+// frame centred in a 128 x 128 box at (18, 11).
 class AddFramesPreview : public QObject {
 public:
     explicit AddFramesPreview(CDialAddFrames* dialog) : QObject(dialog), m_pDialog(dialog) {}
@@ -47,8 +61,12 @@ public:
         auto* w = static_cast<QWidget*>(watched);
         QImage dc(w->size(), QImage::Format_RGB32);
         dc.fill(Qt::white);
-        const CCursorObject* f = w->isEnabled() ? m_pDialog->PreviewFrame() : nullptr;
-        if (f) {
+        {
+            QPainter cell(&dc);
+            const int left = m_pDialog->IsDlgButtonChecked(5953) ? 0 : 160;
+            BlitBitmap(cell, NewFramesPicture(), 1, 1, left, 0, 160, 150);
+        }
+        if (const CCursorObject* f = m_pDialog->PreviewFrame()) {
             const int side = std::max(f->m_nWidth, f->m_nHeight);
             const int scale = side > 128 ? 0 : 1;
             const int pw = scale ? f->m_nWidth : f->m_nWidth * 128 / side;
@@ -58,8 +76,6 @@ public:
         }
         QPainter p(w);
         p.drawImage(0, 0, dc);
-        p.setPen(QColor(160, 160, 160));
-        p.drawRect(w->rect().adjusted(0, 0, -1, -1));
         return true;
     }
 

@@ -10,6 +10,7 @@
 #include "platform/core/BusyCursor.h"
 #include "ui/BitmapHelpers.h"
 #include "ui/MessageBox.h"
+#include "ui/ScreenInfo.h"
 #include "ui/WinStyles.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QSlider>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 
 using namespace orv::ui;
@@ -173,18 +176,72 @@ constexpr TransparencyScheme kSchemes[kTransparencySchemeCount] = {
 
 QColor SchemeColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// The list's swatch of a scheme: five squares of the first colour on the second, framed black.
+// The list's swatch of a scheme at `corner`: five squares of the first colour on the second,
+// framed black.
+void DrawSchemeSwatch(QPainter& p, QPoint corner, const TransparencyScheme& s) {
+    p.fillRect(QRect(corner, QSize(14, 14)), SchemeColor(s.second));
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(corner, QSize(13, 13)));
+    for (const QPoint o : {QPoint(1, 1), QPoint(9, 1), QPoint(5, 5), QPoint(1, 9), QPoint(9, 9)})
+        p.fillRect(QRect(corner + o, QSize(4, 4)), SchemeColor(s.first));
+}
+
+bool HasSwatch(int index) { return index >= 2 && index != 6; }
+
 QIcon SchemeSwatch(const TransparencyScheme& s) {
     QImage img(14, 14, QImage::Format_RGB32);
-    img.fill(SchemeColor(s.second));
     QPainter p(&img);
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, 13, 13);
-    for (const QPoint o : {QPoint(1, 1), QPoint(9, 1), QPoint(5, 5), QPoint(1, 9), QPoint(9, 9)})
-        p.fillRect(QRect(o, QSize(4, 4)), SchemeColor(s.first));
+    DrawSchemeSwatch(p, QPoint(0, 0), s);
     p.end();
     return QIcon(QPixmap::fromImage(img));
 }
+
+// The rows of the scheme list as the page draws them: separators as a grey line, the schemes
+// with their swatch, the selection in the page's own colours.
+class SchemeRowDelegate : public QStyledItemDelegate {
+public:
+    explicit SchemeRowDelegate(QComboBox* list) : QStyledItemDelegate(list), m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), ScaleForDpiX(16));
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!index.isValid() || index.row() >= kTransparencySchemeCount) return;
+        const QRect r = option.rect;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        p->save();
+        if (text.isEmpty()) {
+            p->fillRect(r, option.palette.color(QPalette::Base));
+            p->fillRect(QRect(r.left() + 2, r.top() + r.height() / 2, r.width() - 4, 1), QColor(96, 96, 96));
+            p->restore();
+            return;
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool focused = option.widget && option.widget->hasFocus();
+        if (selected)
+            p->fillRect(r, focused ? QColor(150, 180, 210) : QColor(160, 166, 180));
+        else
+            p->fillRect(r, option.palette.color(QPalette::Base));
+        if (HasSwatch(index.row())) DrawSchemeSwatch(*p, r.topLeft() + QPoint(3, 1), GetTransparencyScheme(index.row()));
+        p->setFont(m_list->font());
+        p->setPen(selected ? Qt::white : Qt::black);
+        const int left = index.row() == 0 ? 3 : 22;
+        p->drawText(r.adjusted(left, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        if (focused && (option.state & QStyle::State_HasFocus)) {
+            QStyleOptionFocusRect focus;
+            focus.rect = r;
+            focus.palette = option.palette;
+            focus.state = option.state;
+            if (const QWidget* w = option.widget) w->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, p, w);
+        }
+        p->restore();
+    }
+
+private:
+    QComboBox* m_list;
+};
 
 // ----- Librarian (1329), Images (1327), Temporary Files (1332), Internet (1535)
 
@@ -410,9 +467,10 @@ CPropPageEditor::CPropPageEditor() : CVtPropertyPage(EditorTemplate()) {
 void CPropPageEditor::FillSchemeList(QComboBox* list) {
     if (!list || list->count() == kTransparencySchemeCount) return;
     list->clear();
+    list->setItemDelegate(new SchemeRowDelegate(list));
     for (int i = 0; i < kTransparencySchemeCount; ++i) {
         const TransparencyScheme& s = kSchemes[i];
-        if (i >= 2 && i != 6)
+        if (HasSwatch(i))
             list->addItem(SchemeSwatch(s), QString::fromUtf8(s.text));
         else
             list->addItem(QString::fromUtf8(s.text));

@@ -13,7 +13,11 @@
 #include "notices/Notices.h"
 #include "preferences/PrefsSheet.h"
 #include "desktop/ProgramChooser.h"
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QListWidget>
+#include <QPainter>
 #include "cursor/ui/DialOverwriteCursor.h"
 #include "platform/ResourceStoreQt.h"
 #include "ui/AppDialogs.h"
@@ -247,9 +251,10 @@ const std::vector<DialogFactory>& Dialogs() {
     return table;
 }
 
-// The File Associations page (1330) in its sheet, on the default media types, three of them the
-// program's.
-int ShowMediaFilesPage(const QString& out) {
+// A page of the preferences sheet shown in its sheet: File Associations (1330) on the default
+// media types, three of them the program's; Editor (1325) with its scheme list dropped down;
+// Temporary Files (1332) once the preview cache was turned off.
+int ShowPrefsPage(int id, const QString& out) {
     CPrefsPropertySheet sheet;
     LoadPrefsSheet(sheet, g_settings);
     const CAssociationStore store(QString(), QString(), {}, QStringLiteral("/usr/bin/orvanet"));
@@ -261,18 +266,32 @@ int ShowMediaFilesPage(const QString& out) {
         if (t.m_nFileKind == 4 || t.m_nFileKind == 2 || t.m_nFileKind == 23) t.AssociateWithProgram();
         sheet.m_arrMediaTypes.push_back(std::move(t));
     }
+    sheet.m_pageTemporary.m_bUseTempFiles = 1;
     CPropPageMediaFiles::s_nLastMediaTypeIndex = 1;
     sheet.Create();
-    sheet.SetActivePage(3);
+    sheet.SetActivePage(id == 1325 ? 1 : id == 1332 ? 6 : 3);
     sheet.show();
     for (int k = 0; k < 10; ++k) QApplication::processEvents();
-    sheet.m_pageMediaFiles.List()->item(2)->setSelected(true);
-    sheet.m_pageMediaFiles.UpdateDetails();
+    QComboBox* schemes = nullptr;
+    if (id == 1330) {
+        sheet.m_pageMediaFiles.List()->item(2)->setSelected(true);
+        sheet.m_pageMediaFiles.UpdateDetails();
+    } else if (id == 1325 && (schemes = qobject_cast<QComboBox*>(sheet.m_pageEditor.GetDlgItem(5772)))) {
+        schemes->showPopup();
+    } else if (id == 1332) {
+        if (auto* store = qobject_cast<QAbstractButton*>(sheet.m_pageTemporary.GetDlgItem(5787))) store->click();
+    }
     for (int k = 0; k < 10; ++k) QApplication::processEvents();
-    const bool saved = sheet.grab().save(out);
+    QImage shot = sheet.grab().toImage();
+    if (schemes && schemes->view()->isVisible()) {
+        QWidget* popup = schemes->view()->window();
+        QPainter p(&shot);
+        p.drawPixmap(popup->mapToGlobal(QPoint()) - sheet.mapToGlobal(QPoint()), popup->grab());
+    }
+    const bool saved = shot.save(out);
     sheet.DestroyWindow();
     if (!saved) return 1;
-    QTextStream(stdout) << "page 1330: " << out << '\n';
+    QTextStream(stdout) << "page " << id << ": " << out << '\n';
     return 0;
 }
 
@@ -284,7 +303,7 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     if (args.value(0) == QLatin1String("--list")) {
         for (const DialogFactory& make : Dialogs()) out << make()->GetTemplateId() << '\n';
-        out << 1330 << '\n';
+        for (const int page : {1325, 1330, 1332}) out << page << '\n';
         return 0;
     }
     if (args.size() != 2 && args.value(0) != QLatin1String("open")) {
@@ -313,7 +332,7 @@ int main(int argc, char* argv[]) {
     }
     bool number = false;
     const int id = args[0].toInt(&number);
-    if (number && id == 1330) return ShowMediaFilesPage(args[1]);
+    if (number && (id == 1325 || id == 1330 || id == 1332)) return ShowPrefsPage(id, args[1]);
     std::unique_ptr<CVtDialog> dlg;
     for (const DialogFactory& make : Dialogs()) {
         std::unique_ptr<CVtDialog> candidate = make();

@@ -626,6 +626,37 @@ TEST_F(EditCommandsTest, AddFramesAfterTheLastAndBeforeTheFirst) {
     EXPECT_EQ(list->count(), 1);
 }
 
+// Add New Frames from the menu: the preview shows the current frame on the picture of copied
+// frames, and on the picture of blank frames once Duplicate is unticked.
+TEST_F(EditCommandsTest, AddFramesPreviewFollowsDuplicate) {
+    CCursorView* view = OpenAni({4, 5});
+    ASSERT_NE(view, nullptr);
+    view->GetFrameListBox()->SelectRows({1});
+    QImage copied, blank;
+    DialogScript script([&](CVtDialog& dlg) {
+        QWidget* preview = dlg.GetDlgItem(5950);
+        ASSERT_NE(preview, nullptr);
+        copied = preview->grab().toImage();
+        apptest::ClickControl(dlg.GetDlgItem(5953));
+        blank = preview->grab().toImage();
+        dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+    });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33378));  // Add New Frames...
+    ASSERT_EQ(script.shown, std::vector<int>{1491});
+    // The cards' edges (at (11, 4) in the button) and the frame centred in the box at (18, 11).
+    EXPECT_EQ(copied.pixel(11, 10), qRgb(120, 180, 230)) << "the copied frames' card";
+    EXPECT_EQ(blank.pixel(11, 10), qRgb(200, 200, 200)) << "the blank frames' card";
+    // The 16 x 16 frame at its own size in the middle of the box, alike on both pictures.
+    const QRect frame(18 + 56, 11 + 56, 16, 16);
+    EXPECT_EQ(copied.copy(frame), blank.copy(frame));
+    int painted = 0;
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+        for (int x = frame.left(); x <= frame.right(); ++x) painted += copied.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(painted, 100);
+    for (const QImage& shown : {copied, blank})
+        EXPECT_EQ(shown.pixel(frame.left() - 1, frame.top() + 8), qRgb(255, 255, 255)) << "not enlarged";
+}
+
 TEST_F(EditCommandsTest, MoveFramesTable) {
     const struct {
         std::vector<int> indexes;

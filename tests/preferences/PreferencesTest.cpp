@@ -21,6 +21,7 @@
 #include "ui/WinStyles.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -401,6 +402,27 @@ TEST_F(Preferences, EditorSchemesColoursAndEnabling) {
     EXPECT_EQ(g_settings.UseTempFiles, 0);
     EXPECT_EQ(target.calls, QStringList({"views", "colorbar"}));
     EXPECT_EQ(g_clrTransparentColor1, 0x0000FFu) << "patterns rebuilt";
+}
+
+// The scheme list's two separator rows are drawn as a grey line across the row's middle.
+TEST_F(Preferences, SchemeListDrawsItsSeparatorRows) {
+    Run([&](CPrefsPropertySheet& sheet) {
+        sheet.SetActivePage(1);
+        auto* list = qobject_cast<QComboBox*>(Item(sheet.m_pageEditor, 5772));
+        ASSERT_NE(list, nullptr);
+        list->showPopup();
+        QAbstractItemView* rows = list->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(rows->window()));
+        const QImage shown = rows->viewport()->grab().toImage();
+        for (const int row : {1, 6}) {
+            const QRect r = rows->visualRect(list->model()->index(row, 0));
+            const int middle = r.top() + r.height() / 2;
+            EXPECT_EQ(shown.pixel(r.center().x(), middle), qRgb(96, 96, 96)) << row;
+            EXPECT_EQ(shown.pixel(r.left() + 1, middle), shown.pixel(r.left() + 1, r.top())) << row << " line starts 2 in";
+        }
+        list->hidePopup();
+        Cancel(sheet);
+    });
 }
 
 TEST(PreviewCache, DeleteFilesEmptiesOnlyTheCacheSubfoldersNeverThroughLinks) {
