@@ -152,10 +152,10 @@ public:
 
     // --- Rotation and trimming, 32 bits only (CdibDrawing.cpp) ---
 
-    // Rotates by `angle` degrees (clockwise on screen) with cubic B-spline weights in 8.8 fixed
-    // point. In place the picture keeps its size and shows the centre of the rotated one;
-    // otherwise it becomes the whole rotated picture. False (picture unchanged) for other depths,
-    // an empty object or when memory runs out.
+    // Rotates by `angle` degrees (clockwise on screen) about the picture's centre with cubic
+    // B-spline weights in 8.8 fixed point; the edge pixels are kept. In place the picture keeps
+    // its size and shows the centre of the rotated one; otherwise it becomes the whole rotated
+    // picture. False (picture unchanged) for other depths, an empty object or when memory runs out.
     bool Rotate(double angle, bool inPlace);
     // Turns the picture clockwise by `quarters` quarter turns (any whole number; negative turns
     // counter-clockwise), moving every pixel as it is: nothing is resampled or lost. False

@@ -236,13 +236,13 @@ void SplineWeights(int f, int64_t weights[4])
     }
 }
 
-// The rotated picture's pixels: pixel (j, i) of the w2 x h2 rotation of the w x h source, in
-// stored order, for columns [j0, j0 + width) and rows [i0, i0 + height); outside the rotation
-// the pixel is 0.
+// The rotated picture's pixels: pixel (j, i) of the w2 x h2 rotation of the w x h source about
+// their shared centre, in stored order; outside the source the pixel is 0. Taps beyond the
+// source's edges repeat its edge pixels, so the edge rows and columns are kept.
 struct Rotation {
     const orv::DibRows& src;
     int w2, h2;
-    int64_t c, s, cx, cy;
+    int64_t c, s;
     int64_t weights[256][4];
 
     void Pixel(int j, int i, uint8_t* out) const
@@ -251,29 +251,33 @@ struct Rotation {
         std::memset(out, 0, 4);
         if (j < 0 || i < 0 || j >= w2 || i >= h2)
             return;
-        const int64_t dy = int64_t{i - h2 / 2} * 256, dx = int64_t{j - w2 / 2} * 256;
-        const int64_t sy = (dy * c >> 8) + (dx * s >> 8) + 128 + cy;
-        const int64_t sx = (dx * c >> 8) - (dy * s >> 8) + 128 + cx;
-        const int64_t r = sy >> 8, col = sx >> 8;
-        if (r < 1 || r > h - 2 || col < 1 || col > w - 2)
+        // Offsets of the pixel's centre from the centre, then the source position in 1/256
+        // pixels with pixel centres on whole numbers.
+        const int64_t dy = int64_t{2 * i + 1 - h2} * 128, dx = int64_t{2 * j + 1 - w2} * 128;
+        const int64_t sy = (dy * c >> 8) + (dx * s >> 8) + int64_t{h} * 128 - 128;
+        const int64_t sx = (dx * c >> 8) - (dy * s >> 8) + int64_t{w} * 128 - 128;
+        if (sy < -128 || sx < -128 || sy >= int64_t{h} * 256 - 128 || sx >= int64_t{w} * 256 - 128)
             return;
+        const int64_t r = sy >> 8, col = sx >> 8;
         const int64_t* wy = weights[sy - 256 * r];
         const int64_t* wx = weights[sx - 256 * col];
-        const uint8_t* centre = src.Row(static_cast<int>(r)) + 4 * col;
-        int64_t sum[4] = {0, 0, 0, 0};
+        int64_t sum[4] = {0, 0, 0, 0}, total = 0;
         for (int k = 0; k < 4; ++k) {
-            const int64_t row = r + k - 1;
-            const uint8_t* line = row < h ? src.Row(static_cast<int>(row)) : nullptr;
+            const uint8_t* line = src.Row(static_cast<int>(std::clamp<int64_t>(r + k - 1, 0, h - 1)));
             for (int l = 0; l < 4; ++l) {
-                const int64_t x = col + l - 1;
-                const uint8_t* p = line && x < w ? line + 4 * x : centre;
+                const uint8_t* p = line + 4 * std::clamp<int64_t>(col + l - 1, 0, w - 1);
                 const int64_t weight = wy[k] * wx[l] >> 8;
+                total += weight;
                 for (int ch = 0; ch < 4; ++ch)
-                    sum[ch] += (int64_t{p[ch]} << 8) * weight >> 8;
+                    sum[ch] += int64_t{p[ch]} * weight;
             }
         }
+        // Divided by the weights' own total, which the fixed point leaves a little short of 1
+        // by an amount that depends on the fraction: a flat colour stays exactly as it was.
+        if (total <= 0)
+            return;
         for (int ch = 0; ch < 4; ++ch)
-            out[ch] = static_cast<uint8_t>(std::clamp<int64_t>(sum[ch] * 266 >> 16, 0, 255));
+            out[ch] = static_cast<uint8_t>(std::clamp<int64_t>((sum[ch] + total / 2) / total, 0, 255));
     }
 };
 
@@ -291,10 +295,11 @@ bool CDIB::Rotate(double angle, bool inPlace)
     const double fh2 = std::floor(std::fabs(w * sn) + std::fabs(h * cs) + 0.5);
     if (!(fw2 >= 1 && fh2 >= 1 && fw2 <= kMaxDibSide && fh2 <= kMaxDibSide))
         return false;
-    std::unique_ptr<Rotation> rotation(new (std::nothrow) Rotation{rows, static_cast<int>(fw2), static_cast<int>(fh2),
+    // In place the picture keeps its size: the w x h middle of the rotation.
+    std::unique_ptr<Rotation> rotation(new (std::nothrow) Rotation{rows, inPlace ? w : static_cast<int>(fw2),
+                                                                    inPlace ? h : static_cast<int>(fh2),
                                                                     static_cast<int64_t>(256 * cs),
-                                                                    static_cast<int64_t>(256 * sn),
-                                                                    int64_t{w / 2} * 256, int64_t{h / 2} * 256, {}});
+                                                                    static_cast<int64_t>(256 * sn), {}});
     if (!rotation)
         return false;
     for (int f = 0; f < 256; ++f)
@@ -315,9 +320,6 @@ bool CDIB::Rotate(double angle, bool inPlace)
         Attach(std::move(out));
         return true;
     }
-    // The w x h centre of the rotation; where the rotation is narrower or lower than the
-    // picture, what lies beyond it is cleared.
-    const int j0 = std::max(0, (w2 - w) / 2), i0 = std::max(0, (h2 - h) / 2);
     std::vector<uint8_t> result;
     try {
         result.resize(4 * static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -326,7 +328,7 @@ bool CDIB::Rotate(double angle, bool inPlace)
     }
     for (int i = 0; i < h; ++i)
         for (int j = 0; j < w; ++j)
-            rotation->Pixel(j0 + j, i0 + i, result.data() + 4 * (static_cast<size_t>(i) * w + j));
+            rotation->Pixel(j, i, result.data() + 4 * (static_cast<size_t>(i) * w + j));
     uint8_t* bits = const_cast<uint8_t*>(rows.bits);
     for (int i = 0; i < h; ++i)
         std::memcpy(bits + rows.stride * static_cast<size_t>(i), result.data() + 4 * static_cast<size_t>(i) * w,

@@ -133,7 +133,7 @@ TEST(PaintDib, CopiesStretchesAndClips) {
     EXPECT_EQ(fixture::GetBitmap(at, 4, 3), fixture::Get(d.m_hDIB, 1, 1));
 }
 
-TEST(CdibRotate, SizesBordersAndTheFixedPointGain) {
+TEST(CdibRotate, SizesBordersAndAFlatColour) {
     struct Case {
         double angle;
         int w, h, w2, h2;
@@ -146,15 +146,11 @@ TEST(CdibRotate, SizesBordersAndTheFixedPointGain) {
         EXPECT_EQ(d.GetWidth(), c.w2);
         EXPECT_EQ(d.GetHeight(), c.h2);
     }
-    // At 0 degrees the outer ring turns transparent black and the 4 x 4 weights at a half-pixel
-    // offset, scaled by 266 / 65536, brighten 200 to 201 and keep 100.
+    // At 0 degrees every pixel of a flat colour stays as it was, the edge rows and columns too.
     CDIB d = Holding(fixture::Uniform(8, 6, 32, Bgra{200, 100, 0, 255}));
     ASSERT_TRUE(d.Rotate(0, false));
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const bool border = x == 0 || y == 0 || x == 7 || y == 5;
-            EXPECT_EQ(fixture::Get(d.m_hDIB, x, y), border ? Bgra({0, 0, 0, 0}) : Bgra({201, 100, 0, 255})) << x << "," << y;
-        }
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(fixture::Get(d.m_hDIB, x, y), Bgra({200, 100, 0, 255})) << x << "," << y;
 
     CDIB d24 = Holding(fixture::Uniform(8, 6, 24, Bgra{}));
     const PackedDib before = DuplicateDib(d24.m_hDIB);
@@ -191,7 +187,8 @@ TEST(CdibRotate, InPlaceOnANarrowerRotationClearsTheRest) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
             const Bgra p = fixture::Get(d.m_hDIB, x, y);
-            if (x >= 20) {
+            // The 20 columns of the turned picture stay centred.
+            if (x < 10 || x >= 30) {
                 EXPECT_EQ(p, (Bgra{0, 0, 0, 0})) << x << "," << y;
             }
             opaque += p[3] == 255;

@@ -601,6 +601,18 @@ TEST_F(ImageViewCommandsTest, RotateImage) {
             EXPECT_GT(alpha, 0) << "the highest corner";
             doc->m_dib.GetPixel(middle - lean, 3, &alpha);
             EXPECT_EQ(alpha, 0);
+            // Turned about its centre and whole: the picture's area, centred in the trimmed result.
+            double sum = 0, sx = 0, sy = 0;
+            for (int y = 0; y < doc->m_nHeight; ++y)
+                for (int x = 0; x < doc->m_nWidth; ++x) {
+                    doc->m_dib.GetPixel(x, y, &alpha);
+                    sum += alpha / 255.0;
+                    sx += alpha / 255.0 * (x + 0.5);
+                    sy += alpha / 255.0 * (y + 0.5);
+                }
+            EXPECT_NEAR(sum, 40 * 20, 40 * 20 * 0.03) << "no edge of the picture is lost";
+            EXPECT_NEAR(sx / sum, doc->m_nWidth / 2.0, 0.15);
+            EXPECT_NEAR(sy / sum, doc->m_nHeight / 2.0, 0.15);
         }
         ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdUndo));
         EXPECT_EQ(doc->m_nWidth, 40);
