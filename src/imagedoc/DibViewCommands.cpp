@@ -73,8 +73,10 @@ public:
 
 bool DefaultOpenPaletteDialog(QString& path, const QString& folder, const QString& caption, const QString& filter) {
     QFileDialog dialog(QApplication::activeWindow(), caption, folder, ToQtFileFilter(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("vtct"));
+    KeepFileDialogBoxesWhole(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = dialog.selectedFiles().front();
     return true;
