@@ -7,6 +7,7 @@
 #include "settings/AppTexts.h"
 #include "editor/CursorSnapshot.h"
 #include "platform/ProfileStore.h"
+#include "ui/FileFilter.h"
 #include "ui/WinStyles.h"
 
 using namespace orv::ui;
@@ -162,8 +163,10 @@ const DialogTemplate& QuickSnapshotTemplate() {
 SnapshotBackgroundChoice ChooseWithFileDialog(const QString& caption, const QString& folder) {
     QFileDialog dialog(nullptr, caption, folder,
                        QStringLiteral("Images (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff);;All Files (*)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    KeepFileDialogBoxesWhole(&dialog);
     SnapshotBackgroundChoice choice;
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) choice.file = dialog.selectedFiles().front();
     choice.folder = dialog.directory().absolutePath();

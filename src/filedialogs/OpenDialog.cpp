@@ -33,6 +33,7 @@
 #include "platform/core/BusyCursor.h"
 #include "platform/core/Progress.h"
 #include "ui/DibImage.h"
+#include "ui/FileFilter.h"
 #include "ui/UiFonts.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
@@ -361,23 +362,6 @@ void COpenFileDialog::accept() {
         }
     }
     QFileDialog::accept();
-}
-
-void KeepFileDialogBoxesWhole(QFileDialog* dialog) {
-    if (auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo")))
-        lookIn->setMinimumWidth(lookIn->minimumSizeHint().width());
-    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-    if (!types) return;
-    int widest = 0;
-    for (int i = 0; i < types->count(); ++i) {
-        QString name = types->itemText(i);
-        if (const qsizetype patterns = name.lastIndexOf(QStringLiteral(" (")); patterns > 0) name.truncate(patterns);
-        widest = std::max(widest, types->fontMetrics().horizontalAdvance(name));
-    }
-    QStyleOptionComboBox option;
-    option.initFrom(types);
-    const QSize text(widest, types->fontMetrics().height());
-    types->setMinimumWidth(types->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, types).width());
 }
 
 COpenFileDialog* CreateOpenFileDialog(QWidget* owner, const QString& title, const QString& folder, const QString& qtFilter,

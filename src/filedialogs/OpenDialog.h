@@ -112,10 +112,6 @@ private:
 // The non-native file dialog with the panel beside its controls (the panel is a child of the
 // dialog; null when the dialog's layout is not the expected grid). Several files may be chosen
 // when `multi`.
-// Qt lets a file dialog be made so small that "Look in" shows only its icon and "Files of type"
-// a few letters: the two boxes keep widths that show the folder box's own minimum and every file
-// type's name (its patterns may be cut), which gives the dialog its smallest size.
-void KeepFileDialogBoxesWhole(QFileDialog* dialog);
 
 COpenFileDialog* CreateOpenFileDialog(QWidget* owner, const QString& title, const QString& folder,
                                   const QString& qtFilter, bool multi, COpenPreviewPanel** panel = nullptr);

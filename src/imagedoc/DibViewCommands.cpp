@@ -74,8 +74,10 @@ public:
 // `folder` becomes the folder the dialog was showing when it closed.
 bool DefaultOpenPaletteDialog(QString& path, QString& folder, const QString& caption, const QString& filter) {
     QFileDialog dialog(QApplication::activeWindow(), caption, folder, ToQtFileFilter(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("vtct"));
+    KeepFileDialogBoxesWhole(&dialog);
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     folder = dialog.directory().absolutePath() + '/';
     if (!chosen) return false;

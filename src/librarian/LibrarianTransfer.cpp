@@ -28,6 +28,7 @@
 #include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/DibImage.h"
+#include "ui/FileFilter.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
@@ -169,8 +170,10 @@ QStringList AskImportFiles(QWidget* owner, uint32_t titleId) {
                        QStringLiteral(")");
     QFileDialog dialog(owner ? owner->window() : QApplication::activeWindow(), orv::ToQString(orv::LoadString(titleId)),
                        g_settings.CurrentImportDirectory, filters.join(QStringLiteral(";;")));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setDefaultSuffix(QStringLiteral("cur"));
+    KeepFileDialogBoxesWhole(&dialog);
     const bool chosen = dialog.exec() == QDialog::Accepted;
     g_settings.CurrentImportDirectory = dialog.directory().absolutePath();
     return chosen ? dialog.selectedFiles() : QStringList();

@@ -1,6 +1,12 @@
 #include "ui/FileFilter.h"
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
 
 QString ToQtFileFilter(const QString& pipeFilter) {
     const QStringList fields = pipeFilter.split(QLatin1Char('|'));
@@ -25,4 +31,21 @@ QString ToQtFileFilter(const QString& pipeFilter) {
 
 QString QtFilterEntry(const QString& qtFilter, int index) {
     return qtFilter.split(QStringLiteral(";;")).value(index);
+}
+
+void KeepFileDialogBoxesWhole(QFileDialog* dialog) {
+    if (auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+        lookIn->setMinimumWidth(lookIn->minimumSizeHint().width());
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!types) return;
+    int widest = 0;
+    for (int i = 0; i < types->count(); ++i) {
+        QString name = types->itemText(i);
+        if (const qsizetype patterns = name.lastIndexOf(QStringLiteral(" (")); patterns > 0) name.truncate(patterns);
+        widest = std::max(widest, types->fontMetrics().horizontalAdvance(name));
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(types);
+    const QSize text(widest, types->fontMetrics().height());
+    types->setMinimumWidth(types->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, types).width());
 }

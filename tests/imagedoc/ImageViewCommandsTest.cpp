@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QApplication>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 
 #include <functional>
@@ -960,6 +963,34 @@ TEST_F(ImageViewCommandsTest, LastFilterFollowsAFilterThatFailed) {
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kBlur));
     EXPECT_EQ(doc->m_dib.GetPixel(3, 3), before) << "the Blur did not run";
     EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kLastFilter)) << "enabled after the failed Blur";
+}
+
+// Load Palette's dialog made as small as it goes still shows the name of its file type whole.
+TEST_F(ImageViewCommandsTest, LoadPaletteDialogKeepsTheTypeNameWhole) {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_NE(Open(image, "palette.png"), nullptr);
+    QString name;
+    int shown = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        dialog->resize(1, 1);
+        QApplication::processEvents();
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            name = types->currentText().section(QStringLiteral(" ("), 0, 0);
+            QStyleOptionComboBox option;
+            option.initFrom(types);
+            shown = types->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, types).width();
+            EXPECT_GE(shown, types->fontMetrics().horizontalAdvance(name)) << "\"" << name.toStdString() << "\" is cut off";
+        }
+        dialog->reject();
+    });
+    poll.start(10);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdLoadPalette));
+    EXPECT_FALSE(name.isEmpty()) << "Qt's own dialog with its type box";
 }
 
 // A side refused in the real message box, then typed again in the edit that has the keyboard

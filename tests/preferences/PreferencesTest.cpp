@@ -412,8 +412,9 @@ TEST_F(Preferences, SchemeListDrawsItsSeparatorRows) {
         ASSERT_NE(list, nullptr);
         list->showPopup();
         QAbstractItemView* rows = list->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(rows->window()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows->isVisible(); }));
         const QImage shown = rows->viewport()->grab().toImage();
+        ASSERT_GE(rows->visualRect(list->model()->index(6, 0)).bottom(), 0);
         for (const int row : {1, 6}) {
             const QRect r = rows->visualRect(list->model()->index(row, 0));
             const int middle = r.top() + r.height() / 2;

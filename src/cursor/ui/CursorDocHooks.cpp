@@ -9,6 +9,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/AppDialogs.h"
+#include "ui/FileFilter.h"
 
 namespace {
 CursorDocHooks& Hooks() {
@@ -25,10 +26,12 @@ bool DefaultCursorSaveAsDialog(QString& path, uint32_t captionId, uint32_t filte
     const QStringList parts = orv::ToQString(orv::LoadString(filterId)).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     QFileDialog dialog(QApplication::activeWindow(), orv::ToQString(orv::LoadString(captionId)), path,
                        parts.isEmpty() ? QString() : parts.front());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultExt);
     // The overwrite question is the document's own.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    KeepFileDialogBoxesWhole(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = dialog.selectedFiles().front();
     return true;
