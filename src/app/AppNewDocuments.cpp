@@ -188,8 +188,14 @@ void COrvanetApp::OnFileNewImageProject() {
         bool transparent = true;
         uint32_t colour = 0;
         if (!ask(g_strNewProjectTitle, width, height, transparent, colour)) return;
+        // The name typed in the dialog is the new document's.
+        g_strNewImageTitle = g_strNewProjectTitle.trimmed();
+        g_bNewImageTitle = !g_strNewImageTitle.isEmpty();
     }
-    if (OpenTemplate(kTplImageProject)) g_bDocWindowsChanged = true;
+    const bool made = OpenTemplate(kTplImageProject) != nullptr;
+    g_bNewImageTitle = false;
+    g_strNewImageTitle.clear();
+    if (made) g_bDocWindowsChanged = true;
 }
 
 void COrvanetApp::OnFileNewCursorLibrary() {

@@ -81,13 +81,10 @@ int CAppPrompts::SaveChanges(const QString& path) {
 bool CAppPrompts::SaveCursorAs(QString& path, uint32_t captionId, uint32_t filterId, const QString& defaultExt) {
     // The shared save dialog; the cursor document asks about overwriting itself. Both kinds are
     // offered, the document's own first: the typed extension chooses static or animated.
-    if (g_pApp) {
-        constexpr uint32_t kStaticFilter = 55435, kAnimatedFilter = 55436;
-        const uint32_t other = filterId == kStaticFilter ? kAnimatedFilter : filterId == kAnimatedFilter ? kStaticFilter : 0;
-        return g_pApp->DoSaveAsDialog(path, captionId, kSaveAsPathMustExist | kSaveAsCallerConfirmsOverwrite,
-                                      AppText(filterId) + (other ? AppText(other) : QString()), defaultExt, nullptr);
-    }
-    return DefaultCursorSaveAsDialog(path, captionId, filterId, defaultExt);
+    constexpr uint32_t kStaticFilter = 55435, kAnimatedFilter = 55436;
+    const uint32_t other = filterId == kStaticFilter ? kAnimatedFilter : filterId == kAnimatedFilter ? kStaticFilter : 0;
+    return COrvanetApp::DoSaveAsDialog(path, captionId, kSaveAsPathMustExist | kSaveAsCallerConfirmsOverwrite,
+                                       AppText(filterId) + (other ? AppText(other) : QString()), defaultExt, nullptr);
 }
 
 int CAppPrompts::OverwriteCursor(const QString& path, const QString& sizeLine, const QString& dateLine) {
@@ -126,8 +123,8 @@ bool CAppPrompts::TransferOptions(bool editorActive, int& action, bool& dontProm
     return true;
 }
 
-QStringList CAppPrompts::OpenFiles(const QString& title, const QString& folder, const QString& filter) {
-    return RunOpenFileDialog(QApplication::activeWindow(), title, folder, AsQtFileFilter(filter), true);
+QStringList CAppPrompts::OpenFiles(const QString& title, const QString& folder, const QString& filter, int* typeIndex) {
+    return RunOpenFileDialog(QApplication::activeWindow(), title, folder, AsQtFileFilter(filter), true, typeIndex);
 }
 
 QStringList CAppPrompts::OpenDocuments(const QString& title, const QString& folder, const QString& filter,

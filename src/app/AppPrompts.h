@@ -48,8 +48,10 @@ public:
     // active editor) and whether to ask again ("Do not prompt in the future"); false when
     // cancelled.
     virtual bool TransferOptions(bool editorActive, int& action, bool& dontPrompt);
-    // Files to open (empty when cancelled).
-    virtual QStringList OpenFiles(const QString& title, const QString& folder, const QString& filter);
+    // Files to open (empty when cancelled); typeIndex (1-based, in and out) the type chosen, when
+    // given.
+    virtual QStringList OpenFiles(const QString& title, const QString& folder, const QString& filter,
+                                  int* typeIndex = nullptr);
     // File > Open's files (empty when cancelled): also the typed name of a missing cursor file,
     // which opening offers to create; typeIndex (1-based) in and out.
     virtual QStringList OpenDocuments(const QString& title, const QString& folder, const QString& filter,
@@ -69,7 +71,7 @@ public:
     virtual QString OpenFile(const QString& title, const QString& folder, const QString& filter, int& typeIndex);
     // The name to save under: the proposed name in, the chosen one out (its extension in step
     // with the chosen type, typeIndex 1-based in and out); an existing file is confirmed when
-    // `confirmOverwrite`. False when cancelled.
+    // `confirmOverwrite`. False when cancelled; `path` then holds the folder browsed to.
     virtual bool SaveFileAs(QString& path, const QString& title, const QString& pipeFilter, int& typeIndex,
                             bool confirmOverwrite);
 };

@@ -198,7 +198,11 @@ bool RunSaveFileDialog(QWidget* owner, QString& path, const QString& title, cons
         const bool ok = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
         const qsizetype chosenType = entries.indexOf(dialog->selectedNameFilter());
         if (chosenType >= 0) typeIndex = static_cast<int>(chosenType + 1);
-        if (!ok) return false;
+        if (!ok) {
+            // The folder browsed to, for callers that keep it whatever the answer.
+            path = dialog->directory().filePath(info.fileName());
+            return false;
+        }
         const QString chosen = CompleteSaveName(dialog->selectedFiles().first(), pipeFilter, typeIndex);
         if (chosen.isEmpty()) {
             proposed = dialog->selectedFiles().first();
@@ -220,6 +224,8 @@ bool RunSaveFileDialog(QWidget* owner, QString& path, const QString& title, cons
 namespace {
 
 int g_nOpenImageTypeIndex = 1;
+// The multi-file open dialog keeps its own.
+int g_nOpenImagesTypeIndex = 1;
 
 QString DialogTitle(uint32_t titleId) { return titleId ? AppText(titleId) : QString(); }
 
@@ -260,7 +266,7 @@ bool COrvanetApp::DoOpenImagesDialog(QStringList& paths, QString& folder, uint32
                                      const QString& /*defaultExt*/, QWidget* /*owner*/) {
     const QString start = folder.isEmpty() ? g_settings.CurrentOpenDirectory : folder;
     const QStringList chosen = Prompts().OpenFiles(DialogTitle(titleId), start,
-                                                   ToQtFileFilter(BuildFileDialogFilter(filterId)));
+                                                   ToQtFileFilter(BuildFileDialogFilter(filterId)), &g_nOpenImagesTypeIndex);
     if (chosen.isEmpty()) return false;
     paths += chosen;
     folder = FolderOfChosen(chosen.first());
@@ -274,6 +280,11 @@ bool COrvanetApp::DoSaveAsDialog(QString& path, uint32_t titleId, uint32_t flags
 
 bool COrvanetApp::DoSaveAsDialog(QString& path, uint32_t titleId, uint32_t flags, const QString& filter,
                                  const QString& defaultExt, int* filterIndex) {
+    return DoSaveAsDialog(path, DialogTitle(titleId), flags, filter, defaultExt, filterIndex);
+}
+
+bool COrvanetApp::DoSaveAsDialog(QString& path, const QString& title, uint32_t flags, const QString& filter,
+                                 const QString& defaultExt, int* filterIndex) {
     int index = filterIndex && *filterIndex >= 1 ? *filterIndex : 1;
     QString start;
     if (g_settings.UseGlobalSaveDir) start = g_settings.CurrentSaveDirectory;
@@ -281,7 +292,7 @@ bool COrvanetApp::DoSaveAsDialog(QString& path, uint32_t titleId, uint32_t flags
     if (start.isEmpty()) start = g_settings.CurrentOpenDirectory;
     QString proposed = ProposedSaveName(QFileInfo(path).fileName(), filter, index);
     if (!start.isEmpty()) proposed = QDir(start).filePath(proposed);
-    const bool ok = Prompts().SaveFileAs(proposed, DialogTitle(titleId), filter, index,
+    const bool ok = Prompts().SaveFileAs(proposed, title, filter, index,
                                          (flags & kSaveAsCallerConfirmsOverwrite) == 0);
     if (filterIndex) *filterIndex = index;
     if (!ok) return false;

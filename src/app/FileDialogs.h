@@ -56,6 +56,7 @@ QFileDialog* CreateSaveFileDialog(QWidget* owner, const QString& title, const QS
 // a message, and stays open.
 // Runs it until a name is accepted: the name is completed (CompleteSaveName) and, when
 // `confirmOverwrite` and such a file exists, the user is asked (55279; No shows the dialog
-// again). `path` in: the proposed path; out: the chosen one.
+// again). `path` in: the proposed path; out: the chosen one, or when cancelled the proposed
+// name in the folder browsed to.
 bool RunSaveFileDialog(QWidget* owner, QString& path, const QString& title, const QString& pipeFilter,
                        int& typeIndex, bool confirmOverwrite);

@@ -122,12 +122,16 @@ public:
     // A name to save under: the proposed name in `path`, the chosen path out. flags: kSaveAs*
     // (FileDialogs.h). filterIndex (1-based, in and out) may be null. The type list keeps the
     // name's extension in step; overwriting an existing file is confirmed unless the caller
-    // says it asks itself.
-    bool DoSaveAsDialog(QString& path, uint32_t titleId, uint32_t flags, int reserved, uint32_t filterId,
-                        const QString& defaultExt, int* filterIndex);
+    // says it asks itself. Every document's Save As goes through it, so every one starts in the
+    // same folder and remembers the same one (UseGlobalSaveDir). It needs no running program.
+    static bool DoSaveAsDialog(QString& path, uint32_t titleId, uint32_t flags, int reserved, uint32_t filterId,
+                               const QString& defaultExt, int* filterIndex);
     // The same with the filter list given as its text ("description|patterns|...").
-    bool DoSaveAsDialog(QString& path, uint32_t titleId, uint32_t flags, const QString& filter,
-                        const QString& defaultExt, int* filterIndex);
+    static bool DoSaveAsDialog(QString& path, uint32_t titleId, uint32_t flags, const QString& filter,
+                               const QString& defaultExt, int* filterIndex);
+    // The same with the title given as its text.
+    static bool DoSaveAsDialog(QString& path, const QString& title, uint32_t flags, const QString& filter,
+                               const QString& defaultExt, int* filterIndex);
     // The load-error dialog's Browse: starts at the path's folder with the open filter's entry
     // `filterIndex` (1-based) selected. titleId 0: the dialog's own title.
     bool BrowseForDocumentFile(QString& path, uint32_t titleId, int filterIndex);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/AppPrompts.h"
+#include "app/FileDialogs.h"
+#include "app/OrvanetApp.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "app/ImageHandover.h"
@@ -103,7 +105,8 @@ PackedDib PutBackOnGifTable(const PackedDib& dib32, int bits, const uint8_t* rgb
 bool DefaultSaveAsDialog(QString& path, int& filterRow, const QString& caption, const QString& filter) {
     // The program's save dialog; the overwrite question is the document's own.
     if (filterRow < 1) filterRow = 1;
-    return Prompts().SaveFileAs(path, caption, filter, filterRow, false);
+    return COrvanetApp::DoSaveAsDialog(path, caption, kSaveAsPathMustExist | kSaveAsCallerConfirmsOverwrite, filter,
+                                       QString(), &filterRow);
 }
 
 }  // namespace
@@ -410,18 +413,16 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
     if (newName.isEmpty()) {
         newName = ProposedSaveName(replace);
         const int nameKind = KindOf(newName);
-        if (g.saveAsActive && imagedoc::SaveFilterKindOfRow(false, imagedoc::SaveFilterRowOfKind(false, nameKind)) == nameKind &&
-            nameKind != 0)
+        if (g.saveAsActive && nameKind != 0 && imagedoc::SaveFilterKindOfRow(imagedoc::SaveFilterRowOfKind(nameKind)) == nameKind)
             g.saveFilterKind = nameKind;
-        const bool alphaList = m_nBitCount == 32;
-        const QString filter = AppText(alphaList ? 55165 : 55166);
+        const QString filter = imagedoc::SaveFilterList(m_nBitCount == 32);
         const QString caption = AppText(g.saveAsActive ? 55778 : 55777);
-        int row = imagedoc::SaveFilterRowOfKind(alphaList, g.saveFilterKind);
+        int row = imagedoc::SaveFilterRowOfKind(g.saveFilterKind);
         // Start in the folder of the file the image came from.
         if (!m_strFilePath.isEmpty() && !newName.isEmpty() && QFileInfo(newName).isRelative())
             newName = QFileInfo(m_strFilePath).absoluteDir().filePath(newName);
         if (!AskImageSaveName(newName, row, caption, filter, [&](int chosenRow) {
-                g.saveFilterKind = g.defaultSaveKind = imagedoc::SaveFilterKindOfRow(alphaList, chosenRow);
+                g.saveFilterKind = g.defaultSaveKind = imagedoc::SaveFilterKindOfRow(chosenRow);
             }))
             return false;
         chosen = true;

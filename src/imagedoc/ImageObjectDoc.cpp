@@ -39,9 +39,9 @@ int ObjectKindOf(const QString& path) { return GetFileKind(orv::ToStdString(path
 
 // The save dialog's rows: the project first, then the flat pictures of the 32-bit image list.
 int ProjectRowOfKind(int kind) {
-    return kind == FILEKIND_VIO ? 1 : imagedoc::SaveFilterRowOfKind(true, kind) + 1;
+    return kind == FILEKIND_VIO ? 1 : imagedoc::SaveFilterRowOfKind(kind) + 1;
 }
-int ProjectKindOfRow(int row) { return row <= 1 ? FILEKIND_VIO : imagedoc::SaveFilterKindOfRow(true, row - 1); }
+int ProjectKindOfRow(int row) { return row <= 1 ? FILEKIND_VIO : imagedoc::SaveFilterKindOfRow(row - 1); }
 
 }  // namespace
 
@@ -124,7 +124,10 @@ bool CImageObjectDoc::OnNewDocument() {
     m_file.height = static_cast<uint32_t>(img->m_nHeight);
     img->Recompose();
     SyncComposite();
-    SetTitle(orv::ToQString(orv::FormatText(orv::LoadString(55595), {++ObjectGlobals().newCount})));
+    if (g_bNewImageTitle)
+        SetTitle(g_strNewImageTitle);
+    else
+        SetTitle(orv::ToQString(orv::FormatText(orv::LoadString(55595), {++ObjectGlobals().newCount})));
     return true;
 }
 
@@ -188,7 +191,7 @@ bool CImageObjectDoc::DoSave(const QString& pathName, bool replace) {
             newName = QFileInfo(GetPathName()).absoluteDir().filePath(newName);
         // A plain save always offers the project; only Save As starts on the last export row.
         int row = ProjectRowOfKind(g.saveAsActive && !g.plainSave ? g.saveFilterKind : FILEKIND_VIO);
-        const QString filter = AppText(62720) + AppText(55165);
+        const QString filter = AppText(62720) + imagedoc::SaveFilterList(true);
         if (!AskImageSaveName(newName, row, AppText(g.saveAsActive ? 55778 : 55777), filter, [&](int chosenRow) {
                 g.saveFilterKind = ProjectKindOfRow(chosenRow);
                 if (g.saveFilterKind != FILEKIND_VIO) g.defaultSaveKind = g.saveFilterKind;

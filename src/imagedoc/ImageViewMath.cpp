@@ -1,8 +1,11 @@
 #include "imagedoc/ImageViewMath.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "formats/WriterDepths.h"
 #include "platform/QtConvert.h"
+#include "settings/AppTexts.h"
 #include "util/FileTypes.h"
 
 namespace imagedoc {
@@ -16,8 +19,19 @@ int ZoomIndex(int zoom) {
 
 // Kinds of the file-type table written by the image documents.
 constexpr int kKindBmp = 3, kKindGif = 7, kKindJpeg = 10, kKindPng = 15, kKindPsd = 19, kKindJp2 = 36;
-constexpr std::array<int, 6> kNormalRows{kKindBmp, kKindPsd, kKindPng, kKindJpeg, kKindGif, kKindJp2};
-constexpr std::array<int, 5> kAlphaRows{kKindBmp, kKindPsd, kKindPng, kKindGif, kKindJp2};
+// The rows of the save dialog's lists in order: the types of string 55166; 55165 names the same
+// types with alpha, less JPEG.
+constexpr std::array<int, 6> kSaveRows{kKindBmp, kKindPsd, kKindPng, kKindJpeg, kKindGif, kKindJp2};
+constexpr std::array<int, 5> kAlphaTextRows{kKindBmp, kKindPsd, kKindPng, kKindGif, kKindJp2};
+
+// The kinds the save dialog offers: every one with a writer, whatever the picture's depth, since
+// each writer is handed a depth it takes.
+std::vector<int> OfferedSaveKinds() {
+    std::vector<int> kinds;
+    for (const int kind : kSaveRows)
+        if (HasWriter(kind)) kinds.push_back(kind);
+    return kinds;
+}
 
 }  // namespace
 
@@ -96,15 +110,30 @@ QRect ViewGeometry::ImageToClient(const QRect& ir) const {
     return QRect(QPoint(left, top), QPoint(mx(int64_t{ir.right()} + 1) - 1, my(int64_t{ir.bottom()} + 1) - 1));
 }
 
-int SaveFilterKindOfRow(bool alphaList, int row) {
-    if (alphaList) return row >= 1 && row <= static_cast<int>(kAlphaRows.size()) ? kAlphaRows[static_cast<size_t>(row - 1)] : 0;
-    return row >= 1 && row <= static_cast<int>(kNormalRows.size()) ? kNormalRows[static_cast<size_t>(row - 1)] : 0;
+int SaveFilterKindOfRow(int row) {
+    const std::vector<int> kinds = OfferedSaveKinds();
+    return row >= 1 && row <= static_cast<int>(kinds.size()) ? kinds[static_cast<size_t>(row - 1)] : 0;
 }
 
-int SaveFilterRowOfKind(bool alphaList, int kind) {
-    for (int row = 1; row <= 6; ++row)
-        if (SaveFilterKindOfRow(alphaList, row) == kind) return row;
-    return 1;
+int SaveFilterRowOfKind(int kind) {
+    const std::vector<int> kinds = OfferedSaveKinds();
+    const auto it = std::find(kinds.begin(), kinds.end(), kind);
+    return it == kinds.end() ? 1 : static_cast<int>(it - kinds.begin()) + 1;
+}
+
+QString SaveFilterList(bool alpha) {
+    const QStringList plain = AppText(55166).split(QLatin1Char('|'));
+    const QStringList withAlpha = AppText(55165).split(QLatin1Char('|'));
+    QString list;
+    for (const int kind : OfferedSaveKinds()) {
+        const auto a = std::find(kAlphaTextRows.begin(), kAlphaTextRows.end(), kind);
+        const bool fromAlpha = alpha && a != kAlphaTextRows.end();
+        const QStringList& texts = fromAlpha ? withAlpha : plain;
+        const qsizetype row = fromAlpha ? a - kAlphaTextRows.begin()
+                                        : std::find(kSaveRows.begin(), kSaveRows.end(), kind) - kSaveRows.begin();
+        list += texts.value(2 * row) + QLatin1Char('|') + texts.value(2 * row + 1) + QLatin1Char('|');
+    }
+    return list + QLatin1Char('|');
 }
 
 int SaveKindOfPath(const QString& path, int defaultKind) {

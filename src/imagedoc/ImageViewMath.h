@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <array>
 #include <memory>
@@ -50,9 +51,11 @@ struct ViewGeometry {
     QRect ImageToClient(const QRect& imageRect) const;
 };
 
-// The save dialog's filter lists: 55166 normally, 55165 for images with alpha (no JPEG).
-int SaveFilterKindOfRow(bool alphaList, int row);  // 1-based row; 0 when no row
-int SaveFilterRowOfKind(bool alphaList, int kind);  // JPEG in the alpha list: row 1
+// The save dialog's type list: every kind with a writer, the alpha names (55165) for a picture
+// with alpha, else the plain ones (55166). Rows and kinds are the same in both.
+QString SaveFilterList(bool alpha);
+int SaveFilterKindOfRow(int row);  // 1-based row; 0 when no row
+int SaveFilterRowOfKind(int kind);  // a kind not offered: row 1
 // The kind a path is written in: its extension's, else the dialog's last choice, else BMP.
 int SaveKindOfPath(const QString& path, int defaultKind);
 

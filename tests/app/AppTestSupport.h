@@ -185,13 +185,20 @@ public:
         return download ? download(url, file) : false;
     }
     QStringList openFilesAnswer;  // the files an open dialog gives (empty: cancelled)
-    QStringList OpenFiles(const QString& title, const QString& folder, const QString&) override {
+    QStringList OpenFiles(const QString& title, const QString& folder, const QString&, int*) override {
         asked << "open:" + title + "|" + folder;
         return openFilesAnswer;
     }
     bool OpenExternally(const QString& target) override {
         external << target;
         return true;
+    }
+};
+
+// The scripted prompts with the program's own cursor save dialog.
+struct RealCursorSaveDialog : ScriptedPrompts {
+    bool SaveCursorAs(QString& path, uint32_t caption, uint32_t filter, const QString& ext) override {
+        return CAppPrompts::SaveCursorAs(path, caption, filter, ext);
     }
 };
 
@@ -390,10 +397,12 @@ inline bool ChooseFromDropDown(QComboBox* combo, const QString& text) {
 
 // The next program save dialog gets each name of `typed` in turn in its name box (after
 // choosing filter row `row`, 1-based, when not 0) and is accepted as by its Save button (a
-// dialog that refuses a name stays open for the next one); `seen` hears the dialog's filters.
-inline void AnswerSaveDialogInTurn(QStringList typed, int row = 0, QStringList* seen = nullptr) {
+// dialog that refuses a name stays open for the next one); `seen` hears the dialog's filters,
+// `folder` and `proposed` the folder it shows and the name in its name box when it opens.
+inline void AnswerSaveDialogInTurn(QStringList typed, int row = 0, QStringList* seen = nullptr,
+                                   QString* folder = nullptr, QString* proposed = nullptr) {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed, row, seen]() mutable {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed, row, seen, folder, proposed]() mutable {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog || typed.isEmpty()) return;
         const QString name = typed.takeFirst();
@@ -402,6 +411,9 @@ inline void AnswerSaveDialogInTurn(QStringList typed, int row = 0, QStringList* 
             poll->stop();
         }
         if (seen) *seen = dialog->nameFilters();
+        if (folder && folder->isNull()) *folder = dialog->directory().absolutePath();
+        if (proposed && proposed->isNull())
+            if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) *proposed = box->text();
         if (row > 0) {
             const QString entry = dialog->nameFilters().value(row - 1);
             dialog->selectNameFilter(entry);
@@ -423,8 +435,9 @@ inline void AnswerSaveDialogInTurn(QStringList typed, int row = 0, QStringList* 
     poll->start(10);
 }
 
-inline void AnswerSaveDialog(const QString& typed, int row = 0, QStringList* seen = nullptr) {
-    AnswerSaveDialogInTurn(QStringList{typed}, row, seen);
+inline void AnswerSaveDialog(const QString& typed, int row = 0, QStringList* seen = nullptr, QString* folder = nullptr,
+                             QString* proposed = nullptr) {
+    AnswerSaveDialogInTurn(QStringList{typed}, row, seen, folder, proposed);
 }
 
 // The default program of a MIME type as the desktop's tool (gio) reports it for these XDG

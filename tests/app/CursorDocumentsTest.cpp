@@ -7,6 +7,13 @@
 #include "cursor/ui/CursorDoc.h"
 #include "platform/ProfileStore.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
 using apptest::AppSandbox;
 
 namespace {
@@ -93,11 +100,7 @@ TEST_F(CursorDocumentsTest, SavingAsksThroughTheShell) {
 // typed extension decides the kind written; a name without extension takes the document's own; a
 // picture's extension or a folder that does not exist is refused and the dialog stays open.
 TEST_F(CursorDocumentsTest, SaveAsWritesTheKindTheTypedNameSays) {
-    struct RealDialog : apptest::ScriptedPrompts {
-        bool SaveCursorAs(QString& path, uint32_t caption, uint32_t filter, const QString& ext) override {
-            return CAppPrompts::SaveCursorAs(path, caption, filter, ext);
-        }
-    } prompts;
+    apptest::RealCursorSaveDialog prompts;
     SetPrompts(&prompts);
     struct Case {
         const char* source;
@@ -134,6 +137,57 @@ TEST_F(CursorDocumentsTest, SaveAsWritesTheKindTheTypedNameSays) {
         ASSERT_NE(reread, nullptr);
         EXPECT_EQ(reread->IsAnimatedCursor(), c.animated);
         EXPECT_EQ(reread->GetImageCount(), 2) << "one frame per format, or one format per frame";
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+    }
+    SetPrompts(&box.prompts);
+}
+
+// A downloaded document is offered under its own name once: an address typed into the Recently
+// Used box and Enter download it, and Ctrl+S proposes busy.ani (not busy.ani.ani) and writes the
+// name typed.
+TEST_F(CursorDocumentsTest, DownloadsAreOfferedUnderTheirOwnName) {
+    apptest::RealCursorSaveDialog prompts;
+    SetPrompts(&prompts);
+    QByteArray png;
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    // The download writes what the address names.
+    prompts.download = [&png](const QString& url, const QString& file) {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly)) return false;
+        out.write(url.endsWith(".png") ? png : AppSandbox::CursorBytes(url.endsWith(".ani")));
+        return true;
+    };
+    box.Frame().show();
+    QComboBox* combo = box.Frame().RecentlyUsedBox();
+    ASSERT_NE(combo, nullptr);
+    for (const char* name : {"busy.ani", "arrow.cur", "pic.png"}) {
+        SCOPED_TRACE(name);
+        QApplication::setActiveWindow(&box.Frame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+        QLineEdit* edit = combo->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focus, Qt::Key_Delete);
+        QTest::keyClicks(focus, QStringLiteral("http://127.0.0.1:9/") + name);
+        QTest::keyClick(focus, Qt::Key_Return);
+        ASSERT_EQ(prompts.downloads.size(), 1);
+        prompts.downloads.clear();
+        QString proposed;
+        const QString kept = apptest::Q(box.dir / (std::string("kept_") + name));
+        apptest::AnswerSaveDialog(kept, 0, nullptr, nullptr, &proposed);
+        focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(proposed, QString::fromLatin1(name));
+        EXPECT_TRUE(QFileInfo::exists(kept));
         box.app->OnFileCloseAll();
         apptest::FlushDeletes();
     }

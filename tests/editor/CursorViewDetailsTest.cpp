@@ -423,7 +423,7 @@ TEST_F(CursorViewDetailsTest, KeyMapOfTheTools) {
 TEST_F(CursorViewDetailsTest, ImportBitmapOpensTheImage) {
     struct ImportPrompts : apptest::ScriptedPrompts {
         QString file;
-        QStringList OpenFiles(const QString& title, const QString&, const QString&) override {
+        QStringList OpenFiles(const QString& title, const QString&, const QString&, int*) override {
             asked << "open:" + title;
             return file.isEmpty() ? QStringList() : QStringList{file};
         }

@@ -329,21 +329,44 @@ TEST_F(ImageViewCommandsTest, SaveWithoutWriterAsksForAName) {
     EXPECT_EQ(f.readAll(), before);
 }
 
-// Save As writes under the name typed: an extension of a type the list does not offer (JPEG for
-// a picture with alpha) is refused with a message and the dialog stays open for another name.
-TEST_F(ImageViewCommandsTest, SaveAsRefusesAnExtensionItCannotWrite) {
+// Save As takes the extension of every writer, whatever the picture's depth: a picture with alpha
+// typed as JPEG is written composed over the background; an extension without a writer (an icon)
+// is refused with a message and the dialog stays open for another name.
+TEST_F(ImageViewCommandsTest, SaveAsTakesEveryWritersExtension) {
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(qRgba(0, 128, 0, 100));
     CDibDoc* doc = Open(image, "x32.png");
     ASSERT_NE(doc, nullptr);
+    box.Frame().show();
     box.prompts.messages.clear();
-    apptest::AnswerSaveDialogInTurn({Path("x32.jpg"), Path("out.png")});
-    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));
+    QStringList types;
+    apptest::AnswerSaveDialogInTurn({Path("x32.ico"), Path("t2.jpg")}, 0, &types);
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57604));
+    EXPECT_EQ(types.filter(QStringLiteral("*.jpg")).size(), 1) << types.join(" | ").toStdString();
     ASSERT_EQ(box.prompts.messages.size(), 1);
-    EXPECT_TRUE(box.prompts.messages.front().contains(QStringLiteral("x32.jpg"))) << box.prompts.messages.front().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(Path("x32.jpg")));
-    EXPECT_EQ(doc->GetPathName(), Path("out.png"));
-    EXPECT_EQ(QImage(Path("out.png")).pixel(4, 4), qRgba(0, 128, 0, 100));
+    EXPECT_TRUE(box.prompts.messages.front().contains(QStringLiteral("x32.ico"))) << box.prompts.messages.front().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("x32.ico")));
+    EXPECT_EQ(doc->GetPathName(), Path("t2.jpg"));
+    EXPECT_TRUE(Pillow("from PIL import Image\nim = Image.open('" + orv::ToStdString(Path("t2.jpg")) +
+                       "')\nassert im.format == 'JPEG', im.format\nr, g, b = im.convert('RGB').getpixel((8, 8))\n"
+                       "assert abs(r - 155) < 10 and abs(g - 205) < 10 and abs(b - 155) < 10, (r, g, b)\n"));
+}
+
+// Save As Filmstrip proposes the animation's name with the extension of the type it preselects,
+// which it then writes.
+TEST_F(ImageViewCommandsTest, FilmstripProposesItsNameWithTheTypesExtension) {
+    const QString gif = Path("chi.gif");
+    ASSERT_TRUE(Pillow("from PIL import Image\nImage.new('RGB', (8, 8), 'red').save('" + orv::ToStdString(gif) +
+                       "', save_all=True, append_images=[Image.new('RGB', (8, 8), 'blue')])\n"));
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->m_bMultiFrame);
+    box.Frame().show();
+    QString proposed;
+    apptest::AnswerSaveDialog(Path("strip"), 0, nullptr, nullptr, &proposed);
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33389));
+    EXPECT_EQ(proposed, QStringLiteral("chi.bmp"));
+    EXPECT_EQ(QImage(Path("strip.bmp")).size(), QSize(16, 8));
 }
 
 // Convert to 32 bits with a key colour makes that colour transparent; Convert to 8 bits from 32

@@ -72,14 +72,13 @@ TEST(ImageViewMath, MappingsOfTheThreeModes) {
 }
 
 TEST(ImageViewMath, SaveFilterRowsAndKinds) {
-    // Normal list: BMP PSD PNG JPEG GIF JP2; alpha list: BMP PSD PNG GIF JP2.
-    const int normal[] = {3, 19, 15, 10, 7, 36};
-    const int alpha[] = {3, 19, 15, 7, 36};
-    for (int row = 1; row <= 6; ++row) EXPECT_EQ(SaveFilterKindOfRow(false, row), normal[row - 1]);
-    for (int row = 1; row <= 5; ++row) EXPECT_EQ(SaveFilterKindOfRow(true, row), alpha[row - 1]);
-    EXPECT_EQ(SaveFilterKindOfRow(true, 6), 0);
-    EXPECT_EQ(SaveFilterRowOfKind(true, 7), 4) << "GIF in the alpha list";
-    EXPECT_EQ(SaveFilterRowOfKind(true, 10), 1) << "JPEG is not in the alpha list";
+    // Every kind with a writer, with or without alpha: BMP PSD PNG JPEG GIF JP2.
+    const int kinds[] = {3, 19, 15, 10, 7, 36};
+    for (int row = 1; row <= 6; ++row) EXPECT_EQ(SaveFilterKindOfRow(row), kinds[row - 1]);
+    EXPECT_EQ(SaveFilterKindOfRow(7), 0);
+    EXPECT_EQ(SaveFilterRowOfKind(7), 5) << "GIF";
+    EXPECT_EQ(SaveFilterRowOfKind(10), 4) << "JPEG";
+    EXPECT_EQ(SaveFilterRowOfKind(8), 1) << "an icon has no writer";
     EXPECT_EQ(SaveKindOfPath("a.png", 3), 15);
     EXPECT_EQ(SaveKindOfPath("a.xyz", 19), 19) << "unknown extension: the dialog's choice";
     EXPECT_EQ(SaveKindOfPath("a.xyz", 0), 3);

@@ -162,7 +162,7 @@ TEST_F(FileCulViewTest, ImportNamesCursorsAfterTheirFile) {
     const QString busy = box.CursorFile("busy.cur");
     struct OpenPrompts : apptest::ScriptedPrompts {
         QStringList files;
-        QStringList OpenFiles(const QString&, const QString&, const QString&) override { return files; }
+        QStringList OpenFiles(const QString&, const QString&, const QString&, int*) override { return files; }
     } prompts;
     prompts.files = {arrows, busy, box.File("notes.txt", "text")};
     SetPrompts(&prompts);
@@ -194,7 +194,7 @@ TEST_F(FileCulViewTest, ImportedAnimatedCursorKeepsTitleAndAuthor) {
     ASSERT_TRUE(spinner->SaveAsAniFile(orv::QStringToPath(file)));
     struct OpenPrompts : apptest::ScriptedPrompts {
         QStringList files;
-        QStringList OpenFiles(const QString&, const QString&, const QString&) override { return files; }
+        QStringList OpenFiles(const QString&, const QString&, const QString&, int*) override { return files; }
     } prompts;
     prompts.files = {file};
     SetPrompts(&prompts);

@@ -99,6 +99,9 @@ public:
         path = saveNames.takeFirst();
         return true;
     }
+    bool ExportFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) override {
+        return SaveFileName(path, caption, filter, ext);
+    }
     QString ChooseFolder(const QString&, const QString&) override {
         asked << "folder";
         return folder;

@@ -34,7 +34,7 @@ class FilePrompts : public CAppPrompts {
 public:
     QStringList answers;
     QStringList folders;
-    QStringList OpenFiles(const QString&, const QString& folder, const QString&) override {
+    QStringList OpenFiles(const QString&, const QString& folder, const QString&, int*) override {
         folders << folder;
         return answers.isEmpty() ? QStringList() : QStringList{answers.takeFirst()};
     }

@@ -22,6 +22,7 @@
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
+#include "util/PathUtils.h"
 #include "util/Texts.h"
 
 CContainerHandOver ContainerHandOver;
@@ -311,7 +312,9 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
     if (fromDialog) {
         const QString ext = m_bAnimated ? QStringLiteral("ani") : QStringLiteral("cur");
         name = GetPathName();
-        if (name.isEmpty() && replace) name = GetTitle() + QLatin1Char('.') + ext;
+        // A downloaded cursor's title is its file name, extension and all.
+        if (name.isEmpty() && replace)
+            name = orv::ToQString(StripKnownExtension(orv::ToStdString(GetTitle()))) + QLatin1Char('.') + ext;
         const CursorDocHooks& hooks = GetCursorDocHooks();
         for (;;) {
             const uint32_t caption = CursorSaveAsActive ? IDS_SAVE_CURSOR_AS : IDS_SAVE_CURSOR;

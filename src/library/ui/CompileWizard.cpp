@@ -442,8 +442,8 @@ private:
     }
     void OnSaveText() {
         QString path = QDir(FolderValue(FolderKey())).filePath(QStringLiteral("*.txt"));
-        if (!LibraryPrompts().SaveFileName(path, AppText(m_bAgreement ? 55767 : 55768), AppText(55910),
-                                           QStringLiteral("txt")))
+        if (!LibraryPrompts().ExportFileName(path, AppText(m_bAgreement ? 55767 : 55768), AppText(55910),
+                                             QStringLiteral("txt")))
             return;
         RememberFolder(path);
         if (!SaveEditToTextFile(GetDlgItemText(5747), path)) QApplication::beep();

@@ -53,8 +53,10 @@ void ExportCursorSelectionAsLibrary(CIconListBox& list, const CursorSelectionWri
     const QString caption = n == 1 ? AppText(55249) : AppFormat(55250, {QString::number(n)});
     QString path = QDir(g_settings.CurrentExportDirectory).filePath(AppText(55762));
     for (;;) {
-        if (!LibraryPrompts().SaveFileName(path, caption, AppText(55361), QStringLiteral("cul"))) return;
+        const bool chosen = LibraryPrompts().ExportFileName(path, caption, AppText(55361), QStringLiteral("cul"));
+        // The folder browsed to is kept whatever the answer.
         g_settings.CurrentExportDirectory = QFileInfo(path).path();
+        if (!chosen) return;
         if (!QFileInfo::exists(path)) break;
         // An existing file is only replaced when the user says so.
         QString size, date;

@@ -7,6 +7,8 @@
 #include <QPrinter>
 
 #include "app/AppPrompts.h"
+#include "app/FileDialogs.h"
+#include "app/OrvanetApp.h"
 #include "devices/PrintOptionsDialogs.h"
 #include "filedialogs/FolderChooser.h"
 #include "librarian/dialogs/AddCursorsDialogs.h"
@@ -106,6 +108,12 @@ bool CLibraryPrompts::RenameCursors(QString& base, bool& addZeros, int) {
 bool CLibraryPrompts::SaveFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) {
     // The program's save dialog (the overwrite question is the caller's); a name typed without
     // an extension takes the chosen type's.
+    int type = 1;
+    return COrvanetApp::DoSaveAsDialog(path, caption, kSaveAsPathMustExist | kSaveAsCallerConfirmsOverwrite, filter, ext,
+                                       &type);
+}
+
+bool CLibraryPrompts::ExportFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) {
     int type = 1;
     if (!Prompts().SaveFileAs(path, caption, filter, type, false)) return false;
     if (!ext.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + ext;

@@ -33,9 +33,13 @@ public:
     virtual bool RenameCursor(QString& name);
     // Dialog 1354, several cursors: the base name and the "Add zero characters in indexes" choice.
     virtual bool RenameCursors(QString& base, bool& addZeros, int count);
-    // A save dialog with the caption and filter texts ("Name (*.ext)|*.ext|..."); the overwrite
-    // question is the caller's.
+    // The program's Save As dialog with the caption and filter texts ("Name (*.ext)|*.ext|...");
+    // the overwrite question is the caller's.
     virtual bool SaveFileName(QString& path, const QString& caption, const QString& filter, const QString& ext);
+    // A plain save dialog for an export with a folder of its own: it starts in the folder of
+    // `path` and leaves the remembered save folders alone. Cancelled, `path` still tells the
+    // folder the user browsed to.
+    virtual bool ExportFileName(QString& path, const QString& caption, const QString& filter, const QString& ext);
     // Print options (dialog 1337): selected or all cursors, header and footer; `preview` marks
     // the caption for Print Preview.
     virtual bool PrintOptions(bool preview, bool& selection, bool& headerFooter, QString& header, QString& footer);

@@ -1,0 +1,149 @@
+// Save As of every kind of document through the real save dialog: with "Remember folder during
+// Save As" each one starts in the remembered folder, proposes its own name with one extension,
+// and the folder the user saves in becomes the next one's start. Export as a library keeps the
+// folder browsed to, also when the export is cancelled.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <functional>
+
+#include "LibraryUiTestSupport.h"
+#include "app/DocTemplates.h"
+#include "app/MainFrame.h"
+#include "editor/CursorEditorKinds.h"
+#include "platform/ProfileStore.h"
+#include "settings/AppSettings.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+using namespace libuitest;
+
+namespace {
+
+constexpr int kCmdSaveAs = 57604, kCmdNewImageProject = 33346, kCmdSelectAll = 33149, kCmdExportAsLibrary = 32886;
+
+struct RealSaveDialogs : ScriptedLibraryPrompts {
+    bool SaveFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) override {
+        return CLibraryPrompts::SaveFileName(path, caption, filter, ext);
+    }
+    bool ExportFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) override {
+        return CLibraryPrompts::ExportFileName(path, caption, filter, ext);
+    }
+};
+
+class SaveAsEveryDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const QString& folder : {own, remembered}) QDir().mkpath(folder);
+        {
+            CProfileStore store(box.AppIni());
+            store.WriteProfileInt("prefs", "UseGlobalSaveDir", 1);
+            store.WriteProfileString("folders", "CurrentSaveDirectory", remembered);
+        }
+        RegisterCursorEditorKinds();
+        ASSERT_TRUE(box.StartQuiet());
+        // The new image project's dialog gets a name typed; other dialogs close as Escape closes them.
+        SetModalDialogHook([](CVtDialog& dlg) {
+            auto* name = qobject_cast<QLineEdit*>(dlg.GetDlgItem(5291));
+            if (dlg.GetTemplateId() != 1500 || !name) return static_cast<QDialog&>(dlg).reject();
+            name->setFocus();
+            name->selectAll();
+            name->insert(QStringLiteral("kname"));
+            dlg.OnCommand(IDOK, BN_CLICKED, dlg.GetDlgItem(IDOK));
+        });
+        SetLibraryPrompts(&libraryPrompts);
+        SetPrompts(&prompts);
+        box.Frame().show();
+    }
+    void TearDown() override {
+        SetPrompts(&box.prompts);
+        SetLibraryPrompts(&box.libPrompts);
+    }
+    QString Folder(const std::string& name) { return apptest::Q(box.dir / name); }
+    LibrarySandbox box;
+    RealSaveDialogs libraryPrompts;
+    apptest::RealCursorSaveDialog prompts;
+    const QString own = Folder("own"), remembered = Folder("remembered");
+};
+
+}  // namespace
+
+TEST_F(SaveAsEveryDocumentTest, EachStartsInTheRememberedFolderAndRemembersTheNext) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString png = own + "/pic.png";
+    ASSERT_TRUE(picture.save(png));
+    const QString library = box.Library("own/lib.cul", Named({"a"}));
+    const QString cursor = box.CursorFile("own/arrow.cur");
+    const QString image8 = own + "/pic8.bmp";
+    ASSERT_TRUE(picture.convertToFormat(QImage::Format_Indexed8).save(image8));
+
+    struct Case {
+        std::function<bool()> open;
+        const char* proposed;
+        const char* typed;
+        const char* written;
+    };
+    auto opens = [this](const QString& path) { return [this, path] { return box.app->OpenDocumentFile(path) != nullptr; }; };
+    const Case cases[] = {
+        {opens(library), "lib.cul", "lib2.cul", "lib2.cul"},
+        {opens(cursor), "arrow.cur", "arrow2.cur", "arrow2.cur"},
+        {opens(png), "pic.png", "pic2.png", "pic2.png"},
+        {opens(image8), "pic8.bmp", "pic3", "pic3.bmp"},
+        // The name typed in the new project's dialog is the one proposed.
+        {[this] { return apptest::ChooseMenuCommand(box.Frame(), kCmdNewImageProject); }, "kname.vio", "project",
+         "project.vio"},
+    };
+    QString start = remembered;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(c.open());
+        // The first typed name goes where the dialog starts; each later one into a new folder.
+        const QString to = n == 0 ? QString() : Folder("to" + std::to_string(n));
+        if (!to.isEmpty()) QDir().mkpath(to);
+        QString folder, shown;
+        apptest::AnswerSaveDialog(to.isEmpty() ? QString::fromLatin1(c.typed) : to + "/" + c.typed, 0, nullptr, &folder,
+                                  &shown);
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+        EXPECT_EQ(folder, start);
+        EXPECT_EQ(shown, QString::fromLatin1(c.proposed));
+        EXPECT_TRUE(QFileInfo::exists((to.isEmpty() ? start : to) + "/" + c.written));
+        if (!to.isEmpty()) start = to;
+        ++n;
+    }
+    EXPECT_EQ(g_settings.CurrentSaveDirectory, start);
+    EXPECT_EQ(QDir(own).entryList(QDir::Files).size(), 4) << "nothing saved beside the originals";
+}
+
+// Export as a library starts in the export folder; the folder browsed to is kept whatever the
+// answer, Cancel included.
+TEST_F(SaveAsEveryDocumentTest, ExportAsLibraryKeepsTheFolderBrowsedTo) {
+    const QString browsed = Folder("browsed");
+    QDir().mkpath(browsed);
+    g_settings.CurrentExportDirectory = own;
+    ASSERT_NE(box.Open(box.Library("lib.cul", Named({"a", "b"}))), nullptr);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdSelectAll));
+    QString startedIn;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&startedIn, browsed, poll] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll->stop();
+        poll->deleteLater();
+        startedIn = dialog->directory().absolutePath();
+        dialog->setDirectory(browsed);
+        dialog->reject();
+    });
+    poll->start(10);
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdExportAsLibrary));
+    EXPECT_EQ(startedIn, own);
+    EXPECT_EQ(g_settings.CurrentExportDirectory, browsed);
+    EXPECT_TRUE(QDir(browsed).entryList(QDir::Files).isEmpty());
+}
