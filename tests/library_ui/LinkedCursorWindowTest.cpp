@@ -25,6 +25,22 @@ using namespace libuitest;
 
 namespace {
 
+// The program's own "Save Changes?" and library questions, for a test that answers them in their
+// dialogs; the sandbox's scripted answers come back afterwards.
+struct RealQuestions : apptest::ScriptedPrompts {
+    LibrarySandbox& box;
+    explicit RealQuestions(LibrarySandbox& sandbox) : box(sandbox) {
+        SetPrompts(this);
+        SetLibraryPrompts(nullptr);
+    }
+    ~RealQuestions() override {
+        SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+        SetLibraryPrompts(&box.libPrompts);
+        SetPrompts(&box.prompts);
+    }
+    int SaveChanges(const QString& path) override { return CAppPrompts::SaveChanges(path); }
+};
+
 class LinkedCursorWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,19 +114,7 @@ TEST_F(LinkedCursorWindowTest, OpenSaveBackAndCloseWithTheLibrary) {
 // File > Exit: Yes to the linked windows' question, then Cancel on the library's "Save Changes?"
 // closes nothing, the edited window included, and writes nothing.
 TEST_F(LinkedCursorWindowTest, CancelOnTheLibraryQuestionClosesNothing) {
-    struct RealQuestions : apptest::ScriptedPrompts {
-        int SaveChanges(const QString& path) override { return CAppPrompts::SaveChanges(path); }
-    } prompts;
-    struct Restore {
-        LibrarySandbox& b;
-        ~Restore() {
-            SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
-            SetLibraryPrompts(&b.libPrompts);
-            SetPrompts(&b.prompts);
-        }
-    } restore{box};
-    SetPrompts(&prompts);
-    SetLibraryPrompts(nullptr);
+    const RealQuestions questions(box);
     box.Frame().show();
     const auto bytes = [this] {
         QFile f(path);
@@ -275,19 +279,7 @@ TEST_F(LinkedCursorWindowTest, RemoveCursorsClosesTheLinkedWindowsFirst) {
 // its "Save Changes?" (1229), each answered in the real dialog. Nothing is lost or asked twice,
 // and no window closes before the last answer.
 TEST_F(LinkedCursorWindowTest, FileCloseAllAsksAboutLinkedWindowsThroughTheirLibrary) {
-    struct RealQuestions : apptest::ScriptedPrompts {
-        int SaveChanges(const QString& path) override { return CAppPrompts::SaveChanges(path); }
-    } prompts;
-    struct Restore {
-        LibrarySandbox& b;
-        ~Restore() {
-            SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
-            SetLibraryPrompts(&b.libPrompts);
-            SetPrompts(&b.prompts);
-        }
-    } restore{box};
-    SetPrompts(&prompts);
-    SetLibraryPrompts(nullptr);
+    const RealQuestions questions(box);
     box.Frame().show();
     library->GetParentFrame()->close();
     apptest::FlushDeletes();
@@ -341,8 +333,6 @@ TEST_F(LinkedCursorWindowTest, FileCloseAllAsksAboutLinkedWindowsThroughTheirLib
         EXPECT_TRUE(box.app->OnFileCloseAll());
         apptest::FlushDeletes();
     }
-    SetLibraryPrompts(&box.libPrompts);
-    SetPrompts(&box.prompts);
 }
 
 // Closing a program file whose linked cursor window holds an edit asks Yes/No/Cancel in
