@@ -58,6 +58,8 @@ public:
     // Cursor views opened from a container: writes the changes back (or drops them) and closes
     // the window.
     virtual void SaveToSourceAndClose(bool /*write*/) {}
+    // Cursor views opened from a container: writes the changes back; the window stays open.
+    virtual void SaveToSource() {}
     // Browser views: the address box of the frame's toolbar asks for g_strPendingUrl.
     virtual void OnUrlEntered() {}
     // Cursor views: an outside image (the caller keeps it) goes into the current format or the

@@ -199,6 +199,11 @@ int CountModifiedLinkedWindows(QMdiArea* area, const QWidget* container) {
     return count;
 }
 
+void WriteBackLinkedWindows(QMdiArea* area, const QWidget* container) {
+    for (CMDIChildWnd* frame : ChildFramesInOrder(area))
+        if (CShellView* view = LinkedView(frame, container); view && view->IsModified()) view->SaveToSource();
+}
+
 void CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write) {
     // A closed window may leave the list only later, and closing one can close or reorder
     // others: search again after each close, passing over the windows already asked.

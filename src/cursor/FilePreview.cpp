@@ -3,7 +3,20 @@
 #include "cursor/CursorModelSettings.h"
 #include "cursor/CursorObject.h"
 #include "cursor/IconGroup.h"
+#include "image/Filmstrip.h"
 #include "util/FileTypes.h"
+
+namespace {
+
+// The frames of an animation side by side, when the file has frames enough for a strip.
+bool LoadStrip(const std::string& path, CDIB& out) {
+    PackedDib strip = LoadImageFileAsDib(path);
+    if (strip.IsNull()) return false;
+    out.Attach(std::move(strip));
+    return !out.IsEmpty();
+}
+
+}  // namespace
 
 bool LoadFilePreviewDib(const std::string& path, CDIB& out) {
     out.Clear();
@@ -15,11 +28,7 @@ bool LoadFilePreviewDib(const std::string& path, CDIB& out) {
         (kind == FILEKIND_ANI || kind == FILEKIND_CUR || kind == FILEKIND_ICO)) {
         CIconGroup group;
         if (!group.LoadFromFile(path) || group.GetImageCount() == 0) return false;
-        if (kind == FILEKIND_ANI) {
-            // The image loader's picture of an animated cursor, when it has one.
-            out.LoadFromFile(path);
-            if (!out.IsEmpty()) return true;
-        }
+        if (kind == FILEKIND_ANI && LoadStrip(path, out)) return true;
         group.SortImages();
         const CIconImage* best = group.GetImage(group.GetImageCount() - 1);
         if (!best) return false;
@@ -28,6 +37,7 @@ bool LoadFilePreviewDib(const std::string& path, CDIB& out) {
         return !out.IsEmpty();
     }
     if (category == FILECAT_IMAGE) {
+        if ((kind == FILEKIND_GIF || kind == FILEKIND_FLI || kind == FILEKIND_FLC) && LoadStrip(path, out)) return true;
         out.LoadFromFile(path);
         if (out.IsEmpty()) return false;
         out.ConvertTo32(CursorModelSettings().UseTransparentColorToCreateCursorFromImage != 0,

@@ -1,6 +1,7 @@
 #pragma once
 // The preview picture of any file the program reads, for the file browsers, the librarian and
-// other lists: cursors and icons through their icon groups, images through the image readers
+// other lists: cursors and icons through their icon groups, animations (animated cursors, GIF,
+// FLI, FLC) as all their frames side by side in one strip, images through the image readers
 // (shown with the transparency a cursor made from them would get).
 
 #include <string>

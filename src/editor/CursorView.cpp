@@ -109,6 +109,13 @@ void CCursorView::SaveToSourceAndClose(bool write) {
     if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
 }
 
+void CCursorView::SaveToSource() {
+    CCursorDoc* doc = GetDoc();
+    if (!doc || !doc->m_pContainerWnd) return;
+    DropAllFloatingSelections();
+    if (doc->IsModified()) doc->OnSaveDocument(QString());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lifecycle and geometry
 

@@ -86,6 +86,7 @@ public:
     // Containers' cursors: commits the floating selections, writes the cursor back (bWrite) or
     // drops the changes, and closes the window; nothing for a cursor from a plain file.
     void SaveToSourceAndClose(bool write) override;
+    void SaveToSource() override;
     // Drop targets answer what they are.
     uint32_t identify(int message) const override {
         return message == VTM_IDENTIFYCURSORVIEW ? kCursorViewIdentity : 0;

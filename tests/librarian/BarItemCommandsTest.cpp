@@ -10,6 +10,7 @@
 #include "browse/ExplorerElement.h"
 #include "cursor/CursorFixtures.h"
 #include "formats/ImageLoading.h"
+#include "formats/qt/InterfaceReaders.h"
 #include "librarian/ItemCommands.h"
 #include "librarian/LibrarianPrinting.h"
 #include "librarian/LibrarianTestSupport.h"
@@ -121,6 +122,24 @@ TEST(BarItemCommands, DeleteCopyPathnameStatusAndPrintCount) {
     EXPECT_FALSE(QFileInfo::exists(box.Path("Arrows/a.cur")));
     EXPECT_TRUE(QFileInfo::exists(box.Path("Deleted Items/file00000003.del")));
     EXPECT_TRUE(IsTrashFull(orv::QStringToPath(box.Path("Deleted Items")).string()));
+}
+
+// A static project from an animated cursor of three 32x32 frames takes all its frames side by
+// side, as its preview shows them.
+TEST(BarItemCommands, ProjectFromAnAnimatedCursorTakesEveryFrame) {
+    RegisterImageFormatReaders();
+    RegisterInterfaceImageReaders();
+    ItemBarBox box;
+    QDir().mkpath(box.Path("Pointers"));
+    orvtest::WriteAll(orv::QStringToPath(box.Path("Pointers/spin.ani")), cursortest::TwoSizeAni(3));
+    libtest::RecordingBar& bar = box.OpenItems();
+    box.Show("Pointers");
+    box.SelectRows({"spin.ani"});
+    g_dibNewProjectSource.Clear();
+    EXPECT_TRUE(NewStaticCursorFromItems(*bar.FileList()));
+    EXPECT_EQ(g_dibNewProjectSource.GetHeight(), 32);
+    EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 96) << "three frames, not the first alone";
+    g_dibNewProjectSource.Clear();
 }
 
 // Three pictures of 32x32, 48x48 and 32x16 make a strip of three 32x32 frames.

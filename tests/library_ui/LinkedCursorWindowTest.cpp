@@ -2,6 +2,7 @@
 // library and close with it; "open as new" makes an unlinked copy.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QTest>
@@ -23,6 +24,22 @@
 using namespace libuitest;
 
 namespace {
+
+// The program's own "Save Changes?" and library questions, for a test that answers them in their
+// dialogs; the sandbox's scripted answers come back afterwards.
+struct RealQuestions : apptest::ScriptedPrompts {
+    LibrarySandbox& box;
+    explicit RealQuestions(LibrarySandbox& sandbox) : box(sandbox) {
+        SetPrompts(this);
+        SetLibraryPrompts(nullptr);
+    }
+    ~RealQuestions() override {
+        SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+        SetLibraryPrompts(&box.libPrompts);
+        SetPrompts(&box.prompts);
+    }
+    int SaveChanges(const QString& path) override { return CAppPrompts::SaveChanges(path); }
+};
 
 class LinkedCursorWindowTest : public ::testing::Test {
 protected:
@@ -91,6 +108,61 @@ TEST_F(LinkedCursorWindowTest, OpenSaveBackAndCloseWithTheLibrary) {
     EXPECT_EQ(library->List().GetGroup(1)->GetImageCount(), 1);
     EXPECT_EQ(ChildFramesInOrder(Area()).size(), frames - 1);
     library->SetModified(false);
+}
+
+// Closing a library whose linked cursor window holds an edit, by Ctrl+Shift+F4, Ctrl+F4 or
+// File > Exit: Yes to the linked windows' question, then Cancel on the library's "Save Changes?"
+// closes nothing, the edited window included, and writes nothing.
+TEST_F(LinkedCursorWindowTest, CancelOnTheLibraryQuestionClosesNothing) {
+    const RealQuestions questions(box);
+    box.Frame().show();
+    const auto bytes = [this] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray saved = bytes();
+    const auto editSecondCursor = [this] {
+        library->List().DeselectAll();
+        library->List().SetSel(1, true);
+        library->List().setFocus();
+        QTest::keyClick(&library->List(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
+    };
+    std::vector<int> shown;
+    const auto answer = [&shown](int linked, int library) {
+        shown.clear();
+        SetModalDialogHook([=, &shown](CVtDialog& d) {
+            shown.push_back(d.GetTemplateId());
+            const int id = d.GetTemplateId() == 1228 ? linked : d.GetTemplateId() == 1229 ? library : kIdCancel;
+            QTest::mouseClick(d.GetDlgItem(id), Qt::LeftButton);
+        });
+    };
+    enum Way { closeAll, close, exitProgram };
+    for (const Way way : {closeAll, close, exitProgram}) {
+        SCOPED_TRACE(way);
+        editSecondCursor();
+        CCursorView* cursor = ActiveCursorView();
+        ASSERT_NE(cursor, nullptr);
+        ASSERT_TRUE(cursor->IsModified());
+        answer(kIdYes, kIdCancel);
+        if (way == closeAll) QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier);
+        if (way == close) {
+            Area()->setActiveSubWindow(library->GetParentFrame());  // the user brings it to the front
+            QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+            QCoreApplication::processEvents();  // the window closes once the key is handled
+        }
+        if (way == exitProgram) ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit
+        apptest::FlushDeletes();
+        EXPECT_EQ(shown, (std::vector<int>{1228, 1229}));
+        ASSERT_EQ(ChildFramesInOrder(Area()).size(), 2u) << "the library and its cursor window stay";
+        EXPECT_TRUE(cursor->IsModified()) << "the edit is still the window's";
+        EXPECT_FALSE(library->GetDocument()->IsModified());
+        EXPECT_EQ(bytes(), saved);
+    }
+
+    library->SetModified(false);
+    for (CDocument* doc : box.DocsAt(kTplStaticCursor)) doc->SetModifiedFlag(false);
 }
 
 TEST_F(LinkedCursorWindowTest, OpenAsNewIsNotLinked) {
@@ -204,13 +276,10 @@ TEST_F(LinkedCursorWindowTest, RemoveCursorsClosesTheLinkedWindowsFirst) {
 
 // File > Close All with an edited cursor window open on a library's item asks as closing the
 // library does: its question about the cursor windows (1228), then, when the library changed,
-// its "Save Changes?" (1229), each answered in the real dialog. Nothing is lost or asked twice.
+// its "Save Changes?" (1229), each answered in the real dialog. Nothing is lost or asked twice,
+// and no window closes before the last answer.
 TEST_F(LinkedCursorWindowTest, FileCloseAllAsksAboutLinkedWindowsThroughTheirLibrary) {
-    struct RealQuestions : apptest::ScriptedPrompts {
-        int SaveChanges(const QString& path) override { return CAppPrompts::SaveChanges(path); }
-    } prompts;
-    SetPrompts(&prompts);
-    SetLibraryPrompts(nullptr);
+    const RealQuestions questions(box);
     box.Frame().show();
     library->GetParentFrame()->close();
     apptest::FlushDeletes();
@@ -254,18 +323,16 @@ TEST_F(LinkedCursorWindowTest, FileCloseAllAsksAboutLinkedWindowsThroughTheirLib
         LoadCursorsFromFile(saved, orv::QStringToPath(path));
         ASSERT_EQ(saved.size(), 2u);
         EXPECT_EQ(saved[1]->GetImageCount(), c.formatsInFile);
-        EXPECT_EQ(box.OpenCount(), c.closed ? 0 : c.windows == kIdCancel ? 2 : 1);
+        EXPECT_EQ(box.OpenCount(), c.closed ? 0 : 2) << "a Cancel closes no window";
         if (c.closed) continue;
-        // What Cancel kept: the edit, in the cursor window or written back into the library.
-        if (c.windows == kIdCancel) EXPECT_TRUE(cursor->IsModified());
-        else EXPECT_EQ(library->List().GetGroup(1)->GetImageCount(), 2);
+        // What Cancel kept: the edit, in its cursor window.
+        EXPECT_TRUE(cursor->IsModified());
+        EXPECT_EQ(library->List().GetGroup(1)->GetImageCount(), 1);
         for (CDocument* doc : box.DocsAt(kTplStaticCursor)) doc->SetModifiedFlag(false);
         library->SetModified(false);
         EXPECT_TRUE(box.app->OnFileCloseAll());
         apptest::FlushDeletes();
     }
-    SetLibraryPrompts(&box.libPrompts);
-    SetPrompts(&box.prompts);
 }
 
 // Closing a program file whose linked cursor window holds an edit asks Yes/No/Cancel in

@@ -125,18 +125,19 @@ void CFileCulView::OnCompilePackage() {
     RunCompileWizard(this, GetDocument() ? GetDocument()->GetPathName() : QString(), cursors);
 }
 
-bool CFileCulView::SaveLibraryDocsPrompt() {
+int CFileCulView::AskAboutLinkedWindows() {
     QMdiArea* area = GetParentFrame() ? GetParentFrame()->mdiArea() : nullptr;
-    bool writeBack = false;
-    if (CountModifiedLinkedWindows(area, this) > 0) {
-        QString size, date;
-        const QString path = GetDocument() ? GetDocument()->GetPathName() : QString();
-        FileSizeAndDateLines(path, size, date);
-        const int answer = LibraryPrompts().SaveLibraryDocs(path.isEmpty() ? GetContainerTitle() : path, size, date);
-        if (answer == kIdCancel) return false;
-        writeBack = answer == kIdYes;
-    }
-    CloseLinkedWindows(area, this, writeBack);
+    if (CountModifiedLinkedWindows(area, this) == 0) return 0;
+    QString size, date;
+    const QString path = GetDocument() ? GetDocument()->GetPathName() : QString();
+    FileSizeAndDateLines(path, size, date);
+    return LibraryPrompts().SaveLibraryDocs(path.isEmpty() ? GetContainerTitle() : path, size, date);
+}
+
+bool CFileCulView::SaveLibraryDocsPrompt() {
+    const int answer = AskAboutLinkedWindows();
+    if (answer == kIdCancel) return false;
+    CloseLinkedWindows(GetParentFrame() ? GetParentFrame()->mdiArea() : nullptr, this, answer == kIdYes);
     return true;
 }
 

@@ -103,16 +103,24 @@ bool CFileCulDoc::ConfirmOverwriteUnreadable() {
 bool CFileCulDoc::SaveModified() {
     CFileCulView* view = GetView();
     if (!view) return true;
-    if (!view->SaveLibraryDocsPrompt()) return false;
-    if (!IsModified()) return true;
-    QApplication::beep();
-    const int answer = Prompts().SaveChanges(ShownName());
-    if (answer == kIdCancel) return false;
-    if (answer != kIdYes) return true;
-    if (!EnsureFolder()) return false;
-    if (GetPathName().isEmpty()) return DoSave(QString(), true);
-    if (!ConfirmOverwriteUnreadable()) return false;
-    return OnSaveDocument(GetPathName());
+    // Every answer comes before a window closes: a Cancel anywhere leaves all windows open.
+    const int linked = view->AskAboutLinkedWindows();
+    if (linked == kIdCancel) return false;
+    const bool writeBack = linked == kIdYes;
+    QMdiArea* area = view->GetParentFrame() ? view->GetParentFrame()->mdiArea() : nullptr;
+    if (IsModified() || writeBack) {
+        QApplication::beep();
+        const int answer = Prompts().SaveChanges(ShownName());
+        if (answer == kIdCancel) return false;
+        if (answer == kIdYes) {
+            if (!EnsureFolder()) return false;
+            if (!GetPathName().isEmpty() && !ConfirmOverwriteUnreadable()) return false;
+            WriteBackLinkedWindows(area, view);
+            if (!(GetPathName().isEmpty() ? DoSave(QString(), true) : OnSaveDocument(GetPathName()))) return false;
+        }
+    }
+    CloseLinkedWindows(area, view, writeBack);
+    return true;
 }
 
 bool CFileCulDoc::DoFileSave() {

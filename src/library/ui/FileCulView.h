@@ -93,6 +93,9 @@ public:
     // Closes the cursor windows linked to this library, asking first (1228) whether the edited
     // ones write back; false when the user cancels.
     bool SaveLibraryDocsPrompt();
+    // The question 1228 alone, when a linked window holds changes: its answer (Yes, No or
+    // Cancel), or 0 when there was nothing to ask.
+    int AskAboutLinkedWindows();
     // Before cursors of this library go into another window: the linked windows write back and
     // close, and the library is saved (each after a Yes/No unless ConfirmCulSave is off);
     // `clear` then clears the modified flag.

@@ -150,13 +150,18 @@ bool CFileExeDoc::SaveModified() {
         if (answer == kIdCancel) return false;
         writeBack = answer == kIdYes;
     }
+    // Every answer comes before a window closes: a Cancel leaves the edit windows open.
+    if (IsModified() || writeBack) {
+        QApplication::beep();
+        const int answer = Prompts().SaveChanges(GetTitle());
+        if (answer == kIdCancel) return false;
+        if (answer == kIdYes) {
+            WriteBackLinkedWindows(area, view);
+            if (!WriteProgramResources(GetPathName())) return false;
+        }
+    }
     CloseLinkedWindows(area, view, writeBack);
-    if (!IsModified()) return true;
-    QApplication::beep();
-    const int answer = Prompts().SaveChanges(GetTitle());
-    if (answer == kIdCancel) return false;
-    if (answer != kIdYes) return true;
-    return WriteProgramResources(GetPathName());
+    return true;
 }
 
 bool CFileExeDoc::DoFileSave() {
