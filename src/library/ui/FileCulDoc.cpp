@@ -22,6 +22,7 @@
 #include "platform/QtConvert.h"
 #include "ui/MessageBox.h"
 #include "util/FileUtils.h"
+#include "util/PathUtils.h"
 
 // The librarian reads the library it shows anew at its next refresh when that is `path`.
 static void ReloadLibraryInLibrarian(const QString& path) {
@@ -140,7 +141,9 @@ bool CFileCulDoc::DoSave(const QString& name, bool replace) {
     bool newName = false;
     if (target.isEmpty()) {
         target = QFileInfo(GetPathName()).fileName();
-        if (replace && target.isEmpty()) target = GetTitle().trimmed() + QStringLiteral(".cul");
+        // A downloaded library's title is its file name, extension and all.
+        if (replace && target.isEmpty())
+            target = orv::ToQString(StripKnownExtension(orv::ToStdString(GetTitle().trimmed()))) + QStringLiteral(".cul");
         if (!GetPathName().isEmpty()) target = QFileInfo(GetPathName()).dir().filePath(target);
         for (;;) {
             if (!LibraryPrompts().SaveFileName(target, AppText(m_bSaveAs ? 55780 : 55779), AppText(55363),
