@@ -25,11 +25,13 @@ constexpr KindLook kKindLooks[kFileKindImageCount] = {
     {0xFF909497, '4'}, {0xFF9AA4B4, 0},
 };
 
-QPixmap DrawFileKindImage(int index) {
-    QPixmap pixmap(16, 16);
+// Drawn on a 16-unit grid at `size` pixels.
+QPixmap DrawFileKindImage(int index, int size) {
+    QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
     const KindLook look = kKindLooks[index];
     if (index == kFileKindFolderImage) {
         QPainterPath folder;
@@ -89,7 +91,11 @@ bool OnFloppyDrive(const QString& path) {
 const QList<QIcon>& AppFileKindImages() {
     static const QList<QIcon> images = [] {
         QList<QIcon> list;
-        for (int i = 0; i < kFileKindImageCount; ++i) list << QIcon(DrawFileKindImage(i));
+        for (int i = 0; i < kFileKindImageCount; ++i) {
+            QIcon icon(DrawFileKindImage(i, 16));
+            icon.addPixmap(DrawFileKindImage(i, 32));  // the large icons of the File Browser
+            list << icon;
+        }
         return list;
     }();
     return images;

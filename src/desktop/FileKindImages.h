@@ -1,6 +1,6 @@
 #pragma once
-// The program's 16 x 16 file-kind images (the Recently Used box and the File Browser's lists
-// show them): image n stands for the icon 100 + n of the file-kind table, image 16 for a
+// The program's file-kind images, 16 x 16 and 32 x 32 (the Recently Used box and the File
+// Browser's lists show them): image n stands for the icon 100 + n of the file-kind table, image 16 for a
 // folder, 21 repeats image 0.
 
 #include <QIcon>

@@ -81,9 +81,11 @@ bool CLibraryBar::RenameListItem(int row, const QString& text) {
     switch (RenameExplorerEntry(oldPath, newPath)) {
         case ExplorerRenameResult::Exists:
             AppMessageBoxId(55065, MB_ICONHAND);
+            m_pFileList->TakeFocusAfterRefusedRename();
             return false;
         case ExplorerRenameResult::Failed:
             AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(55915), {newName})), MB_ICONHAND);
+            m_pFileList->TakeFocusAfterRefusedRename();
             return false;
         case ExplorerRenameResult::Renamed:
             break;

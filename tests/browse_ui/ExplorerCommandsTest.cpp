@@ -468,6 +468,48 @@ TEST_F(ExplorerFixture, FailedItemsShowTheErrorIconInEveryListMode) {
     }
 }
 
+// In the icon modes the parent-folder item has a picture of its own, and an item of Deleted
+// Items the picture of the kind it had. A tile without a picture yet shows its kind in the box.
+TEST_F(ExplorerFixture, ItemsShowThePictureOfTheirKind) {
+    const fs::path trash = files / "Sub";
+    ASSERT_TRUE(DeleteArrowInto(trash));
+    orvtest::WriteText(files / "page.html", "<p>");
+    OpenView open(files.path().string());
+    CExplorerListCtrl& list = *open.view.List();
+    CExplorerListModel* model = list.Model();
+    auto picture = [&](const std::string& name, int size) {
+        return model->data(model->index(list.FindRowByName(name), 0), Qt::DecorationRole).value<QIcon>().pixmap(size).toImage();
+    };
+    orvtest::WriteText(files / "other.cur", "not read yet");
+    list.FillFromFolder(files.path().string(), true);
+    for (const int mode : {1, 2}) {
+        list.SetViewMode(mode);
+        const int size = mode == 1 ? 32 : 16;
+        EXPECT_EQ(picture("Parent Folder", size).size(), QSize(size, size)) << mode;
+        EXPECT_NE(picture("Parent Folder", size), picture("Sub", size)) << mode;
+        EXPECT_NE(picture("wide.png", size), picture("page.html", size)) << mode;
+    }
+    const QImage cursorKind = picture("other.cur", 16);
+
+    // The box of a tile not built yet: one picture per kind.
+    list.SetViewMode(0);
+    auto inlay = [&](const std::string& name) {
+        const CExplorerElement* e = model->Element(list.FindRowByName(name));
+        return e ? RenderExplorerTile(*e, QString::fromStdString(e->m_strName)).copy(8, 18, 58, 46) : QImage();
+    };
+    EXPECT_NE(inlay("page.html"), inlay("other.cur"));
+
+    list.SetViewMode(2);
+    list.FillFromFolder(trash.string(), false);
+    const QImage deletedFile = picture("file00000001.del", 16);
+    list.m_fill.librarian = list.m_fill.trash = true;
+    list.FillFromFolder(trash.string(), false);
+    ASSERT_EQ(model->rowCount(), 1);
+    const QImage deleted = model->data(model->index(0, 0), Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+    EXPECT_EQ(deleted, cursorKind);
+    EXPECT_NE(deleted, deletedFile);
+}
+
 // A click on the name of the item already selected renames it, with the name selected up to
 // its extension; a file arriving in the folder meanwhile does not end the rename.
 TEST_F(ExplorerFixture, ClickOnTheSelectedNameRenamesAndFolderChangesKeepTheEdit) {

@@ -70,6 +70,17 @@ struct ExplorerFixture : ::testing::Test {
     }
     void TearDown() override { g_settings = savedSettings; }
 
+    // "arrow.cur" as the librarian's trash keeps it: a ".del" copy in `trash` with its record
+    // (former name "Arrow.cur").
+    bool DeleteArrowInto(const fs::path& trash) {
+        fs::copy_file(files / "arrow.cur", trash / "file00000001.del");
+        CExplorerElement record;
+        record.m_strPath = (trash / "file00000001.del").string();
+        record.m_strFromFolder = files.path().string();
+        record.m_strFormerName = "Arrow.cur";
+        return record.WriteInfoFile();
+    }
+
     const CExplorerElement* Find(const CExplorerView& view, const std::string& name) {
         const int row = view.List()->FindRowByName(name);
         return row < 0 ? nullptr : view.List()->Model()->Element(row);

@@ -313,12 +313,7 @@ TEST_F(ExplorerFixture, ClickedItemsAreTheSelectedRows) {
 // they were.
 TEST_F(ExplorerFixture, DeletedItemsShowTheirFormerNames) {
     const fs::path trash = files / "Sub";
-    fs::copy_file(files / "arrow.cur", trash / "file00000001.del");
-    CExplorerElement record;
-    record.m_strPath = (trash / "file00000001.del").string();
-    record.m_strFromFolder = files.path().string();
-    record.m_strFormerName = "Arrow.cur";
-    ASSERT_TRUE(record.WriteInfoFile());
+    ASSERT_TRUE(DeleteArrowInto(trash));
     OpenView open(files.path().string());
     CExplorerListCtrl& list = *open.view.List();
     list.m_fill.librarian = list.m_fill.trash = true;

@@ -253,6 +253,38 @@ TEST_F(FrameWithItems, ARefusedRenameClosedWithEnterKeepsTheNameAndOpensNothing)
     EXPECT_EQ(RenameEditor(), nullptr);
 }
 
+// After the refusal of a taken name, answered by Enter or by a click on OK, the keyboard is the
+// item list's again: the next keys move through the items.
+TEST_F(FrameWithItems, ARefusedRenameGivesTheKeyboardBackToTheItemList) {
+    SetMessageBoxHook({});
+    box.Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    for (const bool byMouse : {false, true}) {
+        bool answered = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!message) return;
+            answer.stop();
+            answered = true;
+            if (byMouse) QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
+            else QTest::keyClick(message, Qt::Key_Return);
+        });
+        answer.start(10);
+        Select("b.cur");
+        QTest::keyClick(Items(), Qt::Key_F6);
+        QLineEdit* editor = RenameEditor();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, "a.cur");
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 3000));
+        answer.stop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Items(); }, 3000))
+            << byMouse << " " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        EXPECT_TRUE(QFileInfo::exists(folder + "/b.cur"));
+    }
+}
+
 // Items dragged out of the list land where they are dropped: a sub-folder item of the list (with
 // their ".ii" files), Deleted Items, and a File Browser window's list (without them).
 TEST_F(FrameWithItems, DraggedItemsLandInAFolderInDeletedItemsAndInAFileBrowser) {

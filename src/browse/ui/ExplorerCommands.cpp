@@ -85,9 +85,11 @@ bool CExplorerView::RenameListItem(int row, const QString& text) {
     switch (RenameExplorerEntry(e->m_strPath, newPath)) {
         case ExplorerRenameResult::Exists:
             AppMessageBoxId(55065, MB_ICONHAND);
+            m_wndList->TakeFocusAfterRefusedRename();
             return false;
         case ExplorerRenameResult::Failed:
             AfxMessageBox(FormatId(55915, {newName}), MB_ICONHAND);
+            m_wndList->TakeFocusAfterRefusedRename();
             return false;
         case ExplorerRenameResult::Renamed:
             break;

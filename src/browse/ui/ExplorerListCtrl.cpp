@@ -348,6 +348,11 @@ bool CExplorerListCtrl::IsEditingName() const {
     return std::any_of(editors.begin(), editors.end(), [](const QWidget* w) { return qobject_cast<const QLineEdit*>(w) && !w->isHidden(); });
 }
 
+void CExplorerListCtrl::TakeFocusAfterRefusedRename() {
+    QAbstractItemView* view = CurrentView();
+    QTimer::singleShot(0, view, [view] { view->setFocus(Qt::OtherFocusReason); });
+}
+
 int CExplorerListCtrl::FindRowByName(const std::string& name) const {
     for (int row = 0; row < m_pModel->rowCount(); ++row)
         if (CompareNoCase(m_pModel->Element(row)->m_strName, name) == 0) return row;

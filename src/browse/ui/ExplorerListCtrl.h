@@ -100,6 +100,9 @@ public:
     int FindRowByName(const std::string& name) const;
     // A name is being edited in place.
     bool IsEditingName() const;
+    // A rename refused with a message: the message took the keyboard from the editor, which then
+    // closed without handing it back, so the list takes it once the edit is over.
+    void TakeFocusAfterRefusedRename();
     // Files dropped from other programs: copied into the shown folder, renamed on collision.
     void DropFiles(const std::vector<std::string>& paths);
 

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QIcon>
 #include <QStyle>
 
@@ -75,9 +73,7 @@ QVariant CExplorerListModel::data(const QModelIndex& index, int role) const {
                 const QImage icon = RenderElementIcon(*e, size);
                 if (!icon.isNull()) return icon;
             }
-            static QFileIconProvider provider;
-            if (e->IsFolder() || e->IsParentItem()) return provider.icon(QFileIconProvider::Folder);
-            return provider.icon(QFileInfo(orv::ToQString(e->m_strPath)));
+            return ExplorerItemKindIcon(*e, name);
         }
         default:
             return {};

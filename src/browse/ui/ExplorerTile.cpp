@@ -6,6 +6,7 @@
 
 #include "browse/ExplorerColumns.h"
 #include "browse/ExplorerElement.h"
+#include "desktop/FileKindImages.h"
 #include "platform/QtConvert.h"
 #include "ui/DibImage.h"
 #include "util/FileTypes.h"
@@ -42,7 +43,36 @@ void DrawFolderShape(QPainter& p, const QRect& r, bool up) {
     }
 }
 
+// The kind image of a file name (the program's file-kind images).
+QIcon KindIconOfName(const std::string& name) { return FileKindImage(GetFileKindIconId(name) - 100); }
+
+// A folder with an arrow pointing up, on the 16-unit grid of the kind images.
+QPixmap DrawParentFolderImage(int size) {
+    QPixmap pixmap = FileKindImage(kFileKindFolderImage).pixmap(size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(size / 16.0, size / 16.0);
+    p.setPen(QPen(QColor(40, 70, 150), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF arrow[] = {{5.2, 9.6}, {8, 6.8}, {10.8, 9.6}};
+    p.drawPolyline(arrow, 3);
+    p.drawLine(QPointF(8, 7.2), QPointF(8, 12.4));
+    return pixmap;
+}
+
 }  // namespace
+
+QIcon ExplorerItemKindIcon(const CExplorerElement& e, const QString& name) {
+    if (e.IsParentItem()) {
+        static const QIcon parent = [] {
+            QIcon icon(DrawParentFolderImage(16));
+            icon.addPixmap(DrawParentFolderImage(32));
+            return icon;
+        }();
+        return parent;
+    }
+    if (e.IsFolder()) return FileKindImage(kFileKindFolderImage);
+    return KindIconOfName(orv::ToStdString(name));
+}
 
 QImage RenderElementIcon(const CExplorerElement& e, int size) {
     const QImage icon = IconImageOf(e, size >= 32 ? 1 : 0);
@@ -119,10 +149,13 @@ QImage RenderExplorerTile(const CExplorerElement& e, const QString& name, int ov
 
     const bool hasPicture = e.m_pThumbnail || e.m_pIconGroup;
     if (!hasPicture) {
-        // Inlay decoration: the picture box left empty.
+        // Inlay decoration: the picture box with the kind's image, faint.
         p.setPen(QColor(200, 208, 222));
         p.setBrush(QColor(250, 251, 253));
         p.drawRect(QRect(6, 16, 62, 51));
+        p.setOpacity(0.55);
+        p.drawPixmap(6 + (63 - 32) / 2, 16 + (52 - 32) / 2, KindIconOfName(n).pixmap(32));
+        p.setOpacity(1.0);
     }
     p.setPen(Qt::black);
     p.drawText(QPoint(4, 81), orv::ToQString(FormatFileSizeShort(e.m_dwSize)));

@@ -1,6 +1,7 @@
 #pragma once
 // The 77 x 88 thumbnail tile of a list item, and the item's own icon at 16 or 32 pixels.
 
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -19,3 +20,7 @@ QImage ExplorerKindOverlay(int cell, bool large);
 
 // The best format of the element's icon group at `size` pixels; null when it has none.
 QImage RenderElementIcon(const CExplorerElement& e, int size);
+
+// The picture of an item in the icon modes when it has no icon of its own: the parent-folder
+// item's own, a folder's, or the kind image of `name` (the former name in the trash).
+QIcon ExplorerItemKindIcon(const CExplorerElement& e, const QString& name);
