@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QMenuBar>
+#include "common/EventWait.h"
 #include "bars/MenuBar.h"
 #include <QWindow>
 #include <QTimer>
@@ -245,7 +246,7 @@ TEST_F(FrameWithItems, ARefusedRenameClosedWithEnterKeepsTheNameAndOpensNothing)
     EXPECT_EQ(editor->selectedText(), QStringLiteral("b.cur"));
     QTest::keyClicks(editor, "a.cur");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, orvtest::kEventWaitMs));
     QTest::qWait(50);
     answer.stop();
     EXPECT_TRUE(shown.startsWith("A file or folder already exists")) << shown.toStdString();
