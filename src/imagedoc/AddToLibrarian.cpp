@@ -90,6 +90,8 @@ Settled SettleDestination(const QString& fileName, QString& destination) {
 void FinishAdd(CDibDoc& doc, CVantrelMDI* frame, const QString& destination) {
     doc.SetModifiedFlag(false);
     doc.SetPathName(destination);
+    // The window shows the size of the file it now stands for.
+    doc.m_nFileSize = static_cast<uint32_t>(QFileInfo(destination).size());
     if (frame) frame->UpdateTitle();
     if (const auto& saved = GetImageDocHooks().imageFileSaved) saved(destination);
 }

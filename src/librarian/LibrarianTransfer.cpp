@@ -26,6 +26,7 @@
 #include "library/ui/LibraryPrompts.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
+#include "platform/core/Progress.h"
 #include "platform/core/StringTable.h"
 #include "ui/DibImage.h"
 #include "ui/FileFilter.h"
@@ -226,7 +227,12 @@ int AddCursorsFromFile(const std::string& path, const std::string& baseName,
                        const std::function<void(CIconGroup& cursor)>& insert) {
     if (!IsResourceContainerFile(path)) return 0;
     IconGroupArray cursors;
-    const int count = LoadCursorsFromFile(cursors, path);
+    int count = 0;
+    {
+        // The callers' "Importing ..." owns the status bar: the readers stay quiet.
+        orv::QuietProgress quiet;
+        count = LoadCursorsFromFile(cursors, path);
+    }
     for (int k = 0; k < count; ++k) {
         CIconGroup& cursor = *cursors[static_cast<size_t>(k)];
         if (cursor.m_strName.empty()) cursor.m_strName = ImportedCursorName(baseName, path, count, k + 1);

@@ -221,10 +221,11 @@ int InstallPlugin(const std::string& ownFolder, const std::string& destination, 
     struct stat st {};
     Fd folderFd;
     if (asRoot) {
-        // Root writes only where a host keeps its plug-ins, through no link.
+        // Root writes only where a host keeps its plug-ins, through no link: another folder is
+        // one it may not make.
         if (!IsRootPluginFolder(folder)) {
-            reporter.ShowMessage(kMsgCannotCopy);
-            return kMsgCannotCopy;
+            reporter.ShowMessage(kMsgCannotCreateFolder);
+            return kMsgCannotCreateFolder;
         }
         const size_t levels = static_cast<size_t>(std::count(folder.begin(), folder.end(), '/'));
         folderFd.Reset(OpenFolderNoFollow(folder, LastComponent(folder) == kVantrelFolder ? levels - 1 : SIZE_MAX));

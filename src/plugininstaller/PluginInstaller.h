@@ -10,7 +10,8 @@
 //   file itself is never reached through a link;
 // - run as root, it writes only into a host's plug-in folder ("Plug-ins" or "plugins", in any
 //   case, that exists already) or its "Vantrel" sub-folder, the only level it creates, and every
-//   component of the path is opened without following links.
+//   component of the path is opened without following links; any other folder is one it cannot
+//   make (message 1).
 
 #include <sys/types.h>
 #include <unistd.h>

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "common/EventWait.h"
 #include "AppTestSupport.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
@@ -404,9 +405,9 @@ TEST_F(CoolBarFrame, MenuBarKeys) {
     EXPECT_EQ(bar->HotButton(), 0);
     QMenu* file = bar->actions().value(0)->menu();
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, orvtest::kEventWaitMs));
     file->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->TrackingState() == CMenuBar::kTrackNone; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->TrackingState() == CMenuBar::kTrackNone; }, orvtest::kEventWaitMs));
     EXPECT_EQ(bar->MapAccelerator(QLatin1Char('w')), bar->MapAccelerator(QLatin1Char('W')));
 }
 

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QTest>
 
+#include "common/EventWait.h"
 #include "AppTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/CoolBar.h"
@@ -35,7 +36,7 @@ TEST(DockColumn, ColorsBarStaysWholeAfterTheToolbarKeyTwice) {
     ASSERT_NE(frame->PreviewBar(), nullptr);
     QDockWidget* preview = DockOf(frame->PreviewBar());
     ASSERT_NE(preview, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return colors->height() == CColorBar::kHeight; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colors->height() == CColorBar::kHeight; }, orvtest::kEventWaitMs))
         << "the column has room for the whole bar: " << colors->height();
     const bool toolbarShown = frame->CoolBar()->IsBandVisible(kBandMainToolbar);
 
@@ -44,11 +45,11 @@ TEST(DockColumn, ColorsBarStaysWholeAfterTheToolbarKeyTwice) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
         QTest::keyClick(target, Qt::Key_F9);
         const bool shown = toolbarShown == (press % 2 == 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->CoolBar()->IsBandVisible(kBandMainToolbar) == shown; }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->CoolBar()->IsBandVisible(kBandMainToolbar) == shown; }, orvtest::kEventWaitMs))
             << "F9 press " << press << " toggles the main toolbar";
         // The column moves with the toolbar's row, then settles.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return InFrame(frame, colors).top() != top; }, 2000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return colors->height() == CColorBar::kHeight; }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return InFrame(frame, colors).top() != top; }, orvtest::kEventWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return colors->height() == CColorBar::kHeight; }, orvtest::kEventWaitMs))
             << "after F9 press " << press << ": " << colors->height();
         const QRect bar = InFrame(frame, colors), below = InFrame(frame, preview);
         EXPECT_FALSE(bar.intersects(below)) << "after F9 press " << press;

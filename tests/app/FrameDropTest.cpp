@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "common/EventWait.h"
 #include "AppTestSupport.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST_F(FrameDropTest, FilesAndAFolderOpenWhereverTheyLand) {
         box.app->OnFileCloseAll();
         apptest::FlushDeletes();
         ASSERT_TRUE(DragAndDrop(target, data));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box.OpenCount() == 3; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.OpenCount() == 3; }, orvtest::kEventWaitMs));
         ASSERT_EQ(box.DocsAt(0).size(), 1u);
         ASSERT_EQ(box.DocsAt(1).size(), 1u);
         ASSERT_EQ(box.DocsAt(3).size(), 1u);

@@ -14,6 +14,7 @@
 #include <map>
 #include <thread>
 
+#include "common/EventWait.h"
 #include "AppTestSupport.h"
 #include "browse/ui/DownloadDialogs.h"
 #include "network/FtpClient.h"
@@ -292,7 +293,7 @@ MenuDownload DownloadThroughTheMenu(apptest::AppSandbox& box, const QString& add
     SetModalDialogHook([&](CVtDialog& dialog) {
         if (auto* progress = dynamic_cast<CDialDownloadProgress*>(&dialog)) {
             ++run.progressWindows;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return progress->IsFinished(); }, 30000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return progress->IsFinished(); }, orvtest::kEventWaitMs));
             run.caption = progress->windowTitle();
             return;
         }

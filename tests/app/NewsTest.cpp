@@ -14,6 +14,7 @@
 
 #include <optional>
 
+#include "common/EventWait.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "network/HttpDownload.h"
@@ -238,7 +239,7 @@ TEST(NewsBalloon, ProxyRefusalAskedOnClickThenNewsAgain) {
     frame.show();
     g_settings.RssNewsConfigured = 1;
     EXPECT_TRUE(frame.RouteCommand(33394));  // Update Now
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.RequestedNewsBalloon().text == 56066; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.RequestedNewsBalloon().text == 56066; }, orvtest::kEventWaitMs));
     EXPECT_EQ(g_nNewsBalloonState, 1);
     frame.ShowNewsBalloon();  // as the heartbeat does
     CNewsBalloon* balloon = frame.NewsBalloonWindow();
@@ -262,7 +263,7 @@ TEST(NewsBalloon, ProxyRefusalAskedOnClickThenNewsAgain) {
     EXPECT_EQ(g_settings.ProxyAuthenticationLogin, QStringLiteral("carl"));
     // The news comes again, through the proxy with the login.
     const QString login = QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("carl:pw").toBase64());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return proxy.logins.mid(before).contains(login); }, 30000)) << proxy.logins.join(',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return proxy.logins.mid(before).contains(login); }, orvtest::kEventWaitMs)) << proxy.logins.join(',').toStdString();
 
     // The refusal is forgotten once asked: the next click opens the news menu.
     frame.ShowNewsBalloon();
@@ -290,6 +291,6 @@ TEST(NewsBalloon, HiddenWhenTheWindowMovesOrChangesSize) {
         frame.ShowNewsBalloon();
         ASSERT_TRUE(frame.NewsBalloonWindow()->isVisible());
         change();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !frame.NewsBalloonWindow()->isVisible(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !frame.NewsBalloonWindow()->isVisible(); }, orvtest::kEventWaitMs));
     }
 }

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/EventWait.h"
 #include "AppTestSupport.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST(OpenDialogSize, SmallestOpenDialogKeepsLookInAndFilesOfTypeWhole) {
     });
     poll.start(20);
     ASSERT_TRUE(apptest::ClickMenuCommand(frame, 57601));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return came && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return came && !QApplication::activeModalWidget(); }, orvtest::kEventWaitMs));
     EXPECT_TRUE(came);
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "common/EventWait.h"
 #include "settings/AppSettings.h"
 #include "devices/PrintOptionsDialogs.h"
 #include "ui/RealMessageBox.h"
@@ -263,7 +264,7 @@ TEST_F(PrintOptionsDialogs, RefusedPosterSizeKeepsTheProportions) {
         dialog.m_nPosterHeight = 4;
         dialog.m_bConstrainProportions = 1;
         uitest::SeenBox seen;
-        QTimer::singleShot(5000, &dialog, [&dialog] { dialog.done(-1); });
+        QTimer::singleShot(orvtest::kEventWaitMs, &dialog, [&dialog] { dialog.done(-1); });
         QTimer::singleShot(0, &dialog, [&] {
             QApplication::setActiveWindow(&dialog);
             QApplication::processEvents();

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+#include "common/EventWait.h"
 #include "AppTestSupport.h"
 #include "devices/AppPrinter.h"
 
@@ -50,7 +51,7 @@ bool RunPrinterSettings(CMainFrame& frame, const std::function<void(QDialog*)>& 
     });
     poll.start(20);
     if (!apptest::ClickMenuCommand(frame, 57606)) return false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return came && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return came && !QApplication::activeModalWidget(); }, orvtest::kEventWaitMs));
     return came;
 }
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QSettings>
 
+#include "common/EventWait.h"
 #include "AppTestSupport.h"
 #include "settings/Language.h"
 #include "app/MruFileManager.h"
@@ -19,7 +20,7 @@ QString Stored(const QString& ini, const QString& key) { return QSettings(ini, Q
 void WaitFor(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!done() && t.elapsed() < orvtest::kEventWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 }  // namespace

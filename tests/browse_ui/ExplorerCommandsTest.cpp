@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 
+#include "common/EventWait.h"
 #include "ExplorerViewFixtures.h"
 #include "settings/AppGlobals.h"
 #include "app/ImageHandover.h"
@@ -525,8 +526,8 @@ TEST_F(ExplorerFixture, ClickOnTheSelectedNameRenamesAndFolderChangesKeepTheEdit
     ASSERT_TRUE(QTest::qWaitFor([&] {
         edit = list->viewport()->findChild<QLineEdit*>();
         return edit && edit->isVisible();
-    }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->selectedText() == QStringLiteral("wide"); }, 1000))
+    }, orvtest::kEventWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->selectedText() == QStringLiteral("wide"); }, orvtest::kEventWaitMs))
         << edit->selectedText().toStdString();
 
     const int rows = view.List()->Model()->rowCount();
@@ -601,7 +602,7 @@ TEST_F(ExplorerFixture, RenameStartsFromTheNameOnlyAndNeedsABaseName) {
     ASSERT_TRUE(QTest::qWaitFor([&] {
         edit = port->findChild<QLineEdit*>();
         return edit && edit->isVisible();
-    }, 3000));
+    }, orvtest::kEventWaitMs));
     hints->setMouseDoubleClickInterval(interval);
     edit->setText(QStringLiteral(".png"));
     QTest::keyClick(edit, Qt::Key_Return);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/EventWait.h"
 #include "settings/AppSettings.h"
 #include "browse/BrowseFixtures.h"
 #include "browse/ui/ExplorerView.h"
@@ -20,7 +21,7 @@ namespace browsetest {
 namespace fs = std::filesystem;
 
 // Runs heartbeat steps (50 ms apart, as the main frame does) until the condition holds.
-inline bool RunSteps(CExplorerView& view, const std::function<bool()>& done, int maxMs = 8000) {
+inline bool RunSteps(CExplorerView& view, const std::function<bool()>& done, int maxMs = orvtest::kEventWaitMs) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < maxMs) {

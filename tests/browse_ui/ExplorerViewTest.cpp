@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/EventWait.h"
 #include "settings/AppSettings.h"
 #include "ExplorerViewFixtures.h"
 #include "browse/ui/ExplorerView.h"
@@ -74,7 +75,7 @@ TEST_F(ExplorerFixture, OutsideChangesAreAppliedOnceAndFoldersAreOpened) {
 
     WriteCursorFile(files / "new.cur", 1);
     fs::remove(files / "broken.jpg");
-    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("new.cur") >= 0; }, 4000));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("new.cur") >= 0; }));
     RunSteps(view, [] { return false; }, 1200);  // later checks must not add it again
     const std::vector<std::string> names = RowNames(view);
     EXPECT_EQ(names.size(), 5u);
@@ -148,7 +149,7 @@ TEST_F(ExplorerFixture, PasteOfACutMovesTheFilesOnce) {
     EXPECT_TRUE(fs::exists(files / "Sub" / "wide.png"));
     EXPECT_FALSE(fs::exists(files / "wide.png"));
     EXPECT_FALSE(CExplorerView::ClipboardHasFiles());
-    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("wide.png") >= 0; }, 4000));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("wide.png") >= 0; }));
 
     // Files copied by a file manager (a URI list without our own format) paste as a copy.
     auto* manager = new QMimeData;
@@ -208,7 +209,7 @@ TEST_F(ExplorerFixture, FilesDroppedFromAFileManagerAreCopiedWithNewNamesOnColli
     EXPECT_NE(orvtest::ReadAll(files / "arrow.cur").size(), 13u);  // the list's own arrow stays
     EXPECT_TRUE(fs::exists(files / "arrow (2).cur"));
     EXPECT_TRUE(fs::is_directory(files / "folder"));
-    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("arrow (2).cur") >= 0; }, 4000));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.List()->FindRowByName("arrow (2).cur") >= 0; }));
 }
 
 TEST_F(ExplorerFixture, DisplayCommandsKeepTheSelectionAndParentFolderSelectsWhereItCameFrom) {
@@ -440,7 +441,7 @@ TEST_F(ExplorerFixture, SelectByPatternGivesTheKeyboardBackToTheList) {
             auto* dlg = qobject_cast<CVtDialog*>(QApplication::activeModalWidget());
             if (!dlg) return;
             dialogShown = true;
-            QTimer::singleShot(5000, dlg, [dlg] { dlg->done(-1); });
+            QTimer::singleShot(orvtest::kEventWaitMs, dlg, [dlg] { dlg->done(-1); });
             QApplication::setActiveWindow(dlg);
             QApplication::processEvents();
             if (QWidget* focus = QApplication::focusWidget()) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/EventWait.h"
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
 #include "browse/ExplorerElement.h"
@@ -714,7 +715,7 @@ TEST(SearchWindow, DoubleClickIsEnterWithAutoFullScreen) {
     ASSERT_TRUE(QTest::qWaitFor([&] {
         sandbox.Frame().UpdateUiOnTimer();
         return view->List()->FindRowByName("wide.png") >= 0;
-    }, 10000));
+    }, orvtest::kEventWaitMs));
     for (const bool autoFullScreen : {true, false}) {
         SCOPED_TRACE(autoFullScreen);
         if (view->m_bAutoFullScreen != autoFullScreen) ASSERT_TRUE(sandbox.Frame().RouteCommand(32805));

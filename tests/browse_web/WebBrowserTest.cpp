@@ -147,10 +147,10 @@ TEST_F(WebBrowserTest, CopyAndSaveTheShownPage) {
     QGuiApplication::clipboard()->clear();
     browser.Page()->triggerAction(QWebEnginePage::SelectAll);
     browser.ExecCopy();
-    EXPECT_TRUE(WaitUntil([] { return QGuiApplication::clipboard()->text().contains(QLatin1String("second")); }, 10000));
+    EXPECT_TRUE(WaitUntil([] { return QGuiApplication::clipboard()->text().contains(QLatin1String("second")); }));
     const QString saved = Q(dir / "saved.html");
     browser.SavePageTo(saved);
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(saved).size() > 0; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(saved).size() > 0; }));
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("second"));

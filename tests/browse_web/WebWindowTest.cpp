@@ -158,7 +158,7 @@ TEST_F(WebWindowTest, FullScreenTakesTheHeartbeatAndAnyKeyButF3ComesBack) {
     QTest::qWait(50);
     EXPECT_TRUE(view->IsFullScreen());
     QTest::keyClick(target, Qt::Key_Space);
-    ASSERT_TRUE(WaitUntil([&] { return !view->IsFullScreen(); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return !view->IsFullScreen(); }));
     EXPECT_EQ(box.Frame().FullScreenBrowserView(), nullptr);
     EXPECT_EQ(view->Browser()->parentWidget(), view);
 
@@ -194,12 +194,12 @@ TEST_F(WebWindowTest, PageViewerShowsALocalPageAndKeepsTheViewerKeys) {
     QWidget* pageWidget = viewer->Browser()->View()->focusProxy() ? viewer->Browser()->View()->focusProxy()
                                                                    : viewer->Browser()->View();
     QTest::keyClick(pageWidget, Qt::Key_PageDown);
-    ASSERT_TRUE(WaitUntil([&] { return box.Frame().FullScreenViewer() != viewer; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return box.Frame().FullScreenViewer() != viewer; }));
     auto* second = dynamic_cast<CBrowserFullScreenWnd*>(box.Frame().FullScreenViewer());
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Path(), picture);
     QTest::keyClick(second, Qt::Key_Escape);
-    ASSERT_TRUE(WaitUntil([&] { return box.Frame().FullScreenViewer() == nullptr; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return box.Frame().FullScreenViewer() == nullptr; }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,7 +225,7 @@ DownloadRun RunDownload(const QString& url, const QString& file, std::function<v
     SetModalDialogHook([&](CVtDialog& dialog) {
         if (auto* progress = dynamic_cast<CDialDownloadProgress*>(&dialog)) {
             if (drive) drive(*progress);
-            WaitUntil([&] { return progress->IsFinished(); }, 30000);
+            WaitUntil([&] { return progress->IsFinished(); });
             return;
         }
         // The server's login and the proxy's (1534) share their field ids.
@@ -523,7 +523,7 @@ TEST_F(WebWindowTest, FullScreenStaysOnAfterAnotherWindowWasActive) {
     ASSERT_TRUE(view->IsFullScreen());
     QWidget* target = view->Browser()->View()->focusProxy() ? view->Browser()->View()->focusProxy() : view->Browser()->View();
     QTest::keyClick(target, Qt::Key_Space);
-    ASSERT_TRUE(WaitUntil([&] { return !view->IsFullScreen(); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return !view->IsFullScreen(); }));
 }
 
 TEST_F(WebWindowTest, FrameKeysReachTheirCommandsFromTheBrowserWindow) {
@@ -552,11 +552,14 @@ TEST_F(WebWindowTest, LinkedFilesOpenOrAreSaved) {
     const QString served = Q(box.dir / "served");
     box.File("served/c.cur", apptest::AppSandbox::CursorBytes(false));
     box.File("served/notes.zip", "PK zipped notes");
-    // Two small blocks side by side (the window is small): the cursor's link, then the notes'.
+    // Two small coloured blocks side by side (the window is small): the cursor's link, then the
+    // notes'.
     box.File("served/page.html",
              "<html><head><title>Links</title></head><body style='margin:0'>"
-             "<a href='c.cur' style='position:absolute;left:0;top:0;width:60px;height:60px;display:block'>cursor</a>"
-             "<a href='notes.zip' style='position:absolute;left:80px;top:0;width:60px;height:60px;display:block'>notes</a>"
+             "<a href='c.cur' style='position:absolute;left:0;top:0;width:60px;height:60px;display:block;"
+             "background:#00c000'>cursor</a>"
+             "<a href='notes.zip' style='position:absolute;left:80px;top:0;width:60px;height:60px;display:block;"
+             "background:#c00000'>notes</a>"
              "</body></html>");
     const std::string script = "import http.server, functools\n"
                                "class H(http.server.SimpleHTTPRequestHandler):\n"
@@ -574,7 +577,8 @@ TEST_F(WebWindowTest, LinkedFilesOpenOrAreSaved) {
     CBrowserView* view = ActiveBrowserView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Links") && !view->Browser()->IsLoading(); }));
-    QWidget* page = view->Browser()->View()->focusProxy() ? view->Browser()->View()->focusProxy() : view->Browser()->View();
+    QWidget* page = PaintedPage(view->Browser()->View(), QPoint(110, 30), QColor(0xc0, 0, 0));
+    ASSERT_NE(page, nullptr) << "the page is never shown";
 
     const QString kept = Q(box.dir / "kept.zip");
     QStringList seen;

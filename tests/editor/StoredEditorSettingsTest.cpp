@@ -15,6 +15,7 @@
 
 #include <set>
 
+#include "common/EventWait.h"
 #include "DialogScriptSupport.h"
 #include "EditorTestSupport.h"
 #include "browse/ui/NewFromSelection.h"
@@ -189,7 +190,7 @@ TEST_F(StoredEditorSettingsTest, NewCursorFromAPictureFileTakesTheStoredKeyColou
     dialogs.answers[1309] = [](CVtDialog& dlg) { editortest::PressButton(dlg, IDOK); };
     ASSERT_TRUE(NewStaticProjectFromFile(path.toStdString()));
     // The File Browser hands the picture over to File > New, which the frame runs next.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !box.DocsAt(kTplStaticCursor).empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box.DocsAt(kTplStaticCursor).empty(); }, orvtest::kEventWaitMs));
     EXPECT_EQ(dialogs.shown, std::vector<int>{1309});
     const std::vector<CDocument*> docs = box.DocsAt(kTplStaticCursor);
     auto* view = dynamic_cast<CCursorView*>(docs.back()->GetFirstView());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "platform/QtConvert.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
+#include "util/Texts.h"
 
 using apptest::AppSandbox;
 
@@ -262,6 +264,27 @@ TEST_F(AddToLibrarianTest, F3AndShift) {
     AddedImageGlobals().lastFormat = 3;
     AddImageToLibrarian(*doc, dynamic_cast<CVantrelMDI*>(view->GetParentFrame()), true, view);
     EXPECT_EQ(proposed, QStringList{"1207:key:3"}) << "with Shift the format chosen last";
+}
+
+// A new picture added with F3 is a file from then on: the size pane of its window shows what
+// was written, not the size of an unsaved picture nor nothing.
+TEST_F(AddToLibrarianTest, TheSizePaneShowsTheFileF3Wrote) {
+    QImage picture(110, 32, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QApplication::clipboard()->setImage(picture);
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32896)) << "Edit > Paste as a New Image";
+    auto* view = dynamic_cast<CDibView*>(box.Frame().ActiveChildFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    QApplication::setActiveWindow(&box.Frame());
+    view->setFocus();
+    answers = {{1207, "pasted", 0, IDOK}};
+    QTest::keyClick(view, Qt::Key_F3);
+    const QString written = Root("pasted.bmp");
+    ASSERT_TRUE(QFileInfo::exists(written));
+    ASSERT_GT(QFileInfo(written).size(), 10000);
+    for (int tick = 0; tick < 10; ++tick) box.Frame().OnTimer();
+    EXPECT_EQ(box.Frame().StatusPaneText(2),
+              ' ' + orv::ToQString(FormatFileSizeShort(static_cast<uint64_t>(QFileInfo(written).size()))));
 }
 
 namespace {

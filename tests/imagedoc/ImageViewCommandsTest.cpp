@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 
+#include "common/EventWait.h"
 #include "../app/AppTestSupport.h"
 #include "../app/ControlClicks.h"
 #include "settings/AppGlobals.h"
@@ -1030,7 +1031,7 @@ TEST_F(ImageViewCommandsTest, RefusedResizeKeepsTheProportions) {
         QTimer::singleShot(0, [&] {
             auto* dlg = qobject_cast<CVtDialog*>(QApplication::activeModalWidget());
             if (!dlg) return;
-            QTimer::singleShot(5000, dlg, [dlg] { dlg->done(-1); });
+            QTimer::singleShot(orvtest::kEventWaitMs, dlg, [dlg] { dlg->done(-1); });
             QApplication::setActiveWindow(dlg);
             QApplication::processEvents();
             QTest::keyClicks(QApplication::focusWidget(), "0");

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+#include "common/EventWait.h"
 #include "../app/AppTestSupport.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
@@ -98,7 +99,7 @@ TEST_F(ImageWindowsInFrameTest, ScaleBarFollowsTheActiveWindow) {
     auto* view = dynamic_cast<CImageObjectView*>(project->GetFirstView());
     ASSERT_NE(view, nullptr);
     view->ToggleLayerVisible(0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return BarCentre() != (QColor(Qt::yellow).rgb() & 0xFFFFFFu); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return BarCentre() != (QColor(Qt::yellow).rgb() & 0xFFFFFFu); }, orvtest::kEventWaitMs));
 }
 
 // The first zoom fits the picture into the client area the window has once it is laid out.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "common/EventWait.h"
 #include "common/TestSupport.h"
 #include "cursor/IconGroup.h"
 #include "installer/CursorFixtures.h"
@@ -73,7 +74,7 @@ TEST_F(CompileDialog, SuccessShowsTheTestButton) {
     dialog.show();
     EXPECT_FALSE(dialog.GetDlgItem(5746)->isVisible());
     EXPECT_EQ(ButtonText(dialog, IDCANCEL), "Stop");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, orvtest::kEventWaitMs));
     EXPECT_EQ(dialog.GetDlgItemText(5429), "Compilation Successfully Completed.");
     EXPECT_EQ(ButtonText(dialog, IDCANCEL), "Close");
     EXPECT_TRUE(dialog.GetDlgItem(5746)->isVisible());
@@ -103,7 +104,7 @@ TEST_F(CompileDialog, ConfirmedStopClosesWithoutMessageOrPackage) {
     EXPECT_EQ(m_questions, QStringList{"Do you really want to stop the compilation process?"});
     EXPECT_FALSE(dialog.GetDlgItem(IDCANCEL)->isEnabled());
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_job.done.load() == 1 && !dialog.isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_job.done.load() == 1 && !dialog.isVisible(); }, orvtest::kEventWaitMs));
     EXPECT_EQ(dialog.result(), IDCANCEL);
     EXPECT_EQ(m_questions.size(), 1);
     EXPECT_FALSE(fs::exists(m_dir / "Set.exe"));
@@ -158,18 +159,17 @@ TEST_F(CompileDialog, StopHoldsTheWorkerWhileTheQuestionIsOpen) {
             [&] {
                 std::lock_guard lock(mutex);
                 return reached;
-            },
-            20000));
+            }, orvtest::kEventWaitMs));
         auto* stop = qobject_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL));
         QTest::mouseClick(stop, Qt::LeftButton);
         EXPECT_EQ(shownWhileAsking.toStdString(), "Please wait...");
         if (c.closesByItself) {
             EXPECT_FALSE(stop->isEnabled());
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, orvtest::kEventWaitMs));
             EXPECT_EQ(dialog.result(), IDCANCEL);
             EXPECT_FALSE(dialog.m_bFinished) << "no result shown";
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, 20000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, orvtest::kEventWaitMs));
             EXPECT_EQ(dialog.GetDlgItemText(5429), "Compilation Successfully Completed.");
             EXPECT_EQ(ButtonText(dialog, IDCANCEL), "Close");
             ASSERT_TRUE(stop->isEnabled());
@@ -189,7 +189,7 @@ TEST_F(CompileDialog, FailureOffersTheMessageLog) {
     dialog.m_job.cursors = &m_cursors;
     ASSERT_TRUE(dialog.Create());
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, orvtest::kEventWaitMs));
     EXPECT_EQ(dialog.GetDlgItemText(5429), "One or more Errors occur while Compiling.");
     EXPECT_FALSE(dialog.GetDlgItem(5746)->isVisible());
     EXPECT_EQ(m_questions, QStringList{"There was warnings/errors while compiling library.\nDo you want to see the messages?"});
@@ -203,7 +203,7 @@ TEST_F(CompileDialog, LogoHeadingAndFooterAreClear) {
     dialog.m_job.cursors = &m_cursors;
     ASSERT_TRUE(dialog.Create());
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, orvtest::kEventWaitMs));
     const QImage logo = orv::ui::LoadPngPicture(QStringLiteral("COMPILEEXE"));
     const QImage maker = orv::ui::LoadPngPicture(QStringLiteral("NEWLOGOVANTRELSMALL"));
     ASSERT_FALSE(logo.isNull());

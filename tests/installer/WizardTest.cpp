@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 
+#include "common/EventWait.h"
 #include "common/TestSupport.h"
 #include "installer/CursorFixtures.h"
 #include "installer/InstallerApp.h"
@@ -415,7 +416,7 @@ TEST_F(Wizard, WholeRunInstallsIntoTheChosenFolder) {
     bool finished = false;
     QObject::connect(&steps, &CMainWindowSteps::finished, [&finished] { finished = true; });
     steps.PostCommand(ID_START);
-    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, orvtest::kEventWaitMs));
     EXPECT_EQ(pages, (std::vector<QString>{"MAINDLG_GE", "INFORMATION_GE", "AGREEMENT_GE", "CHOOSEFOLDER_GE",
                                            "AGREEMENT_GE", "CHOOSEFOLDER_GE", "COPYPROGRESS_GE", "INSTALLDONE_GE"}));
     EXPECT_TRUE(fs::exists(chosen / "C0.cur"));

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QMenuBar>
+#include "common/EventWait.h"
 #include "bars/MenuBar.h"
 #include <QWindow>
 #include <QTimer>
@@ -27,6 +28,8 @@
 #include "librarian/ItemPropertySheet.h"
 #include "librarian/LibrarianTestSupport.h"
 #include "platform/MDIChildWnd.h"
+#include "bars/StatusLayouts.h"
+#include "settings/AppTexts.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "platform/QtConvert.h"
@@ -243,7 +246,7 @@ TEST_F(FrameWithItems, ARefusedRenameClosedWithEnterKeepsTheNameAndOpensNothing)
     EXPECT_EQ(editor->selectedText(), QStringLiteral("b.cur"));
     QTest::keyClicks(editor, "a.cur");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, orvtest::kEventWaitMs));
     QTest::qWait(50);
     answer.stop();
     EXPECT_TRUE(shown.startsWith("A file or folder already exists")) << shown.toStdString();
@@ -725,4 +728,26 @@ TEST_F(FrameWithItems, EscInTheLibrarianKeepsTheActiveWindow) {
     EXPECT_FALSE(bar->isVisibleTo(&box.Frame()));
     EXPECT_EQ(area->activeSubWindow(), browser);
     EXPECT_TRUE(browser->isAncestorOf(QApplication::focusWidget()));
+}
+
+// The cursors of another library imported with the main menu's Import into the library the
+// librarian shows: once they are in, the status bar's first pane gives "Importing ..." up again
+// for good.
+TEST_F(FrameWithItems, AnImportIntoTheShownLibraryLeavesNoProgressText) {
+    const QString outside = apptest::Q(box.dir / "outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(libuitest::WriteLibrary(outside + "/more.cul", libuitest::Named({"extra"})));
+    Show(folder + "/set.cul");
+    QApplication::setActiveWindow(&box.Frame());
+    bar->Cursors()->setFocus();
+    box.Frame().OnTimer();
+    ASSERT_TRUE(box.Frame().StatusLayout() == kStatusLibrarian || box.Frame().StatusLayout() == kStatusLibrarianPreview);
+    const QString before = box.Frame().StatusPaneText(0);
+    apptest::AnswerSaveDialog(outside + "/more.cul");
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32975));
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"x", "y", "extra"}));
+    const QString importing = AppText(55481);
+    EXPECT_EQ(box.Frame().StatusPaneText(0), before);
+    for (int tick = 0; tick < 10; ++tick) box.Frame().OnTimer();
+    EXPECT_NE(box.Frame().StatusPaneText(0), importing);
 }

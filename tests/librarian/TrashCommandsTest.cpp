@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "common/EventWait.h"
 #include "settings/AppSettings.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ui/ExplorerListCtrl.h"
@@ -163,7 +164,7 @@ TEST(TrashCommands, FailedMovesStayListedAndAreReportedOnce) {
 TEST(RestoreQuestion, LettersAnswerIt) {
     for (const auto& [key, result] : {std::pair{Qt::Key_Y, IDOK}, std::pair{Qt::Key_N, IDCANCEL}}) {
         CDialRestoreDeleted dlg;
-        QTimer::singleShot(3000, &dlg, [&dlg] { dlg.done(-1); });
+        QTimer::singleShot(orvtest::kEventWaitMs, &dlg, [&dlg] { dlg.done(-1); });
         QTimer::singleShot(0, &dlg, [&dlg, key = key] {
             QApplication::setActiveWindow(&dlg);
             QApplication::processEvents();

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "common/EventWait.h"
 #include "LibraryUiTestSupport.h"
 #include "installer/core/InstallerLanguage.h"
 #include "installer/core/PackageData.h"
@@ -195,7 +196,7 @@ TEST_F(CompileWizardTest, TextsInAnyScriptReachTheInstaller) {
                 break;
             case 1260: {
                 auto& compilation = static_cast<CDialCompilation&>(d);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return compilation.m_bFinished; }, 30000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return compilation.m_bFinished; }, orvtest::kEventWaitMs));
                 EXPECT_EQ(d.GetDlgItemText(5429), "Compilation Successfully Completed.");
                 d.OnCommand(IDCANCEL, 0, nullptr);
                 return;

@@ -249,8 +249,8 @@ TEST_F(HostwireRoot, WritesOnlyIntoExistingPluginFoldersThroughNoLink) {
         fs::path destination;
         int message;
     } refused[] = {
-        {dir / "host/ExportToOrvanet.aip", kMsgCannotCopy},                 // not a plug-in folder
-        {dir / "other/Vantrel/ExportToOrvanet.aip", kMsgCannotCopy},
+        {dir / "host/ExportToOrvanet.aip", kMsgCannotCreateFolder},  // not a plug-in folder
+        {dir / "other/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder},
         {dir / "link/Plug-ins/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder},  // a link on the way
         {dir / "other/Plug-ins/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder},  // no such host
     };

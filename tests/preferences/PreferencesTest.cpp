@@ -3,6 +3,7 @@
 // proxy question with the password kept out of the settings files.
 #include <gtest/gtest.h>
 
+#include "common/EventWait.h"
 #include "AppTestSupport.h"
 #include "ControlClicks.h"
 #include "desktop/AssociationStore.h"
@@ -600,7 +601,7 @@ TEST_F(Preferences, ProxyQuestionTakesTypingAfterARefusalAndSaysWhenThePasswordI
         QTimer::singleShot(0, [&] {
             auto* dlg = qobject_cast<CVtDialog*>(QApplication::activeModalWidget());
             if (!dlg) return;
-            QTimer::singleShot(5000, dlg, [dlg] { dlg->done(-1); });
+            QTimer::singleShot(orvtest::kEventWaitMs, dlg, [dlg] { dlg->done(-1); });
             QApplication::setActiveWindow(dlg);
             QApplication::processEvents();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "common/EventWait.h"
 #include "UiTestSupport.h"
 #include "ui/ScreenInfo.h"
 #include "ui/VtEditCtrls.h"
@@ -238,7 +239,7 @@ TEST_F(Controls, AnimatedPictureStepsAfterTheFirstPaintAndWraps) {
         highest = std::max(highest, frame);
         last = frame;
         return wrapped;
-    }, 5000));
+    }, orvtest::kEventWaitMs));
     EXPECT_GT(highest, 0);
     EXPECT_LT(highest, 6);
     EXPECT_EQ(uitest::RefAt(picture->m_bmpBack, 0, 0), 0xFFFFFFu) << "several frames: white background";

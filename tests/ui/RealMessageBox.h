@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "common/EventWait.h"
 #include "ui/DialogTemplate.h"
 #include "ui/VtDialog.h"
 
@@ -36,13 +37,13 @@ inline void AnswerNextMessageBox(int key, SeenBox* seen = nullptr, const QString
     QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, key, seen, clickText] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) {
-            if (++*tries > 300) timer->deleteLater();
+            if (++*tries > orvtest::kEventWaitMs / 10) timer->deleteLater();
             return;
         }
         timer->stop();
         timer->deleteLater();
         // A box the answer did not close is closed later, so that the test fails instead of hanging.
-        QTimer::singleShot(3000, box, [box] { box->done(-1); });
+        QTimer::singleShot(orvtest::kEventWaitMs, box, [box] { box->done(-1); });
         if (seen) {
             seen->shown = true;
             seen->text = box->text().remove(QChar(0x200B));  // the break chances a long run gets
@@ -66,11 +67,10 @@ inline void AnswerNextMessageBox(int key, SeenBox* seen = nullptr, const QString
     timer->start();
 }
 
-// Runs the events until `done` holds (at most about two seconds).
+// Runs the events until `done` holds (a long ceiling: only what never comes fails).
 template <typename Done>
 bool WaitFor(Done done) {
-    for (int i = 0; i < 200 && !done(); ++i) QTest::qWait(10);
-    return done();
+    return QTest::qWaitFor(done, orvtest::kEventWaitMs);
 }
 
 // What a user saw who typed a refused value into an edit of a dialog, confirmed it by Enter or by
@@ -86,7 +86,7 @@ inline RefusalRun RefuseThenType(CVtDialog& dlg, int editId, const QString& bad,
                                  int answer = Qt::Key_Return, int last = Qt::Key_Return) {
     RefusalRun run;
     SeenBox seen;
-    QTimer::singleShot(5000, &dlg, [&dlg] { dlg.done(-1); });  // a deaf dialog fails, not hangs
+    QTimer::singleShot(orvtest::kEventWaitMs, &dlg, [&dlg] { dlg.done(-1); });  // a deaf dialog fails, not hangs
     QTimer::singleShot(0, &dlg, [&] {
         QApplication::setActiveWindow(&dlg);
         QApplication::processEvents();
