@@ -198,9 +198,7 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
             case FILEKIND_FPX:
             case FILEKIND_QTI: {
                 // No QuickTime player on this system.
-                QApplication::beep();
-                CDialQuickTimeNotice notice(m_pMainFrame.get());
-                notice.DoModal();
+                CDialQuickTimeNotice::Show(m_pMainFrame.get());
                 break;
             }
             case FILEKIND_VIO: doc = OpenTemplate(kTplImageProject, path); break;
