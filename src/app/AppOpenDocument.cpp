@@ -37,7 +37,7 @@
 namespace {
 
 QString Format(uint32_t id, const QString& arg) {
-    return orv::ToQString(orv::FormatText(orv::LoadString(id), {orv::ToStdString(arg)}));
+    return orv::ToQString(orv::FormatText(orv::LoadMessageText(id), {orv::ToStdString(arg)}));
 }
 
 void ActivateFrame(CMDIChildWnd* frame) {
