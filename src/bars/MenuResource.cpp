@@ -184,4 +184,8 @@ void ForEachMenuItem(const std::vector<MenuEntry>& entries, const std::function<
     }
 }
 
-QString MenuItemName(QString name) { return name.replace(QLatin1Char('&'), QLatin1String("&&")); }
+QString MenuItemName(QString name) {
+    name.replace(QLatin1Char('&'), QLatin1String("&&"));
+    if (name.contains(QLatin1Char('|'))) name += QLatin1Char('|');
+    return name;
+}
