@@ -299,12 +299,12 @@ CDocument* COrvanetApp::OpenHiddenCursorLibraryDocument() {
 bool COrvanetApp::LoadProjectTemplates(int number, PackedDib image) {
     const QString file = FindTemplateFileByRef(number);
     if (file.isEmpty()) {
-        Prompts().Message(orv::ToQString(orv::FormatText(orv::LoadString(55979), {number})), 0x30);
+        Prompts().Message(orv::ToQString(orv::FormatText(orv::LoadMessageText(55979), {number})), 0x30);
         return false;
     }
     auto project = std::make_unique<CSlTemplate>();
     if (!project->SetImage(std::move(image)) || !project->Load(orv::QStringToPath(file))) {
-        Prompts().Message(orv::ToQString(orv::FormatText(orv::LoadString(55980), {number, orv::ToStdString(file)})), 0x30);
+        Prompts().Message(orv::ToQString(orv::FormatText(orv::LoadMessageText(55980), {number, orv::ToStdString(file)})), 0x30);
         return false;
     }
     m_pPendingTemplate = std::move(project);

@@ -37,7 +37,7 @@
 namespace {
 
 QString Format(uint32_t id, const QString& arg) {
-    return orv::ToQString(orv::FormatText(orv::LoadString(id), {orv::ToStdString(arg)}));
+    return orv::ToQString(orv::FormatText(orv::LoadMessageText(id), {orv::ToStdString(arg)}));
 }
 
 void ActivateFrame(CMDIChildWnd* frame) {
@@ -198,9 +198,7 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
             case FILEKIND_FPX:
             case FILEKIND_QTI: {
                 // No QuickTime player on this system.
-                QApplication::beep();
-                CDialQuickTimeNotice notice(m_pMainFrame.get());
-                notice.DoModal();
+                CDialQuickTimeNotice::Show(m_pMainFrame.get());
                 break;
             }
             case FILEKIND_VIO: doc = OpenTemplate(kTplImageProject, path); break;

@@ -362,7 +362,9 @@ QString NewsMenuItemText(const QString& line) {
     QString text;
     if (g_adwUnreadNews.contains(number)) text += QStringLiteral("[NEW]");
     text += MenuItemName(QString::fromStdString(f.title));
-    text += QStringLiteral("|    ") + QString::fromStdString(FormatLongDate(f.date, true));
+    // The date goes on the right, behind the bar that closes a title holding one.
+    if (!text.endsWith(QLatin1Char('|'))) text += QLatin1Char('|');
+    text += QStringLiteral("    ") + QString::fromStdString(FormatLongDate(f.date, true));
     return text;
 }
 

@@ -78,10 +78,7 @@ void FillFavoritesMenu(QMenu* menu, const ActionForId& actionFor) {
     menu->addSeparator();
     const qsizetype count = std::min<qsizetype>(g_astrFavorites.size(), kFavoriteLastId - kFavoriteFirstId + 1);
     for (qsizetype i = 0; i < count; ++i) {
-        QString text = MenuItemName(FavoriteName(g_astrFavorites[i]));
-        // The owner-drawn menus show what follows the last '|' on the right: a closing bar keeps
-        // a name's own bars in the name.
-        if (text.contains(QLatin1Char('|'))) text += QLatin1Char('|');
+        const QString text = MenuItemName(FavoriteName(g_astrFavorites[i]));
         if (QAction* action = actionFor(kFavoriteFirstId + static_cast<int>(i), text, QString())) {
             action->setText(text);
             menu->addAction(action);

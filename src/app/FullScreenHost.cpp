@@ -6,7 +6,9 @@
 #include "app/MainFrame.h"
 #include "app/ViewerItemList.h"
 #include "app/WebBrowserHooks.h"
+#include "formats/QuickTime.h"
 #include "fullscreen/FullScreenWnd.h"
+#include "notices/Notices.h"
 #include "platform/QtConvert.h"
 #include "util/FileTypes.h"
 
@@ -15,7 +17,9 @@ namespace {
 // Icons and pictures open full screen; web pages too when the browser is installed.
 bool IsViewerPicture(const QString& path) {
     const std::string p = orv::ToStdString(path);
-    const int category = GetFileCategory(p);
+    int kind = 0;
+    const int category = GetFileCategory(p, &kind);
+    if (IsQuickTimeOnlyKind(kind)) return IsQuickTimeAvailable();
     if (category == FILECAT_WEB_PAGE) return IsWebBrowserAvailable() && GetWebBrowserHooks().openPageFullScreen;
     return IsImageFile(p) || category == FILECAT_ICON || category == FILECAT_CURSOR;
 }
@@ -48,6 +52,11 @@ void CMainFrame::SetFullScreenViewer(CFullScreenWnd* viewer, CViewerItemList* li
 bool CMainFrame::OpenFullScreenViewer(CViewerItemList* list, int index) {
     if (!list || index < 0 || index >= list->ViewerItemCount() || !list->ViewerItemIsFile(index)) return false;
     const QString path = list->ViewerItemPath(index);
+    if (IsQuickTimeOnlyKind(GetFileKind(orv::ToStdString(path))) && !IsQuickTimeAvailable()) {
+        // Refused with its notice; the item does not open as a document either.
+        CDialQuickTimeNotice::Show(this);
+        return true;
+    }
     if (!IsViewerPicture(path)) return false;
     CFullScreenWnd* viewer = OpenItemFullScreen(path, list->ViewerItemIconRect(index), this);
     if (!viewer) return false;

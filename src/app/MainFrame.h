@@ -100,7 +100,8 @@ public:
     // Makes the viewer the current one (closing an earlier one); `list` and `index`: the item
     // it shows, for stepping (none for an image view's picture).
     void SetFullScreenViewer(CFullScreenWnd* viewer, CViewerItemList* list = nullptr, int index = -1);
-    // Opens item `index` of the list full screen; false when it is no picture that opens.
+    // Opens item `index` of the list full screen; false when it is no picture that opens (a
+    // picture only QuickTime reads, without it, is refused with its notice: true).
     bool OpenFullScreenViewer(CViewerItemList* list, int index);
     void CloseFullScreenViewer();
 

@@ -253,7 +253,7 @@ void RebuildEditorList(QMenu* menu, int first) {
         return a;
     };
     for (int i = 0; i < g_astrEditorNames.size(); ++i) {
-        QString text = MenuItemName(g_astrEditorNames[i]) + QStringLiteral("...");
+        QString text = MenuItemName(g_astrEditorNames[i] + QStringLiteral("..."));
         if (i == 0) text += QStringLiteral("\tCtrl+Enter");
         make(first + i, text);
     }

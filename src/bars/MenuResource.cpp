@@ -76,6 +76,11 @@ void MergeLevel(const std::vector<MenuEntry>& main, std::vector<MenuEntry>& own,
     ptrdiff_t anchor = -1;  // the own entry the next missing one goes after
     bool separatorBefore = false;
     const auto insert = [&](const MenuEntry& e) {
+        // The window's own items next to the anchor stay together, as their menu has them: the
+        // main menu's item goes after the anchor's group.
+        if (!topLevel && anchor >= 0)
+            while (static_cast<size_t>(anchor) + 1 < own.size() && !own[static_cast<size_t>(anchor) + 1].separator)
+                ++anchor;
         if (separatorBefore && !topLevel && anchor >= 0 && !own[static_cast<size_t>(anchor)].separator) {
             MenuEntry separator;
             separator.separator = true;
@@ -184,4 +189,8 @@ void ForEachMenuItem(const std::vector<MenuEntry>& entries, const std::function<
     }
 }
 
-QString MenuItemName(QString name) { return name.replace(QLatin1Char('&'), QLatin1String("&&")); }
+QString MenuItemName(QString name) {
+    name.replace(QLatin1Char('&'), QLatin1String("&&"));
+    if (name.contains(QLatin1Char('|'))) name += QLatin1Char('|');
+    return name;
+}

@@ -29,7 +29,9 @@ struct MenuEntry {
 std::vector<MenuEntry> ParseMenuText(const QString& text);
 
 // A name (a document, a file, a program) shown as a menu item's text as it is written: its '&'
-// is no mnemonic.
+// is no mnemonic, and its '|' stays in it (the owner-drawn menus draw what follows an item's last
+// '|' on the right, so a name that holds one is closed by a '|'). Text added after it goes into
+// the name passed.
 QString MenuItemName(QString name);
 
 // The menu resource `id`; empty when there is none.

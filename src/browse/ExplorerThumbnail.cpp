@@ -13,10 +13,6 @@ namespace {
 
 constexpr uint64_t kMaxPsdThumbnailBytes = 0x100000;
 
-bool IsQuickTimeOnlyKind(int kind) {
-    return kind == FILEKIND_PICT || kind == FILEKIND_FPX || kind == FILEKIND_QTI;
-}
-
 bool IsModuleCategory(int category) {
     return category == FILECAT_EXE || category == FILECAT_DLL || category == FILECAT_SCREEN_SAVER ||
            category == FILECAT_CONTROL || category == FILECAT_CURSOR_LIBRARY;

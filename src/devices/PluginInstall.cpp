@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "settings/AppTexts.h"
+#include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "plugininstaller/PluginInstaller.h"
 #include "ui/MessageBox.h"
@@ -222,8 +223,7 @@ int RunHostwire(const QString& hostwire, const QString& destination, const QStri
 
 QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& hostwire) {
     if (exitCode == 0) {
-        const QString t = AppText(illustrator ? 55967 : 55956);  // "title|text"
-        return t.contains(QLatin1Char('|')) ? t.section(QLatin1Char('|'), 1) : t;
+        return orv::ToQString(orv::LoadMessageText(illustrator ? 55967 : 55956));
     }
     if (exitCode == kHostwireExitCancelled) return {};
     if (exitCode < 0 || exitCode == 126 || exitCode == 127)  // not started, or pkexec refused
@@ -246,8 +246,7 @@ void InstallHostPlugin(QWidget* frame, bool illustrator) {
     // No host folder is known on this system: the user names it.
     if (choice.folder.isEmpty() && !choice.warned) {
         choice.warned = true;
-        QString warning = AppText(illustrator ? 55966 : 55951);
-        if (warning.contains(QLatin1Char('|'))) warning = warning.section(QLatin1Char('|'), 1);
+        const QString warning = orv::ToQString(orv::LoadMessageText(illustrator ? 55966 : 55951));
         AppMessageBox(warning + QStringLiteral("\n\n") + AppText(55952), MB_ICONEXCLAMATION);
     }
     QString folder;

@@ -9,6 +9,7 @@
 #include "ui/VtPicture.h"
 #include "ui/WinStyles.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -598,6 +599,12 @@ CDialImportImageInfo::CDialImportImageInfo(QWidget* parent) : CDialNoPromptNotic
 CDialNewFromImageInfo::CDialNewFromImageInfo(QWidget* parent) : CDialNoPromptNotice(NewFromImageInfoTemplate(), parent) {}
 
 CDialQuickTimeNotice::CDialQuickTimeNotice(QWidget* parent) : CVtDialog(QuickTimeNoticeTemplate(), parent) {}
+
+void CDialQuickTimeNotice::Show(QWidget* parent) {
+    QApplication::beep();
+    CDialQuickTimeNotice notice(parent);
+    notice.DoModal();
+}
 
 CDialIconFileSupport::CDialIconFileSupport(QWidget* parent) : CVtDialog(IconFileSupportTemplate(), parent) {}
 

@@ -151,6 +151,8 @@ class CDialQuickTimeNotice : public CVtDialog {
     Q_OBJECT
 public:
     explicit CDialQuickTimeNotice(QWidget* parent = nullptr);
+    // A beep, then the notice, modal.
+    static void Show(QWidget* parent);
 };
 
 // How an icon file opens: 0 in the sibling icon editor, 1 as an image.

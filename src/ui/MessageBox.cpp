@@ -13,6 +13,7 @@ namespace {
 MessageBoxHook g_hook;
 
 QString LoadQString(uint32_t id) { return QString::fromStdString(orv::LoadString(id)); }
+QString LoadMessage(uint32_t id) { return QString::fromStdString(orv::LoadMessageText(id)); }
 
 uint32_t StyleOfKind(int kind) {
     switch (kind) {
@@ -21,12 +22,6 @@ uint32_t StyleOfKind(int kind) {
     case 3: return MB_OK | MB_ICONEXCLAMATION;
     default: return MB_OK | MB_ICONASTERISK;
     }
-}
-
-// A string-table text may carry a short title before its first "|": it is never shown.
-QString WithoutTitle(const QString& text) {
-    const qsizetype bar = text.indexOf(u'|');
-    return bar >= 0 ? text.mid(bar + 1) : text;
 }
 
 // A long run without a space (a path) may break after a separator or every so many characters, so
@@ -114,25 +109,25 @@ int CaptionedMessageBox(const QString& caption, const QString& text, uint32_t st
 }
 
 int ShowMessage(const QString& text, int kind) {
-    const int answer = AfxMessageBox(WithoutTitle(text), StyleOfKind(kind));
+    const int answer = AfxMessageBox(text, StyleOfKind(kind));
     if (kind == 1) return answer == IDYES ? 1 : 2;
     return 1;
 }
 
-int ShowMessageId(uint32_t id, int kind) { return ShowMessage(LoadQString(id), kind); }
+int ShowMessageId(uint32_t id, int kind) { return ShowMessage(LoadMessage(id), kind); }
 
 int AppMessageBox(const QString& text, uint32_t flags) {
     if ((flags & MB_TYPEMASK) == MB_YESNO) {
         // A yes/no question always shows the question icon.
-        const int answer = AfxMessageBox(WithoutTitle(text), MB_YESNO | MB_ICONQUESTION | (flags & MB_DEFMASK));
+        const int answer = AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | (flags & MB_DEFMASK));
         return answer == IDYES ? IDYES : IDNO;
     }
     // The other questions keep their buttons: their callers read Cancel, Retry, ... as asked.
-    if ((flags & MB_TYPEMASK) != MB_OK) return AfxMessageBox(WithoutTitle(text), flags);
+    if ((flags & MB_TYPEMASK) != MB_OK) return AfxMessageBox(text, flags);
     int kind = 2;
     if ((flags & MB_ICONMASK) == MB_ICONHAND) kind = 0;
     else if ((flags & MB_ICONMASK) == MB_ICONEXCLAMATION) kind = 3;
     return ShowMessage(text, kind);
 }
 
-int AppMessageBoxId(uint32_t id, uint32_t flags) { return AppMessageBox(LoadQString(id), flags); }
+int AppMessageBoxId(uint32_t id, uint32_t flags) { return AppMessageBox(LoadMessage(id), flags); }

@@ -1,6 +1,8 @@
 #pragma once
 // Message boxes of the program: errors, warnings, information and yes/no questions. Texts from
-// the string table may carry a short title before a "|"; these functions never show it.
+// the string table may carry a short title before a "|": the functions taking an id never show
+// it; a text given whole is shown whole (its names may hold a "|": take the table's text with
+// orv::LoadMessageText before they go in).
 //
 // A test (or any caller that must not block) installs a message-box hook: it receives what
 // would be shown and answers as the user would, and no window opens.
@@ -28,7 +30,7 @@ inline constexpr uint32_t MB_DEFBUTTON2 = 0x100;
 inline constexpr uint32_t MB_DEFBUTTON3 = 0x200;
 inline constexpr uint32_t MB_DEFMASK = 0xF00;
 
-// Shows a string-table text (title part dropped) with an icon and the buttons of the flags' type;
+// Shows a string-table text (title part dropped) or a text as given with an icon and the buttons of the flags' type;
 // returns IDYES or IDNO for MB_YESNO, the button's id for the other questions, IDOK otherwise.
 int AppMessageBoxId(uint32_t id, uint32_t flags);
 int AppMessageBox(const QString& text, uint32_t flags);

@@ -180,6 +180,10 @@ bool IsImageFile(std::string_view path) {
     return GetFileCategory(path) == FILECAT_IMAGE;
 }
 
+bool IsQuickTimeOnlyKind(int kind) {
+    return kind == FILEKIND_PICT || kind == FILEKIND_FPX || kind == FILEKIND_QTI;
+}
+
 std::string GetFileTypeText(std::string_view path) {
     return orv::LoadString(InfoOfKind(GetFileKind(path)).textId);
 }

@@ -80,6 +80,8 @@ bool IsIconFile(std::string_view path);               // icon files and icon lib
 bool IsResourceContainerFile(std::string_view path);  // files the program reads cursors from
 bool IsProgramFile(std::string_view path);            // executable modules
 bool IsImageFile(std::string_view path);
+// Pictures only QuickTime reads (PICT, FlashPix, QuickTime images).
+bool IsQuickTimeOnlyKind(int kind);
 
 // The type text shown for the path (string table, so a language pack may translate it).
 std::string GetFileTypeText(std::string_view path);

@@ -854,3 +854,32 @@ TEST_F(CoolBarFrame, FavoritesButtonAddsTheActiveDocument) {
     EXPECT_EQ(asked, 1) << "Add Favorite asked for the picture's window";
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no favorites menu";
 }
+
+// Names with "|" in the menus the frame draws: the Window menu's entry of a document, opened from
+// the menu bar, and File > Open Recent show the whole name, with nothing in the right-hand column.
+TEST_F(CoolBarFrame, NamesWithABarAreDrawnWhole) {
+    const QString path = box.CursorFile("left | right.cur");
+    ASSERT_NE(box.app->OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    QAction* windowTitle = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == QStringLiteral("&Window")) windowTitle = a;
+    ASSERT_NE(windowTitle, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(windowTitle).center());
+    QMenu* window = windowTitle->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 2000));
+    QStringList drawn;
+    for (QAction* a : window->actions())
+        if (a->property("mdiChild").toBool() && !a->isSeparator()) {
+            const OwnerDrawText t = ParseOwnerDrawText(a->text());
+            drawn << t.text + u'#' + t.second;
+        }
+    window->close();
+    EXPECT_EQ(drawn, QStringList{QStringLiteral("&1  left | right.cur#")});
+
+    QAction* recent = apptest::MenuAction(*frame, 33900);
+    ASSERT_NE(recent, nullptr);
+    const OwnerDrawText t = ParseOwnerDrawText(recent->text());
+    EXPECT_TRUE(t.text.endsWith(QStringLiteral("left | right.cur"))) << t.text.toStdString();
+    EXPECT_EQ(t.second, QString());
+}

@@ -141,10 +141,52 @@ QKeySequence WorkingKey(int id, const std::vector<MenuEntry>& own, const std::ve
     return {};
 }
 
+// What stands for a menu entry in the order checks: its command, or its pop-up's text.
+QString EntryKey(const MenuEntry& e) { return e.IsPopup() ? ShownText(e.text) : QString::number(e.id); }
+QString ActionKey(const QAction* a) {
+    if (a->menu()) return ShownText(a->menu()->title());
+    bool ok = false;
+    const int id = a->property(CCommandRouter::kCommandIdProperty).toInt(&ok);
+    return ok ? QString::number(id) : QString();
+}
+
+// A drop-down shows its resource's items in their order, and neighbours there (no separator
+// between) as neighbours: what the main menu adds goes around them.
+void ExpectResourceOrder(const QMenu* menu, const std::vector<MenuEntry>& own, int resource) {
+    QStringList shown;
+    for (const QAction* a : menu->actions())
+        if (a->isVisible()) shown << (a->isSeparator() ? QStringLiteral("-") : ActionKey(a));
+    qsizetype previous = -1;
+    bool neighbours = false;
+    for (const MenuEntry& e : own) {
+        if (e.separator) {
+            neighbours = false;
+            continue;
+        }
+        const qsizetype at = shown.indexOf(EntryKey(e));
+        if (at < 0) {
+            neighbours = false;
+            continue;
+        }
+        const std::string where = "menu " + std::to_string(resource) + ", " + ShownText(menu->title()).toStdString() +
+                                  ": " + ShownText(e.text).toStdString();
+        EXPECT_GT(at, previous) << where << " out of its menu's order";
+        if (neighbours) EXPECT_EQ(at, previous + 1) << where << " parted from the item before it";
+        previous = at;
+        neighbours = true;
+    }
+    for (const MenuEntry& e : own) {
+        if (!e.IsPopup()) continue;
+        for (const QAction* a : menu->actions())
+            if (a->menu() && ShownText(a->menu()->title()) == ShownText(e.text)) ExpectResourceOrder(a->menu(), e.children, resource);
+    }
+}
+
 }  // namespace
 
 // The menu bar of every kind of window, as it opens: no menu shows two items of the same text,
-// and each item shows the key that reaches its command there.
+// each item shows the key that reaches its command there, and the window's own menus keep the
+// order of their resource.
 TEST_F(MenuWalk, EveryWindowKindsMenusShowEachItemOnceWithTheKeyThatWorks) {
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -166,6 +208,11 @@ TEST_F(MenuWalk, EveryWindowKindsMenusShowEachItemOnceWithTheKeyThatWorks) {
         std::vector<QMenu*> menus;
         for (QAction* top : box.Frame().MenuBar()->actions())
             if (top->menu()) menus.push_back(top->menu());
+        for (QMenu* menu : menus) {
+            emit menu->aboutToShow();
+            for (const MenuEntry& e : own.empty() ? main : own)
+                if (e.IsPopup() && ShownText(e.text) == ShownText(menu->title())) ExpectResourceOrder(menu, e.children, resource);
+        }
         while (!menus.empty()) {
             QMenu* menu = menus.back();
             menus.pop_back();

@@ -82,7 +82,7 @@ TEST_F(OpenDocumentTest, DecisionTable) {
         {box.CursorFile("busy.ani"), kTplAnimatedCursor, {}},
         {box.File("control.ocx"), -1, {}},  // opens nothing and says nothing
         {box.File("README"), -1, "The file \""},
-        {apptest::Q(box.dir / "missing.png"), -1, "File Not Found!|The file \""},
+        {apptest::Q(box.dir / "missing.png"), -1, "The file \""},
         {box.File("old.pct"), -1, {}},  // dialog 1348
         {box.File("icons.icl"), -1, "Unable to locate"},  // after dialog 1515
         {"ftp://example.com/x.png", -1, {}},              // an address: downloaded (here it fails)

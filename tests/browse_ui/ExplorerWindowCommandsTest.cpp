@@ -214,3 +214,27 @@ TEST_F(FileBrowserWindow, AnOpenPictureFollowsItsFileRenamedHere) {
     EXPECT_EQ(QImage(renamed).size(), QSize(8, 8));
     doc->OnCloseDocument();
 }
+
+// F11 on a picture only QuickTime reads, with no QuickTime here: its notice alone, and neither a
+// viewer nor a document.
+TEST_F(FileBrowserWindow, FullScreenRefusesQuickTimePicturesWithItsNotice) {
+    for (const char* name : {"old.pct", "scan.fpx", "movie.qti"}) {
+        SCOPED_TRACE(name);
+        orvtest::WriteAll(shown / name, std::vector<uint8_t>(600, 0));
+        view->RequestRefill();
+        ASSERT_TRUE(browsetest::RunSteps(*view, [&] { return view->List()->FindRowByName(name) >= 0; }));
+        box.Frame().show();
+        QApplication::setActiveWindow(&box.Frame());
+        QAbstractItemView* list = view->List()->CurrentView();
+        const QModelIndex item = list->model()->index(view->List()->FindRowByName(name), 0);
+        list->scrollTo(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+        std::vector<int> shownDialogs;
+        SetModalDialogHook([&](CVtDialog& dlg) { shownDialogs.push_back(dlg.GetTemplateId()); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        SetModalDialogHook({});
+        EXPECT_EQ(shownDialogs, std::vector<int>{1348});
+        EXPECT_FALSE(box.Frame().IsFullScreenViewerOpen());
+        EXPECT_TRUE(box.DocsAt(kTplImage).empty());
+    }
+}

@@ -20,6 +20,8 @@
 #include "library/ui/CompileWizard.h"
 #include "platform/CmdUI.h"
 #include "ui/DialogTemplate.h"
+#include "ui/MessageBox.h"
+#include "ui/RealMessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/VtStatic.h"
 #include "ui/WinStyles.h"
@@ -178,6 +180,36 @@ TEST_F(CompileWizardTest, PagesCheckAndStore) {
     EXPECT_EQ(g_packageSettings.installFileName, "Setup.exe");
     EXPECT_FALSE(QFile::exists(out + "/Setup.exe")) << "the test file is gone again";
     EXPECT_EQ(library->List().GetSelCount(), 3) << "one selected: all are compiled";
+}
+
+// A location that does not exist is offered to be made in the real question box, which names it
+// whole, "|" and all; declined, the first page shows again.
+TEST_F(CompileWizardTest, CreateFolderQuestionNamesTheWholeLocation) {
+    struct RealMessages : apptest::ScriptedPrompts {
+        int Message(const QString& text, uint32_t flags) override { return CAppPrompts::Message(text, flags); }
+    } prompts;
+    SetPrompts(&prompts);
+    SetMessageBoxHook({});
+    const QString location = apptest::Q(box.dir / "pkg | bar");
+    uitest::SeenBox seen;
+    int firstPage = 0;
+    SetModalDialogHook([&](CVtDialog& d) {
+        if (d.GetTemplateId() != 1254 || ++firstPage > 1) {
+            d.EndDialog(2);
+            return;
+        }
+        d.SetDlgItemText(5328, "Setup.exe");
+        d.SetDlgItemText(5447, location);
+        uitest::AnswerNextMessageBox(Qt::Key_N, &seen);
+        d.OnCommand(5494, 0, nullptr);
+    });
+    library->OnCompilePackage();
+    SetModalDialogHook({});
+    SetPrompts(&box.prompts);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, QStringLiteral("The folder \"%1\" does not exists. Do you want to create it?").arg(location));
+    EXPECT_EQ(firstPage, 2) << "declined: the first page again";
+    EXPECT_FALSE(QDir(location).exists());
 }
 
 // A package compiled with the default agreement and a title and comment typed in Cyrillic: the

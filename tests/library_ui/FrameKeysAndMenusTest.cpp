@@ -358,3 +358,36 @@ TEST_F(FrameKeysAndMenus, KeyboardDropDownsSelectTheirFirstItemAndMoveWithLeftAn
         }
     }
 }
+
+// The menus show the keys that reach their commands: the library's Remove Cursors and Rename,
+// the browsing windows' new library from the selection, and with no document Edit's Create
+// Snapshot, which Ctrl+Shift+P reaches.
+TEST_F(FrameKeysAndMenus, MenusShowTheKeysTheirCommandsTake) {
+    struct Row {
+        Kind kind;
+        int id;
+        const char* key;
+        int reached;  // the command the key reaches (0: the window's list takes it itself)
+    } const rows[] = {
+        {kNone, 33307, "Ctrl+Shift+P", 33307},        {kLibrary, 33374, "Del", 0},
+        {kLibrary, 33124, "F6", 0},                   {kFileBrowser, 33308, "Ctrl+Shift+L", 33308},
+        {kSearch, 33308, "Ctrl+Shift+L", 33308},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << kKindNames[row.kind] << " " << row.key);
+        Spy(false);
+        Activate(row.kind);
+        QAction* shown = apptest::MenuAction(box.Frame(), row.id);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->shortcut(), QKeySequence(QString::fromLatin1(row.key)));
+        if (!row.reached) continue;
+        Spy(true);
+        EXPECT_EQ(Press(row.key), row.reached);
+    }
+    Spy(false);
+    // No document: the librarian's own item leaves the key to Edit's.
+    Activate(kNone);
+    QAction* librarian = apptest::MenuAction(box.Frame(), 33306);
+    ASSERT_NE(librarian, nullptr);
+    EXPECT_TRUE(librarian->shortcut().isEmpty());
+}

@@ -336,7 +336,8 @@ TEST_F(LinkedCursorWindowTest, FileCloseAllAsksAboutLinkedWindowsThroughTheirLib
 }
 
 // Closing a program file whose linked cursor window holds an edit asks Yes/No/Cancel in
-// the real message box: Yes writes the edit into the file, No drops it, Cancel keeps both windows.
+// the real message box, naming the file whole: Yes writes the edit into the file, No drops it,
+// Cancel keeps both windows.
 TEST_F(LinkedCursorWindowTest, ClosingAProgramFileAsksAboutItsEditedCursorWindows) {
     struct RealMessages : apptest::ScriptedPrompts {
         int Message(const QString& text, uint32_t flags) override { return CAppPrompts::Message(text, flags); }
@@ -348,7 +349,7 @@ TEST_F(LinkedCursorWindowTest, ClosingAProgramFileAsksAboutItsEditedCursorWindow
     box.Frame().show();
     library->GetParentFrame()->close();
     apptest::FlushDeletes();
-    const QString dll = apptest::Q(box.dir / "prog.dll");
+    QString dll;
     const auto formatsInFile = [&dll] {
         IconGroupArray read;
         if (LoadModuleCursors(read, orv::QStringToPath(dll)) != ModuleReadResult::Cursors) return -1;
@@ -360,9 +361,14 @@ TEST_F(LinkedCursorWindowTest, ClosingAProgramFileAsksAboutItsEditedCursorWindow
         int key;
         int formats;  // in the file afterwards
         bool closed;
-    } const cases[] = {{Qt::Key_Escape, 2, false}, {Qt::Key_N, 2, true}, {Qt::Key_Y, 3, true}};
+        const char* name;
+    } const cases[] = {{Qt::Key_Escape, 2, false, "prog.dll"},
+                       {Qt::Key_N, 2, true, "Прог & 程序 | p.dll"},
+                       {Qt::Key_Y, 3, true, "prog.dll"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key);
+        const QString name = QString::fromUtf8(c.name);
+        dll = apptest::Q(box.dir / c.name);
         std::vector<std::unique_ptr<CIconGroup>> groups;
         groups.push_back(StaticGroup("a", 1));
         groups.push_back(StaticGroup("b", 2));
@@ -383,7 +389,7 @@ TEST_F(LinkedCursorWindowTest, ClosingAProgramFileAsksAboutItsEditedCursorWindow
         program->GetParentFrame()->close();
         ASSERT_TRUE(uitest::WaitFor([&] { return seen.shown && !QApplication::activeModalWidget(); }));
         apptest::FlushDeletes();
-        EXPECT_EQ(seen.text, "Save changes in the all edit windows associated with the file \"prog.dll\" ?");
+        EXPECT_EQ(seen.text, QStringLiteral("Save changes in the all edit windows associated with the file \"%1\" ?").arg(name));
         EXPECT_EQ(seen.buttons.size(), 3);
         EXPECT_EQ(formatsInFile(), c.formats);
         ASSERT_EQ(box.OpenCount(), c.closed ? 0 : 2);

@@ -32,6 +32,9 @@ protected:
         orv::SetStringOverride([](uint32_t id) -> std::optional<std::string> {
             if (id == 55057)
                 return std::string("Unable to save as Macintosh Cursor Library format|The library holds no cursor.");
+            if (id == 90001) return std::string("|after");
+            if (id == 90002) return std::string("a|b|c");
+            if (id == 90003) return std::string("no title");
             return std::nullopt;
         });
     }
@@ -66,7 +69,7 @@ TEST_F(MessageBoxes, FlagsChooseKindAndResult) {
     };
     for (const Case& c : cases) {
         answer = c.answer;
-        EXPECT_EQ(AppMessageBox("Title|Body", c.flags), c.result) << std::hex << c.flags;
+        EXPECT_EQ(AppMessageBox("Body", c.flags), c.result) << std::hex << c.flags;
         EXPECT_EQ(shown.style, c.style) << std::hex << c.flags;
         EXPECT_EQ(shown.text, "Body");
     }
@@ -102,13 +105,22 @@ TEST_F(MessageBoxes, KindsAndTheirResults) {
     EXPECT_EQ(shown.text, "The library holds no cursor.");
 }
 
-TEST_F(MessageBoxes, OnlyTheFirstBarEndsTheTitle) {
-    ShowMessage("|after", 2);
-    EXPECT_EQ(shown.text, "after");
-    ShowMessage("a|b|c", 2);
-    EXPECT_EQ(shown.text, "b|c");
-    ShowMessage("no title", 2);
-    EXPECT_EQ(shown.text, "no title");
+// The first bar of a table text ends its title; a text given whole (its names filled in) is
+// shown whole.
+TEST_F(MessageBoxes, OnlyTheFirstBarOfATableTextEndsItsTitle) {
+    const std::pair<uint32_t, const char*> table[] = {{90001, "after"}, {90002, "b|c"}, {90003, "no title"}};
+    for (const auto& [id, text] : table) {
+        ShowMessageId(id, 2);
+        EXPECT_EQ(shown.text, text) << id;
+        AppMessageBoxId(id, MB_YESNO);
+        EXPECT_EQ(shown.text, text) << id;
+    }
+    for (const char* whole : {"Save \"Прог & 程序 | p.dll\" ?", "|x", "a|b"}) {
+        ShowMessage(QString::fromUtf8(whole), 2);
+        EXPECT_EQ(shown.text, QString::fromUtf8(whole));
+        AppMessageBox(QString::fromUtf8(whole), MB_YESNO | MB_ICONQUESTION);
+        EXPECT_EQ(shown.text, QString::fromUtf8(whole));
+    }
 }
 
 TEST_F(MessageBoxes, ExchangeRefusesBadNumbersAndLongTexts) {

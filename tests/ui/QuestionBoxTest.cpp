@@ -55,7 +55,7 @@ TEST(QuestionBox, ButtonSetsAnsweredByKey) {
         SCOPED_TRACE(testing::Message() << std::hex << c.flags << " key " << c.key);
         uitest::SeenBox seen;
         uitest::AnswerNextMessageBox(c.key, &seen);
-        EXPECT_EQ(AppMessageBox(QStringLiteral("Title|Body"), c.flags), c.result);
+        EXPECT_EQ(AppMessageBox(QStringLiteral("Body"), c.flags), c.result);
         EXPECT_EQ(seen.text, "Body");
         EXPECT_EQ(Sorted(seen.buttons), Sorted(c.buttons));
     }

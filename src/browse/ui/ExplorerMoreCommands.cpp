@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
-#include <QShortcut>
 #include <QStorageInfo>
 #include <QToolBar>
 #include <QUrl>
@@ -638,9 +637,6 @@ void CExplorerView::AddMoreCommands() {
     addCommand(CMD_NEW_ANIMATED_FROM_IMAGE, withFiles([](const auto& paths) { NewAnimatedProjectFromFiles(paths); }));
     for (int id : {CMD_NEW_LIBRARY_FROM_FILES, CMD_NEW_STATIC_FROM_IMAGE, CMD_NEW_ANIMATED_FROM_IMAGE})
         addUpdate(id, onlyFiles);
-    auto* newLibraryKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), this);
-    newLibraryKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(newLibraryKey, &QShortcut::activated, this, [this] { onCommand(CMD_NEW_LIBRARY_FROM_FILES); });
 
     // The tree pane's delete and rename work on the shown folder; several list items are renamed
     // as a series.

@@ -944,6 +944,15 @@ bool CIconListBox::event(QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && FocusLibrarian()) return true;
     }
+    // Del and F6 act on this list's own cursors, though the window's menu shows them too (the
+    // librarian's list is not the active window's).
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_F6) && key->modifiers() == Qt::NoModifier) {
+            key->accept();
+            return true;
+        }
+    }
     return QListView::event(event);
 }
 

@@ -41,6 +41,13 @@ std::string LoadString(uint32_t id) {
     return builtin ? std::string(builtin) : std::string();
 }
 
+std::string LoadMessageText(uint32_t id) {
+    std::string text = LoadString(id);
+    const size_t bar = text.find('|');
+    if (bar != std::string::npos) text.erase(0, bar + 1);
+    return text;
+}
+
 std::map<uint32_t, std::string> ParseStringTableText(std::string_view text) {
     std::map<uint32_t, std::string> table;
     while (!text.empty()) {

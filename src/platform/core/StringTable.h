@@ -27,6 +27,10 @@ void SetStringOverride(StringOverride lookup);
 // The text of a string id (UTF-8); empty when neither the pack nor the built-in table has it.
 std::string LoadString(uint32_t id);
 
+// A message's text: its table entry may begin with a short title and a "|", which is never
+// shown. Names go into what this returns, so that a "|" of theirs stays.
+std::string LoadMessageText(uint32_t id);
+
 // True when the id exists in the built-in table or the pack.
 bool HasString(uint32_t id);
 
