@@ -129,7 +129,7 @@ TEST_F(SaveAsEveryDocumentTest, ExportAsLibraryKeepsTheFolderBrowsedTo) {
     QDir().mkpath(browsed);
     g_settings.CurrentExportDirectory = own;
     ASSERT_NE(box.Open(box.Library("lib.cul", Named({"a", "b"}))), nullptr);
-    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdSelectAll));
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSelectAll));
     QString startedIn;
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [&startedIn, browsed, poll] {
@@ -142,6 +142,8 @@ TEST_F(SaveAsEveryDocumentTest, ExportAsLibraryKeepsTheFolderBrowsedTo) {
         dialog->reject();
     });
     poll->start(10);
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
     ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdExportAsLibrary));
     EXPECT_EQ(startedIn, own);
     EXPECT_EQ(g_settings.CurrentExportDirectory, browsed);
