@@ -1,5 +1,7 @@
 #include "imagedoc/ImageViewMath.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <vector>
 
