@@ -633,25 +633,21 @@ void CLibraryBar::SendFrameCommand(int id) {
 
 // ----- keyboard
 
+bool CLibraryBar::IsPane(const QObject* watched) const {
+    return watched == m_pTree || watched == m_pCursorList || watched == m_pFileList->ListView() ||
+           watched == m_pFileList->DetailsView();
+}
+
 bool CLibraryBar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
-        // The bar's own keys come before the frame's accelerators (Ctrl+E is a File Browser here,
-        // not a new static cursor project).
+        // Every key of the bar's table comes before the frame's menu keys, whatever window is
+        // active (Del is the library window's Remove Cursors there); while a label is edited
+        // the editor has them. Alt keys stay the menus'.
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool ctrlOnly = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) == Qt::ControlModifier;
-        switch (key->key()) {
-            case Qt::Key_A:
-            case Qt::Key_C:
-            case Qt::Key_E:
-            case Qt::Key_O:
-            case Qt::Key_V:
-            case Qt::Key_W:
-            case Qt::Key_X:
-                if (ctrlOnly && (watched != m_pTree || !m_pTree->IsEditing())) event->accept();
-                break;
-            default: break;
-        }
-    } else if (event->type() == QEvent::KeyPress) {
+        if (IsPane(watched) && !(key->modifiers() & Qt::AltModifier) &&
+            KeyAction(watched, key->key(), key->modifiers()).consumed)
+            event->accept();
+    } else if (event->type() == QEvent::KeyPress && IsPane(watched)) {
         auto* key = static_cast<QKeyEvent*>(event);
         // While a label is edited the editor has the keys, also those it passes on to its view
         // (the Enter that ends the edit must not open the item).
@@ -671,107 +667,123 @@ bool CLibraryBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifiers) {
+    const BarKey action = KeyAction(pane, key, modifiers);
+    if (action.run) action.run();
+    return action.consumed;
+}
+
+CLibraryBar::BarKey CLibraryBar::KeyAction(QObject* pane, int key, Qt::KeyboardModifiers modifiers) {
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool keypad = modifiers & Qt::KeypadModifier;
     const bool tree = pane == m_pTree;
     const bool library = m_nLibraryShown != 0;
+    const BarKey swallowed{{}, true};
+    auto command = [this](int id) { return BarKey{[this, id] { onCommand(id); }, true}; };
+    auto frameCommand = [this](int id) { return BarKey{[this, id] { SendFrameCommand(id); }, true}; };
     if ((modifiers & Qt::AltModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         // Alt+Enter: the properties of the item or of the folder, and nothing else (the view
         // would open the item with the same key).
-        onCommand(tree ? 33110 : 32980);
-        return true;
+        return command(tree ? 33110 : 32980);
     }
     switch (key) {
         case Qt::Key_Backspace:
-            OnParentFolder();
-            return true;
+            return {[this] { OnParentFolder(); }, true};
         case Qt::Key_Tab:
-            if (!ctrl && !shift) {
-                if (!tree) m_pTree->setFocus();
-                else if (library) m_pCursorList->setFocus();
-                else m_pFileList->CurrentView()->setFocus();
-            }
-            return true;
+            if (ctrl || shift) return swallowed;
+            return {[this, tree, library] {
+                        if (!tree) m_pTree->setFocus();
+                        else if (library) m_pCursorList->setFocus();
+                        else m_pFileList->CurrentView()->setFocus();
+                    },
+                    true};
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (!tree) {
-                if (library) {
-                    if (m_pCursorList->m_fnOpen) m_pCursorList->m_fnOpen(shift);
-                } else {
-                    const std::vector<int> rows = m_pFileList->SelectedRows();
-                    const CExplorerElement* e = rows.empty() ? nullptr : m_pFileList->Model()->Element(rows.front());
-                    if (m_pFileList->m_fill.trash) onCommand(33114);
-                    else if (ctrl) onCommand(32885);
-                    else if (e) OnListItemOpened(*e);
-                }
-            } else if (library) {
-                OpenSelectedLibrary();
-            } else if (QTreeWidgetItem* item = m_pTree->SelectedItem()) {
-                if (item->isExpanded()) item->setExpanded(false);
-                else m_pTree->Reexpand(item);
-            }
-            return true;
+            return {[this, tree, library, ctrl, shift] {
+                        if (!tree) {
+                            if (library) {
+                                if (m_pCursorList->m_fnOpen) m_pCursorList->m_fnOpen(shift);
+                            } else {
+                                const std::vector<int> rows = m_pFileList->SelectedRows();
+                                const CExplorerElement* e =
+                                    rows.empty() ? nullptr : m_pFileList->Model()->Element(rows.front());
+                                if (m_pFileList->m_fill.trash) onCommand(33114);
+                                else if (ctrl) onCommand(32885);
+                                else if (e) OnListItemOpened(*e);
+                            }
+                        } else if (library) {
+                            OpenSelectedLibrary();
+                        } else if (QTreeWidgetItem* item = m_pTree->SelectedItem()) {
+                            if (item->isExpanded()) item->setExpanded(false);
+                            else m_pTree->Reexpand(item);
+                        }
+                    },
+                    true};
         case Qt::Key_Escape:
-            SendFrameCommand(kCmdViewLibrarian);
-            return false;
+            // Hides the librarian, and the key goes on.
+            return {[this] { SendFrameCommand(kCmdViewLibrarian); }, false};
         case Qt::Key_Space:
-            if (g_pMainFrame && g_pMainFrame->MdiArea())
-                if (QMdiSubWindow* active = g_pMainFrame->MdiArea()->activeSubWindow()) active->setFocus();
-            return true;
+            return {[] {
+                        if (g_pMainFrame && g_pMainFrame->MdiArea())
+                            if (QMdiSubWindow* active = g_pMainFrame->MdiArea()->activeSubWindow()) active->setFocus();
+                    },
+                    true};
         case Qt::Key_Insert:
-            if (ctrl && !shift) onCommand(32834);
-            else if (shift && !ctrl) onCommand(33066);
-            else onCommand(33023);
-            return true;
+            if (ctrl && !shift) return command(32834);
+            if (shift && !ctrl) return command(33066);
+            return command(33023);
         case Qt::Key_Delete:
-            if (shift) onCommand(32837);
-            else SendFrameCommand(tree ? 32839 : 32842);
-            return true;
+            if (shift) return command(32837);
+            return frameCommand(tree ? 32839 : 32842);
         case Qt::Key_A:
-            if (ctrl) {
-                FocusItemList();
-                onCommand(33153);
-            }
-            return true;
+            if (!ctrl) return swallowed;
+            return {[this] {
+                        FocusItemList();
+                        onCommand(33153);
+                    },
+                    true};
         case Qt::Key_C:
         case Qt::Key_V:
         case Qt::Key_X:
-            if (!ctrl) return false;
-            SendFrameCommand(key == Qt::Key_C ? 32834 : key == Qt::Key_V ? 33066 : 32837);
-            return true;
+            if (!ctrl) return {};
+            return frameCommand(key == Qt::Key_C ? 32834 : key == Qt::Key_V ? 33066 : 32837);
         case Qt::Key_E:
-            if (!ctrl) return false;
+            if (!ctrl) return {};
             // A new File Browser window is the application's command.
-            if (g_pMainFrame) g_pMainFrame->RouteCommand(32908);
-            else onCommand(32908);
-            return true;
+            return {[this] {
+                        if (g_pMainFrame) g_pMainFrame->RouteCommand(32908);
+                        else onCommand(32908);
+                    },
+                    true};
         case Qt::Key_O:
-            if (!ctrl) return false;
-            SendFrameCommand(57601);
-            return true;
+            if (!ctrl) return {};
+            return frameCommand(57601);
+        case Qt::Key_P:
+            // Print; Ctrl+Shift+P stays the frame's Create Snapshot.
+            if (!ctrl || shift) return {};
+            return command(32912);
         case Qt::Key_W:
-            if (!ctrl) return false;
-            FocusItemList();
-            onCommand(33097);
-            return true;
+            if (!ctrl) return {};
+            return {[this] {
+                        FocusItemList();
+                        onCommand(33097);
+                    },
+                    true};
         case Qt::Key_Asterisk:
         case Qt::Key_Plus:
         case Qt::Key_Minus:
-            if (!keypad || tree) return false;
-            if (key == Qt::Key_Asterisk) onCommand(33156);
-            else if (key == Qt::Key_Plus) onCommand(ctrl ? 33151 : 33148);
-            else onCommand(ctrl ? 33242 : 33239);
-            return true;
+            if (!keypad || tree) return {};
+            if (key == Qt::Key_Asterisk) return command(33156);
+            if (key == Qt::Key_Plus) return command(ctrl ? 33151 : 33148);
+            return command(ctrl ? 33242 : 33239);
         case Qt::Key_F6:
-            if (!ctrl) onCommand(33125);
-            return true;
+            if (ctrl) return swallowed;
+            return command(33125);
         case Qt::Key_F11:
-            if (!ctrl) return false;
-            onCommand(32806);  // Auto Full Screen
-            return true;
+            if (!ctrl) return {};
+            return command(32806);  // Auto Full Screen
         default:
-            return false;
+            return {};
     }
 }
 

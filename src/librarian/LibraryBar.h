@@ -153,6 +153,13 @@ public:
     bool ApplyPattern(const QString& pattern, bool select, bool replace);
     // Runs a key of one of the panes; true when it was consumed.
     bool HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifiers);
+    // What a key of the bar's table does in a pane; a consumed key goes no further (the frame's
+    // menu keys never see it).
+    struct BarKey {
+        std::function<void()> run;
+        bool consumed = false;
+    };
+    BarKey KeyAction(QObject* pane, int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -175,6 +182,7 @@ private:
     bool AnyChangedFolderExists(const std::vector<std::string>& lines) const;
     bool WriteShownLibrary();
     void FocusItemList();
+    bool IsPane(const QObject* watched) const;
     void SendFrameCommand(int id);
     void InsertCursorsFromFiles(const QStringList& files, int index);
     void AddCursorsToLibraryFile(const QString& library, const QStringList& files);

@@ -89,14 +89,7 @@ struct FrameWithItems : ::testing::Test {
         box.Stop();
         RegisterLibrarianBar({});
     }
-    void Show(const QString& path) {
-        box.Frame().onCommand(32993);
-        bar->Tree()->SelectPath(path, false);
-        bar->IdleStep();
-        bar->m_reload.RequestNow();
-        bar->IdleStep();
-        QCoreApplication::processEvents();
-    }
+    void Show(const QString& path) { libtest::ShowPathInFrame(box, *bar, path); }
     QAbstractItemView* Items() const { return bar->FileList()->CurrentView(); }
     // The in-place editor the view opened (found in the view: under a real X server the focus
     // widget is empty while the test's window is not the active one).

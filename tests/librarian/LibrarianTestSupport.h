@@ -97,6 +97,16 @@ public:
     }
 };
 
+// The frame's librarian refreshed (through the frame) and showing a path of its root at once.
+inline void ShowPathInFrame(libuitest::LibrarySandbox& box, CLibraryBar& bar, const QString& path) {
+    box.Frame().onCommand(32993);
+    bar.Tree()->SelectPath(path, false);
+    bar.IdleStep();
+    bar.m_reload.RequestNow();
+    bar.IdleStep();
+    QCoreApplication::processEvents();
+}
+
 // The program's own librarian (the frame's dock) showing a library of the librarian's root,
 // written first with these cursors; null when the frame has no librarian.
 inline CLibraryBar* ShowLibraryInFrame(libuitest::LibrarySandbox& box, const QString& library,
@@ -104,11 +114,7 @@ inline CLibraryBar* ShowLibraryInFrame(libuitest::LibrarySandbox& box, const QSt
     auto* bar = dynamic_cast<CLibraryBar*>(box.Frame().LibrarianBar());
     if (!bar || !libuitest::WriteLibrary(library, libuitest::Named(names))) return nullptr;
     bar->show();
-    box.Frame().onCommand(32993);
-    bar->Tree()->SelectPath(library, false);
-    bar->IdleStep();
-    bar->m_reload.RequestNow();
-    bar->IdleStep();
+    ShowPathInFrame(box, *bar, library);
     return bar;
 }
 
