@@ -5,7 +5,6 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHash>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStyledItemDelegate>
@@ -600,11 +599,6 @@ void CLibTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CLibTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
     if (m_pBar) m_pBar->ShowTreeMenu(event->globalPos());
-}
-
-void CLibTreeCtrl::keyPressEvent(QKeyEvent* event) {
-    if (m_pBar && m_pBar->HandleKey(this, event->key(), event->modifiers())) return;
-    QTreeWidget::keyPressEvent(event);
 }
 
 void CLibTreeCtrl::focusInEvent(QFocusEvent* event) {

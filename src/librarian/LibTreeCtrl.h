@@ -76,7 +76,6 @@ public:
     void DropFolder(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,15 +1,19 @@
 // Keys typed in the librarian's panes inside the program's frame: the librarian's own keys come
-// before the menu keys of whatever window is active.
+// before the menu keys of whatever window is active, and the Enter that ends a rename in the tree
+// ends only the rename.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <typeinfo>
 
 #include "devices/PrintOptionsDialogs.h"
 #include "editor/CursorEditorKinds.h"
 #include "librarian/LibrarianTestSupport.h"
+#include "platform/CommandRouter.h"
 #include "ui/VtDialog.h"
 
 namespace {
@@ -133,4 +137,53 @@ TEST_F(LibrarianKeys, CtrlPPrintsWhereverTheLibrarianHasTheFocus) {
     bar->Cursors()->setFocus();
     Type(Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(dialogs, QStringList{"library print"});
+}
+
+// The folder bar's Rename on a library of the tree, ended with Enter: the file is renamed and
+// nothing opens; with a taken name the question comes and No leaves both files. A collapsed folder
+// renamed with Enter stays collapsed.
+TEST_F(LibrarianKeys, TheEnterThatEndsARenameInTheTreeDoesNothingElse) {
+    ASSERT_TRUE(libuitest::WriteLibrary(folder + "/LibA.cul", libuitest::Named({"a"})));
+    ASSERT_TRUE(libuitest::WriteLibrary(folder + "/Taken.cul", libuitest::Named({"t"})));
+    ASSERT_TRUE(QDir().mkpath(folder + "/Shut/Inner"));
+    Show(folder);
+    CLibTreeCtrl* tree = bar->Tree();
+    const qsizetype windows = Windows();
+    QToolButton* rename = nullptr;
+    for (QToolBar* toolbar : bar->findChildren<QToolBar*>())
+        for (QAction* a : toolbar->actions())
+            if (a->property(CCommandRouter::kCommandIdProperty).toInt() == 33123)
+                rename = qobject_cast<QToolButton*>(toolbar->widgetForAction(a));
+    ASSERT_TRUE(rename);
+    const auto renameTo = [&](const QString& path, const QString& text) {
+        Show(path);
+        tree->setFocus();
+        QTest::mouseClick(rename, Qt::LeftButton);
+        QLineEdit* editor = Editor(tree);
+        ASSERT_TRUE(editor) << path.toStdString();
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        bar->IdleStep();
+    };
+
+    renameTo(folder + "/LibA.cul", "LibB.cul");
+    EXPECT_TRUE(QFileInfo::exists(folder + "/LibB.cul"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/LibA.cul"));
+    EXPECT_EQ(tree->GetSelectedText(), "LibB.cul");
+    EXPECT_EQ(Windows(), windows);
+
+    box.libPrompts.overwriteAnswer = 7;  // No
+    renameTo(folder + "/LibB.cul", "Taken.cul");
+    EXPECT_EQ(box.libPrompts.asked, QStringList{"overwrite:" + folder + "/Taken.cul"});
+    EXPECT_TRUE(QFileInfo::exists(folder + "/LibB.cul"));
+    EXPECT_EQ(libuitest::LibraryNames(folder + "/Taken.cul"), std::vector<std::string>{"t"});
+    EXPECT_EQ(Windows(), windows);
+
+    renameTo(folder + "/Shut", "Closed");
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Closed/Inner"));
+    ASSERT_EQ(tree->GetSelectedText(), "Closed");
+    EXPECT_FALSE(tree->SelectedItem()->isExpanded());
+    EXPECT_EQ(Windows(), windows);
 }
