@@ -339,8 +339,6 @@ void CLibraryBar::AddListCursors(bool toTree) {
         return;
     }
     int insertAt = r.nDropIconIndex;
-    // The list's own caret entry is no place to drop its cursors on.
-    if (source == m_pCursorList && insertAt >= 0 && insertAt == m_pCursorList->GetCaretIndex()) return;
     std::vector<std::unique_ptr<CIconGroup>> copies = makeCopies();
     if (copies.empty()) return;
     if (!copy) {

@@ -27,6 +27,17 @@ QPoint RowCenter(CIconListBox& list, int row) {
     return list.viewport()->mapToGlobal(list.visualRect(list.model()->index(row, 0)).center());
 }
 
+// The program shown with its librarian on "Own.cul" (a, b, c); null when that failed.
+CLibraryBar* ShowOwnLibrary(libuitest::LibrarySandbox& box) {
+    RegisterLibrarianBar(NewLibraryBar);
+    if (!box.StartQuiet()) return nullptr;
+    CLibraryBar* bar = libtest::ShowLibraryInFrame(box, g_strLibrarianRoot + "Cursors/Own.cul", {"a", "b", "c"});
+    if (!bar) return nullptr;
+    box.Frame().setGeometry(0, 0, 780, 580);
+    box.Frame().show();
+    return bar;
+}
+
 int ImagesOf(const QString& library, const std::string& name) {
     IconGroupArray groups;
     LoadCursorsFromFile(groups, orv::QStringToPath(library));
@@ -139,12 +150,8 @@ TEST(LibrarianMoves, AMovedCursorWithAnEditedWindowIsAskedAbout) {
 // it moves there.
 TEST(LibrarianMoves, ADropOnTheCaretEntryChangesNothing) {
     libuitest::LibrarySandbox box;
-    RegisterLibrarianBar(NewLibraryBar);
-    ASSERT_TRUE(box.StartQuiet());
-    CLibraryBar* bar = libtest::ShowLibraryInFrame(box, g_strLibrarianRoot + "Cursors/Own.cul", {"a", "b", "c"});
+    CLibraryBar* bar = ShowOwnLibrary(box);
     ASSERT_TRUE(bar);
-    box.Frame().setGeometry(0, 0, 780, 580);
-    box.Frame().show();
     CIconListBox& cursors = *bar->Cursors();
     cursors.DeselectAll();
     cursors.SetSel(1, true);
@@ -161,6 +168,35 @@ TEST(LibrarianMoves, ADropOnTheCaretEntryChangesNothing) {
     EXPECT_NE(libtest::CursorNames(cursors), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(bar->IsLibraryModified());
     bar->SetLibraryModified(false);
+    box.Stop();
+    RegisterLibrarianBar({});
+}
+
+// A drag in the librarian's list shows the "no" cursor while the mouse is over the dragged
+// cursor's own entry, and the move cursor over another one.
+TEST(LibrarianMoves, TheDraggedCursorsOwnEntryShowsTheNoCursor) {
+    libuitest::LibrarySandbox box;
+    CLibraryBar* bar = ShowOwnLibrary(box);
+    ASSERT_TRUE(bar);
+    CIconListBox& cursors = *bar->Cursors();
+    cursors.DeselectAll();
+    QCoreApplication::processEvents();
+    QWidget* port = cursors.viewport();
+    const QPoint own = cursors.visualRect(cursors.model()->index(1, 0)).center();
+    const QPoint other = cursors.visualRect(cursors.model()->index(2, 0)).center();
+    const auto shape = [] { return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor; };
+    QTest::mousePress(port, Qt::LeftButton, {}, own);
+    QTest::mouseMove(port, own + QPoint(6, 0));  // past the drag square, still on its entry
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(shape(), Qt::ForbiddenCursor);
+    QTest::mouseMove(port, other);
+    EXPECT_NE(shape(), Qt::ForbiddenCursor);
+    QTest::mouseMove(port, own);
+    EXPECT_EQ(shape(), Qt::ForbiddenCursor);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, own);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(libtest::CursorNames(cursors), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_FALSE(bar->IsLibraryModified());
     box.Stop();
     RegisterLibrarianBar({});
 }

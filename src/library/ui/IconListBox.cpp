@@ -729,11 +729,15 @@ bool CIconListBox::FindDropTarget(const QPoint& globalPos) {
         r.pDropIconList = list;
         r.nDropIconIndex = list->ItemFromPoint(list->viewport()->mapFromGlobal(globalPos));
     } else if (list && list->m_owner == kOwnerLibrarian && list->m_fnReceiveDrop && list->isEnabled()) {
-        // The librarian's cursor list: the cursors go into the library it shows.
-        r.bDropAllowed = true;
-        r.nTransferSource = kTransferCursorsToLibrarianList;
-        r.pDropIconList = list;
-        r.nDropIconIndex = list->ItemFromPoint(list->viewport()->mapFromGlobal(globalPos));
+        // The librarian's cursor list: the cursors go into the library it shows, but never onto
+        // the dragging list's own caret entry.
+        const int at = list->ItemFromPoint(list->viewport()->mapFromGlobal(globalPos));
+        if (list != this || at < 0 || at != GetCaretIndex()) {
+            r.bDropAllowed = true;
+            r.nTransferSource = kTransferCursorsToLibrarianList;
+            r.pDropIconList = list;
+            r.nDropIconIndex = at;
+        }
     } else if (IdentifyWidget(under, VTM_IDENTIFYTREE) == DropAnswer::kLibrarianTree) {
         // A library node of the librarian's tree: the cursors go in front of its own.
         auto* tree = qobject_cast<QAbstractItemView*>(target);
