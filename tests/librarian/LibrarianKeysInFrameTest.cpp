@@ -139,6 +139,14 @@ TEST_F(LibrarianKeys, CtrlPPrintsWhereverTheLibrarianHasTheFocus) {
     EXPECT_EQ(dialogs, QStringList{"library print"});
 }
 
+// Esc in the tree hides the librarian (once: it does not come back at once).
+TEST_F(LibrarianKeys, EscInTheTreeHidesTheLibrarian) {
+    Show(folder);
+    bar->Tree()->setFocus();
+    Type(Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisibleTo(&box.Frame()));
+}
+
 // The folder bar's Rename on a library of the tree, ended with Enter: the file is renamed and
 // nothing opens; with a taken name the question comes and No leaves both files. A collapsed folder
 // renamed with Enter stays collapsed.
