@@ -9,13 +9,19 @@
 void SplitAtLastBar(const QString& text, QString& name, QString& path) {
     name.clear();
     path.clear();
-    // Names and folder paths may both hold '|': a path of this system starts with '/', so the
-    // first bar before one ends the name; other targets (addresses) follow the last bar.
-    qsizetype bar = text.indexOf(QStringLiteral("|/"));
+    // A path of this system starts with '/': the last "|/" starts it, so a name may hold any
+    // text and a path any but "|/" (FavoriteEntryFits); otherwise the path follows the last bar.
+    qsizetype bar = text.lastIndexOf(QStringLiteral("|/"));
     if (bar < 0) bar = text.lastIndexOf(QLatin1Char('|'));
     if (bar < 0) return;
     name = text.left(bar);
     path = text.mid(bar + 1);
+}
+
+bool FavoriteEntryFits(const QString& name, const QString& path) {
+    QString readName, readPath;
+    SplitAtLastBar(name + QLatin1Char('|') + path, readName, readPath);
+    return readName == name && readPath == path;
 }
 
 QString FavoriteName(const QString& entry) {
@@ -61,6 +67,7 @@ void SortFavorites(QStringList& list) {
 void SortFavorites() { SortFavorites(g_astrFavorites); }
 
 AddFavoriteResult AddFavorite(const QString& name, const QString& path) {
+    if (!FavoriteEntryFits(name, path)) return AddFavoriteResult::cannotStore;
     if (FavoriteNameExists(name)) return AddFavoriteResult::nameExists;
     // Only so many outlive a restart: a further one is refused rather than lost later.
     if (g_astrFavorites.size() >= kMaxFavorites) return AddFavoriteResult::full;

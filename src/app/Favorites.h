@@ -14,8 +14,12 @@ inline constexpr int kMaxFavorites = 50;
 inline constexpr int kFavoriteFirstId = 50000;
 inline constexpr int kFavoriteLastId = 50500;
 
-// Name and path of an entry; both empty when it holds no '|'.
+// Name and path of an entry; both empty when it holds no '|'. The path starts after the last
+// "|/", or without one after the last '|'.
 void SplitAtLastBar(const QString& text, QString& name, QString& path);
+// Whether "name|path" reads back as that name and path: any name with an absolute path that
+// holds no "|/".
+bool FavoriteEntryFits(const QString& name, const QString& path);
 QString FavoriteName(const QString& entry);
 QString FavoritePath(const QString& entry);
 
@@ -27,8 +31,9 @@ QString GetFavoriteNameByPath(const QString& path);
 void SortFavorites(QStringList& list);
 void SortFavorites();
 
-enum class AddFavoriteResult { added, nameExists, full };
-// Appends "name|path" and sorts; refused when the name exists or the list is full.
+enum class AddFavoriteResult { added, nameExists, full, cannotStore };
+// Appends "name|path" and sorts; refused when the entry would not read back, the name exists or
+// the list is full.
 AddFavoriteResult AddFavorite(const QString& name, const QString& path);
 
 // Refills the Favorites pop-up: Add to Favorites... (32892), Modify Favorites... (32893), and

@@ -52,9 +52,13 @@ void TellFavoritesFull() {
     Prompts().Message(QString::fromStdString(orv::FormatText(AppText(62400).toStdString(), {kMaxFavorites})), 0x30);
 }
 
+// A path that no entry could read back (it holds "|/").
+void TellFavoriteCannotStore(const QString& path) { Prompts().Message(AppText(62401).arg(path), 0x30); }
+
 // Runs the name dialog until `take` accepts a name: an empty name beeps and asks again; a name in
 // use beeps and asks (55263) whether to give another one.
-void RunFavoriteNameDialog(CDialFavoriteName& dlg, const std::function<AddFavoriteResult(const QString&)>& take) {
+void RunFavoriteNameDialog(CDialFavoriteName& dlg, const QString& path,
+                           const std::function<AddFavoriteResult(const QString&)>& take) {
     for (;;) {
         if (dlg.DoModal() != kIdOk) return;
         const QString name = dlg.m_strShortcutName;
@@ -65,6 +69,7 @@ void RunFavoriteNameDialog(CDialFavoriteName& dlg, const std::function<AddFavori
         const AddFavoriteResult result = take(name);
         if (result == AddFavoriteResult::added) return;
         if (result == AddFavoriteResult::full) return TellFavoritesFull();
+        if (result == AddFavoriteResult::cannotStore) return TellFavoriteCannotStore(path);
         QApplication::beep();
         if (Prompts().Message(AppText(55263).arg(name), kFavoritesYesNo) != kIdYes) return;
     }
@@ -122,6 +127,10 @@ void CMainFrame::OnAddToFavorites() {
         return;
     }
     if (path.isEmpty()) return;
+    if (!FavoriteEntryFits(QString(), path)) {
+        TellFavoriteCannotStore(path);
+        return;
+    }
     const QString title = doc->GetTitle().isEmpty() ? QFileInfo(path).fileName() : doc->GetTitle();
     if (FavoritePathExists(path)) {
         if (Prompts().Message(AppText(55262).arg(title), kFavoritesYesNo) != kIdYes) return;
@@ -129,7 +138,8 @@ void CMainFrame::OnAddToFavorites() {
         dlg.m_strDocumentName = title;
         dlg.m_strShortcutName = GetFavoriteNameByPath(path);
         const int index = FindFavoriteByName(dlg.m_strShortcutName);
-        RunFavoriteNameDialog(dlg, [index, &path](const QString& name) {
+        RunFavoriteNameDialog(dlg, path, [index, &path](const QString& name) {
+            if (!FavoriteEntryFits(name, path)) return AddFavoriteResult::cannotStore;
             if (FavoriteNameExists(name)) return AddFavoriteResult::nameExists;
             if (index >= 0 && index < g_astrFavorites.size()) {
                 g_astrFavorites[index] = name + QLatin1Char('|') + path;
@@ -146,7 +156,7 @@ void CMainFrame::OnAddToFavorites() {
     CDialAddFavorite dlg(this);
     dlg.m_strDocumentName = title;
     dlg.m_strShortcutName = proposed;
-    RunFavoriteNameDialog(dlg, [&path](const QString& name) { return AddFavorite(name, path); });
+    RunFavoriteNameDialog(dlg, path, [&path](const QString& name) { return AddFavorite(name, path); });
 }
 
 void CMainFrame::OnModifyFavorites() {

@@ -10,6 +10,7 @@
 #include <sane/saneopts.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -35,6 +36,12 @@ int FindScanOption(SANE_Handle h, const QString& name, const SANE_Option_Descrip
         }
     }
     return -1;
+}
+
+// Whether a "source" choice names a document feeder ("ADF", "ADF Duplex", "Automatic Document
+// Feeder", ...): SANE tells no page count, a feeder reports when it is empty.
+bool IsFeederSource(const QString& source) {
+    return source.contains(QLatin1String("ADF")) || source.contains(QLatin1String("feeder"), Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -134,9 +141,13 @@ bool CTwainAcquirer::OpenSource(const QString& name) {
 bool CTwainAcquirer::EnableSource() {
     if (GetState() != 4) return false;
     // The settings come from the negotiation and, with the interface on, the user.
+    m_bUserCancelled = false;
     if (m_bShowUI) {
         CDialScanSource dlg(*this);
-        if (dlg.DoModal() != IDOK) return false;
+        if (dlg.DoModal() != IDOK) {
+            m_bUserCancelled = true;
+            return false;
+        }
     }
     SetState(5);
     return true;
@@ -267,11 +278,13 @@ bool CTwainAcquirer::Acquire() {
         return false;
     }
     if (GetState() <= 4 && !EnableSource()) {
-        OnError(kErrCannotEnable);
+        // Cancel in the source's dialog closes the source; it is no error.
+        if (!m_bUserCancelled) OnError(kErrCannotEnable);
         DropToState(saved);
         return false;
     }
     if (m_worker.joinable()) m_worker.join();
+    m_bFeeder = IsFeederSource(GetOption(QStringLiteral("source")));
     m_bCancel = false;
     m_bDone = false;
     m_worker = std::thread([this] { ReadRounds(); });
@@ -289,7 +302,8 @@ void CTwainAcquirer::WaitForTransfer() {
 
 void CTwainAcquirer::ReadRounds() {
     SANE_Handle h = ScanHandle(m_hDevice);
-    const int rounds = m_nTransferCount > 0 ? m_nTransferCount : 1;
+    // Without a count, every page a feeder holds (until it reports none left); one otherwise.
+    const int rounds = m_nTransferCount > 0 ? m_nTransferCount : m_bFeeder ? INT_MAX : 1;
     QObject* context = m_pContext.get();
     bool failed = false;
     for (int round = 0; round < rounds && !m_bCancel.load(); ++round) {
@@ -339,8 +353,13 @@ void CTwainAcquirer::ReadRounds() {
     QMetaObject::invokeMethod(
         context,
         [this, failed] {
-            SetState(5);
+            WaitForTransfer();
+            // Unless the source was disabled meanwhile, it closes now that the pages are in, so
+            // Acquire and Select Source are offered again.
+            const bool stillEnabled = GetState() == 5;
+            if (stillEnabled) SetState(5);
             if (failed) OnError(kErrRead);
+            if (stillEnabled) CloseSource();
             OnTransferDone();
         },
         Qt::QueuedConnection);

@@ -48,7 +48,8 @@ public:
     void SelectSource(const QString& name) { m_strSource = name; }
 
     // Opens, negotiates and enables the source, then reads on the worker. True when the rounds
-    // started; the pages arrive through OnImageReceived, the end through OnTransferDone.
+    // started; the pages arrive through OnImageReceived, then the source is closed (state 3)
+    // and OnTransferDone called. Cancel in the source's dialog closes it again without an error.
     bool Acquire();
     // Stops the rounds (the current page gives no image).
     void Cancel();
@@ -56,7 +57,8 @@ public:
     void WaitForTransfer();
     bool IsTransferring() const { return m_worker.joinable() && !m_bDone.load(); }
 
-    // Settings of the open source (state 4): rounds (0: one), "mode", resolution in dpi, and any
+    // Settings of the open source (state 4): rounds (0: every page of a document feeder, one
+    // page otherwise), "mode", resolution in dpi, and any
     // option by name (text, number or yes/no as the option takes it).
     void SetTransferCount(int count) { m_nTransferCount = count; }
     bool SetPixelType(const QString& mode) { return SetOption(QStringLiteral("mode"), mode); }
@@ -79,6 +81,8 @@ private:
 
     std::atomic<int> m_nState{1};
     bool m_bShowUI = true;
+    bool m_bUserCancelled = false;  // the source's dialog was cancelled in the last EnableSource
+    bool m_bFeeder = false;         // the rounds read from a document feeder
     int m_nTransferCount = 0;
     QString m_strSource;
     QStringList m_sources;

@@ -322,16 +322,13 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE) break;
         if (type == EXTENSION_RECORD_TYPE) {
-            // Every extension resets the pending values, so only a graphic control block right
-            // before its image counts.
-            delay = 4;
-            transparent = -1;
-            disposal = 0;
+            // A control block applies to the next image whatever other extensions (a looping
+            // block, a comment) stand between them.
             GraphicControl control;
             if (!ReadExtension(gif, control)) break;
             if (control.present) {
                 delay = control.delay;
-                if (control.flags & 1) transparent = control.transparent;
+                transparent = (control.flags & 1) ? control.transparent : -1;
                 disposal = (control.flags >> 2) & 7;
             }
         } else if (type == IMAGE_DESC_RECORD_TYPE) {

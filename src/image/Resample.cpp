@@ -3,6 +3,7 @@
 #include "image/DibRows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -139,12 +140,24 @@ bool AreaAverage(const SrcView& src, const DstView& dst)
     return true;
 }
 
-// Bilinear interpolation without a half-pixel offset. AlphaAware: transparent neighbours take
-// the colour of the first opaque one. ZeroAlpha: the fourth byte is written as 0. Only the first
-// dst.width columns and dst.height rows are computed, with the scale of a working size that may
-// be larger (the enlargement alignment).
+// Where output pixel `x` samples the source: x * scale, or with `centred` the output pixel's
+// centre mapped onto the source's pixel centres, clamped to the first pixel. A sample within
+// rounding of a source pixel sits on it, so exact enlargements keep exact values.
+double SourcePosition(int x, double scale, bool centred)
+{
+    double f = centred ? std::max(0.0, (x + 0.5) * scale - 0.5) : x * scale;
+    const double nearest = static_cast<double>(static_cast<int64_t>(f + 0.5));
+    if (centred && std::abs(f - nearest) < 1e-9)
+        f = nearest;
+    return f;
+}
+
+// Bilinear interpolation, without a half-pixel offset unless `centred`. AlphaAware: transparent
+// neighbours take the colour of the first opaque one. ZeroAlpha: the fourth byte is written as 0.
+// Only the first dst.width columns and dst.height rows are computed, with the scale of a working
+// size that may be larger (the enlargement alignment).
 template <int SrcBytes, int DstBytes, int Channels, bool AlphaAware, bool ZeroAlpha>
-bool Bilinear(const SrcView& src, const DstView& dst, double sx, double sy)
+bool Bilinear(const SrcView& src, const DstView& dst, double sx, double sy, bool centred = false)
 {
     std::vector<int> x0s, x1s;
     std::vector<double> txs;
@@ -156,14 +169,14 @@ bool Bilinear(const SrcView& src, const DstView& dst, double sx, double sy)
         return false;
     }
     for (int x = 0; x < dst.width; ++x) {
-        const double fx = x * sx;
+        const double fx = SourcePosition(x, sx, centred);
         const int x0 = std::min(static_cast<int>(fx), src.width - 1);
         x0s[static_cast<size_t>(x)] = x0;
         x1s[static_cast<size_t>(x)] = std::min(src.width - 1, x0 + 1);
         txs[static_cast<size_t>(x)] = fx - x0;
     }
     for (int y = 0; y < dst.height; ++y) {
-        const double fy = y * sy;
+        const double fy = SourcePosition(y, sy, centred);
         const int y0 = std::min(static_cast<int>(fy), src.height - 1);
         const int y1 = std::min(src.height - 1, y0 + 1);
         const double ty = fy - y0;
@@ -365,6 +378,22 @@ PackedDib ResampleDib(const PackedDib& dib, int width, int height)
                    : Bilinear<3, 3, 3, false, false>(ViewOf(rows), dst, sx, sy);
     }
     if (!ok)
+        return nullptr;
+    return out;
+}
+
+PackedDib SupersampleDib(const PackedDib& dib, int factor)
+{
+    orv::DibRows rows;
+    if (factor < 1 || !orv::OpenDibRows(dib, rows) || rows.bitCount != 32)
+        return nullptr;
+    if (factor == 1)
+        return DuplicateDib(dib);
+    PackedDib out = CreateDib(rows.width * factor, rows.height * factor, 32);
+    if (!out)
+        return nullptr;
+    const double scale = 1.0 / factor;
+    if (!Bilinear<4, 4, 4, true, false>(ViewOf(rows), ViewOf(out), scale, scale, true))
         return nullptr;
     return out;
 }

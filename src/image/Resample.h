@@ -14,6 +14,11 @@
 // Null for a size that is not positive, another depth or when memory runs out.
 PackedDib ResampleDib(const PackedDib& dib, int width, int height);
 
+// A 32-bit picture `factor` times as wide and high, each pixel a block of samples taken at the
+// sub-pixel centres (bilinear, transparent neighbours as above), so an edge looks the same from
+// either side. Null for another depth, a factor below 1 or when memory runs out.
+PackedDib SupersampleDib(const PackedDib& dib, int factor);
+
 // The same machinery on a device bitmap, without the alignment, the colour bleed and the alpha
 // substitution; interpolated results have 0 in every fourth byte. The result is in the display
 // format (a copy in the source's format when the size does not change). Null for a null source

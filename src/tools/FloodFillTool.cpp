@@ -4,6 +4,7 @@
 
 #include "cursor/CursorObject.h"
 #include "image/Cdib.h"
+#include "image/Resample.h"
 #include "platform/core/BusyCursor.h"
 #include "tools/DrawTools.h"
 #include "tools/ToolFill.h"
@@ -77,9 +78,11 @@ void CFloodFillTool::OnButtonDown(int x, int y, unsigned) {
         format->GetDibWithAlpha(dib, true);
         if (dib.IsEmpty()) return;
         BeginBusyCursor(false);
+        // Smooth edges: the tolerance is judged on three samples per pixel in each direction,
+        // centred so that an edge gives the same coverage from every side.
         const int N = m_pView->IsSmoothEdges() ? 3 : 1;
-        if (N == 3) dib.Resample(3 * W, 3 * H);
-        const DeviceBitmap pixels = Dib32ToDibSection(dib.m_hDIB);
+        const PackedDib supersampled = N == 1 ? PackedDib() : SupersampleDib(dib.m_hDIB, N);
+        const DeviceBitmap pixels = Dib32ToDibSection(N == 1 ? dib.m_hDIB : supersampled);
         const int sx = x * N + N / 2, sy = y * N + N / 2;
         if (pixels.IsNull() || pixels.Width() != N * W || pixels.Height() != N * H) {
             EndBusyCursor();

@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <dlfcn.h>
 
 #include "AppTestSupport.h"
+#include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "devices/ScanAcquirer.h"
 #include "devices/ScanFrames.h"
@@ -156,11 +158,14 @@ TEST_F(ScanTest, RoundsGivePagesEqualToScanimageAndAReadErrorNone) {
     ASSERT_TRUE(a.SetResolution(30));
     ASSERT_TRUE(a.SetOption(QStringLiteral("test-picture"), QStringLiteral("Color pattern")));
     a.SetTransferCount(3);
+    a.states.clear();
     ASSERT_TRUE(a.Acquire());
     ASSERT_TRUE(Pump(a));
     EXPECT_TRUE(a.errors.empty());
     ASSERT_EQ(a.images.size(), 3u);
-    EXPECT_EQ(a.GetState(), 5);
+    // The pages in, the source is disabled and closed.
+    EXPECT_EQ(a.states, (std::vector<int>{5, 5, 4, 3}));
+    EXPECT_EQ(a.GetState(), 3);
     const PackedDib& page = a.images[2];
     ASSERT_EQ(GetDibWidth(page.Data()), w);
     ASSERT_EQ(GetDibHeight(page.Data()), h);
@@ -177,13 +182,39 @@ TEST_F(ScanTest, RoundsGivePagesEqualToScanimageAndAReadErrorNone) {
     // A read error: no page, the error told.
     a.done = false;
     a.images.clear();
-    ASSERT_TRUE(a.DisableSource());
+    ASSERT_TRUE(a.OpenSource(QStringLiteral("test:0")));
     ASSERT_TRUE(a.SetOption(QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_IO_ERROR")));
     a.SetTransferCount(1);
     ASSERT_TRUE(a.Acquire());
     ASSERT_TRUE(Pump(a));
     EXPECT_TRUE(a.images.empty());
     EXPECT_EQ(a.errors, std::vector<int>{CTwainAcquirer::kErrRead});
+    EXPECT_EQ(a.GetState(), 3);
+}
+
+// Without a page count a document feeder gives every page it holds (the test device's feeder
+// holds ten), a flatbed one page; a count reads no more than the feeder has.
+TEST_F(ScanTest, PagesOfAFeederWithoutACount) {
+    struct Case {
+        const char* source;
+        int count;
+        size_t pages;
+    } const cases[] = {{"Automatic Document Feeder", 0, 10}, {"Flatbed", 0, 1}, {"Automatic Document Feeder", 12, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + std::to_string(c.count));
+        RecordingAcquirer a;
+        a.SetShowUI(false);
+        ASSERT_TRUE(a.OpenSourceManager());
+        ASSERT_TRUE(a.OpenSource(QStringLiteral("test:0")));
+        ASSERT_TRUE(a.SetResolution(10));
+        ASSERT_TRUE(a.SetOption(QStringLiteral("source"), QString::fromLatin1(c.source)));
+        a.SetTransferCount(c.count);
+        ASSERT_TRUE(a.Acquire());
+        ASSERT_TRUE(Pump(a));
+        EXPECT_TRUE(a.errors.empty());
+        EXPECT_EQ(a.images.size(), c.pages);
+        EXPECT_EQ(a.GetState(), 3);
+    }
 }
 
 TEST_F(ScanTest, SourceDialogSetsModeResolutionAndSource) {
@@ -231,17 +262,32 @@ public:
 
 struct AcquireRun {
     std::vector<bool> offered;  // Select Source, Acquire as the update pass finds them at start
+    std::vector<bool> offeredAfter;  // the same once the dialog or message has gone and the pages are in
     int sourceDialogs = 0;
+    int imageDocuments = 0;
     QStringList messages;
     // Right after the choice: the list is read elsewhere, the busy cursor shows, the window
     // paints, and neither command can be chosen again.
     bool waitedAwayFromTheWindow = false;
 };
 
+// What the user does in the source dialog: Cancel, or Scan from the feeder at a low resolution.
+void CancelSourceDialog(CVtDialog& dialog) { dialog.EndDialog(IDCANCEL); }
+void ScanFromTheFeeder(CVtDialog& dialog) {
+    auto* source = qobject_cast<QComboBox*>(dialog.GetDlgItem(1003));
+    if (source) source->setCurrentText(QStringLiteral("Automatic Document Feeder"));
+    if (auto* edit = dialog.GetDlgItem(1002)) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("10"));
+    }
+    QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+}
+
 // File > Acquire chosen in the main window's menu (SANE reads its configuration once per
-// process: one case per test); the window goes on until the source dialog or the message comes.
-// The source dialog is cancelled.
-AcquireRun ChooseAcquire(const QString& configFolder) {
+// process: one case per test); the window goes on until the source dialog or the message comes,
+// then until the pages are in.
+AcquireRun ChooseAcquire(const QString& configFolder, void (*inDialog)(CVtDialog&) = CancelSourceDialog) {
     qputenv("SANE_CONFIG_DIR", configFolder.toLocal8Bit());
     AcquireRun run;
     apptest::AppSandbox box;
@@ -252,8 +298,12 @@ AcquireRun ChooseAcquire(const QString& configFolder) {
         run.offered.push_back(ui.m_bEnabled);
     }
     SetModalDialogHook([&](CVtDialog& dialog) {
-        if (dialog.GetTemplateId() == 1590) ++run.sourceDialogs;
-        dialog.EndDialog(IDCANCEL);
+        if (dialog.GetTemplateId() != 1590) {
+            dialog.EndDialog(IDCANCEL);
+            return;
+        }
+        ++run.sourceDialogs;
+        inDialog(dialog);
     });
     EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33142));
     const QCursor* busy = QApplication::overrideCursor();
@@ -275,6 +325,20 @@ AcquireRun ChooseAcquire(const QString& configFolder) {
         !dialogAtOnce && busy && busy->shape() == Qt::WaitCursor && !offeredMeanwhile && painted.count > 0;
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor goes with the list read";
     SetModalDialogHook({});
+    const auto offeredNow = [&] {
+        std::vector<bool> offered;
+        for (const int id : {33141, 33142}) {
+            CCmdUI ui(id);
+            box.Frame().Router().updateCommand(ui);
+            offered.push_back(ui.m_bEnabled);
+        }
+        return offered;
+    };
+    for (t.start(); offeredNow() != std::vector<bool>{true, true} && t.elapsed() < 30000;)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    run.offeredAfter = offeredNow();
+    run.imageDocuments = static_cast<int>(box.DocsAt(kTplImage).size());
     run.messages = box.prompts.messages;
     box.Stop();
     return run;
@@ -284,11 +348,24 @@ AcquireRun ChooseAcquire(const QString& configFolder) {
 
 // The device list is not read at start: Acquire and Select Source are offered at once, and the
 // list is read when Acquire runs: with a device its source dialog comes, without one a message.
+// Cancel in that dialog closes the source without a message: both commands are offered again.
 TEST_F(ScanTest, AcquireReadsTheDevicesWhenChosen) {
     const AcquireRun run = ChooseAcquire(s_dir);
     EXPECT_EQ(run.offered, (std::vector<bool>{true, true}));
     EXPECT_TRUE(run.waitedAwayFromTheWindow);
     EXPECT_EQ(run.sourceDialogs, 1);
+    EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(run.offeredAfter, (std::vector<bool>{true, true}));
+    EXPECT_EQ(run.imageDocuments, 0);
+}
+
+// Scan from the feeder: one image document per page, and the commands are offered again.
+TEST_F(ScanTest, AcquireMakesADocumentPerPageAndIsOfferedAgain) {
+    const AcquireRun run = ChooseAcquire(s_dir, ScanFromTheFeeder);
+    EXPECT_EQ(run.sourceDialogs, 1);
+    EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(run.imageDocuments, 10);
+    EXPECT_EQ(run.offeredAfter, (std::vector<bool>{true, true}));
 }
 
 TEST_F(ScanTest, AcquireWithoutADeviceSaysSo) {

@@ -8,6 +8,7 @@
 #include "settings/AppTexts.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
+#include "app/OwnerDrawMenu.h"
 #include "app/OrvanetApp.h"
 #include "app/ShellView.h"
 #include "platform/Document.h"
@@ -278,11 +279,18 @@ TEST(Favorites, StoreRefusesDuplicatesAndTheFifthyFirst) {
     EXPECT_TRUE(FavoritePathExists(QStringLiteral("/x/B.cur")));
     EXPECT_FALSE(FavoritePathExists(QStringLiteral("/x/b.CUR")));
     EXPECT_EQ(GetFavoriteNameByPath(QStringLiteral("/x/b.cur")), QStringLiteral("b"));
-    // A name may hold '|': the path is after the last one.
+    // A name may hold '|' and "|/", a path '|': the path starts at the last "|/".
     QString name, path;
-    SplitAtLastBar(QStringLiteral("a|b|/p"), name, path);
-    EXPECT_EQ(name, QStringLiteral("a|b"));
-    EXPECT_EQ(path, QStringLiteral("/p"));
+    struct {
+        const char *entry, *name, *path;
+    } const splits[] = {{"a|b|/p", "a|b", "/p"}, {"Pics |/ samples|/x/a|b", "Pics |/ samples", "/x/a|b"},
+                        {"a|/|/p", "a|/", "/p"}, {"n|rel", "n", "rel"}};
+    for (const auto& c : splits) {
+        SplitAtLastBar(QString::fromUtf8(c.entry), name, path);
+        EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.entry;
+        EXPECT_EQ(path, QString::fromUtf8(c.path)) << c.entry;
+    }
+    EXPECT_EQ(AddFavorite(QStringLiteral("x"), QStringLiteral("/d|/e")), AddFavoriteResult::cannotStore);
     SplitAtLastBar(QStringLiteral("nobar"), name, path);
     EXPECT_TRUE(name.isEmpty() && path.isEmpty());
 
@@ -444,6 +452,80 @@ TEST(FavoritesFrame, AddOpenAndTheFullList) {
     ASSERT_EQ(box.prompts.messages.size(), 1);
     EXPECT_TRUE(box.prompts.messages[0].contains(QString::number(kMaxFavorites)));
     EXPECT_EQ(g_astrFavorites.size(), kMaxFavorites);
+    SetModalDialogHook({});
+    g_astrFavorites.clear();
+}
+
+// Shift+Ctrl+K on a File Browser, a name typed into Add Favorite, and the entry read back by the
+// Favorites menu, its command and the next Add to Favorites. A name may hold "|/" and a path
+// "|"; a path holding "|/" could not be read back, so it is refused with a message.
+TEST(FavoritesFrame, NamesAndPathsWithBarsReadBack) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    box.Frame().show();
+    g_astrFavorites.clear();
+    orvtest::TempDir dir;
+    const auto openFolder = [&](const std::filesystem::path& folder) {
+        std::filesystem::create_directories(folder);
+        CDocument* doc = box.app->OpenDocumentFile(Q(folder));
+        auto* view = doc ? ShellViewOf(box.Frame().ActiveChildFrame()->GetActiveView()) : nullptr;
+        for (int i = 0; view && i < 50 && view->CurrentLocation() != Q(folder); ++i) {
+            view->IdleStep();
+            QCoreApplication::processEvents();
+        }
+        return view && view->CurrentLocation() == Q(folder);
+    };
+    const auto pressAddToFavorites = [&] {
+        QApplication::setActiveWindow(&box.Frame());
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    };
+    int dialogs = 0;
+    SetModalDialogHook([&](CVtDialog& d) {
+        ++dialogs;
+        auto* edit = qobject_cast<QLineEdit*>(d.GetDlgItem(5497));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("Pics |/ samples"));
+        QTest::mouseClick(d.GetDlgItem(kIdOk), Qt::LeftButton);
+    });
+
+    const auto folder = dir.path() / "left | right";
+    ASSERT_TRUE(openFolder(folder));
+    pressAddToFavorites();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(g_astrFavorites, QStringList{QStringLiteral("Pics |/ samples|") + Q(folder)});
+    // The Favorites menu is rebuilt as it opens.
+    ASSERT_NE(apptest::MenuAction(box.Frame(), 32892), nullptr);
+    QAction* item = apptest::MenuAction(box.Frame(), kFavoriteFirstId);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ParseOwnerDrawText(item->text()).text, QStringLiteral("Pics |/ samples"));
+
+    // Chosen in the menu, it opens the folder.
+    box.app->OnFileCloseAll();
+    apptest::FlushDeletes();
+    ASSERT_NE(apptest::MenuAction(box.Frame(), 32892), nullptr);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kFavoriteFirstId));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.prompts.messages, QStringList());
+    ASSERT_EQ(box.DocsAt(kTplExplorer).size(), 1u);
+    // Add to Favorites finds the entry by its path: it offers to rename it (answered No).
+    ASSERT_TRUE(openFolder(folder));
+    pressAddToFavorites();
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].contains(QStringLiteral("already exists"))) << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(dialogs, 1);
+
+    // A folder path holding "|/": refused before any dialog, with a message that names it.
+    box.prompts.messages.clear();
+    const auto inner = dir.path() / "ends with|" / "inner";
+    ASSERT_TRUE(openFolder(inner));
+    pressAddToFavorites();
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].contains(Q(inner))) << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(g_astrFavorites.size(), 1);
     SetModalDialogHook({});
     g_astrFavorites.clear();
 }

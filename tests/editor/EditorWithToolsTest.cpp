@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QApplication>
 #include <QDockWidget>
 #include <QMouseEvent>
@@ -38,6 +40,17 @@ protected:
             QTest::mouseMove(view, PixelPoint(view, p.x(), p.y()));
         }
         QTest::mouseRelease(view, button, {}, PixelPoint(view, to.x(), to.y()));
+    }
+    // Saves the view's one-format cursor and reads that format back from the file (null when the
+    // file holds another number of formats).
+    std::unique_ptr<CCursorObject> SaveAndReadBack(CCursorView* view, const QString& path) {
+        box.Frame().RouteCommand(57603);
+        EXPECT_FALSE(view->IsModified());
+        IconImageList reread;
+        if (!ReadCurIcoFile(orv::QStringToPath(path), reread) || reread.size() != 1) return nullptr;
+        auto saved = std::make_unique<CCursorObject>(*reread[0]);
+        EXPECT_TRUE(saved->m_bAlpha);
+        return saved;
     }
 };
 
@@ -327,14 +340,9 @@ TEST_F(EditorWithToolsTest, GradientTowardTransparentKeepsItsColour) {
         }
         ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33119));
         Drag(view, right ? Qt::RightButton : Qt::LeftButton, {0, 0}, {31, 31});
-        box.Frame().RouteCommand(57603);
-        ASSERT_FALSE(view->IsModified());
-
-        IconImageList reread;
-        ASSERT_TRUE(ReadCurIcoFile(orv::QStringToPath(path), reread));
-        ASSERT_EQ(reread.size(), 1u);
-        CCursorObject saved(*reread[0]);
-        ASSERT_TRUE(saved.m_bAlpha);
+        const auto reread = SaveAndReadBack(view, path);
+        ASSERT_TRUE(reread);
+        const CCursorObject& saved = *reread;
         int previous = 256, painted = 0;
         for (int y = 0; y < 32; ++y) {
             const int alpha = static_cast<int>(saved.m_bmpMask.GetPixel(16, y) & 0xFF);
@@ -392,5 +400,63 @@ TEST_F(EditorWithToolsTest, ArrowKeyMoveOfASelectionUndoesInOneStep) {
         EXPECT_FALSE(f->m_pFloatImage);
         box.Frame().RouteCommand(57602);
         QCoreApplication::processEvents();
+    }
+}
+
+// A smooth flood fill inside a drawn outline covers the pixels along each side of the outline
+// alike, wherever the outline lies on the format.
+TEST_F(EditorWithToolsTest, SmoothFloodFillTreatsEverySideAlike) {
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(cursortest::MakeImage(32, 32, 32, 1));
+    {
+        // All transparent: colours and alpha 0, every mask bit set.
+        uint8_t* bits = images.back()->m_hResource.Data() + kDibInfoHeaderSize;
+        std::memset(bits, 0, 32 * 32 * 4);
+        std::memset(bits + 32 * 32 * 4, 0xFF, DibRowBytes(32, 1) * 32);
+    }
+    const QString path = WriteCur("outline.cur", images);
+    CCursorView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->m_bSmoothEdges);
+    box.Frame().RunUpdateOnce();
+    box.Frame().activateWindow();
+    view->setFocus();
+    SetForegroundColor(kRed, 255);
+    QToolButton* fine = DrawButton(33077);  // the one-pixel brush draws the outlines
+    ASSERT_NE(fine, nullptr);
+    QTest::mouseClick(fine, Qt::LeftButton);
+    ASSERT_EQ(view->m_nBrushShape, 0);
+    // Outlines near the top right and near the bottom left; a click inside each.
+    const QRect outlines[] = {QRect(QPoint(12, 2), QPoint(20, 8)), QRect(QPoint(2, 20), QPoint(9, 29))};
+    for (const QRect& r : outlines) {
+        QTest::keyClick(view, Qt::Key_M);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->m_nTool, TOOL_RECTANGLE);
+        Drag(view, Qt::LeftButton, r.topLeft(), r.bottomRight());
+        QTest::keyClick(view, Qt::Key_Q);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->m_nTool, TOOL_FLOOD_FILL);
+        QTest::mouseClick(view, Qt::LeftButton, {}, PixelPoint(view, r.center().x(), r.center().y()));
+    }
+    const auto reread = SaveAndReadBack(view, path);
+    ASSERT_TRUE(reread);
+    const CCursorObject& saved = *reread;
+    const auto alpha = [&](int x, int y) { return static_cast<int>(saved.m_bmpMask.GetPixel(x, y) & 0xFF); };
+    const int side = alpha(16, 3), corner = alpha(13, 3);
+    EXPECT_GT(side, 0);
+    for (const QRect& r : outlines) {
+        const QRect in = r.adjusted(1, 1, -1, -1);
+        const QPoint c = in.center();
+        SCOPED_TRACE("outline at " + std::to_string(r.left()) + "," + std::to_string(r.top()));
+        EXPECT_EQ(alpha(c.x(), c.y()), 255);
+        EXPECT_EQ(saved.m_bmpImage.GetPixel(c.x(), c.y()), kRed);
+        const std::pair<const char*, QPoint> sides[] = {{"top", {c.x(), in.top()}},
+                                                        {"bottom", {c.x(), in.bottom()}},
+                                                        {"left", {in.left(), c.y()}},
+                                                        {"right", {in.right(), c.y()}}};
+        for (const auto& [name, p] : sides) EXPECT_EQ(alpha(p.x(), p.y()), side) << name;
+        for (const QPoint p : {in.topLeft(), in.topRight(), in.bottomLeft(), in.bottomRight()})
+            EXPECT_EQ(alpha(p.x(), p.y()), corner) << p.x() << "," << p.y();
+        EXPECT_EQ(alpha(r.left() - 1, c.y()), 0) << "nothing leaks past the outline";
     }
 }

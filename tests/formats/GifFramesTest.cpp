@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "FormatTestSupport.h"
 #include "GifFixture.h"
 #include "common/TestSupport.h"
@@ -26,8 +28,8 @@ std::vector<uint8_t> Fill(int n, uint8_t v) { return std::vector<uint8_t>(static
 TEST(GifFrames, DelaysAndTransparentIndices) {
     orvtest::TempDir dir;
     // Frame 1: delay 10, index 5 named transparent but unused. Frame 2: no control block.
-    // Frame 3: index 2 transparent. A comment between a control block and its image
-    // cancels the block (frame 4).
+    // Frame 3: index 2 transparent. A comment between a control block and its image leaves
+    // the block to that image (frame 4: all transparent, so frame 3 shows through).
     WriteGif(dir / "a.gif", 4, 2, GifColors(8),
              {GifControl(0x01, 10, 5), GifImage(0, 0, 4, 2, Fill(8, 1)), GifImage(0, 0, 4, 2, {2, 3, 3, 3, 3, 3, 3, 3}),
               GifControl(0x01, 7, 2), GifImage(0, 0, 4, 2, {2, 2, 4, 4, 4, 4, 4, 4}), GifControl(0x01, 50, 6),
@@ -38,8 +40,10 @@ TEST(GifFrames, DelaysAndTransparentIndices) {
     EXPECT_EQ(frames[0]->m_nTransparentIndex, -1);
     EXPECT_EQ(frames[1]->m_nFrameDelay, 40);
     EXPECT_EQ(frames[2]->m_nFrameDelay, 70);
-    EXPECT_EQ(frames[3]->m_nFrameDelay, 40);
+    EXPECT_EQ(frames[3]->m_nFrameDelay, 500);
     EXPECT_EQ(frames[3]->m_nTransparentIndex, -1);
+    EXPECT_EQ(DibIndex(frames[3]->m_hDIB, 0, 0), 2);
+    EXPECT_EQ(DibIndex(frames[3]->m_hDIB, 2, 0), 4);
     for (const auto& f : frames) {
         EXPECT_EQ(f->m_nColorBits, 3);
         EXPECT_EQ(f->GetBitCount(), 8);
@@ -92,6 +96,21 @@ Pixels Shown(const CDIB& frame) {
     return p;
 }
 
+// Frame `i` as we show it against a reference reader's: the same transparency, and the same
+// colour where both are visible.
+void ExpectFrameShownAs(const Pixels& ours, const Pixels& theirs, size_t i) {
+    ASSERT_EQ(ours.width, theirs.width);
+    ASSERT_EQ(ours.height, theirs.height);
+    for (int y = 0; y < ours.height; ++y)
+        for (int x = 0; x < ours.width; ++x) {
+            const Rgba a = ours.at(x, y), b = theirs.at(x, y);
+            EXPECT_EQ(a.a, b.a) << "frame " << i << " at " << x << "," << y;
+            if (a.a && b.a) {
+                EXPECT_EQ(a, b) << "frame " << i << " at " << x << "," << y;
+            }
+        }
+}
+
 // ImageMagick's coalesced frames, RGBA each.
 std::vector<Pixels> Coalesced(const std::filesystem::path& file, int width, int height, int count) {
     std::vector<Pixels> out;
@@ -139,16 +158,55 @@ TEST(GifFrames, ComposedAsImageMagickCoalescesThem) {
     EXPECT_EQ(GetDibHeight(strip.Data()), 6);
     const std::vector<Pixels> im = Coalesced(dir / "anim.gif", 6, 4, 4);
     if (im.empty()) GTEST_SKIP() << "ImageMagick not usable";
+    for (size_t i = 0; i < frames.size(); ++i) ExpectFrameShownAs(Shown(*frames[i]), im[i], i);
+}
+
+namespace {
+
+// Pillow's frames of an animation, RGBA each, with their durations in milliseconds.
+std::vector<std::pair<Pixels, int>> PillowFrames(const std::filesystem::path& file) {
+    std::vector<std::pair<Pixels, int>> out;
+    const auto dir = file.parent_path();
+    std::string text;
+    if (!RunPython("from PIL import Image\n"
+                   "im = Image.open(r'''" + file.string() + "''')\n"
+                   "for i in range(im.n_frames):\n"
+                   "    im.seek(i)\n"
+                   "    f = im.convert('RGBA')\n"
+                   "    open(r'''" + (dir / "pil-").string() + "''' + str(i), 'wb').write(f.tobytes())\n"
+                   "    print(f.size[0], f.size[1], im.info.get('duration', 0))\n",
+                   &text))
+        return out;
+    std::istringstream lines(text);
+    int width = 0, height = 0, duration = 0;
+    for (int i = 0; lines >> width >> height >> duration; ++i) {
+        const std::vector<uint8_t> raw = orvtest::ReadAll(dir / ("pil-" + std::to_string(i)));
+        if (raw.size() != static_cast<size_t>(width) * height * 4) return {};
+        Pixels p{width, height, {}};
+        for (size_t k = 0; k < raw.size(); k += 4) p.px.push_back({raw[k], raw[k + 1], raw[k + 2], raw[k + 3]});
+        out.emplace_back(std::move(p), duration);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(GifFrames, ControlBlockBeforeALoopingBlockStillAppliesToItsImage) {
+    if (Pillow().empty()) GTEST_SKIP() << "Pillow not installed";
+    orvtest::TempDir dir;
+    const auto file = dir / "tr.gif";
+    // ImageMagick writes its looping block between the first control block and its image.
+    if (orvtest::RunCommand("/usr/bin/convert -size 20x20 xc:none -fill red -draw 'rectangle 5,5 14,14' "
+                            "\\( -size 20x20 xc:none -fill blue -draw 'rectangle 0,0 9,9' \\) "
+                            "-set delay 100 -set dispose background -loop 0 " + file.string() + " 2>/dev/null") != 0)
+        GTEST_SKIP() << "ImageMagick not usable";
+    const auto reference = PillowFrames(file);
+    ASSERT_EQ(reference.size(), 2u);
+    auto frames = Frames(file, 2);
+    ASSERT_EQ(frames.size(), 2u);
     for (size_t i = 0; i < frames.size(); ++i) {
-        const Pixels ours = Shown(*frames[i]);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 6; ++x) {
-                const Rgba a = ours.at(x, y), b = im[i].at(x, y);
-                EXPECT_EQ(a.a, b.a) << "frame " << i << " at " << x << "," << y;
-                if (a.a && b.a) {
-                    EXPECT_EQ(a, b) << "frame " << i << " at " << x << "," << y;
-                }
-            }
+        EXPECT_EQ(frames[i]->m_nFrameDelay, reference[i].second) << "frame " << i;
+        ExpectFrameShownAs(Shown(*frames[i]), reference[i].first, i);
     }
 }
 
