@@ -231,6 +231,19 @@ void ConvertMenuToOwnerDraw(QMenu* menu) {
 namespace {
 
 void RebuildEditorList(QMenu* menu, int first) {
+    CCommandActions* actions = GetCommandActions();
+    FillEditorMenu(menu, first, [&](int id, const QString& text) {
+        QAction* a = actions ? actions->Action(id, text) : new QAction(text, menu);
+        if (!actions) a->setProperty(CCommandRouter::kCommandIdProperty, id);
+        a->setText(text);
+        a->setEnabled(true);  // a new item, as the list is rebuilt after the update pass
+        return a;
+    });
+}
+
+}  // namespace
+
+void FillEditorMenu(QMenu* menu, int first, const std::function<QAction*(int id, const QString& text)>& make) {
     for (QAction* a : menu->actions()) {
         menu->removeAction(a);
         if (a->parent() == menu) delete a;  // the last stand-in for an empty list
@@ -243,23 +256,12 @@ void RebuildEditorList(QMenu* menu, int first) {
         menu->addAction(none);
         return;
     }
-    CCommandActions* actions = GetCommandActions();
-    const auto make = [&](int id, const QString& text) {
-        QAction* a = actions ? actions->Action(id, text) : new QAction(text, menu);
-        if (!actions) a->setProperty(CCommandRouter::kCommandIdProperty, id);
-        a->setText(text);
-        a->setEnabled(true);  // a new item, as the list is rebuilt after the update pass
-        menu->addAction(a);
-        return a;
-    };
     for (int i = 0; i < g_astrEditorNames.size(); ++i) {
         QString text = MenuItemName(g_astrEditorNames[i] + QStringLiteral("..."));
         if (i == 0) text += QStringLiteral("\tCtrl+Enter");
-        make(first + i, text);
+        menu->addAction(make(first + i, text));
     }
 }
-
-}  // namespace
 
 void RebuildDynamicMenu(QMenu* menu) {
     if (!menu) return;

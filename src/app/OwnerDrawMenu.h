@@ -13,16 +13,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QWidget;
 
 inline constexpr int kFirstOpenWithCommand = 50500;
 inline constexpr int kFirstOpenItemWithCommand = 50550;
 
-// The names of the external editors (Open With lists): g_astrEditorNames of desktop/ExternalEditors.h.
 
 struct OwnerDrawText {
     bool badge = false;  // "[NEW]"
@@ -58,6 +59,10 @@ void ConvertMenuToOwnerDraw(QMenu* menu);
 // Open With (50500 + i) and Open Item With (50550 + i)
 // from the editor names, "(empty)" grayed when there is none.
 void RebuildDynamicMenu(QMenu* menu);
+// Replaces a menu's items by an Open With list of the external editors (g_astrEditorNames, whose
+// paths StartExternalEditor starts): the name and "...", the first with Ctrl+Enter, ids first + i,
+// each item made by make; one grayed "(empty)" when there is none.
+void FillEditorMenu(QMenu* menu, int first, const std::function<QAction*(int id, const QString& text)>& make);
 
 // The radio mark of checked radio items: a filled dot, black on white, in a w x h picture
 // (13 x 13 gives the dot (4, 4) to (9, 9)).

@@ -47,7 +47,11 @@ std::unique_ptr<CExplorerElement> CreateExplorerElementForPath(const std::string
     // A deleted item, file or folder, is shown, sorted and previewed under its former name.
     if (options.trash) e->ReadInfoFile();
     // Every librarian file gets its information file, so the librarian search can find it.
-    else if (options.librarian && !e->ReadInfoFile() && !folder) e->WriteInfoFile();
+    else if (options.librarian) {
+        if (!e->ReadInfoFile() && !folder) e->WriteInfoFile();
+    } else if (options.itemTexts) {
+        e->ReadInfoFile();
+    }
     return e;
 }
 

@@ -16,6 +16,7 @@ struct ExplorerFillOptions {
     bool showImageFiles = true;     // images and web pages
     bool showProgramFiles = true;   // programs, libraries, screen savers, controls
     bool librarian = false;         // librarian list: no "Deleted Items" sub-folder; ".ii" read or made
+    bool itemTexts = false;         // ".ii" read (librarian search results, listed with their own columns)
     bool trash = false;             // Deleted Items folder: its ".del" entries only
 };
 

@@ -16,7 +16,7 @@
 #include "browse/ExplorerElement.h"
 #include "browse/ExplorerFileOps.h"
 #include "browse/ui/ExplorerListCtrl.h"
-#include "browse/ui/ImageEditors.h"
+#include "browse/ui/ExplorerView.h"
 #include "cursor/IconGroup.h"
 #include "editor/FormatListBars.h"
 #include "librarian/ItemCommands.h"
@@ -127,19 +127,8 @@ struct BarState {
 
 void OpenWith(const BarState& s, int index) {
     if (!s.FilesOnly()) return;
-    const std::vector<ImageEditor>& editors = GetImageEditors();
-    if (index < 0 || index >= static_cast<int>(editors.size())) return;
     const std::vector<CExplorerElement*> items = SelectedElementsOf(s.List());
-    if (items.empty() || !items.front()->IsFile()) return;
-    if (GetFileCategory(items.front()->m_strPath) != 4) {
-        AppMessageBoxId(55989, MB_ICONHAND);
-        return;
-    }
-    // The program and the file go as separate arguments, never through a shell.
-    if (!StartImageEditor(editors[static_cast<size_t>(index)], orv::ToQString(items.front()->m_strPath))) {
-        QApplication::beep();
-        AppMessageBoxId(55225, MB_ICONHAND);
-    }
+    if (!items.empty()) OpenInExternalEditor(*items.front(), index);
 }
 
 void OpenItem(const BarState& s) {

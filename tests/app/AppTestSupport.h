@@ -13,12 +13,15 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.jo
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <functional>
 #include <map>
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "settings/ProxySettings.h"
 #include "settings/SecretStore.h"
+#include "common/EventWait.h"
+#include "desktop/ExternalEditors.h"
 #include "common/TestSupport.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
@@ -341,6 +344,13 @@ inline QAction* MenuAction(CMainFrame& frame, int id) {
     return nullptr;
 }
 
+// The text of a command's item in the menu bar, as its menu shows it, and whether it is enabled;
+// an empty text when no menu holds it.
+inline std::pair<QString, bool> MenuItemState(CMainFrame& frame, int id) {
+    const QAction* a = MenuAction(frame, id);
+    return a ? std::pair{a->text(), a->isEnabled()} : std::pair{QString(), false};
+}
+
 // Chooses a command in the active window's menu as a user would: false when no menu holds it or
 // it is disabled.
 inline bool ChooseMenuCommand(CMainFrame& frame, int id) {
@@ -497,5 +507,68 @@ private:
 };
 
 inline QString XdgSandbox::DesktopDefault(const QString& mime) const { return DesktopDefaultIn(config, data, none, mime); }
+
+// A program that notes the arguments of each start (one a line) in a file beside it, for tests of
+// which program a command starts and with what.
+class StartRecorder {
+public:
+    std::filesystem::path program, record;
+    StartRecorder(const std::filesystem::path& folder, const std::string& name)
+        : program(folder / name), record(folder / (name + ".started")) {
+        std::filesystem::create_directories(folder);
+        orvtest::WriteText(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() + ".part' && mv '" +
+                                        record.string() + ".part' '" + record.string() + "'\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    // The arguments of the next start, waited for and taken; empty when it never starts.
+    QStringList Next() {
+        if (!QTest::qWaitFor([&] { return std::filesystem::exists(record); }, orvtest::kEventWaitMs)) return {};
+        QFile file(Q(record));
+        file.open(QIODevice::ReadOnly);
+        const QStringList args = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        file.close();
+        std::filesystem::remove(record);
+        return args;
+    }
+    bool Started() const { return std::filesystem::exists(record); }
+};
+
+// Open With's editors for a test: "The GIMP", a recorder, is the one editor the program lists,
+// and "Aardvark Paint", another recorder, is a desktop application for pictures, which no Open
+// With list offers. The program's lists come back when it goes.
+class RecordedEditors {
+public:
+    XdgSandbox xdg;
+    StartRecorder gimp{xdg.dir / "bin", "gimp"}, other{xdg.dir / "bin", "aardvark"};
+    RecordedEditors() {
+        orvtest::WriteText(xdg.data / "applications" / "aardvark.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Aardvark Paint\nExec=" + other.program.string() +
+                               " %f\nMimeType=image/png;\n");
+        List(true);
+    }
+    ~RecordedEditors() {
+        g_astrEditorPaths = m_paths;
+        g_astrEditorNames = m_names;
+    }
+    RecordedEditors(const RecordedEditors&) = delete;
+    RecordedEditors& operator=(const RecordedEditors&) = delete;
+    // The GIMP listed, or no editor at all.
+    void List(bool any) {
+        g_astrEditorPaths = any ? QStringList{Q(gimp.program)} : QStringList{};
+        g_astrEditorNames = any ? QStringList{QStringLiteral("The GIMP")} : QStringList{};
+    }
+    // With no editor listed, `press` starts nothing: pressed again with The GIMP listed, it starts
+    // The GIMP on the file once, and a start that should not have been would have come first.
+    bool NothingStartsWithoutEditors(const std::function<void()>& press, const QString& file) {
+        List(false);
+        press();
+        List(true);
+        press();
+        return gimp.Next() == QStringList{file} && !gimp.Started() && !other.Started();
+    }
+
+private:
+    QStringList m_paths = g_astrEditorPaths, m_names = g_astrEditorNames;
+};
 
 }  // namespace apptest

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 
 #include "common/EventWait.h"
 #include "ExplorerViewFixtures.h"
@@ -28,7 +27,6 @@
 #include "browse/ExplorerColumns.h"
 #include "browse/ExplorerFill.h"
 #include "browse/ui/ExplorerTile.h"
-#include "browse/ui/ImageEditors.h"
 #include "librarian/dialogs/SelectionDialogs.h"
 #include "platform/ResourceStoreQt.h"
 #include "ui/MessageBox.h"
@@ -237,27 +235,6 @@ TEST_F(ExplorerFixture, KeysCopyPathnameAndInfoTips) {
     EXPECT_FALSE(ui.m_bEnabled);
 }
 
-TEST(ImageEditors, DesktopEntriesAndCommandLines) {
-    orvtest::TempDir apps;
-    orvtest::WriteText(apps / "paint.desktop",
-                       "[Desktop Entry]\nType=Application\nName=Paint\nExec=paint --new \"%f\"\nMimeType=image/png;image/jpeg;\n");
-    orvtest::WriteText(apps / "hidden.desktop",
-                       "[Desktop Entry]\nType=Application\nName=Hidden\nExec=h %f\nNoDisplay=true\nMimeType=image/png;\n");
-    orvtest::WriteText(apps / "text.desktop", "[Desktop Entry]\nType=Application\nName=Text\nExec=t %f\nMimeType=text/plain;\n");
-    orvtest::WriteText(apps / "broken.desktop", "[Desktop Entry]\nType=Application\nName=Broken\nExec=\"b %f\nMimeType=image/png;\n");
-    const std::vector<ImageEditor> editors = FindImageEditors({QString::fromStdString(apps.path().string())});
-    ASSERT_EQ(editors.size(), 1u);
-    EXPECT_EQ(editors[0].name, "Paint");
-
-    // The file is one argument whatever it holds: no shell ever sees it.
-    const QString odd = QStringLiteral("/tmp/a b;$(rm -rf x)'.png");
-    EXPECT_EQ(EditorCommandLine(editors[0].exec, odd), (QStringList{"paint", "--new", odd}));
-    EXPECT_EQ(EditorCommandLine(QStringLiteral("gimp-2.10 %U %i"), "/x.png"), (QStringList{"gimp-2.10", "/x.png"}));
-    EXPECT_EQ(EditorCommandLine(QStringLiteral("viewer"), "/x.png"), (QStringList{"viewer", "/x.png"}));
-    EXPECT_EQ(EditorCommandLine(QStringLiteral("\"My Editor\" 100%% %f"), "/x.png"), (QStringList{"My Editor", "100%", "/x.png"}));
-    EXPECT_TRUE(EditorCommandLine(QStringLiteral("\"unclosed %f"), "/x.png").isEmpty());
-}
-
 TEST(SelectionPatterns, HistoryIsLowerCaseNewestFirstWithoutRepeats) {
     QStringList history{"*.cur", "*.png"};
     EXPECT_EQ(RememberPattern(history, "*.PNG"), "*.png");
@@ -353,55 +330,6 @@ TEST_F(ExplorerFixture, ListAndTreeMenusFollowTheSelection) {
     EXPECT_TRUE(tree.at("Explore"));
     EXPECT_TRUE(tree.at("Rename"));
     EXPECT_EQ(view.ActivePane(), 0);
-}
-
-// A right click on a picture offers the system's image editors inside Open With, in place of its
-// "(None)", and nowhere else in the menu.
-TEST_F(ExplorerFixture, OpenWithOfTheRightClickMenuListsTheImageEditors) {
-    orv::InstallProgramResources();
-    RegisterExplorerKind();
-    orvtest::TempDir data;
-    fs::create_directories(data / "applications");
-    orvtest::WriteText(data / "applications" / "paint.desktop",
-                       "[Desktop Entry]\nType=Application\nName=Paint\nExec=paint %f\nMimeType=image/png;\n");
-    // This system's own editors stay out: only the folder of the test is read.
-    std::map<const char*, std::optional<QByteArray>> saved;
-    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
-        if (qEnvironmentVariableIsSet(name)) saved[name] = qgetenv(name);
-        else saved[name] = std::nullopt;
-        qputenv(name, QByteArray::fromStdString(data.path().string()));
-    }
-    OpenView open(files.path().string());
-    open.Select("wide.png");
-    QStringList top;
-    std::map<QString, QStringList> submenus;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        for (QAction* a : menu->actions()) {
-            if (a->isSeparator()) continue;
-            top << a->text();
-            if (a->menu())
-                for (QAction* item : a->menu()->actions()) submenus[a->text()] << item->text();
-        }
-        menu->close();
-    });
-    QWidget* port = open.view.List()->CurrentView()->viewport();
-    const QPoint at = open.view.List()->CurrentView()->visualRect(
-        open.view.List()->Model()->index(open.view.List()->FindRowByName("wide.png"), 0)).center();
-    QTest::mousePress(port, Qt::RightButton, {}, at);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
-    QApplication::sendEvent(port, &click);
-    QTest::mouseRelease(port, Qt::RightButton, {}, at);
-    for (const auto& [name, value] : saved) {
-        if (value) qputenv(name, *value);
-        else qunsetenv(name);
-    }
-    EXPECT_FALSE(top.contains(QStringLiteral("Paint")));
-    const auto openWith = std::find_if(submenus.begin(), submenus.end(), [](const auto& s) { return s.second.contains("Paint"); });
-    ASSERT_NE(openWith, submenus.end());
-    EXPECT_EQ(QString(openWith->first).remove('&'), QStringLiteral("Open With"));
-    EXPECT_EQ(openWith->second, QStringList{QStringLiteral("Paint")});
 }
 
 // With the grid shown (as it is by default), a selected row of the details keeps its texts

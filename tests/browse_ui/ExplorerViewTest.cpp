@@ -268,6 +268,70 @@ TEST_F(ExplorerFixture, HiddenFoldersOpenByEnterAndByDoubleClick) {
     EXPECT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == hidden; }));
 }
 
+// A folder made by another program after its parent was shown opens from the list, by Enter and
+// by a double click.
+TEST_F(ExplorerFixture, FoldersMadeElsewhereOpenFromTheList) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    for (const bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter);
+        open.Select("Sub");
+        QTest::keyClick(view.List()->CurrentView(), Qt::Key_Return);
+        ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Sub").string(); }));
+        const std::string made = byEnter ? "cur" : "Another";
+        fs::create_directory(files / made);
+        QTest::keyClick(view.List()->CurrentView(), Qt::Key_Backspace);
+        ASSERT_TRUE(RunSteps(view, [&] {
+            return view.ShownFolder().toStdString() == files.path().string() && view.List()->FindRowByName(made) >= 0;
+        }));
+        QAbstractItemView* list = view.List()->CurrentView();
+        const QPoint at = list->visualRect(view.List()->Model()->index(view.List()->FindRowByName(made), 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        if (byEnter) {
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        }
+        EXPECT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / made).string(); }));
+        EXPECT_EQ(view.Tree()->currentIndex().data().toString(), QString::fromStdString(made));
+        QTest::keyClick(view.List()->CurrentView(), Qt::Key_Backspace);
+        ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == files.path().string(); }));
+    }
+    // The new folders sit among the others in the tree's order.
+    const QModelIndex folder = view.Tree()->currentIndex();
+    QStringList children;
+    for (int row = 0; row < view.Tree()->model()->rowCount(folder); ++row)
+        children << view.Tree()->model()->index(row, 0, folder).data().toString();
+    EXPECT_EQ(children, (QStringList{"Another", "cur", "Sub"}));
+}
+
+// Enter decides by the focused item: a focused folder opens whatever else is selected; with a
+// file focused the folder selected with it is not entered.
+TEST_F(ExplorerFixture, EnterFollowsTheFocusedItem) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    QAbstractItemView* list = view.List()->CurrentView();
+    const auto at = [&](const char* name) {
+        return list->visualRect(view.List()->Model()->index(view.List()->FindRowByName(name), 0)).center();
+    };
+    const QString shownNode = view.Tree()->currentIndex().data().toString();
+    // The folder selected first, the file clicked with Ctrl: the file has the focus.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at("Sub"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at("wide.png"));
+    ASSERT_EQ(view.List()->SelectedRows().size(), 2u);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(view.Tree()->currentIndex().data().toString(), shownNode);
+    EXPECT_EQ(view.ShownFolder().toStdString(), files.path().string());
+
+    // The file first, the folder clicked with Ctrl: the folder opens.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at("wide.png"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at("Sub"));
+    ASSERT_EQ(view.List()->SelectedRows().size(), 2u);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Sub").string(); }));
+}
+
 // The bar between the tree and the list, dragged with the mouse to either edge, stops 50 pixels
 // short of it: neither pane disappears.
 TEST_F(ExplorerFixture, TheSplitterStopsFiftyPixelsFromEitherEdge) {

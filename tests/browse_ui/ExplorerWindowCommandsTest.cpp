@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QRegularExpression>
@@ -28,6 +29,7 @@
 #include "app/VantrelMDI.h"
 #include "browse/ui/SearchDialogs.h"
 #include "cursor/CursorFixtures.h"
+#include "desktop/ExternalEditors.h"
 #include "fullscreen/FullScreenWnd.h"
 #include "platform/CommandRouter.h"
 #include "ui/VtDialog.h"
@@ -237,4 +239,62 @@ TEST_F(FileBrowserWindow, FullScreenRefusesQuickTimePicturesWithItsNotice) {
         EXPECT_FALSE(box.Frame().IsFullScreenViewerOpen());
         EXPECT_TRUE(box.DocsAt(kTplImage).empty());
     }
+}
+
+// Open With names the external editors and starts the one named, from the right-click menu, the
+// menu bar and Ctrl+Enter alike; with none both menus say "(empty)" and Ctrl+Enter starts nothing.
+// A desktop application that opens pictures is no editor of these lists.
+TEST_F(FileBrowserWindow, OpenWithStartsTheEditorItNames) {
+    apptest::RecordedEditors editors;
+    QImage red(4, 4, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString picture = apptest::Q(shown / "red.png");
+    ASSERT_TRUE(red.save(picture, "PNG"));
+    view->RequestRefill();
+    ASSERT_TRUE(browsetest::RunSteps(*view, [&] { return view->List()->FindRowByName("red.png") >= 0; }));
+
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    QAbstractItemView* list = view->List()->CurrentView();
+    const QModelIndex item = list->model()->index(view->List()->FindRowByName("red.png"), 0);
+    const QPoint at = list->visualRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    view->FocusList();
+    // The Open With items of the right-click menu (text, enabled); the first is chosen.
+    const auto rightClickOpenWith = [&] {
+        std::vector<std::pair<QString, bool>> items;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            QAction* first = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->menu() && QString(a->text()).remove('&') == QStringLiteral("Open With"))
+                    for (QAction* editor : a->menu()->actions()) {
+                        items.emplace_back(editor->text(), editor->isEnabled());
+                        if (!first) first = editor;
+                    }
+            menu->close();
+            if (first && first->isEnabled()) first->trigger();
+        });
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &click);
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+        return items;
+    };
+    using Items = std::vector<std::pair<QString, bool>>;
+    EXPECT_EQ(rightClickOpenWith(), (Items{{QStringLiteral("The GIMP...\tCtrl+Enter"), true}}));
+    EXPECT_EQ(editors.gimp.Next(), QStringList{picture});
+
+    using Item = std::pair<QString, bool>;
+    EXPECT_EQ(apptest::MenuItemState(box.Frame(), 50500), Item(QStringLiteral("The GIMP...\tCtrl+Enter"), true));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 50500));
+    EXPECT_EQ(editors.gimp.Next(), QStringList{picture});
+    QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(editors.gimp.Next(), QStringList{picture});
+
+    editors.List(false);
+    EXPECT_EQ(rightClickOpenWith(), (Items{{QStringLiteral("(empty)"), false}}));
+    EXPECT_EQ(apptest::MenuItemState(box.Frame(), 50500), Item(QStringLiteral("(empty)"), false));
+    EXPECT_TRUE(editors.NothingStartsWithoutEditors([&] { QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier); }, picture));
 }

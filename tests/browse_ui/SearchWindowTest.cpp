@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QUrl>
 #include <QElapsedTimer>
 #include <QTest>
@@ -209,6 +211,79 @@ TEST(SearchWindow, CtrlHOpensAnImageSearchInTheDesktopsBrowser) {
     EXPECT_EQ(g_settings.WebSearchEngine, 4);
     EXPECT_EQ(sandbox.prompts.external,
               QStringList{QStringLiteral("https://www.picsearch.com/search.cgi?q=cookies+AND+chocolate")});
+}
+
+// A librarian search's results keep the seven columns of every results window, and Found Items >
+// Display sorts them by the keys it names.
+TEST(SearchWindow, LibrarianResultsKeepTheColumnsAndSortKeysOfResults) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    g_librarianSearch = {};
+    const fs::path cursors = fs::path(orv::ToStdString(g_strLibrarianRoot)) / "Cursors";
+    fs::create_directories(cursors);
+    // Name, type, size and date each give another order.
+    const struct {
+        const char* name;
+        size_t size;
+        int age;
+    } made[] = {{"a_x.png", 100, 2000}, {"b_a.cur", 300, 3000}, {"c_a.ani", 200, 1000}};
+    for (const auto& file : made) {
+        orvtest::WriteText(cursors / file.name, std::string(file.size, 'x'));
+        browsetest::AgeFile(cursors / file.name, file.age);
+        CExplorerElement texts;  // as the librarian leaves its items
+        SetElementPath(texts, (cursors / file.name).string());
+        ASSERT_TRUE(texts.WriteInfoFile());
+    }
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        if (dynamic_cast<CDialFindInLibrarian*>(&dialog)) {
+            auto* name = qobject_cast<QLineEdit*>(dialog.GetDlgItem(5487));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, "a");
+            QTest::mouseClick(static_cast<QAbstractButton*>(dialog.GetDlgItem(IDOK)), Qt::LeftButton);
+        } else if (auto* progress = dynamic_cast<CDialSearching*>(&dialog)) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return progress->State().IsFinished(); }, orvtest::kEventWaitMs));
+            progress->OnTick();
+        }
+    });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(sandbox.Frame(), 32924));
+    SetModalDialogHook({});
+    std::vector<CDocument*> docs = sandbox.DocsAt(kTplSearch);
+    ASSERT_EQ(docs.size(), 1u);
+    auto* view = dynamic_cast<CSearchView*>(docs.front()->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    for (int tick = 0; tick < 12; ++tick) view->IdleStep();
+    ASSERT_EQ(ListNames(*view), (std::vector<std::string>{"a_x.png", "b_a.cur", "c_a.ani"}));
+
+    ASSERT_TRUE(apptest::ChooseMenuCommand(sandbox.Frame(), 33262));  // Details
+    ASSERT_EQ(view->List()->CurrentView(), view->List()->DetailsView());
+    const CExplorerListModel* model = view->List()->Model();
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(headers, (QStringList{"Name", "Ext", "Size", "Modified", "Properties", "Type", "Location"}));
+    const int row = view->List()->FindRowByName("b_a.cur");
+    EXPECT_EQ(model->index(row, 1).data().toString(), QStringLiteral("CUR"));
+    EXPECT_EQ(model->index(row, 6).data().toString(), QStringLiteral("Cursors"));
+
+    const auto order = [&] {
+        std::vector<std::string> names;
+        for (int r = 0; r < model->rowCount(); ++r) names.push_back(model->Element(r)->m_strName);
+        return names;
+    };
+    const struct {
+        int command;
+        std::vector<std::string> names;
+    } sorts[] = {
+        {33197, {"c_a.ani", "b_a.cur", "a_x.png"}},  // Sort by Type
+        {33201, {"a_x.png", "c_a.ani", "b_a.cur"}},  // Sort by Size
+        {33195, {"b_a.cur", "a_x.png", "c_a.ani"}},  // Sort by Date
+        {33199, {"a_x.png", "b_a.cur", "c_a.ani"}},  // Sort by Name
+    };
+    for (const auto& sort : sorts) {
+        SCOPED_TRACE(sort.command);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(sandbox.Frame(), sort.command));
+        EXPECT_EQ(order(), sort.names);
+    }
 }
 
 TEST(SearchWindow, DeletedFilesLeaveTheListAndSortingIsNotStored) {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QAbstractButton>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -382,4 +383,33 @@ TEST_F(LibrarianMenus, OpenKeysAndOpenItemWithFromTheMainWindow) {
     EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 50550));
     EXPECT_TRUE(box.Frame().IsLibrarianVisible());
     g_astrEditorNames = names;
+}
+
+// Librarian > Open Item With names the external editors and starts the one named; Ctrl+Enter
+// starts the first; with none the menu says "(empty)" and Ctrl+Enter starts nothing. A desktop
+// application that opens pictures is no editor of these lists.
+TEST_F(LibrarianMenus, OpenItemWithStartsTheEditorItNames) {
+    apptest::RecordedEditors editors;
+    QImage red(4, 4, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString picture = folder + "/red.png";
+    ASSERT_TRUE(red.save(picture, "PNG"));
+    Show(folder);
+    QApplication::setActiveWindow(&box.Frame());
+    QAbstractItemView* view = bar->FileList()->CurrentView();
+    const int row = bar->FileList()->FindRowByName("red.png");
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(bar->FileList()->Model()->index(row, 0)).center());
+    view->setFocus();
+
+    using Item = std::pair<QString, bool>;
+    EXPECT_EQ(apptest::MenuItemState(box.Frame(), 50550), Item(QStringLiteral("The GIMP...\tCtrl+Enter"), true));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 50550));
+    EXPECT_EQ(editors.gimp.Next(), QStringList{picture});
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(editors.gimp.Next(), QStringList{picture});
+
+    editors.List(false);
+    EXPECT_EQ(apptest::MenuItemState(box.Frame(), 50550), Item(QStringLiteral("(empty)"), false));
+    EXPECT_TRUE(editors.NothingStartsWithoutEditors([&] { QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier); }, picture));
 }

@@ -51,10 +51,13 @@ void CExplorerView::OnOpenItem() {
     CountSelection();
     const std::vector<const CExplorerElement*> items = SelectedElements(true);
     if (items.empty()) return;
-    // A folder (or the parent item) is entered; files open as documents.
+    // The focused item decides: a folder (or the parent item) is entered, whatever else is
+    // selected; otherwise the selected files open as documents.
+    const QModelIndex focused = m_wndList->SelectionModel()->currentIndex();
+    const CExplorerElement* current = focused.isValid() ? m_wndList->Model()->Element(focused.row()) : nullptr;
+    if (current && (current->IsFolder() || current->IsParentItem())) return OnListItemOpened(*current);
     for (const CExplorerElement* e : items)
-        if (e->IsFolder() || e->IsParentItem()) return OnListItemOpened(*e);
-    for (const CExplorerElement* e : items) OnListItemOpened(*e);
+        if (e->IsFile()) OnListItemOpened(*e);
 }
 
 void CExplorerView::AddDisplayCommands() {

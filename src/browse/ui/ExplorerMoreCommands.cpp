@@ -23,13 +23,14 @@
 #include "app/MainFrame.h"
 #include "bars/MenuResource.h"
 #include "app/OrvanetApp.h"
+#include "app/OwnerDrawMenu.h"
 #include "app/VantrelMDI.h"
 #include "browse/ExplorerFileOps.h"
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/FileOperationRunner.h"
-#include "browse/ui/ImageEditors.h"
 #include "browse/ui/NewFromSelection.h"
 #include "browse/ui/SearchDialogs.h"
+#include "desktop/ExternalEditors.h"
 #include "librarian/dialogs/RenameFilesDialog.h"
 #include "librarian/dialogs/SelectionDialogs.h"
 #include "platform/QtConvert.h"
@@ -120,21 +121,18 @@ void ShowViewPopup(CView& view, int menuId, int popup, const QPoint& global, int
         const int id = action->property("commandId").toInt();
         if (id == defaultId) menu.setDefaultAction(action);
         if (id != CMD_OPEN_WITH_FIRST) continue;
-        // Open With lists the image editors found on this system, in place of its "(None)".
+        // Open With lists the external editors, as the menu bar's Open With does.
         QMenu* owner = nullptr;
         for (QObject* holder : action->associatedObjects())
             if ((owner = qobject_cast<QMenu*>(holder))) break;
-        const std::vector<ImageEditor>& editors = GetImageEditors();
-        if (!owner || editors.empty()) continue;
+        if (!owner) continue;
         const bool enabled = action->isEnabled();
-        for (size_t i = 0; i < editors.size(); ++i) {
-            auto* item = new QAction(MenuItemName(editors[i].name), owner);
+        FillEditorMenu(owner, CMD_OPEN_WITH_FIRST, [&view, &menu, enabled](int editorId, const QString& text) {
+            auto* item = new QAction(text, &menu);
             item->setEnabled(enabled);
-            const int editorId = CMD_OPEN_WITH_FIRST + static_cast<int>(i);
             QObject::connect(item, &QAction::triggered, &view, [&view, editorId] { view.onCommand(editorId); });
-            owner->insertAction(action, item);
-        }
-        owner->removeAction(action);
+            return item;
+        });
     }
     // Left-aligned in the screen's left half, right-aligned in the other.
     QPoint at = global;
@@ -321,20 +319,22 @@ void CExplorerView::OnCopyPathname() {
     if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
-void CExplorerView::OnOpenWith(int index) {
-    const std::vector<ImageEditor>& editors = GetImageEditors();
-    const std::vector<const CExplorerElement*> items = SelectedElements(false);
-    if (m_nActivePane != 1 || items.empty() || index < 0 || index >= static_cast<int>(editors.size())) return;
-    const CExplorerElement* e = items.front();
-    if (!e->IsFile()) return;
-    if (!IsImageFile(e->m_strPath)) {
+void OpenInExternalEditor(const CExplorerElement& item, int index) {
+    if (!item.IsFile() || index < 0 || index >= g_astrEditorPaths.size()) return;
+    if (!IsImageFile(item.m_strPath)) {
         AppMessageBoxId(55989, MB_ICONHAND);
         return;
     }
-    if (!StartImageEditor(editors[static_cast<size_t>(index)], orv::ToQString(e->m_strPath))) {
+    // The program and the file go as separate arguments, never through a shell.
+    if (!StartExternalEditor(index, orv::ToQString(item.m_strPath))) {
         QApplication::beep();
         AppMessageBoxId(55225, MB_ICONHAND);
     }
+}
+
+void CExplorerView::OnOpenWith(int index) {
+    const std::vector<const CExplorerElement*> items = SelectedElements(false);
+    if (m_nActivePane == 1 && !items.empty()) OpenInExternalEditor(*items.front(), index);
 }
 
 bool LibrarianTakesFiles() {

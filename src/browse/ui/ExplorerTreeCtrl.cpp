@@ -105,6 +105,25 @@ void CExplorerTreeCtrl::Populate(QStandardItem* item) {
     for (const QString& name : names) AddFolderItem(item, name, path == QStringLiteral("/") ? '/' + name : path + '/' + name);
 }
 
+QStandardItem* CExplorerTreeCtrl::ChildFolder(QStandardItem* item, const QString& name) {
+    Populate(item);
+    for (int r = 0; r < item->rowCount(); ++r)
+        if (item->child(r)->text() == name) return item->child(r);
+    // Made by another program since the item was filled: it joins the children in their order.
+    const QString folder = item->data(PathRole).toString();
+    if (name.isEmpty() || !QDir(folder).entryList(kFolderFilter, QDir::NoSort).contains(name)) return nullptr;
+    int row = 0;
+    while (row < item->rowCount()) {
+        const QString other = item->child(row)->text();
+        const int c = other.compare(name, Qt::CaseInsensitive);
+        if (c > 0 || (c == 0 && other > name)) break;
+        ++row;
+    }
+    QStandardItem* child = AddFolderItem(item, name, folder == QStringLiteral("/") ? '/' + name : folder + '/' + name);
+    item->insertRow(row, item->takeRow(child->row()));
+    return child;
+}
+
 bool CExplorerTreeCtrl::SelectPath(const QString& folder0) {
     QString folder = QDir::cleanPath(folder0);
     QStandardItem* best = nullptr;
@@ -119,10 +138,7 @@ bool CExplorerTreeCtrl::SelectPath(const QString& folder0) {
     const QString root = best->data(PathRole).toString();
     const QString rest = folder.mid(root.size());
     for (const QString& name : rest.split('/', Qt::SkipEmptyParts)) {
-        Populate(item);
-        QStandardItem* next = nullptr;
-        for (int r = 0; r < item->rowCount() && !next; ++r)
-            if (item->child(r)->text() == name) next = item->child(r);
+        QStandardItem* next = ChildFolder(item, name);
         if (!next) break;  // a vanished folder: stop at its parent
         setExpanded(item->index(), true);
         item = next;

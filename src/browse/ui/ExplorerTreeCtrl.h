@@ -69,6 +69,8 @@ protected:
 
 private:
     void Populate(QStandardItem* item);
+    // The child of a filled item by its folder name; null when no such folder exists.
+    QStandardItem* ChildFolder(QStandardItem* item, const QString& name);
     QStandardItem* AddFolderItem(QStandardItem* parent, const QString& name, const QString& path);
 
     void EndNewFolder();

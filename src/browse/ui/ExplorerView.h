@@ -218,6 +218,11 @@ bool LibrarianTakesFiles();
 // (the drop hand-over at its caret), else `copyToFolder` with the librarian's current folder.
 void AddListFilesToLibrarian(CExplorerListCtrl& list, const std::function<void(const std::string& folder)>& copyToFolder);
 
+// Open With of a list's first selected item: external editor `index` starts on it when it is a
+// picture (55989 when it is none, 55225 with a beep when the editor does not start); nothing when
+// it is no file or no editor has that index.
+void OpenInExternalEditor(const CExplorerElement& item, int index);
+
 // A pop-up of a menu resource ("_popupN_") at a screen point, its items enabled and checked by
 // the view's update handlers and sent to the view; `defaultId` is shown bold.
 void ShowViewPopup(CView& view, int menuId, int popup, const QPoint& global, int defaultId = 0);

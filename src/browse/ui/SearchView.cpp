@@ -248,8 +248,9 @@ bool CSearchView::OnIdle() {
         std::vector<std::string> paths;
         if (auto* doc = dynamic_cast<CSearchDoc*>(GetDocument())) paths = doc->TakeFoundFiles();
         m_wndList->setUpdatesEnabled(false);
-        // Librarian results read their items' information files (the tips show the description).
-        m_wndList->m_fill.librarian = !IsComputerResults();
+        // Librarian results read their items' information files (the tips show the description);
+        // their columns stay those of every results window.
+        m_wndList->m_fill.itemTexts = !IsComputerResults();
         m_wndList->FillFromFileList(&paths);
         m_wndList->Resort();
         if (m_wndList->Model()->rowCount() > 0) m_wndList->SelectRow(0, true);
