@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/CommandRouter.h"
+#include "platform/DialogGuard.h"
 #include "ui/FilteredCast.h"
 
 namespace {
@@ -115,7 +116,7 @@ bool CFrameKeys::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || m_bProbing) return false;
     auto* widget = FilteredCast<QWidget>(watched);
-    if (!widget || widget->window() != m_pFrame) return false;
+    if (!widget || widget->window() != m_pFrame || IsBeneathRunningDialog(widget)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const QKeyCombination combination = KeyOf(*key);
     if (type == QEvent::KeyPress) {

@@ -122,11 +122,16 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
     env.bar = [this] { return m_pLibrarianBar; };
     env.barVisible = [this] { return IsLibrarianVisible(); };
     env.showBar = [this](bool show) { ShowLibrarian(show); };
-    env.focus = [this] { return m_focusProvider ? m_focusProvider() : QApplication::focusWidget(); };
+    env.focus = [this] { return UserFocus(); };
     env.recentEdit = [this]() -> QWidget* { return m_pRecentBox ? m_pRecentBox->lineEdit() : nullptr; };
     env.router = &m_router;
     env.afterToggle = [this] { ReorganizeDesktop(); };
     m_pFrameRouter = std::make_unique<CFrameRouter>(std::move(env));
+    // A menu takes the keyboard focus when it is worked from the keyboard; the place the user left
+    // is kept for the states shown meanwhile.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (IsMenuFocus(now) && !IsMenuFocus(old)) m_pFocusBeforeMenu = old;
+    });
     m_pColorModel = StartColorBarModel(g_szDataFolder);
     // Every "More Colors..." and colour button opens the program's Color Picker.
     InstallColorPickerDialog();
@@ -584,8 +589,18 @@ bool CMainFrame::hasCommandHandler(int id) const {
     return CCmdTarget::hasCommandHandler(id);
 }
 
+bool CMainFrame::IsMenuFocus(const QWidget* widget) {
+    return widget && (widget->window()->windowType() == Qt::Popup || qobject_cast<const QMenuBar*>(widget));
+}
+
+QWidget* CMainFrame::UserFocus() const {
+    if (m_focusProvider) return m_focusProvider();
+    QWidget* focus = QApplication::focusWidget();
+    return IsMenuFocus(focus) ? m_pFocusBeforeMenu.data() : focus;
+}
+
 void CMainFrame::OnAppCommand(int command) {
-    QWidget* focus = m_focusProvider ? m_focusProvider() : QApplication::focusWidget();
+    QWidget* focus = UserFocus();
     const bool inBar = m_pLibrarianBar && IsLibrarianVisible() && focus &&
                        (focus == m_pLibrarianBar->ThumbnailList() || focus == m_pLibrarianBar->FolderTree());
     switch (command) {
@@ -667,7 +682,7 @@ void CMainFrame::UpdateUiOnTimer() {
 }
 
 void CMainFrame::UpdateStatusForFocus(unsigned tick) {
-    QWidget* focus = m_focusProvider ? m_focusProvider() : QApplication::focusWidget();
+    QWidget* focus = UserFocus();
     if (m_pLibrarianBar && IsLibrarianVisible() && focus &&
         (focus == m_pLibrarianBar->ThumbnailList() || focus == m_pLibrarianBar->FolderTree() ||
          focus == m_pLibrarianBar->CursorList())) {

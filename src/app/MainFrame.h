@@ -147,7 +147,9 @@ public:
     CFrameRouter& FrameRouter() { return *m_pFrameRouter; }
     // The keyboard's browser keys: 1 back, 2 forward, 3 refresh.
     void OnAppCommand(int command);
-    // The focus as the routing rules see it (tests replace it).
+    // The focus as the routing rules, the menu states and the status bar see it: the widget the
+    // user left, also while an open menu or the menu bar has the keyboard (tests replace it).
+    QWidget* UserFocus() const;
     void SetFocusProvider(std::function<QWidget*()> focus) { m_focusProvider = std::move(focus); }
 
     // ----- bars and documents
@@ -259,6 +261,8 @@ private:
     std::unique_ptr<CCommandActions> m_pActions;
     std::unique_ptr<CFrameRouter> m_pFrameRouter;
     std::function<QWidget*()> m_focusProvider;
+    static bool IsMenuFocus(const QWidget* widget);
+    QPointer<QWidget> m_pFocusBeforeMenu;  // where the focus was when a menu took it
     Clock m_clock;
     CHeartbeatSchedule m_heartbeat;
     CTempCacheTrimmer m_cacheTrimmer;

@@ -16,6 +16,7 @@
 
 #include "bars/MenuResource.h"
 #include "platform/CommandRouter.h"
+#include "platform/DialogGuard.h"
 #include "ui/FilteredCast.h"
 #include "ui/ScreenInfo.h"
 
@@ -236,7 +237,7 @@ void CMenuBar::SetTracking(int state, int hot) {
 
 void CMenuBar::TrackPopup(int index) {
     QAction* a = ButtonAction(index);
-    if (!a || !a->menu()) return;
+    if (!a || !a->menu() || IsBeneathRunningDialog(this)) return;
     if (m_nTracking == kTrackNone) m_pFocusBefore = QApplication::focusWidget();
     m_bEscapePressed = false;
     SetTracking(kTrackPopup, index);
@@ -383,7 +384,7 @@ bool CMenuBar::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseButtonPress && m_pOpenMenu && (widget == m_pOpenMenu || widget == this) &&
         ClosesOpenMenu(static_cast<QMouseEvent*>(event)))
         return true;
-    if (widget->window() != m_pFrame || !isVisible()) return false;
+    if (widget->window() != m_pFrame || !isVisible() || IsBeneathRunningDialog(widget)) return false;
     if (type == QEvent::MouseButtonPress) {
         m_bMenuKeyDown = false;  // Alt with a click is no menu key
         if (m_nTracking == kTrackButton && widget != this) SetTracking(kTrackNone, -1);

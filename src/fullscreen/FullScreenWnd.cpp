@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "settings/AppSettings.h"
+#include "platform/DialogGuard.h"
 #include "platform/QtConvert.h"
 #include "image/ImageFileReaders.h"
 #include "ui/AppDialogs.h"
@@ -72,6 +73,7 @@ CFullScreenWnd::CFullScreenWnd(const QRect& source)
                  !(source.left() == 0 && source.top() == 0 && source.right() == 0 && source.bottom() == 0);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    KeepAliveInNestedLoops(this);
     setMouseTracking(true);
 }
 

@@ -4,6 +4,8 @@
 #include <QActionGroup>
 #include <QVariant>
 
+#include "platform/DialogGuard.h"
+
 CCommandRouter::CCommandRouter(QObject* parent) : QObject(parent) {}
 
 void CCommandRouter::setRoute(Route route) { m_route = std::move(route); }
@@ -49,6 +51,7 @@ void CCommandRouter::bindAction(QAction* action) {
         if (bound == action) return;
     m_actions.append(action);
     connect(action, &QAction::triggered, this, [this, action] {
+        if (IsActionBeneathRunningDialog(action)) return;
         // The id is read at trigger time so that an action may be re-targeted.
         routeCommand(action->property(kCommandIdProperty).toInt());
     });

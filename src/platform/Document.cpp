@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "platform/CommandIds.h"
+#include "platform/DialogGuard.h"
 #include "platform/DocTemplate.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
@@ -17,6 +18,8 @@ std::function<void(const QString&)> g_recentFileHook;
 }
 
 CDocument::CDocument() {
+    // Code of its own that runs a dialog may still hold it when a nested command closes it.
+    KeepAliveInNestedLoops(this);
     addCommand(ID_FILE_CLOSE, [this] {
         if (SaveModified()) OnCloseDocument();
     });

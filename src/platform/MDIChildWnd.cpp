@@ -1,14 +1,23 @@
 #include "platform/MDIChildWnd.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QStyle>
 
 #include <algorithm>
 
+#include "platform/DialogGuard.h"
 #include "platform/Document.h"
 #include "platform/View.h"
 
-CMDIChildWnd::CMDIChildWnd(QWidget* parent) : QMdiSubWindow(parent) { setAttribute(Qt::WA_DeleteOnClose); }
+CMDIChildWnd::CMDIChildWnd(QWidget* parent) : QMdiSubWindow(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Closed while a dialog of its own runs, the window leaves the area at once and is deleted
+    // once the dialog has returned.
+    KeepAliveInNestedLoops(this, [this] {
+        if (mdiArea()) mdiArea()->removeSubWindow(this);
+    });
+}
 
 // The view leaves its document while this frame is still whole (the document may close).
 CMDIChildWnd::~CMDIChildWnd() {

@@ -1,5 +1,6 @@
 #include "ui/VtPropertySheet.h"
 
+#include "platform/DialogGuard.h"
 #include "platform/core/StringTable.h"
 #include "ui/ContextHelpMenu.h"
 #include "ui/DialogKeys.h"
@@ -429,7 +430,9 @@ bool CVtPropertySheet::PreTranslateMessage(QWidget* focus, QKeyEvent* event) {
 
 // ---------------------------------------------------------------- modeless sheet
 
-CVtModelessPropertySheet::CVtModelessPropertySheet(QWidget* parent) : CVtPropertySheet(55685u, parent, 0) {}
+CVtModelessPropertySheet::CVtModelessPropertySheet(QWidget* parent) : CVtPropertySheet(55685u, parent, 0) {
+    KeepAliveInNestedLoops(this);
+}
 
 bool CVtModelessPropertySheet::CreateModeless() {
     Create();

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
+
+#include <set>
 
 #include "AppTestSupport.h"
 #include "app/LibrarianBarBase.h"
 #include "app/ShellView.h"
+#include "bars/MenuBar.h"
+#include "bars/StatusLayouts.h"
 #include "platform/CmdUI.h"
 #include "platform/ProfileStore.h"
 
@@ -16,6 +23,7 @@ using apptest::AppSandbox;
 namespace {
 
 QStringList g_log;
+std::set<int> g_barDisabled;  // the bar's update handlers that disable their item
 
 // A librarian bar that records what reaches it.
 class FakeLibrarian : public CLibrarianBarBase {
@@ -29,7 +37,7 @@ public:
             return true;
         });
         // The bar enables what it has, except the Open With commands of an empty selection.
-        addUpdateRange(32700, 50599, [](CCmdUI& ui) { ui.Enable(ui.m_nID < 50500); });
+        addUpdateRange(32700, 50599, [](CCmdUI& ui) { ui.Enable(ui.m_nID < 50500 && !g_barDisabled.count(ui.m_nID)); });
     }
     QWidget* ThumbnailList() const override { return list; }
     QWidget* FolderTree() const override { return tree; }
@@ -41,12 +49,13 @@ public:
 
 class RoutedDoc : public CDocument {};
 
-// A document view that knows the view-level commands Delete (enabled), Copy (no update handler:
-// enabled by its command handler) and Open With.
+// A document view that knows the view-level commands Delete (enabled), Copy, Cut, Paste, Print,
+// Print Preview (no update handlers: enabled by their command handlers) and Open With.
 class RoutedView : public CView, public CShellView {
 public:
     RoutedView() {
-        for (const int id : {32841, 32833, 32836, 50610}) addCommand(id, [id] { g_log << QStringLiteral("view:%1").arg(id); });
+        for (const int id : {32841, 32833, 32836, 33065, 32900, 57609, 50610})
+            addCommand(id, [id] { g_log << QStringLiteral("view:%1").arg(id); });
         addUpdate(32841, [](CCmdUI& ui) { ui.Enable(true); });
     }
     ShellViewKind GetShellViewKind() const override { return ShellViewKind::cursorLibrary; }
@@ -69,11 +78,13 @@ protected:
         view = doc->GetFirstView();
         box.Frame().SetFocusProvider([this] { return focus; });
         g_log.clear();
+        g_barDisabled.clear();
     }
     void TearDown() override {
         box.Stop();
         RegisterLibrarianBar({});
         RegisterDocumentKind(kTplCursorLibrary, {});
+        RegisterDocumentKind(kTplStaticCursor, {});
     }
     QWidget* FocusOf(const QString& where) {
         if (where == "L") return bar->list;
@@ -189,4 +200,55 @@ TEST_F(RoutingTest, EditFieldAndLibrarianToggle) {
     CCmdUI ui(33254);
     box.Frame().Router().updateCommand(ui);
     EXPECT_EQ(ui.m_nCheck, 1);
+}
+
+// A menu worked from the keyboard takes the keyboard focus while it is open; the states it shows
+// (brought up to date by the heartbeat meanwhile) are those of the place the user left: with the
+// focus in the librarian's folder tree, the bar's answers, not the cursor window's.
+TEST_F(RoutingTest, MenuStatesFollowTheFocusTheUserLeft) {
+    RegisterDocumentKind(kTplStaticCursor, {[] { return new RoutedDoc; }, [] { return new RoutedView; }, {}});
+    ASSERT_NE(box.app->OpenTemplate(kTplStaticCursor), nullptr);
+    box.Frame().SetFocusProvider({});
+    box.Frame().ShowLibrarian(true);
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    // The bar has nothing to print, copy, cut or paste.
+    g_barDisabled = {32912, 32834, 32837, 33066};
+    QTest::mouseClick(bar->tree->viewport(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), bar->tree);
+    box.Frame().StartTimer();
+
+    struct Case {
+        int id;
+        const char* item;
+        Qt::Key menu;  // the letter of its menu on the bar
+    };
+    // Every one of them enabled in the cursor window; each disabled with the focus in the tree.
+    const Case cases[] = {{32913, "File > Print", Qt::Key_F},
+                          {32915, "File > Print Preview", Qt::Key_F},
+                          {32838, "Edit > Cut", Qt::Key_E},
+                          {32835, "Edit > Copy", Qt::Key_E},
+                          {33067, "Edit > Paste", Qt::Key_E}};
+    for (const Case& c : cases) {
+        QTest::keyClick(QApplication::focusWidget(), c.menu, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << c.item;
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->property(CCommandRouter::kCommandIdProperty).toInt() == c.id) item = a;
+        ASSERT_NE(item, nullptr) << c.item;
+        EXPECT_NE(QApplication::focusWidget(), bar->tree) << "the open menu has the keyboard";
+        QTest::qWait(400);  // heartbeat passes over the commands
+        EXPECT_FALSE(item->isEnabled()) << c.item;
+        EXPECT_EQ(box.Frame().StatusLayout(), kStatusLibrarianPreview) << c.item;
+        // Escape closes the menu, the second one leaves the menu bar.
+        CMenuBar* menuBar = box.Frame().MenuBar();
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menuBar->TrackingState() == CMenuBar::kTrackButton; })) << c.item;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_EQ(menuBar->TrackingState(), CMenuBar::kTrackNone) << c.item;
+        ASSERT_EQ(QApplication::focusWidget(), bar->tree) << c.item;
+    }
+    box.Frame().StopTimer();
 }

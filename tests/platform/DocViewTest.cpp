@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
 
 #include "common/TestSupport.h"
 #include "platform/CommandIds.h"
@@ -204,3 +207,34 @@ TEST_F(DocViewTest, TearingDownWithDocumentsOpenIsSafe) {
 }
 
 }  // namespace
+
+// A command run while a dialog of the view is up closes its document (the dialog's own event loop
+// goes on): the window leaves the area at once, and it is deleted, with the view that still runs
+// the dialog, only once the dialog has returned.
+TEST_F(DocViewTest, WindowClosedWhileItsDialogRunsIsDeletedAfterTheDialog) {
+    auto* doc = static_cast<TextDoc*>(m_tmpl->OpenDocumentFile(QString()));
+    ASSERT_TRUE(doc);
+    TextView* view = ActiveView();
+    ASSERT_TRUE(view);
+    QPointer<CMDIChildWnd> frame = view->GetParentFrame();
+    QPointer<CDocument> kept = doc;
+    bool keptInside = false, leftTheArea = false, keptAfter = false;
+    {
+        // What the view's code runs: a dialog of its own, gone when that code returns.
+        QDialog dialog(view);
+        QTimer::singleShot(0, &dialog, [&] {
+            frame->close();
+            QCoreApplication::processEvents();
+            FlushDeletes();
+            keptInside = frame && kept;
+            leftTheArea = !m_area.subWindowList().contains(frame.data());
+            dialog.reject();
+        });
+        dialog.exec();
+        keptAfter = !frame.isNull();
+    }
+    EXPECT_TRUE(keptInside) << "deleted under the running dialog";
+    EXPECT_TRUE(leftTheArea);
+    EXPECT_TRUE(keptAfter) << "the view's code goes on after the dialog";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame && !kept; }));
+}
