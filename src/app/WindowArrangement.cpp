@@ -199,6 +199,11 @@ int CountModifiedLinkedWindows(QMdiArea* area, const QWidget* container) {
     return count;
 }
 
+void UpdateLinkedWindowTitles(QMdiArea* area, const QWidget* container) {
+    for (CMDIChildWnd* frame : ChildFramesInOrder(area))
+        if (frame != container && LinkedView(frame, container)) frame->OnUpdateFrameTitle();
+}
+
 void WriteBackLinkedWindows(QMdiArea* area, const QWidget* container) {
     for (CMDIChildWnd* frame : ChildFramesInOrder(area))
         if (CShellView* view = LinkedView(frame, container); view && view->IsModified()) view->SaveToSource();

@@ -59,6 +59,8 @@ void PlaceFrameInGrid(CView* view, bool activate);
 // when `write` is set or dropping them otherwise.
 int CountModifiedLinkedWindows(QMdiArea* area, const QWidget* container);
 void CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write);
+// Their captions, which name the container, set anew.
+void UpdateLinkedWindowTitles(QMdiArea* area, const QWidget* container);
 // The edited ones among them write their changes back and stay open.
 void WriteBackLinkedWindows(QMdiArea* area, const QWidget* container);
 

@@ -18,6 +18,7 @@
 #include "image/Cdib.h"
 #include "library/CursorLibrary.h"
 #include "platform/CmdUI.h"
+#include "platform/CommandIds.h"
 #include "platform/QtConvert.h"
 #include <QFile>
 
@@ -164,6 +165,23 @@ TEST_F(LinkedCursorWindowTest, CancelOnTheLibraryQuestionClosesNothing) {
 
     library->SetModified(false);
     for (CDocument* doc : box.DocsAt(kTplStaticCursor)) doc->SetModifiedFlag(false);
+}
+
+// The caption of a linked cursor window names its library as the library's own caption does:
+// after the library's Save As, under its new name.
+TEST_F(LinkedCursorWindowTest, LinkedCaptionFollowsTheLibrarysSaveAs) {
+    box.Frame().show();
+    OpenRow(1, true);
+    CCursorView* cursor = ActiveCursorView();
+    ASSERT_NE(cursor, nullptr);
+    CMDIChildWnd* frame = cursor->GetParentFrame();
+    EXPECT_TRUE(frame->windowTitle().contains("(embedded in \"linked.cul\")")) << frame->windowTitle().toStdString();
+    const QString saved = apptest::Q(box.dir / "lib1.cul");
+    box.libPrompts.saveNames = {saved};
+    Area()->setActiveSubWindow(library->GetParentFrame());
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), ID_FILE_SAVE_AS));
+    ASSERT_EQ(library->GetDocument()->GetPathName(), saved);
+    EXPECT_TRUE(frame->windowTitle().contains("(embedded in \"lib1.cul\")")) << frame->windowTitle().toStdString();
 }
 
 TEST_F(LinkedCursorWindowTest, OpenAsNewIsNotLinked) {
