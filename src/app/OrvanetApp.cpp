@@ -221,6 +221,8 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     g_bSplashShown = false;
 
     m_pMdiArea = new QMdiArea;
+    // A closed window hands the activation to the one used before it.
+    m_pMdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     m_pDocManager = std::make_unique<CDocManager>(m_pMdiArea);
     SetHelpTopicHandler(OpenHelpTopicPage);  // "HELP|" links of the dialogs
     SetFileLocationFilter([] { return BuildOpenFileFilter(); });  // "Load Error" Browse
