@@ -221,6 +221,8 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     g_bSplashShown = false;
 
     m_pMdiArea = new QMdiArea;
+    // A closed window hands the activation to the one used before it.
+    m_pMdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     m_pDocManager = std::make_unique<CDocManager>(m_pMdiArea);
     SetHelpTopicHandler(OpenHelpTopicPage);  // "HELP|" links of the dialogs
     SetFileLocationFilter([] { return BuildOpenFileFilter(); });  // "Load Error" Browse
@@ -517,8 +519,9 @@ bool COrvanetApp::SaveAllModifiedForExit() { return !m_pDocManager || AskEveryDo
 
 bool COrvanetApp::AskEveryDocument() {
     // Each document answers as its own close does; the ones with a file first, then the new
-    // ones. A question may close other windows (a library closes its cursor windows), so the
-    // next document is looked up afresh after each.
+    // ones. No window closes before the last answer: a library's cursor windows close as
+    // answered only then, and a Cancel anywhere leaves them open with their edits.
+    CLinkedWindowsCloseLater closeLater;
     std::set<const CDocument*> asked;
     for (const bool withFile : {true, false}) {
         for (;;) {
@@ -534,6 +537,7 @@ bool COrvanetApp::AskEveryDocument() {
             if (!doc->SaveModified()) return false;
         }
     }
+    closeLater.Commit();
     return true;
 }
 

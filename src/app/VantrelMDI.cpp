@@ -15,6 +15,7 @@
 #include "bars/CommandActions.h"
 #include "app/MainFrame.h"
 #include "app/ShellView.h"
+#include "app/WindowArrangement.h"
 #include "platform/Document.h"
 #include "platform/QtConvert.h"
 #include "platform/View.h"
@@ -149,6 +150,11 @@ QString CVantrelMDI::BaseTitle() const {
     if (!doc) return {};
     const int n = WindowNumber();
     return n > 0 ? QStringLiteral("%1:%2").arg(doc->GetTitle()).arg(n) : doc->GetTitle();
+}
+
+void CVantrelMDI::OnUpdateFrameTitle() {
+    UpdateTitle();
+    if (CView* view = GetActiveView()) UpdateLinkedWindowTitles(mdiArea(), view);
 }
 
 void CVantrelMDI::UpdateTitle() {

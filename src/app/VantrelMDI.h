@@ -32,7 +32,8 @@ public:
     // Sets the window text (the base: the document's title, with ":n" when the document has
     // several frames).
     virtual void UpdateTitle();
-    void OnUpdateFrameTitle() override { UpdateTitle(); }
+    // The captions of the cursor windows linked to this window name it: they follow too.
+    void OnUpdateFrameTitle() override;
 
     // Shows the frame the first time: hidden while g_bPrintOnlyFrame is set, maximised once when
     // MaximizeOnOpen is set, else normally; then makes it the active document window.

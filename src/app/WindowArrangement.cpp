@@ -199,12 +199,37 @@ int CountModifiedLinkedWindows(QMdiArea* area, const QWidget* container) {
     return count;
 }
 
+void UpdateLinkedWindowTitles(QMdiArea* area, const QWidget* container) {
+    for (CMDIChildWnd* frame : ChildFramesInOrder(area))
+        if (frame != container && LinkedView(frame, container)) frame->OnUpdateFrameTitle();
+}
+
 void WriteBackLinkedWindows(QMdiArea* area, const QWidget* container) {
     for (CMDIChildWnd* frame : ChildFramesInOrder(area))
         if (CShellView* view = LinkedView(frame, container); view && view->IsModified()) view->SaveToSource();
 }
 
+namespace {
+CLinkedWindowsCloseLater* g_pCloseLater = nullptr;
+}
+
+CLinkedWindowsCloseLater::CLinkedWindowsCloseLater() : m_pOuter(g_pCloseLater) { g_pCloseLater = this; }
+
+CLinkedWindowsCloseLater::~CLinkedWindowsCloseLater() { g_pCloseLater = m_pOuter; }
+
+void CLinkedWindowsCloseLater::Commit() {
+    g_pCloseLater = m_pOuter;
+    const std::vector<Pending> pending = std::move(m_pending);
+    m_pending.clear();
+    for (const Pending& p : pending)
+        if (p.area && p.container) CloseLinkedWindows(p.area, p.container, p.write);
+}
+
 void CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write) {
+    if (g_pCloseLater) {
+        g_pCloseLater->m_pending.push_back({area, const_cast<QWidget*>(container), write});
+        return;
+    }
     // A closed window may leave the list only later, and closing one can close or reorder
     // others: search again after each close, passing over the windows already asked.
     std::vector<const CMDIChildWnd*> done;

@@ -4,6 +4,8 @@
 // always visited from the active one down the stacking order; a child without an active view
 // is skipped everywhere.
 
+#include <QPointer>
+
 #include <vector>
 
 #include "platform/core/Rect.h"
@@ -57,5 +59,29 @@ void PlaceFrameInGrid(CView* view, bool activate);
 // when `write` is set or dropping them otherwise.
 int CountModifiedLinkedWindows(QMdiArea* area, const QWidget* container);
 void CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write);
+// Their captions, which name the container, set anew.
+void UpdateLinkedWindowTitles(QMdiArea* area, const QWidget* container);
 // The edited ones among them write their changes back and stay open.
 void WriteBackLinkedWindows(QMdiArea* area, const QWidget* container);
+
+// Closing several documents asks every question before any window closes: while one of these
+// lives, CloseLinkedWindows only notes what it would close. Commit closes the noted windows as
+// answered; without it (a later Cancel) they all stay open, their edits kept.
+class CLinkedWindowsCloseLater {
+public:
+    CLinkedWindowsCloseLater();
+    ~CLinkedWindowsCloseLater();
+    CLinkedWindowsCloseLater(const CLinkedWindowsCloseLater&) = delete;
+    CLinkedWindowsCloseLater& operator=(const CLinkedWindowsCloseLater&) = delete;
+    void Commit();
+
+private:
+    friend void CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write);
+    struct Pending {
+        QPointer<QMdiArea> area;
+        QPointer<QWidget> container;
+        bool write;
+    };
+    std::vector<Pending> m_pending;
+    CLinkedWindowsCloseLater* m_pOuter;
+};

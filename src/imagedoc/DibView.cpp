@@ -1110,7 +1110,7 @@ void CDibView::UpdateStatusBar(CMainFrame& frame, bool, unsigned) {
     frame.SetStatusPaneText(2, ' ' + size);
     frame.SetStatusPaneText(3, ' ' + StatusText(55683, {doc->m_nWidth, doc->m_nHeight, depth, GetColorCountName(depth)}));
     const QString modified = doc->IsModified() ? QStringLiteral("@3 ") : QStringLiteral("   ");
-    const QString zoom = StatusText(55933, {m_nZoom});
+    const QString zoom = StatusText(55933, {Geometry().ShownZoom()});
     if (m_nMouseMode == 1) {
         frame.SetStatusPaneText(4, zoom);
         frame.SetStatusPaneText(5, modified);

@@ -80,6 +80,12 @@ QSize ViewGeometry::DisplayedSize() const {
             std::max(1, static_cast<int>(int64_t{image.height()} * zoom / 100))};
 }
 
+int ViewGeometry::ShownZoom() const {
+    if (mode == kNormalDisplay || image.isEmpty()) return zoom;
+    const QRect r = ImageRect();
+    return r.isEmpty() ? zoom : static_cast<int>(int64_t{r.width()} * 100 / image.width());
+}
+
 QRect ViewGeometry::ImageRect() const {
     switch (mode) {
         case kBestFitDisplay: return BestFitRect(image, client);

@@ -41,6 +41,8 @@ struct ViewGeometry {
     QPoint scroll;
 
     QSize DisplayedSize() const;  // normal mode: the zoomed size
+    // The zoom the picture is drawn at: the zoom in normal mode, else the fitted width's.
+    int ShownZoom() const;
     // The image's rectangle in client coordinates (normal mode: centred while it fits, moved by
     // the scroll position otherwise).
     QRect ImageRect() const;

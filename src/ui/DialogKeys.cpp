@@ -5,6 +5,7 @@
 #include "ui/VtEditCtrls.h"
 #include "ui/WinStyles.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -84,10 +85,26 @@ void MoveRadioFocus(QWidget* host, QWidget* radio, int key) {
     }
 }
 
+namespace {
+
+// A control for which a typed character means nothing: a button, or a list of pictures with no
+// text that a letter could find.
+bool TakesNoCharacters(const QWidget* control) {
+    if (qobject_cast<const QAbstractButton*>(control)) return true;
+    const auto* list = qobject_cast<const QAbstractItemView*>(control);
+    const QAbstractItemModel* model = list ? list->model() : nullptr;
+    if (!model) return false;
+    for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+        if (!model->index(row, 0, list->rootIndex()).data(Qt::DisplayRole).toString().isEmpty()) return false;
+    return true;
+}
+
+}  // namespace
+
 bool PressPlainMnemonic(QWidget* host, QWidget* focus, const QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     const int key = event->key();
-    if (mods != Qt::NoModifier || !qobject_cast<QAbstractButton*>(focus)) return false;
+    if (mods != Qt::NoModifier || !TakesNoCharacters(focus)) return false;
     if (!((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))) return false;
     const QKeySequence withAlt(Qt::ALT | Qt::Key(key));
     for (QWidget* w : DialogControls(host)) {

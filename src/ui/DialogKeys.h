@@ -27,9 +27,9 @@ void TabToNextItem(const std::vector<QWidget*>& controls, QWidget* focus, bool p
 // notification.
 void MoveRadioFocus(QWidget* host, QWidget* radio, int key);
 
-// A letter or digit typed without Alt while a button has the focus (no control there takes
-// characters): the push button of the host whose mnemonic it is is pressed, as with Alt (Y and N
-// answer a Yes / No question). False when none matches.
+// A letter or digit typed without Alt while the focus is on a control that takes no characters
+// (a button, a list of pictures without text): the push button of the host whose mnemonic it is
+// is pressed, as with Alt (Y and N answer a Yes / No question). False when none matches.
 bool PressPlainMnemonic(QWidget* host, QWidget* focus, const QKeyEvent* event);
 
 // A letter or digit typed with Alt that reached a control: no mnemonic of the dialog matched it

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/View.h"
 #include "cursor/CurIcoFile.h"
 #include "platform/ProfileStore.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
+#include <QMdiArea>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <cerrno>
 #include <cstring>
@@ -202,4 +206,22 @@ TEST_F(CloseAllTest, ClosingTheWindowAsks) {
     box.prompts.saveAnswer = kIdNo;
     box.Frame().close();
     EXPECT_FALSE(box.Frame().isVisible());
+}
+
+// Closing the active window by Ctrl+F4 activates the window used before it, not the one made
+// next after it (here the File Browser).
+TEST_F(CloseAllTest, ClosingAWindowActivatesTheOneUsedBeforeIt) {
+    box.Frame().show();
+    CDocument* first = box.app->OpenTemplate(kTplStaticCursor);
+    CDocument* browser = box.app->OpenTemplate(kTplExplorer);
+    CDocument* last = box.app->OpenTemplate(kTplStaticCursor);
+    ASSERT_TRUE(first && browser && last);
+    QMdiArea* area = box.Frame().MdiArea();
+    const auto frameOf = [](CDocument* doc) { return doc->GetFirstView()->GetParentFrame(); };
+    area->setActiveSubWindow(frameOf(last));
+    area->setActiveSubWindow(frameOf(first));
+    QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    apptest::FlushDeletes();
+    EXPECT_EQ(area->activeSubWindow(), frameOf(last));
 }

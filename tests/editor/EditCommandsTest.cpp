@@ -559,6 +559,47 @@ TEST_F(EditCommandsTest, FrameCommandsMarkModifiedOnlyForChanges) {
     EXPECT_TRUE(view->IsModified());
 }
 
+// Del on the frame list asks Remove Frames; its underlined letters typed without Alt answer it,
+// as every question takes them, with the focus where the question puts it (its frame list).
+TEST_F(EditCommandsTest, RemoveFramesTakesItsLettersWithoutAlt) {
+    CCursorView* view = OpenAni({1, 2, 3, 4, 5});
+    ASSERT_NE(view, nullptr);
+    CCursorDoc* doc = view->GetDoc();
+    CAniFrameListBox* list = view->GetFrameListBox();
+    ASSERT_NE(list, nullptr);
+    box.Frame().show();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool removed;
+    } const cases[] = {{Qt::Key_R, Qt::NoModifier, true},
+                       {Qt::Key_R, Qt::ShiftModifier, true},
+                       {Qt::Key_N, Qt::NoModifier, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " with modifiers " << c.modifiers);
+        const int before = doc->GetImageCount();
+        list->SelectRows({1});
+        list->setFocus();
+        bool answered = false;
+        DialogScript typed([&](CVtDialog& dlg) {
+            QApplication::setActiveWindow(&dlg);
+            dlg.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus && focus->window() == &dlg);
+            QTest::keyClick(focus, c.key, c.modifiers);
+            QCoreApplication::processEvents();
+            answered = !dlg.isVisible() && dlg.result() == (c.removed ? IDYES : IDNO);
+        });
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(typed.shown, std::vector<int>{1509});
+        EXPECT_TRUE(answered) << "the key answered the question";
+        EXPECT_EQ(doc->GetImageCount(), before - (c.removed ? 1 : 0));
+    }
+    doc->SetModifiedFlag(false);
+}
+
 TEST_F(EditCommandsTest, AddRemoveInverseAndDurationOfFrames) {
     CCursorView* view = OpenAni({1, 2, 3, 4, 5, 6, 7, 8});
     ASSERT_NE(view, nullptr);

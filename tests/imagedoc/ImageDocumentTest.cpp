@@ -340,6 +340,41 @@ TEST_F(ImageDocumentTest, IconImagesAndPhotoshopLayers) {
     EXPECT_EQ(file.readAll(), bytes) << "the layered file is left alone";
 }
 
+// In Best Fit and Maximized the zoom pane tells the zoom the picture is drawn at (its width's),
+// following the window's size, not the normal display's zoom; back in normal display it is that.
+TEST_F(ImageDocumentTest, ZoomPaneTellsTheDrawnZoom) {
+    QImage image(60, 60, QImage::Format_ARGB32);
+    image.fill(qRgba(255, 0, 0, 255));
+    const QString png = Path("small.png");
+    ASSERT_TRUE(image.save(png, "PNG"));
+    box.Frame().resize(1000, 800);
+    box.Frame().show();
+    CDibView* view = ViewOf(box.app->OpenDocumentFile(png));
+    ASSERT_NE(view, nullptr);
+    QCoreApplication::processEvents();
+    for (int k = 0; k < 12; ++k) box.Frame().OnTimer();
+    ASSERT_GE(box.Frame().StatusPaneCount(), 8) << "the image view's layout";
+    const auto pane = [&] {
+        for (int k = 0; k < 10; ++k) box.Frame().OnTimer();  // the image panes refresh every tenth tick
+        return box.Frame().StatusPaneText(6);
+    };
+    const auto drawn = [&] {
+        return QStringLiteral("@2  %1%").arg(view->Geometry().ImageRect().width() * 100 / 60);
+    };
+    for (const int mode : {33040, 33041}) {  // Best Fit, Maximized Display
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), mode));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pane(), drawn());
+        view->GetParentFrame()->resize(view->GetParentFrame()->size() - QSize(150, 150));
+        QCoreApplication::processEvents();
+        EXPECT_NE(view->Geometry().ImageRect().width(), 60 * view->Zoom() / 100) << "a zoom of its own";
+        EXPECT_EQ(pane(), drawn()) << "after the window shrank";
+    }
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33039));  // Normal Display
+    EXPECT_EQ(pane(), QStringLiteral("@2  %1%").arg(view->Zoom()));
+}
+
 // The image window brings its menu bar; the view's keys zoom and switch modes; the status panes
 // follow; commands not built yet stay disabled; the layers bar only shows for layered files.
 TEST_F(ImageDocumentTest, MenusKeysAndStatusPanes) {

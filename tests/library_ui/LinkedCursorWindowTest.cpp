@@ -18,6 +18,7 @@
 #include "image/Cdib.h"
 #include "library/CursorLibrary.h"
 #include "platform/CmdUI.h"
+#include "platform/CommandIds.h"
 #include "platform/QtConvert.h"
 #include <QFile>
 
@@ -57,6 +58,19 @@ protected:
     CCursorView* ActiveCursorView() const {
         CMDIChildWnd* frame = ChildFramesInOrder(Area()).front();
         return dynamic_cast<CCursorView*>(frame->GetActiveView());
+    }
+    QByteArray FileBytes() const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The second cursor, opened linked by Enter in the list and edited through the menu bar.
+    void EditSecondCursor() {
+        library->List().DeselectAll();
+        library->List().SetSel(1, true);
+        library->List().setFocus();
+        QTest::keyClick(&library->List(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
     }
     void OpenRow(int row, bool linked) {
         library->List().DeselectAll();
@@ -116,19 +130,7 @@ TEST_F(LinkedCursorWindowTest, OpenSaveBackAndCloseWithTheLibrary) {
 TEST_F(LinkedCursorWindowTest, CancelOnTheLibraryQuestionClosesNothing) {
     const RealQuestions questions(box);
     box.Frame().show();
-    const auto bytes = [this] {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray saved = bytes();
-    const auto editSecondCursor = [this] {
-        library->List().DeselectAll();
-        library->List().SetSel(1, true);
-        library->List().setFocus();
-        QTest::keyClick(&library->List(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
-    };
+    const QByteArray saved = FileBytes();
     std::vector<int> shown;
     const auto answer = [&shown](int linked, int library) {
         shown.clear();
@@ -141,7 +143,7 @@ TEST_F(LinkedCursorWindowTest, CancelOnTheLibraryQuestionClosesNothing) {
     enum Way { closeAll, close, exitProgram };
     for (const Way way : {closeAll, close, exitProgram}) {
         SCOPED_TRACE(way);
-        editSecondCursor();
+        EditSecondCursor();
         CCursorView* cursor = ActiveCursorView();
         ASSERT_NE(cursor, nullptr);
         ASSERT_TRUE(cursor->IsModified());
@@ -158,11 +160,28 @@ TEST_F(LinkedCursorWindowTest, CancelOnTheLibraryQuestionClosesNothing) {
         ASSERT_EQ(ChildFramesInOrder(Area()).size(), 2u) << "the library and its cursor window stay";
         EXPECT_TRUE(cursor->IsModified()) << "the edit is still the window's";
         EXPECT_FALSE(library->GetDocument()->IsModified());
-        EXPECT_EQ(bytes(), saved);
+        EXPECT_EQ(FileBytes(), saved);
     }
 
     library->SetModified(false);
     for (CDocument* doc : box.DocsAt(kTplStaticCursor)) doc->SetModifiedFlag(false);
+}
+
+// The caption of a linked cursor window names its library as the library's own caption does:
+// after the library's Save As, under its new name.
+TEST_F(LinkedCursorWindowTest, LinkedCaptionFollowsTheLibrarysSaveAs) {
+    box.Frame().show();
+    OpenRow(1, true);
+    CCursorView* cursor = ActiveCursorView();
+    ASSERT_NE(cursor, nullptr);
+    CMDIChildWnd* frame = cursor->GetParentFrame();
+    EXPECT_TRUE(frame->windowTitle().contains("(embedded in \"linked.cul\")")) << frame->windowTitle().toStdString();
+    const QString saved = apptest::Q(box.dir / "lib1.cul");
+    box.libPrompts.saveNames = {saved};
+    Area()->setActiveSubWindow(library->GetParentFrame());
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), ID_FILE_SAVE_AS));
+    ASSERT_EQ(library->GetDocument()->GetPathName(), saved);
+    EXPECT_TRUE(frame->windowTitle().contains("(embedded in \"lib1.cul\")")) << frame->windowTitle().toStdString();
 }
 
 TEST_F(LinkedCursorWindowTest, OpenAsNewIsNotLinked) {
@@ -332,6 +351,65 @@ TEST_F(LinkedCursorWindowTest, FileCloseAllAsksAboutLinkedWindowsThroughTheirLib
         library->SetModified(false);
         EXPECT_TRUE(box.app->OnFileCloseAll());
         apptest::FlushDeletes();
+    }
+}
+
+// Close All and File > Exit with an edited linked cursor window and a later modified document:
+// whatever the library's questions were answered, a Cancel at the later document closes nothing,
+// the linked window included, which keeps its edit; the library keeps its list and its file.
+TEST_F(LinkedCursorWindowTest, CancelAtALaterDocumentKeepsTheLinkedWindowOpen) {
+    const RealQuestions questions(box);
+    box.Frame().show();
+    const QByteArray saved = FileBytes();
+    enum Way { closeAll, exitProgram };
+    struct Case {
+        Way way;
+        int windows;  // the answer to 1228; the library's own "Save Changes?" gets No
+        std::vector<int> shown;
+    } const cases[] = {
+        {closeAll, kIdNo, {1228, 1229}},        {closeAll, kIdYes, {1228, 1229, 1229}},
+        {exitProgram, kIdNo, {1228, 1229}},     {exitProgram, kIdYes, {1228, 1229, 1229}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "way " << c.way << ", answer " << c.windows);
+        EditSecondCursor();
+        CCursorView* cursor = ActiveCursorView();
+        ASSERT_TRUE(cursor && cursor->IsEditingItemOf(library, 0) && cursor->IsModified());
+        // A new cursor, edited: a document asked after the library.
+        CDocument* later = box.app->OpenTemplate(kTplStaticCursor);
+        ASSERT_NE(later, nullptr);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));
+        ASSERT_TRUE(later->IsModified());
+        const size_t frames = ChildFramesInOrder(Area()).size();
+
+        std::vector<int> shown;
+        SetModalDialogHook([&](CVtDialog& d) {
+            shown.push_back(d.GetTemplateId());
+            const bool ofLibrary = d.GetDlgItemText(5513) == path;
+            const int id = d.GetTemplateId() == 1228 ? c.windows : ofLibrary ? kIdNo : kIdCancel;
+            QTest::mouseClick(d.GetDlgItem(id), Qt::LeftButton);
+        });
+        if (c.way == closeAll) ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33371));
+        if (c.way == exitProgram) ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));
+        SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+        apptest::FlushDeletes();
+        EXPECT_EQ(shown, c.shown);
+        ASSERT_EQ(ChildFramesInOrder(Area()).size(), frames) << "a Cancel closes no window";
+        EXPECT_TRUE(box.Frame().isVisible());
+        EXPECT_TRUE(cursor->IsModified()) << "the edit is still the window's";
+        EXPECT_TRUE(cursor->IsEditingItemOf(library, 0));
+        EXPECT_EQ(FileBytes(), saved);
+
+        // Answered No at the later document, everything closes and the file stays as it was.
+        SetModalDialogHook([&](CVtDialog& d) { QTest::mouseClick(d.GetDlgItem(kIdNo), Qt::LeftButton); });
+        QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier);  // Close All
+        SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+        apptest::FlushDeletes();
+        EXPECT_EQ(box.OpenCount(), 0);
+        EXPECT_EQ(FileBytes(), saved);
+        library = box.Open(path);
+        ASSERT_NE(library, nullptr);
     }
 }
 
