@@ -27,6 +27,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/StringTable.h"
+#include "platform/DocumentNaming.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
@@ -234,6 +235,7 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
         // document keeps its title but no file, so Save asks where to keep the edits.
         if (!sourceUrl.isEmpty()) {
             const QString title = doc->GetTitle();
+            SetDownloadedFile(*doc, doc->GetPathName());
             doc->SetPathName(QString(), false);
             doc->SetTitle(title);
         }

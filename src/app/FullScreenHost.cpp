@@ -14,14 +14,15 @@
 
 namespace {
 
-// Icons and pictures open full screen; web pages too when the browser is installed.
+// Icons and pictures open full screen; web pages too when the browser is installed. Cursor
+// files have no viewer: they open as documents, and paging passes over them.
 bool IsViewerPicture(const QString& path) {
     const std::string p = orv::ToStdString(path);
     int kind = 0;
     const int category = GetFileCategory(p, &kind);
     if (IsQuickTimeOnlyKind(kind)) return IsQuickTimeAvailable();
     if (category == FILECAT_WEB_PAGE) return IsWebBrowserAvailable() && GetWebBrowserHooks().openPageFullScreen;
-    return IsImageFile(p) || category == FILECAT_ICON || category == FILECAT_CURSOR;
+    return category == FILECAT_IMAGE || category == FILECAT_ICON;
 }
 
 // The viewer of an item: the page viewer for web pages, else the picture viewer.

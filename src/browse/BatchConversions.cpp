@@ -26,6 +26,7 @@ constexpr int kBatchColorClasses[] = {66, 49, 33, 18, 1};
 // The deepest image of a group (and the smallest among the deepest) as a 32-bit picture.
 bool DeepestImageOfFile(const std::string& path, int kind, CDIB& out) {
     IconGroupArray groups;
+    kind = CursorFileKindOf(path, kind);
     if (kind == FILEKIND_ANI) LoadAniFileGroup(groups, path);
     else if (kind == FILEKIND_CUR) LoadCurFileGroup(groups, path);
     else LoadIconFileGroup(groups, path);
@@ -58,7 +59,7 @@ int BatchImageColorClass(int colorIndex) { return kBatchColorClasses[std::clamp(
 
 bool BatchImageFromCursor(const std::string& path, int size, int colorClass, CDIB& out) {
     out.Clear();
-    if (GetFileKind(path) == FILEKIND_ANI) {
+    if (CursorFileKindOf(path, GetFileKind(path)) == FILEKIND_ANI) {
         // Every frame rendered with its alpha, side by side in square cells.
         IconGroupArray groups;
         LoadAniFileGroup(groups, path);

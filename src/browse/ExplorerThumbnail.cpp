@@ -47,6 +47,8 @@ bool CExplorerElement::LoadThumbnail(bool trash) {
     }
 
     if (IsIconFile(typeName) || IsResourceContainerFile(typeName)) {
+        // A cursor file is read by its bytes, as opening reads it.
+        kind = CursorFileKindOf(m_strPath, kind);
         m_nImageCount = m_nGroupCount = 0;
         IconGroupArray groups;
         auto keepFirst = [&] { m_pIconGroup = std::move(groups.front()); };

@@ -16,6 +16,7 @@
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
 #include "platform/CmdUI.h"
+#include "platform/DocumentNaming.h"
 #include "platform/QtConvert.h"
 #include "ui/DibImage.h"
 #include "ui/PrintHeaderFooter.h"
@@ -37,7 +38,7 @@ QImage FormatOnWhite(const CCursorObject& format) {
 void DrawCursorHeaderFooter(QPainter& p, QSize page, int dpiY, const CCursorDoc& doc, int pageNumber,
                             const CursorPrintSettings& settings) {
     if (!settings.headerFooter) return;
-    const QString path = doc.GetPathName();
+    const QString path = GetNamingPath(doc);
     DrawPageHeaderFooter(p, page, dpiY, ExpandHeaderFooterMacros(settings.header, pageNumber, path),
                          ExpandHeaderFooterMacros(settings.footer, pageNumber, path));
 }

@@ -8,6 +8,7 @@
 #include "devices/PrintOptionsDialogs.h"
 #include "imagedoc/DibDoc.h"
 #include "ui/DibImage.h"
+#include "platform/DocumentNaming.h"
 #include "ui/PrintHeaderFooter.h"
 #include "ui/WinStyles.h"
 
@@ -43,7 +44,7 @@ int PrintImage(QPrinter& printer, const CDibDoc& doc, const PrintSettings& setti
     } else {
         p.drawImage(OnePageImageRect(image.size(), page, dpi), image);
         if (settings.headerFooter) {
-            const QString path = doc.GetPathName();
+            const QString path = GetNamingPath(doc);
             DrawPageHeaderFooter(p, page, dpi.height(), ExpandHeaderFooterMacros(settings.header, 1, path),
                                  ExpandHeaderFooterMacros(settings.footer, 1, path));
         }

@@ -152,10 +152,17 @@ void LoadIconFileFormats(IconGroupArray& array, const fs::path& path) {
 
 void LoadCurFileGroup(IconGroupArray& array, const fs::path& path) { ReadIconFile(array, path, true, false); }
 
+int CursorFileKindOf(const fs::path& path, int kindByName) {
+    if (kindByName != FILEKIND_CUR && kindByName != FILEKIND_ANI) return kindByName;
+    switch (CursorFileContent(path)) {
+        case CursorContent::animated: return FILEKIND_ANI;
+        case CursorContent::cursor: return FILEKIND_CUR;
+        default: return kindByName;
+    }
+}
+
 void LoadCursorFileFormats(IconGroupArray& array, const fs::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext == ".ani")
+    if (CursorFileKindOf(path, GetFileKind(path.string())) == FILEKIND_ANI)
         LoadAniFileFrames(array, path);
     else
         ReadIconFile(array, path, true, true);
@@ -167,7 +174,7 @@ void LoadAniFileFrames(IconGroupArray& array, const fs::path& path) { ReadAniFil
 
 int LoadCursorsFromFile(IconGroupArray& array, const fs::path& path) {
     WaitCursor wait;
-    const int kind = GetFileKind(path.string());
+    const int kind = CursorFileKindOf(path, GetFileKind(path.string()));
     if (kind == FILEKIND_ANI)
         LoadAniFileGroup(array, path);
     else if (kind == FILEKIND_CUR)
@@ -179,7 +186,7 @@ int LoadCursorsFromFile(IconGroupArray& array, const fs::path& path) {
 
 int LoadFileImagesIntoArray(IconGroupArray& array, const fs::path& path) {
     WaitCursor wait;
-    const int kind = GetFileKind(path.string());
+    const int kind = CursorFileKindOf(path, GetFileKind(path.string()));
     if (kind == FILEKIND_ANI)
         LoadAniFileGroup(array, path);
     else if (kind == FILEKIND_CUR)

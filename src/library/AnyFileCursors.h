@@ -23,7 +23,8 @@ void LoadIconFileGroup(IconGroupArray& array, const std::filesystem::path& path)
 void LoadIconFileFormats(IconGroupArray& array, const std::filesystem::path& path);
 // One static group holding every image of an .ico or .cur file, with the hot spots of the entries.
 void LoadCurFileGroup(IconGroupArray& array, const std::filesystem::path& path);
-// One static group per image (with hot spot) of an .ico or .cur file, or per frame of an .ani file.
+// One static group per image (with hot spot) of an .ico or .cur file, or per frame of an .ani file
+// (a cursor file read by its bytes).
 void LoadCursorFileFormats(IconGroupArray& array, const std::filesystem::path& path);
 // One animated group holding the frames of an .ani file in playing order, with its title and
 // author.
@@ -31,7 +32,12 @@ void LoadAniFileGroup(IconGroupArray& array, const std::filesystem::path& path);
 // One static group per frame of an .ani file.
 void LoadAniFileFrames(IconGroupArray& array, const std::filesystem::path& path);
 
-// The cursors of a file, the reader chosen by its kind: .ani, .cur, and the modules (.cul, .exe,
+// The kind of a cursor file told by its bytes, as opening tells it: FILEKIND_ANI for an animation
+// and FILEKIND_CUR for a static cursor whichever of the two names it bears; any other file, or
+// bytes that are neither, keep `kindByName`.
+int CursorFileKindOf(const std::filesystem::path& path, int kindByName);
+
+// The cursors of a file, the reader chosen by its kind (a cursor file's by its bytes): .ani, .cur, and the modules (.cul, .exe,
 // .dll, .ocx, .drv, .cpl, .scr); other kinds add nothing. Returns the array's size afterwards.
 int LoadCursorsFromFile(IconGroupArray& array, const std::filesystem::path& path);
 // The same for the images of icon lists: .ani, .cur, .ico, and the icons of the modules.

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "AppTestSupport.h"
 #include "common/EventWait.h"
 #include "settings/AppSettings.h"
 #include "ExplorerViewFixtures.h"
@@ -64,6 +65,30 @@ TEST_F(ExplorerFixture, OpensOnTheLastFolderAndBuildsTheTilesInTheBackground) {
     // Sorting by size descending keeps the parent and the folder first.
     view.List()->SetSortOrder(2, 1, true);
     EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Parent Folder", "Sub", "wide.png", "arrow.cur", "broken.jpg"}));
+}
+
+// Cursor files are previewed by what they hold, as they open: an animation named .cur and a
+// static cursor named .ani get their picture, not "Error".
+TEST_F(ExplorerFixture, CursorFilesWhoseNameLiesArePreviewedByTheirBytes) {
+    const QByteArray animated = apptest::AppSandbox::CursorBytes(true), still = apptest::AppSandbox::CursorBytes(false);
+    const struct {
+        const char* name;
+        const QByteArray& bytes;
+    } cases[] = {{"anim.cur", animated}, {"still.ani", still}, {"plain.ani", animated}};
+    for (const auto& c : cases) {
+        orvtest::WriteAll(files / c.name, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+        AgeFile(files / c.name, 100);
+    }
+    OpenView open(files.path().string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CExplorerElement* e = Find(open.view, c.name);
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(e->m_bLoaded && !e->m_bLoadError);
+        ASSERT_TRUE(e->m_pIconGroup);
+        EXPECT_GT(e->m_pIconGroup->GetImageCount(), 0);
+        EXPECT_NE(GetTileStatusText(*e, c.name), "Error");
+    }
 }
 
 TEST_F(ExplorerFixture, OutsideChangesAreAppliedOnceAndFoldersAreOpened) {

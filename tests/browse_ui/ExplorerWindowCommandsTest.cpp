@@ -298,3 +298,58 @@ TEST_F(FileBrowserWindow, OpenWithStartsTheEditorItNames) {
     EXPECT_EQ(apptest::MenuItemState(box.Frame(), 50500), Item(QStringLiteral("(empty)"), false));
     EXPECT_TRUE(editors.NothingStartsWithoutEditors([&] { QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier); }, picture));
 }
+
+// Cursor files have no full-screen viewer: F11 opens them as documents without a word, and
+// Page Down in the viewer of a picture passes over them to the next picture.
+TEST_F(FileBrowserWindow, FullScreenOpensCursorsAsDocumentsAndPagingSkipsThem) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(apptest::Q(shown / "a.png")));
+    ASSERT_TRUE(picture.save(apptest::Q(shown / "d.png")));
+    box.File("Shown Folder/b.cur", apptest::AppSandbox::CursorBytes(false));
+    box.File("Shown Folder/c.ani", apptest::AppSandbox::CursorBytes(true));
+    view->RequestRefill();
+    ASSERT_TRUE(browsetest::RunSteps(*view, [&] { return view->List()->FindRowByName("d.png") >= 0; }));
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    g_settings.FullScreenAnimation = 0;
+    std::vector<int> shownDialogs;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        shownDialogs.push_back(dlg.GetTemplateId());
+        dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+    });
+    const auto pressF11On = [&](const char* name) {
+        box.Frame().MdiArea()->setActiveSubWindow(frame);
+        QAbstractItemView* list = view->List()->CurrentView();
+        const QModelIndex item = list->model()->index(view->List()->FindRowByName(name), 0);
+        list->scrollTo(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        const char* name;
+        int tpl;
+    } cursors[] = {{"b.cur", kTplStaticCursor}, {"c.ani", kTplAnimatedCursor}};
+    for (const auto& c : cursors) {
+        SCOPED_TRACE(c.name);
+        pressF11On(c.name);
+        EXPECT_TRUE(shownDialogs.empty());
+        EXPECT_FALSE(box.Frame().IsFullScreenViewerOpen());
+        EXPECT_EQ(box.DocsAt(c.tpl).size(), 1u) << "opened as a document";
+    }
+
+    pressF11On("a.png");
+    ASSERT_TRUE(box.Frame().IsFullScreenViewerOpen());
+    QTest::keyClick(box.Frame().FullScreenViewer(), Qt::Key_PageDown);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(box.Frame().IsFullScreenViewerOpen());
+    EXPECT_EQ(box.Frame().FullScreenViewer()->Path(), apptest::Q(shown / "d.png"));
+    QTest::keyClick(box.Frame().FullScreenViewer(), Qt::Key_PageUp);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.Frame().FullScreenViewer()->Path(), apptest::Q(shown / "a.png"));
+    SetModalDialogHook({});
+    EXPECT_TRUE(shownDialogs.empty()) << "no Load Error on the way";
+    box.Frame().SetFullScreenViewer(nullptr);
+    apptest::FlushDeletes();
+}

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -25,6 +26,7 @@
 #include "bars/StatusLayouts.h"
 #include "app/ViewerItemList.h"
 #include "app/WebBrowserHooks.h"
+#include "browse/DownloadTexts.h"
 #include "browse/ui/DownloadDialogs.h"
 #include "browse/web/BrowserFullScreenWnd.h"
 #include "browse/web/BrowserView.h"
@@ -409,6 +411,38 @@ TEST(WebDownload, CancelDuringTheTransferStopsAndDeletesThePartialFile) {
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
+// The time-left line shows whole while the file arrives, its closing "copied)" included, and so
+// would a long wait for a large file.
+TEST(WebDownload, TimeLeftLineIsShownWhole) {
+    apptest::SettingsSandbox settings;
+    CLocalHttpServer server;
+    ASSERT_GT(server.Start(), 0);
+    orvtest::TempDir dir;
+    QString shown, overflow;
+    const DownloadRun run = RunDownload(server.Url("/slow"), Q(dir / "slow.bin"), [&](CDialDownloadProgress& dlg) {
+        auto* watch = new QTimer(&dlg);
+        QObject::connect(watch, &QTimer::timeout, &dlg, [&dlg, watch, &shown, &overflow] {
+            QWidget* line = dlg.GetDlgItem(1004);
+            if (!line || dlg.GetDlgItemText(1004).isEmpty()) return;
+            watch->stop();
+            shown = dlg.GetDlgItemText(1004);
+            // A large file on a slow line: an hour and a half left, a gigabyte and a half.
+            DownloadProgressTexts texts;
+            texts.total = int64_t{1600} << 20;
+            texts.Update(1048000, 3600, "x");
+            for (const QString& text : {shown, QString::fromStdString(texts.timeLeft)}) {
+                const int need = QFontMetrics(line->font()).horizontalAdvance(text);
+                if (need > line->width()) overflow += QStringLiteral("\"%1\" needs %2 of %3 pixels; ").arg(text).arg(need).arg(line->width());
+            }
+            dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+        });
+        watch->start(20);
+    });
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_TRUE(shown.endsWith(QLatin1String(" copied)"))) << shown.toStdString();
+    EXPECT_TRUE(overflow.isEmpty()) << overflow.toStdString();
+}
+
 TEST_F(WebWindowTest, AddToTheLibrarianCopiesBesideAndAsksBeforeReplacing) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     CLibrarianBarBase* bar = box.Frame().LibrarianBar();
@@ -546,21 +580,29 @@ TEST_F(WebWindowTest, FrameKeysReachTheirCommandsFromTheBrowserWindow) {
 }
 
 // A click on a link to a file the engine does not show: a cursor opens in its own window as by
-// File > Download, anything else is offered for saving and lands where the user said.
+// File > Download (its address as the server knows it, "%20" and all), anything else is offered
+// for saving and lands where the user said or says why it cannot; an address of a kind the
+// browser does not show says so.
 TEST_F(WebWindowTest, LinkedFilesOpenOrAreSaved) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     const QString served = Q(box.dir / "served");
     box.File("served/c.cur", apptest::AppSandbox::CursorBytes(false));
+    box.File("served/my cursor.cur", apptest::AppSandbox::CursorBytes(false));
     box.File("served/notes.zip", "PK zipped notes");
-    // Two small coloured blocks side by side (the window is small): the cursor's link, then the
-    // notes'.
-    box.File("served/page.html",
-             "<html><head><title>Links</title></head><body style='margin:0'>"
-             "<a href='c.cur' style='position:absolute;left:0;top:0;width:60px;height:60px;display:block;"
-             "background:#00c000'>cursor</a>"
-             "<a href='notes.zip' style='position:absolute;left:80px;top:0;width:60px;height:60px;display:block;"
-             "background:#c00000'>notes</a>"
-             "</body></html>");
+    // Small coloured blocks side by side (the window is small): the cursor's link, the notes',
+    // the spaced cursor's, a mail address.
+    const auto link = [](const char* href, int left, const char* colour) {
+        return QStringLiteral("<a href='%1' style='position:absolute;left:%2px;top:0;width:24px;height:60px;"
+                              "display:block;background:%3'>x</a>")
+            .arg(QLatin1String(href))
+            .arg(left)
+            .arg(QLatin1String(colour));
+    };
+    box.File("served/page.html", (QStringLiteral("<html><head><title>Links</title></head><body style='margin:0'>") +
+                                  link("c.cur", 0, "#00c000") + link("notes.zip", 28, "#c00000") +
+                                  link("my%20cursor.cur", 56, "#0000c0") + link("mailto:ann@example.com", 84, "#c0c000") +
+                                  QStringLiteral("</body></html>"))
+                                     .toUtf8());
     const std::string script = "import http.server, functools\n"
                                "class H(http.server.SimpleHTTPRequestHandler):\n"
                                "    extensions_map = {'.cur': 'application/octet-stream', '.zip': 'application/zip', '.html': 'text/html'}\n"
@@ -577,19 +619,40 @@ TEST_F(WebWindowTest, LinkedFilesOpenOrAreSaved) {
     CBrowserView* view = ActiveBrowserView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Links") && !view->Browser()->IsLoading(); }));
-    QWidget* page = PaintedPage(view->Browser()->View(), QPoint(110, 30), QColor(0xc0, 0, 0));
+    QWidget* page = PaintedPage(view->Browser()->View(), QPoint(96, 30), QColor(0xc0, 0xc0, 0));
     ASSERT_NE(page, nullptr) << "the page is never shown";
 
-    const QString kept = Q(box.dir / "kept.zip");
+    // A folder that cannot be written: no file, and the reason said.
     QStringList seen;
+    apptest::AnswerSaveDialog(QStringLiteral("/sys/kept.zip"), 0, &seen);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(40, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "a failed save says nothing";
+    EXPECT_TRUE(box.prompts.messages[0].contains(QLatin1String("creating the file"))) << box.prompts.messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/sys/kept.zip")));
+    box.prompts.messages.clear();
+
+    const QString kept = Q(box.dir / "kept.zip");
+    seen.clear();
     apptest::AnswerSaveDialog(kept, 0, &seen);
-    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(110, 30));
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(40, 30));
     ASSERT_TRUE(WaitUntil([&] { return !seen.isEmpty(); })) << "no save dialog";
     ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(kept) == QByteArray("PK zipped notes"); }));
     EXPECT_TRUE(box.prompts.downloads.isEmpty()) << "saved by the engine, not opened";
 
-    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
-    ASSERT_TRUE(WaitUntil([&] { return !box.DocsAt(kTplStaticCursor).empty(); }));
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(12, 30));
+    ASSERT_TRUE(WaitUntil([&] { return box.DocsAt(kTplStaticCursor).size() == 1; }));
     EXPECT_EQ(box.prompts.downloads, QStringList{server.Url("/c.cur")});
     EXPECT_EQ(box.DocsAt(kTplStaticCursor)[0]->GetTitle(), QStringLiteral("c.cur"));
+
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(68, 30));
+    ASSERT_TRUE(WaitUntil([&] { return box.DocsAt(kTplStaticCursor).size() == 2; })) << "the spaced name does not open";
+    EXPECT_EQ(box.prompts.downloads.value(1), server.Url("/my%20cursor.cur"));
+    QStringList titles;
+    for (CDocument* doc : box.DocsAt(kTplStaticCursor)) titles << doc->GetTitle();
+    EXPECT_TRUE(titles.contains(QStringLiteral("my cursor.cur"))) << titles.join(", ").toStdString();
+
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(96, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "a refused address says nothing";
+    EXPECT_TRUE(box.prompts.messages[0].contains(QLatin1String("mailto:ann@example.com")));
+    EXPECT_TRUE(box.prompts.messages.filter(QLatin1String("error")).isEmpty());
 }

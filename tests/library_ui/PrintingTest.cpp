@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 
 #include "LibraryUiTestSupport.h"
 #include "library/ui/CulPrinting.h"
+#include "library/ui/FileCulView.h"
+#include "settings/AppSettings.h"
 #include "library/ui/LibraryPrompts.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -97,4 +103,88 @@ TEST(CursorPrinting, LibraryOptionsAreDialog1337) {
     EXPECT_FALSE(headerFooter);
     EXPECT_EQ(header, QStringLiteral("{filename}"));
     EXPECT_EQ(footer, QStringLiteral("Page {page}"));
+}
+
+namespace {
+
+// A page that keeps the texts painted on it.
+class TextPaper : public QPaintDevice {
+public:
+    QStringList Texts() const { return m_engine.texts; }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth: return 4800;
+            case PdmHeight: return 6600;
+            case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 600;
+            case PdmDepth: return 32;
+            case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+            default: return 1;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        QStringList texts;
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return User; }
+    };
+    mutable Engine m_engine;
+};
+
+}  // namespace
+
+// A library opened from an internet address keeps no path (Save asks where), yet its printed
+// header and footer and the compile wizard's title go by its own name, as from disk.
+TEST(CursorPrinting, DownloadedLibraryGoesByItsOwnName) {
+    LibrarySandbox box;
+    ASSERT_TRUE(box.StartQuiet());
+    box.Frame().show();
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    for (int i = 0; i < 3; ++i) groups.push_back(StaticGroup("c" + std::to_string(i), static_cast<uint32_t>(i + 1), 32));
+    const QString served = box.Library("Arrows.cul", groups);
+    box.prompts.download = [served](const QString&, const QString& file) { return QFile::copy(served, file); };
+    CDocument* doc = box.app->OpenDocumentFile(QStringLiteral("http://127.0.0.1:9/Arrows.cul"));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->GetPathName().isEmpty());
+    auto* view = dynamic_cast<CFileCulView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+
+    g_settings.PrintHeaderFooter = 1;
+    g_settings.HeaderString = QStringLiteral("{filename}");
+    g_settings.FooterString = QStringLiteral("{pathname}|{page}");
+    TextPaper paper;
+    {
+        QPainter p(&paper);
+        view->PrintPage(p, 4800, 6600, 600, 600, 1, view->PrintItems());
+    }
+    const QStringList texts = paper.Texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Arrows.cul"))) << texts.join(" / ").toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("/Arrows.cul")).size() == 1) << texts.join(" / ").toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("untitled")).isEmpty()) << texts.join(" / ").toStdString();
+
+    // Compile Cursor Library from the menu bar: the title page proposes the library's name.
+    QString title;
+    SetModalDialogHook([&](CVtDialog& d) {
+        switch (d.GetTemplateId()) {
+            case 1254:
+                d.SetDlgItemText(5447, apptest::Q(box.dir.path()));
+                d.OnCommand(5494, 0, nullptr);
+                break;
+            case 1255: title = d.GetDlgItemText(5757); [[fallthrough]];
+            default: d.EndDialog(2); break;
+        }
+    });
+    QApplication::setActiveWindow(&box.Frame());
+    view->setFocus();
+    EXPECT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32826));
+    SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+    EXPECT_EQ(title, QStringLiteral("Arrows Cursor Library"));
 }

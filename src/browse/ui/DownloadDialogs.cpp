@@ -76,10 +76,11 @@ const DialogTemplate& DownloadProgressTemplate() {
             LText(kDownloadFrom, "", 7, 56, 266, 9),
             LText(kDownloadProgressBar, "VTPROGRESS", 7, 70, 266, 10),
             LText(-1, "Estimated time left:", 7, 86, 70, 9),
-            LText(kDownloadTimeLeft, "", 80, 86, 140, 9),
-            RText(kDownloadRate, "", 220, 86, 53, 9),
+            // The time left takes the whole row: "(... of ... copied)" runs long.
+            LText(kDownloadTimeLeft, "", 80, 86, 193, 9),
             LText(-1, "Download file to:", 7, 98, 70, 9),
-            LText(1006, "Temporary Folder", 80, 98, 140, 9),
+            LText(1006, "Temporary Folder", 80, 98, 100, 9),
+            RText(kDownloadRate, "", 183, 98, 90, 9),
             PushButton(IDCANCEL, "Cancel", 215, 110, 58, 15),
         }};
     return tpl;

@@ -57,6 +57,8 @@ enum : int {
     CMD_BROWSER_COPY = 32833,
     CMD_BROWSER_SAVE = 32901,
 };
+// Said for an address of a kind the browser does not show.
+constexpr uint32_t kAddressRefused = 62771;
 // The librarian's tree items that take no files: its top item and Deleted Items.
 constexpr int kLibrarianTopItem = 1, kLibrarianDeletedItems = 3;
 // The maker's home page, by interface language (2: French).
@@ -125,11 +127,18 @@ CBrowserView::CBrowserView() : m_pBrowser(new CWebBrowser(this)) {
     m_pBrowser->m_fnOpenDownload = [this](const QUrl& url) {
         const int category = GetFileCategory(orv::ToStdString(url.path()));
         if (category == FILECAT_OTHER || category == FILECAT_WEB_PAGE || !g_pApp) return false;
-        QTimer::singleShot(0, this, [url] {
-            if (g_pApp) g_pApp->OpenDocumentFile(url.toString());
+        // The address as the server knows it: a decoded "%20" or "%23" names another file.
+        QTimer::singleShot(0, this, [address = url.toString(QUrl::FullyEncoded)] {
+            if (g_pApp) g_pApp->OpenDocumentFile(address);
         });
         return true;
     };
+    connect(m_pBrowser, &CWebBrowser::NavigationRefused, this, [this](const QUrl& url) {
+        // Said once the engine's call is over.
+        QTimer::singleShot(0, this, [text = orv::ToQString(orv::LoadMessageText(kAddressRefused)).arg(url.toString())] {
+            AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        });
+    });
     AddCommands();
 }
 

@@ -4,6 +4,7 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -14,6 +15,13 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QTimer>
+
+#include <cerrno>
+
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
 
 namespace {
 
@@ -125,10 +133,32 @@ void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
         request->cancel();
         return;
     }
+    // The engine drops a file it cannot write without a word: the target is tried first, and a
+    // transfer that breaks off later is reported too.
+    QFile probe(path);
+    const bool existed = probe.exists();
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        const int error = errno;
+        request->cancel();
+        ReportDownloadFailure(56023, error);
+        return;
+    }
+    probe.close();
+    if (!existed) probe.remove();
+    connect(request, &QWebEngineDownloadRequest::stateChanged, this, [this, request](auto state) {
+        if (state == QWebEngineDownloadRequest::DownloadInterrupted)
+            ReportDownloadFailure(56009, static_cast<int>(request->interruptReason()));
+    });
     const QFileInfo target(path);
     request->setDownloadDirectory(target.absolutePath());
     request->setDownloadFileName(target.fileName());
     request->accept();
+}
+
+void CWebBrowser::ReportDownloadFailure(uint32_t textId, int code) {
+    const QString text = orv::ToQString(orv::LoadString(textId)).arg(code);
+    // Not from within the engine's call.
+    QTimer::singleShot(0, this, [text] { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
 }
 
 QWebEnginePage* CWebBrowser::Page() const { return m_pView ? m_pView->page() : nullptr; }

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class QWebEngineDownloadRequest;
@@ -86,6 +87,8 @@ protected:
 private:
     void WatchChildren();
     void OnDownloadRequested(QWebEngineDownloadRequest* request);
+    // The download text `textId` with the code, in a message box once the engine's call is over.
+    void ReportDownloadFailure(uint32_t textId, int code);
 
     QWebEngineView* m_pView = nullptr;
     int m_nId = 0;

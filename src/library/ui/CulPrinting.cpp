@@ -19,6 +19,7 @@
 #include "library/ui/FileCulView.h"
 #include "library/ui/LibraryPrompts.h"
 #include "platform/Document.h"
+#include "platform/DocumentNaming.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "ui/PrintHeaderFooter.h"
@@ -45,7 +46,7 @@ std::vector<int> CFileCulView::PrintItems() const {
 void CFileCulView::PrintPage(QPainter& p, int width, int height, int dx, int dy, int page,
                              const std::vector<int>& items) {
     const CulPrintGrid grid = GetPrintGrid(width, height, dx, dy, static_cast<int>(items.size()));
-    const QString path = GetDocument() ? GetDocument()->GetPathName() : QString();
+    const QString path = GetDocument() ? GetNamingPath(*GetDocument()) : QString();
     p.setPen(Qt::black);
     if (g_settings.PrintHeaderFooter) {
         const int half = (dy / 2) / 2;

@@ -35,6 +35,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/Progress.h"
+#include "platform/DocumentNaming.h"
 #include "ui/MessageBox.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
@@ -122,7 +123,7 @@ void CFileCulView::OnCompilePackage() {
     if (m_wndList->GetSelCount() == 1) m_wndList->SelectAll();
     std::vector<CIconGroup*> cursors;
     for (const int index : m_wndList->GetSelectedIndices()) cursors.push_back(m_wndList->GetGroup(index));
-    RunCompileWizard(this, GetDocument() ? GetDocument()->GetPathName() : QString(), cursors);
+    RunCompileWizard(this, GetDocument() ? GetNamingPath(*GetDocument()) : QString(), cursors);
 }
 
 int CFileCulView::AskAboutLinkedWindows() {
