@@ -1,9 +1,11 @@
 // The main window with each kind of window active in turn: the frame's keys, pressed as a user
 // presses them, reach their commands (or the window's own keys take them); each window's menu
-// bar holds the main menu; every menu opens and closes again; and switching windows leaves the
+// bar holds the main menu; every menu opens and closes again, by click and by its underlined
+// letter; the menus show what each window's own resource gives; and switching windows leaves the
 // File Browser's and the search results' View commands as they were.
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeySequence>
@@ -11,6 +13,8 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 #include <map>
 #include <set>
@@ -19,6 +23,7 @@
 #include "app/DocTemplates.h"
 #include "app/FrameKeys.h"
 #include "app/MainFrame.h"
+#include "app/VantrelMDI.h"
 #include "app/MenuWalkSupport.h"
 #include "bars/MenuBar.h"
 #include "bars/MenuResource.h"
@@ -390,4 +395,38 @@ TEST_F(FrameKeysAndMenus, MenusShowTheKeysTheirCommandsTake) {
     QAction* librarian = apptest::MenuAction(box.Frame(), 33306);
     ASSERT_NE(librarian, nullptr);
     EXPECT_TRUE(librarian->shortcut().isEmpty());
+}
+
+namespace {
+
+QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+}  // namespace
+
+// A right click on a window's local toolbar shows Hide unticked, while View > Local Toolbar is
+// ticked for the shown bar.
+TEST_F(FrameKeysAndMenus, ToolbarHideIsNeverTicked) {
+    for (int k = kStatic; k <= kSearch; ++k) {
+        Activate(static_cast<Kind>(k));
+        auto* frame = dynamic_cast<CVantrelMDI*>(docs[k]->GetFirstView()->GetParentFrame());
+        ASSERT_NE(frame, nullptr) << kKindNames[k];
+        QToolBar* toolBar = frame->GetToolBar();
+        if (!toolBar) continue;
+        toolBar->show();
+        QCoreApplication::processEvents();
+        std::map<int, bool> ticked;
+        QTimer::singleShot(0, [&] {
+            if (QMenu* menu = OpenMenu()) {
+                for (QAction* a : menu->actions()) ticked[a->property("commandId").toInt()] = a->isChecked();
+                menu->close();
+            }
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4), toolBar->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(toolBar, &click);
+        ASSERT_TRUE(ticked.count(33008)) << kKindNames[k];
+        EXPECT_FALSE(ticked[33008]) << kKindNames[k];
+        QAction* local = apptest::MenuAction(box.Frame(), 33259);
+        ASSERT_NE(local, nullptr) << kKindNames[k];
+        EXPECT_TRUE(local->isChecked()) << kKindNames[k];
+    }
 }
