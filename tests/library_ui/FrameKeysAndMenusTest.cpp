@@ -399,9 +399,144 @@ TEST_F(FrameKeysAndMenus, MenusShowTheKeysTheirCommandsTake) {
 
 namespace {
 
+using apptest::ShownText;
+
+QString DrawnKey(const QAction* a) { return apptest::DrawnKey(a).toString(); }
+
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
+void CloseMenus() {
+    while (QMenu* menu = OpenMenu()) {
+        menu->hide();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A key typed into the open drop-down.
+void TypeInMenu(Qt::Key key) {
+    if (QMenu* menu = OpenMenu()) QTest::keyClick(menu, key);
+    QCoreApplication::processEvents();
+}
+
+// The entry of a resource level that an item of a menu as built shows, null for one the main
+// menu brought in.
+const MenuEntry* OwnEntry(const std::vector<MenuEntry>* level, const QAction* a) {
+    if (!level) return nullptr;
+    for (const MenuEntry& e : *level) {
+        if (e.separator) continue;
+        if (a->menu() ? e.IsPopup() && ShownText(e.text) == ShownText(a->menu()->title())
+                      : !e.IsPopup() && e.id == a->property("commandId").toInt())
+            return &e;
+    }
+    return nullptr;
+}
+
+// Every two items of one menu that share an underlined letter are both the window's own, or both
+// the main menu's: the merge never makes a clash.
+void ExpectNoMergedClash(const QList<QAction*>& items, const std::vector<MenuEntry>* own, const std::string& where) {
+    std::map<QChar, std::vector<QAction*>> byLetter;
+    for (QAction* a : items) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QString text = a->menu() ? a->menu()->title() : a->text();
+        if (const QChar c = MenuMnemonic(text); !c.isNull()) byLetter[c].push_back(a);
+        if (a->menu()) {
+            const MenuEntry* e = OwnEntry(own, a);
+            ExpectNoMergedClash(a->menu()->actions(), e ? &e->children : nullptr, where + " > " + ShownText(text).toStdString());
+        }
+    }
+    for (const auto& [letter, shared] : byLetter)
+        for (QAction* a : shared)
+            for (QAction* b : shared)
+                if (a != b && (OwnEntry(own, a) != nullptr) != (OwnEntry(own, b) != nullptr))
+                    ADD_FAILURE() << where << ": '" << QString(letter).toStdString() << "' on \""
+                                  << ShownText(a->menu() ? a->menu()->title() : a->text()).toStdString() << "\" and \""
+                                  << ShownText(b->menu() ? b->menu()->title() : b->text()).toStdString() << '"';
+}
+
 }  // namespace
+
+// Each menu of the bar opens with Alt and its underlined letter in every window, and an entry the
+// main menu brings into a window's menus never takes a letter the window's own entries use there.
+TEST_F(FrameKeysAndMenus, EachMenuOpensByItsLetterAndTheMergeMakesNoClash) {
+    CMenuBar* bar = box.Frame().MenuBar();
+    for (int k = kNone; k <= kSearch; ++k) {
+        Activate(static_cast<Kind>(k));
+        QApplication::setActiveWindow(&box.Frame());
+        const int resource = k == kNone ? 1 : docs[k]->GetDocTemplate()->GetResourceId();
+        const std::vector<MenuEntry> own = LoadMenuResource(resource);
+        ExpectNoMergedClash(bar->actions(), &own, kKindNames[k]);
+        for (QAction* title : bar->actions()) {
+            if (!title->menu()) continue;
+            const QChar letter = MenuMnemonic(title->text());
+            ASSERT_FALSE(letter.isNull()) << kKindNames[k] << ": " << ShownText(title->text()).toStdString();
+            const QString key = QStringLiteral("Alt+") + letter;
+            Press(key.toLatin1().constData());
+            EXPECT_EQ(OpenMenu(), title->menu()) << kKindNames[k] << ": " << key.toStdString();
+            CloseMenus();
+        }
+    }
+}
+
+// Letters typed in an open drop-down reach the item they underline: Alt+F then N opens New in the
+// image window, and in its Image menu S chooses Selection Mode, not the S drawn for Resize.
+TEST_F(FrameKeysAndMenus, LettersInAnOpenMenuReachTheItemTheyUnderline) {
+    Activate(kImage);
+    QApplication::setActiveWindow(&box.Frame());
+    Press("Alt+F");
+    ASSERT_NE(OpenMenu(), nullptr);
+    TypeInMenu(Qt::Key_N);
+    ASSERT_NE(OpenMenu(), nullptr);
+    EXPECT_EQ(ShownText(OpenMenu()->title()), QStringLiteral("New"));
+    CloseMenus();
+
+    Spy(true);
+    Press("Alt+I");
+    ASSERT_NE(OpenMenu(), nullptr);
+    spy.seen.clear();
+    TypeInMenu(Qt::Key_S);
+    EXPECT_EQ(spy.seen, std::vector<int>{32868});
+    CloseMenus();
+}
+
+// The image window's Image menu draws the view's keys after the items, and they stay the view's:
+// typed with the focus on the view they work, typed elsewhere in the main window they reach no
+// command.
+TEST_F(FrameKeysAndMenus, ImageMenuShowsTheViewsKeys) {
+    Activate(kImage);
+    QApplication::setActiveWindow(&box.Frame());
+    const std::map<int, QString> keys = {
+        {32862, "I"}, {33325, "M"}, {32868, "Z"}, {32867, "X"}, {33368, "T"}, {32863, "C"}, {32864, "S"},
+        {33400, "R"}, {32967, "F"}, {32952, "B"}, {32966, "U"}, {32968, "O"},
+    };
+    Press("Alt+I");
+    QMenu* image = OpenMenu();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(ShownText(image->title()), QStringLiteral("Image"));
+    std::map<int, QString> drawn;
+    std::vector<QMenu*> menus{image};
+    while (!menus.empty()) {
+        QMenu* menu = menus.back();
+        menus.pop_back();
+        for (QAction* a : menu->actions()) {
+            if (a->menu()) menus.push_back(a->menu());
+            else if (const int id = a->property("commandId").toInt(); keys.count(id)) drawn[id] = DrawnKey(a);
+        }
+    }
+    CloseMenus();
+    EXPECT_EQ(drawn, keys);
+
+    Spy(true);
+    box.Frame().setFocus();
+    for (const char* key : {"S", "Z", "C", "B"}) EXPECT_EQ(Press(key), 0) << key << " typed outside the view";
+    Spy(false);
+    QWidget* view = docs[kImage]->GetFirstView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_X);
+    QCoreApplication::processEvents();
+    QAction* move = apptest::MenuAction(box.Frame(), 32867);
+    ASSERT_NE(move, nullptr);
+    EXPECT_TRUE(move->isChecked()) << "X typed in the view: Move Mode";
+}
 
 // A right click on a window's local toolbar shows Hide unticked, while View > Local Toolbar is
 // ticked for the shown bar.
