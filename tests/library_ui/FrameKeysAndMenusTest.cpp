@@ -453,6 +453,24 @@ void ExpectNoMergedClash(const QList<QAction*>& items, const std::vector<MenuEnt
                                   << ShownText(b->menu() ? b->menu()->title() : b->text()).toStdString() << '"';
 }
 
+QMenu* BarMenu(CMenuBar* bar, const QString& title) {
+    for (QAction* a : bar->actions())
+        if (a->menu() && ShownText(a->text()) == title) return a->menu();
+    return nullptr;
+}
+
+// What a menu shows, in order: "-" for separators, a sub-menu's title, an item's command id.
+QStringList Shown(const QMenu* menu) {
+    QStringList shown;
+    for (const QAction* a : menu->actions()) {
+        if (!a->isVisible()) continue;
+        if (a->isSeparator()) shown << QStringLiteral("-");
+        else if (a->menu()) shown << ShownText(a->menu()->title()) + QLatin1Char('>');
+        else shown << QString::number(a->property("commandId").toInt());
+    }
+    return shown;
+}
+
 }  // namespace
 
 // Each menu of the bar opens with Alt and its underlined letter in every window, and an entry the
@@ -536,6 +554,34 @@ TEST_F(FrameKeysAndMenus, ImageMenuShowsTheViewsKeys) {
     QAction* move = apptest::MenuAction(box.Frame(), 32867);
     ASSERT_NE(move, nullptr);
     EXPECT_TRUE(move->isChecked()) << "X typed in the view: Move Mode";
+}
+
+// The File Browser has its own menu with the browsing, opening, snapshot, library, batch and
+// new-project commands, which its Edit and View no longer hold (Back and Forward stay in View).
+TEST_F(FrameKeysAndMenus, FileBrowserMenuHoldsTheBrowsersCommands) {
+    Activate(kFileBrowser);
+    QApplication::setActiveWindow(&box.Frame());
+    CMenuBar* bar = box.Frame().MenuBar();
+    QMenu* menu = BarMenu(bar, QStringLiteral("File Browser"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    const QStringList expected = {"Go To>", "-",     "33035", "33036", "Open With>", "32805", "33096", "-",
+                                  "33307",  "-",     "33308", "33312", "33310",      "33335", "-",     "33337",
+                                  "33342"};
+    EXPECT_EQ(Shown(menu), expected);
+    QMenu* goTo = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && ShownText(a->menu()->title()) == QStringLiteral("Go To")) goTo = a->menu();
+    ASSERT_NE(goTo, nullptr);
+    EXPECT_EQ(Shown(goTo), (QStringList{"32813", "32927"}));
+    for (const QString& title : {QStringLiteral("Edit"), QStringLiteral("View")}) {
+        QMenu* other = BarMenu(bar, title);
+        ASSERT_NE(other, nullptr);
+        const QStringList shown = Shown(other);
+        for (const QString& moved : expected)
+            if (moved != QStringLiteral("-")) EXPECT_FALSE(shown.contains(moved)) << moved.toStdString() << " in " << title.toStdString();
+    }
+    EXPECT_TRUE(Shown(BarMenu(bar, QStringLiteral("View"))).contains(QStringLiteral("32813")));
 }
 
 // A right click on a window's local toolbar shows Hide unticked, while View > Local Toolbar is
