@@ -584,6 +584,43 @@ TEST_F(FrameKeysAndMenus, FileBrowserMenuHoldsTheBrowsersCommands) {
     EXPECT_TRUE(Shown(BarMenu(bar, QStringLiteral("View"))).contains(QStringLiteral("32813")));
 }
 
+// The library window: Edit keeps the clipboard group whole with Select all after it, and the
+// Cursor Library menu has Customize Windows® Cursors (Edit has it too, under its own text), drawn
+// with F7, which the click reaches.
+TEST_F(FrameKeysAndMenus, LibraryMenusKeepTheClipboardGroupAndCustomizeCursors) {
+    Activate(kLibrary);
+    QApplication::setActiveWindow(&box.Frame());
+    CMenuBar* bar = box.Frame().MenuBar();
+    QMenu* edit = BarMenu(bar, QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    const QStringList shown = Shown(edit);
+    const qsizetype cut = shown.indexOf(QStringLiteral("32838"));
+    ASSERT_GE(cut, 0) << shown.join(' ').toStdString();
+    EXPECT_EQ(shown.mid(cut, 3), (QStringList{"32838", "32835", "33067"})) << shown.join(' ').toStdString();
+    EXPECT_GT(shown.indexOf(QStringLiteral("33149")), cut + 2) << shown.join(' ').toStdString();
+    // Edit names the same command as the library window's resource has it there.
+    for (QAction* a : edit->actions())
+        if (a->property("commandId").toInt() == 33251) EXPECT_EQ(ShownText(a->text()), QStringLiteral("Customize Windows® Icons..."));
+    EXPECT_TRUE(shown.contains(QStringLiteral("33251"))) << shown.join(' ').toStdString();
+
+    QMenu* library = BarMenu(bar, QStringLiteral("Cursor Library"));
+    ASSERT_NE(library, nullptr);
+    QAction* customize = nullptr;
+    for (QAction* a : library->actions())
+        if (a->property("commandId").toInt() == 33251) customize = a;
+    ASSERT_NE(customize, nullptr);
+    EXPECT_EQ(ShownText(customize->text()), QStringLiteral("Customize Windows® Cursors..."));
+    EXPECT_EQ(DrawnKey(customize), QStringLiteral("F7"));
+    Spy(true);
+    spy.seen.clear();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(library->menuAction()).center());
+    ASSERT_EQ(OpenMenu(), library);
+    QTest::mouseClick(library, Qt::LeftButton, {}, library->actionGeometry(customize).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.seen, std::vector<int>{33251});
+    CloseMenus();
+}
+
 // A right click on a window's local toolbar shows Hide unticked, while View > Local Toolbar is
 // ticked for the shown bar.
 TEST_F(FrameKeysAndMenus, ToolbarHideIsNeverTicked) {
