@@ -233,8 +233,8 @@ QChar MenuMnemonic(const QString& text) {
 bool IsViewKey(const QString& shortcut) {
     const QKeySequence sequence(shortcut);
     if (sequence.count() != 1 || sequence[0].keyboardModifiers() != Qt::NoModifier) return false;
-    const int k = sequence[0].key();
-    return (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9);
+    // Keys that type a character; Qt numbers the others from Escape on.
+    return sequence[0].key() < Qt::Key_Escape;
 }
 
 std::vector<std::pair<QString, int>> MenuShortcuts(const std::vector<MenuEntry>& entries) {

@@ -47,8 +47,8 @@ std::vector<MenuEntry> MergeMenuEntries(const std::vector<MenuEntry>& main, std:
 // The underlined letter of a text (upper case), null for none.
 QChar MenuMnemonic(const QString& text);
 
-// A plain letter or digit a menu shows is the view's own key: it is drawn after the item's text
-// and is no shortcut of the main window.
+// A plain key that types a character (a letter, a digit, + or -) a menu shows is the view's own:
+// it is drawn after the item's text and is no shortcut of the main window.
 bool IsViewKey(const QString& shortcut);
 
 // The keys of the entries as (key sequence text, command id), in menu order.

@@ -516,9 +516,9 @@ TEST_F(FrameKeysAndMenus, LettersInAnOpenMenuReachTheItemTheyUnderline) {
     CloseMenus();
 }
 
-// The image window's Image menu draws the view's keys after the items, and they stay the view's:
-// typed with the focus on the view they work, typed elsewhere in the main window they reach no
-// command.
+// The image window's Image and View menus draw the view's keys after the items, and they stay
+// the view's: typed with the focus on the view they work, typed elsewhere in the main window they
+// reach no command.
 TEST_F(FrameKeysAndMenus, ImageMenuShowsTheViewsKeys) {
     Activate(kImage);
     QApplication::setActiveWindow(&box.Frame());
@@ -542,10 +542,17 @@ TEST_F(FrameKeysAndMenus, ImageMenuShowsTheViewsKeys) {
     }
     CloseMenus();
     EXPECT_EQ(drawn, keys);
+    // View's zoom keys, drawn the same way.
+    for (const auto& [id, key] : {std::pair{32971, "+"}, std::pair{32972, "-"}}) {
+        QAction* zoom = apptest::MenuAction(box.Frame(), id);
+        ASSERT_NE(zoom, nullptr) << id;
+        EXPECT_EQ(DrawnKey(zoom), QString::fromLatin1(key)) << id;
+        EXPECT_TRUE(zoom->shortcut().isEmpty()) << id;
+    }
 
     Spy(true);
     box.Frame().setFocus();
-    for (const char* key : {"S", "Z", "C", "B"}) EXPECT_EQ(Press(key), 0) << key << " typed outside the view";
+    for (const char* key : {"S", "Z", "C", "B", "+"}) EXPECT_EQ(Press(key), 0) << key << " typed outside the view";
     Spy(false);
     QWidget* view = docs[kImage]->GetFirstView();
     view->setFocus();
