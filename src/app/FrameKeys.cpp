@@ -9,6 +9,7 @@
 
 #include <map>
 
+#include "bars/MenuResource.h"
 #include "platform/CommandRouter.h"
 #include "platform/DialogGuard.h"
 #include "ui/FilteredCast.h"
@@ -64,12 +65,8 @@ void CFrameKeys::SetTables(const std::vector<Table>& tables) {
     m_bindings.clear();
     for (const Table& table : tables)
         for (const auto& [text, id] : table.keys) {
+            if (IsViewKey(text)) continue;
             const QKeySequence sequence(text);
-            // A plain letter or digit a menu shows is the view's own key.
-            const int k = sequence.count() == 1 ? sequence[0].key() : 0;
-            if (sequence.count() == 1 && sequence[0].keyboardModifiers() == Qt::NoModifier &&
-                ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)))
-                continue;
             if (sequence.count() != 1 || Lookup(sequence[0])) continue;
             // A main-menu key with Ctrl or Alt is an accelerator all the same; a plain one
             // (F6 in a list that renames) goes to the focused window first.

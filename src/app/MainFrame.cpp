@@ -29,6 +29,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
@@ -240,11 +242,30 @@ void CMainFrame::CreateMenus(int menuId) {
                      {MenuShortcuts(main), false},
                      {CFrameKeys::FrameOnlyKeys(), true}});
     QMenuBar* bar = m_pMenuBar ? static_cast<QMenuBar*>(m_pMenuBar) : menuBar();
-    const ActionForId actionFor = [this, keyed = MenuShortcuts(entries)](int id, const QString& text, const QString& shortcut) {
-        QAction* action = m_pActions->Action(id, text, shortcut);
+    const bool building = m_menuSets.find(menuId) == m_menuSets.end();
+    auto firstTexts = std::make_shared<std::map<int, QString>>();
+    const ActionForId actionFor = [this, building, firstTexts, keyed = MenuShortcuts(entries)](
+                                      int id, const QString& text, const QString& shortcut) -> QAction* {
+        // A view's own key is drawn after the text as the resource writes it; as a shortcut it
+        // would fire from the open menu in place of the letters underlined there.
+        const bool viewKey = IsViewKey(shortcut);
+        const QString shown = viewKey ? text + QLatin1Char('\t') + shortcut : text;
         // The key shown is the one this menu bar gives (none when it gives none).
-        if (std::none_of(keyed.begin(), keyed.end(), [id](const auto& k) { return k.second == id; }))
-            action->setShortcut(QKeySequence());
+        const bool keyless = viewKey || std::none_of(keyed.begin(), keyed.end(), [id](const auto& k) { return k.second == id; });
+        // A command the bar shows again under another text gets an item of its own there, so
+        // that each place shows its own text and underlined letter.
+        const auto [first, isFirst] = firstTexts->emplace(id, shown);
+        if (!isFirst && first->second != shown) {
+            if (!building) return nullptr;  // the kept menus hold it already
+            QAction* item = NewCommandAction(id, this);
+            item->setText(shown);
+            item->setShortcutContext(Qt::WidgetShortcut);
+            if (!keyless) item->setShortcut(QKeySequence(shortcut));
+            m_router.bindAction(item);
+            return item;
+        }
+        QAction* action = m_pActions->Action(id, shown, viewKey ? QString() : shortcut);
+        if (keyless) action->setShortcut(QKeySequence());
         return action;
     };
     // The pop-ups of each menu kind are made once and live as long as the bar: a command chosen

@@ -55,18 +55,6 @@ QChar KeyChar(const QKeyEvent* e) {
     return {};
 }
 
-QChar Mnemonic(const QString& text) {
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != QLatin1Char('&')) continue;
-        if (text[i + 1] == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toUpper();
-    }
-    return {};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -220,7 +208,7 @@ int CMenuBar::ButtonCount() const {
 int CMenuBar::MapAccelerator(QChar c) const {
     const QChar up = c.toUpper();
     for (int i = 0; i < ButtonCount(); ++i)
-        if (Mnemonic(ButtonAction(i)->text()) == up) return i;
+        if (MenuMnemonic(ButtonAction(i)->text()) == up) return i;
     return -1;
 }
 

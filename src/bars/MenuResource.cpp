@@ -1,6 +1,7 @@
 #include "bars/MenuResource.h"
 
 #include <QMenu>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QStringList>
 
@@ -71,23 +72,44 @@ void DropKeys(MenuEntry& e, const QStringList& ownKeys) {
     for (MenuEntry& child : e.children) DropKeys(child, ownKeys);
 }
 
+bool SameEntry(const MenuEntry& a, const MenuEntry& b);
+
+// An entry brought in just before one of the window's own that the main menu does not have next
+// to it is a group of its own: a separator parts them.
+void PartGroups(const std::vector<MenuEntry>& main, std::vector<MenuEntry>& level) {
+    for (size_t i = 0; i + 1 < level.size(); ++i) {
+        const MenuEntry& brought = level[i];
+        const MenuEntry& next = level[i + 1];
+        if (!brought.merged || brought.separator || next.merged || next.separator) continue;
+        const auto at = std::find_if(main.begin(), main.end(), [&](const MenuEntry& m) { return SameEntry(m, brought); });
+        if (at != main.end() && at + 1 != main.end() && SameEntry(*(at + 1), next)) continue;
+        MenuEntry separator;
+        separator.separator = true;
+        separator.merged = true;
+        level.insert(level.begin() + static_cast<ptrdiff_t>(++i), separator);
+    }
+}
+
 void MergeLevel(const std::vector<MenuEntry>& main, std::vector<MenuEntry>& own, const std::vector<int>& present,
                 const QStringList& ownKeys, bool topLevel) {
     ptrdiff_t anchor = -1;  // the own entry the next missing one goes after
     bool separatorBefore = false;
     const auto insert = [&](const MenuEntry& e) {
-        // The window's own items next to the anchor stay together, as their menu has them: the
-        // main menu's item goes after the anchor's group.
-        if (!topLevel && anchor >= 0)
+        // The window's own items next to an own anchor stay together, as their menu has them: the
+        // main menu's item goes after the anchor's group. After an item brought in, the next one
+        // follows it, so that a group of the main menu stays whole.
+        if (!topLevel && anchor >= 0 && !own[static_cast<size_t>(anchor)].merged)
             while (static_cast<size_t>(anchor) + 1 < own.size() && !own[static_cast<size_t>(anchor) + 1].separator)
                 ++anchor;
         if (separatorBefore && !topLevel && anchor >= 0 && !own[static_cast<size_t>(anchor)].separator) {
             MenuEntry separator;
             separator.separator = true;
+            separator.merged = true;
             own.insert(own.begin() + ++anchor, separator);
         }
         MenuEntry copy = e;
         DropKeys(copy, ownKeys);
+        copy.merged = true;
         own.insert(own.begin() + ++anchor, std::move(copy));
     };
     for (const MenuEntry& m : main) {
@@ -112,21 +134,75 @@ void MergeLevel(const std::vector<MenuEntry>& main, std::vector<MenuEntry>& own,
         } else {
             const auto it = std::find_if(own.begin(), own.end(), [&](const MenuEntry& e) { return !e.separator && e.id == m.id; });
             // An item the window's menu already shows under the same text (its own command of
-            // that name) is not brought in a second time.
-            const bool sameText = std::any_of(own.begin(), own.end(), [&](const MenuEntry& e) {
+            // that name) is not brought in a second time; it stands where the main menu's would.
+            const auto sameText = std::find_if(own.begin(), own.end(), [&](const MenuEntry& e) {
                 return !e.separator && PlainText(e.text).compare(PlainText(m.text), Qt::CaseInsensitive) == 0;
             });
             if (it != own.end()) anchor = it - own.begin();
-            else if (!sameText && std::find(present.begin(), present.end(), m.id) == present.end()) insert(m);
+            else if (sameText != own.end()) anchor = sameText - own.begin();
+            else if (std::find(present.begin(), present.end(), m.id) == present.end()) insert(m);
         }
         separatorBefore = false;
     }
+    if (!topLevel) PartGroups(main, own);
+}
+
+bool SameEntry(const MenuEntry& a, const MenuEntry& b) {
+    if (a.separator || b.separator) return false;
+    if (a.IsPopup() || b.IsPopup())
+        return a.IsPopup() && b.IsPopup() && PlainText(a.text).compare(PlainText(b.text), Qt::CaseInsensitive) == 0;
+    return a.id == b.id;
 }
 
 void CollectShortcuts(const std::vector<MenuEntry>& entries, std::vector<std::pair<QString, int>>& keys) {
     for (const MenuEntry& e : entries) {
         if (e.IsPopup()) CollectShortcuts(e.children, keys);
         else if (!e.separator && !e.shortcut.isEmpty()) keys.emplace_back(e.shortcut, e.id);
+    }
+}
+
+// The text with its underlined letter moved to the first letter or digit not in `taken`
+// (none when every one is); the letter chosen joins `taken`.
+QString WithFreeMnemonic(QString text, QString& taken) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) continue;
+        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        text.remove(i, 1);
+        break;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            ++i;  // "&&" is a plain '&'
+            continue;
+        }
+        if (text[i] == QLatin1Char('\t')) break;
+        const QChar c = text[i].toUpper();
+        if (!c.isLetterOrNumber() || taken.contains(c)) continue;
+        taken += c;
+        return text.left(i) + QLatin1Char('&') + text.mid(i);
+    }
+    return text;
+}
+
+// One letter reaches one entry of a menu: an entry brought in from the main menu whose letter one
+// of the window's own entries there uses takes a free one. Clashes among the window's own
+// entries, or among the main menu's, stay as their menus have them.
+void YieldMnemonics(std::vector<MenuEntry>& level) {
+    QString own, taken;
+    for (const MenuEntry& e : level) {
+        if (e.separator) continue;
+        const QChar c = MenuMnemonic(e.text);
+        if (c.isNull()) continue;
+        taken += c;
+        if (!e.merged) own += c;
+    }
+    for (MenuEntry& e : level) {
+        if (e.separator) continue;
+        if (e.merged && own.contains(MenuMnemonic(e.text))) e.text = WithFreeMnemonic(e.text, taken);
+        YieldMnemonics(e.children);
     }
 }
 
@@ -138,7 +214,27 @@ std::vector<MenuEntry> MergeMenuEntries(const std::vector<MenuEntry>& main, std:
     QStringList ownKeys;
     for (const auto& key : MenuShortcuts(own)) ownKeys << key.first;
     MergeLevel(main, own, present, ownKeys, true);
+    YieldMnemonics(own);
     return own;
+}
+
+QChar MenuMnemonic(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return {};
+}
+
+bool IsViewKey(const QString& shortcut) {
+    const QKeySequence sequence(shortcut);
+    if (sequence.count() != 1 || sequence[0].keyboardModifiers() != Qt::NoModifier) return false;
+    // Keys that type a character; Qt numbers the others from Escape on.
+    return sequence[0].key() < Qt::Key_Escape;
 }
 
 std::vector<std::pair<QString, int>> MenuShortcuts(const std::vector<MenuEntry>& entries) {

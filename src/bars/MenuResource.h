@@ -22,6 +22,7 @@ struct MenuEntry {
     QString text;           // with its '&' mnemonic
     QString shortcut;       // Qt key sequence text
     bool separator = false;
+    bool merged = false;    // brought in from the main menu bar
     std::vector<MenuEntry> children;
     bool IsPopup() const { return !separator && id == 0; }
 };
@@ -39,8 +40,16 @@ std::vector<MenuEntry> LoadMenuResource(int id);
 
 // A document window's menu bar: the main menu bar's pop-ups and items with the window's own
 // merged in. Pop-ups of one text are one pop-up; an item of the main menu that the window's
-// menus lack anywhere is placed after the main menu's entry before it.
+// menus lack anywhere is placed after the main menu's entry before it. Where a merged entry's
+// underlined letter is one the window's own entries use beside it, the merged entry takes another.
 std::vector<MenuEntry> MergeMenuEntries(const std::vector<MenuEntry>& main, std::vector<MenuEntry> own);
+
+// The underlined letter of a text (upper case), null for none.
+QChar MenuMnemonic(const QString& text);
+
+// A plain key that types a character (a letter, a digit, + or -) a menu shows is the view's own:
+// it is drawn after the item's text and is no shortcut of the main window.
+bool IsViewKey(const QString& shortcut);
 
 // The keys of the entries as (key sequence text, command id), in menu order.
 std::vector<std::pair<QString, int>> MenuShortcuts(const std::vector<MenuEntry>& entries);

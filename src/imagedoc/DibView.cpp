@@ -270,12 +270,17 @@ void CDibView::AddCommands() {
             frame->GetToolBar()->setVisible(show);
             g_settings.ShowImageToolBar = show ? 1 : 0;
         });
-        addUpdate(id, [this](CCmdUI& ui) {
-            auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
-            ui.Enable(frame && frame->GetToolBar());
-            ui.SetCheck(frame && frame->GetToolBar() && frame->GetToolBar()->isVisible() ? 1 : 0);
-        });
     }
+    addUpdate(kCmdLocalToolbar, [this](CCmdUI& ui) {
+        auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+        ui.Enable(frame && frame->GetToolBar());
+        ui.SetCheck(frame && frame->GetToolBar() && frame->GetToolBar()->isVisible() ? 1 : 0);
+    });
+    // The bar's own Hide is a plain command: shown on the bar, it is never ticked.
+    addUpdate(kCmdHideToolbar, [this](CCmdUI& ui) {
+        auto* frame = dynamic_cast<CVantrelMDI*>(GetParentFrame());
+        ui.Enable(frame && frame->GetToolBar());
+    });
     addCommand(kCmdPrint, [this] { OnPrint(); });
     addUpdate(kCmdPrint, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage()); });
     addCommand(kCmdRevert, [this] { OnRevert(); });

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QMdiArea>
 
 #include <set>
@@ -25,6 +27,21 @@
 #include "platform/View.h"
 
 namespace apptest {
+
+// A menu item's text as the menu draws it on the left, without its key: "&&" is one '&', a single
+// '&' marks the underlined letter.
+inline QString ShownText(QString text) {
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QLatin1Char('\x01'), QLatin1Char('&')).trimmed();
+}
+
+// The key a menu item draws on its right: the one its text carries after a tab, else its shortcut.
+inline QKeySequence DrawnKey(const QAction* a) {
+    const qsizetype tab = a->text().lastIndexOf(QLatin1Char('\t'));
+    return tab >= 0 ? QKeySequence(a->text().mid(tab + 1).trimmed()) : a->shortcut();
+}
 
 // Takes every command ahead of the active window's route, enabled, and notes it: what a key
 // reaches, without running it.

@@ -116,14 +116,8 @@ TEST_F(MenuWalk, EveryCommandOfTheMainWindowsMenusHasAHandlerAndItsKey) {
 
 namespace {
 
-// A menu item's text as the menu draws it, without its key: "&&" is one '&', a single '&' marks
-// the mnemonic.
-QString ShownText(QString text) {
-    text = text.section(QLatin1Char('\t'), 0, 0);
-    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    return text.replace(QLatin1Char('\x01'), QLatin1Char('&')).trimmed();
-}
+using apptest::DrawnKey;
+using apptest::ShownText;
 
 // The key that reaches a command while a window with menu resource `own` is active: its own
 // menus' keys first, then the main menu's keys it leaves alone.
@@ -185,8 +179,8 @@ void ExpectResourceOrder(const QMenu* menu, const std::vector<MenuEntry>& own, i
 }  // namespace
 
 // The menu bar of every kind of window, as it opens: no menu shows two items of the same text,
-// each item shows the key that reaches its command there, and the window's own menus keep the
-// order of their resource.
+// each item shows the key that reaches its command there (a view's letter drawn, not bound), and
+// the window's own menus keep the order of their resource.
 TEST_F(MenuWalk, EveryWindowKindsMenusShowEachItemOnceWithTheKeyThatWorks) {
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -230,15 +224,28 @@ TEST_F(MenuWalk, EveryWindowKindsMenusShowEachItemOnceWithTheKeyThatWorks) {
                 bool ok = false;
                 const int id = a->property(CCommandRouter::kCommandIdProperty).toInt(&ok);
                 if (!ok || id >= 33900) continue;  // the lists filled at run time
-                EXPECT_EQ(a->shortcut(), WorkingKey(id, own.empty() ? main : own, main))
-                    << "menu " << resource << ": " << shown.toStdString() << " (" << id << ")";
+                // A command the window's menus show in several places draws the key each place
+                // gives (the image window's cursors from the selection: I and M in Image only).
+                std::vector<MenuEntry> places;
+                ForEachMenuItem(own.empty() ? main : own, [&](const MenuEntry& e) {
+                    if (e.id == id) places.push_back(e);
+                });
+                const QKeySequence working = WorkingKey(id, own.empty() ? main : own, main);
+                const bool keylessPlace = places.size() > 1 && std::any_of(places.begin(), places.end(), [&](const MenuEntry& e) {
+                    return ShownText(e.text) == shown && e.shortcut.isEmpty();
+                });
+                EXPECT_TRUE(DrawnKey(a) == working || (keylessPlace && DrawnKey(a).isEmpty()))
+                    << "menu " << resource << ": " << shown.toStdString() << " (" << id << ") draws \""
+                    << DrawnKey(a).toString().toStdString() << "\", not \"" << working.toString().toStdString() << '"';
+                // A view's own letter is drawn only: as a shortcut it would fire from the menu.
+                if (IsViewKey(DrawnKey(a).toString())) EXPECT_TRUE(a->shortcut().isEmpty()) << shown.toStdString();
             }
         }
     }
 }
 
 // With no image editor found, the Open With lists show "(empty)" greyed, in the main window's
-// Librarian menu as in the File Browser's View menu, and the heartbeat's updates leave it grey
+// Librarian menu as in the File Browser's own menu, and the heartbeat's updates leave it grey
 // even while the window could open a selected file with an editor.
 TEST_F(MenuWalk, EmptyOpenWithListsStayGrey) {
     g_astrEditorNames.clear();

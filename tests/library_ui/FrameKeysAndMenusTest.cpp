@@ -1,9 +1,11 @@
 // The main window with each kind of window active in turn: the frame's keys, pressed as a user
 // presses them, reach their commands (or the window's own keys take them); each window's menu
-// bar holds the main menu; every menu opens and closes again; and switching windows leaves the
+// bar holds the main menu; every menu opens and closes again, by click and by its underlined
+// letter; the menus show what each window's own resource gives; and switching windows leaves the
 // File Browser's and the search results' View commands as they were.
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeySequence>
@@ -11,6 +13,8 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 #include <map>
 #include <set>
@@ -19,6 +23,7 @@
 #include "app/DocTemplates.h"
 #include "app/FrameKeys.h"
 #include "app/MainFrame.h"
+#include "app/VantrelMDI.h"
 #include "app/MenuWalkSupport.h"
 #include "bars/MenuBar.h"
 #include "bars/MenuResource.h"
@@ -390,4 +395,263 @@ TEST_F(FrameKeysAndMenus, MenusShowTheKeysTheirCommandsTake) {
     QAction* librarian = apptest::MenuAction(box.Frame(), 33306);
     ASSERT_NE(librarian, nullptr);
     EXPECT_TRUE(librarian->shortcut().isEmpty());
+}
+
+namespace {
+
+using apptest::ShownText;
+
+QString DrawnKey(const QAction* a) { return apptest::DrawnKey(a).toString(); }
+
+QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+void CloseMenus() {
+    while (QMenu* menu = OpenMenu()) {
+        menu->hide();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A key typed into the open drop-down.
+void TypeInMenu(Qt::Key key) {
+    if (QMenu* menu = OpenMenu()) QTest::keyClick(menu, key);
+    QCoreApplication::processEvents();
+}
+
+// The entry of a resource level that an item of a menu as built shows, null for one the main
+// menu brought in.
+const MenuEntry* OwnEntry(const std::vector<MenuEntry>* level, const QAction* a) {
+    if (!level) return nullptr;
+    for (const MenuEntry& e : *level) {
+        if (e.separator) continue;
+        if (a->menu() ? e.IsPopup() && ShownText(e.text) == ShownText(a->menu()->title())
+                      : !e.IsPopup() && e.id == a->property("commandId").toInt())
+            return &e;
+    }
+    return nullptr;
+}
+
+// Every two items of one menu that share an underlined letter are both the window's own, or both
+// the main menu's: the merge never makes a clash.
+void ExpectNoMergedClash(const QList<QAction*>& items, const std::vector<MenuEntry>* own, const std::string& where) {
+    std::map<QChar, std::vector<QAction*>> byLetter;
+    for (QAction* a : items) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QString text = a->menu() ? a->menu()->title() : a->text();
+        if (const QChar c = MenuMnemonic(text); !c.isNull()) byLetter[c].push_back(a);
+        if (a->menu()) {
+            const MenuEntry* e = OwnEntry(own, a);
+            ExpectNoMergedClash(a->menu()->actions(), e ? &e->children : nullptr, where + " > " + ShownText(text).toStdString());
+        }
+    }
+    for (const auto& [letter, shared] : byLetter)
+        for (QAction* a : shared)
+            for (QAction* b : shared)
+                if (a != b && (OwnEntry(own, a) != nullptr) != (OwnEntry(own, b) != nullptr))
+                    ADD_FAILURE() << where << ": '" << QString(letter).toStdString() << "' on \""
+                                  << ShownText(a->menu() ? a->menu()->title() : a->text()).toStdString() << "\" and \""
+                                  << ShownText(b->menu() ? b->menu()->title() : b->text()).toStdString() << '"';
+}
+
+QMenu* BarMenu(CMenuBar* bar, const QString& title) {
+    for (QAction* a : bar->actions())
+        if (a->menu() && ShownText(a->text()) == title) return a->menu();
+    return nullptr;
+}
+
+// What a menu shows, in order: "-" for separators, a sub-menu's title, an item's command id.
+QStringList Shown(const QMenu* menu) {
+    QStringList shown;
+    for (const QAction* a : menu->actions()) {
+        if (!a->isVisible()) continue;
+        if (a->isSeparator()) shown << QStringLiteral("-");
+        else if (a->menu()) shown << ShownText(a->menu()->title()) + QLatin1Char('>');
+        else shown << QString::number(a->property("commandId").toInt());
+    }
+    return shown;
+}
+
+}  // namespace
+
+// Each menu of the bar opens with Alt and its underlined letter in every window, and an entry the
+// main menu brings into a window's menus never takes a letter the window's own entries use there.
+TEST_F(FrameKeysAndMenus, EachMenuOpensByItsLetterAndTheMergeMakesNoClash) {
+    CMenuBar* bar = box.Frame().MenuBar();
+    for (int k = kNone; k <= kSearch; ++k) {
+        Activate(static_cast<Kind>(k));
+        QApplication::setActiveWindow(&box.Frame());
+        const int resource = k == kNone ? 1 : docs[k]->GetDocTemplate()->GetResourceId();
+        const std::vector<MenuEntry> own = LoadMenuResource(resource);
+        ExpectNoMergedClash(bar->actions(), &own, kKindNames[k]);
+        for (QAction* title : bar->actions()) {
+            if (!title->menu()) continue;
+            const QChar letter = MenuMnemonic(title->text());
+            ASSERT_FALSE(letter.isNull()) << kKindNames[k] << ": " << ShownText(title->text()).toStdString();
+            const QString key = QStringLiteral("Alt+") + letter;
+            Press(key.toLatin1().constData());
+            EXPECT_EQ(OpenMenu(), title->menu()) << kKindNames[k] << ": " << key.toStdString();
+            CloseMenus();
+        }
+    }
+}
+
+// Letters typed in an open drop-down reach the item they underline: Alt+F then N opens New in the
+// image window, and in its Image menu S chooses Selection Mode, not the S drawn for Resize.
+TEST_F(FrameKeysAndMenus, LettersInAnOpenMenuReachTheItemTheyUnderline) {
+    Activate(kImage);
+    QApplication::setActiveWindow(&box.Frame());
+    Press("Alt+F");
+    ASSERT_NE(OpenMenu(), nullptr);
+    TypeInMenu(Qt::Key_N);
+    ASSERT_NE(OpenMenu(), nullptr);
+    EXPECT_EQ(ShownText(OpenMenu()->title()), QStringLiteral("New"));
+    CloseMenus();
+
+    Spy(true);
+    Press("Alt+I");
+    ASSERT_NE(OpenMenu(), nullptr);
+    spy.seen.clear();
+    TypeInMenu(Qt::Key_S);
+    EXPECT_EQ(spy.seen, std::vector<int>{32868});
+    CloseMenus();
+}
+
+// The image window's Image and View menus draw the view's keys after the items, and they stay
+// the view's: typed with the focus on the view they work, typed elsewhere in the main window they
+// reach no command.
+TEST_F(FrameKeysAndMenus, ImageMenuShowsTheViewsKeys) {
+    Activate(kImage);
+    QApplication::setActiveWindow(&box.Frame());
+    const std::map<int, QString> keys = {
+        {32862, "I"}, {33325, "M"}, {32868, "Z"}, {32867, "X"}, {33368, "T"}, {32863, "C"}, {32864, "S"},
+        {33400, "R"}, {32967, "F"}, {32952, "B"}, {32966, "U"}, {32968, "O"},
+    };
+    Press("Alt+I");
+    QMenu* image = OpenMenu();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(ShownText(image->title()), QStringLiteral("Image"));
+    std::map<int, QString> drawn;
+    std::vector<QMenu*> menus{image};
+    while (!menus.empty()) {
+        QMenu* menu = menus.back();
+        menus.pop_back();
+        for (QAction* a : menu->actions()) {
+            if (a->menu()) menus.push_back(a->menu());
+            else if (const int id = a->property("commandId").toInt(); keys.count(id)) drawn[id] = DrawnKey(a);
+        }
+    }
+    CloseMenus();
+    EXPECT_EQ(drawn, keys);
+    // View's zoom keys, drawn the same way.
+    for (const auto& [id, key] : {std::pair{32971, "+"}, std::pair{32972, "-"}}) {
+        QAction* zoom = apptest::MenuAction(box.Frame(), id);
+        ASSERT_NE(zoom, nullptr) << id;
+        EXPECT_EQ(DrawnKey(zoom), QString::fromLatin1(key)) << id;
+        EXPECT_TRUE(zoom->shortcut().isEmpty()) << id;
+    }
+
+    Spy(true);
+    box.Frame().setFocus();
+    for (const char* key : {"S", "Z", "C", "B", "+"}) EXPECT_EQ(Press(key), 0) << key << " typed outside the view";
+    Spy(false);
+    QWidget* view = docs[kImage]->GetFirstView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_X);
+    QCoreApplication::processEvents();
+    QAction* move = apptest::MenuAction(box.Frame(), 32867);
+    ASSERT_NE(move, nullptr);
+    EXPECT_TRUE(move->isChecked()) << "X typed in the view: Move Mode";
+}
+
+// The File Browser has its own menu with the browsing, opening, snapshot, library, batch and
+// new-project commands, which its Edit and View no longer hold (Back and Forward stay in View).
+TEST_F(FrameKeysAndMenus, FileBrowserMenuHoldsTheBrowsersCommands) {
+    Activate(kFileBrowser);
+    QApplication::setActiveWindow(&box.Frame());
+    CMenuBar* bar = box.Frame().MenuBar();
+    QMenu* menu = BarMenu(bar, QStringLiteral("File Browser"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    const QStringList expected = {"Go To>", "-",     "33035", "33036", "Open With>", "32805", "33096", "-",
+                                  "33307",  "-",     "33308", "33312", "33310",      "33335", "-",     "33337",
+                                  "33342"};
+    EXPECT_EQ(Shown(menu), expected);
+    QMenu* goTo = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && ShownText(a->menu()->title()) == QStringLiteral("Go To")) goTo = a->menu();
+    ASSERT_NE(goTo, nullptr);
+    EXPECT_EQ(Shown(goTo), (QStringList{"32813", "32927"}));
+    for (const QString& title : {QStringLiteral("Edit"), QStringLiteral("View")}) {
+        QMenu* other = BarMenu(bar, title);
+        ASSERT_NE(other, nullptr);
+        const QStringList shown = Shown(other);
+        for (const QString& moved : expected)
+            if (moved != QStringLiteral("-")) EXPECT_FALSE(shown.contains(moved)) << moved.toStdString() << " in " << title.toStdString();
+    }
+    EXPECT_TRUE(Shown(BarMenu(bar, QStringLiteral("View"))).contains(QStringLiteral("32813")));
+}
+
+// The library window: Edit keeps the clipboard group whole with Select all after it, and the
+// Cursor Library menu has Customize Windows® Cursors (Edit has it too, under its own text), drawn
+// with F7, which the click reaches.
+TEST_F(FrameKeysAndMenus, LibraryMenusKeepTheClipboardGroupAndCustomizeCursors) {
+    Activate(kLibrary);
+    QApplication::setActiveWindow(&box.Frame());
+    CMenuBar* bar = box.Frame().MenuBar();
+    QMenu* edit = BarMenu(bar, QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    const QStringList shown = Shown(edit);
+    const qsizetype cut = shown.indexOf(QStringLiteral("32838"));
+    ASSERT_GE(cut, 0) << shown.join(' ').toStdString();
+    EXPECT_EQ(shown.mid(cut, 3), (QStringList{"32838", "32835", "33067"})) << shown.join(' ').toStdString();
+    EXPECT_GT(shown.indexOf(QStringLiteral("33149")), cut + 2) << shown.join(' ').toStdString();
+    // Edit names the same command as the library window's resource has it there.
+    for (QAction* a : edit->actions())
+        if (a->property("commandId").toInt() == 33251) EXPECT_EQ(ShownText(a->text()), QStringLiteral("Customize Windows® Icons..."));
+    EXPECT_TRUE(shown.contains(QStringLiteral("33251"))) << shown.join(' ').toStdString();
+
+    QMenu* library = BarMenu(bar, QStringLiteral("Cursor Library"));
+    ASSERT_NE(library, nullptr);
+    QAction* customize = nullptr;
+    for (QAction* a : library->actions())
+        if (a->property("commandId").toInt() == 33251) customize = a;
+    ASSERT_NE(customize, nullptr);
+    EXPECT_EQ(ShownText(customize->text()), QStringLiteral("Customize Windows® Cursors..."));
+    EXPECT_EQ(DrawnKey(customize), QStringLiteral("F7"));
+    Spy(true);
+    spy.seen.clear();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(library->menuAction()).center());
+    ASSERT_EQ(OpenMenu(), library);
+    QTest::mouseClick(library, Qt::LeftButton, {}, library->actionGeometry(customize).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.seen, std::vector<int>{33251});
+    CloseMenus();
+}
+
+// A right click on a window's local toolbar shows Hide unticked, while View > Local Toolbar is
+// ticked for the shown bar.
+TEST_F(FrameKeysAndMenus, ToolbarHideIsNeverTicked) {
+    for (int k = kStatic; k <= kSearch; ++k) {
+        Activate(static_cast<Kind>(k));
+        auto* frame = dynamic_cast<CVantrelMDI*>(docs[k]->GetFirstView()->GetParentFrame());
+        ASSERT_NE(frame, nullptr) << kKindNames[k];
+        QToolBar* toolBar = frame->GetToolBar();
+        if (!toolBar) continue;
+        toolBar->show();
+        QCoreApplication::processEvents();
+        std::map<int, bool> ticked;
+        QTimer::singleShot(0, [&] {
+            if (QMenu* menu = OpenMenu()) {
+                for (QAction* a : menu->actions()) ticked[a->property("commandId").toInt()] = a->isChecked();
+                menu->close();
+            }
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4), toolBar->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(toolBar, &click);
+        ASSERT_TRUE(ticked.count(33008)) << kKindNames[k];
+        EXPECT_FALSE(ticked[33008]) << kKindNames[k];
+        QAction* local = apptest::MenuAction(box.Frame(), 33259);
+        ASSERT_NE(local, nullptr) << kKindNames[k];
+        EXPECT_TRUE(local->isChecked()) << kKindNames[k];
+    }
 }
