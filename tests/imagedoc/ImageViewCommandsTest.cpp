@@ -701,6 +701,43 @@ TEST_F(ImageViewCommandsTest, PrintAsksItsOptions) {
     EXPECT_GT(QFileInfo(pdf).size(), 0);
 }
 
+// A poster proposes a height after the picture's proportions that the options dialog takes: a
+// long thin picture gets at least 1, and clicking Poster then OK goes on to print.
+TEST_F(ImageViewCommandsTest, PosterProposesASizeTheDialogTakes) {
+    struct Case {
+        QSize picture;
+        const char* width;
+        const char* height;
+    } const cases[] = {{{3000, 20}, "30", "1"}, {{300, 150}, "30", "15"}, {{20, 600}, "30", "900"}};
+    box.Frame().show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        QImage image(c.picture, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_NE(Open(image, "thin" + std::string(c.height) + ".bmp"), nullptr);
+        int printing = 0;
+        GetImageDocHooks().printSetup = [&](QPrinter&) {
+            ++printing;
+            return false;
+        };
+        QString width, height;
+        DialogAnswers script;
+        script.answers[1338] = [&](CVtDialog& dlg) {
+            width = dlg.GetDlgItemText(5299);
+            height = dlg.GetDlgItemText(5272);
+            apptest::ClickControl(dlg.GetDlgItem(5576));
+            apptest::ClickControl(dlg.GetDlgItem(IDOK));
+        };
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32913)) << "File > Print...";
+        EXPECT_EQ(script.shown, std::vector<int>{1338});
+        EXPECT_EQ(width, QString::fromLatin1(c.width));
+        EXPECT_EQ(height, QString::fromLatin1(c.height));
+        EXPECT_EQ(printing, 1) << "the dialog took the proposed poster size";
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+    }
+}
+
 // The pointer over the image: the program's pipette in transparent-areas mode (acting at its
 // tip), the cross-hair when selecting.
 TEST_F(ImageViewCommandsTest, PointerOfTheModes) {
