@@ -355,7 +355,8 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
 }
 
 bool CCursorDoc::OnSaveDocument(const QString& path) {
-    ClearUndoHistory();
+    // The history goes only with a write that succeeded: after a failed one Undo still works.
+    CommitFloatingSelections();
     if (m_pContainerWnd && !CursorSaveAsActive) {
         for (auto& format : m_arrImages) {
             if (!format->UpdateIconImage()) {
@@ -363,6 +364,7 @@ bool CCursorDoc::OnSaveDocument(const QString& path) {
                 return false;
             }
         }
+        DropUndoSnapshots();
         m_pContainerWnd->ReplaceCursor(m_nItem, this);
         SetModifiedFlag(false);
         return true;
@@ -376,6 +378,7 @@ bool CCursorDoc::OnSaveDocument(const QString& path) {
         m_strStorePath = storePath;
         return false;
     }
+    DropUndoSnapshots();
     m_bAnimated = animated;
     if (m_pContainerWnd) {
         m_strItemName.clear();
