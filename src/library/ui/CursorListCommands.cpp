@@ -79,7 +79,8 @@ void ExportCursorSelectionAsCursors(CIconListBox& list) {
     if (selected.size() == 1) {
         const CIconGroup& group = *list.GetGroup(selected.front());
         const bool ani = group.m_bAnimated;
-        QString path = QDir(g_settings.CurrentSaveDirectory).filePath(CursorFileComponent(group.m_strName));
+        // The bare name: the save dialog starts where every Save As does.
+        QString path = CursorFileComponent(group.m_strName);
         for (;;) {
             if (!LibraryPrompts().SaveFileName(path, AppText(ani ? 55438 : 55365), AppText(ani ? 55436 : 55435),
                                                QLatin1String(ani ? "ani" : "cur")))
