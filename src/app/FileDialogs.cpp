@@ -85,9 +85,11 @@ QString NameForFileType(const QString& name, const QString& pipeFilter, int type
 }
 
 QString ProposedSaveName(const QString& path, const QString& pipeFilter, int typeIndex) {
-    QString base = WithoutKnownExtension(path);
+    const QString ext = FileDialogTypes(pipeFilter).value(typeIndex - 1).defaultExt;
+    // A type without an extension of its own ("All files") keeps the name's.
+    QString base = ext.isEmpty() ? path : WithoutKnownExtension(path);
     if (base.isEmpty() || base.endsWith(QLatin1Char('/'))) base += AppText(55916);
-    return base + FileDialogTypes(pipeFilter).value(typeIndex - 1).defaultExt;
+    return base + ext;
 }
 
 int FileTypeOfName(const QString& name, const QString& pipeFilter) {

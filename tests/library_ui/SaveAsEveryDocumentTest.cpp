@@ -83,6 +83,8 @@ TEST_F(SaveAsEveryDocumentTest, EachStartsInTheRememberedFolderAndRemembersTheNe
     const QString cursor = box.CursorFile("own/arrow.cur");
     const QString image8 = own + "/pic8.bmp";
     ASSERT_TRUE(picture.convertToFormat(QImage::Format_Indexed8).save(image8));
+    const QString program = own + "/tools.dll";
+    ASSERT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(program), orv::GroupPointers(Named({"a"}))).ok());
 
     struct Case {
         std::function<bool()> open;
@@ -99,6 +101,7 @@ TEST_F(SaveAsEveryDocumentTest, EachStartsInTheRememberedFolderAndRemembersTheNe
         // The name typed in the new project's dialog is the one proposed.
         {[this] { return apptest::ChooseMenuCommand(box.Frame(), kCmdNewImageProject); }, "kname.vio", "project",
          "project.vio"},
+        {opens(program), "tools.dll", "tools2.dll", "tools2.dll"},
     };
     QString start = remembered;
     int n = 0;
@@ -119,7 +122,7 @@ TEST_F(SaveAsEveryDocumentTest, EachStartsInTheRememberedFolderAndRemembersTheNe
         ++n;
     }
     EXPECT_EQ(g_settings.CurrentSaveDirectory, start);
-    EXPECT_EQ(QDir(own).entryList(QDir::Files).size(), 4) << "nothing saved beside the originals";
+    EXPECT_EQ(QDir(own).entryList(QDir::Files).size(), 5) << "nothing saved beside the originals";
 }
 
 // Export as a library starts in the export folder; the folder browsed to is kept whatever the
