@@ -55,6 +55,15 @@ bool IsOnlyExtension(const QString& name) {
 
 }  // namespace
 
+SaveFolderScope::SaveFolderScope()
+    : m_open(g_settings.CurrentOpenDirectory), m_save(g_settings.CurrentSaveDirectory) {}
+
+SaveFolderScope::~SaveFolderScope() {
+    if (m_written) return;
+    g_settings.CurrentOpenDirectory = m_open;
+    g_settings.CurrentSaveDirectory = m_save;
+}
+
 QString BuildFileDialogFilter(uint32_t filterId) {
     if (filterId == 0) return AppText(kAllFilesFilterId);
     if (filterId > kFilterWithAllFiles) return AppText(filterId - kFilterWithAllFiles) + AppText(kAllFilesFilterId);

@@ -410,6 +410,7 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
     const ImageDocHooks& hooks = GetImageDocHooks();
     QString newName = pathName;
     bool chosen = false;
+    SaveFolderScope folders;
     if (newName.isEmpty()) {
         newName = ProposedSaveName(replace);
         const int nameKind = KindOf(newName);
@@ -434,6 +435,7 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
     const bool saved = OnSaveDocument(newName);
     QApplication::restoreOverrideCursor();
     if (!saved) return false;
+    folders.Written();
     if (chosen) {
         if (hooks.addRecentFile) hooks.addRecentFile(newName);
         m_bInLibrarian = false;

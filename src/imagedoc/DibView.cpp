@@ -1,4 +1,6 @@
 #include "imagedoc/DibView.h"
+
+#include "app/FileDialogs.h"
 #include "devices/AppPrinter.h"
 #include "fullscreen/FullScreenWnd.h"
 
@@ -711,6 +713,7 @@ void CDibView::OnSaveAsFilmstrip() {
     static int defaultKind = 3;
     QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName();
     static constexpr int rowKinds[] = {3, 19, 15, 36};
+    SaveFolderScope folders;
     if (!AskImageSaveName(name, filterRow, orv::ToQString(orv::LoadString(55799)), orv::ToQString(orv::LoadString(55248)),
                           [](int row) { defaultKind = row >= 1 && row <= 4 ? rowKinds[row - 1] : 0; }))
         return;
@@ -729,6 +732,7 @@ void CDibView::OnSaveAsFilmstrip() {
     }
     QApplication::restoreOverrideCursor();
     if (result != 0) AfxMessageBox(orv::ToQString(orv::LoadString(55237)), MB_ICONHAND);
+    else folders.Written();
 }
 
 void CDibView::HandCursorSource(bool animated) {

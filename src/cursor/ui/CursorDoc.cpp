@@ -309,6 +309,8 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
 
     QString name = path;
     const bool fromDialog = name.isEmpty();
+    std::function<void()> keepFolders;
+    if (fromDialog && GetCursorDocHooks().keepSaveFolders) keepFolders = GetCursorDocHooks().keepSaveFolders();
     if (fromDialog) {
         const QString ext = m_bAnimated ? QStringLiteral("ani") : QStringLiteral("cur");
         name = GetPathName();
@@ -342,6 +344,7 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
         // there is nothing to delete, and the document keeps its kind and name.
         if (!OnSaveDocument(name)) return false;
     }
+    if (keepFolders) keepFolders();
     if (fromDialog) {
         const CursorDocHooks& hooks = GetCursorDocHooks();
         if (hooks.addRecentFile) hooks.addRecentFile(name);
