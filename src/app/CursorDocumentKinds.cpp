@@ -2,9 +2,12 @@
 
 #include <QApplication>
 
+#include <memory>
+
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "app/DocTemplates.h"
+#include "app/FileDialogs.h"
 #include "app/OrvanetApp.h"
 #include "app/PlaceholderDocs.h"
 #include "cursor/NewCursorRequest.h"
@@ -39,6 +42,10 @@ void RegisterCursorDocumentKinds() {
     CursorDocHooks hooks;
     hooks.saveAsDialog = [](QString& path, uint32_t captionId, uint32_t filterId, const QString& defaultExt) {
         return Prompts().SaveCursorAs(path, captionId, filterId, defaultExt);
+    };
+    hooks.keepSaveFolders = [] {
+        auto folders = std::make_shared<SaveFolderScope>();
+        return std::function<void()>([folders] { folders->Written(); });
     };
     hooks.saveChanges = [](const QString& name) { return Prompts().SaveChanges(name); };
     hooks.overwriteCursor = [](const QString& path, const QString& sizeLine, const QString& dateLine) {

@@ -55,6 +55,15 @@ bool IsOnlyExtension(const QString& name) {
 
 }  // namespace
 
+SaveFolderScope::SaveFolderScope()
+    : m_open(g_settings.CurrentOpenDirectory), m_save(g_settings.CurrentSaveDirectory) {}
+
+SaveFolderScope::~SaveFolderScope() {
+    if (m_written) return;
+    g_settings.CurrentOpenDirectory = m_open;
+    g_settings.CurrentSaveDirectory = m_save;
+}
+
 QString BuildFileDialogFilter(uint32_t filterId) {
     if (filterId == 0) return AppText(kAllFilesFilterId);
     if (filterId > kFilterWithAllFiles) return AppText(filterId - kFilterWithAllFiles) + AppText(kAllFilesFilterId);
@@ -85,9 +94,11 @@ QString NameForFileType(const QString& name, const QString& pipeFilter, int type
 }
 
 QString ProposedSaveName(const QString& path, const QString& pipeFilter, int typeIndex) {
-    QString base = WithoutKnownExtension(path);
+    const QString ext = FileDialogTypes(pipeFilter).value(typeIndex - 1).defaultExt;
+    // A type without an extension of its own ("All files") keeps the name's.
+    QString base = ext.isEmpty() ? path : WithoutKnownExtension(path);
     if (base.isEmpty() || base.endsWith(QLatin1Char('/'))) base += AppText(55916);
-    return base + FileDialogTypes(pipeFilter).value(typeIndex - 1).defaultExt;
+    return base + ext;
 }
 
 int FileTypeOfName(const QString& name, const QString& pipeFilter) {

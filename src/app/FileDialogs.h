@@ -15,6 +15,23 @@ inline constexpr uint32_t kSaveAsPathMustExist = 0x800;  // the folder must exis
 // The caller asks about an existing file itself; the dialog does not.
 inline constexpr uint32_t kSaveAsCallerConfirmsOverwrite = 0x1;
 
+// The save dialog stores the folder it ended in (CurrentSaveDirectory with "Remember folder
+// during Save As", else CurrentOpenDirectory) at once, so that a dialog shown again starts there.
+// A save keeps it only when its file is written: made before the dialog, this puts both folders
+// back as they were unless Written() was called.
+class SaveFolderScope {
+public:
+    SaveFolderScope();
+    ~SaveFolderScope();
+    SaveFolderScope(const SaveFolderScope&) = delete;
+    SaveFolderScope& operator=(const SaveFolderScope&) = delete;
+    void Written() { m_written = true; }
+
+private:
+    QString m_open, m_save;
+    bool m_written = false;
+};
+
 // The filter list of a filter id, "description|patterns|...": id 0 "All Files" alone, an id
 // above 100000 the string of id - 100000 followed by "All Files", any other id its string.
 QString BuildFileDialogFilter(uint32_t filterId);

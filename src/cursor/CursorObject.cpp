@@ -138,10 +138,16 @@ void CCursorObject::TakeIconImage(const CIconImage& image, bool keepDepthOnOddCo
     }
 }
 
+const Palette* CCursorObject::WrittenPalette() const {
+    if (!m_palette.HasObject()) return nullptr;
+    if (m_b8Bit) return &m_palette.Get();
+    const bool ownTable = (m_nBitCount == 1 || m_nBitCount == 4) && m_palette.Get().GetEntryCount() == 1 << m_nBitCount;
+    return ownTable ? &m_palette.Get() : nullptr;
+}
+
 bool CCursorObject::UpdateIconImage() {
     m_iconImage.SetFormat(m_nWidth, m_nHeight, m_nColors, m_bAlpha);
-    return m_iconImage.HasBlock() &&
-           m_iconImage.FromBitmaps(m_bmpImage, m_bmpMask, m_b8Bit && m_palette.HasObject() ? &m_palette.Get() : nullptr);
+    return m_iconImage.HasBlock() && m_iconImage.FromBitmaps(m_bmpImage, m_bmpMask, WrittenPalette());
 }
 
 std::unique_ptr<CIconImage> CCursorObject::RenderIconImage() const {
@@ -153,7 +159,7 @@ std::unique_ptr<CIconImage> CCursorObject::RenderIconImage() const {
     copy->m_wRate = m_iconImage.m_wRate;
     copy->m_pOtherImages = m_iconImage.m_pOtherImages;
     copy->SetFormat(m_nWidth, m_nHeight, m_nColors, m_bAlpha);
-    if (!copy->HasBlock() || !copy->FromBitmaps(image, mask, m_b8Bit && m_palette.HasObject() ? &m_palette.Get() : nullptr))
+    if (!copy->HasBlock() || !copy->FromBitmaps(image, mask, WrittenPalette()))
         return nullptr;
     return copy;
 }

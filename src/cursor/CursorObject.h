@@ -92,6 +92,9 @@ public:
     // composed in, with the format's hot spot and rate; the format is not changed. Null when it
     // can't be made.
     std::unique_ptr<CIconImage> RenderIconImage() const;
+    // The palette the format's colours are written on: an 8-bit format's own, and the table a
+    // 1- or 4-bit image was read with (what the editor shows it in). Null for the fixed tables.
+    const Palette* WrittenPalette() const;
     // Reads one image of a .cur or .ico file and takes pair, palette, size, colour count, alpha
     // and depth from it (a colour count other than 0, 2, 16 and 256 leaves the depth). False when
     // the image does not read.

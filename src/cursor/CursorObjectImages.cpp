@@ -379,7 +379,7 @@ void CCursorObject::GetDibOnBackground(CDIB& out, COLORREF background) const {
     canvas.FillRaw(canvas.Bounds(), orv::ColorrefToPixel(background & 0xFFFFFF));
     BitBlt(canvas, 0, 0, canvas.Width(), canvas.Height(), mask, 0, 0, RasterOp::SrcAnd);
     BitBlt(canvas, 0, 0, canvas.Width(), canvas.Height(), image, 0, 0, RasterOp::SrcInvert);
-    out.Attach(DdbToDibDepth(canvas, m_nBitCount, m_b8Bit && m_palette.HasObject() ? &m_palette.Get() : nullptr));
+    out.Attach(DdbToDibDepth(canvas, m_nBitCount, WrittenPalette()));
 }
 
 void CCursorObject::GetClipboardDibs(CDIB& face, CDIB& mask) const {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "app/FileDialogs.h"
 #include "settings/AppSettings.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
@@ -148,6 +149,7 @@ void CCursorView::OnExportImage() {
     const std::span<const int> kinds = keepAlpha ? std::span<const int>(kExportKindsWithAlpha)
                                                  : std::span<const int>(kExportKindsWithoutAlpha);
     QString name;
+    SaveFolderScope folders;
     const int kind = ChooseExportFile(*doc, name, g_nExportImageRow, 55778, keepAlpha ? 55165 : 55166, kinds, 0);
     if (kind == 0) return;
     const CDIB dib = RenderExportImage(keepAlpha, options.m_clrBackground);
@@ -155,7 +157,7 @@ void CCursorView::OnExportImage() {
     Jp2SaveOptions jp2;
     if (kind == FILEKIND_GIF && !AskGifSaveOptions(dib, gif, this)) return;
     if (kind == FILEKIND_JP2 && !AskJp2SaveOptions(dib, jp2, this)) return;
-    WriteExportFile(kind, dib, name, gif, jp2);
+    if (WriteExportFile(kind, dib, name, gif, jp2)) folders.Written();
 }
 
 void CCursorView::ExportWithAlpha(int kind, int& row, uint32_t titleId, uint32_t filterId) {
@@ -163,11 +165,12 @@ void CCursorView::ExportWithAlpha(int kind, int& row, uint32_t titleId, uint32_t
     CCursorDoc* doc = GetDoc();
     if (!doc) return;
     QString name;
+    SaveFolderScope folders;
     if (ChooseExportFile(*doc, name, row, titleId, filterId, {}, kind) == 0) return;
     const CDIB dib = RenderExportImage(true, 0xFFFFFF);
     Jp2SaveOptions jp2;
     if (kind == FILEKIND_JP2 && !AskJp2SaveOptions(dib, jp2, this)) return;
-    WriteExportFile(kind, dib, name, GifSaveOptions{}, jp2);
+    if (WriteExportFile(kind, dib, name, GifSaveOptions{}, jp2)) folders.Written();
 }
 
 void CCursorView::OnExportPsd() { ExportWithAlpha(FILEKIND_PSD, g_nExportPsdRow, 62700, 62703); }
@@ -183,8 +186,9 @@ void CCursorView::OnExportGif() {
     GifSaveOptions gif;
     if (!AskGifSaveOptions(dib, gif, this)) return;
     QString name;
+    SaveFolderScope folders;
     if (ChooseExportFile(*doc, name, g_nExportGifRow, 62706, 62707, {}, FILEKIND_GIF) == 0) return;
-    WriteExportFile(FILEKIND_GIF, dib, name, gif, Jp2SaveOptions{});
+    if (WriteExportFile(FILEKIND_GIF, dib, name, gif, Jp2SaveOptions{})) folders.Written();
 }
 
 void CCursorView::OnSaveAsFilmstrip() {
@@ -207,9 +211,10 @@ void CCursorView::OnSaveAsFilmstrip() {
     }
     if (strip.IsEmpty()) return;
     QString name;
+    SaveFolderScope folders;
     const int kind = ChooseExportFile(*doc, name, g_nFilmstripRow, 55799, 55248, kFilmstripKinds, 0);
     if (kind == 0) return;
     Jp2SaveOptions jp2;
     if (kind == FILEKIND_JP2 && !AskJp2SaveOptions(strip, jp2, this)) return;
-    WriteExportFile(kind, strip, name, GifSaveOptions{}, jp2);
+    if (WriteExportFile(kind, strip, name, GifSaveOptions{}, jp2)) folders.Written();
 }

@@ -322,7 +322,10 @@ PackedDib DdbToDibDepth(const DeviceBitmap& bitmap, int depth, const Palette* pa
     WriteDibInfoHeader(dib.Data(), hdr);
 
     std::vector<Rgb> table;
-    if (depth == 1) {
+    const bool ownTable = depth <= 4 && palette && palette->GetEntryCount() == static_cast<int>(colors);
+    if (ownTable) {
+        for (const PALETTEENTRY& e : palette->entries) table.push_back({e.peRed, e.peGreen, e.peBlue});
+    } else if (depth == 1) {
         table = {{0, 0, 0}, {255, 255, 255}};
     } else if (depth == 4) {
         for (const RGBQUAD& q : VgaColorTable) table.push_back({q.rgbRed, q.rgbGreen, q.rgbBlue});
@@ -337,7 +340,7 @@ PackedDib DdbToDibDepth(const DeviceBitmap& bitmap, int depth, const Palette* pa
     uint8_t* bits = dib.Data() + bitsOffset;
     for (int y = 0; y < h; ++y) {
         uint8_t* d = bits + static_cast<size_t>(h - 1 - y) * rowBytes;
-        if (bitmap.IsMonochrome() && depth == 1) {
+        if (bitmap.IsMonochrome() && depth == 1 && !ownTable) {
             std::memcpy(d, bitmap.ScanLine(y), std::min<size_t>(rowBytes, static_cast<size_t>(bitmap.BytesPerLine())));
             continue;
         }
@@ -346,7 +349,8 @@ PackedDib DdbToDibDepth(const DeviceBitmap& bitmap, int depth, const Palette* pa
             const int r = (raw >> 16) & 0xFF, g = (raw >> 8) & 0xFF, b = raw & 0xFF;
             switch (depth) {
                 case 1:
-                    if (NearerIsWhite(r, g, b)) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+                    if (ownTable ? NearestIndex(table, r, g, b) == 1 : NearerIsWhite(r, g, b))
+                        d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
                     break;
                 case 4:
                     d[x >> 1] |= static_cast<uint8_t>(NearestIndex(table, r, g, b) << ((x & 1) ? 0 : 4));

@@ -108,9 +108,10 @@ DeviceBitmap DibToDdb(const PackedDib& dib, const Palette* palette = nullptr);
 PackedDib DdbToDib(const DeviceBitmap& bitmap, const Palette* palette = nullptr);
 
 // The same at a depth the caller chooses (1, 4, 8, 16, 24 or 32). Depths with a colour table
-// map each pixel to the nearest table colour: 1 bit {black, white}, 4 bits the VGA colours,
-// 8 bits the palette's entries (the stock default palette when none is given). 32 bits keep the
-// fourth byte. Null for a null bitmap or another depth.
+// map each pixel to the nearest table colour: 8 bits the palette's entries (the stock default
+// palette when none is given); 1 and 4 bits a palette of exactly 2 or 16 entries, else
+// {black, white} and the VGA colours. 32 bits keep the fourth byte. Null for a null bitmap or
+// another depth.
 PackedDib DdbToDibDepth(const DeviceBitmap& bitmap, int depth, const Palette* palette = nullptr);
 
 // A display-format bitmap holding the pixels of a 32-bit packed bitmap with every byte

@@ -410,6 +410,7 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
     const ImageDocHooks& hooks = GetImageDocHooks();
     QString newName = pathName;
     bool chosen = false;
+    SaveFolderScope folders;
     if (newName.isEmpty()) {
         newName = ProposedSaveName(replace);
         const int nameKind = KindOf(newName);
@@ -434,6 +435,7 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
     const bool saved = OnSaveDocument(newName);
     QApplication::restoreOverrideCursor();
     if (!saved) return false;
+    folders.Written();
     if (chosen) {
         if (hooks.addRecentFile) hooks.addRecentFile(newName);
         m_bInLibrarian = false;
@@ -466,7 +468,6 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
         }
         case kKindGif: {
             ImageGlobals().gifOptionsChosen = false;
-            ImageGlobals().reloadAfterSave = true;
             *gifWithOptions = true;
             const int result = WriteGifWithOptions(picture, p, LoadGifSaveOptions());
             if (result == 0) m_bGifFile = true;
@@ -495,20 +496,14 @@ int CDibDoc::WriteGifAsRead(const std::string& path) {
     return WriteGifFile(pixels.m_hDIB, path, std::max(8, 1 << bits), nullptr, 0xFFFFFF, 128, !hasAlpha, true, 0, -1);
 }
 
-void CDibDoc::ReloadWrittenPicture(const QString& path, int kind) {
-    CDIB written;
-    if (kind == kKindGif) {
-        std::vector<std::unique_ptr<CDIB>> frames;
-        ReadGifFrames(orv::ToStdString(path), frames);
-        if (!frames.empty()) {
-            written = *frames.front();
-            TreatGifFrame(written);
-        }
-    } else {
-        written.LoadFromFile(orv::ToStdString(path));
-    }
+void CDibDoc::ReloadWrittenGif(const QString& path) {
+    std::vector<std::unique_ptr<CDIB>> frames;
+    ReadGifFrames(orv::ToStdString(path), frames);
+    if (frames.empty()) return;
+    CDIB written = *frames.front();
+    TreatGifFrame(written);
     if (written.IsEmpty()) return;
-    m_bGifFile = kind == kKindGif;
+    m_bGifFile = true;
     SetDib(written);
     UpdateAllViews(nullptr);
     UpdateFrameTitles();
@@ -524,9 +519,10 @@ bool CDibDoc::OnSaveDocument(const QString& path) {
         return false;
     }
     m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
-    // Once a GIF has been written with options, every save shows what the file now holds; layers,
-    // frames and the undo history stay.
-    if (ImageGlobals().reloadAfterSave) ReloadWrittenPicture(path, kind);
+    // A GIF written with options shows the colours it was reduced to, as its options dialog
+    // previewed them; layers, frames and the undo history stay. Every other write leaves the
+    // document's own pixels: a lossy copy must not become the picture later saves start from.
+    if (gifWithOptions) ReloadWrittenGif(path);
     SetModifiedFlag(false);
     return true;
 }

@@ -58,8 +58,6 @@ struct ImageDocGlobals {
     // Options were asked for the next GIF or JPEG 2000 write (taken by that write).
     bool gifOptionsChosen = false;
     bool jp2OptionsChosen = false;
-    // Set by the first GIF written with options: from then on every save shows what it wrote.
-    bool reloadAfterSave = false;
 };
 ImageDocGlobals& ImageGlobals();
 
@@ -121,8 +119,8 @@ private:
     // A picture read from a GIF written back on its own palette and transparent colour where it
     // still fits them; 0 written.
     int WriteGifAsRead(const std::string& path);
-    // Shows the file just written in place of the picture (layers and frames stay).
-    void ReloadWrittenPicture(const QString& path, int kind);
+    // Shows the GIF just written in place of the picture (layers and frames stay).
+    void ReloadWrittenGif(const QString& path);
     // The folder check before a save; false when the save must stop.
     bool CheckFolderOf(const QString& path);
 

@@ -1,4 +1,6 @@
 #include "imagedoc/DibView.h"
+
+#include "app/FileDialogs.h"
 #include "devices/AppPrinter.h"
 #include "fullscreen/FullScreenWnd.h"
 
@@ -424,7 +426,9 @@ void CDibView::ResetSizeValues() {
     m_nResizeWidth = doc->m_nWidth;
     m_nResizeHeight = doc->m_nHeight;
     m_nPosterWidth = PosterWidthForLanguage();
-    m_nPosterHeight = static_cast<int>(int64_t{m_nPosterWidth} * doc->m_nHeight / std::max(1, doc->m_nWidth));
+    // A long thin picture still proposes a height the options dialog takes.
+    m_nPosterHeight = static_cast<int>(
+        std::max<int64_t>(1, int64_t{m_nPosterWidth} * doc->m_nHeight / std::max(1, doc->m_nWidth)));
 }
 
 void CDibView::OnInitialUpdate() {
@@ -714,6 +718,7 @@ void CDibView::OnSaveAsFilmstrip() {
     static int defaultKind = 3;
     QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName();
     static constexpr int rowKinds[] = {3, 19, 15, 36};
+    SaveFolderScope folders;
     if (!AskImageSaveName(name, filterRow, orv::ToQString(orv::LoadString(55799)), orv::ToQString(orv::LoadString(55248)),
                           [](int row) { defaultKind = row >= 1 && row <= 4 ? rowKinds[row - 1] : 0; }))
         return;
@@ -732,6 +737,7 @@ void CDibView::OnSaveAsFilmstrip() {
     }
     QApplication::restoreOverrideCursor();
     if (result != 0) AfxMessageBox(orv::ToQString(orv::LoadString(55237)), MB_ICONHAND);
+    else folders.Written();
 }
 
 void CDibView::HandCursorSource(bool animated) {

@@ -1,5 +1,7 @@
 #include "imagedoc/ImageObjectDoc.h"
 
+#include "app/FileDialogs.h"
+
 #include <QDir>
 #include <QApplication>
 #include <QFile>
@@ -185,6 +187,7 @@ bool CImageObjectDoc::DoSave(const QString& pathName, bool replace) {
     const ImageDocHooks& hooks = GetImageDocHooks();
     QString newName = pathName;
     bool chosen = false;
+    SaveFolderScope folders;
     if (newName.isEmpty()) {
         newName = ProposedSaveName(replace);
         if (!GetPathName().isEmpty() && !newName.isEmpty())
@@ -210,6 +213,7 @@ bool CImageObjectDoc::DoSave(const QString& pathName, bool replace) {
     const bool saved = OnSaveDocument(newName);
     QApplication::restoreOverrideCursor();
     if (!saved) return false;
+    folders.Written();
     if (hooks.imageFileSaved) hooks.imageFileSaved(newName);
     // An export leaves the project's name and modified state as they were.
     if (!project) return true;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QApplication>
 #include <QFile>
 #include <QTest>
@@ -101,3 +103,36 @@ TEST_F(CursorFileContentsTest, TheBytesChooseTheKindNotTheName) {
     ASSERT_TRUE(ReadCurIcoFromMemory(bytes.data(), bytes.size(), images));
     EXPECT_EQ(static_cast<int>(images.size()), formats);
 }
+
+// Formats of 16 and 2 colours on tables of their own (not the VGA colours, not black and white)
+// are written on those tables, the colours the editor shows: saved unchanged with Ctrl+S the file
+// is the same byte for byte, and icotool still reads red and blue from the 2-colour image.
+TEST_F(CursorFileContentsTest, CtrlSKeepsTheTablesOfFewColours) {
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(cursortest::MakeImage(32, 32, 4, 6));
+    images.push_back(cursortest::MakeImage(32, 32, 1, 5));
+    uint8_t* sixteen = images[0]->m_hResource.Data() + kDibInfoHeaderSize;
+    sixteen[4 * 3 + 1] = 77;  // an entry the VGA colours lack
+    uint8_t* two = images[1]->m_hResource.Data() + kDibInfoHeaderSize;
+    const uint8_t red[4] = {0, 0, 200, 0}, blue[4] = {200, 0, 0, 0};  // blue, green, red, 0
+    std::memcpy(two, red, 4);
+    std::memcpy(two + 4, blue, 4);
+    const QString path = WriteCur("tinted.cur", images);
+    const std::vector<uint8_t> original = Read(path);
+    CCursorDoc* doc = StartWith(path, kTplStaticCursor);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetImageCount(), 2);
+    QFile::resize(path, 0);
+    PressCtrlS();
+    EXPECT_EQ(Read(path), original);
+
+    if (!orvtest::HasProgram("icotool") || !orvtest::HasProgram("convert")) return;
+    const std::string png = (box.dir / "two.png").string();
+    std::string out;
+    ASSERT_EQ(orvtest::RunCommand("icotool -x --index=2 -o '" + png + "' '" + orv::ToStdString(path) + "' 2>&1", &out), 0)
+        << out;
+    ASSERT_EQ(orvtest::RunCommand("convert '" + png + "' -alpha off -unique-colors -depth 8 txt:- 2>&1", &out), 0);
+    EXPECT_NE(out.find("#C80000"), std::string::npos) << out;
+    EXPECT_NE(out.find("#0000C8"), std::string::npos) << out;
+}
+

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 
 #include "EditorTestSupport.h"
 #include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
 #include "cursor/ui/CursorDoc.h"
+#include "platform/ProfileStore.h"
+#include "settings/AppSettings.h"
 
 namespace {
 
@@ -24,17 +27,28 @@ protected:
     }
 };
 
+// The program started with "Remember folder during Save As" on and a folder remembered.
+class RememberedFolderTest : public FailedSaveTest {
+protected:
+    void SetUp() override {
+        QDir().mkpath(remembered);
+        {
+            CProfileStore store(box.AppIni());
+            store.WriteProfileInt("prefs", "UseGlobalSaveDir", 1);
+            store.WriteProfileString("folders", "CurrentSaveDirectory", remembered);
+        }
+        FailedSaveTest::SetUp();
+    }
+    const QString remembered = apptest::Q(box.dir / "remembered");
+};
+
 }  // namespace
 
 // Save As to the other cursor kind in a folder nobody may write to: the window keeps its kind
 // (a static one still offers New Image Format), its name and its images; Ctrl+S then writes the
 // kind it shows.
 TEST_F(FailedSaveTest, FailedSaveAsToTheOtherKindChangesNothing) {
-    struct RealDialog : apptest::ScriptedPrompts {
-        bool SaveCursorAs(QString& path, uint32_t caption, uint32_t filter, const QString& ext) override {
-            return CAppPrompts::SaveCursorAs(path, caption, filter, ext);
-        }
-    } prompts;
+    apptest::RealCursorSaveDialog prompts;
     SetPrompts(&prompts);
     struct Case {
         const char* source;
@@ -86,4 +100,42 @@ TEST_F(FailedSaveTest, FailedSaveAsToTheOtherKindChangesNothing) {
         box.app->OnFileCloseAll();
         apptest::FlushDeletes();
     }
+}
+
+// A Save As that fails writes nothing, so it forgets nothing: the edit before it can still be
+// undone, and the next save dialog starts in the remembered folder, not in the refused one. The
+// save that then succeeds remembers its folder and starts a new history.
+TEST_F(RememberedFolderTest, FailedSaveAsKeepsTheUndoHistoryAndTheRememberedFolder) {
+    apptest::RealCursorSaveDialog prompts;
+    SetPrompts(&prompts);
+    CCursorView* view = Open(box.CursorFile("arrow.cur"));
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    CCursorObject* format = view->GetCurrentObject();
+    ASSERT_NE(format, nullptr);
+    const DeviceBitmap before = format->m_bmpImage;
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
+    ASSERT_FALSE(format->m_bmpImage == before);
+
+    QString folder;
+    box.prompts.messages.clear();
+    apptest::AnswerSaveDialog(QStringLiteral("/sys/refused.cur"), 0, nullptr, &folder);
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+    EXPECT_EQ(folder, remembered);
+    EXPECT_EQ(box.prompts.messages.size(), 1) << "the failure is reported";
+    EXPECT_EQ(g_settings.CurrentSaveDirectory, remembered);
+    EXPECT_TRUE(view->IsModified());
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57643));  // Undo
+    EXPECT_TRUE(format->m_bmpImage == before);
+    ASSERT_TRUE(format->CanRedo());
+
+    const QString to = apptest::Q(box.dir / "to");
+    QDir().mkpath(to);
+    folder.clear();
+    apptest::AnswerSaveDialog(to + "/kept.cur", 0, nullptr, &folder);
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+    EXPECT_EQ(folder, remembered) << "the refused folder was not remembered";
+    EXPECT_TRUE(QFileInfo::exists(to + "/kept.cur"));
+    EXPECT_EQ(g_settings.CurrentSaveDirectory, to);
+    EXPECT_FALSE(format->CanRedo()) << "a save that wrote ends the history";
 }

@@ -701,6 +701,43 @@ TEST_F(ImageViewCommandsTest, PrintAsksItsOptions) {
     EXPECT_GT(QFileInfo(pdf).size(), 0);
 }
 
+// A poster proposes a height after the picture's proportions that the options dialog takes: a
+// long thin picture gets at least 1, and clicking Poster then OK goes on to print.
+TEST_F(ImageViewCommandsTest, PosterProposesASizeTheDialogTakes) {
+    struct Case {
+        QSize picture;
+        const char* width;
+        const char* height;
+    } const cases[] = {{{3000, 20}, "30", "1"}, {{300, 150}, "30", "15"}, {{20, 600}, "30", "900"}};
+    box.Frame().show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        QImage image(c.picture, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_NE(Open(image, "thin" + std::string(c.height) + ".bmp"), nullptr);
+        int printing = 0;
+        GetImageDocHooks().printSetup = [&](QPrinter&) {
+            ++printing;
+            return false;
+        };
+        QString width, height;
+        DialogAnswers script;
+        script.answers[1338] = [&](CVtDialog& dlg) {
+            width = dlg.GetDlgItemText(5299);
+            height = dlg.GetDlgItemText(5272);
+            apptest::ClickControl(dlg.GetDlgItem(5576));
+            apptest::ClickControl(dlg.GetDlgItem(IDOK));
+        };
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32913)) << "File > Print...";
+        EXPECT_EQ(script.shown, std::vector<int>{1338});
+        EXPECT_EQ(width, QString::fromLatin1(c.width));
+        EXPECT_EQ(height, QString::fromLatin1(c.height));
+        EXPECT_EQ(printing, 1) << "the dialog took the proposed poster size";
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+    }
+}
+
 // The pointer over the image: the program's pipette in transparent-areas mode (acting at its
 // tip), the cross-hair when selecting.
 TEST_F(ImageViewCommandsTest, PointerOfTheModes) {
@@ -811,18 +848,27 @@ TEST_F(ImageViewCommandsTest, PencilPaintsThroughTheDrawingTools) {
     EXPECT_EQ(view->MouseMode(), 0);
 }
 
-// After a GIF written with options, the window shows the file it wrote, and so after every later
-// save: its caption names the same depth as the status bar, and the size pane the new file's
-// size.
-TEST_F(ImageViewCommandsTest, SavesShowWhatWasWritten) {
-    ImageGlobals().reloadAfterSave = false;
+// A GIF written with options shows what it wrote: the colours it was reduced to, its depth in
+// the caption and the status bar. Only that save does: a JPEG copy made after it leaves the
+// document's own pixels (the PNG saved next holds the GIF's colours, not the JPEG's fringes), in
+// this window and in another one (an 8-bit picture stays 8 bits), and the edit before the saves
+// can still be undone.
+TEST_F(ImageViewCommandsTest, OnlyAGifWrittenWithOptionsShowsWhatItWrote) {
+    constexpr int kInvert = 32849;
+    box.Frame().show();
     QImage image(24, 16, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 10, y * 15, 255 - x * 5));
+    CDibDoc* other = Open(image.convertToFormat(QImage::Format_Indexed8), "other.bmp");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->m_nBitCount, 8);
     CDibDoc* doc = Open(image, "pic.png");
     ASSERT_NE(doc, nullptr);
     CDibView* view = ViewOf(doc);
     ASSERT_NE(view, nullptr);
+    const uint32_t first = doc->m_dib.GetPixel(0, 0);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kInvert));
+    ASSERT_NE(doc->m_dib.GetPixel(0, 0), first);
     QStringList names;
     AnswerSaveAsInTurn(names);
     DialogAnswers script;
@@ -840,26 +886,57 @@ TEST_F(ImageViewCommandsTest, SavesShowWhatWasWritten) {
     const auto sizeText = [](const QString& path) {
         return QString::fromStdString(FormatFileSizeShort(static_cast<uint64_t>(QFileInfo(path).size())));
     };
+    const auto pixels = [](const CDIB& dib) {
+        std::vector<uint32_t> all;
+        for (int y = 0; y < dib.GetHeight(); ++y)
+            for (int x = 0; x < dib.GetWidth(); ++x) all.push_back(dib.GetPixel(x, y));
+        return all;
+    };
 
-    const QString gif = Path("pic.gif"), jpg = Path("pic.jpg");
+    const QString gif = Path("pic.gif"), jpg = Path("pic.jpg"), png = Path("again.png"), otherJpg = Path("other.jpg");
     names = {gif};
-    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57604));
     ASSERT_EQ(script.shown, std::vector<int>{1487});
     auto [depth, size] = shown();
     EXPECT_TRUE(depth.startsWith("24x16 - 3 BPP")) << depth.toStdString();
     EXPECT_EQ(size, sizeText(gif));
+    const std::vector<uint32_t> asGif = pixels(doc->m_dib);
+    const int gifBits = doc->m_nBitCount;
 
-    // A later save in another format shows the JPEG's own pixels, not the GIF's.
     names = {jpg};
-    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));
-    CDIB written;
-    written.LoadFromFile(orv::ToStdString(jpg));
-    ASSERT_FALSE(written.IsEmpty());
-    for (const QPoint p : {QPoint(0, 0), QPoint(11, 7), QPoint(23, 15)})
-        EXPECT_EQ(doc->m_dib.GetPixel(p.x(), p.y()), written.GetPixel(p.x(), p.y())) << p.x() << "," << p.y();
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57604));
+    ASSERT_TRUE(QFileInfo::exists(jpg));
+    EXPECT_EQ(pixels(doc->m_dib), asGif) << "the JPEG's pixels did not replace the picture";
+    EXPECT_EQ(doc->m_nBitCount, gifBits);
     std::tie(depth, size) = shown();
-    EXPECT_TRUE(depth.startsWith("24x16 - 24 BPP")) << depth.toStdString();
+    EXPECT_TRUE(depth.startsWith("24x16 - 3 BPP")) << depth.toStdString();
     EXPECT_EQ(size, sizeText(jpg));
+
+    names = {png};
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57604));
+    CDIB written;
+    written.LoadFromFile(orv::ToStdString(png));
+    EXPECT_EQ(pixels(written), asGif);
+    if (!orvtest::PythonWithPillow().empty())
+        EXPECT_TRUE(Pillow("from PIL import Image\nimport sys\n"
+                           "a = list(Image.open('" + orv::ToStdString(gif) + "').convert('RGB').getdata())\n"
+                           "b = list(Image.open('" + orv::ToStdString(png) + "').convert('RGB').getdata())\n"
+                           "sys.exit(0 if a == b and len(set(b)) <= 8 else 1)\n"))
+            << "the PNG holds the GIF's colours";
+
+    // Another window after it: its JPEG copy leaves its 8-bit picture alone.
+    box.Frame().MdiArea()->setActiveSubWindow(other->GetFirstView()->GetParentFrame());
+    const std::vector<uint32_t> before = pixels(other->m_dib);
+    names = {otherJpg};
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57604));
+    ASSERT_TRUE(QFileInfo::exists(otherJpg));
+    EXPECT_EQ(other->m_nBitCount, 8);
+    EXPECT_EQ(pixels(other->m_dib), before);
+
+    // The history of the first window outlived its saves.
+    box.Frame().MdiArea()->setActiveSubWindow(doc->GetFirstView()->GetParentFrame());
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdUndo));
+    EXPECT_EQ(doc->m_dib.GetPixel(0, 0), first);
 }
 
 // Filters, Invert colors and the conversions chosen in the menu change pictures of every depth,

@@ -390,7 +390,7 @@ TEST_F(FileCulViewTest, ExportSelectionAsLibraryOrCursors) {
     const QString one = apptest::Q(box.dir / "one.cur");
     box.libPrompts.saveNames = {one};
     view->OnExportAsCursors();
-    EXPECT_TRUE(box.libPrompts.asked.value(0).endsWith("/a_b_c")) << box.libPrompts.asked.join(" ").toStdString();
+    EXPECT_TRUE(box.libPrompts.asked.value(0).endsWith(":a_b_c")) << box.libPrompts.asked.join(" ").toStdString();
     IconImageList images;
     EXPECT_TRUE(ReadCurIcoFile(orv::QStringToPath(one), images));
 

@@ -1,7 +1,7 @@
 // Save as Cursors of several cursors writes only into the folder the user chose in the folder
 // chooser: a folder that does not exist is refused with the typing back in the folder field, and
 // a folder typed by its name is found in the folder the chooser shows, never in the program's
-// working folder.
+// working folder. Of one cursor, its save dialog starts where every Save As starts.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 
 #include "LibraryUiTestSupport.h"
 #include "app/MainFrame.h"
+#include "platform/ProfileStore.h"
 #include "settings/AppTexts.h"
 
 using namespace libuitest;
@@ -27,6 +28,13 @@ constexpr int kCmdSaveAsCursors = 33136;
 struct RealFolderChooser : ScriptedLibraryPrompts {
     QString ChooseFolder(const QString& text, const QString& start) override {
         return CLibraryPrompts::ChooseFolder(text, start);
+    }
+};
+
+// The real save dialog, as the program shows it.
+struct RealSaveDialog : ScriptedLibraryPrompts {
+    bool SaveFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) override {
+        return CLibraryPrompts::SaveFileName(path, caption, filter, ext);
     }
 };
 
@@ -132,3 +140,37 @@ TEST(SaveAsCursorsFolder, OnlyTheChosenFolderIsWritten) {
     }
     SetLibraryPrompts(&box.libPrompts);
 }
+
+// Save as Cursors of one cursor starts where every Save As starts: in the last folder, or with
+// "Remember folder during Save As" in the remembered one; it proposes the cursor's name.
+TEST(SaveAsCursorsFolder, OneCursorStartsWhereEverySaveAsStarts) {
+    for (const bool remember : {false, true}) {
+        SCOPED_TRACE(remember ? "remembered folder" : "last folder");
+        LibrarySandbox box;
+        RealSaveDialog prompts;
+        SetLibraryPrompts(&prompts);
+        const QString last = apptest::Q(box.dir / "last"), remembered = apptest::Q(box.dir / "remembered");
+        for (const QString& f : {last, remembered, apptest::Q(box.dir / "own")}) QDir().mkpath(f);
+        {
+            CProfileStore store(box.AppIni());
+            store.WriteProfileInt("prefs", "UseGlobalSaveDir", remember ? 1 : 0);
+            store.WriteProfileString("folders", "CurrentSaveDirectory", remembered);
+            store.WriteProfileString("folders", "CurrentOpenDirectory", last);
+        }
+        ASSERT_TRUE(box.StartQuiet());
+        box.Frame().show();
+        CFileCulView* view = box.Open(box.Library("own/lib.cul", Named({"arrow"})));
+        ASSERT_NE(view, nullptr);
+        view->List().setFocus();
+        QTest::keyClick(&view->List(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(view->List().GetSelectedIndices().size(), 1u);
+        QString folder, proposed;
+        apptest::AnswerSaveDialog(QStringLiteral("arrow.cur"), 0, nullptr, &folder, &proposed);
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAsCursors));
+        EXPECT_EQ(folder, remember ? remembered : last);
+        EXPECT_EQ(proposed, QStringLiteral("arrow.cur"));
+        EXPECT_TRUE(QFileInfo::exists((remember ? remembered : last) + "/arrow.cur"));
+        SetLibraryPrompts(&box.libPrompts);
+    }
+}
+

@@ -83,6 +83,8 @@ TEST_F(SaveAsEveryDocumentTest, EachStartsInTheRememberedFolderAndRemembersTheNe
     const QString cursor = box.CursorFile("own/arrow.cur");
     const QString image8 = own + "/pic8.bmp";
     ASSERT_TRUE(picture.convertToFormat(QImage::Format_Indexed8).save(image8));
+    const QString program = own + "/tools.dll";
+    ASSERT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(program), orv::GroupPointers(Named({"a"}))).ok());
 
     struct Case {
         std::function<bool()> open;
@@ -99,6 +101,7 @@ TEST_F(SaveAsEveryDocumentTest, EachStartsInTheRememberedFolderAndRemembersTheNe
         // The name typed in the new project's dialog is the one proposed.
         {[this] { return apptest::ChooseMenuCommand(box.Frame(), kCmdNewImageProject); }, "kname.vio", "project",
          "project.vio"},
+        {opens(program), "tools.dll", "tools2.dll", "tools2.dll"},
     };
     QString start = remembered;
     int n = 0;
@@ -119,7 +122,33 @@ TEST_F(SaveAsEveryDocumentTest, EachStartsInTheRememberedFolderAndRemembersTheNe
         ++n;
     }
     EXPECT_EQ(g_settings.CurrentSaveDirectory, start);
-    EXPECT_EQ(QDir(own).entryList(QDir::Files).size(), 4) << "nothing saved beside the originals";
+    EXPECT_EQ(QDir(own).entryList(QDir::Files).size(), 5) << "nothing saved beside the originals";
+}
+
+// A Save As that fails writes nothing and leaves the remembered folder as it was, in every kind
+// of document: the next save dialog starts there again.
+TEST_F(SaveAsEveryDocumentTest, FailedSaveAsKeepsTheRememberedFolder) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString png = own + "/pic.png";
+    ASSERT_TRUE(picture.save(png));
+    const QString program = own + "/tools.dll";
+    ASSERT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(program), orv::GroupPointers(Named({"a"}))).ok());
+    const QString paths[] = {box.Library("own/lib.cul", Named({"a"})), box.CursorFile("own/arrow.cur"), png, program};
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_NE(box.app->OpenDocumentFile(path), nullptr);
+        const QString refused = "/sys/" + QFileInfo(path).fileName();
+        apptest::AnswerSaveDialog(refused);
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+        EXPECT_FALSE(QFileInfo::exists(refused));
+        EXPECT_EQ(g_settings.CurrentSaveDirectory, remembered);
+        QString folder;
+        apptest::AnswerSaveDialog(QFileInfo(path).fileName(), 0, nullptr, &folder);
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+        EXPECT_EQ(folder, remembered);
+        EXPECT_TRUE(QFileInfo::exists(remembered + "/" + QFileInfo(path).fileName()));
+    }
 }
 
 // Export as a library starts in the export folder; the folder browsed to is kept whatever the

@@ -309,6 +309,8 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
 
     QString name = path;
     const bool fromDialog = name.isEmpty();
+    std::function<void()> keepFolders;
+    if (fromDialog && GetCursorDocHooks().keepSaveFolders) keepFolders = GetCursorDocHooks().keepSaveFolders();
     if (fromDialog) {
         const QString ext = m_bAnimated ? QStringLiteral("ani") : QStringLiteral("cur");
         name = GetPathName();
@@ -342,6 +344,7 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
         // there is nothing to delete, and the document keeps its kind and name.
         if (!OnSaveDocument(name)) return false;
     }
+    if (keepFolders) keepFolders();
     if (fromDialog) {
         const CursorDocHooks& hooks = GetCursorDocHooks();
         if (hooks.addRecentFile) hooks.addRecentFile(name);
@@ -355,7 +358,8 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
 }
 
 bool CCursorDoc::OnSaveDocument(const QString& path) {
-    ClearUndoHistory();
+    // The history goes only with a write that succeeded: after a failed one Undo still works.
+    CommitFloatingSelections();
     if (m_pContainerWnd && !CursorSaveAsActive) {
         for (auto& format : m_arrImages) {
             if (!format->UpdateIconImage()) {
@@ -363,6 +367,7 @@ bool CCursorDoc::OnSaveDocument(const QString& path) {
                 return false;
             }
         }
+        DropUndoSnapshots();
         m_pContainerWnd->ReplaceCursor(m_nItem, this);
         SetModifiedFlag(false);
         return true;
@@ -376,6 +381,7 @@ bool CCursorDoc::OnSaveDocument(const QString& path) {
         m_strStorePath = storePath;
         return false;
     }
+    DropUndoSnapshots();
     m_bAnimated = animated;
     if (m_pContainerWnd) {
         m_strItemName.clear();

@@ -59,9 +59,8 @@ public:
     bool IsLinked() const { return m_pContainerWnd != nullptr; }
 
     // ---- formats
-    // Lets the views commit their floating selections, commits any left, then empties every
-    // format's undo history.
-    void ClearUndoHistory();
+    // Lets the views commit their floating selections and commits any left: what a write stores.
+    void CommitFloatingSelections();
     CCursorObject* GetImage(int index) const;
     int GetImageCount() const { return static_cast<int>(m_arrImages.size()); }
     bool AddFormat(int width, int height, int bitCount, bool indexed, int sourceIndex, bool dither);
@@ -139,6 +138,8 @@ private:
     // up to date), or for a preview copy renderings with the floating selection composed.
     bool CollectImages(std::vector<std::unique_ptr<CIconImage>>& rendered, std::vector<const CIconImage*>& images);
     bool WriteCopy(const QString& path);
+    // Empties every format's undo history, once a write has succeeded.
+    void DropUndoSnapshots();
     // Asks to create a missing folder; false when the user declines or it can't be made.
     bool EnsureFolder(const QString& path);
     void FillFromContainer(CCursorContainer* container, int item, QString* name);

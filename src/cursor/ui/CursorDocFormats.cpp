@@ -178,13 +178,14 @@ int FindNearestSizeFormat(const CursorObjectList& formats, int size) {
 // ---------------------------------------------------------------------------------------------
 // Forwarders
 
-void CCursorDoc::ClearUndoHistory() {
+void CCursorDoc::CommitFloatingSelections() {
     for (CView* view : GetViews())
         if (auto* link = dynamic_cast<CCursorDocViewLink*>(view)) link->DropAllFloatingSelections();
-    for (auto& format : m_arrImages) {
-        format->DropFloatingSelection();
-        format->ClearUndoHistory();
-    }
+    for (auto& format : m_arrImages) format->DropFloatingSelection();
+}
+
+void CCursorDoc::DropUndoSnapshots() {
+    for (auto& format : m_arrImages) format->ClearUndoHistory();
 }
 
 void CCursorDoc::ComposeFloating(int l, int t, int r, int b, DeviceBitmap& targetImage, DeviceBitmap& targetMask,
@@ -344,17 +345,23 @@ bool CCursorDoc::WriteCopy(const QString& path) {
     return ok && ar.SaveToFile(orv::QStringToPath(path));
 }
 
+// A write that fails keeps the undo history: nothing was stored that it could be undone to.
 bool CCursorDoc::SaveCopyAs(const QString& path) {
-    ClearUndoHistory();
-    return WriteCopy(path);
+    CommitFloatingSelections();
+    if (!WriteCopy(path)) return false;
+    DropUndoSnapshots();
+    return true;
 }
 
 bool CCursorDoc::SaveToTempFile(QString& path) {
-    ClearUndoHistory();
+    CommitFloatingSelections();
     const std::string name = MakeUniqueFileName(m_bAnimated ? "ani" : "cur");
     if (name.empty()) return false;
     path = orv::ToQString(name);
-    if (WriteCopy(path)) return true;
+    if (WriteCopy(path)) {
+        DropUndoSnapshots();
+        return true;
+    }
     std::remove(name.c_str());
     path.clear();
     return false;

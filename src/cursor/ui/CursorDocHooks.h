@@ -15,6 +15,9 @@ struct CursorDocHooks {
     // Asks for a file name to save under: in/out path, caption and filter string ids, default
     // extension ("cur" or "ani"). False when the user cancels.
     std::function<bool(QString& path, uint32_t captionId, uint32_t filterId, const QString& defaultExt)> saveAsDialog;
+    // Called before the save dialog: the shell keeps the folder the dialog stores only when the
+    // call it answers is made, after the file was written.
+    std::function<std::function<void()>()> keepSaveFolders;
     // The "Save Changes?" question for the document's name: 6 Yes, 7 No, 2 Cancel.
     std::function<int(const QString& name)> saveChanges;
     // The "Overwrite this Cursor file?" question: 6 Yes, 7 No, 2 closed.

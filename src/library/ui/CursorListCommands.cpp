@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/FileDialogs.h"
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
 #include "cursor/IconGroup.h"
@@ -75,11 +76,14 @@ void ExportCursorSelectionAsCursors(CIconListBox& list) {
         const bool ok = group.m_bAnimated ? group.SaveAsAniFile(orv::QStringToPath(path))
                                           : group.SaveAsCurFile(orv::QStringToPath(path));
         if (!ok) Prompts().Message(AppFormat(55911, {path}), MB_ICONEXCLAMATION);
+        return ok;
     };
     if (selected.size() == 1) {
         const CIconGroup& group = *list.GetGroup(selected.front());
         const bool ani = group.m_bAnimated;
-        QString path = QDir(g_settings.CurrentSaveDirectory).filePath(CursorFileComponent(group.m_strName));
+        // The bare name: the save dialog starts where every Save As does.
+        QString path = CursorFileComponent(group.m_strName);
+        SaveFolderScope folders;
         for (;;) {
             if (!LibraryPrompts().SaveFileName(path, AppText(ani ? 55438 : 55365), AppText(ani ? 55436 : 55435),
                                                QLatin1String(ani ? "ani" : "cur")))
@@ -92,7 +96,7 @@ void ExportCursorSelectionAsCursors(CIconListBox& list) {
             if (answer == kIdYes) break;
             if (answer != kIdNo) return;
         }
-        write(group, path);
+        if (write(group, path)) folders.Written();
         return;
     }
     const QString folder = LibraryPrompts().ChooseFolder(AppText(55252), g_settings.CurrentOpenDirectory);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "settings/AppGlobals.h"
+#include "app/FileDialogs.h"
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
 #include "app/LibrarianBarBase.h"
@@ -139,6 +140,7 @@ bool CFileCulDoc::DoFileSave() {
 bool CFileCulDoc::DoSave(const QString& name, bool replace) {
     QString target = name;
     bool newName = false;
+    SaveFolderScope folders;
     if (target.isEmpty()) {
         target = QFileInfo(GetPathName()).fileName();
         // A downloaded library's title is its file name, extension and all.
@@ -161,6 +163,7 @@ bool CFileCulDoc::DoSave(const QString& name, bool replace) {
     // A failed write leaves the file at the new name as it was: the writers replace it only
     // when the new library is complete, so nothing is removed here.
     if (!OnSaveDocument(target)) return false;
+    folders.Written();
     if (newName) {
         if (g_pApp) {
             g_pApp->AddToRecentFileList(target);

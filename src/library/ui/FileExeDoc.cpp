@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/FileDialogs.h"
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
@@ -172,6 +173,7 @@ bool CFileExeDoc::DoFileSave() {
 
 bool CFileExeDoc::DoSave(const QString& name, bool replace) {
     QString target = name;
+    SaveFolderScope folders;
     if (target.isEmpty()) {
         target = GetPathName();
         for (;;) {
@@ -189,6 +191,7 @@ bool CFileExeDoc::DoSave(const QString& name, bool replace) {
         }
     }
     if (!OnSaveDocument(target)) return false;
+    folders.Written();
     if (replace) SetPathName(target, false);
     return true;
 }
