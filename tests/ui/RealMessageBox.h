@@ -60,8 +60,10 @@ inline void AnswerNextMessageBox(int key, SeenBox* seen = nullptr, const QString
                 if (b->text() == clickText) QTest::mouseClick(b, Qt::LeftButton);
             return;
         }
+        // Before the box is active its focus child is only noted, not given: the key goes there, as
+        // it will for the user (Space presses the focused button; the box itself ignores it).
         QWidget* focus = QApplication::focusWidget();
-        QWidget* target = focus && focus->window() == box ? focus : box;
+        QWidget* target = focus && focus->window() == box ? focus : box->focusWidget() ? box->focusWidget() : box;
         QTest::keyClick(target, Qt::Key(key));
     });
     timer->start();
