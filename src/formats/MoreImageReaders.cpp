@@ -19,6 +19,7 @@ PackedDib ReadPsdKind(const std::filesystem::path& path, CDIB&, CPsdLayers* laye
     if (layers) return ReadPsdFile(path.string(), layers, true);
     CPsdLayers local;
     PackedDib composite = ReadPsdFile(path.string(), &local, true);
+    if (!composite) return nullptr;
     if (local.GetSize() == 1 && !local.GetAt(0)->m_dibImage.IsEmpty()) return std::move(local.GetAt(0)->m_dibImage.m_hDIB);
     return composite;
 }

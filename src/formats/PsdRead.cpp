@@ -418,6 +418,13 @@ PackedDib ReadPsdFile(const std::string& path, CPsdLayers* layers, bool applyMas
         else if (compression[0] == 0 && compression[1] == 1)
             composite = ReadRleComposite(file, compositeAt + 2, w, hgt, channels);
     }
-    if (layers) PlaceLayers(*layers, firstLayer, w, hgt, applyMasks, budget);
+    if (!layers) return composite;
+    if (!composite) {
+        // A file whose picture cannot be read is refused whole: its layers must not stand in
+        // for it anywhere.
+        for (int i = layers->GetSize() - 1; i >= firstLayer; --i) layers->RemoveAt(i);
+        return nullptr;
+    }
+    PlaceLayers(*layers, firstLayer, w, hgt, applyMasks, budget);
     return composite;
 }

@@ -10,6 +10,7 @@ class CPsdLayers;
 
 // The composite: 24 bits when the file has exactly three channels, else 32 bits with straight
 // alpha; null when the file cannot be read. With `layers` the file's layers are appended to it
-// (also when the composite fails), each 32-bit layer image placed on a document-sized canvas;
-// with applyMasks each layer's alpha is multiplied by its mask.
+// (none when the composite fails: a file that cannot be read gives nothing), each 32-bit layer
+// image placed on a document-sized canvas; with applyMasks each layer's alpha is multiplied by
+// its mask.
 PackedDib ReadPsdFile(const std::string& path, CPsdLayers* layers, bool applyMasks);

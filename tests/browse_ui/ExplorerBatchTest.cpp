@@ -183,6 +183,32 @@ TEST_F(ExplorerBatch, LongAnimationsStayAnimations) {
     EXPECT_EQ(ReadAniFileImages(files / "long.ani", &steps, false, nullptr, nullptr), kFrames);
 }
 
+// A Photoshop file cut in half fails here as it fails to open: an Error tile, and no cursor
+// made from the layer that could still be read.
+TEST_F(ExplorerBatch, PhotoshopFileCutShortIsAnErrorAndMakesNoCursor) {
+    if (!orvtest::HasProgram("convert")) GTEST_SKIP() << "ImageMagick missing";
+    orvtest::TempDir work;
+    ASSERT_EQ(orvtest::RunCommand("cd '" + work.path().string() +
+                                  "' && convert -size 80x60 gradient:yellow-purple -depth 8 \\( -size 80x60 xc:none "
+                                  "-fill '#00ff0080' -draw 'circle 40,30 40,10' \\) -depth 8 im8.psd && head -c 16878 "
+                                  "im8.psd > '" + (files / "half.psd").string() + "'"),
+              0);
+    AgeFile(files / "half.psd", 100);
+    OpenView v(files.path().string());
+    const CExplorerElement* half = Find(v.view, "half.psd");
+    ASSERT_NE(half, nullptr);
+    EXPECT_TRUE(half->m_bLoadError);
+    EXPECT_FALSE(half->m_pThumbnail);
+    EXPECT_EQ(GetTileStatusText(*half, "half.psd"), "Error");
+
+    Select(v, {"half.psd", "wide.png"});
+    SetModalDialogHook([](CVtDialog& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, nullptr); });
+    ASSERT_TRUE(v.view.onCommand(33310));
+    SetModalDialogHook({});
+    EXPECT_TRUE(fs::exists(files / "wide.cur"));
+    EXPECT_FALSE(fs::exists(files / "half.cur"));
+}
+
 // Esc during a batch stops it after the file being converted; the interface keeps running.
 TEST(BatchRunner, EscStopsAfterTheCurrentFile) {
     QWidget target;

@@ -135,6 +135,48 @@ TEST_F(MoreImageLoading, PhotoshopLayersThroughTheLoader) {
     EXPECT_EQ(layers.GetAt(0)->m_strName, "small");
 }
 
+// A Photoshop file that cannot be read whole is refused by every load alike: the thumbnail, the
+// loads without layers (batch conversions, previews) and the image document's load with its
+// layers. Its one layer must not stand in for the picture.
+TEST_F(MoreImageLoading, PhotoshopFileCutShortFailsEverywhere) {
+    using namespace psdfix;
+    PsdSpec cut{.channels = 4, .composite = {1, 2, 3}};
+    cut.layers = {LayerSpec{.top = 0, .left = 0, .bottom = 2, .right = 2,
+                            .channels = {{-1, Raw({255, 255, 255, 255})}, {0, Raw({1, 1, 1, 1})},
+                                         {1, Raw({2, 2, 2, 2})}, {2, Raw({3, 3, 3, 3})}},
+                            .extra = Extra("only")}};
+    std::vector<std::string> files = {"cut.psd"};
+    orvtest::WriteAll(dir / "cut.psd", MakePsd(cut));
+    // ImageMagick's one-layer file cut in half, where the layer is read and the composite is not.
+    if (orvtest::HasProgram("convert") &&
+        orvtest::RunCommand("cd '" + dir.path().string() +
+                            "' && convert -size 80x60 gradient:yellow-purple -depth 8 \\( -size 80x60 xc:none -fill "
+                            "'#00ff0080' -draw 'circle 40,30 40,10' \\) -depth 8 im8.psd && head -c 16878 im8.psd > half.psd") == 0)
+        files.push_back("half.psd");
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir / name).string();
+        CDIB dib;
+        dib.LoadFromFile(path);
+        EXPECT_TRUE(dib.IsEmpty());
+        EXPECT_EQ(g_lastLoadedImage.nWidth, 0);
+        int frames = 0;
+        LastLoadedImage source{1, 1, 1};
+        EXPECT_FALSE(LoadImageFileScaled(path, 63, 52, 32, {}, &frames, &source));
+        EXPECT_EQ(source.nBitCount, 0);
+        CPsdLayers layers;
+        dib.LoadFromFile(path, {}, &layers);
+        EXPECT_TRUE(dib.IsEmpty());
+        EXPECT_EQ(layers.GetSize(), 0);
+    }
+    if (files.size() > 1) {
+        // The whole file reads.
+        CDIB whole;
+        whole.LoadFromFile((dir / "im8.psd").string());
+        EXPECT_EQ(whole.GetWidth(), 80);
+    }
+}
+
 // Animations reach the filmstrips through the frame reader: every frame after the first, the
 // ring frame bringing back the first image.
 TEST_F(MoreImageLoading, FliFramesMakeAFilmstrip) {
