@@ -107,8 +107,10 @@ int QueueProgramCursors(orv::ResourceUpdate& update, const std::vector<CIconGrou
         for (int i = 0; i < group.GetImageCount(); ++i) {
             CIconImage& image = *group.GetImage(i);
             if (image.m_nResourceId >= 0) continue;
+            // An id the module still holds in another language is not free: the reader gives a
+            // directory entry every language of its id, so the cursor would gain that image.
             int id = 1;
-            while (id <= 65534 && taken.count(id)) ++id;
+            while (id <= 65534 && (taken.count(id) || update.HasResource(orv::ResourceId(1), orv::ResourceId(id)))) ++id;
             if (id > 65534) return kExeErrImageId;
             taken.insert(id);
             image.m_nResourceId = id;

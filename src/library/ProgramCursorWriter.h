@@ -38,9 +38,10 @@ std::vector<std::pair<int, int>> CollectProgramImageIds(const std::vector<const 
 
 // Rebuilds `module` with the cursors `groups` (the program's list, in order): RT_CURSOR
 // resources of `imageIds` that no group uses any longer are deleted, the groups marked modified
-// are written (static ones as a directory and images, new images taking the first free ids,
-// animated ones as ANICURSORS data). `imageIds` becomes the ids in use. 0 with the new module in
-// `out`, else an error code; `progress` (done, total) is told each cursor.
+// are written (static ones as a directory and images, new images taking the first ids that no
+// RT_CURSOR resource of the module holds in any language, animated ones as ANICURSORS data).
+// `imageIds` becomes the ids in use. 0 with the new module in `out`, else an error code;
+// `progress` (done, total) is told each cursor.
 int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGroup*>& groups,
                          std::vector<std::pair<int, int>>& imageIds, std::vector<uint8_t>& out,
                          const std::function<void(size_t done, size_t total)>& progress = {});

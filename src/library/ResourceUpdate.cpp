@@ -164,6 +164,11 @@ bool ResourceUpdate::Update(const ResourceId& type, const ResourceId& name, uint
     return true;
 }
 
+bool ResourceUpdate::HasResource(const ResourceId& type, const ResourceId& name) const {
+    const auto it = m_resources.lower_bound(Key{type, name, 0});
+    return it != m_resources.end() && it->first.m_type == type && it->first.m_name == name;
+}
+
 namespace {
 
 // Where the sections of the rewritten module go.

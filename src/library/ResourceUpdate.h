@@ -54,6 +54,10 @@ public:
     bool Update(const ResourceId& type, const ResourceId& name, uint16_t language, const void* data,
                 size_t size);
 
+    // True when the module, with the changes queued so far, holds a resource of that type and
+    // name in any language.
+    bool HasResource(const ResourceId& type, const ResourceId& name) const;
+
     // The module with the queued changes applied; false when it cannot be laid out.
     bool BuildImage(std::vector<uint8_t>& out) const;
 

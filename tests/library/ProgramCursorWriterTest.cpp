@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "library/CursorLibrary.h"
 #include "library/ModuleCursors.h"
 #include "library/ProgramCursorWriter.h"
+#include "library/ResourceId.h"
+#include "library/ResourceUpdate.h"
 
 namespace {
 
@@ -117,4 +120,41 @@ TEST(ProgramCursorWriter, SaveWritesTheRebuiltModuleAndKeepsTheTrailingData) {
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
     EXPECT_EQ(SaveProgramModule(dir / "none.exe", groups, idsDisk, dir / "out.exe"), kExeErrBegin);
     EXPECT_FALSE(std::filesystem::exists(dir / "out.exe"));
+}
+
+// An image the module holds under an id no cursor names, in another language, keeps its id: a
+// new image given that id would join the replaced cursor when the program is read again (the
+// reader takes every language of an id a directory names).
+TEST(ProgramCursorWriter, NewImagesPassOverIdsHeldInAnotherLanguage) {
+    orvtest::TempDir dir;
+    std::vector<uint8_t> module = ProgramWithCursors(dir);
+    ASSERT_FALSE(module.empty());
+    IconGroupArray cursors;
+    ASSERT_EQ(ReadModuleCursors(cursors, module), ModuleReadResult::Cursors);
+    std::vector<std::pair<int, int>> ids = CollectProgramImageIds(orv::GroupPointers(cursors));
+    // Ids 1 to 4 are in use; 1 goes with the replaced cursor, so its new images would take 1, 5
+    // and 6. Ids 5 and 6 stay with images of another language that no directory names.
+    {
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(orv::AppendCursorResource(*cursors[1]->GetImage(2), data));
+        orv::ResourceUpdate update;
+        ASSERT_TRUE(update.BeginImage(module, false));
+        for (int id : {5, 6}) ASSERT_TRUE(update.Update(orv::ResourceId(1), orv::ResourceId(id), 1024, data.data(), data.size()));
+        ASSERT_TRUE(update.BuildImage(module));
+    }
+
+    ReplaceFirstByCopyOfSecond(cursors);
+    std::vector<CIconGroup*> groups{cursors[0].get(), cursors[1].get()};
+    std::vector<uint8_t> rebuilt;
+    ASSERT_EQ(RebuildProgramModule(module, groups, ids, rebuilt), 0);
+    std::vector<int> given;
+    for (int i = 0; i < cursors[0]->GetImageCount(); ++i) given.push_back(cursors[0]->GetImage(i)->m_nResourceId);
+    std::sort(given.begin(), given.end());
+    EXPECT_EQ(given, (std::vector<int>{1, 7, 8}));
+
+    IconGroupArray again;
+    ASSERT_EQ(ReadModuleCursors(again, rebuilt), ModuleReadResult::Cursors);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0]->GetImageCount(), 3);
+    EXPECT_EQ(again[1]->GetImageCount(), 3);
 }
