@@ -123,6 +123,9 @@ QString GetHtmlHelpFileName(int index) {
 
 void LoadLanguage(int index, QLocale::Language userLanguage) {
     g_nAppLanguage = index;
+    // The refusal is this load's: a later load (another start, another choice) asks afresh.
+    g_bLanguageModuleRefused = false;
+    g_strRefusedLanguageName.clear();
     if (index == 0) index = LanguageIndexForPrimary(PrimaryLanguageOf(userLanguage));
     orv::UnloadLanguagePack();
     g_nCurrentLanguage = 1;

@@ -242,6 +242,17 @@ TEST(LanguageRefusal, ShowsTheLanguageDialogAtStart) {
     box.Stop();
     SetPrompts(&box.prompts);
     EXPECT_EQ(CProfileStore(box.AppIni()).GetProfileInt("prefs", "AppLanguage", 0), 1);
+
+    // The refusal was that start's: the next start, without a pack beside the program, asks
+    // nothing.
+    AppSandbox next;
+    SetPrompts(nullptr);
+    DialogScript again;
+    again.answers[1431] = Press(IDOK);
+    ASSERT_TRUE(next.StartWithoutNewProject());
+    EXPECT_TRUE(again.shown.empty());
+    next.Stop();
+    SetPrompts(&next.prompts);
 }
 
 // With the French pack loaded, dates take the day-first style and the colour pop-up its French
