@@ -54,6 +54,8 @@ struct ImageDocGlobals {
     int imageCounter = 0;     // "Image%d" of new documents
     int saveFilterKind = 3;   // kind the save dialog preselects
     int defaultSaveKind = 3;  // kind written for a name without a known extension
+    int filmstripRow = 1;     // type row of Save As Filmstrip, kept for the next one
+    int filmstripKind = 3;    // kind that row writes for a name without a known extension
     bool saveAsActive = false;
     // Options were asked for the next GIF or JPEG 2000 write (taken by that write).
     bool gifOptionsChosen = false;

@@ -714,15 +714,15 @@ void CDibView::OnSaveAsFilmstrip() {
     PushUndo();
     const CDIB strip = BuildLayerFilmstrip(*doc, false);
     if (strip.IsEmpty()) return;
-    static int filterRow = 1;
-    static int defaultKind = 3;
+    ImageDocGlobals& g = ImageGlobals();
     QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName();
     static constexpr int rowKinds[] = {3, 19, 15, 36};
     SaveFolderScope folders;
-    if (!AskImageSaveName(name, filterRow, orv::ToQString(orv::LoadString(55799)), orv::ToQString(orv::LoadString(55248)),
-                          [](int row) { defaultKind = row >= 1 && row <= 4 ? rowKinds[row - 1] : 0; }))
+    if (!AskImageSaveName(name, g.filmstripRow, orv::ToQString(orv::LoadString(55799)),
+                          orv::ToQString(orv::LoadString(55248)),
+                          [&g](int row) { g.filmstripKind = row >= 1 && row <= 4 ? rowKinds[row - 1] : 0; }))
         return;
-    const int kind = imagedoc::SaveKindOfPath(name, defaultKind);
+    const int kind = imagedoc::SaveKindOfPath(name, g.filmstripKind);
     const std::string path = orv::ToStdString(name);
     Jp2SaveOptions jp2;
     if (kind == 36 && !AskJp2SaveOptions(strip, jp2, this)) return;

@@ -76,7 +76,14 @@ void Press(CVtDialog& dlg, int id) { dlg.OnCommand(id, BN_CLICKED, dlg.GetDlgIte
 
 class ImageViewCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(box.StartWithoutNewProject()); }
+    void SetUp() override {
+        // What the image windows remember for the rest of a run (the last filter, the type rows
+        // of the save dialogs) as a fresh start of the program has it: earlier tests ran in the
+        // same process.
+        ImageGlobals() = {};
+        LastImageFilter() = -1;
+        ASSERT_TRUE(box.StartWithoutNewProject());
+    }
     void TearDown() override {
         box.Stop();
         SetImageDocHooks({});
