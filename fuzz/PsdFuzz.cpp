@@ -8,5 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PackedDib composite = ReadPsdFile(path, nullptr, true);
     CPsdLayers layers;
     PackedDib withLayers = ReadPsdFile(path, &layers, true);
+    // A file reads or fails alike whoever asks, and a failed one leaves no layers behind.
+    if (bool(composite) != bool(withLayers) || (!withLayers && layers.GetSize() != 0)) __builtin_trap();
     return 0;
 }
