@@ -37,28 +37,38 @@ protected:
     void OnTransferDone() override { done = true; }
 };
 
-class ScanTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        static QTemporaryDir dir;
-        QFile conf(dir.filePath(QStringLiteral("dll.conf")));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write("test\n");
-        conf.close();
-        s_dir = dir.path();
-        qputenv("SANE_CONFIG_DIR", s_dir.toLocal8Bit());
+// SANE reads its configuration folder once per process, at its first use, and every start of the
+// program asks whether scanning is there: the folder is chosen before the first test of the
+// process runs, whatever the order. It names only the "test" device; a process started with
+// ORV_SANE_CONFIG_DIR takes that folder instead.
+class SaneConfiguration : public ::testing::Environment {
+public:
+    void SetUp() override {
+        QByteArray folder = qgetenv("ORV_SANE_CONFIG_DIR");
+        if (folder.isEmpty()) {
+            static QTemporaryDir dir;
+            QFile conf(dir.filePath(QStringLiteral("dll.conf")));
+            ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+            conf.write("test\n");
+            conf.close();
+            folder = dir.path().toLocal8Bit();
+        }
+        qputenv("SANE_CONFIG_DIR", folder);
         // Kept loaded after sane_exit, so that what the device itself leaks is told by its name.
         dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
     }
+};
+[[maybe_unused]] ::testing::Environment* const g_saneConfiguration = ::testing::AddGlobalTestEnvironment(new SaneConfiguration);
+
+class ScanTest : public ::testing::Test {
+protected:
     static bool Pump(RecordingAcquirer& a) {
         QElapsedTimer t;
         t.start();
         while (!a.done && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return a.done;
     }
-    static QString s_dir;
 };
-QString ScanTest::s_dir;
 
 // The pixel rows of a binary PNM file (P5 or P6), top first.
 QByteArray PnmPixels(const QByteArray& pnm, int& w, int& h) {
@@ -284,11 +294,9 @@ void ScanFromTheFeeder(CVtDialog& dialog) {
     QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
 }
 
-// File > Acquire chosen in the main window's menu (SANE reads its configuration once per
-// process: one case per test); the window goes on until the source dialog or the message comes,
-// then until the pages are in.
-AcquireRun ChooseAcquire(const QString& configFolder, void (*inDialog)(CVtDialog&) = CancelSourceDialog) {
-    qputenv("SANE_CONFIG_DIR", configFolder.toLocal8Bit());
+// File > Acquire chosen in the main window's menu; the window goes on until the source dialog or
+// the message comes, then until the pages are in.
+AcquireRun ChooseAcquire(void (*inDialog)(CVtDialog&) = CancelSourceDialog) {
     AcquireRun run;
     apptest::AppSandbox box;
     EXPECT_TRUE(box.StartWithoutNewProject());
@@ -350,7 +358,7 @@ AcquireRun ChooseAcquire(const QString& configFolder, void (*inDialog)(CVtDialog
 // list is read when Acquire runs: with a device its source dialog comes, without one a message.
 // Cancel in that dialog closes the source without a message: both commands are offered again.
 TEST_F(ScanTest, AcquireReadsTheDevicesWhenChosen) {
-    const AcquireRun run = ChooseAcquire(s_dir);
+    const AcquireRun run = ChooseAcquire();
     EXPECT_EQ(run.offered, (std::vector<bool>{true, true}));
     EXPECT_TRUE(run.waitedAwayFromTheWindow);
     EXPECT_EQ(run.sourceDialogs, 1);
@@ -361,22 +369,37 @@ TEST_F(ScanTest, AcquireReadsTheDevicesWhenChosen) {
 
 // Scan from the feeder: one image document per page, and the commands are offered again.
 TEST_F(ScanTest, AcquireMakesADocumentPerPageAndIsOfferedAgain) {
-    const AcquireRun run = ChooseAcquire(s_dir, ScanFromTheFeeder);
+    const AcquireRun run = ChooseAcquire(ScanFromTheFeeder);
     EXPECT_EQ(run.sourceDialogs, 1);
     EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(run.imageDocuments, 10);
     EXPECT_EQ(run.offeredAfter, (std::vector<bool>{true, true}));
 }
 
+// Without a device Acquire says so. SANE keeps the folder it read first, so the case runs in a
+// process of its own whose folder names no device.
 TEST_F(ScanTest, AcquireWithoutADeviceSaysSo) {
-    QTemporaryDir empty;
-    QFile none(empty.filePath(QStringLiteral("dll.conf")));
-    ASSERT_TRUE(none.open(QIODevice::WriteOnly));
-    none.close();
-    const AcquireRun run = ChooseAcquire(empty.path());
+    if (qEnvironmentVariableIsEmpty("ORV_SANE_CONFIG_DIR")) {
+        QTemporaryDir empty;
+        QFile none(empty.filePath(QStringLiteral("dll.conf")));
+        ASSERT_TRUE(none.open(QIODevice::WriteOnly));
+        none.close();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_SANE_CONFIG_DIR"), empty.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ScanTest.AcquireWithoutADeviceSaysSo")});
+        ASSERT_TRUE(child.waitForFinished(180000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+        return;
+    }
+    const AcquireRun run = ChooseAcquire();
     EXPECT_EQ(run.offered, (std::vector<bool>{true, true}));
     EXPECT_TRUE(run.waitedAwayFromTheWindow);
     EXPECT_EQ(run.sourceDialogs, 0);
     EXPECT_EQ(run.messages, QStringList{QStringLiteral("A TWAIN error occurred.")});
-    qputenv("SANE_CONFIG_DIR", s_dir.toLocal8Bit());
 }
