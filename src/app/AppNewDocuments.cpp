@@ -8,6 +8,7 @@
 
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
+#include "bars/MenuBar.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "cursor/NewCursorRequest.h"
@@ -242,8 +243,7 @@ CDocument* COrvanetApp::OpenContainerCursor(int type, const QString& itemName, i
         for (CMDIChildWnd* frame : ChildFramesInOrder(m_pMdiArea)) {
             CShellView* view = ShellViewOf(frame->GetActiveView());
             if (view && view->IsEditingItemOf(container, item)) {
-                if (frame->isMinimized()) frame->showNormal();
-                m_pMdiArea->setActiveSubWindow(frame);
+                ActivateChildFrame(frame);
                 return frame->GetActiveDocument();
             }
         }

@@ -7,6 +7,7 @@
 
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
+#include "bars/MenuBar.h"
 #include "settings/AppSettings.h"
 #include "app/CommandLine.h"
 #include "app/DocTemplates.h"
@@ -39,11 +40,6 @@ namespace {
 
 QString Format(uint32_t id, const QString& arg) {
     return orv::ToQString(orv::FormatText(orv::LoadMessageText(id), {orv::ToStdString(arg)}));
-}
-
-void ActivateFrame(CMDIChildWnd* frame) {
-    if (frame->isMinimized()) frame->showNormal();
-    if (QMdiArea* area = frame->mdiArea()) area->setActiveSubWindow(frame);
 }
 
 bool IsImageKind(int kind) {
@@ -90,7 +86,7 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
         for (CMDIChildWnd* frame : ChildFramesInOrder(m_pMdiArea)) {
             auto* shell = dynamic_cast<CVantrelMDI*>(frame);
             if (shell && frame->GetActiveDocument() && shell->m_strSourceUrl == sourceUrl) {
-                ActivateFrame(frame);
+                ActivateChildFrame(frame);
                 g_bDocWindowsChanged = true;
                 return frame->GetActiveDocument();
             }
@@ -106,7 +102,7 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
         for (CMDIChildWnd* frame : ChildFramesInOrder(m_pMdiArea)) {
             CDocument* doc = frame->GetActiveDocument();
             if (doc && IsSamePath(doc->GetPathName(), path)) {
-                ActivateFrame(frame);
+                ActivateChildFrame(frame);
                 g_bDocWindowsChanged = true;
                 return doc;
             }
@@ -227,7 +223,7 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
         CView* view = doc->GetFirstView();
         CMDIChildWnd* frame = view ? view->GetParentFrame() : nullptr;
         if (frame) {
-            ActivateFrame(frame);
+            ActivateChildFrame(frame);
             if (auto* shell = dynamic_cast<CVantrelMDI*>(frame); shell && !sourceUrl.isEmpty())
                 shell->m_strSourceUrl = sourceUrl;
         }

@@ -4,7 +4,11 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
 
+#include "bars/MenuBar.h"
 #include "ui/FilteredCast.h"
 
 CWindowSwitcher::CWindowSwitcher(QMdiArea* area, QObject* parent) : QObject(parent), m_pArea(area) {
@@ -31,8 +35,23 @@ void CWindowSwitcher::Activated(QMdiSubWindow* window) {
 }
 
 void CWindowSwitcher::Activate(QMdiSubWindow* window) {
-    m_pArea->setActiveSubWindow(window);
+    ActivateChildFrame(window);
     Activated(window);
+}
+
+void CWindowSwitcher::HandOver(QMdiSubWindow* minimized) {
+    if (!minimized || !minimized->isMinimized() || m_pArea->currentSubWindow() != minimized) return;
+    const QList<QMdiSubWindow*> order = Order();
+    const qsizetype at = order.indexOf(minimized);
+    // The next window as Next Window goes, past the minimised ones; with none the window stays
+    // the active one.
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QMdiSubWindow* next = order[(at + i) % order.size()];
+        if (next->isMinimized() || next->isHidden()) continue;
+        Activate(next);
+        MoveToBottom(minimized);
+        return;
+    }
 }
 
 void CWindowSwitcher::MoveToBottom(QMdiSubWindow* window) {
@@ -78,6 +97,12 @@ void CWindowSwitcher::OnCtrlReleased() {
 }
 
 bool CWindowSwitcher::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) {
+        // Seen before the window takes the state: the hand-over follows once it has.
+        auto* window = FilteredCast<QMdiSubWindow>(watched);
+        if (window && window->mdiArea() == m_pArea && !(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized))
+            QTimer::singleShot(0, this, [this, window = QPointer<QMdiSubWindow>(window)] { HandOver(window); });
+    }
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Control &&
         !static_cast<QKeyEvent*>(event)->isAutoRepeat() && m_pSwitchedFrom) {
         auto* widget = FilteredCast<QWidget>(watched);

@@ -1,7 +1,8 @@
 #pragma once
 // Ctrl+Tab and Ctrl+Shift+Tab among the document windows, in the order they were last active.
 // One Ctrl+Tab, Ctrl released, Ctrl+Tab again returns to the first window; more Tabs while Ctrl
-// stays down walk through the others.
+// stays down walk through the others. The active window, once minimised (by its own button, its
+// system menu or the menu bar's), hands the activation to the next window that is not.
 
 #include <QList>
 #include <QObject>
@@ -29,6 +30,8 @@ private:
     void Activated(QMdiSubWindow* window);
     void Activate(QMdiSubWindow* window);
     void MoveToBottom(QMdiSubWindow* window);
+    // The active window was minimised: the next one shown becomes active.
+    void HandOver(QMdiSubWindow* minimized);
     // Back to the window switched from before Ctrl went up (false when there is none to go to).
     bool ReturnTo(QMdiSubWindow* active);
 

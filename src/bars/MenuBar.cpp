@@ -17,6 +17,7 @@
 #include "bars/MenuResource.h"
 #include "platform/CommandRouter.h"
 #include "platform/DialogGuard.h"
+#include "settings/AppGlobals.h"
 #include "ui/FilteredCast.h"
 #include "ui/ScreenInfo.h"
 
@@ -430,6 +431,16 @@ void CMenuBar::UpdateMdiButtons() {
 
 QPoint CMenuBar::GetPopupPosition(const QRect& item) { return item.bottomLeft() + QPoint(0, 1); }
 
+void ActivateChildFrame(QMdiSubWindow* frame) {
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (!area) return;
+    if (frame->isMinimized()) {
+        frame->showNormal();
+        g_bDocWindowsChanged = true;
+    }
+    area->setActiveSubWindow(frame);
+}
+
 void FillWindowMenu(QMenu* menu, QMdiArea* area) {
     if (!menu) return;
     const QList<QAction*> items = menu->actions();
@@ -455,8 +466,8 @@ void FillWindowMenu(QMenu* menu, QMdiArea* area) {
         a->setCheckable(true);
         a->setChecked(w == area->activeSubWindow());
         QPointer<QMdiSubWindow> target(w);
-        QObject::connect(a, &QAction::triggered, area, [area, target] {
-            if (target) area->setActiveSubWindow(target);
+        QObject::connect(a, &QAction::triggered, area, [target] {
+            if (target) ActivateChildFrame(target);
         });
         menu->addAction(a);
         ++n;

@@ -119,6 +119,12 @@ private:
     QMenu* m_pOpenMenu = nullptr;
 };
 
+// The one way a document window is made the active one (the window list, the window switcher,
+// the hand-over when the active window is minimised): a minimised window is restored first, so
+// that the window whose menus the bar shows is always one the user sees, and the windows are
+// arranged again on the next heartbeat.
+void ActivateChildFrame(QMdiSubWindow* frame);
+
 // Rebuilds the list of document windows at the end of the window-list menu: items with ids of
 // 0xFF00 and above, "&n  title", the active one checked, after one separator.
 void FillWindowMenu(QMenu* menu, QMdiArea* area);

@@ -20,7 +20,9 @@
 #include <QPointer>
 #include <QTest>
 #include <functional>
+#include <map>
 #include <QStyleOptionMenuItem>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -47,6 +49,8 @@
 #include "image/ClipboardBlocks.h"
 #include "imagedoc/DibDoc.h"
 #include "platform/CommandRouter.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/View.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/ResourceStoreQt.h"
 #include "ui/DibImage.h"
@@ -479,6 +483,163 @@ TEST_F(CoolBarFrame, WindowsMaximisedListedAndSwitchedInActivationOrder) {
     EXPECT_EQ(bar->cornerWidget(Qt::TopRightCorner), nullptr);
     EXPECT_EQ(CMdiChildButtons::ButtonSize(96), QSize(16, 13));
     EXPECT_EQ(CMdiChildButtons::ButtonSize(120), QSize(20, 17));
+}
+
+// A picture and a cursor window, the cursor window active; each window's menus as the bar shows
+// them while it is the active one.
+class TwoDocumentWindows : public CoolBarFrame {
+protected:
+    void SetUp() override {
+        CoolBarFrame::SetUp();
+        area = frame->MdiArea();
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString png = apptest::Q(box.dir / "picture.png");
+        ASSERT_TRUE(image.save(png));
+        picture = FrameOf(box.app->OpenDocumentFile(png));
+        cursor = FrameOf(box.app->OpenDocumentFile(box.CursorFile("pointer.cur")));
+        ASSERT_TRUE(picture && cursor);
+        for (QMdiSubWindow* w : {picture, cursor}) {
+            area->setActiveSubWindow(w);
+            QApplication::processEvents();
+            menus[w] = Titles();
+        }
+        ASSERT_NE(menus[picture], menus[cursor]) << "the two kinds have menus of their own";
+    }
+    static QMdiSubWindow* FrameOf(CDocument* doc) {
+        CView* view = doc ? doc->GetFirstView() : nullptr;
+        return view ? view->GetParentFrame() : nullptr;
+    }
+    QStringList Titles() const {
+        QStringList titles;
+        for (QAction* a : bar->actions()) titles << a->text();
+        return titles;
+    }
+    // The window is the active one, shown, and the bar holds its menus.
+    void ExpectActive(QMdiSubWindow* w, const char* how) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area->activeSubWindow() == w; }, 2000)) << how;
+        EXPECT_FALSE(w->isMinimized()) << how;
+        EXPECT_EQ(Titles(), menus[w]) << how;
+    }
+    QMdiArea* area = nullptr;
+    QMdiSubWindow* picture = nullptr;
+    QMdiSubWindow* cursor = nullptr;
+    std::map<QMdiSubWindow*, QStringList> menus;
+};
+
+// Minimised by its own title-bar button, by its system menu or by the menu bar's button while it
+// is maximised, the active window hands the activation to the window beneath.
+TEST_F(TwoDocumentWindows, MinimisingTheActiveWindowActivatesTheNextOne) {
+    const auto titleBarOption = [](QMdiSubWindow* w) {
+        QStyleOptionTitleBar option;
+        option.initFrom(w);
+        option.subControls = QStyle::SC_All;
+        option.titleBarFlags = w->windowFlags();
+        option.titleBarState = w->windowState();
+        const int border = w->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w);
+        const int height = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, w);
+        option.rect = QRect(border, border, w->width() - 2 * border, height - border);
+        return option;
+    };
+    const auto clickTitleBar = [&](QMdiSubWindow* w, QStyle::SubControl control) {
+        const QStyleOptionTitleBar option = titleBarOption(w);
+        const QPoint at = w->style()->subControlRect(QStyle::CC_TitleBar, &option, control, w).center();
+        QTest::mouseMove(w, at);
+        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"its own minimise button", [&] { clickTitleBar(cursor, QStyle::SC_TitleBarMinButton); }},
+        {"its system menu",
+         [&] {
+             clickTitleBar(cursor, QStyle::SC_TitleBarSysMenu);
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_NE(menu, nullptr);
+             for (QAction* a : menu->actions())
+                 if (a->text().remove('&') == QStringLiteral("Minimize"))
+                     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+             if (menu->isVisible()) menu->close();
+         }},
+        {"the menu bar's button",
+         [&] {
+             cursor->showMaximized();
+             frame->StartTimer();  // the heartbeat puts the buttons on the bar
+             ASSERT_TRUE(QTest::qWaitFor([&] { return bar->cornerWidget(Qt::TopRightCorner) != nullptr; }, 2000));
+             auto* buttons = qobject_cast<CMdiChildButtons*>(bar->cornerWidget(Qt::TopRightCorner));
+             ASSERT_NE(buttons, nullptr);
+             QTest::mouseClick(buttons, Qt::LeftButton, {}, buttons->Rects()[1].center());
+         }},
+    };
+    for (const auto& [how, minimise] : ways) {
+        cursor->showNormal();
+        picture->showNormal();
+        area->setActiveSubWindow(cursor);
+        QApplication::processEvents();
+        ASSERT_EQ(Titles(), menus[cursor]) << how;
+        minimise();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cursor->isMinimized(); }, 2000)) << how;
+        ExpectActive(picture, how);
+        EXPECT_TRUE(picture->windowState() & Qt::WindowActive) << how << ": its title shows it";
+    }
+    frame->StopTimer();
+    // With no other window shown, the minimised window stays the active one.
+    picture->showMinimized();
+    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area->activeSubWindow() == picture; }, 500));
+}
+
+// A minimised window chosen from the Window list (by Alt+W and its number, or a click on it), or
+// reached with Ctrl+F6, is restored and takes the menu bar; the windows are arranged anew.
+TEST_F(TwoDocumentWindows, AMinimisedWindowChosenIsRestoredAndActive) {
+    const auto windowMenu = [&]() -> QAction* {
+        for (QAction* a : bar->actions())
+            if (a->text() == QStringLiteral("&Window")) return a;
+        return nullptr;
+    };
+    const auto cursorItem = [&](QMenu* menu) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->property("mdiChild").toBool() && a->text().contains(QStringLiteral("pointer"))) return a;
+        return nullptr;
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Alt+W and its number",
+         [&] {
+             QWidget* focus = QApplication::focusWidget();
+             QTest::keyClick(focus ? focus : frame, Qt::Key_W, Qt::AltModifier);
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_NE(menu, nullptr);
+             QAction* item = cursorItem(menu);
+             ASSERT_NE(item, nullptr);
+             const QChar digit = item->text().at(1);
+             QTest::keyClick(menu, Qt::Key(Qt::Key_0 + digit.digitValue()));
+         }},
+        {"a click on its item",
+         [&] {
+             QAction* title = windowMenu();
+             ASSERT_NE(title, nullptr);
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+             QMenu* menu = title->menu();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+             QAction* item = cursorItem(menu);
+             ASSERT_NE(item, nullptr);
+             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+         }},
+        {"Ctrl+F6",
+         [&] {
+             QWidget* focus = QApplication::focusWidget();
+             QTest::keyClick(focus ? focus : frame, Qt::Key_F6, Qt::ControlModifier);
+             QTest::keyRelease(focus ? focus : frame, Qt::Key_Control);
+         }},
+    };
+    for (const auto& [how, choose] : ways) {
+        cursor->showMinimized();
+        area->setActiveSubWindow(picture);
+        QApplication::processEvents();
+        ASSERT_EQ(Titles(), menus[picture]) << how;
+        g_bDocWindowsChanged = false;
+        choose();
+        ExpectActive(cursor, how);
+        EXPECT_TRUE(g_bDocWindowsChanged) << how;
+    }
 }
 
 TEST_F(CoolBarFrame, PasteAsANewImageKeepsOnlyTheProgramsAlpha) {

@@ -52,6 +52,22 @@ void ChooseInNextPopup(int id, bool* enabled) {
     });
 }
 
+// Clicks the item of the next pop-up menu whose command is `id`; `clicked` tells whether it was
+// there and enabled.
+void ClickInNextPopup(int id, bool* clicked) {
+    QTimer::singleShot(0, [id, clicked] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id && a->isEnabled()) {
+                *clicked = true;
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        menu->close();
+    });
+}
+
 struct FileBrowserWindow : ::testing::Test {
     apptest::AppSandbox box;
     CExplorerView* view = nullptr;
@@ -110,6 +126,31 @@ TEST_F(FileBrowserWindow, TreeSearchStartsInTheShownFolder) {
     SetModalDialogHook({});
     EXPECT_TRUE(enabled) << "Search... in the tree's menu";
     EXPECT_EQ(folder, apptest::Q(shown));
+    EXPECT_TRUE(g_strSearchFolderOnce.isEmpty()) << "only that search";
+}
+
+// Search... from the pop-up of a folder other than the one shown starts in the folder
+// right-clicked, although the list follows the new selection only a moment later.
+TEST_F(FileBrowserWindow, TreeSearchStartsInTheFolderRightClicked) {
+    CExplorerTreeCtrl* tree = view->Tree();
+    const QModelIndex above = tree->currentIndex().parent();
+    ASSERT_TRUE(above.isValid());
+    QString lookIn;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        if (dynamic_cast<CDialFindOnComputer*>(&dlg)) lookIn = dlg.GetDlgItemText(5276);
+        dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+    });
+    bool clicked = false;
+    ClickInNextPopup(32922, &clicked);
+    QWidget* viewport = tree->viewport();
+    const QPoint at = tree->visualRect(above).center();
+    QTest::mousePress(viewport, Qt::RightButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &click);
+    SetModalDialogHook({});
+    EXPECT_TRUE(clicked) << "Search... in the tree's menu";
+    EXPECT_EQ(lookIn.toStdString(), apptest::Q(box.dir.path()).toStdString());
     EXPECT_TRUE(g_strSearchFolderOnce.isEmpty()) << "only that search";
 }
 

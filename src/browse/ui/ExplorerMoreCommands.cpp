@@ -436,8 +436,9 @@ void CExplorerView::ShowTreeMenu(const QPoint& global) {
         m_wndTree->setCurrentIndex(at);
         OnTreeSelectionChanged();
     }
-    // Search... starts in the folder shown, for this one search.
-    g_strSearchFolderOnce = m_strShownFolder;
+    // Search... starts in the folder of the item clicked, for this one search: the folder shown
+    // follows the selection only on a later heartbeat.
+    g_strSearchFolderOnce = m_strSelFolder;
     ShowViewPopup(*this, 1029, 19, global);
     g_strSearchFolderOnce.clear();
 }
