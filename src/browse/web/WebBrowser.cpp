@@ -19,6 +19,7 @@
 
 #include <cerrno>
 
+#include "browse/web/LinkDownload.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
@@ -133,26 +134,25 @@ void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
         request->cancel();
         return;
     }
-    // The engine drops a file it cannot write without a word: the target is tried first, and a
-    // transfer that breaks off later is reported too.
+    if (!CanCreateTarget(path)) {
+        request->cancel();
+        return;
+    }
+    // Shown with a way to stop it; a transfer that breaks off later is reported there.
+    StartLinkDownload(request, path);
+}
+
+bool CWebBrowser::CanCreateTarget(const QString& path) {
+    // The engine drops a file it cannot write without a word: the target is tried first.
     QFile probe(path);
     const bool existed = probe.exists();
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        const int error = errno;
-        request->cancel();
-        ReportDownloadFailure(56023, error);
-        return;
+        ReportDownloadFailure(56023, errno);
+        return false;
     }
     probe.close();
     if (!existed) probe.remove();
-    connect(request, &QWebEngineDownloadRequest::stateChanged, this, [this, request](auto state) {
-        if (state == QWebEngineDownloadRequest::DownloadInterrupted)
-            ReportDownloadFailure(56009, static_cast<int>(request->interruptReason()));
-    });
-    const QFileInfo target(path);
-    request->setDownloadDirectory(target.absolutePath());
-    request->setDownloadFileName(target.fileName());
-    request->accept();
+    return true;
 }
 
 void CWebBrowser::ReportDownloadFailure(uint32_t textId, int code) {
@@ -231,7 +231,7 @@ void CWebBrowser::ExecSaveAs() {
 }
 
 void CWebBrowser::SavePageTo(const QString& path) {
-    if (!m_pView) return;
+    if (!m_pView || !CanCreateTarget(path)) return;
     const bool archive = path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive) ||
                          path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
     m_pView->page()->save(path, archive ? QWebEngineDownloadRequest::MimeHtmlSaveFormat

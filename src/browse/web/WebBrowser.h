@@ -60,7 +60,8 @@ public:
     void ExecPrint();
     void ExecCopy();
     void ExecSaveAs();
-    // Saves the page as one file without asking (the Save As dialog's work; tests call it).
+    // Saves the page as one file without asking (the Save As dialog's work; tests call it); a
+    // file that cannot be made there is said.
     void SavePageTo(const QString& path);
 
     // Key presses typed into the page are given here first; true takes them from the page.
@@ -87,6 +88,8 @@ protected:
 private:
     void WatchChildren();
     void OnDownloadRequested(QWebEngineDownloadRequest* request);
+    // Whether a file can be written at `path`; the reason is said when not.
+    bool CanCreateTarget(const QString& path);
     // The download text `textId` with the code, in a message box once the engine's call is over.
     void ReportDownloadFailure(uint32_t textId, int code);
 
