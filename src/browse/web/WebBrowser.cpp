@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <deque>
+#include <memory>
 
 #include "browse/web/LinkDownload.h"
 #include "platform/QtConvert.h"
@@ -34,17 +37,56 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
         if (IsWebBrowserSchemeAllowed(url)) return true;
-        emit m_pOwner->NavigationRefused(url);
+        if (m_pOwner) emit m_pOwner->NavigationRefused(url);
         return false;
     }
     // Pages asking for a new window open in this one, under the same rules.
     QWebEnginePage* createWindow(WebWindowType) override { return this; }
 
 private:
-    CWebBrowser* m_pOwner;
+    QPointer<CWebBrowser> m_pOwner;
 };
 
 }  // namespace
+
+// The page's prints, one after the other: the engine prints one at a time and drops a print asked
+// for meanwhile. It lives with the engine's view, which outlives the control while it prints.
+class CWebBrowserPrints : public QObject {
+public:
+    explicit CWebBrowserPrints(QWebEngineView* view) : QObject(view), m_pView(view) {
+        connect(view, &QWebEngineView::printFinished, this, [this] {
+            m_printing.reset();
+            Next();
+        });
+    }
+    void Add(std::unique_ptr<QPrinter> printer) {
+        m_pending.push_back(std::move(printer));
+        Next();
+    }
+    bool IsPrinting() const { return m_printing != nullptr; }
+    // The control goes while the page prints: the view, hidden, finishes the prints first.
+    void KeepViewUntilDone() {
+        m_bOrphan = true;
+        Next();
+    }
+
+private:
+    void Next() {
+        if (m_printing) return;
+        if (m_pending.empty()) {
+            if (m_bOrphan) m_pView->deleteLater();
+            return;
+        }
+        m_printing = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_pView->print(m_printing.get());
+    }
+
+    QWebEngineView* m_pView;
+    std::unique_ptr<QPrinter> m_printing;
+    std::deque<std::unique_ptr<QPrinter>> m_pending;
+    bool m_bOrphan = false;
+};
 
 bool IsWebBrowserSchemeAllowed(const QUrl& url) {
     if (!url.isValid()) return false;
@@ -85,7 +127,21 @@ void PrepareWebEngine() {
 
 CWebBrowser::CWebBrowser(QWidget* parent) : QWidget(parent) {}
 
-CWebBrowser::~CWebBrowser() = default;
+CWebBrowser::~CWebBrowser() {
+    if (!m_pView || !m_pPrints || !m_pPrints->IsPrinting()) return;
+    // A page closed while it prints is printed to the end: a file it writes is never left half
+    // made. Its view stays, out of sight, and goes once the last print has finished.
+    setFocusProxy(nullptr);
+    m_pView->removeEventFilter(this);
+    for (QWidget* child : m_pView->findChildren<QWidget*>()) child->removeEventFilter(this);
+    m_pView->disconnect(this);
+    m_pView->page()->disconnect(this);
+    m_pView->page()->setParent(m_pView);
+    m_pView->hide();
+    m_pView->setParent(nullptr);
+    m_pPrints->KeepViewUntilDone();
+    m_pView = nullptr;
+}
 
 bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* parent, int id) {
     if (m_pView) return true;
@@ -95,6 +151,7 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
     setGeometry(rect);
     m_pView = new QWebEngineView(this);
     m_pView->setPage(new CWebBrowserPage(this));
+    m_pPrints = new CWebBrowserPrints(m_pView);
     m_pView->setGeometry(QRect(QPoint(0, 0), rect.size()));
     setFocusProxy(m_pView);
     m_pView->installEventFilter(this);
@@ -202,19 +259,11 @@ QString CWebBrowser::GetLocationTitle() const { return m_pView ? m_pView->title(
 
 void CWebBrowser::ExecPrint() {
     if (!m_pView) return;
-    auto* printer = new QPrinter(QPrinter::HighResolution);
-    QPrintDialog dialog(printer, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        delete printer;
-        return;
-    }
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted || !m_pView) return;
     // The page prints asynchronously; the printer lives until it has.
-    auto* done = new QObject(this);
-    connect(m_pView, &QWebEngineView::printFinished, done, [printer, done](bool) {
-        delete printer;
-        done->deleteLater();
-    });
-    m_pView->print(printer);
+    m_pPrints->Add(std::move(printer));
 }
 
 void CWebBrowser::ExecCopy() {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+class CWebBrowserPrints;
 class QWebEngineDownloadRequest;
 class QWebEngineView;
 class QWebEnginePage;
@@ -94,6 +95,7 @@ private:
     void ReportDownloadFailure(uint32_t textId, int code);
 
     QWebEngineView* m_pView = nullptr;
+    CWebBrowserPrints* m_pPrints = nullptr;
     int m_nId = 0;
     bool m_bLoading = false;
     QString m_strStatus;
