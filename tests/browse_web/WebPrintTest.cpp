@@ -148,3 +148,17 @@ TEST_F(WebPrintWindow, ClosingTheWindowWhileItPrintsFinishesTheFile) {
     EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(file, 1); }, 60000)) << "the file is not whole: " << QFileInfo(file).size();
     EXPECT_TRUE(box.prompts.messages.isEmpty());
 }
+
+// File > Exit right after Print: the program ends once the file is written.
+TEST_F(WebPrintWindow, ExitWhileAPagePrintsFinishesTheFileFirst) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(), nullptr);
+    const QString file = apptest::Q(box.dir / "at-exit.pdf");
+    int asked = 0;
+    AnswerPrintDialogs({file}, &asked);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
+    ASSERT_EQ(asked, 1);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit
+    EXPECT_TRUE(IsWholePdf(file, 1)) << "the file is not whole: " << QFileInfo(file).size();
+    box.Stop();
+}

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QChildEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,10 +20,14 @@
 #include <QWebEngineView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <chrono>
 #include <memory>
+#include <vector>
 
+#include "app/MainFrame.h"
 #include "browse/web/LinkDownload.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -49,6 +55,28 @@ private:
 
 }  // namespace
 
+namespace {
+
+std::vector<const CWebBrowserPrints*>& PrintsUnderWay() {
+    static std::vector<const CWebBrowserPrints*> busy;
+    return busy;
+}
+
+// The program ends once the prints under way have written their files.
+void FinishPrintsBeforeQuitting() {
+    if (PrintsUnderWay().empty()) return;
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (PrintsUnderWay().empty() || deadline.hasExpired()) loop.quit();
+    });
+    poll.start(50);
+    loop.exec();
+}
+
+}  // namespace
+
 // The page's prints, one after the other: the engine prints one at a time and drops a print asked
 // for meanwhile. It lives with the engine's view, which outlives the control while it prints.
 class CWebBrowserPrints : public QObject {
@@ -59,7 +87,13 @@ public:
             Next();
         });
     }
+    ~CWebBrowserPrints() override { SetBusy(false); }
     void Add(std::unique_ptr<QPrinter> printer) {
+        static QPointer<CMainFrame> watched;
+        if (g_pMainFrame && watched != g_pMainFrame) {
+            watched = g_pMainFrame;
+            connect(g_pMainFrame, &CMainFrame::closing, g_pMainFrame, &FinishPrintsBeforeQuitting);
+        }
         m_pending.push_back(std::move(printer));
         Next();
     }
@@ -74,12 +108,19 @@ private:
     void Next() {
         if (m_printing) return;
         if (m_pending.empty()) {
+            SetBusy(false);
             if (m_bOrphan) m_pView->deleteLater();
             return;
         }
+        SetBusy(true);
         m_printing = std::move(m_pending.front());
         m_pending.pop_front();
         m_pView->print(m_printing.get());
+    }
+    void SetBusy(bool busy) {
+        auto& all = PrintsUnderWay();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
+        if (busy) all.push_back(this);
     }
 
     QWebEngineView* m_pView;
