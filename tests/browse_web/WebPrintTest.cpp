@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -47,4 +52,113 @@ TEST(WebPrint, WindowClosedWhileItsPrintDialogIsUpGoesAfterTheDialog) {
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(WaitUntil([&] { return !frame && !kept; })) << "the window goes once the dialog is answered";
     EXPECT_EQ(box.OpenCount(), 0);
+}
+
+namespace {
+
+// The next print dialogs print to the PDF files of `typed`, one each, as the user picks the
+// file printer and types the name; `asked` counts the dialogs.
+void AnswerPrintDialogs(QStringList typed, int* asked) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed, asked]() mutable {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        if (typed.isEmpty()) return;
+        ++*asked;
+        const QString file = typed.takeFirst();
+        if (typed.isEmpty()) {
+            poll->stop();
+            poll->deleteLater();
+        }
+        if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"))) {
+            const int pdf = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+            if (pdf >= 0) printers->setCurrentIndex(pdf);
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!name) {
+            ADD_FAILURE() << "the print dialog has no file name box";
+            return dialog->reject();
+        }
+        name->setText(file);
+        dialog->accept();
+    });
+    poll->start(20);
+}
+
+// A whole PDF file: its header, the end of its trailer, and `pages` pages.
+bool IsWholePdf(const QString& path, int pages) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    int found = 0;
+    for (auto it = QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)")).globalMatch(QString::fromLatin1(bytes)); it.hasNext(); it.next())
+        ++found;
+    return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF") && found >= pages;
+}
+
+class WebPrintWindow : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterBrowserKind(); }
+    apptest::AppSandbox box;
+    // A page in a browser window, loaded.
+    CBrowserView* OpenPrintedPage() {
+        const QString page = box.File("printed.html", "<html><head><title>Printed</title></head><body><h1>To print</h1></body></html>");
+        CDocument* doc = box.app->OpenDocumentFile(page);
+        auto* view = doc ? dynamic_cast<CBrowserView*>(doc->GetFirstView()) : nullptr;
+        if (!view || !WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Printed"); })) return nullptr;
+        return view;
+    }
+};
+
+}  // namespace
+
+// Print again while the first print still writes its file: both files are written, one after
+// the other.
+TEST_F(WebPrintWindow, ASecondPrintWhileTheFirstRunsFollowsIt) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(), nullptr);
+    const QString first = apptest::Q(box.dir / "first.pdf"), second = apptest::Q(box.dir / "second.pdf");
+    int asked = 0;
+    AnswerPrintDialogs({first, second}, &asked);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(first, 1); }, 60000)) << "the first print";
+    EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(second, 1); }, 60000)) << "the second print";
+    EXPECT_TRUE(box.prompts.messages.isEmpty());
+}
+
+// The window is closed (Ctrl+F4) right after Print: it goes, and the page is printed to the end.
+TEST_F(WebPrintWindow, ClosingTheWindowWhileItPrintsFinishesTheFile) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    CBrowserView* view = OpenPrintedPage();
+    ASSERT_NE(view, nullptr);
+    QPointer<CMDIChildWnd> frame = view->GetParentFrame();
+    const QString file = apptest::Q(box.dir / "closed.pdf");
+    int asked = 0;
+    AnswerPrintDialogs({file}, &asked);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
+    ASSERT_EQ(asked, 1);
+    QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] {
+        apptest::FlushDeletes();
+        return frame.isNull();
+    })) << "the window stays";
+    EXPECT_EQ(box.OpenCount(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(file, 1); }, 60000)) << "the file is not whole: " << QFileInfo(file).size();
+    EXPECT_TRUE(box.prompts.messages.isEmpty());
+}
+
+// File > Exit right after Print: the program ends once the file is written.
+TEST_F(WebPrintWindow, ExitWhileAPagePrintsFinishesTheFileFirst) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(), nullptr);
+    const QString file = apptest::Q(box.dir / "at-exit.pdf");
+    int asked = 0;
+    AnswerPrintDialogs({file}, &asked);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
+    ASSERT_EQ(asked, 1);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit
+    EXPECT_TRUE(IsWholePdf(file, 1)) << "the file is not whole: " << QFileInfo(file).size();
+    box.Stop();
 }

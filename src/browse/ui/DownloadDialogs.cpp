@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -147,6 +148,13 @@ CDialDownloadProgress::CDialDownloadProgress(QWidget* parent) : CVtDialog(Downlo
 bool CDialDownloadProgress::OnInitDialog() {
     const bool result = CVtDialog::OnInitDialog();
     SetCtrlFont(kDownloadStatus, UiFont::DialogBold);
+    if (m_fnStop) {
+        // Already under way: the owner feeds the bytes.
+        m_bStarted = true;
+        SetDlgItemText(1006, QFileInfo(m_strTargetFile).absolutePath());
+        ShowSource(QUrl(m_strAddress));
+        return result;
+    }
     // An ftp address goes to the FTP client; "ftp." without a scheme is one too.
     m_bFtp = ParseFtpAddress(m_strAddress).has_value();
     const QString address = m_bFtp ? m_strAddress.trimmed() : HttpDownloadAddress(m_strAddress);
@@ -167,12 +175,23 @@ bool CDialDownloadProgress::OnInitDialog() {
         return result;
     }
     target.close();
-    const QUrl url(m_bFtp && !address.contains(QLatin1String("://")) ? QStringLiteral("ftp://") + address : address);
+    ShowSource(QUrl(m_bFtp && !address.contains(QLatin1String("://")) ? QStringLiteral("ftp://") + address : address));
+    QTimer::singleShot(0, this, [this] { m_bFtp ? RunFtpDownload() : RunDownload(); });
+    return result;
+}
+
+void CDialDownloadProgress::ShowSource(const QUrl& url) {
     m_strServer = url.host();
     m_strDisplayName = orv::ToQString(DownloadDisplayName(orv::ToStdString(url.path())));
     SetDlgItemText(kDownloadFrom, DownloadFill(55997, {m_strDisplayName, m_strServer}));
-    QTimer::singleShot(0, this, [this] { m_bFtp ? RunFtpDownload() : RunDownload(); });
-    return result;
+}
+
+void CDialDownloadProgress::FollowTransfer(std::function<void()> stop) { m_fnStop = std::move(stop); }
+
+void CDialDownloadProgress::EndTransfer(const QString& error) {
+    if (m_bFinished) return;
+    m_strError = error;
+    Finish(!error.isEmpty());
 }
 
 void CDialDownloadProgress::RunDownload() {
@@ -277,10 +296,13 @@ void CDialDownloadProgress::OnProgress(int64_t received, int64_t total) {
     auto* bar = qobject_cast<CVtProgress*>(GetCtrlObject(kDownloadProgressBar));
     if (!m_bRangeSet) {
         m_bRangeSet = true;
-        m_texts.total = total;
         m_clock.start();
-        if (total > 0 && bar) bar->SetRange(static_cast<int>((total + 512) / 1024));
         SetDlgItemText(kDownloadStatus, DownloadString(56011));
+    }
+    // A followed transfer may learn the length only after its first bytes.
+    if (m_texts.total <= 0 && total > 0) {
+        m_texts.total = total;
+        if (bar) bar->SetRange(static_cast<int>((total + 512) / 1024));
     }
     if (!m_texts.Update(received, m_clock.elapsed(), orv::ToStdString(m_strDisplayName))) return;
     if (!m_texts.caption.empty()) {
@@ -294,8 +316,8 @@ void CDialDownloadProgress::OnProgress(int64_t received, int64_t total) {
 void CDialDownloadProgress::Finish(bool failed) {
     m_bFinished = true;
     // The empty file made at the start goes with every failure and every stop; the download
-    // itself never leaves a partial file.
-    if (failed || m_bAbort) QFile::remove(m_strTargetFile);
+    // itself never leaves a partial file. A followed transfer's file is its owner's.
+    if ((failed || m_bAbort) && !m_fnStop) QFile::remove(m_strTargetFile);
     if (m_bAbort) return EndDialog(IDCANCEL);
     if (failed) {
         AfxMessageBox(m_strError, MB_OK);
@@ -316,9 +338,10 @@ void CDialDownloadProgress::OnCancel() {
         return Finish(false);
     }
     // The window stays until the download has noticed the stop.
-    m_bAbort = true;
+    if (m_bAbort.exchange(true)) return;
     EnableCtrlById(IDCANCEL, false);
     SetDlgItemText(kDownloadStatus, DownloadString(56024));
+    if (m_fnStop) m_fnStop();
 }
 
 void CDialDownloadProgress::closeEvent(QCloseEvent* event) {

@@ -6,8 +6,10 @@
 // stopped download leaves no file. CDialHttpLogin asks for a server's user name and password.
 
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "browse/DownloadTexts.h"
@@ -47,6 +49,14 @@ public:
     bool IsAborted() const { return m_bAbort.load(); }
     void OnCommand(int id, int code, QWidget* control) override;
 
+    // Shows a transfer that someone else runs into m_strTargetFile (the web browser's link
+    // downloads): the window neither makes the file nor fetches it. Cancel calls `stop` and waits
+    // for EndTransfer; the owner feeds the bytes and says how it ended.
+    void FollowTransfer(std::function<void()> stop);
+    void ShowTransfer(int64_t received, int64_t total) { OnProgress(received, total); }
+    // The end of a followed transfer: `error` (empty when none) is said before the window closes.
+    void EndTransfer(const QString& error);
+
 protected:
     bool OnInitDialog() override;
     void OnCancel() override;
@@ -55,10 +65,12 @@ protected:
 private:
     void RunDownload();
     void RunFtpDownload();
+    void ShowSource(const QUrl& url);
     void OnStage(int stage, const QString& info);
     void OnProgress(int64_t received, int64_t total);
     void Finish(bool failed);
 
+    std::function<void()> m_fnStop;
     std::atomic<bool> m_bAbort{false};
     bool m_bFinished = false;
     bool m_bStarted = false;

@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QChildEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -17,8 +20,15 @@
 #include <QWebEngineView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <chrono>
+#include <memory>
+#include <vector>
 
+#include "app/MainFrame.h"
+#include "browse/web/LinkDownload.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
@@ -33,17 +43,91 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
         if (IsWebBrowserSchemeAllowed(url)) return true;
-        emit m_pOwner->NavigationRefused(url);
+        if (m_pOwner) emit m_pOwner->NavigationRefused(url);
         return false;
     }
     // Pages asking for a new window open in this one, under the same rules.
     QWebEnginePage* createWindow(WebWindowType) override { return this; }
 
 private:
-    CWebBrowser* m_pOwner;
+    QPointer<CWebBrowser> m_pOwner;
 };
 
 }  // namespace
+
+namespace {
+
+std::vector<const CWebBrowserPrints*>& PrintsUnderWay() {
+    static std::vector<const CWebBrowserPrints*> busy;
+    return busy;
+}
+
+// The program ends once the prints under way have written their files.
+void FinishPrintsBeforeQuitting() {
+    if (PrintsUnderWay().empty()) return;
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (PrintsUnderWay().empty() || deadline.hasExpired()) loop.quit();
+    });
+    poll.start(50);
+    loop.exec();
+}
+
+}  // namespace
+
+// The page's prints, one after the other: the engine prints one at a time and drops a print asked
+// for meanwhile. It lives with the engine's view, which outlives the control while it prints.
+class CWebBrowserPrints : public QObject {
+public:
+    explicit CWebBrowserPrints(QWebEngineView* view) : QObject(view), m_pView(view) {
+        connect(view, &QWebEngineView::printFinished, this, [this] {
+            m_printing.reset();
+            Next();
+        });
+    }
+    ~CWebBrowserPrints() override { SetBusy(false); }
+    void Add(std::unique_ptr<QPrinter> printer) {
+        static QPointer<CMainFrame> watched;
+        if (g_pMainFrame && watched != g_pMainFrame) {
+            watched = g_pMainFrame;
+            connect(g_pMainFrame, &CMainFrame::closing, g_pMainFrame, &FinishPrintsBeforeQuitting);
+        }
+        m_pending.push_back(std::move(printer));
+        Next();
+    }
+    bool IsPrinting() const { return m_printing != nullptr; }
+    // The control goes while the page prints: the view, hidden, finishes the prints first.
+    void KeepViewUntilDone() {
+        m_bOrphan = true;
+        Next();
+    }
+
+private:
+    void Next() {
+        if (m_printing) return;
+        if (m_pending.empty()) {
+            SetBusy(false);
+            if (m_bOrphan) m_pView->deleteLater();
+            return;
+        }
+        SetBusy(true);
+        m_printing = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_pView->print(m_printing.get());
+    }
+    void SetBusy(bool busy) {
+        auto& all = PrintsUnderWay();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
+        if (busy) all.push_back(this);
+    }
+
+    QWebEngineView* m_pView;
+    std::unique_ptr<QPrinter> m_printing;
+    std::deque<std::unique_ptr<QPrinter>> m_pending;
+    bool m_bOrphan = false;
+};
 
 bool IsWebBrowserSchemeAllowed(const QUrl& url) {
     if (!url.isValid()) return false;
@@ -84,7 +168,21 @@ void PrepareWebEngine() {
 
 CWebBrowser::CWebBrowser(QWidget* parent) : QWidget(parent) {}
 
-CWebBrowser::~CWebBrowser() = default;
+CWebBrowser::~CWebBrowser() {
+    if (!m_pView || !m_pPrints || !m_pPrints->IsPrinting()) return;
+    // A page closed while it prints is printed to the end: a file it writes is never left half
+    // made. Its view stays, out of sight, and goes once the last print has finished.
+    setFocusProxy(nullptr);
+    m_pView->removeEventFilter(this);
+    for (QWidget* child : m_pView->findChildren<QWidget*>()) child->removeEventFilter(this);
+    m_pView->disconnect(this);
+    m_pView->page()->disconnect(this);
+    m_pView->page()->setParent(m_pView);
+    m_pView->hide();
+    m_pView->setParent(nullptr);
+    m_pPrints->KeepViewUntilDone();
+    m_pView = nullptr;
+}
 
 bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* parent, int id) {
     if (m_pView) return true;
@@ -94,6 +192,7 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
     setGeometry(rect);
     m_pView = new QWebEngineView(this);
     m_pView->setPage(new CWebBrowserPage(this));
+    m_pPrints = new CWebBrowserPrints(m_pView);
     m_pView->setGeometry(QRect(QPoint(0, 0), rect.size()));
     setFocusProxy(m_pView);
     m_pView->installEventFilter(this);
@@ -133,26 +232,25 @@ void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
         request->cancel();
         return;
     }
-    // The engine drops a file it cannot write without a word: the target is tried first, and a
-    // transfer that breaks off later is reported too.
+    if (!CanCreateTarget(path)) {
+        request->cancel();
+        return;
+    }
+    // Shown with a way to stop it; a transfer that breaks off later is reported there.
+    StartLinkDownload(request, path);
+}
+
+bool CWebBrowser::CanCreateTarget(const QString& path) {
+    // The engine drops a file it cannot write without a word: the target is tried first.
     QFile probe(path);
     const bool existed = probe.exists();
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        const int error = errno;
-        request->cancel();
-        ReportDownloadFailure(56023, error);
-        return;
+        ReportDownloadFailure(56023, errno);
+        return false;
     }
     probe.close();
     if (!existed) probe.remove();
-    connect(request, &QWebEngineDownloadRequest::stateChanged, this, [this, request](auto state) {
-        if (state == QWebEngineDownloadRequest::DownloadInterrupted)
-            ReportDownloadFailure(56009, static_cast<int>(request->interruptReason()));
-    });
-    const QFileInfo target(path);
-    request->setDownloadDirectory(target.absolutePath());
-    request->setDownloadFileName(target.fileName());
-    request->accept();
+    return true;
 }
 
 void CWebBrowser::ReportDownloadFailure(uint32_t textId, int code) {
@@ -202,19 +300,11 @@ QString CWebBrowser::GetLocationTitle() const { return m_pView ? m_pView->title(
 
 void CWebBrowser::ExecPrint() {
     if (!m_pView) return;
-    auto* printer = new QPrinter(QPrinter::HighResolution);
-    QPrintDialog dialog(printer, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        delete printer;
-        return;
-    }
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted || !m_pView) return;
     // The page prints asynchronously; the printer lives until it has.
-    auto* done = new QObject(this);
-    connect(m_pView, &QWebEngineView::printFinished, done, [printer, done](bool) {
-        delete printer;
-        done->deleteLater();
-    });
-    m_pView->print(printer);
+    m_pPrints->Add(std::move(printer));
 }
 
 void CWebBrowser::ExecCopy() {
@@ -231,7 +321,7 @@ void CWebBrowser::ExecSaveAs() {
 }
 
 void CWebBrowser::SavePageTo(const QString& path) {
-    if (!m_pView) return;
+    if (!m_pView || !CanCreateTarget(path)) return;
     const bool archive = path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive) ||
                          path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
     m_pView->page()->save(path, archive ? QWebEngineDownloadRequest::MimeHtmlSaveFormat

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+class CWebBrowserPrints;
 class QWebEngineDownloadRequest;
 class QWebEngineView;
 class QWebEnginePage;
@@ -60,7 +61,8 @@ public:
     void ExecPrint();
     void ExecCopy();
     void ExecSaveAs();
-    // Saves the page as one file without asking (the Save As dialog's work; tests call it).
+    // Saves the page as one file without asking (the Save As dialog's work; tests call it); a
+    // file that cannot be made there is said.
     void SavePageTo(const QString& path);
 
     // Key presses typed into the page are given here first; true takes them from the page.
@@ -87,10 +89,13 @@ protected:
 private:
     void WatchChildren();
     void OnDownloadRequested(QWebEngineDownloadRequest* request);
+    // Whether a file can be written at `path`; the reason is said when not.
+    bool CanCreateTarget(const QString& path);
     // The download text `textId` with the code, in a message box once the engine's call is over.
     void ReportDownloadFailure(uint32_t textId, int code);
 
     QWebEngineView* m_pView = nullptr;
+    CWebBrowserPrints* m_pPrints = nullptr;
     int m_nId = 0;
     bool m_bLoading = false;
     QString m_strStatus;

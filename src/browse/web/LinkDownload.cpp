@@ -1,0 +1,118 @@
+#include "browse/web/LinkDownload.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringList>
+#include <QWebEngineDownloadRequest>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "browse/ui/DownloadDialogs.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+
+namespace {
+
+// Asked when the program is left while files are still arriving.
+constexpr uint32_t kQuitWhileDownloading = 62786;
+
+class CLinkDownload;
+
+std::vector<CLinkDownload*>& RunningDownloads() {
+    static std::vector<CLinkDownload*> running;
+    return running;
+}
+
+// One download and its progress window, which owns it: both go when the download ends, and a
+// download still running when its window goes is cancelled.
+class CLinkDownload : public QObject {
+public:
+    CLinkDownload(QWebEngineDownloadRequest* request, const QString& path, CDialDownloadProgress* dialog)
+        : QObject(dialog), m_pRequest(request), m_strPath(path), m_pDialog(dialog) {
+        RunningDownloads().push_back(this);
+        connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, &CLinkDownload::ShowBytes);
+        connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, &CLinkDownload::ShowBytes);
+        // Ended once the engine's call is over: the window may say why.
+        connect(request, &QWebEngineDownloadRequest::stateChanged, this, &CLinkDownload::OnState, Qt::QueuedConnection);
+    }
+    ~CLinkDownload() override {
+        auto& running = RunningDownloads();
+        running.erase(std::remove(running.begin(), running.end(), this), running.end());
+        // The window is going: nothing is shown in it any more.
+        if (m_pRequest) m_pRequest->disconnect(this);
+        Cancel();
+    }
+    void Cancel() {
+        if (m_pRequest && !m_pRequest->isFinished()) m_pRequest->cancel();
+    }
+    const QString& Path() const { return m_strPath; }
+
+private:
+    void ShowBytes() {
+        if (m_pRequest && m_pRequest->receivedBytes() > 0)
+            m_pDialog->ShowTransfer(m_pRequest->receivedBytes(), m_pRequest->totalBytes());
+    }
+    void OnState() {
+        if (!m_pRequest || !m_pRequest->isFinished()) return;
+        QString error;
+        if (m_pRequest->state() == QWebEngineDownloadRequest::DownloadInterrupted)
+            error = orv::ToQString(orv::LoadString(56009)).arg(static_cast<int>(m_pRequest->interruptReason()));
+        else if (m_pRequest->state() == QWebEngineDownloadRequest::DownloadCompleted)
+            ShowBytes();
+        m_pDialog->EndTransfer(error);
+    }
+
+    QPointer<QWebEngineDownloadRequest> m_pRequest;
+    QString m_strPath;
+    CDialDownloadProgress* m_pDialog;
+};
+
+// Asks before the main window closes while downloads run; they stop once it does close.
+class CQuitGuard : public QObject {
+public:
+    explicit CQuitGuard(CMainFrame* frame) : QObject(frame), m_pFrame(frame) {
+        frame->installEventFilter(this);
+        connect(frame, &CMainFrame::closing, this, [] {
+            for (CLinkDownload* download : std::vector<CLinkDownload*>(RunningDownloads())) download->Cancel();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_pFrame || event->type() != QEvent::Close || RunningDownloads().empty())
+            return QObject::eventFilter(watched, event);
+        QStringList files;
+        for (const CLinkDownload* download : RunningDownloads()) files << download->Path();
+        const QString text = orv::ToQString(orv::LoadMessageText(kQuitWhileDownloading)).arg(files.join(QLatin1Char('\n')));
+        if (AppMessageBox(text, MB_YESNO | MB_DEFBUTTON2) == IDYES) return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    CMainFrame* m_pFrame;
+};
+
+}  // namespace
+
+void StartLinkDownload(QWebEngineDownloadRequest* request, const QString& path) {
+    static QPointer<CQuitGuard> guard;
+    if (g_pMainFrame && (!guard || guard->parent() != g_pMainFrame)) guard = new CQuitGuard(g_pMainFrame);
+    auto* dialog = new CDialDownloadProgress(g_pMainFrame);
+    dialog->m_strAddress = request->url().toString();
+    dialog->m_strTargetFile = path;
+    auto* download = new CLinkDownload(request, path, dialog);
+    dialog->FollowTransfer([download] { download->Cancel(); });
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    const QFileInfo target(path);
+    request->setDownloadDirectory(target.absolutePath());
+    request->setDownloadFileName(target.fileName());
+    request->accept();
+    dialog->Create();
+    dialog->show();
+}

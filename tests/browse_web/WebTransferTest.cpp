@@ -1,0 +1,232 @@
+// What the browser window writes to disk: files behind links, with their progress window and
+// the question at Exit, and the page itself by Save.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTest>
+#include <QToolBar>
+#include <QWebEngineView>
+
+#include "AppTestSupport.h"
+#include "LocalHttpServer.h"
+#include "WebTestSupport.h"
+#include "app/MainFrame.h"
+#include "app/VantrelMDI.h"
+#include "browse/ui/DownloadDialogs.h"
+#include "browse/web/BrowserView.h"
+#include "browse/web/WebBrowser.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+
+using apptest::Q;
+
+namespace {
+
+// The file behind the link (two megabytes): its first half comes at once, the rest once the test
+// drops a file named "go" into the served folder.
+QByteArray LargeFile() {
+    QByteArray bytes;
+    for (int k = 0; k < 8192; ++k)
+        for (int b = 0; b < 256; ++b) bytes.append(static_cast<char>(b));
+    return bytes;
+}
+
+std::string HeldFileServer(const QString& folder) {
+    return "import http.server, socketserver, os, time\n"
+           "folder = r'" + folder.toStdString() + "'\n"
+           "body = bytes(range(256)) * 8192\n"
+           "class H(http.server.BaseHTTPRequestHandler):\n"
+           "    protocol_version = 'HTTP/1.1'\n"
+           "    def log_message(self, *a): pass\n"
+           "    def do_GET(self):\n"
+           "        if self.path == '/page.html':\n"
+           "            page = b\"<html><head><title>Files</title></head><body style='margin:0'>\" \\\n"
+           "                   b\"<a href='big.bin' style='display:block;width:60px;height:60px;background:#00c000'>x</a></body></html>\"\n"
+           "            self.send_response(200); self.send_header('Content-Type', 'text/html')\n"
+           "            self.send_header('Content-Length', str(len(page))); self.end_headers(); self.wfile.write(page)\n"
+           "            return\n"
+           "        self.send_response(200); self.send_header('Content-Type', 'application/octet-stream')\n"
+           "        self.send_header('Content-Length', str(len(body))); self.end_headers()\n"
+           "        half = len(body) // 2\n"
+           "        try:\n"
+           "            self.wfile.write(body[:half]); self.wfile.flush()\n"
+           "            while not os.path.exists(os.path.join(folder, 'go')): time.sleep(0.05)\n"
+           "            self.wfile.write(body[half:]); self.wfile.flush()\n"
+           "        except Exception: pass\n"
+           "class S(socketserver.ThreadingMixIn, http.server.HTTPServer):\n"
+           "    daemon_threads = True\n"
+           "s = S(('127.0.0.1', 0), H)\n"
+           "print(s.server_address[1], flush=True)\n"
+           "s.serve_forever()\n";
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class WebTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterBrowserKind(); }
+    apptest::AppSandbox box;
+    CLocalHttpServer server;
+
+    CBrowserView* ActiveBrowserView() {
+        CMDIChildWnd* frame = box.Frame().ActiveChildFrame();
+        return frame ? dynamic_cast<CBrowserView*>(frame->GetActiveView()) : nullptr;
+    }
+    // The served page in a browser window, shown; its link is under the returned widget's (30, 30).
+    QWidget* OpenServedPage() {
+        box.app->OpenWebPage(server.Url("/page.html"), false);
+        CBrowserView* view = ActiveBrowserView();
+        if (!view || !WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Files"); })) return nullptr;
+        return PaintedPage(view->Browser()->View(), QPoint(30, 30), QColor(0, 0xc0, 0));
+    }
+    // A click on the link saved as `path`: the progress window once bytes have come, or null.
+    CDialDownloadProgress* StartDownload(QWidget* page, const QString& path) {
+        QStringList seen;
+        apptest::AnswerSaveDialog(path, 0, &seen);
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
+        CDialDownloadProgress* shown = nullptr;
+        WaitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dlg = qobject_cast<CDialDownloadProgress*>(w); dlg && dlg->isVisible() &&
+                                                                        dlg->windowTitle().contains(QLatin1String("% of big.bin Completed")))
+                    shown = dlg;
+            return shown != nullptr;
+        });
+        return shown;
+    }
+    // Nothing of the download is left in the folder (its partial file included).
+    static QStringList LeftIn(const QString& folder) { return QDir(folder).entryList(QDir::Files); }
+};
+
+}  // namespace
+
+TEST_F(WebTransferTest, ALinkedFileShowsItsProgressAndCancelStopsIt) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString served = Q(box.dir / "served");
+    QDir().mkpath(served);
+    ASSERT_GT(server.Start(HeldFileServer(served).c_str()), 0);
+    QWidget* page = OpenServedPage();
+    ASSERT_NE(page, nullptr) << "the page is never shown";
+    const QString folder = Q(box.dir / "saved");
+    QDir().mkpath(folder);
+
+    QPointer<CDialDownloadProgress> progress = StartDownload(page, folder + QStringLiteral("/big.bin"));
+    ASSERT_NE(progress, nullptr) << "no progress window while the file arrives";
+    EXPECT_EQ(progress->GetDlgItemText(1002), QStringLiteral("big.bin from 127.0.0.1"));
+    QTest::mouseClick(progress->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); })) << "Cancel leaves the window up";
+    EXPECT_TRUE(WaitUntil([&] { return LeftIn(folder).isEmpty(); })) << LeftIn(folder).join(", ").toStdString();
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(", ").toStdString();
+}
+
+// Closing the browser window leaves the download running in its window; Exit asks, No keeps it
+// (the whole file lands), Yes quits and nothing of the file is left.
+TEST_F(WebTransferTest, ExitWhileALinkedFileArrivesAsks) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString served = Q(box.dir / "served");
+    QDir().mkpath(served);
+    ASSERT_GT(server.Start(HeldFileServer(served).c_str()), 0);
+    const QString folder = Q(box.dir / "saved");
+    QDir().mkpath(folder);
+    QWidget* page = OpenServedPage();
+    ASSERT_NE(page, nullptr);
+    const QString kept = folder + QStringLiteral("/kept.bin");
+    QPointer<CDialDownloadProgress> progress = StartDownload(page, kept);
+    ASSERT_NE(progress, nullptr);
+    QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveBrowserView() == nullptr; }));
+
+    bool closed = false;
+    QObject::connect(&box.Frame(), &CMainFrame::closing, [&] { closed = true; });
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit, answered No
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].contains(kept)) << box.prompts.messages[0].toStdString();
+    EXPECT_FALSE(closed);
+    box.File("served/go");
+    ASSERT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); }));
+    EXPECT_EQ(ReadBytes(kept), LargeFile());
+    EXPECT_EQ(LeftIn(folder), QStringList{QStringLiteral("kept.bin")});
+    QFile::remove(Q(box.dir / "served/go"));
+
+    page = OpenServedPage();
+    ASSERT_NE(page, nullptr);
+    progress = StartDownload(page, folder + QStringLiteral("/dropped.bin"));
+    ASSERT_NE(progress, nullptr);
+    QStringList asked;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked << text;
+        return IDYES;
+    });
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit, answered Yes
+    SetMessageBoxHook({});
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(closed);
+    QApplication::processEvents();
+    box.Stop();
+    EXPECT_TRUE(WaitUntil([&] { return LeftIn(folder) == QStringList{QStringLiteral("kept.bin")}; }))
+        << LeftIn(folder).join(", ").toStdString();
+}
+
+// Save from the window's toolbar and by Ctrl+S, through the save dialog: the page lands where it
+// can, and where nothing can be written the user is told why, as for a saved link.
+TEST_F(WebTransferTest, SaveSaysWhyThePageCannotBeWritten) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    // The program's window on the screen, the one the user works in.
+    box.Frame().show();
+    box.Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    const QString page = box.File("web/page.html", "<html><head><title>Saved</title></head><body>kept text</body></html>");
+    ASSERT_NE(box.app->OpenDocumentFile(page), nullptr);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Saved"); }));
+    auto* frame = dynamic_cast<CVantrelMDI*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    QWidget* saveButton = nullptr;
+    for (QAction* a : frame->GetToolBar()->actions())
+        if (a->property("commandId").toInt() == 32921) saveButton = frame->GetToolBar()->widgetForAction(a);
+    ASSERT_NE(saveButton, nullptr);
+    QWidget* pageWidget = PaintedPage(view->Browser()->View(), QPoint(60, 40), Qt::white);
+    ASSERT_NE(pageWidget, nullptr);
+
+    const QString good = Q(box.dir / "copy.html");
+    struct Case {
+        bool toolbar;
+        QString typed;
+        bool written;
+    };
+    for (const Case& c : {Case{true, QStringLiteral("/sys/x.html"), false}, Case{false, QStringLiteral("/sys/y.html"), false},
+                          Case{false, good, true}}) {
+        box.prompts.messages.clear();
+        QStringList seen;
+        apptest::AnswerSaveDialog(c.typed, 0, &seen);
+        box.Frame().RunUpdateOnce();
+        if (c.toolbar) {
+            QTest::mouseClick(saveButton, Qt::LeftButton);
+        } else {
+            // Typed while reading the page: the focus is in it.
+            box.Frame().activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+            QTest::mouseClick(pageWidget, Qt::LeftButton, {}, QPoint(60, 40));
+            ASSERT_NE(QApplication::focusWidget(), nullptr) << (QApplication::activeWindow() ? "active" : "no active window");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        }
+        EXPECT_FALSE(seen.isEmpty()) << "no save dialog for " << c.typed.toStdString();
+        if (c.written) {
+            EXPECT_TRUE(WaitUntil([&] { return ReadBytes(c.typed).contains("kept text"); })) << c.typed.toStdString();
+            QTest::qWait(200);
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(", ").toStdString();
+            continue;
+        }
+        EXPECT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said for " << c.typed.toStdString();
+        EXPECT_EQ(box.prompts.messages.value(0), QStringLiteral("An error occured while creating the file (error 13)"));
+        EXPECT_FALSE(QFileInfo::exists(c.typed));
+    }
+}
