@@ -218,6 +218,10 @@ public:
 
 private:
     void TakeIconImage(const CIconImage& image, bool keepDepthOnOddCount);
+    // After a write: a 1- or 4-bit table of the format's own that the writer had to give black or
+    // white (for transparent or inverse pixels) is taken back with the pixels that moved off the
+    // entry it replaced, so that the window shows what was written.
+    void TakeWrittenTable();
     void RebuildNames();
     void ApplyResizeFilter(int sourceWidth, int sourceHeight);
     // Fills the inclusive rectangle of a pair with the transparent pseudo-colour.

@@ -123,6 +123,14 @@ protected:
         EXPECT_EQ(differing, 0) << "pixels the file holds otherwise than shown; first " << first;
     }
 
+    // A left-button drag over image pixels, through its middle.
+    void Drag(CCursorView* view, QPoint from, QPoint to) {
+        const QPoint middle = (from + to) / 2;
+        QTest::mousePress(view, Qt::LeftButton, {}, PixelPoint(view, from.x(), from.y()));
+        QTest::mouseMove(view, PixelPoint(view, middle.x(), middle.y()));
+        QTest::mouseMove(view, PixelPoint(view, to.x(), to.y()));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, PixelPoint(view, to.x(), to.y()));
+    }
     void PressCtrl(CCursorView* view, Qt::Key key) {
         view->setFocus();
         QTest::keyClick(view, key, Qt::ControlModifier);
@@ -221,6 +229,31 @@ TEST_F(FewColourTablesTest, PastedPictureIsWrittenAsShown) {
     }
 }
 
+// A 2-colour cursor on red and blue: pixels erased with the selection tool and Delete are
+// transparent, which the file stores on black; the writer gives the table black in place of its
+// less used colour and moves that colour's pixels. After Ctrl+S the window shows that table.
+TEST_F(FewColourTablesTest, TableGivenBlackOnSaveIsShownAsWritten) {
+    if (ToolsMissing()) GTEST_SKIP() << "icotool or Pillow is not installed";
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(RedAndBlue());
+    const QString path = WriteCur("erased.cur", images);
+    CCursorView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A);  // the selection tool
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->m_nTool, TOOL_SELECTION);
+    Drag(view, {4, 4}, {12, 12});
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_EQ(f->m_bmpMask.GetRaw(8, 8), 1u) << "erased";
+    ASSERT_EQ(f->m_bmpImage.GetPixel(8, 8) & 0xFFFFFF, 0u);
+
+    PressCtrl(view, Qt::Key_S);
+    EXPECT_FALSE(view->IsModified());
+    ExpectSavedAsShown(*f, path);
+}
+
 // A pencil stroke in a colour of the colour bar the table lacks (pure red), then Image > Invert
 // Colors from the menu bar: each shows at once the colours Ctrl+S writes.
 TEST_F(FewColourTablesTest, StrokesAndImageCommandsShowTheWrittenColours) {
@@ -239,10 +272,7 @@ TEST_F(FewColourTablesTest, StrokesAndImageCommandsShowTheWrittenColours) {
     QTest::keyClick(view, Qt::Key_P);
     QCoreApplication::processEvents();
     ASSERT_EQ(view->m_nTool, TOOL_PENCIL);
-    QTest::mousePress(view, Qt::LeftButton, {}, PixelPoint(view, 18, 4));
-    QTest::mouseMove(view, PixelPoint(view, 24, 4));
-    QTest::mouseMove(view, PixelPoint(view, 30, 4));
-    QTest::mouseRelease(view, Qt::LeftButton, {}, PixelPoint(view, 30, 4));
+    Drag(view, {18, 4}, {30, 4});
     EXPECT_EQ(f->m_bmpImage.GetPixel(24, 4) & 0xFFFFFF, kOrange) << "the stroke on the table";
     EXPECT_EQ(f->m_bmpMask.GetRaw(24, 4), 0u);
 
