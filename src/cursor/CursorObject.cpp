@@ -147,7 +147,25 @@ const Palette* CCursorObject::WrittenPalette() const {
 
 bool CCursorObject::UpdateIconImage() {
     m_iconImage.SetFormat(m_nWidth, m_nHeight, m_nColors, m_bAlpha);
-    return m_iconImage.HasBlock() && m_iconImage.FromBitmaps(m_bmpImage, m_bmpMask, WrittenPalette());
+    if (!m_iconImage.HasBlock() || !m_iconImage.FromBitmaps(m_bmpImage, m_bmpMask, WrittenPalette())) return false;
+    TakeWrittenTable();
+    return true;
+}
+
+void CCursorObject::TakeWrittenTable() {
+    const Palette* own = m_b8Bit ? nullptr : WrittenPalette();
+    if (!own) return;
+    Palette written = m_iconImage.CreatePalette();
+    if (written.GetEntryCount() != own->GetEntryCount()) return;
+    const auto sameColour = [](const PALETTEENTRY& a, const PALETTEENTRY& b) {
+        return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue;
+    };
+    if (std::equal(written.entries.begin(), written.entries.end(), own->entries.begin(), sameColour)) return;
+    DeviceBitmap picture, mask;
+    if (!m_iconImage.ToBitmaps(picture, mask)) return;
+    m_palette.Attach(std::move(written));
+    m_bmpImage = std::move(picture);
+    m_bmpMask = std::move(mask);
 }
 
 std::unique_ptr<CIconImage> CCursorObject::RenderIconImage() const {

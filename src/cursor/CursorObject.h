@@ -95,6 +95,11 @@ public:
     // The palette the format's colours are written on: an 8-bit format's own, and the table a
     // 1- or 4-bit image was read with (what the editor shows it in). Null for the fixed tables.
     const Palette* WrittenPalette() const;
+    // 1- and 4-bit formats: every opaque pixel of the pair and of the floating pair becomes the
+    // colour the writer stores for it (the nearest entry of the table it writes with), so that
+    // an edit that brought other colours shows what a save will hold. Transparent and inverse
+    // pixels keep their black and white. Nothing for other depths.
+    void KeepToWrittenTable();
     // Reads one image of a .cur or .ico file and takes pair, palette, size, colour count, alpha
     // and depth from it (a colour count other than 0, 2, 16 and 256 leaves the depth). False when
     // the image does not read.
@@ -213,6 +218,10 @@ public:
 
 private:
     void TakeIconImage(const CIconImage& image, bool keepDepthOnOddCount);
+    // After a write: a 1- or 4-bit table of the format's own that the writer had to give black or
+    // white (for transparent or inverse pixels) is taken back with the pixels that moved off the
+    // entry it replaced, so that the window shows what was written.
+    void TakeWrittenTable();
     void RebuildNames();
     void ApplyResizeFilter(int sourceWidth, int sourceHeight);
     // Fills the inclusive rectangle of a pair with the transparent pseudo-colour.
@@ -223,6 +232,9 @@ private:
     // Reduces an image bitmap of this format onto a palette; pixels under white mask pixels keep
     // their pseudo-colour values.
     bool RecolorOntoPalette(DeviceBitmap& image, const DeviceBitmap& mask, const Palette& palette, bool dither) const;
+    // The opaque pixels of an image bitmap take their colours from a reduced copy of it (any
+    // depth the expansion to 24 bits takes); false when the copy is missing or of another size.
+    static bool TakeOpaqueColours(DeviceBitmap& image, const DeviceBitmap& mask, const PackedDib& reduced);
     void RestoreSnapshot(const CUndoSnapshot& slot);
     bool PasteImpl(int pasteMode, const PackedDib& source, int paletteMode, const Palette* takePalette,
                    const Rect* rect);

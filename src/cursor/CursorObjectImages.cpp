@@ -24,6 +24,14 @@ const Palette& VgaPalette() {
     return vga;
 }
 
+// Whether a 2-entry table holds just black and white, in either order.
+bool IsBlackAndWhite(const Palette& table) {
+    const auto is = [](const PALETTEENTRY& e, uint8_t v) { return e.peRed == v && e.peGreen == v && e.peBlue == v; };
+    const PALETTEENTRY& a = table.entries[0];
+    const PALETTEENTRY& b = table.entries[1];
+    return (is(a, 0) && is(b, 255)) || (is(a, 255) && is(b, 0));
+}
+
 // A monochrome copy of a display-format mask (white stays white).
 DeviceBitmap ToMonochrome(const DeviceBitmap& mask) {
     if (mask.IsNull() || mask.IsMonochrome()) return CopyBitmap(mask);
@@ -121,10 +129,16 @@ bool CCursorObject::ConvertDibToBitmaps(const PackedDib& source, DeviceBitmap& i
                     paletteChanged = !newPalette.IsNull();
                 }
             } else if (m_nBitCount == 4) {
-                reduced = DiffuseDibToPalette(colours, VgaPalette(), 16, dither);
+                // The table the format is written with: a file's own colours, or the VGA ones.
+                const Palette* own = WrittenPalette();
+                reduced = DiffuseDibToPalette(colours, own ? *own : VgaPalette(), 16, dither);
                 if (!reduced) return false;
             } else {
-                reduced = dither ? ReduceDibTo8Fixed(colours, FIXED_PALETTE_MONO) : ConvertDibTo1Bit(colours);
+                const Palette* own = WrittenPalette();
+                if (own && !IsBlackAndWhite(*own))
+                    reduced = DiffuseDibToPalette(colours, *own, 2, dither);
+                else
+                    reduced = dither ? ReduceDibTo8Fixed(colours, FIXED_PALETTE_MONO) : ConvertDibTo1Bit(colours);
                 if (!reduced) return false;
             }
             PackedDib back = reduced ? ConvertDibTo24(reduced) : std::move(colours);
@@ -228,6 +242,10 @@ bool CCursorObject::RecolorOntoPalette(DeviceBitmap& image, const DeviceBitmap& 
                                        bool dither) const {
     PackedDib colours = DdbToDibDepth(image, 24);
     PackedDib reduced = colours ? DiffuseDibToPalette(colours, palette, 256, dither) : PackedDib();
+    return TakeOpaqueColours(image, mask, reduced);
+}
+
+bool CCursorObject::TakeOpaqueColours(DeviceBitmap& image, const DeviceBitmap& mask, const PackedDib& reduced) {
     PackedDib back = reduced ? ConvertDibTo24(reduced) : PackedDib();
     DeviceBitmap recoloured = back ? DibToDdb(back) : DeviceBitmap();
     if (recoloured.IsNull() || recoloured.Width() != image.Width() || recoloured.Height() != image.Height())
@@ -239,6 +257,17 @@ bool CCursorObject::RecolorOntoPalette(DeviceBitmap& image, const DeviceBitmap& 
             else recoloured.SetRaw(x, y, recoloured.GetRaw(x, y) & 0x00FFFFFFu);
     image = std::move(recoloured);
     return true;
+}
+
+void CCursorObject::KeepToWrittenTable() {
+    if (m_bAlpha || (m_nBitCount != 1 && m_nBitCount != 4)) return;
+    // The writer's own mapping, so that what is kept is exactly what it stores.
+    const auto keep = [this](DeviceBitmap& image, const DeviceBitmap& mask) {
+        if (image.IsNull() || mask.IsNull()) return;
+        TakeOpaqueColours(image, mask, DdbToDibDepth(image, m_nBitCount, WrittenPalette()));
+    };
+    keep(m_bmpImage, m_bmpMask);
+    if (m_pFloatImage && m_pFloatMask) keep(*m_pFloatImage, *m_pFloatMask);
 }
 
 bool CCursorObject::PasteImpl(int pasteMode, const PackedDib& source, int paletteMode, const Palette* takePalette,

@@ -37,7 +37,9 @@ void ReserveMaskColours(uint8_t* block, int w, int h, int bits, int colors, cons
     auto colourAt = [&](int x, int row) { return image.GetPixel(x, h - 1 - row) & 0xFFFFFF; };
     auto isEntry = [&](int i, uint8_t value) { return table[4 * i] == value && table[4 * i + 1] == value && table[4 * i + 2] == value; };
 
-    bool needed = false;
+    // Only the colour a masked pixel uses is reserved: a file's own table that lacks the other
+    // keeps every entry (and its bytes).
+    bool needBlack = false, needWhite = false;
     std::vector<uint32_t> uses(static_cast<size_t>(colors), 0);
     for (int row = 0; row < h; ++row)
         for (int x = 0; x < w; ++x) {
@@ -46,9 +48,10 @@ void ReserveMaskColours(uint8_t* block, int w, int h, int bits, int colors, cons
                 continue;
             }
             const COLORREF c = colourAt(x, row);
-            needed = needed || c == 0 || c == 0xFFFFFF;
+            needBlack = needBlack || c == 0;
+            needWhite = needWhite || c == 0xFFFFFF;
         }
-    if (!needed) return;
+    if (!needBlack && !needWhite) return;
 
     int black = -1, white = -1;
     for (int i = 0; i < colors; ++i) {
@@ -66,8 +69,8 @@ void ReserveMaskColours(uint8_t* block, int w, int h, int bits, int colors, cons
         replaced[static_cast<size_t>(pick)] = true;
         return pick;
     };
-    if (black < 0) black = reserve(0);
-    if (white < 0) white = reserve(255);
+    if (needBlack && black < 0) black = reserve(0);
+    if (needWhite && white < 0) white = reserve(255);
 
     for (int row = 0; row < h; ++row)
         for (int x = 0; x < w; ++x) {

@@ -107,6 +107,7 @@ void CCursorView::OnAddText() {
     f->m_bSelectionActive = true;
     f->m_pFloatImage = std::make_unique<DeviceBitmap>(std::move(image));
     f->m_pFloatMask = std::make_unique<DeviceBitmap>(std::move(mask));
+    f->KeepToWrittenTable();
     SetModified(true);
     InvalidateView();
     RefreshViews();

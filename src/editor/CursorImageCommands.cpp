@@ -130,6 +130,7 @@ void RunPixelCommand(CCursorView& view, CCursorObject& f, Body body) {
     ImageCommandTarget target(f);
     BeginBusyCursor(false);
     const bool ran = body(target);
+    if (ran) f.KeepToWrittenTable();
     EndBusyCursor();
     if (!ran || !f.PushUndoIfChanged(std::move(before))) return;
     view.SetModified(true);

@@ -246,6 +246,12 @@ void CCursorView::FinishStroke(bool left, unsigned mods) {
     if (tool && tool->m_bModifies && !tool->m_bUndoBefore && doc) doc->PushUndo(m_nCurrentImage);
     if (tool) tool->EndDrag(mods);
     if (tool && strokeTool != TOOL_COLOR_PICKER && tool->m_bModifies && doc) {
+        // Brushes of few-colour formats paint colours of their own; the stroke shows the
+        // colours a save writes once it ends.
+        if (CCursorObject* f = GetCurrentObject()) {
+            f->KeepToWrittenTable();
+            InvalidateView();
+        }
         SetModified(true);
         RefreshViews();
     }

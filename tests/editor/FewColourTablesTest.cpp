@@ -1,0 +1,283 @@
+// Formats of 16 and 2 colours on tables of their own, as other programs write them: what the
+// editor shows after a paste, a stroke or an image command is, pixel for pixel, what Ctrl+S
+// writes, as icotool extracts it and Pillow reads it; and a file saved back unchanged keeps its
+// bytes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+
+#include <cstring>
+#include <sstream>
+
+#include "AppTestSupport.h"
+#include "DialogScriptSupport.h"
+#include "EditorTestSupport.h"
+#include "common/TestSupport.h"
+#include "image/ColorCodes.h"
+#include "platform/QtConvert.h"
+#include "settings/AppGlobals.h"
+#include "settings/AppSettings.h"
+#include "util/Colors.h"
+#include "tools/ColorQueries.h"
+#include "tools/DrawTool.h"
+#include "tools/ui/ColorBar.h"
+#include "ui/WinStyles.h"
+
+namespace {
+
+// Three colours none of the 16 standard ones has, and a transparent quarter; icotool keeps them
+// in a 16-colour table of its own: black (for the transparent pixels), #FA8200, #20A040, #3060C0.
+const char* kMakePicture = R"(import sys
+from PIL import Image
+im = Image.new('RGBA', (32, 32), (0, 0, 0, 0))
+px = im.load()
+for y in range(32):
+    for x in range(32):
+        if x < 16: px[x, y] = (0xFA, 0x82, 0x00, 255)
+        elif y < 16: px[x, y] = (0x30, 0x60, 0xC0, 255)
+        elif x < 24: px[x, y] = (0x20, 0xA0, 0x40, 255)
+im.save(sys.argv[1])
+)";
+
+const char* kDumpPicture = R"(import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGBA')
+print(im.size[0], im.size[1], im.tobytes().hex())
+)";
+
+constexpr COLORREF kOrange = RGB(0xFA, 0x82, 0x00);
+
+class FewColourTablesTest : public editortest::EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        python = orvtest::PythonWithPillow();
+        QGuiApplication::clipboard()->clear();
+    }
+    bool ToolsMissing() const { return python.empty() || !orvtest::HasProgram("icotool"); }
+    std::string Path(const std::string& name) const { return (box.dir / name).string(); }
+
+    QString IcotoolCursor(const std::string& name) {
+        orvtest::WriteText(box.dir / "make.py", kMakePicture);
+        std::string out;
+        EXPECT_EQ(orvtest::RunCommand(python + " '" + Path("make.py") + "' '" + Path("tinted.png") + "' 2>&1", &out), 0)
+            << out;
+        EXPECT_EQ(orvtest::RunCommand("icotool -c --cursor -b 4 -o '" + Path(name) + "' '" + Path("tinted.png") +
+                                          "' 2>&1",
+                                      &out),
+                  0)
+            << out;
+        // icotool counts no important colours and the writer's header counts them all: the file is
+        // given that count, so that any byte a save without an edit changes is a fault.
+        std::vector<uint8_t> bytes = orvtest::ReadAll(box.dir / name);
+        EXPECT_GT(bytes.size(), 62u);
+        if (bytes.size() > 62) {
+            const size_t header = bytes[18] | bytes[19] << 8;
+            if (header + 40 <= bytes.size()) bytes[header + 36] = 16;
+        }
+        orvtest::WriteAll(box.dir / name, bytes);
+        return apptest::Q(box.dir / name);
+    }
+
+    // The window's picture, the format committed, against the file: icotool takes the image out
+    // with the mask as alpha, Pillow reads its pixels.
+    void ExpectSavedAsShown(const CCursorObject& f, const QString& file) {
+        const std::string png = Path("written.png");
+        std::string out;
+        ASSERT_EQ(orvtest::RunCommand("icotool -x -o '" + png + "' '" + orv::ToStdString(file) + "' 2>&1", &out), 0)
+            << out;
+        orvtest::WriteText(box.dir / "dump.py", kDumpPicture);
+        ASSERT_EQ(orvtest::RunCommand(python + " '" + Path("dump.py") + "' '" + png + "'", &out), 0);
+        std::istringstream in(out);
+        int w = 0, h = 0;
+        std::string hex;
+        in >> w >> h >> hex;
+        ASSERT_EQ(w, f.m_nWidth);
+        ASSERT_EQ(h, f.m_nHeight);
+        ASSERT_EQ(hex.size(), static_cast<size_t>(w * h * 8));
+        ASSERT_FALSE(f.m_bSelectionActive) << "the save committed the pasted picture";
+        const auto byteAt = [&](size_t i) { return static_cast<int>(std::stoul(hex.substr(2 * i, 2), nullptr, 16)); };
+        int differing = 0;
+        std::string first;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t at = 4 * static_cast<size_t>(y * w + x);
+                const bool transparent = f.m_bmpMask.GetRaw(x, y) != 0;
+                const COLORREF shown = f.m_bmpImage.GetPixel(x, y) & 0xFFFFFF;
+                const COLORREF written = RGB(byteAt(at), byteAt(at + 1), byteAt(at + 2));
+                const bool same = transparent ? byteAt(at + 3) == 0 : byteAt(at + 3) == 255 && shown == written;
+                if (same) continue;
+                if (differing++ == 0) {
+                    std::ostringstream where;
+                    where << "(" << x << ", " << y << ") shows " << std::hex << shown << " (transparent "
+                          << transparent << "), the file holds " << written << " alpha " << byteAt(at + 3);
+                    first = where.str();
+                }
+            }
+        EXPECT_EQ(differing, 0) << "pixels the file holds otherwise than shown; first " << first;
+    }
+
+    // A left-button drag over image pixels, through its middle.
+    void Drag(CCursorView* view, QPoint from, QPoint to) {
+        const QPoint middle = (from + to) / 2;
+        QTest::mousePress(view, Qt::LeftButton, {}, PixelPoint(view, from.x(), from.y()));
+        QTest::mouseMove(view, PixelPoint(view, middle.x(), middle.y()));
+        QTest::mouseMove(view, PixelPoint(view, to.x(), to.y()));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, PixelPoint(view, to.x(), to.y()));
+    }
+    void PressCtrl(CCursorView* view, Qt::Key key) {
+        view->setFocus();
+        QTest::keyClick(view, key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    static std::vector<uint8_t> Bytes(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+
+    std::string python;
+};
+
+// A 32 x 32 image of 2 colours on a table of red and blue.
+std::unique_ptr<CIconImage> RedAndBlue() {
+    std::unique_ptr<CIconImage> image = cursortest::MakeImage(32, 32, 1, 5);
+    uint8_t* table = image->m_hResource.Data() + kDibInfoHeaderSize;
+    const uint8_t redBlue[8] = {0, 0, 200, 0, 200, 0, 0, 0};  // blue, green, red, 0
+    std::memcpy(table, redBlue, sizeof redBlue);
+    return image;
+}
+
+// A 32-bit picture of every hue, greys, pure red, teal and a see-through band.
+QImage PastedPicture() {
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            QColor c = QColor::fromHsv(x * 359 / 31, 255, 128 + y * 4);
+            if (x < 8 && y < 8) c = QColor(255, 0, 0);
+            else if (x >= 24 && y < 8) c = QColor(0, 128, 128);
+            else if (y >= 8 && y < 12) c = QColor(x * 8, x * 8, x * 8);
+            if (y >= 28) c.setAlpha(x < 16 ? 0 : 100);
+            picture.setPixelColor(x, y, c);
+        }
+    return picture;
+}
+
+}  // namespace
+
+// Ctrl+V of a 32-bit picture, the Paste dialog answered with and without dithering, then Ctrl+S:
+// the file holds what the window shows, on the file's own table. The 16 colours are icotool's;
+// the 2 colours (red and blue) lack the black the pasted transparent pixels need.
+TEST_F(FewColourTablesTest, PastedPictureIsWrittenAsShown) {
+    if (ToolsMissing()) GTEST_SKIP() << "icotool or Pillow is not installed";
+    const struct {
+        const char* name;
+        int bits;
+        bool dither;
+        COLORREF red;  // what pure red becomes without dithering
+    } cases[] = {
+        {"plain.cur", 4, false, kOrange},
+        {"dithered.cur", 4, true, kOrange},
+        {"two.cur", 1, false, RGB(200, 0, 0)},
+        {"two-dithered.cur", 1, true, RGB(200, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString path;
+        if (c.bits == 4) {
+            path = IcotoolCursor(c.name);
+        } else {
+            std::vector<std::unique_ptr<CIconImage>> images;
+            images.push_back(RedAndBlue());
+            path = WriteCur(c.name, images);
+        }
+        const std::vector<uint8_t> original = Bytes(path);
+        CCursorView* view = Open(path);
+        ASSERT_NE(view, nullptr);
+        CCursorObject* f = view->GetCurrentObject();
+        ASSERT_EQ(f->m_nBitCount, c.bits);
+
+        PressCtrl(view, Qt::Key_S);
+        EXPECT_EQ(Bytes(path), original) << "saved back unchanged";
+
+        auto* data = new QMimeData;
+        data->setImageData(PastedPicture());
+        QGuiApplication::clipboard()->setMimeData(data);
+        g_settings.ShowPasteOptions = 1;
+        editortest::DialogAnswers answers;
+        const bool dither = c.dither;
+        answers.answers[1323] = [dither](CVtDialog& dlg) {
+            editortest::PressButton(dlg, 5591);  // 1:1 in the editor area
+            if ((dlg.IsDlgButtonChecked(33029) != 0) != dither) editortest::PressButton(dlg, 33029);
+            editortest::PressButton(dlg, IDOK);
+        };
+        PressCtrl(view, Qt::Key_V);
+        ASSERT_EQ(answers.shown, std::vector<int>{1323});
+        ASSERT_TRUE(f->HasFloatingSelection());
+        if (!c.dither) EXPECT_EQ(f->m_pFloatImage->GetPixel(2, 2) & 0xFFFFFF, c.red) << "red on this table";
+
+        PressCtrl(view, Qt::Key_S);
+        EXPECT_FALSE(view->IsModified());
+        ExpectSavedAsShown(*f, path);
+    }
+}
+
+// A 2-colour cursor on red and blue: pixels erased with the selection tool and Delete are
+// transparent, which the file stores on black; the writer gives the table black in place of its
+// less used colour and moves that colour's pixels. After Ctrl+S the window shows that table.
+TEST_F(FewColourTablesTest, TableGivenBlackOnSaveIsShownAsWritten) {
+    if (ToolsMissing()) GTEST_SKIP() << "icotool or Pillow is not installed";
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(RedAndBlue());
+    const QString path = WriteCur("erased.cur", images);
+    CCursorView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A);  // the selection tool
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->m_nTool, TOOL_SELECTION);
+    Drag(view, {4, 4}, {12, 12});
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_EQ(f->m_bmpMask.GetRaw(8, 8), 1u) << "erased";
+    ASSERT_EQ(f->m_bmpImage.GetPixel(8, 8) & 0xFFFFFF, 0u);
+
+    PressCtrl(view, Qt::Key_S);
+    EXPECT_FALSE(view->IsModified());
+    ExpectSavedAsShown(*f, path);
+}
+
+// A pencil stroke in a colour of the colour bar the table lacks (pure red), then Image > Invert
+// Colors from the menu bar: each shows at once the colours Ctrl+S writes.
+TEST_F(FewColourTablesTest, StrokesAndImageCommandsShowTheWrittenColours) {
+    if (ToolsMissing()) GTEST_SKIP() << "icotool or Pillow is not installed";
+    const QString path = IcotoolCursor("drawn.cur");
+    CCursorView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    box.Frame().RunUpdateOnce();  // the colour bar follows the view
+    CColorBar* bar = box.Frame().ColorBar();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(5 + 9 * 9 + 3, 32 + 3));  // swatch 9, "Pure Red"
+    ASSERT_EQ(GetForegroundRgb(), RGB(255, 0, 0));
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_P);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->m_nTool, TOOL_PENCIL);
+    Drag(view, {18, 4}, {30, 4});
+    EXPECT_EQ(f->m_bmpImage.GetPixel(24, 4) & 0xFFFFFF, kOrange) << "the stroke on the table";
+    EXPECT_EQ(f->m_bmpMask.GetRaw(24, 4), 0u);
+
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
+    PressCtrl(view, Qt::Key_S);
+    EXPECT_FALSE(view->IsModified());
+    ExpectSavedAsShown(*f, path);
+}
