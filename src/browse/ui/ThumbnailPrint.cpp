@@ -259,8 +259,10 @@ void CExplorerView::OnFilePrint(bool withDialog) {
 void CExplorerView::AddPrintCommands() {
     addCommand(32900, [this] {
         if (m_bPrintOnly) {
-            // A hidden window printing a librarian folder: the presets, no dialog, then it closes.
-            OnFilePrint(false);
+            // A hidden window printing a librarian folder: the presets, no options dialog; the
+            // print dialog still comes, as every print's does (it asks for the file of a PDF
+            // printer and says why a printer cannot take the job). Then the window closes.
+            OnFilePrint(true);
             QMetaObject::invokeMethod(this, [this] {
                 if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
             }, Qt::QueuedConnection);
