@@ -160,6 +160,41 @@ QPushButton* PrintButton(QPrintDialog* dialog) {
 
 }  // namespace
 
+// Esc, Cancel and OK in the print options opened from the item list or from the tree: the item
+// list has the focus afterwards, the status bar is the librarian's, and Ctrl+A selects the
+// folder's files, never the cursor window's picture.
+TEST_F(FolderPrint, TheItemListHasTheFocusAfterThePrintOptions) {
+    struct Case {
+        bool fromTree;
+        Answer answer;
+    } const cases[] = {{false, Answer::Escape}, {false, Answer::Cancel}, {true, Answer::Escape},
+                       {true, Answer::Cancel},  {false, Answer::Ok},     {true, Answer::Ok}};
+    QMdiSubWindow* cursorWindow = box.Frame().MdiArea()->activeSubWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.fromTree ? "tree " : "list ") << static_cast<int>(c.answer));
+        if (c.fromTree) ClickFolderInTree();
+        else ClickItem("b.cur");
+        // The print dialog that follows OK is cancelled: nothing prints.
+        WithPrintDialogs([&] { CtrlP(c.answer); }, [](QPrintDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        Activate();
+        EXPECT_EQ(QApplication::focusWidget(), Items())
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        EXPECT_EQ(box.Frame().MdiArea()->activeSubWindow(), cursorWindow);
+        box.Frame().OnTimer();
+        const int layout = box.Frame().StatusLayout();
+        EXPECT_TRUE(layout == kStatusLibrarian || layout == kStatusLibrarianPreview) << layout;
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        std::vector<std::string> selected;
+        for (int row : bar->FileList()->SelectedRows())
+            selected.push_back(bar->FileList()->Model()->Element(row)->m_strName);
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, (std::vector<std::string>{"a.cur", "b.cur", "c.cur"}));
+    }
+    EXPECT_EQ(optionsShown, 6);
+}
+
 // With File > Printer Settings on "Print to File (PDF)", the folder print asks for the file in
 // the print dialog: a name in a folder that does not exist is refused with the reason, the next
 // name gets the sheet.
@@ -220,4 +255,6 @@ TEST_F(FolderPrint, APrintToAFileAsksForTheFileAndSaysWhyANameIsRefused) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, orvtest::kEventWaitMs));
     EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(pdf)), 1);
     EXPECT_FALSE(QFileInfo::exists(refused));
+    Activate();
+    EXPECT_EQ(QApplication::focusWidget(), Items());
 }
