@@ -21,6 +21,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/Progress.h"
 #include "ui/DibImage.h"
+#include "ui/FocusReturn.h"
 #include "ui/MessageBox.h"
 #include "ui/PrintHeaderFooter.h"
 #include "ui/WinStyles.h"
@@ -127,6 +128,9 @@ void SetThumbnailPrintHooks(ThumbnailPrintHooks hooks) { g_thumbnailPrintHooks =
 
 bool AskThumbnailPrinter(QPrinter& printer, QWidget* parent) {
     if (g_thumbnailPrintHooks.printSetup) return g_thumbnailPrintHooks.printSetup(printer);
+    // The window and control the user was in get the keyboard back, as after the program's
+    // own dialogs (a hidden print window's dialog has no window of its own to return to).
+    const orv::ui::CFocusReturn focusReturn(parent);
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
