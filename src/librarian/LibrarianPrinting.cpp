@@ -1,5 +1,10 @@
 #include "librarian/LibrarianPrinting.h"
 
+#include <QAbstractItemView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
 #include "settings/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
@@ -19,6 +24,23 @@ namespace {
 
 // The item size of the last folder print (0.8, 1.6, 2.4 or 3.2 inches), kept for the run.
 int s_nPrintItemSize = 1;
+
+// The document window the user works in (none when there is none).
+QMdiSubWindow* CurrentDocumentWindow() {
+    QMdiArea* area = g_pMainFrame ? g_pMainFrame->MdiArea() : nullptr;
+    return area ? area->currentSubWindow() : nullptr;
+}
+
+// A window that only prints was just opened, hidden. The MDI area puts every new window first
+// in its activation order, hidden or not: when the program is active again it would make the
+// hidden window the active one (its menus shown) and its closing would hand the focus on to a
+// document window. The window the user worked in takes the first place back.
+void KeepWorkedWindowFirst(QMdiSubWindow* worked) {
+    QMdiArea* area = g_pMainFrame ? g_pMainFrame->MdiArea() : nullptr;
+    if (!area || !worked) return;
+    area->setActiveSubWindow(nullptr);
+    area->setActiveSubWindow(worked);
+}
 
 }  // namespace
 
@@ -64,13 +86,16 @@ int CountPrintItems(const CExplorerListCtrl& list, bool selectionOnly) {
 
 bool PrintLibrarianFolder(CExplorerListCtrl& list, const QString& folder) {
     const std::vector<int> selected = list.SelectedRows();
+    const QPointer<QMdiSubWindow> worked = CurrentDocumentWindow();
     CDialPrintOptionsList dialog;
     dialog.m_nSelection = selected.size() > 1 ? 1 : 0;
     dialog.m_nItemSize = s_nPrintItemSize;
     dialog.LoadHeaderFooterSettings();
-    list.setFocus();
+    // The list's own view: the list's frame is no pane of the librarian, so keys and the status
+    // bar would go to the active document window.
+    list.CurrentView()->setFocus();
     const int answer = dialog.DoModal();
-    list.setFocus();
+    list.CurrentView()->setFocus();
     if (answer != IDOK) return false;
     g_bPrintSelection = dialog.m_nSelection == 1;
     s_nPrintItemSize = dialog.m_nItemSize;
@@ -86,7 +111,10 @@ bool PrintLibrarianFolder(CExplorerListCtrl& list, const QString& folder) {
     for (int row : selected)
         if (const CExplorerElement* e = list.Model()->Element(row); e && e->IsFile()) request.names << orv::ToQString(e->m_strName);
     g_explorerPrintRequest = request;
-    return g_pApp && g_pApp->OpenHiddenExplorerDocument();
+    const bool opened = g_pApp && g_pApp->OpenHiddenExplorerDocument();
+    if (opened) KeepWorkedWindowFirst(worked);
+    list.CurrentView()->setFocus();
+    return opened;
 }
 
 bool PrintLibrarianLibrary(CIconListBox& cursors) {

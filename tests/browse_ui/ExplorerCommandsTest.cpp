@@ -27,6 +27,7 @@
 #include "browse/ExplorerColumns.h"
 #include "browse/ExplorerFill.h"
 #include "browse/ui/ExplorerTile.h"
+#include "browse/ui/ThumbnailPrint.h"
 #include "librarian/dialogs/SelectionDialogs.h"
 #include "platform/ResourceStoreQt.h"
 #include "ui/MessageBox.h"
@@ -276,12 +277,22 @@ TEST_F(ExplorerFixture, PrintOnlyWindowsTakeTheLibrariansRequestOnce) {
     EXPECT_EQ(view.m_nPrintLayout, 2);
     EXPECT_TRUE(view.m_bPrintSelection);
     EXPECT_TRUE(g_explorerPrintRequest.folder.isEmpty());  // taken
+    // Once filled it prints through the print dialog (cancelled here).
+    int printDialogs = 0;
+    ThumbnailPrintHooks hooks;
+    hooks.printSetup = [&](QPrinter&) {
+        ++printDialogs;
+        return false;
+    };
+    SetThumbnailPrintHooks(hooks);
     view.resize(600, 400);
     view.OnInitialUpdate();
     ASSERT_TRUE(RunSteps(view, [&] { return view.List()->Model()->rowCount() > 0; }));
+    SetThumbnailPrintHooks({});
     EXPECT_EQ(view.ShownFolder().toStdString(), files.path().string());
     // Only files are selected by name, whatever their case; folders never.
     EXPECT_EQ(SelectedNames(view), (std::vector<std::string>{"arrow.cur"}));
+    EXPECT_EQ(printDialogs, 1);
 
     CExplorerView plain;
     EXPECT_FALSE(plain.IsPrintOnly());

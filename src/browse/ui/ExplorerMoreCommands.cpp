@@ -195,7 +195,9 @@ void SelectListRows(CExplorerListCtrl& list, const std::function<bool(const CExp
             selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
     }
     list.SelectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    list.CurrentView()->setFocus();
+    // A window that only prints stays out of sight: its list never takes the focus, or the
+    // program's window would hand the focus on from it to another window when activated.
+    if (list.isVisible()) list.CurrentView()->setFocus();
 }
 
 void SelectListItemsByPattern(QWidget* parent, CExplorerListCtrl& list) {

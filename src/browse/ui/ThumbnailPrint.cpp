@@ -21,6 +21,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/Progress.h"
 #include "ui/DibImage.h"
+#include "ui/FocusReturn.h"
 #include "ui/MessageBox.h"
 #include "ui/PrintHeaderFooter.h"
 #include "ui/WinStyles.h"
@@ -127,6 +128,9 @@ void SetThumbnailPrintHooks(ThumbnailPrintHooks hooks) { g_thumbnailPrintHooks =
 
 bool AskThumbnailPrinter(QPrinter& printer, QWidget* parent) {
     if (g_thumbnailPrintHooks.printSetup) return g_thumbnailPrintHooks.printSetup(printer);
+    // The window and control the user was in get the keyboard back, as after the program's
+    // own dialogs (a hidden print window's dialog has no window of its own to return to).
+    const orv::ui::CFocusReturn focusReturn(parent);
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
@@ -259,8 +263,10 @@ void CExplorerView::OnFilePrint(bool withDialog) {
 void CExplorerView::AddPrintCommands() {
     addCommand(32900, [this] {
         if (m_bPrintOnly) {
-            // A hidden window printing a librarian folder: the presets, no dialog, then it closes.
-            OnFilePrint(false);
+            // A hidden window printing a librarian folder: the presets, no options dialog; the
+            // print dialog still comes, as every print's does (it asks for the file of a PDF
+            // printer and says why a printer cannot take the job). Then the window closes.
+            OnFilePrint(true);
             QMetaObject::invokeMethod(this, [this] {
                 if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
             }, Qt::QueuedConnection);
