@@ -747,6 +747,8 @@ TEST_F(FrameKeysAndMenus, MenusDrawTheViewsOwnKeys) {
         {kProject, 32868, "Selection Mode", "Z"},
         {kProject, 32867, "Move Mode", "X"},
         {kProject, 32863, "Crop Image", "C"},
+        {kProject, 32862, "Create Static Cursor from Selection...", "I"},
+        {kProject, 33325, "Create Animated Cursor from Selection...", "M"},
         {kFileBrowser, 33035, "Open Item", "Enter"},
         {kFileBrowser, 33243, "Parent Folder", "Backspace"},
         {kFileBrowser, 33337, "New Static Cursor Project from this Image...", "I"},
