@@ -4,7 +4,7 @@
 
 #include "settings/AppSettings.h"
 #include "app/MainFrame.h"
-#include "app/ViewerItemList.h"
+#include "fullscreen/ViewerItemList.h"
 #include "app/WebBrowserHooks.h"
 #include "formats/QuickTime.h"
 #include "fullscreen/FullScreenWnd.h"

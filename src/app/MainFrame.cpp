@@ -246,25 +246,24 @@ void CMainFrame::CreateMenus(int menuId) {
     auto firstTexts = std::make_shared<std::map<int, QString>>();
     const ActionForId actionFor = [this, building, firstTexts, keyed = MenuShortcuts(entries)](
                                       int id, const QString& text, const QString& shortcut) -> QAction* {
-        // A view's own key is drawn after the text as the resource writes it; as a shortcut it
-        // would fire from the open menu in place of the letters underlined there.
-        const bool viewKey = IsViewKey(shortcut);
-        const QString shown = viewKey ? text + QLatin1Char('\t') + shortcut : text;
-        // The key shown is the one this menu bar gives (none when it gives none).
-        const bool keyless = viewKey || std::none_of(keyed.begin(), keyed.end(), [id](const auto& k) { return k.second == id; });
+        // The key shown is the one this menu bar gives (none when it gives none); a view's own key
+        // comes drawn in the text (as a shortcut it would fire from the open menu in place of the
+        // letters underlined there).
+        const bool keyless = text.contains(QLatin1Char('\t')) ||
+                             std::none_of(keyed.begin(), keyed.end(), [id](const auto& k) { return k.second == id; });
         // A command the bar shows again under another text gets an item of its own there, so
         // that each place shows its own text and underlined letter.
-        const auto [first, isFirst] = firstTexts->emplace(id, shown);
-        if (!isFirst && first->second != shown) {
+        const auto [first, isFirst] = firstTexts->emplace(id, text);
+        if (!isFirst && first->second != text) {
             if (!building) return nullptr;  // the kept menus hold it already
             QAction* item = NewCommandAction(id, this);
-            item->setText(shown);
+            item->setText(text);
             item->setShortcutContext(Qt::WidgetShortcut);
             if (!keyless) item->setShortcut(QKeySequence(shortcut));
             m_router.bindAction(item);
             return item;
         }
-        QAction* action = m_pActions->Action(id, shown, viewKey ? QString() : shortcut);
+        QAction* action = m_pActions->Action(id, text, keyless ? QString() : shortcut);
         if (keyless) action->setShortcut(QKeySequence());
         return action;
     };
@@ -276,7 +275,7 @@ void CMainFrame::CreateMenus(int menuId) {
     if (kept != m_menuSets.end()) {
         for (QMenu* menu : kept->second) bar->addMenu(menu);
         // The actions are shared: they take this bar's texts and keys again.
-        ForEachMenuItem(entries, [&actionFor](const MenuEntry& e) { actionFor(e.id, e.text, e.shortcut); });
+        ForEachMenuItem(entries, [&actionFor](const MenuEntry& e) { actionFor(e.id, DrawnItemText(e), e.shortcut); });
         return;
     }
     BuildMenuBar(bar, entries, actionFor, [this](QMenu* menu, int firstId) {

@@ -22,7 +22,7 @@
 #include "settings/AppTexts.h"
 #include "app/CommandLine.h"
 #include "app/CursorDocumentKinds.h"
-#include "app/DelPatch.h"
+#include "network/DelPatch.h"
 #include "app/DocTemplates.h"
 #include "app/Heartbeat.h"
 #include "tools/DrawTool.h"

@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <map>
 
 #include "platform/ResourceStoreQt.h"
 
@@ -36,7 +39,13 @@ std::vector<MenuEntry> ParseMenuText(const QString& text) {
             if (id <= 0 || fields.size() < 2) continue;
             e.id = id;
             e.text = fields[1];
-            if (fields.size() > 2) e.shortcut = fields[2].trimmed();
+            const QString key = fields.size() > 2 ? fields[2].trimmed() : QString();
+            if (key.size() > 2 && key.startsWith(QLatin1Char('[')) && key.endsWith(QLatin1Char(']')))
+                e.viewKey = key.mid(1, key.size() - 2).trimmed();
+            else if (IsViewKey(key))
+                e.viewKey = key;
+            else
+                e.shortcut = key;
             into.push_back(std::move(e));
         } else {
             e.text = body;
@@ -161,9 +170,24 @@ void CollectShortcuts(const std::vector<MenuEntry>& entries, std::vector<std::pa
     }
 }
 
-// The text with its underlined letter moved to the first letter or digit not in `taken`
-// (none when every one is); the letter chosen joins `taken`.
-QString WithFreeMnemonic(QString text, QString& taken) {
+// The letters and digits of a text that could be underlined, in upper case, its underlined one
+// first; the key drawn after a tab is no part of it.
+QString CandidateLetters(const QString& text) {
+    const QChar underlined = MenuMnemonic(text);
+    QString letters = underlined.isNull() ? QString() : QString(underlined);
+    for (qsizetype i = 0; i < text.size() && text[i] != QLatin1Char('\t'); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) ++i;  // "&&" is a plain '&'
+            continue;
+        }
+        const QChar c = text[i].toUpper();
+        if (c.isLetterOrNumber() && !letters.contains(c)) letters += c;
+    }
+    return letters;
+}
+
+// The text with its underline on the first `letter` of it.
+QString WithMnemonic(QString text, QChar letter) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != QLatin1Char('&')) continue;
         if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
@@ -173,37 +197,116 @@ QString WithFreeMnemonic(QString text, QString& taken) {
         text.remove(i, 1);
         break;
     }
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size() && text[i] != QLatin1Char('\t'); ++i) {
         if (text[i] == QLatin1Char('&')) {
-            ++i;  // "&&" is a plain '&'
+            ++i;
             continue;
         }
-        if (text[i] == QLatin1Char('\t')) break;
-        const QChar c = text[i].toUpper();
-        if (!c.isLetterOrNumber() || taken.contains(c)) continue;
-        taken += c;
-        return text.left(i) + QLatin1Char('&') + text.mid(i);
+        if (text[i].toUpper() == letter) return text.left(i) + QLatin1Char('&') + text.mid(i);
     }
     return text;
 }
 
-// One letter reaches one entry of a menu: an entry brought in from the main menu whose letter one
-// of the window's own entries there uses takes a free one. Clashes among the window's own
-// entries, or among the main menu's, stay as their menus have them.
-void YieldMnemonics(std::vector<MenuEntry>& level) {
-    QString own, taken;
-    for (const MenuEntry& e : level) {
-        if (e.separator) continue;
-        const QChar c = MenuMnemonic(e.text);
-        if (c.isNull()) continue;
-        taken += c;
-        if (!e.merged) own += c;
+// The column of each row (rows <= columns) whose costs add up to the least (the Hungarian method).
+std::vector<size_t> CheapestAssignment(size_t rows, size_t columns, const std::function<int(size_t, size_t)>& cost) {
+    constexpr long long kInfinite = std::numeric_limits<long long>::max() / 4;
+    std::vector<long long> u(rows + 1, 0), v(columns + 1, 0);
+    std::vector<size_t> rowOf(columns + 1, 0), way(columns + 1, 0);
+    for (size_t i = 1; i <= rows; ++i) {
+        rowOf[0] = i;
+        size_t j0 = 0;
+        std::vector<long long> least(columns + 1, kInfinite);
+        std::vector<bool> used(columns + 1, false);
+        do {
+            used[j0] = true;
+            const size_t i0 = rowOf[j0];
+            long long delta = kInfinite;
+            size_t j1 = 0;
+            for (size_t j = 1; j <= columns; ++j) {
+                if (used[j]) continue;
+                const long long reduced = cost(i0 - 1, j - 1) - u[i0] - v[j];
+                if (reduced < least[j]) {
+                    least[j] = reduced;
+                    way[j] = j0;
+                }
+                if (least[j] < delta) {
+                    delta = least[j];
+                    j1 = j;
+                }
+            }
+            for (size_t j = 0; j <= columns; ++j) {
+                if (used[j]) {
+                    u[rowOf[j]] += delta;
+                    v[j] -= delta;
+                } else {
+                    least[j] -= delta;
+                }
+            }
+            j0 = j1;
+        } while (rowOf[j0] != 0);
+        do {
+            const size_t j1 = way[j0];
+            rowOf[j0] = rowOf[j1];
+            j0 = j1;
+        } while (j0 != 0);
     }
+    std::vector<size_t> columnOf(rows, 0);
+    for (size_t j = 1; j <= columns; ++j)
+        if (rowOf[j] != 0) columnOf[rowOf[j] - 1] = j - 1;
+    return columnOf;
+}
+
+// One letter reaches one entry of a menu. The window's own entries keep the letters their menus
+// give them; the entries brought in from the main menu take the letters left: their own where it
+// is free, else another of their text, chosen so that as many as can have one.
+void YieldMnemonics(std::vector<MenuEntry>& level) {
+    QString own;
+    std::vector<MenuEntry*> brought;
     for (MenuEntry& e : level) {
         if (e.separator) continue;
-        if (e.merged && own.contains(MenuMnemonic(e.text))) e.text = WithFreeMnemonic(e.text, taken);
-        YieldMnemonics(e.children);
+        if (e.merged) brought.push_back(&e);
+        else if (const QChar c = MenuMnemonic(e.text); !c.isNull()) own += c;
     }
+    std::vector<QString> free(brought.size());
+    for (size_t i = 0; i < brought.size(); ++i)
+        for (const QChar c : CandidateLetters(brought[i]->text))
+            if (!own.contains(c)) free[i] += c;
+    // The letters to choose from, then one "none" per entry; the choice costs least where the
+    // fewest entries are left without a letter of their own and, among those, the fewest move.
+    QString letters;
+    for (const QString& f : free)
+        for (const QChar c : f)
+            if (!letters.contains(c)) letters += c;
+    const size_t rows = brought.size(), columns = static_cast<size_t>(letters.size()) + rows;
+    constexpr int kMoved = 1, kNone = 1000;
+    const auto cost = [&](size_t i, size_t j) {
+        if (j >= static_cast<size_t>(letters.size())) return kNone;
+        const QChar c = letters[static_cast<qsizetype>(j)];
+        if (!free[i].contains(c)) return kNone + 1;
+        return c == MenuMnemonic(brought[i]->text) ? 0 : kMoved;
+    };
+    const std::vector<size_t> choice = CheapestAssignment(rows, columns, cost);
+    std::map<QChar, size_t> holder;
+    std::vector<size_t> left;
+    for (size_t i = 0; i < rows; ++i) {
+        if (cost(i, choice[i]) >= kNone) left.push_back(i);
+        else holder[letters[static_cast<qsizetype>(choice[i])]] = i;
+    }
+    for (const auto& [letter, i] : holder)
+        if (MenuMnemonic(brought[i]->text) != letter) brought[i]->text = WithMnemonic(brought[i]->text, letter);
+    // More entries than letters: an entry left shares a letter with another entry brought in (one
+    // that shares with none yet where it can), so that the window's own letters still reach their
+    // entries at once.
+    std::map<QChar, int> sharers;
+    for (const size_t i : left) {
+        QChar best;
+        for (const QChar c : free[i])
+            if (holder.count(c) && (best.isNull() || sharers[c] < sharers[best])) best = c;
+        if (best.isNull()) continue;
+        ++sharers[best];
+        brought[i]->text = WithMnemonic(brought[i]->text, best);
+    }
+    for (MenuEntry& e : level) YieldMnemonics(e.children);
 }
 
 }  // namespace
@@ -237,6 +340,10 @@ bool IsViewKey(const QString& shortcut) {
     return sequence[0].key() < Qt::Key_Escape;
 }
 
+QString DrawnItemText(const MenuEntry& e) {
+    return e.viewKey.isEmpty() ? e.text : e.text + QLatin1Char('\t') + e.viewKey;
+}
+
 std::vector<std::pair<QString, int>> MenuShortcuts(const std::vector<MenuEntry>& entries) {
     std::vector<std::pair<QString, int>> keys;
     CollectShortcuts(entries, keys);
@@ -262,7 +369,7 @@ void BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries, const ActionF
             QMenu* sub = menu->addMenu(e.text);
             BuildMenu(sub, e.children, actionFor, onPopup);
             if (onPopup) onPopup(sub, FirstItemId(e));
-        } else if (QAction* a = actionFor(e.id, e.text, e.shortcut)) {
+        } else if (QAction* a = actionFor(e.id, DrawnItemText(e), e.shortcut)) {
             menu->addAction(a);
         }
     }

@@ -3,8 +3,11 @@
 // looked up like every resource (language pack first, then the program). One line per entry,
 // two blanks of indentation per level:
 //   &File                          a pop-up; the entries below it are indented deeper
-//     57601<TAB>&Open...<TAB>Ctrl+O   an item: command id, text, optional shortcut
+//     57601<TAB>&Open...<TAB>Ctrl+O   an item: command id, text, optional key
 //     -                            a separator
+// An item's key is a shortcut of the main window, or a key the window's view handles itself, which
+// the menu only draws after the text: a plain key that types a character (I, +), or any key
+// written in brackets ([Enter], [Num +]).
 // Lines starting with '#' and blank lines are skipped; malformed lines are skipped too.
 
 #include <QString>
@@ -21,6 +24,7 @@ struct MenuEntry {
     int id = 0;             // 0 for pop-ups and separators
     QString text;           // with its '&' mnemonic
     QString shortcut;       // Qt key sequence text
+    QString viewKey;        // the view's own key, drawn after the text, no shortcut
     bool separator = false;
     bool merged = false;    // brought in from the main menu bar
     std::vector<MenuEntry> children;
@@ -40,8 +44,8 @@ std::vector<MenuEntry> LoadMenuResource(int id);
 
 // A document window's menu bar: the main menu bar's pop-ups and items with the window's own
 // merged in. Pop-ups of one text are one pop-up; an item of the main menu that the window's
-// menus lack anywhere is placed after the main menu's entry before it. Where a merged entry's
-// underlined letter is one the window's own entries use beside it, the merged entry takes another.
+// menus lack anywhere is placed after the main menu's entry before it. An entry brought in takes
+// an underlined letter that no other entry of its menu uses, its own where that one is free.
 std::vector<MenuEntry> MergeMenuEntries(const std::vector<MenuEntry>& main, std::vector<MenuEntry> own);
 
 // The underlined letter of a text (upper case), null for none.
@@ -51,11 +55,14 @@ QChar MenuMnemonic(const QString& text);
 // it is drawn after the item's text and is no shortcut of the main window.
 bool IsViewKey(const QString& shortcut);
 
+// An item's text as its menu draws it: the view's own key after a tab.
+QString DrawnItemText(const MenuEntry& e);
+
 // The keys of the entries as (key sequence text, command id), in menu order.
 std::vector<std::pair<QString, int>> MenuShortcuts(const std::vector<MenuEntry>& entries);
 
 // Fills a menu bar (or a menu) with the entries; each item is the action `actionFor` gives for
-// its id (shared by every menu and toolbar showing the command). `onPopup` is told about every
+// its id (shared by every menu and toolbar showing the command), with the item's drawn text. `onPopup` is told about every
 // pop-up created, with the id of its first item (0 for none).
 using ActionForId = std::function<QAction*(int id, const QString& text, const QString& shortcut)>;
 using PopupCreated = std::function<void(QMenu* menu, int firstId)>;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "AppTestSupport.h"
-#include "app/DelPatch.h"
+#include "network/DelPatch.h"
 
 namespace {
 void Touch(const QString& path) {

@@ -230,6 +230,14 @@ TEST_F(MenuWalk, EveryWindowKindsMenusShowEachItemOnceWithTheKeyThatWorks) {
                 ForEachMenuItem(own.empty() ? main : own, [&](const MenuEntry& e) {
                     if (e.id == id) places.push_back(e);
                 });
+                // A key the view takes itself is drawn as the menu writes it, and only drawn.
+                const QString drawnText = a->text().section(QLatin1Char('\t'), 1).trimmed();
+                if (std::any_of(places.begin(), places.end(), [&](const MenuEntry& e) {
+                        return ShownText(e.text) == shown && !e.viewKey.isEmpty() && e.viewKey == drawnText;
+                    })) {
+                    EXPECT_TRUE(a->shortcut().isEmpty()) << shown.toStdString();
+                    continue;
+                }
                 const QKeySequence working = WorkingKey(id, own.empty() ? main : own, main);
                 const bool keylessPlace = places.size() > 1 && std::any_of(places.begin(), places.end(), [&](const MenuEntry& e) {
                     return ShownText(e.text) == shown && e.shortcut.isEmpty();

@@ -19,7 +19,7 @@
 #include "WebTestSupport.h"
 #include "settings/AppGlobals.h"
 #include "bars/StatusLayouts.h"
-#include "app/ViewerItemList.h"
+#include "fullscreen/ViewerItemList.h"
 #include "app/WebBrowserHooks.h"
 #include "browse/web/BrowserFullScreenWnd.h"
 #include "browse/web/BrowserView.h"

@@ -24,7 +24,7 @@
 #include "network/HttpDownload.h"
 #include "app/LibrarianBarBase.h"
 #include "bars/StatusLayouts.h"
-#include "app/ViewerItemList.h"
+#include "fullscreen/ViewerItemList.h"
 #include "app/WebBrowserHooks.h"
 #include "browse/DownloadTexts.h"
 #include "browse/ui/DownloadDialogs.h"

@@ -12,7 +12,7 @@
 #include "../app/AppTestSupport.h"
 #include "settings/AppSettings.h"
 #include "app/MainFrame.h"
-#include "app/ViewerItemList.h"
+#include "fullscreen/ViewerItemList.h"
 #include "formats/JpegFile.h"
 #include "image/BmpFile.h"
 #include "fullscreen/FullScreenWnd.h"

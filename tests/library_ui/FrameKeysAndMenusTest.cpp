@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -34,6 +36,7 @@
 #include "platform/CmdTarget.h"
 #include "platform/DocManager.h"
 #include "platform/QtConvert.h"
+#include "tools/ui/ColorBar.h"
 #include "ui/WinStyles.h"
 
 using namespace libuitest;
@@ -654,4 +657,169 @@ TEST_F(FrameKeysAndMenus, ToolbarHideIsNeverTicked) {
         ASSERT_NE(local, nullptr) << kKindNames[k];
         EXPECT_TRUE(local->isChecked()) << kKindNames[k];
     }
+}
+
+namespace {
+
+// The key column of a menu item as drawn: what its text carries after a tab, else its shortcut.
+QString KeyColumn(const QAction* a) {
+    const qsizetype tab = a->text().indexOf(QLatin1Char('\t'));
+    return tab >= 0 ? a->text().mid(tab + 1).trimmed() : a->shortcut().toString(QKeySequence::NativeText);
+}
+
+// An item the program fills in as the menu opens: the recent files, the Open With lists (their
+// placeholder too), the list of windows.
+bool FilledAtRunTime(const QAction* a) {
+    if (a->property("mdiChild").toBool()) return true;
+    const int id = a->property("commandId").toInt();
+    return (id >= 33900 && id < 34000) || (id >= 50500 && id < 50700);
+}
+
+// Every item of the menus, sub-menus included, each menu opened first as it is when it drops down.
+void ForEachDrawnItem(const QList<QAction*>& items, const std::string& where,
+                      const std::function<void(QAction*, const std::string&)>& visit) {
+    for (QAction* a : items) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        visit(a, where);
+        if (QMenu* sub = a->menu()) {
+            emit sub->aboutToShow();
+            ForEachDrawnItem(sub->actions(), where + " > " + ShownText(sub->title()).toStdString(), visit);
+        }
+    }
+}
+
+// The drawn key of each item of an open pop-up and its sub-menus that draws one, by its text.
+std::map<QString, QString> DrawnKeys(const QMenu* menu) {
+    std::map<QString, QString> keys;
+    ForEachDrawnItem(menu->actions(), "", [&](QAction* a, const std::string&) {
+        if (!a->menu() && !KeyColumn(a).isEmpty()) keys[ShownText(a->text())] = KeyColumn(a);
+    });
+    return keys;
+}
+
+}  // namespace
+
+// Every item of every menu of each window's menu bar underlines a letter that no other item of
+// its menu underlines, so that typing it chooses that item; a letter the program's texts give
+// stays. Only where a menu has more items than letters between their texts does one share.
+TEST_F(FrameKeysAndMenus, EveryMenuItemUnderlinesALetterNoOtherItemOfItsMenuUses) {
+    const std::map<int, QChar> given = {{33033, QLatin1Char('F')}, {33391, QLatin1Char('R')}};
+    // The cursor windows' File menus: 24 items with 23 letters between them, 25 with 24 of which
+    // 23 can be given.
+    const std::set<std::pair<int, QString>> sharing = {{kStatic, "Install Illustrator® Plug-in..."},
+                                                       {kAnimated, "Install Illustrator® Plug-in..."},
+                                                       {kAnimated, "Open Application Data Folder"}};
+    CMenuBar* bar = box.Frame().MenuBar();
+    for (int k = kNone; k <= kSearch; ++k) {
+        Activate(static_cast<Kind>(k));
+        // The items of each menu by the letter they underline.
+        std::map<std::string, std::map<QChar, QStringList>> menus;
+        ForEachDrawnItem(bar->actions(), kKindNames[k], [&](QAction* a, const std::string& where) {
+            if (FilledAtRunTime(a)) return;
+            const QString text = a->menu() ? a->menu()->title() : a->text();
+            const QChar letter = MenuMnemonic(text);
+            EXPECT_FALSE(letter.isNull()) << where << ": \"" << ShownText(text).toStdString() << "\" underlines no letter";
+            if (!letter.isNull()) menus[where][letter] << ShownText(text);
+            if (const auto g = given.find(a->property("commandId").toInt()); g != given.end())
+                EXPECT_EQ(letter, g->second) << where << ": " << ShownText(text).toStdString();
+        });
+        for (const auto& [where, letters] : menus)
+            for (const auto& [letter, texts] : letters) {
+                const auto listed = std::count_if(texts.begin(), texts.end(), [&](const QString& t) { return sharing.count({k, t}) > 0; });
+                EXPECT_LE(texts.size() - listed, 1) << where << ": '" << QString(letter).toStdString() << "' on \""
+                                                    << texts.join(QStringLiteral("\", \"")).toStdString() << '"';
+            }
+    }
+}
+
+// The keys the windows' views take themselves are drawn after the items that they reach, and
+// only drawn: no such item carries a shortcut of the main window.
+TEST_F(FrameKeysAndMenus, MenusDrawTheViewsOwnKeys) {
+    struct Row {
+        Kind kind;
+        int id;
+        const char* text;
+        const char* key;
+    };
+    const Row rows[] = {
+        {kProject, 32971, "Zoom In", "+"},
+        {kProject, 32972, "Zoom Out", "-"},
+        {kProject, 32868, "Selection Mode", "Z"},
+        {kProject, 32867, "Move Mode", "X"},
+        {kProject, 32863, "Crop Image", "C"},
+        {kProject, 32862, "Create Static Cursor from Selection...", "I"},
+        {kProject, 33325, "Create Animated Cursor from Selection...", "M"},
+        {kFileBrowser, 33035, "Open Item", "Enter"},
+        {kFileBrowser, 33243, "Parent Folder", "Backspace"},
+        {kFileBrowser, 33337, "New Static Cursor Project from this Image...", "I"},
+        {kFileBrowser, 33342, "New Animated Cursor Project from this Image...", "M"},
+        {kFileBrowser, 33337, "Static Cursor Project from this Image...", "I"},
+        {kFileBrowser, 33342, "Macintosh® Cursor Project from this Image...", "M"},
+        {kSearch, 33035, "Open Item", "Enter"},
+        {kSearch, 33149, "Select All", "Ctrl+A"},
+        {kSearch, 32979, "Properties...", "Alt+Enter"},
+        {kSearch, 33146, "Select...", "Num +"},
+        {kSearch, 33237, "Unselect...", "Num -"},
+        {kSearch, 33154, "Invert Selection", "Num *"},
+        {kSearch, 33240, "Unselect All", "Ctrl Num -"},
+        {kSearch, 33337, "New Static Cursor Project from this Image...", "I"},
+        {kSearch, 33342, "New Animated Cursor Project from this Image...", "M"},
+        {kLibrary, 33010, "Open cursor", "Enter"},
+        {kLibrary, 33011, "Open as a new cursor", "Ctrl+Enter"},
+        {kProgram, 33010, "Open cursor", "Enter"},
+        {kProgram, 33011, "Open as a new cursor", "Ctrl+Enter"},
+    };
+    for (const Row& row : rows) {
+        Activate(row.kind);
+        std::vector<QAction*> found;
+        ForEachDrawnItem(box.Frame().MenuBar()->actions(), kKindNames[row.kind], [&](QAction* a, const std::string&) {
+            if (!a->menu() && a->property("commandId").toInt() == row.id && ShownText(a->text()) == QString::fromUtf8(row.text))
+                found.push_back(a);
+        });
+        EXPECT_EQ(found.size(), 1u) << kKindNames[row.kind] << ": " << row.text;
+        if (found.empty()) continue;
+        EXPECT_EQ(KeyColumn(found[0]), QString::fromUtf8(row.key)) << kKindNames[row.kind] << ": " << row.text;
+        EXPECT_TRUE(found[0]->shortcut().isEmpty()) << kKindNames[row.kind] << ": " << row.text;
+    }
+}
+
+// The cursor view's right-click menu draws the adjustments' keys, and the colour bar's the keys of
+// the bar toggles with those of its own commands.
+TEST_F(FrameKeysAndMenus, PopupsDrawTheirKeys) {
+    Activate(kStatic);
+    std::map<QString, QString> drawn;
+    bool shortcutless = false;
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = OpenMenu();
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->menu() && ShownText(a->menu()->title()) == QStringLiteral("Adjustments / Effects")) {
+                drawn = DrawnKeys(a->menu());
+                const QList<QAction*> items = a->menu()->actions();
+                shortcutless = std::all_of(items.begin(), items.end(), [](const QAction* item) { return item->shortcut().isEmpty(); });
+            }
+        menu->close();
+    });
+    QWidget* view = docs[kStatic]->GetFirstView();
+    QTest::mouseClick(view, Qt::RightButton, Qt::ControlModifier, QPoint(2, 2));
+    QCoreApplication::processEvents();
+    const std::map<QString, QString> adjustments = {{"Brightness/Contrast...", "B"}, {"Hue/Saturation...", "U"},
+                                                    {"Opacity...", "O"},             {"Invert colors", "I"},
+                                                    {"Drop Shadow (XP Style)", "D"}};
+    EXPECT_EQ(drawn, adjustments);
+    EXPECT_TRUE(shortcutless) << "the view's letters are drawn only";
+
+    drawn.clear();
+    QTimer::singleShot(0, [&] {
+        if (QMenu* menu = OpenMenu()) {
+            drawn = DrawnKeys(menu);
+            menu->close();
+        }
+    });
+    QTest::mouseClick(box.Frame().ColorBar(), Qt::RightButton, {}, QPoint(70, 178));  // between grid and sliders
+    QCoreApplication::processEvents();
+    const std::map<QString, QString> colorBar = {{"New Swatch...", "Ctrl+W"},       {"Delete Swatch...", "Ctrl+D"},
+                                                 {"Copy Color as HTML", "Ctrl+R"}, {"Preview 1:1", "Alt+F10"},
+                                                 {"Drawing Tools", "Alt+F11"},     {"Colors", "Alt+F12"}};
+    EXPECT_EQ(drawn, colorBar);
 }

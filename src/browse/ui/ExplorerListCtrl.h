@@ -21,7 +21,7 @@
 #include "browse/ui/ExplorerDrag.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "browse/ThumbnailWorkers.h"
-#include "app/ViewerItemList.h"
+#include "fullscreen/ViewerItemList.h"
 #include "ui/DragRecord.h"
 
 class CExplorerListCtrl;

@@ -1,4 +1,4 @@
-#include "app/DelPatch.h"
+#include "network/DelPatch.h"
 
 #include <QDir>
 #include <QFileInfo>
