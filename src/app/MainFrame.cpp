@@ -260,7 +260,7 @@ void CMainFrame::CreateMenus(int menuId) {
             QAction* item = NewCommandAction(id, this);
             item->setText(shown);
             item->setShortcutContext(Qt::WidgetShortcut);
-            if (!keyless) item->setShortcut(QKeySequence(shortcut));
+            if (!keyless) item->setShortcut(MenuKeySequence(shortcut));
             m_router.bindAction(item);
             return item;
         }
