@@ -47,6 +47,7 @@
 #include "bars/PopupMenus.h"
 #include "app/WindowSwitcher.h"
 #include "ui/ClosingKeyGuard.h"
+#include "ui/DeferredIcon.h"
 #include "ui/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/LibrarianBarBase.h"
@@ -109,7 +110,8 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
       m_heartbeat(*this, m_clock) {
     setObjectName(QStringLiteral("VTOrvanetClass"));
     setWindowTitle(AppTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/res/GROUP_ICON/1")));
+    // Its every size is decoded when it is first drawn.
+    setWindowIcon(orv::ui::DeferredIcon([] { return QIcon(QStringLiteral(":/res/GROUP_ICON/1")); }));
     g_pMainFrame = this;
     orv::ui::InstallClosingKeyGuard();
     m_router.setRoute([this] {
