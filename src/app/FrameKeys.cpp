@@ -66,7 +66,7 @@ void CFrameKeys::SetTables(const std::vector<Table>& tables) {
     for (const Table& table : tables)
         for (const auto& [text, id] : table.keys) {
             if (IsViewKey(text)) continue;
-            const QKeySequence sequence(text);
+            const QKeySequence sequence = MenuKeySequence(text);
             if (sequence.count() != 1 || Lookup(sequence[0])) continue;
             // A main-menu key with Ctrl or Alt is an accelerator all the same; a plain one
             // (F6 in a list that renames) goes to the focused window first.

@@ -47,6 +47,7 @@
 #include "bars/PopupMenus.h"
 #include "app/WindowSwitcher.h"
 #include "ui/ClosingKeyGuard.h"
+#include "ui/DeferredIcon.h"
 #include "ui/DibImage.h"
 #include "app/DocTemplates.h"
 #include "app/LibrarianBarBase.h"
@@ -109,7 +110,8 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
       m_heartbeat(*this, m_clock) {
     setObjectName(QStringLiteral("VTOrvanetClass"));
     setWindowTitle(AppTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/res/GROUP_ICON/1")));
+    // Its every size is decoded when it is first drawn.
+    setWindowIcon(orv::ui::DeferredIcon([] { return QIcon(QStringLiteral(":/res/GROUP_ICON/1")); }));
     g_pMainFrame = this;
     orv::ui::InstallClosingKeyGuard();
     m_router.setRoute([this] {
@@ -259,7 +261,7 @@ void CMainFrame::CreateMenus(int menuId) {
             QAction* item = NewCommandAction(id, this);
             item->setText(text);
             item->setShortcutContext(Qt::WidgetShortcut);
-            if (!keyless) item->setShortcut(QKeySequence(shortcut));
+            if (!keyless) item->setShortcut(MenuKeySequence(shortcut));
             m_router.bindAction(item);
             return item;
         }

@@ -312,14 +312,19 @@ void COrvanetApp::RunStartupActions() {
 int COrvanetApp::ExitInstance() {
     if (m_bExited || !m_pDocManager) return 0;
     m_bExited = true;
-    if (m_pMainFrame) {
-        m_pMainFrame->OnDestroy();
-        m_pDocManager->CloseAllDocuments();
+    {
+        // The settings, with what the frame and the closed windows put into them, are written
+        // before the frame and its bars are torn down, so that nothing going wrong there loses
+        // them; in one write of the file.
+        const SettingsEnvironment env = SettingsEnv();
+        CProfileStore::Batch batch(*env.app);
+        if (m_pMainFrame) {
+            m_pMainFrame->OnDestroy();
+            m_pDocManager->CloseAllDocuments();
+        }
+        SaveSettings(env);
+        m_pMru->WriteAll();
     }
-    // The settings, with what the frame and the closed windows put into them, are written
-    // before the frame and its bars are torn down, so that nothing going wrong there loses them.
-    SaveSettings(SettingsEnv());
-    m_pMru->WriteAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_pMainFrame.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -20,6 +20,7 @@
 #include "platform/QtConvert.h"
 #include "platform/View.h"
 #include "platform/core/StringTable.h"
+#include "ui/DeferredIcon.h"
 #include "ui/ToolBarEx.h"
 #include "util/Texts.h"
 
@@ -119,7 +120,8 @@ const std::vector<int>& FrameToolbarCommands(int resourceId) {
 }
 
 CVantrelMDI::CVantrelMDI() : m_nCreationNumber(g_nNextCreationNumber++) {
-    setWindowIcon(QIcon(QStringLiteral(":/res/GROUP_ICON/1")));
+    // Its every size is decoded when it is first drawn.
+    setWindowIcon(orv::ui::DeferredIcon([] { return QIcon(QStringLiteral(":/res/GROUP_ICON/1")); }));
     m_toolBarRouter.setRoute([this] {
         std::vector<CCmdTarget*> route = CommandRoute();
         if (g_pMainFrame)

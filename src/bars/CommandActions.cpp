@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeySequence>
 
+#include "bars/MenuResource.h"
 #include "platform/CommandRouter.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -54,6 +55,6 @@ QAction* CCommandActions::Action(int id, const QString& text, const QString& sho
         m_router.bindAction(a);
     }
     if (!text.isEmpty()) a->setText(text);
-    if (!shortcut.isEmpty()) a->setShortcut(QKeySequence(shortcut));
+    if (!shortcut.isEmpty()) a->setShortcut(MenuKeySequence(shortcut));
     return a;
 }

@@ -9,6 +9,7 @@
 #include "bars/PopupMenus.h"
 #include "platform/CommandRouter.h"
 #include "platform/ProfileStore.h"
+#include "ui/DeferredIcon.h"
 #include "ui/UiResources.h"
 
 // clang-format off
@@ -123,13 +124,19 @@ QAction* CMainToolBar::MakeAction(int code) {
     auto* action = new QAction(AppText(kMainToolbarTextFirst + entry.text), this);
     action->setProperty(CCommandRouter::kCommandIdProperty, entry.command);
     action->setProperty("toolbarCode", code);
-    QIcon icon;
-    const QImage normal = MainToolbarImage(entry.image, 0), hot = MainToolbarImage(entry.image, 1),
-                 disabled = MainToolbarImage(entry.image, 2);
-    if (!normal.isNull()) icon.addPixmap(QPixmap::fromImage(normal), QIcon::Normal);
-    if (!hot.isNull()) icon.addPixmap(QPixmap::fromImage(hot), QIcon::Active);
-    if (!disabled.isNull()) icon.addPixmap(QPixmap::fromImage(disabled), QIcon::Disabled);
-    action->setIcon(icon);
+    // The strips are decoded when a button is first drawn.
+    InitShellBarsResources();
+    static const QSize stripSize = orv::ui::PngPictureSize(QString::fromLatin1(kStripNames[0]));
+    if (entry.image >= 0 && (entry.image + 1) * kMainToolbarImageSize <= stripSize.width())
+        action->setIcon(orv::ui::DeferredIcon([image = entry.image] {
+            QIcon icon;
+            const QImage normal = MainToolbarImage(image, 0), hot = MainToolbarImage(image, 1),
+                         disabled = MainToolbarImage(image, 2);
+            if (!normal.isNull()) icon.addPixmap(QPixmap::fromImage(normal), QIcon::Normal);
+            if (!hot.isNull()) icon.addPixmap(QPixmap::fromImage(hot), QIcon::Active);
+            if (!disabled.isNull()) icon.addPixmap(QPixmap::fromImage(disabled), QIcon::Disabled);
+            return icon;
+        }));
     if (entry.check) action->setCheckable(true);
     // The menu's own wording of the command is the button's tip.
     if (CCommandActions* shared = GetCommandActions()) {

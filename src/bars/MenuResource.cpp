@@ -1,5 +1,6 @@
 #include "bars/MenuResource.h"
 
+#include <QHash>
 #include <QMenu>
 #include <QKeySequence>
 #include <QMenuBar>
@@ -333,8 +334,16 @@ QChar MenuMnemonic(const QString& text) {
     return {};
 }
 
+QKeySequence MenuKeySequence(const QString& text) {
+    // Qt's parser is slow (it looks up the modifier names' translations).
+    thread_local QHash<QString, QKeySequence> parsed;
+    auto it = parsed.constFind(text);
+    if (it == parsed.cend()) it = parsed.insert(text, QKeySequence(text));
+    return *it;
+}
+
 bool IsViewKey(const QString& shortcut) {
-    const QKeySequence sequence(shortcut);
+    const QKeySequence sequence = MenuKeySequence(shortcut);
     if (sequence.count() != 1 || sequence[0].keyboardModifiers() != Qt::NoModifier) return false;
     // Keys that type a character; Qt numbers the others from Escape on.
     return sequence[0].key() < Qt::Key_Escape;

@@ -10,6 +10,7 @@
 // written in brackets ([Enter], [Num +]).
 // Lines starting with '#' and blank lines are skipped; malformed lines are skipped too.
 
+#include <QKeySequence>
 #include <QString>
 
 #include <functional>
@@ -50,6 +51,10 @@ std::vector<MenuEntry> MergeMenuEntries(const std::vector<MenuEntry>& main, std:
 
 // The underlined letter of a text (upper case), null for none.
 QChar MenuMnemonic(const QString& text);
+
+// The key sequence of a key text as menus write it ("Ctrl+N"), parsed once per text: every menu
+// bar built, key table and action parses the same few texts again (interface thread).
+QKeySequence MenuKeySequence(const QString& text);
 
 // A plain key that types a character (a letter, a digit, + or -) a menu shows is the view's own:
 // it is drawn after the item's text and is no shortcut of the main window.

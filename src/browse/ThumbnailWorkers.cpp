@@ -16,9 +16,9 @@ int CThumbnailWorkers::DefaultThreadCount() {
     return std::clamp(fits, 1, cores);
 }
 
-CThumbnailWorkers::CThumbnailWorkers(int threads) {
-    for (int i = 0; i < std::max(threads, 1); ++i) m_threads.emplace_back([this] { Run(); });
-}
+// The threads start with the first job: a list that never shows a thumbnail (the docked
+// librarian at start) costs no threads.
+CThumbnailWorkers::CThumbnailWorkers(int threads) : m_nThreads(std::max(threads, 1)) {}
 
 CThumbnailWorkers::~CThumbnailWorkers() {
     {
@@ -32,6 +32,8 @@ CThumbnailWorkers::~CThumbnailWorkers() {
 
 void CThumbnailWorkers::Submit(uint64_t id, uint64_t generation, const CExplorerElement& element, bool trash) {
     auto copy = std::make_unique<CExplorerElement>(element);
+    if (m_threads.empty())
+        for (int i = 0; i < m_nThreads; ++i) m_threads.emplace_back([this] { Run(); });
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.push_back({id, generation, std::move(copy), trash});

@@ -32,15 +32,16 @@ public:
     CThumbnailWorkers(const CThumbnailWorkers&) = delete;
     CThumbnailWorkers& operator=(const CThumbnailWorkers&) = delete;
 
-    // Queues a copy of the element; `generation` comes back with it so that results of an older
-    // fill are dropped.
+    // Queues a copy of the element (from the thread that made the workers); `generation` comes
+    // back with it so that results of an older fill are dropped.
     void Submit(uint64_t id, uint64_t generation, const CExplorerElement& element, bool trash);
     // Drops the jobs not started yet.
     void ClearQueue();
     std::vector<Done> TakeDone();
     // Jobs queued or running.
     int Pending() const;
-    int Threads() const { return static_cast<int>(m_threads.size()); }
+    // The threads the workers run on (started with the first job).
+    int Threads() const { return m_nThreads; }
 
 private:
     struct Job {
@@ -57,5 +58,6 @@ private:
     std::vector<Done> m_done;
     int m_running = 0;
     bool m_stop = false;
+    int m_nThreads = 1;
     std::vector<std::thread> m_threads;
 };

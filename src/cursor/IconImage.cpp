@@ -91,6 +91,18 @@ void ReserveMaskColours(uint8_t* block, int w, int h, int bits, int colors, cons
         }
 }
 
+inline uint32_t Bgr32(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16); }
+
+// One row of a rendering: the pixel `colourAt` gives, or zero where the mask bit is set.
+template <class ColourAt>
+inline void RenderRow(uint8_t* d, const uint8_t* maskRow, int w, ColourAt colourAt) {
+    for (int x = 0; x < w; ++x, d += 4) {
+        const uint32_t keep = ((maskRow[x >> 3] >> (7 - (x & 7))) & 1u) - 1u;
+        const uint32_t v = colourAt(x) & keep;
+        std::memcpy(d, &v, 4);
+    }
+}
+
 }  // namespace
 
 bool StartsWithPngSignature(const uint8_t* data, size_t size) {
@@ -353,10 +365,50 @@ bool CIconImage::WriteToHandle(FileHandle handle) const {
 }
 
 PackedDib CIconImage::RenderDib32() const {
-    DeviceBitmap image, mask;
-    if (!ToBitmaps(image, mask)) return nullptr;
-    PackedDib dib;
-    const bool ok = mask.IsMonochrome() ? ImageAndMaskToDib32(image, mask, dib)
-                                        : ImageAndAlphaToDib32(image, mask, dib, true);
-    return ok ? std::move(dib) : PackedDib{};
+    // Straight from the block: every thumbnail, preview and list renders through here, and the
+    // editor's bitmap pair would be two more copies of each image.
+    IconImageHeader hdr;
+    if (!m_hResource || !ParseIconImageHeader(m_hResource.Data(), m_hResource.Size(), hdr)) return nullptr;
+    const int w = hdr.width, h = hdr.height, bits = hdr.bitCount;
+    const size_t pixelBytes = 4 * static_cast<size_t>(w) * static_cast<size_t>(h);
+    PackedDib dib = PackedDib::AllocateForOverwrite(kDibInfoHeaderSize + pixelBytes);
+    if (!dib) return nullptr;
+    BITMAPINFOHEADER out;
+    out.biWidth = w;
+    out.biHeight = h;
+    out.biBitCount = 32;
+    WriteDibInfoHeader(dib.Data(), out);
+    uint8_t* pixels = dib.Data() + kDibInfoHeaderSize;
+    const uint8_t* table = m_hResource.Data() + kDibInfoHeaderSize;
+    const uint8_t* colour = table + 4 * static_cast<size_t>(hdr.colors);
+    // Both run bottom-up, so stored row r is output row r.
+    if (hdr.alpha) {
+        std::memcpy(pixels, colour, pixelBytes);
+        return dib;
+    }
+    // Opaque pixels get alpha 255; a set mask bit (transparent and inverse) gives four zero bytes.
+    uint32_t colours[256];
+    for (int i = 0; i < hdr.colors; ++i) colours[i] = Bgr32(table + 4 * i) | 0xFF000000u;
+    const size_t xorRow = DibRowBytes(w, bits), andRow = DibRowBytes(w, 1);
+    const uint8_t* andBits = colour + xorRow * static_cast<size_t>(h);
+    for (int r = 0; r < h; ++r) {
+        const uint8_t* s = colour + xorRow * static_cast<size_t>(r);
+        const uint8_t* m = andBits + andRow * static_cast<size_t>(r);
+        uint8_t* d = pixels + 4 * static_cast<size_t>(w) * static_cast<size_t>(r);
+        switch (bits) {
+            case 1:
+                RenderRow(d, m, w, [&](int x) { return colours[(s[x >> 3] >> (7 - (x & 7))) & 1]; });
+                break;
+            case 4:
+                RenderRow(d, m, w, [&](int x) { return colours[(s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F]; });
+                break;
+            case 8:
+                RenderRow(d, m, w, [&](int x) { return colours[s[x]]; });
+                break;
+            default:
+                RenderRow(d, m, w, [&](int x) { return Bgr32(s + 3 * static_cast<size_t>(x)) | 0xFF000000u; });
+                break;
+        }
+    }
+    return dib;
 }

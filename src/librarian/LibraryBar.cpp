@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QIconEngine>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMdiArea>
@@ -35,6 +34,7 @@
 #include "librarian/core/LibrarianPaths.h"
 #include "platform/Document.h"
 #include "platform/MDIChildWnd.h"
+#include "ui/DeferredIcon.h"
 #include "ui/ToolBarEx.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
@@ -60,42 +60,9 @@ uint32_t SteadyMs() {
 
 // The style's picture, read from the style's files when it is first drawn rather than when the
 // bars are built.
-class CStandardIconEngine : public QIconEngine {
-public:
-    explicit CStandardIconEngine(QStyle::StandardPixmap pixmap) : m_pixmap(pixmap) {}
-    QIconEngine* clone() const override {
-        auto* copy = new CStandardIconEngine(m_pixmap);
-        copy->m_icon = m_icon;
-        return copy;
-    }
-    QString key() const override { return QStringLiteral("CStandardIconEngine"); }
-    // The style has a picture for every one asked here; the answer waits for no file.
-    bool isNull() override { return false; }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Icon().pixmap(size, 1.0, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        return Icon().pixmap(size, scale, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return Icon().availableSizes(mode, state);
-    }
-    QString iconName() override { return Icon().name(); }
-
-private:
-    const QIcon& Icon() {
-        if (m_icon.isNull()) m_icon = QApplication::style()->standardIcon(m_pixmap);
-        return m_icon;
-    }
-    QStyle::StandardPixmap m_pixmap;
-    QIcon m_icon;
-};
+QIcon StandardIcon(QStyle::StandardPixmap pixmap) {
+    return orv::ui::DeferredIcon([pixmap] { return QApplication::style()->standardIcon(pixmap); });
+}
 
 // The style's picture for a command the image strip has none for, so that no button shows its
 // bare id.
@@ -113,8 +80,8 @@ QIcon FallbackCommandIcon(int id) {
         {33137, QStyle::SP_FileLinkIcon},          {33200, QStyle::SP_ArrowUp},
     };
     for (const auto& [command, pixmap] : kIcons)
-        if (command == id) return QIcon(new CStandardIconEngine(pixmap));
-    return QIcon(new CStandardIconEngine(QStyle::SP_CommandLink));
+        if (command == id) return StandardIcon(pixmap);
+    return StandardIcon(QStyle::SP_CommandLink);
 }
 
 void FillToolbar(CEmbeddedToolBar* bar, const std::vector<int>& ids, QObject* owner, CCmdTarget* target) {

@@ -22,6 +22,15 @@ QString EscapeName(QString name) {
     return name;
 }
 
+// The store holds `value` under `key` already, so that writing it would give the same file.
+// Values read from the file are text; binary values and lists keep their own types.
+bool Holds(const QSettings& settings, const QString& key, const QVariant& value) {
+    const QVariant held = settings.value(key);
+    if (!held.isValid()) return false;
+    if (held.typeId() == value.typeId()) return held == value;
+    return value.typeId() == QMetaType::Int && held.typeId() == QMetaType::QString && held.toString() == value.toString();
+}
+
 }  // namespace
 
 CProfileStore::CProfileStore(const QString& iniPath)
@@ -51,9 +60,16 @@ int CProfileStore::GetProfileInt(const QString& section, const QString& entry, i
     return ok ? n : defaultValue;
 }
 
-bool CProfileStore::WriteProfileInt(const QString& section, const QString& entry, int value) {
-    m_settings->setValue(Key(section, entry), value);
+bool CProfileStore::Write(const QString& key, const QVariant& value) {
+    // A value the file holds already is not written again (the exit saves every setting, most
+    // of them unchanged); after a failed write every value is written, so that the failure shows.
+    if (m_settings->status() == QSettings::NoError && Holds(*m_settings, key, value)) return true;
+    m_settings->setValue(key, value);
     return Flush();
+}
+
+bool CProfileStore::WriteProfileInt(const QString& section, const QString& entry, int value) {
+    return Write(Key(section, entry), value);
 }
 
 QString CProfileStore::GetProfileString(const QString& section, const QString& entry, const QString& defaultValue) const {
@@ -65,8 +81,7 @@ QString CProfileStore::GetProfileString(const QString& section, const QString& e
 }
 
 bool CProfileStore::WriteProfileString(const QString& section, const QString& entry, const QString& value) {
-    m_settings->setValue(Key(section, entry), value);
-    return Flush();
+    return Write(Key(section, entry), value);
 }
 
 bool CProfileStore::DeleteProfileEntry(const QString& section, const QString& entry) {
@@ -83,8 +98,7 @@ bool CProfileStore::GetProfileBinary(const QString& section, const QString& entr
 }
 
 bool CProfileStore::WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& data) {
-    m_settings->setValue(Key(section, entry), data);
-    return Flush();
+    return Write(Key(section, entry), data);
 }
 
 bool CProfileStore::HasSection(const QString& section) const {

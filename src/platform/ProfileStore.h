@@ -2,7 +2,8 @@
 // The program's settings: sections of named integer, string and binary values, kept in INI
 // files under the user's config folder (the program's own key: Vantrel/Orvanet.ini; the
 // maker-wide key shared by the maker's programs: Vantrel.ini). Every write reaches the file at
-// once unless a CProfileStore::Batch is open, which writes once when it closes.
+// once unless a CProfileStore::Batch is open, which writes once when it closes; a value the store
+// holds already is not written again.
 
 #include <QByteArray>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class QSettings;
+class QVariant;
 
 class CProfileStore {
 public:
@@ -51,6 +53,7 @@ public:
 
 private:
     QString Key(const QString& section, const QString& entry) const;
+    bool Write(const QString& key, const QVariant& value);
     bool Flush();
 
     std::unique_ptr<QSettings> m_settings;

@@ -1,5 +1,6 @@
 #include "ui/ToolBarEx.h"
 
+#include "ui/DeferredIcon.h"
 #include "ui/DrawUtil.h"
 #include "ui/UiResources.h"
 #include "util/Colors.h"
@@ -103,13 +104,20 @@ QImage GetToolbarImage(int index, bool faded) {
 
 QIcon CommandImageIcon(uint32_t command) {
     const int index = GetCommandImageIndex(command);
-    const QImage image = GetToolbarImage(index, false);
-    if (image.isNull()) return {};
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
-    const QImage faded = GetToolbarImage(index, true);
-    if (!faded.isNull()) icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
-    return icon;
+    // Whether the strip has the picture, from its header: the strip is decoded when the first
+    // command picture is drawn.
+    static const QSize stripSize = orv::ui::PngPictureSize(QStringLiteral("SMALL_TOOLBAR"));
+    const int cells = (stripSize.width() / kToolbarCellWidth) * (stripSize.height() / kToolbarCellHeight);
+    if (index < 0 || index >= cells || IsPaletteScreen()) return {};
+    return orv::ui::DeferredIcon([index] {
+        const QImage image = GetToolbarImage(index, false);
+        if (image.isNull()) return QIcon();
+        QIcon icon;
+        icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
+        const QImage faded = GetToolbarImage(index, true);
+        if (!faded.isNull()) icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+        return icon;
+    });
 }
 
 void SetToolbarColors(const ToolbarColors& colors) { g_colors = colors; }

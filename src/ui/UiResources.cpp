@@ -53,6 +53,16 @@ QByteArray FindResourceData(const ResId& type, const ResId& name) {
 
 QImage LoadPngPicture(const QString& name) { return Decode(FindResourceData("PNG", name.toStdString()), "png"); }
 
+QSize PngPictureSize(const QString& name) {
+    const QByteArray data = FindResourceData("PNG", name.toStdString());
+    if (data.isEmpty()) return {};
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer, "png");
+    const QSize size = reader.size();
+    return size.isValid() ? size : QSize();
+}
+
 QImage LoadJpegPicture(const QString& name) { return Decode(FindResourceData("JPEG", name.toStdString()), "jpeg"); }
 
 bool PngResourceHasAlpha(const QString& name) {

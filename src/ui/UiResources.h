@@ -17,6 +17,8 @@ QByteArray FindResourceData(const ResId& type, const ResId& name);
 
 // A picture resource decoded to 32 bits per pixel with alpha; null when missing or undecodable.
 QImage LoadPngPicture(const QString& name);
+// The size of a picture resource, read from its header (nothing decoded); empty when missing.
+QSize PngPictureSize(const QString& name);
 // A JPEG resource decoded to 32 bits per pixel; null when missing.
 QImage LoadJpegPicture(const QString& name);
 // True when the PNG resource is stored with an alpha channel (a 32-bit picture).

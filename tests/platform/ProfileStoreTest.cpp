@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "common/TestSupport.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
@@ -107,6 +109,47 @@ TEST_F(ProfileStoreTest, WritesReachTheFileAtOnceOrAtTheEndOfABatch) {
         EXPECT_EQ(fileText().find("f50"), std::string::npos);
     }
     EXPECT_NE(fileText().find("50=f50"), std::string::npos);
+}
+
+// Saving every setting at exit rewrote the file even when no value had changed. A value the file
+// holds already (written in this run, or read from the file as text) leaves the file alone; a
+// store whose writes fail still reports each write as failed.
+TEST_F(ProfileStoreTest, ValuesHeldAlreadyLeaveTheFileAloneButFailuresStillShow) {
+    auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(orv::ToStdString(path).c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const QByteArray blob("\x00\x01,=", 4);
+    {
+        CProfileStore& p = GetAppProfile();
+        ASSERT_TRUE(p.WriteProfileInt("prefs", "JpegQuality", 80));
+        ASSERT_TRUE(p.WriteProfileString("specs", "AddTextString", "a, b"));
+        ASSERT_TRUE(p.WriteProfileBinary("General", "BarState", blob));
+        const ino_t written = inode(m_app);
+        ASSERT_NE(written, ino_t{0});
+        EXPECT_TRUE(p.WriteProfileInt("prefs", "JpegQuality", 80));
+        EXPECT_TRUE(p.WriteProfileString("specs", "AddTextString", "a, b"));
+        EXPECT_TRUE(p.WriteProfileBinary("General", "BarState", blob));
+        EXPECT_EQ(inode(m_app), written);
+        EXPECT_TRUE(p.WriteProfileString("specs", "Missing", ""));  // a new value is written
+        EXPECT_NE(inode(m_app), written);
+    }
+    // A new start: the values come from the file as text.
+    SetProfileFilesForTesting(m_app, m_maker);
+    CProfileStore& p = GetAppProfile();
+    const ino_t read = inode(m_app);
+    EXPECT_TRUE(p.WriteProfileInt("prefs", "JpegQuality", 80));
+    EXPECT_TRUE(p.WriteProfileString("specs", "Missing", ""));
+    EXPECT_EQ(inode(m_app), read);
+    EXPECT_TRUE(p.WriteProfileInt("prefs", "JpegQuality", 81));
+    EXPECT_NE(inode(m_app), read);
+    EXPECT_EQ(CProfileStore(m_app).GetProfileInt("prefs", "JpegQuality", 0), 81);
+
+    // A file in a place that cannot be written (its folder is a file).
+    orvtest::WriteText(m_dir / "notafolder", "x");
+    CProfileStore broken(orv::PathToQString(m_dir / "notafolder" / "Orvanet.ini"));
+    EXPECT_FALSE(broken.WriteProfileInt("prefs", "JpegQuality", 80));
+    EXPECT_FALSE(broken.WriteProfileInt("prefs", "JpegQuality", 80));
 }
 
 }  // namespace

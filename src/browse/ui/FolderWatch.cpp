@@ -2,7 +2,9 @@
 
 #include <utility>
 
-CFolderWatch::CFolderWatch() : m_thread([this] { Run(); }) {}
+// The thread starts with the first comparison asked for: a watch that never compares (a list
+// shown only briefly, the program's start) costs no thread.
+CFolderWatch::CFolderWatch() = default;
 
 CFolderWatch::~CFolderWatch() {
     {
@@ -10,7 +12,7 @@ CFolderWatch::~CFolderWatch() {
         m_bStop = true;
     }
     m_wake.notify_all();
-    m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
 }
 
 void CFolderWatch::Start(const std::string& folder) {
@@ -37,6 +39,7 @@ void CFolderWatch::RequestCheck() {
         if (m_strFolder.empty()) return;
         m_bCheck = true;
     }
+    if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
     m_wake.notify_one();
 }
 

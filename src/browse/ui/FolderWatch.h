@@ -21,7 +21,7 @@ public:
     // Takes the first snapshot of the folder (on the caller's thread) and watches it.
     void Start(const std::string& folder);
     void Stop();
-    // Asks the thread for one comparison.
+    // Asks the thread for one comparison (from the thread that made the watch).
     void RequestCheck();
     // The change lines gathered since the last call.
     std::vector<std::string> TakeChanges();
