@@ -138,6 +138,7 @@ public:
         : QFileDialog(owner, title, folder, ToQtFileFilter(pipeFilter)), m_strPipeFilter(pipeFilter) {}
 
     void accept() override {
+        ReleaseFoldersAlongTypedPath(*this);
         const QStringList files = selectedFiles();
         const QFileInfo typed(files.value(0));
         if (!files.isEmpty() && !typed.isDir()) {

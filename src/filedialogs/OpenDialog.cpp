@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -346,7 +347,30 @@ bool IsNewCursorName(const QString& path) {
     return ext == QLatin1String("cur") || ext == QLatin1String("ani");
 }
 
+void ReleaseFoldersAlongTypedPath(QFileDialog& dialog) {
+    const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
+    if (!edit || !selection) return;
+    QString typed = edit->text();
+    // Several names ("a" "b") are the list's own selection.
+    if (typed.isEmpty() || typed.contains(QLatin1Char('"'))) return;
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/"))) typed.replace(0, 1, QDir::homePath());
+    const QString path = QDir::cleanPath(dialog.directory().absoluteFilePath(typed));
+    // The whole selection, not only its complete rows: the folder kept is not always among them.
+    QModelIndexList along;
+    for (const QModelIndex& index : selection->selection().indexes()) {
+        if (index.column() != 0) continue;
+        const QString selected = QDir::cleanPath(index.data(QFileSystemModel::FilePathRole).toString());
+        const QString prefix = selected.endsWith(QLatin1Char('/')) ? selected : selected + QLatin1Char('/');
+        if (!selected.isEmpty() && path.startsWith(prefix)) along << index;
+    }
+    for (const QModelIndex& index : along)
+        selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
 void COpenFileDialog::accept() {
+    ReleaseFoldersAlongTypedPath(*this);
     m_strNewCursorName.clear();
     if (m_bNewCursorNames) {
         const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

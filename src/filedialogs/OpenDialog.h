@@ -95,6 +95,13 @@ QString CompleteNewCursorName(const QString& path);
 // folder, which opening then offers to create as a new cursor.
 bool IsNewCursorName(const QString& path);
 
+// A full path typed into a file dialog's name box selects in the file list, as it is typed, each
+// folder along it; the list can keep one of them (the folder shown, or one the dialog is still
+// reading) selected, and the dialog would then take that folder for the typed file: it would open
+// the folder, empty the name box and stay. Called as the dialog takes the name, this lets go of
+// the folders selected along the typed path, so the file typed is the one taken.
+void ReleaseFoldersAlongTypedPath(QFileDialog& dialog);
+
 // The open dialog; with m_bNewCursorNames it also takes the typed name of a missing cursor file
 // (completed as above), which NewCursorName() then gives, and refuses other missing names as
 // the dialog always does.

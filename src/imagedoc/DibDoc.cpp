@@ -419,9 +419,10 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
         const QString filter = imagedoc::SaveFilterList(m_nBitCount == 32);
         const QString caption = AppText(g.saveAsActive ? 55778 : 55777);
         int row = imagedoc::SaveFilterRowOfKind(g.saveFilterKind);
-        // Start in the folder of the file the image came from.
-        if (!m_strFilePath.isEmpty() && !newName.isEmpty() && QFileInfo(newName).isRelative())
-            newName = QFileInfo(m_strFilePath).absoluteDir().filePath(newName);
+        // The folder the document now has (after a Save As, the one it was saved in): the save
+        // dialog starts there unless "Remember folder during Save As" names another.
+        if (!GetPathName().isEmpty() && !newName.isEmpty() && QFileInfo(newName).isRelative())
+            newName = QFileInfo(GetPathName()).absoluteDir().filePath(newName);
         if (!AskImageSaveName(newName, row, caption, filter, [&](int chosenRow) {
                 g.saveFilterKind = g.defaultSaveKind = imagedoc::SaveFilterKindOfRow(chosenRow);
             }))

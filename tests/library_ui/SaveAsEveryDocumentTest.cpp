@@ -43,7 +43,7 @@ protected:
         for (const QString& folder : {own, remembered}) QDir().mkpath(folder);
         {
             CProfileStore store(box.AppIni());
-            store.WriteProfileInt("prefs", "UseGlobalSaveDir", 1);
+            store.WriteProfileInt("prefs", "UseGlobalSaveDir", rememberFolder);
             store.WriteProfileString("folders", "CurrentSaveDirectory", remembered);
         }
         RegisterCursorEditorKinds();
@@ -70,9 +70,66 @@ protected:
     RealSaveDialogs libraryPrompts;
     apptest::RealCursorSaveDialog prompts;
     const QString own = Folder("own"), remembered = Folder("remembered");
+    int rememberFolder = 1;  // "Remember folder during Save As"
 };
 
+// The same without "Remember folder during Save As".
+class SaveAsOwnFolderTest : public SaveAsEveryDocumentTest {
+protected:
+    SaveAsOwnFolderTest() { rememberFolder = 0; }
+};
+
+// A document saved under a new name in another folder, then another document saved elsewhere,
+// then the first one's Save As again: it starts in the folder the setting names, the
+// remembered one when set, else the document's own, the one it was renamed into.
+void SaveAsAfterRenameStartsByOneRule(LibrarySandbox& box, const QString& own, bool remember) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(own + "/pic.png"));
+    ASSERT_TRUE(picture.convertToFormat(QImage::Format_Indexed8).save(own + "/pic8.bmp"));
+    const QString program = own + "/tools.dll";
+    ASSERT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(program), orv::GroupPointers(Named({"a"}))).ok());
+    const QString other = apptest::Q(box.dir / "other/pic.png");
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    ASSERT_TRUE(picture.save(other));
+    const QString paths[] = {own + "/pic.png", own + "/pic8.bmp", box.CursorFile("own/arrow.cur"),
+                             box.Library("own/lib.cul", Named({"a"})), program};
+    int n = 0;
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const QString renamed = apptest::Q(box.dir / ("renamed" + std::to_string(n)));
+        const QString elsewhere = apptest::Q(box.dir / ("elsewhere" + std::to_string(n)));
+        ++n;
+        for (const QString& folder : {renamed, elsewhere}) QDir().mkpath(folder);
+        const QString name = QFileInfo(path).fileName();
+        ASSERT_NE(box.app->OpenDocumentFile(path), nullptr);
+        apptest::AnswerSaveDialog(renamed + "/" + name);
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+        ASSERT_TRUE(QFileInfo::exists(renamed + "/" + name));
+        ASSERT_NE(box.app->OpenDocumentFile(other), nullptr);
+        apptest::AnswerSaveDialog(elsewhere + "/pic.png");
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+        ASSERT_TRUE(QFileInfo::exists(elsewhere + "/pic.png"));
+        // Back to the renamed document (opening its file again shows its window).
+        ASSERT_NE(box.app->OpenDocumentFile(renamed + "/" + name), nullptr);
+        QString folder;
+        apptest::AnswerSaveDialog("again-" + name, 0, nullptr, &folder);
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+        EXPECT_EQ(folder, remember ? elsewhere : renamed);
+        // The other picture is opened afresh from its own folder for the next kind.
+        box.app->DocManager().CloseAllDocuments();
+    }
+}
+
 }  // namespace
+
+TEST_F(SaveAsEveryDocumentTest, AfterARenameSaveAsStartsInTheRememberedFolder) {
+    SaveAsAfterRenameStartsByOneRule(box, own, true);
+}
+
+TEST_F(SaveAsOwnFolderTest, AfterARenameSaveAsStartsInTheDocumentsNewFolder) {
+    SaveAsAfterRenameStartsByOneRule(box, own, false);
+}
 
 TEST_F(SaveAsEveryDocumentTest, EachStartsInTheRememberedFolderAndRemembersTheNext) {
     QImage picture(8, 8, QImage::Format_RGB32);
