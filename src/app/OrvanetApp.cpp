@@ -43,6 +43,7 @@
 #include "settings/PrefsPatterns.h"
 #include "notices/SplashWindow.h"
 #include "notices/WelcomeDialog.h"
+#include "filedialogs/OpenDialog.h"
 #include "desktop/ExternalEditors.h"
 #include "notices/Notices.h"
 #include "devices/AppPrinter.h"
@@ -184,6 +185,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         m_pModalCursor = std::make_unique<CModalArrowCursor>();
         qApp->installEventFilter(m_pModalCursor.get());
     }
+    KeepTypedPathsInFileDialogs();
     InitScreenDpi();
     RegisterImageFormatReaders();
     RegisterInterfaceImageReaders();

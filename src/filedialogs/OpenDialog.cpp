@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -9,6 +10,7 @@
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -367,6 +369,35 @@ void ReleaseFoldersAlongTypedPath(QFileDialog& dialog) {
     }
     for (const QModelIndex& index : along)
         selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+namespace {
+
+class CTypedPathKeeper : public QObject {
+public:
+    explicit CTypedPathKeeper(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("typedPathKeeper")); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        if (watched->objectName() != QLatin1String("fileNameEdit")) return false;
+        for (QObject* up = watched->parent(); up; up = up->parent())
+            if (auto* dialog = qobject_cast<QFileDialog*>(up)) {
+                ReleaseFoldersAlongTypedPath(*dialog);
+                break;
+            }
+        return false;
+    }
+};
+
+}  // namespace
+
+void KeepTypedPathsInFileDialogs() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->findChild<QObject*>(QStringLiteral("typedPathKeeper"), Qt::FindDirectChildrenOnly)) return;
+    app->installEventFilter(new CTypedPathKeeper(app));
 }
 
 void COpenFileDialog::accept() {

@@ -102,6 +102,10 @@ bool IsNewCursorName(const QString& path);
 // the folders selected along the typed path, so the file typed is the one taken.
 void ReleaseFoldersAlongTypedPath(QFileDialog& dialog);
 
+// From then on, for the application's whole run: Return or Enter in the name box of any file
+// dialog, the plain ones other windows open included, first lets go of those folders.
+void KeepTypedPathsInFileDialogs();
+
 // The open dialog; with m_bNewCursorNames it also takes the typed name of a missing cursor file
 // (completed as above), which NewCursorName() then gives, and refuses other missing names as
 // the dialog always does.
