@@ -319,7 +319,7 @@ int COrvanetApp::ExitInstance() {
         // before the frame and its bars are torn down, so that nothing going wrong there loses
         // them; in one write of the file.
         const SettingsEnvironment env = SettingsEnv();
-        CProfileStore::Batch batch(*env.app);
+        CProfileStore::Batch batch(*env.app), makerBatch(*env.maker);
         if (m_pMainFrame) {
             m_pMainFrame->OnDestroy();
             m_pDocManager->CloseAllDocuments();
@@ -327,13 +327,17 @@ int COrvanetApp::ExitInstance() {
         SaveSettings(env);
         m_pMru->WriteAll();
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_pMainFrame.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DeleteDrawTools();
-    CDocument::SetRecentFileHook({});
-    // What the bars noted as they went (the librarian's last folder).
-    SaveSettings(SettingsEnv());
+    {
+        // What the frame and the bars note as they go (the librarian's last folder): one more write.
+        const SettingsEnvironment env = SettingsEnv();
+        CProfileStore::Batch batch(*env.app), makerBatch(*env.maker);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_pMainFrame.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DeleteDrawTools();
+        CDocument::SetRecentFileHook({});
+        SaveSettings(env);
+    }
     g_arrMediaTypes.clear();
     g_dibNewProjectSource.Clear();
     g_dibNewProjectSourceCopy.Clear();
