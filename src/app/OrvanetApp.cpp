@@ -314,11 +314,10 @@ void COrvanetApp::RunStartupActions() {
 int COrvanetApp::ExitInstance() {
     if (m_bExited || !m_pDocManager) return 0;
     m_bExited = true;
+    const SettingsEnvironment env = SettingsEnv();
     {
-        // The settings, with what the frame and the closed windows put into them, are written
-        // before the frame and its bars are torn down, so that nothing going wrong there loses
-        // them; in one write of the file.
-        const SettingsEnvironment env = SettingsEnv();
+        // The settings, with what the frame and the closed windows put into them, go out in one
+        // write before the frame and its bars are torn down: nothing going wrong there loses them.
         CProfileStore::Batch batch(*env.app), makerBatch(*env.maker);
         if (m_pMainFrame) {
             m_pMainFrame->OnDestroy();
@@ -329,7 +328,6 @@ int COrvanetApp::ExitInstance() {
     }
     {
         // What the frame and the bars note as they go (the librarian's last folder): one more write.
-        const SettingsEnvironment env = SettingsEnv();
         CProfileStore::Batch batch(*env.app), makerBatch(*env.maker);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_pMainFrame.reset();
