@@ -27,6 +27,8 @@ public:
     virtual void IdleStep() {}
     virtual void UpdateStatusBar(CMainFrame& /*frame*/, bool /*layoutChanged*/, unsigned /*tick*/) {}
     virtual void GoToFolder(const QString& /*folder*/) {}
+    // Puts into g_settings what the bar keeps for the next start (the frame's close saves it).
+    virtual void NoteSettings() {}
 
     // What the file lists' drags and the explorer's commands ask of the librarian. Tree nodes
     // are indexes of FolderTree()'s model.

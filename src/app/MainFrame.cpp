@@ -803,6 +803,8 @@ void CMainFrame::ShowLibrarian(bool show) {
 void CMainFrame::ReorganizeDesktop() { ReorganizeDesktopNow(m_pMdiArea); }
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
+    // The windows closing with the frame: no menus, title or preview to follow them.
+    if (m_bDestroyed) return;
     // No window is active while the program has lost the focus: the last active one still is
     // the current one, and its menus stay.
     if (!window && m_pMdiArea) window = m_pMdiArea->currentSubWindow();
@@ -920,6 +922,9 @@ void CMainFrame::OnDestroy() {
         SaveMainWindowPlacement();
         GetAppProfile().WriteProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), saveState());
     }
+    // What the bars would note as they go, noted now: the exit's write takes it.
+    SaveColorBarModel(m_pColorModel.get());
+    if (m_pLibrarianBar) m_pLibrarianBar->NoteSettings();
     m_bProgressAllowed = false;
     orv::SetProgressSink(nullptr);
 }
@@ -929,6 +934,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The main window's close ends the program: the settings go out now, in one write.
+    if (g_pApp && g_pApp->MainFrame() == this) g_pApp->SaveSettingsForExit();
     OnDestroy();
     m_docManager.CloseAllDocuments();
     emit closing();

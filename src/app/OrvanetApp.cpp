@@ -210,7 +210,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
                     [](const QString&) { return true; }, 20, false, 0);
     m_pMru->SetOpener([this](const QString& path) { return OpenDocumentFile(path) != nullptr; });
 
-    LoadProgramMediaTypes(g_szDataFolder, QCoreApplication::applicationFilePath());
+    StartLoadingProgramMediaTypes(g_szDataFolder, QCoreApplication::applicationFilePath());
     LoadSettings(SettingsEnv());
     BuildSettingsPatterns(g_settings);
     if (m_options.greetUser && g_settings.ShowSplashScreen) {
@@ -311,23 +311,28 @@ void COrvanetApp::RunStartupActions() {
     }
 }
 
+void COrvanetApp::SaveSettingsForExit() {
+    if (m_bExited || m_bSavedForExit || !m_pDocManager) return;
+    m_bSavedForExit = true;
+    const SettingsEnvironment env = SettingsEnv();
+    // The settings, with what the frame and the closed windows put into them, go out in one write
+    // before the frame and its bars are torn down: nothing going wrong there loses them.
+    CProfileStore::Batch batch(*env.app), makerBatch(*env.maker);
+    if (m_pMainFrame) {
+        m_pMainFrame->OnDestroy();
+        m_pDocManager->CloseAllDocuments();
+    }
+    SaveSettings(env);
+    m_pMru->WriteAll();
+}
+
 int COrvanetApp::ExitInstance() {
     if (m_bExited || !m_pDocManager) return 0;
+    SaveSettingsForExit();
     m_bExited = true;
     const SettingsEnvironment env = SettingsEnv();
     {
-        // The settings, with what the frame and the closed windows put into them, go out in one
-        // write before the frame and its bars are torn down: nothing going wrong there loses them.
-        CProfileStore::Batch batch(*env.app), makerBatch(*env.maker);
-        if (m_pMainFrame) {
-            m_pMainFrame->OnDestroy();
-            m_pDocManager->CloseAllDocuments();
-        }
-        SaveSettings(env);
-        m_pMru->WriteAll();
-    }
-    {
-        // What the frame and the bars note as they go (the librarian's last folder): one more write.
+        // What the frame and the bars note as they go: one more write, when they noted anything new.
         CProfileStore::Batch batch(*env.app), makerBatch(*env.maker);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_pMainFrame.reset();
@@ -336,6 +341,7 @@ int COrvanetApp::ExitInstance() {
         CDocument::SetRecentFileHook({});
         SaveSettings(env);
     }
+    WaitForProgramMediaTypes();
     g_arrMediaTypes.clear();
     g_dibNewProjectSource.Clear();
     g_dibNewProjectSourceCopy.Clear();

@@ -53,6 +53,9 @@ public:
     bool HandedOver() const { return m_bHandedOver; }
     // Takes everything down and writes the settings; returns the exit code.
     int ExitInstance();
+    // Closes the documents and writes the settings, with what the main frame keeps, once: the
+    // main window's close does it, or the exit; the exit writes what changed since after the teardown.
+    void SaveSettingsForExit();
 
     // ----- documents
     // Opens a path, folder or web address (every opening comes here: command line, File > Open,
@@ -176,6 +179,7 @@ private:
     bool m_bHandedOver = false;
     bool m_bSplashClosedByOpening = false;
     bool m_bExited = false;
+    bool m_bSavedForExit = false;
 };
 
 // The application object (null outside its lifetime).

@@ -209,7 +209,6 @@ COwnerDrawMenuStyle* OwnerDrawMenuStyle() {
     if (!g_menuStyle) {
         g_menuStyle = new COwnerDrawMenuStyle;
         g_menuStyle->setParent(qApp);
-        LoadUiGraphics();
     }
     return g_menuStyle;
 }

@@ -2,9 +2,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/QtConvert.h"
 #include "util/TempFiles.h"
@@ -12,6 +19,33 @@
 namespace {
 const QByteArray kMagic = QByteArrayLiteral("OVCL1");
 constexpr int kConnectTimeoutMs = 1000;
+
+// Two starts at the same moment: the lock makes one of them wait for the other's decision. The
+// kernel lets go of it when its holder ends, so it is never stale, and the disk need not keep it.
+class StartLock {
+public:
+    explicit StartLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {}
+    ~StartLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+    bool Take(int timeoutMs) {
+        if (m_fd < 0) return false;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+};
+
 }  // namespace
 
 CSingleInstance::CSingleInstance(QString socketPath, QObject* parent)
@@ -29,10 +63,9 @@ bool CSingleInstance::IsListening() const { return m_server && m_server->isListe
 
 bool CSingleInstance::Listen() {
     if (m_path.isEmpty()) return false;
-    // Two starts at the same moment: the lock makes one of them wait for the other's decision.
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(5000);
-    if (!lock.tryLock(3000)) return false;
+    // The lock file stays: removing it would let a third start lock a new file beside a waiting one.
+    StartLock lock(m_path + QStringLiteral(".lock"));
+    if (!lock.Take(3000)) return false;
 
     QLocalSocket probe;
     probe.connectToServer(m_path);

@@ -351,8 +351,13 @@ bool CMenuBar::ClosesOpenMenu(const QMouseEvent* e) {
 bool CMenuBar::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
-        type != QEvent::MouseButtonPress)
+        type != QEvent::MouseButtonPress) {
+        // Every event of the program passes here; the toolkit's bar needs to see those of its
+        // window and its corner widgets only (the keys it would watch elsewhere never reach it).
+        if (watched != window() && watched != cornerWidget(Qt::TopLeftCorner) && watched != cornerWidget(Qt::TopRightCorner))
+            return false;
         return QMenuBar::eventFilter(watched, event);
+    }
     auto* widget = FilteredCast<QWidget>(watched);
     if (!widget) return false;
     if (type == QEvent::KeyPress && widget == m_pOpenMenu) {

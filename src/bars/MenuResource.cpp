@@ -60,7 +60,15 @@ std::vector<MenuEntry> ParseMenuText(const QString& text) {
 std::vector<MenuEntry> LoadMenuResource(int id) {
     const auto data = orv::LoadResourceData(RT_MENU, static_cast<uint32_t>(id));
     if (!data) return {};
-    return ParseMenuText(QString::fromUtf8(*data));
+    // Each activation of a window asks for its menus again: a text is parsed once (another
+    // language brings other text).
+    thread_local std::map<int, std::pair<QByteArray, std::vector<MenuEntry>>> parsed;
+    auto& [text, entries] = parsed[id];
+    if (text != *data || entries.empty()) {
+        text = *data;
+        entries = ParseMenuText(QString::fromUtf8(text));
+    }
+    return entries;
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <future>
+
 namespace {
 
 std::string ToStd(const QString& s) { return s.toStdString(); }
@@ -214,12 +216,33 @@ bool CAssociationStore::WriteAssociation(const CMediaType& t) const {
 
 std::vector<CMediaType> g_arrMediaTypes;
 
-void LoadProgramMediaTypes(const QString& dataFolder, const QString& programPath) {
+namespace {
+
+std::future<std::vector<CMediaType>> g_loadingMediaTypes;
+
+std::vector<CMediaType> ReadProgramMediaTypes(const QString& dataFolder, const QString& programPath) {
     const CAssociationStore store = CAssociationStore::FromEnvironment(programPath);
     QDir().mkpath(dataFolder);
-    g_arrMediaTypes = LoadMediaTypes(ToStd(dataFolder + QString::fromLatin1(kMediaTypesFileName)), ToStd(programPath),
-                                     [&](CMediaType& t) { store.ReadAssociation(t); },
-                                     [&](CMediaType& t) { store.ProgramAssociation(t); });
+    return LoadMediaTypes(ToStd(dataFolder + QString::fromLatin1(kMediaTypesFileName)), ToStd(programPath),
+                          [&](CMediaType& t) { store.ReadAssociation(t); },
+                          [&](CMediaType& t) { store.ProgramAssociation(t); });
+}
+
+}  // namespace
+
+void LoadProgramMediaTypes(const QString& dataFolder, const QString& programPath) {
+    WaitForProgramMediaTypes();
+    g_arrMediaTypes = ReadProgramMediaTypes(dataFolder, programPath);
+}
+
+void StartLoadingProgramMediaTypes(const QString& dataFolder, const QString& programPath) {
+    WaitForProgramMediaTypes();
+    // The MIME database's descriptions are most of the time; the database is safe across threads.
+    g_loadingMediaTypes = std::async(std::launch::async, ReadProgramMediaTypes, dataFolder, programPath);
+}
+
+void WaitForProgramMediaTypes() {
+    if (g_loadingMediaTypes.valid()) g_arrMediaTypes = g_loadingMediaTypes.get();
 }
 
 void ApplyMediaTypeAssociations(std::vector<CMediaType>& types, const CAssociationStore& store, bool onlyModified) {

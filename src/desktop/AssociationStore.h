@@ -58,10 +58,14 @@ private:
     QString m_programPath;
 };
 
-// The program's media types, loaded at start (LoadProgramMediaTypes) and kept until the end.
+// The program's media types, loaded at start and kept until the end. The start loads them beside
+// the building of the main window: WaitForProgramMediaTypes() before reading them.
 extern std::vector<CMediaType> g_arrMediaTypes;
 // Loads them from the data folder's "MediaFiles.vtd" against this session's desktop.
 void LoadProgramMediaTypes(const QString& dataFolder, const QString& programPath);
+// The same on a thread of its own; g_arrMediaTypes takes them in WaitForProgramMediaTypes().
+void StartLoadingProgramMediaTypes(const QString& dataFolder, const QString& programPath);
+void WaitForProgramMediaTypes();
 
 // Writes the associations of the records (only the modified ones when asked) and clears their
 // marks.

@@ -182,6 +182,10 @@ CLibraryBar::~CLibraryBar() {
     m_pFileList->Model()->renameHandler = nullptr;  // an open editor commits while the widgets go
     if (m_nLibraryShown == 1 && m_pCursorList->isEnabled()) SaveLibraryChangesQuietly();
     StopFolderWatch();
+    NoteSettings();
+}
+
+void CLibraryBar::NoteSettings() {
     if (m_pTree) g_settings.LibrarianLastPath = m_pTree->GetSelectedPath();
 }
 

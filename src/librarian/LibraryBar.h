@@ -39,6 +39,7 @@ public:
     void IdleStep() override;
     void UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) override;
     void GoToFolder(const QString& folder) override;
+    void NoteSettings() override;
     int GetTreeItemKind(const QModelIndex& node) const override;
     int GetSelectedItemKind() const override;
     QString GetTreeItemPath(const QModelIndex& node) const override;

@@ -405,6 +405,7 @@ void CDialFileAssociations::OnCommand(int id, int code, QWidget* control) {
 
 void CheckFileAssociationsAtStartup(QWidget* parent) {
     CAppSettings& s = g_settings;
+    WaitForProgramMediaTypes();
     if (CheckCursorAssociations(g_arrMediaTypes, s.TypesTypeCUR, s.TypesTypeANI, s.TypesTypeCUL)) return;
     const CAssociationStore store = CAssociationStore::FromEnvironment(QCoreApplication::applicationFilePath());
     if (!s.TypesAutoCorrect) {

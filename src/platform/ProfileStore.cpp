@@ -16,6 +16,9 @@ std::unique_ptr<CProfileStore> g_maker;
 
 // QSettings takes '/' and '\' in a key as group separators: keep names whole.
 QString EscapeName(QString name) {
+    // Most names need nothing (the exit saves hundreds of them).
+    if (!name.contains(QLatin1Char('%')) && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')))
+        return name;
     name.replace(QLatin1Char('%'), QLatin1String("%25"));
     name.replace(QLatin1Char('/'), QLatin1String("%2F"));
     name.replace(QLatin1Char('\\'), QLatin1String("%5C"));

@@ -308,6 +308,7 @@ void SetPrefsSheetRunner(PrefsSheetRunner runner) { SheetRunner() = std::move(ru
 int RunPreferencesCommand(CPrefsApplyTarget& target, QWidget* parent) {
     CPrefsPropertySheet sheet(parent);
     LoadPrefsSheet(sheet, g_settings);
+    WaitForProgramMediaTypes();
     sheet.m_arrMediaTypes = g_arrMediaTypes;
     int result;
     if (SheetRunner()) {

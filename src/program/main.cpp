@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "app/OrvanetApp.h"
 #include "browse/ui/DownloadDialogs.h"
@@ -54,6 +56,9 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(0, &app, &QApplication::quit);
         return QApplication::exec();
     }
+    // The font list (the system's font configuration: most of the first text's time) is read on
+    // a thread of its own while the windows are made; a text made meanwhile waits for it.
+    std::jthread fontList([] { QFontDatabase::families(); });
 
     RegisterLibraryDocumentKinds();
     RegisterCursorEditorKinds();
@@ -80,7 +85,9 @@ int main(int argc, char* argv[]) {
     COrvanetApp::Options options;
     options.greetUser = !endWhenShown;
     COrvanetApp orvanet(options);
-    if (!orvanet.InitInstance(app.arguments().mid(1))) return orvanet.HandedOver() ? 0 : 1;
+    const bool started = orvanet.InitInstance(app.arguments().mid(1));
+    fontList.join();
+    if (!started) return orvanet.HandedOver() ? 0 : 1;
     if (endWhenShown) QTimer::singleShot(0, &app, &QApplication::quit);
     const int result = QApplication::exec();
     const int exitCode = orvanet.ExitInstance();

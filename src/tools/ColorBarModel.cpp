@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "cursor/CursorObject.h"
+#include "platform/core/AtomicSave.h"
 #include "tools/DrawToolView.h"
+#include "util/FileBytes.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 
@@ -109,7 +111,11 @@ void ColorBarModel::FinishStartup() {
 
 bool ColorBarModel::SaveSwatchFile() const {
     if (m_strSwatchPath.empty() || !m_bSwatchFileWritable) return false;
-    return m_swatches.SaveFile(m_strSwatchPath);
+    // A file that holds the list already is left as it is (most exits change no swatch).
+    std::vector<uint8_t> bytes, held;
+    if (!m_swatches.ToSwatchFileBytes(bytes)) return false;
+    if (orv::ReadFileBytes(m_strSwatchPath, held, bytes.size()) && held == bytes) return true;
+    return orv::WriteFileAtomically(m_strSwatchPath, bytes);
 }
 
 void ColorBarModel::WriteSettings(ColorBarSettingsStore& s) {

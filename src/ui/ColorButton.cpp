@@ -41,7 +41,6 @@ bool RunColorPicker(uint32_t initial, uint32_t* chosen, QWidget* parent) {
 CVtColorButton::CVtColorButton(QObject* parent)
     : CVtWnd(parent), m_crColor(QColorToColorRef(QApplication::palette().color(QPalette::Button))) {
     LoadDialogGraphics();
-    LoadUiGraphics();
 }
 
 void CVtColorButton::PreSubclassWindow() {

@@ -19,7 +19,7 @@ QRect GlyphCell(int code, bool active) {
 
 }  // namespace
 
-CDigitButton::CDigitButton(QObject* parent) : CVtWnd(parent) { LoadUiGraphics(); }
+CDigitButton::CDigitButton(QObject* parent) : CVtWnd(parent) {}
 
 void CDigitButton::SetActive(bool active) {
     if (m_bActive == active) return;

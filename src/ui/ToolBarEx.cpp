@@ -178,7 +178,6 @@ void CToolBarEx::actionEvent(QActionEvent* event) {
 
 bool DrawToolbarButtonFrame(QPainter& p, const QRect& button, bool pressed, bool hot) {
     if (!pressed && !hot) return false;
-    if (GetUiGraphics().isNull()) LoadUiGraphics();
     const QImage& graphics = GetUiGraphics();
     if (graphics.isNull()) return false;
     const int x = pressed ? 56 : 32;
@@ -194,7 +193,6 @@ void CToolBarEx::EraseBackground(QPainter& p, const QRect& area) {
         p.fillRect(area, ColorRefToQColor(m_bPlainFrameColour ? g_colors.frameBorder : 0xFFFFFF));
         return;
     }
-    if (GetUiGraphics().isNull()) LoadUiGraphics();
     const QImage& graphics = GetUiGraphics();
     const QRect tile(0, 5, 32, 30);
     if (graphics.isNull() || !graphics.rect().contains(tile)) {
@@ -211,7 +209,6 @@ CSkinnedToolBar::CSkinnedToolBar(QWidget* parent) : CToolBarEx(parent) { setCont
 void CSkinnedToolBar::paintEvent(QPaintEvent* event) {
     CToolBarEx::paintEvent(event);
     if (m_bPlainBackground) return;  // a plain bar has no texture anywhere
-    if (GetUiGraphics().isNull()) LoadUiGraphics();
     const QImage& graphics = GetUiGraphics();
     const QRect r = rect();
     if (graphics.isNull() || r.isEmpty()) return;

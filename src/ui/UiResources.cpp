@@ -99,4 +99,7 @@ bool LoadUiGraphics() {
     return !g_uiGraphics.isNull();
 }
 
-const QImage& GetUiGraphics() { return g_uiGraphics; }
+const QImage& GetUiGraphics() {
+    LoadUiGraphics();
+    return g_uiGraphics;
+}

@@ -33,4 +33,5 @@ const QImage& GetDialogGraphics();
 
 // Loads the interface graphics sheet "UIGRAPHICS" once; false when it cannot be loaded.
 bool LoadUiGraphics();
+// The sheet, loaded on first use (null when it cannot be loaded).
 const QImage& GetUiGraphics();

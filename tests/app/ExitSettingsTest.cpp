@@ -4,6 +4,10 @@
 #include "platform/ProfileStore.h"
 
 #include <QApplication>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <utility>
 
 using apptest::AppSandbox;
 
@@ -38,4 +42,26 @@ TEST(ExitSettings, WrittenBeforeTheFrameGoesAndReadAtTheNextStart) {
     QByteArray barState;
     EXPECT_TRUE(GetAppProfile().GetProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), barState));
     EXPECT_FALSE(barState.isEmpty());
+}
+
+// The main window's close writes the settings once, with what the frame and its bars keep (the
+// colour bar's colours here; the librarian's folder in its own tests); the exit that follows
+// writes nothing more when nothing changed since.
+TEST(ExitSettings, TheCloseWritesWhatTheBarsKeepAndTheExitAddsNothingUnchanged) {
+    AppSandbox box;
+    ASSERT_TRUE(box.Start());
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit
+    QApplication::processEvents();
+    const auto fileIdentity = [&] {
+        struct stat st {};
+        if (::stat(QFile::encodeName(box.AppIni()).constData(), &st) != 0) return std::pair<ino_t, long>{0, 0};
+        return std::pair<ino_t, long>{st.st_ino, st.st_mtim.tv_nsec};
+    };
+    const auto closed = fileIdentity();
+    ASSERT_NE(closed.first, ino_t{0});
+    EXPECT_NE(CProfileStore(box.AppIni()).GetProfileInt("colors", "BkOpacity", -1), -1);
+    box.Stop();
+    EXPECT_EQ(fileIdentity(), closed);
 }

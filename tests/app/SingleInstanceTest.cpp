@@ -5,9 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <QSignalSpy>
 
@@ -67,4 +71,30 @@ TEST(SingleInstanceTest, SocketLeftBehindIsReplaced) {
     CSingleInstance again(path);
     EXPECT_TRUE(again.Listen());
     EXPECT_FALSE(CSingleInstance::SendToRunningInstance(apptest::Q(dir / "nobody"), "/", {}));
+}
+
+// Two starts at the same moment: the later one waits while the first holds the start lock and
+// goes on once it is let go; the lock's file, left behind, holds nobody back.
+TEST(SingleInstanceTest, AStartWaitsForTheOneHoldingTheStartLock) {
+    orvtest::TempDir dir;
+    const QString path = apptest::Q(dir / "VTOrvanetClass");
+    const int held = ::open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::thread first([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::close(held);
+    });
+    {
+        QElapsedTimer t;
+        t.start();
+        CSingleInstance second(path);
+        EXPECT_TRUE(second.Listen());
+        EXPECT_GE(t.elapsed(), 250);
+    }
+    first.join();
+
+    ASSERT_TRUE(QFile(path + ".lock").exists());
+    CSingleInstance third(path);
+    EXPECT_TRUE(third.Listen());
 }

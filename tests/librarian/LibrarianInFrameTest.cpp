@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDockWidget>
 
 #include "app/Heartbeat.h"
@@ -49,6 +50,26 @@ TEST(LibrarianInFrame, TheDockHoldsTheBarAndTheProgramEndsWithTheLibraryWritten)
     box.Stop();
     RegisterLibrarianBar({});
     EXPECT_EQ(libuitest::LibraryNames(library), (std::vector<std::string>{"b"}));
+}
+
+// The folder the librarian shows is in the settings the main window's close writes, before the
+// bar is torn down.
+TEST(LibrarianInFrame, TheShownFolderIsSavedWithTheClose) {
+    libuitest::LibrarySandbox box;
+    RegisterLibrarianBar(NewLibraryBar);
+    ASSERT_TRUE(box.StartQuiet());
+    auto* bar = dynamic_cast<CLibraryBar*>(box.Frame().LibrarianBar());
+    ASSERT_TRUE(bar);
+    bar->Tree()->SelectPath(g_strLibrarianRoot + "Objects", false);
+    const QString shown = bar->Tree()->GetSelectedPath();
+    ASSERT_TRUE(shown.contains("Objects"));
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit
+    QApplication::processEvents();
+    EXPECT_EQ(CProfileStore(box.AppIni()).GetProfileString("folders", "LibrarianLastPath"), shown);
+    box.Stop();
+    RegisterLibrarianBar({});
 }
 
 #include <QMdiArea>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 
 #include "ToolFixtures.h"
 #include "common/TestSupport.h"
@@ -184,3 +185,28 @@ TEST(ColorBarModel, DefaultColoursPerMode) {
 }
 
 }  // namespace
+
+// The exit's save leaves a swatch file that holds the list already as it is, and writes a list
+// that changed.
+TEST(ColorBarModel, TheSwatchFileIsWrittenOnlyWhenTheListChanged) {
+    orvtest::TempDir dir;
+    ColorBarModel model;
+    model.LoadSwatchesAtStartup(dir.path(), [](const std::string&) {});
+    model.FinishStartup();
+    const std::filesystem::path path = dir / "SillaretSwatches";
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t{0});
+    EXPECT_TRUE(model.SaveSwatchFile());
+    EXPECT_EQ(inode(), first);
+
+    model.m_swatches.RemoveAt(0);
+    EXPECT_TRUE(model.SaveSwatchFile());
+    EXPECT_NE(inode(), first);
+    CSwatches written;
+    ASSERT_TRUE(written.LoadFile(path.string()));
+    EXPECT_EQ(written.GetSize(), 255);
+}

@@ -110,7 +110,7 @@ CColorToolWnd::CColorToolWnd(QWidget* parent) : QWidget(parent), m_pToolBar(new 
 
 void CColorToolWnd::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QImage& ui = LoadUiGraphics() ? GetUiGraphics() : QImage();
+    const QImage& ui = GetUiGraphics();
     if (!ui.isNull())
         TileBitBlt(p, 0, 0, width(), height(), ui, 0, 0, 32, 30);
     else

@@ -60,14 +60,17 @@ std::unique_ptr<ColorBarModel> StartColorBarModel(const QString& dataFolder) {
     return model;
 }
 
+void SaveColorBarModel(ColorBarModel* model) {
+    if (!model || model->m_strSwatchPath.empty()) return;
+    model->SaveSwatchFile();
+    ProfileColorStore store(GetAppProfile());
+    CProfileStore::Batch batch(GetAppProfile());
+    model->WriteSettings(store);
+}
+
 void StopColorBarModel(std::unique_ptr<ColorBarModel>& model) {
     if (!model) return;
-    if (!model->m_strSwatchPath.empty()) {
-        model->SaveSwatchFile();
-        ProfileColorStore store(GetAppProfile());
-        CProfileStore::Batch batch(GetAppProfile());
-        model->WriteSettings(store);
-    }
+    SaveColorBarModel(model.get());
     if (GetColorBarModel() == model.get()) SetColorBarModel(nullptr);
     orv::SetCursorEditHooks({});
     model.reset();

@@ -12,5 +12,7 @@ class ColorBarModel;
 // Reads the swatch file under dataFolder + "Color Swatches/" and the "colors" settings, installs
 // the model for the queries and the cursor model's background colour.
 std::unique_ptr<ColorBarModel> StartColorBarModel(const QString& dataFolder);
-// Writes the swatch file and the settings and uninstalls the model (null does nothing).
+// Writes the swatch file and the settings (null does nothing).
+void SaveColorBarModel(ColorBarModel* model);
+// Saves the model as SaveColorBarModel does and uninstalls it.
 void StopColorBarModel(std::unique_ptr<ColorBarModel>& model);
