@@ -317,7 +317,7 @@ void COrvanetApp::SaveSettingsForExit() {
     const SettingsEnvironment env = SettingsEnv();
     // The settings, with what the frame and the closed windows put into them, go out in one write
     // before the frame and its bars are torn down: nothing going wrong there loses them.
-    CProfileStore::Batch batch(*env.app), makerBatch(*env.maker);
+    CProfileStore::Batch batch(*env.app, *env.maker);
     if (m_pMainFrame) {
         m_pMainFrame->OnDestroy();
         m_pDocManager->CloseAllDocuments();
@@ -333,7 +333,7 @@ int COrvanetApp::ExitInstance() {
     const SettingsEnvironment env = SettingsEnv();
     {
         // What the frame and the bars note as they go: one more write, when they noted anything new.
-        CProfileStore::Batch batch(*env.app), makerBatch(*env.maker);
+        CProfileStore::Batch batch(*env.app, *env.maker);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_pMainFrame.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <future>
+
 namespace {
 
 QString StandardFile(const QString& relative) {
@@ -42,7 +44,17 @@ CProfileStore::CProfileStore(const QString& iniPath)
 CProfileStore::~CProfileStore() = default;
 
 CProfileStore::Batch::~Batch() {
-    if (--m_store.m_batchDepth == 0) m_store.Flush();
+    const bool store = --m_store.m_batchDepth == 0;
+    const bool other = m_other && --m_other->m_batchDepth == 0;
+    if (store && other && m_store.m_bUnwritten && m_other->m_bUnwritten) {
+        // The store is used by one thread at a time: the other file is written beside this one.
+        auto written = std::async(std::launch::async, [this] { m_other->Flush(); });
+        m_store.Flush();
+        written.wait();
+        return;
+    }
+    if (store) m_store.Flush();
+    if (other) m_other->Flush();
 }
 
 QString CProfileStore::Key(const QString& section, const QString& entry) const {
@@ -51,6 +63,7 @@ QString CProfileStore::Key(const QString& section, const QString& entry) const {
 
 bool CProfileStore::Flush() {
     if (m_batchDepth > 0) return true;
+    m_bUnwritten = false;
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }
@@ -68,6 +81,7 @@ bool CProfileStore::Write(const QString& key, const QVariant& value) {
     // of them unchanged); after a failed write every value is written, so that the failure shows.
     if (m_settings->status() == QSettings::NoError && Holds(*m_settings, key, value)) return true;
     m_settings->setValue(key, value);
+    m_bUnwritten = true;
     return Flush();
 }
 
@@ -90,6 +104,7 @@ bool CProfileStore::WriteProfileString(const QString& section, const QString& en
 bool CProfileStore::DeleteProfileEntry(const QString& section, const QString& entry) {
     if (!m_settings->contains(Key(section, entry))) return true;
     m_settings->remove(Key(section, entry));
+    m_bUnwritten = true;
     return Flush();
 }
 

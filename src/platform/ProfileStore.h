@@ -39,16 +39,22 @@ public:
     bool HasSection(const QString& section) const;
     QString FileName() const;
 
-    // Holds back the writes to the file until it goes away (for a save of many values).
+    // Holds back the writes to the file until it goes away (for a save of many values). Over two
+    // stores it writes both files at the same time (each write waits for the disk twice).
     class Batch {
     public:
         explicit Batch(CProfileStore& store) : m_store(store) { ++m_store.m_batchDepth; }
+        Batch(CProfileStore& store, CProfileStore& other) : Batch(store) {
+            m_other = &other;
+            ++other.m_batchDepth;
+        }
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
     private:
         CProfileStore& m_store;
+        CProfileStore* m_other = nullptr;
     };
 
 private:
@@ -58,6 +64,7 @@ private:
 
     std::unique_ptr<QSettings> m_settings;
     int m_batchDepth = 0;
+    bool m_bUnwritten = false;  // values set since the last write
 };
 
 // Values of the program's "specs" section: the text (the default when missing), and writing

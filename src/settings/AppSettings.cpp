@@ -202,8 +202,7 @@ void LoadSettings(const SettingsEnvironment& env) {
 void SaveSettings(const SettingsEnvironment& env) {
     if (!g_bSettingsLoaded) return;
     CProfileStore& app = *env.app;
-    CProfileStore::Batch batch(app);
-    CProfileStore::Batch makerBatch(*env.maker);
+    CProfileStore::Batch batch(app, *env.maker);
     SaveProxySettings(*env.maker, env.secrets);
 
     CAppSettings& s = g_settings;

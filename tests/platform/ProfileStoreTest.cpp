@@ -111,6 +111,45 @@ TEST_F(ProfileStoreTest, WritesReachTheFileAtOnceOrAtTheEndOfABatch) {
     EXPECT_NE(fileText().find("50=f50"), std::string::npos);
 }
 
+// A batch over both stores (the exit's save) holds back both files, inner batches too, and writes
+// both when it goes; a store that got nothing new is left alone.
+TEST_F(ProfileStoreTest, ABatchOverBothStoresWritesBothFilesWhenItGoes) {
+    auto text = [](const QString& path) {
+        std::error_code ec;
+        if (!std::filesystem::exists(orv::QStringToPath(path), ec)) return std::string();
+        auto bytes = orvtest::ReadAll(orv::QStringToPath(path));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    CProfileStore& app = GetAppProfile();
+    CProfileStore& maker = GetMakerProfile();
+    {
+        CProfileStore::Batch both(app, maker);
+        {
+            CProfileStore::Batch inner(maker);
+            maker.WriteProfileString("folders", "LibrarianLocation", "/lib");
+        }
+        app.WriteProfileInt("prefs", "JpegQuality", 70);
+        EXPECT_EQ(text(m_app), "");
+        EXPECT_EQ(text(m_maker), "");
+    }
+    EXPECT_NE(text(m_app).find("JpegQuality=70"), std::string::npos);
+    EXPECT_NE(text(m_maker).find("LibrarianLocation=/lib"), std::string::npos);
+
+    const std::string makerBefore = text(m_maker);
+    struct stat st {};
+    ASSERT_EQ(::stat(orv::ToStdString(m_maker).c_str(), &st), 0);
+    const ino_t makerInode = st.st_ino;
+    {
+        CProfileStore::Batch both(app, maker);
+        app.WriteProfileInt("prefs", "JpegQuality", 60);
+        maker.WriteProfileString("folders", "LibrarianLocation", "/lib");  // held already
+    }
+    EXPECT_NE(text(m_app).find("JpegQuality=60"), std::string::npos);
+    ASSERT_EQ(::stat(orv::ToStdString(m_maker).c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, makerInode);
+    EXPECT_EQ(text(m_maker), makerBefore);
+}
+
 // Saving every setting at exit rewrote the file even when no value had changed. A value the file
 // holds already (written in this run, or read from the file as text) leaves the file alone; a
 // store whose writes fail still reports each write as failed.
