@@ -163,7 +163,7 @@ CMainFrame::~CMainFrame() {
     if (m_pMdiArea) disconnect(m_pMdiArea, nullptr, this, nullptr);
     delete m_pViewer;
     m_pViewer = nullptr;
-    OnDestroy();
+    OnDestroy();  // saves the colour model too
     if (m_pColorDock) delete m_pColorDock->widget();  // it shows the model
     StopColorBarModel(m_pColorModel);
     orv::SetProgressSink(nullptr);

@@ -45,6 +45,7 @@ public:
     public:
         explicit Batch(CProfileStore& store) : m_store(store) { ++m_store.m_batchDepth; }
         Batch(CProfileStore& store, CProfileStore& other) : Batch(store) {
+            if (&other == &store) return;
             m_other = &other;
             ++other.m_batchDepth;
         }

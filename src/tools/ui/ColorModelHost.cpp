@@ -70,7 +70,6 @@ void SaveColorBarModel(ColorBarModel* model) {
 
 void StopColorBarModel(std::unique_ptr<ColorBarModel>& model) {
     if (!model) return;
-    SaveColorBarModel(model.get());
     if (GetColorBarModel() == model.get()) SetColorBarModel(nullptr);
     orv::SetCursorEditHooks({});
     model.reset();

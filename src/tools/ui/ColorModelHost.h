@@ -1,7 +1,7 @@
 #pragma once
 // The colour-bar model's life in the program: made by the main frame at start (swatch file,
 // "colors" settings, installed for the global colour queries and the cursor model's hooks),
-// saved and removed when the frame goes.
+// saved when the frame closes and removed when it goes.
 
 #include <QString>
 
@@ -14,5 +14,5 @@ class ColorBarModel;
 std::unique_ptr<ColorBarModel> StartColorBarModel(const QString& dataFolder);
 // Writes the swatch file and the settings (null does nothing).
 void SaveColorBarModel(ColorBarModel* model);
-// Saves the model as SaveColorBarModel does and uninstalls it.
+// Uninstalls the model and deletes it (saved before with SaveColorBarModel).
 void StopColorBarModel(std::unique_ptr<ColorBarModel>& model);
