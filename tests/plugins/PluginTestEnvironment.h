@@ -41,15 +41,21 @@ public:
     static fs::path Bin() { return s_root / "bin"; }
     static fs::path TransferFolder() { return Runtime() / "Vantrel/ovpstmp"; }
     static fs::path TransferFile() { return TransferFolder() / "ovps00001.ovp"; }
-    static fs::path Started() { return s_root / "started.txt"; }
+    // Where the stand-in program installed last records its start. Each installation records in
+    // a file of its own: a stand-in that a test started and did not wait for may end during a
+    // later test, and must not look like that test's start.
+    static fs::path Started() { return s_root / ("started-" + std::to_string(s_installs) + ".txt"); }
+    static void NextInstall() { ++s_installs; }
 
 private:
     std::unique_ptr<orvtest::TempDir> m_dir;
     static inline fs::path s_root;
+    static inline int s_installs = 0;
 };
 
 // The stand-in program records its argument count and first argument in Started().
 inline void InstallProgram() {
+    Environment::NextInstall();
     const fs::path script = Environment::Bin() / "Orvanet";
     const std::string started = Environment::Started().string();
     orvtest::WriteText(script, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + started + ".part'\n"

@@ -62,6 +62,7 @@ protected:
         SetPrompts(&prompts);
     }
     void TearDown() override {
+        CPrefsPropertySheet::s_nLastPrefsPage = 0;  // the sheet opens on the first page again
         SetMessageBoxHook({});
         SetPrefsSheetRunner({});
         SetModalDialogHook({});

@@ -81,6 +81,7 @@ TEST(MediaTypeListColumns, DescriptionsLineUpWhateverTheExtension) {
     NoTarget target;
     RunPreferencesCommand(target);
     SetPrefsSheetRunner({});
+    CPrefsPropertySheet::s_nLastPrefsPage = 0;
     g_arrMediaTypes.clear();
     g_szDataFolder = savedFolder;
 

@@ -484,9 +484,20 @@ TEST_F(Preferences, ProxyQuestionTrimsCutsAndRefusesBlanks) {
     }
 }
 
+// The sheet through the main frame's own command. The sheet reopens on the page of the last OK
+// for as long as the process lives: each test starts from the first page and leaves it so.
+class PreferencesInFrame : public ::testing::Test {
+protected:
+    void SetUp() override { CPrefsPropertySheet::s_nLastPrefsPage = 0; }
+    void TearDown() override {
+        CPrefsPropertySheet::s_nLastPrefsPage = 0;
+        SetPrefsSheetRunner({});
+    }
+};
+
 // Edit > Preferences through the main frame's own command: the bands and the text labels change
 // at once, and the View menu's toggles still work on them afterwards.
-TEST(PreferencesInFrame, OkShowsAndHidesTheBandsAndLabelsAtOnce) {
+TEST_F(PreferencesInFrame, OkShowsAndHidesTheBandsAndLabelsAtOnce) {
     apptest::AppSandbox box;
     ASSERT_TRUE(box.StartWithoutNewProject());
     CMainFrame& frame = box.Frame();
@@ -549,7 +560,7 @@ TEST(PreferencesInFrame, OkShowsAndHidesTheBandsAndLabelsAtOnce) {
 // Settings that readers and the File Browser read where they work take the new value on OK:
 // Photo CD size, the thumbnail cache and item-information switches, the overlay of the open
 // File Browser windows.
-TEST(PreferencesInFrame, OkReachesTheCopiesReadWhereUsed) {
+TEST_F(PreferencesInFrame, OkReachesTheCopiesReadWhereUsed) {
     apptest::AppSandbox box;
     ASSERT_TRUE(box.StartWithoutNewProject());
     QDir().mkpath(apptest::Q(box.dir / "browsed"));
@@ -563,6 +574,7 @@ TEST(PreferencesInFrame, OkReachesTheCopiesReadWhereUsed) {
 
     SetPrefsSheetRunner([](CPrefsPropertySheet& sheet) {
         sheet.show();
+        sheet.SetActivePage(0);  // the General tab, wherever the sheet opened
         Choose(sheet.m_pageGeneral, 5157, 0);  // no overlay
         sheet.SetActivePage(4);
         Click(Item(sheet.m_pageLibrarian, 5440));  // item information off
