@@ -190,8 +190,9 @@ bool SearchTypeAccepts(int typeIndex, int category) {
 }
 
 bool SearchSizeMatches(uint64_t bytes, int mode, uint32_t kb) {
-    const uint32_t fileKb = static_cast<uint32_t>(bytes & 0xFFFFFFFFu) / 1024;
-    return mode == 0 ? fileKb > kb : fileKb < kb;
+    // Whole bytes against N x 1024: a file of 4.5 KB is at least 4 KB and not at most 4 KB.
+    const uint64_t limit = uint64_t{kb} * 1024;
+    return mode == 0 ? bytes >= limit : bytes <= limit;
 }
 
 bool SearchNameMatches(const std::string& fileName, const std::string& lowerText) {

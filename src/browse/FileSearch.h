@@ -13,8 +13,8 @@
 // Type index of the find dialogs (0 "All Supported Files" .. 4 "Images").
 bool SearchTypeAccepts(int typeIndex, int category);
 
-// Size test: KB is the low 32 bits of the size divided by 1024; "at least" (mode 0) needs more
-// than the given KB, "at most" (mode 1) less.
+// Size test on the whole size: "at least" (mode 0) N KB is N x 1024 bytes or more, "at most"
+// (mode 1) N x 1024 bytes or fewer.
 bool SearchSizeMatches(uint64_t bytes, int mode, uint32_t kb);
 
 // Name test on a lower-cased criterion: a pattern when it holds '*' or '?', else a substring.

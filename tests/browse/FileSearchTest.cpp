@@ -73,10 +73,12 @@ TEST(ComputerSearch, CriteriaTable) {
         {"images", [](ComputerSearchCriteria& c) { c.typeIndex = 4; }, {"pic.png"}},
         {"at least 9 KB", [](ComputerSearchCriteria& c) { c.sizeOn = true; c.sizeKB = 9; },
          {"ARROW.CUR", "deep.ico"}},
-        {"at least 10 KB: 10,240 and 11,263 bytes are 10 KB", [](ComputerSearchCriteria& c) { c.sizeOn = true; c.sizeKB = 10; },
+        {"at least 10 KB: 10,240 and 11,263 bytes", [](ComputerSearchCriteria& c) { c.sizeOn = true; c.sizeKB = 10; },
+         {"ARROW.CUR", "deep.ico"}},
+        {"at least 11 KB: 11,263 bytes are a byte short", [](ComputerSearchCriteria& c) { c.sizeOn = true; c.sizeKB = 11; },
          {}},
-        {"at most 10 KB", [](ComputerSearchCriteria& c) { c.sizeOn = true; c.sizeMode = 1; c.sizeKB = 10; c.text = "*.*"; },
-         {"MyArrow.ani", "beside.cur", "far.cur", "pic.png"}},
+        {"at most 10 KB: 10,240 bytes and less", [](ComputerSearchCriteria& c) { c.sizeOn = true; c.sizeMode = 1; c.sizeKB = 10; c.text = "*.*"; },
+         {"ARROW.CUR", "MyArrow.ani", "beside.cur", "far.cur", "pic.png"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -103,6 +105,33 @@ TEST(ComputerSearch, CriteriaTable) {
         RunComputerSearch(c, state);
         EXPECT_EQ(state.FoundCount(), found ? 1u : 0u) << from - t << " " << to - t;
     }
+}
+
+// The size test compares whole bytes with N x 1024, on 64-bit sizes.
+TEST(ComputerSearch, SizeMatcherTable) {
+    constexpr int kAtLeast = 0, kAtMost = 1;
+    struct Case {
+        uint64_t bytes;
+        int mode;
+        uint32_t kb;
+        bool matches;
+    };
+    const Case cases[] = {
+        {4095, kAtLeast, 4, false},        {4096, kAtLeast, 4, true},      {4938, kAtLeast, 4, true},
+        {5119, kAtLeast, 4, true},         {0, kAtLeast, 0, true},         {4096, kAtMost, 4, true},
+        {4097, kAtMost, 4, false},         {4938, kAtMost, 4, false},      {4938, kAtMost, 5, true},
+        {0, kAtMost, 0, true},             {1, kAtMost, 0, false},
+        // Above 4 GB: the high bits count (5 GB + 1 KB would look like 1 KB on its low 32 bits).
+        {(5ull << 30) + 1024, kAtLeast, 2, true},
+        {(5ull << 30) + 1024, kAtMost, 2, false},
+        {(5ull << 30), kAtLeast, 5u << 20, true},
+        {(5ull << 30) - 1, kAtLeast, 5u << 20, false},
+        {uint64_t{0xFFFFFFFFu} * 1024, kAtMost, 0xFFFFFFFFu, true},
+        {uint64_t{0xFFFFFFFFu} * 1024 + 1, kAtMost, 0xFFFFFFFFu, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SearchSizeMatches(c.bytes, c.mode, c.kb), c.matches)
+            << c.bytes << (c.mode == kAtLeast ? " at least " : " at most ") << c.kb << " KB";
 }
 
 TEST(ComputerSearch, CountsFoldersToDepthTwoAndMissingFolderFindsNothing) {
