@@ -3,6 +3,7 @@
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "desktop/DesktopEntry.h"
+#include "desktop/FileKindImages.h"
 #include "platform/QtConvert.h"
 #include "ui/FileFilter.h"
 #include "ui/WinStyles.h"
@@ -53,6 +54,22 @@ ProgramFilePrompt& ProgramFilePromptHook() {
     return prompt;
 }
 
+// An icon that draws something at the list's size: an Icon= naming a file that is no picture
+// (some entries name the program itself) makes an icon that is not null but draws nothing.
+bool DrawsAtListSize(const QIcon& icon) { return !icon.isNull() && !icon.pixmap(QSize(16, 16)).isNull(); }
+
+// The entry's own icon, else the desktop's generic program icon, else the program's own image
+// of a program file: every line of the list shows one.
+QIcon EntryIcon(const QString& value) {
+    if (!value.isEmpty()) {
+        const QIcon own = QDir::isAbsolutePath(value) ? QIcon(value) : QIcon::fromTheme(value);
+        if (DrawsAtListSize(own)) return own;
+    }
+    const QIcon generic = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (DrawsAtListSize(generic)) return generic;
+    return FileKindImage(GetProgramFileKind(QStringLiteral(".exe"), nullptr));
+}
+
 }  // namespace
 
 void SetProgramFilePrompt(ProgramFilePrompt prompt) { ProgramFilePromptHook() = std::move(prompt); }
@@ -80,10 +97,7 @@ CProgramEntry::CProgramEntry(const QString& desktopFile) : m_strDesktopFile(desk
     m_strProductName = QString::fromStdString(entry.Main("Name"));
     m_strInternalName = info.fileName();
     if (m_strProductName.isEmpty() && m_strInternalName.isEmpty()) m_bNotUsable = true;
-    const QString icon = QString::fromStdString(entry.Main("Icon"));
-    if (!icon.isEmpty()) m_icon = QDir::isAbsolutePath(icon) ? QIcon(icon) : QIcon::fromTheme(icon);
-    // A program without an icon of its own shows the generic one.
-    if (m_icon.isNull()) m_icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    m_icon = EntryIcon(QString::fromStdString(entry.Main("Icon")));
 }
 
 QString CProgramEntry::DisplayText() const {

@@ -287,6 +287,58 @@ TEST_F(FileAssociationsPage, ChosenViewerBecomesAnEntryOfItsOwnAsArguments) {
     }
 }
 
+// Every line of the chooser shows an icon: the entry's own, or the generic program icon where
+// the entry names none, a theme icon the desktop lacks, or a file that is no picture (the
+// program's own entry names the program file).
+TEST_F(FileAssociationsPage, EveryChooserLineShowsAnIcon) {
+    PriorViewer();
+    const QString red = Q(xdg.dir / "red.png");
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(red));
+    MakeProgram(xdg.dir / "bin" / "painter");
+    const auto entry = [&](const char* id, const std::string& name, const std::string& icon) {
+        std::ofstream(xdg.data / "applications" / id)
+            << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << (xdg.dir / "bin" / "painter").string()
+            << " %f\n" << (icon.empty() ? "" : "Icon=" + icon + "\n");
+    };
+    entry("own.desktop", "Own", red.toStdString());
+    entry("none.desktop", "None", "");
+    entry("theme.desktop", "Theme", "no-such-theme-icon-anywhere");
+    entry("program.desktop", "Program", (xdg.dir / "bin" / "painter").string());
+    LoadProgramMediaTypes(g_szDataFolder, QCoreApplication::applicationFilePath());
+    // .cur made the program's: its own entry is written.
+    Run([&](CPrefsPropertySheet& sheet, CPropPageMediaFiles& page) {
+        ClickCheckBox(page, "cur");
+        Ok(sheet);
+    });
+    ASSERT_EQ(xdg.DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
+
+    QStringList lines;
+    Run([&](CPrefsPropertySheet& sheet, CPropPageMediaFiles& page) {
+        Select(page, {"cur"});
+        SetModalDialogHook([&](CVtDialog& dlg) {
+            ASSERT_EQ(dlg.GetTemplateId(), 1245);
+            auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(5023));
+            for (int row = 0; row < list->count(); ++row) {
+                const QListWidgetItem* item = list->item(row);
+                lines << item->text();
+                const QImage drawn = item->icon().pixmap(list->iconSize()).toImage();
+                EXPECT_FALSE(drawn.isNull()) << item->text().toStdString() << " has no icon";
+                if (item->text().startsWith("Own"))
+                    EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(Qt::red)) << "its own";
+            }
+            apptest::ClickControl(dlg.GetDlgItem(IDCANCEL));
+        });
+        apptest::ClickControl(page.GetDlgItem(5085));
+        SetModalDialogHook({});
+        Cancel(sheet);
+    });
+    const QString own = "Vantrel Orvanet (" + QFileInfo(QCoreApplication::applicationFilePath()).fileName() + ")";
+    EXPECT_TRUE(lines.contains(own)) << lines.join(", ").toStdString();
+    EXPECT_EQ(lines.size(), 6) << lines.join(", ").toStdString();
+}
+
 TEST_F(FileAssociationsPage, ChooserTakesASingleLineRemembersItAndKeepsBrowsedCase) {
     MakeProgram(xdg.dir / "bin" / "one");
     std::ofstream(xdg.data / "applications" / "one.desktop")
