@@ -228,9 +228,9 @@ bool Bilinear(const SrcView& src, const DstView& dst, double sx, double sy, bool
     return true;
 }
 
-// Pixels with alpha below 8 take the average colour of the pixels with alpha above 7 in the
-// window of columns max(0, x - 8) up to but excluding min(x + 8, width - 1), rows likewise;
-// black when there are none. The counted pixels are never changed, so the sums can be kept
+// Pixels with alpha below 8 take the average colour of the pixels with alpha above 7 within 8
+// columns and 8 rows on every side (the window clipped to the picture, its last row and column
+// included, so that all four edges bleed alike); black when there are none. The counted pixels are never changed, so the sums can be kept
 // in place: per-column sums over the row window move with the row, per-row prefix sums give
 // each window.
 bool BleedColors(uint8_t* bits, int width, int height)
@@ -268,7 +268,7 @@ bool BleedColors(uint8_t* bits, int width, int height)
     int windowBegin = 0, windowEnd = 0;  // rows summed in `columns`: [windowBegin, windowEnd)
     for (int y = 0; y < height; ++y) {
         const int begin = std::max(0, y - 8);
-        const int end = std::max(begin, std::min(y + 8, height - 1));
+        const int end = std::min(y + 9, height);
         while (windowEnd < end)
             addRow(windowEnd++, 1);
         while (windowBegin < begin) {
@@ -293,7 +293,7 @@ bool BleedColors(uint8_t* bits, int width, int height)
             if (p[3] >= 8)
                 continue;
             const size_t x0 = static_cast<size_t>(std::max(0, x - 8));
-            const size_t x1 = static_cast<size_t>(std::max(static_cast<int>(x0), std::min(x + 8, width - 1)));
+            const size_t x1 = static_cast<size_t>(std::min(x + 9, width));
             const uint32_t count = prefix[4 * x1] - prefix[4 * x0];
             if (count == 0) {
                 p[0] = p[1] = p[2] = 0;

@@ -124,6 +124,37 @@ TEST(ResampleDib, TransparentPixelsDoNotDarkenOpaqueOnes) {
     EXPECT_GT(mixed, 0);
 }
 
+TEST(ResampleDib, ReducedOutlineKeepsItsColourOnAllFourEdges) {
+    // An opaque orange 1-pixel outline around a transparent black inside: every output pixel
+    // that has some alpha is orange, whichever edge it is on, and the result is its own mirror
+    // image both ways (for ratios whose shares are exact in thousandths).
+    const Bgra orange{0, 128, 255, 255};
+    struct Case {
+        int width, height, toWidth, toHeight;
+    };
+    const Case cases[] = {{64, 48, 32, 24}, {64, 48, 32, 32}, {64, 64, 32, 32}, {30, 30, 20, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.toWidth << "x" << c.toHeight);
+        const PackedDib src = fixture::Make(c.width, c.height, 32, [&](int x, int y) {
+            const bool edge = x == 0 || y == 0 || x == c.width - 1 || y == c.height - 1;
+            return edge ? orange : Bgra{0, 0, 0, 0};
+        });
+        const PackedDib out = ResampleDib(src, c.toWidth, c.toHeight);
+        ASSERT_TRUE(out);
+        for (int y = 0; y < c.toHeight; ++y)
+            for (int x = 0; x < c.toWidth; ++x) {
+                const Bgra p = fixture::Get(out, x, y);
+                if (p[3] > 0) {
+                    EXPECT_EQ(p[0], 0) << x << "," << y;
+                    EXPECT_GE(p[1], 127) << x << "," << y;
+                    EXPECT_GE(p[2], 254) << x << "," << y;
+                }
+                EXPECT_EQ(p, fixture::Get(out, c.toWidth - 1 - x, y)) << x << "," << y;
+                EXPECT_EQ(p, fixture::Get(out, x, c.toHeight - 1 - y)) << x << "," << y;
+            }
+    }
+}
+
 TEST(ResampleDib, InterpolationBorrowsTheFirstOpaqueColour) {
     // 2 x 1 to 3 x 1: output column 1 samples 0.667 between the two pixels.
     struct Case {
