@@ -5,6 +5,7 @@
 #include "editor/CursorPropertySheets.h"
 #include "editor/CursorView.h"
 #include "editor/EditorStrings.h"
+#include "image/MaskConversions.h"
 #include "image/Resample.h"
 #include "imagedoc/dialogs/DialResizeImage.h"
 #include "platform/CmdUI.h"
@@ -28,14 +29,23 @@ Rect ScaledFloatingRect(const Rect& old, int width, int height) {
 
 namespace {
 
-// Alpha pictures are resampled smoothly; pictures with a two-level mask take the nearest pixel,
-// so that their AND/XOR pairs and palette colours stay exact.
-DeviceBitmap ScalePlane(const DeviceBitmap& plane, int width, int height, bool smooth) {
-    if (smooth) return ScaleBitmap(plane, width, height);
+// Pictures with a two-level mask take the nearest pixel, so that their AND/XOR pairs and palette
+// colours stay exact.
+DeviceBitmap ScalePlane(const DeviceBitmap& plane, int width, int height) {
     DeviceBitmap out = DeviceBitmap::Create(width, height, plane.BitsPerPixel());
     if (out.IsNull() || !StretchBlt(out, 0, 0, width, height, plane, 0, 0, plane.Width(), plane.Height()))
         return DeviceBitmap();
     return out;
+}
+
+// Alpha pictures are resampled smoothly with colour and alpha together, so that transparent
+// pixels do not darken the colour of their neighbours.
+bool ScaleAlphaPicture(const DeviceBitmap& image, const DeviceBitmap& alpha, int width, int height,
+                       DeviceBitmap& scaledImage, DeviceBitmap& scaledAlpha) {
+    PackedDib picture;
+    if (!ImageAndAlphaToDib32(image, alpha, picture, true)) return false;
+    const PackedDib scaled = ResampleDib(picture, width, height);
+    return scaled && Dib32ToImageAndAlpha(scaled, scaledImage, scaledAlpha, true);
 }
 
 // The scaled plane cut (or padded) to the old size around its centre; what the scaled picture
@@ -83,9 +93,13 @@ void CCursorView::OnScale() {
     const DeviceBitmap& srcImage = floating ? *f->m_pFloatImage : selection ? partImage : f->m_bmpImage;
     const DeviceBitmap& srcMask = floating ? *f->m_pFloatMask : selection ? partMask : f->m_bmpMask;
     BeginBusyCursor(false);
-    const bool smooth = f->m_bAlpha;
-    DeviceBitmap image = ScalePlane(srcImage, width, height, smooth);
-    DeviceBitmap mask = ScalePlane(srcMask, width, height, smooth);
+    DeviceBitmap image, mask;
+    if (f->m_bAlpha) {
+        if (!ScaleAlphaPicture(srcImage, srcMask, width, height, image, mask)) image = mask = DeviceBitmap();
+    } else {
+        image = ScalePlane(srcImage, width, height);
+        mask = ScalePlane(srcMask, width, height);
+    }
     if (image.IsNull() || mask.IsNull()) {
         EndBusyCursor();
         return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <functional>
 
 #include "ControlClicks.h"
+#include "DialogScriptSupport.h"
 #include "EditorTestSupport.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
@@ -370,6 +372,78 @@ TEST_F(EditCommandsTest, CopySelectionPasteIntoANewProjectSaveAndReread) {
             }
         }
     EXPECT_EQ(back.m_bmpMask.GetRaw(8, 0) & 0xFF, 0u) << "outside the pasted area stays transparent";
+}
+
+// Another program's picture with an opaque orange outline, pasted into a new RGB/Alpha cursor
+// and fitted into the editor area: the saved file shows the outline orange on all four sides,
+// half transparent, and as symmetric as the picture was.
+TEST_F(EditCommandsTest, AnOutlineFittedOnPasteKeepsItsColourOnEverySide) {
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int x = 0; x < 64; ++x) picture.setPixel(x, 0, qRgba(255, 128, 0, 255)), picture.setPixel(x, 47, qRgba(255, 128, 0, 255));
+    for (int y = 0; y < 48; ++y) picture.setPixel(0, y, qRgba(255, 128, 0, 255)), picture.setPixel(63, y, qRgba(255, 128, 0, 255));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), [&] {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return png;
+    }());
+    QGuiApplication::clipboard()->setMimeData(data);
+    {
+        DialogScript newProject([](CVtDialog& dlg) { editortest::PressButton(dlg, IDOK); });
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33322));  // File > New > Static Cursor Project
+        QCoreApplication::processEvents();
+    }
+    auto* view = dynamic_cast<CCursorView*>(box.app->DocManager().GetActiveFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    ASSERT_EQ(f->m_nBitCount, 32);
+    ASSERT_EQ(f->m_nWidth, 32);
+    g_settings.ShowPasteOptions = 1;
+    editortest::DialogAnswers paste;
+    paste.answers[1323] = [](CVtDialog& dlg) {
+        QTest::mouseClick(dlg.GetDlgItem(5594), Qt::LeftButton, {}, QPoint(4, 4));  // Resize image to fit
+        editortest::PressButton(dlg, IDOK);
+    };
+    box.Frame().activateWindow();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(paste.shown, std::vector<int>{1323});
+    ASSERT_EQ(editor::g_nPasteMode, 1);
+
+    const QString target = box.File("outline.cur", QByteArray());
+    QFile::remove(target);
+    box.prompts.saveAsAnswer = target;
+    box.Frame().RouteCommand(57603);
+    IconImageList reread;
+    ASSERT_TRUE(ReadCurIcoFile(orv::QStringToPath(target), reread));
+    ASSERT_EQ(reread.size(), 1u);
+    CCursorObject back(*reread[0]);
+    auto pixel = [&](int x, int y) {
+        return std::pair{back.m_bmpImage.GetRaw(x, y) & 0xFFFFFF, back.m_bmpMask.GetRaw(x, y) & 0xFF};
+    };
+    // The fitted picture's place in the format: the rows and columns with any alpha.
+    QRect box;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (pixel(x, y).second) box |= QRect(x, y, 1, 1);
+    ASSERT_EQ(box.width(), 32);
+    ASSERT_EQ(box.height(), 24) << "fitted in its proportions";
+    int edged = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const auto [colour, alpha] = pixel(x, y);
+            EXPECT_EQ(pixel(x, y), pixel(box.right() - (x - box.left()), y)) << x << "," << y;
+            EXPECT_EQ(pixel(x, y), pixel(x, box.bottom() - (y - box.top()))) << x << "," << y;
+            if (alpha == 0) continue;
+            ++edged;
+            EXPECT_GE((colour >> 16) & 0xFF, 254u) << x << "," << y;
+            EXPECT_GE((colour >> 8) & 0xFF, 127u) << x << "," << y;
+            EXPECT_EQ(colour & 0xFF, 0u) << x << "," << y;
+        }
+    EXPECT_GT(edged, 90) << "the outline is there";
 }
 
 TEST_F(EditCommandsTest, PasteWithNothingUsableChangesNothing) {
@@ -898,6 +972,69 @@ TEST_F(EditCommandsTest, ScaleOfAFloatingSelectionAndOfAPlainOne) {
     EXPECT_EQ(f->m_rcSelection, Rect(5, 5, 24, 24));
     EXPECT_EQ(f->m_pFloatImage->Width(), 20);
     EXPECT_EQ(f->m_pFloatMask->BitsPerPixel(), 1);
+}
+
+// Scale of an RGB/Alpha format weighs colour by alpha: the half-transparent edges of a scaled
+// opaque shape keep its colour instead of darkening toward the transparent black around it.
+TEST_F(EditCommandsTest, ScaleOfAnAlphaFormatKeepsTheColourOfItsEdges) {
+    struct Case {
+        const char* name;
+        int size;
+        uint32_t colour;  // 0x00RRGGBB
+        bool outline;     // a 1-pixel outline, else a square of half the side in the middle
+        int to;
+    };
+    const Case cases[] = {
+        {"white square", 32, 0xFFFFFF, false, 21},
+        {"orange outline", 64, 0xFF8000, true, 32},
+        {"orange square enlarged", 32, 0xFF8000, false, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCursorView* view = OpenOne(std::string(c.name) + ".cur", c.size, 32);
+        ASSERT_NE(view, nullptr);
+        CCursorObject* f = view->GetCurrentObject();
+        f->m_bmpImage.FillRaw(f->m_bmpImage.Bounds(), 0);
+        f->m_bmpMask.FillRaw(f->m_bmpMask.Bounds(), 0);
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) {
+                const bool on = c.outline ? (x == 0 || y == 0 || x == c.size - 1 || y == c.size - 1)
+                                          : (x >= c.size / 4 && x < 3 * c.size / 4 && y >= c.size / 4 && y < 3 * c.size / 4);
+                if (!on) continue;
+                f->m_bmpImage.SetRaw(x, y, c.colour);
+                f->m_bmpMask.SetRaw(x, y, 0xFFFFFF);
+            }
+        box.Frame().activateWindow();
+        view->setFocus();
+        editortest::DialogAnswers script;
+        script.answers[1279] = [&](CVtDialog& dlg) {
+            dlg.CheckDlgButton(5109, 1);
+            QLineEdit* width = qobject_cast<QLineEdit*>(dlg.GetDlgItem(5299));
+            width->selectAll();
+            QTest::keyClicks(width, QString::number(c.to));
+            editortest::PressButton(dlg, IDOK);
+        };
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32946));  // Scale...
+        ASSERT_EQ(script.shown, std::vector<int>{1279});
+        ASSERT_EQ(f->m_undo.m_nUndoCurrent, 1) << "scaled";
+        int partial = 0;
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) {
+                const uint32_t alpha = f->m_bmpMask.GetRaw(x, y) & 0xFF;
+                if (alpha == 0) continue;
+                partial += alpha < 255;
+                const uint32_t p = f->m_bmpImage.GetRaw(x, y) & 0xFFFFFF;
+                for (int shift : {16, 8, 0}) {
+                    const int want = static_cast<int>((c.colour >> shift) & 0xFF);
+                    EXPECT_LE(std::abs(static_cast<int>((p >> shift) & 0xFF) - want), 1)
+                        << x << "," << y << " alpha " << alpha << " colour " << std::hex << p;
+                }
+            }
+        EXPECT_GT(partial, 0) << "the edges are half transparent";
+        view->GetDoc()->SetModifiedFlag(false);
+        view->GetParentFrame()->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(EditCommandsTest, PropertySheetTexts) {
