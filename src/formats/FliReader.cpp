@@ -30,6 +30,21 @@ void SkipRecord(orv::ByteCursor& file, uint32_t size) {
     file.Seek(std::min<uint64_t>(file.Pos() + skip, file.Size()));
 }
 
+// The frame records after `pos`, followed by their sizes: false when one of them runs past the
+// end of the file. Bytes that are no record end the walk; the frame finder passes over them.
+bool LaterRecordsWhole(const orv::ByteCursor& file, size_t pos) {
+    const uint8_t* data = file.Data();
+    const size_t end = file.Size();
+    while (pos + 6 <= end) {
+        const uint32_t size = orv::ReadLe32(data + pos);
+        const uint16_t type = orv::ReadLe16(data + pos + 4);
+        if ((type != 0xF1FA && type != kPrefixRecord) || size < 16) return true;
+        if (size > end - pos) return false;
+        pos += size;
+    }
+    return true;
+}
+
 }  // namespace
 
 CFliReader::CFliReader() = default;
@@ -58,9 +73,11 @@ bool CFliReader::ReadHeader(orv::ByteCursor& file) {
     if (!orv::PlausibleDecodedSize(width, height, file.Size(), orv::kPixelsPerByteRle)) return false;
     m_dib = CreateDib(width, height, 8);
     if (!m_dib) return false;
-    DecodeFramesFromStart(file, m_dib, 0);
+    // A file shorter than its header says, or whose first frame is not all there, was cut short.
+    if (file.Size() < kHeaderBytes || m_nFileSize > file.Size()) return false;
+    if (!DecodeFramesFromStart(file, m_dib, 0)) return false;
     m_posAfterFirst = file.Pos();
-    return true;
+    return LaterRecordsWhole(file, m_posAfterFirst);
 }
 
 bool CFliReader::FindFrame(orv::ByteCursor& file, uint32_t& size, uint16_t& type, uint16_t& chunks) {
@@ -94,7 +111,7 @@ bool CFliReader::DecodeFramesFromStart(orv::ByteCursor& file, PackedDib& dib, in
             continue;
         }
         bool paletteChanged = false;
-        ProcessChunks(file, dib, chunks, paletteChanged);
+        if (!ProcessChunks(file, dib, chunks, paletteChanged)) return false;
         if (index++ == last) return true;
     }
 }
@@ -109,8 +126,7 @@ bool CFliReader::DecodeNextFrame(orv::ByteCursor& file, PackedDib& dib, bool& pa
             SkipRecord(file, size);
             continue;
         }
-        if (chunks != 0) ProcessChunks(file, dib, chunks, paletteChanged);
-        return true;
+        return chunks == 0 || ProcessChunks(file, dib, chunks, paletteChanged);
     }
 }
 
@@ -123,7 +139,7 @@ bool CFliReader::ProcessChunks(orv::ByteCursor& file, PackedDib& dib, int chunks
         switch (type) {
             case kColor256:
             case kColor64:
-                ReadColorChunk(file, dib, type == kColor256 ? 8 : 6);
+                if (!ReadColorChunk(file, dib, type == kColor256 ? 8 : 6)) return false;
                 paletteChanged = true;
                 break;
             case kDeltaFlc:
@@ -142,11 +158,13 @@ bool CFliReader::ProcessChunks(orv::ByteCursor& file, PackedDib& dib, int chunks
                 if (type == kByteRun) DecodeByteRun(data, available, dib);
                 if (type == kCopy) DecodeCopy(data, available, dib);
                 file.Seek(start + available);
+                if (available < length) return false;  // the file ends inside the chunk
                 break;
             }
             default: {
-                const uint64_t skip = size > 6 ? uint64_t{size} - 6 + (size & 1u) : 0;
-                file.Seek(std::min<uint64_t>(file.Pos() + skip, file.Size()));
+                const uint64_t skip = size > 6 ? uint64_t{size} - 6 : 0;
+                if (!file.Skip(skip)) return false;
+                file.Skip(size & 1u);  // the pad byte
                 break;
             }
         }

@@ -31,12 +31,13 @@ public:
     CFliReader& operator=(const CFliReader&) = delete;
 
     // Reads the header, makes the frame image and decodes the first frame. False for another
-    // magic or when the image cannot be made.
+    // magic, when the image cannot be made, or when the file is shorter than its header says or
+    // ends before the first frame is complete.
     bool ReadHeader(orv::ByteCursor& file);
     // Decodes from the first frame record up to and including frame `last` (counting from 0).
     bool DecodeFramesFromStart(orv::ByteCursor& file, PackedDib& dib, int last);
-    // Decodes the next frame record; false when there is none. `paletteChanged` tells whether a
-    // palette chunk was read.
+    // Decodes the next frame record; false when there is none or the file ends inside it.
+    // `paletteChanged` tells whether a palette chunk was read.
     bool DecodeNextFrame(orv::ByteCursor& file, PackedDib& dib, bool& paletteChanged);
     // Finds the next frame or prefix record from the current position (bytes between records are
     // passed over) and reads its header.

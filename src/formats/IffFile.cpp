@@ -22,32 +22,30 @@ int IffDepth(int planes) {
 }
 
 // Decodes one body row of rowBytes bytes: plain, or ByteRun1 (runs that pass the row's end are
-// cut there; data that ends early leaves zeros).
-void ReadBodyRow(orv::ByteCursor& in, bool compressed, uint8_t* row, size_t rowBytes) {
+// cut there). False when the body ends before the row is complete.
+bool ReadBodyRow(orv::ByteCursor& in, bool compressed, uint8_t* row, size_t rowBytes) {
     std::memset(row, 0, rowBytes);
-    if (!compressed) {
-        const size_t n = std::min(rowBytes, in.Remaining());
-        in.Bytes(row, n);
-        return;
-    }
+    if (!compressed) return in.Bytes(row, rowBytes);
     size_t done = 0;
     uint8_t n = 0;
-    while (done < rowBytes && in.U8(n)) {
+    while (done < rowBytes) {
+        if (!in.U8(n)) return false;
         if (n < 128) {
             const size_t count = size_t{n} + 1;
-            const size_t take = std::min(count, in.Remaining());
-            const size_t keep = std::min(take, rowBytes - done);
+            if (!in.Has(count)) return false;
+            const size_t keep = std::min(count, rowBytes - done);
             std::memcpy(row + done, in.Here(), keep);
-            in.Skip(take);
+            in.Skip(count);
             done += keep;
         } else if (n > 128) {
             uint8_t value = 0;
-            if (!in.U8(value)) break;
+            if (!in.U8(value)) return false;
             const size_t count = std::min<size_t>(257 - n, rowBytes - done);
             std::memset(row + done, value, count);
             done += count;
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -123,7 +121,7 @@ PackedDib ReadIffFile(const std::string& path) {
     uint8_t* bits = orv::DibPixelsOf(dib, stride);
     std::vector<uint8_t> row(bodyRowBytes);
     for (int r = 0; r < height; ++r) {
-        ReadBodyRow(body, compressed, row.data(), bodyRowBytes);
+        if (!ReadBodyRow(body, compressed, row.data(), bodyRowBytes)) return nullptr;
         uint8_t* out = bits + stride * static_cast<size_t>(height - 1 - r);
         if (chunky) {
             std::memcpy(out, row.data(), static_cast<size_t>(width));

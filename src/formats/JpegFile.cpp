@@ -39,6 +39,14 @@ struct JpegError {
 }
 void JpegOutputMessage(j_common_ptr) {}
 
+// The library answers a stream that ends early with a warning and grey rows; a file cut short is
+// no picture, so running out of data ends the read like any fatal error. Other warnings (stray
+// bytes between markers, a damaged segment inside a whole file) are read through, as before.
+void JpegEmitMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) cinfo->err->error_exit(cinfo);
+    if (level < 0) ++cinfo->err->num_warnings;
+}
+
 void JpegScanLimit(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (cinfo->is_decompressor && d->input_scan_number > kMaxScans) {
@@ -186,6 +194,7 @@ void PrepareErrors(jpeg_error_mgr& mgr) {
     jpeg_std_error(&mgr);
     mgr.error_exit = JpegErrorExit;
     mgr.output_message = JpegOutputMessage;
+    mgr.emit_message = JpegEmitMessage;
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ bool SupportedLayout(int planes, int bits) {
 
 }  // namespace
 
-void DecodePcxRun(orv::ByteCursor& in, uint8_t* line, size_t lineBytes, size_t bufferSize) {
+bool DecodePcxRun(orv::ByteCursor& in, uint8_t* line, size_t lineBytes, size_t bufferSize) {
     std::memset(line, 0, bufferSize);
     lineBytes = std::min(lineBytes, bufferSize);
     const uint8_t* p = in.Here();
@@ -38,6 +38,7 @@ void DecodePcxRun(orv::ByteCursor& in, uint8_t* line, size_t lineBytes, size_t b
         done += count;
     }
     in.Skip(static_cast<size_t>(p - in.Here()));
+    return done == lineBytes;
 }
 
 void ConvertPcxPlanes(const uint8_t* line, uint8_t* row, size_t rowBytes, size_t planeBytes, int depth, int planes,
@@ -94,8 +95,15 @@ PackedDib ReadPcxFile(const std::string& path) {
     // Plane lines shorter than the width are read as they are; the pixels past them stay 0.
     const size_t lineBytes = planeBytes * static_cast<size_t>(planes);
     const size_t rowBytes = DibRowBytes(width, depth);
+    // An 8-bit picture ends with its palette, so its scan lines must end before it: a file cut
+    // anywhere then runs out of line data.
+    const bool trailingPalette = depth == 8;
+    if (trailingPalette && file.size() < kHeaderBytes + kPaletteBytes) return nullptr;
     // A run of two bytes gives at most 63: data far shorter than that cannot be this picture.
-    const size_t dataBytes = file.size() - kHeaderBytes;
+    // The marker byte before the palette, when there is one, is not line data either.
+    const size_t paletteBlock =
+        !trailingPalette ? 0 : kPaletteBytes + (file.size() > kHeaderBytes + kPaletteBytes && file[file.size() - kPaletteBytes - 1] == 0x0C ? 1 : 0);
+    const size_t dataBytes = file.size() - kHeaderBytes - paletteBlock;
     if (static_cast<uint64_t>(std::max(lineBytes, rowBytes)) * static_cast<uint64_t>(height) / 63 > dataBytes)
         return nullptr;
 
@@ -116,7 +124,7 @@ PackedDib ReadPcxFile(const std::string& path) {
         const uint8_t* colours = nullptr;
         if (depth <= 4)
             colours = h + 16;
-        else if (file.size() >= kPaletteBytes)
+        else
             colours = file.data() + file.size() - kPaletteBytes;
         for (int i = 0; colours && i < entries; ++i)
             table[i] = RGBQUAD{colours[3 * i + 2], colours[3 * i + 1], colours[3 * i], 0};
@@ -128,7 +136,10 @@ PackedDib ReadPcxFile(const std::string& path) {
     std::vector<uint8_t> line(bufferSize), row(bufferSize);
     orv::ByteCursor in(file.data() + kHeaderBytes, dataBytes);
     for (int y = 0; y < height; ++y) {
-        DecodePcxRun(in, line.data(), lineBytes, bufferSize);
+        if (!DecodePcxRun(in, line.data(), lineBytes, bufferSize)) {
+            orv::FormatEndProgress();
+            return nullptr;
+        }
         std::memset(row.data(), 0, bufferSize);
         ConvertPcxPlanes(line.data(), row.data(), rowBytes, planeBytes, depth, planes, width);
         std::memcpy(pixels + stride * static_cast<size_t>(height - 1 - y), row.data(), rowBytes);

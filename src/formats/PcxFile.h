@@ -13,8 +13,9 @@
 PackedDib ReadPcxFile(const std::string& path);
 
 // Clears `line` (bufferSize bytes) and decodes one scan line of lineBytes bytes into it. A run
-// that reaches past the end of the line is cut there; data that ends early leaves zeros.
-void DecodePcxRun(orv::ByteCursor& in, uint8_t* line, size_t lineBytes, size_t bufferSize);
+// that reaches past the end of the line is cut there. False when the data ends before the line
+// is complete.
+bool DecodePcxRun(orv::ByteCursor& in, uint8_t* line, size_t lineBytes, size_t bufferSize);
 
 // Turns one decoded line (`planes` planes of planeBytes bytes) into a bitmap row of rowBytes
 // bytes at `depth` bits per pixel. `width` is the picture's width in pixels.

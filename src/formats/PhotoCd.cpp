@@ -24,6 +24,8 @@ constexpr int64_t kSectorBase4 = 23;   // 384 x 256
 constexpr int64_t kSectorBase = 96;    // 768 x 512
 constexpr int64_t kSectorHuffman = 388;
 constexpr int64_t kSectorResiduals = 389;
+// The end of the largest stored image (luminance and two quarter chrominance planes).
+constexpr uint64_t kBaseEnd = static_cast<uint64_t>(kSectorBase) * kPcdSectorSize + 768u * 512u * 3u / 2u;
 
 struct Resolution {
     int width;
@@ -325,6 +327,11 @@ PackedDib ReadPhotoCdFile(const std::filesystem::path& path, int requestedSize) 
 
     PcdSource source;
     if (!source.Open(path)) return nullptr;
+    // Every pack holds the three stored images whichever is read: one that ends before the
+    // largest of them is complete was cut short, and no plane is made up for it.
+    std::error_code error;
+    const uint64_t fileSize = std::filesystem::file_size(path, error);
+    if (error || fileSize < kBaseEnd) return nullptr;
     const int rotation = PcdReadOrientation(source);
 
     PcdPlane y, c1, c2;
@@ -335,14 +342,7 @@ PackedDib ReadPhotoCdFile(const std::filesystem::path& path, int requestedSize) 
             !PcdAllocPlane(c1, static_cast<size_t>(res.width), res.height) ||
             !PcdAllocPlane(c2, static_cast<size_t>(res.width), res.height))
             return nullptr;
-        if (PcdSeekSector(source, res.sector)) PcdReadPlanes(source, region, 1, y, c1, c2);
-        // A failed read leaves the plane sizes set; a failed seek leaves them 0.
-        if (y.width == 0) {
-            y.width = res.width;
-            y.height = res.height;
-            c1.width = c2.width = res.width / 2;
-            c1.height = c2.height = res.height / 2;
-        }
+        if (!PcdSeekSector(source, res.sector) || PcdReadPlanes(source, region, 1, y, c1, c2) != 0) return nullptr;
         PcdUpsample2x(c1);
         PcdUpsample2x(c2);
     } else {
@@ -351,21 +351,23 @@ PackedDib ReadPhotoCdFile(const std::filesystem::path& path, int requestedSize) 
             !PcdAllocPlane(c1, kPcdCorrectedWidth, kPcdCorrectedHeight) ||
             !PcdAllocPlane(c2, kPcdCorrectedWidth, kPcdCorrectedHeight))
             return nullptr;
-        if (PcdSeekSector(source, kSectorBase)) PcdReadPlanes(source, region, -2, y, c1, c2);
-        if (y.width == 0) {
-            y.width = kPcdCorrectedWidth / 2;
-            y.height = kPcdCorrectedHeight / 2;
-            c1.width = c2.width = kPcdCorrectedWidth / 4;
-            c1.height = c2.height = kPcdCorrectedHeight / 4;
-        }
+        if (!PcdSeekSector(source, kSectorBase) || PcdReadPlanes(source, region, -2, y, c1, c2) != 0) return nullptr;
         PcdUpsample2x(y);
         PcdUpsample2x(c1);
         PcdUpsample2x(c1);
         PcdUpsample2x(c2);
         PcdUpsample2x(c2);
-        PcdCodeTable table;
-        if (PcdSeekSector(source, kSectorHuffman)) PcdReadHuffmanTables(source, table);
-        if (!table.empty() && PcdSeekSector(source, kSectorResiduals)) PcdDecodeResiduals(source, table, y);
+        // Packs that end after the stored images have no corrections; once their sector has
+        // begun, the table and the stream must be whole.
+        if (fileSize > static_cast<uint64_t>(kSectorHuffman) * kPcdSectorSize) {
+            PcdCodeTable table;
+            if (!PcdSeekSector(source, kSectorHuffman)) return nullptr;
+            PcdReadHuffmanTables(source, table);
+            if (table.empty() || GetPcdLastFault() == PCD_FAULT_READ) return nullptr;
+            if (!PcdSeekSector(source, kSectorResiduals)) return nullptr;
+            PcdDecodeResiduals(source, table, y);
+            if (GetPcdLastFault() == PCD_FAULT_READ) return nullptr;
+        }
     }
 
     PcdYccToRgb(y, c1, c2);

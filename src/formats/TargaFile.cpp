@@ -17,6 +17,7 @@ bool TgaReadStream::Open(const std::string& path, size_t bufferSize, size_t chun
     m_packetLeft = 0;
     m_packetIsRun = false;
     m_runValue = 0;
+    m_ranOut = false;
     return true;
 }
 
@@ -53,7 +54,11 @@ uint32_t TgaReadStream::Value(int bytesPerPixel) {
     uint32_t v = 0;
     for (int i = 0; i < bytesPerPixel; ++i) {
         const int b = Byte();
-        v |= static_cast<uint32_t>(b < 0 ? 0 : b) << (8 * i);
+        if (b < 0) {
+            m_ranOut = true;
+            return v;
+        }
+        v |= static_cast<uint32_t>(b) << (8 * i);
     }
     return v;
 }
@@ -61,7 +66,11 @@ uint32_t TgaReadStream::Value(int bytesPerPixel) {
 uint32_t TgaReadStream::RlePixel(int bytesPerPixel) {
     if (m_packetLeft == 0) {
         const int header = Byte();
-        const int h = header < 0 ? 0 : header;
+        if (header < 0) {
+            m_ranOut = true;
+            return 0;
+        }
+        const int h = header;
         m_packetLeft = (h & 0x7F) + 1;
         m_packetIsRun = (h & 0x80) != 0;
         if (m_packetIsRun) m_runValue = Value(bytesPerPixel);
@@ -241,6 +250,8 @@ PackedDib ReadTgaFile(const std::string& path) {
                     if (alpha) o[3] = static_cast<uint8_t>(v >> 24);
                 }
             }
+            // A run-length picture that ends before its last pixel is refused like a plain one.
+            if (stream.RanOut()) return nullptr;
         }
         if (rightFirst) {
             for (int a = 0, b = width - 1; a < b; ++a, --b)

@@ -33,6 +33,8 @@ public:
     // The next pixel value (bytesPerPixel bytes, little-endian) of a run-length coded picture;
     // the packet state starts empty when the file is opened.
     uint32_t RlePixel(int bytesPerPixel);
+    // True once a pixel value or packet header was wanted past the end of the file.
+    bool RanOut() const { return m_ranOut; }
 
 private:
     bool Fill(size_t wanted);
@@ -47,4 +49,5 @@ private:
     int m_packetLeft = 0;
     bool m_packetIsRun = false;
     uint32_t m_runValue = 0;
+    bool m_ranOut = false;
 };

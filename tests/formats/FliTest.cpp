@@ -175,10 +175,6 @@ TEST(Fli, FrameCountIsNotTrusted) {
     frames.clear();
     ASSERT_EQ(ReadFliFrames(files.Write(MakeFli(2, 2, 1, {one})), frames), 1);
     EXPECT_EQ(Index(frames[0]->m_hDIB, 0, 0), 5);
-    // No frame at all: the zeroed image.
-    PackedDib empty = ReadFliFile(files.Write(MakeFli(2, 2, 1, {})));
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(Index(empty, 1, 1), 0);
 }
 
 TEST(Fli, RefusedFiles) {
@@ -187,6 +183,21 @@ TEST(Fli, RefusedFiles) {
     EXPECT_FALSE(ReadFliFile(files.Write(MakeFli(2, 2, 1, {frame}, 0xAF13))));
     EXPECT_FALSE(ReadFliFile(files.Write(MakeFli(0, 2, 1, {frame}))));
     EXPECT_FALSE(ReadFliFile(files.Write(Bytes(10, 0))));
+    // Cut short: no frame after the header, a frame whose chunk ends early, a file shorter than
+    // its header says.
+    EXPECT_FALSE(ReadFliFile(files.Write(MakeFli(2, 2, 1, {}))));
+    const Bytes whole = MakeFli(2, 2, 1, {frame});
+    EXPECT_FALSE(ReadFliFile(files.Write(Bytes(whole.begin(), whole.end() - 2))));
+    Bytes sized = whole;
+    sized[0] = static_cast<uint8_t>(whole.size() + 1);
+    EXPECT_FALSE(ReadFliFile(files.Write(sized)));
+    sized[0] = static_cast<uint8_t>(whole.size());
+    EXPECT_TRUE(ReadFliFile(files.Write(sized)));
+    const Bytes two = MakeFli(2, 2, 2, {frame, Record({ByteRunLines(2, {7, 8})})});
+    EXPECT_TRUE(ReadFliFile(files.Write(two)));
+    EXPECT_FALSE(ReadFliFile(files.Write(Bytes(two.begin(), two.end() - 3)))) << "the second frame cut";
+    std::vector<std::unique_ptr<CDIB>> none;
+    EXPECT_EQ(ReadFliFrames(files.Write(Bytes(two.begin(), two.end() - 3)), none), 0);
     EXPECT_FALSE(ReadFliFile((files.dir / "missing.fli").string()));
     std::vector<std::unique_ptr<CDIB>> frames;
     EXPECT_EQ(ReadFliFrames(files.Write(MakeFli(2, 2, 1, {frame}, 0x1234)), frames), 0);

@@ -146,12 +146,6 @@ TEST(Iff, CompressionMasksAndOtherLayouts) {
     PackedDib deep = ReadBytes(dir, MakeIff("FORM", "ILBM", {{"BMHD", Bmhd(1, 1, 24)}, {"BODY", PlanarRow({0x30201F}, 24)}}));
     ASSERT_TRUE(deep);
     EXPECT_EQ(DibPixels(deep).at(0, 0), (Rgba{0x1F, 0x20, 0x30, 255}));
-
-    // A body that ends early leaves the remaining rows 0.
-    PackedDib cut = ReadBytes(dir, MakeIff("FORM", "ILBM", {{"BMHD", Bmhd(8, 3, 8)}, {"BODY", std::vector<uint8_t>(16, 0xFF)}}));
-    ASSERT_TRUE(cut);
-    EXPECT_EQ(DibIndex(cut, 0, 0), 255);
-    EXPECT_EQ(DibIndex(cut, 0, 2), 0);
 }
 
 TEST(Iff, RefusedFiles) {
@@ -171,6 +165,12 @@ TEST(Iff, RefusedFiles) {
         {"zero width", MakeIff("FORM", "ILBM", {{"BMHD", Bmhd(0, 1, 1)}, {"BODY", body}})},
         {"huge picture from a few bytes", MakeIff("FORM", "ILBM", {{"BMHD", Bmhd(20000, 20000, 8, 1)}, {"BODY", body}})},
         {"short file", {'F', 'O', 'R', 'M', 0, 0}},
+        {"plain body that ends before the last row",
+         MakeIff("FORM", "ILBM", {{"BMHD", Bmhd(8, 3, 8)}, {"BODY", std::vector<uint8_t>(16, 0xFF)}})},
+        {"packed body that ends inside a literal",
+         MakeIff("FORM", "ILBM", {{"BMHD", Bmhd(8, 1, 1, 1)}, {"BODY", {0x01, 0xAA}}})},
+        {"packed body that ends before a run's value",
+         MakeIff("FORM", "ILBM", {{"BMHD", Bmhd(8, 1, 1, 1)}, {"BODY", {0xFF}}})},
     };
     for (const Case& c : cases) EXPECT_FALSE(ReadBytes(dir, c.bytes)) << c.what;
     EXPECT_FALSE(ReadIffFile((dir / "missing.iff").string()));

@@ -67,21 +67,24 @@ TEST(JpegDecodeBudget, LargePlainPicturesFromSmallFilesStillOpen) {
     }
 }
 
-TEST(JpegDecodeBudget, TruncatedPlausibleFileKeepsTheRowsItHas) {
+// A file cut short gives no picture, as Pillow gives none: the library's grey rows are not taken
+// for the missing data, whatever the cut, the scan kind or the depth asked for.
+TEST(JpegDecodeBudget, TruncatedFileIsRefused) {
     if (Pillow().empty()) GTEST_SKIP() << "Pillow not installed";
     orvtest::TempDir dir;
-    ASSERT_TRUE(PillowWrite(Pattern(320, 240, false), "RGB", dir / "full.jpg", "quality=90"));
-    const std::vector<uint8_t> bytes = orvtest::ReadAll(dir / "full.jpg");
-    orvtest::WriteAll(dir / "cut.jpg", std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() * 6 / 10));
-    PackedDib full = ReadJpegFile((dir / "full.jpg").string());
-    PackedDib cut = ReadJpegFile((dir / "cut.jpg").string());
-    ASSERT_TRUE(full);
-    ASSERT_TRUE(cut);
-    const Pixels a = DibPixels(full), b = DibPixels(cut);
-    ASSERT_EQ(b.width, 320);
-    ASSERT_EQ(b.height, 240);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 320; ++x) ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << "," << y;
+    for (const char* args : {"quality=90", "quality=90, progressive=True"}) {
+        SCOPED_TRACE(args);
+        ASSERT_TRUE(PillowWrite(Pattern(320, 240, false), "RGB", dir / "full.jpg", args));
+        const std::vector<uint8_t> bytes = orvtest::ReadAll(dir / "full.jpg");
+        ASSERT_TRUE(ReadJpegFile((dir / "full.jpg").string()));
+        for (size_t keep : {bytes.size() * 6 / 10, bytes.size() * 98 / 100, bytes.size() - 2}) {
+            SCOPED_TRACE(keep);
+            orvtest::WriteAll(dir / "cut.jpg", std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(keep)));
+            EXPECT_FALSE(ReadJpegFile((dir / "cut.jpg").string()));
+            EXPECT_FALSE(ReadJpegFileWith((dir / "cut.jpg").string(), {true}));
+            EXPECT_FALSE(ReadJpegFileWith((dir / "cut.jpg").string(), {false, nullptr, nullptr, 8}));
+        }
+    }
 }
 
 TEST(JpegDecodeDirect, OddSidesMatchPillowInEveryLayout) {

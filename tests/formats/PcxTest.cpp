@@ -8,8 +8,8 @@ using namespace fmttest;
 
 namespace {
 
-// A PCX file: header fields, the coded scan lines and an optional trailing block (an 8-bit
-// palette, with or without its marker byte).
+// A PCX file: header fields, the coded scan lines and a trailing block (an 8-bit palette, with or
+// without its marker byte). Without a trailer an 8-bit picture gets a marked black palette.
 struct PcxRecipe {
     int version = 5;
     int bits = 8;
@@ -40,6 +40,10 @@ std::vector<uint8_t> MakePcx(const PcxRecipe& r) {
     put16(66, r.bytesPerLine);
     f.insert(f.end(), r.data.begin(), r.data.end());
     f.insert(f.end(), r.trailer.begin(), r.trailer.end());
+    if (r.trailer.empty() && r.bits * r.planes == 8) {
+        f.push_back(0x0C);
+        f.resize(f.size() + 768, 0);
+    }
     return f;
 }
 
@@ -137,15 +141,32 @@ TEST(Pcx, ShortPlaneLinesLeaveTheRestOfTheRowAtZero) {
 TEST(Pcx, RunsAreCutAtTheLineEnd) {
     orvtest::TempDir dir;
     // 4 x 2 pixels of 8 bits, 4 bytes per line. Line 0: 0xC5 0x07 (five 7s, cut to four).
-    // Line 1: 0xC0 0x09 (nothing), 0x01, 0xC2 0x03 (two 3s), and the data ends: zero.
-    PcxRecipe r{.xmax = 3, .ymax = 1, .bytesPerLine = 4, .data = {0xC5, 0x07, 0xC0, 0x09, 0x01, 0xC2, 0x03}};
+    // Line 1: 0xC0 0x09 (nothing), 0x01, 0xC2 0x03 (two 3s), 0x04.
+    PcxRecipe r{.xmax = 3, .ymax = 1, .bytesPerLine = 4, .data = {0xC5, 0x07, 0xC0, 0x09, 0x01, 0xC2, 0x03, 0x04}};
     PackedDib dib = ReadBytes(dir, MakePcx(r));
     ASSERT_TRUE(dib);
     for (int x = 0; x < 4; ++x) EXPECT_EQ(DibIndex(dib, x, 0), 7) << x;
     EXPECT_EQ(DibIndex(dib, 0, 1), 1);
     EXPECT_EQ(DibIndex(dib, 1, 1), 3);
     EXPECT_EQ(DibIndex(dib, 2, 1), 3);
-    EXPECT_EQ(DibIndex(dib, 3, 1), 0);
+    EXPECT_EQ(DibIndex(dib, 3, 1), 4);
+}
+
+// Scan lines that end before the picture does, or an 8-bit picture whose palette is cut, are
+// refused: nothing is filled in.
+TEST(Pcx, FilesCutShortAreRefused) {
+    orvtest::TempDir dir;
+    PcxRecipe r{.xmax = 3, .ymax = 1, .bytesPerLine = 4, .data = {0xC5, 0x07, 0x01, 0xC2, 0x03}};
+    EXPECT_FALSE(ReadBytes(dir, MakePcx(r))) << "the last line ends early";
+    r.data.push_back(0x04);
+    std::vector<uint8_t> whole = MakePcx(r);
+    ASSERT_TRUE(ReadBytes(dir, whole));
+    whole.resize(whole.size() - 100);
+    EXPECT_FALSE(ReadBytes(dir, whole)) << "palette cut";
+    PcxRecipe rgb{.planes = 3, .xmax = 1, .ymax = 1, .bytesPerLine = 2, .data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+    EXPECT_FALSE(ReadBytes(dir, MakePcx(rgb))) << "24 bits, one byte short";
+    rgb.data.push_back(12);
+    EXPECT_TRUE(ReadBytes(dir, MakePcx(rgb)));
 }
 
 TEST(Pcx, PalettesAndPlaneLayouts) {

@@ -155,6 +155,7 @@ TEST_F(PhotoCd, ColourConversionOfNeutralChrominance) {
     for (const Case& c : cases) {
         PcdImage image;
         image.Store(4, 192, 128, [&](int, int) { return c.y; });
+        image.Ensure(96 * kSector + 768 * 512 * 3 / 2);  // the larger images present, all zero
         Pixels p = DibPixels(Read(image, 0));
         ASSERT_EQ(p.width, 192);
         EXPECT_EQ(p.at(100, 60), c.rgb) << int(c.y);
@@ -215,30 +216,27 @@ TEST_F(PhotoCd, UpsamplingInterpolatesBetweenSamples) {
     EXPECT_EQ(GetPcdLastFault(), PCD_FAULT_GEOMETRY);
 }
 
+// A pack cut anywhere before its largest stored image ends gives nothing, whichever image is
+// asked for: no cleared planes stand in for rows the file does not have.
 TEST_F(PhotoCd, ShortOrMissingFiles) {
     ProgressRecorder progress;
     g_bShowProgress = true;
-    EXPECT_FALSE(Read(PcdImage(), 2).IsNull());  // not even sector 96: every pixel from cleared planes
-
-    // Half of the rows of the small image: those read are grey, the rest as cleared planes give.
     PcdImage image;
-    image.Store(4, 192, 128, [](int, int) { return uint8_t{128}; });
-    image.bytes.resize(4 * kSector + 3 * 192 * 32);
-    PackedDib first = Read(image, 0);
-    Pixels p = DibPixels(first);
-    ASSERT_EQ(p.height, 128);
-    EXPECT_EQ(GetPcdLastFault(), PCD_FAULT_READ);
-    EXPECT_FALSE(GetPcdLastDiagnostic().empty());
-    EXPECT_EQ(p.at(5, 10), (Rgba{174, 174, 174, 255}));
-    const Rgba cleared = p.at(5, 120);
-    EXPECT_NE(cleared, p.at(5, 10));
-    for (int y = 80; y < 128; ++y) EXPECT_EQ(p.at(191, y), cleared) << y;
-    EXPECT_EQ(MaxDiff(p, DibPixels(Read(image, 0))), 0);
+    image.StoreAll([](int, int) { return uint8_t{128}; });
+    const std::vector<uint8_t> whole = image.bytes;
+    int reads = 0;
+    for (int size = 0; size < 4; ++size, ++reads) EXPECT_FALSE(Read(image, size).IsNull()) << size;
+    EXPECT_EQ(GetPcdLastFault(), PCD_FAULT_NONE);
+    for (size_t keep : {size_t{3 * kSector}, 4 * kSector + 3 * 192 * 32, whole.size() / 2, whole.size() - 1}) {
+        image.bytes.assign(whole.begin(), whole.begin() + static_cast<long>(keep));
+        for (int size = 0; size < 4; ++size, ++reads) EXPECT_TRUE(Read(image, size).IsNull()) << keep << " " << size;
+    }
 
     g_nPhotoCdSize = 2;
     EXPECT_TRUE(ReadPhotoCdFile(dir / "missing.pcd").IsNull());
-    EXPECT_EQ(progress.log.begins, 4);
-    EXPECT_EQ(progress.log.ends, 4);
+    ++reads;
+    EXPECT_EQ(progress.log.begins, reads);
+    EXPECT_EQ(progress.log.ends, reads);
 }
 
 TEST_F(PhotoCd, PillowReadsTheSamePicture) {
@@ -390,6 +388,15 @@ TEST_F(PhotoCd, LargestResolutionDoublesAndCorrects) {
     EXPECT_EQ(p.at(1, 0), (Rgba{174, 174, 174, 255}));
     EXPECT_EQ(p.at(1535, 1023), (Rgba{174, 174, 174, 255}));
     EXPECT_EQ(GetPcdLastFault(), PCD_FAULT_NONE);
+
+    // Corrections cut inside their table or their stream: the largest image is refused; the
+    // stored ones still read.
+    const std::vector<uint8_t> whole = image.bytes;
+    for (size_t keep : {388 * kSector + 100, 389 * kSector + w.bytes.size() / 2}) {
+        image.bytes.assign(whole.begin(), whole.begin() + static_cast<long>(keep));
+        EXPECT_TRUE(Read(image, 3).IsNull()) << keep;
+        EXPECT_FALSE(Read(image, 2).IsNull()) << keep;
+    }
 }
 
 }  // namespace

@@ -137,8 +137,12 @@ TEST(Targa, RowOrderAndRunsAcrossRows) {
     EXPECT_EQ(DibIndex(runs, 0, 1), 9);
     EXPECT_EQ(DibIndex(runs, 1, 1), 4);
 
-    // A run-length picture that ends early is still given.
-    EXPECT_TRUE(ReadBytes(dir, MakeTga({.type = 11, .width = 2, .height = 2, .pixelBits = 8, .data = {0x81, 5}})));
+    // A run-length picture that ends early is refused, as a plain one is: no rows are made up.
+    EXPECT_FALSE(ReadBytes(dir, MakeTga({.type = 11, .width = 2, .height = 2, .pixelBits = 8, .data = {0x81, 5}})));
+    EXPECT_FALSE(ReadBytes(dir, MakeTga({.type = 11, .width = 2, .height = 2, .pixelBits = 8, .data = {0x81, 5, 0x01}})))
+        << "a literal packet without its pixels";
+    EXPECT_FALSE(ReadBytes(dir, MakeTga({.type = 10, .width = 2, .height = 1, .pixelBits = 24, .data = {0x81, 5, 6}})))
+        << "a run value cut inside";
 }
 
 TEST(Targa, AttributeBitsAndRightToLeftRows) {
