@@ -21,7 +21,7 @@ chmod 700 "$work/runtime"
 viewer() {
   HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
     DISPLAY="$display" QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    "$build/bin/OrvDialogViewer" "$@"
+    gui_session "$build/bin/OrvDialogViewer" "$@"
 }
 if [ "$what" = --all ]; then
   mkdir -p "$out"

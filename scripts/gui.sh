@@ -19,3 +19,23 @@ start_xvfb() {
   xvfb_pid=$!
   sleep 1
 }
+
+# gui_start PROGRAM [ARG...]: starts a program under the virtual X server in the background, in a
+# process group of its own and with a session bus of its own, as a desktop gives its programs;
+# sets $app_pid. Without a bus the toolkit's accessibility starts one at the first window by
+# forking inside the program, and in a sanitizer build that child can wait for good on a lock
+# another thread held: the window never comes. The caller's environment (HOME, DISPLAY...) goes
+# to the program. gui_stop ends the group: the program and its bus.
+gui_start() {
+  setsid dbus-run-session -- "$@" >/dev/null 2>&1 &
+  app_pid=$!
+}
+gui_stop() {
+  if [ -n "${app_pid:-}" ]; then kill -- "-$app_pid" 2>/dev/null || true; fi
+}
+
+# gui_session PROGRAM [ARG...]: runs a program to its end with a session bus of its own (see
+# gui_start).
+gui_session() {
+  dbus-run-session -- "$@"
+}

@@ -16,7 +16,7 @@ gui_build orv_payloads
 stub=$build/res/payloads/Stowline.stub
 
 work=$(mktemp -d)
-trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'gui_stop; kill "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 package="$work/Neon Pointers.exe"
 /usr/bin/python3 - "$stub" "$package" <<'PY'
 import struct, sys, zlib
@@ -121,8 +121,7 @@ shot() {
 }
 start() {
   HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" LANG=C \
-    ASAN_OPTIONS=detect_leaks=0 DISPLAY="$display" QT_QPA_PLATFORM=xcb "$package" >/dev/null 2>&1 &
-  app_pid=$!
+    ASAN_OPTIONS=detect_leaks=0 DISPLAY="$display" QT_QPA_PLATFORM=xcb gui_start "$package"
   sleep "${ORV_SCREENSHOT_WAIT:-3}"
 }
 

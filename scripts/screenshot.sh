@@ -12,7 +12,7 @@ scripts/setup.sh
 gui_build Orvanet
 
 work=$(mktemp -d)
-trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'gui_stop; kill "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 files=("$@")
 if ((${#files[@]} == 0)); then
   /usr/bin/python3 - "$work/sample.png" <<'PY'
@@ -31,8 +31,7 @@ start_xvfb 1280x860
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
-  DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/bin/Orvanet" "${files[@]}" >/dev/null 2>&1 &
-app_pid=$!
+  DISPLAY="$display" QT_QPA_PLATFORM=xcb gui_start "$build/bin/Orvanet" "${files[@]}"
 sleep "${ORV_SCREENSHOT_WAIT:-4}"
 DISPLAY="$display" import -window root "$out"
 echo "screenshot: $out"

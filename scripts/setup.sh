@@ -24,8 +24,9 @@ PACKAGES=(
   libvips-tools
   # file associations: the desktop's MIME tools (gio judges them in the tests)
   libglib2.0-bin desktop-file-utils xdg-utils shared-mime-info
-  # screenshots of the running program (scripts/screenshot.sh)
-  xvfb
+  # screenshots of the running program (scripts/screenshot.sh), each start with a session bus of
+  # its own (dbus-run-session), and the start check's window list (xwininfo)
+  xvfb dbus-daemon x11-utils
   # the hosted web browser: Qt WebEngine and its helper process (QtWebEngineProcess, only recommended)
   qt6-webengine-dev libqt6webenginecore6-bin
   # the FTP client's tests (a local FTP server)
