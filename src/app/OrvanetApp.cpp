@@ -153,19 +153,28 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
 
     // One instance per user: a later start hands its arguments over and ends.
     m_pInstance = std::make_unique<CSingleInstance>(m_options.socketPath);
-    if (!m_pInstance->Listen()) {
+    const bool listening = m_pInstance->Listen();
+    if (!listening) {
         const QString socketPath = m_options.socketPath.isEmpty() ? CSingleInstance::DefaultSocketPath() : m_options.socketPath;
         if (CSingleInstance::SendToRunningInstance(socketPath, QDir::currentPath(), args)) {
             m_bHandedOver = true;
             m_pInstance.reset();
             return false;
         }
-        // Nobody answers and nothing can listen: go on alone, leaving the shared folder alone.
+    }
+    // Never a silent end: a start that found an instance that does not answer says so.
+    const bool alone = !listening || m_pInstance->ReplacedSilentInstance();
+    if (alone) qWarning("Orvanet: the running instance did not answer; starting on its own.");
+    if (!listening) {
+        // Nothing can listen: go on alone, leaving the shared folder alone.
         m_pInstance.reset();
     } else {
-        // Only the instance that owns the temporary folder cleans what an earlier run left.
-        SetPrimaryInstance(true);
-        CleanTempFolder(GetTempFolderPath());
+        // Only the instance that owns the temporary folder cleans what an earlier run left; one
+        // that took the socket from a silent instance leaves that one's files be.
+        if (!alone) {
+            SetPrimaryInstance(true);
+            CleanTempFolder(GetTempFolderPath());
+        }
         QObject::connect(m_pInstance.get(), &CSingleInstance::commandLineReceived,
                          [this](const QString& folder, const QStringList& list) {
                              if (m_pMainFrame) m_pMainFrame->OnInstanceCommandLine(folder, list);

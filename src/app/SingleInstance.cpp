@@ -7,6 +7,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
+#include <QtEndian>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,8 +19,32 @@
 #include "util/TempFiles.h"
 
 namespace {
-const QByteArray kMagic = QByteArrayLiteral("OVCL1");
+const QByteArray kMagic = QByteArrayLiteral("OVCL2");
 constexpr int kConnectTimeoutMs = 1000;
+constexpr qsizetype kLengthBytes = 4;
+
+enum class Reply { nobody, answered, silent };
+
+// Sends one message (empty: only asks) and waits for the answer. `silent`: something accepted the
+// connection but did not answer in time.
+Reply Exchange(const QString& path, const QByteArray& payload) {
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(kConnectTimeoutMs)) return Reply::nobody;
+    QByteArray frame(kLengthBytes, '\0');
+    qToLittleEndian<quint32>(static_cast<quint32>(payload.size()), frame.data());
+    frame += payload;
+    socket.write(frame);
+    const QDeadlineTimer deadline(CSingleInstance::kAnswerTimeoutMs);
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) return Reply::silent;
+    while (socket.bytesAvailable() < 1)
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) return Reply::silent;
+    char answer = 0;
+    if (!socket.getChar(&answer) || answer != CSingleInstance::kAnswer) return Reply::silent;
+    socket.disconnectFromServer();
+    return Reply::answered;
+}
 
 // Two starts at the same moment: the lock makes one of them wait for the other's decision. The
 // kernel lets go of it when its holder ends, so it is never stale, and the disk need not keep it.
@@ -65,12 +91,13 @@ bool CSingleInstance::Listen() {
     if (m_path.isEmpty()) return false;
     // The lock file stays: removing it would let a third start lock a new file beside a waiting one.
     StartLock lock(m_path + QStringLiteral(".lock"));
-    if (!lock.Take(3000)) return false;
+    // Long enough for a start that holds it to wait out a silent instance itself.
+    if (!lock.Take(kConnectTimeoutMs + kAnswerTimeoutMs + 3000)) return false;
 
-    QLocalSocket probe;
-    probe.connectToServer(m_path);
-    if (probe.waitForConnected(kConnectTimeoutMs)) return false;  // another instance answers
-    // Left behind by an instance that ended: only a socket is removed, never another file.
+    const Reply probe = Exchange(m_path, {});
+    if (probe == Reply::answered) return false;  // another instance answers
+    // Left behind by an instance that ended, or kept by one that does not answer: only a socket
+    // is removed, never another file.
     const QFileInfo info(m_path);
     if (info.exists() && !info.isFile() && !info.isDir() && !info.isSymLink()) QLocalServer::removeServer(m_path);
     // The socket is reachable only through the user's private folder. (Access options would make
@@ -79,23 +106,35 @@ bool CSingleInstance::Listen() {
     if (!server->listen(m_path)) return false;
     connect(server.get(), &QLocalServer::newConnection, this, &CSingleInstance::onNewConnection);
     m_server = std::move(server);
+    m_bReplacedSilent = probe == Reply::silent;
     return true;
 }
 
 void CSingleInstance::onNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QLocalSocket::readyRead, this, [socket, buffer] {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
             buffer->append(socket->readAll());
-            if (buffer->size() > kMaxMessageBytes) socket->abort();
-        });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            socket->deleteLater();
+            if (buffer->size() < kLengthBytes) return;
+            const qint64 length = qFromLittleEndian<quint32>(buffer->constData());
+            if (length > kMaxMessageBytes || buffer->size() > kLengthBytes + length) {
+                socket->abort();
+                return;
+            }
+            if (buffer->size() < kLengthBytes + length) return;
             QString folder;
             QStringList args;
-            if (buffer->size() <= kMaxMessageBytes && DecodeMessage(*buffer, folder, args))
-                emit commandLineReceived(folder, args);
+            if (length > 0 && !DecodeMessage(buffer->mid(kLengthBytes), folder, args)) {
+                socket->abort();
+                return;
+            }
+            buffer->clear();
+            socket->putChar(kAnswer);
+            socket->flush();
+            // Opening the files may ask questions: not inside the socket's own signal.
+            if (length > 0)
+                QTimer::singleShot(0, this, [this, folder, args] { emit commandLineReceived(folder, args); });
         });
     }
 }
@@ -123,14 +162,7 @@ bool CSingleInstance::DecodeMessage(const QByteArray& bytes, QString& folder, QS
 }
 
 bool CSingleInstance::SendToRunningInstance(const QString& socketPath, const QString& folder, const QStringList& args) {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
     const QByteArray message = EncodeMessage(folder, args);
     if (message.size() > kMaxMessageBytes) return false;
-    socket.write(message);
-    if (!socket.waitForBytesWritten(kConnectTimeoutMs * 3)) return false;
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kConnectTimeoutMs);
-    return true;
+    return Exchange(socketPath, message) == Reply::answered;
 }

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 
 #include "AppTestSupport.h"
+#include "InstanceHandOver.h"
 #include "app/SingleInstance.h"
 
 TEST(SingleInstanceTest, WireFormat) {
@@ -36,20 +37,42 @@ TEST(SingleInstanceTest, SecondStartHandsOverItsArguments) {
     const QString path = apptest::Q(dir / "VTOrvanetClass");
     CSingleInstance first(path);
     ASSERT_TRUE(first.Listen());
-
-    CSingleInstance second(path);
-    EXPECT_FALSE(second.Listen()) << "the first instance answers";
-
     QSignalSpy spy(&first, &CSingleInstance::commandLineReceived);
-    ASSERT_TRUE(CSingleInstance::SendToRunningInstance(path, "/home/u", {"x.cur", "/librarian:Lib"}));
-    ASSERT_TRUE(CSingleInstance::SendToRunningInstance(path, "/home/u", {}));
+
+    EXPECT_FALSE(apptest::ListensBeside(path)) << "the first instance answers";
+
+    ASSERT_TRUE(apptest::HandOver(path, "/home/u", {"x.cur", "/librarian:Lib"}));
+    ASSERT_TRUE(apptest::HandOver(path, "/home/u", {}));
     QElapsedTimer t;
     t.start();
     while (spy.count() < 2 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_EQ(spy.count(), 2);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(spy.count(), 2) << "the second start's question is no hand-over";
     EXPECT_EQ(spy[0][0].toString(), "/home/u");
     EXPECT_EQ(spy[0][1].toStringList(), (QStringList{"x.cur", "/librarian:Lib"}));
     EXPECT_TRUE(spy[1][1].toStringList().isEmpty());
+}
+
+// An instance that accepts but never answers (hung, or a forked child that kept its socket): a
+// start does not hand its files into it and end; it takes the socket and runs on its own, and
+// the starts after it hand over to it.
+TEST(SingleInstanceTest, AnInstanceThatNeverAnswersIsNotHandedTheStart) {
+    orvtest::TempDir dir;
+    const QString path = apptest::Q(dir / "VTOrvanetClass");
+    const apptest::UnservedSocket silent(path, true);
+    ASSERT_TRUE(silent.ok);
+
+    EXPECT_FALSE(CSingleInstance::SendToRunningInstance(path, "/home/u", {"x.cur"}));
+    CSingleInstance next(path);
+    ASSERT_TRUE(next.Listen());
+    EXPECT_TRUE(next.ReplacedSilentInstance());
+    QSignalSpy spy(&next, &CSingleInstance::commandLineReceived);
+    ASSERT_TRUE(apptest::HandOver(path, "/home/u", {"y.cur"}));
+    QElapsedTimer t;
+    t.start();
+    while (spy.count() < 1 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][1].toStringList(), QStringList{"y.cur"});
 }
 
 TEST(SingleInstanceTest, SocketLeftBehindIsReplaced) {
@@ -57,15 +80,8 @@ TEST(SingleInstanceTest, SocketLeftBehindIsReplaced) {
     const QString path = apptest::Q(dir / "VTOrvanetClass");
     {
         // A socket file whose server ended without removing it, as after a crash.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_GE(fd, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const QByteArray native = QFile::encodeName(path);
-        ASSERT_LT(static_cast<size_t>(native.size()), sizeof addr.sun_path);
-        std::memcpy(addr.sun_path, native.constData(), static_cast<size_t>(native.size()));
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        ::close(fd);
+        const apptest::UnservedSocket left(path, false);
+        ASSERT_TRUE(left.ok);
         ASSERT_TRUE(QFileInfo::exists(path));
     }
     CSingleInstance again(path);

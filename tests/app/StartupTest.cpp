@@ -5,6 +5,7 @@
 
 #include "common/EventWait.h"
 #include "AppTestSupport.h"
+#include "InstanceHandOver.h"
 #include "settings/Language.h"
 #include "app/MruFileManager.h"
 #include "app/SingleInstance.h"
@@ -124,8 +125,7 @@ TEST(StartupTest, SecondStartHandsOver) {
     box.File("docs/Vantrel Librarian/Lib/_Readme.html", "<html></html>");
 
     const int before = box.OpenCount();
-    ASSERT_TRUE(CSingleInstance::SendToRunningInstance(box.Socket(), apptest::Q(box.dir / "in"),
-                                                       {"dot.png", "/librarian:\"Lib\""}));
+    ASSERT_TRUE(apptest::HandOver(box.Socket(), apptest::Q(box.dir / "in"), {"dot.png", "/librarian:\"Lib\""}));
     WaitFor([&] { return box.OpenCount() == before + 2; });
     ASSERT_EQ(box.OpenCount(), before + 2);
     ASSERT_EQ(box.DocsAt(kTplImage).size(), 1u);
@@ -134,20 +134,45 @@ TEST(StartupTest, SecondStartHandsOver) {
     EXPECT_TRUE(box.Frame().IsLibrarianVisible());
 
     // An empty hand-over only brings the window forward.
-    ASSERT_TRUE(CSingleInstance::SendToRunningInstance(box.Socket(), "/", {}));
+    ASSERT_TRUE(apptest::HandOver(box.Socket(), "/", {}));
     QCoreApplication::processEvents();
     EXPECT_EQ(box.OpenCount(), before + 2);
 
-    // The second start itself: nothing of its own comes up.
+    // The second start itself, beside an instance that answers from another thread as another
+    // process would: nothing of its own comes up.
     COrvanetApp::Options options = box.Options();
+    options.socketPath = apptest::Q(box.dir / "running");
+    apptest::AnsweringInstance running(options.socketPath);
+    ASSERT_TRUE(running.listening);
     COrvanetApp* first = g_pApp;
     {
         COrvanetApp second(options);
-        EXPECT_FALSE(second.InitInstance({}));
+        EXPECT_FALSE(second.InitInstance({"x.cur"}));
         EXPECT_TRUE(second.HandedOver());
         EXPECT_EQ(second.MainFrame(), nullptr);
     }
     g_pApp = first;
+    EXPECT_EQ(running.Received(), std::vector<QStringList>{QStringList{"x.cur"}});
+}
+
+// The running instance accepts but never answers (hung, or a forked child of it kept the
+// socket): a start does not hand its files into it and end without a word; it starts on its own
+// and leaves the silent instance's temporary files alone.
+TEST(StartupTest, AStartBesideAnInstanceThatNeverAnswersRunsOnItsOwn) {
+    AppSandbox box;
+    const apptest::UnservedSocket silent(box.Socket(), true);
+    ASSERT_TRUE(silent.ok);
+    const QString theirs = box.File("tmp/vtovtheirs.tmp");
+
+    ASSERT_TRUE(box.Start());
+    EXPECT_FALSE(box.app->HandedOver());
+    EXPECT_TRUE(box.Frame().isVisible());
+    EXPECT_EQ(box.OpenCount(), 1);
+    EXPECT_TRUE(QFile::exists(theirs));
+    // The starts after it hand over to it.
+    ASSERT_TRUE(apptest::HandOver(box.Socket(), "/", {}));
+    box.Stop();
+    EXPECT_TRUE(QFile::exists(theirs));
 }
 
 TEST(StartupTest, SwitchesAtStart) {
