@@ -97,6 +97,24 @@ namespace {
 
 QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
 
+// The librarian's keys act whenever one of its panes has the focus, also where the window's own
+// menus give the key to another command: its items in a merged menu bar draw them all the same.
+void DrawLibrarianKeys(const std::vector<MenuEntry>& main, std::vector<MenuEntry>& merged) {
+    const std::vector<int>& barIds = BarCommandIds();
+    std::map<int, QString> keys;
+    ForEachMenuItem(main, [&](const MenuEntry& e) {
+        if (!e.shortcut.isEmpty() && std::find(barIds.begin(), barIds.end(), e.id) != barIds.end()) keys[e.id] = e.shortcut;
+    });
+    const std::function<void(std::vector<MenuEntry>&)> walk = [&](std::vector<MenuEntry>& entries) {
+        for (MenuEntry& e : entries) {
+            walk(e.children);
+            const auto key = keys.find(e.id);
+            if (key != keys.end() && e.shortcut.isEmpty() && e.viewKey.isEmpty()) e.viewKey = key->second;
+        }
+    };
+    walk(merged);
+}
+
 }  // namespace
 
 CMainFrame* g_pMainFrame = nullptr;
@@ -231,7 +249,8 @@ void CMainFrame::CreateMenus(int menuId) {
     m_nMenuId = menuId;
     // A document window's menu bar is the main one with the window's own menus; its keys come
     // before the main menu's, then the frame's own.
-    const std::vector<MenuEntry> entries = menuId == 1 ? main : MergeMenuEntries(main, own);
+    std::vector<MenuEntry> entries = menuId == 1 ? main : MergeMenuEntries(main, own);
+    if (menuId != 1) DrawLibrarianKeys(main, entries);
     auto* keys = findChild<CFrameKeys*>(QString(), Qt::FindDirectChildrenOnly);
     if (!keys)
         keys = new CFrameKeys(this, [this](int id) {

@@ -751,8 +751,9 @@ CLibraryBar::BarKey CLibraryBar::KeyAction(QObject* pane, int key, Qt::KeyboardM
             if (ctrl) return swallowed;
             return command(33125);
         case Qt::Key_F11:
-            if (!ctrl) return {};
-            return command(32806);  // Auto Full Screen
+            // Open Item Full Screen and Auto Full Screen, before the active window's own F11.
+            if (shift) return {};
+            return command(ctrl ? 32806 : 33037);
         default:
             return {};
     }

@@ -120,7 +120,8 @@ using apptest::DrawnKey;
 using apptest::ShownText;
 
 // The key that reaches a command while a window with menu resource `own` is active: its own
-// menus' keys first, then the main menu's keys it leaves alone.
+// menus' keys first, then the main menu's keys it leaves alone. The librarian's keys reach its
+// commands whenever its panes have the focus, whatever the window gives the key.
 QKeySequence WorkingKey(int id, const std::vector<MenuEntry>& own, const std::vector<MenuEntry>& main) {
     const auto ownKeys = MenuShortcuts(own);
     for (const auto& [key, command] : ownKeys)
@@ -130,7 +131,7 @@ QKeySequence WorkingKey(int id, const std::vector<MenuEntry>& own, const std::ve
         const bool taken = std::any_of(ownKeys.begin(), ownKeys.end(), [&key = key](const auto& k) {
             return QKeySequence(k.first) == QKeySequence(key);
         });
-        if (!taken) return QKeySequence(key);
+        if (!taken || kLibrarianBar.count(id)) return QKeySequence(key);
     }
     return {};
 }

@@ -3,18 +3,31 @@
 // ends only the rename.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
+#include <set>
+#include <string_view>
 #include <typeinfo>
 
+#include "app/DocTemplates.h"
+#include "bars/MenuResource.h"
+#include "bars/PopupMenus.h"
+#include "browse/ui/SearchView.h"
 #include "devices/PrintOptionsDialogs.h"
 #include "editor/CursorEditorKinds.h"
+#include "fullscreen/FullScreenWnd.h"
+#include "library/CursorLibrary.h"
 #include "librarian/LibrarianTestSupport.h"
 #include "platform/CommandRouter.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/View.h"
 #include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 
 namespace {
 
@@ -194,4 +207,172 @@ TEST_F(LibrarianKeys, TheEnterThatEndsARenameInTheTreeDoesNothingElse) {
     ASSERT_EQ(tree->GetSelectedText(), "Closed");
     EXPECT_FALSE(tree->SelectedItem()->isExpanded());
     EXPECT_EQ(Windows(), windows);
+}
+
+namespace {
+
+// The keys the librarian's menus draw for its panes (the Librarian menu and the pop-ups of its
+// tree, item list, Deleted Items and cursor list).
+std::vector<std::pair<QKeySequence, int>> LibrarianMenuKeys() {
+    std::vector<std::pair<QKeySequence, int>> keys;
+    const auto add = [&keys](const MenuEntry& e) {
+        if (e.shortcut.isEmpty()) return;
+        const QKeySequence key(e.shortcut);
+        for (const auto& k : keys)
+            if (k.first == key) return;
+        keys.emplace_back(key, e.id);
+    };
+    for (const MenuEntry& top : LoadMenuResource(1))
+        if (top.IsPopup() && QString(top.text).remove('&') == "Librarian") ForEachMenuItem(top.children, add);
+    for (int popup : {11, 13, 14, 23, 26}) ForEachMenuItem(LoadPopupEntries(popup), add);
+    return keys;
+}
+
+// True when a window of menu resource `resource` gives the key a command of its own, as a menu
+// shortcut or as a key its view takes.
+bool WindowTakes(int resource, const QKeySequence& key) {
+    if (resource == 1) return false;
+    bool takes = false;
+    ForEachMenuItem(LoadMenuResource(resource), [&](const MenuEntry& e) {
+        if ((!e.shortcut.isEmpty() && QKeySequence(e.shortcut) == key) || (!e.viewKey.isEmpty() && QKeySequence(e.viewKey) == key))
+            takes = true;
+    });
+    return takes;
+}
+
+}  // namespace
+
+// Every key of the librarian's menus, with each kind of window active: typed in the item list it
+// acts on the librarian's item (F11 shows the picture full screen, Ctrl+F11 turns Auto Full
+// Screen, F6 edits the name, Ctrl+Shift+P opens the librarian's snapshot); typed in the window
+// that gives the key a command of its own, the librarian is left alone.
+TEST_F(LibrarianKeys, EveryKeyOfTheLibrariansMenusActsWhereTheFocusIs) {
+    const auto keys = LibrarianMenuKeys();
+    std::set<QString> names;
+    for (const auto& [key, id] : keys) names.insert(key.toString());
+    for (const char* expected : {"F11", "Ctrl+F11", "F6", "Ctrl+Shift+P"}) EXPECT_TRUE(names.count(expected)) << expected;
+
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString item = folder + "/item.png";
+    ASSERT_TRUE(picture.save(item));
+    const QString outside = apptest::Q(box.dir / "outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString image = outside + "/window.png";
+    ASSERT_TRUE(picture.save(image));
+    const QString library = box.Library("outside/other.cul", libuitest::Named({"x", "y"}));
+    const auto groups = libuitest::Named({"p"});
+    const QString program = outside + "/tools.dll";
+    ASSERT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(program), orv::GroupPointers(groups)).ok());
+    const QString page = box.File("outside/page.htm", "<html></html>");
+
+    struct Kind {
+        const char* name;
+        int menu;  // the window's menu bar
+        std::function<CDocument*()> open;
+    };
+    const Kind kinds[] = {
+        {"none", 1, [] { return nullptr; }},
+        {"static cursor", 102, [&] { return box.app->OpenDocumentFile(box.CursorFile("outside/a.cur")); }},
+        {"animated cursor", 103, [&] { return box.app->OpenDocumentFile(box.CursorFile("outside/b.ani")); }},
+        {"image", 110, [&] { return box.app->OpenDocumentFile(image); }},
+        {"image project", 115,
+         [&]() -> CDocument* {
+             SetModalDialogHook([](CVtDialog& d) { d.OnCommand(IDOK, BN_CLICKED, nullptr); });
+             box.Frame().RouteCommand(33346);
+             SetModalDialogHook([this](CVtDialog& d) {
+                 dialogs << typeid(d).name();
+                 static_cast<QDialog&>(d).reject();
+             });
+             const auto docs = box.DocsAt(kTplImageProject);
+             return docs.empty() ? nullptr : docs.back();
+         }},
+        {"library", 104, [&] { return box.app->OpenDocumentFile(library); }},
+        {"program file", 106, [&] { return box.app->OpenDocumentFile(program); }},
+        {"File Browser", 111, [&]() -> CDocument* {
+             box.Frame().RouteCommand(32908);
+             const auto docs = box.DocsAt(kTplExplorer);
+             return docs.empty() ? nullptr : docs.back();
+         }},
+        {"Found Items", 112, [&] {
+             g_astrFoundFiles = {image.toStdString()};
+             return box.app->OpenComputerSearchResults();
+         }},
+        {"browser", 113, [&] { return box.app->OpenTemplate(kTplBrowser, page); }},
+    };
+
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        box.Frame().MdiArea()->closeAllSubWindows();
+        apptest::FlushDeletes();
+        CDocument* doc = kind.open();
+        CView* view = nullptr;
+        int resource = 1;
+        if (std::string_view(kind.name) != "none") {
+            ASSERT_TRUE(doc);
+            ASSERT_TRUE(doc->GetDocTemplate());
+            resource = doc->GetDocTemplate()->GetResourceId();
+            ASSERT_EQ(resource, kind.menu);
+            view = doc->GetFirstView();
+            ASSERT_TRUE(view);
+            box.Frame().MdiArea()->setActiveSubWindow(doc->GetFirstView()->GetParentFrame());
+        }
+        for (int i = 0; i < 3; ++i) box.Frame().OnTimer();
+        Show(folder);
+
+        for (const auto& entry : keys) {
+            const QKeySequence key = entry.first;
+            const int id = entry.second;
+            SCOPED_TRACE(key.toString().toStdString());
+            const QKeyCombination combination = key[0];
+            // What the key did to the librarian, by its command.
+            const int autoFullScreen = g_settings.LibrarianAutoFullScreen;
+            dialogs.clear();
+            box.prompts.messages.clear();
+            const auto actedOnLibrarian = [&]() -> bool {
+                switch (id) {
+                    case 33037: {
+                        CFullScreenWnd* viewer = box.Frame().FullScreenViewer();
+                        return viewer && viewer->Path() == item;
+                    }
+                    case 32806: return g_settings.LibrarianAutoFullScreen != autoFullScreen;
+                    case 33125: {
+                        QLineEdit* editor = Editor(Items());
+                        if (editor) QTest::keyClick(editor, Qt::Key_Escape);
+                        QCoreApplication::processEvents();
+                        return editor != nullptr;
+                    }
+                    // The item is a picture: the librarian's snapshot finds no cursor in it.
+                    case 33306: return box.prompts.messages.contains("No Static or Animated Cursor found in selection.");
+                    default: ADD_FAILURE() << "no check for command " << id; return false;
+                }
+            };
+
+            // Back to the frame: a viewer the key opened is closed with Escape.
+            const auto settle = [&] {
+                g_settings.LibrarianAutoFullScreen = autoFullScreen;
+                if (CFullScreenWnd* viewer = box.Frame().FullScreenViewer()) QTest::keyClick(viewer, Qt::Key_Escape);
+                for (int i = 0; i < 5 && box.Frame().FullScreenViewer(); ++i) QCoreApplication::processEvents();
+                ASSERT_FALSE(box.Frame().FullScreenViewer());
+                apptest::FlushDeletes();
+                box.Frame().activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+            };
+
+            Select("item.png");
+            Type(combination.key(), combination.keyboardModifiers());
+            EXPECT_TRUE(actedOnLibrarian()) << "typed in the item list; dialogs: " << dialogs.join(' ').toStdString();
+            settle();
+
+            if (view && WindowTakes(resource, key)) {
+                dialogs.clear();
+                box.prompts.messages.clear();
+                view->setFocus();
+                ASSERT_TRUE(view->GetParentFrame()->isAncestorOf(QApplication::focusWidget()));
+                Type(combination.key(), combination.keyboardModifiers());
+                EXPECT_FALSE(actedOnLibrarian()) << "typed in the window (menu " << resource << ")";
+                settle();
+            }
+        }
+    }
 }
