@@ -835,11 +835,20 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
         if (!LoadMenuResource(resourceId).empty()) menuId = resourceId;
     }
     if (menuId != m_nMenuId) CreateMenus(menuId);
-    QString title = AppTitle();
-    if (frame && frame->isMaximized() && doc) title += QStringLiteral(" - [") + frame->windowTitle() + ']';
-    setWindowTitle(title);
+    UpdateFrameTitle();
     // The 1:1 preview shows the active window's picture, or nothing once the last one is gone.
     if (m_pPreviewBar) m_pPreviewBar->UpdatePreview();
+}
+
+void CMainFrame::UpdateFrameTitle() {
+    if (m_bDestroyed) return;
+    // The current window is the active one, or the last active one while the program has lost
+    // the focus.
+    auto* frame = dynamic_cast<CMDIChildWnd*>(m_pMdiArea ? m_pMdiArea->currentSubWindow() : nullptr);
+    QString title = AppTitle();
+    if (frame && frame->isMaximized() && frame->GetActiveDocument())
+        title += QStringLiteral(" - [") + frame->windowTitle() + ']';
+    if (windowTitle() != title) setWindowTitle(title);
 }
 
 // ---------------------------------------------------------------------------------------------

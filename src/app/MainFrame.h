@@ -114,6 +114,10 @@ public:
     void SetFullScreenBrowserView(CShellView* view) { m_pFullScreenBrowser = view; }
     CShellView* FullScreenBrowserView() const { return m_pFullScreenBrowser; }
 
+    // The window title: the program's name, followed by the current document window's title
+    // while that window is maximised. Its frames call it when their title or state changes.
+    void UpdateFrameTitle();
+
     // ----- status bar
     // Sets the layout of a code; false when it already holds.
     bool SetStatusLayout(int code);

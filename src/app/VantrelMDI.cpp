@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 #include <map>
 
@@ -213,6 +214,17 @@ void CVantrelMDI::changeEvent(QEvent* event) {
     CMDIChildWnd::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && g_pCycleAnchorFrame == this)
         g_pCycleAnchorFrame = nullptr;
+    if (event->type() == QEvent::WindowStateChange) {
+        // Activation changes the state too; only minimising, maximising and restoring count.
+        constexpr Qt::WindowStates kShown = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (!((static_cast<QWindowStateChangeEvent*>(event)->oldState() ^ windowState()) & kShown)) return;
+        // The arrangement follows them (on the next heartbeat).
+        if (g_settings.ReorganiseAuto) g_bDocWindowsChanged = true;
+    } else if (event->type() != QEvent::WindowTitleChange) {
+        return;
+    }
+    // The main window's title names the maximised window.
+    if (g_pMainFrame) g_pMainFrame->UpdateFrameTitle();
 }
 
 // ---------------------------------------------------------------------------------------------
