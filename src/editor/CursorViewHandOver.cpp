@@ -14,6 +14,7 @@
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "cursor/CursorObject.h"
+#include "cursor/FilePreview.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
 #include "librarian/dialogs/AddToLibrarianDialogs.h"
@@ -343,9 +344,9 @@ void CCursorView::InsertDib(const PackedDib& image) {
 bool CCursorView::ReceiveDrop() {
     const QString path = g_dragRecord.strDropFilePath;
     if (path.isEmpty()) return false;
+    // Any file a list shows a picture of: cursors, animated cursors and icons as well as images.
     CDIB image;
-    image.LoadFromFile(orv::ToStdString(path));
-    if (image.IsEmpty()) return false;
+    if (!LoadFilePreviewDib(orv::ToStdString(path), image) || image.IsEmpty()) return false;
     InsertDib(image.m_hDIB);
     setFocus();
     return true;
