@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMainWindow>
 #include <QTimer>
@@ -36,9 +37,23 @@
 #endif
 #ifdef ORV_ASAN_BUILD
 extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+
+// Without a session bus, the toolkit's accessibility has the bus library start one at the first
+// window by forking inside this process. The sanitizer's allocator is not safe across a fork while
+// other threads allocate: the child can wait for good on its lock, and the window never comes.
+// Such a start goes without the bus (a desktop always gives its programs one).
+static void KeepTheBusLibraryFromForking() {
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"))) return;  // found without a fork
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
 #endif
 
 int main(int argc, char* argv[]) {
+#ifdef ORV_ASAN_BUILD
+    KeepTheBusLibraryFromForking();
+#endif
     PrepareWebEngine();
     // The engine's sandbox refuses to start for root (containers, CI); only then it goes.
     if (geteuid() == 0 && !std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 1);
