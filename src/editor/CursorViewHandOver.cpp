@@ -210,14 +210,18 @@ void CCursorView::OnAddToLibrarian() {
             std::error_code ignored;
             std::filesystem::remove(orv::QStringToPath(temp), ignored);
             if (!library || item == 0) break;
+            // From now on the document is the library's item, as one opened from there: it goes
+            // by the item's name, no longer by the file it was read from.
             doc->m_pContainerWnd = library;
             doc->m_strItemName = bar->GetSelectedText();
             doc->m_nItem = item;
             doc->m_strName = name;
+            doc->ClearPathName();
             doc->SetTitle(name);
             doc->SetModifiedFlag(false);
         }
         if (CMDIChildWnd* frame = GetParentFrame()) frame->OnUpdateFrameTitle();
+        UpdateStatusBar();
         break;
     }
     setFocus();

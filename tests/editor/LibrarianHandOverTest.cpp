@@ -158,7 +158,12 @@ TEST_F(LibrarianHandOverTest, AddToAShownLibraryLinksTheDocumentAndGuardsDisable
     ASSERT_NE(view, nullptr);
     g_fakeBar->libraryShown = true;
     answers[1206] = Answer("pointer");
-    view->onCommand(32770);
+    box.Frame().activateWindow();
+    view->setFocus();
+    box.Frame().OnTimer();
+    ASSERT_EQ(box.Frame().StatusPaneText(1), " second.cur");
+    QTest::keyClick(view, Qt::Key_F3);
+    QCoreApplication::processEvents();
     ASSERT_EQ(g_fakeBar->added, QStringList{"Pointer:1"});
     CCursorDoc* doc = view->GetDoc();
     EXPECT_EQ(doc->m_pContainerWnd, &g_fakeBar->library);
@@ -166,6 +171,13 @@ TEST_F(LibrarianHandOverTest, AddToAShownLibraryLinksTheDocumentAndGuardsDisable
     EXPECT_EQ(doc->m_strItemName, "Arrows.cul");
     EXPECT_EQ(doc->GetTitle(), "Pointer");
     EXPECT_FALSE(doc->IsModified());
+    // The window and the status bar both name the library's item, not the file read first.
+    EXPECT_TRUE(doc->GetPathName().isEmpty());
+    EXPECT_TRUE(view->GetParentFrame()->windowTitle().startsWith("Pointer - Static Cursor (embedded in"))
+        << view->GetParentFrame()->windowTitle().toStdString();
+    EXPECT_EQ(box.Frame().StatusPaneText(1), " Pointer");
+    for (int tick = 0; tick < 3; ++tick) box.Frame().OnTimer();
+    EXPECT_EQ(box.Frame().StatusPaneText(1), " Pointer");
 
     g_fakeBar->kind = 3;  // Deleted Items
     CCmdUI ui(32770);
