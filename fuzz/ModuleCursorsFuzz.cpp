@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadModuleIcons(icons, bytes);
     IconGroupArray cursors;
     const ModuleReadResult result = ReadModuleCursors(cursors, bytes);
-    if ((result == ModuleReadResult::Cursors) != !cursors.empty()) __builtin_trap();
+    const bool appended = result == ModuleReadResult::Cursors || result == ModuleReadResult::Partial;
+    if (appended != !cursors.empty()) __builtin_trap();
     if (cursors.empty()) return 0;
     // Far below the readers' memory limit, so that the second reading is not cut short by it.
     uint64_t imageBytes = 0;

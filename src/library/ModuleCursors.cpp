@@ -110,6 +110,14 @@ struct KeyedGroup {
     std::unique_ptr<CIconGroup> group;
 };
 
+// The result of one reading. `lost`: something the module holds was not read (an entry of its
+// resource table outside the file or of the wrong shape, a resource or an image that cannot be
+// read), so that what was read is not the whole of it and writing it back would lose the rest.
+ModuleReadResult Outcome(bool any, bool lost, bool hasResources) {
+    if (any) return lost ? ModuleReadResult::Partial : ModuleReadResult::Cursors;
+    return lost || hasResources ? ModuleReadResult::Unreadable : ModuleReadResult::Empty;
+}
+
 void AppendInKeyOrder(IconGroupArray& array, std::vector<KeyedGroup>& found) {
     std::stable_sort(found.begin(), found.end(), [](const KeyedGroup& a, const KeyedGroup& b) { return a.key < b.key; });
     for (KeyedGroup& item : found) {
@@ -165,19 +173,26 @@ ModuleReadResult ReadNe(const NeResources& ne, const ModuleKinds& kinds, IconGro
         names = ReadCountedNames(bytes, ne.ResidentNamesOffset() + 4, bytes.size(), true);
 
     std::vector<KeyedGroup> found;
+    bool lost = ne.DamagedEntries() > 0;
     for (size_t d = 0; d < directories.size(); ++d) {
         const std::span<const uint8_t> dir = ne.Data(*directories[d]);
         uint16_t count = 0;
-        if (!ReadLe16(dir, 4, count) || count == 0) continue;
+        if (!ReadLe16(dir, 4, count)) lost = true;
+        if (count == 0) continue;
         auto group = std::make_unique<CIconGroup>();
         uint8_t lastReserved = 0;
         std::set<uint16_t> taken;  // an image named twice in one directory is added once
-        for (uint32_t j = 0; j < count && FitsIn(dir, 6 + 14 * uint64_t(j), 14); ++j) {
+        for (uint32_t j = 0; j < count; ++j) {
             const uint64_t entry = 6 + 14 * uint64_t(j);
+            if (!FitsIn(dir, entry, 14)) {
+                lost = true;  // a directory cut short
+                break;
+            }
             uint16_t id = 0;
             ReadLe8(dir, entry + 3, lastReserved);
             ReadLe16(dir, entry + 12, id);
             auto it = images.find(id);
+            if (it == images.end()) lost = true;  // missing, or no image that can be read
             if (it == images.end() || !taken.insert(id).second) continue;
             if (!budget.Take(it->second->m_dwResourceSize)) return ModuleReadResult::Unreadable;
             AppendCopy(*group, *it->second);
@@ -192,9 +207,7 @@ ModuleReadResult ReadNe(const NeResources& ne, const ModuleKinds& kinds, IconGro
 
     const bool any = !found.empty();
     AppendInKeyOrder(array, found);
-    if (any) return ModuleReadResult::Cursors;
-    if (!directories.empty() || ne.DamagedEntries() > 0) return ModuleReadResult::Unreadable;
-    return ModuleReadResult::Empty;
+    return Outcome(any, lost, !directories.empty());
 }
 
 // --- PE modules --------------------------------------------------------------------------------
@@ -221,22 +234,30 @@ std::multimap<uint16_t, const PeResource*> NumberedResources(const PeResources& 
 // A group resource's images: for each directory entry, every language of the image it names.
 std::unique_ptr<CIconGroup> ReadPeGroup(const PeResources& pe, std::span<const uint8_t> dir, bool cursors,
                                         const std::multimap<uint16_t, const PeResource*>& imageResources,
-                                        CursorImageBudget& budget) {
+                                        CursorImageBudget& budget, bool& lost) {
     std::unique_ptr<CIconGroup> group;
     std::set<const PeResource*> taken;  // an image named twice in one directory is added once
     uint16_t count = 0;
-    ReadLe16(dir, 4, count);
-    for (uint32_t j = 0; j < count && FitsIn(dir, 6 + 14 * uint64_t(j), 14); ++j) {
+    if (!ReadLe16(dir, 4, count)) lost = true;
+    for (uint32_t j = 0; j < count; ++j) {
         const uint64_t entry = 6 + 14 * uint64_t(j);
+        if (!FitsIn(dir, entry, 14)) {
+            lost = true;  // a directory cut short
+            break;
+        }
         uint16_t bitCount = 0, id = 0;
         ReadLe16(dir, entry + 6, bitCount);
         ReadLe16(dir, entry + 12, id);
         const auto range = imageResources.equal_range(id);
+        if (range.first == range.second) lost = true;
         for (auto it = range.first; it != range.second; ++it) {
             const PeResource& r = *it->second;
             if (!taken.insert(&r).second) continue;
             CIconImage image;
-            if (!ReadResourceImage(pe.Data(r), cursors, bitCount, image)) continue;
+            if (!ReadResourceImage(pe.Data(r), cursors, bitCount, image)) {
+                lost = true;
+                continue;
+            }
             if (!budget.Take(image.m_dwResourceSize)) return nullptr;
             if (cursors) {
                 image.m_nResourceId = r.m_name.Id();
@@ -279,15 +300,22 @@ ModuleReadResult ReadPeCursors(const PeResources& pe, IconGroupArray& array) {
 
     CursorImageBudget budget;
     std::vector<KeyedGroup> found;
+    bool lost = pe.DamagedEntries() > 0;
     for (const PeResource* r : groupResources) {
         progress.Step(++done, total);
         const int key = keyOf(*r);
         const std::span<const uint8_t> dir = pe.Data(*r);
         uint16_t type = 0;
-        if (!ReadLe16(dir, 2, type) || type != 2) continue;
-        std::unique_ptr<CIconGroup> group = ReadPeGroup(pe, dir, true, images, budget);
+        if (!ReadLe16(dir, 2, type) || type != 2) {
+            lost = true;
+            continue;
+        }
+        std::unique_ptr<CIconGroup> group = ReadPeGroup(pe, dir, true, images, budget, lost);
         if (budget.Spent()) return ModuleReadResult::Unreadable;
-        if (!group) continue;
+        if (!group) {
+            lost = true;
+            continue;
+        }
         SetResourceFields(*group, *r);
         nameOf(*group, key);
         found.push_back({key, std::move(group)});
@@ -302,8 +330,10 @@ ModuleReadResult ReadPeCursors(const PeResources& pe, IconGroupArray& array) {
         int rate = 0;
         if (!ReadAniFromMemory(data.data(), data.size(), group->m_arrImages, group->m_strTitle, group->m_strAuthor,
                                rate) ||
-            group->m_arrImages.empty())
+            group->m_arrImages.empty()) {
+            lost = true;
             continue;
+        }
         uint64_t frameBytes = 0;
         for (const auto& frame : group->m_arrImages) frameBytes += frame->m_dwResourceSize;
         if (!budget.Take(frameBytes)) return ModuleReadResult::Unreadable;
@@ -313,9 +343,7 @@ ModuleReadResult ReadPeCursors(const PeResources& pe, IconGroupArray& array) {
 
     const bool any = !found.empty();
     AppendInKeyOrder(array, found);
-    if (any) return ModuleReadResult::Cursors;
-    if (total > 0) return ModuleReadResult::Unreadable;
-    return ModuleReadResult::Empty;
+    return Outcome(any, lost, total > 0);
 }
 
 ModuleReadResult ReadPeIcons(const PeResources& pe, IconGroupArray& array) {
@@ -328,23 +356,25 @@ ModuleReadResult ReadPeIcons(const PeResources& pe, IconGroupArray& array) {
     LoadingScope progress;
     CursorImageBudget budget;
     std::vector<KeyedGroup> found;
+    bool lost = pe.DamagedEntries() > 0;
     size_t index = 0;  // numbered group resources met so far, those without images included
     for (size_t i = 0; i < groupResources.size(); ++i) {
         progress.Step(i + 1, groupResources.size());
         const PeResource& r = *groupResources[i];
         if (r.m_name.IsText()) continue;
         const size_t position = index++;
-        std::unique_ptr<CIconGroup> group = ReadPeGroup(pe, pe.Data(r), false, images, budget);
+        std::unique_ptr<CIconGroup> group = ReadPeGroup(pe, pe.Data(r), false, images, budget, lost);
         if (budget.Spent()) return ModuleReadResult::Unreadable;
-        if (!group) continue;
+        if (!group) {
+            lost = true;
+            continue;
+        }
         if (position < names.size()) group->m_strName = names[position];
         found.push_back({int(found.size()), std::move(group)});
     }
     const bool any = !found.empty();
     AppendInKeyOrder(array, found);
-    if (any) return ModuleReadResult::Cursors;
-    if (!groupResources.empty()) return ModuleReadResult::Unreadable;
-    return ModuleReadResult::Empty;
+    return Outcome(any, lost, !groupResources.empty());
 }
 
 // --- Dispatch ----------------------------------------------------------------------------------

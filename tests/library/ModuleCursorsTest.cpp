@@ -196,7 +196,8 @@ TEST(ModuleCursors, NeDirectoriesNameTheirImagesByNumber) {
          {12, 3, Directory(2, {Entry(16, 4, 0, 9)})}},
         {3, 'c', 'u', 'l', 1, 'x', 1, '@', 1, 'z', 0});
     IconGroupArray array;
-    ASSERT_EQ(ReadModuleCursors(array, bytes), ModuleReadResult::Cursors);
+    // What the damaged image held is lost: the module was read in part.
+    ASSERT_EQ(ReadModuleCursors(array, bytes), ModuleReadResult::Partial);
     ASSERT_EQ(array.size(), 2u);  // the third names only the damaged image
     EXPECT_EQ(array[0]->m_strName, "x");
     ASSERT_EQ(array[0]->GetImageCount(), 2);  // an image named twice is taken once
@@ -216,7 +217,8 @@ TEST(ModuleCursors, ProgramCursorsKeepTheirResourceNamesAndLanguages) {
         {1, 8, 0x409, WithHotSpot(31, 0, large)},
     });
     IconGroupArray array;
-    ASSERT_EQ(ReadModuleCursors(array, bytes), ModuleReadResult::Cursors);
+    // Image 99, which the second directory names, is missing: a read in part.
+    ASSERT_EQ(ReadModuleCursors(array, bytes), ModuleReadResult::Partial);
     ASSERT_EQ(array.size(), 2u);
     const CIconGroup& hand = *array[0];
     EXPECT_EQ(hand.m_strResourceName, "HAND");
@@ -249,7 +251,8 @@ TEST(ModuleCursors, IconsOfModules) {
         {301, 1, 0, names},
     });
     IconGroupArray icons;
-    ASSERT_EQ(ReadModuleIcons(icons, pe), ModuleReadResult::Cursors);
+    // Group 2 names an image the module does not hold: a read in part.
+    ASSERT_EQ(ReadModuleIcons(icons, pe), ModuleReadResult::Partial);
     ASSERT_EQ(icons.size(), 2u);  // the named group is not read, group 2 has no image
     EXPECT_EQ(icons[0]->m_strName, "one");
     ASSERT_EQ(icons[0]->GetImageCount(), 2);
@@ -273,6 +276,52 @@ TEST(ModuleCursors, IconsOfModules) {
     EXPECT_EQ(neIcons[0]->m_strName, "anim");
     EXPECT_EQ(neIcons[0]->GetImageCount(), 2);
     EXPECT_FALSE(neIcons[1]->m_bAnimated);
+}
+
+// A library cut short anywhere never passes for a whole one: read from its bytes or its file, it
+// is either read whole (the cut took only bytes that held nothing), or read in part with fewer
+// cursors, or not at all; never "every cursor" with some missing.
+TEST(ModuleCursors, CutLibrariesAreNeverReadAsWhole) {
+    IconGroupArray lib;
+    lib.push_back(StaticCursor("Arrow", {{32, 32, 32}, {16, 16, 4}}));
+    lib.push_back(AnimatedCursor("Busy", "", "", {{32, 32, 32}, {32, 32, 32}}));
+    TempDir dir;
+    for (const bool ne : {false, true}) {
+        SCOPED_TRACE(ne ? "NE form" : "DLL form");
+        const fs::path whole = dir / "whole.cul";
+        ASSERT_TRUE((ne ? WriteCursorLibraryNe(whole, GroupPointers(lib)) : WriteCursorLibraryDll(whole, GroupPointers(lib))).ok());
+        const std::vector<uint8_t> bytes = ReadAll(whole);
+        IconGroupArray all;
+        ASSERT_EQ(ReadModuleCursors(all, bytes), ModuleReadResult::Cursors);
+        const std::string wholeText = DescribeGroup(*all[0]) + "|" + DescribeGroup(*all[1]) + all[0]->m_strName +
+                                      all[1]->m_strName;
+        int partial = 0;
+        // Every 23rd length and the last bytes (headers, tables, names and images all get cut).
+        std::vector<size_t> cuts;
+        for (size_t cut = 64; cut < bytes.size(); cut += 23) cuts.push_back(cut);
+        for (size_t back = 1; back <= 8; ++back) cuts.push_back(bytes.size() - back);
+        for (const size_t cut : cuts) {
+            const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
+            WriteAll(dir / "cut.cul", head);
+            for (const bool file : {false, true}) {
+                IconGroupArray read;
+                const ModuleReadResult result =
+                    file ? LoadModuleCursors(read, dir / "cut.cul") : ReadModuleCursors(read, head);
+                std::string text;
+                if (read.size() == 2)
+                    text = DescribeGroup(*read[0]) + "|" + DescribeGroup(*read[1]) + read[0]->m_strName +
+                           read[1]->m_strName;
+                if (result == ModuleReadResult::Cursors)
+                    EXPECT_EQ(text, wholeText) << "cut at " << cut << (file ? " (file)" : "");
+                else
+                    EXPECT_TRUE(result == ModuleReadResult::Partial ? !read.empty() : read.empty())
+                        << "cut at " << cut;
+                EXPECT_NE(result, ModuleReadResult::Empty) << "cut at " << cut;
+                partial += result == ModuleReadResult::Partial;
+            }
+        }
+        EXPECT_GT(partial, 0) << "some cuts leave cursors to show";
+    }
 }
 
 TEST(ModuleCursors, OneSortGivesTheOrderOfAddingImagesOneByOne) {

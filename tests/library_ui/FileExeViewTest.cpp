@@ -30,11 +30,6 @@ std::unique_ptr<CIconGroup> TwoFormats(const std::string& name, uint32_t seed) {
     return group;
 }
 
-QByteArray Bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class FileExeViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -174,7 +169,7 @@ TEST_F(FileExeViewTest, SaveRewritesTheChangedCursor) {
     EXPECT_TRUE(view->GetDocument()->onCommand(57603));
     EXPECT_FALSE(view->GetDocument()->IsModified());
     EXPECT_EQ(GetAppProfile().GetProfileInt("specs", "WarnOverwriteProgram", 1), 0);
-    const QByteArray saved = Bytes(dll);
+    const QByteArray saved = FileBytes(dll);
     EXPECT_TRUE(saved.endsWith(kTrailer));
     EXPECT_EQ(saved.count(kTrailer), 1);
 
@@ -211,7 +206,7 @@ TEST_F(FileExeViewTest, SixteenBitProgramCannotBeRewritten) {
     std::vector<std::unique_ptr<CIconGroup>> groups;
     groups.push_back(StaticGroup("n", 3));
     ASSERT_TRUE(orv::WriteCursorLibraryNe(orv::QStringToPath(ne), orv::GroupPointers(groups)).ok());
-    const QByteArray before = Bytes(ne);
+    const QByteArray before = FileBytes(ne);
     CFileExeView* view = Open(ne);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetExeDocument()->m_nFileForm, 0);
@@ -219,7 +214,7 @@ TEST_F(FileExeViewTest, SixteenBitProgramCannotBeRewritten) {
     view->SetModified(true);
     EXPECT_FALSE(view->GetExeDocument()->DoFileSave());
     EXPECT_TRUE(box.prompts.messages.last().endsWith("(error code 103)")) << box.prompts.messages.last().toStdString();
-    EXPECT_EQ(Bytes(ne), before);
+    EXPECT_EQ(FileBytes(ne), before);
     view->SetModified(false);
 }
 
@@ -227,7 +222,7 @@ TEST_F(FileExeViewTest, SixteenBitProgramCannotBeRewritten) {
 TEST_F(FileExeViewTest, SaveAsWritesACopy) {
     CFileExeView* view = Open(dll);
     ASSERT_NE(view, nullptr);
-    const QByteArray before = Bytes(dll);
+    const QByteArray before = FileBytes(dll);
     const int two = IndexOf(*view, false, 2);
     view->List().DeselectAll();
     view->List().SetSel(two, true);
@@ -236,8 +231,8 @@ TEST_F(FileExeViewTest, SaveAsWritesACopy) {
     box.libPrompts.saveNames = {copy};
     EXPECT_TRUE(view->GetDocument()->onCommand(57604));
     EXPECT_TRUE(box.libPrompts.asked.filter("modify:").isEmpty()) << "a new file is not the program";
-    EXPECT_EQ(Bytes(dll), before);
-    EXPECT_TRUE(Bytes(copy).endsWith(kTrailer));
+    EXPECT_EQ(FileBytes(dll), before);
+    EXPECT_TRUE(FileBytes(copy).endsWith(kTrailer));
     EXPECT_EQ(view->GetDocument()->GetPathName(), copy);
     IconGroupArray read;
     EXPECT_EQ(LoadModuleCursors(read, orv::QStringToPath(copy)), ModuleReadResult::Cursors);

@@ -2,6 +2,7 @@
 // Library windows in a whole program start: the library kinds registered, the library questions
 // answered by the test, and libraries made from generated cursors.
 
+#include <QFile>
 #include <QProcess>
 
 #include <memory>
@@ -138,6 +139,12 @@ inline std::vector<std::string> ListNames(CFileCulView& view) {
     std::vector<std::string> names;
     for (int i = 0; i < view.List().GetCount(); ++i) names.push_back(view.List().GetGroup(i)->m_strName);
     return names;
+}
+
+// The bytes of a file, empty when it cannot be read.
+inline QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 inline bool WriteLibrary(const QString& path, const std::vector<std::unique_ptr<CIconGroup>>& groups) {

@@ -120,7 +120,8 @@ void CFileCulView::DeselectAll() { m_wndList->DeselectAll(); }
 void CFileCulView::OnCompilePackage() {
     const int count = m_wndList->GetCount();
     if (count == 0) return;
-    if (m_wndList->GetSelCount() == 1) m_wndList->SelectAll();
+    // One cursor selected, or none, means the whole library: a package is never made empty.
+    if (m_wndList->GetSelCount() <= 1) m_wndList->SelectAll();
     std::vector<CIconGroup*> cursors;
     for (const int index : m_wndList->GetSelectedIndices()) cursors.push_back(m_wndList->GetGroup(index));
     RunCompileWizard(this, GetDocument() ? GetNamingPath(*GetDocument()) : QString(), cursors);
@@ -151,8 +152,10 @@ void CFileCulView::SaveChangesPrompt(bool clear) {
     };
     const bool writeBack = CountModifiedLinkedWindows(area, this) == 0 || ask(AppFormat(55675, {title}));
     CloseLinkedWindows(area, this, writeBack);
-    if (doc && doc->IsModified() && !doc->GetPathName().isEmpty() && ask(AppFormat(55678, {title})))
-        WriteLibrary(doc->GetPathName(), nullptr);
+    auto* library = dynamic_cast<CFileCulDoc*>(doc);
+    if (doc && doc->IsModified() && !doc->GetPathName().isEmpty() && ask(AppFormat(55678, {title})) &&
+        (!library || library->ConfirmOverwriteUnreadable()) && WriteLibrary(doc->GetPathName(), nullptr) && library)
+        library->m_bUnreadable = false;
     if (clear && doc) doc->SetModifiedFlag(false);
 }
 
@@ -232,7 +235,7 @@ int CFileCulView::ImportPaths(const QStringList& paths, int* index, bool* first)
         }
         m_wndList->setUpdatesEnabled(true);
     }
-    if (total == 0) Prompts().Message(AppText(paths.size() == 1 ? 55656 : 55663), MB_ICONASTERISK);
+    if (total == 0) ReportNoCursorsIn(static_cast<int>(paths.size()));
     m_wndList->setFocus();
     return total;
 }

@@ -32,14 +32,15 @@ public:
     QString ShownName() const;
     CFileCulView* GetView() const;
 
-    // The file held bytes but no cursor the readers know: saving over it asks first.
+    // The file held bytes the readers could not take, all of them or some (a damaged or cut
+    // library): saving over it asks first.
     bool m_bUnreadable = false;
+    // A file read in part or not at all is only replaced after dialog 1222 says Yes.
+    bool ConfirmOverwriteUnreadable();
 
 private:
     // The folder of the path exists or is made (with the questions); false stops the save.
     bool EnsureFolder();
-    // A file read as no library is only replaced after dialog 1222 says Yes.
-    bool ConfirmOverwriteUnreadable();
     bool m_bSaveAs = false;
     // A hidden window's document made only to print the librarian's library.
     bool m_bPrintOnly = false;

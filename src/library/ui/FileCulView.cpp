@@ -20,6 +20,7 @@
 #include "cursor/ui/CursorDoc.h"
 #include "library/CursorLibrary.h"
 #include "library/ui/FileCulDoc.h"
+#include "library/ui/LibraryPrompts.h"
 #include "platform/DocTemplate.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
@@ -177,9 +178,11 @@ void CFileCulView::LoadLibraryFile() {
         IconGroupArray array;
         const ModuleReadResult result = LoadModuleCursors(array, orv::QStringToPath(path));
         m_wndList->FillFromArray(array);
-        // Bytes the readers took for no library at all are not overwritten without a question;
-        // an empty library is just empty.
-        doc->m_bUnreadable = result == ModuleReadResult::Unreadable && QFileInfo(path).size() > 0;
+        // A file read in part, or bytes the readers took for no library at all, is said and not
+        // overwritten without a question; an empty library is just empty.
+        const bool unreadable = result == ModuleReadResult::Unreadable && QFileInfo(path).size() > 0;
+        doc->m_bUnreadable = unreadable || result == ModuleReadResult::Partial;
+        if (doc->m_bUnreadable) ReportReadInPart(path, unreadable);
     }
     doc->SetModifiedFlag(false);
 }

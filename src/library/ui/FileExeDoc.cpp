@@ -40,6 +40,7 @@ bool CFileExeDoc::OnOpenDocument(const QString& path) {
     const std::filesystem::path file = orv::QStringToPath(path);
     std::optional<std::vector<uint8_t>> bytes = CArchive::LoadFile(file);
     m_arCursors.clear();
+    m_bReadInPart = false;
     if (bytes && bytes->size() >= 64) {
         const uint32_t at = (*bytes)[60] | ((*bytes)[61] << 8) | ((*bytes)[62] << 16) | (uint32_t((*bytes)[63]) << 24);
         const bool ne = at + 2 <= bytes->size() && (*bytes)[at] == 'N' && (*bytes)[at + 1] == 'E';
@@ -50,7 +51,7 @@ bool CFileExeDoc::OnOpenDocument(const QString& path) {
             if (end && *end < bytes->size()) m_nFileForm = 3;
         }
         BeginBusyCursor(false);
-        ReadModuleCursors(m_arCursors, std::move(*bytes));
+        m_bReadInPart = ReadModuleCursors(m_arCursors, std::move(*bytes)) == ModuleReadResult::Partial;
         EndBusyCursor();
         // As the module lists them: animated cursors first, then static ones; in each, named
         // resources before numbered ones by id. The order decides the "name 001" numbers.
@@ -79,6 +80,7 @@ bool CFileExeDoc::OnOpenDocument(const QString& path) {
     m_strSourcePath = path;
     m_arImageIds = CollectProgramImageIds(orv::GroupPointers(m_arCursors));
     SetModifiedFlag(false);
+    if (m_bReadInPart) ReportReadInPart(path, false);
     return true;
 }
 
@@ -109,7 +111,13 @@ bool CFileExeDoc::WriteProgramResources(const QString& path) {
     const QString text = QStringLiteral("Unable to save changes in program file \"%1\".").arg(path);
     // Save As onto the program itself is a Save: it is changed in place, so it warns.
     const bool inPlace = !m_bSaveAs || QFileInfo(path).canonicalFilePath() == QFileInfo(m_strSourcePath).canonicalFilePath();
-    if (inPlace) {
+    if (inPlace && m_bReadInPart) {
+        // A program read only in part is written over only after 1221 says Yes, whatever the
+        // setting of the in-place warning.
+        QString size, date;
+        FileSizeAndDateLines(path, size, date);
+        if (LibraryPrompts().OverwriteProgram(path, size, date) != kIdYes) return false;
+    } else if (inPlace) {
         CProfileStore& profile = GetAppProfile();
         if (profile.GetProfileInt(QStringLiteral("specs"), QStringLiteral("WarnOverwriteProgram"), 1) == 1) {
             QString size, date;

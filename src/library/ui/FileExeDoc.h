@@ -43,6 +43,9 @@ public:
     // (id, language) of the RT_CURSOR resources the static cursors of the file use.
     std::vector<std::pair<int, int>> m_arImageIds;
     int m_nFileForm = 2;  // 0 NE module, 2 PE module, 3 PE module with data after the image
+    // The module is damaged or cut: some of its cursors could not be read. Said at the opening;
+    // writing over the file asks first.
+    bool m_bReadInPart = false;
     QString m_strSourcePath;
 
 private:

@@ -86,7 +86,10 @@ bool CFileExeView::ReplaceCursorFromFile(const QString& path) {
     }
     IconGroupArray read;
     LoadCursorsFromFile(read, orv::QStringToPath(path));
-    if (read.empty()) return false;
+    if (read.empty()) {
+        ReportNoCursorsIn(1);
+        return false;
+    }
     auto replacement = std::make_unique<CIconGroup>(*read.front());
     if (doc->m_nFileForm != 2 && !CursorFormatsMatch(old, *replacement)) {
         Prompts().Message(AppText(56022), MB_ICONHAND);

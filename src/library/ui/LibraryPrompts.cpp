@@ -16,7 +16,9 @@
 #include "librarian/dialogs/TrashDialogs.h"
 #include "library/ui/LibraryDialogs.h"
 #include "platform/ProfileStore.h"
+#include "settings/AppTexts.h"
 #include "ui/AppDialogs.h"
+#include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 
 namespace {
@@ -150,3 +152,15 @@ void CLibraryPrompts::PrintPreview(QPrinter& printer, const std::function<void(Q
     dialog.exec();
 }
 
+void ReportNoCursorsIn(int fileCount) { Prompts().Message(AppText(fileCount == 1 ? 55656 : 55663), MB_ICONASTERISK); }
+
+void ReportReadInPart(const QString& path, bool nothingRead) {
+    const QString text =
+        nothingRead ? QStringLiteral("No cursor of the file \"%1\" could be read: it is damaged, cut short or no "
+                                     "cursor library.\nSaving in its place would replace what it holds; you are asked "
+                                     "before the file is overwritten.")
+                    : QStringLiteral("The file \"%1\" could be read only in part: it is damaged or cut short.\nSaving "
+                                     "in its place would lose what could not be read; you are asked before the file "
+                                     "is overwritten.");
+    Prompts().Message(text.arg(path), MB_ICONEXCLAMATION);
+}

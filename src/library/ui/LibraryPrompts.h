@@ -55,3 +55,12 @@ public:
 CLibraryPrompts& LibraryPrompts();
 // Null restores the dialogs.
 void SetLibraryPrompts(CLibraryPrompts* prompts);
+
+// The messages of the library windows, one place each.
+// No cursor in the files given ("The specified file does not contains cursors.", or the text of
+// several files), as an information box.
+void ReportNoCursorsIn(int fileCount);
+// A library or program file at `path` whose bytes could not all be read (it is damaged or cut
+// short): what is shown is what could be read, and writing it over the file would lose the rest.
+// `nothingRead`: no cursor at all could be read from it.
+void ReportReadInPart(const QString& path, bool nothingRead);
