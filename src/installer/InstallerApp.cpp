@@ -39,6 +39,14 @@ std::string LocaleNameFromEnvironment() {
     return {};
 }
 
+// The package data of the program file, when it holds at least one cursor to install: a package
+// without one (none written, or none that can be read) is refused as unreadable data is.
+std::optional<InstallerPackage> LoadInstallablePackage(const std::filesystem::path& programFile, int language) {
+    std::optional<InstallerPackage> package = LoadPackageData(programFile, language);
+    if (package && package->cursors.empty()) return std::nullopt;
+    return package;
+}
+
 }  // namespace
 
 CInstallerState& Installer() {
@@ -52,7 +60,7 @@ int ChooseInstallerLanguage() {
 
 bool InitApplication(const std::filesystem::path& programFile, double dpiY) {
     CInstallerState& state = Installer();
-    std::optional<InstallerPackage> package = LoadPackageData(programFile, state.language);
+    std::optional<InstallerPackage> package = LoadInstallablePackage(programFile, state.language);
     if (!package) return false;
     state.package = std::move(*package);
     state.accepted = false;
@@ -141,7 +149,7 @@ void CMainWindowSteps::OnCommand(int command) {
 int RunUnattendedInstall(const std::filesystem::path& programFile, const std::string& destination) {
     const int language = ChooseInstallerLanguage();
     Installer().language = language;
-    std::optional<InstallerPackage> package = LoadPackageData(programFile, language);
+    std::optional<InstallerPackage> package = LoadInstallablePackage(programFile, language);
     if (!package) {
         std::fprintf(stderr, "%s\n", LoadLocalizedString(513).toUtf8().constData());
         return 1;

@@ -73,6 +73,30 @@ TEST_F(EmbeddedPayloads, InstallerPackageInstallsItsCursors) {
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "dest"), fs::directory_iterator()), 1);
 }
 
+// A package with no cursor to install (none written, or none that can be read) is refused at
+// start-up as unreadable data is: nothing is made and no success is reported.
+TEST_F(EmbeddedPayloads, PackageWithoutCursorsIsRefused) {
+    const Bytes installer = orvtest::ReadAll(WriteOut("CULINSTALL", "Stowline"));
+    const Bytes damaged = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O', 'N'};
+    const std::vector<std::pair<const char*, std::vector<TestCursor>>> cases = {
+        {"no cursor", {}},
+        {"no cursor that can be read", {{"Broken", damaged}, {"Short", Bytes(6, 0)}}},
+    };
+    int n = 0;
+    for (const auto& [what, cursors] : cases) {
+        SCOPED_TRACE(what);
+        const fs::path package = m_dir / ("Empty" + std::to_string(++n) + ".exe");
+        orvtest::WriteAll(package, MakePackageFile(installer, MakePackageData({"Empty Set", "", "", "", "", "", ""}, cursors)));
+        fs::permissions(package, fs::perms::owner_all, fs::perm_options::add);
+        const fs::path dest = m_dir / ("dest" + std::to_string(n));
+        std::string output;
+        EXPECT_EQ(orvtest::RunCommand("LANG=C STOWLINE_INSTALL_TO=" + Quote(dest) + " " + Quote(package) + " 2>&1", &output),
+                  1);
+        EXPECT_NE(output.find("Unable to initialize install."), std::string::npos) << output;
+        EXPECT_FALSE(fs::exists(dest));
+    }
+}
+
 TEST_F(EmbeddedPayloads, PluginInstallerAndPluginsAreCarried) {
     const fs::path hostwire = WriteOut("PLUGIN_INSTALLER", "Hostwire");
     std::string output;

@@ -362,3 +362,41 @@ TEST_F(CompileWizardTest, EmptyInformationTextIsRefusedWithTheFocusOnTheText) {
         << box.prompts.messages.join("\n").toStdString();
     EXPECT_EQ(focusAfterRefusal, "5747");
 }
+
+// No cursor selected (a click on the list's empty space), then Alt+F9 and Next on every page: the
+// package holds every cursor of the library, as the installer reads it back; a package is never
+// compiled empty.
+TEST_F(CompileWizardTest, NothingSelectedCompilesTheWholeLibrary) {
+    orv::InstallProgramResources();
+    QDir().mkpath(out);
+    QString result;
+    SetModalDialogHook([&](CVtDialog& d) {
+        switch (d.GetTemplateId()) {
+            case 1254: d.SetDlgItemText(5447, out); break;
+            case 1260: {
+                auto& compilation = static_cast<CDialCompilation&>(d);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return compilation.m_bFinished; }, orvtest::kEventWaitMs));
+                result = d.GetDlgItemText(5429);
+                d.OnCommand(IDCANCEL, 0, nullptr);
+                return;
+            }
+            default: break;
+        }
+        d.OnCommand(5494, 0, nullptr);
+    });
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    CIconListBox& list = library->List();
+    list.setFocus();
+    const QPoint empty = list.viewport()->rect().bottomRight() - QPoint(4, 4);
+    ASSERT_FALSE(list.indexAt(empty).isValid()) << "a point of the list with no cursor";
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, empty);
+    ASSERT_EQ(list.GetSelCount(), 0);
+    QTest::keyClick(&list, Qt::Key_F9, Qt::AltModifier);
+    EXPECT_EQ(result, "Compilation Successfully Completed.");
+    const std::optional<InstallerPackage> package = LoadPackageData(orv::QStringToPath(out + "/Install.exe"), kLangEnglish);
+    ASSERT_TRUE(package);
+    ASSERT_EQ(package->cursors.size(), 3u);
+    EXPECT_EQ(package->cursors[0].name, "a");
+    EXPECT_EQ(package->cursors[2].name, "c");
+}

@@ -538,6 +538,10 @@ bool PrepareDestination(const CompileWizardValues& v) {
 }  // namespace
 
 bool RunCompileWizard(QWidget* parent, const QString& titleSource, const std::vector<CIconGroup*>& cursors) {
+    if (cursors.empty()) {
+        Prompts().Message(QStringLiteral("There is no cursor to compile."), MB_ICONASTERISK);
+        return false;
+    }
     CompileWizardValues v = LoadCompileWizardValues(GetAppProfile());
     v.title = CompileWizardTitle(titleSource);
     QString summary;

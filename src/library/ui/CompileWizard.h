@@ -45,5 +45,6 @@ QString LoadTextFileIntoEdit(const QString& path, int maximum);
 bool SaveEditToTextFile(const QString& text, const QString& path);
 
 // The whole command: `titleSource` names the library (its path or the librarian's tree text);
-// the cursors are compiled when every page was accepted. False when cancelled.
+// the cursors are compiled when every page was accepted. False when cancelled; no cursors at all
+// are refused with a message before any page.
 bool RunCompileWizard(QWidget* parent, const QString& titleSource, const std::vector<CIconGroup*>& cursors);
