@@ -21,6 +21,15 @@ bool CCommandRouter::routeCommand(int id) {
 }
 
 bool CCommandRouter::updateCommand(CCmdUI& ui, bool disableIfNoHandler) {
+    const bool answered = routeUpdate(ui, disableIfNoHandler);
+    // A check or radio mark is the window's that set it: the action is shared by every window,
+    // so a pass that sets none takes away the one another window's pass gave.
+    if (ui.m_nCheck < 0)
+        if (auto* action = dynamic_cast<CActionCmdUI*>(&ui)) action->ClearMark();
+    return answered;
+}
+
+bool CCommandRouter::routeUpdate(CCmdUI& ui, bool disableIfNoHandler) {
     const std::vector<CCmdTarget*> route = currentRoute();
     for (CCmdTarget* target : route) {
         if (!target) continue;
@@ -76,9 +85,18 @@ void CActionCmdUI::Enable(bool on) {
     if (m_action->isEnabled() != on) m_action->setEnabled(on);
 }
 
+namespace {
+// Set on an action that an update made checkable, and on the group an update made for a radio
+// mark: what a later update without a mark takes back.
+constexpr const char* kMarkedByUpdate = "markedByUpdate";
+}  // namespace
+
 void CActionCmdUI::SetCheck(int check) {
     CCmdUI::SetCheck(check);
-    if (!m_action->isCheckable()) m_action->setCheckable(true);
+    if (!m_action->isCheckable()) {
+        m_action->setCheckable(true);
+        m_action->setProperty(kMarkedByUpdate, true);
+    }
     if (m_action->isChecked() != (check != 0)) m_action->setChecked(check != 0);
 }
 
@@ -87,10 +105,23 @@ void CActionCmdUI::SetRadio(bool on) {
     // choices' updates in charge of their own marks.
     if (!m_action->actionGroup()) {
         auto* group = new QActionGroup(m_action);
+        group->setProperty(kMarkedByUpdate, true);
         group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
         group->addAction(m_action);
     }
     SetCheck(on ? 1 : 0);
+}
+
+void CActionCmdUI::ClearMark() {
+    // Only what updates gave: an action made checkable by its owner keeps its own state.
+    if (!m_action->property(kMarkedByUpdate).toBool()) return;
+    if (QActionGroup* group = m_action->actionGroup(); group && group->property(kMarkedByUpdate).toBool()) {
+        group->removeAction(m_action);
+        group->deleteLater();
+    }
+    m_action->setChecked(false);
+    m_action->setCheckable(false);
+    m_action->setProperty(kMarkedByUpdate, QVariant());
 }
 
 void CActionCmdUI::SetText(const QString& text) {

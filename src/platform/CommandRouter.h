@@ -33,6 +33,7 @@ public:
     // Runs the update handlers along the route until one answers without asking to continue.
     // When none answers and disableIfNoHandler is set, the item is enabled exactly when some
     // target on the route has a command handler for it. Returns true when a handler answered.
+    // An action's check or radio mark that an earlier update set goes when this pass sets none.
     bool updateCommand(CCmdUI& ui, bool disableIfNoHandler = true);
 
     // Binds an action carrying the commandId property: triggering it routes the command, and
@@ -45,6 +46,7 @@ public:
     void updateActions();
 
 private:
+    bool routeUpdate(CCmdUI& ui, bool disableIfNoHandler);
     Route m_route;
     QList<QPointer<QAction>> m_actions;
 };
@@ -58,6 +60,9 @@ public:
     // A choice among several: the menu shows a dot, not a tick.
     void SetRadio(bool on = true) override;
     void SetText(const QString& text) override;
+    // Takes away the check or radio mark an earlier update gave the action (a pass that set
+    // none); marks the action's owner gave stay.
+    void ClearMark();
 
 private:
     QAction* m_action;

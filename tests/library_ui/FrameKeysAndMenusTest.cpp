@@ -34,6 +34,7 @@
 #include "browse/ui/ExplorerView.h"
 #include "editor/CursorEditorKinds.h"
 #include "platform/CmdTarget.h"
+#include "platform/CmdUI.h"
 #include "platform/DocManager.h"
 #include "platform/QtConvert.h"
 #include "tools/ui/ColorBar.h"
@@ -822,4 +823,45 @@ TEST_F(FrameKeysAndMenus, PopupsDrawTheirKeys) {
                                                  {"Copy Color as HTML", "Ctrl+R"}, {"Preview 1:1", "Alt+F10"},
                                                  {"Drawing Tools", "Alt+F11"},     {"Colors", "Alt+F12"}};
     EXPECT_EQ(drawn, colorBar);
+}
+
+// A check or radio mark is the mark of the window whose update gives it. With a File Browser
+// open (its sort choice drawn with a dot), each other kind of window draws a mark only on the
+// items its own updates mark: the library's "Sort by Name..." draws none. Back in the File
+// Browser, its choice shows again.
+TEST_F(FrameKeysAndMenus, CheckMarksAreEachWindowsOwn) {
+    Activate(kFileBrowser);
+    box.Frame().Router().updateActions();
+    QAction* sort = apptest::MenuAction(box.Frame(), 33199);
+    ASSERT_NE(sort, nullptr);
+    ASSERT_TRUE(sort->isChecked()) << "the File Browser sorts by name";
+    for (int k = kNone; k <= kSearch; ++k) {
+        if (k == kFileBrowser) continue;
+        Activate(static_cast<Kind>(k));
+        box.Frame().Router().updateActions();
+        for (QAction* top : box.Frame().MenuBar()->actions()) {
+            QMenu* menu = top->menu();
+            if (!menu) continue;
+            emit menu->aboutToShow();
+            ForEachDrawnItem(menu->actions(), ShownText(menu->title()).toStdString(),
+                             [&](QAction* a, const std::string& where) {
+                                 bool ok = false;
+                                 const int id = a->property("commandId").toInt(&ok);
+                                 if (!ok || a->menu() || FilledAtRunTime(a)) return;
+                                 CCmdUI asked(id);
+                                 box.Frame().Router().updateCommand(asked);
+                                 if (asked.m_nCheck < 0)
+                                     EXPECT_FALSE(a->isChecked()) << where << " > " << ShownText(a->text()).toStdString()
+                                                                  << " in the " << kKindNames[k] << " window";
+                             });
+        }
+    }
+    Activate(kLibrary);
+    QAction* librarySort = apptest::MenuAction(box.Frame(), 33199);
+    ASSERT_NE(librarySort, nullptr);
+    EXPECT_FALSE(librarySort->isCheckable()) << "drawn without a mark";
+    Activate(kFileBrowser);
+    QAction* again = apptest::MenuAction(box.Frame(), 33199);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isChecked());
 }

@@ -121,4 +121,47 @@ TEST(CommandRouter, BoundActionsTriggerAndUpdate) {
     EXPECT_FALSE(save.isEnabled());
 }
 
+// One action per command serves every window: a mark one window's update gives (a tick, or a
+// radio dot) goes when another window's update gives none, and comes back with its window; a
+// mark the action's owner gave stays.
+TEST(CommandRouter, MarksAreTheUpdatingWindowsOwn) {
+    Target browser, library;
+    browser.addUpdate(33199, [](CCmdUI& ui) { ui.SetRadio(true); });
+    browser.addUpdate(33178, [](CCmdUI& ui) { ui.SetCheck(1); });
+    library.addUpdate(33199, [](CCmdUI& ui) { ui.Enable(true); });
+    library.Handle(33178);
+    CCommandRouter router;
+    Target* active = &browser;
+    router.setRoute([&] { return std::vector<CCmdTarget*>{active}; });
+    QAction sort("Sort by Name"), info("Cursor Information"), owned("Librarian");
+    sort.setProperty(CCommandRouter::kCommandIdProperty, 33199);
+    info.setProperty(CCommandRouter::kCommandIdProperty, 33178);
+    owned.setProperty(CCommandRouter::kCommandIdProperty, 33254);
+    owned.setCheckable(true);
+    owned.setChecked(true);
+    router.bindActions({&sort, &info, &owned});
+
+    router.updateActions();
+    EXPECT_TRUE(sort.isChecked());
+    ASSERT_NE(sort.actionGroup(), nullptr) << "drawn as a radio choice";
+    EXPECT_TRUE(info.isChecked());
+
+    active = &library;
+    router.updateActions();
+    for (QAction* a : {&sort, &info}) {
+        SCOPED_TRACE(a->text().toStdString());
+        EXPECT_TRUE(a->isEnabled());
+        EXPECT_FALSE(a->isChecked());
+        EXPECT_FALSE(a->isCheckable()) << "drawn without a mark";
+    }
+    EXPECT_EQ(sort.actionGroup(), nullptr);
+    EXPECT_TRUE(owned.isCheckable() && owned.isChecked()) << "the owner's mark stays";
+
+    active = &browser;
+    router.updateActions();
+    EXPECT_TRUE(sort.isChecked());
+    EXPECT_NE(sort.actionGroup(), nullptr);
+    EXPECT_TRUE(info.isChecked());
+}
+
 }  // namespace
