@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <vector>
+
 #include "filedialogs/FileDialogEx.h"
 #include "settings/AppTexts.h"
 #include "ui/MessageBox.h"
@@ -30,17 +32,32 @@ QString StartFolder(const QString& start) {
 }  // namespace
 
 CFolderChooser::CFolderChooser(QWidget* owner, const QString& text, const QString& start)
-    : QFileDialog(owner, text, StartFolder(start)) {
+    : QFileDialog(owner, QStringLiteral("Browse for Folder"), StartFolder(start)) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::ShowDirsOnly, true);
     setFileMode(QFileDialog::Directory);
     setSidebarUrls(CFileDialogEx::PlacesBarUrls());
-    // The text is long: a window title alone would cut it short, so it heads the dialog too.
+    // The text (it may run over lines) says what the folder is for above the folders; the title
+    // stays short.
     if (auto* grid = qobject_cast<QGridLayout*>(layout()); grid && !text.isEmpty()) {
+        struct Placed {
+            QLayoutItem* item;
+            int row, column, rows, columns;
+        };
+        std::vector<Placed> placed;
+        const int columns = grid->columnCount();
+        while (grid->count() > 0) {
+            Placed p{};
+            grid->getItemPosition(0, &p.row, &p.column, &p.rows, &p.columns);
+            p.item = grid->takeAt(0);
+            placed.push_back(p);
+        }
         auto* label = new QLabel(text, this);
         label->setObjectName(QStringLiteral("purposeLabel"));
         label->setWordWrap(true);
-        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+        label->setTextFormat(Qt::PlainText);
+        grid->addWidget(label, 0, 0, 1, columns);
+        for (const Placed& p : placed) grid->addItem(p.item, p.row + 1, p.column, p.rows, p.columns);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The program's folder chooser (Qt's own file dialog showing folders only): the text says what
-// the folder is for; a typed folder is taken relative to the folder the chooser shows, never to
-// the program's working folder; a folder that does not exist is refused with the typing back in
-// the name field.
+// The program's folder chooser (Qt's own file dialog showing folders only, under a short title):
+// the text above the folders says what the folder is for; a typed folder is taken relative to
+// the folder the chooser shows, never to the program's working folder; a folder that does not
+// exist is refused with the typing back in the name field.
 
 #include <QFileDialog>
 #include <QString>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -88,6 +89,7 @@ TEST(SaveAsCursorsFolder, OnlyTheChosenFolderIsWritten) {
         // The user types into whatever has the focus, and Enter; a message is answered.
         QStringList typed = c.typed;
         QString title, label, focusAfterRefusal;
+        bool labelAboveFolders = false;
         QTimer poll;
         int ticks = 0;
         bool typing = false;
@@ -110,7 +112,13 @@ TEST(SaveAsCursorsFolder, OnlyTheChosenFolderIsWritten) {
                 QApplication::setActiveWindow(chooser);
                 if (title.isEmpty()) {
                     title = chooser->windowTitle();
-                    if (auto* l = chooser->findChild<QLabel*>(QStringLiteral("purposeLabel"))) label = l->text();
+                    auto* l = chooser->findChild<QLabel*>(QStringLiteral("purposeLabel"));
+                    auto* folders = chooser->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+                    if (l && folders) {
+                        label = l->text();
+                        labelAboveFolders = l->isVisible() && l->mapTo(chooser, QPoint(0, l->height())).y() <=
+                                                                  folders->mapTo(chooser, QPoint(0, 0)).y();
+                    }
                     if (auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setFocus();
                 } else if (focusAfterRefusal.isEmpty()) {
                     QWidget* focus = QApplication::focusWidget();
@@ -128,8 +136,9 @@ TEST(SaveAsCursorsFolder, OnlyTheChosenFolderIsWritten) {
         ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAsCursors));
         poll.stop();
 
-        EXPECT_EQ(title, AppText(55252));
+        EXPECT_EQ(title, QStringLiteral("Browse for Folder")) << "a short title";
         EXPECT_EQ(label, AppText(55252)) << "the chooser says what the folder is for";
+        EXPECT_TRUE(labelAboveFolders) << "above its folders";
         EXPECT_EQ(box.prompts.messages.size(), c.refusals) << "a missing folder is refused";
         if (c.refusals) EXPECT_EQ(focusAfterRefusal, QStringLiteral("fileNameEdit"));
         EXPECT_EQ(QDir(shown + "/out").entryList(QDir::Files, QDir::Name), (QStringList{"a.cur", "b.cur", "c.cur"}));
