@@ -493,3 +493,72 @@ TEST_F(FileCulViewTest, ContextMenuFollowsTheView) {
     byText["All Formats In Raw"]->trigger();
     EXPECT_EQ(view->List().m_nViewMode, 3);
 }
+
+namespace {
+
+// The first label line of a cell as drawn: the pixels of its band, and the marks of ink in it
+// (runs of columns holding dark text) with the rows each covers.
+struct LabelLine {
+    QImage band;
+    struct Mark {
+        int left, right, top, bottom;
+    };
+    std::vector<Mark> marks;
+};
+
+LabelLine DrawnLabel(const QImage& shot, const QRect& cell) {
+    LabelLine line;
+    const QRect band(cell.left() + 3, cell.bottom() - 27, cell.width() - 8, 12);
+    line.band = shot.copy(band);
+    for (int x = 0; x < band.width(); ++x) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < band.height(); ++y)
+            if (qGray(line.band.pixel(x, y)) < 110) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        if (top < 0) continue;
+        if (!line.marks.empty() && line.marks.back().right == x - 1) {
+            LabelLine::Mark& m = line.marks.back();
+            m.right = x;
+            m.top = std::min(m.top, top);
+            m.bottom = std::max(m.bottom, bottom);
+        } else {
+            line.marks.push_back({x, x, top, bottom});
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+// A name longer than its cell shows its start and ends in "..."; two names that differ only in
+// their first letters are told apart. A name that fits is drawn whole and centred.
+TEST_F(FileCulViewTest, LongNamesEndInAnEllipsis) {
+    const std::string middle = " Имя Ψ 名 & |%1 in lib, and a long middle to it, ";
+    const std::string a = "AAAA" + middle + "tail", b = "BBBB" + middle + "tail";
+    CFileCulView* view = OpenNamed({a.c_str(), b.c_str(), "ab"});
+    ASSERT_NE(view, nullptr);
+    box.Frame().show();
+    CIconListBox& list = view->List();
+    list.DeselectAll();
+    QCoreApplication::processEvents();
+    const QImage shot = list.viewport()->grab().toImage();
+    const LabelLine first = DrawnLabel(shot, list.visualRect(list.model()->index(0, 0)));
+    const LabelLine second = DrawnLabel(shot, list.visualRect(list.model()->index(1, 0)));
+    EXPECT_NE(first.band, second.band) << "the starts of the names are shown";
+    ASSERT_GE(first.marks.size(), 4u);
+    const size_t n = first.marks.size();
+    for (size_t i = n - 3; i < n; ++i) {
+        const LabelLine::Mark& dot = first.marks[i];
+        EXPECT_LE(dot.right - dot.left, 2) << "mark " << i << " is a dot";
+        EXPECT_LE(dot.bottom - dot.top, 2) << "mark " << i << " is a dot";
+        EXPECT_EQ(dot.bottom, first.marks[n - 1].bottom) << "on one line";
+    }
+    EXPECT_LT(first.marks[n - 4].top, first.marks[n - 1].top - 2) << "after a letter";
+
+    const LabelLine whole = DrawnLabel(shot, list.visualRect(list.model()->index(2, 0)));
+    ASSERT_FALSE(whole.marks.empty());
+    EXPECT_GT(whole.marks.front().left, 15) << "\"ab\" is centred";
+    EXPECT_LT(whole.marks.back().right, whole.band.width() - 15);
+}

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cstring>
@@ -51,6 +52,24 @@ constexpr uint32_t kDropFrame = 0xFDB64F;
 int IconListFocusState(const QWidget* list) {
     if (!list->isEnabled()) return 2;
     return list->hasFocus() ? 1 : 0;
+}
+
+// A label as wide as `width` at most: one longer loses its end to "...", whole characters only.
+QString EndEllipsis(const QString& text, const QFontMetrics& fm, int width) {
+    if (fm.horizontalAdvance(text) <= width) return text;
+    const QString ellipsis = QStringLiteral("...");
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.toEnd();
+    for (qsizetype end = graphemes.toPreviousBoundary(); end > 0; end = graphemes.toPreviousBoundary()) {
+        const QString candidate = text.left(end).trimmed() + ellipsis;
+        if (fm.horizontalAdvance(candidate) <= width) return candidate;
+    }
+    return ellipsis;
+}
+
+// Draws a label line: centred (or left-aligned) in `box`, its end elided when it does not fit.
+void DrawLabel(QPainter& p, const QRect& box, int alignment, const QString& text) {
+    p.drawText(box, alignment | Qt::TextSingleLine, EndEllipsis(text, p.fontMetrics(), box.width()));
 }
 
 // Bit depth as the labels show it: 32 for an alpha image whose colours count as 24 bits.
@@ -226,10 +245,9 @@ private:
         const int bottom = r.bottom() + 1;
         const QRect line1(r.left() + 3, bottom - 28, r.width() - 8, 15);
         p.setPen(ColorRefToQColor(state == 2 ? 0x808080 : 0x000000));
-        p.drawText(line1, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, FirstLine(group, row));
+        DrawLabel(p, line1, Qt::AlignHCenter | Qt::AlignVCenter, FirstLine(group, row));
         p.setPen(ColorRefToQColor(state == 2 ? 0x808080 : 0x505050));
-        p.drawText(line1.translated(0, 12), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                   SecondLine(group));
+        DrawLabel(p, line1.translated(0, 12), Qt::AlignHCenter | Qt::AlignVCenter, SecondLine(group));
     }
 
     void PaintRow(QImage& cell, CIconGroup& group, int row, bool selected) const {
@@ -299,8 +317,8 @@ private:
         }
         p.setFont(m_pList->font());
         p.setPen(ColorRefToQColor(selected ? 0x000000 : 0x303030));
-        p.drawText(QRect(group.m_bAnimated ? 22 : 10, 6, r.width(), r.height()), Qt::AlignLeft | Qt::TextSingleLine,
-                   title);
+        const int left = group.m_bAnimated ? 22 : 10;
+        DrawLabel(p, QRect(left, 6, r.width() - left - 8, r.height()), Qt::AlignLeft, title);
     }
 
     QString FirstLine(const CIconGroup& group, int row) const {
