@@ -24,12 +24,14 @@
 #include "platform/QtConvert.h"
 #include "ui/DibImage.h"
 #include "ui/DrawUtil.h"
+#include "ui/MessageBox.h"
 #include "ui/UiFonts.h"
 #include "ui/UiResources.h"
 
 namespace {
 
 constexpr int kSnapshotMargin = 5;
+constexpr uint32_t kMsgNoSnapshotFormat = 56952;
 
 // One snapshot's texts: the title and, per cell, the caption.
 struct SnapshotTexts {
@@ -183,6 +185,13 @@ bool SnapshotTakesDepth(int depth, bool include32, bool include24, bool include8
            (include4 && (depth == 4 || depth == 1));
 }
 
+bool SnapshotShowsAnyFormat(const CursorObjectList& formats, bool include32, bool include24, bool include8,
+                            bool include4) {
+    return !TakenPictures(formats, false, 0, include32, include24, include8, include4).empty();
+}
+
+void SayNoSnapshotFormatMatches() { AppMessageBoxId(kMsgNoSnapshotFormat, 0); }
+
 SnapshotLayout LayoutCursorSnapshot(const std::vector<std::pair<int, QSize>>& pictures, bool titleOn, bool captionsOn,
                                     bool compactTitle, int topOffset) {
     SnapshotLayout layout;
@@ -294,6 +303,11 @@ void CCursorView::OnCreateCursorSnapshot() {
         StoreCursorSnapshotSettings(dialog);
         StoreCursorSnapshotFormats(dialog);
         title = m_strSnapshotTitle = dialog.m_strTitle;
+        if (!SnapshotShowsAnyFormat(doc->m_arrImages, dialog.m_bInclude32, dialog.m_bInclude24, dialog.m_bInclude8,
+                                    dialog.m_bInclude4)) {
+            SayNoSnapshotFormatMatches();
+            return;
+        }
         dib = CreateStaticCursorSnapshot(doc->m_arrImages, title, dialog.m_nOrder, dialog.m_bInclude32,
                                          dialog.m_bInclude24, dialog.m_bInclude8, dialog.m_bInclude4, dialog.m_bTitle,
                                          dialog.m_bCaptions, dialog.m_nBackground, nullptr, nullptr, 0,

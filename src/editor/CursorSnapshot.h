@@ -32,6 +32,12 @@ enum SnapshotBackground : int {
 
 // Whether a static format of that depth (32 for alpha formats) is taken.
 bool SnapshotTakesDepth(int depth, bool include32, bool include24, bool include8, bool include4);
+// Whether a static cursor's snapshot with this choice of depths shows any of its formats; when it
+// shows none the renderer gives nothing and the user is told with SayNoSnapshotFormatMatches.
+bool SnapshotShowsAnyFormat(const CursorObjectList& formats, bool include32, bool include24, bool include8,
+                            bool include4);
+// Tells that no image format of the chosen cursors is among the depths ticked for the snapshot.
+void SayNoSnapshotFormatMatches();
 
 struct SnapshotCell {
     int item = 0;    // index of the format or frame

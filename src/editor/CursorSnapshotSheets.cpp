@@ -329,6 +329,11 @@ bool MakeCursorSnapshot(const CursorObjectList& images, const QString& title, bo
     if (dialog.DoModal() != IDOK) return false;
     StoreCursorSnapshotSettings(dialog);
     StoreCursorSnapshotFormats(dialog);
+    if (!animated && !SnapshotShowsAnyFormat(images, dialog.m_bInclude32, dialog.m_bInclude24, dialog.m_bInclude8,
+                                             dialog.m_bInclude4)) {
+        SayNoSnapshotFormatMatches();
+        return false;
+    }
     const COLORREF color = dialog.m_bCustomColor ? dialog.m_crTextColor : kSnapshotDefaultTextColor;
     PackedDib dib =
         animated ? CreateAnimatedCursorSnapshot(images, dialog.m_strTitle, dialog.m_bTitle, dialog.m_bCaptions,
@@ -397,12 +402,15 @@ bool MakeDetailedSheet(const SnapshotCursorList& cursors, QString& title, QWidge
     o.mainTitle = dialog.m_bTitle != 0;
     o.captions = dialog.m_bCaptions != 0;
     o.look = LookOf(dialog);
-    PackedDib dib = RenderDetailedCursorSnapshot(cursors, o, title);
-    if (!dib) {
-        // No cursor shows a chosen format: say so rather than open an empty picture.
-        AppMessageBoxId(55943, 0);
+    const bool showsAFormat = std::any_of(cursors.begin(), cursors.end(), [&](const SnapshotCursor& c) {
+        return c.animated || SnapshotShowsAnyFormat(c.formats, o.include32, o.include24, o.include8, o.include4);
+    });
+    if (!showsAFormat) {
+        SayNoSnapshotFormatMatches();
         return false;
     }
+    PackedDib dib = RenderDetailedCursorSnapshot(cursors, o, title);
+    if (!dib) return false;
     OpenCursorSnapshotDocument(std::move(dib), title);
     return true;
 }

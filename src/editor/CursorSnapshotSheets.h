@@ -97,14 +97,16 @@ void StoreCursorSnapshotFormats(const CDialStaticCursorSnapshot& dialog);
 int AskCursorSnapshotKind(QWidget* parent = nullptr);
 
 // The single-cursor snapshot: dialog 1415 with the title proposed, the static or animated
-// renderer, the result opened. Settings are written on OK only. False when cancelled or when the
-// renderer gave nothing.
+// renderer, the result opened. Settings are written on OK only. A static cursor none of whose
+// formats is among the depths ticked says so (SayNoSnapshotFormatMatches). False when cancelled or
+// when nothing opened.
 bool MakeCursorSnapshot(const CursorObjectList& images, const QString& title, bool animated,
                         QWidget* parent = nullptr);
 
 // A list snapshot of the kind: the quick (1418) or detailed (1417) dialog with `title` proposed as
 // the main title; on OK `title` takes the confirmed text and the sheet opens. A detailed sheet in
-// which no cursor shows a format gives message 55943. False when cancelled or nothing opened.
+// which no cursor shows a format says so as the single snapshot does. False when cancelled or
+// nothing opened.
 bool MakeCursorListSnapshot(int kind, const SnapshotCursorList& cursors, QString& title, QWidget* parent = nullptr);
 
 // A cursor file read for a snapshot: -1 the single snapshot (every image with hot spots), or a list

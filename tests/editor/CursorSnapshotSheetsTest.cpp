@@ -4,9 +4,22 @@
 #include <QComboBox>
 #include <QDir>
 #include <QProcess>
+#include <QTest>
 
+#include <functional>
+
+#include "DialogScriptSupport.h"
 #include "EditorTestSupport.h"
 #include "app/DocTemplates.h"
+#include "browse/ui/ExplorerListCtrl.h"
+#include "browse/ui/ExplorerView.h"
+#include "common/EventWait.h"
+#include "cursor/CurIcoFile.h"
+#include "library/CursorLibrary.h"
+#include "library/ui/FileCulView.h"
+#include "library/ui/IconListBox.h"
+#include "library/ui/LibraryDocumentKinds.h"
+#include "settings/AppSettings.h"
 #include "app/ImageHandover.h"
 #include "editor/CursorSnapshot.h"
 #include "editor/CursorSnapshotDialogs.h"
@@ -77,7 +90,13 @@ int InkedPixels(const QImage& image, const QRect& r, QRgb background) {
 
 }  // namespace
 
-class CursorSnapshotSheets : public EditorTest {};
+class CursorSnapshotSheets : public EditorTest {
+protected:
+    void SetUp() override {
+        RegisterLibraryDocumentKinds();  // library windows, as the program has them
+        EditorTest::SetUp();
+    }
+};
 
 // A 32 x 32 cursor stands unscaled on the bottom of its 48 square; a 64 x 64 one is shrunk into it.
 TEST_F(CursorSnapshotSheets, QuickSheetPlacesPictures) {
@@ -223,7 +242,7 @@ TEST_F(CursorSnapshotSheets, FileFlowSingleAndMessages) {
     EXPECT_EQ(box.DocsAt(kTplImage).size(), before + 1);
 }
 
-// The detailed dialog with no format ticked: message 55943 and no document.
+// The detailed dialog with no format ticked: it says so and opens no document.
 TEST_F(CursorSnapshotSheets, EmptyDetailedSheetSaysSo) {
     SnapshotCursorList cursors;
     cursors.push_back(OneFormatCursor("one", 32, 32, 5));
@@ -233,13 +252,133 @@ TEST_F(CursorSnapshotSheets, EmptyDetailedSheetSaysSo) {
         for (int id : {5823, 5824, 5825, 5826}) dlg.CheckDlgButton(id, 0);
         dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
     });
-    int messages = 0;
-    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return ++messages, IDOK; });
+    QStringList messages;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) { return messages << text, IDOK; });
     const size_t before = box.DocsAt(kTplImage).size();
     QString title = "T";
     EXPECT_FALSE(MakeCursorListSnapshot(kDetailedSnapshot, cursors, title));
     SetModalDialogHook({});
     SetMessageBoxHook({});
-    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(messages, QStringList{"No image format of the chosen cursors is among the formats ticked for the snapshot."});
     EXPECT_EQ(box.DocsAt(kTplImage).size(), before);
+}
+
+namespace {
+
+// A window shown on one monochrome cursor with its cursor selected as the user selects it, and
+// the focus where Ctrl+Shift+P is typed.
+struct SnapshotPlace {
+    const char* name;
+    std::function<QWidget*(const QString& cursorFile)> open;
+};
+
+QPoint ListItemCentre(QAbstractItemView& list, int row) { return list.visualRect(list.model()->index(row, 0)).center(); }
+
+}  // namespace
+
+// A cursor whose only format is 32 x 32 monochrome, Create Cursor Snapshot with the formats the
+// dialog offers (RGB/Alpha and 256 Colors): the snapshot would show nothing, so the user is told
+// so, wherever the command was given; ticking "16 / 2 Colors" makes it.
+TEST_F(CursorSnapshotSheets, ASnapshotThatWouldShowNoFormatSaysSo) {
+    const QString folder = box.Documents() + "/mono";
+    QDir().mkpath(folder);
+    const QString cursorFile = folder + "/mono.cur";
+    if (orvtest::HasProgram("icotool")) {
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        picture.fill(qRgba(0, 0, 0, 0));
+        for (int i = 4; i < 28; ++i) picture.setPixel(i, i, qRgba(0, 0, 0, 255)), picture.setPixel(i, 4, qRgba(255, 255, 255, 255));
+        const QString png = folder + "/../mono.png";
+        ASSERT_TRUE(picture.save(png));
+        ASSERT_EQ(orvtest::RunCommand("icotool -c --cursor -b 1 -o '" + orv::ToStdString(cursorFile) + "' '" +
+                                      orv::ToStdString(png) + "'"),
+                  0);
+    } else {
+        std::vector<std::unique_ptr<CIconImage>> images;
+        images.push_back(cursortest::MakeImage(32, 32, 1, 3));
+        QFile::rename(WriteCur("mono.cur", images), cursorFile);
+    }
+    IconImageList read;
+    ASSERT_TRUE(ReadCurIcoFile(orv::QStringToPath(cursorFile), read));
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_EQ(CCursorObject(*read[0]).m_nBitCount, 1);
+    GetAppProfile().WriteProfileInt("specs", "CursorSnapshotFormat4bpp", 0);
+
+    const SnapshotPlace places[] = {
+        {"library window",
+         [this](const QString& file) -> QWidget* {
+             auto group = std::make_unique<CIconGroup>();
+             IconImageList images;
+             ReadCurIcoFile(orv::QStringToPath(file), images);
+             group->AddImage(*images[0]);
+             group->m_strName = "Mono";
+             std::vector<std::unique_ptr<CIconGroup>> groups;
+             groups.push_back(std::move(group));
+             const QString library = box.Documents() + "/mono.cul";
+             if (!orv::WriteCursorLibrary(orv::QStringToPath(library), orv::GroupPointers(groups)).ok()) return nullptr;
+             auto* view = dynamic_cast<CFileCulView*>(box.app->OpenDocumentFile(library)->GetFirstView());
+             if (!view) return nullptr;
+             QCoreApplication::processEvents();
+             QTest::mouseClick(view->List().viewport(), Qt::LeftButton, {}, ListItemCentre(view->List(), 0));
+             return view->List().viewport();
+         }},
+        {"File Browser",
+         [this](const QString& file) -> QWidget* {
+             g_settings.ActualDir.clear();
+             g_settings.ActualPath = QFileInfo(file).path();
+             if (!apptest::ChooseMenuCommand(box.Frame(), 32908)) return nullptr;
+             QCoreApplication::processEvents();
+             auto* view = dynamic_cast<CExplorerView*>(box.Frame().ActiveChildFrame()->GetActiveView());
+             if (!view || !QTest::qWaitFor(
+                              [&] {
+                                  box.Frame().OnTimer();
+                                  view->IdleStep();
+                                  return view->List()->FindRowByName("mono.cur") >= 0 && view->List()->m_bThumbnailsDone;
+                              },
+                              orvtest::kEventWaitMs))
+                 return nullptr;
+             QAbstractItemView* list = view->List()->CurrentView();
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                               ListItemCentre(*list, view->List()->FindRowByName("mono.cur")));
+             return list->viewport();
+         }},
+        {"cursor editor",
+         [this](const QString& file) -> QWidget* { return Open(file); }},
+    };
+    for (const SnapshotPlace& place : places) {
+        SCOPED_TRACE(place.name);
+        box.Frame().activateWindow();
+        QWidget* focus = place.open(cursorFile);
+        ASSERT_NE(focus, nullptr);
+        box.Frame().activateWindow();
+        focus->setFocus();
+        QCoreApplication::processEvents();
+        for (const bool tickMonochrome : {false, true}) {
+            SCOPED_TRACE(tickMonochrome ? "16 / 2 Colors ticked" : "as offered");
+            std::vector<int> shown;
+            SetModalDialogHook([&](CVtDialog& dlg) {
+                shown.push_back(dlg.GetTemplateId());
+                EXPECT_TRUE(dlg.IsDlgButtonChecked(5823) && dlg.IsDlgButtonChecked(5825)) << "RGB/Alpha and 256 Colors";
+                if (tickMonochrome) QTest::mouseClick(dlg.GetDlgItem(5826), Qt::LeftButton, {}, QPoint(4, 4));
+                editortest::PressButton(dlg, IDOK);
+            });
+            box.prompts.messages.clear();
+            const size_t before = box.DocsAt(kTplImage).size();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+            SetModalDialogHook({});
+            EXPECT_EQ(shown, std::vector<int>{1415});
+            if (tickMonochrome) {
+                EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+                EXPECT_EQ(box.DocsAt(kTplImage).size(), before + 1) << "the snapshot opens";
+                GetAppProfile().WriteProfileInt("specs", "CursorSnapshotFormat4bpp", 0);
+            } else {
+                EXPECT_EQ(box.prompts.messages,
+                          QStringList{"No image format of the chosen cursors is among the formats ticked for the snapshot."});
+                EXPECT_EQ(box.DocsAt(kTplImage).size(), before);
+            }
+            box.Frame().activateWindow();
+            focus->setFocus();
+            QCoreApplication::processEvents();
+        }
+    }
 }
