@@ -274,3 +274,73 @@ TEST_F(MenuWalk, EmptyOpenWithListsStayGrey) {
         EXPECT_FALSE(list->actions().first()->isEnabled());
     }
 }
+
+namespace {
+
+// Items shown without the key that reaches their command there, with the reason.
+struct KeyNotReaching {
+    int window;
+    int id;
+    const char* reason;
+};
+const KeyNotReaching kKeysNotReaching[] = {
+    {1, 32913, "Ctrl+P prints only in the library and program-file windows"},
+    {102, 32913, "Ctrl+P prints only in the library and program-file windows"},
+    {103, 32913, "Ctrl+P prints only in the library and program-file windows"},
+    {110, 32913, "Ctrl+P prints only in the library and program-file windows"},
+    {111, 32913, "Ctrl+P prints only in the library and program-file windows"},
+    {112, 32913, "Ctrl+P prints only in the library and program-file windows"},
+    {113, 32913, "Ctrl+P prints only in the library and program-file windows"},
+    {115, 32913, "Ctrl+P prints only in the library and program-file windows"},
+    {1, 33111, "without a window, Alt+Enter is the librarian panes' own key for their items"},
+    {111, 33149, "Ctrl+A in the File Browser selects every item, folders too"},
+    {115, 32864, "the image project's view takes no S"},
+};
+
+}  // namespace
+
+// A key that one window's menu bar draws for a command is drawn wherever another window's menu
+// bar shows that command and nothing else takes the key there (a view's own key drawn like the
+// others), unless the list above says why the key does not reach the command in that window.
+TEST_F(MenuWalk, EveryWindowDrawsTheKeysThatReachItsCommands) {
+    const int bars[] = {1, 102, 103, 104, 106, 110, 111, 112, 113, 115};
+    // The key an item draws, normalised where it is a key sequence ("Num +" is not).
+    const auto keyOf = [](const MenuEntry& e) {
+        const QString text = e.shortcut.isEmpty() ? e.viewKey : e.shortcut;
+        const QKeySequence key(text);
+        return key.isEmpty() ? text : key.toString();
+    };
+    std::map<int, std::vector<MenuEntry>> menus;
+    std::map<int, std::set<QString>> keysOf;  // command: the keys any menu bar draws for it
+    for (const int bar : bars) {
+        menus[bar] = LoadMenuResource(bar);
+        ForEachMenuItem(menus[bar], [&](const MenuEntry& e) {
+            if (!keyOf(e).isEmpty()) keysOf[e.id].insert(keyOf(e));
+        });
+    }
+    ASSERT_FALSE(menus[112].empty());
+    std::map<int, std::set<QString>> mainKeys;  // command: the keys the main menu bar draws for it
+    ForEachMenuItem(menus[1], [&](const MenuEntry& e) {
+        if (!keyOf(e).isEmpty()) mainKeys[e.id].insert(keyOf(e));
+    });
+    for (const auto& menu : menus) {
+        const int bar = menu.first;
+        const std::vector<MenuEntry>& entries = menu.second;
+        std::map<QString, std::set<int>> drawn;  // key: the commands this bar draws it for
+        ForEachMenuItem(entries, [&](const MenuEntry& e) {
+            if (!keyOf(e).isEmpty()) drawn[keyOf(e)].insert(e.id);
+        });
+        ForEachMenuItem(entries, [&](const MenuEntry& e) {
+            if (e.id <= 0 || !keyOf(e).isEmpty() || !keysOf.count(e.id)) return;
+            const bool listed = std::any_of(std::begin(kKeysNotReaching), std::end(kKeysNotReaching),
+                                            [&](const KeyNotReaching& k) { return k.window == bar && k.id == e.id; });
+            for (const QString& key : keysOf[e.id]) {
+                // The key is drawn on this command elsewhere in the bar, or another command has it;
+                // a window's bar draws the main menu's keys it leaves alone.
+                if (drawn.count(key) || listed || mainKeys[e.id].count(key)) continue;
+                ADD_FAILURE() << "menu " << bar << ": " << ShownText(e.text).toStdString() << " (" << e.id << ") draws no "
+                              << key.toStdString();
+            }
+        });
+    }
+}

@@ -29,6 +29,17 @@ const std::vector<apptest::DeliberatelyDisabled> kDeliberatelyDisabled = {
     {115, 32859, "Convert to 24 bits: would edit the composite alone"},
     {115, 32861, "Convert to 8 bits: would edit the composite alone"},
     {115, 32858, "Load Palette: would edit the composite alone"},
+    // The layer commands the project does not have yet: the Layer menu shows them grey.
+    {115, 33348, "New Layer: not built"},
+    {115, 33349, "Duplicate Layer: not built"},
+    {115, 33351, "Layer Properties: not built"},
+    {115, 33352, "Copy Layer Style: not built"},
+    {115, 33353, "Paste Layer Style: not built"},
+    {115, 33354, "Clear Layer Style: not built"},
+    {115, 33355, "Merge Down: not built"},
+    {115, 33356, "Merge Visible: not built"},
+    {115, 33357, "Merge Linked: not built"},
+    {115, 33358, "Flatten Image: not built"},
 };
 
 class MenuWalkTest : public editortest::EditorTest {
