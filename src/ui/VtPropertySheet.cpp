@@ -243,6 +243,8 @@ void CVtPropertySheet::BuildSheet() {
         x += button.width() + gap;
     }
     GetDlgItem(ID_APPLY_NOW)->setEnabled(false);
+    // The tabs are one of the sheet's own controls: Tab reaches them.
+    m_tabs->tabBar()->setProperty("ctrlStyle", static_cast<uint>(WS_TABSTOP));
     setFixedSize(width, top + button.height() + DialogUnitsToPixelsY(7));
     ConnectControlNotifications(this, this);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CVtPropertySheet::OnTabChanged);
@@ -367,8 +369,11 @@ void CVtPropertySheet::OnCommand(int id, int code, QWidget*) {
 void CVtPropertySheet::reject() { OnCommand(IDCANCEL, BN_CLICKED, nullptr); }
 
 std::vector<QWidget*> CVtPropertySheet::TabOrder() const {
+    // The tabs, the active page's controls, then the sheet's buttons.
     std::vector<QWidget*> order;
-    if (CVtPropertyPage* page = GetActivePage()) order = DialogControls(page);
+    if (m_tabs) order.push_back(m_tabs->tabBar());
+    if (CVtPropertyPage* page = GetActivePage())
+        for (QWidget* w : DialogControls(page)) order.push_back(w);
     for (QWidget* w : DialogControls(this)) order.push_back(w);
     return order;
 }
@@ -381,7 +386,7 @@ bool CVtPropertySheet::eventFilter(QObject* watched, QEvent* event) {
     // The control that holds the widget: a child of a page, or one of the sheet's own.
     QWidget* control = widget;
     CVtPropertyPage* page = nullptr;
-    while (control && control->parentWidget() && control->parentWidget() != this) {
+    while (control && control != TabBar() && control->parentWidget() && control->parentWidget() != this) {
         if ((page = qobject_cast<CVtPropertyPage*>(control->parentWidget()))) break;
         control = control->parentWidget();
     }
@@ -398,7 +403,14 @@ bool CVtPropertySheet::eventFilter(QObject* watched, QEvent* event) {
     return PreTranslateMessage(control, key);
 }
 
+QTabBar* CVtPropertySheet::TabBar() const { return m_tabs ? m_tabs->tabBar() : nullptr; }
+
 bool CVtPropertySheet::PreTranslateMessage(QWidget* focus, QKeyEvent* event) {
+    // The toolkit's rules name the keys without Ctrl on the sheet's controls; the tabs keep their
+    // own arrows; every other key is the standard sheet's.
+    if ((event->modifiers() & Qt::ControlModifier) ||
+        (focus == TabBar() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab))
+        return StandardSheetKey(focus, event);
     CVtWnd* object = CVtWnd::FromWidget(focus);
     const CtrlKind kind = object ? object->GetKind() : CtrlKind::None;
     switch (event->key()) {
@@ -424,8 +436,30 @@ bool CVtPropertySheet::PreTranslateMessage(QWidget* focus, QKeyEvent* event) {
     case Qt::Key_PageDown:
         if (kind == CtrlKind::Edit) return StepEditWithSpin(focus, event->key());
         return true;
+    default: return StandardSheetKey(focus, event);
+    }
+}
+
+bool CVtPropertySheet::StandardSheetKey(QWidget* focus, QKeyEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier) || !m_tabs) return false;
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Tab: step = (event->modifiers() & Qt::ShiftModifier) ? -1 : 1; break;
+    case Qt::Key_Backtab:
+    case Qt::Key_PageUp: step = -1; break;
+    case Qt::Key_PageDown: step = 1; break;
     default: return false;
     }
+    const int count = GetPageCount();
+    if (count < 2) return true;
+    const int from = m_nActive;
+    // Round the pages; the page left validates first (and may keep its place).
+    m_tabs->setCurrentIndex(((from + step) % count + count) % count);
+    if (m_nActive == from) return true;
+    // The focus goes with the page: to its first control, or stays on the tabs.
+    if (focus == TabBar()) TabBar()->setFocus(Qt::TabFocusReason);
+    else TabToNextItem(TabOrder(), TabBar(), false);
+    return true;
 }
 
 // ---------------------------------------------------------------- modeless sheet

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QKeyEvent;
+class QTabBar;
 class QTabWidget;
 
 inline constexpr int ID_APPLY_NOW = 12321;
@@ -123,8 +124,13 @@ public:
 
 protected:
     virtual bool OnInitDialog();
-    // Keys before the control that has the focus sees them; true when consumed.
+    // Keys before the control that has the focus sees them; true when consumed. Tab walks the
+    // tabs, the page's controls and the sheet's buttons; keys with Ctrl and the arrows on the
+    // tabs go to the standard sheet.
     virtual bool PreTranslateMessage(QWidget* focus, QKeyEvent* event);
+    // The standard sheet's keys: Ctrl+PageDown and Ctrl+Tab turn to the next page,
+    // Ctrl+PageUp and Ctrl+Shift+Tab to the one before, round; true when consumed.
+    bool StandardSheetKey(QWidget* focus, QKeyEvent* event);
     // Whether the sheet turns its push buttons into toolkit buttons.
     virtual bool SubclassesButtons() const { return true; }
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -136,6 +142,7 @@ private:
     void PageModified();
     bool ApplyPages();
     std::vector<QWidget*> TabOrder() const;
+    QTabBar* TabBar() const;
 
     QString m_strCaption;
     int m_nFirstPage = 0;

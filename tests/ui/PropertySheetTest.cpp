@@ -10,9 +10,13 @@
 #include "ui/WinStyles.h"
 
 #include <QComboBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -161,7 +165,56 @@ TEST_F(PropertySheets, TabGoesThroughThePageThenTheButtons) {
     Press(sheet.first.GetDlgItem(605), Qt::Key_Tab);
     EXPECT_EQ(sheet.focusWidget(), sheet.GetDlgItem(IDOK));
     Press(sheet.GetDlgItem(IDCANCEL), Qt::Key_Tab);
-    EXPECT_EQ(sheet.focusWidget(), sheet.first.GetDlgItem(600)) << "Apply is disabled: wraps to the page";
+    QTabBar* tabs = sheet.GetTabControl()->tabBar();
+    EXPECT_EQ(sheet.focusWidget(), tabs) << "Apply is disabled: wraps to the tabs";
+    Press(tabs, Qt::Key_Tab);
+    EXPECT_EQ(sheet.focusWidget(), sheet.first.GetDlgItem(600));
+    Press(sheet.first.GetDlgItem(600), Qt::Key_Backtab);
+    EXPECT_EQ(sheet.focusWidget(), tabs);
+}
+
+// The pages turn from the keyboard wherever the focus is: Ctrl+PageDown, Ctrl+Tab, Ctrl+PageUp
+// and Ctrl+Shift+Tab round the pages, the arrows on the tabs.
+TEST_F(PropertySheets, PagesTurnFromTheKeyboard) {
+    QTabBar* tabs = sheet.GetTabControl()->tabBar();
+    struct Row {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool onTabs;
+        int page;
+    };
+    const Row rows[] = {
+        {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, false, 1},
+        {"Ctrl+PageDown round", Qt::Key_PageDown, Qt::ControlModifier, false, 0},
+        {"Ctrl+PageUp round", Qt::Key_PageUp, Qt::ControlModifier, false, 1},
+        {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, false, 0},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, false, 1},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false, 0},
+        {"Ctrl+Tab on the tabs", Qt::Key_Tab, Qt::ControlModifier, true, 1},
+        {"Left on the tabs", Qt::Key_Left, Qt::NoModifier, true, 0},
+        {"Right on the tabs", Qt::Key_Right, Qt::NoModifier, true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QWidget* focus = row.onTabs                     ? static_cast<QWidget*>(tabs)
+                         : sheet.GetActiveIndex() == 0 ? sheet.first.GetDlgItem(600)
+                                                       : sheet.GetDlgItem(IDOK);
+        focus->setFocus();
+        QTest::keyClick(focus, static_cast<Qt::Key>(row.key), row.mods);
+        uitest::Pump();
+        EXPECT_EQ(sheet.GetActiveIndex(), row.page);
+        EXPECT_EQ(sheet.GetTabControl()->currentIndex(), row.page);
+        if (row.onTabs) EXPECT_EQ(sheet.focusWidget(), tabs) << "the focus stays on the tabs";
+    }
+    // A page that does not validate keeps its place.
+    sheet.SetActivePage(0);
+    sheet.first.SetDlgItemText(604, "abc");
+    QWidget* edit = sheet.first.GetDlgItem(604);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_PageDown, Qt::ControlModifier);
+    uitest::Pump();
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
 }
 
 TEST_F(PropertySheets, OkValidatesTheActivePage) {
