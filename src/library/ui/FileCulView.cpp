@@ -182,7 +182,7 @@ void CFileCulView::LoadLibraryFile() {
         // overwritten without a question; an empty library is just empty.
         const bool unreadable = result == ModuleReadResult::Unreadable && QFileInfo(path).size() > 0;
         doc->m_bUnreadable = unreadable || result == ModuleReadResult::Partial;
-        if (doc->m_bUnreadable) ReportReadInPart(path, unreadable);
+        if (doc->m_bUnreadable) ReportReadInPart(this, path, unreadable);
     }
     doc->SetModifiedFlag(false);
 }

@@ -80,7 +80,6 @@ bool CFileExeDoc::OnOpenDocument(const QString& path) {
     m_strSourcePath = path;
     m_arImageIds = CollectProgramImageIds(orv::GroupPointers(m_arCursors));
     SetModifiedFlag(false);
-    if (m_bReadInPart) ReportReadInPart(path, false);
     return true;
 }
 

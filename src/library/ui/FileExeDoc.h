@@ -43,7 +43,7 @@ public:
     // (id, language) of the RT_CURSOR resources the static cursors of the file use.
     std::vector<std::pair<int, int>> m_arImageIds;
     int m_nFileForm = 2;  // 0 NE module, 2 PE module, 3 PE module with data after the image
-    // The module is damaged or cut: some of its cursors could not be read. Said at the opening;
+    // The module is damaged or cut: some of its cursors could not be read. Its window says so;
     // writing over the file asks first.
     bool m_bReadInPart = false;
     QString m_strSourcePath;

@@ -49,6 +49,7 @@ void CFileExeView::OnInitialUpdate() {
     CFileExeDoc* doc = GetExeDocument();
     if (doc) List().FillFromArray(doc->m_arCursors);
     CView::OnInitialUpdate();
+    if (doc && doc->m_bReadInPart) ReportReadInPart(this, doc->m_strSourcePath, false);
     // The notices come once the window is up.
     if (!doc || doc->m_nFileForm == 2) return;
     // The frame shows them; full mode comes back as 33405.

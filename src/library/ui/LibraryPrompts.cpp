@@ -154,7 +154,7 @@ void CLibraryPrompts::PrintPreview(QPrinter& printer, const std::function<void(Q
 
 void ReportNoCursorsIn(int fileCount) { Prompts().Message(AppText(fileCount == 1 ? 55656 : 55663), MB_ICONASTERISK); }
 
-void ReportReadInPart(const QString& path, bool nothingRead) {
+void ReportReadInPart(QObject* window, const QString& path, bool nothingRead) {
     const QString text =
         nothingRead ? QStringLiteral("No cursor of the file \"%1\" could be read: it is damaged, cut short or no "
                                      "cursor library.\nSaving in its place would replace what it holds; you are asked "
@@ -162,5 +162,6 @@ void ReportReadInPart(const QString& path, bool nothingRead) {
                     : QStringLiteral("The file \"%1\" could be read only in part: it is damaged or cut short.\nSaving "
                                      "in its place would lose what could not be read; you are asked before the file "
                                      "is overwritten.");
-    Prompts().Message(text.arg(path), MB_ICONEXCLAMATION);
+    QMetaObject::invokeMethod(
+        window, [message = text.arg(path)] { Prompts().Message(message, MB_ICONEXCLAMATION); }, Qt::QueuedConnection);
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QObject;
 class QPrinter;
 
 class CLibraryPrompts {
@@ -62,5 +63,6 @@ void SetLibraryPrompts(CLibraryPrompts* prompts);
 void ReportNoCursorsIn(int fileCount);
 // A library or program file at `path` whose bytes could not all be read (it is damaged or cut
 // short): what is shown is what could be read, and writing it over the file would lose the rest.
-// `nothingRead`: no cursor at all could be read from it.
-void ReportReadInPart(const QString& path, bool nothingRead);
+// `nothingRead`: no cursor at all could be read from it. Said once `window` is up (not when it
+// is gone by then).
+void ReportReadInPart(QObject* window, const QString& path, bool nothingRead);
