@@ -96,8 +96,15 @@ std::shared_ptr<const PackedDib> ReadRecordDib(const uint8_t* info, size_t infoS
 
 HENHMETAFILE LoadMetafileFromBytes(const uint8_t* data, size_t size) {
     const meta::Bytes bytes(data, size);
-    if (bytes.Has(40, 4) && bytes.U32(40) == kEmfSignature) return ParseEnhMetafile(data, size);
-    if (bytes.Has(0, 4) && bytes.U32(0) == kPlaceableSignature) return ConvertPlaceableWmf(data, size);
+    // A file shorter than its header says (enhanced: the byte count; Windows: the length in
+    // 16-bit words) was cut short, and none of it is drawn. Bytes after that length are not read.
+    if (bytes.Has(40, 4) && bytes.U32(40) == kEmfSignature) {
+        if (!bytes.Has(48, 4) || bytes.U32(48) > size) return nullptr;
+        return ParseEnhMetafile(data, size);
+    }
+    const size_t wmfStart = bytes.Has(0, 4) && bytes.U32(0) == kPlaceableSignature ? 22 : 0;
+    if (bytes.Has(wmfStart + 6, 4) && uint64_t{bytes.U32(wmfStart + 6)} * 2 > size - wmfStart) return nullptr;
+    if (wmfStart) return ConvertPlaceableWmf(data, size);
     return ConvertWinMetafile(data, size);
 }
 

@@ -228,3 +228,23 @@ TEST(Metafile, DamagedWindowsMetafiles) {
 }
 
 }  // namespace
+
+// A metafile shorter than its header says was cut short and gives nothing, enhanced, plain or
+// placeable; bytes after its length are passed over.
+TEST(Metafile, FilesCutShortGiveNothing) {
+    const std::pair<const char*, std::vector<uint8_t>> files[] = {
+        {"enhanced", Emf(1000, 800).Rectangle(1, 2, 30, 40).Rectangle(5, 6, 7, 8).File()},
+        {"plain", Wmf().Rectangle(0, 0, 5, 5).Rectangle(1, 1, 2, 2).Plain()},
+        {"placeable", Wmf().Rectangle(0, 0, 5, 5).Rectangle(1, 1, 2, 2).Placeable(0, 0, 10, 10, 96)},
+    };
+    for (const auto& [what, whole] : files) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(Load(whole));
+        std::vector<uint8_t> longer = whole;
+        longer.insert(longer.end(), 40, 0x55);
+        EXPECT_TRUE(Load(longer));
+        for (size_t keep : {whole.size() / 2, whole.size() - 20, whole.size() - 2}) {
+            EXPECT_FALSE(Load(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(keep)))) << keep;
+        }
+    }
+}

@@ -117,7 +117,8 @@ Bytes Fli(int magic) {
     return f;
 }
 
-// Photo CD: the signature sector and the smallest image (192 x 128) with grey chrominance.
+// Photo CD: the signature sector and the smallest image (192 x 128) with grey chrominance; the
+// larger stored images are there, all zero.
 Bytes PhotoCd() {
     constexpr size_t kSector = 2048;
     Bytes f(4 * kSector, 0);
@@ -128,6 +129,7 @@ Bytes PhotoCd() {
         f.insert(f.end(), 96, 156);
         f.insert(f.end(), 96, 137);
     }
+    f.resize(96 * kSector + 768 * 512 * 3 / 2, 0);
     return f;
 }
 
