@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "devices/AppPrinter.h"
+#include "devices/PrintJob.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "devices/PrintOptionsDialogs.h"
@@ -39,8 +40,8 @@ void DrawCursorHeaderFooter(QPainter& p, QSize page, int dpiY, const CCursorDoc&
                             const CursorPrintSettings& settings) {
     if (!settings.headerFooter) return;
     const QString path = GetNamingPath(doc);
-    DrawPageHeaderFooter(p, page, dpiY, ExpandHeaderFooterMacros(settings.header, pageNumber, path),
-                         ExpandHeaderFooterMacros(settings.footer, pageNumber, path));
+    DrawPageHeaderFooter(p, page, dpiY, ExpandHeaderFooterBand(settings.header, pageNumber, path),
+                         ExpandHeaderFooterBand(settings.footer, pageNumber, path));
 }
 
 void PrintThumbnailPage(QPainter& p, QSize page, QSize dpi, const CCursorDoc& doc, const ThumbnailPageLayout& grid,
@@ -123,11 +124,8 @@ int PrintCursorDocument(QPrinter& printer, const CCursorDoc& doc, int currentIma
     }
     if (pages <= 0) return 0;
 
-    QPainter p;
-    if (!p.begin(&printer)) return 0;
     const QImage picture = settings.type == 2 ? QImage() : FormatOnWhite(*current);
-    for (int n = 1; n <= pages; ++n) {
-        if (n > 1 && !printer.newPage()) break;
+    return RunPrintJob(printer, pages, [&](QPainter& p, int n) {
         if (settings.type == 1) {
             const PosterPage tile = ComputePosterPage(formatSize, page, dpi, posterWidth, posterHeight, n);
             p.drawImage(tile.dest, picture, tile.source);
@@ -138,9 +136,7 @@ int PrintCursorDocument(QPrinter& printer, const CCursorDoc& doc, int currentIma
             p.drawImage(OnePageImageRect(formatSize, page, dpi), picture);
             DrawCursorHeaderFooter(p, page, dpi.height(), doc, 1, settings);
         }
-    }
-    p.end();
-    return pages;
+    });
 }
 
 void SetCursorPrintHooks(CursorPrintHooks hooks) { g_cursorPrintHooks = std::move(hooks); }

@@ -45,7 +45,8 @@ struct CursorPrintSettings {
 };
 
 // Prints (or previews) the document on the printer; the number of pages printed, 0 when there
-// was nothing to print. Poster and thumbnail pages are counted before the first one prints.
+// was nothing to print or the print failed (the user has been told why). Poster and thumbnail
+// pages are counted before the first one prints.
 int PrintCursorDocument(QPrinter& printer, const CCursorDoc& doc, int currentImage, const CursorPrintSettings& settings);
 
 // Stand-ins for the system's print dialog and the print preview window (tests answer them).

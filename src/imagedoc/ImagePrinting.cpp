@@ -6,6 +6,7 @@
 
 #include "devices/AppPrinter.h"
 #include "devices/PrintOptionsDialogs.h"
+#include "devices/PrintJob.h"
 #include "imagedoc/DibDoc.h"
 #include "ui/DibImage.h"
 #include "platform/DocumentNaming.h"
@@ -28,30 +29,23 @@ int PrintImage(QPrinter& printer, const CDibDoc& doc, const PrintSettings& setti
     const QRect pageRect = printer.pageRect(QPrinter::DevicePixel).toRect();
     const QSize page = pageRect.size();
     const QSize dpi(printer.resolution(), printer.resolution());
-    QPainter p;
-    if (!p.begin(&printer)) return 0;
-    int printed = 0;
     if (settings.type == 1) {
         const double unit = settings.french ? 2.54 : 1.0;
         const double width = settings.posterWidth / unit, height = settings.posterHeight / unit;
-        const PosterPage first = ComputePosterPage(image.size(), page, dpi, width, height, 1);
-        for (int n = 1; n <= first.pages; ++n) {
+        const int pages = ComputePosterPage(image.size(), page, dpi, width, height, 1).pages;
+        return RunPrintJob(printer, pages, [&](QPainter& p, int n) {
             const PosterPage part = ComputePosterPage(image.size(), page, dpi, width, height, n);
-            if (n > 1) printer.newPage();
             p.drawImage(part.dest, image, part.source);
-            ++printed;
-        }
-    } else {
+        });
+    }
+    return RunPrintJob(printer, 1, [&](QPainter& p, int) {
         p.drawImage(OnePageImageRect(image.size(), page, dpi), image);
         if (settings.headerFooter) {
             const QString path = GetNamingPath(doc);
-            DrawPageHeaderFooter(p, page, dpi.height(), ExpandHeaderFooterMacros(settings.header, 1, path),
-                                 ExpandHeaderFooterMacros(settings.footer, 1, path));
+            DrawPageHeaderFooter(p, page, dpi.height(), ExpandHeaderFooterBand(settings.header, 1, path),
+                                 ExpandHeaderFooterBand(settings.footer, 1, path));
         }
-        printed = 1;
-    }
-    p.end();
-    return printed;
+    });
 }
 
 bool AskImagePrintOptions(QWidget* parent, bool preview, int& type, int& posterWidth, int& posterHeight,

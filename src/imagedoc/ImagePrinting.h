@@ -20,7 +20,8 @@ struct PrintSettings {
     QString header = QStringLiteral("{filename}");
     QString footer = QStringLiteral("{pathname}|{date}  {time}  -  Page {page}");
 };
-// Prints the document's image; the number of pages printed (0 when nothing could be printed).
+// Prints the document's image; the number of pages printed (0 when nothing could be printed; a
+// print that failed has been told to the user).
 // Poster pages are counted before the first one prints.
 int PrintImage(QPrinter& printer, const CDibDoc& doc, const PrintSettings& settings);
 

@@ -1,6 +1,7 @@
 #include "librarian/LibrarianPrinting.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -41,6 +42,24 @@ void KeepWorkedWindowFirst(QMdiSubWindow* worked) {
     area->setActiveSubWindow(nullptr);
     area->setActiveSubWindow(worked);
 }
+
+// Gives the item list the focus when the folder print ends, whichever way it ends. A message box
+// of the print that came while the frame's own activation was still on its way hands the
+// activation to no window when it closes: the frame is made active again as well.
+class ItemListFocusBack {
+public:
+    explicit ItemListFocusBack(QAbstractItemView* view) : m_view(view) {}
+    ~ItemListFocusBack() {
+        if (!m_view || !m_view->isVisible() || QApplication::activeModalWidget()) return;
+        if (QApplication::activeWindow() != m_view->window()) m_view->window()->activateWindow();
+        m_view->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    ItemListFocusBack(const ItemListFocusBack&) = delete;
+    ItemListFocusBack& operator=(const ItemListFocusBack&) = delete;
+
+private:
+    QPointer<QAbstractItemView> m_view;
+};
 
 }  // namespace
 
@@ -87,6 +106,9 @@ int CountPrintItems(const CExplorerListCtrl& list, bool selectionOnly) {
 bool PrintLibrarianFolder(CExplorerListCtrl& list, const QString& folder) {
     const std::vector<int> selected = list.SelectedRows();
     const QPointer<QMdiSubWindow> worked = CurrentDocumentWindow();
+    // Every way out (Cancel, "No item to print.", the hidden print window opened or not) leaves
+    // the keys and the status bar with the item list.
+    const ItemListFocusBack focusBack(list.CurrentView());
     CDialPrintOptionsList dialog;
     dialog.m_nSelection = selected.size() > 1 ? 1 : 0;
     dialog.m_nItemSize = s_nPrintItemSize;
@@ -94,9 +116,7 @@ bool PrintLibrarianFolder(CExplorerListCtrl& list, const QString& folder) {
     // The list's own view: the list's frame is no pane of the librarian, so keys and the status
     // bar would go to the active document window.
     list.CurrentView()->setFocus();
-    const int answer = dialog.DoModal();
-    list.CurrentView()->setFocus();
-    if (answer != IDOK) return false;
+    if (dialog.DoModal() != IDOK) return false;
     g_bPrintSelection = dialog.m_nSelection == 1;
     s_nPrintItemSize = dialog.m_nItemSize;
     dialog.StoreHeaderFooterSettings();
@@ -113,7 +133,6 @@ bool PrintLibrarianFolder(CExplorerListCtrl& list, const QString& folder) {
     g_explorerPrintRequest = request;
     const bool opened = g_pApp && g_pApp->OpenHiddenExplorerDocument();
     if (opened) KeepWorkedWindowFirst(worked);
-    list.CurrentView()->setFocus();
     return opened;
 }
 

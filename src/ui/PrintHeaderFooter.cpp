@@ -54,18 +54,36 @@ QFont PrintFont(int points, int dpiY, int weight, bool italic) {
     return font;
 }
 
-void DrawHeaderFooterBand(QPainter& painter, const QRect& band, const QString& text) {
-    const int flags = Qt::TextSingleLine | Qt::AlignVCenter;
+HeaderFooterBand MakeHeaderFooterBand(const QString& text, const std::function<QString(const QString& part)>& expand) {
+    HeaderFooterBand band;
     const qsizetype bar = text.indexOf(QLatin1Char('|'));
-    if (bar < 0) {
-        painter.drawText(band, flags | Qt::AlignHCenter, text);
-        return;
-    }
-    painter.drawText(band, flags | Qt::AlignLeft, text.left(bar));
-    painter.drawText(band, flags | Qt::AlignRight, text.mid(bar + 1));
+    band.split = bar >= 0;
+    band.left = expand(band.split ? text.left(bar) : text);
+    if (band.split) band.right = expand(text.mid(bar + 1));
+    return band;
 }
 
-void DrawPageHeaderFooter(QPainter& painter, QSize page, int dpiY, const QString& header, const QString& footer) {
+HeaderFooterBand ExpandHeaderFooterBand(const QString& text, int page, const QString& pathName) {
+    return MakeHeaderFooterBand(text,
+                                [&](const QString& part) { return ExpandHeaderFooterMacros(part, page, pathName); });
+}
+
+void DrawHeaderFooterBand(QPainter& painter, const QRect& band, const HeaderFooterBand& text) {
+    const int flags = Qt::TextSingleLine | Qt::AlignVCenter;
+    if (!text.split) {
+        painter.drawText(band, flags | Qt::AlignHCenter, text.left);
+        return;
+    }
+    painter.drawText(band, flags | Qt::AlignLeft, text.left);
+    painter.drawText(band, flags | Qt::AlignRight, text.right);
+}
+
+void DrawHeaderFooterBand(QPainter& painter, const QRect& band, const QString& text) {
+    DrawHeaderFooterBand(painter, band, MakeHeaderFooterBand(text, [](const QString& part) { return part; }));
+}
+
+void DrawPageHeaderFooter(QPainter& painter, QSize page, int dpiY, const HeaderFooterBand& header,
+                          const HeaderFooterBand& footer) {
     const int margin = dpiY / 2;
     const int printable = page.height() - 2 * margin;
     painter.save();

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 
 // Replaces each "{name}" (name compared lower-cased): date and time now, the file name or full
@@ -20,10 +22,24 @@ QString ExpandHeaderFooterMacros(const QString& text, int page, const QString& p
 // value (400 normal, 700 bold, 900 black).
 QFont PrintFont(int points, int dpiY, int weight, bool italic = false);
 
-// One line in a band: centred, or when it holds a "|" the part before it left-aligned and the
-// part after it right-aligned.
+// A header or footer as it prints: the user's text split at its first "|" into a part drawn at
+// the left and a part drawn at the right (no bar: one part, centred), then each part's macros
+// filled in. What the macros put in (a file name holding "|") never splits the band again.
+struct HeaderFooterBand {
+    bool split = false;
+    QString left;   // without a bar: the whole text
+    QString right;
+};
+HeaderFooterBand MakeHeaderFooterBand(const QString& text, const std::function<QString(const QString& part)>& expand);
+// The same with the macros of a page of the document at `pathName`.
+HeaderFooterBand ExpandHeaderFooterBand(const QString& text, int page, const QString& pathName);
+
+// One line in a band: centred, or the left part left-aligned and the right part right-aligned.
+void DrawHeaderFooterBand(QPainter& painter, const QRect& band, const HeaderFooterBand& text);
+// A text without macros (a "|" in it splits the band).
 void DrawHeaderFooterBand(QPainter& painter, const QRect& band, const QString& text);
 
 // The header (14 points bold) in the half inch above and the footer (9 points italic) in the half
-// inch below the printable height of a page of `page` dots at `dpiY`; texts already expanded.
-void DrawPageHeaderFooter(QPainter& painter, QSize page, int dpiY, const QString& header, const QString& footer);
+// inch below the printable height of a page of `page` dots at `dpiY`.
+void DrawPageHeaderFooter(QPainter& painter, QSize page, int dpiY, const HeaderFooterBand& header,
+                          const HeaderFooterBand& footer);

@@ -84,7 +84,10 @@ TEST_F(ExplorerPrint, NothingToPrintSaysSo) {
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
     bool printed = false;
     ThumbnailPrintHooks hooks;
-    hooks.printSetup = [&](QPrinter&) { return printed = true; };
+    hooks.printSetup = [&](QPrinter& printer) {
+        ToPdf(printer, (files / "selected.pdf").string());
+        return printed = true;
+    };
     SetThumbnailPrintHooks(hooks);
     // Selected items only, then only the folder selected: nothing prints.
     SetModalDialogHook([&](CVtDialog& dlg) {

@@ -22,6 +22,9 @@
 #include "editor/CursorEditorKinds.h"
 #include "librarian/LibrarianTestSupport.h"
 #include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "settings/AppTexts.h"
+#include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
@@ -116,47 +119,10 @@ struct FolderPrint : ::testing::Test {
         QTest::keyClick(focus, Qt::Key_P, Qt::ControlModifier);
         QCoreApplication::processEvents();
     }
-    // Runs `run` while the print dialogs that come up are answered by `answer`, with the
-    // frame's heartbeat going (the hidden window prints once its list is filled) until the
-    // windows are those of before; the number of print dialogs.
     int WithPrintDialogs(const std::function<void()>& run, const std::function<void(QPrintDialog*)>& answer) {
-        const qsizetype windows = box.Frame().MdiArea()->subWindowList().size();
-        int shown = 0;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) return;
-            poll.stop();
-            ++shown;
-            QApplication::setActiveWindow(dialog);
-            answer(dialog);
-            poll.start();
-        });
-        poll.start(20);
-        run();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                box.Frame().OnTimer();
-                apptest::FlushDeletes();
-                return box.Frame().MdiArea()->subWindowList().size() == windows;
-            },
-            orvtest::kEventWaitMs));
-        poll.stop();
-        return shown;
+        return libtest::WithPrintDialogs(box, run, answer);
     }
 };
-
-QLineEdit* FileNameEdit(QPrintDialog* dialog) {
-    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
-        if (edit->isVisible() && edit->isEnabled() && edit->objectName() == QLatin1String("filename")) return edit;
-    return nullptr;
-}
-
-QPushButton* PrintButton(QPrintDialog* dialog) {
-    for (QPushButton* button : dialog->findChildren<QPushButton*>())
-        if (button->isVisible() && button->isDefault()) return button;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -227,8 +193,8 @@ TEST_F(FolderPrint, APrintToAFileAsksForTheFileAndSaysWhyANameIsRefused) {
             CtrlP(Answer::Ok);
         },
         [&](QPrintDialog* dialog) {
-            QLineEdit* name = FileNameEdit(dialog);
-            QPushButton* print = PrintButton(dialog);
+            QLineEdit* name = libtest::PrintDialogFileName(dialog);
+            QPushButton* print = libtest::PrintDialogPrintButton(dialog);
             if (!name || !print) {
                 ADD_FAILURE() << "no file name or Print button in the print dialog";
                 dialog->reject();
@@ -257,4 +223,45 @@ TEST_F(FolderPrint, APrintToAFileAsksForTheFileAndSaysWhyANameIsRefused) {
     EXPECT_FALSE(QFileInfo::exists(refused));
     Activate();
     EXPECT_EQ(QApplication::focusWidget(), Items());
+}
+
+// Only Parent Folder selected, "Print Selected Items", OK: "No item to print." in its own box,
+// and once it is closed the item list has the keys and the status bar, not the cursor window.
+TEST_F(FolderPrint, TheItemListHasTheFocusAfterNothingToPrint) {
+    QMdiSubWindow* cursorWindow = box.Frame().MdiArea()->activeSubWindow();
+    ClickItem(orv::LoadString(55168).c_str());
+    SetModalDialogHook([this](CVtDialog& d) {
+        ASSERT_TRUE(dynamic_cast<CDialPrintOptionsList*>(&d)) << d.windowTitle().toStdString();
+        ++optionsShown;
+        QApplication::setActiveWindow(&d);
+        QTest::mouseClick(d.GetDlgItem(5578), Qt::LeftButton);
+        QTest::mouseClick(d.GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    // The message in a window of its own, closed with its button.
+    SetMessageBoxHook({});
+    QStringList told;
+    libtest::PollWhile(
+        [&] {
+            Activate();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+        },
+        [&] {
+            auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!message || !message->isVisible()) return false;
+            told << message->text();
+            QApplication::setActiveWindow(message);
+            QTest::mouseClick(message->buttons().front(), Qt::LeftButton);
+            return true;
+        });
+    EXPECT_EQ(optionsShown, 1);
+    EXPECT_EQ(told, QStringList{AppText(55618)});
+    // The frame is active again by itself, the keys with the item list.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box.Frame(); }, 500));
+    EXPECT_EQ(QApplication::focusWidget(), Items())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    EXPECT_EQ(box.Frame().MdiArea()->activeSubWindow(), cursorWindow);
+    box.Frame().OnTimer();
+    const int layout = box.Frame().StatusLayout();
+    EXPECT_TRUE(layout == kStatusLibrarian || layout == kStatusLibrarianPreview) << layout;
 }

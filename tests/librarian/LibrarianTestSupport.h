@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -12,6 +16,7 @@
 
 #include <memory>
 
+#include "common/EventWait.h"
 #include "library_ui/LibraryUiTestSupport.h"
 #include "cursor/CurIcoFile.h"
 #include "library/ui/IconListBox.h"
@@ -165,6 +170,49 @@ inline std::vector<std::string> CursorNames(const CIconListBox& list) {
     std::vector<std::string> names;
     for (int i = 0; i < list.GetCount(); ++i) names.push_back(list.GetGroup(i)->m_strName);
     return names;
+}
+
+// The print dialog's file name box (printing to a PDF file) and its Print button; null when the
+// dialog shows none.
+inline QLineEdit* PrintDialogFileName(QPrintDialog* dialog) {
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+        if (edit->isVisible() && edit->isEnabled() && edit->objectName() == QLatin1String("filename")) return edit;
+    return nullptr;
+}
+inline QPushButton* PrintDialogPrintButton(QPrintDialog* dialog) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->isVisible() && button->isDefault()) return button;
+    return nullptr;
+}
+
+// Runs `run` while each print dialog that comes up is answered by `answer`, with the frame's
+// heartbeat going until the frame holds the windows of before (a hidden print window prints
+// once its list is filled, then closes); the number of print dialogs.
+inline int WithPrintDialogs(libuitest::LibrarySandbox& box, const std::function<void()>& run,
+                            const std::function<void(QPrintDialog*)>& answer) {
+    const qsizetype windows = box.Frame().MdiArea()->subWindowList().size();
+    int shown = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll.stop();
+        ++shown;
+        QApplication::setActiveWindow(dialog);
+        answer(dialog);
+        poll.start();
+    });
+    poll.start(20);
+    run();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            box.Frame().OnTimer();
+            apptest::FlushDeletes();
+            return box.Frame().MdiArea()->subWindowList().size() == windows;
+        },
+        orvtest::kEventWaitMs));
+    poll.stop();
+    return shown;
 }
 
 }  // namespace libtest

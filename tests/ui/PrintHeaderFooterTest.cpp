@@ -75,3 +75,47 @@ TEST(PrintHeaderFooter, BarSplitsTheBand) {
     EXPECT_GT(leftC, 150);
     EXPECT_LT(rightC, 250);
 }
+
+// The user's text is split at its bar before the names go in: a file or folder name holding "|",
+// "%1" or "&" prints whole in its part and never moves the band's split.
+TEST(PrintHeaderFooter, ANameWithABarNeverSplitsTheBand) {
+    const QString path = QStringLiteral("/home/user/a | b/a & |%1 new.cur");
+    struct Case {
+        const char* text;
+        bool split;
+        QString left, right;
+    };
+    const Case cases[] = {
+        {"{filename}", false, QStringLiteral("a & |%1 new.cur"), {}},
+        {"{pathname}|Page {page}", true, path, QStringLiteral("Page 2")},
+        {"Page {page}|{filename}", true, QStringLiteral("Page 2"), QStringLiteral("a & |%1 new.cur")},
+        {"{filename}|", true, QStringLiteral("a & |%1 new.cur"), {}},
+        // Only the user's first bar splits; a second one is text of the right part.
+        {"x|{page}|y", true, QStringLiteral("x"), QStringLiteral("2|y")},
+    };
+    for (const Case& c : cases) {
+        const HeaderFooterBand band = ExpandHeaderFooterBand(QString::fromUtf8(c.text), 2, path);
+        EXPECT_EQ(band.split, c.split) << c.text;
+        EXPECT_EQ(band.left, c.left) << c.text;
+        EXPECT_EQ(band.right, c.right) << c.text;
+    }
+
+    // Printed: the header of that name is one centred run of ink, nowhere near the edges.
+    QImage page(800, 1000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    DrawPageHeaderFooter(p, page.size(), 96, ExpandHeaderFooterBand(QStringLiteral("{filename}"), 1, path),
+                         ExpandHeaderFooterBand(QStringLiteral("{pathname}|{page}"), 1, path));
+    p.end();
+    int first = -1, last = -1;
+    for (int x = 0; x < page.width(); ++x)
+        for (int y = 0; y < 48; ++y)
+            if (qGray(page.pixel(x, y)) < 128) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    EXPECT_GT(first, 200);
+    EXPECT_LT(last, 600);
+    EXPECT_NEAR((first + last) / 2, 400, 20);
+}

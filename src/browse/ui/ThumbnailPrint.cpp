@@ -11,6 +11,7 @@
 #include "settings/AppTexts.h"
 #include "app/MainFrame.h"
 #include "devices/PrintOptionsDialogs.h"
+#include "devices/PrintJob.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ThumbnailPrintLayout.h"
 #include "browse/ui/ExplorerView.h"
@@ -150,7 +151,11 @@ void PaintThumbnailPage(QPainter& p, QSize page, int dpi, const ThumbnailPrintJo
         page.width(), page.height(), dpi, dpi, job.itemSize, job.headerFooter, static_cast<int>(job.items.size()));
     p.setPen(Qt::black);
     if (job.headerFooter) {
-        const auto expand = [&](const QString& text) { return job.expand ? job.expand(text, pageNumber) : text; };
+        const auto expand = [&](const QString& text) {
+            return MakeHeaderFooterBand(text, [&](const QString& part) {
+                return job.expand ? job.expand(part, pageNumber) : part;
+            });
+        };
         p.setFont(PrintFont(14, dpi, 700));
         DrawHeaderFooterBand(p, QRect(0, 0, page.width(), layout.headerHeight), expand(job.header));
         p.setFont(PrintFont(9, dpi, 400, true));
@@ -174,15 +179,8 @@ int PrintThumbnailSheets(QPrinter& printer, const ThumbnailPrintJob& job) {
     const int pages = ComputeThumbnailPrintLayout(page.width(), page.height(), dpi, dpi, job.itemSize, job.headerFooter,
                                                   static_cast<int>(job.items.size()))
                           .pages;
-    if (pages == 0) return 0;
-    QPainter p;
-    if (!p.begin(&printer)) return 0;
-    for (int pageNumber = 1; pageNumber <= pages; ++pageNumber) {
-        if (pageNumber > 1) printer.newPage();
-        PaintThumbnailPage(p, page.size(), dpi, job, pageNumber);
-    }
-    p.end();
-    return pages;
+    return RunPrintJob(printer, pages,
+                       [&](QPainter& p, int pageNumber) { PaintThumbnailPage(p, page.size(), dpi, job, pageNumber); });
 }
 
 QString ExplorerThumbnailLineThree(const CExplorerElement& item) {

@@ -20,7 +20,7 @@ struct ThumbnailPrintJob {
     int itemSize = 1;                            // 0 very small .. 3 large
     bool headerFooter = true;
     QString header, footer;                      // with their macros
-    // The macros of a header or footer filled in for a page.
+    // The macros of a part of a header or footer (split at its bar first) filled in for a page.
     std::function<QString(const QString& text, int page)> expand;
     // The third line of a cell (empty: none).
     std::function<QString(const CExplorerElement& item)> lineThree;

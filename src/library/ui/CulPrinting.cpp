@@ -14,6 +14,7 @@
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "devices/PrintOptionsDialogs.h"
+#include "devices/PrintJob.h"
 #include "cursor/IconGroup.h"
 #include "library/ui/FileCulDoc.h"
 #include "library/ui/FileCulView.h"
@@ -51,8 +52,7 @@ void CFileCulView::PrintPage(QPainter& p, int width, int height, int dx, int dy,
     if (g_settings.PrintHeaderFooter) {
         const int half = (dy / 2) / 2;
         p.setFont(PrintFont(14, dy, 700));
-        DrawHeaderFooterBand(p, QRect(0, 0, width, half),
-                        ExpandHeaderFooterMacros(PrintHeaderSetting(), page, path));
+        DrawHeaderFooterBand(p, QRect(0, 0, width, half), ExpandHeaderFooterBand(PrintHeaderSetting(), page, path));
         const int n = static_cast<int>(items.size());
         if (n > 0) {
             p.setFont(PrintFont(9, dy, 700));
@@ -63,7 +63,7 @@ void CFileCulView::PrintPage(QPainter& p, int width, int height, int dx, int dy,
         }
         p.setFont(PrintFont(9, dy, 400, true));
         DrawHeaderFooterBand(p, QRect(dx / 4, height - dy / 2, width - dx / 2, dy / 2),
-                        ExpandHeaderFooterMacros(PrintFooterSetting(), page, path));
+                             ExpandHeaderFooterBand(PrintFooterSetting(), page, path));
     }
     const int x0 = (width - grid.columns * dx) / 2, y0 = (height - grid.rows * dy) / 2;
     const int first = (page - 1) * grid.cells;
@@ -101,14 +101,9 @@ int CFileCulView::PrintTo(QPrinter& printer) {
     const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
     const int dx = printer.resolution(), dy = printer.resolution();
     const CulPrintGrid grid = GetPrintGrid(page.width(), page.height(), dx, dy, static_cast<int>(items.size()));
-    QPainter painter;
-    if (!painter.begin(&printer)) return 0;
-    for (int p = 1; p <= std::max(grid.pages, 1); ++p) {
-        if (p > 1) printer.newPage();
+    return RunPrintJob(printer, std::max(grid.pages, 1), [&](QPainter& painter, int p) {
         PrintPage(painter, page.width(), page.height(), dx, dy, p, items);
-    }
-    painter.end();
-    return std::max(grid.pages, 1);
+    });
 }
 
 bool CFileCulView::PrintOptions(bool preview) {
