@@ -28,6 +28,7 @@
 #include "formats/GifWrite.h"
 #include "formats/Jpeg2000File.h"
 #include "formats/JpegFile.h"
+#include "formats/MetafileFixture.h"
 #include "formats/PngFile.h"
 #include "formats/PsdWrite.h"
 #include "image/BmpFile.h"
@@ -170,6 +171,11 @@ std::vector<Source> Sources(const fs::path& png) {
         {"own.ani", [](const fs::path& f) { return !IconFile(true, f).empty(); }},
         {"anim.flc", bytes(FlcFile())},
         {"planes.lbm", bytes(IlbmFile())},
+        // A drawing, which the probe tool does not read.
+        {"drawing.wmf",
+         bytes(metatest::Wmf().Brush(0x0000FF).Select(0).Rectangle(5, 5, 30, 20).Rectangle(2, 2, 9, 9).Placeable(0, 0, 40, 30, 96)),
+         0, {"open", "drop", "browser tile", "librarian tile", "batch cursor"}},
+
         // ImageMagick.
         {"im.jpg", [=](const fs::path& f) { return Magick(png, f, "-quality 85"); }},
         {"im-progressive.jpg", [=](const fs::path& f) { return Magick(png, f, "-interlace Plane"); }},
