@@ -45,7 +45,9 @@ QString GetHtmlHelpFileName(int index);
 void LoadLanguage(int index, QLocale::Language userLanguage = QLocale::system().language());
 
 // Help requests: 4 help on help (nothing here), 997 Getting started, 998 How to, 999 the
-// introduction, anything else the contents page. Each opens a local HTML page when it exists.
+// introduction, anything else the contents page. Each opens a local HTML page with the desktop's
+// program for it; a page that is missing, or that no program of the desktop shows, is said with
+// its path.
 void WinHelp(int data, int command);
 // One topic page of the HTML help.
 void OpenHelpTopicPage(const QString& topic);

@@ -4,31 +4,54 @@
 
 #include <QDesktopServices>
 #include <QDirIterator>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 
 #include "AppTestSupport.h"
+#include "common/EventWait.h"
+#include "settings/AppTexts.h"
 #include "settings/Language.h"
 #include "app/ShellView.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
 using apptest::AppSandbox;
+namespace fs = std::filesystem;
 
 namespace {
 
 const QString kHelp = QStringLiteral(ORV_HELP_DIR) + "/Main";
 
-// Records the local pages the desktop is asked to open.
+// PATH is the given one while it lives (what the program finds of the desktop's opener).
+class PathOnly {
+public:
+    explicit PathOnly(const QString& path) : m_saved(qgetenv("PATH")) {
+        QDir().mkpath(path.section(':', 0, 0));
+        qputenv("PATH", path.toLocal8Bit());
+    }
+    ~PathOnly() { qputenv("PATH", m_saved); }
+    PathOnly(const PathOnly&) = delete;
+    PathOnly& operator=(const PathOnly&) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
+// Records the local pages the desktop is asked to open (a desktop without xdg-open, whose
+// pages go through the toolkit).
 class PageCatcher : public QObject {
     Q_OBJECT
 public:
-    PageCatcher() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    PageCatcher() : m_path(QDir::temp().filePath("orv-help-no-opener")) { QDesktopServices::setUrlHandler("file", this, "open"); }
     ~PageCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
     QStringList pages;
 public slots:
     void open(const QUrl& url) { pages << QFileInfo(url.toLocalFile()).fileName(); }
+
+private:
+    PathOnly m_path;
 };
 
 void CopyHelp(const QString& to) {
@@ -96,6 +119,71 @@ TEST(HelpPages, OpenedForWhatIsOnScreen) {
     SetModalDialogHook({});
     EXPECT_EQ(catcher.pages, QStringList{"index.htm"});
     SetPrompts(&box.prompts);
+}
+
+// Help that cannot be shown says so and names its page, from F1 and from the Help menu: an
+// opener that finds no program for HTML pages, a desktop without one whose toolkit cannot open
+// the page, and a help folder that is missing. An opener that shows the page says nothing.
+TEST(HelpPages, HelpThatCannotBeShownIsSaid) {
+    AppSandbox box;
+    const QString help = apptest::Q(box.dir / "bin" / "help" / "Main");
+    CopyHelp(help);
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString index = help + "/index.htm";
+    const QString notShown = AppFormat(62881, {index});
+    const auto press = [&](bool menu) {
+        if (menu) ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57670));
+        else QTest::keyClick(&box.Frame(), Qt::Key_F1);
+    };
+    const auto said = [&](const QString& text) {
+        return QTest::qWaitFor([&] { return box.prompts.messages.contains(text); }, orvtest::kEventWaitMs);
+    };
+
+    // xdg-open finds no program (it ends with 3, as it does then).
+    const fs::path failing = box.dir / "failing";
+    fs::create_directories(failing);
+    orvtest::WriteText(failing / "xdg-open", "#!/bin/sh\nexit 3\n");
+    fs::permissions(failing / "xdg-open", fs::perms::owner_all);
+    for (bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "Help menu" : "F1");
+        PathOnly path(apptest::Q(failing));
+        box.prompts.messages.clear();
+        press(menu);
+        EXPECT_TRUE(said(notShown)) << box.prompts.messages.join(" / ").toStdString();
+    }
+
+    // An opener that shows the page: the page is handed over and nothing is said.
+    apptest::StartRecorder opener(box.dir / "working", "xdg-open");
+    for (bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "Help menu" : "F1");
+        // First in PATH; the recorder itself needs the system's tools.
+        PathOnly path(apptest::Q(opener.program.parent_path()) + ":" + qgetenv("PATH"));
+        box.prompts.messages.clear();
+        press(menu);
+        EXPECT_EQ(opener.Next(), QStringList{index});
+        // Its end heard: the program lets the finished opener go.
+        EXPECT_TRUE(QTest::qWaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, orvtest::kEventWaitMs));
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
+    }
+
+    // No xdg-open: the toolkit's opener, which cannot open it here.
+    {
+        PathOnly path(apptest::Q(box.dir / "empty"));
+        box.prompts.messages.clear();
+        press(false);
+        EXPECT_TRUE(said(notShown)) << box.prompts.messages.join(" / ").toStdString();
+    }
+
+    // The help folder is missing.
+    QDir(help).removeRecursively();
+    for (bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "Help menu" : "F1");
+        PathOnly path(apptest::Q(opener.program.parent_path()));
+        box.prompts.messages.clear();
+        press(menu);
+        EXPECT_EQ(box.prompts.messages, QStringList{AppFormat(62882, {index})});
+        EXPECT_FALSE(opener.Started());
+    }
 }
 
 #include "HelpTest.moc"
