@@ -43,6 +43,7 @@
 #include "settings/PrefsPatterns.h"
 #include "notices/SplashWindow.h"
 #include "notices/WelcomeDialog.h"
+#include "filedialogs/FileListIcons.h"
 #include "filedialogs/OpenDialog.h"
 #include "desktop/ExternalEditors.h"
 #include "notices/Notices.h"
@@ -195,6 +196,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         qApp->installEventFilter(m_pModalCursor.get());
     }
     KeepTypedPathsInFileDialogs();
+    KeepFileDialogsFromReadingFiles();
     InitScreenDpi();
     RegisterImageFormatReaders();
     RegisterInterfaceImageReaders();
