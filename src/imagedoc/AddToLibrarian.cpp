@@ -14,6 +14,7 @@
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/OverwriteImageDlg.h"
 #include "librarian/dialogs/AddImageDialogs.h"
+#include "platform/DocumentNaming.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 #include "ui/WinStyles.h"
@@ -122,7 +123,10 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
     }
     if (g_pMainFrame && !g_pMainFrame->IsLibrarianVisible()) g_pMainFrame->RouteCommand(kCmdShowLibrarian);
     AddedImageValues& last = AddedImageGlobals();
-    QString workingPath = doc.GetPathName();
+    // The file the document stands for: its path, or for a downloaded document, which keeps no
+    // path, the file it was read from. Its name is proposed and, for a download, it is copied.
+    const QString sourceFile = GetNamingPath(doc);
+    QString workingPath = sourceFile;
     QString proposed;
     if (shift) {
         proposed = QFileInfo(workingPath).completeBaseName();
@@ -155,7 +159,7 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
             dialogName = dialog.m_strName;
             QString trimmed;
             if (!settleName(dialog.m_strName, trimmed)) return {};
-            const QString extension = QFileInfo(doc.GetPathName()).suffix().toLower();
+            const QString extension = QFileInfo(sourceFile).suffix().toLower();
             QString destination;
             const Settled settled =
                 SettleDestination(NameBeforeLastDot(trimmed) + (extension.isEmpty() ? QString() : '.' + extension), destination);
@@ -163,7 +167,7 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
             if (settled == Settled::askAgain) continue;
             g_bFileOperationBusy = true;
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            const bool copied = CopyFileReplacing(doc.GetPathName(), destination);
+            const bool copied = !sourceFile.isEmpty() && CopyFileReplacing(sourceFile, destination);
             QApplication::restoreOverrideCursor();
             g_bFileOperationBusy = false;
             if (!copied) {

@@ -13,6 +13,8 @@
 #include <map>
 
 #include "../app/AppTestSupport.h"
+#include "../app/LocalHttpServer.h"
+#include "common/TestSupport.h"
 #include "settings/AppGlobals.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
@@ -21,6 +23,7 @@
 #include "imagedoc/AddToLibrarian.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibView.h"
+#include "network/HttpDownload.h"
 #include "librarian/dialogs/AddImageDialogs.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
@@ -54,6 +57,10 @@ protected:
             overwriteAsked << path;
             return overwriteAnswers.isEmpty() ? IDCANCEL : overwriteAnswers.takeFirst();
         };
+        AnswerDialogs();
+    }
+    // Each dialog shown takes the next answer.
+    void AnswerDialogs() {
         SetModalDialogHook([this](CVtDialog& dlg) {
             auto* name = qobject_cast<QLineEdit*>(dlg.GetDlgItem(5487));
             auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(5332));
@@ -239,6 +246,73 @@ TEST_F(AddToLibrarianTest, DownloadedImageIsCopied) {
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
     EXPECT_EQ(beeps, 2) << "before the question and for the failure";
     EXPECT_TRUE(QFileInfo::exists(keep));
+}
+
+// A picture downloaded with File > Download keeps no path of its own (Save asks where): F3
+// proposes the downloaded file's name, and OK copies that file, byte for byte, under the name
+// typed with the file's own extension.
+TEST_F(AddToLibrarianTest, F3OfADownloadedPictureCopiesTheDownloadedFile) {
+    const QString served = apptest::Q(box.dir / "served");
+    QDir().mkpath(served);
+    // A GIF as another program writes it (a PNG when ImageMagick is missing).
+    const QString ext = orvtest::HasProgram("convert") ? "gif" : "png";
+    const QString file = served + "/g." + ext;
+    if (ext == "gif") {
+        ASSERT_EQ(orvtest::RunCommand("convert -size 9x7 xc:'#FA0A0A' '" + file.toStdString() + "'"), 0);
+    } else {
+        QImage picture(9, 7, QImage::Format_RGB32);
+        picture.fill(qRgb(250, 10, 10));
+        ASSERT_TRUE(picture.save(file));
+    }
+    const QByteArray original = Bytes(file);
+    ASSERT_FALSE(original.isEmpty());
+    const std::string script = "import http.server, functools\n"
+                               "h = functools.partial(http.server.SimpleHTTPRequestHandler, directory=r'" +
+                               served.toStdString() +
+                               "')\n"
+                               "h.log_message = lambda *a: None\n"
+                               "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), h)\n"
+                               "print(s.server_address[1], flush=True)\n"
+                               "s.serve_forever()\n";
+    CLocalHttpServer server;
+    ASSERT_NE(server.Start(script.c_str()), 0);
+    box.prompts.download = [](const QString& url, const QString& file) {
+        return HttpDownloadToFile(url, file) == kDownloadOk;
+    };
+    // Ctrl+D with the address typed into its dialog.
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        ASSERT_EQ(dlg.GetTemplateId(), 1520);
+        dlg.SetDlgItemText(5000, server.Url(("/g." + ext).toLatin1().constData()));
+        dlg.OnCommand(IDOK, BN_CLICKED, dlg.GetDlgItem(IDOK));
+    });
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    box.Frame().activateWindow();
+    QCoreApplication::processEvents();
+    QTest::keyClick(&box.Frame(), Qt::Key_D, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    AnswerDialogs();
+    auto* frame = box.Frame().ActiveChildFrame();
+    auto* view = frame ? dynamic_cast<CDibView*>(frame->GetActiveView()) : nullptr;
+    ASSERT_NE(view, nullptr) << "the picture opened";
+    CDibDoc* doc = dynamic_cast<CDibDoc*>(view->GetDocument());
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->GetPathName().isEmpty()) << "a download keeps no path";
+
+    answers = {{1208, "", -1, IDCANCEL}};
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(proposed, QStringList{"1208:g"}) << "the downloaded file's name";
+
+    proposed.clear();
+    answers = {{1208, "green", -1, IDOK}};
+    beeps = 0;
+    QTest::keyClick(view, Qt::Key_F3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(Bytes(Root("green." + ext)), original) << "copied as it came";
+    EXPECT_EQ(doc->GetPathName(), Root("green." + ext));
 }
 
 // F3 in the image window runs the command and proposes the file's name and format; with Shift
