@@ -60,8 +60,9 @@ bool DownloadProgressTexts::Update(int64_t received, int64_t nowMs, std::string_
         rate = DownloadRateText(bytesPerMs);
         lastRateMs = nowMs;
         lastRateBytes = received;
-        if (total > 0 && received > 0) {
-            const int64_t left = static_cast<int64_t>(static_cast<double>(nowMs - startMs) / static_cast<double>(received) *
+        if (total > 0 && received > startBytes) {
+            const int64_t left = static_cast<int64_t>(static_cast<double>(nowMs - startMs) /
+                                                      static_cast<double>(received - startBytes) *
                                                       static_cast<double>(total - received) / 1000.0);
             const std::string sizes =
                 FillDownloadText(orv::LoadString(56012), {DownloadSizeText(received), DownloadSizeText(total)});

@@ -26,6 +26,9 @@ struct DownloadProgressTexts {
     int64_t total = -1;          // -1: the server sent no length
     int lastPercent = 0;
     int64_t startMs = 0, lastRateMs = 0, lastRateBytes = 0;
+    // The bytes already there when the timing began (a transfer shown only after it started):
+    // the time left counts only what arrived since.
+    int64_t startBytes = 0;
     // Texts that changed in the last Update (empty when unchanged).
     std::string caption, rate, timeLeft;
     int percent = -1;            // the new percentage, -1 when unchanged

@@ -151,18 +151,24 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
         reply->abort();
     };
     const auto status = [&] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+    // The bytes written so far, as they are written: the reply's own progress signal is held back
+    // while data comes fast, so the last burst before a stall would never be shown.
+    const auto showProgress = [&] {
+        if (!options.progress) return;
+        const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        options.progress(written, total > 0 ? total : -1);
+    };
     QObject::connect(reply, &QNetworkReply::readyRead, [&] {
         if (code != kDownloadOk || status() != 200) return;
         // Straight from the reply's buffer into the file, one reused block at a time.
+        const int64_t before = written;
         for (qint64 n; (n = reply->read(buffer.data(), buffer.size())) > 0;) {
             if (written + n > options.maxBytes) return fail(kDownloadTooLarge);
             if (out.write(buffer.constData(), n) != n) return fail(kDownloadWriteFailed);
             written += n;
         }
         if (HttpDownloadStopSet(options.stop)) return fail(kDownloadStopped);
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, [&](qint64 done, qint64 total) {
-        if (options.progress && status() == 200) options.progress(done, total > 0 ? total : -1);
+        if (written > before) showProgress();
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (options.status) {
@@ -201,6 +207,8 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
         const QByteArray rest = reply->readAll();
         if (written + rest.size() > options.maxBytes) code = kDownloadTooLarge;
         else if (out.write(rest) != rest.size()) code = kDownloadWriteFailed;
+        written += rest.size();
+        if (!rest.isEmpty()) showProgress();
     }
     if (options.httpStatus) *options.httpStatus = status();
     if (options.networkError) *options.networkError = static_cast<int>(reply->error());

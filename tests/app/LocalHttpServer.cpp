@@ -42,6 +42,11 @@ class H(http.server.BaseHTTPRequestHandler):
                 for i in range(1000):
                     self.wfile.write(b"y" * 10000); self.wfile.flush(); time.sleep(0.05)
             except Exception: pass
+        elif p.startswith("/stall/"):  # half of the body, then silence
+            self.send_response(200); self.send_header("Content-Length", "1200000"); self.end_headers()
+            try:
+                self.wfile.write(b"s" * 600000); self.wfile.flush(); time.sleep(60)
+            except Exception: pass
         else: self.send(500, b"")
 class S(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True

@@ -33,6 +33,7 @@
 #include "browse/web/WebBrowser.h"
 #include "common/TestSupport.h"
 #include "ui/VtDialog.h"
+#include "ui/VtStatic.h"
 #include "ui/WinStyles.h"
 #include "util/Texts.h"
 
@@ -441,6 +442,45 @@ TEST(WebDownload, TimeLeftLineIsShownWhole) {
     EXPECT_EQ(run.result, IDCANCEL);
     EXPECT_TRUE(shown.endsWith(QLatin1String(" copied)"))) << shown.toStdString();
     EXPECT_TRUE(overflow.isEmpty()) << overflow.toStdString();
+}
+
+// A server that sends half of the file and goes silent: what came is shown while the window
+// waits (the status, the caption, the bar and the sizes), not only once the wait gives up.
+TEST(WebDownload, AStalledTransferShowsTheBytesThatCame) {
+    apptest::SettingsSandbox settings;
+    CLocalHttpServer server;
+    ASSERT_GT(server.Start(), 0);
+    orvtest::TempDir dir;
+    const QString file = Q(dir / "big.png");
+    QString status, caption, sizes, rate;
+    int bar = -1;
+    const DownloadRun run = RunDownload(server.Url("/stall/big.png"), file, [&](CDialDownloadProgress& dlg) {
+        auto* watch = new QTimer(&dlg);
+        auto* clock = new QElapsedTimer;
+        clock->start();
+        QObject::connect(watch, &QTimer::destroyed, [clock] { delete clock; });
+        QObject::connect(watch, &QTimer::timeout, &dlg, [&, watch, clock] {
+            status = dlg.GetDlgItemText(1001);
+            caption = dlg.windowTitle();
+            sizes = dlg.GetDlgItemText(1004);
+            rate = dlg.GetDlgItemText(1005);
+            if (auto* progress = qobject_cast<CVtProgress*>(dlg.GetCtrlObject(5036))) bar = progress->m_nPos;
+            // Everything shown, or the wait is over: Cancel (the server stays silent).
+            if ((sizes.contains(QLatin1String("copied)")) && !rate.isEmpty()) || clock->elapsed() > 30000) {
+                watch->stop();
+                dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+            }
+        });
+        watch->start(20);
+    });
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_TRUE(run.messages.isEmpty());
+    EXPECT_EQ(caption, QStringLiteral("50% of big.png Completed"));
+    EXPECT_EQ(status, QStringLiteral("Downloading the file..."));
+    EXPECT_TRUE(sizes.endsWith(QLatin1String("(585.9 KB of 1.14 MB copied)"))) << sizes.toStdString();
+    EXPECT_FALSE(rate.isEmpty());
+    EXPECT_EQ(bar, 600000 / 1024);
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(WebWindowTest, AddToTheLibrarianCopiesBesideAndAsksBeforeReplacing) {

@@ -292,13 +292,21 @@ void CDialDownloadProgress::OnStage(int stage, const QString& info) {
 }
 
 void CDialDownloadProgress::OnProgress(int64_t received, int64_t total) {
-    if (m_bAbort) return;
+    if (m_bAbort || m_bFinished) return;
     auto* bar = qobject_cast<CVtProgress*>(GetCtrlObject(kDownloadProgressBar));
     if (!m_bRangeSet) {
         m_bRangeSet = true;
         m_clock.start();
+        // A followed transfer may have received bytes before this window showed it: the timing
+        // counts from here, with what arrived since.
+        if (m_fnStop) m_texts.startBytes = m_texts.lastRateBytes = received;
         SetDlgItemText(kDownloadStatus, DownloadString(56011));
+        // The rate and time left follow the clock too: a transfer that stalls shows it.
+        auto* tick = new QTimer(this);
+        connect(tick, &QTimer::timeout, this, [this] { OnProgress(m_nReceived, m_texts.total); });
+        tick->start(500);
     }
+    m_nReceived = received;
     // A followed transfer may learn the length only after its first bytes.
     if (m_texts.total <= 0 && total > 0) {
         m_texts.total = total;

@@ -77,6 +77,7 @@ private:
     bool m_bRangeSet = false;
     bool m_bFtp = false;
     DownloadProgressTexts m_texts;
+    int64_t m_nReceived = 0;
     QElapsedTimer m_clock;
 };
 

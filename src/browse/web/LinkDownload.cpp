@@ -1,6 +1,7 @@
 #include "browse/web/LinkDownload.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStringList>
@@ -33,43 +34,82 @@ std::vector<CLinkDownload*>& RunningDownloads() {
 class CLinkDownload : public QObject {
 public:
     CLinkDownload(QWebEngineDownloadRequest* request, const QString& path, CDialDownloadProgress* dialog)
-        : QObject(dialog), m_pRequest(request), m_strPath(path), m_pDialog(dialog) {
+        : QObject(dialog), m_nId(request->id()), m_strPath(path), m_pDialog(dialog) {
         RunningDownloads().push_back(this);
-        connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, &CLinkDownload::ShowBytes);
-        connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, &CLinkDownload::ShowBytes);
-        // Ended once the engine's call is over: the window may say why.
-        connect(request, &QWebEngineDownloadRequest::stateChanged, this, &CLinkDownload::OnState, Qt::QueuedConnection);
+        Follow(request);
     }
     ~CLinkDownload() override {
         auto& running = RunningDownloads();
         running.erase(std::remove(running.begin(), running.end(), this), running.end());
         // The window is going: nothing is shown in it any more.
+        if (m_bEnded) return;
         if (m_pRequest) m_pRequest->disconnect(this);
-        Cancel();
-    }
-    void Cancel() {
+        if (m_pRequest && m_pRequest->state() == QWebEngineDownloadRequest::DownloadCompleted) return;
         if (m_pRequest && !m_pRequest->isFinished()) m_pRequest->cancel();
+        QFile::remove(m_strPath);
     }
+    // Stops the download; the window closes at once and nothing of the file is left, whatever
+    // state the engine is in.
+    void Cancel() {
+        if (m_bEnded) return;
+        if (m_pRequest && m_pRequest->state() == QWebEngineDownloadRequest::DownloadCompleted) return End({});
+        if (m_pRequest && !m_pRequest->isFinished()) m_pRequest->cancel();
+        End({}, true);
+    }
+    // The engine announces a download again when it resumes one that broke off: the same file,
+    // followed through its new request, without a new question.
+    void Resume(QWebEngineDownloadRequest* request) {
+        if (m_pRequest) m_pRequest->disconnect(this);
+        Follow(request);
+        const QFileInfo target(m_strPath);
+        request->setDownloadDirectory(target.absolutePath());
+        request->setDownloadFileName(target.fileName());
+        request->accept();
+    }
+    uint32_t Id() const { return m_nId; }
     const QString& Path() const { return m_strPath; }
 
 private:
+    void Follow(QWebEngineDownloadRequest* request) {
+        m_pRequest = request;
+        connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, &CLinkDownload::ShowBytes);
+        connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, &CLinkDownload::ShowBytes);
+        // Ended once the engine's call is over: the window may say why.
+        connect(request, &QWebEngineDownloadRequest::stateChanged, this, &CLinkDownload::OnState, Qt::QueuedConnection);
+    }
     void ShowBytes() {
         if (m_pRequest && m_pRequest->receivedBytes() > 0)
             m_pDialog->ShowTransfer(m_pRequest->receivedBytes(), m_pRequest->totalBytes());
     }
     void OnState() {
-        if (!m_pRequest || !m_pRequest->isFinished()) return;
-        QString error;
-        if (m_pRequest->state() == QWebEngineDownloadRequest::DownloadInterrupted)
-            error = orv::ToQString(orv::LoadString(56009)).arg(static_cast<int>(m_pRequest->interruptReason()));
-        else if (m_pRequest->state() == QWebEngineDownloadRequest::DownloadCompleted)
-            ShowBytes();
+        if (!m_pRequest || m_bEnded) return;
+        switch (m_pRequest->state()) {
+            case QWebEngineDownloadRequest::DownloadCompleted:
+                ShowBytes();
+                return End({});
+            case QWebEngineDownloadRequest::DownloadCancelled: return End({}, true);
+            case QWebEngineDownloadRequest::DownloadInterrupted: {
+                // The engine has given up (it resumes what it can before saying so), though the
+                // request is not finished: it is stopped here and its part of the file goes.
+                const int reason = static_cast<int>(m_pRequest->interruptReason());
+                m_pRequest->cancel();
+                return End(orv::ToQString(orv::LoadString(56009)).arg(reason), true);
+            }
+            default: return;
+        }
+    }
+    void End(const QString& error, bool removePartial = false) {
+        m_bEnded = true;
+        if (m_pRequest) m_pRequest->disconnect(this);
+        if (removePartial) QFile::remove(m_strPath);
         m_pDialog->EndTransfer(error);
     }
 
     QPointer<QWebEngineDownloadRequest> m_pRequest;
+    uint32_t m_nId;
     QString m_strPath;
     CDialDownloadProgress* m_pDialog;
+    bool m_bEnded = false;
 };
 
 // Asks before the main window closes while downloads run; they stop once it does close.
@@ -99,6 +139,15 @@ private:
 };
 
 }  // namespace
+
+bool ResumeLinkDownload(QWebEngineDownloadRequest* request) {
+    for (CLinkDownload* download : RunningDownloads()) {
+        if (download->Id() != request->id()) continue;
+        download->Resume(request);
+        return true;
+    }
+    return false;
+}
 
 void StartLinkDownload(QWebEngineDownloadRequest* request, const QString& path) {
     static QPointer<CQuitGuard> guard;

@@ -5,5 +5,9 @@
 class QString;
 class QWebEngineDownloadRequest;
 
-// Accepts `request` into `path` and follows it until it ends.
+// Accepts `request` into `path` and follows it until it ends: completed, stopped, or broken off,
+// which is said and leaves no part of the file.
 void StartLinkDownload(QWebEngineDownloadRequest* request, const QString& path);
+// True when `request` is the engine's new announcement of a download under way (it resumes one
+// that broke off): it is accepted into the same file and followed by the same window.
+bool ResumeLinkDownload(QWebEngineDownloadRequest* request);

@@ -25,6 +25,7 @@
 #include <deque>
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -219,7 +220,19 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
 
 void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
     // Save As of the page itself already names its file.
-    if (request->isSavePageDownload()) return;
+    if (request->isSavePageDownload()) {
+        m_strSavePath.clear();
+        return;
+    }
+    // The engine resuming a download that broke off announces it again: no second question.
+    if (ResumeLinkDownload(request)) return;
+    // A page the engine cannot save as a page (a picture) comes back as the download of its
+    // address: it goes where the user chose to save it.
+    if (!m_strSavePath.isEmpty() && m_pView &&
+        request->url().adjusted(QUrl::RemoveFragment) == m_pView->url().adjusted(QUrl::RemoveFragment)) {
+        StartLinkDownload(request, std::exchange(m_strSavePath, QString()));
+        return;
+    }
     // A request left unanswered is dropped by the engine: each other one is accepted or cancelled.
     if (m_fnOpenDownload && m_fnOpenDownload(request->url())) {
         request->cancel();
@@ -324,6 +337,7 @@ void CWebBrowser::SavePageTo(const QString& path) {
     if (!m_pView || !CanCreateTarget(path)) return;
     const bool archive = path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive) ||
                          path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
+    m_strSavePath = path;
     m_pView->page()->save(path, archive ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
                                         : QWebEngineDownloadRequest::SingleHtmlSaveFormat);
 }

@@ -99,4 +99,6 @@ private:
     int m_nId = 0;
     bool m_bLoading = false;
     QString m_strStatus;
+    // Where the page being saved goes, until the engine's request for it comes.
+    QString m_strSavePath;
 };
