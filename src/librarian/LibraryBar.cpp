@@ -529,8 +529,8 @@ bool CLibraryBar::ShowLibrary(const QString& path) {
         IconGroupArray groups;
         const bool pendingNew = !m_strNewLibraryPath.isEmpty() && m_strNewLibraryPath == path;
         const ModuleReadResult read = pendingNew ? ModuleReadResult::Empty : LoadModuleCursors(groups, orv::ToStdString(path));
-        // A file that is not a library is shown empty and never written over.
-        m_bLibraryReadable = read != ModuleReadResult::Unreadable;
+        // A file that is not a library, or one read only in part, is never written over.
+        m_bLibraryReadable = IsReadWhole(read);
         m_nLibraryShown = 1;
         m_pCursorList->FillFromArray(groups);
         SwitchListMode();

@@ -260,7 +260,7 @@ void CLibraryBar::AddCursorsToLibraryFile(const QString& library, const QStringL
     }
     IconGroupArray existing;
     if (IsLibraryOpenInWindow(library) ||
-        LoadModuleCursors(existing, orv::ToStdString(library)) == ModuleReadResult::Unreadable) {
+        !IsReadWhole(LoadModuleCursors(existing, orv::ToStdString(library)))) {
         QApplication::beep();
         return;
     }
@@ -304,7 +304,7 @@ void CLibraryBar::AddListCursors(bool toTree) {
         const QString target = m_pTree->GetItemPath(m_pTree->ItemOfIndex(r.hDropTreeItem));
         IconGroupArray existing;
         if (target.isEmpty() || target == m_pTree->GetSelectedPath() || IsLibraryOpenInWindow(target) ||
-            LoadModuleCursors(existing, orv::ToStdString(target)) == ModuleReadResult::Unreadable) {
+            !IsReadWhole(LoadModuleCursors(existing, orv::ToStdString(target)))) {
             QApplication::beep();
             return;
         }

@@ -31,6 +31,11 @@ enum class ModuleReadResult {
                  // or cursor resources none of which could be read
 };
 
+// Whether every cursor of the module was read, so that writing the groups back loses nothing.
+inline bool IsReadWhole(ModuleReadResult read) {
+    return read == ModuleReadResult::Cursors || read == ModuleReadResult::Empty;
+}
+
 // Appends a group per cursor of the module at path. Shows "Loading ..." progress while
 // g_bShowProgress is set.
 ModuleReadResult LoadModuleCursors(IconGroupArray& array, const std::filesystem::path& path);

@@ -15,6 +15,9 @@
 #include "editor/CursorView.h"
 #include "librarian/ItemPropertySheet.h"
 #include "librarian/LibrarianTestSupport.h"
+#include "ui/DragRecord.h"
+#include "library/CursorLibrary.h"
+#include "library/ModuleCursors.h"
 #include "platform/MDIChildWnd.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
@@ -260,39 +263,78 @@ TEST(LibrarianDrops, FilesFromOtherProgramsFollowTheLibrariansRules) {
     EXPECT_EQ(listed(), (QStringList{"a.cur", "b.cur", "m.cur", "z.cur"}));
 }
 
-// With the save question off, a library that cannot be written asks when the user leaves it:
-// No stays (the changes kept), Yes leaves it as it is on disk.
+// A two-cursor library cut to the greatest length at which it still reads in part.
+QByteArray CutLibraryBytes(const QString& scratch) {
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    groups.push_back(libuitest::StaticGroup("Arrow"));
+    groups.push_back(libuitest::StaticGroup("Hand"));
+    EXPECT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(scratch), orv::GroupPointers(groups)).ok());
+    QFile whole(scratch);
+    EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    whole.close();
+    for (qsizetype size = bytes.size() - 1; size > 64; --size) {
+        IconGroupArray read;
+        if (ReadModuleCursors(read, std::vector<uint8_t>(bytes.begin(), bytes.begin() + size)) ==
+            ModuleReadResult::Partial)
+            return bytes.left(size);
+    }
+    ADD_FAILURE() << "no cut of the library reads in part";
+    return bytes;
+}
+
+// With the save question off, a library that cannot be written whole (no library at all, or one
+// cut short) asks when the user leaves it: No stays (the changes kept), Yes leaves it as it is on
+// disk. Files dropped on its node leave it as it was.
 TEST(LibrarianLibrary, AnUnwritableLibraryCanBeLeftWhenTheUserSaysSo) {
     libtest::BarSandbox box;
     libtest::RecordingBar& bar = box.Open();
     g_settings.LibrarianConfirmSave = 0;
-    const QString broken = box.Path("Cursors/broken.cul");
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a library at all");
-    file.close();
-    box.CursorFile("Cursors/a.cur");
-    box.Show("Cursors/broken.cul");
-    ASSERT_EQ(bar.LibraryShownState(), 1);
-    bar.Cursors()->InsertGroup(0, libuitest::StaticGroup("new"));
-    ASSERT_TRUE(bar.IsLibraryModified());
-
-    for (const int answer : {IDNO, IDYES}) {
-        QStringList asked;
-        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
-            asked << text;
-            return (style & 0x0F) == MB_YESNO ? answer : IDOK;
-        });
-        box.Show("Cursors");
-        SetMessageBoxHook({});
-        ASSERT_FALSE(asked.isEmpty());
-        EXPECT_TRUE(asked.last().contains("broken.cul")) << asked.last().toStdString();
-        EXPECT_EQ(bar.LibraryShownState(), answer == IDNO ? 1 : 0) << answer;
-        EXPECT_EQ(bar.Tree()->GetSelectedPath(), answer == IDNO ? broken : box.Path("Cursors"));
+    const QByteArray cut = CutLibraryBytes(box.Path("whole.cul"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"broken.cul", QByteArray("not a library at all")}, {"cut.cul", cut}};
+    for (const auto& c : cases) {
+        QFile file(box.Path(QStringLiteral("Cursors/") + c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
     }
-    QFile check(broken);
-    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
-    EXPECT_EQ(check.readAll(), QByteArray("not a library at all"));
+    box.CursorFile("Cursors/a.cur");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString broken = box.Path(QStringLiteral("Cursors/") + c.name);
+        box.Show(QStringLiteral("Cursors/") + c.name);
+        box.Tick(20);
+        ASSERT_EQ(bar.LibraryShownState(), 1);
+        bar.Cursors()->InsertGroup(0, libuitest::StaticGroup("new"));
+        ASSERT_TRUE(bar.IsLibraryModified());
+
+        for (const int answer : {IDNO, IDYES}) {
+            QStringList asked;
+            SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+                asked << text;
+                return (style & 0x0F) == MB_YESNO ? answer : IDOK;
+            });
+            box.Show("Cursors");
+            SetMessageBoxHook({});
+            ASSERT_FALSE(asked.isEmpty());
+            EXPECT_TRUE(asked.last().contains(c.name)) << asked.last().toStdString();
+            EXPECT_EQ(bar.LibraryShownState(), answer == IDNO ? 1 : 0) << answer;
+            EXPECT_EQ(bar.Tree()->GetSelectedPath(), answer == IDNO ? broken : box.Path("Cursors"));
+        }
+
+        CDragRecord& r = g_dragRecord;
+        r.bFromCursorList = false;
+        r.nTransferSource = kTransferFilesToLibraryNode;
+        r.strDropLibraryPath = broken;
+        r.dragFiles = {box.Path("Cursors/a.cur")};
+        bar.AddToLibrarian();
+
+        QFile check(broken);
+        ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+        EXPECT_EQ(check.readAll(), c.bytes);
+    }
     g_settings.LibrarianConfirmSave = 1;
 }
 
