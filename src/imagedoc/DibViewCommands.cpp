@@ -161,8 +161,10 @@ void CDibView::OnResize() {
     CDibDoc* doc = GetDoc();
     if (!doc || !doc->HasImage() || doc->m_nBitCount < 24) return;
     CResizeImageDlg dialog(this);
-    dialog.m_nWidth = m_nResizeWidth;
-    dialog.m_nHeight = m_nResizeHeight;
+    // The picture as it is: an Undo or Redo since the last Resize may have changed its size, and
+    // Constrain keeps the shape the dialog starts from.
+    dialog.m_nWidth = doc->m_nWidth;
+    dialog.m_nHeight = doc->m_nHeight;
     dialog.m_bConstrain = m_bResizeConstrain ? 1 : 0;
     if (dialog.DoModal() != IDOK) return;
     m_nResizeWidth = dialog.m_nWidth;

@@ -237,41 +237,53 @@ void CResizeImageDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CResizeImageDlg::OnInitDialog() {
     const bool result = CVtDialog::OnInitDialog();
+    m_nFocusEdit = 0;  // the offered size is no typing
     for (const int id : {kIdWidth, kIdHeight})
         if (QWidget* edit = GetDlgItem(id)) edit->installEventFilter(this);
     return result;
 }
 
 bool CResizeImageDlg::eventFilter(QObject* watched, QEvent* event) {
-    const bool width = watched == GetDlgItem(kIdWidth), height = watched == GetDlgItem(kIdHeight);
-    if ((width || height) && event->type() == QEvent::FocusIn) {
-        m_nFocusEdit = width ? 1 : 2;
-    } else if ((width || height) && event->type() == QEvent::FocusOut) {
-        if (width) OnWidthChanged();
-        else OnHeightChanged();
+    // Leaving a side the user typed in gives the other one; passing through a side does not.
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == GetDlgItem(kIdWidth) && m_nFocusEdit == 1) OnWidthChanged();
+        else if (watched == GetDlgItem(kIdHeight) && m_nFocusEdit == 2) OnHeightChanged();
     }
     return CVtDialog::eventFilter(watched, event);
 }
 
+// A side out of range gives nothing to the other one: it is refused as it stands when the dialog
+// is confirmed, rather than replaced.
 void CResizeImageDlg::OnWidthChanged() {
+    m_nFocusEdit = 0;
     if (!IsDlgButtonChecked(kIdConstrain) || m_nOrgWidth <= 0) return;
     const int64_t width = EditNumber(*this, kIdWidth);
+    if (width < 1 || width > kMaxResizeSide) return;
     const int height = std::max<int>(1, static_cast<int>(width * m_nOrgHeight / m_nOrgWidth));
+    m_bSettingSide = true;
     SetEditNumberSelected(*this, kIdHeight, height);
-    m_nFocusEdit = 0;
+    m_bSettingSide = false;
 }
 
 void CResizeImageDlg::OnHeightChanged() {
+    m_nFocusEdit = 0;
     if (!IsDlgButtonChecked(kIdConstrain) || m_nOrgWidth <= 0 || m_nOrgHeight <= 0) return;
     const int64_t width = EditNumber(*this, kIdWidth), height = EditNumber(*this, kIdHeight);
-    if (height != width * m_nOrgHeight / m_nOrgWidth)
+    if (height < 1 || height > kMaxResizeSide) return;
+    if (height != width * m_nOrgHeight / m_nOrgWidth) {
+        m_bSettingSide = true;
         SetEditNumberSelected(*this, kIdWidth, std::max<int>(1, static_cast<int>(height * m_nOrgWidth / m_nOrgHeight)));
-    m_nFocusEdit = 0;
+        m_bSettingSide = false;
+    }
 }
 
 void CResizeImageDlg::OnCommand(int id, int code, QWidget* control) {
     if (id == kIdConstrain && code == BN_CLICKED) {
         OnWidthChanged();
+        return;
+    }
+    if (code == EN_CHANGE && (id == kIdWidth || id == kIdHeight) && !m_bSettingSide) {
+        m_nFocusEdit = id == kIdWidth ? 1 : 2;
         return;
     }
     CVtDialog::OnCommand(id, code, control);

@@ -52,7 +52,7 @@ public:
     int m_nHeight = 0;
     int m_bConstrain = 1;
     int m_nOrgWidth = 0, m_nOrgHeight = 0;
-    int m_nFocusEdit = 0;
+    int m_nFocusEdit = 0;  // the side typed in since a rule last ran: 1 width, 2 height
 
     // The proportion rules, also run by the focus changes and by OK.
     void OnWidthChanged();
@@ -64,6 +64,9 @@ protected:
     void OnCommand(int id, int code, QWidget* control) override;
     void OnOK() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_bSettingSide = false;  // a rule is writing the other side: no typing of the user
 };
 
 class CRotatingFilmstripDlg : public CVtDialog {

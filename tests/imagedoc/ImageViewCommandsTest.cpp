@@ -198,6 +198,74 @@ TEST_F(ImageViewCommandsTest, ResizeRefusesBadSidesAndUndoes) {
     EXPECT_EQ(doc->m_nWidth, 100);
 }
 
+// Resize starts from the picture as it is, also after an Undo of a Resize, and Keep Aspect keeps
+// that shape; a side of 0 typed with Keep Aspect ticked is refused, never a 1 x 1 picture.
+TEST_F(ImageViewCommandsTest, ResizeAfterUndoOffersThePictureAsItIs) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(30, 60, 90));
+    CDibDoc* doc = Open(image, "undone.bmp");
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    const auto undo = [&] {
+        box.Frame().activateWindow();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    // Typed as the user types: the edit's text replaced, then Tab to the next control.
+    const auto typeAndTab = [](CVtDialog& dlg, int id, const char* text) {
+        Type(dlg, id, QString::fromLatin1(text));
+        QTest::keyClick(dlg.GetDlgItem(id), Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+    struct Step {
+        const char* what;
+        bool constrain;
+        const char* width;
+        const char* height;  // null: left as the width made it
+        QSize offered, result;
+    } const steps[] = {
+        {"stretched freely", false, "100", "10", {64, 48}, {100, 10}},
+        {"after Undo, the picture's size and shape", true, "128", nullptr, {64, 48}, {128, 96}},
+        {"after Undo again", true, "32", nullptr, {64, 48}, {32, 24}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        QSize offered;
+        DialogAnswers script;
+        script.answers[1362] = [&](CVtDialog& dlg) {
+            offered = QSize(dlg.GetDlgItemText(5299).toInt(), dlg.GetDlgItemText(5272).toInt());
+            if (static_cast<bool>(dlg.IsDlgButtonChecked(5110)) != s.constrain)
+                QTest::mouseClick(dlg.GetDlgItem(5110), Qt::LeftButton, {}, QPoint(4, 4));
+            typeAndTab(dlg, 5299, s.width);
+            if (s.height) typeAndTab(dlg, 5272, s.height);
+            Press(dlg, IDOK);
+        };
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdResize));
+        EXPECT_EQ(offered, s.offered);
+        EXPECT_EQ(QSize(doc->m_nWidth, doc->m_nHeight), s.result);
+        undo();
+        ASSERT_EQ(QSize(doc->m_nWidth, doc->m_nHeight), QSize(64, 48));
+    }
+
+    // Width 0 with Keep Aspect: refused with the range message, the dialog stays open.
+    DialogAnswers script;
+    bool stayedOpen = false;
+    script.answers[1362] = [&](CVtDialog& dlg) {
+        if (!dlg.IsDlgButtonChecked(5110)) QTest::mouseClick(dlg.GetDlgItem(5110), Qt::LeftButton, {}, QPoint(4, 4));
+        typeAndTab(dlg, 5299, "0");
+        box.prompts.messages.clear();
+        Press(dlg, IDOK);
+        stayedOpen = dlg.isVisible();
+        Press(dlg, IDCANCEL);
+    };
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdResize));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(box.prompts.messages, QStringList{"Please enter an integer between 1 and 16384."});
+    EXPECT_EQ(QSize(doc->m_nWidth, doc->m_nHeight), QSize(64, 48));
+}
+
 // The rotating filmstrip opens a new image document of frames x the frame size; frame 0 is the
 // smoothed source, the document shown stays as it was. Keep Aspect copies a typed width into the
 // height at once; 129 frames are refused.
