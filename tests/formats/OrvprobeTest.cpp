@@ -29,3 +29,27 @@ TEST(Orvprobe, TargaFilesThatLookLikeCursorHeadersGoToTheTargaReader) {
         EXPECT_NE(out.find("kind=tga"), std::string::npos) << out;
     }
 }
+
+// A library cut short is refused, as a cut picture is; the whole library reads.
+TEST(Orvprobe, LibrariesCutShortAreRefused) {
+    orvtest::TempDir dir;
+    const auto corpus = std::filesystem::path(__FILE__).parent_path() / "../../fuzz/corpus/ModuleCursorsFuzz";
+    for (const char* name : {"dll-library.cul", "ne-library.cul"}) {
+        const std::vector<uint8_t> whole = orvtest::ReadAll(corpus / name);
+        ASSERT_GT(whole.size(), 1024u) << name;
+        const struct {
+            size_t size;
+            int exit;
+        } cases[] = {{whole.size(), 0}, {whole.size() * 3 / 4, 1}, {whole.size() / 2, 1}, {64, 1}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(c.size));
+            orvtest::WriteAll(dir / name, std::vector<uint8_t>(whole.begin(), whole.begin() + c.size));
+            std::string out;
+            EXPECT_EQ(orvtest::RunCommand(std::string(ORVPROBE_PATH) + " " + (dir / name).string() + " " +
+                                              (dir / "out").string() + " 2>&1",
+                                          &out) != 0,
+                      c.exit != 0)
+                << out;
+        }
+    }
+}

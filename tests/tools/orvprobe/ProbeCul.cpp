@@ -33,6 +33,11 @@ bool ProbeCul(const std::filesystem::path& file, std::vector<orvprobe::ProbeImag
         error = "not a readable module";
         return true;
     }
+    // A module read only in part is refused, as the program refuses to take it for whole.
+    if (cursorResult == ModuleReadResult::Partial || iconResult == ModuleReadResult::Partial) {
+        error = "the module is cut short or damaged: read only in part";
+        return true;
+    }
     AddGroups(cursors, true, images);
     AddGroups(icons, false, images);
     if (images.empty()) error = "no cursors or icons in the module";
