@@ -340,9 +340,9 @@ PackedDib ReadBmp(Source& src) {
     }
     std::vector<uint8_t> data(dataBytes);
     if (!ReadPiecesWithProgress(src, L.dataOffset, data.data(), dataBytes)) return nullptr;
-    if (L.compression == BI_RLE8)
-        DecodeRle8(h, rows, outPixels, data.data(), data.size());
-    else
+    if (L.compression == BI_RLE8) {
+        if (!DecodeRle8(h, rows, outPixels, data.data(), data.size())) return nullptr;
+    } else
         ConvertBitfields(L, data.data(), DibRowBytes(L.width, L.bits), rows, outRow, outBits);
     return dib;
 }
@@ -395,12 +395,14 @@ bool ReadBmpWithProgress(int fd, uint8_t* dest, size_t count) {
     return true;
 }
 
-void DecodeRle8(const BITMAPINFOHEADER& header, uint8_t* rows, size_t rowsBytes, const uint8_t* codes,
+bool DecodeRle8(const BITMAPINFOHEADER& header, uint8_t* rows, size_t rowsBytes, const uint8_t* codes,
                 size_t codeBytes) {
-    if (!rows || !codes || header.biWidth <= 0) return;
+    if (!rows || !codes || header.biWidth <= 0) return false;
     const size_t stride = (static_cast<size_t>(header.biWidth) + 3) & ~size_t{3};
     const size_t height = header.biHeight == INT32_MIN ? 0 : static_cast<size_t>(std::abs(header.biHeight));
     const size_t end = std::min(rowsBytes, stride * height);
+    // Codes that reach the last row's last pixel made the whole picture, marked at its end or not.
+    const size_t whole = end - std::min(end, stride - static_cast<size_t>(header.biWidth));
     size_t pos = 0;    // output position in the rows
     size_t col = 0;    // pixels written in the current row
     size_t in = 0;
@@ -423,9 +425,9 @@ void DecodeRle8(const BITMAPINFOHEADER& header, uint8_t* rows, size_t rowsBytes,
                 col = 0;
                 break;
             case 1:  // end of bitmap
-                return;
+                return true;
             case 2: {  // delta
-                if (in + 2 > codeBytes) return;
+                if (in + 2 > codeBytes) return pos >= whole;
                 const size_t dx = codes[in], dy = codes[in + 1];
                 in += 2;
                 pos += dx + dy * stride;
@@ -434,7 +436,7 @@ void DecodeRle8(const BITMAPINFOHEADER& header, uint8_t* rows, size_t rowsBytes,
             }
             default: {  // absolute run
                 const size_t n = value;
-                if (in + n > codeBytes) return;
+                if (in + n > codeBytes) return pos >= whole;
                 if (pos < end) std::memcpy(rows + pos, codes + in, std::min(n, end - pos));
                 in += n + (n & 1);
                 pos += n;
@@ -443,6 +445,7 @@ void DecodeRle8(const BITMAPINFOHEADER& header, uint8_t* rows, size_t rowsBytes,
             }
         }
     }
+    return pos >= whole;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,8 +39,9 @@ bool ReadBmpWithProgress(int fd, uint8_t* dest, size_t count);
 // Expands RLE8 codes into rows of stride (width + 3) & ~3 (width and |height| from the
 // header). Writes never leave the rows: runs and deltas are cut at their end, and pixels the
 // codes skip keep what the rows held. Decoding stops at the end-of-bitmap code or the end of
-// the codes.
-void DecodeRle8(const BITMAPINFOHEADER& header, uint8_t* rows, size_t rowsBytes, const uint8_t* codes,
+// the codes. False when the codes ran out before the end-of-bitmap code and before the last
+// row was reached: a stream cut short.
+bool DecodeRle8(const BITMAPINFOHEADER& header, uint8_t* rows, size_t rowsBytes, const uint8_t* codes,
                 size_t codeBytes);
 
 // Writes a bitmap with a 40-byte header (BI_RGB, or RLE data as stored) to a BMP file. The file

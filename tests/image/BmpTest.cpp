@@ -527,16 +527,23 @@ TEST(BmpRead, Rle8ExpandsToPlainRows) {
 }
 
 TEST(BmpRead, Rle8NeverWritesOutsideTheRows) {
-    // Codes that overrun every way; ASan would catch a write outside the block.
-    const std::vector<std::vector<uint8_t>> streams = {
-        {255, 1, 255, 2, 255, 3, 255, 4},                 // runs far beyond the image
-        {0, 2, 255, 255, 1, 1},                           // delta beyond the image, then a run
-        {0, 2, 3, 0, 0, 255, 9, 9, 9},                    // absolute run longer than the codes
-        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},             // end of line past the last row
-        {0, 2},                                           // delta without its bytes
-        {200, 3, 0, 0, 200, 4, 0, 0, 200, 5, 0, 0, 9, 9}, // rows overrun, then end of line
+    // Codes that overrun every way; ASan would catch a write outside the block. Codes that run
+    // out before the picture's end (no end-of-bitmap code, rows not reached) are a cut file.
+    const struct {
+        std::vector<uint8_t> codes;
+        bool whole;
+    } streams[] = {
+        {{255, 1, 255, 2, 255, 3, 255, 4}, true},                  // runs far beyond the image
+        {{0, 2, 255, 255, 1, 1}, true},                            // delta beyond the image, then a run
+        {{0, 2, 3, 0, 0, 255, 9, 9, 9}, false},                    // absolute run longer than the codes
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}, true},              // end of line past the last row
+        {{0, 2}, false},                                           // delta without its bytes
+        {{200, 3, 0, 0, 200, 4, 0, 0, 200, 5, 0, 0, 9, 9}, true},  // rows overrun, then end of line
+        {{3, 1, 0, 0, 3, 2}, true},                                // both rows, no end-of-bitmap code
+        {{3, 1, 0, 0, 2, 2}, false},                               // the last row cut short
+        {{3, 1, 0, 0}, false},                                     // the last row missing
     };
-    for (const auto& codes : streams) {
+    for (const auto& stream : streams) {
         BmpRecipe s;
         s.bits = 8;
         s.width = 3;
@@ -544,10 +551,10 @@ TEST(BmpRead, Rle8NeverWritesOutsideTheRows) {
         s.compression = BI_RLE8;
         s.table.assign(8, 0);
         s.clrUsed = 2;
-        s.pixels = codes;
+        s.pixels = stream.codes;
         PackedDib dib = ReadBytes(Build(s));
-        ASSERT_TRUE(dib);
-        EXPECT_EQ(dib.Size(), 40u + 8 + 8);
+        ASSERT_EQ(static_cast<bool>(dib), stream.whole) << ::testing::PrintToString(stream.codes);
+        if (dib) EXPECT_EQ(dib.Size(), 40u + 8 + 8);
     }
     // The decoder on its own, with a block smaller than the header says.
     std::vector<uint8_t> rows(5, 0xEE);
