@@ -13,6 +13,9 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
+#include "app/MainFrame.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "WebTestSupport.h"
 #include "browse/web/BrowserView.h"
 #include "browse/web/WebBrowser.h"
@@ -149,16 +152,68 @@ TEST_F(WebPrintWindow, ClosingTheWindowWhileItPrintsFinishesTheFile) {
     EXPECT_TRUE(box.prompts.messages.isEmpty());
 }
 
-// File > Exit right after Print: the program ends once the file is written.
-TEST_F(WebPrintWindow, ExitWhileAPagePrintsFinishesTheFileFirst) {
+// File > Exit while a long page prints to p5.pdf and is to print to p6.pdf next: the question
+// names both files; Yes waits (the program closes by itself once both are written), No stops
+// them and leaves no file of theirs, Cancel stays and lets them end.
+void ExitWhilePagesPrint(apptest::AppSandbox& box, int answer) {
+    QByteArray body;
+    for (int k = 0; k < 200; ++k) body += "<p>Paragraph " + QByteArray::number(k) + " of the long page.</p>";
+    const QString page = box.File("long.html", "<html><head><title>Long</title></head><body>" + body + "</body></html>");
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    CDocument* doc = box.app->OpenDocumentFile(page);
+    auto* view = doc ? dynamic_cast<CBrowserView*>(doc->GetFirstView()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Long"); }));
+    const QString p5 = apptest::Q(box.dir / "p5.pdf"), p6 = apptest::Q(box.dir / "p6.pdf");
+    int asked = 0;
+    AnswerPrintDialogs({p5, p6}, &asked);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // and again, while it prints
+    ASSERT_EQ(asked, 2);
+    bool closed = false;
+    QObject::connect(&box.Frame(), &CMainFrame::closing, [&] { closed = true; });
+    QStringList questions;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        questions << text;
+        return questions.size() == 1 ? answer : kIdOk;
+    });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(p5) && questions[0].contains(p6)) << questions[0].toStdString();
+    if (answer == IDNO) {
+        EXPECT_TRUE(closed);
+        box.Stop();
+        EXPECT_FALSE(QFileInfo::exists(p5));
+        EXPECT_FALSE(QFileInfo::exists(p6));
+    } else {
+        EXPECT_FALSE(closed) << "closed before the prints ended";
+        EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(p5, 1) && IsWholePdf(p6, 1); }, 60000))
+            << QFileInfo(p5).size() << " " << QFileInfo(p6).size();
+        // Yes: the program goes by itself once they are written; Cancel: it stays.
+        if (answer == IDYES) EXPECT_TRUE(WaitUntil([&] { return closed; })) << "the program stays";
+        else EXPECT_FALSE(WaitUntil([&] { return closed; }, 500));
+    }
+    EXPECT_EQ(questions.size(), 1) << questions.join(" | ").toStdString();
+    SetMessageBoxHook({});
+    box.Stop();
+}
+
+TEST_F(WebPrintWindow, ExitWhilePagesPrintWaitsForThemOnYes) { ExitWhilePagesPrint(box, IDYES); }
+TEST_F(WebPrintWindow, ExitWhilePagesPrintStopsThemOnNo) { ExitWhilePagesPrint(box, IDNO); }
+TEST_F(WebPrintWindow, ExitWhilePagesPrintStaysOnCancel) { ExitWhilePagesPrint(box, IDCANCEL); }
+
+// A print into a file that cannot be written is said, and leaves nothing.
+TEST_F(WebPrintWindow, APrintThatFailsIsSaid) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     ASSERT_NE(OpenPrintedPage(), nullptr);
-    const QString file = apptest::Q(box.dir / "at-exit.pdf");
+    // A folder nobody may write into, the administrator included.
+    const QString file = QStringLiteral("/sys/page.pdf");
     int asked = 0;
     AnswerPrintDialogs({file}, &asked);
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
     ASSERT_EQ(asked, 1);
-    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit
-    EXPECT_TRUE(IsWholePdf(file, 1)) << "the file is not whole: " << QFileInfo(file).size();
-    box.Stop();
+    EXPECT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); }, 60000)) << "nothing said";
+    EXPECT_EQ(box.prompts.messages.value(0),
+              QStringLiteral("The page could not be printed to \"%1\". Nothing of the print has been kept.").arg(file));
+    EXPECT_FALSE(QFileInfo::exists(file));
 }

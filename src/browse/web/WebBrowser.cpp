@@ -58,12 +58,30 @@ private:
 
 namespace {
 
-std::vector<const CWebBrowserPrints*>& PrintsUnderWay() {
-    static std::vector<const CWebBrowserPrints*> busy;
+// Asked when the program is left while pages print; said when a page could not be printed.
+constexpr uint32_t kQuitWhilePrinting = 62787;
+constexpr uint32_t kPagePrintFailed = 62788;
+
+std::vector<CWebBrowserPrints*>& PrintsUnderWay() {
+    static std::vector<CWebBrowserPrints*> busy;
     return busy;
 }
 
-// The program ends once the prints under way have written their files.
+// A file the PDF printer wrote to its end.
+bool IsPrintedFileWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 8) return false;
+    file.seek(std::max<qint64>(0, file.size() - 64));
+    return file.read(64).trimmed().endsWith("%%EOF");
+}
+
+// What a print writes into: its file, or the printer's name.
+QString PrintTarget(const QPrinter& printer) {
+    return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+}
+
+// The program ends once the prints it still runs have ended: a print that was stopped cannot be
+// interrupted inside the engine, so its file is removed once the engine lets go of it.
 void FinishPrintsBeforeQuitting() {
     if (PrintsUnderWay().empty()) return;
     const QDeadlineTimer deadline(std::chrono::minutes(2));
@@ -83,18 +101,15 @@ void FinishPrintsBeforeQuitting() {
 class CWebBrowserPrints : public QObject {
 public:
     explicit CWebBrowserPrints(QWebEngineView* view) : QObject(view), m_pView(view) {
-        connect(view, &QWebEngineView::printFinished, this, [this] {
-            m_printing.reset();
-            Next();
-        });
+        connect(view, &QWebEngineView::printFinished, this, &CWebBrowserPrints::OnFinished);
     }
-    ~CWebBrowserPrints() override { SetBusy(false); }
+    ~CWebBrowserPrints() override {
+        // Going while a print runs (the program ends meanwhile): nothing half written stays.
+        if (m_printing) QFile::remove(m_printing->outputFileName());
+        SetBusy(false);
+    }
     void Add(std::unique_ptr<QPrinter> printer) {
-        static QPointer<CMainFrame> watched;
-        if (g_pMainFrame && watched != g_pMainFrame) {
-            watched = g_pMainFrame;
-            connect(g_pMainFrame, &CMainFrame::closing, g_pMainFrame, &FinishPrintsBeforeQuitting);
-        }
+        WatchQuit();
         m_pending.push_back(std::move(printer));
         Next();
     }
@@ -104,8 +119,63 @@ public:
         m_bOrphan = true;
         Next();
     }
+    // What the prints write into, the one under way first.
+    QStringList Targets() const {
+        QStringList targets;
+        if (m_printing) targets << PrintTarget(*m_printing);
+        for (const auto& printer : m_pending) targets << PrintTarget(*printer);
+        return targets;
+    }
+    // The prints not begun are dropped; the one under way is let to end and its file removed.
+    void Stop() {
+        m_pending.clear();
+        m_bStopped = true;
+        if (!m_printing) Next();
+    }
 
 private:
+    // Asks before the main window closes while pages print: wait for them (the window closes once
+    // they have ended), or stop them now.
+    static void WatchQuit() {
+        static QPointer<CMainFrame> watched;
+        if (!g_pMainFrame || watched == g_pMainFrame) return;
+        watched = g_pMainFrame;
+        connect(g_pMainFrame, &CMainFrame::closing, g_pMainFrame, &FinishPrintsBeforeQuitting);
+        struct Guard : QObject {
+            using QObject::QObject;
+            bool eventFilter(QObject* watchedObject, QEvent* event) override {
+                if (watchedObject != g_pMainFrame || event->type() != QEvent::Close || PrintsUnderWay().empty())
+                    return QObject::eventFilter(watchedObject, event);
+                QStringList targets;
+                for (const CWebBrowserPrints* prints : PrintsUnderWay()) targets << prints->Targets();
+                const QString text =
+                    orv::ToQString(orv::LoadMessageText(kQuitWhilePrinting)).arg(targets.join(QLatin1Char('\n')));
+                switch (AppMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+                    case IDYES: s_bQuitWhenDone = true; break;
+                    case IDNO:
+                        for (CWebBrowserPrints* prints : std::vector<CWebBrowserPrints*>(PrintsUnderWay())) prints->Stop();
+                        return false;
+                    default: break;
+                }
+                event->ignore();
+                return true;
+            }
+        };
+        g_pMainFrame->installEventFilter(new Guard(g_pMainFrame));
+    }
+    void OnFinished(bool success) {
+        std::unique_ptr<QPrinter> printed = std::move(m_printing);
+        const QString file = printed ? printed->outputFileName() : QString();
+        if (m_bStopped) {
+            if (!file.isEmpty()) QFile::remove(file);
+        } else if (printed && (!success || (!file.isEmpty() && !IsPrintedFileWhole(file)))) {
+            // Nothing half written is left, and the user is told.
+            if (!file.isEmpty()) QFile::remove(file);
+            const QString text = orv::ToQString(orv::LoadMessageText(kPagePrintFailed)).arg(PrintTarget(*printed));
+            QTimer::singleShot(0, [text] { AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
+        }
+        Next();
+    }
     void Next() {
         if (m_printing) return;
         if (m_pending.empty()) {
@@ -122,12 +192,21 @@ private:
         auto& all = PrintsUnderWay();
         all.erase(std::remove(all.begin(), all.end(), this), all.end());
         if (busy) all.push_back(this);
+        // The user chose to quit once the prints had ended.
+        if (all.empty() && s_bQuitWhenDone && g_pMainFrame) {
+            s_bQuitWhenDone = false;
+            QTimer::singleShot(0, g_pMainFrame, [] {
+                if (g_pMainFrame) g_pMainFrame->close();
+            });
+        }
     }
 
+    static inline bool s_bQuitWhenDone = false;
     QWebEngineView* m_pView;
     std::unique_ptr<QPrinter> m_printing;
     std::deque<std::unique_ptr<QPrinter>> m_pending;
     bool m_bOrphan = false;
+    bool m_bStopped = false;
 };
 
 bool IsWebBrowserSchemeAllowed(const QUrl& url) {
