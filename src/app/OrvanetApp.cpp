@@ -50,7 +50,7 @@
 #include "devices/AppPrinter.h"
 #include "settings/SecretStore.h"
 #include "app/ShellView.h"
-#include "app/SingleInstance.h"
+#include "desktop/SingleInstance.h"
 #include "app/WindowArrangement.h"
 #include "app/Templates.h"
 #include "formats/FormatHooks.h"

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/SingleInstance.h"
+#include "desktop/SingleInstance.h"
 
 namespace apptest {
 

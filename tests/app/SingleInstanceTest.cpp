@@ -17,7 +17,7 @@
 
 #include "AppTestSupport.h"
 #include "InstanceHandOver.h"
-#include "app/SingleInstance.h"
+#include "desktop/SingleInstance.h"
 
 TEST(SingleInstanceTest, WireFormat) {
     QString folder;

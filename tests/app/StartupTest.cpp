@@ -8,7 +8,7 @@
 #include "InstanceHandOver.h"
 #include "settings/Language.h"
 #include "app/MruFileManager.h"
-#include "app/SingleInstance.h"
+#include "desktop/SingleInstance.h"
 #include "platform/CommandIds.h"
 #include "platform/DocTemplate.h"
 
