@@ -1,5 +1,7 @@
 #include "LocalHttpServer.h"
 
+#include <string>
+
 namespace {
 
 const char* const kLocalHttpServerScript = R"PY(
@@ -70,6 +72,18 @@ int CLocalHttpServer::Start(const char* script) {
     if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000)) return 0;
     m_port = QString::fromLatin1(m_process.readLine()).trimmed().toInt();
     return m_port;
+}
+
+int CLocalHttpServer::ServeFolder(const QString& folder) {
+    const std::string script = "import http.server, functools\n"
+                               "h = functools.partial(http.server.SimpleHTTPRequestHandler, directory=r'" +
+                               folder.toStdString() +
+                               "')\n"
+                               "h.log_message = lambda *a: None\n"
+                               "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), h)\n"
+                               "print(s.server_address[1], flush=True)\n"
+                               "s.serve_forever()\n";
+    return Start(script.c_str());
 }
 
 QString CLocalHttpServer::Url(const char* path) const {

@@ -12,6 +12,8 @@ public:
     // The port; 0 when the server did not start. `script` replaces the default server: a python
     // program that prints its port on the first line.
     int Start(const char* script = nullptr);
+    // The port of a plain file server over `folder`; 0 when it did not start.
+    int ServeFolder(const QString& folder);
     QString Url(const char* path) const;
     int Port() const { return m_port; }
 

@@ -63,23 +63,11 @@ const std::string kCutFile =
     "        except Exception: pass\n"
     "        self.close_connection = True\n";
 
-class WebBrokenTransferTest : public ::testing::Test {
+class WebBrokenTransferTest : public BrowserInFrameTest {
 protected:
-    void SetUp() override { RegisterBrowserKind(); }
-    apptest::AppSandbox box;
     CLocalHttpServer server;
 
-    CBrowserView* ActiveBrowserView() {
-        CMDIChildWnd* frame = box.Frame().ActiveChildFrame();
-        return frame ? dynamic_cast<CBrowserView*>(frame->GetActiveView()) : nullptr;
-    }
-    // The served page in a browser window, shown; its link is under the returned widget's (30, 30).
-    QWidget* OpenLinkPage() {
-        box.app->OpenWebPage(server.Url("/index.html"), false);
-        CBrowserView* view = ActiveBrowserView();
-        if (!view || !WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Files"); })) return nullptr;
-        return PaintedPage(view->Browser()->View(), QPoint(30, 30), QColor(0, 0xc0, 0));
-    }
+    QWidget* OpenLinkPage() { return BrowserInFrameTest::OpenLinkPage(server.Url("/index.html")); }
     static QList<CDialDownloadProgress*> ProgressWindows() {
         QList<CDialDownloadProgress*> shown;
         for (QWidget* w : QApplication::topLevelWidgets())

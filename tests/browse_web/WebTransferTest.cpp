@@ -69,23 +69,11 @@ QByteArray ReadBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class WebTransferTest : public ::testing::Test {
+class WebTransferTest : public BrowserInFrameTest {
 protected:
-    void SetUp() override { RegisterBrowserKind(); }
-    apptest::AppSandbox box;
     CLocalHttpServer server;
 
-    CBrowserView* ActiveBrowserView() {
-        CMDIChildWnd* frame = box.Frame().ActiveChildFrame();
-        return frame ? dynamic_cast<CBrowserView*>(frame->GetActiveView()) : nullptr;
-    }
-    // The served page in a browser window, shown; its link is under the returned widget's (30, 30).
-    QWidget* OpenServedPage() {
-        box.app->OpenWebPage(server.Url("/page.html"), false);
-        CBrowserView* view = ActiveBrowserView();
-        if (!view || !WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Files"); })) return nullptr;
-        return PaintedPage(view->Browser()->View(), QPoint(30, 30), QColor(0, 0xc0, 0));
-    }
+    QWidget* OpenServedPage() { return OpenLinkPage(server.Url("/page.html")); }
     // A click on the link saved as `path`: the progress window once bytes have come, or null.
     CDialDownloadProgress* StartDownload(QWidget* page, const QString& path) {
         QStringList seen;

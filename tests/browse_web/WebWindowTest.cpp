@@ -41,14 +41,8 @@ using apptest::Q;
 
 namespace {
 
-class WebWindowTest : public ::testing::Test {
+class WebWindowTest : public BrowserInFrameTest {
 protected:
-    void SetUp() override { RegisterBrowserKind(); }
-    apptest::AppSandbox box;
-    CBrowserView* ActiveBrowserView() {
-        CMDIChildWnd* frame = box.Frame().ActiveChildFrame();
-        return frame ? dynamic_cast<CBrowserView*>(frame->GetActiveView()) : nullptr;
-    }
     // A local page with that title opened in a browser window and loaded; null when it did not load.
     CBrowserView* OpenLoadedPage(const std::string& name, const QString& title) {
         const QString page = box.File(name, QStringLiteral("<html><head><title>%1</title></head><body>x</body></html>").arg(title).toUtf8());

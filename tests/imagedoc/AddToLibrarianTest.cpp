@@ -266,16 +266,8 @@ TEST_F(AddToLibrarianTest, F3OfADownloadedPictureCopiesTheDownloadedFile) {
     }
     const QByteArray original = Bytes(file);
     ASSERT_FALSE(original.isEmpty());
-    const std::string script = "import http.server, functools\n"
-                               "h = functools.partial(http.server.SimpleHTTPRequestHandler, directory=r'" +
-                               served.toStdString() +
-                               "')\n"
-                               "h.log_message = lambda *a: None\n"
-                               "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), h)\n"
-                               "print(s.server_address[1], flush=True)\n"
-                               "s.serve_forever()\n";
     CLocalHttpServer server;
-    ASSERT_NE(server.Start(script.c_str()), 0);
+    ASSERT_NE(server.ServeFolder(served), 0);
     box.prompts.download = [](const QString& url, const QString& file) {
         return HttpDownloadToFile(url, file) == kDownloadOk;
     };
