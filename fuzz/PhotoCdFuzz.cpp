@@ -18,10 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
     if (mode < 4) {
+        // A pack that ends before its three stored images is refused as cut short: the input is
+        // padded with zeros to that end, so that the planes are read, and a pack that holds them
+        // and no corrections always gives a picture.
+        constexpr size_t kStoredImagesEnd = 96 * 2048 + 768 * 512 * 3 / 2;
+        std::vector<uint8_t> pack(data, data + size);
+        if (pack.size() < kStoredImagesEnd) pack.resize(kStoredImagesEnd, 0);
         g_nPhotoCdSize = mode;
-        const std::string& path = orvfuzz::WriteInput(data, size, ".pcd");
+        const std::string& path = orvfuzz::WriteInput(pack.data(), pack.size(), ".pcd");
         PackedDib dib = ReadPhotoCdFile(path);
-        if (!dib) std::abort();  // any file that opens gives a picture
+        if (!dib && size <= kStoredImagesEnd) std::abort();
         return 0;
     }
     std::vector<uint8_t> bytes(data, data + size);
