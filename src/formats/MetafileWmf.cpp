@@ -324,7 +324,7 @@ void WmfConverter::BlitRecord(const WmfRecord& r) {
         b.dest = {r.P(8), r.P(7)};
         b.sourceFromTop = false;
         const Bytes dib = r.b.Sub(24, r.b.Size());
-        if (dib.U32(0) < 40 || scans == 0) return;
+        if (dib.Size() < 40 || dib.U32(0) < 40 || scans == 0) return;
         std::vector<uint8_t> copy(dib.Data(), dib.Data() + dib.Size());
         const int32_t height = dib.S32(8);
         WriteLe32(copy.data() + 8, static_cast<uint32_t>(height < 0 ? -int32_t{scans} : int32_t{scans}));
