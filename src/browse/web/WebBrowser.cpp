@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/MainFrame.h"
+#include "devices/PrintJob.h"
 #include "browse/web/LinkDownload.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -65,14 +66,6 @@ constexpr uint32_t kPagePrintFailed = 62788;
 std::vector<CWebBrowserPrints*>& PrintsUnderWay() {
     static std::vector<CWebBrowserPrints*> busy;
     return busy;
-}
-
-// A file the PDF printer wrote to its end.
-bool IsPrintedFileWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 8) return false;
-    file.seek(std::max<qint64>(0, file.size() - 64));
-    return file.read(64).trimmed().endsWith("%%EOF");
 }
 
 // What a print writes into: its file, or the printer's name.
@@ -168,7 +161,7 @@ private:
         const QString file = printed ? printed->outputFileName() : QString();
         if (m_bStopped) {
             if (!file.isEmpty()) QFile::remove(file);
-        } else if (printed && (!success || (!file.isEmpty() && !IsPrintedFileWhole(file)))) {
+        } else if (printed && (!success || (!file.isEmpty() && !IsPdfFileWhole(file)))) {
             // Nothing half written is left, and the user is told.
             if (!file.isEmpty()) QFile::remove(file);
             const QString text = orv::ToQString(orv::LoadMessageText(kPagePrintFailed)).arg(PrintTarget(*printed));
