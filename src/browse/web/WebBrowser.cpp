@@ -34,6 +34,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 
 namespace {
 
