@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/phase.sh
+# Paths inside the clone hash alike wherever it lies, so ccache serves another clone of the tree.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 phase release
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_SANITIZE=OFF -DORV_WERROR=OFF \
   -DORV_TESTS=OFF -DORV_BENCH=OFF >/dev/null
