@@ -547,8 +547,14 @@ bool COrvanetApp::AskEveryDocument() {
     // Each document answers as its own close does; the ones with a file first, then the new
     // ones. No window closes before the last answer: a library's cursor windows close as
     // answered only then, and a Cancel anywhere leaves them open with their edits.
+    // A close that meets another one still asking (this one came from its question's event loop)
+    // is refused whole, before anything is asked: the first close decides about its documents.
+    const std::vector<CDocument*> all = AllDocuments(*m_pDocManager);
+    if (std::any_of(all.begin(), all.end(), [](const CDocument* doc) { return doc->IsCloseRunning(); })) return false;
     CLinkedWindowsCloseLater closeLater;
     std::set<const CDocument*> asked;
+    // The documents asked about stay in this close until it ends: answered once, never again.
+    std::vector<CDocument::CloseHold> holds;
     for (const bool withFile : {true, false}) {
         for (;;) {
             const std::vector<CDocument*> docs = AllDocuments(*m_pDocManager);
@@ -558,6 +564,7 @@ bool COrvanetApp::AskEveryDocument() {
             if (next == docs.end()) break;
             CDocument* doc = *next;
             asked.insert(doc);
+            holds.emplace_back(doc);
             if (!HasChangesToAskAbout(doc)) continue;
             ActivateDocumentFrame(doc);
             if (!doc->SaveModified()) return false;

@@ -50,7 +50,7 @@ bool CDocManager::SaveAllModified() {
     for (const auto& tmpl : m_templates) {
         const QList<CDocument*> docs = tmpl->GetDocuments();
         for (CDocument* doc : docs)
-            if (!doc->SaveModified()) return false;
+            if (!doc->SaveModifiedForClose()) return false;
     }
     return true;
 }

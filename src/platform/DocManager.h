@@ -30,7 +30,7 @@ public:
     // no document window is open.
     std::vector<CCmdTarget*> ActiveCommandRoute() const;
 
-    // SaveModified on every document; false as soon as one refuses.
+    // Every document asked as its close asks; false as soon as one refuses or a close of it runs.
     bool SaveAllModified();
     // Closes every document of every template.
     void CloseAllDocuments();

@@ -21,7 +21,7 @@ CDocument::CDocument() {
     // Code of its own that runs a dialog may still hold it when a nested command closes it.
     KeepAliveInNestedLoops(this);
     addCommand(ID_FILE_CLOSE, [this] {
-        if (SaveModified()) OnCloseDocument();
+        if (SaveModifiedForClose()) OnCloseDocument();
     });
     addCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
     addCommand(ID_FILE_SAVE_AS, [this] { DoSave(QString()); });
@@ -145,6 +145,20 @@ bool CDocument::SaveModified() {
         case QMessageBox::No: return true;
         default: return false;
     }
+}
+
+CDocument::CloseHold::CloseHold(CDocument* doc) : m_pDoc(doc) {
+    if (m_pDoc) ++m_pDoc->m_nCloseHolds;
+}
+
+CDocument::CloseHold::~CloseHold() {
+    if (m_pDoc) --m_pDoc->m_nCloseHolds;
+}
+
+bool CDocument::SaveModifiedForClose() {
+    if (IsCloseRunning()) return false;
+    const CloseHold hold(this);
+    return SaveModified();
 }
 
 bool CDocument::DoSave(const QString& path, bool replace) {

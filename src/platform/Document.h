@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -54,6 +55,27 @@ public:
 
     // Asks whether to save a modified document; false when the user cancels or the save fails.
     virtual bool SaveModified();
+
+    // A close of the document runs: its question is open (or answered while a close of several
+    // documents asks about the others), or it is closing. A close that meets it (one started from
+    // the event loop of that question) asks nothing, saves nothing and closes nothing.
+    bool IsCloseRunning() const { return m_nCloseHolds > 0 || m_bClosing; }
+    // Marks a close of the document as running while it lives.
+    class CloseHold {
+    public:
+        explicit CloseHold(CDocument* doc);
+        ~CloseHold();
+        CloseHold(CloseHold&& other) noexcept : m_pDoc(std::move(other.m_pDoc)) { other.m_pDoc = nullptr; }
+        CloseHold(const CloseHold&) = delete;
+        CloseHold& operator=(const CloseHold&) = delete;
+        CloseHold& operator=(CloseHold&&) = delete;
+
+    private:
+        QPointer<CDocument> m_pDoc;
+    };
+    // SaveModified for a close of this document: false, with nothing asked, when a close of it
+    // already runs.
+    bool SaveModifiedForClose();
     // Saves under `path`, or under a name the user chooses when it is empty; with `replace`
     // the document takes the new path.
     virtual bool DoSave(const QString& path, bool replace = true);
@@ -78,6 +100,7 @@ private:
     QString m_strPathName;
     bool m_bModified = false;
     bool m_bClosing = false;
+    int m_nCloseHolds = 0;
     CDocTemplate* m_pDocTemplate = nullptr;
     QList<CView*> m_viewList;
 };

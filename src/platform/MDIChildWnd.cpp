@@ -15,7 +15,7 @@ CMDIChildWnd::CMDIChildWnd(QWidget* parent) : QMdiSubWindow(parent) {
     // Closed while a dialog of its own runs, the window leaves the area at once and is deleted
     // once the dialog has returned.
     KeepAliveInNestedLoops(this, [this] {
-        if (mdiArea()) mdiArea()->removeSubWindow(this);
+        if (QMdiArea* area = mdiArea(); area && area->subWindowList().contains(this)) area->removeSubWindow(this);
     });
 }
 
@@ -42,11 +42,17 @@ std::vector<CCmdTarget*> CMDIChildWnd::CommandRoute() {
 void CMDIChildWnd::closeEvent(QCloseEvent* event) {
     CDocument* doc = GetActiveDocument();
     if (doc) {
+        // Another close of the document is asking about it (this one came from the question's
+        // event loop): that close decides, and nothing of the document goes under its question.
+        if (doc->IsCloseRunning()) {
+            event->ignore();
+            return;
+        }
         bool otherFrames = false;
         for (CView* view : doc->GetViews())
             if (view->GetParentFrame() != this) otherFrames = true;
         if (!otherFrames) {
-            if (!doc->SaveModified()) {
+            if (!doc->SaveModifiedForClose()) {
                 event->ignore();
                 return;
             }
