@@ -218,13 +218,18 @@ void CDibView::AddCommands() {
     addUpdate(kCmdCrop, [this](CCmdUI& ui) { ui.Enable(HasSelection()); });
     for (const int id : {kCmdUndo, kCmdUndoAlt}) {
         addCommand(id, [this] {
-            if (CDibDoc* doc = GetDoc(); doc && m_undo.CanUndo()) ShowUndoStep(m_undo.Undo(doc->m_dib));
+            CDibDoc* doc = GetDoc();
+            if (!doc || !m_undo.CanUndo()) return;
+            NoteSavedStep();
+            ShowUndoStep(m_undo.Undo(doc->m_dib));
         });
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_undo.CanUndo()); });
     }
     for (const int id : {kCmdRedo, kCmdRedoAlt}) {
         addCommand(id, [this] {
-            if (m_undo.CanRedo()) ShowUndoStep(m_undo.Redo());
+            if (!GetDoc() || !m_undo.CanRedo()) return;
+            NoteSavedStep();
+            ShowUndoStep(m_undo.Redo());
         });
         addUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_undo.CanRedo()); });
     }
@@ -531,7 +536,19 @@ void CDibView::OnLayerSelChange(int row) {
 // Edits and the undo history
 
 void CDibView::PushUndo(bool keepCurrent) {
-    if (CDibDoc* doc = GetDoc(); doc && doc->HasImage()) m_undo.Push(doc->m_dib, keepCurrent);
+    CDibDoc* doc = GetDoc();
+    if (!doc || !doc->HasImage()) return;
+    NoteSavedStep();
+    m_undo.Push(doc->m_dib, keepCurrent);
+}
+
+void CDibView::NoteSavedStep() {
+    CDibDoc* doc = GetDoc();
+    if (!doc) return;
+    // Unmodified, the document shows what its file holds; modified where the history says it
+    // does not, it was changed without a step of its own, and no step shows the file any more.
+    if (!doc->IsModified()) m_undo.MarkSaved();
+    else if (m_undo.AtSaved()) m_undo.ForgetSaved();
 }
 
 void CDibView::SetModified(bool modified) {
@@ -559,6 +576,8 @@ void CDibView::ShowUndoStep(const CDIB* image) {
         layer->m_dibImage = doc->m_dib;
         if (CDibLayersBar* bar = LayersBar()) bar->RedrawCurrentRow();
     }
+    // Modified exactly when the step shown is not the one the file holds.
+    doc->SetModifiedFlag(!m_undo.AtSaved());
     RefreshAfterChange();
 }
 

@@ -141,6 +141,8 @@ private:
     void ApplyFilter(int filter);
     void PickTransparentAt(QPoint imagePixel);
     void ShowUndoStep(const CDIB* image);
+    // Tells the undo history which step the file holds, before the history moves.
+    void NoteSavedStep();
     CDibLayersBar* LayersBar() const;
     // The picture of the visible part of the image in `target` (client coordinates).
     void RenderPart(QImage& out, const QRect& target, const QRect& imageRect) const;

@@ -164,6 +164,7 @@ void DibUndoRing::DropOldest() {
     std::rotate(m_slots.begin(), m_slots.begin() + 1, m_slots.end());
     m_nTop = std::max(0, m_nTop - 1);
     m_nCurrent = std::max(0, m_nCurrent - 1);
+    m_nSaved = std::max(-1, m_nSaved - 1);
 }
 
 void DibUndoRing::Push(const CDIB& image, bool keepCurrent) {
@@ -171,6 +172,7 @@ void DibUndoRing::Push(const CDIB& image, bool keepCurrent) {
     if (m_nCurrent != m_nTop) {
         for (int i = m_nCurrent; i <= m_nTop; ++i) FreeSlot(i);
         m_nTop = m_nCurrent;
+        if (m_nSaved > m_nCurrent) m_nSaved = -1;
     }
     // The last slot is room for the image an undo keeps: only a new step makes room by
     // dropping the oldest, so that a full history still gives 31 undo steps.
@@ -199,6 +201,7 @@ void DibUndoRing::DropOldestCopy() { DropOldest(); }
 void DibUndoRing::Clear() {
     for (int i = 0; i < kSlots; ++i) FreeSlot(i);
     m_nCurrent = m_nTop = 0;
+    m_nSaved = -1;
 }
 
 const CDIB* DibUndoRing::Undo(const CDIB& shown) {

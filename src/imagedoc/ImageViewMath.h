@@ -77,6 +77,11 @@ public:
     const CDIB* Redo();
     int Current() const { return m_nCurrent; }
     int Top() const { return m_nTop; }
+    // The step whose image the file holds, so that a step back to it is no change; the steps
+    // dropped or cut off take it with them.
+    void MarkSaved() { m_nSaved = m_nCurrent; }
+    void ForgetSaved() { m_nSaved = -1; }
+    bool AtSaved() const { return m_nSaved == m_nCurrent; }
 
     uint64_t OldestDroppableSerial(bool pusher) const override;
     void DropOldestCopy() override;
@@ -93,6 +98,7 @@ private:
     std::array<std::unique_ptr<Copy>, kSlots> m_slots;
     int m_nCurrent = 0;
     int m_nTop = 0;
+    int m_nSaved = -1;
 };
 
 }  // namespace imagedoc
