@@ -24,6 +24,7 @@
 #include "librarian/LibraryBar.h"
 #include "notices/Notices.h"
 #include "browse/web/WebBrowser.h"
+#include "platform/core/FileSizeLimit.h"
 
 // Sanitizer builds: the web engine's library frees some of its own objects with another size than
 // it allocated them (inside the engine, not our code); that one check would end the program
@@ -51,6 +52,7 @@ static void KeepTheBusLibraryFromForking() {
 #endif
 
 int main(int argc, char* argv[]) {
+    LetOversizeWritesFail();
 #ifdef ORV_ASAN_BUILD
     KeepTheBusLibraryFromForking();
 #endif

@@ -2,5 +2,9 @@
 // data; the command line is not used.
 
 #include "installer/InstallerApp.h"
+#include "platform/core/FileSizeLimit.h"
 
-int main(int argc, char* argv[]) { return StowlineMain(argc, argv); }
+int main(int argc, char* argv[]) {
+    LetOversizeWritesFail();
+    return StowlineMain(argc, argv);
+}

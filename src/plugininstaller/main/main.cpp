@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/core/FileSizeLimit.h"
 #include "plugininstaller/PluginInstaller.h"
 
 namespace {
@@ -31,6 +32,7 @@ public:
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    LetOversizeWritesFail();
     // The destination is the whole command line.
     std::string destination;
     for (int i = 1; i < argc; ++i) {

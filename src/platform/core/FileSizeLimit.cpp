@@ -1,0 +1,5 @@
+#include "platform/core/FileSizeLimit.h"
+
+#include <csignal>
+
+void LetOversizeWritesFail() { std::signal(SIGXFSZ, SIG_IGN); }
