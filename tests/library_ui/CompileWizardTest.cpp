@@ -3,11 +3,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "common/EventWait.h"
 #include "LibraryUiTestSupport.h"
@@ -45,15 +50,22 @@ TEST(CompileWizardRules, TitlesLocationsAndPackagePaths) {
     EXPECT_EQ(CompilePackagePath("/", "Install"), "/Install.exe");
 }
 
-TEST(CompileWizardRules, SummaryShowsTheNameAsTyped) {
+// The summary names the file the package is written to, whatever extension was typed.
+TEST(CompileWizardRules, SummaryNamesThePackageFile) {
     CompileWizardValues v;
-    v.fileName = "Setup.exe";
     v.location = "/tmp/out";
     v.title = "Arrows Cursor Library";
     v.showInfo = 0;
     v.showEula = 1;
+    for (const auto& [typed, file] : {std::pair{"Setup.exe", "Setup.exe"}, {"Setup", "Setup.exe"},
+                                      {"my.setup.bin", "my.setup.exe"}, {"Setup.", "Setup.exe"}}) {
+        v.fileName = typed;
+        EXPECT_TRUE(BuildCompileSummary(v).contains(QStringLiteral("Install Filename: \"%1\"\r\n").arg(file))) << typed;
+        EXPECT_EQ(QFileInfo(CompilePackagePath(v.location, v.fileName)).fileName(), file) << typed;
+    }
+    v.fileName = "Setup.exe";
     const QString summary = BuildCompileSummary(v);
-    EXPECT_TRUE(summary.startsWith("--------===== File To Create =====--------\r\nInstall Filename: \"Setup.exe.exe\"\r\n"
+    EXPECT_TRUE(summary.startsWith("--------===== File To Create =====--------\r\nInstall Filename: \"Setup.exe\"\r\n"
                                    "Location: \"/tmp/out\"\r\n\r\n"));
     EXPECT_TRUE(summary.contains("Title: \"Arrows Cursor Library\"\r\n"));
     EXPECT_TRUE(summary.contains("Display Information Text: <No>\r\n"));
@@ -157,7 +169,7 @@ TEST_F(CompileWizardTest, PagesCheckAndStore) {
             case 1259:
                 if (!wentBack) {
                     wentBack = true;
-                    EXPECT_TRUE(d.GetDlgItemText(5288).contains("Install Filename: \"Setup.exe.exe\""));
+                    EXPECT_TRUE(d.GetDlgItemText(5288).contains("Install Filename: \"Setup.exe\""));
                     d.OnCommand(5540, 0, nullptr);
                 } else {
                     d.OnCommand(5494, 0, nullptr);
@@ -399,4 +411,88 @@ TEST_F(CompileWizardTest, NothingSelectedCompilesTheWholeLibrary) {
     ASSERT_EQ(package->cursors.size(), 3u);
     EXPECT_EQ(package->cursors[0].name, "a");
     EXPECT_EQ(package->cursors[2].name, "c");
+}
+
+// A package compiled over an older one, typed in and confirmed on the pages, then stopped once
+// the new package is being written: the old package is left as it was and nothing else remains
+// beside it. The summary names the package file as it is written.
+TEST_F(CompileWizardTest, StoppedCompileKeepsTheOldPackage) {
+    struct RealOverwrite : ScriptedLibraryPrompts {
+        int OverwriteProgram(const QString& path, const QString& size, const QString& date) override {
+            return CLibraryPrompts::OverwriteProgram(path, size, date);
+        }
+    } overwrite;
+    SetLibraryPrompts(&overwrite);
+    SetMessageBoxHook({});
+    orv::InstallProgramResources();
+    QDir().mkpath(out);
+    const QString old = out + "/Setup.exe";
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("THE OLD PACKAGE");
+    }
+    auto typeInto = [](CVtDialog& d, int id, const QString& text) {
+        QWidget* edit = d.GetDlgItem(id);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    };
+    auto click = [](CVtDialog& d, int id) { QTest::mouseClick(d.GetDlgItem(id), Qt::LeftButton); };
+    QStringList pages;
+    QString summary, stopQuestion;
+    bool oldThereWhileWriting = false, newBeingWritten = false;
+    // Shared with the worker, which may outlive the hook.
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool reached = false, go = false;
+    SetModalDialogHook([&](CVtDialog& d) {
+        pages << QString::number(d.GetTemplateId());
+        switch (d.GetTemplateId()) {
+            case 1254:
+                typeInto(d, 5328, "Setup.exe");
+                typeInto(d, 5447, out);
+                return click(d, 5494);
+            case 1221: return click(d, kIdYes);  // "Overwrite this Program file?"
+            case 1259: summary = d.GetDlgItemText(5288); return click(d, 5494);
+            case 1260: break;
+            default: return click(d, 5494);
+        }
+        // The worker waits once the installer is in the new package, until the stop is answered.
+        auto& compilation = static_cast<CDialCompilation&>(d);
+        compilation.m_job.onPercent = [&](int percent) {
+            if (percent != 70) return;
+            std::unique_lock lock(mutex);
+            reached = true;
+            answered.wait_for(lock, std::chrono::milliseconds(orvtest::kEventWaitMs), [&] { return go; });
+        };
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::lock_guard lock(mutex);
+                return reached;
+            },
+            orvtest::kEventWaitMs));
+        oldThereWhileWriting = FileBytes(old) == "THE OLD PACKAGE";
+        newBeingWritten = !QDir(out).entryList({".Setup.exe.*.tmp"}, QDir::Files | QDir::Hidden).isEmpty();
+        uitest::SeenBox seen;
+        uitest::AnswerNextMessageBox(Qt::Key_Y, &seen);
+        click(d, IDCANCEL);  // Stop
+        stopQuestion = seen.text;
+        {
+            std::lock_guard lock(mutex);
+            go = true;
+        }
+        answered.notify_all();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, orvtest::kEventWaitMs));
+    });
+    library->List().SelectAll();
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32826));
+    SetLibraryPrompts(&box.libPrompts);
+    EXPECT_EQ(pages.join(","), "1254,1221,1255,1256,1257,1259,1260");
+    EXPECT_TRUE(summary.contains("Install Filename: \"Setup.exe\"")) << summary.toStdString();
+    EXPECT_EQ(stopQuestion, "Do you really want to stop the compilation process?");
+    EXPECT_TRUE(newBeingWritten) << "the new package was being written beside the old one";
+    EXPECT_TRUE(oldThereWhileWriting);
+    EXPECT_EQ(FileBytes(old), "THE OLD PACKAGE");
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Setup.exe"});
 }

@@ -135,7 +135,8 @@ QString BuildCompileSummary(const CompileWizardValues& v) {
     QString s;
     auto line = [&](const QString& text) { s += text + crlf; };
     line(AppText(55111));
-    line(AppFormat(55122, {v.fileName}));
+    // The package's own file name; the text adds ".exe" itself.
+    line(AppFormat(55122, {QFileInfo(CompilePackagePath(v.location, v.fileName)).completeBaseName()}));
     line(AppFormat(55127, {v.location}));
     line({});
     line(AppText(55128));
@@ -510,28 +511,21 @@ bool CheckPackagePage(CompileWizardValues& v) {
     return true;
 }
 
-// The destination after "Go and Compile!": the folder made, an old package removed, a test file
-// created; false sends the user back to page 1.
+// The destination after "Go and Compile!": the folder made, and a test file created beside the
+// package's name, where the compilation writes it; false sends the user back to page 1. An old
+// package stays until the new one is complete and takes its place.
 bool PrepareDestination(const CompileWizardValues& v) {
     if (!DirectoryExists(orv::ToStdString(v.location)) && !CreateFolderPath(orv::ToStdString(v.location))) {
         ErrorMessage(AppFormat(55096, {v.location}));
         return false;
     }
     const QString package = CompilePackagePath(v.location, v.fileName);
-    QFile file(package);
-    if (file.exists()) {
-        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
-        if (!file.remove()) {
-            ErrorMessage(AppFormat(55097, {package}));
-            return false;
-        }
-    }
-    if (!file.open(QIODevice::ReadWrite)) {
+    const QFileInfo existing(package);
+    const orv::AtomicSaveFile test(orv::QStringToPath(package));  // removed again with the object
+    if (!test.IsOpen() || (existing.exists() && !existing.isFile())) {
         ErrorMessage(AppFormat(55097, {package}));
         return false;
     }
-    file.close();
-    file.remove();
     return true;
 }
 
