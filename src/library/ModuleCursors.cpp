@@ -300,7 +300,7 @@ ModuleReadResult ReadPeCursors(const PeResources& pe, IconGroupArray& array) {
 
     CursorImageBudget budget;
     std::vector<KeyedGroup> found;
-    bool lost = pe.DamagedEntries() > 0;
+    bool lost = pe.DamagedEntries() > 0 || pe.CutShort();
     for (const PeResource* r : groupResources) {
         progress.Step(++done, total);
         const int key = keyOf(*r);
@@ -356,7 +356,7 @@ ModuleReadResult ReadPeIcons(const PeResources& pe, IconGroupArray& array) {
     LoadingScope progress;
     CursorImageBudget budget;
     std::vector<KeyedGroup> found;
-    bool lost = pe.DamagedEntries() > 0;
+    bool lost = pe.DamagedEntries() > 0 || pe.CutShort();
     size_t index = 0;  // numbered group resources met so far, those without images included
     for (size_t i = 0; i < groupResources.size(); ++i) {
         progress.Step(i + 1, groupResources.size());

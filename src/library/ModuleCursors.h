@@ -24,8 +24,9 @@ using IconGroupArray = std::vector<std::unique_ptr<CIconGroup>>;
 enum class ModuleReadResult {
     Cursors,     // every cursor (or icon) of the module was read: at least one group was appended
     Partial,     // a cut or damaged module of which some groups were read and appended, but not all
-                 // it holds: entries of its resource table lie outside the file or have the wrong
-                 // shape, or a cursor resource or an image its directory names cannot be read
+                 // it holds: its sections or entries of its resource table lie outside the file,
+                 // entries have the wrong shape, or a cursor resource or an image its directory
+                 // names cannot be read
     Empty,       // a readable module that holds no cursor (or icon) resource at all
     Unreadable,  // no file, not a module, a header that fails a test, a damaged resource table,
                  // or cursor resources none of which could be read

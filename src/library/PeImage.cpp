@@ -40,6 +40,7 @@ bool PeImage::Parse(std::span<const uint8_t> bytes) {
     uint16_t sectionCount = 0;
     if (!ReadLe16(bytes, fileHeader, m_nMachine) || !ReadLe16(bytes, fileHeader + 2, sectionCount) ||
         !ReadLe32(bytes, fileHeader + 8, m_nPointerToSymbolTable) ||
+        !ReadLe32(bytes, fileHeader + 12, m_nNumberOfSymbols) ||
         !ReadLe16(bytes, fileHeader + 16, m_nSizeOfOptionalHeader) ||
         !ReadLe16(bytes, fileHeader + 18, m_nFileCharacteristics))
         return false;
@@ -104,6 +105,11 @@ uint64_t PeImage::ImageEnd() const {
     return end;
 }
 
+uint64_t PeImage::CoffTablesEnd(uint32_t stringTableSize) const {
+    if (m_nPointerToSymbolTable == 0 || m_nPointerToSymbolTable < ImageEnd() || stringTableSize < 4) return 0;
+    return StringTableOffset() + stringTableSize;
+}
+
 int PeImage::SectionOfRva(uint32_t rva) const {
     for (size_t i = 0; i < m_sections.size(); ++i) {
         const PeSection& s = m_sections[i];
@@ -126,24 +132,52 @@ std::optional<uint64_t> PeImage::RvaToOffset(uint32_t rva, uint32_t size) const 
     return std::nullopt;
 }
 
-std::optional<uint64_t> ReadPeImageEnd(const std::filesystem::path& path) {
-    const auto fileSize = FileSizeOf(path);
-    if (!fileSize) return std::nullopt;
+namespace {
+
+// The headers of the file at path, read without the rest of it.
+std::optional<PeImage> ReadPeHeaders(const std::filesystem::path& path, uint64_t fileSize) {
     std::vector<uint8_t> head;
-    uint64_t want = std::min<uint64_t>(*fileSize, 4096);
+    uint64_t want = std::min<uint64_t>(fileSize, 4096);
     // Each round learns a later field (the PE offset, then the section count), so three suffice.
     for (int round = 0; round < 4; ++round) {
         if (!ReadFileRange(path, 0, want, head)) return std::nullopt;
         const uint64_t need = PeHeaderBytesNeeded(head);
-        if (need == 0 || need > *fileSize) return std::nullopt;
+        if (need == 0 || need > fileSize) return std::nullopt;
         if (need <= head.size()) {
             PeImage image;
             if (!image.Parse(head)) return std::nullopt;
-            return image.ImageEnd();
+            return image;
         }
         want = need;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint64_t> ReadPeImageEnd(const std::filesystem::path& path) {
+    const auto fileSize = FileSizeOf(path);
+    if (!fileSize) return std::nullopt;
+    const std::optional<PeImage> image = ReadPeHeaders(path, *fileSize);
+    if (!image) return std::nullopt;
+    return image->ImageEnd();
+}
+
+std::optional<uint64_t> ReadPeModuleEnd(const std::filesystem::path& path) {
+    const auto fileSize = FileSizeOf(path);
+    if (!fileSize) return std::nullopt;
+    const std::optional<PeImage> image = ReadPeHeaders(path, *fileSize);
+    if (!image) return std::nullopt;
+    const uint64_t imageEnd = image->ImageEnd();
+    // Tables that do not lie whole in the file are not counted.
+    std::vector<uint8_t> field;
+    uint32_t stringTableSize = 0;
+    if (image->m_nPointerToSymbolTable >= imageEnd && ReadFileRange(path, image->StringTableOffset(), 4, field) &&
+        ReadLe32(field, 0, stringTableSize)) {
+        const uint64_t tablesEnd = image->CoffTablesEnd(stringTableSize);
+        if (tablesEnd && tablesEnd <= *fileSize) return tablesEnd;
+    }
+    return imageEnd;
 }
 
 bool ReadPeImageFile(const std::filesystem::path& path, std::vector<uint8_t>& out) {

@@ -51,6 +51,7 @@ struct PeImage {
     uint16_t m_nFileCharacteristics = 0;
     uint16_t m_nSizeOfOptionalHeader = 0;
     uint32_t m_nPointerToSymbolTable = 0;
+    uint32_t m_nNumberOfSymbols = 0;
     uint32_t m_nSectionAlignment = 0;
     uint32_t m_nFileAlignment = 0;
     uint32_t m_nSizeOfImage = 0;
@@ -72,6 +73,14 @@ struct PeImage {
     // headers. Anything after it (installer data, a certificate table) is not part of the image.
     uint64_t ImageEnd() const;
 
+    // The COFF symbol table (18-byte records) and the string table after it, which MinGW's linkers
+    // leave after the image. Where the string table begins, its size (4 bytes, its own included)
+    // coming first.
+    uint64_t StringTableOffset() const { return m_nPointerToSymbolTable + 18 * uint64_t(m_nNumberOfSymbols); }
+    // The end of both tables given the string table's size; 0 when the module keeps no such
+    // tables after its image or the size cannot be one.
+    uint64_t CoffTablesEnd(uint32_t stringTableSize) const;
+
     // Index of the section whose address range holds `rva`, or -1.
     int SectionOfRva(uint32_t rva) const;
 
@@ -87,6 +96,10 @@ uint64_t PeHeaderBytesNeeded(std::span<const uint8_t> prefix);
 
 // Reads only the headers of the file at path and gives the end of its image.
 std::optional<uint64_t> ReadPeImageEnd(const std::filesystem::path& path);
+// The end of the module in the file at path: its image, and the COFF symbol and string tables
+// when they follow it whole. What lies after that (installers' data and the like) is not the
+// module's.
+std::optional<uint64_t> ReadPeModuleEnd(const std::filesystem::path& path);
 
 // Reads the file up to the end of its image: data appended after the image is left out.
 bool ReadPeImageFile(const std::filesystem::path& path, std::vector<uint8_t>& out);

@@ -54,6 +54,9 @@ public:
     // Subtrees and entries left out because they lie outside the file, repeat a directory already
     // read, or have the wrong shape. A module with damage is read, but not rewritten.
     size_t DamagedEntries() const { return m_nDamaged; }
+    // Section data lies past the end of the file: the module was cut short. What remains is read,
+    // but not rewritten.
+    bool CutShort() const { return m_image.ImageEnd() > Size(); }
 
     const PeImage& Image() const { return m_image; }
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }

@@ -148,9 +148,12 @@ int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGro
 
 int SaveProgramModule(const std::filesystem::path& source, const std::vector<CIconGroup*>& groups,
                       std::vector<std::pair<int, int>>& imageIds, const std::filesystem::path& target,
-                      const std::function<void(size_t, size_t)>& progress) {
+                      const std::function<void(size_t, size_t)>& progress, orv::UpdateRefusal* refusal) {
     orv::ResourceUpdate update;
-    if (!update.BeginFile(source, false)) return kExeErrBegin;
+    if (!update.BeginFile(source, false)) {
+        if (refusal) *refusal = update.Refusal();
+        return kExeErrBegin;
+    }
     if (const int error = QueueProgramCursors(update, groups, imageIds, progress)) return error;
     if (!update.WriteImageFile(target, {}, true)) return kExeCommitFailed;
     return 0;

@@ -12,6 +12,9 @@
 #include <vector>
 
 class CIconGroup;
+namespace orv {
+enum class UpdateRefusal;  // library/ResourceUpdate.h
+}
 
 // Error codes of the save, shown as " (error code 1NN)".
 enum ProgramWriteError : int {
@@ -50,7 +53,9 @@ int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGro
 // `source`) through a temporary file renamed over it, with the data after the source's image
 // kept; the unchanged ranges, large resources among them, are copied from the source in the
 // kernel. 0 or an error code (kExeCommitFailed when
-// the file cannot be written; the target is then as it was).
+// the file cannot be written; the target is then as it was). For kExeErrBegin, `refusal` (when
+// given) receives why the source could not be taken.
 int SaveProgramModule(const std::filesystem::path& source, const std::vector<CIconGroup*>& groups,
                       std::vector<std::pair<int, int>>& imageIds, const std::filesystem::path& target,
-                      const std::function<void(size_t done, size_t total)>& progress = {});
+                      const std::function<void(size_t done, size_t total)>& progress = {},
+                      orv::UpdateRefusal* refusal = nullptr);

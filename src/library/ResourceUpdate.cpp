@@ -73,14 +73,17 @@ void ResourceUpdate::Close() {
     m_module = PeResources();
 }
 
+bool ResourceUpdate::Refuse(UpdateRefusal why) {
+    Close();
+    m_refusal = why;
+    return false;
+}
+
 bool ResourceUpdate::Begin(const std::filesystem::path& path, bool deleteExisting) {
     // The module must be writable, as the system's update demands at this point.
     if (!BeginFile(path, deleteExisting)) return false;
     std::FILE* file = std::fopen(path.c_str(), "r+b");
-    if (!file) {
-        Close();
-        return false;
-    }
+    if (!file) return Refuse(UpdateRefusal::Unwritable);
     std::fclose(file);
     m_path = path;
     return true;
@@ -88,12 +91,12 @@ bool ResourceUpdate::Begin(const std::filesystem::path& path, bool deleteExistin
 
 bool ResourceUpdate::BeginFile(const std::filesystem::path& path, bool deleteExisting) {
     Close();
+    m_refusal = UpdateRefusal::None;
     m_nFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (m_nFd < 0 || ::fstat(m_nFd, &st) != 0 || !m_module.ReadTree(m_nFd) || !Accept(deleteExisting)) {
-        Close();
-        return false;
-    }
+    if (m_nFd < 0 || ::fstat(m_nFd, &st) != 0) return Refuse(UpdateRefusal::Unreadable);
+    if (!m_module.ReadTree(m_nFd)) return Refuse(UpdateRefusal::NoModule);
+    if (!Accept(deleteExisting)) return Refuse(m_refusal);
     m_nFileSize = uint64_t(st.st_size);
     m_nFileTimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return true;
@@ -101,10 +104,9 @@ bool ResourceUpdate::BeginFile(const std::filesystem::path& path, bool deleteExi
 
 bool ResourceUpdate::BeginImage(std::vector<uint8_t> module, bool deleteExisting) {
     Close();
-    if (!m_module.Read(std::move(module)) || !Accept(deleteExisting)) {
-        Close();
-        return false;
-    }
+    m_refusal = UpdateRefusal::None;
+    if (!m_module.Read(std::move(module))) return Refuse(UpdateRefusal::NoModule);
+    if (!Accept(deleteExisting)) return Refuse(m_refusal);
     return true;
 }
 
@@ -120,13 +122,18 @@ constexpr uint64_t kReadChunk = 1 << 20;
 
 bool ResourceUpdate::Accept(bool deleteExisting) {
     const PeImage& pe = m_module.Image();
+    auto refused = [this](UpdateRefusal why) {
+        m_refusal = why;
+        return false;
+    };
+    if (m_module.CutShort()) return refused(UpdateRefusal::CutShort);
     // Low-alignment images (file offsets equal to addresses) are not laid out here.
     if (pe.m_nDirectoryCount <= kPeDirResource || !IsPowerOfTwo(pe.m_nSectionAlignment) ||
         pe.m_nSectionAlignment < 0x1000 || !IsPowerOfTwo(pe.m_nFileAlignment) || pe.m_nFileAlignment < 0x200 ||
-        pe.m_nFileAlignment > pe.m_nSectionAlignment || pe.ImageEnd() > m_module.Size())
-        return false;
+        pe.m_nFileAlignment > pe.m_nSectionAlignment)
+        return refused(UpdateRefusal::Layout);
     if (!deleteExisting) {
-        if (m_module.DamagedEntries()) return false;
+        if (m_module.DamagedEntries()) return refused(UpdateRefusal::DamagedResources);
         for (const PeResource& r : m_module.Resources()) {
             ResourceEntry entry{r.m_type, r.m_name, r.m_nLanguage, r.m_nCodePage, {}};
             if (m_module.InFile() && r.m_nSize >= kLeaveInFile) {
@@ -135,7 +142,7 @@ bool ResourceUpdate::Accept(bool deleteExisting) {
                 entry.m_nFileSize = r.m_nSize;
             } else {
                 entry.m_data.resize(r.m_nSize);
-                if (!m_module.ReadAt(r.m_nFileOffset, entry.m_data)) return false;
+                if (!m_module.ReadAt(r.m_nFileOffset, entry.m_data)) return refused(UpdateRefusal::Unreadable);
             }
             m_resources.emplace(Key{r.m_type, r.m_name, r.m_nLanguage}, std::move(entry));
         }
@@ -227,13 +234,12 @@ Layout PlanLayout(const PeImage& pe) {
     return plan;
 }
 
-// Bytes of the COFF symbol table at `at` with `count` records of 18 bytes and the string table
-// after it (its size, 4 bytes included, comes first); 0 when they do not lie whole in `in`.
-uint64_t CoffTablesSize(std::span<const uint8_t> in, uint64_t at, uint32_t count) {
-    const uint64_t strings = at + uint64_t(count) * 18;
+// Bytes of the COFF symbol and string tables after the image; 0 when they do not lie whole in `in`.
+uint64_t CoffTablesSize(std::span<const uint8_t> in, const PeImage& pe) {
     uint32_t stringBytes = 0;
-    if (!ReadLe32(in, strings, stringBytes) || stringBytes < 4 || strings + stringBytes > in.size()) return 0;
-    return strings + stringBytes - at;
+    if (!ReadLe32(in, pe.StringTableOffset(), stringBytes)) return 0;
+    const uint64_t end = pe.CoffTablesEnd(stringBytes);
+    return end && end <= in.size() ? end - pe.m_nPointerToSymbolTable : 0;
 }
 
 // The section table must fit in the headers, before the first section's data; new entries may
@@ -355,11 +361,9 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts, bool trailingKept
     if (symbolTable != 0 && symbolTable >= pe.ImageEnd()) {
         uint64_t imageEnd = 0;
         for (const ImagePart& part : parts) imageEnd += part.size;
-        uint32_t symbols = 0;
-        ReadLe32(in, pe.m_nPeOffset + 4 + 12, symbols);
         if (trailingKept && symbolTable >= m_module.Size()) {
             symbolTable = imageEnd + (symbolTable - m_module.Size());
-        } else if (const uint64_t size = CoffTablesSize(in, symbolTable, symbols); size && !m_module.InFile()) {
+        } else if (const uint64_t size = CoffTablesSize(in, pe); size && !m_module.InFile()) {
             parts.push_back({symbolTable, size, {}});
             symbolTable = imageEnd;
         } else {

@@ -30,6 +30,17 @@
 
 namespace orv {
 
+// Why a module could not be begun.
+enum class UpdateRefusal {
+    None,
+    Unreadable,        // the file cannot be opened or read
+    Unwritable,        // Begin: the file cannot be written
+    NoModule,          // no PE32 or PE32+ module (a 16-bit program, say) whose resources can be read
+    CutShort,          // section data lies past the end of the file
+    DamagedResources,  // the resource tree is damaged: a rewrite would lose what could not be read
+    Layout,            // no resource directory slot, or alignments not laid out here
+};
+
 class ResourceUpdate {
 public:
     ResourceUpdate() = default;
@@ -48,6 +59,8 @@ public:
     bool BeginFile(const std::filesystem::path& path, bool deleteExisting);
     // The same for a module held in memory; commit with BuildImage or WriteImageFile.
     bool BeginImage(std::vector<uint8_t> module, bool deleteExisting);
+    // Why the last Begin, BeginFile or BeginImage failed.
+    UpdateRefusal Refusal() const { return m_refusal; }
 
     // With data (size may be 0) adds or replaces that resource; with null data and size 0 deletes
     // it (nothing happens when it does not exist). False before Begin or for null data with a size.
@@ -93,7 +106,10 @@ private:
         uint64_t size = 0;
         std::vector<uint8_t> bytes;
     };
+    // Takes the module read into m_module; false with m_refusal set when it cannot be rewritten.
     bool Accept(bool deleteExisting);
+    // Ends the update; false, with `why` as the reason.
+    bool Refuse(UpdateRefusal why);
     void Close();
     bool FileUnchanged() const;
     // `trailingKept`: the data after the image follows the parts (the COFF symbols among it move
@@ -104,6 +120,7 @@ private:
     bool EachChunk(const ImagePart& part, const std::function<bool(std::span<const uint8_t>)>& take) const;
 
     bool m_bActive = false;
+    UpdateRefusal m_refusal = UpdateRefusal::None;
     std::filesystem::path m_path;
     PeResources m_module;  // the module as read, with its parsed headers
     std::map<Key, ResourceEntry, KeyLess> m_resources;

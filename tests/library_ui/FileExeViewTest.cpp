@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTest>
 
 #include "LibraryUiTestSupport.h"
 #include "settings/AppSettings.h"
@@ -200,7 +202,8 @@ TEST_F(FileExeViewTest, SaveRewritesTheChangedCursor) {
     EXPECT_TRUE(box.libPrompts.asked.filter("modify:").isEmpty());
 }
 
-// A 16-bit program opens (restricted) and reports code 103 when saved; the file is unchanged.
+// A 16-bit program opens (restricted) and reports code 103 when saved, with why; the file is
+// unchanged.
 TEST_F(FileExeViewTest, SixteenBitProgramCannotBeRewritten) {
     const QString ne = apptest::Q(box.dir / "old.exe");
     std::vector<std::unique_ptr<CIconGroup>> groups;
@@ -213,7 +216,10 @@ TEST_F(FileExeViewTest, SixteenBitProgramCannotBeRewritten) {
     view->List().GetGroup(0)->m_bModified = true;
     view->SetModified(true);
     EXPECT_FALSE(view->GetExeDocument()->DoFileSave());
-    EXPECT_TRUE(box.prompts.messages.last().endsWith("(error code 103)")) << box.prompts.messages.last().toStdString();
+    EXPECT_EQ(box.prompts.messages.last(),
+              QStringLiteral("Unable to save changes in program file \"%1\". (error code 103)\nOnly the cursors of "
+                             "32-bit and 64-bit programs can be saved; this file is not one.")
+                  .arg(ne));
     EXPECT_EQ(FileBytes(ne), before);
     view->SetModified(false);
 }
@@ -283,4 +289,41 @@ TEST_F(FileExeViewTest, NoticesChooseTheMode) {
     EXPECT_EQ(g_settings.ShowWarnExeType, 0) << "Do not prompt in the future";
     EXPECT_TRUE(old->GetExeDocument()->IsRestrictedMode());
     SetModalDialogHook({});
+}
+
+// Ctrl+F4 on a changed program file: "Save Changes?" names the file with its folder, as it does
+// for every other document; No closes it unchanged.
+TEST_F(FileExeViewTest, SaveChangesNamesTheWholePath) {
+    struct RealQuestions : apptest::ScriptedPrompts {
+        int SaveChanges(const QString& path) override { return CAppPrompts::SaveChanges(path); }
+    } prompts;
+    SetPrompts(&prompts);
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    const QByteArray before = FileBytes(dll);
+    CFileExeView* view = Open(dll);
+    ASSERT_NE(view, nullptr);
+    QCoreApplication::processEvents();
+    view->List().DeselectAll();
+    view->List().SetSel(IndexOf(*view, false, 2), true);
+    apptest::AnswerSaveDialog(CurFile("same.cur", {16, 32}, 40));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33385));
+    ASSERT_TRUE(view->GetDocument()->IsModified());
+
+    QStringList asked;
+    SetModalDialogHook([&](CVtDialog& d) {
+        asked << QStringLiteral("%1: %2").arg(d.GetTemplateId()).arg(d.GetDlgItemText(5513));
+        QTest::mouseClick(d.GetDlgItem(kIdNo), Qt::LeftButton);
+    });
+    view->List().setFocus();
+    QTest::keyClick(&view->List(), Qt::Key_F4, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        apptest::FlushDeletes();
+    }
+    SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+    SetPrompts(&box.prompts);
+    EXPECT_EQ(asked, QStringList{"1229: " + dll});
+    EXPECT_TRUE(box.DocsAt(kTplProgramFile).empty()) << "No closes the window";
+    EXPECT_EQ(FileBytes(dll), before);
 }

@@ -13,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "cursor/CurIcoFile.h"
 #include "library/ModuleCursors.h"
+#include "library/PeResources.h"
 #include "library/ui/FileExeDoc.h"
 #include "library/ui/FileExeView.h"
 #include "platform/CommandIds.h"
@@ -95,6 +96,11 @@ protected:
         uitest::WaitFor([&] { return seen.shown; });
         QCoreApplication::processEvents();
         return doc;
+    }
+    // The same for a program file; its window, or null.
+    CFileExeView* OpenProgram(const QString& path, uitest::SeenBox& seen) {
+        CDocument* doc = OpenAnswering(path, seen);
+        return doc ? dynamic_cast<CFileExeView*>(doc->GetFirstView()) : nullptr;
     }
     // Ctrl+S typed with the focus in the window's cursor list.
     void PressCtrlS(CFileCulView& view) {
@@ -179,9 +185,7 @@ TEST_F(ReadInPart, CutProgramFileIsSaidAndNotOverwrittenWithoutAQuestion) {
     const QString path = CutLeaving(TwoCursorLibrary("tools-whole.dll", false), 1, "tools.dll");
     const QByteArray cut = FileBytes(path);
     uitest::SeenBox seen;
-    CDocument* doc = OpenAnswering(path, seen);
-    ASSERT_NE(doc, nullptr);
-    auto* view = dynamic_cast<CFileExeView*>(doc->GetFirstView());
+    CFileExeView* view = OpenProgram(path, seen);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->List().GetCount(), 1);
     ASSERT_TRUE(seen.shown);
@@ -191,6 +195,39 @@ TEST_F(ReadInPart, CutProgramFileIsSaidAndNotOverwrittenWithoutAQuestion) {
     PressCtrlS(*view);
     EXPECT_EQ(dialogs, QList<int>{1221});
     EXPECT_EQ(warnings.asked, QStringList{"overwriteprogram:" + path});
+    EXPECT_EQ(FileBytes(path), cut);
+}
+
+// A program cut after its resources: every cursor reads, but its sections run past the end of
+// the file. Opening says it was read only in part; Ctrl+S, once 1221 has said Yes, says in words
+// why it cannot be saved, and the file is left as it was.
+TEST_F(ReadInPart, ProgramCutAfterItsResourcesIsSaidAndItsSaveSaysWhy) {
+    const QByteArray whole = FileBytes(TwoCursorLibrary("after-whole.dll", false));
+    orv::PeResources pe;
+    ASSERT_TRUE(pe.Read(std::vector<uint8_t>(whole.begin(), whole.end())));
+    uint64_t resourcesEnd = 0;
+    for (const orv::PeResource& r : pe.Resources()) resourcesEnd = std::max(resourcesEnd, r.m_nFileOffset + r.m_nSize);
+    ASSERT_LT(resourcesEnd, static_cast<uint64_t>(whole.size())) << "the last section is padded past its resources";
+    const QString path = box.File("after.dll", whole.left(static_cast<qsizetype>(resourcesEnd)));
+    const QByteArray cut = FileBytes(path);
+
+    uitest::SeenBox seen;
+    CFileExeView* view = OpenProgram(path, seen);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->List().GetCount(), 2) << "every cursor lies before the cut";
+    EXPECT_TRUE(seen.shown) << "opening says the file was not read whole";
+    EXPECT_TRUE(seen.text.contains("could be read only in part")) << seen.text.toStdString();
+
+    dialogs.clear();
+    warningAnswer = IDYES;
+    uitest::SeenBox failure;
+    uitest::AnswerNextMessageBox(Qt::Key_Return, &failure);
+    PressCtrlS(*view);
+    uitest::WaitFor([&] { return failure.shown; });
+    EXPECT_EQ(dialogs, QList<int>{1221});
+    EXPECT_EQ(failure.text, QStringLiteral("Unable to save changes in program file \"%1\". (error code 103)\n"
+                                           "The file is cut short: its sections run past its end.")
+                                .arg(path));
     EXPECT_EQ(FileBytes(path), cut);
 }
 

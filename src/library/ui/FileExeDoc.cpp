@@ -46,8 +46,9 @@ bool CFileExeDoc::OnOpenDocument(const QString& path) {
         const bool ne = at + 2 <= bytes->size() && (*bytes)[at] == 'N' && (*bytes)[at + 1] == 'E';
         m_nFileForm = ne ? 0 : 2;
         if (!ne) {
-            // Data after the image (installers, archives) is written back after it on save.
-            const std::optional<uint64_t> end = orv::ReadPeImageEnd(file);
+            // Data after the module (installers, archives) is written back after it on save; the
+            // symbol tables MinGW leaves after the image are the module's own.
+            const std::optional<uint64_t> end = orv::ReadPeModuleEnd(file);
             if (end && *end < bytes->size()) m_nFileForm = 3;
         }
         BeginBusyCursor(false);
@@ -90,7 +91,29 @@ void CFileExeDoc::SetPathName(const QString& path, bool addToMRU) {
 
 bool CFileExeDoc::OnSaveDocument(const QString& path) { return WriteProgramResources(path); }
 
-int CFileExeDoc::WriteImage(const QString& path) {
+namespace {
+
+// Why a program file could not be taken for rewriting, in words.
+QString RefusalText(orv::UpdateRefusal why) {
+    switch (why) {
+        case orv::UpdateRefusal::Unreadable: return QStringLiteral("The file cannot be read.");
+        case orv::UpdateRefusal::Unwritable: return QStringLiteral("The file cannot be written.");
+        case orv::UpdateRefusal::NoModule:
+            return QStringLiteral("Only the cursors of 32-bit and 64-bit programs can be saved; this file is not one.");
+        case orv::UpdateRefusal::CutShort:
+            return QStringLiteral("The file is cut short: its sections run past its end.");
+        case orv::UpdateRefusal::DamagedResources:
+            return QStringLiteral("Its resource table is damaged: rewriting it would lose what could not be read.");
+        case orv::UpdateRefusal::Layout:
+            return QStringLiteral("Its sections are not laid out in a way that lets its resources be rewritten.");
+        case orv::UpdateRefusal::None: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+int CFileExeDoc::WriteImage(const QString& path, orv::UpdateRefusal& refusal) {
     CFileExeView* view = GetView();
     std::vector<CIconGroup*> groups;
     for (int i = 0; view && i < view->List().GetCount(); ++i) groups.push_back(view->List().GetGroup(i));
@@ -98,9 +121,11 @@ int CFileExeDoc::WriteImage(const QString& path) {
     // Written from the program file itself, so its unchanged ranges and the data after the image
     // are copied in the kernel rather than through memory.
     const int error = SaveProgramModule(orv::QStringToPath(m_strSourcePath), groups, m_arImageIds,
-                                        orv::QStringToPath(path), [](size_t done, size_t total) {
+                                        orv::QStringToPath(path),
+                                        [](size_t done, size_t total) {
                                             if (g_pMainFrame) g_pMainFrame->SetProgress(done, total);
-                                        });
+                                        },
+                                        &refusal);
     if (error != 0) return error;
     for (CIconGroup* group : groups) group->m_bModified = false;
     return 0;
@@ -128,7 +153,8 @@ bool CFileExeDoc::WriteProgramResources(const QString& path) {
         }
     }
     BeginBusyCursor(false);
-    const int error = WriteImage(path);
+    orv::UpdateRefusal refusal = orv::UpdateRefusal::None;
+    const int error = WriteImage(path, refusal);
     EndBusyCursor();
     if (g_pMainFrame) g_pMainFrame->EndProgress();
     if (error == kExeCommitFailed) {
@@ -137,7 +163,9 @@ bool CFileExeDoc::WriteProgramResources(const QString& path) {
         return false;
     }
     if (error != 0) {
-        Prompts().Message(text + QStringLiteral(" (error code %1)").arg(error, 3, 10, QLatin1Char('0')), MB_ICONHAND);
+        QString message = text + QStringLiteral(" (error code %1)").arg(error, 3, 10, QLatin1Char('0'));
+        if (error == kExeErrBegin && refusal != orv::UpdateRefusal::None) message += QLatin1Char('\n') + RefusalText(refusal);
+        Prompts().Message(message, MB_ICONHAND);
         return false;
     }
     SetModifiedFlag(false);
@@ -161,7 +189,7 @@ bool CFileExeDoc::SaveModified() {
     // Every answer comes before a window closes: a Cancel leaves the edit windows open.
     if (IsModified() || writeBack) {
         QApplication::beep();
-        const int answer = Prompts().SaveChanges(GetTitle());
+        const int answer = Prompts().SaveChanges(GetPathName().isEmpty() ? GetTitle() : GetPathName());
         if (answer == kIdCancel) return false;
         if (answer == kIdYes) {
             WriteBackLinkedWindows(area, view);

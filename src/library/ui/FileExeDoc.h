@@ -42,13 +42,16 @@ public:
     IconGroupArray m_arCursors;  // read at open, taken over by the view
     // (id, language) of the RT_CURSOR resources the static cursors of the file use.
     std::vector<std::pair<int, int>> m_arImageIds;
-    int m_nFileForm = 2;  // 0 NE module, 2 PE module, 3 PE module with data after the image
+    // 0 NE module, 2 PE module, 3 PE module with data after the module (after its image and the
+    // COFF symbol tables MinGW leaves there)
+    int m_nFileForm = 2;
     // The module is damaged or cut: some of its cursors could not be read. Its window says so;
     // writing over the file asks first.
     bool m_bReadInPart = false;
     QString m_strSourcePath;
 
 private:
-    int WriteImage(const QString& path);
+    // 0 or an error code; `refusal` tells why the module could not be begun.
+    int WriteImage(const QString& path, orv::UpdateRefusal& refusal);
     bool m_bSaveAs = false;
 };
