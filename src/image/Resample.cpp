@@ -64,25 +64,40 @@ std::vector<Share> MakeShares(int sourceSize, int outputSize, double scale)
     return shares;
 }
 
+// The weight each output column (row) receives from its source columns (rows), in thousandths:
+// what the averages are divided by, so that a flat colour stays exactly that colour.
+std::vector<int64_t> ShareTotals(const std::vector<Share>& shares, int outputSize)
+{
+    std::vector<int64_t> totals(static_cast<size_t>(outputSize) + 2, 0);
+    for (const Share& s : shares) {
+        totals[static_cast<size_t>(s.index)] += s.weight0;
+        totals[static_cast<size_t>(s.index) + 1] += s.weight1;
+    }
+    return totals;
+}
+
 // Area averaging. SrcBytes is 3 or 4; with Channels 3 the fourth channel is neither summed nor
-// written, with 4 it is averaged like the colours.
+// written, with 4 it is averaged like the colours. Each source pixel adds its value times its
+// column share times its row share (millionths of its area); each output value is the sum divided
+// by the shares its pixels were given, truncated.
 template <int SrcBytes, int DstBytes, int Channels>
 bool AreaAverage(const SrcView& src, const DstView& dst)
 {
     const double sx = static_cast<double>(src.width) / dst.width;
     const double sy = static_cast<double>(src.height) / dst.height;
     std::vector<Share> columns, rows;
-    std::vector<int64_t> accA, accB;
+    std::vector<int64_t> accA, accB, columnTotals, rowTotals;
     try {
         columns = MakeShares(src.width, dst.width, sx);
         rows = MakeShares(src.height, dst.height, sy);
+        columnTotals = ShareTotals(columns, dst.width);
+        rowTotals = ShareTotals(rows, dst.height);
         // Four channels per output column plus a spare column for the share past the last one.
         accA.assign(4 * (static_cast<size_t>(dst.width) + 2), 0);
         accB.assign(accA.size(), 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    const int64_t divisor = std::max<int64_t>(1, static_cast<int64_t>(1000 * sx * sy));
     int64_t* cur = accA.data();
     int64_t* next = accB.data();
     int currentRow = 0;
@@ -92,29 +107,19 @@ bool AreaAverage(const SrcView& src, const DstView& dst)
             return;
         uint8_t* d = dst.Row(y);
         const int64_t* a = cur;
-        for (int x = 0; x < dst.width; ++x, a += 4, d += DstBytes)
+        const int64_t rowTotal = rowTotals[static_cast<size_t>(y)];
+        for (int x = 0; x < dst.width; ++x, a += 4, d += DstBytes) {
+            const int64_t total = rowTotal * columnTotals[static_cast<size_t>(x)];
             for (int c = 0; c < Channels; ++c)
-                d[c] = static_cast<uint8_t>(std::min<int64_t>(a[c] / divisor, 255));
+                d[c] = static_cast<uint8_t>(total > 0 ? std::min<int64_t>(a[c] / total, 255) : 0);
+        }
     };
 
     for (int y = 0; y < src.height; ++y) {
         const Share& row = rows[static_cast<size_t>(y)];
         currentRow = row.index;
         const uint8_t* s = src.Row(y);
-        if (!row.split) {
-            for (int x = 0; x < src.width; ++x, s += SrcBytes) {
-                const Share& col = columns[static_cast<size_t>(x)];
-                int64_t* a = cur + 4 * col.index;
-                for (int c = 0; c < Channels; ++c)
-                    a[c] += int64_t{col.weight0} * s[c];
-                if (col.weight1)
-                    for (int c = 0; c < Channels; ++c)
-                        a[4 + c] += int64_t{col.weight1} * s[c];
-            }
-            continue;
-        }
-        // The row is shared between output rows index and index + 1: every contribution is
-        // truncated to whole thousandths on its own.
+        // A row shared between output rows index and index + 1 adds to both.
         const int64_t r0 = row.weight0, r1 = row.weight1;
         for (int x = 0; x < src.width; ++x, s += SrcBytes) {
             const Share& col = columns[static_cast<size_t>(x)];
@@ -122,14 +127,18 @@ bool AreaAverage(const SrcView& src, const DstView& dst)
             int64_t* b = next + 4 * col.index;
             for (int c = 0; c < Channels; ++c) {
                 const int64_t v = s[c];
-                a[c] += r0 * col.weight0 * v / 1000;
-                b[c] += r1 * col.weight0 * v / 1000;
-                if (col.weight1) {
-                    a[4 + c] += r0 * col.weight1 * v / 1000;
-                    b[4 + c] += r1 * col.weight1 * v / 1000;
+                a[c] += r0 * col.weight0 * v;
+                if (col.weight1)
+                    a[4 + c] += r0 * col.weight1 * v;
+                if (r1) {
+                    b[c] += r1 * col.weight0 * v;
+                    if (col.weight1)
+                        b[4 + c] += r1 * col.weight1 * v;
                 }
             }
         }
+        if (!row.split)
+            continue;
         writeRow(row.index);
         std::swap(cur, next);
         std::fill(next, next + accA.size(), 0);
@@ -150,6 +159,13 @@ double SourcePosition(int x, double scale, bool centred)
     if (centred && std::abs(f - nearest) < 1e-9)
         f = nearest;
     return f;
+}
+
+// An interpolated value truncated to a byte. A value that is whole but for the rounding of the
+// weights (a flat colour: v x (1 - t) + v x t) stays whole instead of falling to the byte below.
+uint8_t TruncatedByte(double value)
+{
+    return static_cast<uint8_t>(std::clamp(value + 1e-6, 0.0, 255.0));
 }
 
 // Bilinear interpolation, without a half-pixel offset unless `centred`. AlphaAware: transparent
@@ -212,13 +228,13 @@ bool Bilinear(const SrcView& src, const DstView& dst, double sx, double sy, bool
                 for (int c = 0; c < Channels; ++c) {
                     const double q0 = q[0][c] * uy + q[2][c] * ty;
                     const double q1 = q[1][c] * uy + q[3][c] * ty;
-                    d[c] = static_cast<uint8_t>(ux * q0 + tx * q1);
+                    d[c] = TruncatedByte(ux * q0 + tx * q1);
                 }
             } else {
                 for (int c = 0; c < Channels; ++c) {
                     const double q0 = p[0][c] * uy + p[2][c] * ty;
                     const double q1 = p[1][c] * uy + p[3][c] * ty;
-                    d[c] = static_cast<uint8_t>(ux * q0 + tx * q1);
+                    d[c] = TruncatedByte(ux * q0 + tx * q1);
                 }
             }
             if constexpr (ZeroAlpha)

@@ -217,6 +217,54 @@ TEST(ResampleDib, HalvingAgreesWithImageMagickBoxFilter) {
     EXPECT_LE(worst, 1);
 }
 
+// A flat picture resampled to any size, down, up, by whole or uneven factors or wider but lower,
+// keeps its colour exactly: an opaque picture stays opaque, a flat colour of any value stays that
+// value. Interpolated device bitmaps have 0 in their fourth byte by design.
+TEST(Resampling, FlatPicturesKeepTheirValueAtEverySize) {
+    struct Size {
+        int fromW, fromH, toW, toH;
+    };
+    const Size sizes[] = {
+        {256, 256, 48, 48},  {256, 256, 100, 100}, {100, 100, 33, 33}, {7, 5, 3, 2},   {40, 30, 39, 29},
+        {4, 4, 2, 2},        {16, 16, 32, 32},     {48, 48, 256, 256}, {10, 10, 37, 23}, {30, 40, 31, 41},
+        {20, 10, 50, 4},     {3, 9, 2, 100},
+    };
+    const Bgra colours[] = {{0, 0, 255, 255}, {255, 255, 255, 255}, {1, 254, 3, 255},
+                            {77, 131, 200, 254}, {9, 9, 9, 128}, {0, 0, 0, 0}};
+    for (const Size& s : sizes)
+        for (const Bgra& colour : colours) {
+            SCOPED_TRACE(testing::Message() << s.fromW << "x" << s.fromH << " -> " << s.toW << "x" << s.toH << " colour "
+                                            << int{colour[0]} << "," << int{colour[1]} << "," << int{colour[2]} << ","
+                                            << int{colour[3]});
+            for (int bits : {24, 32}) {
+                const PackedDib out = ResampleDib(fixture::Uniform(s.fromW, s.fromH, bits, colour), s.toW, s.toH);
+                ASSERT_TRUE(out);
+                ASSERT_EQ(Width(out), s.toW);
+                ASSERT_EQ(Height(out), s.toH);
+                int wrong = 0;
+                for (int y = 0; y < s.toH; ++y)
+                    for (int x = 0; x < s.toW; ++x) {
+                        const Bgra p = fixture::Get(out, x, y);
+                        wrong += p[0] != colour[0] || p[1] != colour[1] || p[2] != colour[2] ||
+                                 (bits == 32 && p[3] != colour[3]);
+                    }
+                EXPECT_EQ(wrong, 0) << bits << " bits";
+            }
+            const DeviceBitmap scaled =
+                ScaleBitmap(fixture::MakeBitmap(s.fromW, s.fromH, [&](int, int) { return colour; }), s.toW, s.toH);
+            ASSERT_FALSE(scaled.IsNull());
+            const bool averaged = s.toW < s.fromW && s.toH < s.fromH;
+            int wrong = 0;
+            for (int y = 0; y < s.toH; ++y)
+                for (int x = 0; x < s.toW; ++x) {
+                    const Bgra p = fixture::GetBitmap(scaled, x, y);
+                    wrong += p[0] != colour[0] || p[1] != colour[1] || p[2] != colour[2] ||
+                             p[3] != (averaged ? colour[3] : 0);
+                }
+            EXPECT_EQ(wrong, 0) << "device bitmap";
+        }
+}
+
 TEST(ScaleBitmap, AveragesAllFourBytesOrInterpolatesWithAlphaZero) {
     const DeviceBitmap src = fixture::MakeBitmap(4, 4, [](int x, int y) {
         return Bgra{static_cast<uint8_t>(x < 2 ? 10 : 20), 0, static_cast<uint8_t>(y < 2 ? 100 : 0), 200};
