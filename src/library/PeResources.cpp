@@ -105,6 +105,8 @@ private:
     std::unordered_set<uint32_t> m_visited;
 };
 
+}  // namespace
+
 bool PreadAll(int fd, uint64_t offset, std::span<uint8_t> out) {
     size_t done = 0;
     while (done < out.size()) {
@@ -115,8 +117,6 @@ bool PreadAll(int fd, uint64_t offset, std::span<uint8_t> out) {
     }
     return true;
 }
-
-}  // namespace
 
 // The module file read by offsets through a cache of blocks, so that a tree of many small tables
 // and the small data beside them cost few reads.

@@ -13,6 +13,9 @@
 
 namespace orv {
 
+// All of `out` from the open file `fd` at `offset`; false when the file ends first or cannot be read.
+bool PreadAll(int fd, uint64_t offset, std::span<uint8_t> out);
+
 struct PeResource {
     ResourceId m_type;
     ResourceId m_name;

@@ -358,11 +358,17 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts, bool trailingKept
     // point into) stay with the module: they move with the data after the image when that is
     // kept, else those held in memory are carried over behind the image.
     uint64_t symbolTable = pe.m_nPointerToSymbolTable;
+    uint64_t keptTablesEnd = 0;  // in the file: the end of the tables moved with the data after the image
     if (symbolTable != 0 && symbolTable >= pe.ImageEnd()) {
         uint64_t imageEnd = 0;
         for (const ImagePart& part : parts) imageEnd += part.size;
         if (trailingKept && symbolTable >= m_module.Size()) {
             symbolTable = imageEnd + (symbolTable - m_module.Size());
+            uint8_t field[4];
+            uint32_t stringBytes = 0;
+            if (m_module.InFile() && PreadAll(m_nFd, pe.StringTableOffset(), field) &&
+                ReadLe32(field, 0, stringBytes) && pe.CoffTablesEnd(stringBytes) <= m_nFileSize)
+                keptTablesEnd = pe.CoffTablesEnd(stringBytes);
         } else if (const uint64_t size = CoffTablesSize(in, pe); size && !m_module.InFile()) {
             parts.push_back({symbolTable, size, {}});
             symbolTable = imageEnd;
@@ -428,6 +434,14 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts, bool trailingKept
                 return true;
             }))
             return false;
+    // The module's own tables, which follow the image in the data after it, count as the linker
+    // counted them.
+    std::vector<uint8_t> buffer;
+    for (uint64_t at = m_module.Size(); at < keptTablesEnd; at += buffer.size()) {
+        buffer.resize(size_t(std::min<uint64_t>(keptTablesEnd - at, kReadChunk)));
+        if (!PreadAll(m_nFd, at, buffer)) return false;
+        sum.Add(buffer);
+    }
     PutLe32(out, pe.CheckSumOffset(), sum.Value());
     return true;
 }

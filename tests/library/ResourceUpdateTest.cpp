@@ -324,7 +324,8 @@ TEST(ResourceUpdate, AModuleBegunFromItsFileIsWrittenAsTheUpdateInMemoryBuildsIt
 
 // A section with a long name ("/4") names it through the COFF string table after the image: the
 // written module keeps the table and points at it, written from the file (the data after the
-// image kept) and from memory, so binutils still reads the sections.
+// image kept) and from memory, so binutils still reads the sections; the checksum counts the
+// table, as the linker counted it.
 TEST(ResourceUpdate, LongSectionNamesKeepTheStringTableTheyPointInto) {
     TempDir dir;
     const std::vector<uint8_t> tree = StoredTree({{10, {{1, {0x409}}}}});
@@ -365,6 +366,9 @@ TEST(ResourceUpdate, LongSectionNamesKeepTheStringTableTheyPointInto) {
         ASSERT_GT(table, module.size() - strings.size()) << "the image grew";
         ASSERT_LE(uint64_t(table) + strings.size(), written.size());
         EXPECT_TRUE(std::equal(strings.begin(), strings.end(), written.begin() + table));
+        if (!PythonWithPefile().empty()) {
+            EXPECT_TRUE(RunPefile(dir / name).checksumValid);
+        }
         if (HasProgram("objdump")) {
             std::string out;
             EXPECT_EQ(RunCommand("objdump -h '" + (dir / name).string() + "' 2>&1", &out), 0) << out;
@@ -448,6 +452,7 @@ TEST(ResourceUpdate, CommitThroughASymbolicLinkRewritesTheLinkedFile) {
     EXPECT_EQ(FilesIn(dir / "real"), std::vector<std::string>{"m.dll"});
 }
 
+// Each refusal says why.
 TEST(ResourceUpdate, BeginRefusesModulesItCannotRewrite) {
     TempDir dir;
     NeModuleWriter ne(NeLibraryHeader(), 0x90, 10);
@@ -463,25 +468,30 @@ TEST(ResourceUpdate, BeginRefusesModulesItCannotRewrite) {
         const char* label;
         std::vector<uint8_t> bytes;  // empty: no file
         bool deleteExisting;
-        bool accepted;
+        UpdateRefusal why;  // None: accepted
     } cases[] = {
-        {"no file", {}, false, false},
-        {"an NE module", neModule, false, false},
-        {"a text file", {'h', 'e', 'l', 'l', 'o'}, false, false},
-        {"a damaged resource tree that a rewrite would lose", PeWithTree(damaged.bytes()), false, false},
-        {"the same when its resources are to be replaced", PeWithTree(damaged.bytes()), true, true},
-        {"section data missing from the file", truncated, false, false},
-        {"the blank module", MakeBlankDll(), false, true},
+        {"no file", {}, false, UpdateRefusal::Unreadable},
+        {"an NE module", neModule, false, UpdateRefusal::NoModule},
+        {"a text file", {'h', 'e', 'l', 'l', 'o'}, false, UpdateRefusal::NoModule},
+        {"a damaged resource tree that a rewrite would lose", PeWithTree(damaged.bytes()), false,
+         UpdateRefusal::DamagedResources},
+        {"the same when its resources are to be replaced", PeWithTree(damaged.bytes()), true, UpdateRefusal::None},
+        {"section data missing from the file", truncated, false, UpdateRefusal::CutShort},
+        {"the blank module", MakeBlankDll(), false, UpdateRefusal::None},
     };
     for (const Case& c : cases) {
         const auto path = dir / "module.dll";
         fs::remove(path);
         if (!c.bytes.empty()) WriteAll(path, c.bytes);
+        const bool accepted = c.why == UpdateRefusal::None;
         ResourceUpdateHandle update = CallBeginUpdateResource(path, c.deleteExisting);
-        EXPECT_EQ(update != nullptr, c.accepted) << c.label;
+        EXPECT_EQ(update != nullptr, accepted) << c.label;
         if (update) {
             EXPECT_TRUE(CallEndUpdateResource(update, true));
         }
+        ResourceUpdate direct;
+        EXPECT_EQ(direct.BeginFile(path, c.deleteExisting), accepted) << c.label;
+        EXPECT_EQ(direct.Refusal(), c.why) << c.label;
     }
 }
 
