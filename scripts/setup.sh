@@ -17,7 +17,7 @@ PACKAGES=(
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # independent judges of what the program writes
-  python3-pil imagemagick icoutils python3-pefile unar
+  python3-pil imagemagick icoutils python3-pefile unar poppler-utils
   # ImageMagick's extra coders: its Windows metafile reader judges ours
   libmagickcore-6.q16-6-extra
   # the File Browser benchmark's comparison (vipsthumbnail)

@@ -102,6 +102,9 @@ int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter&
         TellNotStarted(printer, toFile, path);
         return 0;
     }
+    // Pictures print pixel for pixel: a PDF would otherwise hold them as JPEG, which smears hard
+    // edges (pixel art, cursors, palettes).
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     int printed = 0;
     bool refused = false;
     for (int page = 1; page <= pages; ++page) {

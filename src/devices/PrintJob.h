@@ -2,8 +2,8 @@
 // The one way every window prints: the painter starts on the printer, each page is painted, and
 // the job finishes. A print that cannot start, or fails while it writes or finishes, is told to
 // the user with the reason, and a PDF file left unfinished is removed (a print to a full disk
-// otherwise leaves a file that looks like a print). A preview paints through the same path; it
-// writes no file and is not checked as one.
+// otherwise leaves a file that looks like a print). Pictures are printed losslessly. A preview
+// paints through the same path; it writes no file and is not checked as one.
 
 #include <QString>
 
