@@ -91,10 +91,9 @@ bool CDialFavoriteName::OnInitDialog() {
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(5497))) edit->setMaxLength(kFavoriteNameMax);
     if (GetDlgItem(5696)) {
         // The template's text is the format; the name goes in once and as typed, so a "%" in it
-        // stays a "%" and an "&" is shown, not taken for a mnemonic.
-        QString name = m_strDocumentName;
-        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        const std::string text = orv::FormatText(GetDlgItemText(5696).toStdString(), {name.toStdString()});
+        // stays a "%" (and the text, set at run time, shows an "&" as it stands).
+        const std::string text =
+            orv::FormatText(GetDlgItemText(5696).toStdString(), {m_strDocumentName.toStdString()});
         SetDlgItemText(5696, QString::fromStdString(text));
     }
     return result;

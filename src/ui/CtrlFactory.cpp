@@ -86,7 +86,7 @@ bool ApplyFontPrefix(QWidget* widget) {
     if (text.isEmpty()) return false;
     const UiFont font = FontForPrefix(text[0]);
     if (font == UiFont::None) return false;
-    SetWindowText(widget, text.mid(1));
+    SetTemplateShownText(widget, text.mid(1));
     SetWidgetUiFont(widget, font);
     return true;
 }
@@ -143,7 +143,7 @@ CVtWnd* CreateControlObject(QWidget* child, int id, CtrlKind kind, const CtrlFac
         if (target.isEmpty()) target = shown;
         object = new CVtUrl(target, kindWord);
         object->SubclassWindow(child);
-        SetWindowText(child, shown);
+        SetTemplateShownText(child, shown);
         break;
     }
     case CtrlKind::Picture: {

@@ -166,6 +166,14 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
     return new QWidget(parent);
 }
 
+// A control that takes the focus takes it from Tab exactly when it is a tab stop, so that Qt's own
+// focus chain agrees with the dialog's.
+void FollowTabStop(QWidget* w, uint32_t style) {
+    const int policy = w->focusPolicy();
+    if (policy == Qt::NoFocus) return;
+    w->setFocusPolicy(static_cast<Qt::FocusPolicy>((style & WS_TABSTOP) ? policy | Qt::TabFocus : policy & ~Qt::TabFocus));
+}
+
 bool IsTextStatic(const ControlTemplate& t) {
     return t.cls == CtrlClass::Static && (t.style & SS_TYPEMASK) <= SS_RIGHT && !(t.style & SS_NOPREFIX);
 }
@@ -292,6 +300,7 @@ void BuildDialogControls(QWidget* dialog, const DialogTemplate& tpl) {
         w->setGeometry(r);
         if (t.style & WS_DISABLED) w->setEnabled(false);
         if (t.cls == CtrlClass::Static || t.cls == CtrlClass::UpDown) w->setFocusPolicy(Qt::NoFocus);
+        FollowTabStop(w, t.style);
         if (t.cls == CtrlClass::UpDown) {
             auto* updown = static_cast<UpDownControl*>(w);
             if ((t.style & UDS_AUTOBUDDY) && previous) {
@@ -327,7 +336,9 @@ uint32_t CtrlStyle(const QWidget* w) {
 }
 
 void SetCtrlStyle(QWidget* w, uint32_t style) {
-    if (w) w->setProperty(kStyleProperty, static_cast<uint>(style));
+    if (!w) return;
+    w->setProperty(kStyleProperty, static_cast<uint>(style));
+    FollowTabStop(w, style);
 }
 
 void ModifyCtrlStyle(QWidget* w, uint32_t remove, uint32_t add) { SetCtrlStyle(w, (CtrlStyle(w) & ~remove) | add); }
@@ -347,6 +358,16 @@ QString WindowText(const QWidget* w) {
 }
 
 void SetWindowText(QWidget* w, const QString& text) {
+    auto* label = qobject_cast<QLabel*>(w);
+    if (label && !label->isWindow() && !(CtrlStyle(label) & SS_NOPREFIX)) {
+        if (label->text() == text) return;
+        ModifyCtrlStyle(label, 0, SS_NOPREFIX);
+        label->setBuddy(nullptr);
+    }
+    SetTemplateShownText(w, text);
+}
+
+void SetTemplateShownText(QWidget* w, const QString& text) {
     if (!w) return;
     if (w->isWindow()) w->setWindowTitle(text);
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);

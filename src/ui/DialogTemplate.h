@@ -82,7 +82,13 @@ QString TemplateText(const QWidget* w);
 // The control's "window text": a button's or label's text, a group box's title, an edit's or
 // combo box's edit text, a window's caption.
 QString WindowText(const QWidget* w);
+// Sets it at run time. A text static then shows its new text as it stands, as a name or a value
+// it holds must show: an "&" in it is no mnemonic (the static takes SS_NOPREFIX). Setting the text
+// it already shows changes nothing.
 void SetWindowText(QWidget* w, const QString& text);
+// Sets the text a template's control shows once the toolkit took its markup off: "&" stays a
+// mnemonic where the template's text has one.
+void SetTemplateShownText(QWidget* w, const QString& text);
 
 // The direct child with that control id, or null.
 QWidget* GetDlgItem(const QWidget* dialog, int id);

@@ -118,6 +118,8 @@ void ToolkitControls::UpdateCheckStates(bool redraw) const {
         state->m_bChecked = button->isChecked();
         if (redraw) state->Redraw();
     }
+    for (const auto& object : m_objects)
+        if (auto* radio = qobject_cast<CVtRadioButton*>(object.get())) radio->UpdateGroupTabStops();
 }
 
 namespace {

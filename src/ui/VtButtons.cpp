@@ -15,6 +15,9 @@
 #include <QPainter>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <vector>
+
 using namespace orv::ui;
 
 namespace {
@@ -69,6 +72,49 @@ void CVtStateButton::PreSubclassWindow() {
     // sees the same value.
     connect(button, &QAbstractButton::toggled, this, [this](bool on) { m_bChecked = on; });
     ModifyCtrlStyle(button, 0, BS_OWNERDRAW);
+}
+
+namespace {
+
+// The radio buttons of the dialog group that holds `radio`: from the nearest control with
+// WS_GROUP (this one or an earlier one of any kind) up to the next one with WS_GROUP.
+std::vector<CVtRadioButton*> RadiosOfGroup(CVtRadioButton* radio) {
+    std::vector<CVtRadioButton*> radios;
+    QWidget* w = radio->GetWnd();
+    const std::vector<QWidget*> controls = DialogControls(w->parentWidget());
+    const auto self = std::find(controls.begin(), controls.end(), w);
+    if (self == controls.end()) return radios;
+    auto head = self;
+    while (head != controls.begin() && !(CtrlStyle(*head) & WS_GROUP)) --head;
+    for (auto it = head; it != controls.end(); ++it) {
+        if (it != head && (CtrlStyle(*it) & WS_GROUP)) break;
+        // While it is being subclassed the button is not yet found from its widget.
+        if (*it == w) radios.push_back(radio);
+        else if (auto* other = qobject_cast<CVtRadioButton*>(CVtWnd::FromWidget(*it))) radios.push_back(other);
+    }
+    return radios;
+}
+
+}  // namespace
+
+void CVtRadioButton::PreSubclassWindow() {
+    m_bTemplateTabStop = CtrlStyle(GetWnd()) & WS_TABSTOP;
+    CVtStateButton::PreSubclassWindow();
+    UpdateGroupTabStops();
+}
+
+void CVtRadioButton::UpdateGroupTabStops() {
+    const std::vector<CVtRadioButton*> radios = RadiosOfGroup(this);
+    const bool anyChecked =
+        std::any_of(radios.begin(), radios.end(), [](const CVtRadioButton* r) { return r->m_bChecked; });
+    bool first = true;
+    for (CVtRadioButton* radio : radios) {
+        // Tab reaches a group at its checked button; a group with none checked at its first
+        // button, when the template made it a tab stop.
+        const bool stop = anyChecked ? radio->m_bChecked : first && radio->m_bTemplateTabStop;
+        ModifyCtrlStyle(radio->GetWnd(), stop ? 0 : WS_TABSTOP, stop ? WS_TABSTOP : 0);
+        first = false;
+    }
 }
 
 void CVtStateButton::SetCheck(int state) {
@@ -179,15 +225,15 @@ void CVtRadioButton::SetCheck(int state) {
                 },
                 Qt::QueuedConnection);
         }
-        ModifyCtrlStyle(w, 0, WS_TABSTOP);
     }
     CVtStateButton::SetCheck(state);
+    UpdateGroupTabStops();
 }
 
 void CVtRadioButton::OnUncheckRadio() {
     if (!m_bChecked) return;
     CVtStateButton::SetCheck(0);
-    ModifyCtrlStyle(GetWnd(), WS_TABSTOP, 0);
+    UpdateGroupTabStops();
     GetWnd()->update();
 }
 

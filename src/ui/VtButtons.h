@@ -65,9 +65,16 @@ public:
     void SelectInGroup();
     // VTM_UNCHECKRADIO: another member of the group became checked.
     void OnUncheckRadio();
+    // Makes the checked button of the group its only tab stop (the first one while none is
+    // checked, when the template made it one).
+    void UpdateGroupTabStops();
 
 protected:
+    void PreSubclassWindow() override;
     bool WindowProc(QEvent* event) override;
+
+private:
+    bool m_bTemplateTabStop = false;
 };
 
 // BM_SETCHECK / BM_GETCHECK on any button widget: through its toolkit object when it has one.

@@ -152,6 +152,27 @@ TEST_F(DialogKeys, EnterElsewhereUsesTheDefaultButton) {
     EXPECT_EQ(dlg->result(), IDOK);
 }
 
+TEST_F(DialogKeys, TabStopsOnceInARadioGroupOnItsCheckedButton) {
+    // The controls Tab reaches in one round from the list.
+    const auto round = [&] {
+        std::vector<int> reached;
+        dlg->GetDlgItem(102)->setFocus();
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            uitest::Pump();
+            reached.push_back(CtrlId(dlg->focusWidget()));
+        }
+        return reached;
+    };
+    EXPECT_EQ(round(), (std::vector<int>{103, 107, 108, IDOK, IDCANCEL, 100, 102, 103})) << "none checked: the first";
+    dlg->CheckDlgButton(104, 1);
+    uitest::Pump();
+    EXPECT_EQ(round(), (std::vector<int>{104, 107, 108, IDOK, IDCANCEL, 100, 102, 104}));
+    QTest::keyClick(dlg->GetDlgItem(104), Qt::Key_Down);
+    uitest::Pump();
+    EXPECT_EQ(round(), (std::vector<int>{105, 107, 108, IDOK, IDCANCEL, 100, 102, 105})) << "the stop follows the arrows";
+}
+
 TEST_F(DialogKeys, ArrowsMoveTheRadioSelectionInsideTheGroup) {
     dlg->CheckDlgButton(103, 1);
     uitest::Pump();
@@ -273,6 +294,35 @@ TEST(StaticMnemonics, AltLetterFocusesTheNextTabStopAfterTheLabel) {
     }
     EXPECT_EQ(std::count(dlg.commands.begin(), dlg.commands.end(), std::make_pair(103, BN_CLICKED)), 0);
     EXPECT_TRUE(dlg.isVisible());
+}
+
+// A text a dialog sets at run time holds a name or a value: the static shows it as it stands,
+// while the template's own mnemonics keep working.
+TEST(StaticMnemonics, TextsSetAtRunTimeShowAsTheyStand) {
+    const auto dialogWith = [](const char* text, uint32_t extra) {
+        return DialogTemplate{4006,
+                              "Names",
+                              160,
+                              60,
+                              {LText(-1, "&Name:", 10, 10, 40, 9), EditText(100, 60, 8, 80, 12),
+                               LText(120, text, 10, 26, 140, 10, extra), DefPushButton(IDOK, "OK", 100, 40, 50, 14)}};
+    };
+    // The same visible text, as a template writes it.
+    uitest::RecordingDialog reference(dialogWith("x && y &&z", 0));
+    reference.Create();
+    for (const char* before : {"", "&Label:"}) {
+        SCOPED_TRACE(before);
+        uitest::RecordingDialog dlg(dialogWith(before, 0));
+        dlg.Create();
+        uitest::ShowActive(&dlg);
+        dlg.SetDlgItemText(120, QStringLiteral("x & y &z"));
+        EXPECT_EQ(dlg.GetDlgItemText(120), QStringLiteral("x & y &z"));
+        EXPECT_EQ(uitest::Render(dlg.GetDlgItem(120)), uitest::Render(reference.GetDlgItem(120)));
+        dlg.GetDlgItem(IDOK)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+        uitest::Pump();
+        EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(100)) << "the template's mnemonic still works";
+    }
 }
 
 TEST(DialogMnemonics, RadioTakesTheFocusAndUnmatchedLettersOnlyBeep) {
