@@ -55,6 +55,10 @@ public:
     }
     // A file was written: the bar shows it anew when its folder is the one shown.
     virtual void ReloadIfShowing(const QString& /*path*/) {}
+    // A library file was written elsewhere (a library window, an export): the bar reads it again
+    // when it shows it with no unsaved work, and otherwise asks before writing its older copy
+    // over it.
+    virtual void LibraryFileWritten(const QString& /*path*/) {}
     // The text of the tree's selected item; whether the shown library is open in a cursor-library
     // window too.
     virtual QString GetSelectedText() const { return {}; }

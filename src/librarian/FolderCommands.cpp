@@ -14,6 +14,7 @@
 #include "cursor/IconGroup.h"
 #include "library/CursorLibrary.h"
 #include "library/ui/CursorListCommands.h"
+#include "library/ui/FileCulDoc.h"
 #include "library/ui/IconListBox.h"
 #include "ui/MessageBox.h"
 #include "librarian/ChangeIconDialogs.h"
@@ -108,8 +109,9 @@ void CLibraryBar::RegisterFolderCommands() {
     addCommand(33247, [this] {
         if (m_pTree->GetSelectedItemKind() != lib::kKindTrash) return;
         g_bFileOperationBusy = true;
-        EmptyTrashAsked(orv::ToStdString(TrashFolderPath()));
+        const bool asked = EmptyTrashAsked(orv::ToStdString(TrashFolderPath()));
         g_bFileOperationBusy = false;
+        if (!asked) return;  // No: nothing changed, the trash stays shown
         UpdateTrashIcon();
         OnRefresh();
         FocusItemList();
@@ -174,6 +176,8 @@ void CLibraryBar::RegisterLibraryCommands() {
         const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::QStringToPath(path), groups);
         if (!result.ok())
             AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::QStringToPath(path), result)), MB_OK | MB_ICONEXCLAMATION);
+        else
+            CFileCulDoc::NotifyLibraryWritten(path, nullptr);  // the shown library itself included
         return result.ok();
     };
     addCommand(32887, [this, libraryUsable] {

@@ -41,8 +41,8 @@ int RestoreSelectedItems(CExplorerListCtrl& list, const std::string& root, const
 // many were deleted (0 also when the user said No).
 int DeleteSelectedFromTrash(CExplorerListCtrl& list, const std::string& trashFolder);
 
-// Empty Trash: asks (1238), then deletes the whole content of the trash folder. False when the
-// user said No or something could not be deleted.
+// Empty Trash: asks (1238), then deletes the whole content of the trash folder (what could not
+// be deleted is said). False when the user said No.
 bool EmptyTrashAsked(const std::string& trashFolder);
 
 // The notice after items went into Deleted Items (1284), unless the user asked not to see it.

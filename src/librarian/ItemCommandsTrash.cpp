@@ -132,5 +132,5 @@ bool EmptyTrashAsked(const std::string& trashFolder) {
         emptied = EmptyTrash(trashFolder);
     }
     if (!emptied) AppMessageBoxId(55216, MB_ICONHAND);
-    return emptied;
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "browse/ui/ExplorerView.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/FocusReturn.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
@@ -280,7 +281,7 @@ bool ShowItemProperties(CExplorerListCtrl& list, const std::string& librarianRoo
     if (files.empty()) {
         if (folders.empty()) return false;
         AfxMessageBox(ExplorerItemInformation(folders), MB_ICONASTERISK);
-        list.setFocus();
+        list.CurrentView()->setFocus();
         return true;
     }
     const bool several = files.size() > 1;
@@ -303,8 +304,13 @@ bool ShowItemProperties(CExplorerListCtrl& list, const std::string& librarianRoo
     sheet.m_pageIdentite.m_strAuthor = Q(start.author);
     sheet.m_pageIdentite.m_strKeywords = Q(start.keywords);
     sheet.m_pageCommentaire.m_strDescription = Q(start.description);
-    const int result = sheet.DoModal();
-    list.setFocus();
+    // The item list has the keyboard again once the sheet is gone, not the document window.
+    list.CurrentView()->setFocus();
+    int result = IDCANCEL;
+    {
+        const orv::ui::CFocusReturn focusReturn(&list);
+        result = sheet.DoModal();
+    }
     if (result != IDOK) return true;
     const ItemTexts edited{S(sheet.m_pageIdentite.m_strAuthor), S(sheet.m_pageIdentite.m_strKeywords),
                            S(sheet.m_pageCommentaire.m_strDescription)};

@@ -21,6 +21,7 @@
 #include "app/FrameRouting.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
+#include "app/WindowArrangement.h"
 #include "browse/ui/FolderWatch.h"
 #include "browse/ui/SearchView.h"
 #include "library/ModuleCursors.h"
@@ -402,6 +403,14 @@ void CLibraryBar::ReloadIfShowing(const QString& path) {
     if (folder == shown || QFileInfo(path).absolutePath() == shown || path == m_strLibraryPath) m_strCurrentPath = QStringLiteral("@");
 }
 
+void CLibraryBar::LibraryFileWritten(const QString& path) {
+    if (m_nLibraryShown != 1 || !IsSamePath(path, m_strLibraryPath)) return;
+    m_bLibraryStale = true;
+    QMdiArea* area = g_pMainFrame ? g_pMainFrame->MdiArea() : nullptr;
+    // Nothing of the user's in the list: it is read again (and is stale until then).
+    if (!m_bLibraryModified && CountModifiedLinkedWindows(area, this) == 0) m_strCurrentPath = QStringLiteral("@");
+}
+
 bool CLibraryBar::IsLibraryOpenInWindow(const QString& path) const {
     const QString library = path.isEmpty() ? m_strLibraryPath : path;
     if (library.isEmpty() || !g_bMainFrameReady || !g_pMainFrame || !g_pMainFrame->MdiArea()) return false;
@@ -531,6 +540,7 @@ bool CLibraryBar::ShowLibrary(const QString& path) {
         const ModuleReadResult read = pendingNew ? ModuleReadResult::Empty : LoadModuleCursors(groups, orv::ToStdString(path));
         // A file that is not a library, or one read only in part, is never written over.
         m_bLibraryReadable = IsReadWhole(read);
+        m_bLibraryStale = false;
         m_nLibraryShown = 1;
         m_pCursorList->FillFromArray(groups);
         SwitchListMode();
@@ -644,24 +654,30 @@ bool CLibraryBar::HandleKey(QObject* pane, int key, Qt::KeyboardModifiers modifi
 }
 
 CLibraryBar::BarKey CLibraryBar::KeyAction(QObject* pane, int key, Qt::KeyboardModifiers modifiers) {
-    const bool ctrl = modifiers & Qt::ControlModifier;
-    const bool shift = modifiers & Qt::ShiftModifier;
+    // A key is the bar's only with exactly the modifiers of its command: with any other held it
+    // goes on to the frame (Ctrl+Shift+V is Paste as a New Image, Ctrl+F6 Next Window).
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool none = held == Qt::NoModifier;
+    const bool ctrl = held == Qt::ControlModifier;
+    const bool shift = held == Qt::ShiftModifier;
     const bool keypad = modifiers & Qt::KeypadModifier;
     const bool tree = pane == m_pTree;
     const bool library = m_nLibraryShown != 0;
     const BarKey swallowed{{}, true};
     auto command = [this](int id) { return BarKey{[this, id] { onCommand(id); }, true}; };
     auto frameCommand = [this](int id) { return BarKey{[this, id] { SendFrameCommand(id); }, true}; };
-    if ((modifiers & Qt::AltModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    if (held == Qt::AltModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         // Alt+Enter: the properties of the item or of the folder, and nothing else (the view
         // would open the item with the same key).
         return command(tree ? 33110 : 32980);
     }
     switch (key) {
         case Qt::Key_Backspace:
+            if (!none) return {};
             return {[this] { OnParentFolder(); }, true};
         case Qt::Key_Tab:
-            if (ctrl || shift) return swallowed;
+            if (!none) return {};
             return {[this, tree, library] {
                         if (!tree) m_pTree->setFocus();
                         else if (library) m_pCursorList->setFocus();
@@ -670,6 +686,9 @@ CLibraryBar::BarKey CLibraryBar::KeyAction(QObject* pane, int key, Qt::KeyboardM
                     true};
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            // The list: Ctrl+Enter edits a file, Shift+Enter opens a library's cursor as a new
+            // cursor; the tree takes Enter alone.
+            if (!(none || (!tree && (ctrl || (library && shift))))) return {};
             return {[this, tree, library, ctrl, shift] {
                         if (!tree) {
                             if (library) {
@@ -691,23 +710,29 @@ CLibraryBar::BarKey CLibraryBar::KeyAction(QObject* pane, int key, Qt::KeyboardM
                     },
                     true};
         case Qt::Key_Escape:
+            if (!none) return {};
             // Hides the librarian, and the key goes on.
             return {[this] { SendFrameCommand(kCmdViewLibrarian); }, false};
         case Qt::Key_Space:
+            if (!none) return {};
             return {[] {
                         if (g_pMainFrame && g_pMainFrame->MdiArea())
                             if (QMdiSubWindow* active = g_pMainFrame->MdiArea()->activeSubWindow()) active->setFocus();
                     },
                     true};
         case Qt::Key_Insert:
-            if (ctrl && !shift) return command(32834);
-            if (shift && !ctrl) return command(33066);
-            return command(33023);
+            if (ctrl) return command(32834);
+            if (shift) return command(33066);
+            if (none) return command(33023);
+            return {};
         case Qt::Key_Delete:
             if (shift) return command(32837);
-            return frameCommand(tree ? 32839 : 32842);
+            if (none) return frameCommand(tree ? 32839 : 32842);
+            return {};
         case Qt::Key_A:
-            if (!ctrl) return swallowed;
+            // The letter alone types nothing ahead; Ctrl+A selects all.
+            if (none || shift) return swallowed;
+            if (!ctrl) return {};
             return {[this] {
                         FocusItemList();
                         onCommand(33153);
@@ -731,7 +756,7 @@ CLibraryBar::BarKey CLibraryBar::KeyAction(QObject* pane, int key, Qt::KeyboardM
             return frameCommand(57601);
         case Qt::Key_P:
             // Print; Ctrl+Shift+P stays the frame's Create Snapshot.
-            if (!ctrl || shift) return {};
+            if (!ctrl) return {};
             return command(32912);
         case Qt::Key_W:
             if (!ctrl) return {};
@@ -743,16 +768,16 @@ CLibraryBar::BarKey CLibraryBar::KeyAction(QObject* pane, int key, Qt::KeyboardM
         case Qt::Key_Asterisk:
         case Qt::Key_Plus:
         case Qt::Key_Minus:
-            if (!keypad || tree) return {};
+            if (!keypad || tree || !(none || (ctrl && key != Qt::Key_Asterisk))) return {};
             if (key == Qt::Key_Asterisk) return command(33156);
             if (key == Qt::Key_Plus) return command(ctrl ? 33151 : 33148);
             return command(ctrl ? 33242 : 33239);
         case Qt::Key_F6:
-            if (ctrl) return swallowed;
+            if (!none) return {};
             return command(33125);
         case Qt::Key_F11:
             // Open Item Full Screen and Auto Full Screen, before the active window's own F11.
-            if (shift) return {};
+            if (!none && !ctrl) return {};
             return command(ctrl ? 32806 : 33037);
         default:
             return {};

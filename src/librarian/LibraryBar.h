@@ -53,6 +53,7 @@ public:
     void TransferSelectedItems(const QString& folder, bool copy, bool renameOnCollision) override;
     void DeleteSelectedItems() override;
     void ReloadIfShowing(const QString& path) override;
+    void LibraryFileWritten(const QString& path) override;
     QString GetSelectedText() const override;
     bool IsLibraryOpenInWindow() const override { return IsLibraryOpenInWindow(QString()); }
     CCursorContainer* AddCursorToShownLibrary(const QString& file, const QString& name, int& item) override;
@@ -204,6 +205,9 @@ private:
     int m_nLibraryShown = -1;
     bool m_bLibraryModified = false;
     bool m_bLibraryReadable = true;
+    // The shown library's file was written by a library window since the list was read, while
+    // the list held unsaved work: writing the list over it asks first.
+    bool m_bLibraryStale = false;
     bool m_bClosing = false;
     bool m_bSavingQuietly = false;
     bool m_bWideLayout = true;

@@ -18,6 +18,7 @@
 #include "library/AnyFileCursors.h"
 #include "library/CursorLibrary.h"
 #include "library/ModuleCursors.h"
+#include "library/ui/FileCulDoc.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/IconListBox.h"
 #include "library/ui/LibraryDialogs.h"
@@ -62,6 +63,16 @@ bool CLibraryBar::WriteShownLibrary() {
                       MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    if (m_bLibraryStale && QFileInfo::exists(m_strLibraryPath)) {
+        // A library window saved the file after the list was read: the list is the older copy.
+        // Asked only while the program runs; at its end the newer file stays.
+        if (m_bClosing) return false;
+        QString size, date;
+        FileSizeAndDateLines(m_strLibraryPath, size, date);
+        const int answer = LibraryPrompts().OverwriteLibrary(m_strLibraryPath, size, date);
+        setFocus();
+        if (answer != kIdYes) return false;
+    }
     std::vector<const CIconGroup*> groups;
     for (int i = 0; i < m_pCursorList->GetCount(); ++i) groups.push_back(m_pCursorList->GetGroup(i));
     const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::ToStdString(m_strLibraryPath), groups);
@@ -71,6 +82,8 @@ bool CLibraryBar::WriteShownLibrary() {
         return false;
     }
     m_bLibraryReadable = true;
+    m_bLibraryStale = false;
+    CFileCulDoc::NotifyLibraryWritten(m_strLibraryPath, static_cast<CLibrarianBarBase*>(this));
     return true;
 }
 
@@ -134,7 +147,10 @@ void CLibraryBar::FolderMoved(const QString& from, const QString& to) {
     };
     follow(m_strLibraryPath);
     follow(m_strNewLibraryPath);
+    const QString shown = m_strCurrentPath;
     if (m_strCurrentPath != QLatin1String("@")) follow(m_strCurrentPath);
+    // The shown folder's items and its watch are those of the old place: read it where it is.
+    if (m_nLibraryShown == 0 && shown != m_strCurrentPath) m_reload.RequestNow();
 }
 
 void CLibraryBar::OpenSelectedLibrary() {

@@ -172,7 +172,8 @@ TEST(LibrarianInFrame, CursorsDragBetweenALibraryWindowAndTheLibrarian) {
 }
 
 // The library the librarian shows, edited and saved in a library window: the librarian reads it
-// again at its next refresh once the window closes, and at once after a Save As under a new name.
+// again after the save (greyed while the window has it) and once more when the window closes, and
+// at once after a Save As under a new name.
 TEST(LibrarianInFrame, ALibrarySavedInItsWindowIsReadAgainAtTheNextRefresh) {
     libuitest::LibrarySandbox box;
     RegisterLibrarianBar(NewLibraryBar);
@@ -203,12 +204,13 @@ TEST(LibrarianInFrame, ALibrarySavedInItsWindowIsReadAgainAtTheNextRefresh) {
     ASSERT_TRUE(view->onCommand(33124));
     ASSERT_TRUE(view->GetDocument()->DoFileSave());
     heartbeats(6);
-    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"a", "b"})) << "the window still has it";
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"Pointer", "b"}));
+    EXPECT_FALSE(bar->Cursors()->isEnabled()) << "the window has it";
     view->GetParentFrame()->close();
     apptest::FlushDeletes();
     EXPECT_EQ(bar->m_strCurrentPath, QStringLiteral("@"));
     heartbeats(2);
-    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"a", "b"})) << "200 ms not passed yet";
+    EXPECT_FALSE(bar->Cursors()->isEnabled()) << "200 ms not passed yet";
     heartbeats(4);
     EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"Pointer", "b"}));
     EXPECT_TRUE(bar->Cursors()->isEnabled());

@@ -1,11 +1,15 @@
 // Keys typed in the librarian's panes inside the program's frame: the librarian's own keys come
-// before the menu keys of whatever window is active, and the Enter that ends a rename in the tree
-// ends only the rename.
+// before the menu keys of whatever window is active, those with other modifiers go on to the
+// frame, the Enter that ends a rename in the tree ends only the rename, and the item list has the
+// keyboard again after the item sheet.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -15,6 +19,7 @@
 #include <typeinfo>
 
 #include "app/DocTemplates.h"
+#include "common/EventWait.h"
 #include "bars/MenuResource.h"
 #include "bars/PopupMenus.h"
 #include "browse/ui/SearchView.h"
@@ -22,6 +27,7 @@
 #include "editor/CursorEditorKinds.h"
 #include "fullscreen/FullScreenWnd.h"
 #include "library/CursorLibrary.h"
+#include "librarian/ItemPropertySheet.h"
 #include "librarian/LibrarianTestSupport.h"
 #include "platform/CommandRouter.h"
 #include "platform/MDIChildWnd.h"
@@ -65,13 +71,29 @@ struct LibrarianKeys : ::testing::Test {
         bar->FileList()->SelectRow(row, true);
     }
     // A key typed where the focus is, in the active frame.
-    void Type(int key, Qt::KeyboardModifiers modifiers = {}) {
-        // The window system gives the activation back to the frame after a dialog.
-        box.Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
-        ASSERT_TRUE(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    void Type(int key, Qt::KeyboardModifiers modifiers = {}) { libtest::TypeInFrame(box.Frame(), key, modifiers); }
+    // A click on an item of the list, or on a node of the tree: it alone is selected and has the
+    // focus.
+    void ClickItem(const QString& name) {
+        const int row = bar->FileList()->FindRowByName(name.toStdString());
+        ASSERT_GE(row, 0) << name.toStdString();
+        const QModelIndex index = bar->FileList()->Model()->index(row, 0);
+        Items()->scrollTo(index);
+        QTest::mouseClick(Items()->viewport(), Qt::LeftButton, {}, Items()->visualRect(index).center());
         QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), Items());
+    }
+    void ClickNode(QTreeWidgetItem* item) {
+        CLibTreeCtrl* tree = bar->Tree();
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), tree);
+    }
+    std::vector<std::string> Selected() const {
+        std::vector<std::string> names;
+        for (int row : bar->FileList()->SelectedRows()) names.push_back(bar->FileList()->Model()->Element(row)->m_strName);
+        return names;
     }
     QLineEdit* Editor(QWidget* in) const {
         for (QLineEdit* edit : in->findChildren<QLineEdit*>())
@@ -375,4 +397,85 @@ TEST_F(LibrarianKeys, EveryKeyOfTheLibrariansMenusActsWhereTheFocusIs) {
             }
         }
     }
+}
+
+// Ctrl+Shift+V with a picture on the clipboard is the frame's Paste as a New Image wherever the
+// librarian has the focus; Ctrl+Shift+C and Ctrl+Shift+X copy and cut no librarian item, and
+// Ctrl+F6 goes to the next document window.
+TEST_F(LibrarianKeys, KeysWithOtherModifiersGoToTheFrame) {
+    ASSERT_TRUE(libtest::WriteCursorFile(folder + "/a.cur"));
+    const QString outside = apptest::Q(box.dir / "pointer.cur");
+    ASSERT_TRUE(libtest::WriteCursorFile(outside));
+    ASSERT_TRUE(box.app->OpenDocumentFile(outside));
+    Show(folder);
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (const bool tree : {false, true}) {
+        SCOPED_TRACE(tree ? "tree" : "item list");
+        const auto click = [&] { tree ? ClickNode(bar->Tree()->SelectedItem()) : ClickItem("a.cur"); };
+        QApplication::clipboard()->setImage(picture);
+        click();
+        const qsizetype before = Windows();
+        Type(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Windows(), before + 1) << "a new image from the clipboard";
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.cur")}, QDir::Files), QStringList{"a.cur"});
+
+        click();
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        Type(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        Type(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+        EXPECT_TRUE(QFileInfo::exists(folder + "/a.cur"));
+
+        QMdiSubWindow* active = box.Frame().MdiArea()->activeSubWindow();
+        Type(Qt::Key_F6, Qt::ControlModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+        EXPECT_NE(box.Frame().MdiArea()->activeSubWindow(), active) << "Ctrl+F6: the next window";
+    }
+}
+
+// After the item sheet closes, with Esc or with Ctrl+Enter in its description, the item list
+// has the keyboard again, also with a document window open: Up moves the selection there.
+TEST_F(LibrarianKeys, TheItemListHasTheKeyboardAfterTheItemSheet) {
+    ASSERT_TRUE(libtest::WriteCursorFile(folder + "/a.cur", 1));
+    ASSERT_TRUE(libtest::WriteCursorFile(folder + "/b.cur", 2));
+    const QString outside = apptest::Q(box.dir / "pointer.cur");
+    ASSERT_TRUE(libtest::WriteCursorFile(outside, 3));
+    ASSERT_TRUE(box.app->OpenDocumentFile(outside));
+    Show(folder);
+    bar->FileList()->SetViewMode(3);  // rows, one under the other
+    g_settings.LibrarianItemInformation = 1;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "Ctrl+Enter" : "Esc");
+        g_nItemPropLastPage = ok ? 2 : 0;
+        ClickItem("a.cur");
+        Type(Qt::Key_Down);
+        ASSERT_EQ(Selected(), std::vector<std::string>{"b.cur"});
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* sheet = qobject_cast<CItemPropertySheet*>(QApplication::activeModalWidget());
+            shown = sheet != nullptr;
+            if (!sheet) return;
+            if (ok) {
+                QWidget* description = sheet->m_pageCommentaire.GetDlgItem(5167);
+                ASSERT_TRUE(description && description->isVisible());
+                QTest::mouseClick(description, Qt::LeftButton);
+                QTest::keyClick(description, Qt::Key_Return, Qt::ControlModifier);
+            } else {
+                QTest::keyClick(sheet, Qt::Key_Escape);
+            }
+        });
+        // A sheet the keys did not close fails the test instead of holding it.
+        QTimer::singleShot(orvtest::kEventWaitMs, [] {
+            if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget())) sheet->reject();
+        });
+        Type(Qt::Key_Return, Qt::AltModifier);
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, orvtest::kEventWaitMs));
+        QTest::qWait(50);  // the window system's activation comes back
+        EXPECT_EQ(QApplication::focusWidget(), Items());
+        Type(Qt::Key_Up);
+        EXPECT_EQ(Selected(), std::vector<std::string>{"a.cur"});
+    }
+    g_nItemPropLastPage = 0;
 }

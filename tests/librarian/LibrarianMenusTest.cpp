@@ -281,6 +281,39 @@ TEST_F(LibrarianMenus, ADeletedFolderIsListedInDeletedItemsAndRestoredFromThere)
     SetModalDialogHook({});
 }
 
+// Empty Trash from the right-click on Deleted Items: No deletes nothing and leaves Deleted Items
+// selected and shown; Yes empties it.
+TEST_F(LibrarianMenus, EmptyTrashAnsweredNoChangesNothing) {
+    CLibTreeCtrl* tree = bar->Tree();
+    ListMenu("a.cur", [](QMenu& menu) { Trigger(menu, 32842); });
+    ASSERT_FALSE(QFileInfo::exists(folder + "/a.cur"));
+    const QString trash = g_strLibrarianRoot + "Deleted Items";
+    Show(trash);
+    ASSERT_EQ(bar->FileList()->Model()->rowCount(), 1);
+    // The deleted file and its record (the trash's desktop.ini is not an item).
+    const auto items = [&] { return QDir(trash).entryList({QStringLiteral("file*")}, QDir::Files).size(); };
+    ASSERT_EQ(items(), 2);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        std::vector<int> asked;
+        SetModalDialogHook([&](CVtDialog& d) {
+            asked.push_back(d.GetTemplateId());
+            if (yes) d.OnCommand(IDOK, BN_CLICKED, nullptr);
+            else static_cast<QDialog&>(d).reject();
+        });
+        TreeMenu(tree->TrashItem(), [](QMenu& menu) { Trigger(menu, 33247); });
+        EXPECT_EQ(asked, std::vector<int>{1238});
+        EXPECT_EQ(items(), yes ? 0 : 2);
+        if (!yes) {
+            EXPECT_EQ(tree->SelectedItem(), tree->TrashItem());
+            for (int i = 0; i < 6; ++i) bar->IdleStep();
+            EXPECT_TRUE(bar->FileList()->m_fill.trash);
+            EXPECT_EQ(bar->FileList()->Model()->rowCount(), 1);
+        }
+    }
+    SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+}
+
 // Every command the bar handles is in one of its menus, on one of its buttons or behind one of its
 // keys, but for the few listed here with the reason.
 TEST(LibrarianReach, EveryCommandOfTheBarIsInAMenuAButtonOrAKey) {

@@ -138,6 +138,16 @@ inline CLibraryBar* StartWithLibrarianAlone(libuitest::LibrarySandbox& box, cons
     return bar;
 }
 
+// A key typed where the focus is, with the frame the active window (the window system gives the
+// activation back to the frame after a dialog).
+inline void TypeInFrame(QWidget& frame, int key, Qt::KeyboardModifiers modifiers = {}) {
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    QCoreApplication::processEvents();
+}
+
 // Runs `run` (which opens a pop-up or a modal window and returns when it closes) while `step`
 // is called every few milliseconds until it answers true.
 inline void PollWhile(const std::function<void()>& run, const std::function<bool()>& step) {

@@ -32,6 +32,32 @@ static void ReloadLibraryInLibrarian(const QString& path) {
     if (bar && path == bar->ShownLibraryPath()) bar->ReloadIfShowing(path);
 }
 
+void CFileCulDoc::NotifyLibraryWritten(const QString& path, const void* writer) {
+    if (path.isEmpty() || g_bPrintOnlyFrame || !g_bMainFrameReady || !g_pMainFrame) return;
+    if (QMdiArea* area = g_pMainFrame->MdiArea())
+        for (CMDIChildWnd* frame : ChildFramesInOrder(area)) {
+            auto* view = dynamic_cast<CFileCulView*>(frame->GetActiveView());
+            CFileCulDoc* doc = view ? view->GetCulDocument() : nullptr;
+            if (doc && doc != writer && !doc->m_bPrintOnly && IsSamePath(doc->GetPathName(), path))
+                doc->LibraryWrittenElsewhere();
+        }
+    CLibrarianBarBase* bar = g_pMainFrame->LibrarianBar();
+    if (bar && bar != writer) bar->LibraryFileWritten(path);
+}
+
+void CFileCulDoc::LibraryWrittenElsewhere() {
+    CFileCulView* view = GetView();
+    QMdiArea* area = view && view->GetParentFrame() ? view->GetParentFrame()->mdiArea() : nullptr;
+    if (!view || IsModified() || CountModifiedLinkedWindows(area, view) > 0) {
+        m_bStale = true;
+        return;
+    }
+    // The cursors the unchanged cursor windows were opened on are gone with the old list.
+    CloseLinkedWindows(area, view, false);
+    view->LoadLibraryFile();
+    m_bStale = false;
+}
+
 CFileCulDoc::~CFileCulDoc() {
     if (!m_bPrintOnly) ReloadLibraryInLibrarian(GetPathName());
 }
@@ -71,8 +97,9 @@ bool CFileCulDoc::OnSaveDocument(const QString& path) {
     if (!view) return false;
     if (!view->WriteLibrary(path, nullptr)) return false;
     SetModifiedFlag(false);
-    m_bUnreadable = false;
+    m_bUnreadable = m_bStale = false;
     view->UpdateModifiedPane();
+    NotifyLibraryWritten(path, this);
     return true;
 }
 
@@ -96,7 +123,7 @@ bool CFileCulDoc::EnsureFolder() {
 }
 
 bool CFileCulDoc::ConfirmOverwriteUnreadable() {
-    if (!m_bUnreadable || !QFileInfo::exists(GetPathName())) return true;
+    if ((!m_bUnreadable && !m_bStale) || !QFileInfo::exists(GetPathName())) return true;
     QString size, date;
     FileSizeAndDateLines(GetPathName(), size, date);
     return LibraryPrompts().OverwriteLibrary(GetPathName(), size, date) == kIdYes;

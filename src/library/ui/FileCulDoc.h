@@ -35,8 +35,20 @@ public:
     // The file held bytes the readers could not take, all of them or some (a damaged or cut
     // library): saving over it asks first.
     bool m_bUnreadable = false;
-    // A file read in part or not at all is only replaced after dialog 1222 says Yes.
+    // The file was written elsewhere (the librarian, another window) while this window held
+    // unsaved changes: its copy is older than the file, and saving over it asks first.
+    bool m_bStale = false;
+    // A file read in part or not at all, or newer than the window's copy, is only replaced
+    // after dialog 1222 says Yes.
     bool ConfirmOverwriteUnreadable();
+
+    // One library file has one current state: after every write of a library file the other
+    // holders of it (the library windows on it and the librarian) are told. `writer` is the one
+    // that wrote it and is not told.
+    static void NotifyLibraryWritten(const QString& path, const void* writer);
+    // This document's file was written elsewhere: without unsaved work the window reads it again
+    // (its cursor windows, unchanged, close); with some, its copy is stale.
+    void LibraryWrittenElsewhere();
 
 private:
     // The folder of the path exists or is made (with the questions); false stops the save.

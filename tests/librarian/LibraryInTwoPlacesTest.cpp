@@ -1,0 +1,182 @@
+// One library file shown by the librarian and open in its own window at once: a save in either
+// place brings the other up to date, or the other asks before it writes its older copy over the
+// file.
+#include <gtest/gtest.h>
+
+#include "editor/CursorEditorKinds.h"
+#include "librarian/LibrarianTestSupport.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct LibraryInTwoPlaces : ::testing::Test {
+    libuitest::LibrarySandbox box;
+    CLibraryBar* bar = nullptr;
+    CFileCulView* window = nullptr;
+    QString library;
+    uint32_t clock = 1000;
+
+    // Lib2.cul (Arrow and an animated Busy) shown by the librarian, then opened in its own window.
+    void SetUp() override {
+        RegisterCursorEditorKinds();
+        bar = libtest::StartWithLibrarianAlone(box, QRect(0, 0, 780, 580));
+        ASSERT_TRUE(bar);
+        bar->m_fnClock = [this] { return clock; };
+        g_settings.LibrarianConfirmSave = 1;
+        ASSERT_TRUE(QDir().mkpath(g_strLibrarianRoot + "Cursors"));
+        library = g_strLibrarianRoot + "Cursors/Lib2.cul";
+        ASSERT_TRUE(WriteLib2());
+        libtest::ShowPathInFrame(box, *bar, library);
+        ASSERT_EQ(libtest::CursorNames(*bar->Cursors()), (Names{"Arrow", "Busy"}));
+        window = box.Open(library);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(bar->Cursors()->isEnabled());
+    }
+    bool WriteLib2() const {
+        std::vector<std::unique_ptr<CIconGroup>> groups;
+        groups.push_back(libuitest::StaticGroup("Arrow"));
+        groups.push_back(libuitest::AnimatedGroup("Busy"));
+        return libuitest::WriteLibrary(library, groups);
+    }
+    void TearDown() override {
+        box.Stop();
+        RegisterLibrarianBar({});
+    }
+    void Heartbeats(int count = 6) {
+        for (int i = 0; i < count; ++i) {
+            clock += 50;
+            bar->IdleStep();
+        }
+        QCoreApplication::processEvents();
+    }
+    // A click on a cursor of a list: it alone is selected and the list has the focus.
+    void ClickCursor(CIconListBox& list, int row) {
+        box.Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+        list.scrollTo(list.model()->index(row, 0));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(row, 0)).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list.GetSelectedIndices(), std::vector<int>{row});
+        ASSERT_EQ(QApplication::focusWidget(), &list);
+    }
+    void Type(int key, Qt::KeyboardModifiers modifiers = {}) { libtest::TypeInFrame(box.Frame(), key, modifiers); }
+    // In the window: Busy removed with Del ("YES, Delete"), and saved with Ctrl+S when `save`.
+    void RemoveBusyInWindow(bool save) {
+        ClickCursor(window->List(), 1);
+        box.libPrompts.removeAnswer = true;
+        Type(Qt::Key_Delete);
+        ASSERT_EQ(libuitest::ListNames(*window), Names{"Arrow"});
+        if (save) Type(Qt::Key_S, Qt::ControlModifier);
+    }
+    // In the librarian: Busy renamed "Wait" with F6.
+    void RenameBusyInLibrarian() {
+        ClickCursor(*bar->Cursors(), 1);
+        box.libPrompts.renameTo = "Wait";
+        Type(Qt::Key_F6);
+        ASSERT_EQ(libtest::CursorNames(*bar->Cursors()), (Names{"Arrow", "Wait"}));
+    }
+    // Another node of the tree clicked, and the delayed fill.
+    void LeaveLibrary() {
+        CLibTreeCtrl* tree = bar->Tree();
+        QTreeWidgetItem* folder = tree->SelectedItem()->parent();
+        ASSERT_TRUE(folder);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(folder).center());
+        Heartbeats();
+    }
+    void CloseWindow() {
+        window->GetParentFrame()->close();
+        apptest::FlushDeletes();
+        window = nullptr;
+    }
+    QStringList Asked() const { return box.prompts.asked + box.libPrompts.asked; }
+};
+
+}  // namespace
+
+// The window deletes Busy and saves: the librarian, with nothing unsaved, shows the saved
+// library at once; leaving it and closing the window write nothing and ask nothing.
+TEST_F(LibraryInTwoPlaces, ASaveInTheWindowIsShownByTheLibrarian) {
+    RemoveBusyInWindow(true);
+    ASSERT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
+    Heartbeats();
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), Names{"Arrow"});
+    box.prompts.asked.clear();
+    box.libPrompts.asked.clear();
+    LeaveLibrary();
+    CloseWindow();
+    EXPECT_EQ(Asked(), QStringList());
+    EXPECT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
+}
+
+// The librarian renamed Busy "Wait" without saving when the window saved its removal: leaving
+// the library, Yes to "Save Changes?" is followed by the overwrite question. No keeps the saved
+// file and the library shown; Yes writes the librarian's list, and the window, unchanged since
+// its save, shows it and closes without a question.
+TEST_F(LibraryInTwoPlaces, TheLibrarianAsksBeforeWritingOverAWindowsSave) {
+    RenameBusyInLibrarian();
+    RemoveBusyInWindow(true);
+    ASSERT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
+    Heartbeats();
+    box.prompts.saveAnswer = kIdYes;
+    box.libPrompts.overwriteAnswer = kIdNo;
+    box.prompts.asked.clear();
+    box.libPrompts.asked.clear();
+    LeaveLibrary();
+    EXPECT_EQ(Asked(), (QStringList{"save:Lib2.cul", "overwrite:" + library}));
+    EXPECT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
+    EXPECT_EQ(bar->ShownLibraryPath(), library);
+
+    box.libPrompts.overwriteAnswer = kIdYes;
+    box.prompts.asked.clear();
+    box.libPrompts.asked.clear();
+    LeaveLibrary();
+    EXPECT_EQ(Asked(), (QStringList{"save:Lib2.cul", "overwrite:" + library}));
+    EXPECT_EQ(libuitest::LibraryNames(library), (Names{"Arrow", "Wait"}));
+    EXPECT_EQ(libuitest::ListNames(*window), (Names{"Arrow", "Wait"}));
+    box.prompts.asked.clear();
+    box.libPrompts.asked.clear();
+    CloseWindow();
+    EXPECT_EQ(Asked(), QStringList());
+    EXPECT_EQ(libuitest::LibraryNames(library), (Names{"Arrow", "Wait"}));
+}
+
+// The other order: the librarian saves its rename when it leaves the library. A window with no
+// unsaved work shows the saved library; one with unsaved work asks before Ctrl+S writes over it.
+TEST_F(LibraryInTwoPlaces, TheWindowFollowsOrAsksAfterALibrarianSave) {
+    for (const bool windowEdited : {false, true}) {
+        SCOPED_TRACE(windowEdited ? "window edited" : "window unchanged");
+        if (!window) {
+            libtest::ShowPathInFrame(box, *bar, library);
+            window = box.Open(library);
+            ASSERT_TRUE(window);
+        }
+        ASSERT_EQ(libuitest::LibraryNames(library), (Names{"Arrow", "Busy"}));
+        if (windowEdited) RemoveBusyInWindow(false);
+        RenameBusyInLibrarian();
+        box.prompts.saveAnswer = kIdYes;
+        box.prompts.asked.clear();
+        box.libPrompts.asked.clear();
+        LeaveLibrary();
+        EXPECT_EQ(Asked(), QStringList{"save:Lib2.cul"});
+        ASSERT_EQ(libuitest::LibraryNames(library), (Names{"Arrow", "Wait"}));
+        if (!windowEdited) {
+            EXPECT_EQ(libuitest::ListNames(*window), (Names{"Arrow", "Wait"}));
+            box.prompts.asked.clear();
+            CloseWindow();
+            EXPECT_EQ(Asked(), QStringList());
+        } else {
+            box.libPrompts.overwriteAnswer = kIdNo;
+            box.libPrompts.asked.clear();
+            ClickCursor(window->List(), 0);
+            Type(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(box.libPrompts.asked, QStringList{"overwrite:" + library});
+            EXPECT_EQ(libuitest::LibraryNames(library), (Names{"Arrow", "Wait"}));
+            box.libPrompts.overwriteAnswer = kIdYes;
+            Type(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
+            CloseWindow();
+        }
+        ASSERT_TRUE(WriteLib2());  // the start of the next case
+    }
+}
