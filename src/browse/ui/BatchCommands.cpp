@@ -2,15 +2,19 @@
 // (33310) and animated (33335) cursors from pictures, icons and cursors, icon files rewritten in
 // the defined order (Alt+B, 33330) and a StuffIt archive of icons (Alt+A, 33329). The files are
 // converted on a worker thread under the status-bar progress; Esc stops after the current file.
-// Outputs go beside their sources under free names; what could not be written is reported once.
+// Outputs go beside their sources under free names; every file that could not be read, made or
+// written is reported once, under its reason. A close of the window stops the batch first.
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QShortcut>
-#include <QThread>
+#include <QShortcutEvent>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "settings/AppSettings.h"
@@ -35,6 +39,7 @@
 #include "platform/CmdUI.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/Progress.h"
 #include "platform/core/StringTable.h"
@@ -60,6 +65,11 @@ protected:
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) m_stop = true;
             return true;
+        // Shortcuts too: a command they start (a close that asks about unsaved work) would wait
+        // for input dropped here.
+        case QEvent::Shortcut:
+            if (static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Escape)) m_stop = true;
+            return true;
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::MouseButtonPress:
@@ -76,21 +86,26 @@ private:
     std::atomic<bool>& m_stop;
 };
 
-// What went wrong, collected from the worker.
+// What went wrong, collected from the worker: each file under its reason.
 class BatchFailures {
 public:
-    void Add(const std::string& path) {
+    enum Reason { unread, unmade, unwritten, reasonCount };
+    void Add(const std::string& path, Reason why) {
         std::lock_guard lock(m_mutex);
-        m_files << orv::ToQString(GetFileNameFromPath(path));
+        m_files[why] << orv::ToQString(GetFileNameFromPath(path));
     }
     // One message for the whole batch.
     void Report() const {
-        if (!m_files.isEmpty()) AppMessageBox(AppFormat(56950, {m_files.join(QLatin1Char('\n'))}), MB_ICONEXCLAMATION);
+        static constexpr uint32_t kTexts[reasonCount] = {56953, 56954, 56950};
+        QStringList parts;
+        for (int why = 0; why < reasonCount; ++why)
+            if (!m_files[why].isEmpty()) parts << AppFormat(kTexts[why], {m_files[why].join(QLatin1Char('\n'))});
+        if (!parts.isEmpty()) AppMessageBox(parts.join(QStringLiteral("\n\n")), MB_ICONEXCLAMATION);
     }
 
 private:
     std::mutex m_mutex;
-    QStringList m_files;
+    QStringList m_files[reasonCount];
 };
 
 std::vector<std::string> FilesOfCategories(const std::vector<std::string>& paths, std::initializer_list<int> categories) {
@@ -126,7 +141,8 @@ constexpr const char* kBatchImageExtensions[] = {"png", "psd", "bmp", "gif", "jp
 
 void SetBatchArchiveChooser(BatchArchiveChooser chooser) { g_batchArchiveChooser = std::move(chooser); }
 
-size_t RunBatchSteps(uint32_t textId, size_t count, const std::function<void(size_t index)>& step) {
+size_t RunBatchSteps(uint32_t textId, size_t count, const std::function<void(size_t index)>& step,
+                     const CRunningJob* job) {
     std::atomic<bool> stop{false}, finished{false};
     std::atomic<size_t> done{0};
     BeginBusyCursor(false);
@@ -140,11 +156,16 @@ size_t RunBatchSteps(uint32_t textId, size_t count, const std::function<void(siz
             }
             finished = true;
         });
-        while (!finished) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // A loop of its own (not bare processEvents): windows deleted meanwhile wait for its end.
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (job && job->StopAsked()) stop = true;
             if (g_bShowProgress) SetProgress(static_cast<uint32_t>(done), static_cast<uint32_t>(count));
-            QThread::msleep(5);
-        }
+            if (finished) loop.quit();
+        });
+        poll.start(5);
+        loop.exec();
         worker.join();
     }
     if (g_bShowProgress) EndProgress();
@@ -159,23 +180,24 @@ void CExplorerView::OnBatchCreateImages() {
         AppMessageBoxId(55942, 0);
         return;
     }
-    CDialBatchImagesFromCursors dialog(this);
-    dialog.m_nColors = std::clamp(SpecsInt("BatchIconToImageColors", 0), 0, 4);
-    dialog.m_nSize = std::clamp(SpecsInt("BatchIconToImageSize", 0), 0, 6);
-    dialog.m_nFormat = std::clamp(SpecsInt("BatchIconToImageFormat", 0), 0, 4);
-    dialog.m_nTransparency = SpecsInt("BatchIconToImageTransparency", 0) == 1 ? 1 : 0;
+    // The dialog is gone before the batch runs: nothing of it hangs on the window meanwhile.
+    std::optional<CDialBatchImagesFromCursors> dialog(std::in_place, this);
+    dialog->m_nColors = std::clamp(SpecsInt("BatchIconToImageColors", 0), 0, 4);
+    dialog->m_nSize = std::clamp(SpecsInt("BatchIconToImageSize", 0), 0, 6);
+    dialog->m_nFormat = std::clamp(SpecsInt("BatchIconToImageFormat", 0), 0, 4);
+    dialog->m_nTransparency = SpecsInt("BatchIconToImageTransparency", 0) == 1 ? 1 : 0;
     const QString background = GetAppProfile().GetProfileString(QStringLiteral("colors"),
                                                                 QStringLiteral("BatchIconToImageTransparent"), {});
-    dialog.m_crBackground = background.isEmpty() ? 0xFFFFFF : background.toUInt() & 0xFFFFFF;
-    if (dialog.DoModal() != IDOK) return;
-    StoreSpecsInt("BatchIconToImageColors", dialog.m_nColors);
-    StoreSpecsInt("BatchIconToImageSize", dialog.m_nSize);
-    StoreSpecsInt("BatchIconToImageFormat", dialog.m_nFormat);
-    StoreSpecsInt("BatchIconToImageTransparency", dialog.m_nTransparency);
+    dialog->m_crBackground = background.isEmpty() ? 0xFFFFFF : background.toUInt() & 0xFFFFFF;
+    if (dialog->DoModal() != IDOK) return;
+    StoreSpecsInt("BatchIconToImageColors", dialog->m_nColors);
+    StoreSpecsInt("BatchIconToImageSize", dialog->m_nSize);
+    StoreSpecsInt("BatchIconToImageFormat", dialog->m_nFormat);
+    StoreSpecsInt("BatchIconToImageTransparency", dialog->m_nTransparency);
     GetAppProfile().WriteProfileString(QStringLiteral("colors"), QStringLiteral("BatchIconToImageTransparent"),
-                                       QString::number(dialog.m_crBackground));
-    const int size = BatchImageSize(dialog.m_nSize), colorClass = BatchImageColorClass(dialog.m_nColors);
-    const int format = std::clamp(dialog.m_nFormat, 0, 4);
+                                       QString::number(dialog->m_crBackground));
+    const int size = BatchImageSize(dialog->m_nSize), colorClass = BatchImageColorClass(dialog->m_nColors);
+    const int format = std::clamp(dialog->m_nFormat, 0, 4);
     GifSaveOptions gif = LoadGifSaveOptions();
     Jp2SaveOptions jp2 = LoadJp2SaveOptions();
     if (format == 3 || format == 4) {
@@ -187,18 +209,20 @@ void CExplorerView::OnBatchCreateImages() {
             break;
         }
     }
-    const bool flatten = dialog.m_nTransparency == 1 && format != 1 && format != 3;
-    const uint32_t matte = dialog.m_crBackground;
+    const bool flatten = dialog->m_nTransparency == 1 && format != 1 && format != 3;
+    const uint32_t matte = dialog->m_crBackground;
+    dialog.reset();
+    const CRunningJob job(this);
     BatchFailures failures;
     RunBatchSteps(55147, files.size(), [&](size_t i) {
         CDIB image;
-        if (!BatchImageFromCursor(files[i], size, colorClass, image)) return;
+        if (!BatchImageFromCursor(files[i], size, colorClass, image)) return failures.Add(files[i], BatchFailures::unread);
         if (flatten) image.ConvertTo24(matte);
         const std::string out = PlaceBatchOutput(files[i], kBatchImageExtensions[format], [&](const std::string& temp) {
             return WriteBatchImage(image, format, temp, gif, jp2);
         });
-        if (out.empty()) failures.Add(files[i]);
-    });
+        if (out.empty()) failures.Add(files[i], BatchFailures::unwritten);
+    }, &job);
     failures.Report();
     m_pWatch->RequestCheck();
 }
@@ -210,32 +234,34 @@ void CExplorerView::OnBatchCreateStaticCursors() {
         AppMessageBoxId(55949, 0);
         return;
     }
-    CDialBatchStaticCursors dialog(this);
-    for (size_t i = 0; i < dialog.m_bFormat.size(); ++i) dialog.m_bFormat[i] = g_settings.CreateFormatFromImage[i] ? 1 : 0;
-    SeedRendering(dialog);
-    dialog.m_bUseTransparentColor = g_settings.UseTransparentColorToCreateCursorFromImage;
-    dialog.m_crTransparent = g_settings.UseTransparentColorToCreateCursorFromImageValue;
-    if (dialog.DoModal() != IDOK) return;
-    for (size_t i = 0; i < dialog.m_bFormat.size(); ++i) g_settings.CreateFormatFromImage[i] = dialog.m_bFormat[i] ? 1 : 0;
-    StoreRendering(dialog);
-    g_settings.UseTransparentColorToCreateCursorFromImage = dialog.m_bUseTransparentColor;
-    g_settings.UseTransparentColorToCreateCursorFromImageValue = dialog.m_crTransparent;
-    const std::array<int, 16> ticked = dialog.m_bFormat;
+    std::optional<CDialBatchStaticCursors> dialog(std::in_place, this);
+    for (size_t i = 0; i < dialog->m_bFormat.size(); ++i) dialog->m_bFormat[i] = g_settings.CreateFormatFromImage[i] ? 1 : 0;
+    SeedRendering(*dialog);
+    dialog->m_bUseTransparentColor = g_settings.UseTransparentColorToCreateCursorFromImage;
+    dialog->m_crTransparent = g_settings.UseTransparentColorToCreateCursorFromImageValue;
+    if (dialog->DoModal() != IDOK) return;
+    for (size_t i = 0; i < dialog->m_bFormat.size(); ++i) g_settings.CreateFormatFromImage[i] = dialog->m_bFormat[i] ? 1 : 0;
+    StoreRendering(*dialog);
+    g_settings.UseTransparentColorToCreateCursorFromImage = dialog->m_bUseTransparentColor;
+    g_settings.UseTransparentColorToCreateCursorFromImageValue = dialog->m_crTransparent;
+    const std::array<int, 16> ticked = dialog->m_bFormat;
     if (std::none_of(ticked.begin(), ticked.end(), [](int t) { return t != 0; })) return;
-    const bool useKey = dialog.m_bUseTransparentColor != 0, dither = dialog.m_bDither != 0;
-    const COLORREF key = dialog.m_crTransparent;
+    const bool useKey = dialog->m_bUseTransparentColor != 0, dither = dialog->m_bDither != 0;
+    const COLORREF key = dialog->m_crTransparent;
+    dialog.reset();
+    const CRunningJob job(this);
     BatchFailures failures;
     CResizeFilterScope filter;
     RunBatchSteps(55950, files.size(), [&](size_t i) {
         CDIB source;
-        if (!BatchSourceImage(files[i], useKey, key, source)) return;
+        if (!BatchSourceImage(files[i], useKey, key, source)) return failures.Add(files[i], BatchFailures::unread);
         CursorObjectList formats = BuildBatchStaticCursor(source, ticked, dither);
-        if (formats.empty()) return;
+        if (formats.empty()) return failures.Add(files[i], BatchFailures::unmade);
         const std::string out = PlaceBatchOutput(files[i], "cur", [&](const std::string& temp) {
             return WriteCurFile(formats, temp);
         });
-        if (out.empty()) failures.Add(files[i]);
-    });
+        if (out.empty()) failures.Add(files[i], BatchFailures::unwritten);
+    }, &job);
     failures.Report();
     m_pWatch->RequestCheck();
 }
@@ -248,40 +274,40 @@ void CExplorerView::OnBatchCreateAnimatedCursors() {
         return;
     }
     NewProjectRunValues& v = g_newProjectRunValues;
-    CDialBatchAnimatedCursors dialog(this);
-    SeedAnimated(dialog, {});
-    dialog.m_strAuthor = g_settings.NewAniAuthor;
-    if (dialog.DoModal() != IDOK) return;
-    v.aniSize = dialog.m_nSize;
-    v.aniColors = dialog.m_nColors;
-    v.aniWidth = dialog.m_nCustomWidth;
-    v.aniHeight = dialog.m_nCustomHeight;
-    v.aniProportion = dialog.m_bSquare;
-    v.aniFrames = dialog.m_nFrames;
-    v.aniJiffies = dialog.m_nJiffies;
-    g_settings.NewAniAuthor = dialog.m_strAuthor;
-    StoreRendering(dialog);
+    std::optional<CDialBatchAnimatedCursors> dialog(std::in_place, this);
+    SeedAnimated(*dialog, {});
+    dialog->m_strAuthor = g_settings.NewAniAuthor;
+    if (dialog->DoModal() != IDOK) return;
+    v.aniSize = dialog->m_nSize;
+    v.aniColors = dialog->m_nColors;
+    v.aniWidth = dialog->m_nCustomWidth;
+    v.aniHeight = dialog->m_nCustomHeight;
+    v.aniProportion = dialog->m_bSquare;
+    v.aniFrames = dialog->m_nFrames;
+    v.aniJiffies = dialog->m_nJiffies;
+    g_settings.NewAniAuthor = dialog->m_strAuthor;
+    StoreRendering(*dialog);
     BatchAniFormat format;
-    const QSize size = newproject::SizeOfChoice(dialog.m_nSize, dialog.m_nCustomWidth, dialog.m_nCustomHeight);
+    const QSize size = newproject::SizeOfChoice(dialog->m_nSize, dialog->m_nCustomWidth, dialog->m_nCustomHeight);
     format.width = size.width();
     format.height = size.height();
-    format.bitCount = newproject::ColourFromChoice(dialog.m_nColors).bitCount;
-    format.frames = dialog.m_nFrames;
-    format.jiffies = dialog.m_nJiffies;
-    const bool useKey = g_settings.UseTransparentColorToCreateCursorFromImage != 0, dither = dialog.m_bDither != 0;
+    format.bitCount = newproject::ColourFromChoice(dialog->m_nColors).bitCount;
+    format.frames = dialog->m_nFrames;
+    format.jiffies = dialog->m_nJiffies;
+    const bool useKey = g_settings.UseTransparentColorToCreateCursorFromImage != 0, dither = dialog->m_bDither != 0;
     const COLORREF key = g_settings.UseTransparentColorToCreateCursorFromImageValue;
-    const std::string author = orv::ToStdString(dialog.m_strAuthor);
+    const std::string author = orv::ToStdString(dialog->m_strAuthor);
+    dialog.reset();
+    const CRunningJob job(this);
     BatchFailures failures;
     CResizeFilterScope filter;
     RunBatchSteps(55950, files.size(), [&](size_t i) {
         CDIB source;
-        bool refused = false;
-        if (!BatchAnimatedSource(files[i], useKey, key, source, &refused)) {
-            if (refused) failures.Add(files[i]);
-            return;
-        }
+        bool refused = false;  // an animation too long to make
+        if (!BatchAnimatedSource(files[i], useKey, key, source, &refused))
+            return failures.Add(files[i], refused ? BatchFailures::unmade : BatchFailures::unread);
         CursorObjectList frames = BuildBatchAnimatedCursor(source, format, dither);
-        if (frames.empty()) return;
+        if (frames.empty()) return failures.Add(files[i], BatchFailures::unmade);
         // The title is the name the file is meant to get.
         std::string intended = files[i];
         MakeUniqueCopyName(intended, "ani");
@@ -295,8 +321,8 @@ void CExplorerView::OnBatchCreateAnimatedCursors() {
             std::vector<uint8_t> bytes;
             return WriteAniToMemory(bytes, images, title, author) && orv::SaveCursorFileBytes(temp, bytes);
         });
-        if (out.empty()) failures.Add(files[i]);
-    });
+        if (out.empty()) failures.Add(files[i], BatchFailures::unwritten);
+    }, &job);
     failures.Report();
     m_pWatch->RequestCheck();
 }
@@ -310,10 +336,11 @@ void CExplorerView::OnRewriteIcons() {
         AppMessageBoxId(55961, 0);
         return;
     }
+    const CRunningJob job(this);
     BatchFailures failures;
     RunBatchSteps(55181, files.size(), [&](size_t i) {
-        if (!RewriteIconFile(files[i])) failures.Add(files[i]);
-    });
+        if (!RewriteIconFile(files[i])) failures.Add(files[i], BatchFailures::unwritten);
+    }, &job);
     failures.Report();
     m_pWatch->RequestCheck();
 }
@@ -337,7 +364,7 @@ void CExplorerView::OnCreateSitArchive() {
     EndBusyCursor();
     if (!written) {
         BatchFailures failures;
-        failures.Add(orv::ToStdString(path));
+        failures.Add(orv::ToStdString(path), BatchFailures::unwritten);
         failures.Report();
     }
     m_pWatch->RequestCheck();

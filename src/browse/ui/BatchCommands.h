@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <functional>
 
+class CRunningJob;
+
 // Runs step(0) .. step(count - 1) on a worker thread under the busy cursor and the status-bar
-// progress (string `textId`), keeping the interface painted; Esc stops after the current step and
-// other input waits. Returns the number of steps run.
-size_t RunBatchSteps(uint32_t textId, size_t count, const std::function<void(size_t index)>& step);
+// progress (string `textId`), keeping the interface painted; Esc, or a close that asks `job` to
+// stop, stops after the current step; other input is dropped. Returns the number of steps run.
+size_t RunBatchSteps(uint32_t textId, size_t count, const std::function<void(size_t index)>& step,
+                     const CRunningJob* job = nullptr);
 
 // Where the archive of Alt+A goes (tests answer it): the proposed path in, the chosen one out,
 // empty when cancelled.

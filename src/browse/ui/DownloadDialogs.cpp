@@ -15,6 +15,7 @@
 #include "network/HttpDownload.h"
 #include "app/FeatureHooks.h"
 #include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/VtStatic.h"
@@ -197,6 +198,8 @@ void CDialDownloadProgress::EndTransfer(const QString& error) {
 void CDialDownloadProgress::RunDownload() {
     if (m_bStarted || m_bFinished) return;
     m_bStarted = true;
+    // A close of the windows beneath stops the download first.
+    const CRunningJob job(parentWidget(), [this] { OnCancel(); });
     HttpDownloadOptions options;
     options.stop = &m_bAbort;
     options.allowDialogs = true;
@@ -242,6 +245,7 @@ void CDialDownloadProgress::RunDownload() {
 void CDialDownloadProgress::RunFtpDownload() {
     if (m_bStarted || m_bFinished) return;
     m_bStarted = true;
+    const CRunningJob job(parentWidget(), [this] { OnCancel(); });
     const std::optional<FtpAddress> address = ParseFtpAddress(m_strAddress);
     if (!address) return Finish(true);
     // The client blocks: it runs on a worker while this window stays live and shows the steps

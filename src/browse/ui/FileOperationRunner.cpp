@@ -17,6 +17,7 @@
 
 #include "settings/AppGlobals.h"
 #include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
 #include "platform/core/PathMoves.h"
 #include "platform/core/StringTable.h"
 #include "settings/AppTexts.h"
@@ -127,6 +128,8 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& pat
                              bool move, bool renameOnCollision, std::vector<std::pair<std::string, std::string>>* placed) {
     if (paths.empty()) return 2;
     CFileOperationBusy busy;
+    // A close of the owner's windows cancels the operation and waits for the worker.
+    const CRunningJob job(owner);
     const uint32_t titleId = move ? 55555 : 55141;
     CWorkerProgress progress;
     int result = 2;
@@ -146,7 +149,7 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& pat
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (dialog.wasCanceled()) progress.m_cancel = true;
+        if (dialog.wasCanceled() || job.StopAsked()) progress.m_cancel = true;
         // The question runs its own event loop: no tick meanwhile.
         poll.stop();
         progress.AnswerPendingQuestion(AskReplaceFile);

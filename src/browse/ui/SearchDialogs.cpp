@@ -22,6 +22,7 @@
 #include "app/OrvanetApp.h"
 #include "browse/ui/SearchView.h"
 #include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/VtStatic.h"
@@ -276,7 +277,14 @@ void CDialSearching::Run(std::function<void(CSearchState&)> walker) {
     m_bRangeSet = false;
     m_bAskAt1000 = true;
     m_bAsking = false;
-    DoModal();
+    {
+        // A close of the windows beneath stops the search first.
+        const CRunningJob job(parentWidget(), [this] {
+            m_state.Stop();
+            EnableCtrlById(IDCANCEL, false);
+        });
+        DoModal();
+    }
     if (m_worker.joinable()) m_worker.join();
 }
 

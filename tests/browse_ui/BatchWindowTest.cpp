@@ -1,0 +1,253 @@
+// The File Browser's batches (Ctrl+Shift+X, C and D) in the main window. Every way of closing
+// while one runs (the browser window, the main window's close box, File > Exit from the menu bar)
+// either waits for the batch or stops it first: nothing is destroyed under it (the suite runs
+// under the sanitizers), no temporary file is left, and the unsaved cursor is asked about once.
+// And a batch names every file it could not read, beside the ones it made.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <filesystem>
+#include <functional>
+
+#include "AppTestSupport.h"
+#include "ExplorerViewFixtures.h"
+#include "app/DocTemplates.h"
+#include "browse/BrowseFixtures.h"
+#include "cursor/CursorFixtures.h"
+#include "platform/DialogGuard.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Way { ownWindow, mainCloseBox, fileExit };
+
+const char* WayName(Way way) {
+    switch (way) {
+        case Way::ownWindow: return "Ctrl+F4";
+        case Way::mainCloseBox: return "the main window's close box";
+        default: return "File > Exit";
+    }
+}
+
+// The system's close box of a window: refused while a modal dialog blocks the window, as the
+// system's close is.
+void ClickCloseBox(QWidget& window) {
+    if (IsBeneathRunningDialog(&window) || !window.windowHandle()) return;
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window.windowHandle(), &close);
+}
+
+// Clicks OK in each program dialog that comes up modal (the batches' options, the find dialog).
+class DialogAnswerer {
+public:
+    DialogAnswerer() {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* dialog = dynamic_cast<CVtDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog == m_pAnswered) return;
+            m_pAnswered = dialog;
+            if (QWidget* ok = dialog->GetDlgItem(IDOK)) QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        m_poll.start(10);
+    }
+
+private:
+    QTimer m_poll;
+    QPointer<CVtDialog> m_pAnswered;
+};
+
+// Does `act` once `running` holds, from the job's own event loop.
+class WhileRunning {
+public:
+    WhileRunning(std::function<bool()> running, std::function<void()> act) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, running, act] {
+            if (m_bDone || !running()) return;
+            m_bDone = true;
+            act();
+        });
+        m_poll.start(10);
+    }
+    bool Acted() const { return m_bDone; }
+
+private:
+    QTimer m_poll;
+    bool m_bDone = false;
+};
+
+size_t FilesWith(const fs::path& folder, const std::string& prefixOrExt, bool prefix) {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (prefix ? name.starts_with(prefixOrExt) : entry.path().extension() == prefixOrExt) ++n;
+    }
+    return n;
+}
+
+struct Batch {
+    const char* name;
+    const char* sourceExt;
+    const char* outputExt;
+    Qt::Key key;
+};
+
+constexpr Batch kBatches[] = {
+    {"images from cursors", "cur", ".png", Qt::Key_X},
+    {"static cursors", "png", ".cur", Qt::Key_C},
+    {"animated cursors", "png", ".ani", Qt::Key_D},
+};
+constexpr Qt::KeyboardModifiers kBatchKeys = Qt::ControlModifier | Qt::ShiftModifier;
+constexpr size_t kSources = 150;
+
+struct BatchWindowTest : ::testing::Test {
+    apptest::AppSandbox box;
+    fs::path folder;
+    CExplorerView* view = nullptr;
+    bool closed = false;
+
+    // A fresh start with an empty folder for the job.
+    void Begin() {
+        box.Stop();
+        folder = box.dir / "batch";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        box.Frame().show();
+        QApplication::setActiveWindow(&box.Frame());
+        closed = false;
+        QObject::connect(&box.Frame(), &CMainFrame::closing, [this] { closed = true; });
+        box.prompts.asked.clear();
+        view = nullptr;
+    }
+
+    void WriteSources(const std::string& ext) {
+        const fs::path first = folder / ("s0." + ext);
+        if (ext == "cur") browsetest::WriteCursorFile(first, 2);
+        else orvtest::WriteAll(first, cursortest::EncodePng(64, 64, cursortest::PatternRgba(64, 64)));
+        for (size_t i = 1; i < kSources; ++i) fs::copy_file(first, folder / ("s" + std::to_string(i) + "." + ext));
+    }
+
+    // A File Browser on the folder with every file selected and the focus in its list.
+    void OpenBrowserWithAllSelected(size_t files = kSources) {
+        g_settings.ActualDir.clear();
+        g_settings.ActualPath = apptest::Q(folder);
+        ASSERT_TRUE(box.Frame().RouteCommand(32908));
+        QCoreApplication::processEvents();
+        for (CDocument* doc : box.DocsAt(kTplExplorer)) view = dynamic_cast<CExplorerView*>(doc->GetFirstView());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(browsetest::RunSteps(*view, [&] { return view->List()->Model()->rowCount() >= int(files); }));
+        view->List()->CurrentView()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        view->IdleStep();
+    }
+
+    // A cursor with an edit, not saved.
+    void OpenUnsavedCursor() {
+        const QString path = box.CursorFile("unsaved.cur");
+        CDocument* doc = box.app->OpenTemplate(kTplStaticCursor, path);
+        ASSERT_NE(doc, nullptr);
+        doc->SetModifiedFlag(true);
+    }
+
+    void Close(Way way) {
+        switch (way) {
+            case Way::ownWindow: QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier); break;
+            case Way::mainCloseBox: ClickCloseBox(box.Frame()); break;
+            case Way::fileExit: apptest::ClickMenuCommand(box.Frame(), 57665); break;
+        }
+    }
+
+    // After the job: a close it put off is made now; one it never let through is made again by
+    // File > Exit. Either way the program ends with one question.
+    void EndProgram() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        if (!closed) ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(box.prompts.asked.filter("save:").size(), 1) << box.prompts.asked.join(", ").toStdString();
+    }
+};
+
+}  // namespace
+
+TEST_F(BatchWindowTest, BatchesWaitOrStopBeforeAnyClose) {
+    for (const Batch& job : kBatches) {
+        for (const Way way : {Way::ownWindow, Way::mainCloseBox, Way::fileExit}) {
+            SCOPED_TRACE(std::string(job.name) + ", closed by " + WayName(way));
+            Begin();
+            WriteSources(job.sourceExt);
+            OpenUnsavedCursor();
+            OpenBrowserWithAllSelected();
+            ASSERT_NE(view, nullptr);
+
+            DialogAnswerer answerer;
+            WhileRunning closer([&] { return FilesWith(folder, job.outputExt, false) > 0; },
+                                [&] { Close(way); });
+            QTest::keyClick(QApplication::focusWidget(), job.key, kBatchKeys);
+            EXPECT_TRUE(closer.Acted()) << "the batch never began";
+            EXPECT_EQ(FilesWith(folder, ".orv-batch-", true), 0u) << "a temporary file is left";
+            // The main window's close stops the batch; the other ways cannot reach the window
+            // while it runs, and it goes on to the end.
+            const size_t made = FilesWith(folder, job.outputExt, false);
+            if (way == Way::mainCloseBox) EXPECT_LT(made, kSources);
+            else EXPECT_EQ(made, kSources);
+            EndProgram();
+        }
+    }
+}
+
+// Files cut in half beside whole ones: each batch makes what the whole ones give and names every
+// cut one, in one message, as a file it could not read.
+TEST_F(BatchWindowTest, CutFilesAreNamedAsUnread) {
+    if (!orvtest::HasProgram("convert")) GTEST_SKIP() << "ImageMagick missing";
+    struct Case {
+        const Batch& batch;
+        std::vector<std::string> whole, cut;
+    };
+    const Case cases[] = {
+        {kBatches[0], {"a.cur", "b.ani"}, {"a-cut.cur", "b-cut.ani"}},
+        {kBatches[1], {"j.jpg", "p.png", "t.tga"}, {"j-cut.jpg", "p-cut.png", "t-cut.tga", "x-cut.pcx"}},
+        {kBatches[2], {"j.jpg", "p.png", "t.tga"}, {"j-cut.jpg", "p-cut.png", "t-cut.tga", "x-cut.pcx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.batch.name);
+        Begin();
+        OpenUnsavedCursor();
+        box.prompts.messages.clear();
+        const std::string dir = folder.string();
+        ASSERT_EQ(orvtest::RunCommand("cd '" + dir + "' && for x in jpg png tga pcx; do convert -size 80x60 "
+                                      "gradient:yellow-purple -depth 8 p.$x; done && mv p.jpg j.jpg && mv p.tga t.tga "
+                                      "&& mv p.pcx x.pcx"),
+                  0);
+        box.CursorFile("batch/a.cur");
+        box.CursorFile("batch/b.ani");
+        for (const std::string& name : c.cut) {
+            const std::string from = name.substr(0, 1) + name.substr(name.find('.'));
+            ASSERT_EQ(orvtest::RunCommand("cd '" + dir + "' && head -c $(( $(stat -c %s " + from + ") / 2 )) " + from +
+                                          " > " + name),
+                      0);
+        }
+        for (const char* name : {"a.cur", "b.ani", "j.jpg", "p.png", "t.tga", "x.pcx"})
+            if (std::find(c.whole.begin(), c.whole.end(), name) == c.whole.end()) fs::remove(folder / name);
+        OpenBrowserWithAllSelected(c.whole.size() + c.cut.size());
+        DialogAnswerer answerer;
+        QTest::keyClick(QApplication::focusWidget(), c.batch.key, kBatchKeys);
+        for (const std::string& name : c.whole)
+            EXPECT_TRUE(fs::exists(folder / (fs::path(name).stem().string() + c.batch.outputExt))) << name;
+        EXPECT_EQ(FilesWith(folder, c.batch.outputExt, false), c.whole.size());
+        ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join("|").toStdString();
+        const QString said = box.prompts.messages.front();
+        EXPECT_TRUE(said.startsWith("These files could not be read")) << said.toStdString();
+        for (const std::string& name : c.cut) EXPECT_TRUE(said.contains(QString::fromStdString(name))) << name;
+        for (const std::string& name : c.whole) EXPECT_FALSE(said.contains("\n" + QString::fromStdString(name))) << name;
+        EndProgram();
+    }
+}
