@@ -14,13 +14,13 @@
 namespace {
 
 // Photoshop files always get their masks applied. Without the caller's layer collection a file
-// of exactly one layer gives that layer's image instead of the composite.
+// of exactly one layer, read whole, gives that layer's image instead of the composite.
 PackedDib ReadPsdKind(const std::filesystem::path& path, CDIB&, CPsdLayers* layers, ImageLoad&) {
     if (layers) return ReadPsdFile(path.string(), layers, true);
     CPsdLayers local;
     PackedDib composite = ReadPsdFile(path.string(), &local, true);
     if (!composite) return nullptr;
-    if (local.GetSize() == 1 && !local.GetAt(0)->m_dibImage.IsEmpty()) return std::move(local.GetAt(0)->m_dibImage.m_hDIB);
+    if (CPsdLayer* only = local.SoleWholeLayer()) return std::move(only->m_dibImage.m_hDIB);
     return composite;
 }
 

@@ -43,6 +43,9 @@ public:
     bool m_bMaskRelative = false;
     bool m_bMaskDisabled = false;
     bool m_bMaskInvert = false;
+    // Set when the reader stopped before the end of a channel (a compression it does not know,
+    // data that ends early): the image holds only what was read.
+    bool m_bCutShort = false;
 };
 
 // The layers of one file, owned.
@@ -62,6 +65,9 @@ public:
     void RemoveAt(int i) { m_layers.erase(m_layers.begin() + i); }
     // Deletes every layer.
     void RemoveAll();
+    // The layer whose image stands in for the composite: the only one, when it was read whole
+    // and has an image; else null.
+    CPsdLayer* SoleWholeLayer() const;
 
     // Set when the file's layer count was negative: the composite's first alpha channel holds its
     // transparency.

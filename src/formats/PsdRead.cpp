@@ -147,6 +147,7 @@ void ReadLayerChannels(orv::ByteCursor& in, CPsdLayer& layer, uint64_t& budget, 
         if (!data.BeU16(compression) || compression > 1) {
             // An unknown compression ends the layer; the channels decoded so far stay.
             keepMask = false;
+            layer.m_bCutShort = true;
             break;
         }
         const int id = layer.m_anChannelId[c];
@@ -160,12 +161,18 @@ void ReadLayerChannels(orv::ByteCursor& in, CPsdLayer& layer, uint64_t& budget, 
         if (id == kChannelAlpha) byteIndex = 3;
         if (count == 0 || (byteIndex < 0 && id != kChannelMask)) continue;
         plane.assign(count, 0);
-        if (compression == 1) data.Skip(std::min<uint64_t>(uint64_t{2} * static_cast<uint64_t>(ch), data.Remaining()));
         // Data that ends early leaves the rest of the channel at 0.
-        if (compression == 1)
-            UnpackBits(data, plane.data(), count);
-        else
+        bool whole = false;
+        if (compression == 1) {
+            const uint64_t rowCounts = uint64_t{2} * static_cast<uint64_t>(ch);
+            whole = data.Has(rowCounts);
+            data.Skip(std::min<uint64_t>(rowCounts, data.Remaining()));
+            whole = UnpackBits(data, plane.data(), count) && whole;
+        } else {
+            whole = data.Has(count);
             data.Bytes(plane.data(), std::min(count, data.Remaining()));
+        }
+        if (!whole) layer.m_bCutShort = true;
         for (int y = 0; y < ch; ++y) {
             const uint8_t* src = plane.data() + static_cast<size_t>(y) * static_cast<size_t>(cw);
             if (id == kChannelMask) {

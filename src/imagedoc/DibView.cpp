@@ -445,7 +445,7 @@ void CDibView::OnInitialUpdate() {
     ResetSizeValues();
     if (g_settings.ReorganiseAuto) PlaceFrameInGrid(this, false);
     if (doc->m_layers.GetSize() == 1) {
-        doc->SetDib(doc->m_layers.GetAt(0)->m_dibImage);
+        if (const CPsdLayer* only = doc->m_layers.SoleWholeLayer()) doc->SetDib(only->m_dibImage);
         doc->m_layers.RemoveAll();
     } else if (doc->m_layers.GetSize() > 1) {
         CPsdLayer* first = doc->m_layers.GetAt(0);

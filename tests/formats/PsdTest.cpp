@@ -242,6 +242,7 @@ TEST(Psd, LayerProblemsLeaveTheComposite) {
         std::vector<LayerSpec> layers;
         int expectLayers;
         bool withImages;
+        bool cutShort = false;  // the first layer's reading stopped before its channels' end
     };
     LayerSpec tooMany = plain;
     tooMany.channels.assign(31, Channel{0, Raw({1})});
@@ -255,13 +256,20 @@ TEST(Psd, LayerProblemsLeaveTheComposite) {
     empty.bottom = 0;
     LayerSpec runsPastEnd = plain;
     runsPastEnd.channels[1].data = {0, 1, 0, 2, 0x81, 9};  // a run of 128 into a 1 x 1 channel
+    LayerSpec rawShort = plain;
+    rawShort.bottom = 2;
+    rawShort.channels = {{-1, Raw({255, 255})}, {0, Raw({1, 1})}, {1, Raw({2})}, {2, Raw({3, 3})}};
+    LayerSpec packedShort = plain;
+    packedShort.channels[3].data = {0, 1, 0, 2, 0x00};  // a literal of one byte whose byte is missing
     const Case cases[] = {
         {"31 channels", {plain, tooMany, plain}, 1, false},
         {"wrong blend signature", {plain, badSignature}, 1, false},
-        {"ZIP channel", {zip}, 1, true},
+        {"ZIP channel", {zip}, 1, true, true},
         {"layer 40000 wide", {huge, plain}, 1, true},
         {"empty rectangle", {empty, plain}, 1, true},
         {"run past the channel", {runsPastEnd}, 1, true},
+        {"raw channel one byte short", {rawShort}, 1, true, true},
+        {"PackBits channel one byte short", {packedShort}, 1, true, true},
     };
     for (const Case& c : cases) {
         CPsdLayers layers;
@@ -272,6 +280,9 @@ TEST(Psd, LayerProblemsLeaveTheComposite) {
         EXPECT_EQ(DibPixels(composite).at(0, 0), (Rgba{10, 20, 30, 40})) << c.what;
         ASSERT_EQ(layers.GetSize(), c.expectLayers) << c.what;
         EXPECT_EQ(!layers.GetAt(0)->m_dibImage.IsEmpty(), c.withImages) << c.what;
+        EXPECT_EQ(layers.GetAt(0)->m_bCutShort, c.cutShort) << c.what;
+        // Only a layer read whole stands in for the composite.
+        EXPECT_EQ(layers.SoleWholeLayer() != nullptr, c.withImages && !c.cutShort) << c.what;
     }
 
     CPsdLayers zipLayers;
