@@ -14,7 +14,6 @@
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "cursor/CursorObject.h"
-#include "cursor/FilePreview.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
 #include "librarian/dialogs/AddToLibrarianDialogs.h"
@@ -29,6 +28,7 @@
 #include "image/BmpFile.h"
 #include "image/DisplayScaling.h"
 #include "image/PackedDib.h"
+#include "imagedoc/DroppedPicture.h"
 #include "imagedoc/OverwriteImageDlg.h"
 #include "imagedoc/dialogs/ImageSaveOptions.h"
 #include "imagedoc/dialogs/Jp2OptionsDlg.h"
@@ -346,11 +346,9 @@ void CCursorView::InsertDib(const PackedDib& image) {
 }
 
 bool CCursorView::ReceiveDrop() {
-    const QString path = g_dragRecord.strDropFilePath;
-    if (path.isEmpty()) return false;
-    // Any file a list shows a picture of: cursors, animated cursors and icons as well as images.
+    QString path = g_dragRecord.strDropFilePath;
     CDIB image;
-    if (!LoadFilePreviewDib(orv::ToStdString(path), image) || image.IsEmpty()) return false;
+    if (!LoadDroppedPicture(path, image)) return false;
     InsertDib(image.m_hDIB);
     setFocus();
     return true;

@@ -230,14 +230,17 @@ bool CDibDoc::OnOpenDocument(const QString& openPath) {
     return loaded;
 }
 
+bool AskLoadErrorRetry(QString& path) {
+    const auto& ask = GetImageDocHooks().loadError;
+    return ask ? ask(path) : AskForFileLocation(path) == 1;
+}
+
 bool CDibDoc::LoadWithRetry(QString& path, const std::function<bool(const QString& path)>& load) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (;;) {
         if (QFileInfo::exists(path) && load(path)) return true;
         QApplication::restoreOverrideCursor();
-        const auto& ask = GetImageDocHooks().loadError;
-        const bool retry = ask ? ask(path) : AskForFileLocation(path) == 1;
-        if (!retry) return false;
+        if (!AskLoadErrorRetry(path)) return false;
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
 }

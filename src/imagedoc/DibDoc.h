@@ -39,6 +39,9 @@ struct ImageDocHooks {
 };
 void SetImageDocHooks(ImageDocHooks hooks);
 ImageDocHooks& GetImageDocHooks();
+// The Load Error prompt for a file that did not read: true and a new path to retry, false to
+// give up.
+bool AskLoadErrorRetry(QString& path);
 
 // The save dialog and, for an existing file, the overwrite question until a name is settled;
 // `rowChosen` hears each filter row chosen. False when the user gives up.

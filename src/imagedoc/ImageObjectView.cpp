@@ -14,7 +14,7 @@
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
-#include "cursor/FilePreview.h"
+#include "imagedoc/DroppedPicture.h"
 #include "imagedoc/ImageObjectDoc.h"
 #include "imagedoc/ImageObjectLayersBar.h"
 #include "platform/CmdUI.h"
@@ -74,15 +74,19 @@ bool CImageObjectView::AcceptsPictureFiles(const QMimeData* data) {
 }
 
 bool CImageObjectView::AddPictureFiles(const QMimeData* data) {
-    bool added = false;
-    for (const QUrl& url : data ? data->urls() : QList<QUrl>()) {
-        if (!url.isLocalFile()) continue;
-        CDIB dib;
-        dib.LoadFromFile(orv::ToStdString(url.toLocalFile()));
-        // A file that is no picture is passed over.
-        if (!dib.IsEmpty() && AddDibAsLayer(dib)) added = true;
-    }
-    return added;
+    QStringList files;
+    for (const QUrl& url : data ? data->urls() : QList<QUrl>())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    if (files.isEmpty()) return false;
+    // Read once the drop has ended: a question about a file that does not read must not hold
+    // the other program's drag.
+    QMetaObject::invokeMethod(this, [this, files] {
+        for (QString path : files) {
+            CDIB dib;
+            if (LoadDroppedPicture(path, dib)) AddDibAsLayer(dib);
+        }
+    }, Qt::QueuedConnection);
+    return true;
 }
 
 void CImageObjectView::dragEnterEvent(QDragEnterEvent* event) {
@@ -98,10 +102,9 @@ uint32_t CImageObjectView::identify(int message) const {
 }
 
 bool CImageObjectView::ReceiveDrop() {
+    QString path = g_dragRecord.strDropFilePath;
     CDIB dib;
-    // A file whose picture cannot be read gives nothing, without a message.
-    if (!LoadFilePreviewDib(orv::ToStdString(g_dragRecord.strDropFilePath), dib)) return false;
-    if (!AddDibAsLayer(dib)) return false;
+    if (!LoadDroppedPicture(path, dib) || !AddDibAsLayer(dib)) return false;
     if (CImageObjectLayersBar* bar = GetLayersListBox()) bar->List()->setFocus();
     return true;
 }

@@ -53,8 +53,9 @@ public:
     // a file list becomes a layer.
     uint32_t identify(int message) const override;
     bool ReceiveDrop() override;
-    // Picture files dropped from outside the program (on the view or its list): each becomes a
-    // layer; true when one did.
+    // Files dropped from outside the program (on the view or its list): each picture becomes a
+    // layer once the drop has ended, a file that does not read is reported; true when the drop
+    // held local files.
     static bool AcceptsPictureFiles(const QMimeData* data);
     bool AddPictureFiles(const QMimeData* data);
 

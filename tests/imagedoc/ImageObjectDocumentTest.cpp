@@ -160,7 +160,8 @@ TEST_F(ImageObjectDocumentTest, NewProjectPasteHideSaveAndReread) {
     EXPECT_EQ(doc->m_dib.GetPixel(3, 3) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_TRUE(view->IsCommandEnabled(33350));
 
-    // A picture file dropped on the view becomes a layer too; other files are passed over.
+    // A picture file dropped on the view becomes a layer too, once the drop has ended; a file
+    // that does not read is reported.
     {
         QImage picture(4, 4, QImage::Format_ARGB32);
         picture.fill(qRgba(0, 0, 255, 255));
@@ -172,8 +173,11 @@ TEST_F(ImageObjectDocumentTest, NewProjectPasteHideSaveAndReread) {
         QApplication::sendEvent(view, &enter);
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        asked.clear();
         QApplication::sendEvent(view, &drop);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);  // the adding, queued by the drop
         ASSERT_EQ(doc->GetLayerCount(0), 3);
+        EXPECT_EQ(asked, QStringList{"loaderror:" + Path("notes.txt")});
         EXPECT_EQ(doc->m_dib.GetPixel(32, 24) & 0xFFFFFFu, 0xFF0000u);
         ASSERT_TRUE(view->DeleteCurrentLayer(false));
         EXPECT_EQ(view->CurrentLayerIndex(), 1);
@@ -625,6 +629,7 @@ TEST_F(ImageObjectDocumentTest, RowDragsBetweenProjectWindows) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(listB->viewport(), &drop);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);  // the adding, queued by the drop
     EXPECT_EQ(docB->GetLayerCount(0), 4);
 
     // Space in the list hands the keyboard to the view (the view's own Space would zoom to 100).
