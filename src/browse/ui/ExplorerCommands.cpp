@@ -9,6 +9,13 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
 #include "settings/AppGlobals.h"
 #include "browse/ExplorerFileOps.h"
 #include "browse/ui/ExplorerView.h"
@@ -31,6 +38,32 @@ const QString kGnomeMime = QStringLiteral("x-special/gnome-copied-files");
 
 QString FormatId(uint32_t id, std::initializer_list<orv::TextArg> args) {
     return orv::ToQString(orv::FormatText(orv::LoadString(id), args));
+}
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+// Removed since it was listed (by another program): nothing is left to delete.
+bool EntryGone(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+std::string ParentFolder(const std::string& path) {
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? std::string(".") : parent;
+}
+
+// Deletes the entry without the trash (a link itself, never its target); `why` tells what stood
+// in the way. An entry that went meanwhile counts as deleted.
+bool DeleteForGood(const std::string& path, std::string& why) {
+    struct stat st {};
+    const bool folder = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    errno = 0;
+    if (folder ? DeleteFolderTree(path) : ::unlink(path.c_str()) == 0) return true;
+    const int error = errno ? errno : EIO;
+    if (EntryGone(path)) return true;
+    why = ErrorText(error);
+    return false;
 }
 
 }  // namespace
@@ -122,12 +155,20 @@ bool DeleteExplorerItems(const std::vector<const CExplorerElement*>& items) {
     for (const CExplorerElement* e : items) paths.push_back(e->m_strPath);
     CFileOperationBusy busy;
     for (const std::string& path : paths) {
-        const QString qpath = orv::ToQString(path);
-        if (QFile::moveToTrash(qpath)) continue;
+        if (QFile::moveToTrash(orv::ToQString(path))) continue;
+        if (EntryGone(path)) {
+            AfxMessageBox(FormatId(62614, {path}), MB_ICONEXCLAMATION);
+            continue;
+        }
+        // A folder that keeps its entries would refuse a delete for good as well.
+        if (::access(ParentFolder(path).c_str(), W_OK | X_OK) != 0) {
+            AfxMessageBox(FormatId(62615, {path, ErrorText(errno)}), MB_ICONHAND);
+            continue;
+        }
         // No trash on this volume: a second, explicit question before deleting for good.
         if (AfxMessageBox(FormatId(62611, {path}), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) break;
-        if (DirectoryExists(path)) DeleteFolderTree(path);
-        else DeleteFileForce(path);
+        std::string why;
+        if (!DeleteForGood(path, why)) AfxMessageBox(FormatId(62615, {path, why}), MB_ICONHAND);
     }
     return true;
 }

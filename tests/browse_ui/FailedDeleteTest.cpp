@@ -1,0 +1,141 @@
+// Delete of items that are gone or cannot be deleted, through the Delete key and the real
+// questions: a file removed by another program is said to be gone (not "no trash here"), a
+// delete that fails says why and its item stays listed.
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "ExplorerViewFixtures.h"
+#include "browse/ui/ExplorerListModel.h"
+#include "browse/ui/SearchView.h"
+#include "common/EventWait.h"
+#include "settings/AppGlobals.h"
+#include "ui/MessageBox.h"
+
+using namespace browsetest;
+
+namespace {
+
+// Answers the real message boxes as they come, a question with Y (its "Yes"), a message with
+// Enter, and keeps their texts.
+class BoxAnswers {
+public:
+    QStringList texts;
+    BoxAnswers() {
+        SetMessageBoxHook({});
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            // A key that came before the box could take it is given again.
+            if (box == m_last && ++m_ticks % 20 != 0) return;
+            if (box != m_last) {
+                m_last = box;
+                m_ticks = 0;
+                texts << box->text().remove(QChar(0x200B));
+            }
+            const int key = box->button(QMessageBox::Yes) ? Qt::Key_Y : Qt::Key_Return;
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == box ? focus : box, Qt::Key(key));
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+    QPointer<QMessageBox> m_last;
+    int m_ticks = 0;
+};
+
+// The trash of the test, not the user's.
+struct TestTrash {
+    QByteArray saved = qgetenv("XDG_DATA_HOME");
+    explicit TestTrash(const fs::path& home) { qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.string())); }
+    ~TestTrash() {
+        if (saved.isEmpty()) qunsetenv("XDG_DATA_HOME");
+        else qputenv("XDG_DATA_HOME", saved);
+    }
+};
+
+std::vector<std::string> Listed(const CExplorerListCtrl& list) {
+    std::vector<std::string> paths;
+    for (int row = 0; row < list.Model()->rowCount(); ++row) paths.push_back(list.Model()->Element(row)->m_strPath);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+}  // namespace
+
+// Found Items: one file removed outside the program, one the system will not let go (a file of
+// this process in /proc). Delete, Yes: the first is said to be gone and leaves the list; the
+// second is refused with its reason (after the question about deleting it for good, where the
+// folder itself does not refuse) and stays.
+TEST(FailedDelete, FoundItemsSayWhatHappened) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    TestTrash trash(sandbox.dir / "data-home");
+    const fs::path root = sandbox.dir / "found";
+    fs::create_directories(root);
+    for (const char* name : {"gone.cur", "kept.cur"}) orvtest::WriteText(root / name, "x");
+    const std::string stuck = "/proc/" + std::to_string(::getpid()) + "/comm";
+    g_astrFoundFiles = {(root / "gone.cur").string(), (root / "kept.cur").string(), stuck};
+    auto* view = dynamic_cast<CSearchView*>(sandbox.app->OpenComputerSearchResults()->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    for (int tick = 0; tick < 12; ++tick) view->IdleStep();
+    CExplorerListCtrl& list = *view->List();
+    ASSERT_EQ(list.Model()->rowCount(), 3);
+
+    fs::remove(root / "gone.cur");
+    {
+        list.SelectRow(list.FindRowByName("gone.cur"), true);
+        BoxAnswers answers;
+        QTest::keyClick(list.CurrentView(), Qt::Key_Delete);
+        ASSERT_EQ(answers.texts.size(), 2) << answers.texts.join(" | ").toStdString();
+        EXPECT_EQ(answers.texts[0], "Move the selected item to the Trash?");
+        EXPECT_EQ(answers.texts[1], QString::fromStdString("'" + (root / "gone.cur").string() +
+                                                           "' is no longer there: it was moved or deleted meanwhile."));
+        EXPECT_EQ(Listed(list), (std::vector<std::string>{stuck, (root / "kept.cur").string()}));
+    }
+    {
+        list.SelectRow(list.FindRowByName("comm"), true);
+        BoxAnswers answers;
+        QTest::keyClick(list.CurrentView(), Qt::Key_Delete);
+        ASSERT_GE(answers.texts.size(), 2) << answers.texts.join(" | ").toStdString();
+        EXPECT_EQ(answers.texts[0], "Move the selected item to the Trash?");
+        // Refused at once when the folder refuses, else after the question about the trash.
+        const QString last = answers.texts.back();
+        EXPECT_TRUE(last.startsWith(QString::fromStdString("'" + stuck + "' could not be deleted: "))) << last.toStdString();
+        EXPECT_GT(last.size(), QString::fromStdString("'" + stuck + "' could not be deleted: .").size()) << "a reason";
+        if (answers.texts.size() == 3)
+            EXPECT_EQ(answers.texts[1], QString::fromStdString("The Trash is not available for '" + stuck + "'. Delete it for good?"));
+        EXPECT_TRUE(fs::exists(stuck));
+        EXPECT_EQ(Listed(list), (std::vector<std::string>{stuck, (root / "kept.cur").string()})) << "still listed";
+    }
+}
+
+// The File Browser: a file removed outside the program before the list heard of it is said to be
+// gone, without the question about deleting it for good.
+TEST_F(ExplorerFixture, DeleteOfAFileRemovedMeanwhileSaysItIsGone) {
+    TestTrash trash(files / "home");
+    OpenView open(files.path().string());
+    open.Select("broken.jpg");
+    fs::remove(files / "broken.jpg");
+    BoxAnswers answers;
+    QTest::keyClick(open.view.List()->CurrentView(), Qt::Key_Delete);
+    ASSERT_EQ(answers.texts.size(), 2) << answers.texts.join(" | ").toStdString();
+    EXPECT_EQ(answers.texts[0], "Move the selected item to the Trash?");
+    EXPECT_EQ(answers.texts[1], QString::fromStdString("'" + (files / "broken.jpg").string() +
+                                                       "' is no longer there: it was moved or deleted meanwhile."));
+    EXPECT_TRUE(RunSteps(open.view, [&] { return !Find(open.view, "broken.jpg"); })) << "the list follows";
+}
