@@ -1,9 +1,20 @@
 #include "platform/ProfileStore.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <future>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "platform/QtConvert.h"
 
 namespace {
 
@@ -36,6 +47,34 @@ bool Holds(const QSettings& settings, const QString& key, const QVariant& value)
     return value.typeId() == QMetaType::Int && held.typeId() == QMetaType::QString && held.toString() == value.toString();
 }
 
+// Qt's INI writer puts each value on a line of its own, ended by a line break (besides section
+// heads in brackets and blank lines): a file cut short holds fewer such lines than values.
+bool HoldsAValueLineEach(const std::filesystem::path& file, qsizetype values) {
+    QFile f(orv::PathToQString(file));
+    if (!f.open(QIODevice::ReadOnly)) return values == 0 && !f.exists();
+    const QByteArray text = f.readAll();
+    qsizetype lines = 0;
+    for (qsizetype start = 0, end; (end = text.indexOf('\n', start)) >= 0; start = end + 1) {
+        const QByteArray line = text.sliced(start, end - start).trimmed();
+        if (!line.isEmpty() && !line.startsWith('[')) ++lines;
+    }
+    return lines == values;
+}
+
+// A second name for `file` beside it (a hard link, so that nothing is written), under which the
+// old settings outlive a save that replaced them; empty when there is no file or no link.
+std::filesystem::path KeepUnderSecondName(const std::filesystem::path& file) {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%08x.kept", static_cast<unsigned>(rd()));
+        const std::filesystem::path kept = file.parent_path() / ("." + file.filename().string() + suffix);
+        if (::link(file.c_str(), kept.c_str()) == 0) return kept;
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
 }  // namespace
 
 CProfileStore::CProfileStore(const QString& iniPath)
@@ -64,8 +103,27 @@ QString CProfileStore::Key(const QString& section, const QString& entry) const {
 bool CProfileStore::Flush() {
     if (m_batchDepth > 0) return true;
     m_bUnwritten = false;
+    // Qt saves through a temporary file, but the last part of it reaches the disk only as the file
+    // closes, and a failure there (a full disk, the file size limit) goes unnoticed: the cut file
+    // replaces the old one. The old file is kept until the new one is known whole and put back
+    // when it is not; a new file that is cut goes.
+    std::error_code ec;
+    std::filesystem::path file = orv::QStringToPath(FileName());
+    if (std::filesystem::is_symlink(file, ec)) file = std::filesystem::canonical(file, ec);  // Qt writes there
+    const bool existed = std::filesystem::exists(file, ec);
+    const std::filesystem::path kept = existed ? KeepUnderSecondName(file) : std::filesystem::path();
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    const bool claimed = m_settings->status() == QSettings::NoError;
+    m_bFailed = !claimed || !HoldsAValueLineEach(file, m_settings->allKeys().size());
+    if (!kept.empty()) {
+        if (m_bFailed)
+            std::filesystem::rename(kept, file, ec);
+        else
+            std::filesystem::remove(kept, ec);
+    } else if (m_bFailed && claimed && !existed) {
+        std::filesystem::remove(file, ec);
+    }
+    return !m_bFailed;
 }
 
 int CProfileStore::GetProfileInt(const QString& section, const QString& entry, int defaultValue) const {
@@ -79,7 +137,7 @@ int CProfileStore::GetProfileInt(const QString& section, const QString& entry, i
 bool CProfileStore::Write(const QString& key, const QVariant& value) {
     // A value the file holds already is not written again (the exit saves every setting, most
     // of them unchanged); after a failed write every value is written, so that the failure shows.
-    if (m_settings->status() == QSettings::NoError && Holds(*m_settings, key, value)) return true;
+    if (!m_bFailed && m_settings->status() == QSettings::NoError && Holds(*m_settings, key, value)) return true;
     m_settings->setValue(key, value);
     m_bUnwritten = true;
     return Flush();

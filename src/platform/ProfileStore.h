@@ -66,6 +66,7 @@ private:
     std::unique_ptr<QSettings> m_settings;
     int m_batchDepth = 0;
     bool m_bUnwritten = false;  // values set since the last write
+    bool m_bFailed = false;     // the last write of the file failed
 };
 
 // Values of the program's "specs" section: the text (the default when missing), and writing

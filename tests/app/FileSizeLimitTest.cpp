@@ -38,7 +38,8 @@ int RunLimited(int bytes, const std::string& command, std::string* output) {
 }  // namespace
 
 // The main program writes its settings at exit; under a limit smaller than they are it still ends
-// as usual (the write failed), where the system used to end it at that write.
+// as usual (the write failed), where the system used to end it at that write, and the settings
+// file is as it was.
 TEST(FileSizeLimit, TheProgramEndsAsUsualWhenItsSettingsDoNotFit) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -51,7 +52,18 @@ TEST(FileSizeLimit, TheProgramEndsAsUsualWhenItsSettingsDoNotFit) {
     ASSERT_EQ(RunLimited(1 << 30, env + Quote(QStringLiteral(ORV_ORVANET)), &output), 0) << output;
     const QString settings = home.filePath(QStringLiteral("config/Vantrel/Orvanet.ini"));
     ASSERT_GT(QFileInfo(settings).size(), 2048) << settings.toStdString();
-    ASSERT_TRUE(QFile::remove(settings));
+    // The first half of them, so that the exit writes the rest again.
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray half = file.readAll();
+    file.close();
+    half.truncate(half.lastIndexOf('\n', half.size() / 2) + 1);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(half), half.size());
+    file.close();
 
     EXPECT_EQ(RunLimited(1024, env + Quote(QStringLiteral(ORV_ORVANET)), &output), 0) << output;
+    // The settings that did not fit left the old file as it was.
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), half);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include "common/TestSupport.h"
 #include "platform/ProfileStore.h"
@@ -189,6 +192,65 @@ TEST_F(ProfileStoreTest, ValuesHeldAlreadyLeaveTheFileAloneButFailuresStillShow)
     CProfileStore broken(orv::PathToQString(m_dir / "notafolder" / "Orvanet.ini"));
     EXPECT_FALSE(broken.WriteProfileInt("prefs", "JpegQuality", 80));
     EXPECT_FALSE(broken.WriteProfileInt("prefs", "JpegQuality", 80));
+}
+
+// A full disk, or a file size limit (ulimit -f) smaller than the settings: the write fails short of
+// the end. The settings are written whole or not at all, the old file stays as it was, and the
+// write says it failed until one succeeds.
+TEST_F(ProfileStoreTest, SettingsThatDoNotFitLeaveTheOldFileAsItWas) {
+    auto bytesOf = [](const QString& path) {
+        std::error_code ec;
+        if (!std::filesystem::exists(orv::QStringToPath(path), ec)) return std::vector<uint8_t>();
+        return orvtest::ReadAll(orv::QStringToPath(path));
+    };
+    auto fillBeyond = [](CProfileStore& p, const QString& tag) {
+        CProfileStore::Batch batch(p);
+        for (int i = 0; i < 200; ++i) p.WriteProfileString("FavoriteList", QString::number(i), tag + "/home/user/cursors/" + QString::number(i));
+    };
+    struct Limit {
+        rlimit old{};
+        void (*oldSignal)(int) = SIG_ERR;
+        Limit() {
+            oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &old);
+            rlimit small = old;
+            small.rlim_cur = 2048;
+            EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        ~Limit() {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldSignal);
+        }
+    };
+    for (const bool oldFile : {true, false}) {
+        SCOPED_TRACE(oldFile ? "over an old file" : "no file yet");
+        std::error_code ec;
+        std::filesystem::remove(orv::QStringToPath(m_app), ec);
+        SetProfileFilesForTesting(m_app, m_maker);
+        if (oldFile) fillBeyond(GetAppProfile(), "old");
+        const std::vector<uint8_t> before = bytesOf(m_app);
+        ASSERT_EQ(before.size() > 4096, oldFile);
+
+        SetProfileFilesForTesting(m_app, m_maker);  // a new start reads the file
+        CProfileStore& p = GetAppProfile();
+        {
+            const Limit limit;
+            if (oldFile) EXPECT_FALSE(p.WriteProfileInt("prefs", "JpegQuality", 80));
+            fillBeyond(p, "new");  // the exit's save
+            // A value of the failed save is written again, not taken as held.
+            if (oldFile) EXPECT_FALSE(p.WriteProfileString("FavoriteList", "0", "new/home/user/cursors/0"));
+        }
+        EXPECT_EQ(bytesOf(m_app), before);
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir.path())) ++files;
+        EXPECT_EQ(files, oldFile ? 1u : 0u) << "nothing left beside it";
+
+        EXPECT_TRUE(p.WriteProfileInt("prefs", "JpegQuality", 80)) << "written once it fits";
+        std::filesystem::copy_file(orv::QStringToPath(m_app), m_dir / "copy.ini");
+        CProfileStore again(orv::PathToQString(m_dir / "copy.ini"));
+        EXPECT_EQ(again.GetProfileInt("prefs", "JpegQuality", 0), 80);
+        std::filesystem::remove(m_dir / "copy.ini", ec);
+    }
 }
 
 }  // namespace
