@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
+#include "LocalHttpServer.h"
 #include "app/MainFrame.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
@@ -99,45 +101,114 @@ bool IsWholePdf(const QString& path, int pages) {
     return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF") && found >= pages;
 }
 
+// A served page of `paragraphs` paragraphs, titled "Printed", whose prints the engine begins and
+// then holds: the page asks the server at each print, which answers once a file named "go" is in
+// the sandbox (`Release`).
+std::string HeldPageServer(const QString& folder) {
+    return "import http.server, socketserver, os, time\n"
+           "folder = r'" + folder.toStdString() + "'\n"
+           "class H(http.server.BaseHTTPRequestHandler):\n"
+           "    protocol_version = 'HTTP/1.1'\n"
+           "    def log_message(self, *a): pass\n"
+           "    def do_GET(self):\n"
+           "        if self.path == '/hold':\n"
+           "            while not os.path.exists(os.path.join(folder, 'go')): time.sleep(0.02)\n"
+           "            body = b'go'\n"
+           "        else:\n"
+           "            with open(os.path.join(folder, os.path.basename(self.path)), 'rb') as f: body = f.read()\n"
+           "        self.send_response(200); self.send_header('Content-Type', 'text/html')\n"
+           "        self.send_header('Content-Length', str(len(body))); self.end_headers(); self.wfile.write(body)\n"
+           "class S(socketserver.ThreadingMixIn, http.server.HTTPServer):\n"
+           "    daemon_threads = True\n"
+           "s = S(('127.0.0.1', 0), H)\n"
+           "print(s.server_address[1], flush=True)\n"
+           "s.serve_forever()\n";
+}
+
 class WebPrintWindow : public ::testing::Test {
-protected:
+public:
     void SetUp() override { RegisterBrowserKind(); }
     apptest::AppSandbox box;
-    // A page in a browser window, loaded.
-    CBrowserView* OpenPrintedPage() {
-        const QString page = box.File("printed.html", "<html><head><title>Printed</title></head><body><h1>To print</h1></body></html>");
-        CDocument* doc = box.app->OpenDocumentFile(page);
-        auto* view = doc ? dynamic_cast<CBrowserView*>(doc->GetFirstView()) : nullptr;
+    CLocalHttpServer server;
+    // Where the prints go.
+    QString Prints() const { return apptest::Q(box.dir / "prints"); }
+    // The held page in a browser window, loaded; null when it never loads.
+    CBrowserView* OpenPrintedPage(int paragraphs = 1) {
+        QByteArray body;
+        for (int k = 0; k < paragraphs; ++k) body += "<p>Paragraph " + QByteArray::number(k) + " of the long page.</p>";
+        box.File("printed.html", "<html><head><title>Printed</title><script>window.onbeforeprint = function() {"
+                                 " var r = new XMLHttpRequest(); r.open('GET', '/hold', false); r.send(); };"
+                                 "</script></head><body>" + body + "</body></html>");
+        QDir().mkpath(Prints());
+        if (server.Start(HeldPageServer(apptest::Q(box.dir / "")).c_str()) <= 0) return nullptr;
+        box.app->OpenWebPage(server.Url("/printed.html"), false);
+        CMDIChildWnd* frame = box.Frame().ActiveChildFrame();
+        auto* view = frame ? dynamic_cast<CBrowserView*>(frame->GetActiveView()) : nullptr;
         if (!view || !WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Printed"); })) return nullptr;
         return view;
     }
+    void Release() { box.File("go"); }
+    // The files in the prints' folder, hidden ones too.
+    QStringList PrintFiles() const { return QDir(Prints()).entryList(QDir::Files | QDir::Hidden); }
 };
 
 }  // namespace
 
-// Print again while the first print still writes its file: both files are written, one after
-// the other.
+// Print again while the first print is under way: both files are written, one after the other.
 TEST_F(WebPrintWindow, ASecondPrintWhileTheFirstRunsFollowsIt) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     ASSERT_NE(OpenPrintedPage(), nullptr);
-    const QString first = apptest::Q(box.dir / "first.pdf"), second = apptest::Q(box.dir / "second.pdf");
+    const QString first = Prints() + "/first.pdf", second = Prints() + "/second.pdf";
     int asked = 0;
     AnswerPrintDialogs({first, second}, &asked);
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));
     EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(first, 1); }, 60000)) << "the first print";
-    EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(second, 1); }, 60000)) << "the second print";
+    EXPECT_TRUE(PrintFiles().isEmpty()) << "the first print was not held";
+    Release();
+    EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(first, 1) && IsWholePdf(second, 1); }))
+        << PrintFiles().join(", ").toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return PrintFiles() == QStringList{"first.pdf", "second.pdf"}; }))
+        << PrintFiles().join(", ").toStdString();
     EXPECT_TRUE(box.prompts.messages.isEmpty());
 }
 
-// The window is closed (Ctrl+F4) right after Print: it goes, and the page is printed to the end.
+// A long page printed to a PDF file keeps its text as text (a few hundred KB, not pictures of the
+// pages), and the file bears its name only once it is whole.
+TEST_F(WebPrintWindow, APageInAPdfFileKeepsItsText) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(200), nullptr);
+    const QString file = Prints() + "/text.pdf";
+    int asked = 0;
+    AnswerPrintDialogs({file}, &asked);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
+    ASSERT_EQ(asked, 1);
+    Release();
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(file); })) << "no file";
+    // Whole as soon as it has its name.
+    EXPECT_TRUE(IsWholePdf(file, 2));
+    EXPECT_LT(QFileInfo(file).size(), 1 << 20);
+    if (orvtest::HasProgram("pdftotext")) {
+        std::string text;
+        ASSERT_EQ(orvtest::RunCommand("pdftotext '" + file.toStdString() + "' -", &text), 0);
+        for (const char* said : {"Paragraph 0 of the long page.", "Paragraph 199 of the long page."})
+            EXPECT_NE(text.find(said), std::string::npos) << said;
+    } else {
+        QFile pdf(file);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.readAll().contains("/FontFile")) << "no font in the file";
+    }
+    EXPECT_EQ(PrintFiles(), QStringList{"text.pdf"});
+    EXPECT_TRUE(box.prompts.messages.isEmpty());
+}
+
+// The window is closed (Ctrl+F4) while its page prints: it goes, and the page is printed to the end.
 TEST_F(WebPrintWindow, ClosingTheWindowWhileItPrintsFinishesTheFile) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     CBrowserView* view = OpenPrintedPage();
     ASSERT_NE(view, nullptr);
     QPointer<CMDIChildWnd> frame = view->GetParentFrame();
-    const QString file = apptest::Q(box.dir / "closed.pdf");
+    const QString file = Prints() + "/closed.pdf";
     int asked = 0;
     AnswerPrintDialogs({file}, &asked);
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
@@ -148,23 +219,19 @@ TEST_F(WebPrintWindow, ClosingTheWindowWhileItPrintsFinishesTheFile) {
         return frame.isNull();
     })) << "the window stays";
     EXPECT_EQ(box.OpenCount(), 0);
-    EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(file, 1); }, 60000)) << "the file is not whole: " << QFileInfo(file).size();
+    Release();
+    EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(file, 1); })) << "the file is not whole: " << QFileInfo(file).size();
     EXPECT_TRUE(box.prompts.messages.isEmpty());
 }
 
-// File > Exit while a long page prints to p5.pdf and is to print to p6.pdf next: the question
-// names both files; Yes waits (the program closes by itself once both are written), No stops
-// them and leaves no file of theirs, Cancel stays and lets them end.
-void ExitWhilePagesPrint(apptest::AppSandbox& box, int answer) {
-    QByteArray body;
-    for (int k = 0; k < 200; ++k) body += "<p>Paragraph " + QByteArray::number(k) + " of the long page.</p>";
-    const QString page = box.File("long.html", "<html><head><title>Long</title></head><body>" + body + "</body></html>");
+// File > Exit while the page prints to p5.pdf and is to print to p6.pdf next: the question names
+// both files; Yes waits (the program closes by itself once both are written), No stops them and
+// leaves no file of theirs, Cancel stays and lets them end.
+void ExitWhilePagesPrint(WebPrintWindow& test, int answer) {
+    apptest::AppSandbox& box = test.box;
     ASSERT_TRUE(box.StartWithoutNewProject());
-    CDocument* doc = box.app->OpenDocumentFile(page);
-    auto* view = doc ? dynamic_cast<CBrowserView*>(doc->GetFirstView()) : nullptr;
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Long"); }));
-    const QString p5 = apptest::Q(box.dir / "p5.pdf"), p6 = apptest::Q(box.dir / "p6.pdf");
+    ASSERT_NE(test.OpenPrintedPage(200), nullptr);
+    const QString p5 = test.Prints() + "/p5.pdf", p6 = test.Prints() + "/p6.pdf";
     int asked = 0;
     AnswerPrintDialogs({p5, p6}, &asked);
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
@@ -172,10 +239,13 @@ void ExitWhilePagesPrint(apptest::AppSandbox& box, int answer) {
     ASSERT_EQ(asked, 2);
     bool closed = false;
     QObject::connect(&box.Frame(), &CMainFrame::closing, [&] { closed = true; });
+    // The prints go on from the moment the user answers.
     QStringList questions;
     SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
         questions << text;
-        return questions.size() == 1 ? answer : kIdOk;
+        if (questions.size() > 1) return kIdOk;
+        test.Release();
+        return answer;
     });
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit
     ASSERT_EQ(questions.size(), 1);
@@ -183,11 +253,10 @@ void ExitWhilePagesPrint(apptest::AppSandbox& box, int answer) {
     if (answer == IDNO) {
         EXPECT_TRUE(closed);
         box.Stop();
-        EXPECT_FALSE(QFileInfo::exists(p5));
-        EXPECT_FALSE(QFileInfo::exists(p6));
+        EXPECT_TRUE(test.PrintFiles().isEmpty()) << test.PrintFiles().join(", ").toStdString();
     } else {
         EXPECT_FALSE(closed) << "closed before the prints ended";
-        EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(p5, 1) && IsWholePdf(p6, 1); }, 60000))
+        EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(p5, 2) && IsWholePdf(p6, 2); }))
             << QFileInfo(p5).size() << " " << QFileInfo(p6).size();
         // Yes: the program goes by itself once they are written; Cancel: it stays.
         if (answer == IDYES) EXPECT_TRUE(WaitUntil([&] { return closed; })) << "the program stays";
@@ -198,21 +267,22 @@ void ExitWhilePagesPrint(apptest::AppSandbox& box, int answer) {
     box.Stop();
 }
 
-TEST_F(WebPrintWindow, ExitWhilePagesPrintWaitsForThemOnYes) { ExitWhilePagesPrint(box, IDYES); }
-TEST_F(WebPrintWindow, ExitWhilePagesPrintStopsThemOnNo) { ExitWhilePagesPrint(box, IDNO); }
-TEST_F(WebPrintWindow, ExitWhilePagesPrintStaysOnCancel) { ExitWhilePagesPrint(box, IDCANCEL); }
+TEST_F(WebPrintWindow, ExitWhilePagesPrintWaitsForThemOnYes) { ExitWhilePagesPrint(*this, IDYES); }
+TEST_F(WebPrintWindow, ExitWhilePagesPrintStopsThemOnNo) { ExitWhilePagesPrint(*this, IDNO); }
+TEST_F(WebPrintWindow, ExitWhilePagesPrintStaysOnCancel) { ExitWhilePagesPrint(*this, IDCANCEL); }
 
 // A print into a file that cannot be written is said, and leaves nothing.
 TEST_F(WebPrintWindow, APrintThatFailsIsSaid) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     ASSERT_NE(OpenPrintedPage(), nullptr);
+    Release();
     // A folder nobody may write into, the administrator included.
     const QString file = QStringLiteral("/sys/page.pdf");
     int asked = 0;
     AnswerPrintDialogs({file}, &asked);
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
     ASSERT_EQ(asked, 1);
-    EXPECT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); }, 60000)) << "nothing said";
+    EXPECT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said";
     EXPECT_EQ(box.prompts.messages.value(0),
               QStringLiteral("The page could not be printed to \"%1\". Nothing of the print has been kept.").arg(file));
     EXPECT_FALSE(QFileInfo::exists(file));

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPointer>
+#include <QPageRanges>
 #include <QPrinter>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -32,6 +33,7 @@
 #include "devices/PrintJob.h"
 #include "browse/web/LinkDownload.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
@@ -75,7 +77,7 @@ QString PrintTarget(const QPrinter& printer) {
 }
 
 // The program ends once the prints it still runs have ended: a print that was stopped cannot be
-// interrupted inside the engine, so its file is removed once the engine lets go of it.
+// interrupted inside the engine, which is let to end it before the page goes.
 void FinishPrintsBeforeQuitting() {
     if (PrintsUnderWay().empty()) return;
     const QDeadlineTimer deadline(std::chrono::minutes(2));
@@ -91,17 +93,16 @@ void FinishPrintsBeforeQuitting() {
 }  // namespace
 
 // The page's prints, one after the other: the engine prints one at a time and drops a print asked
-// for meanwhile. It lives with the engine's view, which outlives the control while it prints.
+// for meanwhile. A print into a PDF file is made by the engine's own PDF writer (text stays text,
+// seconds for a long page) and written beside the file, which it replaces only once whole; a
+// printer gets the page through the view. It lives with the engine's view, which outlives the
+// control while it prints.
 class CWebBrowserPrints : public QObject {
 public:
     explicit CWebBrowserPrints(QWebEngineView* view) : QObject(view), m_pView(view) {
-        connect(view, &QWebEngineView::printFinished, this, &CWebBrowserPrints::OnFinished);
+        connect(view, &QWebEngineView::printFinished, this, [this](bool success) { OnFinished(success); });
     }
-    ~CWebBrowserPrints() override {
-        // Going while a print runs (the program ends meanwhile): nothing half written stays.
-        if (m_printing) QFile::remove(m_printing->outputFileName());
-        SetBusy(false);
-    }
+    ~CWebBrowserPrints() override { SetBusy(false); }
     void Add(std::unique_ptr<QPrinter> printer) {
         WatchQuit();
         m_pending.push_back(std::move(printer));
@@ -120,11 +121,12 @@ public:
         for (const auto& printer : m_pending) targets << PrintTarget(*printer);
         return targets;
     }
-    // The prints not begun are dropped; the one under way is let to end and its file removed.
+    // The prints not begun are dropped; the one under way cannot be interrupted inside the engine:
+    // it is let to end, and a file of it is not written.
     void Stop() {
         m_pending.clear();
-        m_bStopped = true;
-        if (!m_printing) Next();
+        m_bStopped = m_printing != nullptr;
+        Next();
     }
 
 private:
@@ -157,14 +159,24 @@ private:
         };
         g_pMainFrame->installEventFilter(new Guard(g_pMainFrame));
     }
+    // A print into a file of the user's (the print dialog's file printer).
+    static bool PrintsToPdfFile(const QPrinter& printer) {
+        return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    }
+    // The engine's PDF of the page (empty when it failed) goes into the print's file.
+    void OnPdfMade(const QByteArray& pdf) {
+        if (!m_printing) return;
+        if (m_bStopped) return OnFinished(true);
+        orv::AtomicSaveFile save(orv::QStringToPath(m_printing->outputFileName()));
+        const bool whole = !pdf.isEmpty() && save.IsOpen() && save.Write(pdf.constData(), static_cast<size_t>(pdf.size())) &&
+                           IsPdfFileWhole(orv::PathToQString(save.TempPath())) && save.Commit();
+        OnFinished(whole);
+    }
     void OnFinished(bool success) {
         std::unique_ptr<QPrinter> printed = std::move(m_printing);
-        const QString file = printed ? printed->outputFileName() : QString();
-        if (m_bStopped) {
-            if (!file.isEmpty()) QFile::remove(file);
-        } else if (printed && (!success || (!file.isEmpty() && !IsPdfFileWhole(file)))) {
-            // Nothing half written is left, and the user is told.
-            if (!file.isEmpty()) QFile::remove(file);
+        const bool stopped = std::exchange(m_bStopped, false);
+        if (printed && !success && !stopped) {
+            // Nothing half written was kept: the user is told.
             const QString text = orv::ToQString(orv::LoadMessageText(kPagePrintFailed)).arg(PrintTarget(*printed));
             QTimer::singleShot(0, [text] { AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
         }
@@ -180,7 +192,12 @@ private:
         SetBusy(true);
         m_printing = std::move(m_pending.front());
         m_pending.pop_front();
-        m_pView->print(m_printing.get());
+        if (!PrintsToPdfFile(*m_printing)) return m_pView->print(m_printing.get());
+        const QPageRanges pages = m_printing->printRange() == QPrinter::PageRange ? m_printing->pageRanges() : QPageRanges();
+        // The page may go before the engine answers.
+        QPointer<CWebBrowserPrints> self(this);
+        m_pView->page()->printToPdf([self](const QByteArray& pdf) { if (self) self->OnPdfMade(pdf); },
+                                    m_printing->pageLayout(), pages);
     }
     void SetBusy(bool busy) {
         auto& all = PrintsUnderWay();
@@ -200,6 +217,7 @@ private:
     std::unique_ptr<QPrinter> m_printing;
     std::deque<std::unique_ptr<QPrinter>> m_pending;
     bool m_bOrphan = false;
+    // The print under way was stopped: it ends without a file and without a word.
     bool m_bStopped = false;
 };
 
