@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -102,7 +102,7 @@ TEST_F(WebBrokenTransferTest, ALinkedFileCutOffIsSaidOnceAndLeavesNothing) {
     });
     answer.start(5);
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
-    const bool said = WaitUntil([&] { return !box.prompts.messages.isEmpty(); }, 60000);
+    const bool said = WaitUntil([&] { return !box.prompts.messages.isEmpty(); });
     // The engine's further attempts, if any, have their time to ask.
     QTest::qWait(3000);
     answer.stop();
@@ -186,7 +186,7 @@ TEST_F(WebBrokenTransferTest, SaveOfAPictureWritesTheChosenFile) {
         box.prompts.messages.clear();
         apptest::AnswerSaveDialog(c.typed);
         ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32921));  // File > Save
-        EXPECT_TRUE(WaitUntil([&] { return FileBytes(c.typed) == FileBytes(c.source); }, 30000))
+        EXPECT_TRUE(WaitUntil([&] { return FileBytes(c.typed) == FileBytes(c.source); }))
             << "written: " << QFileInfo(c.typed).size();
         QTest::qWait(300);
         EXPECT_EQ(box.OpenCount(), open) << "a window opened in place of the saved file";
@@ -210,6 +210,17 @@ const std::string kThrottledFile =
     "                time.sleep(1 / 16); self.wfile.write(b'b' * (1 << 16)); self.wfile.flush()\n"
     "        except Exception: pass\n";
 
+// The bytes the engine holds of a download whose file is not named yet: its temporary file, which
+// this process has open.
+qint64 BytesHeldByTheEngine() {
+    qint64 held = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System)) {
+        const QFileInfo file(fd.symLinkTarget());
+        if (file.fileName().startsWith(QLatin1String(".org.chromium.Chromium."))) held = std::max(held, file.size());
+    }
+    return held;
+}
+
 // The megabytes of "X MB" in a size text; -1 when it names no megabytes.
 double Megabytes(const QString& size) {
     return size.endsWith(QLatin1String(" MB")) ? size.chopped(3).toDouble() : -1;
@@ -226,14 +237,13 @@ TEST_F(WebBrokenTransferTest, TimeLeftOfALinkedFileCountsFromTheWindow) {
     ASSERT_NE(page, nullptr) << "the page is never shown";
     const QString target = Q(box.dir / "big.bin");
 
-    // The save question is answered a second after it comes: the engine receives meanwhile.
+    // The save question is answered once the engine holds the first 12 MB (only a hang waits longer).
     QTimer answer;
     QElapsedTimer asked;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
+        if (!qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) return;
         if (!asked.isValid()) asked.start();
-        if (asked.elapsed() < 1000) return;
+        if (BytesHeldByTheEngine() < (12 << 20) && asked.elapsed() < orvtest::kEventWaitMs) return;
         answer.stop();
         apptest::AnswerSaveDialog(target);
     });
@@ -248,7 +258,7 @@ TEST_F(WebBrokenTransferTest, TimeLeftOfALinkedFileCountsFromTheWindow) {
         }
         if (progress) line = progress->GetDlgItemText(1004);
         return !line.isEmpty();
-    }, 60000)) << "no time left shown";
+    })) << "no time left shown";
     // "N sec (X MB of 16.00 MB copied)"
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("^(\\d+) sec \\((.+) of (.+) copied\\)$")).match(line);

@@ -169,7 +169,7 @@ TEST_F(WebTransferTest, SaveSaysWhyThePageCannotBeWritten) {
     // The program's window on the screen, the one the user works in.
     box.Frame().show();
     box.Frame().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame(), orvtest::kEventWaitMs));
     const QString page = box.File("web/page.html", "<html><head><title>Saved</title></head><body>kept text</body></html>");
     ASSERT_NE(box.app->OpenDocumentFile(page), nullptr);
     CBrowserView* view = ActiveBrowserView();
@@ -201,7 +201,7 @@ TEST_F(WebTransferTest, SaveSaysWhyThePageCannotBeWritten) {
         } else {
             // Typed while reading the page: the focus is in it.
             box.Frame().activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame(), orvtest::kEventWaitMs));
             QTest::mouseClick(pageWidget, Qt::LeftButton, {}, QPoint(60, 40));
             ASSERT_NE(QApplication::focusWidget(), nullptr) << (QApplication::activeWindow() ? "active" : "no active window");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
