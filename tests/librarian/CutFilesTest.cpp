@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <set>
@@ -254,7 +255,7 @@ std::string TileOf(const CExplorerListCtrl& list, const std::string& name) {
     return e->m_bLoadError ? "error " + GetTileStatusText(*e, name) : "shown";
 }
 
-class CutFiles : public ::testing::Test {
+class CutFiles : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         RegisterCursorEditorKinds();
@@ -300,44 +301,37 @@ protected:
 
 }  // namespace
 
-TEST_F(CutFiles, EveryReaderAndEveryPathRefuseThemAlike) {
+// One format's writer at a time, each its own test: the formats together take minutes.
+TEST_P(CutFiles, EveryReaderAndEveryPathRefuseThemAlike) {
     const fs::path dir = orv::QStringToPath(folder);
     orvtest::TempDir work;
     const fs::path png = work / "picture.png";
     ASSERT_EQ(WritePngFile(Picture(), png.string()), 0);
+    const std::vector<Source> sources = Sources(png);
+    const auto s = std::find_if(sources.begin(), sources.end(), [](const Source& x) { return x.name == GetParam(); });
+    ASSERT_NE(s, sources.end());
     std::vector<File> files;
-    std::set<std::string> extensions;
-    std::map<std::string, std::set<std::string>> pathsOf;
-    for (const Source& s : Sources(png)) {
-        const fs::path whole = work / s.name;
-        if (!s.write(whole)) {
-            ADD_FAILURE() << "cannot write " << s.name;
-            continue;
-        }
-        const Bytes bytes = orvtest::ReadAll(whole);
-        const size_t n = bytes.size();
-        ASSERT_GT(n, s.optional + 64) << s.name;
-        std::string stem = s.name, ext = whole.extension().string().substr(1);
-        std::replace(stem.begin(), stem.end(), '.', '-');
-        extensions.insert(ext);
-        const std::pair<const char*, size_t> cuts[] = {{"whole", n}, {"head", 20}, {"middle", n / 2}, {"end", n - s.optional - 3}};
-        for (auto [where, keep] : cuts) {
-            files.push_back({std::string(where) + "-" + stem + "." + ext, ext, where, s.paths});
-            orvtest::WriteAll(dir / files.back().name, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(keep)));
-        }
-        files.push_back({"trailing-" + stem + "." + ext, ext, "trailing", s.paths});
-        Bytes longer = bytes;
-        longer.insert(longer.end(), 100, 0x55);
-        orvtest::WriteAll(dir / files.back().name, longer);
-        pathsOf[ext] = s.paths;
+    const fs::path whole = work / s->name;
+    ASSERT_TRUE(s->write(whole)) << "cannot write " << s->name;
+    const Bytes bytes = orvtest::ReadAll(whole);
+    const size_t n = bytes.size();
+    ASSERT_GT(n, s->optional + 64) << s->name;
+    std::string stem = s->name;
+    const std::string ext = whole.extension().string().substr(1);
+    std::replace(stem.begin(), stem.end(), '.', '-');
+    const std::pair<const char*, size_t> cuts[] = {{"whole", n}, {"head", 20}, {"middle", n / 2}, {"end", n - s->optional - 3}};
+    for (auto [where, keep] : cuts) {
+        files.push_back({std::string(where) + "-" + stem + "." + ext, ext, where, s->paths});
+        orvtest::WriteAll(dir / files.back().name, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(keep)));
     }
-    // Not a picture at all, under each name: what every path says of a file it cannot read.
-    std::map<std::string, std::string> textOf;
-    for (const std::string& ext : extensions) {
-        files.push_back({"text-" + ext + "." + ext, ext, "text", pathsOf[ext]});
-        textOf[ext] = files.back().name;
-        orvtest::WriteText(dir / files.back().name, "no picture here, only words");
-    }
+    files.push_back({"trailing-" + stem + "." + ext, ext, "trailing", s->paths});
+    Bytes longer = bytes;
+    longer.insert(longer.end(), 100, 0x55);
+    orvtest::WriteAll(dir / files.back().name, longer);
+    // Not a picture at all, under the same extension: what every path says of a file it cannot read.
+    const std::string text = "text-" + ext + "." + ext;
+    files.push_back({text, ext, "text", s->paths});
+    orvtest::WriteText(dir / text, "no picture here, only words");
     for (const File& f : files) browsetest::AgeFile(dir / f.name, 100);
 
     // path -> file -> what came of it
@@ -373,19 +367,24 @@ TEST_F(CutFiles, EveryReaderAndEveryPathRefuseThemAlike) {
     box.prompts.messages.clear();
     dialogs.clear();
     accept = true;
-    EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33310));
+    const bool chosen = apptest::ChooseMenuCommand(box.Frame(), 33310);
     accept = false;
-    EXPECT_FALSE(dialogs.empty()) << "the batch's options";
+    // The batch offers nothing for a selection of files it does not read.
+    const bool batchReads = s->paths.empty() || s->paths.count("batch cursor");
+    if (batchReads) {
+        EXPECT_TRUE(chosen);
+        EXPECT_FALSE(dialogs.empty()) << "the batch's options";
+    }
     std::set<std::string> made;
     for (const auto& entry : fs::directory_iterator(dir))
         if (!before.count(entry.path().filename().string())) made.insert(entry.path().stem().string());
     for (const File& f : files) {
-        const std::string stem = fs::path(f.name).stem().string();
-        seen["batch cursor"][f.name] = made.count(stem) || made.count(stem + " (2)") ? "made" : "none";
+        const std::string fileStem = fs::path(f.name).stem().string();
+        seen["batch cursor"][f.name] = made.count(fileStem) || made.count(fileStem + " (2)") ? "made" : "none";
     }
 
-    // Every path reads the whole files of the formats it reads, also with bytes after their end,
-    // and refuses every cut as it refuses a file that is no picture at all.
+    // Every path reads the whole file of a format it reads, also with bytes after its end, and
+    // refuses every cut as it refuses a file that is no picture at all.
     for (const auto& [pathName, outcomes] : seen) {
         for (const File& f : files) {
             SCOPED_TRACE(pathName + ": " + f.name);
@@ -394,7 +393,7 @@ TEST_F(CutFiles, EveryReaderAndEveryPathRefuseThemAlike) {
             if ((f.cut == "whole" || f.cut == "trailing") && readsFormat) {
                 EXPECT_TRUE(got == "doc" || got == "read" || got == "shown" || got == "made") << got;
             } else if (f.cut != "text") {
-                EXPECT_EQ(got, outcomes.at(textOf.at(f.ext))) << "refused as a file that is no picture";
+                EXPECT_EQ(got, outcomes.at(text)) << "refused as a file that is no picture";
             }
         }
     }
@@ -402,18 +401,30 @@ TEST_F(CutFiles, EveryReaderAndEveryPathRefuseThemAlike) {
     // Error tile, no cursor made, the probe's failure.
     const std::string cursorMessage = "message: Error while reading the specified cursor file. The file does not contains "
                                       "cursors, has an invalid format or is corrupted.; ";
-    for (const std::string& ext : extensions) {
-        SCOPED_TRACE(ext);
-        const std::string& text = textOf.at(ext);
-        const bool all = pathsOf[ext].empty();
+    if (s->paths.empty()) {
         const std::string told = ext == "cur" || ext == "ani" ? cursorMessage : "dialog 1296; ";
-        if (all) {
-            EXPECT_EQ(seen["open"][text], told);
-            EXPECT_EQ(seen["drop"][text], told);
-            EXPECT_EQ(seen["browser tile"][text], "error Error");
-            EXPECT_EQ(seen["librarian tile"][text], "error Error");
-        }
-        EXPECT_EQ(seen["batch cursor"][text], "none");
-        EXPECT_EQ(seen["probe"][text], "refused");
+        EXPECT_EQ(seen["open"][text], told);
+        EXPECT_EQ(seen["drop"][text], told);
+        EXPECT_EQ(seen["browser tile"][text], "error Error");
+        EXPECT_EQ(seen["librarian tile"][text], "error Error");
     }
+    EXPECT_EQ(seen["batch cursor"][text], "none");
+    EXPECT_EQ(seen["probe"][text], "refused");
 }
+
+namespace {
+
+std::vector<std::string> SourceNames() {
+    std::vector<std::string> names;
+    for (const Source& s : Sources({})) names.push_back(s.name);
+    return names;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Writers, CutFiles, ::testing::ValuesIn(SourceNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
