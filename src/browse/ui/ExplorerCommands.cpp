@@ -161,8 +161,8 @@ bool DeleteExplorerItems(const std::vector<const CExplorerElement*>& items) {
             continue;
         }
         // A folder that keeps its entries would refuse a delete for good as well.
-        if (::access(ParentFolder(path).c_str(), W_OK | X_OK) != 0) {
-            AfxMessageBox(FormatId(62615, {path, ErrorText(errno)}), MB_ICONHAND);
+        if (const int refused = ::access(ParentFolder(path).c_str(), W_OK | X_OK) != 0 ? errno : 0) {
+            AfxMessageBox(FormatId(62615, {path, ErrorText(refused)}), MB_ICONHAND);
             continue;
         }
         // No trash on this volume: a second, explicit question before deleting for good.
