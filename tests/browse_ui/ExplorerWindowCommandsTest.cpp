@@ -32,6 +32,7 @@
 #include "desktop/ExternalEditors.h"
 #include "fullscreen/FullScreenWnd.h"
 #include "platform/CommandRouter.h"
+#include "ui/DialogTemplate.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
@@ -196,12 +197,14 @@ TEST_F(FileBrowserWindow, AddToFavoritesShowsTheNameAsTyped) {
         ASSERT_TRUE(browsetest::RunSteps(*browser, [&] { return browser->GetDocument()->GetTitle().contains(name); }));
         const QString title = browser->GetDocument()->GetTitle();
 
-        // The text as the label shows it: "&&" is one "&", a single "&" marks the next letter.
+        // The text as the label shows it: as it stands once the label takes no mnemonic,
+        // otherwise "&&" is one "&" and a single "&" marks the next letter.
         QString shown;
         SetModalDialogHook([&](CVtDialog& d) {
             ASSERT_EQ(d.GetTemplateId(), 1201);
             shown = d.GetDlgItemText(5696);
-            shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+            if (!(orv::ui::CtrlStyle(d.GetDlgItem(5696)) & SS_NOPREFIX))
+                shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
             QTest::mouseClick(static_cast<QAbstractButton*>(d.GetDlgItem(IDOK)), Qt::LeftButton);
         });
         ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32892));
