@@ -198,6 +198,11 @@ void CVantrelMDI::ActivateFrame() {
 }
 
 void CVantrelMDI::closeEvent(QCloseEvent* event) {
+    // The close of a library and its cursor windows asks about them all: the first one decides.
+    if (MeetsALinkedClose(this)) {
+        event->ignore();
+        return;
+    }
     CMDIChildWnd::closeEvent(event);
     if (event->isAccepted()) {
         g_bDocWindowsChanged = true;

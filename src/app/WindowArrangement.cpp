@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "app/ShellView.h"
 #include "app/VantrelMDI.h"
+#include "platform/Document.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 
@@ -211,6 +213,22 @@ void WriteBackLinkedWindows(QMdiArea* area, const QWidget* container) {
 
 namespace {
 CLinkedWindowsCloseLater* g_pCloseLater = nullptr;
+// The linked window CloseLinkedWindows is closing.
+const CMDIChildWnd* g_pClosingLinked = nullptr;
+
+bool IsDocumentClosing(CView* view) { return view && view->GetDocument() && view->GetDocument()->IsCloseRunning(); }
+}  // namespace
+
+bool MeetsALinkedClose(CMDIChildWnd* frame) {
+    if (!frame || frame == g_pClosingLinked) return false;
+    CView* own = frame->GetActiveView();
+    for (CMDIChildWnd* other : ChildFramesInOrder(frame->mdiArea())) {
+        if (other == frame) continue;
+        CView* view = other->GetActiveView();
+        if (view && LinkedView(frame, view) && IsDocumentClosing(view)) return true;
+        if (own && LinkedView(other, own) && IsDocumentClosing(view)) return true;
+    }
+    return false;
 }
 
 CLinkedWindowsCloseLater::CLinkedWindowsCloseLater() : m_pOuter(g_pCloseLater) { g_pCloseLater = this; }
@@ -243,6 +261,8 @@ void CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write) {
             }
         }
         if (!next) return;
+        const CMDIChildWnd* outer = std::exchange(g_pClosingLinked, done.back());
         next->SaveToSourceAndClose(write);
+        g_pClosingLinked = outer;
     }
 }

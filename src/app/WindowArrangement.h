@@ -64,6 +64,12 @@ void UpdateLinkedWindowTitles(QMdiArea* area, const QWidget* container);
 // The edited ones among them write their changes back and stay open.
 void WriteBackLinkedWindows(QMdiArea* area, const QWidget* container);
 
+// A close of `frame` that meets a running close of a document linked to it (from that close's
+// question): the window is linked to a container whose document's close runs, or is a container
+// with a linked window whose document's close runs. The linked-window close of the container
+// itself is not such a close.
+bool MeetsALinkedClose(CMDIChildWnd* frame);
+
 // Closing several documents asks every question before any window closes: while one of these
 // lives, CloseLinkedWindows only notes what it would close. Commit closes the noted windows as
 // answered; without it (a later Cancel) they all stay open, their edits kept.
