@@ -180,3 +180,35 @@ TEST_F(LibraryInTwoPlaces, TheWindowFollowsOrAsksAfterALibrarianSave) {
         ASSERT_TRUE(WriteLib2());  // the start of the next case
     }
 }
+
+// Every write of the file by its window is shown by the librarian: Yes to the close question
+// (Ctrl+F4), and the window's selection exported as a library over the file (the window, whose
+// copy then differs from the file, reads it again too).
+TEST_F(LibraryInTwoPlaces, EveryWriteByTheWindowIsShownByTheLibrarian) {
+    for (const bool exported : {false, true}) {
+        SCOPED_TRACE(exported ? "export" : "close");
+        if (!window) {
+            libtest::ShowPathInFrame(box, *bar, library);
+            ASSERT_EQ(libtest::CursorNames(*bar->Cursors()), (Names{"Arrow", "Busy"}));
+            window = box.Open(library);
+            ASSERT_TRUE(window);
+        }
+        if (exported) {
+            ClickCursor(window->List(), 0);
+            box.libPrompts.saveNames = QStringList{library};
+            box.libPrompts.overwriteAnswer = kIdYes;
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32886));
+            EXPECT_EQ(libuitest::ListNames(*window), Names{"Arrow"});
+        } else {
+            RemoveBusyInWindow(false);
+            box.prompts.saveAnswer = kIdYes;
+            Type(Qt::Key_F4, Qt::ControlModifier);
+            apptest::FlushDeletes();
+            window = nullptr;
+        }
+        ASSERT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
+        Heartbeats();
+        EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), Names{"Arrow"});
+        ASSERT_TRUE(WriteLib2());  // the start of the next case
+    }
+}

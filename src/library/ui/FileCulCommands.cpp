@@ -155,7 +155,7 @@ void CFileCulView::SaveChangesPrompt(bool clear) {
     auto* library = dynamic_cast<CFileCulDoc*>(doc);
     if (doc && doc->IsModified() && !doc->GetPathName().isEmpty() && ask(AppFormat(55678, {title})) &&
         (!library || library->ConfirmOverwriteUnreadable()) && WriteLibrary(doc->GetPathName(), nullptr) && library)
-        library->m_bUnreadable = false;
+        library->m_bUnreadable = library->m_bStale = false;
     if (clear && doc) doc->SetModifiedFlag(false);
 }
 

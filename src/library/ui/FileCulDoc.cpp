@@ -99,7 +99,6 @@ bool CFileCulDoc::OnSaveDocument(const QString& path) {
     SetModifiedFlag(false);
     m_bUnreadable = m_bStale = false;
     view->UpdateModifiedPane();
-    NotifyLibraryWritten(path, this);
     return true;
 }
 

@@ -277,6 +277,9 @@ bool CFileCulView::WriteLibrary(const QString& path, const std::vector<int>* ind
         Prompts().Message(orv::ToQString(orv::CulWriteErrorText(orv::QStringToPath(path), result)), MB_ICONEXCLAMATION);
         return false;
     }
+    // The other holders of the file follow it; a part written (an export) is not this window's
+    // copy, so this window too is told when it wrote over its own file.
+    CFileCulDoc::NotifyLibraryWritten(path, indices ? nullptr : GetCulDocument());
     return true;
 }
 

@@ -72,6 +72,7 @@ public:
     void UpdateModifiedPane();
     void AddCursor(const CIconGroup& group, int* index);
     // Writes the cursors (the listed indices, or all of them) as a library; reports failures.
+    // Every write of a library by a window comes here and tells the file's other holders.
     bool WriteLibrary(const QString& path, const std::vector<int>* indices);
 
     // Commands
