@@ -306,6 +306,12 @@ QString CLibTreeCtrl::GetSelectedText() const { return currentItem() ? currentIt
 
 QTreeWidgetItem* CLibTreeCtrl::SelectPath(const QString& path, bool expand) {
     if (!m_hRootItem) return nullptr;
+    // Deleted Items stands beside the root, where the walk below does not look.
+    if (m_hTrashItem && QDir::cleanPath(path) == GetItemPath(m_hTrashItem)) {
+        setCurrentItem(m_hTrashItem);
+        scrollToItem(m_hTrashItem);
+        return m_hTrashItem;
+    }
     std::vector<QTreeWidgetItem*> nodes{m_hRootItem};
     auto nodeOf = [&nodes](QTreeWidgetItem* item) {
         nodes.push_back(item);

@@ -47,7 +47,8 @@ public:
     QTreeWidgetItem* ItemOfIndex(const QModelIndex& index) const { return itemFromIndex(index); }
     QModelIndex IndexOfItem(const QTreeWidgetItem* item) const { return indexFromItem(item); }
 
-    // Selects the item of a path below the root (the root when the path leaves the tree).
+    // Selects the item of a path below the root (the root when the path leaves the tree), or
+    // Deleted Items for its folder.
     QTreeWidgetItem* SelectPath(const QString& path, bool expand);
     void SelectFolderByName(const QString& name);
 

@@ -282,8 +282,8 @@ TEST_F(LibrarianMenus, ADeletedFolderIsListedInDeletedItemsAndRestoredFromThere)
 }
 
 // Empty Trash from the right-click on Deleted Items: No deletes nothing and leaves Deleted Items
-// selected and shown; Yes empties it.
-TEST_F(LibrarianMenus, EmptyTrashAnsweredNoChangesNothing) {
+// selected and shown; Yes empties it, and the refresh after it, like F5, stays on Deleted Items.
+TEST_F(LibrarianMenus, EmptyTrashAndRefreshStayOnDeletedItems) {
     CLibTreeCtrl* tree = bar->Tree();
     ListMenu("a.cur", [](QMenu& menu) { Trigger(menu, 32842); });
     ASSERT_FALSE(QFileInfo::exists(folder + "/a.cur"));
@@ -293,6 +293,22 @@ TEST_F(LibrarianMenus, EmptyTrashAnsweredNoChangesNothing) {
     // The deleted file and its record (the trash's desktop.ini is not an item).
     const auto items = [&] { return QDir(trash).entryList({QStringLiteral("file*")}, QDir::Files).size(); };
     ASSERT_EQ(items(), 2);
+    const auto deletedItemsShown = [&](int rows) {
+        EXPECT_EQ(tree->SelectedItem(), tree->TrashItem());
+        for (int i = 0; i < 6; ++i) bar->IdleStep();
+        EXPECT_TRUE(bar->FileList()->m_fill.trash);
+        EXPECT_EQ(bar->FileList()->Model()->rowCount(), rows);
+    };
+    {
+        SCOPED_TRACE("F5");
+        box.Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+        tree->scrollToItem(tree->TrashItem());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->TrashItem()).center());
+        ASSERT_EQ(QApplication::focusWidget(), tree);
+        libtest::TypeInFrame(box.Frame(), Qt::Key_F5);
+        deletedItemsShown(1);
+    }
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
         std::vector<int> asked;
@@ -304,12 +320,7 @@ TEST_F(LibrarianMenus, EmptyTrashAnsweredNoChangesNothing) {
         TreeMenu(tree->TrashItem(), [](QMenu& menu) { Trigger(menu, 33247); });
         EXPECT_EQ(asked, std::vector<int>{1238});
         EXPECT_EQ(items(), yes ? 0 : 2);
-        if (!yes) {
-            EXPECT_EQ(tree->SelectedItem(), tree->TrashItem());
-            for (int i = 0; i < 6; ++i) bar->IdleStep();
-            EXPECT_TRUE(bar->FileList()->m_fill.trash);
-            EXPECT_EQ(bar->FileList()->Model()->rowCount(), 1);
-        }
+        deletedItemsShown(yes ? 0 : 1);
     }
     SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
 }
