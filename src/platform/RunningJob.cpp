@@ -1,6 +1,9 @@
 #include "platform/RunningJob.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QShortcutEvent>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -29,5 +32,44 @@ bool CRunningJob::eventFilter(QObject* watched, QEvent* event) {
     if (std::find(m_closeAfter.begin(), m_closeAfter.end(), window) == m_closeAfter.end())
         m_closeAfter.emplace_back(window);
     if (!m_bStopAsked.exchange(true) && m_fnStop) m_fnStop();
+    return true;
+}
+
+CJobInputGuard::CJobInputGuard(std::atomic<bool>& stop, std::function<bool(const QWidget*)> reachable)
+    : m_stop(stop), m_fnReachable(std::move(reachable)) {
+    qApp->installEventFilter(this);
+}
+
+CJobInputGuard::~CJobInputGuard() { qApp->removeEventFilter(this); }
+
+bool CJobInputGuard::eventFilter(QObject* watched, QEvent* event) {
+    bool escape = false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        escape = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        break;
+    // Shortcuts too: a command they start (a close that asks about unsaved work) would wait for
+    // input dropped here.
+    case QEvent::Shortcut:
+        escape = static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Escape);
+        break;
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        break;
+    default:
+        return false;
+    }
+    // A window's or menu's shortcut goes to its action, never reachable; input to a system
+    // window is judged once it reaches the widget.
+    if (const auto* widget = qobject_cast<const QWidget*>(watched)) {
+        if (m_fnReachable && m_fnReachable(widget)) return false;
+    } else if (event->type() != QEvent::Shortcut) {
+        return false;
+    }
+    if (escape) m_stop = true;
     return true;
 }

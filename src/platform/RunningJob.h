@@ -34,3 +34,21 @@ private:
     std::function<void()> m_fnStop;
     std::atomic<bool> m_bStopAsked{false};
 };
+
+// While a job's own loop runs: Esc anywhere asks it to stop (sets `stop`), and other input is
+// dropped, since a command it started would run in the middle of the job. Input to a widget
+// `reachable` accepts (the job's own progress window, a question it asks) goes through.
+class CJobInputGuard : public QObject {
+public:
+    explicit CJobInputGuard(std::atomic<bool>& stop, std::function<bool(const QWidget*)> reachable = {});
+    ~CJobInputGuard() override;
+    CJobInputGuard(const CJobInputGuard&) = delete;
+    CJobInputGuard& operator=(const CJobInputGuard&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::atomic<bool>& m_stop;
+    std::function<bool(const QWidget*)> m_fnReachable;
+};

@@ -1,5 +1,5 @@
-// The File Browser's batches (Ctrl+Shift+X, C and D) in the main window. Every way of closing
-// while one runs (the browser window, the main window's close box, File > Exit from the menu bar)
+// The File Browser's batches (Ctrl+Shift+X, C and D) and its copies in the main window. Every
+// way of closing while one runs (the browser window, the main window's close box, File > Exit from the menu bar)
 // either waits for the batch or stops it first: nothing is destroyed under it (the suite runs
 // under the sanitizers), no temporary file is left, and the unsaved cursor is asked about once.
 // And a batch names every file it could not read, beside the ones it made.
@@ -8,7 +8,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QClipboard>
+#include <QMimeData>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -29,14 +33,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Way { ownWindow, mainCloseBox, fileExit };
+enum class Way { ownWindow, mainCloseBox, fileExit, cancelButton, escape };
 
 const char* WayName(Way way) {
     switch (way) {
         case Way::ownWindow: return "Ctrl+F4";
         case Way::mainCloseBox: return "the main window's close box";
-        default: return "File > Exit";
+        case Way::fileExit: return "File > Exit";
+        case Way::cancelButton: return "the progress window's Cancel";
+        default: return "Esc";
     }
+}
+
+// The copy runner's progress window, once it shows.
+QProgressDialog* ShownProgress() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) return progress;
+    return nullptr;
 }
 
 // The system's close box of a window: refused while a modal dialog blocks the window, as the
@@ -162,6 +175,11 @@ struct BatchWindowTest : ::testing::Test {
             case Way::ownWindow: QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier); break;
             case Way::mainCloseBox: ClickCloseBox(box.Frame()); break;
             case Way::fileExit: apptest::ClickMenuCommand(box.Frame(), 57665); break;
+            case Way::cancelButton:
+                if (QProgressDialog* progress = ShownProgress())
+                    if (auto* cancel = progress->findChild<QPushButton*>()) QTest::mouseClick(cancel, Qt::LeftButton);
+                break;
+            case Way::escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
         }
     }
 
@@ -249,5 +267,54 @@ TEST_F(BatchWindowTest, CutFilesAreNamedAsUnread) {
         for (const std::string& name : c.cut) EXPECT_TRUE(said.contains(QString::fromStdString(name))) << name;
         for (const std::string& name : c.whole) EXPECT_FALSE(said.contains("\n" + QString::fromStdString(name))) << name;
         EndProgram();
+    }
+}
+
+// A File Browser paste of a folder of many files (as a file manager copies them) into the folder
+// it shows, closed or cancelled while the copy runs. The Cancel button and Esc stop the copy; a
+// close either waits for it or stops it. No temporary or half file is left, and the program ends
+// with one question.
+TEST_F(BatchWindowTest, CopiesWaitOrStopBeforeAnyClose) {
+    constexpr size_t kBytes = 64 * 1024;
+    for (const Way way : {Way::cancelButton, Way::escape, Way::ownWindow, Way::mainCloseBox, Way::fileExit}) {
+        SCOPED_TRACE(std::string("copy, ") + WayName(way));
+        // The progress window shows only for a copy that lasts: a larger one where it came too late.
+        bool acted = false;
+        for (size_t files = 400; !acted && files <= 400u << 5; files *= 2) {
+            Begin();
+            const fs::path from = folder / "from", to = folder / "to";
+            fs::create_directories(from);
+            fs::create_directories(to);
+            orvtest::WriteAll(from / "f0.bin", std::vector<uint8_t>(kBytes, 'x'));
+            for (size_t i = 1; i < files; ++i) fs::copy_file(from / "f0.bin", from / ("f" + std::to_string(i) + ".bin"));
+            OpenUnsavedCursor();
+            folder = to;
+            OpenBrowserWithAllSelected(0);
+            ASSERT_NE(view, nullptr);
+            auto* data = new QMimeData;
+            data->setUrls({QUrl::fromLocalFile(apptest::Q(from))});
+            QApplication::clipboard()->setMimeData(data);
+
+            const fs::path copied = to / "from";
+            const auto count = [&] { return fs::exists(copied) ? FilesWith(copied, ".bin", false) : size_t(0); };
+            // Acts while at most half is copied, so that a stop shows in what is left.
+            WhileRunning closer(
+                [&] {
+                    const size_t n = count();
+                    return n < files / 2 && (way == Way::cancelButton ? ShownProgress() != nullptr : n > 0);
+                },
+                [&] { Close(way); });
+            view->List()->CurrentView()->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            acted = closer.Acted();
+            ASSERT_TRUE(fs::exists(copied)) << "the copy never began";
+            EXPECT_EQ(FilesWith(copied, ".orv-copy-", true), 0u) << "a temporary file is left";
+            for (const auto& entry : fs::directory_iterator(copied))
+                EXPECT_EQ(fs::file_size(entry.path()), kBytes) << "a half file: " << entry.path().filename();
+            if (acted && (way == Way::cancelButton || way == Way::escape))
+                EXPECT_LT(count(), files) << "the copy went on to the end";
+            EndProgram();
+        }
+        EXPECT_TRUE(acted) << "the copy never ran long enough";
     }
 }

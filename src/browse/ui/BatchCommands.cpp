@@ -6,9 +6,7 @@
 // written is reported once, under its reason. A close of the window stops the batch first.
 #include <QApplication>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QShortcut>
-#include <QShortcutEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -52,39 +50,6 @@
 namespace {
 
 BatchArchiveChooser g_batchArchiveChooser;
-
-// While a batch runs: Esc asks it to stop, other input waits.
-class BatchInputGuard : public QObject {
-public:
-    explicit BatchInputGuard(std::atomic<bool>& stop) : m_stop(stop) { qApp->installEventFilter(this); }
-    ~BatchInputGuard() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) m_stop = true;
-            return true;
-        // Shortcuts too: a command they start (a close that asks about unsaved work) would wait
-        // for input dropped here.
-        case QEvent::Shortcut:
-            if (static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Escape)) m_stop = true;
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    std::atomic<bool>& m_stop;
-};
 
 // What went wrong, collected from the worker: each file under its reason.
 class BatchFailures {
@@ -148,7 +113,7 @@ size_t RunBatchSteps(uint32_t textId, size_t count, const std::function<void(siz
     BeginBusyCursor(false);
     if (g_bShowProgress) BeginProgress(orv::LoadString(textId));
     {
-        BatchInputGuard guard(stop);
+        const CJobInputGuard guard(stop);
         std::thread worker([&] {
             for (size_t i = 0; i < count && !stop; ++i) {
                 step(i);

@@ -1,5 +1,6 @@
 #include "browse/ui/FileOperationRunner.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
@@ -163,7 +164,17 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& pat
         if (progress.m_finished) loop.quit();
     });
     poll.start(20);
-    if (!progress.m_finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!progress.m_finished) {
+        // Input reaches the progress window (its Cancel) and a question the operation asks, not a
+        // dialog that was open before it began.
+        const QPointer<QWidget> modalBefore = QApplication::activeModalWidget();
+        const CJobInputGuard guard(progress.m_cancel, [&](const QWidget* widget) {
+            const QWidget* window = widget->window();
+            const QWidget* modal = QApplication::activeModalWidget();
+            return window == &dialog || (modal && window == modal && modal != modalBefore);
+        });
+        loop.exec();
+    }
     worker.join();
     dialog.close();
     std::vector<std::pair<std::string, std::string>> done = progress.TakePlaced();
