@@ -18,7 +18,11 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/DocTemplates.h"
+#include "app/FrameKeys.h"
+#include "app/NewProjectHooks.h"
 #include "app/WindowArrangement.h"
+#include "cursor/CursorHooks.h"
 #include "editor/CursorEditorKinds.h"
 #include "library_ui/LibraryUiTestSupport.h"
 #include "platform/MDIChildWnd.h"
@@ -67,6 +71,30 @@ void Do(Close how, CMainFrame& frame, CMDIChildWnd* window) {
     }
 }
 
+// The library and cursor editor windows, registered for this test only: the other tests of this
+// program run with the shell's own kinds and new-project questions.
+class EditorKinds {
+public:
+    EditorKinds() : m_hooks(GetNewProjectDialogHooks()) {
+        for (const int position : kPositions) EXPECT_FALSE(IsDocumentKindRegistered(position));
+        RegisterLibraryDocumentKinds();
+        RegisterCursorEditorKinds();
+    }
+    ~EditorKinds() {
+        for (const int position : kPositions) RegisterDocumentKind(position, {});
+        for (const int position : {kTplStaticCursor, kTplAnimatedCursor})
+            CFrameKeys::SetWindowOnlyKeys(TemplateResourceId(position), {});
+        orv::SetCursorHooks({});
+        SetNewProjectDialogHooks(m_hooks);
+    }
+    EditorKinds(const EditorKinds&) = delete;
+    EditorKinds& operator=(const EditorKinds&) = delete;
+
+private:
+    static constexpr int kPositions[] = {kTplStaticCursor, kTplAnimatedCursor, kTplCursorLibrary, kTplProgramFile};
+    NewProjectDialogHooks m_hooks;
+};
+
 }  // namespace
 
 // Each table row: the closes pressed while the program is busy (nothing runs between them), the
@@ -97,13 +125,13 @@ TEST(ClosesThatMeet, EachDocumentIsAskedOnceAndNoNeverSaves) {
         {{Close::ctrlF4, Close::windowCloseBox}, {}, kIdYes, false, true},
         {{Close::ctrlF4, Close::closeBox}, {}, kIdNo, true, true},
     };
+    const EditorKinds kinds;
     for (const Case& c : cases) {
         std::string name;
         for (Close how : c.busy) name += std::string(NameOf(how)) + ", ";
         if (c.during) name += std::string("while asked ") + NameOf(*c.during) + ", ";
         SCOPED_TRACE(name + (c.answer == kIdYes ? "Yes" : "No") + (c.library ? ", a library" : ""));
 
-        RegisterCursorEditorKinds();
         libuitest::LibrarySandbox box;
         ASSERT_TRUE(box.StartWithoutNewProject());
         RealQuestions prompts;
