@@ -847,7 +847,8 @@ void CMainFrame::UpdateFrameTitle() {
     auto* frame = dynamic_cast<CMDIChildWnd*>(m_pMdiArea ? m_pMdiArea->currentSubWindow() : nullptr);
     QString title = AppTitle();
     if (frame && frame->isMaximized() && frame->GetActiveDocument())
-        title += QStringLiteral(" - [") + frame->windowTitle() + ']';
+        title += QStringLiteral(" - [") + orv::FromWindowTitle(frame->windowTitle()) + ']';
+    title = orv::ToWindowTitle(title);
     if (windowTitle() != title) setWindowTitle(title);
 }
 

@@ -161,7 +161,7 @@ void CVantrelMDI::OnUpdateFrameTitle() {
 }
 
 void CVantrelMDI::UpdateTitle() {
-    if (GetActiveDocument()) setWindowTitle(BaseTitle());
+    if (GetActiveDocument()) setWindowTitle(orv::ToWindowTitle(BaseTitle()));
 }
 
 void CVantrelMDI::OnCreateFrame() {
@@ -246,7 +246,7 @@ void CFileExeMDI::UpdateTitle() {
     const QString folder = info ? info->LibrarianFolderName() : QString();
     QString title = folder.isEmpty() ? Format(55269, {S(doc->GetTitle())}) : Format(55270, {S(doc->GetTitle()), S(folder)});
     if (info && info->IsRestrictedMode()) title += QStringLiteral(" (") + orv::ToQString(orv::LoadString(56025)) + ')';
-    setWindowTitle(title);
+    setWindowTitle(orv::ToWindowTitle(title));
 }
 
 CFileCulMDI::CFileCulMDI() {
@@ -259,7 +259,8 @@ void CFileCulMDI::UpdateTitle() {
     if (!doc) return;
     CShellDocInfo* info = InfoOf(doc);
     const QString folder = info ? info->LibrarianFolderName() : QString();
-    setWindowTitle(folder.isEmpty() ? Format(55273, {S(doc->GetTitle())}) : Format(55274, {S(doc->GetTitle()), S(folder)}));
+    setWindowTitle(orv::ToWindowTitle(folder.isEmpty() ? Format(55273, {S(doc->GetTitle())})
+                                                        : Format(55274, {S(doc->GetTitle()), S(folder)})));
 }
 
 CSearchMDI::CSearchMDI() {
@@ -272,7 +273,7 @@ void CSearchMDI::UpdateTitle() {
     if (!doc || !GetActiveView()) return;
     CShellDocInfo* info = InfoOf(doc);
     const uint32_t which = info && info->IsComputerSearch() ? 55325 : 55326;
-    setWindowTitle(BaseTitle() + QLatin1Char(' ') + orv::ToQString(orv::LoadString(which)));
+    setWindowTitle(orv::ToWindowTitle(BaseTitle() + QLatin1Char(' ') + orv::ToQString(orv::LoadString(which))));
 }
 
 CExplorerMDI::CExplorerMDI() {
@@ -343,10 +344,10 @@ void SetImageTitle(CVantrelMDI& frame, CDocument* doc) {
     CShellDocInfo* info = InfoOf(doc);
     int w = 0, h = 0, bits = 0;
     if (!info || !info->GetImageTitleInfo(w, h, bits)) {
-        frame.setWindowTitle(doc->GetTitle());
+        frame.setWindowTitle(orv::ToWindowTitle(doc->GetTitle()));
         return;
     }
-    frame.setWindowTitle(ImageFrameTitle(doc->GetTitle(), w, h, bits, info->LibrarianFolderName()));
+    frame.setWindowTitle(orv::ToWindowTitle(ImageFrameTitle(doc->GetTitle(), w, h, bits, info->LibrarianFolderName())));
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "bars/MenuResource.h"
+#include "platform/QtConvert.h"
 #include "platform/CommandRouter.h"
 #include "platform/DialogGuard.h"
 #include "settings/AppGlobals.h"
@@ -465,7 +466,7 @@ void FillWindowMenu(QMenu* menu, QMdiArea* area) {
             QAction* sep = menu->addSeparator();
             sep->setProperty("mdiChild", true);
         }
-        auto* a = new QAction(QStringLiteral("&%1  %2").arg(n + 1).arg(MenuItemName(w->windowTitle())), menu);
+        auto* a = new QAction(QStringLiteral("&%1  %2").arg(n + 1).arg(MenuItemName(orv::FromWindowTitle(w->windowTitle()))), menu);
         a->setProperty("mdiChild", true);
         a->setProperty("mdiChildId", kFirstMdiChildId + n);
         a->setCheckable(true);

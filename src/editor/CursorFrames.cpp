@@ -161,7 +161,7 @@ void CCursorDocMDI::ShowLocalToolBar(bool show) {
 }
 
 void CCursorDocMDI::UpdateTitle() {
-    if (CDocument* doc = GetActiveDocument()) setWindowTitle(CursorFrameTitle(doc, false));
+    if (CDocument* doc = GetActiveDocument()) setWindowTitle(orv::ToWindowTitle(CursorFrameTitle(doc, false)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,5 +218,5 @@ void CAniDocMDI::ShowLocalToolBar(bool show) {
 }
 
 void CAniDocMDI::UpdateTitle() {
-    if (CDocument* doc = GetActiveDocument()) setWindowTitle(CursorFrameTitle(doc, true));
+    if (CDocument* doc = GetActiveDocument()) setWindowTitle(orv::ToWindowTitle(CursorFrameTitle(doc, true)));
 }

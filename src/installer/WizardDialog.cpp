@@ -11,6 +11,7 @@
 
 #include "installer/InstallerApp.h"
 #include "installer/core/InstallerLanguage.h"
+#include "platform/QtConvert.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ CWizardDialog::CWizardDialog(const char* englishName, bool banner, QWidget* pare
     setWindowIcon(StowlineIcon());
     QString caption = Text(QStringLiteral("caption"));
     caption.replace(QStringLiteral("%s"), QString::fromStdString(Installer().package.title));
-    setWindowTitle(caption);
+    setWindowTitle(orv::ToWindowTitle(caption));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 
 #include "platform/DialogGuard.h"
 #include "platform/Document.h"
+#include "platform/QtConvert.h"
 #include "platform/View.h"
 
 CMDIChildWnd::CMDIChildWnd(QWidget* parent) : QMdiSubWindow(parent) {
@@ -28,7 +29,7 @@ CMDIChildWnd::~CMDIChildWnd() {
 CDocument* CMDIChildWnd::GetActiveDocument() const { return m_pActiveView ? m_pActiveView->GetDocument() : nullptr; }
 
 void CMDIChildWnd::OnUpdateFrameTitle() {
-    if (CDocument* doc = GetActiveDocument()) setWindowTitle(doc->GetTitle());
+    if (CDocument* doc = GetActiveDocument()) setWindowTitle(orv::ToWindowTitle(doc->GetTitle()));
 }
 
 std::vector<CCmdTarget*> CMDIChildWnd::CommandRoute() {

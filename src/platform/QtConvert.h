@@ -1,6 +1,6 @@
 #pragma once
 // The one place where core values meet their Qt forms: rectangles (exclusive right/bottom edges
-// against QRect's inclusive ones), UTF-8 strings and file system paths.
+// against QRect's inclusive ones), UTF-8 strings, file system paths and window titles.
 
 #include <QRect>
 #include <QString>
@@ -40,5 +40,11 @@ inline std::filesystem::path QStringToPath(const QString& s) {
     return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
                                                static_cast<size_t>(utf8.size())));
 }
+
+// Qt takes "[*]" in a window title for the place of the modified mark and drops it. No title of
+// the program marks that way, so every "[*]" in one is text: Qt shows "[*][*]" as one "[*]".
+inline QString ToWindowTitle(QString text) { return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); }
+// The title a window set with ToWindowTitle shows.
+inline QString FromWindowTitle(QString title) { return title.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]")); }
 
 }  // namespace orv
