@@ -48,6 +48,8 @@ CPrinterSetupDialog::CPrinterSetupDialog(QPrinter& printer, QWidget* parent)
       m_pPortrait(new QRadioButton(QStringLiteral("P&ortrait"), this)),
       m_pLandscape(new QRadioButton(QStringLiteral("L&andscape"), this)) {
     setWindowTitle(QStringLiteral("Print Setup"));
+    // The printer system's own texts, never markup.
+    for (QLabel* label : {m_pStatus, m_pType, m_pWhere, m_pComment}) label->setTextFormat(Qt::PlainText);
 
     auto* printerBox = new QGroupBox(QStringLiteral("Printer"), this);
     auto* printerForm = new QFormLayout(printerBox);

@@ -132,9 +132,11 @@ COpenPreviewPanel::COpenPreviewPanel(QWidget* parent) : QWidget(parent) {
     m_pName = new QLabel(this);
     m_pName->setProperty("ctrlId", 5543);
     m_pName->setFont(GetUiFont(UiFont::DialogBold));
+    m_pName->setTextFormat(Qt::PlainText);  // a file name, never markup
     m_pName->setFixedWidth(kPanelWidth);
     m_pInfo = new QLabel(this);
     m_pInfo->setProperty("ctrlId", 5544);
+    m_pInfo->setTextFormat(Qt::PlainText);
     m_pInfo->setFixedWidth(kPanelWidth);
     m_pInfo->setMinimumHeight(2 * m_pInfo->fontMetrics().height());
     m_pInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
