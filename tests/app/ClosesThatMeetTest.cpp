@@ -72,11 +72,11 @@ void Do(Close how, CMainFrame& frame, CMDIChildWnd* window) {
 }
 
 // The library and cursor editor windows, registered for this test only: the other tests of this
-// program run with the shell's own kinds and new-project questions.
+// program run with the shell's own kinds (which a start registers where none is) and new-project
+// questions.
 class EditorKinds {
 public:
     EditorKinds() : m_hooks(GetNewProjectDialogHooks()) {
-        for (const int position : kPositions) EXPECT_FALSE(IsDocumentKindRegistered(position));
         RegisterLibraryDocumentKinds();
         RegisterCursorEditorKinds();
     }
