@@ -1,5 +1,5 @@
-// The File Browser's batches (Ctrl+Shift+X, C and D) and its copies in the main window. Every
-// way of closing while one runs (the browser window, the main window's close box, File > Exit from the menu bar)
+// The File Browser's batches (Ctrl+Shift+X, C and D), its copies and the search (Ctrl+G) in the
+// main window. Every way of closing while one runs (the browser window, the main window's close box, File > Exit from the menu bar)
 // either waits for the batch or stops it first: nothing is destroyed under it (the suite runs
 // under the sanitizers), no temporary file is left, and the unsaved cursor is asked about once.
 // And a batch names every file it could not read, beside the ones it made.
@@ -24,8 +24,11 @@
 #include "ExplorerViewFixtures.h"
 #include "app/DocTemplates.h"
 #include "browse/BrowseFixtures.h"
+#include "browse/ui/SearchDialogs.h"
 #include "cursor/CursorFixtures.h"
 #include "platform/DialogGuard.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
@@ -49,6 +52,14 @@ const char* WayName(Way way) {
 QProgressDialog* ShownProgress() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) return progress;
+    return nullptr;
+}
+
+// The Cancel button of the running job's window: the copy's progress, or a modal job dialog.
+QAbstractButton* JobCancelButton() {
+    if (QProgressDialog* progress = ShownProgress()) return progress->findChild<QPushButton*>();
+    if (auto* dialog = dynamic_cast<CVtDialog*>(QApplication::activeModalWidget()))
+        return qobject_cast<QAbstractButton*>(dialog->GetDlgItem(IDCANCEL));
     return nullptr;
 }
 
@@ -176,8 +187,7 @@ struct BatchWindowTest : ::testing::Test {
             case Way::mainCloseBox: ClickCloseBox(box.Frame()); break;
             case Way::fileExit: apptest::ClickMenuCommand(box.Frame(), 57665); break;
             case Way::cancelButton:
-                if (QProgressDialog* progress = ShownProgress())
-                    if (auto* cancel = progress->findChild<QPushButton*>()) QTest::mouseClick(cancel, Qt::LeftButton);
+                if (QAbstractButton* cancel = JobCancelButton()) QTest::mouseClick(cancel, Qt::LeftButton);
                 break;
             case Way::escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
         }
@@ -316,5 +326,59 @@ TEST_F(BatchWindowTest, CopiesWaitOrStopBeforeAnyClose) {
             EndProgram();
         }
         EXPECT_TRUE(acted) << "the copy never ran long enough";
+    }
+}
+
+// Ctrl+G over a large folder tree, closed or cancelled while the Searching window runs. Cancel
+// and Esc ask, and Yes stops the search; the other ways cannot reach the main window under the
+// modal Searching window, and the search goes on to its end. The program ends with one question.
+TEST_F(BatchWindowTest, SearchesWaitOrStopBeforeAnyClose) {
+    constexpr int kFilesPerFolder = 40;
+    const QString stopQuestion = QString::fromStdString(orv::LoadMessageText(55832));
+    const QString noneFound = QString::fromStdString(orv::LoadMessageText(55619));
+    for (const Way way : {Way::cancelButton, Way::escape, Way::ownWindow, Way::mainCloseBox, Way::fileExit}) {
+        SCOPED_TRACE(std::string("search, ") + WayName(way));
+        // A tree the search walks through before the test can act: a larger one where it could not.
+        bool acted = false;
+        for (int folders = 100; !acted && folders <= 100 << 5; folders *= 2) {
+            Begin();
+            for (int d = 0; d < folders; ++d) {
+                const fs::path sub = folder / ("d" + std::to_string(d));
+                fs::create_directories(sub);
+                for (int f = 0; f < kFilesPerFolder; ++f) orvtest::WriteAll(sub / ("f" + std::to_string(f) + ".cur"), {});
+            }
+            OpenUnsavedCursor();
+            // Every yes/no question answered Yes: the stop is made, the search never held at 1000.
+            SetMessageBoxHook([this](const QString&, const QString& text, uint32_t style) {
+                box.prompts.messages << text;
+                return (style & 0x0F) == MB_YESNO ? IDYES : IDOK;
+            });
+            box.prompts.messages.clear();
+            g_settings.ComputerLookIn = apptest::Q(folder);
+            g_settings.ComputerSearchString = QStringLiteral("nothing-matches");
+            g_computerSearch.subfolders = 1;
+            g_computerSearch.dateOn = g_computerSearch.sizeOn = 0;
+
+            DialogAnswerer answerer;
+            WhileRunning closer(
+                // Keys reach the Searching window once it is the active window.
+                [] {
+                    auto* searching = dynamic_cast<CDialSearching*>(QApplication::activeModalWidget());
+                    return searching && QApplication::activeWindow() == searching && !searching->State().IsFinished();
+                },
+                [&] { Close(way); });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+            acted = closer.Acted();
+            EXPECT_EQ(dynamic_cast<CDialSearching*>(QApplication::activeModalWidget()), nullptr);
+            const bool stopped = !box.prompts.messages.contains(noneFound);
+            if (acted) {
+                const bool cancels = way == Way::cancelButton || way == Way::escape;
+                EXPECT_EQ(box.prompts.messages.count(stopQuestion), cancels ? 1 : 0)
+                    << box.prompts.messages.join("|").toStdString();
+                EXPECT_EQ(stopped, cancels) << box.prompts.messages.join("|").toStdString();
+            }
+            EndProgram();
+        }
+        EXPECT_TRUE(acted) << "the search never ran long enough";
     }
 }
