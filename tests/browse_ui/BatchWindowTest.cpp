@@ -1,5 +1,5 @@
-// The File Browser's batches (Ctrl+Shift+X, C and D), its copies and the search (Ctrl+G) in the
-// main window. Every way of closing while one runs (the browser window, the main window's close box, File > Exit from the menu bar)
+// The File Browser's batches (Ctrl+Shift+X, C and D), its copies, the search (Ctrl+G) and File >
+// Download (Ctrl+D) in the main window. Every way of closing while one runs (the browser window, the main window's close box, File > Exit from the menu bar)
 // either waits for the batch or stops it first: nothing is destroyed under it (the suite runs
 // under the sanitizers), no temporary file is left, and the unsaved cursor is asked about once.
 // And a batch names every file it could not read, beside the ones it made.
@@ -22,8 +22,10 @@
 
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
+#include "LocalHttpServer.h"
 #include "app/DocTemplates.h"
 #include "browse/BrowseFixtures.h"
+#include "browse/ui/DownloadDialogs.h"
 #include "browse/ui/SearchDialogs.h"
 #include "cursor/CursorFixtures.h"
 #include "platform/DialogGuard.h"
@@ -31,6 +33,7 @@
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
+#include "util/TempFiles.h"
 
 namespace {
 
@@ -380,5 +383,80 @@ TEST_F(BatchWindowTest, SearchesWaitOrStopBeforeAnyClose) {
             EndProgram();
         }
         EXPECT_TRUE(acted) << "the search never ran long enough";
+    }
+}
+
+// Serves the file it is given (after its first line) to any request, a slice at a time, so that a download
+// of it lasts a few seconds and then ends.
+constexpr const char* kSlowFileServer = R"PY(
+import http.server, socketserver, time
+body = open(SERVED, "rb").read()
+class H(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def log_message(self, *a): pass
+    def do_GET(self):
+        self.send_response(200); self.send_header("Content-Length", str(len(body))); self.end_headers()
+        try:
+            for i in range(0, len(body), 32):
+                self.wfile.write(body[i:i + 32]); self.wfile.flush(); time.sleep(0.03)
+        except Exception: pass
+class S(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+s = S(("127.0.0.1", 0), H)
+print(s.server_address[1], flush=True)
+s.serve_forever()
+)PY";
+
+// File > Download of a cursor that arrives slowly, closed or cancelled while the download window
+// runs. Cancel and Esc stop it and leave no file, whole, half or temporary; the other ways cannot
+// reach the windows beneath the modal download window, and the cursor arrives whole and opens.
+// The program ends with one question.
+TEST_F(BatchWindowTest, DownloadsWaitOrStopBeforeAnyClose) {
+    for (const Way way : {Way::cancelButton, Way::escape, Way::ownWindow, Way::mainCloseBox, Way::fileExit}) {
+        SCOPED_TRACE(std::string("download, ") + WayName(way));
+        Begin();
+        const QString served = box.CursorFile("served.cur");
+        const auto servedBytes = fs::file_size(served.toStdString());
+        CLocalHttpServer server;
+        const std::string script = "SERVED = r'" + served.toStdString() + "'" + kSlowFileServer;
+        ASSERT_NE(server.Start(script.c_str()), 0);
+        OpenUnsavedCursor();
+        // The download as the program's own prompts run it.
+        box.prompts.download = [this](const QString& url, const QString& file) {
+            return box.prompts.CAppPrompts::Download(url, file);
+        };
+        const fs::path downloads = GetTempSubFolder();
+
+        // The address typed into File > Download, then OK.
+        QTimer typer;
+        QObject::connect(&typer, &QTimer::timeout, [&] {
+            auto* ask = dynamic_cast<CDialDownloadFile*>(QApplication::activeModalWidget());
+            if (!ask || QApplication::activeWindow() != ask || !QApplication::focusWidget()) return;
+            typer.stop();
+            QTest::keyClicks(QApplication::focusWidget(), server.Url("/slow/served.cur"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        typer.start(10);
+        // Keys reach the download window once it is the active window.
+        WhileRunning closer(
+            [] {
+                auto* progress = dynamic_cast<CDialDownloadProgress*>(QApplication::activeModalWidget());
+                return progress && QApplication::activeWindow() == progress && !progress->IsFinished();
+            },
+            [&] { Close(way); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+        ASSERT_TRUE(closer.Acted()) << "the download never ran";
+        EXPECT_EQ(dynamic_cast<CDialDownloadProgress*>(QApplication::activeModalWidget()), nullptr);
+        std::vector<fs::path> left;
+        if (fs::exists(downloads))
+            for (const auto& entry : fs::recursive_directory_iterator(downloads))
+                if (entry.is_regular_file()) left.push_back(entry.path());
+        if (way == Way::cancelButton || way == Way::escape) {
+            EXPECT_TRUE(left.empty()) << "a file is left: " << left.front().filename();
+        } else {
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(fs::file_size(left.front()), servedBytes) << "a half file";
+        }
+        EndProgram();
     }
 }
