@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 const QString kDelPatch = QStringLiteral("/delpatch:");
@@ -45,11 +46,23 @@ StartupCommand ParseStartupCommand(const QStringList& args) {
     return cmd;
 }
 
+QString ResolveCommandPath(const QString& name, const QString& folder) {
+    if (name.isEmpty() || QDir::isAbsolutePath(name) || folder.isEmpty()) return name;
+    const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+    // A name of a file in the folder is that file, even when it reads like an address.
+    if (LooksLikeAddress(name) && !QFileInfo::exists(path)) return name;
+    return path;
+}
+
 InstanceLine ParseInstanceLine(const QString& line, const QString& senderFolder) {
     InstanceLine out;
-    qsizetype cut = std::min<qsizetype>(line.size(), kInstanceLineMax);
-    if (cut > 0 && cut < line.size() && line[cut - 1].isHighSurrogate()) --cut;  // never half a character
-    const QString text = line.left(cut).trimmed();
+    QString text = line.trimmed();
+    // The line limit cuts what names nothing; an existing file is never cut off by its length.
+    if (line.size() > kInstanceLineMax && !QFileInfo::exists(ResolveCommandPath(RemoveQuotes(text), senderFolder))) {
+        qsizetype cut = kInstanceLineMax;
+        if (line[cut - 1].isHighSurrogate()) --cut;  // never half a character
+        text = line.left(cut).trimmed();
+    }
     if (text.isEmpty()) return out;
     if (text.startsWith(kLibrarian)) {
         out.action = InstanceLine::librarian;
@@ -57,10 +70,6 @@ InstanceLine ParseInstanceLine(const QString& line, const QString& senderFolder)
         return out;
     }
     out.action = InstanceLine::open;
-    QString path = RemoveQuotes(text);
-    const bool address = LooksLikeAddress(path);
-    if (!address && !QDir::isAbsolutePath(path) && !senderFolder.isEmpty())
-        path = QDir::cleanPath(QDir(senderFolder).absoluteFilePath(path));
-    out.text = path;
+    out.text = ResolveCommandPath(RemoveQuotes(text), senderFolder);
     return out;
 }

@@ -17,9 +17,10 @@ struct StartupCommand {
 // either every argument is a path to open; no arguments at all is action none.
 StartupCommand ParseStartupCommand(const QStringList& args);
 
-// What one forwarded line asks for. The line is cut to 511 characters, blanks are trimmed at
-// both ends; a line starting with exactly "/librarian:" names a librarian folder; any other
-// non-empty line is opened as a document (a relative path against the sender's folder).
+// What one forwarded line asks for. The line is cut to 511 characters unless it names an existing
+// file or folder whole, blanks are trimmed at both ends; a line starting with exactly
+// "/librarian:" names a librarian folder; any other non-empty line is opened as a document
+// (ResolveCommandPath against the sender's folder).
 struct InstanceLine {
     enum Action { nothing, librarian, open };
     Action action = nothing;
@@ -27,6 +28,10 @@ struct InstanceLine {
 };
 inline constexpr int kInstanceLineMax = 511;
 InstanceLine ParseInstanceLine(const QString& line, const QString& senderFolder);
+
+// What a name of a command line opens: a relative name is taken in `folder`, unless it reads
+// like a web address (LooksLikeAddress) and names no file there.
+QString ResolveCommandPath(const QString& name, const QString& folder);
 
 // Removes every double quote.
 QString RemoveQuotes(QString text);

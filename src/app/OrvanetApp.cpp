@@ -289,11 +289,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         case StartupCommand::librarian: break;
         case StartupCommand::open:
             g_bWelcomePending = false;
-            for (const QString& path : command.paths) {
-                const bool address = LooksLikeAddress(path);
-                OpenDocumentFile(address || QDir::isAbsolutePath(path) ? path
-                                                                        : QDir::cleanPath(QDir::current().absoluteFilePath(path)));
-            }
+            for (const QString& path : command.paths) OpenDocumentFile(ResolveCommandPath(path, QDir::currentPath()));
             break;
     }
     if (g_settings.ReorganiseAuto) g_bDocWindowsChanged = true;

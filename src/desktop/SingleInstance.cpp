@@ -1,5 +1,6 @@
 #include "desktop/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QDeadlineTimer>
@@ -10,12 +11,15 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/QtConvert.h"
+#include "util/FileUtils.h"
 #include "util/TempFiles.h"
 
 namespace {
@@ -24,6 +28,12 @@ constexpr int kConnectTimeoutMs = 1000;
 constexpr qsizetype kLengthBytes = 4;
 
 enum class Reply { nobody, answered, silent };
+
+// Only a socket is removed, never another file that has the name.
+void RemoveSocketFile(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir() && !info.isSymLink()) QLocalServer::removeServer(path);
+}
 
 // Sends one message (empty: only asks) and waits for the answer. `silent`: something accepted the
 // connection but did not answer in time.
@@ -77,7 +87,18 @@ private:
 CSingleInstance::CSingleInstance(QString socketPath, QObject* parent)
     : QObject(parent), m_path(socketPath.isEmpty() ? DefaultSocketPath() : std::move(socketPath)) {}
 
-CSingleInstance::~CSingleInstance() = default;
+CSingleInstance::~CSingleInstance() {
+    if (!m_server) return;
+    m_server.reset();  // removes only the name it was bound to, which is gone
+    // A start that found this instance silent (stopped, hung) may have put its own socket at the
+    // path since: that one is not ours to remove. Starts replace the socket under the lock.
+    StartLock lock(m_path + QStringLiteral(".lock"));
+    if (!lock.Take(kConnectTimeoutMs)) return;
+    const QByteArray native = QFile::encodeName(m_path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && st.st_dev == m_socketDevice && st.st_ino == m_socketInode)
+        ::unlink(native.constData());
+}
 
 QString CSingleInstance::DefaultSocketPath() {
     std::string folder;
@@ -96,14 +117,24 @@ bool CSingleInstance::Listen() {
 
     const Reply probe = Exchange(m_path, {});
     if (probe == Reply::answered) return false;  // another instance answers
-    // Left behind by an instance that ended, or kept by one that does not answer: only a socket
-    // is removed, never another file.
-    const QFileInfo info(m_path);
-    if (info.exists() && !info.isFile() && !info.isDir() && !info.isSymLink()) QLocalServer::removeServer(m_path);
+    // Left behind by an instance that ended, or kept by one that does not answer.
+    RemoveSocketFile(m_path);
     // The socket is reachable only through the user's private folder. (Access options would make
-    // the server replace a live socket by renaming over it.)
+    // the server replace a live socket by renaming over it.) The server is bound to a name of
+    // this process and then given the shared one: closing, it removes the name it was bound to,
+    // never the shared one another start may hold by then (the destructor sees to that).
+    static std::atomic<int> serial{0};
+    const QString ownName = m_path + QStringLiteral(".%1.%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    RemoveSocketFile(ownName);  // left by an earlier process of this number
     auto server = std::make_unique<QLocalServer>();
-    if (!server->listen(m_path)) return false;
+    if (!server->listen(ownName)) return false;
+    const QByteArray native = QFile::encodeName(m_path);
+    struct stat st {};
+    if (!MoveFileNoReplace(QFile::encodeName(ownName).toStdString(), native.toStdString()) ||
+        ::lstat(native.constData(), &st) != 0)
+        return false;
+    m_socketDevice = st.st_dev;
+    m_socketInode = st.st_ino;
     connect(server.get(), &QLocalServer::newConnection, this, &CSingleInstance::onNewConnection);
     m_server = std::move(server);
     m_bReplacedSilent = probe == Reply::silent;

@@ -4,7 +4,8 @@
 // and exits once the running instance has answered that it has them. Only the user's own
 // processes can reach the socket (the folder is 0700 and the socket lives in a folder only the
 // user can enter). An instance that accepts but never answers (hung, or a forked child that
-// kept its socket) is not waited for: a start goes on on its own after kAnswerTimeoutMs.
+// kept its socket) is not waited for: a start goes on on its own after kAnswerTimeoutMs. An
+// instance removes the socket at its end only while the path still holds its own.
 
 #include <QObject>
 #include <QString>
@@ -58,5 +59,8 @@ private:
     void onNewConnection();
     QString m_path;
     std::unique_ptr<QLocalServer> m_server;
+    // The socket file this instance put at m_path (device and inode).
+    quint64 m_socketDevice = 0;
+    quint64 m_socketInode = 0;
     bool m_bReplacedSilent = false;
 };

@@ -152,6 +152,8 @@ TEST(StartupTest, SecondStartHandsOver) {
         EXPECT_EQ(second.MainFrame(), nullptr);
     }
     g_pApp = first;
+    // The running instance takes the files up after it has answered.
+    WaitFor([&] { return !running.Received().empty(); });
     EXPECT_EQ(running.Received(), std::vector<QStringList>{QStringList{"x.cur"}});
 }
 
