@@ -53,6 +53,8 @@ constexpr WebLink kWebLinks[] = {{32809, "/index.html"},          {32982, "/inde
                                  {33284, "/news/news.php"},       {33360, "/objects"}};
 // The maker's community site.
 constexpr const char* kCommunityPage = "https://community.vantrel.com/forums/main.html";
+// The help request for the contents and index.
+constexpr int kHelpFinder = 0x000B;
 
 }  // namespace
 
@@ -291,6 +293,8 @@ void CMainFrame::RegisterBarCommands() {
         ui.SetCheck(statusBar() && !statusBar()->isHidden() ? 1 : 0);
     });
     // Help pages and web links.
+    addCommand(57667, [] { WinHelp(0, kHelpFinder); });
+    addUpdate(57667, enabled);
     addCommand(33293, [] { WinHelp(0, 997); });
     addCommand(33294, [] { WinHelp(0, 998); });
     addUpdate(33293, enabled);

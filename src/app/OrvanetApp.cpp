@@ -388,7 +388,8 @@ void COrvanetApp::RegisterCommands() {
     addCommand(33390, [this] { OnFileDownload(); });
     addCommand(33371, [this] { OnFileCloseAll(); });
     addCommand(32917, [this] { OnFileSaveAll(); });
-    // Help Topics (F1): the page of the active document window's kind, else the contents.
+    // Help (the toolbar's Help button): the page of the active document window's kind, else the
+    // contents.
     addCommand(57670, [this] {
         CMDIChildWnd* child = m_pMainFrame ? m_pMainFrame->ActiveChildFrame() : nullptr;
         CShellView* view = child ? ShellViewOf(child->GetActiveView()) : nullptr;

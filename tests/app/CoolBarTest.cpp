@@ -302,7 +302,7 @@ TEST_F(CoolBarFrame, TextModesAndACustomisedToolbarSurvivesARestart) {
 }
 
 TEST_F(CoolBarFrame, DropDownsAndTheNewsMenu) {
-    const std::pair<int, int> firsts[] = {{57600, 57600}, {33145, 32924}, {32937, 57670}, {32891, 32892},
+    const std::pair<int, int> firsts[] = {{57600, 57600}, {33145, 32924}, {32937, 57667}, {32891, 32892},
                                           {32771, 33127}, {32982, 32809}};
     for (const auto& [command, first] : firsts) {
         std::unique_ptr<QMenu> menu(frame->MakeToolbarDropDown(command, frame));

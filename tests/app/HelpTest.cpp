@@ -1,5 +1,6 @@
-// The local help: every page the program opens exists, and F1, Help Topics and the dialogs'
-// context help open the page that belongs to what is on screen.
+// The local help: every page the program opens exists, the Help menu's Contents and Index (F1)
+// opens the contents, and the Help button and the dialogs' context help open the page that
+// belongs to what is on screen.
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
@@ -88,13 +89,29 @@ TEST(HelpPages, OpenedForWhatIsOnScreen) {
     SetPrompts(nullptr);
     PageCatcher catcher;
 
-    // Help Topics without a document window: the contents; with one: its kind's page.
+    // Help (the toolbar's Help button) without a document window: the contents; with one: its
+    // kind's page.
     EXPECT_TRUE(box.Frame().RouteCommand(57670));
     box.app->OpenTemplate(kTplExplorer);
     EXPECT_TRUE(box.Frame().RouteCommand(57670));
     box.app->OpenTemplate(kTplImage);
     EXPECT_TRUE(box.Frame().RouteCommand(57670));
     EXPECT_EQ(catcher.pages, (QStringList{"index.htm", "window_explorer.htm", "window_image.htm"}));
+
+    // With the document window open, Help > Contents and Index, chosen in the menu bar or with its
+    // key F1, opens the contents.
+    catcher.pages.clear();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57667));
+    const QAction* item = apptest::MenuAction(box.Frame(), 57667);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "&Contents and Index");
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(apptest::MenuAction(box.Frame(), 57670), nullptr) << "F1 names one item";
+    QWidget* view = box.Frame().ActiveChildFrame()->GetActiveView();
+    view->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, Qt::Key_F1);
+    EXPECT_EQ(catcher.pages, (QStringList{"index.htm", "index.htm"}));
 
     // F1 on a control of a dialog, and the caption's "?" then a click: the dialog's page.
     catcher.pages.clear();
@@ -132,7 +149,7 @@ TEST(HelpPages, HelpThatCannotBeShownIsSaid) {
     const QString index = help + "/index.htm";
     const QString notShown = AppFormat(62881, {index});
     const auto press = [&](bool menu) {
-        if (menu) ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57670));
+        if (menu) ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57667));
         else QTest::keyClick(&box.Frame(), Qt::Key_F1);
     };
     const auto said = [&](const QString& text) {

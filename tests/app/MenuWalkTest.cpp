@@ -40,7 +40,7 @@ const std::map<int, const char*> kKeys = {
     {57600, "Ctrl+N"},       {33322, "Ctrl+E"},       {33323, "Ctrl+M"},       {32905, "Ctrl+J"},
     {32904, "Ctrl+Q"},       {33346, "Ctrl+I"},       {32909, "Ctrl+L"},       {32908, "Ctrl+Alt+O"},
     {32907, "Ctrl+B"},       {57601, "Ctrl+O"},       {33390, "Ctrl+D"},       {33371, "Ctrl+Shift+F4"},
-    {32917, "Ctrl+Shift+S"}, {57670, "F1"},           {33046, "F2"},           {33261, "F9"},
+    {32917, "Ctrl+Shift+S"}, {57667, "F1"},           {33046, "F2"},           {33261, "F9"},
     {33257, "F8"},           {32938, "Alt+F1"},       {33033, "Ctrl+F8"},      {33127, "Ctrl+Shift+F12"},
     {33126, "Ctrl+F12"},     {33026, "Ctrl+F6"},      {33095, "Ctrl+Shift+F6"}, {33250, "Ctrl+F9"},
 };

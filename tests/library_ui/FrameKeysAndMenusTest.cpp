@@ -155,7 +155,7 @@ TEST_F(FrameKeysAndMenus, EveryFrameKeyReachesItsCommandInEveryWindow) {
         {"Ctrl+C", 32835, [](Kind k) { return k == kProject ? 57634 : 32835; }},
         {"Ctrl+V", 33067, [](Kind k) { return k == kProject ? 57637 : 33067; }},
         {"F5", 33116},           {"Ctrl+F12", 33126},      {"Ctrl+F6", 33026},      {"Ctrl+F9", 33250},
-        {"Alt+F1", 32938},       {"F1", 57670},            {"Ctrl+O", 57601},       {"Ctrl+N", 57600},
+        {"Alt+F1", 32938},       {"F1", 57667},            {"Ctrl+O", 57601},       {"Ctrl+N", 57600},
         // Ctrl+W closes the window, unless the window's keys make it New Swatch or Preview.
         {"Ctrl+W", 32822, [](Kind k) { return Drawing(k) ? 33019 : Browsing(k) ? 33096 : 32822; }},
         {"Ctrl+R", 32832, [](Kind k) { return Drawing(k) ? 32832 : 0; }},
