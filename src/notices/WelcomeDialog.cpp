@@ -98,6 +98,12 @@ void CDialWelcome::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, 33028, m_bDoNotShow);
 }
 
+void CDialWelcome::OnCancel() {
+    // The check box counts however the box is closed (Esc, the close box).
+    UpdateData(true);
+    CVtDialog::OnCancel();
+}
+
 void CDialWelcome::OnCommand(int id, int code, QWidget* control) {
     if (code == BN_CLICKED) {
         switch (id) {

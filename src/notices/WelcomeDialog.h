@@ -25,6 +25,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnCancel() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -227,6 +227,7 @@ class AppSandbox : public SettingsSandbox {
 public:
     ScriptedPrompts prompts;
     time_t now = 1000000;
+    bool greetUser = false;  // the start's notices and welcome, as the program shows them
     std::unique_ptr<COrvanetApp> app;
 
     AppSandbox() {
@@ -258,6 +259,7 @@ public:
         o.cacheFolder = Q(dir / "cache");
         o.clock = [this] { return now; };
         o.startTimer = false;
+        o.greetUser = greetUser;
         return o;
     }
     QString Socket() const { return Q(dir / "VTOrvanetClass"); }

@@ -133,3 +133,55 @@ TEST_F(Welcome, LinksLeadToTheProgramsWebSite) {
     for (const QString& target : targets) EXPECT_TRUE(target.startsWith(site + "/")) << target.toStdString();
     EXPECT_EQ(targets[3], site + "/index.html");
 }
+
+// "Do not display at startup" ticked with its key and the box closed with Esc, at the first start
+// and from Help > Welcome (Alt+F1): the choice is kept, and the next start reads it.
+class WelcomeAtStart : public ::testing::Test {
+protected:
+    void TearDown() override { SetModalDialogHook({}); }
+    apptest::AppSandbox box;
+};
+
+TEST_F(WelcomeAtStart, TheCheckBoxCountsWhenTheBoxIsClosedWithEsc) {
+    box.greetUser = true;
+    {
+        CProfileStore store(box.AppIni());
+        store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
+        // Only the welcome box of the start-up notices.
+        for (const char* notice : {"ShowSplashScreen", "ShowWarnComponents", "ShowWarnTypes"})
+            store.WriteProfileInt("prefs", notice, 0);
+    }
+    // Each welcome box shown: whether its check box was ticked when it came up; Alt+D then Esc.
+    std::vector<bool> shownTicked;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        ASSERT_EQ(dlg.GetTemplateId(), 1392);
+        QApplication::setActiveWindow(&dlg);
+        QCoreApplication::processEvents();
+        shownTicked.push_back(dlg.IsDlgButtonChecked(33028) != 0);
+        const auto focus = [&dlg] {
+            QWidget* w = QApplication::focusWidget();
+            return w && w->window() == &dlg ? w : &dlg;
+        };
+        QTest::keyClick(focus(), Qt::Key_D, Qt::AltModifier);
+        EXPECT_NE(dlg.IsDlgButtonChecked(33028) != 0, shownTicked.back()) << "Alt+D toggles the box";
+        QTest::keyClick(focus(), Qt::Key_Escape);
+        EXPECT_FALSE(dlg.isVisible());
+    });
+    const auto stored = [&] { return CProfileStore(box.AppIni()).GetProfileInt("prefs", "ShowWelcome", -1); };
+
+    ASSERT_TRUE(box.Start());
+    EXPECT_EQ(shownTicked, std::vector<bool>{false});
+    box.Stop();
+    EXPECT_EQ(stored(), 0);
+    ASSERT_TRUE(box.Start());
+    EXPECT_EQ(shownTicked.size(), 1u) << "no welcome at the next start";
+
+    // Help > Welcome shows the box ticked; cleared and closed with Esc, the next start greets.
+    QApplication::setActiveWindow(&box.Frame());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box.Frame(), Qt::Key_F1, Qt::AltModifier);
+    EXPECT_EQ(shownTicked, (std::vector<bool>{false, true}));
+    box.Stop();
+    EXPECT_EQ(stored(), 1);
+    ASSERT_TRUE(box.Start());
+    EXPECT_EQ(shownTicked.size(), 3u);
+}
