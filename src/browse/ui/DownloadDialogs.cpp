@@ -310,6 +310,13 @@ void CDialDownloadProgress::OnProgress(int64_t received, int64_t total) {
         connect(tick, &QTimer::timeout, this, [this] { OnProgress(m_nReceived, m_texts.total); });
         tick->start(500);
     }
+    // A followed transfer's first reports may still be handing over what the engine held before
+    // this window showed it: the timing counts again from what is there after the first second.
+    if (m_fnStop && !m_bTimedFromFirstSecond && m_clock.elapsed() > 1000) {
+        m_bTimedFromFirstSecond = true;
+        m_texts.startMs = m_clock.elapsed();
+        m_texts.startBytes = received;
+    }
     m_nReceived = received;
     // A followed transfer may learn the length only after its first bytes.
     if (m_texts.total <= 0 && total > 0) {

@@ -75,6 +75,7 @@ private:
     bool m_bFinished = false;
     bool m_bStarted = false;
     bool m_bRangeSet = false;
+    bool m_bTimedFromFirstSecond = false;
     bool m_bFtp = false;
     DownloadProgressTexts m_texts;
     int64_t m_nReceived = 0;
