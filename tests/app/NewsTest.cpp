@@ -50,7 +50,7 @@ protected:
         });
         EXPECT_TRUE(updater.Start(url, File(), {}, {}));
         EXPECT_FALSE(updater.Start(url, File(), {}, {}));  // one at a time
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(orvtest::kEventWaitMs, &loop, &QEventLoop::quit);
         loop.exec();
         return got;
     }

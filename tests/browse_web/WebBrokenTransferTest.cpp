@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QDir>
@@ -266,8 +267,8 @@ TEST_F(WebBrokenTransferTest, TimeLeftOfALinkedFileCountsFromTheWindow) {
     const double left = m.captured(1).toDouble(), received = Megabytes(m.captured(2));
     EXPECT_EQ(Megabytes(m.captured(3)), 16.0);
     ASSERT_GE(received, 12.0) << line.toStdString();
-    // The rest comes at 1 MB a second at most.
-    EXPECT_GE(left, std::max(1.0, (16.0 - received) / 2)) << line.toStdString();
+    // The rest comes at 1 MB a second at most; the window shows whole seconds, cut down.
+    EXPECT_GE(left, std::floor((16.0 - received) / 2)) << line.toStdString();
     QTest::mouseClick(progress->GetDlgItem(IDCANCEL), Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); }));
 }
