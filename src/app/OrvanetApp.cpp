@@ -249,6 +249,9 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     StartDocumentKinds();
     RegisterDocumentTemplates(*m_pDocManager);
     CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });
+    SetChangedFileQuestion([](const QString& path) {
+        return AfxMessageBox(ChangedFileQuestionText(path), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+    });
 
     const StartupCommand command = ParseStartupCommand(args);
     if (command.action == StartupCommand::librarian) g_strLibrarianSwitchFolder = command.librarianFolder;
@@ -346,6 +349,7 @@ int COrvanetApp::ExitInstance() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DeleteDrawTools();
         CDocument::SetRecentFileHook({});
+        SetChangedFileQuestion({});
         SaveSettings(env);
     }
     WaitForProgramMediaTypes();

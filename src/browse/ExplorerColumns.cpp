@@ -170,7 +170,8 @@ std::string GetTileStatusText(const CExplorerElement& e, const std::string& name
     if (!e.m_bLoaded) return {};
     const int k = GetFileKind(name);
     const bool program = (k >= FILEKIND_EXE && k <= FILEKIND_SCR) || k == FILEKIND_CUL;
-    if (e.m_bPreviewable && e.m_bLoadError) return orv::LoadString(program ? IDS_NO_CURSOR : IDS_TILE_ERROR);
+    if (e.m_bPreviewable && e.m_bLoadError)
+        return orv::LoadString(program && e.m_bLoadError != CExplorerElement::kLoadDamaged ? IDS_NO_CURSOR : IDS_TILE_ERROR);
     if (e.m_nSrcWidth == 0) return {};
     if (e.m_nGroupCount <= 1 && (k == FILEKIND_CUR || k == FILEKIND_ICO)) return FormatFormatCount(e.m_nImageCount);
     if (k == FILEKIND_ANI) return FormatFrameCount(e.m_nImageCount);

@@ -158,7 +158,7 @@ void CExplorerElement::SerializeCacheV03(CArchive& ar) {
 
 void CExplorerElement::SerializeThumbnailFields(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar << static_cast<int32_t>(m_bLoadError ? 1 : 0);
+        ar << static_cast<int32_t>(m_bLoadError == kLoadDamaged ? kLoadDamaged : m_bLoadError ? 1 : 0);
         if (m_bLoadError) return;
         ar << static_cast<int32_t>(m_nSrcBitCount) << static_cast<int32_t>(m_nSrcWidth)
            << static_cast<int32_t>(m_nSrcHeight) << static_cast<int32_t>(m_nThumbWidth)
@@ -167,7 +167,7 @@ void CExplorerElement::SerializeThumbnailFields(CArchive& ar) {
     }
     int32_t error = 0;
     ar >> error;
-    m_bLoadError = error ? 1 : 0;
+    m_bLoadError = error == kLoadDamaged ? kLoadDamaged : error ? 1 : 0;
     if (m_bLoadError) return;
     int32_t v[6] = {};
     for (int32_t& x : v) ar >> x;

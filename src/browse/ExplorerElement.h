@@ -88,7 +88,10 @@ public:
     std::unique_ptr<CIconGroup> m_pIconGroup;
     int m_bPreviewable = 1;
     int m_bLoaded = 0;
+    // 1 when no preview could be made; kLoadDamaged for a program or library file whose headers
+    // say it is one but of which nothing reads (1 there: it holds no cursor).
     int m_bLoadError = 0;
+    static constexpr int kLoadDamaged = 2;
     int m_nSrcWidth = 0;
     int m_nSrcHeight = 0;
     int m_nSrcBitCount = 0;

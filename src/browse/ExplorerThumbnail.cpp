@@ -77,11 +77,14 @@ bool CExplorerElement::LoadThumbnail(bool trash) {
             if (!m_pIconGroup) return fail();
             m_pIconGroup->ReduceToOneFormat();
         } else if (IsModuleCategory(category) || category == FILECAT_ICON_LIBRARY) {
-            if (category == FILECAT_ICON_LIBRARY) LoadModuleIcons(groups, m_strPath);
-            else LoadModuleCursors(groups, m_strPath);
+            const ModuleReadResult read = category == FILECAT_ICON_LIBRARY ? LoadModuleIcons(groups, m_strPath)
+                                                                            : LoadModuleCursors(groups, m_strPath);
             if (groups.empty()) {
                 m_nImageCount = 0;
-                return fail();
+                fail();
+                // Nothing of it reads: damaged, not a program without cursors.
+                if (read == ModuleReadResult::Unreadable) m_bLoadError = kLoadDamaged;
+                return false;
             }
             m_nGroupCount = m_nImageCount = static_cast<int>(groups.size());
             keepFirst();

@@ -431,6 +431,8 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
             }))
             return false;
         chosen = true;
+    } else if (!ConfirmOverwriteChangedFile(newName)) {
+        return false;
     }
     const int kind = imagedoc::SaveKindOfPath(newName, g.defaultSaveKind);
     if ((kind == kKindGif && g.saveAsActive) || kind == kKindJp2)
@@ -523,6 +525,7 @@ bool CDibDoc::OnSaveDocument(const QString& path) {
         return false;
     }
     m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
+    if (path == GetPathName()) RememberDiskFile();
     // A GIF written with options shows the colours it was reduced to, as its options dialog
     // previewed them; layers, frames and the undo history stay. Every other write leaves the
     // document's own pixels: a lossy copy must not become the picture later saves start from.

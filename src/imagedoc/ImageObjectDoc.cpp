@@ -202,6 +202,9 @@ bool CImageObjectDoc::DoSave(const QString& pathName, bool replace) {
             return false;
         if (QFileInfo(newName).suffix().isEmpty()) newName += QStringLiteral(".vio");
         chosen = true;
+    } else if (!ConfirmOverwriteChangedFile(newName)) {
+        // Its own file, changed by another program since it was read or saved here: only on Yes.
+        return false;
     }
     const bool project = ObjectKindOf(newName) == FILEKIND_VIO;
     const int kind = project ? FILEKIND_VIO : imagedoc::SaveKindOfPath(newName, g.defaultSaveKind);
@@ -241,6 +244,7 @@ bool CImageObjectDoc::OnSaveDocument(const QString& path) {
             return false;
         }
         m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
+        if (path == GetPathName()) RememberDiskFile();
         SetModifiedFlag(false);
         return true;
     }

@@ -537,6 +537,7 @@ bool CLibraryBar::ShowLibrary(const QString& path) {
         m_pCursorList->setEnabled(!IsLibraryOpenInWindow(QString()));
         IconGroupArray groups;
         const bool pendingNew = !m_strNewLibraryPath.isEmpty() && m_strNewLibraryPath == path;
+        m_libraryStamp = ReadDiskFileStamp(path);
         const ModuleReadResult read = pendingNew ? ModuleReadResult::Empty : LoadModuleCursors(groups, orv::ToStdString(path));
         // A file that is not a library, or one read only in part, is never written over.
         m_bLibraryReadable = IsReadWhole(read);

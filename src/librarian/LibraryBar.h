@@ -20,6 +20,7 @@
 #include "browse/ui/ExplorerListCtrl.h"
 #include "cursor/ui/CursorContainer.h"
 #include "librarian/core/LibrarianIdle.h"
+#include "platform/Document.h"
 
 class CEmbeddedToolBar;
 class CFolderWatch;
@@ -208,6 +209,8 @@ private:
     // The shown library's file was written by a library window since the list was read, while
     // the list held unsaved work: writing the list over it asks first.
     bool m_bLibraryStale = false;
+    // The shown library's file as the list was read from or last written to it.
+    DiskFileStamp m_libraryStamp;
     bool m_bClosing = false;
     bool m_bSavingQuietly = false;
     bool m_bWideLayout = true;

@@ -72,6 +72,13 @@ bool CLibraryBar::WriteShownLibrary() {
         const int answer = LibraryPrompts().OverwriteLibrary(m_strLibraryPath, size, date);
         setFocus();
         if (answer != kIdYes) return false;
+    } else if (IsChangedSince(m_libraryStamp, m_strLibraryPath)) {
+        // Another program changed the file since the list was read or written: asked as every
+        // document asks, and at the program's end the file stays as the other program left it.
+        if (m_bClosing) return false;
+        const bool yes = AskOverwriteChangedFile(m_strLibraryPath);
+        setFocus();
+        if (!yes) return false;
     }
     std::vector<const CIconGroup*> groups;
     for (int i = 0; i < m_pCursorList->GetCount(); ++i) groups.push_back(m_pCursorList->GetGroup(i));
@@ -83,6 +90,7 @@ bool CLibraryBar::WriteShownLibrary() {
     }
     m_bLibraryReadable = true;
     m_bLibraryStale = false;
+    m_libraryStamp = ReadDiskFileStamp(m_strLibraryPath);
     CFileCulDoc::NotifyLibraryWritten(m_strLibraryPath, static_cast<CLibrarianBarBase*>(this));
     return true;
 }

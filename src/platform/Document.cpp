@@ -1,9 +1,12 @@
 #include "platform/Document.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSet>
+
+#include <sys/stat.h>
 
 #include "platform/CommandIds.h"
 #include "platform/DialogGuard.h"
@@ -15,6 +18,38 @@
 
 namespace {
 std::function<void(const QString&)> g_recentFileHook;
+std::function<bool(const QString&)> g_changedFileQuestion;
+}  // namespace
+
+DiskFileStamp ReadDiskFileStamp(const QString& path) {
+    DiskFileStamp stamp;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.size = st.st_size;
+    stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.inode = st.st_ino;
+    stamp.device = st.st_dev;
+    return stamp;
+}
+
+bool IsChangedSince(const DiskFileStamp& stamp, const QString& path) {
+    const DiskFileStamp now = ReadDiskFileStamp(path);
+    return now.exists && now != stamp;
+}
+
+void SetChangedFileQuestion(std::function<bool(const QString&)> ask) { g_changedFileQuestion = std::move(ask); }
+
+QString ChangedFileQuestionText(const QString& path) {
+    return QStringLiteral("The file \"%1\" was changed by another program since it was opened or last saved.\n"
+                          "Do you want to write your changes over it?")
+        .arg(path);
+}
+
+bool AskOverwriteChangedFile(const QString& path) {
+    if (g_changedFileQuestion) return g_changedFileQuestion(path);
+    return QMessageBox::warning(nullptr, QString(), ChangedFileQuestionText(path), QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes;
 }
 
 CDocument::CDocument() {
@@ -41,8 +76,29 @@ void CDocument::SetTitle(const QString& title) {
 
 void CDocument::SetPathName(const QString& path, bool addToMRU) {
     m_strPathName = path;
+    RememberDiskFile();
     SetTitle(QFileInfo(path).fileName());
     if (addToMRU && g_recentFileHook) g_recentFileHook(path);
+}
+
+void CDocument::RememberDiskFile() {
+    m_strStampPath = m_strPathName;
+    m_diskStamp = ReadDiskFileStamp(m_strPathName);
+}
+
+bool CDocument::IsDiskFileChanged(const QString& path) const {
+    if (path.isEmpty() || m_strStampPath.isEmpty()) return false;
+    if (path != m_strStampPath && QFileInfo(path).absoluteFilePath() != QFileInfo(m_strStampPath).absoluteFilePath())
+        return false;
+    return IsChangedSince(m_diskStamp, path);
+}
+
+bool CDocument::ConfirmOverwriteChangedFile(const QString& path) {
+    if (!IsDiskFileChanged(path)) return true;
+    if (!AskOverwriteChangedFile(path)) return false;
+    // Asked once: a save that fails after this Yes does not ask again for the same change.
+    m_diskStamp = ReadDiskFileStamp(path);
+    return true;
 }
 
 void CDocument::UpdateFrameTitles() {
@@ -110,6 +166,7 @@ bool CDocument::OnSaveDocument(const QString& path) {
         ReportSaveLoadFailure(path, true);
         return false;
     }
+    if (path == m_strPathName) RememberDiskFile();
     SetModifiedFlag(false);
     return true;
 }
@@ -166,6 +223,8 @@ bool CDocument::DoSave(const QString& path, bool replace) {
     if (target.isEmpty()) {
         target = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
         if (!PromptSaveFileName(target)) return false;
+    } else if (!ConfirmOverwriteChangedFile(target)) {
+        return false;
     }
     if (!OnSaveDocument(target)) return false;
     if (replace) SetPathName(target);

@@ -16,6 +16,26 @@
 
 class CArchive;
 class CDocTemplate;
+
+// What a file on disk was when it was last read or written here: another program that writes
+// or replaces it changes one of these.
+struct DiskFileStamp {
+    bool exists = false;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    uint64_t inode = 0;
+    uint64_t device = 0;
+    bool operator==(const DiskFileStamp&) const = default;
+};
+DiskFileStamp ReadDiskFileStamp(const QString& path);
+// Whether a file that is there now is not the one stamped: written, replaced or put in place of
+// a missing one since. A file that is gone is not changed (a save recreates it).
+bool IsChangedSince(const DiskFileStamp& stamp, const QString& path);
+// Asks whether a save may write over `path`, which another program changed: true on Yes. The
+// application installs the program's own question box; without it a plain one asks.
+bool AskOverwriteChangedFile(const QString& path);
+QString ChangedFileQuestionText(const QString& path);
+void SetChangedFileQuestion(std::function<bool(const QString& path)> ask);
 class CMDIChildWnd;
 class CObject;
 class CView;
@@ -85,6 +105,16 @@ public:
     // The application's recent-file list.
     static void SetRecentFileHook(std::function<void(const QString&)> hook);
 
+    // The document's file as read or last written here: taken whenever the path is set (after an
+    // open or a save) and after each write of the document's own file.
+    void RememberDiskFile();
+    const DiskFileStamp& GetDiskStamp() const { return m_diskStamp; }
+    // Another program changed the document's own file at `path` since it was read or written here.
+    bool IsDiskFileChanged(const QString& path) const;
+    // Before a save writes over the document's own file: when another program changed it, asks
+    // whether to write over it. False (No) leaves the file and the modified mark as they are.
+    bool ConfirmOverwriteChangedFile(const QString& path);
+
 protected:
     // The save-as name; false when the user cancels.
     virtual bool PromptSaveFileName(QString& path);
@@ -98,6 +128,8 @@ private:
 
     QString m_strTitle;
     QString m_strPathName;
+    QString m_strStampPath;
+    DiskFileStamp m_diskStamp;
     bool m_bModified = false;
     bool m_bClosing = false;
     int m_nCloseHolds = 0;

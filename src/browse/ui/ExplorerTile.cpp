@@ -175,7 +175,7 @@ QImage RenderExplorerTile(const CExplorerElement& e, const QString& name, int ov
     if (!icon.isNull()) p.drawImage(6 + (63 - icon.width()) / 2, 16 + (52 - icon.height()) / 2, icon);
     if (failed && kind != FILEKIND_CUL) {
         // Failure mark at 40,40: programs without cursors, any other failure.
-        const bool program = kind >= FILEKIND_EXE && kind <= FILEKIND_SCR;
+        const bool program = kind >= FILEKIND_EXE && kind <= FILEKIND_SCR && e.m_bLoadError != CExplorerElement::kLoadDamaged;
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(program ? QColor(120, 120, 120) : QColor(200, 30, 30), 4));
         p.setBrush(Qt::NoBrush);

@@ -337,6 +337,9 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
         }
     }
 
+    // Its own file, changed by another program since it was read or saved here, is written over
+    // only on Yes.
+    if (!fromDialog && !ConfirmOverwriteChangedFile(name)) return false;
     const bool wasAnimated = m_bAnimated;
     {
         BusyScope busy;

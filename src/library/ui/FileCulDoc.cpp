@@ -38,8 +38,11 @@ void CFileCulDoc::NotifyLibraryWritten(const QString& path, const void* writer) 
         for (CMDIChildWnd* frame : ChildFramesInOrder(area)) {
             auto* view = dynamic_cast<CFileCulView*>(frame->GetActiveView());
             CFileCulDoc* doc = view ? view->GetCulDocument() : nullptr;
-            if (doc && doc != writer && !doc->m_bPrintOnly && IsSamePath(doc->GetPathName(), path))
-                doc->LibraryWrittenElsewhere();
+            if (doc && !doc->m_bPrintOnly && IsSamePath(doc->GetPathName(), path)) {
+                // The writer's copy is the file now: no other program changed it.
+                if (doc == writer) doc->RememberDiskFile();
+                else doc->LibraryWrittenElsewhere();
+            }
         }
     CLibrarianBarBase* bar = g_pMainFrame->LibrarianBar();
     if (bar && bar != writer) bar->LibraryFileWritten(path);
@@ -55,6 +58,7 @@ void CFileCulDoc::LibraryWrittenElsewhere() {
     // The cursors the unchanged cursor windows were opened on are gone with the old list.
     CloseLinkedWindows(area, view, false);
     view->LoadLibraryFile();
+    RememberDiskFile();
     m_bStale = false;
 }
 
@@ -122,7 +126,10 @@ bool CFileCulDoc::EnsureFolder() {
 }
 
 bool CFileCulDoc::ConfirmOverwriteUnreadable() {
-    if ((!m_bUnreadable && !m_bStale) || !QFileInfo::exists(GetPathName())) return true;
+    if (!QFileInfo::exists(GetPathName())) return true;
+    // Changed by another program only: the question every document asks. A file not read whole,
+    // or written by another holder here, has dialog 1222 instead (once, whatever else changed it).
+    if (!m_bUnreadable && !m_bStale) return ConfirmOverwriteChangedFile(GetPathName());
     QString size, date;
     FileSizeAndDateLines(GetPathName(), size, date);
     return LibraryPrompts().OverwriteLibrary(GetPathName(), size, date) == kIdYes;

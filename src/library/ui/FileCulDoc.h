@@ -39,7 +39,7 @@ public:
     // unsaved changes: its copy is older than the file, and saving over it asks first.
     bool m_bStale = false;
     // A file read in part or not at all, or newer than the window's copy, is only replaced
-    // after dialog 1222 says Yes.
+    // after dialog 1222 says Yes; one another program changed, after the changed-file question.
     bool ConfirmOverwriteUnreadable();
 
     // One library file has one current state: after every write of a library file the other

@@ -41,9 +41,12 @@ bool CFileExeDoc::OnOpenDocument(const QString& path) {
     std::optional<std::vector<uint8_t>> bytes = CArchive::LoadFile(file);
     m_arCursors.clear();
     m_bReadInPart = false;
+    bool damaged = false;
     if (bytes && bytes->size() >= 64) {
         const uint32_t at = (*bytes)[60] | ((*bytes)[61] << 8) | ((*bytes)[62] << 16) | (uint32_t((*bytes)[63]) << 24);
         const bool ne = at + 2 <= bytes->size() && (*bytes)[at] == 'N' && (*bytes)[at + 1] == 'E';
+        const bool pe = uint64_t(at) + 4 <= bytes->size() && (*bytes)[at] == 'P' && (*bytes)[at + 1] == 'E' &&
+                        (*bytes)[at + 2] == 0 && (*bytes)[at + 3] == 0;
         m_nFileForm = ne ? 0 : 2;
         if (!ne) {
             // Data after the module (installers, archives) is written back after it on save; the
@@ -52,7 +55,10 @@ bool CFileExeDoc::OnOpenDocument(const QString& path) {
             if (end && *end < bytes->size()) m_nFileForm = 3;
         }
         BeginBusyCursor(false);
-        m_bReadInPart = ReadModuleCursors(m_arCursors, std::move(*bytes)) == ModuleReadResult::Partial;
+        const ModuleReadResult read = ReadModuleCursors(m_arCursors, std::move(*bytes));
+        m_bReadInPart = read == ModuleReadResult::Partial;
+        // A program whose headers say it is one but of which nothing reads is damaged, not empty.
+        damaged = read == ModuleReadResult::Unreadable && (ne || pe);
         EndBusyCursor();
         // As the module lists them: animated cursors first, then static ones; in each, named
         // resources before numbered ones by id. The order decides the "name 001" numbers.
@@ -65,7 +71,11 @@ bool CFileExeDoc::OnOpenDocument(const QString& path) {
             });
     }
     if (m_arCursors.empty()) {
-        Prompts().Message(AppText(55656), MB_ICONHAND);
+        Prompts().Message(damaged ? QStringLiteral("No cursor of the program file \"%1\" could be read: it is damaged or "
+                                                   "cut short.")
+                                        .arg(path)
+                                  : AppText(55656),
+                          MB_ICONHAND);
         return false;
     }
     // Numbered cursors are named after the file: "name 001", "name 002"...
@@ -86,7 +96,22 @@ bool CFileExeDoc::OnOpenDocument(const QString& path) {
 
 void CFileExeDoc::SetPathName(const QString& path, bool addToMRU) {
     if (IsInLibrarianLocation(path)) addToMRU = false;
+    // The file read, moved or renamed here: the cursors are written into it where it is now.
+    if (!GetPathName().isEmpty() && m_strSourcePath == GetPathName() && path != GetPathName() &&
+        GetDiskStamp().exists && ReadDiskFileStamp(path) == GetDiskStamp())
+        m_strSourcePath = path;
     CDocument::SetPathName(path, addToMRU);
+}
+
+QString CFileExeDoc::SourceRefusal() const {
+    if (!QFileInfo::exists(m_strSourcePath))
+        return QStringLiteral("The program file \"%1\" its cursors were read from is no longer there.").arg(m_strSourcePath);
+    // The resources written are those read: written into another file they would damage it.
+    if (IsDiskFileChanged(m_strSourcePath))
+        return QStringLiteral("The program file \"%1\" was changed by another program since its cursors were read: "
+                              "they can no longer be written into it or into a copy of it.")
+            .arg(m_strSourcePath);
+    return {};
 }
 
 bool CFileExeDoc::OnSaveDocument(const QString& path) { return WriteProgramResources(path); }
@@ -135,6 +160,11 @@ bool CFileExeDoc::WriteProgramResources(const QString& path) {
     const QString text = QStringLiteral("Unable to save changes in program file \"%1\".").arg(path);
     // Save As onto the program itself is a Save: it is changed in place, so it warns.
     const bool inPlace = !m_bSaveAs || QFileInfo(path).canonicalFilePath() == QFileInfo(m_strSourcePath).canonicalFilePath();
+    // Every save starts from the file read, as it was read: nothing is asked or written without it.
+    if (const QString refusal = SourceRefusal(); !refusal.isEmpty()) {
+        Prompts().Message(text + QLatin1Char('\n') + refusal, MB_ICONHAND);
+        return false;
+    }
     if (inPlace && m_bReadInPart) {
         // A program read only in part is written over only after 1221 says Yes, whatever the
         // setting of the in-place warning.
@@ -170,6 +200,7 @@ bool CFileExeDoc::WriteProgramResources(const QString& path) {
     }
     SetModifiedFlag(false);
     m_strSourcePath = path;
+    if (path == GetPathName()) RememberDiskFile();
     if (CFileExeView* view = GetView()) view->UpdateModifiedPane();
     return true;
 }
@@ -202,7 +233,9 @@ bool CFileExeDoc::SaveModified() {
 
 bool CFileExeDoc::DoFileSave() {
     const QFileInfo info(GetPathName());
-    if (GetPathName().isEmpty() || !info.isWritable()) return DoSave(QString(), true);
+    // A file gone since it was read is not a read-only one: the save says why it cannot be made
+    // (Save As copies that file, so it could not either).
+    if (GetPathName().isEmpty() || (info.exists() && !info.isWritable())) return DoSave(QString(), true);
     return DoSave(GetPathName(), true);
 }
 

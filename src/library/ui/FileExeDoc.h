@@ -51,6 +51,9 @@ public:
     QString m_strSourcePath;
 
 private:
+    // Why the cursors cannot be saved from the file they were read from (gone, or changed by
+    // another program); empty when they can.
+    QString SourceRefusal() const;
     // 0 or an error code; `refusal` tells why the module could not be begun.
     int WriteImage(const QString& path, orv::UpdateRefusal& refusal);
     bool m_bSaveAs = false;

@@ -1,0 +1,299 @@
+// A file another program wrote or replaced while its window held unsaved changes: Ctrl+S asks
+// before writing over it, in every kind of document (No leaves the file and the modified mark,
+// Yes writes; its own write is no change). A program file, whose save rewrites the resources it
+// read, is never written into another file: it says so, as it says that the file is gone. A
+// program file of which nothing reads says it is damaged.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMdiArea>
+#include <QTest>
+
+#include <functional>
+
+#include "LibraryUiTestSupport.h"
+#include "app/MainFrame.h"
+#include "editor/CursorEditorKinds.h"
+#include "imagedoc/core/ImageObject.h"
+#include "library/ui/FileExeDoc.h"
+#include "library/ui/FileExeView.h"
+#include "platform/CommandIds.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/ProfileStore.h"
+#include "platform/View.h"
+#include "ui/MessageBox.h"
+#include "ui/RealMessageBox.h"
+#include "ui/WinStyles.h"
+
+using namespace libuitest;
+
+namespace {
+
+// The program's own message boxes, in place of the recording prompts.
+struct RealMessages : apptest::ScriptedPrompts {
+    int Message(const QString& text, uint32_t flags) override { return CAppPrompts::Message(text, flags); }
+};
+
+class ChangedOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterCursorEditorKinds();
+        SetPrompts(&messages);
+        SetMessageBoxHook({});
+        ASSERT_TRUE(box.StartQuiet());
+        box.Frame().resize(1000, 760);
+        box.Frame().show();
+        // The in-place warning of program files is not what these tests are about.
+        GetAppProfile().WriteProfileInt("specs", "WarnOverwriteProgram", 0);
+    }
+    void TearDown() override {
+        SetMessageBoxHook({});
+        box.Stop();
+        SetPrompts(&box.prompts);
+    }
+    // Ctrl+S typed where the focus is in the document's window, the window in front.
+    void PressCtrlS(CDocument* doc) {
+        CMDIChildWnd* frame = doc->GetFirstView()->GetParentFrame();
+        box.Frame().MdiArea()->setActiveSubWindow(frame);
+        QApplication::setActiveWindow(&box.Frame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !frame->isAncestorOf(focus)) {
+            doc->GetFirstView()->setFocus();
+            focus = QApplication::focusWidget();
+        }
+        ASSERT_TRUE(focus && frame->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    // Ctrl+S with the message box that comes answered by a key; what it said.
+    uitest::SeenBox SaveAnswering(CDocument* doc, int key) {
+        uitest::SeenBox seen;
+        uitest::AnswerNextMessageBox(key, &seen);
+        PressCtrlS(doc);
+        uitest::WaitFor([&] { return seen.shown; });
+        QCoreApplication::processEvents();
+        return seen;
+    }
+    // Another program writes the file anew (same file, other bytes and size).
+    static QByteArray WriteOutside(const QString& path) {
+        const QByteArray bytes = FileBytes(path) + QByteArray("written by another program");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return bytes;
+    }
+    QString Picture(const std::string& name) {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString path = apptest::Q(box.dir / name);
+        EXPECT_TRUE(picture.save(path));
+        return path;
+    }
+    QString Project(const std::string& name) {
+        ImageObjectFile project;
+        project.width = project.height = 8;
+        auto image = std::make_unique<CLayeredImage>();
+        image->AddLayer(0, nullptr, 8, 8);
+        project.images.push_back(std::move(image));
+        const auto bytes = WriteImageObject(project);
+        EXPECT_TRUE(bytes);
+        return box.File(name, QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
+    }
+    QString Program(const std::string& name) {
+        const QString path = apptest::Q(box.dir / name);
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(path), orv::GroupPointers(Named({"a", "b"}))).ok());
+        return path;
+    }
+    // A program window with its first cursor changed, as Replace Cursor changes it.
+    CFileExeDoc* OpenChangedProgram(const QString& path) {
+        auto* doc = dynamic_cast<CFileExeDoc*>(box.app->OpenDocumentFile(path));
+        auto* view = doc ? doc->GetView() : nullptr;
+        if (!view) return nullptr;
+        view->List().GetGroup(0)->m_bModified = true;
+        doc->SetModifiedFlag(true);
+        return doc;
+    }
+
+    LibrarySandbox box;
+    RealMessages messages;
+};
+
+}  // namespace
+
+TEST_F(ChangedOnDisk, EveryKindAsksBeforeWritingOverAFileAnotherProgramChanged) {
+    struct Case {
+        const char* kind;
+        std::function<QString()> make;
+    };
+    const Case cases[] = {
+        {"cursor", [&] { return box.CursorFile("arrow.cur"); }},
+        {"animated cursor", [&] { return box.CursorFile("busy.ani"); }},
+        {"image", [&] { return Picture("pic.png"); }},
+        {"image project", [&] { return Project("project.vio"); }},
+        {"library", [&] { return box.Library("lib.cul", Named({"a", "b"})); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString path = c.make();
+        CDocument* doc = box.app->OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr);
+        doc->SetModifiedFlag(true);
+        const QByteArray outside = WriteOutside(path);
+
+        const uitest::SeenBox no = SaveAnswering(doc, Qt::Key_N);
+        ASSERT_TRUE(no.shown) << "Ctrl+S asks";
+        EXPECT_TRUE(no.text.contains(path)) << no.text.toStdString();
+        EXPECT_TRUE(no.text.contains("changed by another program")) << no.text.toStdString();
+        EXPECT_EQ(no.buttons.size(), 2);
+        EXPECT_EQ(no.defaultButton, "&No");
+        EXPECT_EQ(FileBytes(path), outside) << "No leaves the other program's file";
+        EXPECT_TRUE(doc->IsModified()) << "No leaves the window modified";
+
+        const uitest::SeenBox yes = SaveAnswering(doc, Qt::Key_Y);
+        ASSERT_TRUE(yes.shown) << "asked again: nothing was written";
+        EXPECT_NE(FileBytes(path), outside) << "Yes writes";
+        EXPECT_FALSE(doc->IsModified());
+
+        // The program's own write is no change: the next save asks nothing.
+        QStringList asked;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+            asked << text;
+            return IDNO;
+        });
+        doc->SetModifiedFlag(true);
+        PressCtrlS(doc);
+        SetMessageBoxHook({});
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+        EXPECT_FALSE(doc->IsModified());
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+    }
+}
+
+// Closing with Yes to "Save Changes?" asks the same, and No keeps the window open.
+TEST_F(ChangedOnDisk, CloseWithYesAsksBeforeWritingOverIt) {
+    const QString path = box.Library("lib.cul", Named({"a", "b"}));
+    CDocument* doc = box.app->OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(true);
+    const QByteArray outside = WriteOutside(path);
+    QStringList asked;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked << text;
+        return IDNO;
+    });
+    messages.saveAnswer = kIdYes;
+    box.app->OnFileCloseAll();
+    apptest::FlushDeletes();
+    SetMessageBoxHook({});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().contains("changed by another program"));
+    EXPECT_EQ(FileBytes(path), outside);
+    ASSERT_EQ(box.OpenCount(), 1) << "the window stays";
+    EXPECT_TRUE(doc->IsModified());
+}
+
+// A program file replaced by another program, or gone with its folder: Ctrl+S says why nothing
+// can be written and leaves the file, the window's mark and the other file as they are; Save As
+// does not copy the other file, and names the file the cursors came from.
+TEST_F(ChangedOnDisk, ProgramFileReplacedOrGoneIsNotWrittenAndSaysWhy) {
+    const QString path = Program("u1.dll");
+    const QString other = box.Library("other.dll", Named({"x", "y", "z"}));
+    CFileExeDoc* doc = OpenChangedProgram(path);
+    ASSERT_NE(doc, nullptr);
+    box.libPrompts.asked.clear();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(other, path));
+    const QByteArray replaced = FileBytes(path);
+
+    const uitest::SeenBox refused = SaveAnswering(doc, Qt::Key_Return);
+    ASSERT_TRUE(refused.shown);
+    EXPECT_TRUE(refused.text.contains(path + "\" was changed by another program")) << refused.text.toStdString();
+    EXPECT_EQ(FileBytes(path), replaced);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(box.libPrompts.asked.isEmpty()) << box.libPrompts.asked.join(' ').toStdString();
+
+    const QString copy = apptest::Q(box.dir / "copy.dll");
+    box.libPrompts.saveNames = {copy};
+    uitest::SeenBox saveAs;
+    uitest::AnswerNextMessageBox(Qt::Key_Return, &saveAs);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), ID_FILE_SAVE_AS));
+    uitest::WaitFor([&] { return saveAs.shown; });
+    EXPECT_TRUE(saveAs.text.contains(path + "\" was changed by another program")) << saveAs.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(doc->IsModified());
+    box.app->OnFileCloseAll();
+    apptest::FlushDeletes();
+
+    // Its folder moved away: Ctrl+S names the file, and no Save As opens unexplained.
+    const QString inFolder = Program("t2/c.dll");
+    doc = OpenChangedProgram(inFolder);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(QDir().rename(apptest::Q(box.dir / "t2"), apptest::Q(box.dir / "t2_gone")));
+    box.libPrompts.asked.clear();
+    const uitest::SeenBox gone = SaveAnswering(doc, Qt::Key_Return);
+    ASSERT_TRUE(gone.shown);
+    EXPECT_TRUE(gone.text.contains(inFolder + "\" its cursors were read from is no longer there")) << gone.text.toStdString();
+    EXPECT_TRUE(box.libPrompts.asked.isEmpty()) << box.libPrompts.asked.join(' ').toStdString();
+    EXPECT_TRUE(doc->IsModified());
+
+    const QString c2 = apptest::Q(box.dir / "c2.dll");
+    box.libPrompts.saveNames = {c2};
+    uitest::SeenBox goneSaveAs;
+    uitest::AnswerNextMessageBox(Qt::Key_Return, &goneSaveAs);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), ID_FILE_SAVE_AS));
+    uitest::WaitFor([&] { return goneSaveAs.shown; });
+    EXPECT_TRUE(goneSaveAs.text.contains(inFolder + "\" its cursors were read from is no longer there"))
+        << goneSaveAs.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(c2));
+}
+
+// A program file moved by the program itself is the file read: it saves where it is now.
+TEST_F(ChangedOnDisk, ProgramFileMovedHereIsStillTheFileRead) {
+    const QString path = Program("here/tools.dll");
+    CFileExeDoc* doc = OpenChangedProgram(path);
+    ASSERT_NE(doc, nullptr);
+    const QString moved = apptest::Q(box.dir / "there");
+    ASSERT_TRUE(QDir().rename(apptest::Q(box.dir / "here"), moved));
+    box.app->DocManager().FollowMovedPath(apptest::Q(box.dir / "here"), moved);
+    QStringList asked;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked << text;
+        return IDNO;
+    });
+    PressCtrlS(doc);
+    SetMessageBoxHook({});
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->m_strSourcePath, moved + "/tools.dll");
+}
+
+// A program cut so short that none of its cursors reads is damaged, not a file without cursors;
+// a file that is no program at all keeps the old message.
+TEST_F(ChangedOnDisk, ProgramFileOfWhichNothingReadsIsDamaged) {
+    const QByteArray whole = FileBytes(Program("whole.dll"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* said;
+    } cases[] = {
+        {"cut60.dll", whole.left(whole.size() * 60 / 100), "is damaged or cut short"},
+        {"cut15.dll", whole.left(whole.size() * 15 / 100), "is damaged or cut short"},
+        {"text.dll", QByteArray(200, 'x'), "does not contains cursors"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = box.File(c.name, c.bytes);
+        uitest::SeenBox seen;
+        uitest::AnswerNextMessageBox(Qt::Key_Return, &seen);
+        EXPECT_EQ(box.app->OpenDocumentFile(path), nullptr);
+        uitest::WaitFor([&] { return seen.shown; });
+        EXPECT_TRUE(seen.text.contains(c.said)) << seen.text.toStdString();
+    }
+}
