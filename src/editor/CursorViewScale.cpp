@@ -5,6 +5,7 @@
 #include "editor/CursorPropertySheets.h"
 #include "editor/CursorView.h"
 #include "editor/EditorStrings.h"
+#include "image/DepthConversion.h"
 #include "image/MaskConversions.h"
 #include "image/Resample.h"
 #include "imagedoc/dialogs/DialResizeImage.h"
@@ -29,13 +30,46 @@ Rect ScaledFloatingRect(const Rect& old, int width, int height) {
 
 namespace {
 
-// Pictures with a two-level mask take the nearest pixel, so that their AND/XOR pairs and palette
-// colours stay exact.
+// The nearest pixel: what a two-level mask keeps its bits sharp with.
 DeviceBitmap ScalePlane(const DeviceBitmap& plane, int width, int height) {
     DeviceBitmap out = DeviceBitmap::Create(width, height, plane.BitsPerPixel());
     if (out.IsNull() || !StretchBlt(out, 0, 0, width, height, plane, 0, 0, plane.Width(), plane.Height()))
         return DeviceBitmap();
     return out;
+}
+
+// A set mask bit: the pixel is transparent (black) or inverse (white).
+bool MaskSet(const DeviceBitmap& mask, int x, int y) {
+    const uint32_t raw = mask.GetRaw(x, y);
+    return mask.IsMonochrome() ? raw != 0 : (raw & 0x00FFFFFFu) == 0x00FFFFFFu;
+}
+
+// Pictures with a two-level mask: the colours are resampled (area averaging when the picture
+// shrinks both ways, bilinear otherwise), the mask takes the nearest pixel, and the pixels it
+// leaves masked keep their exact black or white, so that nothing turns half transparent.
+bool ScaleMaskedPicture(const DeviceBitmap& image, const DeviceBitmap& mask, int width, int height,
+                        DeviceBitmap& scaledImage, DeviceBitmap& scaledMask) {
+    scaledImage = ScaleBitmap(image, width, height);
+    scaledMask = ScalePlane(mask, width, height);
+    const DeviceBitmap nearest = ScalePlane(image, width, height);
+    if (scaledImage.IsNull() || scaledMask.IsNull() || nearest.IsNull()) return false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (MaskSet(scaledMask, x, y)) scaledImage.SetRaw(x, y, nearest.GetRaw(x, y));
+    return true;
+}
+
+// Formats of a colour table: the opaque pixels take the colours the writer stores for them, so
+// that the window shows what a save holds.
+void KeepOnWrittenTable(const CCursorObject& f, DeviceBitmap& image, const DeviceBitmap& mask) {
+    if (f.m_bAlpha || (f.m_nBitCount != 1 && f.m_nBitCount != 4 && f.m_nBitCount != 8)) return;
+    const PackedDib reduced = DdbToDibDepth(image, f.m_nBitCount, f.WrittenPalette());
+    const PackedDib back = reduced ? ConvertDibTo24(reduced) : PackedDib();
+    const DeviceBitmap mapped = back ? DibToDdb(back) : DeviceBitmap();
+    if (mapped.IsNull() || mapped.Width() != image.Width() || mapped.Height() != image.Height()) return;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            if (!MaskSet(mask, x, y)) image.SetRaw(x, y, mapped.GetRaw(x, y) & 0x00FFFFFFu);
 }
 
 // Alpha pictures are resampled smoothly with colour and alpha together, so that transparent
@@ -96,9 +130,10 @@ void CCursorView::OnScale() {
     DeviceBitmap image, mask;
     if (f->m_bAlpha) {
         if (!ScaleAlphaPicture(srcImage, srcMask, width, height, image, mask)) image = mask = DeviceBitmap();
+    } else if (ScaleMaskedPicture(srcImage, srcMask, width, height, image, mask)) {
+        KeepOnWrittenTable(*f, image, mask);
     } else {
-        image = ScalePlane(srcImage, width, height);
-        mask = ScalePlane(srcMask, width, height);
+        image = mask = DeviceBitmap();
     }
     if (image.IsNull() || mask.IsNull()) {
         EndBusyCursor();

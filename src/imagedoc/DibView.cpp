@@ -431,9 +431,8 @@ void CDibView::ResetSizeValues() {
     m_nResizeWidth = doc->m_nWidth;
     m_nResizeHeight = doc->m_nHeight;
     m_nPosterWidth = PosterWidthForLanguage();
-    // A long thin picture still proposes a height the options dialog takes.
-    m_nPosterHeight = static_cast<int>(
-        std::max<int64_t>(1, int64_t{m_nPosterWidth} * doc->m_nHeight / std::max(1, doc->m_nWidth)));
+    // Rounded as MulDiv rounds; a long thin picture still proposes a height the options dialog takes.
+    m_nPosterHeight = std::max(1, orv::MulDivRound(m_nPosterWidth, doc->m_nHeight, std::max(1, doc->m_nWidth)));
 }
 
 void CDibView::OnInitialUpdate() {

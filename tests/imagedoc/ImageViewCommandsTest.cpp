@@ -130,6 +130,7 @@ TEST_F(ImageViewCommandsTest, ResizeDialogKeepsProportions) {
     } const cases[] = {
         {"width 40 gives height 20", true, "40", nullptr, false, 40, 20},
         {"width 1 gives height 1, never 0", true, "1", nullptr, false, 1, 1},
+        {"width 33 drops the half of 16.5", true, "33", nullptr, false, 33, 16},
         {"Enter in the width edit applies the rule", true, "60", nullptr, true, 60, 30},
         {"a typed height gives the width", true, nullptr, "10", false, 20, 10},
         {"free sides without the box", false, "40", "45", false, 40, 45},
@@ -783,7 +784,8 @@ TEST_F(ImageViewCommandsTest, PosterProposesASizeTheDialogTakes) {
         QSize picture;
         const char* width;
         const char* height;
-    } const cases[] = {{{3000, 20}, "30", "1"}, {{300, 150}, "30", "15"}, {{20, 600}, "30", "900"}};
+    } const cases[] = {{{3000, 20}, "30", "1"}, {{300, 150}, "30", "15"}, {{20, 600}, "30", "900"},
+                       {{40, 30}, "30", "23"}};  // 22.5 rounds up
     box.Frame().show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);

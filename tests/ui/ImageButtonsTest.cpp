@@ -1,13 +1,18 @@
-// Picture boxes on owner-drawn buttons (fit, zoom, cut-out, picking and selecting pixels) and
-// the digital counter.
+// Picture boxes on owner-drawn buttons (fit, zoom, cut-out, picking and selecting pixels), the
+// digital counter and the JPEG button with its clickable zones.
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
 #include "ui/DibButtons.h"
 #include "ui/DibImage.h"
 #include "ui/DigitButton.h"
+#include "ui/AppCursors.h"
+#include "ui/JpegButton.h"
+#include "ui/ScreenInfo.h"
+#include "platform/core/ResourceStore.h"
 #include "ui/WinStyles.h"
 
+#include <QBuffer>
 #include <QTest>
 
 using namespace orv::ui;
@@ -207,4 +212,85 @@ TEST(DigitButton, GlyphsOfCountersAndClocks) {
         for (const DigitGlyph& g : CDigitButton::Glyphs(c.value, c.time, c.active)) got.emplace_back(g.x, g.code);
         EXPECT_EQ(got, c.glyphs) << c.value << (c.time ? " time" : " counter");
     }
+}
+
+// The JPEG button: the picture its text names, centred at the screen's scale; over a zone the
+// hand, elsewhere the arrow; a click in a zone posts the zone's command to the dialog, a click
+// elsewhere none; a tenth zone is not taken.
+TEST(JpegButton, ZonesPointerCommandsAndPicture) {
+    // A 40 x 20 picture: red left half, blue right half, as a resource of the language pack.
+    QImage halves(40, 20, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x) halves.setPixelColor(x, y, Qt::blue);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(halves.save(&buffer, "JPEG", 100));
+    orv::SetLanguagePackResources([jpeg](const ResId& type, const ResId& name) -> std::optional<std::vector<uint8_t>> {
+        if (type.IsInt() || type.Name() != "JPEG" || name.IsInt() || name.Name() != "ZONES") return std::nullopt;
+        return std::vector<uint8_t>(jpeg.begin(), jpeg.end());
+    });
+    const int dpiX = g_nScreenDpiX, dpiY = g_nScreenDpiY;
+    ASSERT_EQ(GetHandCursor().shape(), Qt::BitmapCursor) << "the program's hand";
+
+    struct Case {
+        int dpi;
+        QRect picture;  // where the picture lands in the 110 x 110 button
+    } const cases[] = {{96, QRect(35, 45, 40, 20)}, {120, QRect(30, 42, 50, 25)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        g_nScreenDpiX = g_nScreenDpiY = c.dpi;
+        uitest::RecordingDialog dlg{DialogTemplate{4021, "Zones", 200, 120, {PushButton(903, "ZONES", 5, 5, 80, 80, BS_OWNERDRAW)}}};
+        dlg.Create();
+        QWidget* w = dlg.GetDlgItem(903);
+        ASSERT_NE(w, nullptr);
+        w->resize(110, 110);
+        CJpegButton button;
+        ASSERT_TRUE(button.SubclassWindow(w));
+        ASSERT_FALSE(button.m_dib.IsEmpty()) << "the picture of the resource the text names";
+        button.AddHotZone(0, 0, 55, 55, 33001);
+        button.AddHotZone(55, 0, 110, 55, 33002);
+        for (int i = 0; i < 8; ++i) button.AddHotZone(0, 60 + i, 110, 61 + i, 34000 + i);
+        EXPECT_EQ(button.m_nHotZones, 9) << "the tenth zone is not taken";
+        uitest::ShowActive(&dlg);
+
+        const QImage shown = uitest::Render(w);
+        const QPoint left = c.picture.topLeft() + QPoint(3, c.picture.height() / 2);
+        const QPoint right = QPoint(c.picture.right() - 3, c.picture.center().y());
+        EXPECT_GT(shown.pixelColor(left).red(), 200) << "red half at " << left.x();
+        EXPECT_LT(shown.pixelColor(left).blue(), 60);
+        EXPECT_GT(shown.pixelColor(right).blue(), 200) << "blue half at " << right.x();
+
+        struct Point {
+            QPoint at;
+            bool hand;
+            int command;  // 0: none
+        } const points[] = {{{10, 10}, true, 33001}, {{100, 50}, true, 33002}, {{54, 54}, true, 33001},
+                            {{55, 54}, true, 33002}, {{50, 58}, false, 0},     {{50, 66}, true, 34006},
+                            {{50, 67}, false, 0},  // the tenth zone's
+                            {{50, 100}, false, 0}};
+        for (const Point& p : points) {
+            SCOPED_TRACE(p.at.x() * 1000 + p.at.y());
+            QTest::mouseMove(w, p.at);
+            QApplication::processEvents();
+            if (p.hand) EXPECT_EQ(w->cursor().pixmap().cacheKey(), GetHandCursor().pixmap().cacheKey());
+            else EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+            dlg.commands.clear();
+            QTest::mouseClick(w, Qt::LeftButton, {}, p.at);
+            uitest::Pump();
+            int zoneCommands = 0;
+            for (const auto& [id, code] : dlg.commands)
+                if (id != 903) {
+                    ++zoneCommands;
+                    EXPECT_EQ(id, p.command);
+                    EXPECT_EQ(code, BN_CLICKED);
+                }
+            EXPECT_EQ(zoneCommands, p.command ? 1 : 0);
+        }
+        dlg.hide();
+    }
+    g_nScreenDpiX = dpiX;
+    g_nScreenDpiY = dpiY;
+    orv::SetLanguagePackResources({});
 }
