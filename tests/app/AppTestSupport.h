@@ -243,6 +243,15 @@ public:
         ResetHeartbeatGlobals();
         CVantrelMDI::ResetCreationCounter();
     }
+    // The same message boxes, but Yes to writing over a file another program changed (a test
+    // that empties a file outside to show that a save writes it whole).
+    void AnswerYesToChangedFiles() {
+        SetMessageBoxHook([this](const QString&, const QString& text, uint32_t style) {
+            prompts.messages << text;
+            if (text.contains(QStringLiteral("changed by another program"))) return kIdYes;
+            return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
+        });
+    }
     ~AppSandbox() {
         Stop();
         SetPrompts(nullptr);

@@ -114,6 +114,7 @@ TEST_F(CloseAllTest, FileCloseAllAsksEachModifiedCursorOnce) {
         ASSERT_NE(doc, nullptr);
         doc->SetModifiedFlag(true);
         if (c.source == file) QFile::resize(doc->GetPathName(), 0);  // so that a save shows
+        box.AnswerYesToChangedFiles();
         const QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName();
         QStringList shown;
         SetModalDialogHook([&](CVtDialog& d) {
@@ -185,6 +186,7 @@ TEST_F(CloseAllTest, MissingFileIsAskedEvenWithRootRights) {
 TEST_F(CloseAllTest, SaveAllSavesWithoutClosing) {
     CDocument* titled = Modified("a.cur");
     QFile::resize(apptest::Q(box.dir / "a.cur"), 0);  // so that the save shows
+    box.AnswerYesToChangedFiles();
     Modified("");
     box.prompts.saveAsAnswer = apptest::Q(box.dir / "new.cur");
     EXPECT_TRUE(box.app->OnFileSaveAll());

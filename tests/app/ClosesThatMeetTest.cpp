@@ -178,6 +178,7 @@ TEST(ClosesThatMeet, EachDocumentIsAskedOnceAndNoNeverSaves) {
         frame.MdiArea()->setActiveSubWindow(focus->GetParentFrame());
         focus->setFocus();
         QFile::resize(path, 0);  // so that a save shows
+        box.AnswerYesToChangedFiles();
 
         QStringList asked;
         std::optional<Close> during = c.during;

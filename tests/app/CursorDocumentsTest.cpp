@@ -67,6 +67,7 @@ TEST_F(CursorDocumentsTest, SavingAsksThroughTheShell) {
     CDocument* titled = box.app->OpenDocumentFile(path);
     ASSERT_NE(titled, nullptr);
     QFile::resize(path, 0);
+    box.AnswerYesToChangedFiles();
     titled->SetModifiedFlag(true);
     EXPECT_TRUE(box.app->OnFileSaveAll());
     EXPECT_TRUE(box.prompts.asked.isEmpty());

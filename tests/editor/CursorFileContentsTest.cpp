@@ -67,6 +67,7 @@ TEST_F(CursorFileContentsTest, CtrlSKeepsEveryImageOfEachFrame) {
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->GetImageCount(), 3);
     QFile::resize(path, 0);
+    box.AnswerYesToChangedFiles();
     PressCtrlS();
     const std::vector<std::vector<uint8_t>> chunks = cursortest::IconChunks(Read(path));
     ASSERT_EQ(chunks.size(), 3u);
@@ -123,6 +124,7 @@ TEST_F(CursorFileContentsTest, CtrlSKeepsTheTablesOfFewColours) {
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->GetImageCount(), 2);
     QFile::resize(path, 0);
+    box.AnswerYesToChangedFiles();
     PressCtrlS();
     EXPECT_EQ(Read(path), original);
 

@@ -79,6 +79,7 @@ TEST_F(FailedSaveTest, FailedSaveAsToTheOtherKindChangesNothing) {
 
         // Ctrl+S writes the file again in its own kind.
         QFile::resize(path, 0);
+        box.AnswerYesToChangedFiles();
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_S, Qt::ControlModifier);
         QCoreApplication::processEvents();
