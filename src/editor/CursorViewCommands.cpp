@@ -316,6 +316,8 @@ void CCursorView::OnEditUndo(bool redo) {
         if (!(redo ? f->CanRedo() : f->CanUndo())) return;
         redo ? doc->Redo(m_nCurrentImage) : doc->Undo(m_nCurrentImage);
     }
+    // Back at what the file holds the document is unmodified; a step away from it is a change.
+    if (doc->SavedContentKnown()) SetModified(!doc->HoldsSavedContent());
     RefreshImageLists();
     doc->UpdateAllViews(nullptr);
 }

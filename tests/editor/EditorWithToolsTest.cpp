@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QImage>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "EditorTestSupport.h"
+#include "cursor/AniFile.h"
 #include "image/ColorCodes.h"
 #include "tools/ColorBarModel.h"
 #include "tools/ColorQueries.h"
@@ -400,6 +402,69 @@ TEST_F(EditorWithToolsTest, ArrowKeyMoveOfASelectionUndoesInOneStep) {
         EXPECT_FALSE(f->m_pFloatImage);
         box.Frame().RouteCommand(57602);
         QCoreApplication::processEvents();
+    }
+}
+
+// Undo back to what the file holds leaves a cursor unmodified, static or animated: Ctrl+F4 then
+// closes it without asking; Redo away from it is a change again, and a save moves the mark.
+TEST_F(EditorWithToolsTest, UndoBackToTheFileIsNoChange) {
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "static");
+        std::vector<std::unique_ptr<CIconImage>> images;
+        for (int i = 0; i < (animated ? 2 : 1); ++i) images.push_back(cursortest::MakeImage(32, 32, 32, i + 1));
+        QString path;
+        if (animated) {
+            std::vector<const CIconImage*> list{images[0].get(), images[1].get()};
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(WriteAniToMemory(bytes, list, "", ""));
+            path = WriteBytes("undo.ani", bytes);
+        } else {
+            path = WriteCur("undo.cur", images);
+        }
+        CCursorView* view = Open(path);
+        ASSERT_NE(view, nullptr);
+        box.Frame().RunUpdateOnce();
+        box.Frame().activateWindow();
+        view->setFocus();
+        SetForegroundColor(kRed, 255);
+        QTest::keyClick(view, Qt::Key_P);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->m_nTool, TOOL_PENCIL);
+        const auto key = [&](Qt::Key k) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, k, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        };
+        const auto dot = [&](int at) {
+            Drag(view, Qt::LeftButton, {at, at}, {at, at});
+            ASSERT_EQ(view->GetCurrentObject()->m_bmpImage.GetPixel(at, at), kRed);
+        };
+
+        dot(5);
+        EXPECT_TRUE(view->IsModified());
+        key(Qt::Key_Z);
+        EXPECT_FALSE(view->IsModified()) << "back at the file's content";
+        key(Qt::Key_Y);
+        EXPECT_TRUE(view->IsModified()) << "redone away from it";
+        key(Qt::Key_Z);
+        EXPECT_FALSE(view->IsModified());
+
+        dot(6);
+        dot(7);
+        key(Qt::Key_Z);
+        EXPECT_TRUE(view->IsModified()) << "one step of two undone";
+        key(Qt::Key_S);
+        EXPECT_FALSE(view->IsModified()) << "saved";
+        dot(8);
+        EXPECT_TRUE(view->IsModified());
+        key(Qt::Key_Z);
+        EXPECT_FALSE(view->IsModified()) << "the save moved the mark";
+
+        box.prompts.asked.clear();
+        QPointer<QWidget> frame = view->GetParentFrame();
+        key(Qt::Key_F4);
+        apptest::FlushDeletes();
+        EXPECT_TRUE(box.prompts.asked.isEmpty()) << box.prompts.asked.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(!frame || !frame->isVisible()) << "closed";
     }
 }
 

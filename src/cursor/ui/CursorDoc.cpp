@@ -250,6 +250,7 @@ bool CCursorDoc::OnOpenDocument(const QString& path) {
     const int dot = file.lastIndexOf(QLatin1Char('.'));
     m_strName = file.startsWith(QLatin1Char('.')) || dot < 0 ? file : file.left(dot);
     SetModifiedFlag(false);
+    NoteSavedContent();
     return true;
 }
 
@@ -373,6 +374,7 @@ bool CCursorDoc::OnSaveDocument(const QString& path) {
         DropUndoSnapshots();
         m_pContainerWnd->ReplaceCursor(m_nItem, this);
         SetModifiedFlag(false);
+        NoteSavedContent();
         return true;
     }
     // The kind follows the file only once it is written: a failed save changes nothing.
@@ -386,6 +388,7 @@ bool CCursorDoc::OnSaveDocument(const QString& path) {
     }
     DropUndoSnapshots();
     m_bAnimated = animated;
+    NoteSavedContent();
     if (m_pContainerWnd) {
         m_strItemName.clear();
         m_nItem = 0;

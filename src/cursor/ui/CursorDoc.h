@@ -88,6 +88,11 @@ public:
     void PushUndo(int index);
     void Undo(int index);
     void Redo(int index);
+    // The content the file holds, noted when the document is read or written, so that an undo
+    // back to it leaves the document unmodified. Unknown until then.
+    void NoteSavedContent();
+    bool SavedContentKnown() const { return m_bSavedContentKnown; }
+    bool HoldsSavedContent() const;
 
     // ---- copy writers (they leave the path name and the modified flag alone)
     bool SaveCopyAs(const QString& path);
@@ -140,6 +145,10 @@ private:
     bool WriteCopy(const QString& path);
     // Empties every format's undo history, once a write has succeeded.
     void DropUndoSnapshots();
+    // A digest of everything a save writes: formats, pixels, tables, hot spots, rates, texts.
+    uint64_t ContentFingerprint() const;
+    bool m_bSavedContentKnown = false;
+    uint64_t m_nSavedContent = 0;
     // Asks to create a missing folder; false when the user declines or it can't be made.
     bool EnsureFolder(const QString& path);
     void FillFromContainer(CCursorContainer* container, int item, QString* name);

@@ -375,3 +375,56 @@ bool CCursorDoc::SaveFormatCopyAs(const QString& path, int index) {
     m_nPreviewFormat = -1;
     return ok;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The content the file holds
+
+namespace {
+
+// FNV-1a over what a save writes.
+struct ContentDigest {
+    uint64_t value = 14695981039346656037ull;
+    void Add(const void* data, size_t size) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
+    }
+    void Add(int64_t n) { Add(&n, sizeof n); }
+    void Add(const QString& text) {
+        Add(text.size());
+        Add(text.constData(), static_cast<size_t>(text.size()) * sizeof(QChar));
+    }
+    void Add(const DeviceBitmap* bitmap) {
+        if (!bitmap || bitmap->IsNull()) return Add(int64_t{-1});
+        Add(bitmap->Width()), Add(bitmap->Height()), Add(bitmap->BitsPerPixel());
+        Add(bitmap->Bits(), bitmap->ByteCount());
+    }
+};
+
+}  // namespace
+
+uint64_t CCursorDoc::ContentFingerprint() const {
+    ContentDigest d;
+    d.Add(m_bAnimated), d.Add(m_strCursorTitle), d.Add(m_strAuthor), d.Add(m_nDefaultRate);
+    d.Add(m_nAniWidth), d.Add(m_nAniHeight), d.Add(m_nAniHotSpotX), d.Add(m_nAniHotSpotY);
+    d.Add(static_cast<int64_t>(m_arrImages.size()));
+    for (const auto& f : m_arrImages) {
+        d.Add(f->m_nWidth), d.Add(f->m_nHeight), d.Add(f->m_nBitCount), d.Add(f->m_bAlpha);
+        d.Add(f->m_iconImage.m_wHotSpotX), d.Add(f->m_iconImage.m_wHotSpotY), d.Add(f->m_iconImage.m_wRate);
+        if (f->m_palette.HasObject())
+            for (const PALETTEENTRY& e : f->m_palette.Get().entries) d.Add(e.peRed | e.peGreen << 8 | e.peBlue << 16);
+        d.Add(&f->m_bmpImage), d.Add(&f->m_bmpMask);
+        // A floating selection is part of what a save writes.
+        if (f->HasFloatingSelection()) {
+            d.Add(f->m_pFloatImage.get()), d.Add(f->m_pFloatMask.get());
+            d.Add(f->m_rcSelection.left), d.Add(f->m_rcSelection.top);
+        }
+    }
+    return d.value;
+}
+
+void CCursorDoc::NoteSavedContent() {
+    m_nSavedContent = ContentFingerprint();
+    m_bSavedContentKnown = true;
+}
+
+bool CCursorDoc::HoldsSavedContent() const { return m_bSavedContentKnown && ContentFingerprint() == m_nSavedContent; }
