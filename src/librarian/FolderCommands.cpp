@@ -308,6 +308,12 @@ void CLibraryBar::OnChangeFolderIcon() {
     const int result = dialog.DoModal();
     m_pTree->setFocus();
     if (result != IDOK) return;
+    if (!QFileInfo(path).isDir()) {
+        // Moved or deleted while the icon was chosen: no desktop.ini for a folder that is not there.
+        SayItemsGone({orv::ToStdString(QFileInfo(path).fileName())});
+        OnRefresh();
+        return;
+    }
     lib::SetFolderIcon(orv::ToStdString(path), orv::ToStdString(dialog.m_strIconFile), std::max(0, dialog.m_nIconIndex));
     OnRefresh();
 }

@@ -10,8 +10,30 @@
 
 #include "browse/ui/FileOperationRunner.h"
 
+#include <vector>
+
+#include "browse/ExplorerElement.h"
+
 class CExplorerListCtrl;
 class QWidget;
+
+// A command that asks first (a dialog, a question) keeps no list item nor row number across the
+// question: the folder watch may change the list meanwhile. It copies the selected items before
+// it asks, acts on those still there afterwards and says which are gone.
+// The selected items, the parent-folder entry left out, in list order.
+std::vector<CExplorerElement> SelectedItemCopies(const CExplorerListCtrl& list);
+// The entry (file, folder or link) is still at its path.
+bool ItemStillThere(const std::string& path);
+// The name a message gives an item: its former name in Deleted Items.
+std::string ItemShownName(const CExplorerElement& item);
+// One message: each name "... is no longer there". Nothing when the list is empty.
+void SayItemsGone(const std::vector<std::string>& names);
+// The items still there; the others are said gone (one message) and their rows leave the list.
+std::vector<CExplorerElement> KeepItemsStillThere(CExplorerListCtrl& list, std::vector<CExplorerElement> items);
+// The row of the list's item at this path; -1 when none.
+int RowOfPath(const CExplorerListCtrl& list, const std::string& path);
+// Removes the rows of these paths that the list still shows.
+void RemoveRowsOfPaths(CExplorerListCtrl& list, const std::vector<std::string>& paths);
 
 // A long file operation of the librarian: the wait cursor, and the idle work of the file windows
 // paused, for its scope.
@@ -76,7 +98,10 @@ void RegisterLibrarianItemCommands(CLibraryBar& bar, const BarCommandSink& sink)
 // Rename of several files or folders (1356): numbered names in their folder, never over another
 // entry, each ".ii" file renamed along. Mixed files and folders are refused (55069). Returns how
 // many were renamed.
-int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder);
+// `renamedEntry` hears each rename (old name, new name) so that the folder watch does not
+// report it back.
+int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder,
+                        const std::function<void(const std::string&, const std::string&)>& renamedEntry = {});
 
 // Copy Pathname: the full paths of the selected files, one a line ("\n"; a final one after
 // several). False when a folder or the parent entry is selected or nothing is.

@@ -40,6 +40,7 @@
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
+#include "util/PathUtils.h"
 #include "util/Texts.h"
 
 namespace lib = orv::librarian;
@@ -247,10 +248,11 @@ void RenameItems(const BarState& s) {
         list.EditLabel(rows.front());
         return;
     }
-    s.bar.StopFolderWatch();
-    const int renamed = RenameItemsAsSeries(list, s.Folder());
-    s.bar.StartFolderWatch(s.bar.m_strCurrentPath);
-    if (renamed > 0 && s.Selection().folders > 0) s.bar.OnRefresh();
+    const bool folders = s.Selection().folders > 0;
+    const int renamed = RenameItemsAsSeries(list, s.Folder(), [&s](const std::string& oldName, const std::string& newName) {
+        s.bar.NoteRenamedEntry(oldName, newName);
+    });
+    if (renamed > 0 && folders) s.bar.OnRefresh();
     list.CurrentView()->setFocus();
 }
 
@@ -270,13 +272,14 @@ bool CopySelectedPathnames(const CExplorerListCtrl& list) {
     return true;
 }
 
-int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder) {
+int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder,
+                        const std::function<void(const std::string&, const std::string&)>& renamedEntry) {
     const ItemSelection sel = CountItemSelection(list);
     if (sel.files > 0 && sel.folders > 0) {
         AppMessageBoxId(55069, MB_ICONHAND);
         return 0;
     }
-    std::vector<CExplorerElement*> items = SelectedElementsOf(list);
+    std::vector<CExplorerElement> items = SelectedItemCopies(list);
     if (items.size() < 2) return 0;
     CDialRenameFiles dialog;
     dialog.m_strName = orv::ToQString(orv::LoadString(55599));
@@ -288,20 +291,28 @@ int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder) {
         QApplication::beep();
         return 0;
     }
-    const int width = dialog.m_bAddZeros ? SeriesWidth(items.size()) : 0;
+    // Items that went while the name was typed are said gone; the others are numbered.
+    items = KeepItemsStillThere(list, std::move(items));
+    if (items.empty()) return 0;
+    std::vector<CExplorerElement*> series;
+    for (CExplorerElement& e : items) series.push_back(&e);
+    const int width = dialog.m_bAddZeros ? SeriesWidth(series.size()) : 0;
     int renamed = 0;
     std::string failed;
     {
         CLibrarianBusy busy;
-        // Each item's ".ii" file goes along (never over another one).
-        failed = RenameAsSeries(items, folder, base, width, [&](const std::string& oldPath, CExplorerElement& e) {
+        // Each item's ".ii" file goes along (never over another one); the list's item follows.
+        failed = RenameAsSeries(series, folder, base, width, [&](const std::string& oldPath, CExplorerElement& e) {
             ++renamed;
             const std::string oldInfo = GetItemInfoFileName(oldPath);
             if (IsExistingFile(oldInfo)) MoveFileNoReplace(oldInfo, GetItemInfoFileName(e.m_strPath));
+            if (const int row = RowOfPath(list, oldPath); row >= 0)
+                if (CExplorerElement* shown = list.Model()->Element(row)) SetElementPath(*shown, e.m_strPath);
+            if (renamedEntry) renamedEntry(GetFileNameFromPath(oldPath), e.m_strName);
         });
     }
     if (!failed.empty())
-        AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(55915), {failed})), MB_ICONHAND);
+        AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(55915), {GetFileNameFromPath(failed)})), MB_ICONHAND);
     list.Resort();
     return renamed;
 }

@@ -8,6 +8,7 @@
 #include "browse/ExplorerElement.h"
 #include "browse/ui/ExplorerListCtrl.h"
 #include "browse/ui/ExplorerView.h"
+#include "librarian/ItemCommands.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/FocusReturn.h"
@@ -270,13 +271,12 @@ void ShowFolderProperties(const std::string& folder) {
 }
 
 bool ShowItemProperties(CExplorerListCtrl& list, const std::string& librarianRoot) {
-    std::vector<CExplorerElement*> files;
+    // Copies: the folder watch may change the list while the sheet is open.
+    std::vector<CExplorerElement> files;
     std::vector<std::string> folders;
-    for (int row : list.SelectedRows()) {
-        CExplorerElement* e = list.Model()->Element(row);
-        if (!e || e->IsParentItem()) continue;
-        if (e->IsFile()) files.push_back(e);
-        else folders.push_back(e->m_strPath);
+    for (CExplorerElement& e : SelectedItemCopies(list)) {
+        if (e.IsFile()) files.push_back(std::move(e));
+        else folders.push_back(e.m_strPath);
     }
     if (files.empty()) {
         if (folders.empty()) return false;
@@ -287,16 +287,18 @@ bool ShowItemProperties(CExplorerListCtrl& list, const std::string& librarianRoo
     const bool several = files.size() > 1;
     CItemPropertySheet sheet(several ? 1 : 0);
     ItemTexts start;
+    std::vector<CExplorerElement*> items;
+    for (CExplorerElement& e : files) items.push_back(&e);
     if (several) {
         // Each file's own texts: those it does not share show empty, and OK writes them back.
-        for (CExplorerElement* e : files) e->ReadInfoFile();
-        start = CommonItemTexts(files);
+        for (CExplorerElement* e : items) e->ReadInfoFile();
+        start = CommonItemTexts(items);
         uint64_t total = 0;
-        for (const CExplorerElement* e : files) total += e->m_dwSize;
-        sheet.m_pageSelection.m_strItems = Q(orv::FormatText(orv::LoadString(55498), {static_cast<int>(files.size())}));
+        for (const CExplorerElement* e : items) total += e->m_dwSize;
+        sheet.m_pageSelection.m_strItems = Q(orv::FormatText(orv::LoadString(55498), {static_cast<int>(items.size())}));
         sheet.m_pageSelection.m_strTotalSize = Q(FormatFileSizeLong(total));
     } else {
-        CExplorerElement& e = *files.front();
+        CExplorerElement& e = files.front();
         e.ReadInfoFile();
         FillImagePage(sheet.m_pageImage, e, librarianRoot);
         start = {e.m_strAuthor, e.m_strKeywords, e.m_strDescription};
@@ -314,14 +316,26 @@ bool ShowItemProperties(CExplorerListCtrl& list, const std::string& librarianRoo
     if (result != IDOK) return true;
     const ItemTexts edited{S(sheet.m_pageIdentite.m_strAuthor), S(sheet.m_pageIdentite.m_strKeywords),
                            S(sheet.m_pageCommentaire.m_strDescription)};
+    // Files that went while the sheet was open get no texts: they are said gone.
+    files = KeepItemsStillThere(list, std::move(files));
+    items.clear();
+    for (CExplorerElement& e : files) items.push_back(&e);
     if (several) {
-        ApplyItemTexts(files, start, edited);
-    } else {
-        CExplorerElement& e = *files.front();
+        ApplyItemTexts(items, start, edited);
+    } else if (!files.empty()) {
+        CExplorerElement& e = files.front();
         e.m_strAuthor = edited.author;
         e.m_strKeywords = edited.keywords;
         e.m_strDescription = edited.description;
         e.WriteInfoFile();
     }
+    // The list's items show the texts now written.
+    for (const CExplorerElement* e : items)
+        if (const int row = RowOfPath(list, e->m_strPath); row >= 0)
+            if (CExplorerElement* shown = list.Model()->Element(row)) {
+                shown->m_strAuthor = e->m_strAuthor;
+                shown->m_strKeywords = e->m_strKeywords;
+                shown->m_strDescription = e->m_strDescription;
+            }
     return true;
 }

@@ -78,6 +78,12 @@ bool CLibraryBar::RenameListItem(int row, const QString& text) {
     const std::string oldName = e->m_strName;
     const std::string oldPath = e->m_strPath;
     const std::string newPath = JoinEntryPath(e->m_strFolder, newName);
+    if (!ItemStillThere(oldPath)) {
+        // Removed while the name was typed: the folder watch takes its row away.
+        SayItemsGone({oldName});
+        m_pFileList->TakeFocusAfterRefusedRename();
+        return false;
+    }
     switch (RenameExplorerEntry(oldPath, newPath)) {
         case ExplorerRenameResult::Exists:
             AppMessageBoxId(55065, MB_ICONHAND);
@@ -217,9 +223,8 @@ void CLibraryBar::RegisterListCommands() {
     // Delete in Deleted Items: the entries go for good.
     addCommand(33248, [this] {
         if (m_pTree->GetSelectedItemKind() != lib::kKindTrash) return;
-        g_bFileOperationBusy = true;
+        // The list follows the folder while the question is open; the deletion itself pauses it.
         DeleteSelectedFromTrash(*m_pFileList, orv::ToStdString(m_pTree->GetItemPath(m_pTree->TrashItem())));
-        g_bFileOperationBusy = false;
         UpdateTrashIcon();
         FocusItemList();
     });

@@ -15,6 +15,7 @@
 #include "browse/ui/ExplorerListCtrl.h"
 #include "browse/ui/ExplorerView.h"
 #include "cursor/IconGroup.h"
+#include "librarian/ItemCommands.h"
 #include "librarian/core/LibrarianStatus.h"
 #include "library/ui/IconListBox.h"
 #include "platform/QtConvert.h"
@@ -104,13 +105,16 @@ int CountPrintItems(const CExplorerListCtrl& list, bool selectionOnly) {
 }
 
 bool PrintLibrarianFolder(CExplorerListCtrl& list, const QString& folder) {
-    const std::vector<int> selected = list.SelectedRows();
+    // The selected files as they are now: the folder watch may change the list while the
+    // options are open.
+    std::vector<CExplorerElement> selected = SelectedItemCopies(list);
+    const size_t selectedCount = list.SelectedRows().size();
     const QPointer<QMdiSubWindow> worked = CurrentDocumentWindow();
     // Every way out (Cancel, "No item to print.", the hidden print window opened or not) leaves
     // the keys and the status bar with the item list.
     const ItemListFocusBack focusBack(list.CurrentView());
     CDialPrintOptionsList dialog;
-    dialog.m_nSelection = selected.size() > 1 ? 1 : 0;
+    dialog.m_nSelection = selectedCount > 1 ? 1 : 0;
     dialog.m_nItemSize = s_nPrintItemSize;
     dialog.LoadHeaderFooterSettings();
     // The list's own view: the list's frame is no pane of the librarian, so keys and the status
@@ -120,7 +124,16 @@ bool PrintLibrarianFolder(CExplorerListCtrl& list, const QString& folder) {
     g_bPrintSelection = dialog.m_nSelection == 1;
     s_nPrintItemSize = dialog.m_nItemSize;
     dialog.StoreHeaderFooterSettings();
-    if (CountPrintItems(list, g_bPrintSelection) == 0) {
+    // Selected files that went meanwhile are said gone; files that came are not printed with them.
+    std::vector<CExplorerElement> files;
+    for (CExplorerElement& e : selected)
+        if (e.IsFile()) files.push_back(std::move(e));
+    if (g_bPrintSelection) files = KeepItemsStillThere(list, std::move(files));
+    std::vector<std::string> names;
+    for (const CExplorerElement& e : files)
+        if (ItemStillThere(e.m_strPath)) names.push_back(e.m_strName);
+    const int count = g_bPrintSelection ? static_cast<int>(names.size()) : CountPrintItems(list, false);
+    if (count == 0) {
         AppMessageBoxId(55618, 0);
         return false;
     }
@@ -128,8 +141,7 @@ bool PrintLibrarianFolder(CExplorerListCtrl& list, const QString& folder) {
     request.folder = folder;
     request.layout = s_nPrintItemSize;
     request.selectionOnly = g_bPrintSelection;
-    for (int row : selected)
-        if (const CExplorerElement* e = list.Model()->Element(row); e && e->IsFile()) request.names << orv::ToQString(e->m_strName);
+    for (const std::string& name : names) request.names << orv::ToQString(name);
     g_explorerPrintRequest = request;
     const bool opened = g_pApp && g_pApp->OpenHiddenExplorerDocument();
     if (opened) KeepWorkedWindowFirst(worked);

@@ -118,6 +118,20 @@ int PasteItemsFromClipboard(QWidget* owner, const std::string& folder, const std
     return result;
 }
 
+namespace {
+
+bool TransferPaths(QWidget* owner, const std::vector<std::string>& paths, const std::string& destination, bool copy,
+                   bool renameOnCollision, const std::string& root) {
+    if (paths.empty() || destination.empty()) return false;
+    const std::string rootWithSlash = WithSlash(root);
+    const bool inside = IsUnderRoot(WithSlash(destination), rootWithSlash) || WithSlash(destination) == rootWithSlash;
+    CLibrarianBusy busy;
+    const int result = TransferWithInfoFiles(owner, paths, destination, !copy, renameOnCollision, inside ? rootWithSlash : std::string());
+    return result == 0;
+}
+
+}  // namespace
+
 bool TransferSelectedItems(QWidget* owner, const CExplorerListCtrl& list, const std::string& destination, bool copy,
                            bool renameOnCollision, const std::string& root, bool* folders) {
     std::vector<std::string> paths;
@@ -127,21 +141,20 @@ bool TransferSelectedItems(QWidget* owner, const CExplorerListCtrl& list, const 
         anyFolder = anyFolder || e->IsFolder();
     }
     if (folders) *folders = anyFolder;
-    if (paths.empty() || destination.empty()) return false;
-    const std::string rootWithSlash = WithSlash(root);
-    const bool inside = IsUnderRoot(WithSlash(destination), rootWithSlash) || WithSlash(destination) == rootWithSlash;
-    CLibrarianBusy busy;
-    const int result = TransferWithInfoFiles(owner, paths, destination, !copy, renameOnCollision, inside ? rootWithSlash : std::string());
-    return result == 0;
+    return TransferPaths(owner, paths, destination, copy, renameOnCollision, root);
 }
 
-bool ExportSelectedItems(QWidget* owner, const CExplorerListCtrl& list, const std::string& root) {
-    if (SelectedItems(list).empty()) return false;
+bool ExportSelectedItems(QWidget* owner, CExplorerListCtrl& list, const std::string& root) {
+    // The items as they were chosen: the list may change while the folder is asked for.
+    std::vector<CExplorerElement> items = SelectedItemCopies(list);
+    if (items.empty()) return false;
     const QString folder = LibraryPrompts().ChooseFolder(orv::ToQString(orv::LoadString(55789)), QString());
     if (owner) owner->setFocus();
     if (folder.isEmpty()) return false;
     g_settings.CurrentExportDirectory = folder;
-    return TransferSelectedItems(owner, list, orv::ToStdString(folder), true, false, root);
+    std::vector<std::string> paths;
+    for (const CExplorerElement& e : KeepItemsStillThere(list, std::move(items))) paths.push_back(e.m_strPath);
+    return TransferPaths(owner, paths, orv::ToStdString(folder), true, false, root);
 }
 
 int ImportFilesIntoFolder(QWidget* owner, const QStringList& chosen, const std::string& folder) {

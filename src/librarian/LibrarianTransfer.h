@@ -40,8 +40,9 @@ bool TransferSelectedItems(QWidget* owner, const CExplorerListCtrl& list, const 
                            bool renameOnCollision, const std::string& root, bool* folders = nullptr);
 
 // Export: asks for a folder (55789) and copies the selected items into it (never renaming).
-// Remembers the folder. False when nothing was copied.
-bool ExportSelectedItems(QWidget* owner, const CExplorerListCtrl& list, const std::string& root);
+// Remembers the folder. Items that went while the folder was chosen are said gone. False when
+// nothing was copied.
+bool ExportSelectedItems(QWidget* owner, CExplorerListCtrl& list, const std::string& root);
 
 // Import in the Librarian, folder mode: copies the chosen files that are of a known kind into
 // `folder` (renamed on a clash; no ".ii" files). None of a known kind: 55607. Returns how many

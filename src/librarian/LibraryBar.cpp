@@ -491,6 +491,10 @@ bool CLibraryBar::AnyChangedFolderExists(const std::vector<std::string>& lines) 
     return false;
 }
 
+void CLibraryBar::NoteRenamedEntry(const std::string& oldName, const std::string& newName) {
+    m_pWatch->RenameEntry(oldName, newName);
+}
+
 void CLibraryBar::StartFolderWatch(const QString& path) {
     StopFolderWatch();
     if (m_nLibraryShown != 0 || path.isEmpty()) return;
@@ -677,8 +681,11 @@ CLibraryBar::BarKey CLibraryBar::KeyAction(QObject* pane, int key, Qt::KeyboardM
         case Qt::Key_Backspace:
             if (!none) return {};
             return {[this] { OnParentFolder(); }, true};
+        case Qt::Key_Backtab:
         case Qt::Key_Tab:
-            if (!none) return {};
+            // Tab with Ctrl or Shift does nothing: it neither moves the focus backwards nor
+            // switches the document window.
+            if (key == Qt::Key_Backtab || !none) return swallowed;
             return {[this, tree, library] {
                         if (!tree) m_pTree->setFocus();
                         else if (library) m_pCursorList->setFocus();
@@ -774,7 +781,8 @@ CLibraryBar::BarKey CLibraryBar::KeyAction(QObject* pane, int key, Qt::KeyboardM
             if (key == Qt::Key_Plus) return command(ctrl ? 33151 : 33148);
             return command(ctrl ? 33242 : 33239);
         case Qt::Key_F6:
-            if (!none) return {};
+            // Shift+F6 renames as F6 does; Ctrl+F6 stays the frame's Next Window.
+            if (!none && !shift) return {};
             return command(33125);
         case Qt::Key_F11:
             // Open Item Full Screen and Auto Full Screen, before the active window's own F11.

@@ -92,6 +92,8 @@ public:
     void OnRefresh();
     void StartFolderWatch(const QString& path);
     void StopFolderWatch();
+    // A rename made here: the folder watch does not report it back as a deletion and a new item.
+    void NoteRenamedEntry(const std::string& oldName, const std::string& newName);
     bool IsLibraryOpenInWindow(const QString& path) const;
 
     // ----- library mode

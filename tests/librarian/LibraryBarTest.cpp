@@ -97,7 +97,10 @@ TEST(LibraryBar, KeyTable) {
         // Other modifiers leave the key to the frame (Next Window, Paste as a New Image).
         {false, Qt::Key_F6, Qt::ControlModifier, {}, false},
         {false, Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier, {}, false},
-        {false, Qt::Key_Tab, Qt::ControlModifier, {}, false},
+        // Tab with Ctrl or Shift is the bar's and does nothing.
+        {false, Qt::Key_Tab, Qt::ControlModifier, {}, true},
+        {true, Qt::Key_Backtab, Qt::ShiftModifier, {}, true},
+        {false, Qt::Key_F6, Qt::ShiftModifier, {33125}, true},
         {false, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, {}, false},
         {true, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, {}, false},
         {false, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier, {}, false},

@@ -128,8 +128,8 @@ TEST(TrashCommands, DeleteThenRestoreThroughTheList) {
     g_settings.LibrarianAskDeletion = 1;
 }
 
-// A file that cannot be moved stays listed, and the failure is reported once.
-TEST(TrashCommands, FailedMovesStayListedAndAreReportedOnce) {
+// Items that vanished behind the list's back are said gone, once for all, and leave the list.
+TEST(TrashCommands, VanishedItemsAreSaidGoneOnceAndLeaveTheList) {
     orvtest::TempDir dir;
     const std::string folder = (dir / "lib" / "Arrows").string();
     const std::string trash = (dir / "lib" / "Deleted Items").string();
@@ -142,20 +142,20 @@ TEST(TrashCommands, FailedMovesStayListedAndAreReportedOnce) {
     list.m_bAutoPreview = 0;
     list.FillFromFolder(folder, false);
     SelectAllRows(list);
-    // Two items vanish behind the list's back: their moves fail.
+    // Two items vanish behind the list's back.
     fs::remove(folder + "/a.cur");
     fs::remove(folder + "/c.cur");
-    int messages = 0;
-    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) {
-        ++messages;
+    QStringList messages;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        messages << text;
         return IDOK;
     });
     g_settings.LibrarianAskDeletion = 0;
     EXPECT_EQ(DeleteSelectedItemsToTrash(list, trash), 1);
-    EXPECT_EQ(messages, 1);
-    ASSERT_EQ(list.Model()->rowCount(), 2);
-    EXPECT_EQ(list.Model()->Element(0)->m_strName, "a.cur");
-    EXPECT_EQ(list.Model()->Element(1)->m_strName, "c.cur");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains("'a.cur' is no longer there")) << messages.front().toStdString();
+    EXPECT_TRUE(messages.front().contains("'c.cur' is no longer there")) << messages.front().toStdString();
+    EXPECT_EQ(list.Model()->rowCount(), 0);
     SetMessageBoxHook({});
     g_settings.LibrarianAskDeletion = 1;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -297,15 +298,20 @@ RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::stri
     return RestoreResult::Restored;
 }
 
-bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder) {
+bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, int* error) {
+    const auto fail = [error](int code) {
+        if (error) *error = code;
+        return false;
+    };
     const std::string entry = WithoutTrailingSlash(element.m_strPath);
     const std::string trash = WithoutTrailingSlash(trashFolder);
     if (trash.empty() || GetParentFolder(entry) != trash || !IsValidEntryName(GetFileNameFromPath(entry)))
-        return false;
+        return fail(EINVAL);
     struct stat st {};
-    if (::lstat(entry.c_str(), &st) != 0) return false;
+    if (::lstat(entry.c_str(), &st) != 0) return fail(errno);
+    errno = 0;
     const bool deleted = S_ISDIR(st.st_mode) ? DeleteFolderTree(entry) : ::unlink(entry.c_str()) == 0;
-    if (!deleted) return false;
+    if (!deleted) return fail(errno != 0 ? errno : EIO);
     DeleteFileForce(GetItemInfoFileName(entry));
     return true;
 }

@@ -80,8 +80,9 @@ RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::stri
                                       std::string& target, RestoreTargetCheck& check);
 
 // Deletes a trash entry for good (a folder with its content, links never followed) and then its
-// record. Only entries directly inside the trash folder; false when nothing was deleted.
-bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder);
+// record. Only entries directly inside the trash folder; false when nothing was deleted, with
+// the reason in `error` (an errno value: ENOENT when the entry is no longer there).
+bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, int* error = nullptr);
 
 // Deletes the whole content of the trash folder. False when the folder is a link, not a folder,
 // or something in it could not be deleted.

@@ -1,0 +1,363 @@
+// The librarian's item commands whose dialog is open while the folder changes on disk: a file
+// removed, renamed or added meanwhile (the folder watch follows it in the list) and then the
+// dialog answered. Each command acts on what is still there and says what is gone.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+#include "browse/ExplorerElement.h"
+#include "browse/ui/ExplorerView.h"
+#include "common/EventWait.h"
+#include "devices/PrintOptionsDialogs.h"
+#include "librarian/ChangeIconDialogs.h"
+#include "librarian/ItemPropertySheet.h"
+#include "librarian/LibrarianTestSupport.h"
+#include "librarian/dialogs/RenameFilesDialog.h"
+#include "librarian/dialogs/TrashDialogs.h"
+#include "platform/CommandRouter.h"
+#include "platform/QtConvert.h"
+#include "settings/AppSettings.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+namespace {
+
+bool WritePng(const QString& path, QColor colour) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    return image.save(path, "PNG");
+}
+
+std::string DescriptionOf(const QString& item) {
+    if (!QFileInfo::exists(orv::ToQString(GetItemInfoFileName(orv::ToStdString(item))))) return "(no texts)";
+    CExplorerElement e;
+    SetElementPath(e, orv::ToStdString(item));
+    return e.ReadInfoFile() ? e.m_strDescription : std::string("(unreadable)");
+}
+
+QString GoneText(const char* name) { return QStringLiteral("'%1' is no longer there").arg(name); }
+
+struct ListUnderDialog : ::testing::Test {
+    libuitest::LibrarySandbox box;
+    CLibraryBar* bar = nullptr;
+    QString folder;
+    std::function<void(CVtDialog&)> onDialog;
+
+    void SetUp() override {
+        RegisterExplorerKind();
+        bar = libtest::StartWithLibrarianAlone(box, QRect(0, 0, 780, 580));
+        ASSERT_TRUE(bar);
+        g_settings.LibrarianItemInformation = 1;
+        g_settings.LibrarianAskDeletion = 0;
+        g_nItemPropLastPage = 0;
+        SetModalDialogHook([this](CVtDialog& d) {
+            QApplication::setActiveWindow(&d);
+            if (onDialog) onDialog(d);
+            else static_cast<QDialog&>(d).reject();
+        });
+    }
+    void TearDown() override {
+        SetModalDialogHook({});
+        box.Stop();
+        RegisterLibrarianBar({});
+    }
+    // A fresh folder of the librarian with these files, shown in the list.
+    void ShowFolder(const QString& name, std::initializer_list<const char*> files) {
+        folder = g_strLibrarianRoot + name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        uint32_t seed = 1;
+        for (const char* file : files) {
+            const QString path = folder + '/' + file;
+            if (path.endsWith(".png")) ASSERT_TRUE(WritePng(path, QColor::fromHsv(static_cast<int>(seed++) * 40, 200, 200)));
+            else ASSERT_TRUE(libtest::WriteCursorFile(path, seed++));
+        }
+        Show(folder);
+        bar->FileList()->SetViewMode(3);
+        for (const char* file : files) ASSERT_GE(bar->FileList()->FindRowByName(file), 0) << file;
+    }
+    void Show(const QString& path) { libtest::ShowPathInFrame(box, *bar, path); }
+    QAbstractItemView* Items() const { return bar->FileList()->CurrentView(); }
+    void Select(std::initializer_list<const char*> names) {
+        Items()->setFocus();
+        bar->FileList()->SelectionModel()->clearSelection();
+        for (const char* name : names) {
+            const int row = bar->FileList()->FindRowByName(name);
+            ASSERT_GE(row, 0) << name;
+            bar->FileList()->SelectionModel()->select(bar->FileList()->Model()->index(row, 0),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    void Type(int key, Qt::KeyboardModifiers modifiers = {}) { libtest::TypeInFrame(box.Frame(), key, modifiers); }
+    // The folder watch has brought the list up to date with the disk (the heartbeat runs inside
+    // the open dialog as it does in the program).
+    bool ListFollows(const char* name, bool shown) {
+        return QTest::qWaitFor(
+            [&] {
+                box.Frame().OnTimer();
+                return (bar->FileList()->FindRowByName(name) >= 0) == shown;
+            },
+            orvtest::kEventWaitMs);
+    }
+    void Remove(const char* name) {
+        ASSERT_TRUE(QFile::remove(folder + '/' + name)) << name;
+        ASSERT_TRUE(ListFollows(name, false)) << name;
+    }
+    QString Told() const { return box.prompts.messages.join('|'); }
+    QStringList Files(const QString& pattern) const { return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name); }
+};
+
+// The item sheet: its file removed or renamed while it is open, a description typed, OK. Nothing
+// is written for the file that went, the others get the text, and the message names what went.
+TEST_F(ListUnderDialog, ItemSheetWritesOnlyWhatIsStillThere) {
+    struct Case {
+        const char* folder;
+        std::vector<const char*> selected;
+        const char* gone;
+        const char* renamedTo;  // null: removed
+    } const cases[] = {
+        {"One", {"a.cur"}, "a.cur", nullptr},
+        {"OneRenamed", {"a.cur"}, "a.cur", "moved.cur"},
+        {"Two", {"a.cur", "b.cur"}, "b.cur", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        box.prompts.messages.clear();
+        ShowFolder(c.folder, {"a.cur", "b.cur", "c.cur"});
+        if (c.selected.size() == 1) Select({c.selected[0]});
+        else Select({c.selected[0], c.selected[1]});
+        bool answered = false;
+        libtest::PollWhile([&] { Type(Qt::Key_Return, Qt::AltModifier); },
+                           [&] {
+                               auto* sheet = qobject_cast<CItemPropertySheet*>(QApplication::activeModalWidget());
+                               if (!sheet || !sheet->isVisible()) return false;
+                               if (c.renamedTo) {
+                                   EXPECT_TRUE(QFile::rename(folder + '/' + c.gone, folder + '/' + c.renamedTo));
+                                   EXPECT_TRUE(ListFollows(c.gone, false));
+                               } else {
+                                   Remove(c.gone);
+                               }
+                               sheet->SetActivePage(2);
+                               QWidget* description = sheet->m_pageCommentaire.GetDlgItem(5167);
+                               EXPECT_TRUE(description);
+                               if (description) {
+                                   description->setFocus();
+                                   QTest::keyClicks(description, QStringLiteral("zz"));
+                               }
+                               QTest::mouseClick(sheet->GetDlgItem(IDOK), Qt::LeftButton);
+                               answered = true;
+                               return true;
+                           });
+        ASSERT_TRUE(answered);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, orvtest::kEventWaitMs));
+        EXPECT_TRUE(Told().contains(GoneText(c.gone))) << Told().toStdString();
+        EXPECT_NE(DescriptionOf(folder + '/' + c.gone), "zz");
+        if (c.renamedTo) EXPECT_NE(DescriptionOf(folder + '/' + c.renamedTo), "zz");
+        for (const char* name : c.selected)
+            if (std::string(name) != c.gone) EXPECT_EQ(DescriptionOf(folder + '/' + name), "zz") << name;
+        EXPECT_NE(DescriptionOf(folder + "/c.cur"), "zz");
+    }
+}
+
+// Rename Several Files (F6 on two files): one removed while the name is typed, OK. The other
+// takes the new name, the message says which file went, and the list no longer shows it.
+TEST_F(ListUnderDialog, RenameSeveralRenamesWhatIsStillThere) {
+    ShowFolder("Series", {"x1.cur", "x2.cur"});
+    Select({"x1.cur", "x2.cur"});
+    int shown = 0;
+    onDialog = [&](CVtDialog& d) {
+        ASSERT_TRUE(dynamic_cast<CDialRenameFiles*>(&d)) << d.windowTitle().toStdString();
+        ++shown;
+        Remove("x2.cur");
+        auto* name = qobject_cast<QLineEdit*>(d.GetDlgItem(5304));
+        ASSERT_TRUE(name);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Zed"));
+        QTest::mouseClick(d.GetDlgItem(IDOK), Qt::LeftButton);
+    };
+    Type(Qt::Key_F6);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Files(QStringLiteral("*.cur")).size(), 1);
+    EXPECT_TRUE(Files(QStringLiteral("*.cur")).value(0).startsWith("Zed")) << Files("*").join(' ').toStdString();
+    EXPECT_TRUE(Told().contains(GoneText("x2.cur"))) << Told().toStdString();
+    EXPECT_FALSE(Told().contains("Unknown error")) << Told().toStdString();
+    EXPECT_EQ(bar->FileList()->FindRowByName("x2.cur"), -1);
+    EXPECT_GE(bar->FileList()->FindRowByName(Files(QStringLiteral("*.cur")).value(0).toStdString()), 0);
+}
+
+// The in-place rename (F6 on one file) of a file removed while its new name is typed.
+TEST_F(ListUnderDialog, InPlaceRenameOfAFileThatWentSaysSo) {
+    ShowFolder("Inline", {"y.cur"});
+    Select({"y.cur"});
+    Type(Qt::Key_F6);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* edit : Items()->findChildren<QLineEdit*>())
+        if (edit->isVisible()) editor = edit;
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QFile::remove(folder + "/y.cur"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("zz.cur"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Told().contains(GoneText("y.cur"))) << Told().toStdString();
+    EXPECT_FALSE(Told().contains("Unknown error")) << Told().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/zz.cur"));
+}
+
+// Deleted Items: Restore and Delete of an entry removed while their question is open, Yes. Each
+// says the item is no longer there (by its former name) instead of a failure without a cause.
+TEST_F(ListUnderDialog, DeletedItemsCommandsSayTheEntryIsGone) {
+    for (const bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "restore" : "delete");
+        box.prompts.messages.clear();
+        const char* name = restore ? "r.cur" : "d.cur";
+        ShowFolder(restore ? "Restore" : "Delete", {name});
+        Select({name});
+        onDialog = {};
+        Type(Qt::Key_Delete);  // into Deleted Items, no question
+        ASSERT_FALSE(QFileInfo::exists(folder + '/' + name));
+        bar->Tree()->setCurrentItem(bar->Tree()->TrashItem());
+        bar->m_reload.RequestNow();
+        box.Frame().OnTimer();
+        const QString trash = bar->Tree()->GetItemPath(bar->Tree()->TrashItem());
+        const QStringList entries = QDir(trash).entryList({QStringLiteral("*.del")}, QDir::Files);
+        ASSERT_EQ(entries.size(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->FileList()->FindRowByName(entries.front().toStdString()) >= 0; },
+                                    orvtest::kEventWaitMs));
+        Select({qPrintable(entries.front())});
+        int asked = 0;
+        onDialog = [&](CVtDialog& d) {
+            ASSERT_TRUE(restore ? dynamic_cast<CDialRestoreDeleted*>(&d) != nullptr : dynamic_cast<CDialDeleteItems*>(&d) != nullptr)
+                << d.windowTitle().toStdString();
+            ++asked;
+            folder = trash;
+            Remove(qPrintable(entries.front()));
+            QTest::mouseClick(d.GetDlgItem(IDOK), Qt::LeftButton);
+        };
+        Type(restore ? Qt::Key_Return : Qt::Key_Delete);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(Told().contains(GoneText(name))) << Told().toStdString();
+        EXPECT_FALSE(Told().contains("Some of the selected items")) << Told().toStdString();
+        onDialog = {};
+    }
+}
+
+// Change Icon of a folder that is deleted while the icon is chosen: no desktop.ini is made for
+// it, and the message says it went.
+TEST_F(ListUnderDialog, ChangeIconOfAFolderThatWent) {
+    ShowFolder("Icons/Sub", {});
+    int asked = 0;
+    onDialog = [&](CVtDialog& d) {
+        ASSERT_TRUE(dynamic_cast<CDialChangeIcon*>(&d)) << d.windowTitle().toStdString();
+        ++asked;
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        auto* file = qobject_cast<QLineEdit*>(d.GetDlgItem(5267));
+        ASSERT_TRUE(file);
+        file->setFocus();
+        QTest::keyClicks(file, QStringLiteral("icons.dll"));
+        QTest::mouseClick(d.GetDlgItem(IDOK), Qt::LeftButton);
+    };
+    // A right click on the folder in the tree, Change Icon... in its menu.
+    CLibTreeCtrl* tree = bar->Tree();
+    const QPoint at = tree->visualItemRect(tree->SelectedItem()).center();
+    bool clicked = false;
+    libtest::PollWhile(
+        [&] {
+            QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree->viewport(), &event);
+            QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+        },
+        [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return false;
+            for (QAction* a : menu->actions())
+                if (a->property(CCommandRouter::kCommandIdProperty).toInt() == 32819 && a->isEnabled()) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    clicked = true;
+                }
+            if (!clicked) menu->close();
+            return true;
+        });
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(Told().contains(GoneText("Sub"))) << Told().toStdString();
+}
+
+// Print Selected Items (Ctrl+P) of p4 and p5 while a0 and a00 are copied into the folder, or
+// while p5 is removed: the PDF holds the files that were selected and are still there, and the
+// one that went is said.
+TEST_F(ListUnderDialog, PrintSelectedItemsPrintsTheFilesThatWereSelected) {
+    struct Case {
+        const char* folder;
+        bool add;  // else p5 is removed
+        QStringList printed, notPrinted;
+    } const cases[] = {
+        {"Added", true, {"p4.png", "p5.png"}, {"a0.png", "a00.png", "p2.png"}},
+        {"Removed", false, {"p4.png"}, {"p5.png", "p2.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        box.prompts.messages.clear();
+        ShowFolder(c.folder, {"p2.png", "p4.png", "p5.png"});
+        Select({"p4.png", "p5.png"});
+        onDialog = [&](CVtDialog& d) {
+            ASSERT_TRUE(dynamic_cast<CDialPrintOptionsList*>(&d)) << d.windowTitle().toStdString();
+            if (c.add) {
+                for (const char* name : {"a0.png", "a00.png"}) {
+                    ASSERT_TRUE(WritePng(folder + '/' + name, Qt::red));
+                    ASSERT_TRUE(ListFollows(name, true)) << name;
+                }
+            } else {
+                Remove("p5.png");
+            }
+            QTest::mouseClick(d.GetDlgItem(5578), Qt::LeftButton);  // Print Selected Items
+            QTest::mouseClick(d.GetDlgItem(IDOK), Qt::LeftButton);
+        };
+        const QString pdf = folder + "/../" + c.folder + ".pdf";
+        const int dialogs = libtest::WithPrintDialogs(
+            box, [&] { Type(Qt::Key_P, Qt::ControlModifier); },
+            [&](QPrintDialog* dialog) {
+                for (QComboBox* printers : dialog->findChildren<QComboBox*>())
+                    if (const int row = printers->findText(QStringLiteral("Print to File (PDF)")); row >= 0)
+                        printers->setCurrentIndex(row);
+                QLineEdit* name = libtest::PrintDialogFileName(dialog);
+                QPushButton* print = libtest::PrintDialogPrintButton(dialog);
+                if (!name || !print) {
+                    ADD_FAILURE() << "no file name or Print button in the print dialog";
+                    dialog->reject();
+                    return;
+                }
+                name->setFocus();
+                name->selectAll();
+                QTest::keyClicks(name, pdf);
+                QTest::mouseClick(print, Qt::LeftButton);
+            });
+        onDialog = {};
+        EXPECT_EQ(dialogs, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, orvtest::kEventWaitMs));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(orvtest::kEventWaitMs));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString& name : c.printed) EXPECT_TRUE(printed.contains(name)) << name.toStdString() << ": " << printed.toStdString();
+        for (const QString& name : c.notPrinted) EXPECT_FALSE(printed.contains(name)) << name.toStdString() << ": " << printed.toStdString();
+        if (!c.add) EXPECT_TRUE(Told().contains(GoneText("p5.png"))) << Told().toStdString();
+    }
+}
+
+}  // namespace
