@@ -53,6 +53,11 @@ public:
         if (windowsSaved) *windowsSaved = false;
         return true;
     }
+    // Close All and Exit, after the documents: the shown library's unsaved changes are asked about
+    // as a document's are (Yes writes them, No drops them). False on Cancel or a failed write.
+    virtual bool SaveShownLibraryForClose(bool /*exiting*/) { return true; }
+    // Save All: writes the shown library's unsaved changes; false when that failed.
+    virtual bool SaveShownLibraryChanges() { return true; }
     // A file was written: the bar shows it anew when its folder is the one shown.
     virtual void ReloadIfShowing(const QString& /*path*/) {}
     // A library file was written elsewhere (a library window, an export): the bar reads it again

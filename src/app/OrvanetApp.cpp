@@ -517,10 +517,17 @@ bool SaveDocument(CDocument* doc) {
     return saved && !doc->IsModified();
 }
 
+// A cursor window that writes into a container: another document's window or the librarian.
+bool WritesIntoAContainer(const CDocument* doc, const std::vector<CDocument*>& docs, const QWidget* bar) {
+    const CShellView* view = ShellViewOf(doc->GetFirstView());
+    if (!view) return false;
+    return (bar && view->IsEditingItemOf(bar, 0)) || IsAskedByItsContainer(doc, docs);
+}
+
 }  // namespace
 
 bool COrvanetApp::OnFileCloseAll() {
-    if (!m_pDocManager || !AskEveryDocument()) return false;
+    if (!m_pDocManager || !AskEveryDocument(false)) return false;
     m_pDocManager->CloseAllDocuments();
     g_bDocWindowsChanged = true;
     return true;
@@ -528,23 +535,28 @@ bool COrvanetApp::OnFileCloseAll() {
 
 bool COrvanetApp::OnFileSaveAll() {
     if (!m_pDocManager) return false;
-    for (CDocument* doc : AllDocuments(*m_pDocManager)) {
-        if (doc->GetPathName().isEmpty() || !doc->IsModified()) continue;
-        const QFileInfo info(doc->GetPathName());
-        if (info.exists() && !info.isWritable()) ActivateDocumentFrame(doc);
+    // The containers after what they hold: the cursor windows write into their library, program
+    // file or the librarian first, which are then saved with the others; the librarian's library last.
+    const std::vector<CDocument*> all = AllDocuments(*m_pDocManager);
+    CLibrarianBarBase* bar = m_pMainFrame ? m_pMainFrame->LibrarianBar() : nullptr;
+    for (CDocument* doc : all) {
+        if (!doc->IsModified() || !WritesIntoAContainer(doc, all, bar)) continue;
         if (!SaveDocument(doc)) return false;
     }
-    for (CDocument* doc : AllDocuments(*m_pDocManager)) {
-        if (!doc->GetPathName().isEmpty() || !doc->IsModified()) continue;
-        ActivateDocumentFrame(doc);
-        if (!SaveDocument(doc)) return false;
+    for (const bool withFile : {true, false}) {
+        for (CDocument* doc : AllDocuments(*m_pDocManager)) {
+            if (doc->GetPathName().isEmpty() == withFile || !doc->IsModified()) continue;
+            const QFileInfo info(doc->GetPathName());
+            if (!withFile || (info.exists() && !info.isWritable())) ActivateDocumentFrame(doc);
+            if (!SaveDocument(doc)) return false;
+        }
     }
-    return true;
+    return !bar || bar->SaveShownLibraryChanges();
 }
 
-bool COrvanetApp::SaveAllModifiedForExit() { return !m_pDocManager || AskEveryDocument(); }
+bool COrvanetApp::SaveAllModifiedForExit() { return !m_pDocManager || AskEveryDocument(true); }
 
-bool COrvanetApp::AskEveryDocument() {
+bool COrvanetApp::AskEveryDocument(bool exiting) {
     // Each document answers as its own close does; the ones with a file first, then the new
     // ones. No window closes before the last answer: a library's cursor windows close as
     // answered only then, and a Cancel anywhere leaves them open with their edits.
@@ -571,6 +583,9 @@ bool COrvanetApp::AskEveryDocument() {
             if (!doc->SaveModified()) return false;
         }
     }
+    // The librarian's library last: the cursor windows answered before may have written into it.
+    if (CLibrarianBarBase* bar = m_pMainFrame ? m_pMainFrame->LibrarianBar() : nullptr)
+        if (!bar->SaveShownLibraryForClose(exiting)) return false;
     closeLater.Commit();
     return true;
 }

@@ -165,7 +165,7 @@ private:
     void CloseSplash();
     // Close All's and the exit's questions: every document asked as closing it by itself asks;
     // false when one is cancelled or its save fails.
-    bool AskEveryDocument();
+    bool AskEveryDocument(bool exiting);
 
     Options m_options;
     std::unique_ptr<CSingleInstance> m_pInstance;

@@ -62,7 +62,7 @@ public:
     // ----- CCursorContainer
     Kind GetContainerKind() const override { return Librarian; }
     void CopyItemImages(int item, CursorObjectList& formats, QString* name) override;
-    void ReplaceCursor(int item, CCursorDoc* document) override;
+    bool ReplaceCursor(int item, CCursorDoc* document) override;
     QString GetContainerTitle() const override { return GetSelectedText(); }
 
     // ----- IExplorerListOwner
@@ -106,6 +106,8 @@ public:
     bool SaveLibraryDocsPrompt(bool* windowsSaved = nullptr) override;
     // The same without questions (Save Now, the exit, a new library).
     bool SaveLibraryChangesQuietly();
+    bool SaveShownLibraryForClose(bool exiting) override;
+    bool SaveShownLibraryChanges() override;
     bool IsLibraryModified() const { return m_bLibraryModified; }
     void SetLibraryModified(bool modified) { m_bLibraryModified = modified; }
     void OpenSelectedLibrary();

@@ -149,6 +149,28 @@ bool CLibraryBar::SaveLibraryChangesQuietly() {
     return ok;
 }
 
+bool CLibraryBar::SaveShownLibraryForClose(bool exiting) {
+    if (m_nLibraryShown != 1 || !m_pCursorList->isEnabled() || !m_bLibraryModified) return true;
+    int answer = kIdYes;
+    if (g_settings.LibrarianConfirmSave != 0) {
+        answer = Prompts().SaveChanges(m_strLibraryPath);
+        if (answer == kIdCancel) return false;
+    }
+    // A write that failed has said why and keeps the program, the list and its changes.
+    if (answer == kIdYes && !WriteShownLibrary()) return false;
+    m_bLibraryModified = false;
+    // No drops the changes: the list is read from the file again (at the exit nothing is left to show).
+    if (answer != kIdYes && !exiting) m_strCurrentPath = QStringLiteral("@");
+    return true;
+}
+
+bool CLibraryBar::SaveShownLibraryChanges() {
+    if (m_nLibraryShown != 1 || !m_pCursorList->isEnabled() || !m_bLibraryModified) return true;
+    if (!WriteShownLibrary()) return false;
+    m_bLibraryModified = false;
+    return true;
+}
+
 void CLibraryBar::FolderMoved(const QString& from, const QString& to) {
     auto follow = [&](QString& path) {
         if (path == from || path.startsWith(from + '/')) path = to + path.mid(from.size());
@@ -178,15 +200,16 @@ void CLibraryBar::CopyItemImages(int item, CursorObjectList& formats, QString* n
     for (int i = 0; i < group->GetImageCount(); ++i) formats.push_back(std::make_unique<CCursorObject>(*group->GetImage(i)));
 }
 
-void CLibraryBar::ReplaceCursor(int item, CCursorDoc* document) {
-    if (!document) return;
+bool CLibraryBar::ReplaceCursor(int item, CCursorDoc* document) {
+    if (!document) return false;
     if (m_nLibraryShown == 1 && m_pCursorList->FindItemByKey(item)) {
         m_pCursorList->UpdateItemImage(item, document);
         m_bLibraryModified = true;
-        return;
+        return true;
     }
     // The cursor left the library: a save that wrote nowhere must not pass for one.
     AppMessageBox(AppFormat(59941, {document->GetTitle()}), MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 void CLibraryBar::InsertLibraryCursor(CCursorDoc* document, int* position) {

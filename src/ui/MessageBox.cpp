@@ -1,12 +1,16 @@
 #include "ui/MessageBox.h"
 
+#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/FocusReturn.h"
 #include "ui/WinStyles.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMessageBox>
+
+#include <filesystem>
 
 namespace {
 
@@ -46,7 +50,31 @@ QString BreakableText(const QString& text) {
     return out;
 }
 
+// A refusal reported in the command that met it says why: a save's refusal in any message of that
+// command, a read's only in a message naming its file (readers also probe files that may not be there).
+QString WithFileErrorCause(const QString& text, uint32_t style) {
+    const orv::FileErrorNote& note = orv::LastFileError();
+    const uint32_t icon = style & MB_ICONMASK;
+    if (note.error == 0 || (style & MB_TYPEMASK) != MB_OK || (icon != MB_ICONHAND && icon != MB_ICONEXCLAMATION))
+        return text;
+    const QString file = QString::fromStdString(std::filesystem::path(note.path).filename().string());
+    if (!note.writing && (file.isEmpty() || !text.contains(file))) return text;
+    QString cause = QString::fromStdString(orv::FileErrorWords(note.error)) + QLatin1Char('.');
+    if (note.partlyWritten) cause += QLatin1Char(' ') + LoadQString(59943).arg(QString::fromStdString(note.path));
+    orv::ClearFileError();
+    return text + QStringLiteral("\n\n") + cause;
+}
+
 }  // namespace
+
+void ForgetFileErrorsWhenIdle() {
+    static bool connected = false;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (connected || !dispatcher) return;
+    connected = true;
+    // What was refused in one command is told by that command's message, or by none.
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { orv::ClearFileError(); });
+}
 
 QString AppTitle() {
     const QString title = LoadQString(1);
@@ -59,7 +87,9 @@ void SetMessageBoxHook(MessageBoxHook hook) { g_hook = std::move(hook); }
 
 int AfxMessageBox(const QString& text, uint32_t style) { return CaptionedMessageBox(AppTitle(), text, style); }
 
-int CaptionedMessageBox(const QString& caption, const QString& text, uint32_t style) {
+int CaptionedMessageBox(const QString& caption, const QString& given, uint32_t style) {
+    ForgetFileErrorsWhenIdle();
+    const QString text = WithFileErrorCause(given, style);
     if (g_hook) return g_hook(caption, text, style);
     // Made first, so that it gives the keyboard back once the box is gone.
     const orv::ui::CFocusReturn focusReturn;

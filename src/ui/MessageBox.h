@@ -51,5 +51,10 @@ int CaptionedMessageBox(const QString& caption, const QString& text, uint32_t st
 using MessageBoxHook = std::function<int(const QString& caption, const QString& text, uint32_t style)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 
+// A warning or error that reports a refused save (or a refused read of the file it names) gets the
+// system's words for the cause added. The cause is forgotten when the event loop next waits;
+// the application calls this at its start (the first message box does too).
+void ForgetFileErrorsWhenIdle();
+
 // The application's title as message boxes show it (string 1 when the table has it).
 QString AppTitle();

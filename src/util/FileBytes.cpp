@@ -1,5 +1,7 @@
 #include "util/FileBytes.h"
 
+#include "platform/core/AtomicSave.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,7 +41,10 @@ bool ReadFileRange(const fs::path& path, uint64_t offset, uint64_t size, std::ve
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes, uint64_t maxBytes) {
     bytes.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        NoteFileError(errno, path, false);
+        return false;
+    }
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= maxBytes;
     if (ok) {

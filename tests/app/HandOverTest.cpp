@@ -28,7 +28,7 @@ class FakeLibrary : public QWidget, public CCursorContainer {
 public:
     Kind GetContainerKind() const override { return CursorLibrary; }
     void CopyItemImages(int, CursorObjectList&, QString*) override {}
-    void ReplaceCursor(int, CCursorDoc*) override {}
+    bool ReplaceCursor(int, CCursorDoc*) override { return true; }
     QString GetContainerTitle() const override { return "lib"; }
 };
 

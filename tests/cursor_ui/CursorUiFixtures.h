@@ -36,9 +36,10 @@ public:
         if (name && m_kind != ProgramFile) *name = it->second.name;
         for (const auto& image : it->second.images) formats.push_back(std::make_unique<CCursorObject>(*image));
     }
-    void ReplaceCursor(int item, CCursorDoc* document) override {
+    bool ReplaceCursor(int item, CCursorDoc* document) override {
         auto group = std::make_unique<CIconGroup>(document);
         m_replaced.emplace_back(item, std::move(group));
+        return true;
     }
     QString GetContainerTitle() const override { return m_title; }
 

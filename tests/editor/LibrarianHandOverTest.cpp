@@ -38,7 +38,7 @@ class RecordingLibrary : public CCursorContainer {
 public:
     Kind GetContainerKind() const override { return Librarian; }
     void CopyItemImages(int, CursorObjectList&, QString*) override {}
-    void ReplaceCursor(int, CCursorDoc*) override {}
+    bool ReplaceCursor(int, CCursorDoc*) override { return true; }
     QString GetContainerTitle() const override { return QStringLiteral("Arrows"); }
 };
 

@@ -19,8 +19,9 @@ public:
     // name to the item's name (program files give none); nothing when no item has the key.
     virtual void CopyItemImages(int item, CursorObjectList& formats, QString* name) = 0;
     // Replaces the item's images by copies of the document's formats (brought up to date by the
-    // document) and takes its name; nothing when no item has the key.
-    virtual void ReplaceCursor(int item, CCursorDoc* document) = 0;
+    // document) and takes its name. False, having told the user why, when the cursor could not be
+    // put there (no item has the key any more): the document then keeps its changes.
+    virtual bool ReplaceCursor(int item, CCursorDoc* document) = 0;
     // What the editor's frame captions show: the librarian's selected folder text, or the title
     // of the container view's document.
     virtual QString GetContainerTitle() const = 0;

@@ -15,6 +15,7 @@
 #include "cursor/ui/CursorUiStrings.h"
 #include "platform/CommandIds.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/Progress.h"
 #include "platform/core/StringTable.h"
@@ -255,8 +256,12 @@ bool CCursorDoc::OnOpenDocument(const QString& path) {
 }
 
 void CCursorDoc::ReportSaveLoadFailure(const QString& path, bool saving) {
+    const orv::FileErrorNote& refused = orv::LastFileError();
     if (saving)
         AppMessageBox(TextWith(IDS_UNABLE_TO_SAVE_DOCUMENT, path), MB_ICONEXCLAMATION);
+    else if (refused.error != 0 && !refused.writing && refused.path == orv::QStringToPath(path).string())
+        // A file that could not be read is not a bad cursor file: the message says why instead.
+        ShowMessage(Text(59944).arg(path), 0);
     else
         ShowMessageId(IDS_CURSOR_LOAD_ERROR, 0);
 }
@@ -371,8 +376,9 @@ bool CCursorDoc::OnSaveDocument(const QString& path) {
                 return false;
             }
         }
+        // A container that could not take the cursor has said why; the edit and its history stay.
+        if (!m_pContainerWnd->ReplaceCursor(m_nItem, this)) return false;
         DropUndoSnapshots();
-        m_pContainerWnd->ReplaceCursor(m_nItem, this);
         SetModifiedFlag(false);
         NoteSavedContent();
         return true;

@@ -206,21 +206,22 @@ void CFileCulView::CopyItemImages(int item, CursorObjectList& formats, QString* 
         formats.push_back(std::make_unique<CCursorObject>(*group->GetImage(i)));
 }
 
-void CFileCulView::ReplaceCursor(int item, CCursorDoc* document) {
-    if (!document) return;
+bool CFileCulView::ReplaceCursor(int item, CCursorDoc* document) {
+    if (!document) return false;
     if (m_wndList->FindItemByKey(item)) {
         m_wndList->UpdateItemImage(item, document);
     } else if (!m_bProgram) {
         const int count = m_wndList->GetCount();
         m_wndList->AddCursorObjectItem(document, nullptr);
-        if (m_wndList->GetCount() == count) return;
+        if (m_wndList->GetCount() == count) return false;
     } else {
         Prompts().Message(QStringLiteral("The cursor is no longer in the program file \"%1\": its changes cannot be "
                                          "saved there.").arg(GetContainerTitle()),
                           MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
     SetModified(true);
+    return true;
 }
 
 QString CFileCulView::GetContainerTitle() const { return GetDocument() ? GetDocument()->GetTitle() : QString(); }

@@ -62,7 +62,7 @@ public:
     void CopyItemImages(int item, CursorObjectList& formats, QString* name) override;
     // A cursor whose key is gone (removed meanwhile) is appended to a library rather than lost;
     // a program file cannot take a new resource this way and says so.
-    void ReplaceCursor(int item, CCursorDoc* document) override;
+    bool ReplaceCursor(int item, CCursorDoc* document) override;
     QString GetContainerTitle() const override;
 
     void ArrangeFrame(bool activate = false);

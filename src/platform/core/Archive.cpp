@@ -1,5 +1,7 @@
 #include "platform/core/Archive.h"
 
+#include "platform/core/AtomicSave.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -355,7 +357,10 @@ std::shared_ptr<CObject> CArchive::ReadObject(const CRuntimeClass* requested) {
 
 std::optional<std::vector<uint8_t>> CArchive::LoadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) {
+        orv::NoteFileError(errno ? errno : EIO, path, false);
+        return std::nullopt;
+    }
     std::vector<uint8_t> data;
     char buf[65536];
     while (in.read(buf, sizeof buf) || in.gcount() > 0)
@@ -365,23 +370,5 @@ std::optional<std::vector<uint8_t>> CArchive::LoadFile(const std::filesystem::pa
 }
 
 bool CArchive::SaveToFile(const std::filesystem::path& path) const {
-    std::string tmpl = path.string() + ".XXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < m_data.size();) {
-        const ssize_t n = ::write(fd, m_data.data() + done, m_data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    // mkstemp creates the file 0600: keep the mode of the file replaced, else the usual one.
-    struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    if (ok && ::fchmod(fd, mode) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) std::remove(tmpl.c_str());
-    return ok;
+    return orv::WriteFileAtomically(path, m_data);
 }

@@ -7,15 +7,84 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace orv {
+
+namespace {
+
+thread_local FileErrorNote t_fileError;
+
+bool WriteAll(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        const ssize_t done = ::write(fd, p, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            if (done == 0) errno = ENOSPC;
+            return false;
+        }
+        p += done;
+        n -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+// Copies everything `from` holds (from its start) to `to` at its current offset.
+bool CopyAll(int from, int to) {
+    std::vector<uint8_t> buffer(1 << 16);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(from, buffer.data(), buffer.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) return false;
+        at += got;
+    }
+}
+
+// An unnamed file of this user's in a temporary folder: nothing is left behind whatever happens.
+int OpenUnnamedTemporary() {
+    std::vector<std::string> folders;
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+        if (const char* value = std::getenv(name); value && *value) folders.emplace_back(value);
+    folders.emplace_back("/tmp");
+    for (const std::string& folder : folders) {
+        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        std::string name = folder + "/.save.XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            ::unlink(name.c_str());
+            return fd;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+void NoteFileError(int error, const std::filesystem::path& path, bool writing, bool partlyWritten) {
+    t_fileError = {error, path.string(), writing, partlyWritten};
+}
+
+const FileErrorNote& LastFileError() { return t_fileError; }
+
+void ClearFileError() { t_fileError = {}; }
+
+std::string FileErrorWords(int error) {
+    return error == 0 ? std::string() : std::error_code(error, std::generic_category()).message();
+}
+
+void AtomicSaveFile::MarkFailed() { Fail(errno); }
 
 AtomicSaveFile::AtomicSaveFile(const std::filesystem::path& target) : m_target(target) {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     std::random_device rd;
+    int error = 0;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
@@ -29,12 +98,37 @@ AtomicSaveFile::AtomicSaveFile(const std::filesystem::path& target) : m_target(t
             m_fd = fd;
             m_tempPath = std::move(candidate);
         } else if (errno != EEXIST) {
+            error = errno;
             break;
         }
     }
-    if (m_fd < 0) return;
+    if (m_fd < 0) {
+        if ((error == EACCES || error == EPERM) && OpenElsewhere()) return;
+        Fail(error ? error : EEXIST);
+        return;
+    }
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(m_fd, st.st_mode & 07777);
+}
+
+bool AtomicSaveFile::OpenElsewhere() {
+    // Only an existing plain file that takes writes is saved in place. O_NONBLOCK: a pipe under
+    // that name must not hold the program.
+    int fd = ::open(m_target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = OpenUnnamedTemporary();
+    if (m_fd < 0) {
+        ::close(fd);
+        return false;
+    }
+    m_targetFd = fd;
+    return true;
 }
 
 AtomicSaveFile::~AtomicSaveFile() {
@@ -46,33 +140,84 @@ void AtomicSaveFile::Discard() {
         ::close(m_fd);
         m_fd = -1;
     }
+    if (m_targetFd >= 0) {
+        ::close(m_targetFd);
+        m_targetFd = -1;
+    }
     if (!m_tempPath.empty()) {
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
     }
 }
 
+void AtomicSaveFile::Fail(int err) {
+    m_failed = true;
+    if (!m_noted) NoteFileError(err ? err : EIO, m_target, true);
+    m_noted = true;
+}
+
 bool AtomicSaveFile::Write(const void* data, size_t n) {
     if (m_fd < 0 || m_failed) return false;
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (n > 0) {
-        const ssize_t done = ::write(m_fd, p, n);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) {
-            m_failed = true;
-            return false;
-        }
-        p += done;
-        n -= static_cast<size_t>(done);
+    if (!WriteAll(m_fd, static_cast<const uint8_t*>(data), n)) {
+        Fail(errno);
+        return false;
     }
     return true;
 }
 
+bool AtomicSaveFile::CopyInPlace() {
+    // The old content is kept aside first, so that a write cut short (a full disk) can put it back.
+    int backup = -1;
+    if (::fcntl(m_targetFd, F_GETFL) & O_RDWR) {
+        backup = OpenUnnamedTemporary();
+        if (backup >= 0 && !CopyAll(m_targetFd, backup)) {
+            ::close(backup);
+            backup = -1;
+        }
+    }
+    bool ok = ::ftruncate(m_targetFd, 0) == 0 && ::lseek(m_targetFd, 0, SEEK_SET) == 0 && CopyAll(m_fd, m_targetFd) &&
+              ::fsync(m_targetFd) == 0;
+    if (!ok) {
+        const int error = errno;
+        const bool restored = backup >= 0 && ::ftruncate(m_targetFd, 0) == 0 && ::lseek(m_targetFd, 0, SEEK_SET) == 0 &&
+                              CopyAll(backup, m_targetFd) && ::fsync(m_targetFd) == 0;
+        NoteFileError(error ? error : EIO, m_target, true, !restored);
+        m_noted = true;
+    }
+    if (backup >= 0) ::close(backup);
+    return ok;
+}
+
 bool AtomicSaveFile::Commit() {
     if (m_fd < 0 || m_committed) return false;
+    if (m_failed) {
+        Discard();
+        return false;
+    }
+    if (m_targetFd >= 0) {
+        const bool ok = CopyInPlace();
+        const bool closed = ::close(m_targetFd) == 0;
+        const int error = errno;
+        m_targetFd = -1;
+        if (ok && !closed) NoteFileError(error, m_target, true);
+        Discard();
+        m_committed = ok && closed;
+        return m_committed;
+    }
+    if (::fsync(m_fd) != 0) {
+        Fail(errno);
+        Discard();
+        return false;
+    }
     const int closed = ::close(m_fd);
     m_fd = -1;
-    if (closed != 0 || m_failed || ::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+    if (closed != 0) {
+        Fail(errno);
+        Discard();
+        return false;
+    }
+    if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+        Fail(errno);
         Discard();
         return false;
     }
@@ -87,11 +232,13 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const ui
     std::filesystem::path real = target;
     if (std::filesystem::is_symlink(target, ec)) {
         real = std::filesystem::canonical(target, ec);
-        if (ec) return false;
+        if (ec) {
+            NoteFileError(ec.value(), target, true);
+            return false;
+        }
     }
     AtomicSaveFile file(real);
     return file.IsOpen() && file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
-
 
 }  // namespace orv

@@ -2,11 +2,15 @@
 // Saving without harming the old file: the bytes go to a new temporary file in the target's
 // folder, which is renamed over the target only when everything was written. Until Commit
 // succeeds the target is untouched; a writer destroyed without Commit removes its temporary file.
+// A folder that takes no new file (one the user may not write) while the file itself takes
+// writes is saved the way desktop libraries do: the whole new content is written to an unnamed
+// temporary file elsewhere first, and only then copied over the file's old content.
 
 #include <cstddef>
 #include <filesystem>
 #include <span>
 #include <cstdint>
+#include <string>
 
 namespace orv {
 
@@ -22,29 +26,52 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     // The temporary file's descriptor, for code that writes itself (-1 when not open).
     int Fd() const { return m_fd; }
+    // Empty when the temporary file has no name (a save in place).
     const std::filesystem::path& TempPath() const { return m_tempPath; }
 
     // Writes all n bytes; false (and the save marked failed) when that is not possible.
     bool Write(const void* data, size_t n);
-    // Marks the save failed, for writers that use Fd() directly.
-    void MarkFailed() { m_failed = true; }
+    // Marks the save failed, for writers that use Fd() directly (errno tells why).
+    void MarkFailed();
 
     // Closes the temporary file and renames it over the target. False when any write failed, the
-    // file could not be closed or the rename failed; the target is then as it was.
+    // file could not be closed or the rename failed; the target is then as it was (a save in
+    // place that could not put the old content back notes that the file was written in part).
     bool Commit();
 
 private:
     void Discard();
+    bool OpenElsewhere();
+    bool CopyInPlace();
+    void Fail(int err);
 
     std::filesystem::path m_target;
     std::filesystem::path m_tempPath;
     int m_fd = -1;
+    int m_targetFd = -1;  // a save in place: the target, open for writing
     bool m_failed = false;
     bool m_committed = false;
+    bool m_noted = false;
 };
 
 // Writes `bytes` through an AtomicSaveFile; through a symbolic link the file it points to is
 // replaced, not the link. On failure the target is as it was and no temporary file is left.
 bool WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+
+// Why the last file operation of this thread was refused, kept for the message that reports it:
+// the system's error number, the file, whether it was a write, and whether the file was left
+// written in part. A later note replaces an earlier one.
+struct FileErrorNote {
+    int error = 0;
+    std::string path;
+    bool writing = false;
+    bool partlyWritten = false;
+};
+void NoteFileError(int error, const std::filesystem::path& path, bool writing, bool partlyWritten = false);
+// The note, or one with error 0 when there is none.
+const FileErrorNote& LastFileError();
+void ClearFileError();
+// The system's words for an error number ("Permission denied").
+std::string FileErrorWords(int error);
 
 }  // namespace orv

@@ -1,0 +1,133 @@
+// The librarian's unsaved library is asked about at File > Exit as a document is, and written by
+// Save All after the cursor windows that edit it.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+
+#include "editor/CursorEditorKinds.h"
+#include "editor/CursorView.h"
+#include "librarian/LibrarianTestSupport.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// File operations of this thread are checked as the user "nobody" while it lives (root passes
+// every permission; a changed file-system user drops root's file capabilities too).
+struct FilesAsNobody {
+    FilesAsNobody() {
+        const passwd* pw = ::getpwnam("nobody");
+        ::setfsgid(pw ? pw->pw_gid : 65534);
+        ::setfsuid(pw ? pw->pw_uid : 65534);
+    }
+    ~FilesAsNobody() {
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+};
+
+struct ShownLibraryAtClose : ::testing::Test {
+    libuitest::LibrarySandbox box;
+    CLibraryBar* bar = nullptr;
+    QString library;
+
+    void SetUp() override {
+        RegisterCursorEditorKinds();
+        bar = libtest::StartWithLibrarianAlone(box, QRect(0, 0, 780, 580));
+        ASSERT_TRUE(bar);
+        g_settings.LibrarianConfirmSave = 1;
+        ASSERT_TRUE(QDir().mkpath(g_strLibrarianRoot + "Cursors"));
+        library = g_strLibrarianRoot + "Cursors/Lib2.cul";
+        ASSERT_TRUE(libuitest::WriteLibrary(library, libuitest::Named({"Arrow", "Busy"})));
+        libtest::ShowPathInFrame(box, *bar, library);
+        ASSERT_EQ(libtest::CursorNames(*bar->Cursors()), (Names{"Arrow", "Busy"}));
+    }
+    void TearDown() override {
+        box.Stop();
+        RegisterLibrarianBar({});
+    }
+    void Type(int key, Qt::KeyboardModifiers modifiers = {}) { libtest::TypeInFrame(box.Frame(), key, modifiers); }
+    // Busy renamed "Wait" with F6 in the librarian's cursor list.
+    void RenameBusy() {
+        bar->Cursors()->DeselectAll();
+        bar->Cursors()->SetSel(1, true);
+        bar->Cursors()->setFocus();
+        box.libPrompts.renameTo = "Wait";
+        Type(Qt::Key_F6);
+        ASSERT_EQ(libtest::CursorNames(*bar->Cursors()), (Names{"Arrow", "Wait"}));
+        ASSERT_TRUE(bar->IsLibraryModified());
+    }
+};
+
+}  // namespace
+
+// File > Exit with the library changed: "Save Changes?" names it. Yes where it cannot be written
+// says why and keeps the program; Cancel keeps it; No ends it without writing.
+TEST_F(ShownLibraryAtClose, ExitAsksAboutTheLibrary) {
+    const QByteArray before = libuitest::FileBytes(library);
+    // The librarian's folders are the user's to read; the library is root's.
+    for (QString folder = g_strLibrarianRoot + "Cursors"; folder.startsWith(apptest::Q(box.dir.path()));
+         folder = QFileInfo(folder).path())
+        ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0755), 0);
+    // The program's private temporary folder is the user's own.
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown((box.dir / "tmp").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    RenameBusy();
+    struct Case {
+        int answer;
+        bool asNobody;
+        bool exits;
+        const char* message;  // the end of the one message shown, or none
+    } const cases[] = {
+        {kIdYes, true, false, "Permission denied."},
+        {kIdCancel, false, false, nullptr},
+        {kIdNo, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        box.prompts.asked.clear();
+        box.prompts.messages.clear();
+        box.prompts.saveAnswer = c.answer;
+        if (c.asNobody) {
+            FilesAsNobody nobody;
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit
+        } else {
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box.prompts.asked, QStringList{"save:" + library});
+        EXPECT_EQ(box.Frame().isVisible(), !c.exits);
+        if (c.message) {
+            ASSERT_EQ(box.prompts.messages.size(), 1);
+            EXPECT_TRUE(box.prompts.messages.front().endsWith(c.message)) << box.prompts.messages.front().toStdString();
+        } else {
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+        }
+        if (!c.exits) EXPECT_TRUE(bar->IsLibraryModified()) << "the change is still there";
+        EXPECT_EQ(libuitest::FileBytes(library), before);
+    }
+    box.Stop();
+    EXPECT_EQ(libuitest::FileBytes(library), before) << "No: the end of the program writes nothing";
+}
+
+// Enter on a cursor, an edit in its window, Ctrl+Shift+S: the cursor goes into the librarian's
+// list, and the library is written.
+TEST_F(ShownLibraryAtClose, SaveAllWritesTheLibraryAfterItsCursorWindow) {
+    bar->Cursors()->DeselectAll();
+    bar->Cursors()->SetSel(1, true);
+    bar->Cursors()->setFocus();
+    Type(Qt::Key_Return);
+    auto* cursor = dynamic_cast<CCursorView*>(box.app->DocManager().GetActiveFrame()->GetActiveView());
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
+    ASSERT_TRUE(cursor->IsModified());
+    const QByteArray before = libuitest::FileBytes(library);
+    Type(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(cursor->IsModified());
+    EXPECT_FALSE(bar->IsLibraryModified());
+    EXPECT_NE(libuitest::FileBytes(library), before);
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+}
