@@ -151,8 +151,15 @@ public:
                 return;
             }
             int type = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
-            if (CompleteSaveName(files.first(), m_strPipeFilter, type).isEmpty()) {
+            const QString complete = CompleteSaveName(files.first(), m_strPipeFilter, type);
+            if (complete.isEmpty()) {
                 RefuseName(AppFormat(62742, {typed.fileName()}));
+                return;
+            }
+            // A file its owner made read-only is not replaced: the save would rename over it.
+            const QFileInfo target(complete);
+            if (target.isFile() && !(target.permissions() & QFileDevice::WriteOwner)) {
+                RefuseName(AppFormat(62744, {QDir::toNativeSeparators(complete)}));
                 return;
             }
         }

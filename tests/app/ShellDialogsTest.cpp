@@ -264,6 +264,43 @@ TEST(SaveDialog, ConfirmsOverwritingUnlessTheCallerAsks) {
     }
 }
 
+// A file its owner made read-only, typed into the Save As dialog, is refused with a message that
+// says so, before any overwrite question; the dialog stays open and takes another name.
+TEST(SaveDialog, RefusesAReadOnlyFile) {
+    apptest::SettingsSandbox sandbox;
+    orvtest::TempDir dir;
+    const auto locked = dir.path() / "locked.cur";
+    orvtest::WriteAll(locked, std::vector<uint8_t>{1, 2, 3});
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    PromptsScope scope;
+    scope.prompts.answer = kIdYes;
+    QStringList typed{QStringLiteral("locked.cur"), QStringLiteral("fresh.cur")};
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QLineEdit* field = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!field || !field->isVisible() || typed.isEmpty()) return;
+        // The second name only once the first was answered.
+        if (typed.size() == 1 && scope.prompts.messages.isEmpty()) return;
+        QApplication::setActiveWindow(dialog);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed.takeFirst());
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    poll.start(10);
+    QString path = Q(dir.path() / "start.cur");
+    int type = 1;
+    const bool chosen = RunSaveFileDialog(nullptr, path, QStringLiteral("Save"), kCursorFilter, type, true);
+    poll.stop();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(path, Q(dir.path() / "fresh.cur"));
+    ASSERT_EQ(scope.prompts.messages.size(), 1) << scope.prompts.messages.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(scope.prompts.messages[0], QStringLiteral("\"%1\"\nThis file is set to read-only.\nTry again with a different "
+                                                        "file name.").arg(Q(locked)));
+    EXPECT_EQ(orvtest::ReadAll(locked), (std::vector<uint8_t>{1, 2, 3}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Favorites
 
