@@ -340,6 +340,80 @@ bool CIconImage::FromBitmaps(const DeviceBitmap& image, const DeviceBitmap& mask
     return true;
 }
 
+namespace {
+
+// The pair mapped onto a table as FromBitmaps maps it, with a way to read a pixel's entry.
+struct TableMapping {
+    PackedDib dib;
+    DibInfo info;
+    bool Make(const DeviceBitmap& image, int bits, const Palette* palette) {
+        if (bits != 1 && bits != 4 && bits != 8) return false;
+        dib = DdbToDibDepth(image, bits, palette);
+        return GetDibInfo(dib, info) && info.bitCount == bits && info.tableColors > 0 && info.width == image.Width() &&
+               info.height == image.Height();
+    }
+    int IndexAt(int x, int y) const {
+        const int bits = info.bitCount, perByte = 8 / bits;
+        const uint8_t b = dib.Data()[info.bitsOffset + info.rowBytes * static_cast<size_t>(info.height - 1 - y) +
+                                     static_cast<size_t>(x / perByte)];
+        return (b >> (bits * (perByte - 1 - x % perByte))) & ((1 << bits) - 1);
+    }
+    COLORREF Colour(int index) const {
+        if (index >= info.tableColors) return 0;
+        const RGBQUAD q = GetDibTableEntry(dib, info, index);
+        return static_cast<COLORREF>(q.rgbRed | q.rgbGreen << 8 | q.rgbBlue << 16);
+    }
+};
+
+bool MaskBitSet(const DeviceBitmap& mask, int x, int y) {
+    const uint32_t raw = mask.GetRaw(x, y);
+    return mask.IsMonochrome() ? raw != 0 : (raw & 0xFFFFFF) == 0xFFFFFF;
+}
+
+bool IsInverse(const DeviceBitmap& image, const DeviceBitmap& mask, int x, int y) {
+    return MaskBitSet(mask, x, y) && (image.GetPixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+}
+
+}  // namespace
+
+bool CIconImage::TableHasRoomForInverse(const DeviceBitmap& image, const DeviceBitmap& mask, int bits,
+                                        const Palette* palette) {
+    if (image.IsNull() || mask.IsNull() || image.Width() != mask.Width() || image.Height() != mask.Height()) return true;
+    const int w = image.Width(), h = image.Height();
+    bool inverse = false, transparent = false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (MaskBitSet(mask, x, y)) {
+                const COLORREF c = image.GetPixel(x, y) & 0xFFFFFF;
+                inverse = inverse || c == 0xFFFFFF;
+                transparent = transparent || c == 0;
+            }
+    TableMapping m;
+    if (!inverse || !m.Make(image, bits, palette)) return true;
+    const int colors = m.info.tableColors;
+    int black = -1;
+    for (int i = 0; i < colors; ++i) {
+        if (m.Colour(i) == 0xFFFFFF) return true;
+        if (black < 0 && m.Colour(i) == 0) black = i;
+    }
+    std::vector<bool> used(static_cast<size_t>(colors), false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!MaskBitSet(mask, x, y)) used[static_cast<size_t>(m.IndexAt(x, y))] = true;
+    int free = 0;
+    for (int i = 0; i < colors; ++i) free += i != black && !used[static_cast<size_t>(i)];
+    // Black, when transparent pixels need it and the table lacks it, is placed first.
+    return free >= 1 + (transparent && black < 0 ? 1 : 0);
+}
+
+void CIconImage::PutInverseOnTable(DeviceBitmap& image, const DeviceBitmap& mask, int bits, const Palette* palette) {
+    TableMapping m;
+    if (!m.Make(image, bits, palette) || mask.Width() != image.Width() || mask.Height() != image.Height()) return;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            if (IsInverse(image, mask, x, y)) image.SetPixel(x, y, m.Colour(m.IndexAt(x, y)));
+}
+
 Palette CIconImage::CreatePalette() const {
     IconImageHeader hdr;
     if (!m_hResource || !ParseIconImageHeader(m_hResource.Data(), m_hResource.Size(), hdr) || hdr.colors == 0)

@@ -113,6 +113,16 @@ public:
     // null or the sizes do not match the format.
     bool FromBitmaps(const DeviceBitmap& image, const DeviceBitmap& mask, const Palette* palette = nullptr);
 
+    // Inverse pixels (white under a set mask bit) need white in the table FromBitmaps writes the
+    // pair with at `bits` <= 8: true when the table has it, or an entry no opaque pixel takes
+    // (after black, when transparent pixels need black the table lacks), so that giving white a
+    // place moves no colour of the picture. True too when the pair has no inverse pixel.
+    static bool TableHasRoomForInverse(const DeviceBitmap& image, const DeviceBitmap& mask, int bits,
+                                       const Palette* palette);
+    // The inverse pixels of the pair take the table's colour the writer maps white to, so that
+    // the writer keeps the table and the pair shows what it writes.
+    static void PutInverseOnTable(DeviceBitmap& image, const DeviceBitmap& mask, int bits, const Palette* palette);
+
     // A palette of the block's colour table; empty when there is none.
     Palette CreatePalette() const;
 

@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <sstream>
 
@@ -280,4 +282,114 @@ TEST_F(FewColourTablesTest, StrokesAndImageCommandsShowTheWrittenColours) {
     PressCtrl(view, Qt::Key_S);
     EXPECT_FALSE(view->IsModified());
     ExpectSavedAsShown(*f, path);
+}
+
+namespace {
+
+// An arrow-like shape as icotool makes cursors of it: a blue (30, 120, 220) body with a black
+// outline on a transparent ground.
+const char* kMakeArrow = R"(import sys
+from PIL import Image
+im = Image.new('RGBA', (32, 32), (0, 0, 0, 0))
+px = im.load()
+for y in range(2, 28):
+    for x in range(2, 2 + (y - 2) // 2 + 2):
+        edge = x == 2 or x == 2 + (y - 2) // 2 + 1 or y == 2 or y == 27
+        px[x, y] = (0, 0, 0, 255) if edge else (30, 120, 220, 255)
+im.save(sys.argv[1])
+)";
+
+// The colour table of a one-image cursor file, read from its bytes: {red, green, blue} each.
+std::vector<std::array<int, 3>> TableOf(const std::vector<uint8_t>& file) {
+    std::vector<std::array<int, 3>> table;
+    if (file.size() < 22) return table;
+    const size_t at = file[18] | file[19] << 8 | file[20] << 16 | size_t{file[21]} << 24;
+    if (at + 40 > file.size()) return table;
+    const int bits = file[at + 14];
+    const size_t count = bits <= 8 ? size_t{1} << bits : 0;
+    for (size_t i = 0; i < count && at + 40 + 4 * i + 3 <= file.size(); ++i) {
+        const uint8_t* q = file.data() + at + 40 + 4 * i;
+        table.push_back({q[2], q[1], q[0]});
+    }
+    return table;
+}
+
+}  // namespace
+
+// One pixel drawn with the inverse swatch on a 2-colour cursor whose table is black and blue:
+// Ctrl+S asks first, since white has no room; No writes nothing and changes nothing, Yes keeps
+// the table and the blue body and writes the pixel as the window then shows it. A transparent
+// pixel asks nothing; a 16-colour table with unused entries gives one of them white.
+TEST_F(FewColourTablesTest, InversePixelKeepsTheTablesColours) {
+    if (ToolsMissing()) GTEST_SKIP() << "icotool or Pillow is not installed";
+    orvtest::WriteText(box.dir / "arrow.py", kMakeArrow);
+    std::string out;
+    ASSERT_EQ(orvtest::RunCommand(python + " '" + Path("arrow.py") + "' '" + Path("arrow.png") + "' 2>&1", &out), 0) << out;
+    const std::array<int, 3> kBlack{0, 0, 0}, kBlue{30, 120, 220}, kWhite{255, 255, 255};
+    // The questions of the document, answered by the test.
+    int answer = kIdNo;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+        box.prompts.messages << text;
+        return (style & 0x0F) == MB_YESNO ? answer : kIdOk;
+    });
+    struct Case {
+        const char* name;
+        int bits;
+        QPoint swatch;  // on the colour bar
+        bool asked;
+    } const cases[] = {
+        {"inverse.cur", 1, {100, 188}, true},
+        {"transparent.cur", 1, {40, 188}, false},
+        {"room.cur", 4, {100, 188}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(orvtest::RunCommand("icotool -c --cursor -b " + std::to_string(c.bits) + " -o '" + Path(c.name) +
+                                          "' '" + Path("arrow.png") + "' 2>&1",
+                                      &out),
+                  0)
+            << out;
+        const QString path = apptest::Q(box.dir / c.name);
+        const std::vector<uint8_t> original = Bytes(path);
+        const auto table = TableOf(original);
+        ASSERT_GE(table.size(), 2u);
+        if (c.bits == 1) ASSERT_EQ(table, (std::vector<std::array<int, 3>>{kBlack, kBlue}));
+        CCursorView* view = Open(path);
+        ASSERT_NE(view, nullptr);
+        CCursorObject* f = view->GetCurrentObject();
+        ASSERT_EQ(f->m_bmpImage.GetPixel(4, 12) & 0xFFFFFF, RGB(30, 120, 220)) << "the body shows blue";
+        box.Frame().RunUpdateOnce();
+        CColorBar* bar = box.Frame().ColorBar();
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, c.swatch);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_P);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->m_nTool, TOOL_PENCIL);
+        Drag(view, {5, 14}, {5, 14});
+        ASSERT_EQ(f->m_bmpMask.GetRaw(5, 14), 1u) << "a masked pixel";
+
+        box.prompts.messages.clear();
+        answer = kIdNo;
+        PressCtrl(view, Qt::Key_S);
+        ASSERT_EQ(box.prompts.messages.size(), c.asked ? 1 : 0) << box.prompts.messages.join(" / ").toStdString();
+        if (c.asked) {
+            EXPECT_TRUE(box.prompts.messages[0].contains(QStringLiteral("no room for white")));
+            EXPECT_EQ(Bytes(path), original) << "No writes nothing";
+            EXPECT_TRUE(view->IsModified());
+            EXPECT_EQ(f->m_bmpImage.GetPixel(5, 14) & 0xFFFFFF, 0xFFFFFFu) << "and changes nothing";
+            answer = kIdYes;
+            PressCtrl(view, Qt::Key_S);
+            EXPECT_EQ(box.prompts.messages.size(), 2);
+        }
+        EXPECT_FALSE(view->IsModified()) << "saved";
+        const auto written = TableOf(Bytes(path));
+        if (c.bits == 1) EXPECT_EQ(written, table) << "the table keeps its colours";
+        else EXPECT_NE(std::find(written.begin(), written.end(), kWhite), written.end()) << "white in an unused entry";
+        EXPECT_NE(std::find(written.begin(), written.end(), kBlue), written.end());
+        EXPECT_EQ(f->m_bmpImage.GetPixel(4, 12) & 0xFFFFFF, RGB(30, 120, 220)) << "the body stays blue";
+        ExpectSavedAsShown(*f, path);
+        view->GetParentFrame()->close();
+        QCoreApplication::processEvents();
+    }
 }

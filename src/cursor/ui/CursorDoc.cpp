@@ -310,8 +310,32 @@ bool CCursorDoc::DoFileSave() {
     return DoSave(path, true);
 }
 
+bool CCursorDoc::ConfirmInverseOnTables() {
+    std::vector<CCursorObject*> lost;
+    QStringList names;
+    for (auto& f : m_arrImages) {
+        if (f->m_bAlpha || f->m_nColors == 0) continue;
+        DeviceBitmap image, mask;
+        if (!f->GetMergedPair(image, mask) ||
+            CIconImage::TableHasRoomForInverse(image, mask, f->m_nBitCount, f->WrittenPalette()))
+            continue;
+        lost.push_back(f.get());
+        names << orv::ToQString(f->m_strName);
+    }
+    if (lost.empty()) return true;
+    if (AppMessageBox(TextWith(IDS_INVERSE_WITHOUT_WHITE, names.join(QStringLiteral(", "))), MB_YESNO | MB_ICONQUESTION) !=
+        IDYES)
+        return false;
+    // The window shows what the file will hold.
+    CommitFloatingSelections();
+    for (CCursorObject* f : lost)
+        CIconImage::PutInverseOnTable(f->m_bmpImage, f->m_bmpMask, f->m_nBitCount, f->WrittenPalette());
+    UpdateAllViews(nullptr);
+    return true;
+}
+
 bool CCursorDoc::DoSave(const QString& path, bool replace) {
-    if (m_pContainerWnd && !CursorSaveAsActive) return OnSaveDocument(m_strName);
+    if (m_pContainerWnd && !CursorSaveAsActive) return ConfirmInverseOnTables() && OnSaveDocument(m_strName);
 
     QString name = path;
     const bool fromDialog = name.isEmpty();
@@ -346,6 +370,7 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
     // Its own file, changed by another program since it was read or saved here, is written over
     // only on Yes.
     if (!fromDialog && !ConfirmOverwriteChangedFile(name)) return false;
+    if (!ConfirmInverseOnTables()) return false;
     const bool wasAnimated = m_bAnimated;
     {
         BusyScope busy;

@@ -151,6 +151,9 @@ private:
     uint64_t m_nSavedContent = 0;
     // Asks to create a missing folder; false when the user declines or it can't be made.
     bool EnsureFolder(const QString& path);
+    // Inverse pixels a format's colour table has no room for: the user is asked before anything
+    // is written; Yes puts them on the colour they will be written in. False for No.
+    bool ConfirmInverseOnTables();
     void FillFromContainer(CCursorContainer* container, int item, QString* name);
 };
 
