@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "browse/ExplorerElement.h"
+#include "browse/ListedEntries.h"
 #include "platform/core/PathMoves.h"
 #include "util/PathUtils.h"
 #include "util/FileUtils.h"
@@ -61,22 +62,48 @@ std::string SeriesName(const std::string& base, int width, int counter) {
 
 int SeriesWidth(size_t n) { return n > 9999 ? 5 : n > 999 ? 4 : n > 99 ? 3 : 2; }
 
-std::string RenameAsSeries(const std::vector<CExplorerElement*>& items, const std::string& folder, const std::string& base,
-                           int width, const std::function<void(const std::string& oldPath, CExplorerElement&)>& renamed) {
+std::string RenameEntriesAsSeries(const std::vector<ListedEntry>& entries, const std::string& folder, const std::string& base,
+                                  int width,
+                                  const std::function<void(const std::string& oldPath, const std::string& newPath)>& renamed,
+                                  std::vector<std::string>* gone) {
     int counter = 0;
-    for (CExplorerElement* e : items) {
-        std::string ext = e->IsFolder() ? std::string() : GetFileExtension(e->m_strName);
+    for (const ListedEntry& entry : entries) {
+        if (gone && IsEntryGone(entry.path)) {
+            gone->push_back(entry.path);
+            continue;
+        }
+        std::string ext = entry.folder ? std::string() : GetFileExtension(GetFileNameFromPath(entry.path));
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         counter = FindFreeSeriesName(folder, base, width, counter, ext);
         const std::string name = SeriesName(base, width, counter) + (ext.empty() ? std::string() : "." + ext);
         const std::string newPath = JoinEntryPath(folder, name);
         // The free name was found a moment ago; the rename checks again and never replaces.
-        if (RenameExplorerEntry(e->m_strPath, newPath) != ExplorerRenameResult::Renamed) return newPath;
-        const std::string oldPath = e->m_strPath;
-        SetElementPath(*e, newPath);
-        if (renamed) renamed(oldPath, *e);
+        if (RenameExplorerEntry(entry.path, newPath) != ExplorerRenameResult::Renamed) {
+            // Gone between the look and the rename.
+            if (gone && IsEntryGone(entry.path)) {
+                gone->push_back(entry.path);
+                continue;
+            }
+            return newPath;
+        }
+        if (renamed) renamed(entry.path, newPath);
     }
     return {};
+}
+
+std::string RenameAsSeries(const std::vector<CExplorerElement*>& items, const std::string& folder, const std::string& base,
+                           int width, const std::function<void(const std::string& oldPath, CExplorerElement&)>& renamed) {
+    std::vector<ListedEntry> entries;
+    for (const CExplorerElement* e : items) entries.push_back({e->m_strPath, e->IsFolder()});
+    size_t next = 0;
+    return RenameEntriesAsSeries(entries, folder, base, width, [&](const std::string& oldPath, const std::string& newPath) {
+        // Entries are renamed in order and none is skipped here.
+        while (next < items.size() && items[next]->m_strPath != oldPath) ++next;
+        if (next == items.size()) return;
+        CExplorerElement& e = *items[next++];
+        SetElementPath(e, newPath);
+        if (renamed) renamed(oldPath, e);
+    }, nullptr);
 }
 
 int FindFreeSeriesName(const std::string& folder, const std::string& base, int width, int counter, const std::string& ext) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CExplorerElement;
+struct ListedEntry;
 
 enum class ExplorerRenameResult {
     Renamed,
@@ -40,10 +41,17 @@ int SeriesWidth(size_t n);
 // The next counter (from counter + 1 on) whose SeriesName (plus "." + ext) names nothing in the folder.
 int FindFreeSeriesName(const std::string& folder, const std::string& base, int width, int counter, const std::string& ext);
 
-// Renames the items, in order, to base + the next free number (zero-padded to `width`), followed
+// Renames the entries, in order, to base + the next free number (zero-padded to `width`), followed
 // for files by "." and their extension in lower case, inside `folder`; never over another entry.
-// Each renamed element takes its new path, and `renamed` (when given) hears its old path. Returns
-// the path of the first rename that failed (the items after it are left alone), or empty.
+// `renamed` (when given) hears each old and new path. Entries no longer there are skipped and
+// added to `gone`; without `gone` such an entry fails like any other. Returns the path of the
+// first rename that failed (the entries after it are left alone), or empty.
+std::string RenameEntriesAsSeries(const std::vector<ListedEntry>& entries, const std::string& folder, const std::string& base,
+                                  int width,
+                                  const std::function<void(const std::string& oldPath, const std::string& newPath)>& renamed,
+                                  std::vector<std::string>* gone);
+// The same over list elements, which must outlive the call: each renamed element takes its new
+// path, and `renamed` (when given) hears its old path.
 std::string RenameAsSeries(const std::vector<CExplorerElement*>& items, const std::string& folder, const std::string& base,
                            int width, const std::function<void(const std::string& oldPath, CExplorerElement&)>& renamed = {});
 

@@ -4,7 +4,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +20,9 @@
 #include "browse/ui/ExplorerView.h"
 #include "formats/ImageLoading.h"
 #include "platform/QtConvert.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 
 namespace browsetest {
 
@@ -108,5 +116,71 @@ struct OpenView {
     }
 };
 
+
+// The trash of the test, not the user's.
+struct TestTrash {
+    QByteArray saved = qgetenv("XDG_DATA_HOME");
+    explicit TestTrash(const fs::path& home) { qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.string())); }
+    ~TestTrash() {
+        if (saved.isEmpty()) qunsetenv("XDG_DATA_HOME");
+        else qputenv("XDG_DATA_HOME", saved);
+    }
+};
+
+// Answers the modal windows as the user does and keeps the texts of the message boxes: a message
+// box takes Y when it has Yes, else Enter; the rename dialog takes `name` typed over its text and
+// a click on OK. With `before`, the first window waits: `before` changes the disk, then the
+// answer waits until `heard` says the program knows of it. `heartbeat` runs every 50 ms
+// meanwhile, as the main window's does.
+class ModalAnswers {
+public:
+    QStringList texts;
+    explicit ModalAnswers(std::function<void()> heartbeat = {}, std::function<void()> before = {},
+                          std::function<bool()> heard = {}, QString name = {})
+        : m_heartbeat(std::move(heartbeat)), m_before(std::move(before)), m_heard(std::move(heard)), m_name(std::move(name)) {
+        SetMessageBoxHook({});
+        SetModalDialogHook({});
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+        m_timer.start();
+    }
+
+private:
+    void Tick() {
+        if (++m_ticks % 5 == 0 && m_heartbeat) m_heartbeat();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (m_before) {
+            std::exchange(m_before, {})();
+            return;
+        }
+        if (m_heard && !m_heard()) return;
+        m_heard = {};
+        // A key that came before the window could take it is given again.
+        if (modal == m_last && m_ticks % 20 != 0) return;
+        const bool fresh = modal != m_last;
+        m_last = modal;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (fresh) texts << box->text().remove(QChar(0x200B));
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == box ? focus : box,
+                            box->button(QMessageBox::Yes) ? Qt::Key_Y : Qt::Key_Return);
+        } else if (auto* dialog = dynamic_cast<CVtDialog*>(modal)) {
+            auto* edit = qobject_cast<QLineEdit*>(dialog->GetDlgItem(5304));
+            if (!edit) return;
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, m_name);
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->GetDlgItem(IDOK)), Qt::LeftButton);
+        }
+    }
+
+    std::function<void()> m_heartbeat, m_before;
+    std::function<bool()> m_heard;
+    QString m_name;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+    int m_ticks = 0;
+};
 
 }  // namespace browsetest

@@ -27,47 +27,6 @@ using namespace browsetest;
 
 namespace {
 
-// Answers the real message boxes as they come, a question with Y (its "Yes"), a message with
-// Enter, and keeps their texts.
-class BoxAnswers {
-public:
-    QStringList texts;
-    BoxAnswers() {
-        SetMessageBoxHook({});
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            // A key that came before the box could take it is given again.
-            if (box == m_last && ++m_ticks % 20 != 0) return;
-            if (box != m_last) {
-                m_last = box;
-                m_ticks = 0;
-                texts << box->text().remove(QChar(0x200B));
-            }
-            const int key = box->button(QMessageBox::Yes) ? Qt::Key_Y : Qt::Key_Return;
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus && focus->window() == box ? focus : box, Qt::Key(key));
-        });
-        m_timer.start();
-    }
-
-private:
-    QTimer m_timer;
-    QPointer<QMessageBox> m_last;
-    int m_ticks = 0;
-};
-
-// The trash of the test, not the user's.
-struct TestTrash {
-    QByteArray saved = qgetenv("XDG_DATA_HOME");
-    explicit TestTrash(const fs::path& home) { qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.string())); }
-    ~TestTrash() {
-        if (saved.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", saved);
-    }
-};
-
 std::vector<std::string> Listed(const CExplorerListCtrl& list) {
     std::vector<std::string> paths;
     for (int row = 0; row < list.Model()->rowCount(); ++row) paths.push_back(list.Model()->Element(row)->m_strPath);
@@ -99,7 +58,7 @@ TEST(FailedDelete, FoundItemsSayWhatHappened) {
     fs::remove(root / "gone.cur");
     {
         list.SelectRow(list.FindRowByName("gone.cur"), true);
-        BoxAnswers answers;
+        ModalAnswers answers;
         QTest::keyClick(list.CurrentView(), Qt::Key_Delete);
         ASSERT_EQ(answers.texts.size(), 2) << answers.texts.join(" | ").toStdString();
         EXPECT_EQ(answers.texts[0], "Move the selected item to the Trash?");
@@ -109,7 +68,7 @@ TEST(FailedDelete, FoundItemsSayWhatHappened) {
     }
     {
         list.SelectRow(list.FindRowByName("comm"), true);
-        BoxAnswers answers;
+        ModalAnswers answers;
         QTest::keyClick(list.CurrentView(), Qt::Key_Delete);
         ASSERT_GE(answers.texts.size(), 2) << answers.texts.join(" | ").toStdString();
         EXPECT_EQ(answers.texts[0], "Move the selected item to the Trash?");
@@ -131,7 +90,7 @@ TEST_F(ExplorerFixture, DeleteOfAFileRemovedMeanwhileSaysItIsGone) {
     OpenView open(files.path().string());
     open.Select("broken.jpg");
     fs::remove(files / "broken.jpg");
-    BoxAnswers answers;
+    ModalAnswers answers;
     QTest::keyClick(open.view.List()->CurrentView(), Qt::Key_Delete);
     ASSERT_EQ(answers.texts.size(), 2) << answers.texts.join(" | ").toStdString();
     EXPECT_EQ(answers.texts[0], "Move the selected item to the Trash?");

@@ -12,12 +12,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "settings/AppGlobals.h"
+#include "browse/ExplorerElement.h"
 #include "browse/ExplorerFileOps.h"
+#include "browse/ListedEntries.h"
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "image/Cdib.h"
@@ -42,12 +45,6 @@ QString FormatId(uint32_t id, std::initializer_list<orv::TextArg> args) {
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
-// Removed since it was listed (by another program): nothing is left to delete.
-bool EntryGone(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
-
 std::string ParentFolder(const std::string& path) {
     const std::string parent = std::filesystem::path(path).parent_path().string();
     return parent.empty() ? std::string(".") : parent;
@@ -61,7 +58,7 @@ bool DeleteForGood(const std::string& path, std::string& why) {
     errno = 0;
     if (folder ? DeleteFolderTree(path) : ::unlink(path.c_str()) == 0) return true;
     const int error = errno ? errno : EIO;
-    if (EntryGone(path)) return true;
+    if (IsEntryGone(path)) return true;
     why = ErrorText(error);
     return false;
 }
@@ -121,7 +118,9 @@ bool CExplorerView::RenameListItem(int row, const QString& text) {
             m_wndList->TakeFocusAfterRefusedRename();
             return false;
         case ExplorerRenameResult::Failed:
-            AfxMessageBox(FormatId(55915, {newName}), MB_ICONHAND);
+            // Removed or renamed by another program while the name was typed.
+            if (IsEntryGone(e->m_strPath)) SayEntriesGone({e->m_strPath});
+            else AfxMessageBox(FormatId(55915, {newName}), MB_ICONHAND);
             m_wndList->TakeFocusAfterRefusedRename();
             return false;
         case ExplorerRenameResult::Renamed:
@@ -136,28 +135,30 @@ bool CExplorerView::RenameListItem(int row, const QString& text) {
 void CExplorerView::OnDelete() {
     CountSelection();
     if (m_nActivePane != 1) return;
-    if (DeleteExplorerItems(SelectedElements(false))) m_pWatch->RequestCheck();
+    if (DeleteExplorerItems(ListedEntriesOf(SelectedElements(false)))) m_pWatch->RequestCheck();
 }
 
-bool DeleteExplorerItems(const std::vector<const CExplorerElement*>& items) {
+bool DeleteExplorerItems(const std::vector<ListedEntry>& items) {
     if (items.empty()) return false;
     const std::string home = orv::ToStdString(QDir::homePath());
-    for (const CExplorerElement* e : items) {
-        if (e->IsFolder() && IsProtectedFromDeletion(e->m_strPath, home)) {
-            AfxMessageBox(FormatId(62612, {e->m_strPath}), MB_ICONHAND);
+    for (const ListedEntry& e : items) {
+        if (e.folder && IsProtectedFromDeletion(e.path, home)) {
+            AfxMessageBox(FormatId(62612, {e.path}), MB_ICONHAND);
             return false;
         }
     }
     const QString question =
         items.size() == 1 ? FormatId(62613, {}) : FormatId(62610, {static_cast<int>(items.size())});
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-    std::vector<std::string> paths;
-    for (const CExplorerElement* e : items) paths.push_back(e->m_strPath);
+    std::vector<std::string> gone;
+    const std::vector<ListedEntry> present = KeepEntriesStillThere(items, gone);
+    SayEntriesGone(gone);
     CFileOperationBusy busy;
-    for (const std::string& path : paths) {
+    for (const ListedEntry& entry : present) {
+        const std::string& path = entry.path;
         if (QFile::moveToTrash(orv::ToQString(path))) continue;
-        if (EntryGone(path)) {
-            AfxMessageBox(FormatId(62614, {path}), MB_ICONEXCLAMATION);
+        if (IsEntryGone(path)) {
+            SayEntriesGone({path});
             continue;
         }
         // A folder that keeps its entries would refuse a delete for good as well.
@@ -171,6 +172,29 @@ bool DeleteExplorerItems(const std::vector<const CExplorerElement*>& items) {
         if (!DeleteForGood(path, why)) AfxMessageBox(FormatId(62615, {path, why}), MB_ICONHAND);
     }
     return true;
+}
+
+void CExplorerView::RenameListedAsSeries(const std::vector<ListedEntry>& entries, const std::string& base, int width) {
+    // What changed while the question was open reaches the list first: the watch restarted below
+    // starts from the folder as it is and would never report it.
+    m_pWatch->CatchUp();
+    ApplyFolderChanges();
+    const std::string folder = orv::ToStdString(m_strShownFolder);
+    std::vector<std::string> gone;
+    std::string failed;
+    StopFolderWatch();
+    {
+        CFileOperationBusy busy;
+        CExplorerListModel* model = m_wndList->Model();
+        failed = RenameEntriesAsSeries(entries, folder, base, width, [model](const std::string& oldPath, const std::string& newPath) {
+            if (CExplorerElement* e = model->Element(model->RowOfPath(oldPath))) SetElementPath(*e, newPath);
+        }, &gone);
+    }
+    m_wndList->Resort();
+    StartFolderWatch(m_strShownFolder);
+    SayEntriesGone(gone);
+    if (!failed.empty()) AfxMessageBox(FormatId(55915, {failed}), MB_ICONHAND);
+    if (std::any_of(entries.begin(), entries.end(), [](const ListedEntry& e) { return e.folder; })) m_bTreeRefreshNeeded = true;
 }
 
 void CExplorerView::PutFilesOnClipboard(bool cut) {

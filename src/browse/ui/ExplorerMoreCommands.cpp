@@ -260,9 +260,8 @@ void CExplorerView::OnUnselectByPattern() {
 
 void CExplorerView::OnBatchRename() {
     CountSelection();
-    std::vector<CExplorerElement*> items;
-    for (int row : m_wndList->SelectedRows())
-        if (CExplorerElement* e = m_wndList->Model()->Element(row); e && !e->IsParentItem()) items.push_back(e);
+    // Paths, not list items: the folder watch may change the list while the dialog is open.
+    const std::vector<ListedEntry> items = ListedEntriesOf(SelectedElements(false));
     if (items.size() < 2) return;
     if (m_nSelFiles > 0 && m_nSelFolders > 0) {
         AppMessageBoxId(55069, MB_ICONHAND);
@@ -282,15 +281,7 @@ void CExplorerView::OnBatchRename() {
         QApplication::beep();
         return;
     }
-    const int width = dialog.m_bAddZeros ? SeriesWidth(items.size()) : 0;
-    const std::string folder = orv::ToStdString(m_strShownFolder);
-    StopFolderWatch();
-    CFileOperationBusy busy;
-    const std::string failed = RenameAsSeries(items, folder, base, width);
-    if (!failed.empty()) AfxMessageBox(MoreText(55915, {failed}), MB_ICONHAND);
-    m_wndList->Resort();
-    StartFolderWatch(m_strShownFolder);
-    if (m_nSelFolders > 0) m_bTreeRefreshNeeded = true;
+    RenameListedAsSeries(items, base, dialog.m_bAddZeros ? SeriesWidth(items.size()) : 0);
 }
 
 void CExplorerView::OnProperties() {

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QMdiArea>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <utility>
 #include <QUrl>
@@ -155,6 +157,14 @@ void CExplorerView::OnTreeSelectionChanged() {
 std::string CExplorerView::GetListOwnerFolder() const { return orv::ToStdString(m_strShownFolder); }
 
 bool CExplorerView::OnIdle() {
+    // A command may keep items of the list across its question: no row changes meanwhile, no
+    // fill, no rebuild (the folder's changes wait for the step after it).
+    if (FolderChangesOnHold()) {
+        if (++m_nTick % kCheckTicks == 0 && isVisible()) m_pWatch->RequestCheck();
+        m_bChangesHeld = m_bChangesHeld || m_pWatch->HasChanges();
+        return false;
+    }
+    m_bChangesHeld = false;
     const QString selFolder = m_strSelFolder;
     if (m_bRecountSelection) {
         CountSelection();
@@ -212,13 +222,25 @@ bool CExplorerView::OnIdle() {
         filled = true;
     }
     if (++m_nTick % kCheckTicks == 0 && isVisible()) m_pWatch->RequestCheck();  // in-place writes
-    if (m_nTick % kResyncTicks == 0 && !g_bFileOperationBusy && m_pWatch->HasChanges()) {
-        const std::vector<std::string> lines = m_pWatch->TakeChanges();
-        m_wndList->ApplyFolderChanges(lines);
-        m_bTreeRefreshNeeded = m_bTreeRefreshNeeded || NeedsRefresh(lines);
-    }
+    if (m_nTick % kResyncTicks == 0 && (m_pWatch->HasChanges() || !m_astrHeldChanges.empty())) ApplyFolderChanges();
     if (filled) return true;
     return m_wndList->LoadNextThumbnail();
+}
+
+void CExplorerView::ApplyFolderChanges() {
+    std::vector<std::string> lines = std::exchange(m_astrHeldChanges, {});
+    for (std::string& line : m_pWatch->TakeChanges()) lines.push_back(std::move(line));
+    // The row whose name is being typed stays until the name is given: the rename then says what
+    // became of its file.
+    const CExplorerElement* edited =
+        m_wndList->IsEditingName() ? m_wndList->Model()->Element(m_wndList->CurrentView()->currentIndex().row()) : nullptr;
+    if (edited) {
+        const auto ofEdited = [&](const std::string& line) { return line.size() > 1 && line.compare(1, std::string::npos, edited->m_strName) == 0; };
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(m_astrHeldChanges), ofEdited);
+        std::erase_if(lines, ofEdited);
+    }
+    m_wndList->ApplyFolderChanges(lines);
+    m_bTreeRefreshNeeded = m_bTreeRefreshNeeded || NeedsRefresh(lines);
 }
 
 bool CExplorerView::NeedsRefresh(const std::vector<std::string>& lines) const {
@@ -231,6 +253,7 @@ bool CExplorerView::NeedsRefresh(const std::vector<std::string>& lines) const {
 
 void CExplorerView::StartFolderWatch(const QString& folder) {
     StopFolderWatch();
+    m_astrHeldChanges.clear();
     if (folder.isEmpty()) return;
     m_pWatch->Start(orv::ToStdString(folder));
     m_fsWatcher.addPath(folder);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ShellView.h"
+#include "browse/ListedEntries.h"
 #include "browse/ui/ExplorerListCtrl.h"
 #include "browse/ui/ExplorerTreeCtrl.h"
 #include "browse/ui/FolderWatch.h"
@@ -94,6 +95,9 @@ public:
     void OnSelectAllItems();
     void FocusList();
     void OnBatchRename();
+    // The batch rename once its question is answered: the entries taken before it, numbered in
+    // the shown folder; those gone meanwhile are named, the rows of the others take their names.
+    void RenameListedAsSeries(const std::vector<ListedEntry>& entries, const std::string& base, int width);
     void OnProperties();
     void OnShellOpen();
     void OnCopyPathname();
@@ -117,6 +121,11 @@ public:
     void RequestRefill();
     void StartFolderWatch(const QString& folder);
     void StopFolderWatch();
+    // The watch's changes into the list (and the tree rebuild when folders changed).
+    void ApplyFolderChanges();
+    // The watch found changes the list has not taken yet: while it keeps its rows
+    // (FolderChangesOnHold), or of the row whose name is being typed.
+    bool FolderChangesHeld() const { return m_bChangesHeld || !m_astrHeldChanges.empty(); }
     bool NeedsRefresh(const std::vector<std::string>& lines) const;
 
     CExplorerListCtrl* List() const { return m_wndList; }
@@ -177,6 +186,8 @@ private:
     int m_nActivePane = 0;
     int m_nTick = 0;
     bool m_bTreeRefreshNeeded = false;
+    bool m_bChangesHeld = false;
+    std::vector<std::string> m_astrHeldChanges;  // of the row whose name is being typed
     bool m_bRecountSelection = true;
     bool m_bDestroying = false;
     bool m_bPrintOnly = false;
@@ -200,9 +211,10 @@ void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut
 // cut; only absolute paths of existing entries are kept. False when none is left.
 bool ReadExplorerFilesFromClipboard(std::vector<std::string>& paths, bool& cut);
 
-// The explorer's Delete of list items (to the trash, after asking; home and its parents never);
-// true when the user went ahead. The search results window uses it too.
-bool DeleteExplorerItems(const std::vector<const CExplorerElement*>& items);
+// The explorer's Delete of list items, taken as entries before it asks (to the trash; home and
+// its parents never); those gone meanwhile are named. True when the user went ahead. The search
+// results window uses it too.
+bool DeleteExplorerItems(const std::vector<ListedEntry>& items);
 
 // Replaces the list's selection by the rows `keep` answers true for, and focuses the list.
 void SelectListRows(CExplorerListCtrl& list, const std::function<bool(const CExplorerElement&, bool selected)>& keep);

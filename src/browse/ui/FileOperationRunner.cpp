@@ -16,6 +16,7 @@
 #include <system_error>
 #include <thread>
 
+#include "browse/ListedEntries.h"
 #include "settings/AppGlobals.h"
 #include "platform/QtConvert.h"
 #include "platform/RunningJob.h"
@@ -122,11 +123,24 @@ void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, b
 
 }  // namespace
 
+void SayEntriesGone(const std::vector<std::string>& gone) {
+    if (!gone.empty()) AfxMessageBox(orv::ToQString(EntriesGoneText(gone)), MB_ICONEXCLAMATION);
+}
+
 CFileOperationBusy::CFileOperationBusy() : m_bSaved(g_bFileOperationBusy) { g_bFileOperationBusy = true; }
 CFileOperationBusy::~CFileOperationBusy() { g_bFileOperationBusy = m_bSaved; }
 
-int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& paths, const std::string& destination,
+int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& listed, const std::string& destination,
                              bool move, bool renameOnCollision, std::vector<std::pair<std::string, std::string>>* placed) {
+    if (listed.empty()) return 2;
+    // The items were chosen before a question, a drag or a dialog: some may have gone meanwhile.
+    std::vector<std::string> gone;
+    if (!destination.empty() && IsEntryGone(destination)) {
+        SayEntriesGone({destination});
+        return 2;
+    }
+    const std::vector<std::string> paths = KeepPathsStillThere(listed, gone);
+    SayEntriesGone(gone);
     if (paths.empty()) return 2;
     CFileOperationBusy busy;
     // A close of the owner's windows cancels the operation and waits for the worker.

@@ -1,6 +1,12 @@
 #include "browse/ui/FolderWatch.h"
 
+#include <QApplication>
+
 #include <utility>
+
+#include "browse/ui/ExplorerListCtrl.h"
+#include "settings/AppGlobals.h"
+#include "ui/DragRecord.h"
 
 // The thread starts with the first comparison asked for: a watch that never compares (a list
 // shown only briefly, the program's start) costs no thread.
@@ -43,6 +49,16 @@ void CFolderWatch::RequestCheck() {
     m_wake.notify_one();
 }
 
+void CFolderWatch::CatchUp() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_strFolder.empty()) return;
+    FolderSnapshot fresh;
+    TakeFolderSnapshot(fresh, m_strFolder);
+    DiffFolderSnapshots(m_snapshot, fresh, m_changes);
+    m_snapshot = std::move(fresh);
+    ++m_nCatchUps;
+}
+
 std::vector<std::string> CFolderWatch::TakeChanges() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return std::exchange(m_changes, {});
@@ -60,11 +76,17 @@ void CFolderWatch::Run() {
         if (m_bStop) return;
         m_bCheck = false;
         const std::string folder = m_strFolder;
+        const unsigned catchUps = m_nCatchUps;
         lock.unlock();
         FolderSnapshot fresh;
         TakeFolderSnapshot(fresh, folder);
         lock.lock();
         if (folder != m_strFolder) continue;  // the view moved on meanwhile
+        if (catchUps != m_nCatchUps) {
+            // Older than the snapshot a catch-up took: compared again.
+            m_bCheck = true;
+            continue;
+        }
         DiffFolderSnapshots(m_snapshot, fresh, m_changes);
         m_snapshot = std::move(fresh);
     }
@@ -76,4 +98,10 @@ void CFolderWatch::RenameEntry(const std::string& oldName, const std::string& ne
     if (!entry) return;
     RemoveSnapshotNode(m_snapshot, entry);
     AddFolderSnapshotEntry(m_snapshot, newName, FileStamp{});
+}
+
+bool FolderChangesOnHold() {
+    if (g_bFileOperationBusy || QApplication::activeModalWidget()) return true;
+    const auto* dragging = dynamic_cast<const CExplorerListCtrl*>(g_dragRecord.pDragSourceList.data());
+    return dragging && dragging->IsDragging();
 }

@@ -23,6 +23,8 @@ public:
     void Stop();
     // Asks the thread for one comparison (from the thread that made the watch).
     void RequestCheck();
+    // Compares at once, on the caller's thread: the lines wait for TakeChanges as the thread's do.
+    void CatchUp();
     // The change lines gathered since the last call.
     std::vector<std::string> TakeChanges();
     bool HasChanges() const;
@@ -41,5 +43,10 @@ private:
     std::vector<std::string> m_changes;
     bool m_bCheck = false;
     bool m_bStop = false;
+    unsigned m_nCatchUps = 0;  // a comparison of the thread that began before a catch-up is redone
     std::thread m_thread;
 };
+
+// While a dialog or a question is open, one of the lists is dragged or a copy runs, commands may
+// keep items or rows of the lists: the lists keep their rows, and their watches' changes wait.
+bool FolderChangesOnHold();

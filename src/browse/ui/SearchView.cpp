@@ -207,8 +207,7 @@ void CSearchView::OnProperties() {
 
 void CSearchView::OnDelete() {
     if (!IsComputerResults()) return;
-    const std::vector<const CExplorerElement*> files = SelectedFiles();
-    if (!DeleteExplorerItems(files)) return;
+    if (!DeleteExplorerItems(ListedEntriesOf(SelectedFiles()))) return;
     // Files that are gone leave the list (there is no folder watch here).
     CExplorerListModel* model = m_wndList->Model();
     for (int row = model->rowCount() - 1; row >= 0; --row) {
@@ -501,12 +500,14 @@ std::function<QString(const QString&, const QString&)> CSearchView::s_chooseFold
 
 void CSearchView::OnExport() {
     if (IsComputerResults() || m_nSelectedFiles == 0) return;
+    // The files chosen now: the folder question may take long.
+    const std::vector<std::string> paths = SelectedFilePaths();
     QString start = g_settings.CurrentExportDirectory;
     if (start.isEmpty()) start = QDir::homePath();
     const QString folder = s_chooseFolder(orv::ToQString(orv::LoadString(55789)), start);
     if (!folder.isEmpty()) {
         g_settings.CurrentExportDirectory = folder;
-        RunExplorerFileOperation(this, SelectedFilePaths(), orv::ToStdString(folder), false, false);
+        RunExplorerFileOperation(this, paths, orv::ToStdString(folder), false, false);
     }
     setFocus();
 }

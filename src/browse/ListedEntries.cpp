@@ -1,0 +1,52 @@
+#include "browse/ListedEntries.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "browse/ExplorerElement.h"
+#include "platform/core/StringTable.h"
+#include "util/Texts.h"
+
+std::vector<ListedEntry> ListedEntriesOf(const std::vector<const CExplorerElement*>& items) {
+    std::vector<ListedEntry> out;
+    out.reserve(items.size());
+    for (const CExplorerElement* e : items)
+        if (e) out.push_back({e->m_strPath, e->IsFolder()});
+    return out;
+}
+
+bool IsEntryGone(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+std::vector<ListedEntry> KeepEntriesStillThere(const std::vector<ListedEntry>& entries, std::vector<std::string>& gone) {
+    std::vector<ListedEntry> kept;
+    for (const ListedEntry& entry : entries) {
+        if (IsEntryGone(entry.path)) gone.push_back(entry.path);
+        else kept.push_back(entry);
+    }
+    return kept;
+}
+
+std::vector<std::string> KeepPathsStillThere(const std::vector<std::string>& paths, std::vector<std::string>& gone) {
+    std::vector<std::string> kept;
+    for (const std::string& path : paths) {
+        if (IsEntryGone(path)) gone.push_back(path);
+        else kept.push_back(path);
+    }
+    return kept;
+}
+
+std::string EntriesGoneText(const std::vector<std::string>& gone) {
+    // A long list is cut: the first lines tell what happened.
+    constexpr size_t kShown = 10;
+    std::string text;
+    for (size_t i = 0; i < gone.size() && i < kShown; ++i) {
+        if (!text.empty()) text += '\n';
+        text += orv::FormatText(orv::LoadString(62614), {gone[i]});
+    }
+    if (gone.size() > kShown) text += "\n...";
+    return text;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Items a command takes from a list before it asks the user: their paths stay right while the
+// list changes under the question (a folder watch drops or replaces rows), and afterwards the
+// command acts on those still there and names the others.
+
+#include <string>
+#include <vector>
+
+class CExplorerElement;
+
+struct ListedEntry {
+    std::string path;
+    bool folder = false;
+};
+
+std::vector<ListedEntry> ListedEntriesOf(const std::vector<const CExplorerElement*>& items);
+
+// Nothing of that name is there any more (a link counts as itself); an entry that cannot be
+// looked at (a folder that refuses) is not gone.
+bool IsEntryGone(const std::string& path);
+
+// The entries still there, in order; the paths of the others are added to `gone`.
+std::vector<ListedEntry> KeepEntriesStillThere(const std::vector<ListedEntry>& entries, std::vector<std::string>& gone);
+std::vector<std::string> KeepPathsStillThere(const std::vector<std::string>& paths, std::vector<std::string>& gone);
+
+// "'<path>' is no longer there: ..." for each path, one a line; empty without paths.
+std::string EntriesGoneText(const std::vector<std::string>& gone);
