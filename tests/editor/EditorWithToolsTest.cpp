@@ -408,10 +408,15 @@ TEST_F(EditorWithToolsTest, ArrowKeyMoveOfASelectionUndoesInOneStep) {
 // Undo back to what the file holds leaves a cursor unmodified, static or animated: Ctrl+F4 then
 // closes it without asking; Redo away from it is a change again, and a save moves the mark.
 TEST_F(EditorWithToolsTest, UndoBackToTheFileIsNoChange) {
-    for (const bool animated : {false, true}) {
-        SCOPED_TRACE(animated ? "animated" : "static");
+    struct Case {
+        bool animated;
+        int bits;
+    } const cases[] = {{false, 32}, {true, 32}, {false, 4}};
+    for (const Case& c : cases) {
+        const bool animated = c.animated;
+        SCOPED_TRACE((animated ? "animated " : "static ") + std::to_string(c.bits));
         std::vector<std::unique_ptr<CIconImage>> images;
-        for (int i = 0; i < (animated ? 2 : 1); ++i) images.push_back(cursortest::MakeImage(32, 32, 32, i + 1));
+        for (int i = 0; i < (animated ? 2 : 1); ++i) images.push_back(cursortest::MakeImage(32, 32, c.bits, i + 1));
         QString path;
         if (animated) {
             std::vector<const CIconImage*> list{images[0].get(), images[1].get()};
@@ -419,7 +424,7 @@ TEST_F(EditorWithToolsTest, UndoBackToTheFileIsNoChange) {
             ASSERT_TRUE(WriteAniToMemory(bytes, list, "", ""));
             path = WriteBytes("undo.ani", bytes);
         } else {
-            path = WriteCur("undo.cur", images);
+            path = WriteCur("undo" + std::to_string(c.bits) + ".cur", images);
         }
         CCursorView* view = Open(path);
         ASSERT_NE(view, nullptr);
