@@ -1,5 +1,6 @@
 #include "util/TempFiles.h"
 
+#include "platform/core/AtomicSave.h"
 #include "util/FileUtils.h"
 
 #include <cerrno>
@@ -144,8 +145,10 @@ std::string MakeUniqueFileName(std::string_view ext, std::string_view folder, st
             ::close(fd);
             return name;
         }
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
+            orv::NoteFileError(errno, dir, true);
             return {};
+        }
     }
     return {};
 }

@@ -51,6 +51,8 @@ struct ShownLibraryAtClose : ::testing::Test {
     void Type(int key, Qt::KeyboardModifiers modifiers = {}) { libtest::TypeInFrame(box.Frame(), key, modifiers); }
     // Busy renamed "Wait" with F6 in the librarian's cursor list.
     void RenameBusy() {
+        QApplication::setActiveWindow(&box.Frame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
         bar->Cursors()->DeselectAll();
         bar->Cursors()->SetSel(1, true);
         bar->Cursors()->setFocus();
@@ -129,5 +131,38 @@ TEST_F(ShownLibraryAtClose, SaveAllWritesTheLibraryAfterItsCursorWindow) {
     EXPECT_FALSE(cursor->IsModified());
     EXPECT_FALSE(bar->IsLibraryModified());
     EXPECT_NE(libuitest::FileBytes(library), before);
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+}
+
+// File > Close All with the library changed asks about it as about a document: Cancel keeps the
+// change, No reads the library again from its file, Yes writes it; the librarian stays.
+TEST_F(ShownLibraryAtClose, CloseAllAsksAboutTheLibrary) {
+    uint32_t clock = 1000;
+    bar->m_fnClock = [&clock] { return clock; };
+    const QByteArray before = libuitest::FileBytes(library);
+    const auto closeAll = [&](int answer) {
+        box.prompts.asked.clear();
+        box.prompts.saveAnswer = answer;
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33371));  // File > Close All
+        for (int i = 0; i < 6; ++i) {
+            clock += 50;
+            bar->IdleStep();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box.prompts.asked, QStringList{"save:" + library});
+    };
+    RenameBusy();
+    closeAll(kIdCancel);
+    EXPECT_TRUE(bar->IsLibraryModified());
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (Names{"Arrow", "Wait"}));
+    closeAll(kIdNo);
+    EXPECT_FALSE(bar->IsLibraryModified());
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (Names{"Arrow", "Busy"})) << "read again from the file";
+    EXPECT_EQ(libuitest::FileBytes(library), before);
+    RenameBusy();
+    closeAll(kIdYes);
+    EXPECT_FALSE(bar->IsLibraryModified());
+    EXPECT_EQ(libuitest::LibraryNames(library), (Names{"Arrow", "Wait"}));
+    EXPECT_TRUE(box.Frame().isVisible());
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
 }
