@@ -14,4 +14,4 @@ constexpr uint32_t IDS_UNABLE_TO_SAVE_DOCUMENT = 55911;  // "Unable to save the 
 constexpr uint32_t IDS_UNABLE_TO_CREATE_FOLDER = 55912;  // "Unable to create the folder "%s"."
 constexpr uint32_t IDS_SIZE_LABEL = 55981;               // "Size:"
 constexpr uint32_t IDS_DATE_MODIFIED_LABEL = 55982;      // "Date Modified:"
-constexpr uint32_t IDS_INVERSE_WITHOUT_WHITE = 62745;    // "Inverse pixels cannot be kept|..."
+constexpr uint32_t IDS_INVERSE_WITHOUT_WHITE = 62745;    // "The color table of the format "%s" has no room for white..."
