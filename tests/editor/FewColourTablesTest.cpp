@@ -374,7 +374,9 @@ TEST_F(FewColourTablesTest, InversePixelKeepsTheTablesColours) {
         PressCtrl(view, Qt::Key_S);
         ASSERT_EQ(box.prompts.messages.size(), c.asked ? 1 : 0) << box.prompts.messages.join(" / ").toStdString();
         if (c.asked) {
-            EXPECT_TRUE(box.prompts.messages[0].contains(QStringLiteral("no room for white")));
+            EXPECT_TRUE(box.prompts.messages[0].startsWith(QStringLiteral("The color table of the format \"32x32 - Mono\" has "
+                                                                          "no room for white")))
+                << box.prompts.messages[0].toStdString();
             EXPECT_EQ(Bytes(path), original) << "No writes nothing";
             EXPECT_TRUE(view->IsModified());
             EXPECT_EQ(f->m_bmpImage.GetPixel(5, 14) & 0xFFFFFF, 0xFFFFFFu) << "and changes nothing";
