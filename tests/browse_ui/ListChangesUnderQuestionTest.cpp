@@ -203,3 +203,21 @@ TEST(ListChangesUnderQuestion, FoundItemsDeleteNamesWhatWentMeanwhile) {
     ASSERT_EQ(list.Model()->rowCount(), 1);
     EXPECT_EQ(list.Model()->Element(0)->m_strName, "other.cur");
 }
+
+// The tree's Delete of the shown folder, the folder removed by another program while the question
+// is open: Yes names it as gone (no question about deleting it for good), and the tree moves on.
+TEST_F(ExplorerFixture, DeleteOfTheShownFolderRemovedMeanwhileSaysItIsGone) {
+    fs::create_directory(files / "Doomed");
+    orvtest::TempDir home;
+    TestTrash trash(home.path());
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    ASSERT_TRUE(view.Tree()->SelectPath(orv::ToQString((files / "Doomed").string())));
+    ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Doomed").string(); }));
+    view.Tree()->setFocus();
+    ModalAnswers answers([&] { view.IdleStep(); }, [&] { fs::remove(files / "Doomed"); });
+    QTest::keyClick(view.Tree(), Qt::Key_Delete);
+    EXPECT_EQ(answers.texts, (QStringList{"Move the selected item to the Trash?", GoneText(files / "Doomed")}))
+        << answers.texts.join(" | ").toStdString();
+    EXPECT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() != (files / "Doomed").string(); }));
+}

@@ -384,7 +384,10 @@ void CExplorerView::OnDeleteShownFolder() {
     if (AfxMessageBox(MoreText(62613, {}), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     {
         CFileOperationBusy busy;
-        if (!QFile::moveToTrash(folder)) {
+        // Removed by another program while the question was open: no trash question for it.
+        if (IsEntryGone(path)) {
+            SayEntriesGone({path});
+        } else if (!QFile::moveToTrash(folder)) {
             if (AfxMessageBox(MoreText(62611, {path}), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
             DeleteFolderTree(path);
         }
