@@ -17,6 +17,7 @@
 
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
+#include "FoundItemsFixtures.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "browse/ui/SearchView.h"
 #include "common/EventWait.h"
@@ -48,10 +49,8 @@ TEST(FailedDelete, FoundItemsSayWhatHappened) {
     fs::create_directories(root);
     for (const char* name : {"gone.cur", "kept.cur"}) orvtest::WriteText(root / name, "x");
     const std::string stuck = "/proc/" + std::to_string(::getpid()) + "/comm";
-    g_astrFoundFiles = {(root / "gone.cur").string(), (root / "kept.cur").string(), stuck};
-    auto* view = dynamic_cast<CSearchView*>(sandbox.app->OpenComputerSearchResults()->GetFirstView());
+    CSearchView* view = OpenFoundItems(sandbox, {(root / "gone.cur").string(), (root / "kept.cur").string(), stuck});
     ASSERT_NE(view, nullptr);
-    for (int tick = 0; tick < 12; ++tick) view->IdleStep();
     CExplorerListCtrl& list = *view->List();
     ASSERT_EQ(list.Model()->rowCount(), 3);
 

@@ -16,6 +16,7 @@
 
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
+#include "FoundItemsFixtures.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "browse/ui/SearchView.h"
 #include "common/EventWait.h"
@@ -186,10 +187,9 @@ TEST(ListChangesUnderQuestion, FoundItemsDeleteNamesWhatWentMeanwhile) {
     const fs::path root = sandbox.dir / "found";
     fs::create_directories(root);
     for (const char* name : {"gone.cur", "kept.cur", "other.cur"}) orvtest::WriteText(root / name, "x");
-    g_astrFoundFiles = {(root / "gone.cur").string(), (root / "kept.cur").string(), (root / "other.cur").string()};
-    auto* view = dynamic_cast<CSearchView*>(sandbox.app->OpenComputerSearchResults()->GetFirstView());
+    CSearchView* view =
+        OpenFoundItems(sandbox, {(root / "gone.cur").string(), (root / "kept.cur").string(), (root / "other.cur").string()});
     ASSERT_NE(view, nullptr);
-    for (int tick = 0; tick < 12; ++tick) view->IdleStep();
     CExplorerListCtrl& list = *view->List();
     ASSERT_EQ(list.Model()->rowCount(), 3);
     list.SelectRow(list.FindRowByName("gone.cur"), true);
