@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "settings/AppGlobals.h"
@@ -64,8 +65,13 @@ int RowOfPath(const CExplorerListCtrl& list, const std::string& path) {
 }
 
 void RemoveRowsOfPaths(CExplorerListCtrl& list, const std::vector<std::string>& paths) {
-    for (const std::string& path : paths)
-        if (const int row = RowOfPath(list, path); row >= 0) list.Model()->RemoveRow(row);
+    // One pass over the list for all the paths, and the rows removed together.
+    const std::unordered_set<std::string> wanted(paths.begin(), paths.end());
+    std::vector<int> rows;
+    const CExplorerListModel* model = list.Model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (const CExplorerElement* e = model->Element(row); e && wanted.count(e->m_strPath)) rows.push_back(row);
+    list.RemoveRows(std::move(rows));
 }
 
 std::vector<CExplorerElement> KeepItemsStillThere(CExplorerListCtrl& list, std::vector<CExplorerElement> items) {

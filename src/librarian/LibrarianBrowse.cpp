@@ -109,14 +109,7 @@ bool CLibraryBar::RenameListItem(int row, const QString& text) {
 }
 
 void CLibraryBar::SelectListRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep) {
-    QItemSelection selection;
-    CExplorerListModel* model = m_pFileList->Model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const CExplorerElement* e = model->Element(row);
-        const bool selected = m_pFileList->SelectionModel()->isRowSelected(row);
-        if (e && keep(*e, selected)) selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
-    }
-    m_pFileList->SelectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_pFileList->SelectRowsWhere(keep);
 }
 
 void CLibraryBar::RegisterListCommands() {

@@ -75,12 +75,11 @@ void WriteLibrarianStatus(CMainFrame& frame, const CExplorerListCtrl* list, cons
                                    one ? one->GetName() : std::string(), one ? one->GetDescription(0) : std::string());
     } else if (list) {
         const CExplorerListModel* model = list->Model();
-        const QItemSelectionModel* selection = list->SelectionModel();
         FolderStatusCounts counts;
         for (int row = 0; row < model->rowCount(); ++row) {
             const CExplorerElement* e = model->Element(row);
             if (!e) continue;
-            counts.Add(e->IsFile(), selection->isRowSelected(row, {}), e->m_dwSize, e->m_bLoaded != 0);
+            counts.Add(e->IsFile(), list->IsRowSelected(row), e->m_dwSize, e->m_bLoaded != 0);
         }
         texts = FolderStatusTexts(counts);
     } else {

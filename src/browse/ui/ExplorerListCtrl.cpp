@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "settings/AppSettings.h"
 #include "browse/ui/BusyAnimation.h"
@@ -112,6 +113,19 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
     m_fill.showProgramFiles = g_settings.ExplorerShowProgramFiles != 0;
     m_bHideNoCursorPrograms = g_settings.ExplorerRemoveNoIconFiles;
     m_pModel->m_nOverlayType = g_settings.IconOverlayType;
+    // The selected rows are read again after any change of the selection or of the rows (before
+    // the views hear of the change, after the selection model has followed it).
+    const auto forget = [this] { m_bSelectionRead = false; };
+    connect(m_pSelection, &QItemSelectionModel::selectionChanged, this, forget);
+    connect(m_pModel, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    connect(m_pModel, &QAbstractItemModel::modelReset, this, forget);
+    connect(m_pModel, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+    connect(m_pModel, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(m_pModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(m_pModel, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(m_pModel, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+    connect(m_pModel, &QAbstractItemModel::layoutChanged, this, forget);
 
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_pListView), static_cast<QAbstractItemView*>(m_pDetailsView)}) {
         view->setModel(m_pModel);
@@ -309,17 +323,36 @@ void CExplorerListCtrl::StepBusyAnimation(size_t entries) {
 
 bool CExplorerListCtrl::ApplyFolderChanges(const std::vector<std::string>& lines) {
     if (lines.empty()) return false;
-    // Row by row: the other rows, the selection, the focus and a rename in progress stay.
+    // Row by row: the other rows, the selection, the focus and a rename in progress stay. Rows
+    // are found by a table and the vanished ones removed together at the end, so that a change
+    // of many files costs no pass over the list per file.
+    std::unordered_map<std::string, int> rowOfPath;
+    for (int row = 0; row < m_pModel->rowCount(); ++row)
+        if (const CExplorerElement* e = m_pModel->Element(row)) rowOfPath.emplace(e->m_strPath, row);
+    std::vector<char> gone(static_cast<size_t>(m_pModel->rowCount()), 0);
     ForEachFolderChange(m_pOwner->GetListOwnerFolder(), lines, m_fill,
-                        [this](char letter, const std::string& path, std::unique_ptr<CExplorerElement> e) {
-                            const int row = m_pModel->RowOfPath(path);
+                        [&](char letter, const std::string& path, std::unique_ptr<CExplorerElement> e) {
+                            const auto found = rowOfPath.find(path);
+                            const int row = found == rowOfPath.end() ? -1 : found->second;
                             if (e && m_bHideNoCursorPrograms && e->m_bLoaded && IsProgramFile(e->m_strPath) &&
                                 e->m_nImageCount == 0)
                                 e.reset();
-                            if (letter == 'N' && row < 0) m_pModel->AppendRow(std::move(e));
-                            else if (e && row >= 0 && letter != 'D') m_pModel->ReplaceRow(row, std::move(e));
-                            else if (letter != 'N' || !e) m_pModel->RemoveRow(row);
+                            if (letter == 'N' && row < 0) {
+                                if (!e) return;
+                                rowOfPath[path] = m_pModel->rowCount();
+                                gone.push_back(0);
+                                m_pModel->AppendRow(std::move(e));
+                            } else if (e && row >= 0 && letter != 'D') {
+                                m_pModel->ReplaceRow(row, std::move(e));
+                            } else if (row >= 0 && (letter != 'N' || !e)) {
+                                gone[static_cast<size_t>(row)] = 1;
+                                rowOfPath.erase(found);
+                            }
                         });
+    std::vector<int> removed;
+    for (size_t row = 0; row < gone.size(); ++row)
+        if (gone[row]) removed.push_back(static_cast<int>(row));
+    RemoveRows(std::move(removed));
     m_queued.clear();
     ++m_nGeneration;
     Resort();
@@ -327,11 +360,79 @@ bool CExplorerListCtrl::ApplyFolderChanges(const std::vector<std::string>& lines
     return true;
 }
 
-std::vector<int> CExplorerListCtrl::SelectedRows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& i : m_pSelection->selectedRows()) rows.push_back(i.row());
+void CExplorerListCtrl::RemoveRows(std::vector<int> rows) {
+    if (rows.empty()) return;
     std::sort(rows.begin(), rows.end());
-    return rows;
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Each removal of selected rows has the views lay every item out again to find what to
+    // repaint: one removal per run of neighbouring rows, with the painting held until the end.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    for (size_t end = rows.size(); end > 0;) {
+        size_t start = end - 1;
+        while (start > 0 && rows[start - 1] == rows[start] - 1) --start;
+        m_pModel->RemoveRowRange(rows[start], rows[end - 1]);
+        end = start;
+    }
+    setUpdatesEnabled(updates);
+}
+
+const std::vector<int>& CExplorerListCtrl::SelectedRowList() const {
+    if (m_bSelectionRead) return m_selectedRows;
+    // From the ranges: the selection model's own selectedRows() tries every selected row against
+    // every range, which grows with the square of the rows chosen one by one.
+    const int rows = m_pModel->rowCount();
+    const int columns = m_pModel->columnCount();
+    std::vector<std::pair<int, int>> runs;
+    std::map<int, int> partial;  // columns selected of rows not selected whole
+    for (const QItemSelectionRange& range : m_pSelection->selection()) {
+        if (!range.isValid() || range.parent().isValid()) continue;
+        if (range.left() == 0 && range.right() >= columns - 1) {
+            runs.emplace_back(range.top(), range.bottom());
+        } else {
+            for (int row = range.top(); row <= range.bottom(); ++row) partial[row] += range.width();
+        }
+    }
+    for (const auto& [row, width] : partial)
+        if (width >= columns) runs.emplace_back(row, row);
+    std::sort(runs.begin(), runs.end());
+    m_selectedRows.clear();
+    m_selectedMarks.assign(static_cast<size_t>(rows), 0);
+    int next = 0;
+    for (const auto& [top, bottom] : runs) {
+        for (int row = std::max(top, next); row <= bottom && row < rows; ++row) {
+            m_selectedRows.push_back(row);
+            m_selectedMarks[static_cast<size_t>(row)] = 1;
+        }
+        next = std::max(next, bottom + 1);
+    }
+    m_bSelectionRead = true;
+    return m_selectedRows;
+}
+
+bool CExplorerListCtrl::IsRowSelected(int row) const {
+    SelectedRowList();
+    return row >= 0 && static_cast<size_t>(row) < m_selectedMarks.size() && m_selectedMarks[static_cast<size_t>(row)];
+}
+
+void CExplorerListCtrl::SelectRowsWhere(const std::function<bool(const CExplorerElement&, bool selected)>& keep) {
+    const int rows = m_pModel->rowCount();
+    const int last = m_pModel->columnCount() - 1;
+    QItemSelection selection;
+    int start = -1;
+    for (int row = 0; row <= rows; ++row) {
+        const CExplorerElement* e = row < rows ? m_pModel->Element(row) : nullptr;
+        const bool take = e && keep(*e, IsRowSelected(row));
+        if (take && start < 0) start = row;
+        if (!take && start >= 0) {
+            selection.append(QItemSelectionRange(m_pModel->index(start, 0), m_pModel->index(row - 1, last)));
+            start = -1;
+        }
+    }
+    // The selection model tells the change by comparing every old range with every new one: a
+    // selection of many ranges is cleared first, so that each step compares against nothing.
+    if (m_pSelection->selection().size() * selection.size() > 64) m_pSelection->clearSelection();
+    m_pSelection->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void CExplorerListCtrl::SelectRow(int row, bool focus) {

@@ -11,6 +11,7 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -84,6 +85,8 @@ public:
     // One item per path that still exists, in order (search results).
     void FillFromFileList(const std::vector<std::string>* paths);
     bool ApplyFolderChanges(const std::vector<std::string>& lines);
+    // Removes these rows (any order), neighbouring ones in one go, the views repainted once.
+    void RemoveRows(std::vector<int> rows);
     // One tick: applies finished thumbnails and queues more. True while work remains.
     bool LoadNextThumbnail();
     void Resort();
@@ -95,7 +98,14 @@ public:
     QAbstractItemView* CurrentView() const;
     QListView* ListView() const { return m_pListView; }
     QTreeView* DetailsView() const { return m_pDetailsView; }
-    std::vector<int> SelectedRows() const;
+    // Rows of the selected items, ascending. Read from the selection's ranges once per change of
+    // the selection or of the rows, so that reading it costs nothing more until the next change.
+    const std::vector<int>& SelectedRowList() const;
+    std::vector<int> SelectedRows() const { return SelectedRowList(); }
+    bool IsRowSelected(int row) const;
+    // Selects the rows whose element `keep` takes (told whether it is selected now) and no other,
+    // neighbouring rows as one range.
+    void SelectRowsWhere(const std::function<bool(const CExplorerElement&, bool selected)>& keep);
     void SelectRow(int row, bool focus);
     int FindRowByName(const std::string& name) const;
     // A name is being edited in place.
@@ -177,4 +187,8 @@ private:
     bool m_bRenameClick = false;
     int m_nRenameRow = -1;
     QTimer* m_pRenameTimer = nullptr;
+    // The selected rows as last read, and each row's mark.
+    mutable std::vector<int> m_selectedRows;
+    mutable std::vector<char> m_selectedMarks;
+    mutable bool m_bSelectionRead = false;
 };

@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "browse/ui/ExplorerTile.h"
 #include "platform/QtConvert.h"
@@ -149,6 +150,15 @@ void CExplorerListModel::RemoveRow(int row) {
     endRemoveRows();
 }
 
+void CExplorerListModel::RemoveRowRange(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, rowCount() - 1);
+    if (first > last) return;
+    beginRemoveRows({}, first, last);
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+    endRemoveRows();
+}
+
 void CExplorerListModel::ReplaceRow(int row, std::unique_ptr<CExplorerElement> element) {
     if (row < 0 || row >= rowCount() || !element) return;
     m_rows[static_cast<size_t>(row)] = {std::move(element), m_nextId++};
@@ -177,9 +187,15 @@ void CExplorerListModel::SortBy(int column, bool descending) {
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row& a, const Row& b) {
         return CompareExplorerElements(*a.element, *b.element, column, descending, m_flavour) < 0;
     });
+    // Every selected row has a persistent index while the rows move: find each by a table.
+    std::unordered_map<uint64_t, int> rowOfId;
+    rowOfId.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) rowOfId.emplace(m_rows[i].id, static_cast<int>(i));
     QModelIndexList after;
-    for (qsizetype i = 0; i < before.size(); ++i)
-        after.push_back(index(RowOfId(beforeIds[static_cast<size_t>(i)]), before[i].column()));
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const auto found = rowOfId.find(beforeIds[static_cast<size_t>(i)]);
+        after.push_back(index(found == rowOfId.end() ? -1 : found->second, before[i].column()));
+    }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

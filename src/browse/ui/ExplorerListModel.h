@@ -48,6 +48,8 @@ public:
     // Replaces the thumbnail fields of the row's element by those of the built copy.
     void ApplyThumbnail(int row, CExplorerElement& built);
     void RemoveRow(int row);
+    // Rows first to last (inclusive) in one removal.
+    void RemoveRowRange(int first, int last);
     // A row's element read again (a new id: thumbnails of the old one are not taken) or a new
     // row at the end; the other rows, their selection and an edit in progress stay.
     void ReplaceRow(int row, std::unique_ptr<CExplorerElement> element);

@@ -187,14 +187,7 @@ void CExplorerView::OnSelectAllItems() {
 }
 
 void SelectListRows(CExplorerListCtrl& list, const std::function<bool(const CExplorerElement&, bool selected)>& keep) {
-    QItemSelection selection;
-    const CExplorerListModel* model = list.Model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const CExplorerElement* e = model->Element(row);
-        if (e && keep(*e, list.SelectionModel()->isRowSelected(row, {})))
-            selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
-    }
-    list.SelectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    list.SelectRowsWhere(keep);
     // A window that only prints stays out of sight: its list never takes the focus, or the
     // program's window would hand the focus on from it to another window when activated.
     if (list.isVisible()) list.CurrentView()->setFocus();

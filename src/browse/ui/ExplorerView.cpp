@@ -302,7 +302,7 @@ void CExplorerView::OnGoForward() { MoveInHistory(1); }
 
 void CExplorerView::CountSelection() {
     m_nSelFiles = m_nSelFolders = m_nSelParent = 0;
-    for (int row : m_wndList->SelectedRows()) {
+    for (int row : m_wndList->SelectedRowList()) {
         const CExplorerElement* e = m_wndList->Model()->Element(row);
         if (!e) continue;
         if (e->IsParentItem()) m_nSelParent = 1;

@@ -159,11 +159,8 @@ void CSearchView::AddDisplayCommands() {
         ui.SetCheck(m_wndList->ShowGrid() ? 1 : 0);
     });
     addCommand(CMD_SEARCH_INVERT_SELECTION, [this] {
-        const CExplorerListModel* model = m_wndList->Model();
-        if (model->rowCount() == 0) return;
-        m_wndList->SelectionModel()->select(
-            QItemSelection(model->index(0, 0), model->index(model->rowCount() - 1, model->columnCount() - 1)),
-            QItemSelectionModel::Toggle);
+        // Row by row: the selection model toggles a range against each of its ranges in turn.
+        m_wndList->SelectRowsWhere([](const CExplorerElement& e, bool selected) { return !e.IsParentItem() && !selected; });
     });
     addCommand(CMD_SEARCH_UNSELECT_ALL, [this] { m_wndList->SelectionModel()->clearSelection(); });
     for (int id : {CMD_SEARCH_INVERT_SELECTION, CMD_SEARCH_UNSELECT_ALL})
@@ -210,11 +207,13 @@ void CSearchView::OnDelete() {
     if (!DeleteExplorerItems(ListedEntriesOf(SelectedFiles()))) return;
     // Files that are gone leave the list (there is no folder watch here).
     CExplorerListModel* model = m_wndList->Model();
-    for (int row = model->rowCount() - 1; row >= 0; --row) {
+    std::vector<int> gone;
+    for (int row = 0; row < model->rowCount(); ++row) {
         std::error_code ec;
         if (const CExplorerElement* e = model->Element(row); e && e->IsFile() && !std::filesystem::exists(e->m_strPath, ec))
-            model->RemoveRow(row);
+            gone.push_back(row);
     }
+    m_wndList->RemoveRows(std::move(gone));
     CountSelection();
     m_wndList->CurrentView()->setFocus();
 }
@@ -260,7 +259,9 @@ bool CSearchView::OnIdle() {
 }
 
 void CSearchView::CountSelection() {
-    m_nSelectedFiles = static_cast<int>(SelectedFiles().size());
+    m_nSelectedFiles = 0;
+    for (int row : m_wndList->SelectedRowList())
+        if (const CExplorerElement* e = m_wndList->Model()->Element(row); e && e->IsFile()) ++m_nSelectedFiles;
 }
 
 std::vector<const CExplorerElement*> CSearchView::SelectedFiles() const {
@@ -300,11 +301,7 @@ void CSearchView::OnOpenItemFullScreen() {
 }
 
 void CSearchView::OnSelectAllFiles() {
-    QItemSelection selection;
-    const CExplorerListModel* model = m_wndList->Model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (model->Element(row)->IsFile()) selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
-    m_wndList->SelectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_wndList->SelectRowsWhere([](const CExplorerElement& e, bool) { return e.IsFile(); });
     m_wndList->CurrentView()->setFocus();
 }
 
