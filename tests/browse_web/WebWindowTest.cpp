@@ -690,3 +690,44 @@ TEST_F(WebWindowTest, LinkedFilesOpenOrAreSaved) {
     EXPECT_TRUE(box.prompts.messages[0].contains(QLatin1String("mailto:ann@example.com")));
     EXPECT_TRUE(box.prompts.messages.filter(QLatin1String("error")).isEmpty());
 }
+
+// Back and Forward, in the Browser menu and on the window's toolbar, are grey while there is no
+// page to go to, and take the user there once there is.
+TEST_F(WebWindowTest, BackAndForwardFollowTheHistory) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString first = box.File("site/first.html", "<html><head><title>First</title></head><body>x</body></html>");
+    box.app->OpenWebPage(QUrl::fromLocalFile(first).toString(), false);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("First"); }));
+    QToolBar* bar = box.Frame().ActiveChildFrame()->findChild<QToolBar*>(QStringLiteral("FrameToolBar113"));
+    ASSERT_NE(bar, nullptr);
+    const auto button = [bar](int id) -> QAction* {
+        for (QAction* a : bar->actions())
+            if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id) return a;
+        return nullptr;
+    };
+    QAction* back = button(32811);
+    QAction* forward = button(32925);
+    ASSERT_TRUE(back && forward);
+    const auto states = [&](bool canBack, bool canForward) {
+        return WaitUntil([&] {
+            box.Frame().UpdateUiOnTimer();  // the heartbeat's tick, which brings the toolbars up to date
+            return back->isEnabled() == canBack && forward->isEnabled() == canForward &&
+                   apptest::MenuItemState(box.Frame(), 32813).second == canBack &&
+                   apptest::MenuItemState(box.Frame(), 32927).second == canForward;
+        });
+    };
+    EXPECT_TRUE(states(false, false)) << "nothing to go back or forward to on the first page";
+
+    auto* frame = dynamic_cast<CBrowserDocMDI*>(box.Frame().ActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    frame->AddressBox()->setText(box.File("site/second.html", "<html><head><title>Second</title></head><body>y</body></html>"));
+    QTest::keyClick(frame->AddressBox(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Second"); }));
+    EXPECT_TRUE(states(true, false));
+
+    QTest::mouseClick(bar->widgetForAction(back), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("First"); }));
+    EXPECT_TRUE(states(false, true));
+}

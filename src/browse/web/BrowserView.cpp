@@ -152,6 +152,9 @@ CBrowserView::~CBrowserView() {
 void CBrowserView::AddCommands() {
     addCommand(CMD_BROWSER_BACK, [this] { m_pBrowser->GoBack(); });
     addCommand(CMD_BROWSER_FORWARD, [this] { m_pBrowser->GoForward(); });
+    // Grey while there is no page to go back or forward to, in the menu and on the toolbar.
+    addUpdate(CMD_BROWSER_BACK, [this](CCmdUI& ui) { ui.Enable(m_pBrowser->CanGoBack()); });
+    addUpdate(CMD_BROWSER_FORWARD, [this](CCmdUI& ui) { ui.Enable(m_pBrowser->CanGoForward()); });
     addCommand(CMD_BROWSER_STOP, [this] { m_pBrowser->Stop(); });
     addCommand(CMD_BROWSER_REFRESH, [this] { m_pBrowser->Refresh(); });
     addCommand(CMD_BROWSER_FULL_SCREEN, [this] { OnViewFullScreen(); });
