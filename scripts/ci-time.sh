@@ -18,7 +18,7 @@ tail -5 "$work/ci.log"
 echo "end $end" >> "$log"
 echo "phases (wall seconds, 2 cores):"
 awk '{ if (NR > 1) t[name] += $2 - prev; name = $1; prev = $2 } END {
-  n = split("setup release configure build tests fuzz", order, " ")
+  n = split("setup standalone configure build tests fuzz", order, " ")
   for (i = 1; i <= n; i++) printf "  %-10s %7.0f\n", order[i], t[order[i]] }' "$log"
 awk -v a="$start" -v b="$end" 'BEGIN { printf "  %-10s %7.0f\n", "total", b - a }'
 echo "lines of code (src tests fuzz bench): $(cat $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'fuzz/*.cpp' 'fuzz/*.h' 'bench/*.cpp' 'bench/*.h') | wc -l)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release program in build/release, as the README's run command builds it: gcc, optimised, no
 # sanitizers, each source file compiled alone (no precompiled headers, no unity batches), so a
-# file that leans on a neighbour's includes fails here. CI builds it too.
+# file that leans on a neighbour's includes fails here (CI checks the same with
+# scripts/standalone-check.sh).
 # Usage: scripts/release-build.sh [cmake --build arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
