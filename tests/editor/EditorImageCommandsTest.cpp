@@ -497,7 +497,8 @@ TEST_F(EditorImageCommandsTest, FailedExportKeepsTheOldFileAndSaysSo) {
     names = {blocked};
     view->SendCommand(33302);
     ASSERT_EQ(box.prompts.messages.size(), 1);
-    EXPECT_EQ(box.prompts.messages[0], "Error while saving the image. Please check destination drive and try again.");
+    EXPECT_EQ(box.prompts.messages[0],
+              "Error while saving the image. Please check destination drive and try again.\n\nIs a directory.");
     EXPECT_EQ(orvtest::ReadAll(orv::QStringToPath(blocked + "/inside")), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
