@@ -5,6 +5,7 @@
 #include "desktop/AssociationStore.h"
 #include "settings/Language.h"
 #include "notices/SplashWindow.h"
+#include "ui/DrawUtil.h"
 #include "ui/MessageBox.h"
 #include "ui/VtPicture.h"
 #include "ui/WinStyles.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -50,13 +52,18 @@ bool StartDetachedProgram(const QString& program, const QStringList& arguments) 
     return QProcess::startDetached(program, arguments);
 }
 
-// The three cursor types of 1384: box, picture, heading, note.
-void AddTypeRow(std::vector<ControlTemplate>& c, int box, int picture, const char* image, const char* heading,
-                int headingId, int noteId, const char* note, int y) {
-    c.push_back(AutoCheckBox(box, "", 14, y + 5, 10, 10));
-    c.push_back(LText(picture, image, 28, y, 20, 20));
-    c.push_back(LText(headingId, heading, 54, y + 1, 236, 10));
-    c.push_back(LText(noteId, note, 54, y + 11, 236, 9));
+// The three cursor types of 1384, each a row of a box, a picture, a heading and a note.
+struct TypeRowIds {
+    int box, picture, heading, note;
+};
+constexpr TypeRowIds kTypeRows[] = {{5781, 5696, 5762, 33226}, {5780, 5698, 5764, 33228}, {5779, 5697, 5763, 33227}};
+
+void AddTypeRow(std::vector<ControlTemplate>& c, const TypeRowIds& ids, const char* image, const char* heading,
+                const char* note, int y) {
+    c.push_back(AutoCheckBox(ids.box, "", 14, y + 5, 10, 10));
+    c.push_back(LText(ids.picture, image, 28, y, 20, 20));
+    c.push_back(LText(ids.heading, heading, 54, y + 1, 236, 10));
+    c.push_back(LText(ids.note, note, 54, y + 11, 236, 9));
 }
 
 const DialogTemplate& FileAssociationsTemplate() {
@@ -67,11 +74,11 @@ const DialogTemplate& FileAssociationsTemplate() {
                           "The file types below are not opened by Vantrel Orvanet any more: another program took "
                           "them over. Tick the types Orvanet should open, then click Associate Now.",
                           10, 34, 280, 26));
-        AddTypeRow(c, 5781, 5696, "IMAGE|doc_cur|1", "@Static Cursor Files (*.CUR)", 5762, 33226,
+        AddTypeRow(c, kTypeRows[0], "IMAGE|doc_cur|1", "@Static Cursor Files (*.CUR)",
                    "Pictures of one pointer with their hot spot.", 64);
-        AddTypeRow(c, 5780, 5698, "IMAGE|doc_ani|1", "@Animated Cursor Files (*.ANI)", 5764, 33228,
+        AddTypeRow(c, kTypeRows[1], "IMAGE|doc_ani|1", "@Animated Cursor Files (*.ANI)",
                    "Pointers of several frames shown in turn.", 88);
-        AddTypeRow(c, 5779, 5697, "IMAGE|doc_cul|1", "@Cursor Library Files (*.CUL)", 5763, 33227,
+        AddTypeRow(c, kTypeRows[2], "IMAGE|doc_cul|1", "@Cursor Library Files (*.CUL)",
                    "Collections of pointers made with Orvanet.", 112);
         c.push_back(AutoCheckBox(33028, "&Do not prompt in the future.", 14, 142, 270, 10));
         c.push_back(AutoCheckBox(5178, "Repair A&utomatically if association is incorrect.", 14, 154, 270, 10));
@@ -383,6 +390,31 @@ void CDialNoPromptNotice::DoDataExchange(CDataExchange* pDX) {
 CDialFileAssociations::CDialFileAssociations(QWidget* parent) : CVtDialog(FileAssociationsTemplate(), parent) {
     InitNoticePictures();
     SetHelpIds(kFileAssociationsHelp);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+        for (const TypeRowIds& row : kTypeRows) {
+            QWidget* box = GetDlgItem(row.box);
+            if (box && (box == before || box == now)) update(TypeRowFrame(row.box));
+        }
+    });
+}
+
+QRect CDialFileAssociations::TypeRowFrame(int box) const {
+    QRect frame;
+    for (const TypeRowIds& row : kTypeRows) {
+        if (row.box != box) continue;
+        for (const int id : {row.box, row.picture, row.heading, row.note})
+            if (const QWidget* w = GetDlgItem(id)) frame |= w->geometry();
+    }
+    return frame.isNull() ? frame : frame.adjusted(-3, -3, 3, 3);
+}
+
+void CDialFileAssociations::OnEraseBkgnd(QPainter& p) {
+    CVtDialog::OnEraseBkgnd(p);
+    // The boxes have no text of their own to frame: the focus shows around the box's whole row.
+    for (const TypeRowIds& row : kTypeRows) {
+        const QWidget* box = GetDlgItem(row.box);
+        if (box && box->hasFocus()) DrawFocusRect(p, TypeRowFrame(row.box));
+    }
 }
 
 void CDialFileAssociations::DoDataExchange(CDataExchange* pDX) {

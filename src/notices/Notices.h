@@ -44,6 +44,11 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnEraseBkgnd(QPainter& p) override;
+
+private:
+    // Around the box, picture, heading and note of a type's row, in the gaps between controls.
+    QRect TypeRowFrame(int box) const;
 };
 
 // At start: when a covered cursor type is not the program's, repairs at once (TypesAutoCorrect)

@@ -45,6 +45,18 @@ bool StepEditWithSpin(QWidget* edit, int key) {
     return true;
 }
 
+namespace {
+
+// A tab stop that is hidden, disabled or never takes the focus (a picture drawn by its dialog)
+// would hold the focus with nothing to show for it.
+bool CanTakeFocus(const QWidget* w) {
+    const QWidget* target = w;
+    while (target->focusProxy()) target = target->focusProxy();
+    return target->focusPolicy() != Qt::NoFocus && w->isVisibleTo(w->parentWidget()) && w->isEnabled();
+}
+
+}  // namespace
+
 void TabToNextItem(const std::vector<QWidget*>& controls, QWidget* focus, bool previous) {
     const int n = static_cast<int>(controls.size());
     if (n == 0) return;
@@ -54,7 +66,7 @@ void TabToNextItem(const std::vector<QWidget*>& controls, QWidget* focus, bool p
     if (start < 0) start = previous ? 0 : n - 1;
     for (int step = 1; step <= n; ++step) {
         QWidget* w = controls[((start + (previous ? -step : step)) % n + n) % n];
-        if (!(CtrlStyle(w) & WS_TABSTOP) || !w->isVisibleTo(w->parentWidget()) || !w->isEnabled()) continue;
+        if (!(CtrlStyle(w) & WS_TABSTOP) || !CanTakeFocus(w)) continue;
         w->setFocus(previous ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         if (auto* edit = qobject_cast<CVtEdit*>(CVtWnd::FromWidget(w))) edit->SelectAll();
         return;

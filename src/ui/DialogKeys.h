@@ -18,8 +18,9 @@ int StepSpinPosition(int pos, int lower, int upper, int key);
 // follows (the key then gets its default handling).
 bool StepEditWithSpin(QWidget* edit, int key);
 
-// Moves the focus to the next (or previous) control of the list with a tab stop, wrapping; an
-// edit that receives it gets its whole text selected.
+// Moves the focus to the next (or previous) control of the list with a tab stop that can take
+// the focus (shown, enabled, not a no-focus control), wrapping; an edit that receives it gets
+// its whole text selected.
 void TabToNextItem(const std::vector<QWidget*>& controls, QWidget* focus, bool previous);
 
 // Arrow key on a toolkit radio button: the next (Right, Down) or previous (Left, Up) control of

@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <functional>
+
 using namespace orv::ui;
 
 namespace {
@@ -171,6 +173,37 @@ TEST_F(DialogKeys, TabStopsOnceInARadioGroupOnItsCheckedButton) {
     QTest::keyClick(dlg->GetDlgItem(104), Qt::Key_Down);
     uitest::Pump();
     EXPECT_EQ(round(), (std::vector<int>{105, 107, 108, IDOK, IDCANCEL, 100, 102, 105})) << "the stop follows the arrows";
+}
+
+// A tab stop that cannot hold the focus (a picture its dialog draws, a hidden or disabled
+// control) is passed over both ways, as the platform's dialogs do.
+TEST(DialogTabStops, TabPassesOverStopsThatCannotTakeTheFocus) {
+    const std::pair<const char*, std::function<void(QWidget*)>> cases[] = {
+        {"no focus", [](QWidget* w) { w->setFocusPolicy(Qt::NoFocus); }},
+        {"hidden", [](QWidget* w) { w->hide(); }},
+        {"disabled", [](QWidget* w) { w->setEnabled(false); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        uitest::RecordingDialog dlg(DialogTemplate{4005,
+                                                   "Stops",
+                                                   200,
+                                                   80,
+                                                   {PushButton(200, "One", 10, 10, 50, 14),
+                                                    PushButton(201, "", 70, 10, 50, 14, BS_OWNERDRAW),
+                                                    AutoCheckBox(202, "Two", 10, 30, 50, 10),
+                                                    DefPushButton(IDOK, "OK", 140, 60, 50, 14)}});
+        dlg.Create();
+        uitest::ShowActive(&dlg);
+        make(dlg.GetDlgItem(201));
+        dlg.GetDlgItem(200)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        uitest::Pump();
+        EXPECT_EQ(CtrlId(dlg.focusWidget()), 202);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        uitest::Pump();
+        EXPECT_EQ(CtrlId(dlg.focusWidget()), 200);
+    }
 }
 
 TEST_F(DialogKeys, ArrowsMoveTheRadioSelectionInsideTheGroup) {
