@@ -153,12 +153,6 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     g_bAskNewProjectOptions = true;
     // A refusal is told by the message of the command that met it, never by a later one.
     ForgetFileErrorsWhenIdle();
-    // A kill or a logout from here on ends the program as a session's end does.
-    m_pSessionEnd = std::make_unique<CSessionEnd>([this] { return SaveAllModifiedForExit(); },
-                                                  [this]() -> QWidget* { return m_pMainFrame.get(); });
-    g_settingsFailuresTold.clear();
-    g_bEndingWithoutClose = false;
-    SetProfileWriteFailureHandler(TellSettingsWriteFailure);
 
     // One instance per user: a later start hands its arguments over and ends.
     m_pInstance = std::make_unique<CSingleInstance>(m_options.socketPath);
