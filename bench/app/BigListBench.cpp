@@ -164,6 +164,8 @@ public:
     // The files of the list's rows that Delete took away, back on the disk and in the list.
     virtual void Restore(const std::vector<std::string>& names) = 0;
     int Count() const { return m_count; }
+    // The first opening of the folder, when the window saw it for the first time.
+    double FirstOpen() const { return m_firstOpen; }
 
     QAbstractItemView* View() { return List().CurrentView(); }
     void SelectOne() {
@@ -242,6 +244,7 @@ protected:
 
     fs::path m_folder;
     int m_count;
+    double m_firstOpen = 0;
 };
 
 class ExplorerSide : public ListSide {
@@ -254,8 +257,10 @@ public:
         m_view->setGeometry(0, 0, 900, 600);
         m_view->show();
         QApplication::setActiveWindow(m_view.get());
-        m_view->OnInitialUpdate();
-        WaitForFill();
+        m_firstOpen = Seconds([&] {
+            m_view->OnInitialUpdate();
+            WaitForFill();
+        });
     }
     CExplorerListCtrl& List() override { return *m_view->List(); }
     CCmdTarget& Target() override { return *m_view; }
@@ -305,7 +310,7 @@ class SearchSide : public ListSide {
 public:
     SearchSide(const fs::path& folder, int count) : ListSide(folder, count) {
         WriteItems(folder, count);
-        Open();
+        m_firstOpen = Open();
     }
     ~SearchSide() override { Close(); }
     CExplorerListCtrl& List() override { return *m_view->List(); }
@@ -359,7 +364,8 @@ public:
         m_bar->resize(900, 600);
         m_host->resize(900, 600);
         m_host->show();
-        Open();
+        // The first sight of the folder writes each new item's information file.
+        m_firstOpen = Open();
     }
     CExplorerListCtrl& List() override { return *m_bar->FileList(); }
     CCmdTarget& Target() override { return *m_bar; }
@@ -529,6 +535,10 @@ void RunOp(benchmark::State& state, Kind kind, Op op) {
         state.SetIterationTime(std::max(bigSeconds, 1e-9));
     }
     Report(state, small, big);
+    if (op == Op::open) {
+        state.counters["first_ms_2000"] = Side(kind, kSmall).FirstOpen() * 1000;
+        state.counters["first_ms_20000"] = Side(kind, kBig).FirstOpen() * 1000;
+    }
     if (op == Op::selectAll) {
         state.counters["qlistview_ms_2000"] = Median(peerSmall) * 1000;
         state.counters["qlistview_ms_20000"] = Median(peerBig) * 1000;

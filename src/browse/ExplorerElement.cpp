@@ -301,14 +301,24 @@ bool CExplorerElement::ReadInfoBytes(std::vector<uint8_t> bytes) {
     return ok;
 }
 
+// The bytes of an item's information file.
+static std::vector<uint8_t> InfoFileBytes(CExplorerElement& e) {
+    CArchive ar(CArchive::store);
+    const int mode = e.m_nSerializeMode;
+    e.m_nSerializeMode = 0;
+    e.Serialize(ar);
+    e.m_nSerializeMode = mode;
+    return ar.GetBuffer();
+}
+
 bool CExplorerElement::WriteInfoFile() {
     if (!g_browseSettings.LibrarianItemInformation) return true;
-    CArchive ar(CArchive::store);
-    const int mode = m_nSerializeMode;
-    m_nSerializeMode = 0;
-    Serialize(ar);
-    m_nSerializeMode = mode;
-    return orv::WriteFileAtomically(GetItemInfoFileName(m_strPath), ar.GetBuffer());
+    return orv::WriteFileAtomically(GetItemInfoFileName(m_strPath), InfoFileBytes(*this));
+}
+
+bool CExplorerElement::WriteFirstInfoFile() {
+    if (!g_browseSettings.LibrarianItemInformation) return true;
+    return WriteNewFileWhole(GetItemInfoFileName(m_strPath), InfoFileBytes(*this)) || WriteInfoFile();
 }
 
 std::string GetItemInfoFileName(const std::string& path) {

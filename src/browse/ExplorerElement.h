@@ -60,6 +60,10 @@ public:
 
     bool ReadInfoFile();
     bool WriteInfoFile();
+    // The first information file of an item that has none: written whole under its name without
+    // waiting for the disk (a first look at a big folder writes thousands); one that is there
+    // already, unreadable, is replaced as WriteInfoFile does.
+    bool WriteFirstInfoFile();
 
     // The records from bytes (what the file readers use); false, with no thumbnail kept and the
     // item information unchanged, for bytes that are not a whole record.

@@ -48,7 +48,7 @@ std::unique_ptr<CExplorerElement> CreateExplorerElementForPath(const std::string
     if (options.trash) e->ReadInfoFile();
     // Every librarian file gets its information file, so the librarian search can find it.
     else if (options.librarian) {
-        if (!e->ReadInfoFile() && !folder) e->WriteInfoFile();
+        if (!e->ReadInfoFile() && !folder) e->WriteFirstInfoFile();
     } else if (options.itemTexts) {
         e->ReadInfoFile();
     }

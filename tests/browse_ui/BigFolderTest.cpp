@@ -92,6 +92,9 @@ TEST_F(BigFolder, CtrlAInTheFileBrowserSelectsEveryFileAndTheNextKeyActs) {
     ASSERT_EQ(list.SelectedRowList(), std::vector<int>{1});
     QTest::keyClick(items, Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(WaitForSelected(list, kFiles));
+    // Neighbouring rows make one range: a range per row makes every later step over the
+    // selection grow with the square of the rows.
+    EXPECT_EQ(list.SelectionModel()->selection().size(), 1);
     QTest::keyClick(items, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), view->Tree());
     EXPECT_FALSE(list.IsRowSelected(0)) << "the Parent Folder item";
@@ -139,6 +142,7 @@ TEST_F(BigFolder, SelectAllInFoundItemsSelectsEveryResultAndTheNextKeyActs) {
     ASSERT_EQ(list.SelectedRowList(), std::vector<int>{3});
     QTest::keyClick(items, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     ASSERT_TRUE(WaitForSelected(list, kFiles));
+    EXPECT_EQ(list.SelectionModel()->selection().size(), 1);
     EXPECT_EQ(view->m_nSelectedFiles, kFiles);
     box.Frame().RunUpdateOnce();
     EXPECT_TRUE(box.Frame().StatusPaneText(3).startsWith(QStringLiteral("Selection: 20000 Items"))) << box.Frame().StatusPaneText(3).toStdString();

@@ -67,6 +67,7 @@ TEST_F(LibrarianBigFolder, CtrlASelectsEveryFileAndTheNextKeyActs) {
     ASSERT_EQ(list.SelectedRowList(), std::vector<int>{first});
     QTest::keyClick(items, Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(WaitForSelected(list, kFiles));
+    EXPECT_EQ(list.SelectionModel()->selection().size(), 1) << "neighbouring rows as one range";
     EXPECT_FALSE(list.IsRowSelected(list.FindRowByName("Sub")));
     box.Frame().RunUpdateOnce();
     EXPECT_TRUE(box.Frame().StatusPaneText(3).startsWith(QStringLiteral("Selection: 20000 Items")))
