@@ -5,6 +5,7 @@
 //   window filled on its heartbeat steps, the librarian's tree selection);
 // - SelectAll: Ctrl+A on the list, beside Qt's own QListView selecting every row of a list model
 //   of the same size (`vs_qlistview`, ours over the peer at 20,000);
+// - ShiftEnd: Shift+End from the first file;
 // - SelectByPattern: Select... with "*.cur" typed in its dialog (every other row);
 // - SortByName/Type/Size/Date: the sort commands with every item selected;
 // - Delete1000: Delete of 1,000 chosen items (into the trash, or the librarian's Deleted Items),
@@ -188,6 +189,14 @@ public:
         SelectOne();
         return Seconds([&] {
             SendKey(View(), Qt::Key_A, Qt::ControlModifier);
+            Settle();
+        });
+    }
+    // Shift+End from the first file: every row from there to the last.
+    double ShiftEnd() {
+        SelectOne();
+        return Seconds([&] {
+            SendKey(View(), Qt::Key_End, Qt::ShiftModifier);
             Settle();
         });
     }
@@ -466,7 +475,7 @@ PeerSide& Peer(int count) {
     return *peer;
 }
 
-enum class Op { open, selectAll, selectPattern, sortName, sortType, sortSize, sortDate, remove };
+enum class Op { open, selectAll, shiftEnd, selectPattern, sortName, sortType, sortSize, sortDate, remove };
 
 void Report(benchmark::State& state, const std::vector<double>& small, const std::vector<double>& big) {
     state.counters["ms_2000"] = Median(small) * 1000;
@@ -491,6 +500,10 @@ void RunOp(benchmark::State& state, Kind kind, Op op) {
                     s = side.SelectAll();
                     ok = side.SelectedFiles() == count;
                     (count == kSmall ? peerSmall : peerBig).push_back(Peer(count).SelectAll());
+                    break;
+                case Op::shiftEnd:
+                    s = side.ShiftEnd();
+                    ok = side.SelectedFiles() == count;
                     break;
                 case Op::selectPattern:
                     s = side.SelectByPattern();
@@ -559,9 +572,15 @@ void RegisterAll() {
     const struct {
         Op op;
         const char* name;
-    } ops[] = {{Op::open, "Open"},           {Op::selectAll, "SelectAll"}, {Op::selectPattern, "SelectByPattern"},
-               {Op::sortName, "SortByName"}, {Op::sortType, "SortByType"}, {Op::sortSize, "SortBySize"},
-               {Op::sortDate, "SortByDate"}, {Op::remove, "Delete1000"}};
+    } ops[] = {{Op::open, "Open"},
+               {Op::selectAll, "SelectAll"},
+               {Op::shiftEnd, "ShiftEnd"},
+               {Op::selectPattern, "SelectByPattern"},
+               {Op::sortName, "SortByName"},
+               {Op::sortType, "SortByType"},
+               {Op::sortSize, "SortBySize"},
+               {Op::sortDate, "SortByDate"},
+               {Op::remove, "Delete1000"}};
     for (const auto& k : kinds)
         for (const auto& o : ops)
             benchmark::RegisterBenchmark(
