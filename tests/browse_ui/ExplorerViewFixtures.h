@@ -130,7 +130,7 @@ struct TestTrash {
 // Answers the modal windows as the user does and keeps the texts of the message boxes: a message
 // box takes Y when it has Yes, else Enter; the rename dialog takes `name` typed over its text and
 // a click on OK. With `before`, the first window waits: `before` changes the disk, then the
-// answer waits until `heard` says the program knows of it. `heartbeat` runs every 50 ms
+// answer waits until `heard` says the program knows of it (or the longest wait has passed). `heartbeat` runs every 50 ms
 // meanwhile, as the main window's does.
 class ModalAnswers {
 public:
@@ -152,9 +152,11 @@ private:
         if (!modal || !modal->isVisible()) return;
         if (m_before) {
             std::exchange(m_before, {})();
+            m_waiting.start();
             return;
         }
-        if (m_heard && !m_heard()) return;
+        // Never heard of: answered all the same, and the test's checks tell.
+        if (m_heard && !m_heard() && m_waiting.elapsed() < orvtest::kEventWaitMs) return;
         m_heard = {};
         // A key that came before the window could take it is given again.
         if (modal == m_last && m_ticks % 20 != 0) return;
@@ -180,6 +182,7 @@ private:
     QString m_name;
     QTimer m_timer;
     QPointer<QWidget> m_last;
+    QElapsedTimer m_waiting;
     int m_ticks = 0;
 };
 
