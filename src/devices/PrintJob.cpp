@@ -5,8 +5,18 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
 
 #include "settings/AppTexts.h"
 #include "ui/MessageBox.h"
@@ -22,6 +32,53 @@ constexpr uint32_t kNothingPrinted = 62874;
 constexpr uint32_t kUnfinishedRemoved = 62875;
 constexpr uint32_t kUnfinishedKept = 62876;
 constexpr uint32_t kNoReason = 62877;
+constexpr uint32_t kRangePastPages = 62950;
+constexpr uint32_t kRangePastPage = 62951;
+
+// The files of the prints under way, as plain names a signal handler can remove.
+struct PrintFileSlot {
+    std::atomic<bool> used{false};
+    std::atomic<bool> named{false};
+    char path[4096] = {};
+};
+std::array<PrintFileSlot, 16> g_printFiles;
+std::atomic<bool> g_stopPrints{false};
+std::atomic<int> g_printsUnderWay{0};
+
+int TakePrintFileSlot(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= static_cast<qsizetype>(sizeof(PrintFileSlot::path))) return -1;
+    for (size_t i = 0; i < g_printFiles.size(); ++i) {
+        bool expected = false;
+        if (!g_printFiles[i].used.compare_exchange_strong(expected, true)) continue;
+        std::memcpy(g_printFiles[i].path, name.constData(), static_cast<size_t>(name.size()) + 1);
+        g_printFiles[i].named = true;
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void FreePrintFileSlot(int slot) {
+    if (slot < 0) return;
+    g_printFiles[static_cast<size_t>(slot)].named = false;
+    g_printFiles[static_cast<size_t>(slot)].used = false;
+}
+
+// The permissions a new file of this user gets.
+QFileDevice::Permissions NewFilePermissions() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    const std::pair<mode_t, QFileDevice::Permissions> bits[] = {
+        {S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+        {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+        {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup},
+        {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}};
+    for (const auto& [bit, perm] : bits)
+        if (mode & bit) p |= perm;
+    return p;
+}
 
 // The print goes into a PDF file of the user's (a preview paints pages on the screen, whatever
 // file the printer names).
@@ -59,19 +116,26 @@ QString WriteReason(const QString& path) {
 
 void Tell(const QStringList& lines) { AppMessageBox(lines.join(QLatin1Char('\n')), MB_ICONHAND); }
 
-void TellNotStarted(QPrinter& printer, bool toFile, const QString& path) {
-    if (toFile) Tell({AppFormat(kFileNotStarted, {path}), OpenReason(path), AppText(kNothingPrinted)});
+void TellNotStarted(QPrinter& printer, bool toFile, const QString& path, const QString& reason) {
+    if (toFile) Tell({AppFormat(kFileNotStarted, {path}), reason, AppText(kNothingPrinted)});
     else Tell({AppFormat(kPrinterNotStarted, {PrinterName(printer)}), AppText(kNothingPrinted)});
 }
 
-void TellUnfinished(QPrinter& printer, bool toFile, const QString& path) {
+// `written` is the file the print went into (beside the target, or the target itself).
+void TellUnfinished(QPrinter& printer, bool toFile, const QString& path, const QString& written) {
     if (!toFile) {
         Tell({AppFormat(kPrinterUnfinished, {PrinterName(printer)})});
         return;
     }
-    const QString reason = WriteReason(path);
-    const bool gone = !QFileInfo(path).isFile() || QFile::remove(path);
+    const QString reason = WriteReason(written);
+    const bool gone = !QFileInfo(written).isFile() || QFile::remove(written);
     Tell({AppFormat(kFileUnfinished, {path}), reason, gone ? AppText(kUnfinishedRemoved) : AppText(kUnfinishedKept)});
+}
+
+// A preview paints on the screen: every page, whatever range the printer keeps from a print.
+bool IsPreview(QPrinter& printer) {
+    const QPaintEngine* engine = printer.paintEngine();
+    return engine && engine->type() == QPaintEngine::Picture;
 }
 
 }  // namespace
@@ -93,22 +157,113 @@ bool IsPdfFileWhole(const QString& path) {
     return file.read(4) == "xref";
 }
 
+CPrintFileBeside::CPrintFileBeside(const QString& target) : m_target(target) {
+    const QFileInfo info(target);
+    // A device (or anything else that is no plain file) takes the print as it comes.
+    if (info.exists() && !info.isFile()) {
+        m_path = target;
+        return;
+    }
+    // Through a link the file it points to is replaced, not the link.
+    if (info.isSymLink()) m_target = info.symLinkTarget();
+    const QFileInfo real(m_target);
+    QTemporaryFile file(real.absolutePath() + QStringLiteral("/.") + real.fileName() + QStringLiteral(".XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        m_error = file.errorString();
+        return;
+    }
+    m_path = file.fileName();
+    m_beside = true;
+    m_slot = TakePrintFileSlot(m_path);
+    file.close();
+    file.setPermissions(real.exists() ? real.permissions() : NewFilePermissions());
+}
+
+CPrintFileBeside::~CPrintFileBeside() { Discard(); }
+
+void CPrintFileBeside::Discard() {
+    FreePrintFileSlot(std::exchange(m_slot, -1));
+    if (m_beside && !m_path.isEmpty()) QFile::remove(m_path);
+    m_beside = false;
+}
+
+bool CPrintFileBeside::Commit() {
+    if (m_path.isEmpty()) return false;
+    if (!m_beside) return true;
+    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        Discard();
+        return false;
+    }
+    FreePrintFileSlot(std::exchange(m_slot, -1));
+    m_beside = false;
+    return true;
+}
+
+void StopPrintJobs() {
+    if (g_printsUnderWay > 0) g_stopPrints = true;
+    RemoveUnfinishedPrintFiles();
+}
+
+void RemoveUnfinishedPrintFiles() {
+    for (PrintFileSlot& slot : g_printFiles)
+        if (slot.used && slot.named) ::unlink(slot.path);
+}
+
+bool PrintedPageSpan(const QPrinter& printer, int pages, int& first, int& last) {
+    first = 1;
+    last = pages;
+    if (printer.printRange() != QPrinter::PageRange || printer.fromPage() <= 0) return true;
+    const int from = printer.fromPage(), to = std::max(printer.toPage(), from);
+    if (from > pages) {
+        Tell({pages == 1 ? AppFormat(kRangePastPage, {QString::number(from), QString::number(to)})
+                         : AppFormat(kRangePastPages, {QString::number(from), QString::number(to), QString::number(pages)}),
+              AppText(kNothingPrinted)});
+        return false;
+    }
+    first = from;
+    last = std::min(to, pages);
+    return true;
+}
+
 int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter& painter, int page)>& paintPage) {
     if (pages <= 0) return 0;
+    int first = 1, last = pages;
+    if (!IsPreview(printer) && !PrintedPageSpan(printer, pages, first, last)) return 0;
     const bool toFile = PrintsToFile(printer);
     const QString path = toFile ? printer.outputFileName() : QString();
+    std::optional<CPrintFileBeside> file;
+    if (toFile) {
+        file.emplace(path);
+        if (file->Path().isEmpty()) {
+            TellNotStarted(printer, toFile, path, file->ErrorString());
+            return 0;
+        }
+        printer.setOutputFileName(file->Path());
+    }
+    // The printer names its target again, whatever became of the print.
+    struct Restore {
+        QPrinter& printer;
+        const QString& path;
+        bool toFile;
+        ~Restore() {
+            if (toFile) printer.setOutputFileName(path);
+        }
+    } restore{printer, path, toFile};
     QPainter painter;
     if (!painter.begin(&printer)) {
-        TellNotStarted(printer, toFile, path);
+        TellNotStarted(printer, toFile, path, toFile ? OpenReason(file->Path()) : QString());
         return 0;
     }
+    ++g_printsUnderWay;
     // Pictures print pixel for pixel: a PDF would otherwise hold them as JPEG, which smears hard
     // edges (pixel art, cursors, palettes).
     painter.setRenderHint(QPainter::LosslessImageRendering);
     int printed = 0;
     bool refused = false;
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1 && !printer.newPage()) {
+    for (int page = first; page <= last && !g_stopPrints; ++page) {
+        if (page > first && !printer.newPage()) {
             refused = true;
             break;
         }
@@ -116,8 +271,15 @@ int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter&
         ++printed;
     }
     const bool ended = painter.end();
-    if (refused || !ended || printer.printerState() == QPrinter::Error || (toFile && !IsPdfFileWhole(path))) {
-        TellUnfinished(printer, toFile, path);
+    const bool stopped = g_stopPrints;
+    if (--g_printsUnderWay == 0) g_stopPrints = false;
+    if (stopped) return 0;
+    if (refused || !ended || printer.printerState() == QPrinter::Error || (toFile && !IsPdfFileWhole(file->Path()))) {
+        TellUnfinished(printer, toFile, path, toFile ? file->Path() : QString());
+        return 0;
+    }
+    if (toFile && !file->Commit()) {
+        Tell({AppFormat(kFileUnfinished, {path}), file->ErrorString(), AppText(kUnfinishedRemoved)});
         return 0;
     }
     return printed;

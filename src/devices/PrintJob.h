@@ -1,9 +1,11 @@
 #pragma once
-// The one way every window prints: the painter starts on the printer, each page is painted, and
-// the job finishes. A print that cannot start, or fails while it writes or finishes, is told to
-// the user with the reason, and a PDF file left unfinished is removed (a print to a full disk
-// otherwise leaves a file that looks like a print). Pictures are printed losslessly. A preview
-// paints through the same path; it writes no file and is not checked as one.
+// The one way every window prints: the painter starts on the printer, each page of the range the
+// user chose is painted, and the job finishes. A print that cannot start, or fails while it writes
+// or finishes, is told to the user with the reason. A PDF file is written beside its target and
+// takes the target's name only once whole, so no half file ever bears it (a print to a full disk,
+// a stopped print or a killed program otherwise leaves a file that looks like a print). Pictures
+// are printed losslessly. A preview paints every page through the same path; it writes no file
+// and is not checked as one.
 
 #include <QString>
 
@@ -12,12 +14,49 @@
 class QPainter;
 class QPrinter;
 
-// Paints pages 1 to `pages` with `paintPage` (the painter has begun on the printer and moved to
-// that page). Returns the number of pages printed, or 0 when nothing was printed: no page to print
-// (nothing is said), or a failure, which the user has been told.
+// Paints the pages of the printer's range within 1 to `pages` (all of them without a range) with
+// `paintPage` (the painter has begun on the printer and moved to that page). Returns the number
+// of pages printed, or 0 when nothing was printed: no page to print (nothing is said), a range
+// wholly past the last page (said), or a failure, which the user has been told.
 int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter& painter, int page)>& paintPage);
+
+// The first and last page of `pages` that a print to `printer` prints: its range cut at the last
+// page, or all pages. False when the range lies wholly past the last page: the user has been told
+// and nothing is to be printed.
+bool PrintedPageSpan(const QPrinter& printer, int pages, int& first, int& last);
 
 // True when the file at `path` is a PDF written to its end: its last cross-reference offset
 // points at the cross-reference of the file. A file that is not a plain file (a device) cannot be
 // judged and counts as whole.
 bool IsPdfFileWhole(const QString& path);
+
+// The file a print writes instead of its target: a new file beside it, which replaces the target
+// by Commit once whole. Destroyed without Commit it is removed. A target that is no plain file (a
+// device) is written as it is. While it exists, the end of the program removes it
+// (RemoveUnfinishedPrintFiles).
+class CPrintFileBeside {
+public:
+    explicit CPrintFileBeside(const QString& target);
+    ~CPrintFileBeside();
+    CPrintFileBeside(const CPrintFileBeside&) = delete;
+    CPrintFileBeside& operator=(const CPrintFileBeside&) = delete;
+    // Where the print goes (empty when no file could be made there: ErrorString says why).
+    QString Path() const { return m_path; }
+    QString ErrorString() const { return m_error; }
+    // Gives the file the target's name; false (ErrorString says why) when it cannot.
+    bool Commit();
+    // Removes the file now.
+    void Discard();
+
+private:
+    QString m_target, m_path, m_error;
+    bool m_beside = false;
+    int m_slot = -1;
+};
+
+// Stops the prints under way after the page they paint, removing their files; for an end of the
+// program that does not wait for them.
+void StopPrintJobs();
+// Removes the files of the prints under way at once. Only removes names (no allocation, no lock):
+// it may be called from a signal handler.
+void RemoveUnfinishedPrintFiles();

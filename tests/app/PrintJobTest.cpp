@@ -2,7 +2,9 @@
 // PDF is judged whole only when written to its end; a preview is never judged as a file.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -115,4 +117,102 @@ TEST_F(PrintJob, APreviewIsNotJudgedAsAFile) {
     EXPECT_EQ(preview.pageCount(), 2);
     EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+// The printer's range chooses the pages within the print's pages; a range past the last page
+// prints nothing and says so. A preview shows every page whatever the range.
+TEST_F(PrintJob, TheRangeChoosesThePages) {
+    struct Case {
+        int pages, from, to;
+        std::vector<int> painted;
+        QString told;
+    };
+    const Case cases[] = {
+        {6, 0, 0, {1, 2, 3, 4, 5, 6}, {}},
+        {6, 2, 2, {2}, {}},
+        {6, 5, 9, {5, 6}, {}},
+        {6, 7, 9, {}, QStringLiteral("Pages 7 to 9 lie past the end of the print, which has 6 pages.\nNothing has been printed.")},
+        {1, 2, 2, {}, QStringLiteral("Pages 2 to 2 lie past the end of the print, which has one page.\nNothing has been printed.")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pages << " pages, " << c.from << " to " << c.to);
+        told.clear();
+        const QString folder = apptest::Q(box.dir / ("range" + std::to_string(++n)));
+        QDir().mkpath(folder);
+        const QString pdf = folder + QStringLiteral("/out.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        ToPdf(printer, pdf);
+        if (c.from) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(c.from, c.to);
+        }
+        std::vector<int> painted;
+        EXPECT_EQ(RunPrintJob(printer, c.pages, [&](QPainter& p, int page) { painted.push_back(page), Page(p, page); }),
+                  static_cast<int>(c.painted.size()));
+        EXPECT_EQ(painted, c.painted);
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        if (c.painted.empty()) {
+            EXPECT_TRUE(files.isEmpty()) << files.join(", ").toStdString();
+            EXPECT_EQ(told, QStringList{c.told});
+            continue;
+        }
+        EXPECT_EQ(files, QStringList{"out.pdf"});
+        EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(pdf)), static_cast<int>(c.painted.size()));
+        EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+        if (c.from == 0 || c.pages == 1) continue;
+        int previewed = 0;
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* target) {
+            RunPrintJob(*target, c.pages, [&](QPainter& p, int page) { ++previewed, Page(p, page); });
+        });
+        preview.updatePreview();
+        EXPECT_EQ(previewed, c.pages);
+    }
+}
+
+// While pages print into a PDF file, the file's name is not there yet: the pages go into a new
+// file beside it, which takes the name once whole, keeping the permissions of the file it replaces.
+// A print stopped meanwhile leaves nothing, and says nothing.
+TEST_F(PrintJob, APdfTakesItsNameOnlyWhenWhole) {
+    const QString folder = apptest::Q(box.dir / "beside");
+    QDir().mkpath(folder);
+    const QString pdf = folder + QStringLiteral("/out.pdf");
+    orvtest::WriteAll(orv::QStringToPath(pdf), std::vector<uint8_t>{'o', 'l', 'd'});
+    QFile(pdf).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, pdf);
+    QStringList during;
+    QByteArray old;
+    EXPECT_EQ(RunPrintJob(printer, 3,
+                          [&](QPainter& p, int page) {
+                              Page(p, page);
+                              if (page != 2) return;
+                              during = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+                              QFile file(pdf);
+                              if (file.open(QIODevice::ReadOnly)) old = file.readAll();
+                          }),
+              3);
+    EXPECT_EQ(during.size(), 2) << during.join(", ").toStdString();
+    EXPECT_EQ(old, QByteArray("old")) << "the old file stays until the new one is whole";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"out.pdf"});
+    EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(pdf)), 3);
+    const QFileDevice::Permissions ownerGroupOther(0x7077);
+    EXPECT_EQ(QFileInfo(pdf).permissions() & ownerGroupOther,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    EXPECT_EQ(printer.outputFileName(), pdf) << "the printer names its file again";
+
+    QFile::remove(pdf);
+    int painted = 0;
+    EXPECT_EQ(RunPrintJob(printer, 5,
+                          [&](QPainter& p, int page) {
+                              ++painted, Page(p, page);
+                              if (page == 2) StopPrintJobs();
+                          }),
+              0);
+    EXPECT_EQ(painted, 2);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+    // The next print is not stopped.
+    EXPECT_EQ(RunPrintJob(printer, 1, [&](QPainter& p, int page) { Page(p, page); }), 1);
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,8 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
+#include "PrintDialogAnswer.h"
+#include "common/TestSupport.h"
 #include "LocalHttpServer.h"
 #include "app/MainFrame.h"
 #include "ui/MessageBox.h"
@@ -63,31 +68,10 @@ namespace {
 
 // The next print dialogs print to the PDF files of `typed`, one each, as the user picks the
 // file printer and types the name; `asked` counts the dialogs.
-void AnswerPrintDialogs(QStringList typed, int* asked) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed, asked]() mutable {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        if (typed.isEmpty()) return;
-        ++*asked;
-        const QString file = typed.takeFirst();
-        if (typed.isEmpty()) {
-            poll->stop();
-            poll->deleteLater();
-        }
-        if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"))) {
-            const int pdf = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
-            if (pdf >= 0) printers->setCurrentIndex(pdf);
-        }
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-        if (!name) {
-            ADD_FAILURE() << "the print dialog has no file name box";
-            return dialog->reject();
-        }
-        name->setText(file);
-        dialog->accept();
-    });
-    poll->start(20);
+void AnswerPrintDialogs(const QStringList& typed, int* asked) {
+    QList<PrintDialogAnswer> answers;
+    for (const QString& file : typed) answers.push_back({file, 0, 0, false});
+    printtest::AnswerPrintDialogs(answers, asked);
 }
 
 // A whole PDF file: its header, the end of its trailer, and `pages` pages.
@@ -133,14 +117,21 @@ public:
     // Where the prints go.
     QString Prints() const { return apptest::Q(box.dir / "prints"); }
     // The held page in a browser window, loaded; null when it never loads.
-    CBrowserView* OpenPrintedPage(int paragraphs = 1) {
-        QByteArray body;
+    CBrowserView* OpenPrintedPage(int paragraphs = 1, const QByteArray& extra = {}) {
+        WritePrintedPage(paragraphs, extra);
+        return ShowPrintedPage();
+    }
+    void WritePrintedPage(int paragraphs, const QByteArray& extra = {}) {
+        QByteArray body = extra;
         for (int k = 0; k < paragraphs; ++k) body += "<p>Paragraph " + QByteArray::number(k) + " of the long page.</p>";
         box.File("printed.html", "<html><head><title>Printed</title><script>window.onbeforeprint = function() {"
                                  " var r = new XMLHttpRequest(); r.open('GET', '/hold', false); r.send(); };"
                                  "</script></head><body>" + body + "</body></html>");
+    }
+    // The page written last, served and shown in a browser window.
+    CBrowserView* ShowPrintedPage() {
         QDir().mkpath(Prints());
-        if (server.Start(HeldPageServer(apptest::Q(box.dir / "")).c_str()) <= 0) return nullptr;
+        if (!server.Port() && server.Start(HeldPageServer(apptest::Q(box.dir / "")).c_str()) <= 0) return nullptr;
         box.app->OpenWebPage(server.Url("/printed.html"), false);
         CMDIChildWnd* frame = box.Frame().ActiveChildFrame();
         auto* view = frame ? dynamic_cast<CBrowserView*>(frame->GetActiveView()) : nullptr;
@@ -283,7 +274,128 @@ TEST_F(WebPrintWindow, APrintThatFailsIsSaid) {
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
     ASSERT_EQ(asked, 1);
     EXPECT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said";
-    EXPECT_EQ(box.prompts.messages.value(0),
-              QStringLiteral("The page could not be printed to \"%1\". Nothing of the print has been kept.").arg(file));
+    // The text, then the system's reason.
+    const QStringList lines = box.prompts.messages.value(0).split('\n');
+    EXPECT_EQ(lines.value(0), QStringLiteral("The page could not be printed to \"%1\". Nothing of the print has been kept.").arg(file));
+    EXPECT_FALSE(lines.value(1).isEmpty()) << "no reason";
     EXPECT_FALSE(QFileInfo::exists(file));
 }
+
+namespace {
+
+// A coloured picture of `side` pixels of noise (it does not compress), as an image tag.
+QByteArray NoisePicture(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) image.setPixel(x, y, 0xFF000000u | (random.generate() & 0xFF0000u) | 0x2040u);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "<img src=\"data:image/png;base64," + png.toBase64() + "\">";
+}
+
+int PdfInfoPages(const QString& path) {
+    std::string out;
+    if (!QFileInfo::exists(path) || orvtest::RunCommand("pdfinfo '" + path.toStdString() + "' 2>&1", &out) != 0) return -1;
+    const size_t at = out.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(out.substr(at + 6));
+}
+
+}  // namespace
+
+// A range typed into the print dialog: within the page's pages it prints those, cut at the last
+// page; wholly past the end it prints nothing and says so. Grey prints grey pictures.
+TEST_F(WebPrintWindow, TheRangeAndGreyOfThePrintDialogHold) {
+    for (const char* tool : {"pdfinfo", "pdftotext", "pdfimages"})
+        if (!orvtest::HasProgram(tool)) GTEST_SKIP() << tool << " is missing";
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(150, NoisePicture(64)), nullptr);
+    Release();
+    const auto print = [&](const PrintDialogAnswer& answer) {
+        int asked = 0;
+        printtest::AnswerPrintDialogs({answer}, &asked);
+        EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
+        EXPECT_EQ(asked, 1);
+    };
+    const QString all = Prints() + "/all.pdf";
+    print({all, 0, 0, false});
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(all); }));
+    const int pages = PdfInfoPages(all);
+    ASSERT_GE(pages, 2);
+
+    struct Case {
+        const char* name;
+        int from, to;
+        int printed;  // -1: nothing, and said
+    };
+    const Case cases[] = {
+        {"last.pdf", pages, pages + 5, 1},
+        {"second.pdf", 2, 2, 1},
+        {"past.pdf", pages + 1, pages + 3, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.prompts.messages.clear();
+        const QString file = Prints() + "/" + c.name;
+        print({file, c.from, c.to, false});
+        if (c.printed < 0) {
+            ASSERT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said";
+            EXPECT_EQ(box.prompts.messages[0], QStringLiteral("Pages %1 to %2 lie past the end of the print, which has %3 pages.\nNothing has been printed.")
+                                                   .arg(c.from).arg(c.to).arg(pages));
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(file); }));
+        EXPECT_EQ(PdfInfoPages(file), c.printed);
+        std::string text;
+        orvtest::RunCommand("pdftotext '" + file.toStdString() + "' -", &text);
+        EXPECT_EQ(text.find("Paragraph 0 of"), std::string::npos) << "the first page printed";
+        if (c.from == pages) EXPECT_NE(text.find("Paragraph 149 of"), std::string::npos) << "the last page is missing";
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Prints() + "/past.pdf"));
+
+    // Grey: the pictures in the file are grey (the engine's own file holds the picture in colour).
+    const QString grey = Prints() + "/grey.pdf";
+    print({grey, 1, 1, true});
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(grey); })) << box.prompts.messages.join('|').toStdString();
+    EXPECT_EQ(PdfInfoPages(grey), 1);
+    std::string list;
+    ASSERT_EQ(orvtest::RunCommand("pdfimages -list '" + grey.toStdString() + "'", &list), 0);
+    EXPECT_EQ(list.find(" rgb "), std::string::npos) << list;
+    EXPECT_NE(list.find(" gray "), std::string::npos) << list;
+    EXPECT_TRUE(WaitUntil([&] { return PrintFiles().size() == 4; })) << PrintFiles().join(", ").toStdString();
+}
+
+// File > Exit while the page prints, answered once the print has ended: the answer counts for
+// what still prints then (nothing): Yes and No both leave the program, the finished file kept.
+void ExitAnsweredAfterThePrintEnded(WebPrintWindow& test, int answer) {
+    apptest::AppSandbox& box = test.box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(test.OpenPrintedPage(), nullptr);
+    const QString file = test.Prints() + "/ended.pdf";
+    int asked = 0;
+    AnswerPrintDialogs({file}, &asked);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
+    ASSERT_EQ(asked, 1);
+    bool closed = false;
+    QObject::connect(&box.Frame(), &CMainFrame::closing, [&] { closed = true; });
+    QStringList questions;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        questions << text;
+        test.Release();
+        EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(file, 1); })) << "the print did not end";
+        return answer;
+    });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return closed; })) << "the program stays";
+    SetMessageBoxHook({});
+    box.Stop();
+    EXPECT_TRUE(IsWholePdf(file, 1));
+    EXPECT_EQ(test.PrintFiles(), QStringList{"ended.pdf"});
+}
+
+TEST_F(WebPrintWindow, ExitAnsweredYesAfterThePrintEndedLeaves) { ExitAnsweredAfterThePrintEnded(*this, IDYES); }
+TEST_F(WebPrintWindow, ExitAnsweredNoAfterThePrintEndedLeaves) { ExitAnsweredAfterThePrintEnded(*this, IDNO); }

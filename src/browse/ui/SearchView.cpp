@@ -443,6 +443,12 @@ std::vector<const CExplorerElement*> SearchPrintItems(const CExplorerListCtrl& l
 }
 }  // namespace
 
+bool CSearchView::HasSelectionToPrint() const {
+    if (!m_bPrintSelection || !SearchPrintItems(*m_wndList, true).empty()) return true;
+    AppMessageBoxId(55618, 0);
+    return false;
+}
+
 void CSearchView::AddPrintCommands() {
     const auto askOptions = [this](bool preview) {
         CDialPrintOptionsList dialog(this);
@@ -454,7 +460,7 @@ void CSearchView::AddPrintCommands() {
         m_bPrintSelection = dialog.m_nSelection == 1;
         m_nPrintLayout = std::clamp(dialog.m_nItemSize, 0, 3);
         dialog.StoreHeaderFooterSettings();
-        return true;
+        return HasSelectionToPrint();
     };
     const auto print = [this](QPrinter& printer, bool preview) {
         ThumbnailPrintJob job;
@@ -476,7 +482,7 @@ void CSearchView::AddPrintCommands() {
         QPrinter printer(QPrinter::HighResolution);
         StartFromAppPrinter(printer);
         if (GetDocument()) printer.setDocName(GetDocument()->GetTitle());
-        if (AskThumbnailPrinter(printer, this)) print(printer, false);
+        if (HasSelectionToPrint() && AskThumbnailPrinter(printer, this)) print(printer, false);
     };
     addCommand(32900, [askOptions, printWithDialog] {
         if (askOptions(false)) printWithDialog();

@@ -99,6 +99,8 @@ private:
     void AddDisplayCommands();
     void AddFileCommands();
     void AddPrintCommands();
+    // False, and the user told, when the selection to print holds no file.
+    bool HasSelectionToPrint() const;
     bool HandleKeypad(const QKeyEvent& key);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -254,6 +254,12 @@ void CExplorerView::OnFilePrint(bool withDialog) {
     QPrinter printer(QPrinter::HighResolution);
     StartFromAppPrinter(printer);
     printer.setDocName(m_strShownName);
+    // Print without the options (and the librarian's print) ask nothing before: nothing to print
+    // is said here.
+    if (PrintableItems().empty()) {
+        AppMessageBoxId(55618, 0);
+        return;
+    }
     if (withDialog && !AskThumbnailPrinter(printer, this)) return;
     PrintThumbnails(printer, false);
 }

@@ -10,8 +10,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QApplication>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QPageRanges>
 #include <QPrinter>
 #include <QWebEngineDownloadRequest>
@@ -21,10 +24,13 @@
 #include <QWebEngineView>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -90,17 +96,46 @@ void FinishPrintsBeforeQuitting() {
     loop.exec();
 }
 
+// The number of pages of a PDF the engine made (its page objects).
+int PdfPageCount(const QByteArray& pdf) {
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![A-Za-z])"));
+    int count = 0;
+    for (auto it = page.globalMatch(QString::fromLatin1(pdf)); it.hasNext(); it.next()) ++count;
+    return count;
+}
+
+// Whether the program runs under a file size limit (ulimit -f).
+bool FileSizeLimited() {
+    rlimit limit{};
+    return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+// Why a write failed, as the system says it.
+QString ErrnoWords(int code) { return code ? QString::fromLocal8Bit(std::strerror(code)) : QString(); }
+
 }  // namespace
 
 // The page's prints, one after the other: the engine prints one at a time and drops a print asked
 // for meanwhile. A print into a PDF file is made by the engine's own PDF writer (text stays text,
 // seconds for a long page) and written beside the file, which it replaces only once whole; a
-// printer gets the page through the view. It lives with the engine's view, which outlives the
-// control while it prints.
+// printer, and a file in grey, get the page through the view. A range of pages is checked against
+// the page's pages first (the engine prints everything for a range past the end). It lives with
+// the engine's view, which outlives the control while it prints.
 class CWebBrowserPrints : public QObject {
 public:
     explicit CWebBrowserPrints(QWebEngineView* view) : QObject(view), m_pView(view) {
-        connect(view, &QWebEngineView::printFinished, this, [this](bool success) { OnFinished(success); });
+        connect(view, &QWebEngineView::printFinished, this, [this](bool success) {
+            if (std::exchange(m_bViewPrinting, false)) OnViewPrinted(success);
+        });
+        // The engine's helper process that makes the pages can end on the way (its memory for the
+        // PDF is refused under a file size limit): the print ends, said, rather than waiting.
+        connect(view->page(), &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                    if (!m_printing || status == QWebEnginePage::NormalTerminationStatus) return;
+                    m_bViewPrinting = false;
+                    ++m_nSerial;
+                    Finish(FileSizeLimited() ? ErrnoWords(EFBIG) : QString(), false);
+                });
     }
     ~CWebBrowserPrints() override { SetBusy(false); }
     void Add(std::unique_ptr<QPrinter> printer) {
@@ -117,21 +152,27 @@ public:
     // What the prints write into, the one under way first.
     QStringList Targets() const {
         QStringList targets;
-        if (m_printing) targets << PrintTarget(*m_printing);
+        if (m_printing) targets << m_strTarget;
         for (const auto& printer : m_pending) targets << PrintTarget(*printer);
         return targets;
     }
     // The prints not begun are dropped; the one under way cannot be interrupted inside the engine:
-    // it is let to end, and a file of it is not written.
+    // it is let to end, and a file of it is not written (one the view writes goes at once).
     void Stop() {
         m_pending.clear();
         m_bStopped = m_printing != nullptr;
+        if (m_file) m_file->Discard();
         Next();
+    }
+    // Stops the prints of every page.
+    static void StopAll() {
+        for (CWebBrowserPrints* prints : std::vector<CWebBrowserPrints*>(PrintsUnderWay())) prints->Stop();
     }
 
 private:
     // Asks before the main window closes while pages print: wait for them (the window closes once
-    // they have ended), or stop them now.
+    // they have ended), or stop them now. The answer counts for the prints still under way when
+    // it is given; the question goes by itself when the last one ends meanwhile.
     static void WatchQuit() {
         static QPointer<CMainFrame> watched;
         if (!g_pMainFrame || watched == g_pMainFrame) return;
@@ -146,13 +187,28 @@ private:
                 for (const CWebBrowserPrints* prints : PrintsUnderWay()) targets << prints->Targets();
                 const QString text =
                     orv::ToQString(orv::LoadMessageText(kQuitWhilePrinting)).arg(targets.join(QLatin1Char('\n')));
-                switch (AppMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
-                    case IDYES: s_bQuitWhenDone = true; break;
-                    case IDNO:
-                        for (CWebBrowserPrints* prints : std::vector<CWebBrowserPrints*>(PrintsUnderWay())) prints->Stop();
-                        return false;
-                    default: break;
+                // The prints end while the question is up: it is answered as waiting (for nothing).
+                QTimer ended;
+                QObject::connect(&ended, &QTimer::timeout, &ended, [&ended, text] {
+                    if (!PrintsUnderWay().empty()) return;
+                    ended.stop();
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (box && box->text() == text && box->button(QMessageBox::Yes)) box->button(QMessageBox::Yes)->click();
+                });
+                ended.start(100);
+                const int answer = AppMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+                ended.stop();
+                if (answer != IDYES && answer != IDNO) {
+                    event->ignore();
+                    return true;
                 }
+                // Nothing prints any more: nothing to wait for or to stop.
+                if (PrintsUnderWay().empty()) return QObject::eventFilter(watchedObject, event);
+                if (answer == IDNO) {
+                    StopAll();
+                    return false;
+                }
+                s_bQuitWhenDone = true;
                 event->ignore();
                 return true;
             }
@@ -163,21 +219,102 @@ private:
     static bool PrintsToPdfFile(const QPrinter& printer) {
         return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     }
-    // The engine's PDF of the page (empty when it failed) goes into the print's file.
+    static bool HasRange(const QPrinter& printer) {
+        return printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
+    }
+    // The engine's PDF of the whole page, made to count its pages for the range.
+    void OnCounted(const QByteArray& pdf) {
+        if (!m_printing) return;
+        if (m_bStopped || pdf.isEmpty()) return Finish(pdf.isEmpty() ? QString() : QString(), !pdf.isEmpty());
+        const int pages = PdfPageCount(pdf);
+        int first = 1, last = pages;
+        if (pages <= 0) return Finish(QString(), false);
+        // A range past the last page prints nothing; the user has been told.
+        if (!PrintedPageSpan(*m_printing, pages, first, last)) {
+            m_bStopped = true;
+            return Finish(QString(), true);
+        }
+        m_printing->setFromTo(first, last);
+        if (PrintsToPdfFile(*m_printing) && !Grey() && first == 1 && last == pages) return OnPdfMade(pdf);
+        Print();
+    }
+    void PrintThroughView() {
+        m_bViewPrinting = true;
+        m_pView->print(m_printing.get());
+    }
+    bool Grey() const { return m_printing && m_printing->colorMode() == QPrinter::GrayScale; }
+    // The print proper, its range now within the page's pages.
+    void Print() {
+        if (!PrintsToPdfFile(*m_printing)) return PrintThroughView();
+        if (Grey()) {
+            // The engine's own PDF is in colour; the view prints the pages as pictures, which the
+            // printer keeps in grey. A page's picture at the printer's full resolution would be
+            // hundreds of megabytes.
+            m_file = std::make_unique<CPrintFileBeside>(m_strTarget);
+            if (m_file->Path().isEmpty()) return Finish(m_file->ErrorString(), false);
+            m_printing->setOutputFileName(m_file->Path());
+            m_printing->setResolution(std::min(m_printing->resolution(), 300));
+            return PrintThroughView();
+        }
+        const QPageRanges pages = HasRange(*m_printing) ? m_printing->pageRanges() : QPageRanges();
+        // The page may go before the engine answers.
+        QPointer<CWebBrowserPrints> self(this);
+        m_pView->page()->printToPdf(
+            [self, serial = m_nSerial](const QByteArray& pdf) {
+                if (self && self->m_nSerial == serial) self->OnPdfMade(pdf);
+            },
+            m_printing->pageLayout(), pages);
+    }
+    // The engine's PDF of the page (empty when it failed) goes into the print's file, written
+    // beside it and checked at every step: a full disk or a file size limit is said.
     void OnPdfMade(const QByteArray& pdf) {
         if (!m_printing) return;
-        if (m_bStopped) return OnFinished(true);
-        orv::AtomicSaveFile save(orv::QStringToPath(m_printing->outputFileName()));
-        const bool whole = !pdf.isEmpty() && save.IsOpen() && save.Write(pdf.constData(), static_cast<size_t>(pdf.size())) &&
-                           IsPdfFileWhole(orv::PathToQString(save.TempPath())) && save.Commit();
-        OnFinished(whole);
+        if (m_bStopped || pdf.isEmpty()) return Finish(QString(), !pdf.isEmpty());
+        CPrintFileBeside file(m_strTarget);
+        if (file.Path().isEmpty()) return Finish(file.ErrorString(), false);
+        QFile out(file.Path());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return Finish(out.errorString(), false);
+        errno = 0;
+        const bool written = out.write(pdf) == pdf.size();
+        const QString writeError = written ? QString() : (errno ? ErrnoWords(errno) : out.errorString());
+        out.close();
+        if (!written) return Finish(writeError, false);
+        if (!IsPdfFileWhole(file.Path())) return Finish(QString(), false);
+        if (!file.Commit()) return Finish(file.ErrorString(), false);
+        Finish(QString(), true);
     }
-    void OnFinished(bool success) {
+    // The view has printed (to the printer, or into the file beside the target).
+    void OnViewPrinted(bool success) {
+        if (!m_printing) return;
+        if (!m_file) return Finish(QString(), success);
+        QString reason;
+        bool whole = success && !m_bStopped && IsPdfFileWhole(m_file->Path());
+        if (!whole && success && !m_bStopped) reason = WriteReason(m_file->Path());
+        if (whole && !m_file->Commit()) {
+            whole = false;
+            reason = m_file->ErrorString();
+        }
+        m_file.reset();
+        Finish(reason, whole);
+    }
+    // Why the file the view wrote is not whole: more is written on its end, which fails as the
+    // print did on a full disk or past a file size limit.
+    static QString WriteReason(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::Append | QIODevice::Unbuffered)) return file.errorString();
+        const QByteArray probe(256 * 1024, '\n');
+        errno = 0;
+        if (file.write(probe) != probe.size()) return errno ? ErrnoWords(errno) : file.errorString();
+        return {};
+    }
+    void Finish(const QString& reason, bool success) {
         std::unique_ptr<QPrinter> printed = std::move(m_printing);
+        m_file.reset();
         const bool stopped = std::exchange(m_bStopped, false);
         if (printed && !success && !stopped) {
-            // Nothing half written was kept: the user is told.
-            const QString text = orv::ToQString(orv::LoadMessageText(kPagePrintFailed)).arg(PrintTarget(*printed));
+            // Nothing half written was kept: the user is told, with the system's reason when known.
+            QString text = orv::ToQString(orv::LoadMessageText(kPagePrintFailed)).arg(m_strTarget);
+            if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
             QTimer::singleShot(0, [text] { AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
         }
         Next();
@@ -190,14 +327,17 @@ private:
             return;
         }
         SetBusy(true);
+        ++m_nSerial;
         m_printing = std::move(m_pending.front());
         m_pending.pop_front();
-        if (!PrintsToPdfFile(*m_printing)) return m_pView->print(m_printing.get());
-        const QPageRanges pages = m_printing->printRange() == QPrinter::PageRange ? m_printing->pageRanges() : QPageRanges();
-        // The page may go before the engine answers.
+        m_strTarget = PrintTarget(*m_printing);
+        if (!HasRange(*m_printing)) return Print();
         QPointer<CWebBrowserPrints> self(this);
-        m_pView->page()->printToPdf([self](const QByteArray& pdf) { if (self) self->OnPdfMade(pdf); },
-                                    m_printing->pageLayout(), pages);
+        m_pView->page()->printToPdf(
+            [self, serial = m_nSerial](const QByteArray& pdf) {
+                if (self && self->m_nSerial == serial) self->OnCounted(pdf);
+            },
+            m_printing->pageLayout(), QPageRanges());
     }
     void SetBusy(bool busy) {
         auto& all = PrintsUnderWay();
@@ -215,11 +355,21 @@ private:
     static inline bool s_bQuitWhenDone = false;
     QWebEngineView* m_pView;
     std::unique_ptr<QPrinter> m_printing;
+    // What the print under way writes into (its file, or its printer).
+    QString m_strTarget;
+    // The file the view writes for the print under way, beside its target.
+    std::unique_ptr<CPrintFileBeside> m_file;
     std::deque<std::unique_ptr<QPrinter>> m_pending;
     bool m_bOrphan = false;
     // The print under way was stopped: it ends without a file and without a word.
     bool m_bStopped = false;
+    // The view prints the print under way.
+    bool m_bViewPrinting = false;
+    // Counts the prints begun: an answer of the engine for an earlier one is not taken.
+    int m_nSerial = 0;
 };
+
+void StopWebPrints() { CWebBrowserPrints::StopAll(); }
 
 bool IsWebBrowserSchemeAllowed(const QUrl& url) {
     if (!url.isValid()) return false;

@@ -23,6 +23,9 @@ class QWebEnginePage;
 QUrl WebBrowserAddress(const QString& text);
 // Whether the browser loads that address (http, https, file, about:blank).
 bool IsWebBrowserSchemeAllowed(const QUrl& url);
+// Stops the prints of every page: those not begun are dropped, the one under way ends without
+// leaving a file (for an end of the program that does not wait for them).
+void StopWebPrints();
 
 // What the engine needs before the application object exists: its views share one graphics
 // context, and Qt Quick draws them with its software renderer. A view drawn through the graphics

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "app/AppPrompts.h"
 #include "devices/AppPrinter.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
@@ -116,7 +117,14 @@ bool CFileCulView::PrintOptions(bool preview) {
     g_settings.PrintHeaderFooter = headerFooter ? 1 : 0;
     g_settings.HeaderString = header;
     g_settings.FooterString = footer;
-    return true;
+    return HasPrintItems();
+}
+
+bool CFileCulView::HasPrintItems() const {
+    if (!PrintItems().empty() || !m_bPrintSelection) return true;
+    // The selection to print is empty: a page of header and footer alone prints nothing asked for.
+    Prompts().Message(AppText(55618), 0);
+    return false;
 }
 
 void CFileCulView::OnFilePrint() {
@@ -131,14 +139,16 @@ void CFileCulView::AddPrintCommands() {
         if (m_bPrintOnly) {
             // The librarian asked already; the window closes after the print dialog either way.
             m_bPrintSelection = g_bPrintSelection;
-            OnFilePrint();
+            if (HasPrintItems()) OnFilePrint();
             if (CFileCulDoc* doc = GetCulDocument()) doc->SetModifiedFlag(false);
             if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
             return;
         }
         if (PrintOptions()) OnFilePrint();
     });
-    addCommand(57607, [this] { OnFilePrint(); });
+    addCommand(57607, [this] {
+        if (HasPrintItems()) OnFilePrint();
+    });
     addCommand(57609, [this] {
         if (!PrintOptions(true)) return;
         QPrinter printer(QPrinter::HighResolution);

@@ -115,6 +115,8 @@ public:
     int PrintTo(QPrinter& printer);
     void PrintPage(QPainter& p, int width, int height, int dx, int dy, int page, const std::vector<int>& items);
     std::vector<int> PrintItems() const;
+    // False, and the user told, when the selection to print is empty.
+    bool HasPrintItems() const;
     void OnFilePrint();
     bool m_bPrintSelection = false;
     // Hidden printing: made while g_bPrintOnlyFrame is set (the librarian's Print), the view
