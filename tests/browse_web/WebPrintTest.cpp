@@ -16,6 +16,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "AppTestSupport.h"
 #include "PrintDialogAnswer.h"
 #include "common/TestSupport.h"
@@ -279,6 +284,34 @@ TEST_F(WebPrintWindow, APrintThatFailsIsSaid) {
     EXPECT_EQ(lines.value(0), QStringLiteral("The page could not be printed to \"%1\". Nothing of the print has been kept.").arg(file));
     EXPECT_FALSE(lines.value(1).isEmpty()) << "no reason";
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// Under a file size limit (ulimit -f) the engine, which hands the pages over through shared
+// memory, would end the whole program: the print fails as a write past the limit does, said, with
+// no file left, and the program goes on.
+TEST_F(WebPrintWindow, APrintUnderAFileSizeLimitIsRefusedWithItsReason) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(), nullptr);
+    Release();
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    ASSERT_EQ(before.rlim_cur, RLIM_INFINITY) << "the test needs to set the limit itself";
+    rlimit limited = before;
+    limited.rlim_cur = rlim_t{1} << 30;  // far above anything the test writes
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const QString file = Prints() + "/limited.pdf";
+    int asked = 0;
+    AnswerPrintDialogs({file}, &asked);
+    const bool chosen = apptest::ChooseMenuCommand(box.Frame(), 32913);  // File > Print
+    const bool said = WaitUntil([&] { return !box.prompts.messages.isEmpty(); });
+    setrlimit(RLIMIT_FSIZE, &before);
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(asked, 1);
+    ASSERT_TRUE(said) << "nothing said";
+    const QStringList lines = box.prompts.messages.value(0).split('\n');
+    EXPECT_EQ(lines.value(0), QStringLiteral("The page could not be printed to \"%1\". Nothing of the print has been kept.").arg(file));
+    EXPECT_EQ(lines.value(1), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_TRUE(PrintFiles().isEmpty()) << PrintFiles().join(", ").toStdString();
 }
 
 namespace {

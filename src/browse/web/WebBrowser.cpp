@@ -1,5 +1,6 @@
 #include "browse/web/WebBrowser.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -331,6 +332,10 @@ private:
         m_printing = std::move(m_pending.front());
         m_pending.pop_front();
         m_strTarget = PrintTarget(*m_printing);
+        // The engine hands the pages over through shared memory, and a file size limit refuses
+        // that by ending the whole program: under a limit the print fails first, as a write past
+        // the limit does.
+        if (FileSizeLimited()) return Finish(ErrnoWords(EFBIG), false);
         if (!HasRange(*m_printing)) return Print();
         QPointer<CWebBrowserPrints> self(this);
         m_pView->page()->printToPdf(
