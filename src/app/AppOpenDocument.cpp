@@ -63,7 +63,8 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
     CloseSplash();
     const bool fromLibrarian = g_bOpenFromLibrarian;
     g_bOpenFromLibrarian = false;
-    QString path = RemoveQuotes(requested);
+    // Quotes around a name are not part of it; a file that bears them in its name is that file.
+    QString path = QFileInfo::exists(requested) ? requested : RemoveQuotes(requested);
     m_bSplashClosedByOpening = true;
     if (!m_pDocManager || path.isEmpty()) return nullptr;
 

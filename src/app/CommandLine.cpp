@@ -54,14 +54,15 @@ QString ResolveCommandPath(const QString& name, const QString& folder) {
     return path;
 }
 
-InstanceLine ParseInstanceLine(const QString& line, const QString& senderFolder) {
+InstanceLine ParseInstanceLine(const QString& line, const QString& senderFolder, bool exactName) {
     InstanceLine out;
-    QString text = line.trimmed();
+    const auto name = [exactName](const QString& text) { return exactName ? text : RemoveQuotes(text); };
+    QString text = exactName ? line : line.trimmed();
     // The line limit cuts what names nothing; an existing file is never cut off by its length.
-    if (line.size() > kInstanceLineMax && !QFileInfo::exists(ResolveCommandPath(RemoveQuotes(text), senderFolder))) {
+    if (line.size() > kInstanceLineMax && !QFileInfo::exists(ResolveCommandPath(name(text), senderFolder))) {
         qsizetype cut = kInstanceLineMax;
         if (line[cut - 1].isHighSurrogate()) --cut;  // never half a character
-        text = line.left(cut).trimmed();
+        text = exactName ? line.left(cut) : line.left(cut).trimmed();
     }
     if (text.isEmpty()) return out;
     if (text.startsWith(kLibrarian)) {
@@ -70,6 +71,6 @@ InstanceLine ParseInstanceLine(const QString& line, const QString& senderFolder)
         return out;
     }
     out.action = InstanceLine::open;
-    out.text = ResolveCommandPath(RemoveQuotes(text), senderFolder);
+    out.text = ResolveCommandPath(name(text), senderFolder);
     return out;
 }

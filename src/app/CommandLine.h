@@ -20,14 +20,16 @@ StartupCommand ParseStartupCommand(const QStringList& args);
 // What one forwarded line asks for. The line is cut to 511 characters unless it names an existing
 // file or folder whole, blanks are trimmed at both ends; a line starting with exactly
 // "/librarian:" names a librarian folder; any other non-empty line is opened as a document
-// (ResolveCommandPath against the sender's folder).
+// (ResolveCommandPath against the sender's folder). `exactName`: the line is an argument as a
+// start was given it, and names what it names as a first start takes it: nothing is trimmed and
+// double quotes stay part of the name (only a librarian folder loses them, as at a first start).
 struct InstanceLine {
     enum Action { nothing, librarian, open };
     Action action = nothing;
     QString text;  // the folder (quotes removed) or the path
 };
 inline constexpr int kInstanceLineMax = 511;
-InstanceLine ParseInstanceLine(const QString& line, const QString& senderFolder);
+InstanceLine ParseInstanceLine(const QString& line, const QString& senderFolder, bool exactName = false);
 
 // What a name of a command line opens: a relative name is taken in `folder`, unless it reads
 // like a web address (LooksLikeAddress) and names no file there.

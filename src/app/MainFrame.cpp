@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -855,21 +856,45 @@ void CMainFrame::UpdateFrameTitle() {
 // ---------------------------------------------------------------------------------------------
 // Second start
 
-void CMainFrame::OnInstanceCommandLine(const QString& senderFolder, const QStringList& args) {
+namespace {
+constexpr int kModalPollMs = 100;
+}  // namespace
+
+void CMainFrame::OnInstanceCommandLine(const QString& senderFolder, const QStringList& args, bool exactNames) {
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
-    for (const QString& arg : args) {
-        const InstanceLine line = ParseInstanceLine(arg, senderFolder);
-        if (!g_pApp) return;
-        if (line.action == InstanceLine::librarian) {
-            g_pApp->ShowLibrarianFolder(line.text);
-            QString readme = g_strLibrarianRoot + line.text;
-            if (!readme.endsWith(QLatin1Char('/'))) readme += QLatin1Char('/');
-            readme += QStringLiteral("_Readme.html");
-            if (QFileInfo::exists(readme)) g_pApp->OpenDocumentFile(readme);
-        } else if (line.action == InstanceLine::open) {
-            g_pApp->OpenDocumentFile(line.text);
+    // A dialog works on the document that was active when it opened: what the start names opens
+    // once it has closed, never under it.
+    const bool waiting = !m_pendingHandOvers.empty();
+    m_pendingHandOvers.push_back({senderFolder, args, exactNames});
+    if (QApplication::activeModalWidget()) {
+        if (!waiting) QTimer::singleShot(kModalPollMs, this, &CMainFrame::OpenPendingHandOvers);
+        return;
+    }
+    if (!waiting) OpenPendingHandOvers();
+}
+
+void CMainFrame::OpenPendingHandOvers() {
+    while (!m_pendingHandOvers.empty()) {
+        if (QApplication::activeModalWidget()) {
+            QTimer::singleShot(kModalPollMs, this, &CMainFrame::OpenPendingHandOvers);
+            return;
+        }
+        const PendingHandOver handOver = m_pendingHandOvers.front();
+        m_pendingHandOvers.pop_front();
+        for (const QString& arg : handOver.args) {
+            const InstanceLine line = ParseInstanceLine(arg, handOver.folder, handOver.exactNames);
+            if (!g_pApp) return;
+            if (line.action == InstanceLine::librarian) {
+                g_pApp->ShowLibrarianFolder(line.text);
+                QString readme = g_strLibrarianRoot + line.text;
+                if (!readme.endsWith(QLatin1Char('/'))) readme += QLatin1Char('/');
+                readme += QStringLiteral("_Readme.html");
+                if (QFileInfo::exists(readme)) g_pApp->OpenDocumentFile(readme);
+            } else if (line.action == InstanceLine::open) {
+                g_pApp->OpenDocumentFile(line.text);
+            }
         }
     }
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <deque>
 #include <memory>
 
 #include "app/FrameRouting.h"
@@ -214,8 +215,10 @@ public:
     bool PasteAsNewImage();
 
     // ----- second start
-    // One forwarded argument list (each argument acted on as one forwarded line).
-    void OnInstanceCommandLine(const QString& senderFolder, const QStringList& args);
+    // One forwarded argument list (each argument acted on as one forwarded line; `exactNames`:
+    // names as the start was given them). While a modal dialog is open the list waits for it to
+    // close, so the dialog's document stays the active one under it.
+    void OnInstanceCommandLine(const QString& senderFolder, const QStringList& args, bool exactNames = true);
 
     // ----- placement, kept in mainwin / Pos and Maximized
     void RestoreMainWindowPlacement();
@@ -239,6 +242,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The hand-overs that wait for a modal dialog to close, in their order.
+    struct PendingHandOver {
+        QString folder;
+        QStringList args;
+        bool exactNames;
+    };
+    std::deque<PendingHandOver> m_pendingHandOvers;
+    void OpenPendingHandOvers();
+
     void CreateMenus(int menuId);
     void CreateMainToolBar();
     void CreateDrawToolBar();

@@ -10,7 +10,9 @@
 #include <QMdiArea>
 #include <QPrinter>
 #include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <set>
@@ -49,6 +51,7 @@
 #include "notices/Notices.h"
 #include "devices/AppPrinter.h"
 #include "settings/SecretStore.h"
+#include "app/SessionEnd.h"
 #include "app/ShellView.h"
 #include "desktop/SingleInstance.h"
 #include "app/WindowArrangement.h"
@@ -115,6 +118,31 @@ private:
 };
 
 constexpr int kRecentFirstId = 33900;
+// What a dialog stores reaches the file within this time.
+constexpr int kSettingsWriteMs = 500;
+
+// The files whose failed write was told in this run: each is told once.
+QSet<QString> g_settingsFailuresTold;
+// The program ends without its main window's close (its event loop was ended): nobody is
+// there to answer a message box.
+bool g_bEndingWithoutClose = false;
+// The main window's close writes the settings: the user is there to be told.
+bool g_bSavingForClose = false;
+// A user runs the program (not a benchmark that ends it at once): a message box can be answered.
+bool g_bUserPresent = false;
+
+// A write that fails while the program runs (at the start, what a dialog stored) is told by the
+// end, which writes every value again, rather than in the middle of whatever the user does.
+void TellSettingsWriteFailure(const QString& file, const QString& cause) {
+    const bool unattended = IsEndingUnattended() || g_bEndingWithoutClose;
+    if ((!unattended && !g_bSavingForClose) || g_settingsFailuresTold.contains(file)) return;
+    g_settingsFailuresTold.insert(file);
+    const QString text =
+        QStringLiteral("The settings could not be saved in %1: %2. The settings saved before are kept.").arg(file, cause);
+    qWarning("Orvanet: %s", qPrintable(text));
+    if (!unattended && g_bUserPresent && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
 
 }  // namespace
 
@@ -153,18 +181,26 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     g_bAskNewProjectOptions = true;
     // A refusal is told by the message of the command that met it, never by a later one.
     ForgetFileErrorsWhenIdle();
+    // A kill or a logout from here on ends the program as a session's end does.
+    m_pSessionEnd = std::make_unique<CSessionEnd>([this] { return SaveAllModifiedForExit(); },
+                                                  [this]() -> QWidget* { return m_pMainFrame.get(); });
+    g_settingsFailuresTold.clear();
+    g_bEndingWithoutClose = false;
+    g_bUserPresent = m_options.greetUser;
+    SetProfileWriteFailureHandler(TellSettingsWriteFailure);
 
     // One instance per user: a later start hands its arguments over and ends.
     m_pInstance = std::make_unique<CSingleInstance>(m_options.socketPath);
     const bool listening = m_pInstance->Listen();
+    const QString socketPath = m_options.socketPath.isEmpty() ? CSingleInstance::DefaultSocketPath() : m_options.socketPath;
     if (!listening) {
-        const QString socketPath = m_options.socketPath.isEmpty() ? CSingleInstance::DefaultSocketPath() : m_options.socketPath;
         if (CSingleInstance::SendToRunningInstance(socketPath, QDir::currentPath(), args)) {
             m_bHandedOver = true;
             m_pInstance.reset();
             return false;
         }
     }
+    const bool onlyRunning = !socketPath.isEmpty() && CSingleInstance::MarkRunning(socketPath);
     // Never a silent end: a start that found an instance that does not answer says so.
     const bool alone = !listening || m_pInstance->ReplacedSilentInstance();
     if (alone) qWarning("Orvanet: the running instance did not answer; starting on its own.");
@@ -173,14 +209,15 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         m_pInstance.reset();
     } else {
         // Only the instance that owns the temporary folder cleans what an earlier run left; one
-        // that took the socket from a silent instance leaves that one's files be.
-        if (!alone) {
+        // that took the socket from a silent instance, or finds another instance still running
+        // (one that was stopped and goes on), leaves that one's files be.
+        if (!alone && onlyRunning) {
             SetPrimaryInstance(true);
             CleanTempFolder(GetTempFolderPath());
         }
         QObject::connect(m_pInstance.get(), &CSingleInstance::commandLineReceived,
-                         [this](const QString& folder, const QStringList& list) {
-                             if (m_pMainFrame) m_pMainFrame->OnInstanceCommandLine(folder, list);
+                         [this](const QString& folder, const QStringList& list, bool exactNames) {
+                             if (m_pMainFrame) m_pMainFrame->OnInstanceCommandLine(folder, list, exactNames);
                          });
     }
 
@@ -226,6 +263,11 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     StartLoadingProgramMediaTypes(g_szDataFolder, QCoreApplication::applicationFilePath());
     LoadSettings(SettingsEnv());
     BuildSettingsPatterns(g_settings);
+    m_pSettingsTimer = std::make_unique<QTimer>();
+    QObject::connect(m_pSettingsTimer.get(), &QTimer::timeout, [this] {
+        if (!m_bSavedForExit && !m_bExited) SaveSettingsIfChanged(SettingsEnv());
+    });
+    m_pSettingsTimer->start(kSettingsWriteMs);
     if (m_options.greetUser && g_settings.ShowSplashScreen) {
         g_bShowProgress = false;
         ShowSplashWindow();
@@ -326,6 +368,11 @@ void COrvanetApp::RunStartupActions() {
 void COrvanetApp::SaveSettingsForExit() {
     if (m_bExited || m_bSavedForExit || !m_pDocManager) return;
     m_bSavedForExit = true;
+    // A write that fails is told now, once the batch below has written (it goes first).
+    g_bSavingForClose = true;
+    const struct Told {
+        ~Told() { g_bSavingForClose = false; }
+    } told;
     const SettingsEnvironment env = SettingsEnv();
     // The settings, with what the frame and the closed windows put into them, go out in one write
     // before the frame and its bars are torn down: nothing going wrong there loses them.
@@ -340,6 +387,7 @@ void COrvanetApp::SaveSettingsForExit() {
 
 int COrvanetApp::ExitInstance() {
     if (m_bExited || !m_pDocManager) return 0;
+    g_bEndingWithoutClose = true;
     SaveSettingsForExit();
     m_bExited = true;
     const SettingsEnvironment env = SettingsEnv();
@@ -368,9 +416,14 @@ int COrvanetApp::ExitInstance() {
     SetAppPrinter(nullptr);
     m_pPrinter.reset();
     orv::UnloadLanguagePack();
+    // The temporary folder is shared with an instance that still runs: its files stay.
+    if (IsPrimaryInstance() && !CSingleInstance::RunsAlone()) SetPrimaryInstance(false);
     CleanUpTempFilesAtExit();
     SetPrimaryInstance(false);
     m_pInstance.reset();
+    m_pSettingsTimer.reset();
+    m_pSessionEnd.reset();
+    SetProfileWriteFailureHandler({});
     m_pDocManager.reset();
     g_bMainFrameReady = false;
     return 0;
@@ -564,6 +617,8 @@ bool COrvanetApp::AskEveryDocument(bool exiting) {
     // answered only then, and a Cancel anywhere leaves them open with their edits.
     // A close that meets another one still asking (this one came from its question's event loop)
     // is refused whole, before anything is asked: the first close decides about its documents.
+    // A kill, or a logout whose questions were answered, closes them as they are.
+    if (m_pSessionEnd && m_pSessionEnd->MayCloseWithoutQuestions()) return true;
     const std::vector<CDocument*> all = AllDocuments(*m_pDocManager);
     if (std::any_of(all.begin(), all.end(), [](const CDocument* doc) { return doc->IsCloseRunning(); })) return false;
     CLinkedWindowsCloseLater closeLater;

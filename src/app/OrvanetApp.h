@@ -19,11 +19,13 @@ class CDocument;
 class CMainFrame;
 class CMruFileManager;
 class CSecretStore;
+class CSessionEnd;
 class CSlTemplate;
 class CSingleInstance;
 class QMdiArea;
 class QObject;
 class QPrinter;
+class QTimer;
 class QWidget;
 struct SettingsEnvironment;
 
@@ -176,6 +178,8 @@ private:
     std::unique_ptr<QPrinter> m_pPrinter;  // File > Printer Settings' choice, for this run
     std::unique_ptr<CSlTemplate> m_pPendingTemplate;
     std::unique_ptr<QObject> m_pModalCursor;  // dialogs over the busy cursor show the arrow
+    std::unique_ptr<CSessionEnd> m_pSessionEnd;  // ends by a signal, the desktop's logout
+    std::unique_ptr<QTimer> m_pSettingsTimer;    // what a dialog stored goes to the file soon
     bool m_bHandedOver = false;
     bool m_bSplashClosedByOpening = false;
     bool m_bExited = false;

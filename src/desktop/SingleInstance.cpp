@@ -15,15 +15,21 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "platform/QtConvert.h"
 #include "util/FileUtils.h"
 #include "util/TempFiles.h"
 
 namespace {
-const QByteArray kMagic = QByteArrayLiteral("OVCL2");
+const QByteArray kMagic = QByteArrayLiteral("OVCL3");
+// The earlier form, still read: its arguments are forwarded lines.
+const QByteArray kMagicLines = QByteArrayLiteral("OVCL2");
 constexpr int kConnectTimeoutMs = 1000;
 constexpr qsizetype kLengthBytes = 4;
 
@@ -82,7 +88,53 @@ private:
     int m_fd;
 };
 
+// Whether something listens at the socket path (a stopped instance counts: the system queues the
+// connection for it). Never waits.
+bool SomethingListens(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (static_cast<size_t>(native.size()) >= sizeof address.sun_path) return true;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
+    const bool listens = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
+                         errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return listens;
+}
+
+constexpr int kWatchMs = 1000;
+
+// The running mark of this process.
+int g_runningFd = -1;
+QString g_runningPath;
+
 }  // namespace
+
+bool CSingleInstance::MarkRunning(const QString& socketPath) {
+    const QString path = socketPath + QStringLiteral(".running");
+    if (g_runningFd >= 0 && g_runningPath != path) {
+        ::close(g_runningFd);
+        g_runningFd = -1;
+    }
+    if (g_runningFd < 0) {
+        g_runningFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        g_runningPath = path;
+    }
+    if (g_runningFd < 0) return false;
+    const bool alone = ::flock(g_runningFd, LOCK_EX | LOCK_NB) == 0;
+    while (::flock(g_runningFd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    return alone;
+}
+
+bool CSingleInstance::RunsAlone() {
+    if (g_runningFd < 0) return false;
+    const bool alone = ::flock(g_runningFd, LOCK_EX | LOCK_NB) == 0;
+    if (alone) ::flock(g_runningFd, LOCK_SH);
+    return alone;
+}
 
 CSingleInstance::CSingleInstance(QString socketPath, QObject* parent)
     : QObject(parent), m_path(socketPath.isEmpty() ? DefaultSocketPath() : std::move(socketPath)) {}
@@ -123,6 +175,17 @@ bool CSingleInstance::Listen() {
     // the server replace a live socket by renaming over it.) The server is bound to a name of
     // this process and then given the shared one: closing, it removes the name it was bound to,
     // never the shared one another start may hold by then (the destructor sees to that).
+    if (!BindShared()) return false;
+    m_bReplacedSilent = probe == Reply::silent;
+    if (!m_pWatch) {
+        m_pWatch = new QTimer(this);
+        connect(m_pWatch, &QTimer::timeout, this, &CSingleInstance::TakeBackName);
+        m_pWatch->start(kWatchMs);
+    }
+    return true;
+}
+
+bool CSingleInstance::BindShared() {
     static std::atomic<int> serial{0};
     const QString ownName = m_path + QStringLiteral(".%1.%2").arg(QCoreApplication::applicationPid()).arg(++serial);
     RemoveSocketFile(ownName);  // left by an earlier process of this number
@@ -136,9 +199,25 @@ bool CSingleInstance::Listen() {
     m_socketDevice = st.st_dev;
     m_socketInode = st.st_ino;
     connect(server.get(), &QLocalServer::newConnection, this, &CSingleInstance::onNewConnection);
-    m_server = std::move(server);
-    m_bReplacedSilent = probe == Reply::silent;
+    m_server = std::move(server);  // the one it replaces was reachable by nobody any more
     return true;
+}
+
+void CSingleInstance::TakeBackName() {
+    const QByteArray native = QFile::encodeName(m_path);
+    struct stat st {};
+    const bool present = ::lstat(native.constData(), &st) == 0;
+    if (present && st.st_dev == m_socketDevice && st.st_ino == m_socketInode) return;
+    // Another instance holds the name while it lives.
+    if (present && SomethingListens(m_path)) return;
+    StartLock lock(m_path + QStringLiteral(".lock"));
+    if (!lock.Take(0)) return;  // a start decides now; the next round looks again
+    if (::lstat(native.constData(), &st) == 0) {
+        if (st.st_dev == m_socketDevice && st.st_ino == m_socketInode) return;
+        if (SomethingListens(m_path)) return;
+        RemoveSocketFile(m_path);
+    }
+    BindShared();
 }
 
 void CSingleInstance::onNewConnection() {
@@ -156,7 +235,8 @@ void CSingleInstance::onNewConnection() {
             if (buffer->size() < kLengthBytes + length) return;
             QString folder;
             QStringList args;
-            if (length > 0 && !DecodeMessage(buffer->mid(kLengthBytes), folder, args)) {
+            bool exact = true;
+            if (length > 0 && !DecodeMessage(buffer->mid(kLengthBytes), folder, args, &exact)) {
                 socket->abort();
                 return;
             }
@@ -165,7 +245,7 @@ void CSingleInstance::onNewConnection() {
             socket->flush();
             // Opening the files may ask questions: not inside the socket's own signal.
             if (length > 0)
-                QTimer::singleShot(0, this, [this, folder, args] { emit commandLineReceived(folder, args); });
+                QTimer::singleShot(0, this, [this, folder, args, exact] { emit commandLineReceived(folder, args, exact); });
         });
     }
 }
@@ -182,10 +262,11 @@ QByteArray CSingleInstance::EncodeMessage(const QString& folder, const QStringLi
     return out;
 }
 
-bool CSingleInstance::DecodeMessage(const QByteArray& bytes, QString& folder, QStringList& args) {
+bool CSingleInstance::DecodeMessage(const QByteArray& bytes, QString& folder, QStringList& args, bool* exactNames) {
     if (!bytes.endsWith('\0')) return false;
     const QList<QByteArray> fields = bytes.left(bytes.size() - 1).split('\0');
-    if (fields.size() < 2 || fields[0] != kMagic) return false;
+    if (fields.size() < 2 || (fields[0] != kMagic && fields[0] != kMagicLines)) return false;
+    if (exactNames) *exactNames = fields[0] == kMagic;
     folder = QString::fromUtf8(fields[1]);
     args.clear();
     for (qsizetype k = 2; k < fields.size(); ++k) args << QString::fromUtf8(fields[k]);

@@ -5,7 +5,8 @@
 // processes can reach the socket (the folder is 0700 and the socket lives in a folder only the
 // user can enter). An instance that accepts but never answers (hung, or a forked child that
 // kept its socket) is not waited for: a start goes on on its own after kAnswerTimeoutMs. An
-// instance removes the socket at its end only while the path still holds its own.
+// instance removes the socket at its end only while the path still holds its own, and takes the
+// path back when the start that replaced it has ended.
 
 #include <QObject>
 #include <QString>
@@ -15,6 +16,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 class CSingleInstance : public QObject {
     Q_OBJECT
@@ -34,16 +36,26 @@ public:
     // Listen() took the socket from an instance that accepted but did not answer.
     bool ReplacedSilentInstance() const { return m_bReplacedSilent; }
 
+    // Marks this process as a running instance for as long as it lives (a shared lock on a file
+    // beside the socket, which the system lets go however the process ends). True when no other
+    // running instance holds the mark: only then may this one clean the shared temporary folder.
+    static bool MarkRunning(const QString& socketPath);
+    // True when no other running instance holds the mark now (at the end: whether to clean).
+    static bool RunsAlone();
+
     // Hands `args` (and the folder relative paths are taken against) to the running instance;
     // false when none answers within kAnswerTimeoutMs.
     static bool SendToRunningInstance(const QString& socketPath, const QString& folder, const QStringList& args);
 
-    // Encoding of one hand-over (the wire format, for tests): fields separated by NUL bytes. On
-    // the socket it goes with its length before it (4 bytes, little-endian); an empty one only
-    // asks whether the instance answers. The instance answers each with kAnswer.
+    // Encoding of one hand-over (the wire format, for tests): fields separated by NUL bytes, each
+    // argument exactly as the start was given it. On the socket it goes with its length before
+    // it (4 bytes, little-endian); an empty one only asks whether the instance answers. The
+    // instance answers each with kAnswer.
     static QByteArray EncodeMessage(const QString& folder, const QStringList& args);
-    // False when the bytes are not a hand-over.
-    static bool DecodeMessage(const QByteArray& bytes, QString& folder, QStringList& args);
+    // False when the bytes are not a hand-over. `exactNames` (may be null): the arguments are
+    // names as given; false for the earlier form, whose arguments are forwarded lines (blanks
+    // around them and double quotes in them are not part of a name).
+    static bool DecodeMessage(const QByteArray& bytes, QString& folder, QStringList& args, bool* exactNames = nullptr);
 
     // A message larger than this is dropped.
     static constexpr qint64 kMaxMessageBytes = 1 << 20;
@@ -52,13 +64,20 @@ public:
     static constexpr int kAnswerTimeoutMs = 4000;
 
 signals:
-    // A second start handed over its arguments (possibly none).
-    void commandLineReceived(const QString& folder, const QStringList& args);
+    // A second start handed over its arguments (possibly none); `exactNames` as DecodeMessage.
+    void commandLineReceived(const QString& folder, const QStringList& args, bool exactNames);
 
 private:
     void onNewConnection();
+    // A start that found this instance silent (stopped, busy) took the socket's name; when that
+    // one has gone, this instance takes the name back, so later starts hand over to it.
+    void TakeBackName();
+    // Listens on a name of this process and moves it to the shared path (the caller holds the
+    // start lock); false when the path is taken meanwhile or nothing can listen.
+    bool BindShared();
     QString m_path;
     std::unique_ptr<QLocalServer> m_server;
+    QTimer* m_pWatch = nullptr;
     // The socket file this instance put at m_path (device and inode).
     quint64 m_socketDevice = 0;
     quint64 m_socketInode = 0;

@@ -4,10 +4,14 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <random>
@@ -75,7 +79,46 @@ std::filesystem::path KeepUnderSecondName(const std::filesystem::path& file) {
     return {};
 }
 
+// Whether two names are one file (device and inode).
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Why the file could not be written, in words: what the writer of the file could not do. The
+// writer replaces the file by a new one in its folder, so the folder must take files.
+QString DescribeWriteFailure(const std::filesystem::path& file, qint64 bytes) {
+    const std::filesystem::path folder = file.parent_path();
+    struct stat st {};
+    const int folderError = ::stat(folder.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (folderError != 0)
+        return QStringLiteral("its folder %1 cannot be used (%2)").arg(orv::PathToQString(folder), SystemText(folderError));
+    if (::access(folder.c_str(), W_OK) != 0)
+        return QStringLiteral("its folder %1 cannot be written to (%2)").arg(orv::PathToQString(folder), SystemText(errno));
+    if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)
+        return QStringLiteral("the file is read-only (%1)").arg(SystemText(errno));
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(bytes) > limit.rlim_cur)
+        return QStringLiteral("the settings are larger than this session's file size limit of %1 bytes (%2)")
+            .arg(static_cast<qulonglong>(limit.rlim_cur))
+            .arg(SystemText(EFBIG));
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) == 0 && static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize) < bytes)
+        return SystemText(ENOSPC);
+    return QStringLiteral("the file could not be written whole");
+}
+
+std::function<void(const QString&, const QString&)> g_failureHandler;
+
 }  // namespace
+
+void SetProfileWriteFailureHandler(std::function<void(const QString& file, const QString& cause)> handler) {
+    g_failureHandler = std::move(handler);
+}
 
 CProfileStore::CProfileStore(const QString& iniPath)
     : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
@@ -90,10 +133,19 @@ CProfileStore::Batch::~Batch() {
         auto written = std::async(std::launch::async, [this] { m_other->Flush(); });
         m_store.Flush();
         written.wait();
-        return;
+    } else {
+        if (store) m_store.Flush();
+        if (other) m_other->Flush();
     }
-    if (store) m_store.Flush();
-    if (other) m_other->Flush();
+    // Said here, on the caller's thread, once both files are done.
+    if (store) m_store.ReportFailure();
+    if (other) m_other->ReportFailure();
+}
+
+void CProfileStore::ReportFailure() {
+    if (!m_bFailed || !m_bFailureNew || m_batchDepth > 0) return;
+    m_bFailureNew = false;
+    if (g_failureHandler) g_failureHandler(FileName(), m_strFailure);
 }
 
 QString CProfileStore::Key(const QString& section, const QString& entry) const {
@@ -110,20 +162,42 @@ bool CProfileStore::Flush() {
     std::error_code ec;
     std::filesystem::path file = orv::QStringToPath(FileName());
     if (std::filesystem::is_symlink(file, ec)) file = std::filesystem::canonical(file, ec);  // Qt writes there
-    const bool existed = std::filesystem::exists(file, ec);
+    struct stat old {};
+    const bool existed = ::stat(file.c_str(), &old) == 0;
     const std::filesystem::path kept = existed ? KeepUnderSecondName(file) : std::filesystem::path();
     m_settings->sync();
-    const bool claimed = m_settings->status() == QSettings::NoError;
-    m_bFailed = !claimed || !HoldsAValueLineEach(file, m_settings->allKeys().size());
+    // A line the reader did not understand leaves its mark on the status for good, though the
+    // write drops it: then only a new file in the old one's place shows that the write went.
+    bool claimed = m_settings->status() == QSettings::NoError;
+    const bool unreadLines = m_settings->status() == QSettings::FormatError;
+    if (unreadLines) {
+        struct stat now {};
+        claimed = ::stat(file.c_str(), &now) == 0 && (!existed || now.st_ino != old.st_ino || now.st_dev != old.st_dev);
+    }
+    const QStringList keys = m_settings->allKeys();
+    m_bFailed = !claimed || !HoldsAValueLineEach(file, keys.size());
     if (!kept.empty()) {
-        if (m_bFailed)
+        // A write that never replaced the file leaves both names on the old one.
+        if (m_bFailed && !SameFile(kept, file))
             std::filesystem::rename(kept, file, ec);
         else
             std::filesystem::remove(kept, ec);
     } else if (m_bFailed && claimed && !existed) {
         std::filesystem::remove(file, ec);
     }
-    return !m_bFailed;
+    if (m_bFailed) {
+        qint64 bytes = 0;
+        for (const QString& key : keys) bytes += key.size() + m_settings->value(key).toString().toUtf8().size() + 2;
+        m_strFailure = DescribeWriteFailure(file, bytes);
+        m_bFailureNew = true;
+        return false;
+    }
+    if (unreadLines) {
+        // The file holds only what was understood now: read afresh, so that later failures show.
+        const QString name = FileName();
+        m_settings = std::make_unique<QSettings>(name, QSettings::IniFormat);
+    }
+    return true;
 }
 
 int CProfileStore::GetProfileInt(const QString& section, const QString& entry, int defaultValue) const {
@@ -140,7 +214,9 @@ bool CProfileStore::Write(const QString& key, const QVariant& value) {
     if (!m_bFailed && m_settings->status() == QSettings::NoError && Holds(*m_settings, key, value)) return true;
     m_settings->setValue(key, value);
     m_bUnwritten = true;
-    return Flush();
+    const bool written = Flush();
+    ReportFailure();
+    return written;
 }
 
 bool CProfileStore::WriteProfileInt(const QString& section, const QString& entry, int value) {
@@ -163,7 +239,9 @@ bool CProfileStore::DeleteProfileEntry(const QString& section, const QString& en
     if (!m_settings->contains(Key(section, entry))) return true;
     m_settings->remove(Key(section, entry));
     m_bUnwritten = true;
-    return Flush();
+    const bool written = Flush();
+    ReportFailure();
+    return written;
 }
 
 bool CProfileStore::GetProfileBinary(const QString& section, const QString& entry, QByteArray& data) const {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -62,12 +63,20 @@ private:
     QString Key(const QString& section, const QString& entry) const;
     bool Write(const QString& key, const QVariant& value);
     bool Flush();
+    // Tells the failure handler about the write that just failed.
+    void ReportFailure();
 
     std::unique_ptr<QSettings> m_settings;
     int m_batchDepth = 0;
-    bool m_bUnwritten = false;  // values set since the last write
-    bool m_bFailed = false;     // the last write of the file failed
+    bool m_bUnwritten = false;    // values set since the last write
+    bool m_bFailed = false;       // the last write of the file failed
+    bool m_bFailureNew = false;   // that failure is still to be told
+    QString m_strFailure;         // why the last write failed, in words
 };
+
+// Called on the writing thread for each write of a store that fails (once for a batch): the
+// file's name and the cause in words. The old file stays as it was.
+void SetProfileWriteFailureHandler(std::function<void(const QString& file, const QString& cause)> handler);
 
 // Values of the program's "specs" section: the text (the default when missing), and writing
 // one (false when the file could not be written).

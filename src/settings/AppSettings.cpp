@@ -1,5 +1,6 @@
 #include "settings/AppSettings.h"
 
+#include <QDataStream>
 #include <QDir>
 
 #include "settings/AppGlobals.h"
@@ -45,6 +46,26 @@ QStringList ReadList(CProfileStore& store, const QString& section, bool startWit
 void WriteList(CProfileStore& store, const QString& section, const QStringList& list) {
     for (int k = 1; k <= kListEntries; ++k)
         store.WriteProfileString(section, QString::number(k), k <= list.size() ? list[k - 1] : QString());
+}
+
+// Every value SaveSettings writes, in one block: equal blocks write the same settings.
+QByteArray g_savedFingerprint;
+
+QByteArray SettingsFingerprint() {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    for (const SettingRef& r : BindSettings(g_settings)) {
+        switch (r.type) {
+            case SettingRef::Int: out << *static_cast<int*>(r.value); break;
+            case SettingRef::String: out << *static_cast<QString*>(r.value); break;
+            case SettingRef::Colour: out << *static_cast<uint32_t*>(r.value); break;
+        }
+    }
+    const CAppSettings& s = g_settings;
+    out << s.LibrarianLocation << s.PreviewTempDir << s.UseProxyAuthentication << s.ProxyAuthenticationLogin
+        << g_strNewProjectTitle << g_adwUnreadNews << g_astrNewsHeadlines << g_astrSelectFilters
+        << g_astrUnselectFilters << g_astrRecentlyUsed << g_astrFavorites;
+    return bytes;
 }
 
 // The header and footer texts: "@" stands for the interface language's default macro.
@@ -197,6 +218,7 @@ void LoadSettings(const SettingsEnvironment& env) {
                              s.NewCursorProportion, s.NewAniSize, s.NewAniColors, s.NewAniHeight,
                              s.NewAniWidth, s.NewAniProportion, s.NewAniFrames, s.NewAniJiffies};
     g_bSettingsLoaded = true;
+    g_savedFingerprint = SettingsFingerprint();
 }
 
 void SaveSettings(const SettingsEnvironment& env) {
@@ -235,6 +257,13 @@ void SaveSettings(const SettingsEnvironment& env) {
     WriteList(app, QStringLiteral("UnselectFilterList"), g_astrUnselectFilters);
     WriteList(app, QStringLiteral("CoolBarList"), g_astrRecentlyUsed);
     WriteList(app, QStringLiteral("FavoriteList"), g_astrFavorites);
+    g_savedFingerprint = SettingsFingerprint();
+}
+
+bool SaveSettingsIfChanged(const SettingsEnvironment& env) {
+    if (!g_bSettingsLoaded || SettingsFingerprint() == g_savedFingerprint) return false;
+    SaveSettings(env);
+    return true;
 }
 
 bool IsInLibrarianLocation(const QString& path) {

@@ -141,6 +141,9 @@ void LoadSettings(const SettingsEnvironment& env);
 
 // Writes every value back; nothing unless g_bSettingsLoaded is set.
 void SaveSettings(const SettingsEnvironment& env);
+// The same, when a value changed since the last load or save (a dialog stored it): the program
+// calls it often, so that what the user set outlives a crash or a kill. True when it wrote.
+bool SaveSettingsIfChanged(const SettingsEnvironment& env);
 
 // One stored value of the table (name and section as stored; tests walk the table).
 struct SettingRef {

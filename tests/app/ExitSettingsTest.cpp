@@ -4,6 +4,7 @@
 #include "platform/ProfileStore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -64,4 +65,47 @@ TEST(ExitSettings, TheCloseWritesWhatTheBarsKeepAndTheExitAddsNothingUnchanged) 
     EXPECT_NE(CProfileStore(box.AppIni()).GetProfileInt("colors", "BkOpacity", -1), -1);
     box.Stop();
     EXPECT_EQ(fileIdentity(), closed);
+}
+
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// A line the reader does not understand (no "=", a few bytes of junk) put into a good settings
+// file: a start that opens a cursor and File > Exit write the settings as ever, with the cursor in
+// the recent files, without a word and without that line.
+TEST(ExitSettings, ALineTheReaderDoesNotUnderstandDoesNotStopTheSave) {
+    const QByteArray bad[] = {"this line has no equals sign\n", QByteArray("\x01\x02\xff\xfe\n", 5)};
+    for (const QByteArray& line : bad) {
+        SCOPED_TRACE(line.toStdString());
+        AppSandbox box;
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        box.Stop();
+        QByteArray text = FileBytes(box.AppIni());
+        ASSERT_GT(text.count('\n'), 100);
+        text.insert(text.indexOf('\n', text.indexOf("[prefs]")) + 1, line);
+        {
+            QFile f(box.AppIni());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        }
+
+        const QString cursor = box.CursorFile("c1.cur");
+        ASSERT_TRUE(box.Start({cursor}));
+        box.Frame().show();
+        QApplication::setActiveWindow(&box.Frame());
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit
+        QApplication::processEvents();
+        box.Stop();
+        const QByteArray after = FileBytes(box.AppIni());
+        EXPECT_TRUE(after.contains("File1=" + cursor.toUtf8())) << after.left(400).toStdString();
+        EXPECT_FALSE(after.contains(line));
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
+        EXPECT_TRUE(QDir(box.dir.path()).entryList({".Orvanet.ini*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
 }

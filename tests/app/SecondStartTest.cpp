@@ -2,15 +2,28 @@
 // named it, and the running instance keeps its socket whatever an earlier instance does.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
+#include <QMdiArea>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "AppTestSupport.h"
 #include "InstanceHandOver.h"
 #include "app/CommandLine.h"
 #include "common/EventWait.h"
 #include "platform/DocTemplate.h"
+#include "platform/View.h"
+#include "platform/MDIChildWnd.h"
+#include "ui/WinStyles.h"
 
 using apptest::AppSandbox;
 
@@ -80,6 +93,51 @@ TEST(SecondStartTest, FilesNamedAsTheyAreOpenAsThoseFiles) {
     }
 }
 
+// Names a forwarded line used to lose: a double quote in one, a blank ending another. Handed to
+// the running instance, each does what it does at a first start: the file of that name opens.
+TEST(SecondStartTest, AHandOverTakesANameAsAFirstStartDoes) {
+    AppSandbox box;
+    const QString sub = apptest::Q(box.dir / "sub dir");
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage image(8, 8, QImage::Format_RGB888);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+    }
+    const QString quoted = box.CursorFile("sub dir/say \"hi\".cur");
+    const QString blankEnd = box.File("sub dir/tr.png ", png);
+    for (const QString& arg : {QStringLiteral("say \"hi\".cur"), QStringLiteral("tr.png ")}) {
+        SCOPED_TRACE(arg.toStdString());
+        QStringList opened[2], said[2];
+        for (const bool handedOver : {false, true}) {
+            if (handedOver) {
+                ASSERT_TRUE(box.StartWithoutNewProject());
+                ASSERT_TRUE(apptest::HandOver(box.Socket(), sub, {arg}));
+                WaitFor([&] { return box.OpenCount() > 0 || !box.prompts.asked.isEmpty() || !box.prompts.messages.isEmpty(); });
+            } else {
+                const CurrentFolder here(sub);
+                ASSERT_TRUE(box.Start({arg}));
+            }
+            for (int k = 0; k < kTemplateCount; ++k)
+                for (CDocument* doc : box.DocsAt(k)) opened[handedOver] << doc->GetPathName();
+            said[handedOver] = box.prompts.asked + box.prompts.messages;
+            box.Stop();
+            box.prompts.asked.clear();
+            box.prompts.messages.clear();
+        }
+        EXPECT_EQ(opened[1], opened[0]);
+        EXPECT_EQ(said[1], said[0]);
+        // The name arrives whole: the file is opened, or named whole in what is said about it.
+        if (arg.endsWith(' '))
+            EXPECT_TRUE(opened[0] == QStringList{blankEnd} || said[0].join('\n').contains(blankEnd + '"'))
+                << said[0].join(" / ").toStdString();
+        else
+            EXPECT_EQ(opened[0], QStringList{quoted}) << said[0].join(" / ").toStdString();
+    }
+}
+
 // The first instance stops answering (stopped, or busy) and a second start takes its socket and
 // runs on its own; when the first one ends, the second keeps its socket: the next start hands
 // its file to the second instead of coming up as a third instance on the same profile.
@@ -103,4 +161,104 @@ TEST(SecondStartTest, AnInstanceEndingAfterItWasReplacedLeavesTheNewSocket) {
     }
     WaitFor([&] { return !second.Received().empty(); });
     EXPECT_EQ(second.Received(), std::vector<QStringList>{QStringList{"x.cur"}});
+}
+
+// The first instance is stopped (here: busy) and a second start replaces it; the first goes on,
+// and the second ends. The first takes its socket's name back: the next start hands its file
+// to it instead of coming up as another instance on the same profile.
+TEST(SecondStartTest, AResumedInstanceTakesItsNameBackWhenTheOneThatReplacedItEnds) {
+    AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    {
+        apptest::AnsweringInstance second(box.Socket());
+        ASSERT_TRUE(second.listening);
+    }
+    EXPECT_FALSE(QFileInfo::exists(box.Socket())) << "the second removed its socket at its end";
+    const QString file = box.CursorFile("c1.cur");
+    bool handed = false;
+    QElapsedTimer t;
+    t.start();
+    while (!handed && t.elapsed() < orvtest::kEventWaitMs) {
+        handed = apptest::HandOver(box.Socket(), apptest::Q(box.dir.path()), {file});
+        if (!handed) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_TRUE(handed);
+    WaitFor([&] { return box.OpenCount() == 1; });
+    ASSERT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u);
+    EXPECT_EQ(box.DocsAt(kTplStaticCursor)[0]->GetPathName(), file);
+}
+
+// An instance that ends while another one still runs (one that was stopped and went on beside
+// it) leaves the temporary files alone, and so does a start beside it; the last one to run cleans.
+TEST(SecondStartTest, TheTemporaryFilesOfAnInstanceStillRunningStay) {
+    AppSandbox box;
+    const QString othersFile = apptest::Q(box.dir / "tmp" / "vtov0042.tmp");
+    const auto plant = [&] {
+        QFile f(othersFile);
+        return f.open(QIODevice::WriteOnly) && f.write("download") == 8;
+    };
+    ASSERT_TRUE(plant());
+    {
+        // The other instance's mark of a running instance, held for as long as it runs.
+        const int other = ::open(QFile::encodeName(box.Socket() + ".running").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_SH), 0);
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        EXPECT_TRUE(QFileInfo::exists(othersFile)) << "a start beside a running instance";
+        box.Stop();
+        EXPECT_TRUE(QFileInfo::exists(othersFile)) << "an end beside a running instance";
+        ::close(other);
+    }
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    EXPECT_FALSE(QFileInfo::exists(othersFile)) << "the only instance cleans what an earlier run left";
+    ASSERT_TRUE(plant());
+    box.Stop();
+    EXPECT_FALSE(QFileInfo::exists(othersFile)) << "and at its end";
+}
+
+// Image > Rotate Image... is open on w.png when a start hands over g8d.bmp: nothing opens under
+// the dialog, whose document stays the active one; g8d.bmp opens once the dialog has closed.
+TEST(SecondStartTest, AHandOverWaitsForAnOpenDialog) {
+    AppSandbox box;
+    QImage image(33, 21, QImage::Format_RGB888);
+    image.fill(Qt::darkGreen);
+    const QString w = apptest::Q(box.dir / "w.png");
+    const QString g = apptest::Q(box.dir / "g8d.bmp");
+    ASSERT_TRUE(image.save(w));
+    ASSERT_TRUE(image.convertToFormat(QImage::Format_Indexed8).save(g));
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(box.app->OpenDocumentFile(w));
+    QMdiArea* area = box.Frame().MdiArea();
+    QMdiSubWindow* before = area->activeSubWindow();
+    ASSERT_TRUE(before);
+
+    bool dialogSeen = false;
+    int openWhileUp = -1;
+    QMdiSubWindow* activeWhileUp = nullptr;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialogSeen) return;
+        dialogSeen = true;
+        watch.stop();
+        EXPECT_TRUE(apptest::HandOver(box.Socket(), apptest::Q(box.dir.path()), {g}));
+        // The hand-over is acted on by the events queued when it was answered, before this one.
+        bool queued = false;
+        QTimer::singleShot(0, [&] { queued = true; });
+        WaitFor([&] { return queued; });
+        QCoreApplication::processEvents();
+        openWhileUp = box.OpenCount();
+        activeWhileUp = area->activeSubWindow();
+        dialog->reject();
+    });
+    watch.start();
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33400));  // Image > Rotate Image...
+    ASSERT_TRUE(dialogSeen);
+    EXPECT_EQ(openWhileUp, 1);
+    EXPECT_EQ(activeWhileUp, before);
+    WaitFor([&] { return box.OpenCount() == 2; });
+    EXPECT_EQ(box.OpenCount(), 2);
 }

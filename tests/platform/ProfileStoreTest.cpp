@@ -253,6 +253,85 @@ TEST_F(ProfileStoreTest, SettingsThatDoNotFitLeaveTheOldFileAsItWas) {
     }
 }
 
+// A line the reader does not understand (no "=", a few bytes of junk) in a file of good values:
+// the values around it read as ever, the next write goes to the file (without that line), and
+// a write that fails after it still says so. Nothing is left beside the file.
+TEST_F(ProfileStoreTest, LinesTheReaderDoesNotUnderstandNeverStopTheWrites) {
+    const std::string bad[] = {"this line has no equals sign\n", std::string("\x01\x02\xff\xfe\n", 5)};
+    for (const std::string& line : bad) {
+        SCOPED_TRACE(line);
+        SetProfileFilesForTesting(m_app, m_maker);
+        ASSERT_TRUE(GetAppProfile().WriteProfileInt("prefs", "JpegQuality", 80));
+        ASSERT_TRUE(GetAppProfile().WriteProfileString("folders", "ActualDir", "/home/u"));
+        std::vector<uint8_t> bytes = orvtest::ReadAll(orv::QStringToPath(m_app));
+        std::string text(bytes.begin(), bytes.end());
+        text.insert(text.find('\n') + 1, line);
+        orvtest::WriteText(orv::QStringToPath(m_app), text);
+
+        SetProfileFilesForTesting(m_app, m_maker);  // a new start reads the file
+        CProfileStore& p = GetAppProfile();
+        EXPECT_EQ(p.GetProfileInt("prefs", "JpegQuality", 0), 80);
+        EXPECT_TRUE(p.WriteProfileString("Vantrel Recent Files", "File1", "/home/u/c1.cur"));
+        bytes = orvtest::ReadAll(orv::QStringToPath(m_app));
+        text.assign(bytes.begin(), bytes.end());
+        EXPECT_NE(text.find("File1=/home/u/c1.cur"), std::string::npos) << text;
+        EXPECT_EQ(text.find(line), std::string::npos) << text;
+
+        // A later write that cannot reach the file is a failure again (the folder is gone).
+        std::filesystem::rename(m_dir.path(), m_dir.path().string() + ".away");
+        orvtest::WriteText(m_dir.path(), "a file where the folder was");
+        EXPECT_FALSE(p.WriteProfileInt("prefs", "JpegQuality", 81));
+        std::filesystem::remove(m_dir.path());
+        std::filesystem::rename(m_dir.path().string() + ".away", m_dir.path());
+
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir.path())) ++files;
+        EXPECT_EQ(files, 1u) << "nothing left beside it";
+        std::filesystem::remove(orv::QStringToPath(m_app));
+    }
+}
+
+// Each write that fails is told, once for a batch, with its cause in words; the failed write
+// leaves no second name of the file beside it.
+TEST_F(ProfileStoreTest, AFailedWriteIsToldWithItsCause) {
+    QStringList told;
+    SetProfileWriteFailureHandler([&](const QString& file, const QString& cause) { told << file + ": " + cause; });
+    CProfileStore& p = GetAppProfile();
+    ASSERT_TRUE(p.WriteProfileInt("prefs", "JpegQuality", 80));
+    {
+        struct Limit {
+            rlimit old{};
+            void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+            Limit() {
+                getrlimit(RLIMIT_FSIZE, &old);
+                rlimit small = old;
+                small.rlim_cur = 1024;
+                setrlimit(RLIMIT_FSIZE, &small);
+            }
+            ~Limit() {
+                setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, oldSignal);
+            }
+        } limit;
+        // Three saves of the exit's size, each too large.
+        for (int round = 0; round < 3; ++round) {
+            CProfileStore::Batch batch(p);
+            for (int i = 0; i < 100; ++i)
+                p.WriteProfileString("FavoriteList", QString::number(i), QStringLiteral("/home/user/cursors/%1/%2").arg(round).arg(i));
+        }
+    }
+    ASSERT_EQ(told.size(), 3) << told.join(" / ").toStdString();
+    for (const QString& line : told) {
+        EXPECT_TRUE(line.startsWith(m_app + ": ")) << line.toStdString();
+        EXPECT_TRUE(line.contains("file size limit")) << line.toStdString();
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir.path())) ++files;
+    EXPECT_EQ(files, 1u) << "nothing left beside it";
+    EXPECT_TRUE(p.WriteProfileInt("prefs", "JpegQuality", 83)) << "written once it fits";
+    SetProfileWriteFailureHandler({});
+}
+
 }  // namespace
 
 // The "specs" helpers read and write the program's own store, section "specs".

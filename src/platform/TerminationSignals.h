@@ -1,0 +1,32 @@
+#pragma once
+// SIGTERM and SIGHUP (what a logout, a service manager or a closed terminal sends) reach the
+// interface thread's event loop as received() instead of ending the process on the spot: the
+// handler only writes the signal's number into a pipe that the loop watches. The first one is
+// told; after it the signals take their default action again, so a second one ends the process
+// at once. One object at a time; it puts the default actions back when it goes.
+
+#include <QObject>
+
+#include <memory>
+
+class QSocketNotifier;
+
+class CTerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit CTerminationSignals(QObject* parent = nullptr);
+    ~CTerminationSignals() override;
+    CTerminationSignals(const CTerminationSignals&) = delete;
+    CTerminationSignals& operator=(const CTerminationSignals&) = delete;
+
+    // The handlers are in place.
+    bool IsInstalled() const { return m_bInstalled; }
+
+signals:
+    void received(int signalNumber);
+
+private:
+    void onReadable();
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_bInstalled = false;
+};
