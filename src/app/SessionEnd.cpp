@@ -6,6 +6,7 @@
 #include <QSessionManager>
 #include <QWidget>
 
+#include "devices/PrintJob.h"
 #include "platform/TerminationSignals.h"
 
 namespace {
@@ -34,6 +35,8 @@ void CSessionEnd::OnSignal(int) {
     if (m_bEnding) return;
     m_bEnding = true;
     g_bEndingUnattended = true;
+    // Nobody waits for the prints: they stop after the page they paint, their files go.
+    StopPrintJobs();
     // One step at a time from the event loop, whichever loop runs (a question's, a job's, the
     // main one): each step removes what holds the end up, until the main loop ends.
     m_steps.start();

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/MainFrame.h"
+#include "app/SessionEnd.h"
 #include "devices/PrintJob.h"
 #include "browse/web/LinkDownload.h"
 #include "platform/QtConvert.h"
@@ -184,6 +185,11 @@ private:
             bool eventFilter(QObject* watchedObject, QEvent* event) override {
                 if (watchedObject != g_pMainFrame || event->type() != QEvent::Close || PrintsUnderWay().empty())
                     return QObject::eventFilter(watchedObject, event);
+                // A signal's end has nobody to ask: the prints stop and their files go.
+                if (IsEndingUnattended()) {
+                    StopAll();
+                    return false;
+                }
                 QStringList targets;
                 for (const CWebBrowserPrints* prints : PrintsUnderWay()) targets << prints->Targets();
                 const QString text =
