@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "EditorKinds.h"
 #include "app/DocTemplates.h"
 #include "app/FrameKeys.h"
 #include "app/NewProjectHooks.h"
@@ -71,30 +72,6 @@ void Do(Close how, CMainFrame& frame, CMDIChildWnd* window) {
     }
 }
 
-// The library and cursor editor windows, registered for this test only: the other tests of this
-// program run with the shell's own kinds (which a start registers where none is) and new-project
-// questions.
-class EditorKinds {
-public:
-    EditorKinds() : m_hooks(GetNewProjectDialogHooks()) {
-        RegisterLibraryDocumentKinds();
-        RegisterCursorEditorKinds();
-    }
-    ~EditorKinds() {
-        for (const int position : kPositions) RegisterDocumentKind(position, {});
-        for (const int position : {kTplStaticCursor, kTplAnimatedCursor})
-            CFrameKeys::SetWindowOnlyKeys(TemplateResourceId(position), {});
-        orv::SetCursorHooks({});
-        SetNewProjectDialogHooks(m_hooks);
-    }
-    EditorKinds(const EditorKinds&) = delete;
-    EditorKinds& operator=(const EditorKinds&) = delete;
-
-private:
-    static constexpr int kPositions[] = {kTplStaticCursor, kTplAnimatedCursor, kTplCursorLibrary, kTplProgramFile};
-    NewProjectDialogHooks m_hooks;
-};
-
 }  // namespace
 
 // Each table row: the closes pressed while the program is busy (nothing runs between them), the
@@ -125,7 +102,7 @@ TEST(ClosesThatMeet, EachDocumentIsAskedOnceAndNoNeverSaves) {
         {{Close::ctrlF4, Close::windowCloseBox}, {}, kIdYes, false, true},
         {{Close::ctrlF4, Close::closeBox}, {}, kIdNo, true, true},
     };
-    const EditorKinds kinds;
+    const apptest::EditorKinds kinds;
     for (const Case& c : cases) {
         std::string name;
         for (Close how : c.busy) name += std::string(NameOf(how)) + ", ";

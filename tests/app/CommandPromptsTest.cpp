@@ -14,13 +14,8 @@
 #include <set>
 
 #include "AppTestSupport.h"
-#include "app/DocTemplates.h"
-#include "app/FrameKeys.h"
-#include "app/NewProjectHooks.h"
+#include "EditorKinds.h"
 #include "app/VantrelMDI.h"
-#include "cursor/CursorHooks.h"
-#include "editor/CursorEditorKinds.h"
-#include "library/ui/LibraryDocumentKinds.h"
 #include "bars/CommandActions.h"
 #include "bars/MenuBar.h"
 #include "bars/MenuResource.h"
@@ -48,28 +43,6 @@ int CommandId(const QAction* a) {
     return ok ? id : 0;
 }
 
-// The editor's own windows for cursors, libraries and program files, for one test.
-class EditorKinds {
-public:
-    EditorKinds() : m_hooks(GetNewProjectDialogHooks()) {
-        RegisterLibraryDocumentKinds();
-        RegisterCursorEditorKinds();
-    }
-    ~EditorKinds() {
-        for (const int position : kPositions) RegisterDocumentKind(position, {});
-        for (const int position : {kTplStaticCursor, kTplAnimatedCursor})
-            CFrameKeys::SetWindowOnlyKeys(TemplateResourceId(position), {});
-        orv::SetCursorHooks({});
-        SetNewProjectDialogHooks(m_hooks);
-    }
-    EditorKinds(const EditorKinds&) = delete;
-    EditorKinds& operator=(const EditorKinds&) = delete;
-
-private:
-    static constexpr int kPositions[] = {kTplStaticCursor, kTplAnimatedCursor, kTplCursorLibrary, kTplProgramFile};
-    NewProjectDialogHooks m_hooks;
-};
-
 }  // namespace
 
 // The texts themselves: every command of every menu bar, pop-up and window toolbar has both.
@@ -92,7 +65,7 @@ TEST(CommandPrompts, EveryMenuAndToolbarCommandHasStatusTextAndTooltip) {
 // In each kind of window, each button of each toolbar shown shows its tooltip, and resting the
 // pointer on it writes its status text; each item of the window's menus carries its status text.
 TEST(CommandPrompts, ButtonsAndMenusOfEveryWindowKindTellWhatTheyDo) {
-    EditorKinds kinds;
+    apptest::EditorKinds kinds;
     apptest::AppSandbox box;
     ASSERT_TRUE(box.StartWithoutNewProject());
     QImage image(2, 2, QImage::Format_RGB32);
