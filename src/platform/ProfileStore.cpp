@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,8 @@ QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(erro
 QString DescribeWriteFailure(const std::filesystem::path& file, qint64 bytes) {
     const std::filesystem::path folder = file.parent_path();
     struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder has its name (%1)").arg(SystemText(EISDIR));
     const int folderError = ::stat(folder.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
     if (folderError != 0)
         return QStringLiteral("its folder %1 cannot be used (%2)").arg(orv::PathToQString(folder), SystemText(folderError));
@@ -110,6 +113,16 @@ QString DescribeWriteFailure(const std::filesystem::path& file, qint64 bytes) {
     if (::statvfs(folder.c_str(), &fs) == 0 && static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize) < bytes)
         return SystemText(ENOSPC);
     return QStringLiteral("the file could not be written whole");
+}
+
+// Every value the program stores is an entry of a section, named in plain text: a key outside
+// any section, or one holding control characters or bytes that were no text, is what the reader
+// made of lines it did not understand (a file of binary junk).
+bool IsUnderstoodKey(const QString& key) {
+    if (!key.contains(QLatin1Char('/'))) return false;
+    return std::none_of(key.begin(), key.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::ReplacementCharacter;
+    });
 }
 
 std::function<void(const QString&, const QString&)> g_failureHandler;
@@ -165,6 +178,9 @@ bool CProfileStore::Flush() {
     struct stat old {};
     const bool existed = ::stat(file.c_str(), &old) == 0;
     const std::filesystem::path kept = existed ? KeepUnderSecondName(file) : std::filesystem::path();
+    // What the reader did not understand is dropped, as a bad line is, not carried on.
+    for (const QString& key : m_settings->allKeys())
+        if (!IsUnderstoodKey(key)) m_settings->remove(key);
     m_settings->sync();
     // A line the reader did not understand leaves its mark on the status for good, though the
     // write drops it: then only a new file in the old one's place shows that the write went.

@@ -2,6 +2,7 @@
 // written in place, whole or not at all; every refusal keeps its cause for the message.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
@@ -43,6 +44,14 @@ std::string Text(const fs::path& file) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A folder "shared" in `dir`, which the user "nobody" can reach.
+fs::path SharedFolder(const orvtest::TempDir& dir) {
+    EXPECT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const fs::path folder = dir / "shared";
+    fs::create_directory(folder);
+    return folder;
+}
+
 std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 }  // namespace
@@ -51,9 +60,7 @@ TEST(AtomicSave, AFolderThatTakesNoNewFileAsAnOrdinaryUser) {
     const passwd* pw = ::getpwnam("nobody");
     ASSERT_NE(pw, nullptr);
     orvtest::TempDir dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    const fs::path folder = dir / "shared";
-    fs::create_directory(folder);
+    const fs::path folder = SharedFolder(dir);
     const std::string longer(5000, 'n');
     struct Case {
         const char* name;
@@ -113,4 +120,70 @@ TEST(AtomicSave, AFolderThatTakesNoNewFileAsAnOrdinaryUser) {
     size_t names = 0;
     for (const auto& entry : fs::directory_iterator(folder)) names += entry.path().filename().string().size() > 0;
     EXPECT_EQ(names, 3u) << "no temporary file is left";
+}
+
+// A save in place that the disk cuts short (the file size limit stands in for a full disk) puts
+// the old content back with its old modification time, so that whoever holds the file, this
+// program's own windows included, still finds the file it read. Where the old content cannot be
+// kept aside first, the file is not touched at all.
+TEST(AtomicSave, AWriteInPlaceCutShortLeavesTheFileAsItWas) {
+    const passwd* pw = ::getpwnam("nobody");
+    ASSERT_NE(pw, nullptr);
+    orvtest::TempDir dir;
+    const fs::path folder = SharedFolder(dir);
+    struct Case {
+        const char* name;
+        size_t oldSize;
+        mode_t mode;
+        rlim_t sizeLimit;  // set once the new content is held, before the commit
+        int error;
+    } const cases[] = {
+        {"restored.dll", 3, 0640, 1000, EFBIG},
+        {"nothing-kept-aside.dll", 3000, 0640, 1000, EFBIG},
+        {"unreadable.dll", 3, 0200, RLIM_INFINITY, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder / c.name;
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        const std::string old(c.oldSize, 'o');
+        orvtest::WriteText(file, old);
+        const timespec past[2] = {{1000000000, 123456789}, {1000000000, 123456789}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), past, 0), 0);
+        ASSERT_EQ(::chown(file.c_str(), pw->pw_uid, pw->pw_gid), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        orv::ClearFileError();
+        bool saved = true;
+        {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            const rlimit unlimited = limit;
+            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            FilesAsNobody nobody;
+            orv::AtomicSaveFile save(file);
+            ASSERT_TRUE(save.IsOpen());
+            ASSERT_TRUE(save.TempPath().empty()) << "saved in place";
+            const std::string content(5000, 'n');
+            ASSERT_TRUE(save.Write(content.data(), content.size()));
+            limit.rlim_cur = c.sizeLimit;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            saved = save.Commit();
+            ::setrlimit(RLIMIT_FSIZE, &unlimited);
+            std::signal(SIGXFSZ, oldSignal);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(orv::LastFileError().error, c.error) << orv::FileErrorWords(orv::LastFileError().error);
+        EXPECT_FALSE(orv::LastFileError().partlyWritten);
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        const std::string now = Text(file);
+        EXPECT_TRUE(now == old) << "the file holds " << now.size() << " bytes, " << now.substr(0, 8) << "...";
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
 }

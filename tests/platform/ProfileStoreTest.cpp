@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include <QSettings>
+
 #include "common/TestSupport.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
@@ -332,6 +334,49 @@ TEST_F(ProfileStoreTest, AFailedWriteIsToldWithItsCause) {
     SetProfileWriteFailureHandler({});
 }
 
+
+// A folder where the settings file belongs is told as a folder, not as a write cut short.
+TEST_F(ProfileStoreTest, AFolderInTheFilesPlaceIsToldAsOne) {
+    QStringList told;
+    SetProfileWriteFailureHandler([&](const QString& file, const QString& cause) { told << file + ": " + cause; });
+    std::filesystem::create_directory(orv::QStringToPath(m_app));
+    EXPECT_FALSE(GetAppProfile().WriteProfileInt("prefs", "JpegQuality", 80));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].toStdString(), (m_app + ": a folder has its name (Is a directory)").toStdString());
+    SetProfileWriteFailureHandler({});
+}
+
+// A settings file of binary junk, alone or after the values of a section: the next write keeps
+// what was understood and drops the rest, as it drops a bad line, instead of carrying it into the
+// new file as escaped keys.
+TEST_F(ProfileStoreTest, BinaryJunkIsNotCarriedIntoTheNewFile) {
+    std::string junk;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        junk += static_cast<char>((seed >> 16) & 0xFF);
+    }
+    struct Case {
+        const char* name;
+        std::string before;
+        QStringList keys;  // what the file holds after the write
+    } const cases[] = {
+        {"junk alone", junk, {"prefs/JpegQuality"}},
+        {"junk after a section", "[specs]\nEmailTo=me@example.org\n" + junk, {"prefs/JpegQuality", "specs/EmailTo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvtest::WriteText(orv::QStringToPath(m_app), c.before);
+        SetProfileFilesForTesting(m_app, m_maker);  // a new start reads the file
+        EXPECT_TRUE(GetAppProfile().WriteProfileInt("prefs", "JpegQuality", 80));
+        SetProfileFilesForTesting(m_app, m_maker);
+        const QSettings written(m_app, QSettings::IniFormat);
+        QStringList keys = written.allKeys();
+        keys.sort();
+        EXPECT_EQ(keys.join(" | ").left(300).toStdString(), c.keys.join(" | ").toStdString());
+        EXPECT_EQ(GetAppProfile().GetProfileInt("prefs", "JpegQuality", 0), 80);
+    }
+}
 }  // namespace
 
 // The "specs" helpers read and write the program's own store, section "specs".

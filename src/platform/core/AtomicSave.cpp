@@ -166,25 +166,43 @@ bool AtomicSaveFile::Write(const void* data, size_t n) {
 }
 
 bool AtomicSaveFile::CopyInPlace() {
-    // The old content is kept aside first, so that a write cut short (a full disk) can put it back.
+    // The old content is kept aside first, so that a write cut short (a full disk) can put it
+    // back; a file whose old content cannot be kept is not written at all.
+    struct stat before {};
     int backup = -1;
-    if (::fcntl(m_targetFd, F_GETFL) & O_RDWR) {
-        backup = OpenUnnamedTemporary();
-        if (backup >= 0 && !CopyAll(m_targetFd, backup)) {
-            ::close(backup);
-            backup = -1;
-        }
+    int error = 0;
+    if (::fstat(m_targetFd, &before) != 0) {
+        error = errno;
+    } else if (!(::fcntl(m_targetFd, F_GETFL) & O_RDWR)) {
+        error = EACCES;  // written but not read: its content cannot be kept aside
+    } else if ((backup = OpenUnnamedTemporary()) < 0) {
+        error = errno;
+    } else if (!CopyAll(m_targetFd, backup)) {
+        error = errno;
+        ::close(backup);
+        backup = -1;
+    }
+    if (backup < 0) {
+        NoteFileError(error ? error : EIO, m_target, true);
+        m_noted = true;
+        return false;
     }
     bool ok = ::ftruncate(m_targetFd, 0) == 0 && ::lseek(m_targetFd, 0, SEEK_SET) == 0 && CopyAll(m_fd, m_targetFd) &&
               ::fsync(m_targetFd) == 0;
     if (!ok) {
-        const int error = errno;
-        const bool restored = backup >= 0 && ::ftruncate(m_targetFd, 0) == 0 && ::lseek(m_targetFd, 0, SEEK_SET) == 0 &&
-                              CopyAll(backup, m_targetFd) && ::fsync(m_targetFd) == 0;
+        error = errno;
+        const bool restored = ::ftruncate(m_targetFd, 0) == 0 && ::lseek(m_targetFd, 0, SEEK_SET) == 0 &&
+                        CopyAll(backup, m_targetFd) && ::fsync(m_targetFd) == 0;
+        // The old content back with its old time: to whoever holds the file (this program's own
+        // windows included) it is the file they read.
+        if (restored) {
+            const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+            ::futimens(m_targetFd, times);
+        }
         NoteFileError(error ? error : EIO, m_target, true, !restored);
         m_noted = true;
     }
-    if (backup >= 0) ::close(backup);
+    ::close(backup);
     return ok;
 }
 

@@ -4,7 +4,9 @@
 // succeeds the target is untouched; a writer destroyed without Commit removes its temporary file.
 // A folder that takes no new file (one the user may not write) while the file itself takes
 // writes is saved the way desktop libraries do: the whole new content is written to an unnamed
-// temporary file elsewhere first, and only then copied over the file's old content.
+// temporary file elsewhere first, and only then copied over the file's old content, which is
+// kept aside before and put back with its old modification time when the copy is cut short (a
+// file whose old content cannot be kept aside is not written at all).
 
 #include <cstddef>
 #include <filesystem>
