@@ -1,5 +1,7 @@
 #include "formats/FormatBytes.h"
 
+#include "platform/core/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@ InputFile::~InputFile() {
 
 bool InputFile::Open(const std::filesystem::path& path) {
     if (m_fd >= 0) ::close(m_fd);
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    m_fd = OpenRegularFileForRead(path);
     struct stat st;
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (m_fd >= 0) ::close(m_fd);

@@ -8,6 +8,7 @@
 #include "formats/DecodeBudget.h"
 #include "formats/ReaderProgress.h"
 #include "image/Cdib.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ GifDecoder::~GifDecoder() {
 
 std::unique_ptr<GifDecoder> OpenGifDecoder(const std::string& path) {
     auto decoder = std::make_unique<GifDecoder>();
-    decoder->file = std::fopen(path.c_str(), "rb");
+    decoder->file = orv::OpenRegularFileStream(path);
     if (!decoder->file) return nullptr;
     if (std::fseek(decoder->file, 0, SEEK_END) != 0) return nullptr;
     decoder->fileSize = std::ftell(decoder->file);

@@ -19,6 +19,7 @@
 #include "image/ErrorDiffusion.h"
 #include "formats/SafeSave.h"
 #include "image/DibRows.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ uint32_t Be32At(const uint8_t* p) {
 // first bytes is left to the decoder.
 bool PlausibleSizes(const std::string& path, uint64_t fileBytes, bool& codestream) {
     std::vector<uint8_t> head(65536);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = orv::OpenRegularFileStream(path);
     if (!f) return false;
     head.resize(std::fread(head.data(), 1, head.size(), f));
     std::fclose(f);

@@ -20,6 +20,7 @@
 #include "image/DibRows.h"
 #include "formats/SafeSave.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/RegularFile.h"
 
 
 namespace {
@@ -205,7 +206,7 @@ PackedDib ReadJpegFileWith(const std::string& path, const JpegReadOptions& optio
                            int* storedHeight) {
     const bool eightBit = options.palette || options.screenBits == 8;
     orv::ShowProgressGuard quiet(options.thumbnail);
-    FileCloser file{std::fopen(path.c_str(), "rb")};
+    FileCloser file{orv::OpenRegularFileStream(path)};
     if (!file.f) return nullptr;
     // The library asks for 4 KiB at a time; one system call per 64 KiB instead.
     std::setvbuf(file.f, nullptr, _IOFBF, kFileBuffer);

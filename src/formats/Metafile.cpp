@@ -10,6 +10,7 @@
 #include "image/BmpFile.h"
 #include "platform/core/Progress.h"
 #include "util/Cp1252.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int MulDiv(int64_t a, int64_t b, int64_t c) {
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = orv::OpenRegularFileStream(path);
     if (!f) return false;
     uint8_t chunk[65536];
     size_t got;

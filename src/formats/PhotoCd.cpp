@@ -8,6 +8,7 @@
 #include "formats/ImageLoadGlobals.h"
 #include "formats/PhotoCdHuffman.h"
 #include "formats/ReaderProgress.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void ClearPcdFault() {
 
 bool PcdSource::Open(const std::filesystem::path& path) {
     Close();
-    m_file = std::fopen(path.c_str(), "rb");
+    m_file = orv::OpenRegularFileStream(path);
     m_position = 0;
     return m_file != nullptr;
 }

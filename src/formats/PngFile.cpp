@@ -12,6 +12,7 @@
 #include "formats/ResourceImage.h"
 #include "formats/SafeSave.h"
 #include "formats/FormatStrings.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ bool EncodePng(PngWriteState& s, std::FILE* file, const PackedDib& dib, const Di
 }  // namespace
 
 PackedDib ReadPngFile(const std::string& path) {
-    FileCloser file{std::fopen(path.c_str(), "rb")};
+    FileCloser file{orv::OpenRegularFileStream(path)};
     if (!file.f) return nullptr;
     PngReadState s;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);

@@ -13,6 +13,7 @@
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "util/TextFields.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ uint32_t CopyForkWithCrc(orv::AtomicSaveFile& archive, uint64_t forkStart, const
                          uint16_t& crc) {
     length = 0;
     crc = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = orv::OpenRegularFileForRead(path);
     if (fd < 0) return 0;
     struct stat st;
     // Fork lengths are 32-bit fields: 4 GiB or more cannot be stored.

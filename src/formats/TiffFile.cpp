@@ -1,5 +1,7 @@
 #include "formats/TiffFile.h"
 
+#include <unistd.h>
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "formats/DecodeBudget.h"
 #include "formats/ReaderProgress.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -26,7 +29,9 @@ TiffPtr OpenQuietly(const std::string& path) {
     TIFFOpenOptionsSetErrorHandlerExtR(options, QuietHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, QuietHandler, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxDibBytes));
-    TiffPtr tif(TIFFOpenExt(path.c_str(), "r", options));
+    const int fd = orv::OpenRegularFileForRead(path);
+    TiffPtr tif(fd < 0 ? nullptr : TIFFFdOpenExt(fd, path.c_str(), "r", options));
+    if (fd >= 0 && !tif) ::close(fd);
     TIFFOpenOptionsFree(options);
     return tif;
 }

@@ -16,6 +16,7 @@
 #include "platform/core/AtomicSave.h"
 #include "platform/core/Progress.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/RegularFile.h"
 
 using orv::ReadLe16;
 using orv::ReadLe32;
@@ -365,7 +366,7 @@ PackedDib ReadBmpFromHandle(int fd) {
 }
 
 PackedDib ReadDibFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = orv::OpenRegularFileForRead(path);
     if (fd < 0) return nullptr;
     PackedDib dib = ReadBmpFromHandle(fd);
     ::close(fd);

@@ -1,5 +1,7 @@
 #include "image/BufFile.h"
 
+#include "platform/core/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,7 @@ CBufFile::~CBufFile() { Close(); }
 
 bool CBufFile::Open(const std::filesystem::path& path) {
     Close();
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    m_fd = orv::OpenRegularFileForRead(path);
     m_pos = kBufferSize;
     return m_fd >= 0;
 }

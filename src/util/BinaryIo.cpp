@@ -10,6 +10,7 @@
 
 #include "util/Cp1252.h"
 #include "util/Vtzb.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -68,7 +69,10 @@ bool ReadStoredBytes(FileHandle handle, uint32_t n, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-FileHandle OpenFileForRead(const std::filesystem::path& path) { return OpenWith(path, O_RDONLY); }
+FileHandle OpenFileForRead(const std::filesystem::path& path) {
+    const int fd = orv::OpenRegularFileForRead(path);
+    return fd < 0 ? kInvalidFileHandle : fd;
+}
 
 FileHandle CreateFileForWrite(const std::filesystem::path& path) {
     return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC);

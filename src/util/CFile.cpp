@@ -1,5 +1,7 @@
 #include "util/CFile.h"
 
+#include "platform/core/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,9 +15,13 @@ bool CFile::Open(const std::filesystem::path& path, unsigned flags) {
     int access = (flags & modeReadWrite) ? O_RDWR : (flags & modeWrite) ? O_WRONLY : O_RDONLY;
     if (flags & modeCreate) access |= O_CREAT | O_TRUNC;
     int fd;
-    do {
-        fd = ::open(path.c_str(), access | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    if (access == O_RDONLY) {
+        fd = orv::OpenRegularFileForRead(path);
+    } else {
+        do {
+            fd = ::open(path.c_str(), access | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+    }
     m_hFile = fd < 0 ? kInvalidFileHandle : fd;
     return fd >= 0;
 }

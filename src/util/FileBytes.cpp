@@ -1,13 +1,13 @@
 #include "util/FileBytes.h"
 
 #include "platform/core/AtomicSave.h"
+#include "platform/core/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <new>
 #include <system_error>
 
@@ -25,24 +25,34 @@ std::optional<uint64_t> FileSizeOf(const fs::path& path) {
 
 bool ReadFileRange(const fs::path& path, uint64_t offset, uint64_t size, std::vector<uint8_t>& out) {
     out.clear();
-    const auto fileSize = FileSizeOf(path);
-    if (!fileSize || offset > *fileSize || size > *fileSize - offset) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.resize(size_t(size));
-    in.seekg(std::streamoff(offset));
-    if (size && !in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size))) {
-        out.clear();
-        return false;
+    const int fd = OpenRegularFileForRead(path);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && offset <= uint64_t(st.st_size) && size <= uint64_t(st.st_size) - offset;
+    if (ok) {
+        try {
+            out.resize(size_t(size));
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
     }
-    return true;
+    size_t done = 0;
+    while (ok && done < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += size_t(n);
+    }
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
 }
 
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes, uint64_t maxBytes) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFileForRead(path);
     if (fd < 0) {
-        NoteFileError(errno, path, false);
+        if (errno != EINVAL && errno != EISDIR) NoteFileError(errno, path, false);
         return false;
     }
     struct stat st;

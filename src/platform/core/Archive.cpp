@@ -1,6 +1,7 @@
 #include "platform/core/Archive.h"
 
 #include "platform/core/AtomicSave.h"
+#include "platform/core/RegularFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -356,16 +356,18 @@ std::shared_ptr<CObject> CArchive::ReadObject(const CRuntimeClass* requested) {
 // ---- files -----------------------------------------------------------------------------------
 
 std::optional<std::vector<uint8_t>> CArchive::LoadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = orv::OpenRegularFileStream(path);
     if (!in) {
-        orv::NoteFileError(errno ? errno : EIO, path, false);
+        if (errno != EINVAL && errno != EISDIR) orv::NoteFileError(errno ? errno : EIO, path, false);
         return std::nullopt;
     }
     std::vector<uint8_t> data;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0)
-        data.insert(data.end(), reinterpret_cast<uint8_t*>(buf), reinterpret_cast<uint8_t*>(buf) + in.gcount());
-    if (in.bad()) return std::nullopt;
+    uint8_t buf[65536];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) data.insert(data.end(), buf, buf + got);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) return std::nullopt;
     return data;
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// Opening a file to read it, only when it is a regular file. A fifo would block the open until a
+// writer comes, a device can be read without end: a name in a folder says nothing of what it is.
+
+#include <cstdio>
+#include <filesystem>
+
+namespace orv {
+
+// A descriptor open for reading, or -1 with errno set (EISDIR for a folder, EINVAL for a fifo,
+// socket or device). Links are followed; the open never waits.
+int OpenRegularFileForRead(const std::filesystem::path& path);
+
+// The same as a stdio stream ("rb"), for the libraries that read through one; null on failure.
+std::FILE* OpenRegularFileStream(const std::filesystem::path& path);
+
+// True when `path` names a regular file (after links), without opening it.
+bool IsRegularFilePath(const std::filesystem::path& path);
+
+}  // namespace orv
