@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <new>
 
 #include "cursor/CursorFileIo.h"
 #include "cursor/CursorHooks.h"
 #include "util/Cp1252.h"
+#include "util/FileBytes.h"
 
 namespace {
 
@@ -291,10 +291,9 @@ CursorContent CursorContentOf(const uint8_t* data, size_t size) {
 }
 
 CursorContent CursorFileContent(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    uint8_t head[12] = {};
-    file.read(reinterpret_cast<char*>(head), sizeof head);
-    return CursorContentOf(head, static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    std::vector<uint8_t> head;
+    if (!orv::ReadFileRange(path, 0, 12, head) && !orv::ReadFileBytes(path, head, 12)) return CursorContent::none;
+    return CursorContentOf(head.data(), head.size());
 }
 
 bool ParseAni(const uint8_t* data, size_t size, AniContents& out, bool firstStepOnly) {
