@@ -20,6 +20,8 @@ namespace {
 
 constexpr size_t kMaxWrittenName = 254;
 
+bool IsColorComponent(int value) { return value >= 0 && value <= 255; }
+
 struct Named {
     uint8_t r, g, b;
     const char* name;
@@ -230,8 +232,8 @@ bool CSwatches::LoadJasc(std::span<const uint8_t> data) {
         return true;
     };
     std::string line;
-    // Not a JASC palette at all: nothing read, no error.
-    if (!readLine(line) || line != "JASC-PAL") return true;
+    // Neither the program's own palette nor a JASC one: refused, as any file that does not read.
+    if (!readLine(line) || line != "JASC-PAL") return false;
     if (!readLine(line) || !readLine(line)) return false;
     char* end = nullptr;
     const long count = std::strtol(line.c_str(), &end, 10);
@@ -241,7 +243,8 @@ bool CSwatches::LoadJasc(std::span<const uint8_t> data) {
         if (!readLine(line)) return false;
         int r = 0, g = 0, b = 0;
         if (std::sscanf(line.c_str(), "%d %d %d", &r, &g, &b) != 3) return false;
-        Append(r & 0xFF, g & 0xFF, b & 0xFF);
+        if (!IsColorComponent(r) || !IsColorComponent(g) || !IsColorComponent(b)) return false;
+        Append(r, g, b);
     }
     return true;
 }

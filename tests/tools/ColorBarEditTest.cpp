@@ -231,6 +231,12 @@ TEST(PaletteReaders, JascLinesCountsAndEnds) {
     EXPECT_FALSE(load("JASC-PAL\n0100\n", noCount));
     CSwatches longLine;
     EXPECT_FALSE(load("JASC-PAL\n0100\n1\n" + std::string(300, '1') + "\n", longLine));
+    // Values out of 0-255 are refused, not wrapped; a text that is no palette at all is refused too.
+    for (const char* text : {"JASC-PAL\n0100\n2\n1 2 3\n256 0 0\n", "JASC-PAL\n0100\n1\n0 -1 0\n",
+                             "Palette\n0100\n1\n1 2 3\n", ""}) {
+        CSwatches refused;
+        EXPECT_FALSE(load(text, refused)) << text;
+    }
     CSwatches huge;
     std::string many = "JASC-PAL\n0100\n99999999\n";
     for (int i = 0; i < 65535; ++i) many += "1 2 3\n";

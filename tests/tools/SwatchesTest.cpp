@@ -141,9 +141,10 @@ TEST(Swatches, PaletteFiles) {
     EXPECT_FALSE(b.LoadBytes(pal, "pal"));
     EXPECT_EQ(b.GetSize(), 47);
 
+    // Neither kind of palette: refused, not taken for an empty one.
     CSwatches none;
     const std::string junk = "hello there";
-    EXPECT_TRUE(none.LoadBytes(std::vector<uint8_t>(junk.begin(), junk.end()), "pal"));
+    EXPECT_FALSE(none.LoadBytes(std::vector<uint8_t>(junk.begin(), junk.end()), "pal"));
     EXPECT_EQ(none.GetSize(), 0);
 
     std::string jasc = "JASC-PAL\r\n0100\r\n16\r\n";

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QPointer>
+#include <QEventLoop>
 #include <QToolBar>
 
 #include "app/AppTestSupport.h"
@@ -199,6 +201,94 @@ TEST(ColorBarInFrame, MenuOffTheGridToolbarSetsAndToggles) {
     EXPECT_EQ(CColorBar::CommandFor(33007, false), 33007);
 }
 
+struct MenuItemClickState {
+    bool clicked = false;
+    std::string failure = "the menu did not open";
+};
+using MenuItemClick = std::shared_ptr<MenuItemClickState>;
+
+// Once the bar's menu is open (it runs its own loop until an item is chosen), clicks the item of
+// `commandId` with the mouse.
+MenuItemClick ClickMenuItemWhenShown(int commandId) {
+    auto state = std::make_shared<MenuItemClickState>();
+    QTimer::singleShot(0, [state, commandId] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->property("commandId").toInt() == commandId) item = a;
+        if (!item || !item->isEnabled()) {
+            state->failure = "no enabled item " + std::to_string(commandId);
+            menu->close();
+            return;
+        }
+        state->clicked = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    });
+    return state;
+}
+
+// Load Swatches from the bar's menu: the file dialog and the Replace question run while the menu's
+// command runs; the menu stays whole under them, and Append adds the file's colours. A JASC
+// palette with a value out of 0-255 is refused and leaves the swatches as they were.
+TEST(ColorBarInFrame, LoadSwatchesFromTheMenuKeepsTheMenuUntilItsCommandEnds) {
+    AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.Start());
+    CColorBar* bar = sandbox.Frame().ColorBar();
+    ASSERT_TRUE(bar);
+    ColorBarModel& model = *bar->Model();
+    orvtest::TempDir dir;
+    const auto write = [&](const char* name, const std::string& text) {
+        const std::filesystem::path path = dir / name;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        return QString::fromStdString(path.string());
+    };
+    const QString good = write("two.pal", "JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n4 5 6\r\n");
+    const QString bad = write("wide.pal", "JASC-PAL\r\n0100\r\n2\r\n256 -1 0\r\n300 0 0\r\n");
+    for (const QString& file : {good, bad}) {
+        SCOPED_TRACE(file.toStdString());
+        const int before = model.m_swatches.GetSize();
+        QPointer<QMenu> menuUnderDialog;
+        bool menuLivedThroughDialog = false;
+        CColorBar::SetFileDialogHook([&](bool, const QString&, const QString&, const QString&) {
+            menuUnderDialog = bar->findChild<QMenu*>();
+            // A file dialog runs a loop of its own: what the loop deletes is gone after it.
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+            menuLivedThroughDialog = !menuUnderDialog.isNull();
+            return file;
+        });
+        QStringList messages;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+            messages << text;
+            return IDOK;
+        });
+        SetModalDialogHook([&](CVtDialog& d) {
+            if (dynamic_cast<CReplaceSwatchesDlg*>(&d)) d.OnCommand(IDNO, 0, nullptr);  // Append
+        });
+        const MenuItemClick click = ClickMenuItemWhenShown(33007);
+        QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(70, 178));  // between grid and sliders
+        QCoreApplication::processEvents();
+        SetModalDialogHook({});
+        SetMessageBoxHook({});
+        CColorBar::SetFileDialogHook({});
+        ASSERT_TRUE(click->clicked) << click->failure;
+        EXPECT_TRUE(menuLivedThroughDialog);
+        if (file == good) {
+            ASSERT_EQ(model.m_swatches.GetSize(), before + 2);
+            EXPECT_EQ(model.m_swatches.GetAt(before + 1)->GetColor() & 0xFFFFFF, RGB(4, 5, 6));
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(model.m_swatches.GetSize(), before);
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("does not contain color information"))) << messages[0].toStdString();
+        }
+    }
+}
+
 // Create Gradient from the bar's menu toward the transparent colour keeps the other end's colour,
 // whichever end is transparent.
 TEST(ColorBarInFrame, SwatchGradientTowardTransparentKeepsTheOtherColour) {
@@ -224,18 +314,11 @@ TEST(ColorBarInFrame, SwatchGradientTowardTransparentKeepsTheOtherColour) {
             d.CheckDlgButton(5448, 0), d.CheckDlgButton(5449, 1);  // at the end
             d.OnCommand(IDOK, 0, nullptr);
         });
+        const MenuItemClick click = ClickMenuItemWhenShown(32933);
         QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(70, 178));  // between grid and sliders
         QCoreApplication::processEvents();
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        QAction* item = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->property("commandId").toInt() == 32933) item = a;
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        QCoreApplication::processEvents();
         SetModalDialogHook({});
+        ASSERT_TRUE(click->clicked) << click->failure;
         ASSERT_EQ(offered.size(), 1u);
         EXPECT_EQ(offered[0].first & 0xFFFFFF, colour);
         EXPECT_EQ(offered[0].second & 0xFFFFFF, colour);

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolTip>
@@ -806,11 +807,13 @@ bool CColorBar::event(QEvent* e) {
 
 void CColorBar::ShowColorMenu(const QPoint& global, bool rightAligned) {
     if (!m_menuFactory) return;
-    QMenu* menu = m_menuFactory(IsPaletteMode() ? 29 : 28, this);
+    QPointer<QMenu> menu = m_menuFactory(IsPaletteMode() ? 29 : 28, this);
     if (!menu) return;
     const QSize size = menu->sizeHint();
-    menu->popup(rightAligned ? global - QPoint(size.width(), 0) : global);
-    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    // The menu's commands open dialogs of their own (Load Swatches asks for a file, then how to
+    // load it) and run inside exec(): the menu is deleted only once its command has returned.
+    menu->exec(rightAligned ? global - QPoint(size.width(), 0) : global);
+    delete menu;
 }
 
 // ---------------------------------------------------------------------------------------------
