@@ -179,6 +179,13 @@ std::unique_ptr<CIconImage> DecodeFrame(const Span& frame, orv::CursorImageBudge
     auto image = std::make_unique<CIconImage>();
     if (!ReadCursorDirImage(frame.data, frame.size, type, entry, *image)) return nullptr;
     ok = budget.Take(image->m_dwResourceSize) && ReadOtherImages(frame, type, *image, budget);
+    if (ok && type == kIconFileType) {
+        // An icon's directory holds planes and bit count where a cursor's holds the hot spot: the
+        // hot spot of an icon shown as a cursor is its centre, for each of its sizes.
+        image->m_wHotSpotX = static_cast<uint16_t>(image->m_nWidth / 2);
+        image->m_wHotSpotY = static_cast<uint16_t>(image->m_nHeight / 2);
+        image->ScaleHotSpotToOtherImages();
+    }
     return ok ? std::move(image) : nullptr;
 }
 
@@ -220,7 +227,9 @@ bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly) {
             if (!step->CopyFrom(*decoded[f])) throw std::bad_alloc();
             if (!built.Take(step->m_dwResourceSize + step->OtherImageBytes())) return false;
         }
-        step->m_wRate = static_cast<uint16_t>(j < s.rates.size() ? s.rates[j] : s.anih.iDispRate);
+        // A rate beyond what a frame holds is the longest one, not its low 16 bits.
+        const uint32_t rate = j < s.rates.size() ? s.rates[j] : s.anih.iDispRate;
+        step->m_wRate = static_cast<uint16_t>(std::min<uint32_t>(rate, 0xFFFF));
         out.steps.push_back(std::move(step));
         if (firstStepOnly) break;
     }

@@ -1,5 +1,6 @@
 #include "cursor/IconImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -184,6 +185,34 @@ uint64_t CIconImage::OtherImageBytes() const {
     if (m_pOtherImages)
         for (const FrameOtherImage& other : *m_pOtherImages) n += other.bytes.size();
     return n;
+}
+
+uint16_t ScaleHotSpot(int value, int fromSize, int toSize) {
+    if (toSize <= 0) return 0;
+    const int64_t scaled = fromSize > 0 ? int64_t{std::max(value, 0)} * toSize / fromSize : 0;
+    return static_cast<uint16_t>(std::clamp<int64_t>(scaled, 0, std::min(toSize - 1, 0xFFFF)));
+}
+
+void CIconImage::ScaleHotSpotToOtherImages() {
+    if (!m_pOtherImages || m_pOtherImages->empty()) return;
+    auto others = std::make_shared<FrameOtherImages>(*m_pOtherImages);
+    for (FrameOtherImage& other : *others) {
+        const uint16_t x = ScaleHotSpot(m_wHotSpotX, m_nWidth, other.Width());
+        const uint16_t y = ScaleHotSpot(m_wHotSpotY, m_nHeight, other.Height());
+        other.entry[4] = static_cast<uint8_t>(x & 0xFF);
+        other.entry[5] = static_cast<uint8_t>(x >> 8);
+        other.entry[6] = static_cast<uint8_t>(y & 0xFF);
+        other.entry[7] = static_cast<uint8_t>(y >> 8);
+    }
+    m_pOtherImages = std::move(others);
+}
+
+std::vector<std::string> CIconImage::OtherImageSizes() const {
+    std::vector<std::string> sizes;
+    if (m_pOtherImages)
+        for (const FrameOtherImage& other : *m_pOtherImages)
+            sizes.push_back(std::to_string(other.Width()) + "x" + std::to_string(other.Height()));
+    return sizes;
 }
 
 bool CIconImage::SetFormat(int width, int height, int colors, bool alpha) {

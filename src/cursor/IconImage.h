@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "image/Cdib.h"
@@ -65,7 +66,13 @@ bool ParseIconImageHeader(const uint8_t* data, size_t size, IconImageHeader& out
 struct FrameOtherImage {
     std::array<uint8_t, 8> entry{};
     std::vector<uint8_t> bytes;
+    // The size the entry names (a byte of 0 stands for 256).
+    int Width() const { return entry[0] ? entry[0] : 256; }
+    int Height() const { return entry[1] ? entry[1] : 256; }
 };
+
+// A hot spot coordinate moved from a picture of one size to one of another, kept inside it.
+uint16_t ScaleHotSpot(int value, int fromSize, int toSize);
 using FrameOtherImages = std::vector<FrameOtherImage>;
 
 class CIconImage : public CObject {
@@ -148,6 +155,10 @@ public:
     bool HasBlock() const { return !m_hResource.IsNull(); }
     // The bytes of the frame's other images (0 without any).
     uint64_t OtherImageBytes() const;
+    // The frame's hot spot given to each of its other images, scaled to that image's size.
+    void ScaleHotSpotToOtherImages();
+    // The sizes of the frame's other images ("48x48"), in their order.
+    std::vector<std::string> OtherImageSizes() const;
     int GetBitCount() const { return ColorCountToBits(m_nColors, m_bAlpha); }
 
     PackedDib m_hResource;

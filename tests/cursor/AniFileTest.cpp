@@ -365,3 +365,40 @@ TEST(AniFile, FramesKeepTheirOtherImages) {
                               Chunk("LIST", ListChunkData("fram", Chunk("icon", ManyEntriesOneLargePng(300)))));
     EXPECT_FALSE(ParseAni(hostile.data(), hostile.size(), c));
 }
+
+// Frames stored as icon files hold planes and bit count where a cursor's directory holds the hot
+// spot: such a frame takes its centre, in each of its sizes, and is written back so.
+TEST(AniFile, IconFramesTakeTheirCentreAsHotSpot) {
+    const auto small = MakeImage(32, 32, 32, 1);
+    const auto large = MakeImage(48, 48, 8, 2);
+    const auto frame = BuildCurIco(1, {{BlockBytes(*small), 1, 32, 32, 32, 0}, {BlockBytes(*large), 1, 8, 48, 48, 0}});
+    AniContents c = Parse(Riff(Chunk("anih", AnihData(1, 1, 6)) + Chunk("LIST", ListChunkData("fram", Chunk("icon", frame)))));
+    ASSERT_EQ(c.steps.size(), 1u);
+    EXPECT_EQ(c.steps[0]->m_wHotSpotX, 16);
+    EXPECT_EQ(c.steps[0]->m_wHotSpotY, 16);
+    const auto chunks = IconChunks(WriteAni(c.steps));
+    ASSERT_EQ(chunks.size(), 1u);
+    const std::vector<uint8_t>& written = chunks[0];
+    ASSERT_GE(written.size(), 6u + 2 * 16);
+    EXPECT_EQ(orv::ReadLe16(written.data() + 2), 2) << "written as a cursor";
+    EXPECT_EQ(orv::ReadLe16(written.data() + 6 + 4), 16);
+    EXPECT_EQ(orv::ReadLe16(written.data() + 6 + 6), 16);
+    EXPECT_EQ(orv::ReadLe16(written.data() + 22 + 4), 24) << "the other size's centre";
+    EXPECT_EQ(orv::ReadLe16(written.data() + 22 + 6), 24);
+    // A cursor frame keeps the hot spots its directory gives.
+    c = Parse(TwoSizeAni(1));
+    ASSERT_EQ(c.steps.size(), 1u);
+    EXPECT_EQ(IconChunks(WriteAni(c.steps))[0], TwoSizeFrame(0));
+}
+
+// A display time beyond 16 bits is the longest a frame holds, not its low 16 bits.
+TEST(AniFile, RatesBeyondSixteenBitsAreCapped) {
+    AniContents c = Parse(TwoFrameFile(Chunk("rate", Le32s({70000, 65536})), {}));
+    ASSERT_EQ(c.steps.size(), 2u);
+    EXPECT_EQ(c.steps[0]->m_wRate, 65535);
+    EXPECT_EQ(c.steps[1]->m_wRate, 65535);
+    c = Parse(TwoFrameFile(Chunk("rate", Le32s({65535, 7})), {}));
+    ASSERT_EQ(c.steps.size(), 2u);
+    EXPECT_EQ(c.steps[0]->m_wRate, 65535);
+    EXPECT_EQ(c.steps[1]->m_wRate, 7);
+}
