@@ -163,7 +163,7 @@ void CIconGroup::SetFromCursorDoc(const CursorImageSource* document) {
     RemoveAllImages();
     CopyImagesFrom(*document);
     SortImages();
-    m_strName = document->GetCursorTitle();
+    // The name is the container's: a rename there while the cursor's window was open stands.
     m_nDisplayImage = -1;
     m_bModified = true;
 }

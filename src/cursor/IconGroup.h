@@ -58,8 +58,8 @@ public:
     // Appends a copy, sorts and drops the display order. False (and the group marked modified)
     // when the copy can't be made.
     bool AddImage(const CIconImage& image);
-    // Replaces the images by copies of the document's, takes its title as name, chooses the
-    // display image again and marks the group modified. Nothing for null.
+    // Replaces the images by copies of the document's, keeps its own name, chooses the display
+    // image again and marks the group modified. Nothing for null.
     void SetFromCursorDoc(const CursorImageSource* document);
     // The next painting chooses the display image again.
     void FreeCompressedData();

@@ -123,7 +123,7 @@ TEST(IconGroup, CopiesAndDocumentsGiveIndependentImages) {
     doc.formats.pop_back();
     fromDoc.SetFromCursorDoc(&doc);
     EXPECT_EQ(fromDoc.GetImageCount(), 1);
-    EXPECT_EQ(fromDoc.m_strName, "arrow2");
+    EXPECT_EQ(fromDoc.m_strName, "arrow") << "a write-back keeps the container's name";
     EXPECT_EQ(fromDoc.m_nDisplayImage, -1);
     EXPECT_TRUE(fromDoc.m_bModified);
     const auto earlier = NewIconGroupId();
