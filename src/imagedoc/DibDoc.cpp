@@ -25,6 +25,7 @@
 #include "formats/WriterDepths.h"
 #include "image/BmpFile.h"
 #include "image/ErrorDiffusion.h"
+#include "imagedoc/DibView.h"
 #include "imagedoc/ImageViewMath.h"
 #include "imagedoc/dialogs/GifOptionsDlg.h"
 #include "imagedoc/dialogs/Jp2OptionsDlg.h"
@@ -482,7 +483,10 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
         case kKindPsd: {
             // The document's picture becomes the 32 bits that were written.
             const int result = WritePsdFile(picture.m_hDIB, p);
-            if (result == 0 && !ready.IsEmpty()) SetDib(ready);
+            if (result == 0 && !ready.IsEmpty()) {
+                RecordShownPicture();
+                SetDib(ready);
+            }
             return result;
         }
         default: return -1;
@@ -509,10 +513,16 @@ void CDibDoc::ReloadWrittenGif(const QString& path) {
     CDIB written = *frames.front();
     TreatGifFrame(written);
     if (written.IsEmpty()) return;
+    RecordShownPicture();
     m_bGifFile = true;
     SetDib(written);
     UpdateAllViews(nullptr);
     UpdateFrameTitles();
+}
+
+void CDibDoc::RecordShownPicture() {
+    for (CView* view : GetViews())
+        if (auto* dibView = dynamic_cast<CDibView*>(view)) dibView->PushUndo();
 }
 
 bool CDibDoc::OnSaveDocument(const QString& path) {

@@ -126,6 +126,9 @@ private:
     int WriteGifAsRead(const std::string& path);
     // Shows the GIF just written in place of the picture (layers and frames stay).
     void ReloadWrittenGif(const QString& path);
+    // Before a save replaces the picture the windows show: that picture becomes a step of
+    // their histories, so that Undo shows it again.
+    void RecordShownPicture();
     // The folder check before a save; false when the save must stop.
     bool CheckFolderOf(const QString& path);
 

@@ -324,10 +324,8 @@ void CDibView::AddCommands() {
         if (HasSelection() ? InvertDibColors(copy.m_hDIB, s.left(), s.top(), s.right(), s.bottom())
                            : InvertDibColors(copy.m_hDIB)) {
             // The inverted colours are not those of the GIF palette it was read with.
-            copy.m_nTransparentIndex = -1;
-            copy.m_nColorBits = 0;
-            copy.m_pRgbTable.reset();
             doc->SetDib(copy);
+            DropGifTransparency();
             doc->m_bGifFile = false;
             FinishEdit(false);
         }
@@ -606,6 +604,9 @@ void CDibView::ApplyFilter(int filter) {
     const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
     if (ApplyFilterToDib(copy.m_hDIB, filter, s.left(), s.top(), s.right(), s.bottom())) {
         doc->SetDib(copy);
+        // New colours: the picture no longer fits the GIF palette it was read with.
+        DropGifTransparency();
+        doc->m_bGifFile = false;
         FinishEdit(false);
     }
     // Last Filter repeats the filter asked for, whether or not it could run.
@@ -729,7 +730,6 @@ void CDibView::OnRevert() {
 void CDibView::OnSaveAsFilmstrip() {
     CDibDoc* doc = GetDoc();
     if (!doc || !doc->m_bMultiFrame || doc->LayerCount() == 0) return;
-    PushUndo();
     const CDIB strip = BuildLayerFilmstrip(*doc, false);
     if (strip.IsEmpty()) return;
     ImageDocGlobals& g = ImageGlobals();
@@ -761,7 +761,6 @@ void CDibView::OnSaveAsFilmstrip() {
 void CDibView::HandCursorSource(bool animated) {
     CDibDoc* doc = GetDoc();
     if (!doc || !doc->HasImage()) return;
-    PushUndo();
     CDIB source;
     g_bSourceIsAnimation = false;
     if (animated && doc->LayerCount() > 0) {

@@ -156,8 +156,8 @@ private:
 
     // Painting with the Draw toolbar's tools (DibViewPaint.cpp).
     void AddPaintCommands();
-    // The 32-bit cursor image the tools paint in, made from the working image (a shallower
-    // image is converted first, after the GIF question); false when there is none.
+    // The 32-bit cursor image the tools paint in, made from a 32-bit copy of the working image
+    // (after the GIF question), which stays as it is; false when there is none.
     bool PreparePaintObject();
     void LeavePaintTools();
     // The mouse while a painting tool is chosen; true when the tool took the event.
@@ -185,6 +185,11 @@ private:
     void DropGifTransparency();
     // Brings the working image to 24 or 32 bits (dropping GIF transparency).
     void MakeDepth(int depth);
+    // The picture has 24 bits or more as the window names its depth (Resize, Rotate and the
+    // rotating filmstrip need them).
+    bool HasTrueColors() const;
+    // A result larger than a picture can be, told with its size.
+    void WarnTooLarge(QSize size);
     void OnResize();
     void OnRotatingFilmstrip();
     void OnConvertTo32();

@@ -38,7 +38,7 @@ RotateSettings& Rotation() {
 
 void CDibView::AddAdjustCommands() {
     addCommand(kCmdRotate, [this] { OnRotate(); });
-    addUpdate(kCmdRotate, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage() && GetDoc()->m_nBitCount >= 24); });
+    addUpdate(kCmdRotate, [this](CCmdUI& ui) { ui.Enable(HasTrueColors()); });
     addCommand(kCmdBrightnessContrast, [this] { OnAdjust(kBrightnessContrast); });
     addCommand(kCmdHueSaturation, [this] { OnAdjust(kHueSaturation); });
     addCommand(kCmdOpacity, [this] { OnAdjust(kOpacity); });
@@ -48,7 +48,7 @@ void CDibView::AddAdjustCommands() {
 
 void CDibView::OnRotate() {
     CDibDoc* doc = GetDoc();
-    if (!doc || !doc->HasImage() || doc->m_nBitCount < 24) return;
+    if (!HasTrueColors()) return;
     RotateSettings& s = Rotation();
     CDialRotateImage dialog(this);
     dialog.m_nDirection = s.direction;
@@ -62,29 +62,32 @@ void CDibView::OnRotate() {
     if (angle == 0) return;
     // Positive angles turn clockwise: Left, counter-clockwise, is the rest of the full turn.
     if (s.direction == 0) angle = 360 - angle;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        CDIB copy(doc->m_dib);
-        copy.ConvertTo32(false, 0);
-        bool turned;
-        if (angle % 90 == 0) {
-            // Quarter turns move the pixels as they are: nothing to trim, nothing blurred.
-            turned = copy.RotateQuarterTurns(angle / 90);
-        } else {
-            turned = copy.Rotate(angle, false);
-            if (turned) {
-                copy.TrimTransparentBorders(0, 0, 0, 0);
-                ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1);
-            }
-        }
-        // A turn that fails leaves no undo step behind.
+    // The turned picture is 32 bits, as large as its corners reach before it is trimmed.
+    const QSize size = angle % 180 == 0   ? QSize(doc->m_nWidth, doc->m_nHeight)
+                       : angle % 90 == 0 ? QSize(doc->m_nHeight, doc->m_nWidth)
+                                         : imagedoc::RotatedSize(QSize(doc->m_nWidth, doc->m_nHeight), angle);
+    if (!imagedoc::PictureFits(size, 32)) return WarnTooLarge(size);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CDIB copy(doc->m_dib);
+    copy.ConvertTo32(false, 0);
+    bool turned = copy.GetBitCount() == 32;
+    if (turned && angle % 90 == 0) {
+        // Quarter turns move the pixels as they are: nothing to trim, nothing blurred.
+        turned = copy.RotateQuarterTurns(angle / 90);
+    } else if (turned) {
+        turned = copy.Rotate(angle, false);
         if (turned) {
-            PushUndo();
-            doc->SetDib(copy);
+            copy.TrimTransparentBorders(0, 0, 0, 0);
+            ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1);
         }
-        QApplication::restoreOverrideCursor();
-        if (!turned) return;
     }
+    QApplication::restoreOverrideCursor();
+    // A turn that fails leaves no undo step behind.
+    if (!turned) return WarnTooLarge(size);
+    PushUndo();
+    doc->SetDib(copy);
+    DropGifTransparency();
+    doc->m_bGifFile = false;
     FinishEdit(true);
 }
 
@@ -168,6 +171,8 @@ void CDibView::OnAdjust(int kind) {
     if (doc->m_nBitCount < need) MakeDepth(need);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (ApplyAdjustment(kind, values.data())) {
+        // Adjusted colours leave the GIF palette, also for a Redo that shows them again.
+        DropGifTransparency();
         doc->m_bGifFile = false;
         FinishEdit(false);
     }

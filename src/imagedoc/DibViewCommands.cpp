@@ -91,7 +91,7 @@ void CDibView::AddImageCommands() {
     addCommand(kCmdResize, [this] { OnResize(); });
     addCommand(kCmdRotatingFilmstrip, [this] { OnRotatingFilmstrip(); });
     for (const int id : {kCmdResize, kCmdRotatingFilmstrip})
-        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(GetDoc() && GetDoc()->HasImage() && GetDoc()->m_nBitCount >= 24); });
+        addUpdate(id, [this](CCmdUI& ui) { ui.Enable(HasTrueColors()); });
     addCommand(kCmdConvert32, [this] { OnConvertTo32(); });
     addUpdate(kCmdConvert32, [this](CCmdUI& ui) {
         CDibDoc* doc = GetDoc();
@@ -157,9 +157,24 @@ void CDibView::MakeDepth(int depth) {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
+bool CDibView::HasTrueColors() const {
+    // The depth the window names: a picture still on its GIF palette counts by that palette.
+    const CDibDoc* doc = GetDoc();
+    return doc && doc->HasImage() && doc->ShownBitCount() >= 24;
+}
+
+void CDibView::WarnTooLarge(QSize size) {
+    AfxMessageBox(QStringLiteral("The picture would be %1 x %2 pixels, which is too large. A picture has at most "
+                                 "%3 pixels on a side and 1 GB of pixel data.")
+                      .arg(size.width())
+                      .arg(size.height())
+                      .arg(kMaxDibSide),
+                  MB_ICONEXCLAMATION);
+}
+
 void CDibView::OnResize() {
     CDibDoc* doc = GetDoc();
-    if (!doc || !doc->HasImage() || doc->m_nBitCount < 24) return;
+    if (!HasTrueColors()) return;
     CResizeImageDlg dialog(this);
     // The picture as it is: an Undo or Redo since the last Resize may have changed its size, and
     // Constrain keeps the shape the dialog starts from.
@@ -171,21 +186,26 @@ void CDibView::OnResize() {
     m_nResizeHeight = dialog.m_nHeight;
     m_bResizeConstrain = dialog.m_bConstrain != 0;
     if (m_nResizeWidth == doc->m_nWidth && m_nResizeHeight == doc->m_nHeight) return;
+    const QSize size(m_nResizeWidth, m_nResizeHeight);
+    if (!imagedoc::PictureFits(size, doc->m_nBitCount)) return WarnTooLarge(size);
+    CDIB copy(doc->m_dib);
     {
         BusyCursor busy;
-        CDIB copy(doc->m_dib);
         copy.Resize(m_nResizeWidth, m_nResizeHeight);
-        // A resize that fails leaves no undo step and no change behind.
-        if (copy.IsEmpty() || copy.GetWidth() != m_nResizeWidth || copy.GetHeight() != m_nResizeHeight) return;
-        PushUndo();
-        doc->SetDib(copy);
     }
+    // A resize that fails leaves no undo step and no change behind.
+    if (copy.IsEmpty() || copy.GetWidth() != m_nResizeWidth || copy.GetHeight() != m_nResizeHeight)
+        return WarnTooLarge(size);
+    PushUndo();
+    doc->SetDib(copy);
+    DropGifTransparency();
+    doc->m_bGifFile = false;
     FinishEdit(true);
 }
 
 void CDibView::OnRotatingFilmstrip() {
     CDibDoc* doc = GetDoc();
-    if (!doc || !doc->HasImage() || doc->m_nBitCount < 24 || !g_pApp) return;
+    if (!HasTrueColors() || !g_pApp) return;
     CDIB source(doc->m_dib);
     source.ConvertTo32(false, 0);
     source.MakeSquare();
@@ -206,7 +226,6 @@ void CDibView::OnRotatingFilmstrip() {
     CDIB strip = BuildRotatingFilmstrip(source, doc->m_nWidth <= 32 || doc->m_nHeight <= 32, s.angle, s.direction == 1,
                                         s.frames, dialog.m_nWidth, dialog.m_nHeight);
     if (strip.IsEmpty()) return;
-    PushUndo();
     g_pApp->NewImageDocumentFromDib(std::move(strip.m_hDIB));
 }
 

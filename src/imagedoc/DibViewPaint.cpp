@@ -48,14 +48,16 @@ void CDibView::AddPaintCommands() {
 bool CDibView::PreparePaintObject() {
     CDibDoc* doc = GetDoc();
     if (!doc || !doc->HasImage()) return false;
+    // The tools paint on a 32-bit copy; the picture itself becomes 32 bits when a stroke is
+    // written back.
+    CDIB deep(doc->m_dib);
     if (doc->m_bGifFile || doc->m_nBitCount < 32) {
         if (!AskGifTransparencyLoss()) return false;
-        PushUndo();
-        MakeDepth(32);
-        FinishEdit(false);
+        deep.ConvertTo32(false, 0);
+        if (deep.GetBitCount() != 32) return false;
     }
     auto object = std::make_unique<CCursorObject>(32, doc->m_nWidth, doc->m_nHeight, 0, true);
-    if (!object->SetFromDib(doc->m_dib.m_hDIB, false)) return false;
+    if (!object->SetFromDib(deep.m_hDIB, false)) return false;
     m_pPaintObject = std::move(object);
     return true;
 }
@@ -68,7 +70,8 @@ void CDibView::SetCurrentTool(int tool) {
         return;
     }
     if (m_nTool != tool) m_nPreviousTool = m_nTool;
-    if (!PreparePaintObject()) return;
+    // Choosing a tool changes nothing: the picture is prepared by the first stroke.
+    m_pPaintObject.reset();
     m_nTool = tool;
     if (const DrawToolInfo* info = GetDrawToolInfo(tool)) {
         const QCursor cursor = LoadAppCursor(info->cursorId);
@@ -92,10 +95,11 @@ bool CDibView::PaintMousePress(QMouseEvent* event) {
     bool inside = false;
     const QPoint pixel = Geometry().ClientToImage(event->position().toPoint(), &inside);
     if (!inside) return true;
-    // The working image may have changed since the tool was chosen (undo, another layer).
+    // Made anew for each stroke: the working image may have changed (undo, another layer).
     if (!PreparePaintObject()) return true;
     m_ptImage = pixel;
-    PushUndo();
+    // The colour picker changes nothing: no step of its own.
+    if (m_nTool != TOOL_COLOR_PICKER) PushUndo();
     m_bStroke = true;
     m_bStrokeRight = event->button() == Qt::RightButton;
     tool->BeginDrag(this, pixel.x(), pixel.y(), m_bStrokeRight, PaintModifiers(event->modifiers()));

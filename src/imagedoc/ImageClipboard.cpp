@@ -1,7 +1,6 @@
 #include "imagedoc/ImageClipboard.h"
 
 #include <QMimeData>
-#include <QUrl>
 
 #include "settings/AppGlobals.h"
 #include "browse/ExplorerFileOps.h"
@@ -57,10 +56,10 @@ QMimeData* MakeImageMimeData(const CDIB& image, const QRect& selection, const QS
     data->setData(QStringLiteral("image/bmp"), BmpFileBytes(q));
     // Other programs get the picture with its alpha.
     data->setImageData(orv::ui::DibToQImage(deep));
-    if (!path.isEmpty()) {
+    // Other programs get no URL or path text of the file: what was copied is the picture as
+    // shown (a part, unsaved edits), not the file as saved.
+    if (!path.isEmpty())
         data->setData(g_cfFileList, QByteArray::fromStdString(EncodeFileListText({orv::ToStdString(path)}, false)));
-        data->setUrls({QUrl::fromLocalFile(path)});
-    }
     return data;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What Copy puts on the clipboard from an image document: the 32-bit bitmap with alpha and the
 // palette in the program's own formats, PNG and BMP for every other program, and the file's path
-// in the program's file-list format and as a URL.
+// in the program's file-list format.
 
 #include <QRect>
 #include <QString>

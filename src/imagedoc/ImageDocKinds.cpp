@@ -21,6 +21,8 @@ void RegisterImageDocumentKinds() {
     hooks.beep = [] { QApplication::beep(); };
     hooks.addRecentFile = [](const QString& path) {
         if (!g_pApp) return;
+        // File > Open Recent and the Recently Used box, as for the other documents.
+        g_pApp->AddToRecentFileList(path);
         g_pApp->AddToRecentlyUsed(path);
     };
     hooks.librarianRoot = [] { return g_strLibrarianRoot; };

@@ -10,10 +10,10 @@
 #include <QMimeData>
 
 #include <algorithm>
-#include <cstring>
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
+#include "image/ClipboardBlocks.h"
 #include "imagedoc/DroppedPicture.h"
 #include "imagedoc/ImageObjectDoc.h"
 #include "imagedoc/ImageObjectLayersBar.h"
@@ -309,18 +309,18 @@ void CImageObjectView::OnPaste() {
     if (!data) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CDIB dib;
+    // Any program can put a block under the program's own name: it is taken only when its
+    // header matches its bytes, else the picture offered beside it is.
     if (data->hasFormat(g_cfDib32)) {
         const QByteArray bytes = data->data(g_cfDib32);
-        PackedDib block = PackedDib::Allocate(static_cast<size_t>(bytes.size()));
-        if (block) {
-            std::memcpy(block.Data(), bytes.constData(), block.Size());
-            dib.Attach(std::move(block));
-        }
-    } else if (data->hasImage()) {
-        dib.Attach(orv::ui::QImageToDib(qvariant_cast<QImage>(data->imageData()), true));
+        dib.Attach(DecodeDib32Block(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
     }
-    AddDibAsLayer(dib);
+    if (dib.IsEmpty() && data->hasImage())
+        dib.Attach(orv::ui::QImageToDib(qvariant_cast<QImage>(data->imageData()), true));
+    const bool added = AddDibAsLayer(dib);
     QApplication::restoreOverrideCursor();
+    if (!added && dib.IsEmpty())
+        AfxMessageBox(QStringLiteral("The clipboard holds no picture that can be pasted."), MB_ICONEXCLAMATION);
 }
 
 bool CImageObjectView::DeleteCurrentLayer(bool ask) {

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "formats/WriterDepths.h"
@@ -127,6 +128,21 @@ int SaveFilterRowOfKind(int kind) {
     const std::vector<int> kinds = OfferedSaveKinds();
     const auto it = std::find(kinds.begin(), kinds.end(), kind);
     return it == kinds.end() ? 1 : static_cast<int>(it - kinds.begin()) + 1;
+}
+
+bool PictureFits(QSize size, int bitCount) {
+    if (size.width() < 1 || size.height() < 1 || size.width() > kMaxDibSide || size.height() > kMaxDibSide) return false;
+    const uint64_t row = (static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(bitCount) + 31) / 32 * 4;
+    return kDibInfoHeaderSize + row * static_cast<uint64_t>(size.height()) <= kMaxDibBytes;
+}
+
+QSize RotatedSize(QSize size, double angle) {
+    const double t = angle * static_cast<double>(3.1415925f) / 180;
+    const double cs = std::cos(t), sn = std::sin(t), w = size.width(), h = size.height();
+    const double w2 = std::floor(std::fabs(w * cs) + std::fabs(h * sn) + 0.5);
+    const double h2 = std::floor(std::fabs(w * sn) + std::fabs(h * cs) + 0.5);
+    // Beyond any side a picture may have: told as such, never wrapped.
+    return {static_cast<int>(std::min(w2, 1e9)), static_cast<int>(std::min(h2, 1e9))};
 }
 
 QString SaveFilterList(bool alpha) {

@@ -53,6 +53,11 @@ struct ViewGeometry {
     QRect ImageToClient(const QRect& imageRect) const;
 };
 
+// A picture of that size and depth stays within the sides and the bytes a picture may have.
+bool PictureFits(QSize size, int bitCount);
+// The size of a picture turned by `angle` degrees, its corners inside (as CDIB::Rotate makes it).
+QSize RotatedSize(QSize size, double angle);
+
 // The save dialog's type list: every kind with a writer, the alpha names (55165) for a picture
 // with alpha, else the plain ones (55166). Rows and kinds are the same in both.
 QString SaveFilterList(bool alpha);

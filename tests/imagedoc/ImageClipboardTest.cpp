@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QMimeData>
-#include <QUrl>
 
 #include <memory>
 
@@ -22,7 +21,7 @@ CDIB FromImage(const QImage& image) {
 }  // namespace
 
 // An 8-bit image goes out as the 32-bit bitmap, its palette, BMP and PNG; a document with a path
-// adds the file list; a selection copies only its part, with alpha kept.
+// adds the program's own file list; a selection copies only its part, with alpha kept.
 TEST(ImageClipboard, FormatsSelectionAndFileList) {
     QImage indexed(6, 4, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
@@ -44,7 +43,9 @@ TEST(ImageClipboard, FormatsSelectionAndFileList) {
     EXPECT_EQ(bmp.size(), QSize(6, 4));
     EXPECT_EQ(bmp.pixelColor(0, 0), QColor(0, 0, 255));
     EXPECT_EQ(data->data(g_cfFileList), QByteArray("/pictures/a.bmp\nCOP\n"));
-    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile("/pictures/a.bmp")});
+    // The file as saved is not what was copied: other programs get no URL or path of it.
+    EXPECT_FALSE(data->hasUrls());
+    EXPECT_FALSE(data->hasText());
 
     QImage alpha(10, 10, QImage::Format_ARGB32);
     alpha.fill(qRgba(0, 255, 0, 100));

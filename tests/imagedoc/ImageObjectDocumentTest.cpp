@@ -720,3 +720,40 @@ TEST_F(ImageObjectDocumentTest, RetryWithAnotherProjectSavesThatProject) {
     ASSERT_TRUE(left.open(QIODevice::ReadOnly));
     EXPECT_EQ(left.readAll(), "not a project");
 }
+
+// A foreign 32-bit block whose header claims more pixels than it holds is refused as the cursor
+// editor refuses it: with a word and no layer; a picture offered beside it is pasted instead.
+TEST_F(ImageObjectDocumentTest, PasteRefusesABadDib32Block) {
+    CImageObjectDoc* doc = NewProject(64, 48, false);
+    ASSERT_NE(doc, nullptr);
+    QByteArray block(40 + 64, '\0');
+    const auto put32 = [&block](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) block[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, 2048);
+    put32(8, 2048);
+    block[12] = 1;   // planes
+    block[14] = 32;  // bits per pixel
+    for (const bool withPicture : {false, true}) {
+        SCOPED_TRACE(withPicture ? "with a picture beside it" : "alone");
+        auto* data = new QMimeData;
+        data->setData(g_cfDib32, block);
+        QImage picture(5, 4, QImage::Format_ARGB32);
+        picture.fill(qRgba(0, 255, 0, 255));
+        if (withPicture) data->setImageData(picture);
+        QGuiApplication::clipboard()->setMimeData(data);
+        box.prompts.messages.clear();
+        ASSERT_TRUE(ChooseMenuCommand(box.Frame(), kObjTestPaste));
+        if (!withPicture) {
+            EXPECT_EQ(doc->GetLayerCount(0), 1) << "no blank layer";
+            EXPECT_FALSE(doc->IsModified());
+            EXPECT_EQ(box.prompts.messages.size(), 1);
+        } else {
+            ASSERT_EQ(doc->GetLayerCount(0), 2);
+            const CImageLayer* pasted = doc->GetLayer(0, 1);
+            EXPECT_EQ(pasted->m_rcBounds[2] - pasted->m_rcBounds[0] + 1, 5);
+            EXPECT_TRUE(box.prompts.messages.isEmpty());
+        }
+    }
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDir>
 #include <QApplication>
 #include <QFile>
@@ -11,10 +13,13 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMimeData>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <map>
@@ -32,9 +37,12 @@
 #include "imagedoc/DibView.h"
 #include "imagedoc/ImageViewDialogs.h"
 #include "imagedoc/dialogs/ImageSaveOptions.h"
+#include "platform/CommandRouter.h"
+#include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "tools/ColorQueries.h"
 #include "tools/DrawTool.h"
+#include "ui/DibImage.h"
 #include "ui/MessageBox.h"
 #include "ui/RealMessageBox.h"
 #include "ui/VtDialog.h"
@@ -73,6 +81,14 @@ void Type(CVtDialog& dlg, int id, const QString& text) {
 }
 
 void Press(CVtDialog& dlg, int id) { dlg.OnCommand(id, BN_CLICKED, dlg.GetDlgItem(id)); }
+
+// Rotate Image's direction and angle buttons clicked with the mouse.
+void ChooseRotation(CVtDialog& dlg, int direction, int angleButton) {
+    for (const int id : {direction, angleButton}) {
+        QWidget* button = dlg.GetDlgItem(id);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+    }
+}
 
 class ImageViewCommandsTest : public ::testing::Test {
 protected:
@@ -673,10 +689,7 @@ TEST_F(ImageViewCommandsTest, RotateImage) {
         ASSERT_NE(doc, nullptr);
         DialogAnswers script;
         script.answers[1278] = [&](CVtDialog& dlg) {
-            for (const int id : {c.direction, c.angleButton}) {
-                QWidget* button = dlg.GetDlgItem(id);
-                QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
-            }
+            ChooseRotation(dlg, c.direction, c.angleButton);
             EXPECT_TRUE(dlg.IsDlgButtonChecked(c.direction) && dlg.IsDlgButtonChecked(c.angleButton));
             Press(dlg, IDOK);
         };
@@ -890,8 +903,8 @@ TEST_F(ImageViewCommandsTest, GifToPngEndToEnd) {
     EXPECT_EQ(out, "30 20 " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + "\n");
 }
 
-// The Draw toolbar's pencil paints in the image view: a 24-bit image becomes 32 bits first, the
-// stroke is written back to the image as one undo step, and Z returns to selecting.
+// The Draw toolbar's pencil paints in the image view: a 24-bit image becomes 32 bits with the
+// stroke, which is written back to the image as one undo step, and Z returns to selecting.
 TEST_F(ImageViewCommandsTest, PencilPaintsThroughTheDrawingTools) {
     QImage image(20, 20, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -902,7 +915,6 @@ TEST_F(ImageViewCommandsTest, PencilPaintsThroughTheDrawingTools) {
     const int pencil = GetDrawToolInfo(TOOL_PENCIL)->command;
     EXPECT_TRUE(box.Frame().RouteCommand(pencil));
     ASSERT_EQ(view->CurrentTool(), TOOL_PENCIL);
-    EXPECT_EQ(doc->m_nBitCount, 32);
     const int stepsBefore = view->UndoRing().Current();
 
     const auto g = view->Geometry();
@@ -911,6 +923,7 @@ TEST_F(ImageViewCommandsTest, PencilPaintsThroughTheDrawingTools) {
     QTest::mouseMove(view, (from + to) / 2);
     QTest::mouseMove(view, to);
     QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    EXPECT_EQ(doc->m_nBitCount, 32);
     EXPECT_EQ(doc->m_dib.GetPixel(7, 5), 0x0000FFu) << "the stroke is in the image";
     EXPECT_EQ(doc->m_dib.GetPixel(7, 10), 0xFFFFFFu);
     EXPECT_TRUE(doc->IsModified());
@@ -1010,8 +1023,12 @@ TEST_F(ImageViewCommandsTest, OnlyAGifWrittenWithOptionsShowsWhatItWrote) {
     EXPECT_EQ(other->m_nBitCount, 8);
     EXPECT_EQ(pixels(other->m_dib), before);
 
-    // The history of the first window outlived its saves.
+    // The history of the first window outlived its saves: one step back is the inverted
+    // picture before the GIF's colours, the next the picture as opened.
     box.Frame().MdiArea()->setActiveSubWindow(doc->GetFirstView()->GetParentFrame());
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdUndo));
+    EXPECT_NE(pixels(doc->m_dib), asGif);
+    EXPECT_NE(doc->m_dib.GetPixel(0, 0), first);
     ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdUndo));
     EXPECT_EQ(doc->m_dib.GetPixel(0, 0), first);
 }
@@ -1203,5 +1220,370 @@ TEST_F(ImageViewCommandsTest, RefusedResizeKeepsTheProportions) {
         EXPECT_EQ(doc->m_nWidth, 16);
         EXPECT_EQ(doc->m_nHeight, 16);
         box.Frame().RouteCommand(kCmdUndo);
+    }
+}
+
+namespace {
+
+// The Draw toolbar's button of a command.
+QToolButton* DrawToolButton(CMainFrame& frame, int command) {
+    QDockWidget* dock = frame.DrawToolBar();
+    for (QToolButton* b : dock ? dock->findChildren<QToolButton*>() : QList<QToolButton*>())
+        if (b->defaultAction() && b->defaultAction()->property(CCommandRouter::kCommandIdProperty).toInt() == command)
+            return b;
+    return nullptr;
+}
+
+// The main frame shown and active, so that keys reach the widget with the focus.
+bool ShowActive(CMainFrame& frame) {
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    return QTest::qWaitForWindowActive(&frame);
+}
+
+// Picks a drawing tool with a click on its button, as the user does.
+bool PickDrawTool(CMainFrame& frame, int tool) {
+    frame.RunUpdateOnce();
+    QToolButton* button = DrawToolButton(frame, GetDrawToolInfo(tool)->command);
+    if (!button || !button->isEnabled()) return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// A stroke with the left button between two image pixels.
+void StrokeInView(CDibView* view, QPoint from, QPoint to) {
+    const auto g = view->Geometry();
+    const QPoint a = g.ImageToClient(QRect(from, from)).center(), b = g.ImageToClient(QRect(to, to)).center();
+    QTest::mousePress(view, Qt::LeftButton, {}, a);
+    QTest::mouseMove(view, (a + b) / 2);
+    QTest::mouseMove(view, b);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, b);
+}
+
+std::vector<uint32_t> AllPixels(const CDIB& dib) {
+    std::vector<uint32_t> all;
+    for (int y = 0; y < dib.GetHeight(); ++y)
+        for (int x = 0; x < dib.GetWidth(); ++x) all.push_back(dib.GetPixel(x, y));
+    return all;
+}
+
+// A key to the view as the user types it there: its window active, the view with the keyboard;
+// then what the key posts.
+void KeyToView(CDibView* view, int key, Qt::KeyboardModifiers modifiers = {}) {
+    QApplication::setActiveWindow(view->window());
+    if (CMDIChildWnd* frame = view->GetParentFrame(); frame && frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
+    view->setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
+    QCoreApplication::processEvents();
+}
+
+// The GIF of four colours with its first one transparent: a red rectangle, a blue ellipse and a
+// yellow line on it.
+std::string TransparentGifScript(const QString& path) {
+    return "from PIL import Image, ImageDraw\n"
+           "im = Image.new('P', (64, 48), 0)\n"
+           "im.putpalette([0, 0, 0, 255, 0, 0, 0, 0, 255, 255, 255, 0] + [0] * 756)\n"
+           "d = ImageDraw.Draw(im)\n"
+           "d.rectangle([4, 4, 30, 30], fill=1)\n"
+           "d.ellipse([34, 8, 60, 40], fill=2)\n"
+           "d.line([0, 44, 63, 44], fill=3, width=2)\n"
+           "im.save('" + orv::ToStdString(path) + "', transparency=0)\n";
+}
+
+}  // namespace
+
+// Each picture the window has shown is one undo step: Save As GIF shows the colours it reduced
+// the picture to, and Ctrl+Z brings back the full-colour picture with the last stroke, a second
+// Ctrl+Z the picture before the stroke; Ctrl+Y goes forward to the saved picture again. Save As
+// PSD of a 24-bit picture shows its 32 bits, and Ctrl+Z the 24 bits.
+TEST_F(ImageViewCommandsTest, SaveThatChangesThePictureIsOneUndoStep) {
+    ASSERT_TRUE(ShowActive(box.Frame()));
+    QImage image(64, 48, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 4, y * 5, 255 - x * 3 - y));
+    CDibDoc* doc = Open(image, "many.png");
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    const std::vector<uint32_t> opened = AllPixels(doc->m_dib);
+    SetForegroundColor(0x000000, 255);
+    ASSERT_TRUE(PickDrawTool(box.Frame(), TOOL_PENCIL));
+    StrokeInView(view, {5, 20}, {50, 20});
+    const std::vector<uint32_t> stroked = AllPixels(doc->m_dib);
+    ASSERT_NE(stroked, opened);
+    ASSERT_EQ(doc->m_nBitCount, 32);
+
+    QStringList names{Path("h.gif")};
+    AnswerSaveAsInTurn(names);
+    DialogAnswers script;
+    script.answers[1487] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    StoreGifSaveOptions({1, 0, 0, 0, 20, 0xFFFFFF});  // 8 colours, adaptive, no dithering, opaque
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57604));
+    ASSERT_EQ(script.shown, std::vector<int>{1487});
+    const std::vector<uint32_t> reduced = AllPixels(doc->m_dib);
+    ASSERT_NE(reduced, stroked) << "the window shows the GIF's colours";
+    EXPECT_FALSE(doc->IsModified());
+
+    KeyToView(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(AllPixels(doc->m_dib), stroked) << "the full-colour picture with the stroke";
+    EXPECT_EQ(doc->m_nBitCount, 32);
+    EXPECT_TRUE(doc->IsModified()) << "the file holds the reduced picture";
+    KeyToView(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(AllPixels(doc->m_dib), opened);
+    KeyToView(view, Qt::Key_Y, Qt::ControlModifier);
+    KeyToView(view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(AllPixels(doc->m_dib), reduced);
+    EXPECT_FALSE(doc->IsModified());
+
+    CDibDoc* plain = Open(image, "plain.png");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(plain->m_nBitCount, 24);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Invert colors
+    const std::vector<uint32_t> inverted = AllPixels(plain->m_dib);
+    names = {Path("plain.psd")};
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57604));
+    EXPECT_EQ(plain->m_nBitCount, 32);
+    EXPECT_FALSE(plain->IsModified());
+    KeyToView(ViewOf(plain), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(plain->m_nBitCount, 24);
+    EXPECT_EQ(AllPixels(plain->m_dib), inverted) << "one step back is the inverted picture";
+    KeyToView(ViewOf(plain), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(AllPixels(plain->m_dib), opened);
+}
+
+// A GIF with a transparent colour that a filter changed leaves its old palette: the window names
+// the depth it now has, Ctrl+S asks the GIF options and writes the colours the window shows
+// (Pillow reads the middle of the red rectangle back red). Resize and Rotate follow the depth
+// the window names: grey on that GIF as on an 8-bit BMP, on once it is 32 bits.
+TEST_F(ImageViewCommandsTest, FilteredTransparentGifLeavesItsPalette) {
+    box.Frame().show();
+    constexpr int kBlur = 32957, kSmooth = 32965, kRotate = 33400;
+    int n = 0;
+    for (const int filter : {kBlur, kSmooth}) {
+        SCOPED_TRACE(filter);
+        const QString gif = Path("trans" + std::to_string(++n) + ".gif");
+        if (!Pillow(TransparentGifScript(gif))) GTEST_SKIP() << "Pillow is not installed";
+        auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(doc->m_bGifFile);
+        const QString caption = doc->GetFirstView()->GetParentFrame()->windowTitle();
+        ASSERT_TRUE(caption.contains("2 BPP")) << caption.toStdString();
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), filter));
+        const QString after = doc->GetFirstView()->GetParentFrame()->windowTitle();
+        EXPECT_TRUE(after.contains("32 BPP")) << after.toStdString();
+        DialogAnswers script;
+        script.answers[1487] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+        StoreGifSaveOptions({});
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57603));
+        EXPECT_EQ(script.shown, std::vector<int>{1487}) << "the GIF options are asked";
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_TRUE(Pillow("from PIL import Image\nim = Image.open('" + orv::ToStdString(gif) +
+                           "').convert('RGBA')\nassert im.getpixel((17, 17)) == (255, 0, 0, 255), im.getpixel((17, 17))\n"));
+        doc->GetFirstView()->GetParentFrame()->close();
+        apptest::FlushDeletes();
+    }
+
+    const QString gif = Path("trans.gif");
+    ASSERT_TRUE(Pillow(TransparentGifScript(gif)));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_NE(Open(image.convertToFormat(QImage::Format_Indexed8), "eight.bmp"), nullptr);
+    EXPECT_FALSE(apptest::MenuItemState(box.Frame(), kCmdResize).second);
+    EXPECT_FALSE(apptest::MenuItemState(box.Frame(), kRotate).second);
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(apptest::MenuItemState(box.Frame(), kCmdResize).second) << "the GIF names 2 bits";
+    EXPECT_FALSE(apptest::MenuItemState(box.Frame(), kRotate).second);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdConvert32));
+    EXPECT_TRUE(apptest::MenuItemState(box.Frame(), kCmdResize).second);
+    EXPECT_TRUE(apptest::MenuItemState(box.Frame(), kRotate).second);
+}
+
+// Picking a drawing tool changes nothing: the picture keeps its depth, nothing is asked, the
+// window stays unmodified with nothing to undo and closes without a question. The first stroke
+// brings the picture to 32 bits in its one undo step, and Ctrl+Z gives the picture back as it
+// was opened, unmodified.
+TEST_F(ImageViewCommandsTest, PickingADrawingToolChangesNothing) {
+    ASSERT_TRUE(ShowActive(box.Frame()));
+    const QString gif = Path("trans.gif");
+    const bool pillow = Pillow(TransparentGifScript(gif));
+    QImage image(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 6, y * 8, 90));
+    ASSERT_TRUE(image.save(Path("flower.jpg"), "JPEG"));
+    ASSERT_TRUE(image.convertToFormat(QImage::Format_Indexed8).save(Path("eight.bmp"), "BMP"));
+    struct Case {
+        const char* file;
+        int tool;
+        int bits;
+    } const cases[] = {{"flower.jpg", TOOL_PENCIL, 24}, {"eight.bmp", TOOL_LINE, 8}, {"trans.gif", TOOL_PENCIL, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (std::string(c.file) == "trans.gif" && !pillow) continue;
+        auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(Path(c.file)));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->m_nBitCount, c.bits);
+        const std::vector<uint32_t> opened = AllPixels(doc->m_dib);
+        box.prompts.messages.clear();
+        ASSERT_TRUE(PickDrawTool(box.Frame(), c.tool));
+        ASSERT_EQ(ViewOf(doc)->CurrentTool(), c.tool);
+        EXPECT_EQ(doc->m_nBitCount, c.bits);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+        EXPECT_FALSE(apptest::MenuItemState(box.Frame(), kCmdUndo).second);
+        if (c.bits == 24) {
+            StrokeInView(ViewOf(doc), {3, 10}, {30, 10});
+            EXPECT_EQ(doc->m_nBitCount, 32);
+            EXPECT_TRUE(doc->IsModified());
+            KeyToView(ViewOf(doc), Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(doc->m_nBitCount, 24);
+            EXPECT_EQ(AllPixels(doc->m_dib), opened);
+            EXPECT_FALSE(doc->IsModified());
+            EXPECT_FALSE(apptest::MenuItemState(box.Frame(), kCmdUndo).second) << "one step for the stroke";
+        }
+        box.prompts.asked.clear();
+        KeyToView(ViewOf(doc), Qt::Key_F4, Qt::ControlModifier);
+        apptest::FlushDeletes();
+        EXPECT_TRUE(box.prompts.asked.filter("save:").isEmpty()) << "the close asks nothing";
+        EXPECT_TRUE(box.DocsAt(kTplImage).empty());
+    }
+}
+
+// Commands that hand the picture on without changing it leave no undo step: Save As Filmstrip
+// (cancelled) and Create Static Cursor from Selection (I) on an animation, Create a Rotating
+// Filmstrip on a picture. Undo stays grey and the windows close without a question.
+TEST_F(ImageViewCommandsTest, HandingThePictureOnIsNoUndoStep) {
+    ASSERT_TRUE(ShowActive(box.Frame()));
+    const QString gif = Path("two.gif");
+    if (!Pillow("from PIL import Image\nImage.new('RGB', (8, 8), 'red').save('" + orv::ToStdString(gif) +
+                "', save_all=True, append_images=[Image.new('RGB', (8, 8), 'blue')])\n"))
+        GTEST_SKIP() << "Pillow is not installed";
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->m_bMultiFrame);
+    const auto undoOff = [this](CDibDoc* d) {
+        box.Frame().MdiArea()->setActiveSubWindow(d->GetFirstView()->GetParentFrame());
+        QCoreApplication::processEvents();
+        return !apptest::MenuItemState(box.Frame(), kCmdUndo).second && !d->IsModified();
+    };
+
+    QStringList names;  // the filmstrip's save dialog is cancelled
+    AnswerSaveAsInTurn(names);
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33389));
+    EXPECT_TRUE(undoOff(doc)) << "Save As Filmstrip";
+
+    KeyToView(ViewOf(doc), Qt::Key_I);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.DocsAt(kTplStaticCursor).size() == 1; }, orvtest::kEventWaitMs));
+    EXPECT_TRUE(undoOff(doc)) << "Create Static Cursor from Selection";
+
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 200));
+    CDibDoc* plain = Open(image, "plain.png");
+    ASSERT_NE(plain, nullptr);
+    DialogAnswers script;
+    script.answers[1538] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdRotatingFilmstrip));
+    ASSERT_EQ(box.DocsAt(kTplImage).size(), 3u);
+    EXPECT_TRUE(undoOff(plain)) << "Create a Rotating Filmstrip";
+
+    box.prompts.asked.clear();
+    for (CDibDoc* d : {doc, plain}) {
+        KeyToView(ViewOf(d), Qt::Key_F4, Qt::ControlModifier);
+        apptest::FlushDeletes();
+    }
+    EXPECT_FALSE(box.prompts.asked.contains("save:" + gif));
+    EXPECT_FALSE(box.prompts.asked.contains("save:" + Path("plain.png")));
+}
+
+// A result larger than a picture can be says so with its size and changes nothing: Rotate by a
+// free angle of a long picture, Resize of a 32-bit picture to 16384 x 16384.
+TEST_F(ImageViewCommandsTest, ResultTooLargeSaysSo) {
+    QImage wide(29000, 10, QImage::Format_RGB888);
+    wide.fill(QColor(30, 60, 90));
+    CDibDoc* doc = Open(wide, "wide.png");
+    ASSERT_NE(doc, nullptr);
+    DialogAnswers script;
+    script.answers[1278] = [](CVtDialog& dlg) {
+        ChooseRotation(dlg, 5579, 5013);  // Right, the free angle (30)
+        Press(dlg, IDOK);
+    };
+    box.prompts.messages.clear();
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33400));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].contains("25120 x 14509")) << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(doc->m_nWidth, 29000);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(apptest::MenuItemState(box.Frame(), kCmdUndo).second);
+
+    QImage small(10, 10, QImage::Format_ARGB32);
+    small.fill(qRgba(10, 20, 30, 128));
+    CDibDoc* deep = Open(small, "small.png");
+    ASSERT_NE(deep, nullptr);
+    ASSERT_EQ(deep->m_nBitCount, 32);
+    script.answers[1362] = [](CVtDialog& dlg) {
+        dlg.CheckDlgButton(5110, 0);
+        Type(dlg, 5299, "16384");
+        Type(dlg, 5272, "16384");
+        Press(dlg, IDOK);
+    };
+    box.prompts.messages.clear();
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdResize));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].contains("16384 x 16384")) << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(deep->m_nWidth, 10);
+    EXPECT_FALSE(deep->IsModified());
+}
+
+// Edit > Copy of a selection offers the selected pixels and never the file they came from: no
+// file URL, no path as text, for a file manager's Paste would copy the whole file as saved.
+TEST_F(ImageViewCommandsTest, CopyOfASelectionOffersNoFile) {
+    ASSERT_TRUE(ShowActive(box.Frame()));
+    QGuiApplication::clipboard()->clear();
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    CDibDoc* doc = Open(image, "pic.png");
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    const auto g = view->Geometry();
+    const QPoint a = g.ImageToClient(QRect(2, 3, 1, 1)).center(), b = g.ImageToClient(QRect(18, 15, 1, 1)).center();
+    QTest::mousePress(view, Qt::LeftButton, {}, a);
+    QTest::mouseMove(view, (a + b) / 2);
+    QTest::mouseMove(view, b);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, b);
+    ASSERT_EQ(view->Selection().size(), QSize(17, 13));
+    KeyToView(view, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).size(), QSize(17, 13));
+    EXPECT_FALSE(data->hasUrls());
+    EXPECT_FALSE(data->hasText());
+    EXPECT_FALSE(data->formats().contains("text/uri-list"));
+}
+
+// A picture saved under a new name enters File > Open Recent: a handed-over pic.png saved as
+// pic.jpg, and a picture with no name saved as ni2.png then ni8.png.
+TEST_F(ImageViewCommandsTest, SaveAsEntersOpenRecent) {
+    box.Frame().show();
+    const auto firstRecent = [this] {
+        QAction* recent = apptest::MenuAction(box.Frame(), 33900);
+        return recent && recent->isEnabled() ? recent->text() : QString();
+    };
+    QImage image(12, 10, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 60));
+    CDibDoc* doc = Open(image, "pic.png");
+    ASSERT_NE(doc, nullptr);
+    QStringList names{Path("pic.jpg")};
+    AnswerSaveAsInTurn(names);
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57604));
+    EXPECT_TRUE(firstRecent().endsWith("pic.jpg")) << firstRecent().toStdString();
+
+    ASSERT_NE(box.app->NewImageDocumentFromDib(orv::ui::QImageToDib(image, false)), nullptr);
+    for (const char* name : {"ni2.png", "ni8.png"}) {
+        names = {Path(name)};
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57604));
+        EXPECT_TRUE(firstRecent().endsWith(name)) << firstRecent().toStdString();
     }
 }
