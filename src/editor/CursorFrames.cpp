@@ -64,6 +64,17 @@ CCursorFrameClient* MakeClient(CVantrelMDI* frame, CView* view) {
     return client;
 }
 
+// A linked cursor's title follows a rename of its item in the container (made while another
+// window was active) when its window becomes the active one again; its save does the same.
+void FollowContainerOnActivation(CVantrelMDI* frame) {
+    QObject::connect(frame, &QMdiSubWindow::windowStateChanged, frame,
+                     [frame](Qt::WindowStates before, Qt::WindowStates now) {
+                         if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+                             if (auto* doc = dynamic_cast<CCursorDoc*>(frame->GetActiveDocument()))
+                                 doc->FollowContainerName();
+                     });
+}
+
 }  // namespace
 
 int FrameSizeMode(int largerSide) { return largerSide <= 32 ? 0 : largerSide <= 48 ? 1 : 2; }
@@ -94,6 +105,7 @@ CCursorDocMDI::CCursorDocMDI() {
     m_nToolbarResource = 102;
     m_pShowToolbarSetting = &g_settings.ShowIcoToolBar;
     m_nViewMargin = 2;
+    FollowContainerOnActivation(this);
 }
 
 void CCursorDocMDI::OnCreateFrame() {
@@ -170,6 +182,7 @@ CAniDocMDI::CAniDocMDI() {
     m_nToolbarResource = 103;
     m_pShowToolbarSetting = &g_settings.ShowIcoToolBar;
     m_nViewMargin = 2;
+    FollowContainerOnActivation(this);
 }
 
 void CAniDocMDI::OnCreateFrame() {

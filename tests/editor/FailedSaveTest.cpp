@@ -7,12 +7,17 @@
 #include <QDir>
 #include <QTest>
 
+#include <unistd.h>
+
 #include "EditorTestSupport.h"
+#include "common/TestSupport.h"
 #include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
 #include "cursor/ui/CursorDoc.h"
 #include "platform/ProfileStore.h"
 #include "settings/AppSettings.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 
 namespace {
 
@@ -139,4 +144,55 @@ TEST_F(RememberedFolderTest, FailedSaveAsKeepsTheUndoHistoryAndTheRememberedFold
     EXPECT_TRUE(QFileInfo::exists(to + "/kept.cur"));
     EXPECT_EQ(g_settings.CurrentSaveDirectory, to);
     EXPECT_FALSE(format->CanRedo()) << "a save that wrote ends the history";
+}
+
+// A cursor whose folder was removed: Ctrl+S asks to create it, and when that can't be done the
+// message says why (a file now stands where a folder of the path was; a parent nobody may
+// write to, where the test does not run with every right).
+TEST_F(FailedSaveTest, FolderThatCannotBeCreatedSaysWhy) {
+    struct Case {
+        const char* name;
+        const char* cause;
+        bool needsLimitedRights;
+    } const cases[] = {
+        {"file", "Not a directory", false},
+        {"locked", "Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsLimitedRights && geteuid() == 0) continue;
+        const QString top = apptest::Q(box.dir / c.name);
+        ASSERT_TRUE(QDir().mkpath(top + "/sub"));
+        const QString path = top + "/sub/c.cur";
+        ASSERT_TRUE(QFile::copy(box.CursorFile(std::string(c.name) + ".cur"), path));
+        CCursorView* view = Open(path);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
+        ASSERT_TRUE(QDir(top).removeRecursively());
+        if (c.needsLimitedRights) {
+            ASSERT_TRUE(QDir().mkpath(top));
+            ASSERT_TRUE(QFile::setPermissions(top, QFile::ReadOwner | QFile::ExeOwner));
+        } else {
+            orvtest::WriteText(box.dir / c.name, "in the way");
+        }
+        QStringList messages;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+            messages << text;
+            return (style & 0x0F) == MB_YESNO ? kIdYes : kIdOk;
+        });
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        SetMessageBoxHook({});
+        ASSERT_EQ(messages.size(), 2) << messages.join(" / ").toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("does not exist"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Unable to create the folder \"%1/sub\".").arg(top)))
+            << messages[1].toStdString();
+        EXPECT_TRUE(messages[1].contains(QString::fromUtf8(c.cause))) << messages[1].toStdString();
+        EXPECT_TRUE(view->IsModified());
+        QFile::setPermissions(top, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        view->GetDoc()->SetModifiedFlag(false);
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+    }
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "DialogScriptSupport.h"
 #include "EditorTestSupport.h"
 #include "common/TestSupport.h"
+#include "cursor/AniFile.h"
 #include "image/ColorCodes.h"
 #include "platform/QtConvert.h"
 #include "settings/AppGlobals.h"
@@ -394,4 +396,86 @@ TEST_F(FewColourTablesTest, InversePixelKeepsTheTablesColours) {
         view->GetParentFrame()->close();
         QCoreApplication::processEvents();
     }
+}
+
+// Yes to the question, then a save that fails (Save As into a folder nobody may write to): the
+// window still shows the inverse pixel, Ctrl+Z goes back to before the stroke and Ctrl+Y brings
+// the inverse pixel back; the next save asks again. In an animated cursor, whose frames all have
+// the same format name, the question names the frame.
+TEST_F(FewColourTablesTest, FailedSaveAfterTheInverseQuestionKeepsTheInversePixel) {
+    apptest::RealCursorSaveDialog prompts;
+    SetPrompts(&prompts);
+    int answer = kIdYes;
+    QStringList asked;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+        asked << text;
+        return (style & 0x0F) == MB_YESNO ? answer : kIdOk;
+    });
+    const auto drawInverse = [&](CCursorView* view) {
+        box.Frame().RunUpdateOnce();
+        CColorBar* bar = box.Frame().ColorBar();
+        if (!bar) return false;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(100, 188));  // the inverse box
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_P);
+        QCoreApplication::processEvents();
+        Drag(view, {5, 14}, {5, 14});
+        return view->m_nTool == TOOL_PENCIL;
+    };
+    const auto isInverse = [](const CCursorObject& f) {
+        return f.m_bmpMask.GetRaw(5, 14) == 1u && (f.m_bmpImage.GetPixel(5, 14) & 0xFFFFFF) == 0xFFFFFFu;
+    };
+
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(RedAndBlue());
+    const QString path = WriteCur("v2.cur", images);
+    const std::vector<uint8_t> original = Bytes(path);
+    CCursorView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    const DeviceBitmap beforeStroke = f->m_bmpImage;
+    ASSERT_TRUE(drawInverse(view));
+    ASSERT_TRUE(isInverse(*f));
+    const DeviceBitmap afterStroke = f->m_bmpImage;
+
+    apptest::AnswerSaveDialog(QStringLiteral("/proc/v2.cur"));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));  // File > Save As
+    ASSERT_EQ(asked.size(), 2) << asked.join(" / ").toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("\"32x32 - Mono\" has no room for white")));
+    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("Unable to save the document"))) << asked[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/v2.cur")));
+    EXPECT_TRUE(isInverse(*f)) << "the window shows the pixel as drawn";
+    EXPECT_TRUE(f->m_bmpImage == afterStroke);
+    EXPECT_TRUE(view->IsModified());
+
+    PressCtrl(view, Qt::Key_Z);
+    EXPECT_TRUE(f->m_bmpImage == beforeStroke) << "Undo goes back to before the stroke";
+    PressCtrl(view, Qt::Key_Y);
+    EXPECT_TRUE(isInverse(*f)) << "Redo brings the inverse pixel back";
+    EXPECT_TRUE(f->m_bmpImage == afterStroke);
+
+    asked.clear();
+    answer = kIdNo;
+    PressCtrl(view, Qt::Key_S);
+    EXPECT_EQ(asked.size(), 1) << "the next save asks again";
+    EXPECT_EQ(Bytes(path), original);
+    view->GetParentFrame()->close();
+    QCoreApplication::processEvents();
+
+    // Two frames of one format.
+    std::vector<std::unique_ptr<CIconImage>> frames;
+    frames.push_back(RedAndBlue());
+    frames.push_back(RedAndBlue());
+    std::vector<const CIconImage*> list{frames[0].get(), frames[1].get()};
+    std::vector<uint8_t> ani;
+    ASSERT_TRUE(WriteAniToMemory(ani, list, "", ""));
+    view = Open(WriteBytes("v2.ani", ani));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->GetDoc()->IsAnimatedCursor());
+    ASSERT_TRUE(drawInverse(view));
+    asked.clear();
+    PressCtrl(view, Qt::Key_S);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("\"Frame 1\" has no room for white"))) << asked[0].toStdString();
+    SetMessageBoxHook({});
 }

@@ -25,6 +25,14 @@ public:
     // What the editor's frame captions show: the librarian's selected folder text, or the title
     // of the container view's document.
     virtual QString GetContainerTitle() const = 0;
+    // The item's name as the container holds it now (renamed there, perhaps, while its window
+    // was open); empty when no item has the key or the container gives none (program files).
+    virtual QString GetItemName(int item) {
+        CursorObjectList formats;
+        QString name;
+        CopyItemImages(item, formats, &name);
+        return name;
+    }
 };
 
 // Filled by the shell just before it asks a cursor template for a new document that shows a

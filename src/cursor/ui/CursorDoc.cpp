@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "cursor/CursorModelSettings.h"
 #include "cursor/CursorStrings.h"
@@ -106,6 +107,14 @@ QString CCursorDoc::GetSourceTitle() const {
     const QString title = m_pContainerWnd->GetContainerTitle();
     if (m_pContainerWnd->GetContainerKind() == CCursorContainer::Librarian) return title;
     return title.isEmpty() ? Text(IDS_CURSOR_UNTITLED) : title;
+}
+
+void CCursorDoc::FollowContainerName() {
+    if (!m_pContainerWnd || m_pContainerWnd->GetContainerKind() == CCursorContainer::ProgramFile) return;
+    const QString name = m_pContainerWnd->GetItemName(m_nItem);
+    if (name.isEmpty() || name == GetTitle()) return;
+    m_strName = name;
+    SetTitle(name);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -292,7 +301,10 @@ bool CCursorDoc::EnsureFolder(const QString& path) {
         AppMessageBox(TextWith(IDS_UNABLE_TO_SAVE_DOCUMENT, path), MB_ICONEXCLAMATION);
         return false;
     }
+    errno = 0;
     if (!CreateFolderPath(orv::ToStdString(folder))) {
+        // The message says why: a folder the user may not write to, or a file in the way.
+        orv::NoteFileError(errno != 0 ? errno : ENOTDIR, orv::QStringToPath(folder), true);
         AppMessageBox(TextWith(IDS_UNABLE_TO_CREATE_FOLDER, folder), MB_ICONEXCLAMATION);
         return false;
     }
@@ -310,17 +322,20 @@ bool CCursorDoc::DoFileSave() {
     return DoSave(path, true);
 }
 
-bool CCursorDoc::ConfirmInverseOnTables() {
+bool CCursorDoc::ConfirmInverseOnTables(PicturesBefore& before) {
+    before.clear();
     std::vector<CCursorObject*> lost;
     QStringList names;
-    for (auto& f : m_arrImages) {
+    for (size_t i = 0; i < m_arrImages.size(); ++i) {
+        CCursorObject* f = m_arrImages[i].get();
         if (f->m_bAlpha || f->m_nColors == 0) continue;
         DeviceBitmap image, mask;
         if (!f->GetMergedPair(image, mask) ||
             CIconImage::TableHasRoomForInverse(image, mask, f->m_nBitCount, f->WrittenPalette()))
             continue;
-        lost.push_back(f.get());
-        names << orv::ToQString(f->m_strName);
+        lost.push_back(f);
+        // Every frame of an animation has the same format name: the frame is named by its number.
+        names << (m_bAnimated ? TextWith(IDS_FRAME_NUMBER, QString::number(i + 1)) : orv::ToQString(f->m_strName));
     }
     if (lost.empty()) return true;
     if (AppMessageBox(TextWith(IDS_INVERSE_WITHOUT_WHITE, names.join(QStringLiteral(", "))), MB_YESNO | MB_ICONQUESTION) !=
@@ -328,14 +343,29 @@ bool CCursorDoc::ConfirmInverseOnTables() {
         return false;
     // The window shows what the file will hold.
     CommitFloatingSelections();
-    for (CCursorObject* f : lost)
+    for (CCursorObject* f : lost) {
+        before.emplace_back(f, f->m_bmpImage);
         CIconImage::PutInverseOnTable(f->m_bmpImage, f->m_bmpMask, f->m_nBitCount, f->WrittenPalette());
+    }
     UpdateAllViews(nullptr);
     return true;
 }
 
+void CCursorDoc::RestorePictures(PicturesBefore& before) {
+    if (before.empty()) return;
+    for (auto& [format, image] : before) format->m_bmpImage = std::move(image);
+    before.clear();
+    UpdateAllViews(nullptr);
+}
+
 bool CCursorDoc::DoSave(const QString& path, bool replace) {
-    if (m_pContainerWnd && !CursorSaveAsActive) return ConfirmInverseOnTables() && OnSaveDocument(m_strName);
+    PicturesBefore before;
+    if (m_pContainerWnd && !CursorSaveAsActive) {
+        if (!ConfirmInverseOnTables(before)) return false;
+        if (OnSaveDocument(m_strName)) return true;
+        RestorePictures(before);
+        return false;
+    }
 
     QString name = path;
     const bool fromDialog = name.isEmpty();
@@ -370,13 +400,16 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
     // Its own file, changed by another program since it was read or saved here, is written over
     // only on Yes.
     if (!fromDialog && !ConfirmOverwriteChangedFile(name)) return false;
-    if (!ConfirmInverseOnTables()) return false;
+    if (!ConfirmInverseOnTables(before)) return false;
     const bool wasAnimated = m_bAnimated;
     {
         BusyScope busy;
         // The save goes through a temporary file: a failure leaves an existing file as it was, so
-        // there is nothing to delete, and the document keeps its kind and name.
-        if (!OnSaveDocument(name)) return false;
+        // there is nothing to delete, and the document keeps its kind, name and pictures.
+        if (!OnSaveDocument(name)) {
+            RestorePictures(before);
+            return false;
+        }
     }
     if (keepFolders) keepFolders();
     if (fromDialog) {
@@ -406,6 +439,7 @@ bool CCursorDoc::OnSaveDocument(const QString& path) {
         DropUndoSnapshots();
         SetModifiedFlag(false);
         NoteSavedContent();
+        FollowContainerName();
         return true;
     }
     // The kind follows the file only once it is written: a failed save changes nothing.

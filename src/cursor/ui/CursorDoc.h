@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cursor/CursorObject.h"
@@ -56,6 +57,8 @@ public:
     void OnFileSaveAs();
     void ClearPathName();
     QString GetSourceTitle() const;
+    // A linked cursor's title follows the name its container gives the item now.
+    void FollowContainerName();
     bool IsLinked() const { return m_pContainerWnd != nullptr; }
 
     // ---- formats
@@ -152,8 +155,12 @@ private:
     // Asks to create a missing folder; false when the user declines or it can't be made.
     bool EnsureFolder(const QString& path);
     // Inverse pixels a format's colour table has no room for: the user is asked before anything
-    // is written; Yes puts them on the colour they will be written in. False for No.
-    bool ConfirmInverseOnTables();
+    // is written; Yes puts them on the colour they will be written in, keeping each recoloured
+    // picture as it was in `before`. False for No.
+    using PicturesBefore = std::vector<std::pair<CCursorObject*, DeviceBitmap>>;
+    bool ConfirmInverseOnTables(PicturesBefore& before);
+    // A save that failed leaves the window as it was: the recoloured pictures come back.
+    void RestorePictures(PicturesBefore& before);
     void FillFromContainer(CCursorContainer* container, int item, QString* name);
 };
 
