@@ -1,11 +1,13 @@
 #include "editor/CursorSnapshot.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cmath>
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
@@ -101,24 +103,44 @@ std::vector<std::pair<int, QSize>> TakenPictures(const CursorObjectList& items, 
     return taken;
 }
 
-SnapshotTexts TextsOf(const CursorObjectList& items, const SnapshotLayout& layout, bool animated, const QString& title) {
+// The title and the caption of each taken picture, in drawing order (the order of the cells).
+SnapshotTexts TextsOf(const CursorObjectList& items, const std::vector<std::pair<int, QSize>>& taken, bool animated,
+                      const QString& title) {
     SnapshotTexts texts;
     texts.title = title;
-    for (const SnapshotCell& cell : layout.cells) {
-        const CCursorObject& item = *items[static_cast<size_t>(cell.item)];
-        texts.captions.push_back(animated ? AnimatedCaption(item, cell.item + 1) : StaticCaption(item));
+    for (const auto& [index, size] : taken) {
+        const CCursorObject& item = *items[static_cast<size_t>(index)];
+        texts.captions.push_back(animated ? AnimatedCaption(item, index + 1) : StaticCaption(item));
     }
     return texts;
 }
 
+// The widest line of each caption in the caption font, so that a cell holds its caption without
+// breaking a line ("Frame 10" and on).
+std::vector<int> CaptionWidths(const SnapshotTexts& texts, bool captionsOn) {
+    std::vector<int> widths;
+    if (!captionsOn) return widths;
+    static const QImage device(1, 1, QImage::Format_RGB32);
+    const QFontMetricsF metrics(GetUiFont(UiFont::Small), &device);
+    for (const QString& caption : texts.captions) {
+        qreal widest = 0;
+        for (const QString& line : caption.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        widths.push_back(static_cast<int>(std::ceil(widest)));
+    }
+    return widths;
+}
+
 PackedDib RenderSnapshotAlpha(const CursorObjectList& items, const std::vector<std::pair<int, QSize>>& taken,
                               bool animated, const QString& title, bool titleOn, bool captionsOn) {
-    const SnapshotLayout layout = LayoutCursorSnapshot(taken, titleOn, captionsOn, false, 0);
+    const SnapshotTexts captions = TextsOf(items, taken, animated, title);
+    const SnapshotLayout layout =
+        LayoutCursorSnapshot(taken, titleOn, captionsOn, false, 0, CaptionWidths(captions, captionsOn));
     if (layout.cells.empty()) return nullptr;
     DeviceBitmap texts = DeviceBitmap::Create(layout.width, layout.height, DeviceBitmap::kDisplayBits);
     if (texts.IsNull()) return nullptr;
     texts.FillRaw(texts.Bounds(), 0x00FFFFFF);
-    DrawSnapshotTexts(texts, layout, TextsOf(items, layout, animated, title), captionsOn, titleOn, 0,
+    DrawSnapshotTexts(texts, layout, captions, captionsOn, titleOn, 0,
                       QColor(64, 64, 64), QColor(128, 128, 128), QColor(64, 64, 64), SnapshotTitleFont(false));
     // White becomes transparent; the pictures are copied in with their own alpha.
     PackedDib keyed = ConvertDibTo32(ConvertDibTo24(DdbToDib(texts)), true, 0xFFFFFF);
@@ -133,7 +155,9 @@ PackedDib RenderSnapshot(const CursorObjectList& items, const std::vector<std::p
                          const QString& title, bool titleOn, bool captionsOn, int background, QSize* sizeOut,
                          DeviceBitmap* target, int topOffset, COLORREF textColor, const QString& file, int mode) {
     const bool compact = sizeOut || target;
-    const SnapshotLayout layout = LayoutCursorSnapshot(taken, titleOn, captionsOn, compact, target ? topOffset : 0);
+    const SnapshotTexts texts = TextsOf(items, taken, animated, title);
+    const SnapshotLayout layout = LayoutCursorSnapshot(taken, titleOn, captionsOn, compact, target ? topOffset : 0,
+                                                       CaptionWidths(texts, captionsOn));
     if (sizeOut) {
         *sizeOut = QSize(layout.width, layout.height);
         return nullptr;
@@ -155,7 +179,7 @@ PackedDib RenderSnapshot(const CursorObjectList& items, const std::vector<std::p
                                                                                      : QColor(64, 64, 64);
     const QColor line = custom ? ColorRefToQColor(textColor) : QColor(128, 128, 128);
     const QColor titleColor = custom ? ColorRefToQColor(textColor) : QColor(128, 128, 128);
-    DrawSnapshotTexts(bitmap, layout, TextsOf(items, layout, animated, title), captionsOn, titleOn,
+    DrawSnapshotTexts(bitmap, layout, texts, captionsOn, titleOn,
                       target ? topOffset : 0, caption, line, titleColor, SnapshotTitleFont(target != nullptr));
     if (target) return nullptr;
     return DdbToDib(own);
@@ -193,27 +217,31 @@ bool SnapshotShowsAnyFormat(const CursorObjectList& formats, bool include32, boo
 void SayNoSnapshotFormatMatches() { AppMessageBoxId(kMsgNoSnapshotFormat, 0); }
 
 SnapshotLayout LayoutCursorSnapshot(const std::vector<std::pair<int, QSize>>& pictures, bool titleOn, bool captionsOn,
-                                    bool compactTitle, int topOffset) {
+                                    bool compactTitle, int topOffset, const std::vector<int>& captionWidths) {
     SnapshotLayout layout;
     if (pictures.empty()) return layout;
     const int m = kSnapshotMargin;
-    const int minCell = captionsOn ? 48 : 16;
+    const auto cellWidth = [&](size_t i) {
+        const int caption = captionsOn && i < captionWidths.size() ? captionWidths[i] : 0;
+        return std::max({pictures[i].second.width(), captionsOn ? 48 : 16, caption});
+    };
     int width = 2 * m;
-    for (const auto& [item, size] : pictures) {
-        width += std::max(size.width(), minCell) + 2 * m;
-        layout.tallest = std::max(layout.tallest, size.height());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        width += cellWidth(i) + 2 * m;
+        layout.tallest = std::max(layout.tallest, pictures[i].second.height());
     }
     const int titleHeight = titleOn ? (compactTitle ? 20 : 40) : 0;
     layout.width = width;
     layout.height = layout.tallest + 2 * m + (captionsOn ? 35 : 5) + titleHeight;
     layout.titleBand = titleOn ? titleHeight : captionsOn ? 0 : 3;
     int x = m;
-    for (const auto& [item, size] : pictures) {
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const auto& [item, size] = pictures[i];
         x += m;
         SnapshotCell cell;
         cell.item = item;
         cell.x = x;
-        cell.width = std::max(size.width(), minCell);
+        cell.width = cellWidth(i);
         cell.picture = QPoint(x + (cell.width - size.width()) / 2,
                               topOffset + layout.titleBand + m + (layout.tallest - size.height()));
         layout.cells.push_back(cell);

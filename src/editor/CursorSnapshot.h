@@ -54,10 +54,11 @@ struct SnapshotLayout {
 };
 
 // The layout of the taken pictures (item index and size, in drawing order). `compactTitle`: the
-// 20-pixel title band of measuring and target modes instead of 40. Empty (0 x 0, no cells) when
-// nothing is taken.
+// 20-pixel title band of measuring and target modes instead of 40. `captionWidths`, by picture:
+// the widest line of its caption, which its cell is made wide enough for. Empty (0 x 0, no
+// cells) when nothing is taken.
 SnapshotLayout LayoutCursorSnapshot(const std::vector<std::pair<int, QSize>>& pictures, bool titleOn, bool captionsOn,
-                                    bool compactTitle, int topOffset);
+                                    bool compactTitle, int topOffset, const std::vector<int>& captionWidths = {});
 // The caption rectangle of a cell and the title rectangle.
 QRect SnapshotCaptionRect(const SnapshotLayout& layout, const SnapshotCell& cell, int topOffset);
 QRect SnapshotTitleRect(const SnapshotLayout& layout, int topOffset);

@@ -124,10 +124,14 @@ void CDialNewProjectBase::DoDataExchange(CDataExchange* pDX) {
         DDX_Radio(pDX, 5941, m_nSize);
         DDX_Radio(pDX, 5568, m_nColors);
         DDX_Check(pDX, 5943, m_bSquare);
-        DDX_Text(pDX, 5433, m_nCustomWidth);
-        DDV_MinMaxInt(pDX, m_nCustomWidth, kMinSide, kMaxSide);
-        DDX_Text(pDX, 5367, m_nCustomHeight);
-        DDV_MinMaxInt(pDX, m_nCustomHeight, kMinSide, kMaxSide);
+        // The custom size is read and checked only while it is the size chosen: a number left in
+        // the disabled fields does not refuse a size chosen from the list.
+        if (!pDX->m_bSaveAndValidate || m_nSize == 6) {
+            DDX_Text(pDX, 5433, m_nCustomWidth);
+            DDV_MinMaxInt(pDX, m_nCustomWidth, kMinSide, kMaxSide);
+            DDX_Text(pDX, 5367, m_nCustomHeight);
+            DDV_MinMaxInt(pDX, m_nCustomHeight, kMinSide, kMaxSide);
+        }
     }
     if (m_bHasFrames) {
         DDX_Text(pDX, 5946, m_nFrames);

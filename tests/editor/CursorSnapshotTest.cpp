@@ -112,13 +112,69 @@ TEST_F(CursorSnapshots, TransparentBackgroundKeepsAlpha) {
     ASSERT_TRUE(dib);
     const QImage image = ToImage(dib);
     ASSERT_TRUE(image.hasAlphaChannel());
-    EXPECT_EQ(image.size(), QSize(126, 117));
+    // Cells of 48 at least, wider where a caption ("10 Jiffies") needs it; measuring keeps 20
+    // pixels for the title where the picture keeps 40.
+    QSize measured;
+    CreateAnimatedCursorSnapshot(frames, "Busy", true, true, kSnapshotTransparent, &measured);
+    EXPECT_EQ(image.size(), measured + QSize(0, 20));
+    EXPECT_GE(image.width(), 126);
+    EXPECT_EQ(image.height(), 117);
     EXPECT_EQ(qAlpha(image.pixel(2, 60)), 0) << "background";
     // Caption texts stay visible.
     int inked = 0;
     for (int y = 117 - 30; y < 117 - 2; ++y)
         for (int x = 10; x < 58; ++x) inked += qAlpha(image.pixel(x, y)) > 0;
     EXPECT_GT(inked, 10);
+}
+
+// Every frame's caption reads "Frame N" over "1 Jiffies", also from frame 10 on: the second
+// line of text is as wide in every cell, and no cell shows a third line.
+TEST_F(CursorSnapshots, TwoDigitFrameNumbersKeepTheirCaptionsWhole) {
+    CursorObjectList frames;
+    for (int i = 0; i < 23; ++i) {
+        const auto image = cursortest::MakeImage(32, 32, 32, static_cast<uint32_t>(i + 1));
+        frames.push_back(std::make_unique<CCursorObject>(*image));
+        frames.back()->m_iconImage.m_wRate = 1;
+    }
+    const PackedDib dib = CreateAnimatedCursorSnapshot(frames, "Busy", false, true, 2);
+    ASSERT_TRUE(dib);
+    const QImage image = ToImage(dib);
+    const int h = image.height();
+    // The cells, from the line drawn above each caption.
+    std::vector<std::pair<int, int>> cells;
+    for (int x = 0; x < image.width(); ++x) {
+        const bool line = (image.pixel(x, h - 34) & 0xFFFFFF) == 0x808080u;
+        if (line && (cells.empty() || cells.back().second != x - 1)) cells.emplace_back(x, x);
+        if (line) cells.back().second = x;
+    }
+    ASSERT_EQ(cells.size(), 23u);
+    const auto ink = [&](int x, int y) { return qGray(image.pixel(x, y)) < 200; };
+    std::vector<int> secondLine;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        // Runs of rows with ink in the caption rectangle, and how wide the ink of each is.
+        std::vector<int> widths;
+        bool inRun = false;
+        for (int y = h - 30; y < h - 2; ++y) {
+            int left = -1, right = -1;
+            for (int x = cells[i].first; x <= cells[i].second; ++x)
+                if (ink(x, y)) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+            if (left < 0) {
+                inRun = false;
+                continue;
+            }
+            if (!inRun) widths.push_back(0);
+            inRun = true;
+            widths.back() = std::max(widths.back(), right - left + 1);
+        }
+        ASSERT_EQ(widths.size(), 2u) << "two lines";
+        secondLine.push_back(widths[1]);
+    }
+    for (size_t i = 1; i < secondLine.size(); ++i)
+        EXPECT_NEAR(secondLine[i], secondLine[0], 1) << "the rate line of frame " << i + 1;
 }
 
 // The command asks 1415, opens the result as an image document and keeps the answers.

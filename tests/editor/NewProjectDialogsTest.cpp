@@ -151,6 +151,39 @@ TEST_F(NewProjectDialogsTest, StaticProjectDialogShowsTheWorkingValuesAndChecksT
     EXPECT_EQ(g_settings.NewCursorWidth, 32) << "the stored value only changes through Set As Default";
 }
 
+// A custom size refused, then 32x32 chosen from the list: OK takes it, with no word about the
+// number left in the disabled fields; in both kinds of project.
+TEST_F(NewProjectDialogsTest, ASizeChosenFromTheListIsTakenAfterARefusedCustomSize) {
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "static");
+        script.messages.clear();
+        g_newProjectRunValues = NewProjectRunValues();
+        g_newProjectRunValues.cursorSize = g_newProjectRunValues.aniSize = 6;
+        bool refused = false, closed = false;
+        script.answers[animated ? 1488 : 1489] = [&](CVtDialog& dlg) {
+            ClickCtrl(dlg, 5571);  // Custom Size
+            TypeInto(dlg, 5433, "513");
+            ClickCtrl(dlg, IDOK);
+            refused = dlg.isVisible() && script.messages.size() == 1;
+            ClickCtrl(dlg, 5941);  // 32x32
+            EXPECT_FALSE(dlg.GetDlgItem(5433)->isEnabled());
+            ClickCtrl(dlg, IDOK);
+            closed = !dlg.isVisible();
+            if (!closed) ClickCtrl(dlg, IDCANCEL);
+        };
+        QString name = "Project";
+        int w = 0, h = 0, bits = 0, frames = 0, jiffies = 0;
+        bool indexed = false;
+        const int result = animated ? AskNewAnimatedCursorProject(name, w, h, bits, indexed, frames, jiffies, true)
+                                    : AskNewStaticCursorProject(name, w, h, bits, indexed, true);
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(closed) << "OK with 32x32 closes the dialog";
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(QSize(w, h), QSize(32, 32));
+        EXPECT_EQ(script.messages.size(), 1) << script.messages.join(" / ").toStdString();
+    }
+}
+
 TEST_F(NewProjectDialogsTest, AltNTakesTheFocusToTheProjectName) {
     int focused = 0;
     QString shown;
