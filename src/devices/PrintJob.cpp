@@ -1,11 +1,19 @@
 #include "devices/PrintJob.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,10 +24,18 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "devices/PrintProgress.h"
+#include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
+#include "platform/TerminationSignals.h"
+#include "platform/core/AtomicSave.h"
 #include "settings/AppTexts.h"
 #include "ui/MessageBox.h"
+#include "util/TempFiles.h"
 
 namespace {
 
@@ -44,8 +60,14 @@ struct PrintFileSlot {
 std::array<PrintFileSlot, 16> g_printFiles;
 std::atomic<bool> g_stopPrints{false};
 std::atomic<int> g_printsUnderWay{0};
+// The stop of the print whose pages this thread paints.
+thread_local const std::atomic<bool>* t_jobStop = nullptr;
+// The last print of the interface thread was stopped (read by the preview).
+bool g_lastPrintStopped = false;
 
 int TakePrintFileSlot(const QString& path) {
+    // A second signal ends the program at once: these files go first.
+    SetSignalEndCleanup(RemoveUnfinishedPrintFiles);
     const QByteArray name = QFile::encodeName(path);
     if (name.size() >= static_cast<qsizetype>(sizeof(PrintFileSlot::path))) return -1;
     for (size_t i = 0; i < g_printFiles.size(); ++i) {
@@ -171,13 +193,22 @@ CPrintFileBeside::CPrintFileBeside(const QString& target) : m_target(target) {
     file.setAutoRemove(false);
     if (!file.open()) {
         m_error = file.errorString();
-        return;
+        // A folder that takes no new file, around a file the user may write: the print goes
+        // elsewhere and is copied over the file once whole.
+        const QByteArray folder = QFile::encodeName(real.absolutePath()), target = QFile::encodeName(m_target);
+        if (!real.isFile() || ::access(folder.constData(), W_OK) == 0 || ::access(target.constData(), W_OK) != 0) return;
+        const std::string temp = GetTempFolderPath();
+        if (temp.empty()) return;
+        file.setFileTemplate(orv::ToQString(temp) + QStringLiteral("print.XXXXXX.pdf"));
+        if (!file.open()) return;
+        m_error.clear();
+        m_elsewhere = true;
     }
     m_path = file.fileName();
     m_beside = true;
     m_slot = TakePrintFileSlot(m_path);
     file.close();
-    file.setPermissions(real.exists() ? real.permissions() : NewFilePermissions());
+    if (!m_elsewhere) file.setPermissions(real.exists() ? real.permissions() : NewFilePermissions());
 }
 
 CPrintFileBeside::~CPrintFileBeside() { Discard(); }
@@ -191,6 +222,25 @@ void CPrintFileBeside::Discard() {
 bool CPrintFileBeside::Commit() {
     if (m_path.isEmpty()) return false;
     if (!m_beside) return true;
+    if (m_elsewhere) {
+        // Copied over the target's old content, which comes back when the copy fails.
+        orv::ClearFileError();
+        orv::AtomicSaveFile save(orv::QStringToPath(m_target));
+        QFile printed(m_path);
+        bool ok = save.IsOpen() && printed.open(QIODevice::ReadOnly);
+        while (ok && !printed.atEnd()) {
+            const QByteArray chunk = printed.read(1 << 20);
+            ok = !chunk.isEmpty() && save.Write(chunk.constData(), static_cast<size_t>(chunk.size()));
+        }
+        printed.close();
+        ok = ok && save.Commit();
+        if (!ok) {
+            const int error = orv::LastFileError().error;
+            m_error = error ? orv::ToQString(orv::FileErrorWords(error)) : printed.errorString();
+        }
+        Discard();
+        return ok;
+    }
     if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         Discard();
@@ -215,7 +265,9 @@ bool PrintedPageSpan(const QPrinter& printer, int pages, int& first, int& last) 
     first = 1;
     last = pages;
     if (printer.printRange() != QPrinter::PageRange || printer.fromPage() <= 0) return true;
-    const int from = printer.fromPage(), to = std::max(printer.toPage(), from);
+    // A range typed backwards prints the same pages in order.
+    const int from = std::min(printer.fromPage(), std::max(printer.toPage(), 1));
+    const int to = std::max(printer.fromPage(), printer.toPage());
     if (from > pages) {
         Tell({pages == 1 ? AppFormat(kRangePastPage, {QString::number(from), QString::number(to)})
                          : AppFormat(kRangePastPages, {QString::number(from), QString::number(to), QString::number(pages)}),
@@ -227,10 +279,104 @@ bool PrintedPageSpan(const QPrinter& printer, int pages, int& first, int& last) 
     return true;
 }
 
+bool PrintJobStopping() { return g_stopPrints || (t_jobStop && t_jobStop->load()); }
+
+namespace {
+
+// The pages in the order they print: each page once, or the copies the printer cannot repeat
+// itself, collated (1 2 3 1 2 3) or not (1 1 2 2 3 3).
+std::vector<int> PrintedPageOrder(QPrinter& printer, int first, int last, bool preview) {
+    const int copies = preview || printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
+    std::vector<int> order;
+    if (printer.collateCopies()) {
+        for (int copy = 0; copy < copies; ++copy)
+            for (int page = first; page <= last; ++page) order.push_back(page);
+    } else {
+        for (int page = first; page <= last; ++page) order.insert(order.end(), static_cast<size_t>(copies), page);
+    }
+    return order;
+}
+
+// What became of the painting of the pages.
+struct PaintRun {
+    std::atomic<bool> stop{false};
+    std::atomic<int> done{0};
+    std::atomic<bool> finished{false};
+    bool begun = false, refused = false, ended = false;
+    int printed = 0;
+};
+
+void PaintPages(QPrinter& printer, const std::vector<int>& order,
+                const std::function<void(QPainter& painter, int page)>& paintPage, PaintRun& run) {
+    t_jobStop = &run.stop;
+    QPainter painter;
+    run.begun = painter.begin(&printer);
+    if (run.begun) {
+        // Pictures print pixel for pixel: a PDF would otherwise hold them as JPEG, which smears
+        // hard edges (pixel art, cursors, palettes).
+        painter.setRenderHint(QPainter::LosslessImageRendering);
+        for (size_t i = 0; i < order.size() && !PrintJobStopping(); ++i) {
+            if (i > 0 && !printer.newPage()) {
+                run.refused = true;
+                break;
+            }
+            paintPage(painter, order[i]);
+            run.printed = static_cast<int>(i) + 1;
+            run.done = run.printed;
+        }
+        run.ended = painter.end();
+    }
+    t_jobStop = nullptr;
+}
+
+// The window the print works for: the active one, else the program's main window.
+QWidget* PrintOwner() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+    return nullptr;
+}
+
+// Runs `work` on a worker thread while the event loop runs with the progress window up. Esc,
+// Cancel, a close of the windows around the print and StopPrintJobs set `run.stop`.
+void PaintWhileTheLoopRuns(QPrinter& printer, int pages, bool preview, PaintRun& run, const std::function<void()>& work) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        work();
+        return;
+    }
+    QWidget* owner = PrintOwner();
+    const CRunningJob job(owner, [&run] { run.stop = true; });
+    CPrintProgress progress(owner, printer.docName(), pages, preview);
+    QObject::connect(&progress, &QDialog::rejected, &progress, [&run] { run.stop = true; });
+    const CJobInputGuard guard(run.stop, [&progress](const QWidget* w) { return w->window() == &progress; });
+    progress.show();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (g_stopPrints) run.stop = true;
+        progress.SetDone(run.done);
+        if (run.finished) loop.quit();
+    });
+    poll.start(20);
+    std::thread worker([&] {
+        work();
+        run.finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // A loop of its own (not bare processEvents): windows deleted meanwhile wait for its end. The
+    // end of the program ends every loop: this one runs again until the pages are done.
+    while (!run.finished) loop.exec();
+    worker.join();
+}
+
+}  // namespace
+
 int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter& painter, int page)>& paintPage) {
+    g_lastPrintStopped = false;
     if (pages <= 0) return 0;
+    const bool preview = IsPreview(printer);
     int first = 1, last = pages;
-    if (!IsPreview(printer) && !PrintedPageSpan(printer, pages, first, last)) return 0;
+    if (!preview && !PrintedPageSpan(printer, pages, first, last)) return 0;
     const bool toFile = PrintsToFile(printer);
     const QString path = toFile ? printer.outputFileName() : QString();
     std::optional<CPrintFileBeside> file;
@@ -251,30 +397,23 @@ int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter&
             if (toFile) printer.setOutputFileName(path);
         }
     } restore{printer, path, toFile};
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+    const std::vector<int> order = PrintedPageOrder(printer, first, last, preview);
+    PaintRun run;
+    ++g_printsUnderWay;
+    PaintWhileTheLoopRuns(printer, static_cast<int>(order.size()), preview, run,
+                          [&] { PaintPages(printer, order, paintPage, run); });
+    const bool stopped = g_stopPrints || run.stop;
+    if (--g_printsUnderWay == 0) g_stopPrints = false;
+    if (!run.begun) {
         TellNotStarted(printer, toFile, path, toFile ? OpenReason(file->Path()) : QString());
         return 0;
     }
-    ++g_printsUnderWay;
-    // Pictures print pixel for pixel: a PDF would otherwise hold them as JPEG, which smears hard
-    // edges (pixel art, cursors, palettes).
-    painter.setRenderHint(QPainter::LosslessImageRendering);
-    int printed = 0;
-    bool refused = false;
-    for (int page = first; page <= last && !g_stopPrints; ++page) {
-        if (page > first && !printer.newPage()) {
-            refused = true;
-            break;
-        }
-        paintPage(painter, page);
-        ++printed;
+    if (stopped) {
+        g_lastPrintStopped = true;
+        return 0;
     }
-    const bool ended = painter.end();
-    const bool stopped = g_stopPrints;
-    if (--g_printsUnderWay == 0) g_stopPrints = false;
-    if (stopped) return 0;
-    if (refused || !ended || printer.printerState() == QPrinter::Error || (toFile && !IsPdfFileWhole(file->Path()))) {
+    if (run.refused || !run.ended || printer.printerState() == QPrinter::Error ||
+        (toFile && !IsPdfFileWhole(file->Path()))) {
         TellUnfinished(printer, toFile, path, toFile ? file->Path() : QString());
         return 0;
     }
@@ -282,5 +421,34 @@ int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter&
         Tell({AppFormat(kFileUnfinished, {path}), file->ErrorString(), AppText(kUnfinishedRemoved)});
         return 0;
     }
-    return printed;
+    return run.printed;
+}
+
+bool AskPrintSetup(QPrinter& printer, QWidget* parent) {
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    // The dialog keeps only the first page of a range typed backwards.
+    const auto* range = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));
+    const auto* from = dialog.findChild<QSpinBox*>(QStringLiteral("from"));
+    const auto* to = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
+    if (range && from && to && range->isChecked() && from->value() > to->value()) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(to->value(), from->value());
+    }
+    return true;
+}
+
+void ShowPrintPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint) {
+    QPrintPreviewDialog dialog(&printer, parent);
+    bool stopped = false;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
+        if (stopped) return;
+        g_lastPrintStopped = false;
+        paint(target);
+        if (!g_lastPrintStopped) return;
+        // Stopped while its pages were painted: the window does not open (it is being shown).
+        stopped = true;
+        QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+    });
+    dialog.exec();
 }

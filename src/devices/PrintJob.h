@@ -5,7 +5,10 @@
 // takes the target's name only once whole, so no half file ever bears it (a print to a full disk,
 // a stopped print or a killed program otherwise leaves a file that looks like a print). Pictures
 // are printed losslessly. A preview paints every page through the same path; it writes no file
-// and is not checked as one.
+// and is not checked as one. The pages are painted on a worker thread while the event loop runs:
+// the windows repaint, a progress window with Cancel shows, Esc, Cancel, a close of the window
+// or a signal's end stop the print after the page (or the part of a page) under way, and what
+// it wrote is removed. Other input waits for the end of the print.
 
 #include <QString>
 
@@ -13,12 +16,28 @@
 
 class QPainter;
 class QPrinter;
+class QWidget;
 
 // Paints the pages of the printer's range within 1 to `pages` (all of them without a range) with
-// `paintPage` (the painter has begun on the printer and moved to that page). Returns the number
-// of pages printed, or 0 when nothing was printed: no page to print (nothing is said), a range
-// wholly past the last page (said), or a failure, which the user has been told.
+// `paintPage` (the painter has begun on the printer and moved to that page), as many copies as
+// the printer asks for when it cannot repeat them itself (a PDF file), collated or not. Returns
+// the number of pages printed, or 0 when nothing was printed: no page to print (nothing is said),
+// a range wholly past the last page (said), a print stopped (nothing said), or a failure, which
+// the user has been told. `paintPage` runs on a worker thread: it reads what the window holds and
+// changes nothing; it may paint QImages, fonts and texts, never widgets or pixmaps.
 int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter& painter, int page)>& paintPage);
+
+// Inside `paintPage`: the print was asked to stop. A page made of many slow parts (pictures read
+// from their files) stops between them.
+bool PrintJobStopping();
+
+// The system's print dialog on `printer`; false when cancelled. A range typed backwards ("5 to 2")
+// prints those pages in order.
+bool AskPrintSetup(QPrinter& printer, QWidget* parent);
+
+// The print preview window of `printer`, its pages painted by `paint` (which prints through
+// RunPrintJob). A preview stopped while its pages are painted does not open.
+void ShowPrintPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint);
 
 // The first and last page of `pages` that a print to `printer` prints: its range cut at the last
 // page, or all pages. False when the range lies wholly past the last page: the user has been told
@@ -32,8 +51,9 @@ bool IsPdfFileWhole(const QString& path);
 
 // The file a print writes instead of its target: a new file beside it, which replaces the target
 // by Commit once whole. Destroyed without Commit it is removed. A target that is no plain file (a
-// device) is written as it is. While it exists, the end of the program removes it
-// (RemoveUnfinishedPrintFiles).
+// device) is written as it is. An existing file the user may write, in a folder that takes no new
+// file, is printed into the program's temporary folder and copied over the target once whole (as
+// the saves do). While it exists, the end of the program removes it (RemoveUnfinishedPrintFiles).
 class CPrintFileBeside {
 public:
     explicit CPrintFileBeside(const QString& target);
@@ -51,6 +71,7 @@ public:
 private:
     QString m_target, m_path, m_error;
     bool m_beside = false;
+    bool m_elsewhere = false;  // in the temporary folder, copied over the target by Commit
     int m_slot = -1;
 };
 

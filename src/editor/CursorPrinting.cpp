@@ -3,8 +3,6 @@
 #include "editor/CursorPrinting.h"
 
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <algorithm>
@@ -190,9 +188,8 @@ void CCursorView::OnFilePrint() {
     printer.setDocName(doc->GetTitle());
     if (const auto& setup = g_cursorPrintHooks.printSetup) {
         if (!setup(printer)) return;
-    } else {
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted) return;
+    } else if (!AskPrintSetup(printer, this)) {
+        return;
     }
     PrintTo(printer);
 }
@@ -207,9 +204,7 @@ void CCursorView::OnFilePrintPreview() {
         preview(printer, paint);
         return;
     }
-    QPrintPreviewDialog dialog(&printer, this);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
-    dialog.exec();
+    ShowPrintPreview(printer, this, paint);
 }
 
 void CCursorView::RegisterPrintCommands() {

@@ -2,6 +2,7 @@
 
 #include "app/FileDialogs.h"
 #include "devices/AppPrinter.h"
+#include "devices/PrintJob.h"
 #include "fullscreen/FullScreenWnd.h"
 
 #include <QAction>
@@ -704,9 +705,8 @@ void CDibView::OnPrint() {
     const auto& setup = GetImageDocHooks().printSetup;
     if (setup) {
         if (!setup(printer)) return;
-    } else {
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted) return;
+    } else if (!AskPrintSetup(printer, this)) {
+        return;
     }
     imagedoc::PrintImage(printer, *doc, PrintSettings());
 }

@@ -1,7 +1,6 @@
 #include "imagedoc/ImagePrinting.h"
 
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include "devices/AppPrinter.h"
@@ -70,10 +69,7 @@ void PreviewImage(QWidget* parent, const CDibDoc& doc, const PrintSettings& sett
     QPrinter printer(QPrinter::HighResolution);
     StartFromAppPrinter(printer);
     printer.setDocName(doc.GetTitle());
-    QPrintPreviewDialog preview(&printer, parent);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&doc, &settings](QPrinter* target) { PrintImage(*target, doc, settings); });
-    preview.exec();
+    ShowPrintPreview(printer, parent, [&doc, &settings](QPrinter* target) { PrintImage(*target, doc, settings); });
 }
 
 }  // namespace imagedoc

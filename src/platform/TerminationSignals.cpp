@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -12,13 +13,8 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 constexpr int kSignals[] = {SIGTERM, SIGHUP};
-
-void OnSignal(int number) {
-    const int saved = errno;
-    const unsigned char byte = static_cast<unsigned char>(number);
-    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);  // a full pipe has one waiting already
-    errno = saved;
-}
+std::atomic<int> g_received{0};
+std::atomic<void (*)()> g_endCleanup{nullptr};
 
 void SetAction(void (*handler)(int)) {
     struct sigaction action {};
@@ -28,12 +24,32 @@ void SetAction(void (*handler)(int)) {
     for (const int number : kSignals) ::sigaction(number, &action, nullptr);
 }
 
+void OnSignal(int number) {
+    const int saved = errno;
+    if (g_received.fetch_add(1) > 0) {
+        // A second signal ends the process here, whatever the event loop is doing: files that
+        // would be left half written go first, then the signal's own action ends it (it is
+        // blocked until this handler returns).
+        if (void (*cleanup)() = g_endCleanup.load()) cleanup();
+        SetAction(SIG_DFL);
+        ::raise(number);
+        errno = saved;
+        return;
+    }
+    const unsigned char byte = static_cast<unsigned char>(number);
+    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);  // a full pipe has one waiting already
+    errno = saved;
+}
+
 }  // namespace
+
+void SetSignalEndCleanup(void (*cleanup)()) { g_endCleanup = cleanup; }
 
 CTerminationSignals::CTerminationSignals(QObject* parent) : QObject(parent) {
     if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &CTerminationSignals::onReadable);
+    g_received = 0;
     SetAction(OnSignal);
     m_bInstalled = true;
 }
@@ -53,8 +69,7 @@ void CTerminationSignals::onReadable() {
     while (::read(g_pipe[0], &byte, 1) == 1)
         if (first == 0) first = byte;
     if (first == 0) return;
-    // Told once: a second signal while the program ends takes the default action.
+    // Told once: a second signal ends the process in the handler.
     m_notifier->setEnabled(false);
-    SetAction(SIG_DFL);
     emit received(first);
 }

@@ -2,8 +2,9 @@
 // SIGTERM and SIGHUP (what a logout, a service manager or a closed terminal sends) reach the
 // interface thread's event loop as received() instead of ending the process on the spot: the
 // handler only writes the signal's number into a pipe that the loop watches. The first one is
-// told; after it the signals take their default action again, so a second one ends the process
-// at once. One object at a time; it puts the default actions back when it goes.
+// told; a second one ends the process at once in the handler, even while the loop is held up,
+// after the cleanup set by SetSignalEndCleanup. One object at a time; it puts the default
+// actions back when it goes.
 
 #include <QObject>
 
@@ -30,3 +31,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_bInstalled = false;
 };
+
+// What a second signal does before it ends the process: only calls that are safe in a signal
+// handler (removing files by name). Null: nothing.
+void SetSignalEndCleanup(void (*cleanup)());

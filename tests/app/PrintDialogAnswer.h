@@ -1,9 +1,10 @@
 #pragma once
 // Answers the system's print dialog as the user does: the file printer chosen, the file's name
-// given, and optionally a range of pages typed and grey chosen, then OK.
+// given, and optionally a range of pages typed, grey chosen and copies typed, then OK.
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -18,6 +19,8 @@ struct PrintDialogAnswer {
     QString file;
     int from = 0, to = 0;  // 0: all pages
     bool grey = false;
+    int copies = 0;  // 0: as the dialog has it
+    bool collate = true;
 };
 
 namespace printtest {
@@ -61,6 +64,16 @@ inline void Answer(QPrintDialog* dialog, const PrintDialogAnswer& answer) {
             return dialog->reject();
         }
         grey->click();
+    }
+    if (answer.copies > 0) {
+        auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+        auto* collate = dialog->findChild<QCheckBox*>(QStringLiteral("collate"));
+        if (!copies || !collate) {
+            ADD_FAILURE() << "the print dialog offers no copies";
+            return dialog->reject();
+        }
+        TypeInto(copies, answer.copies);
+        if (collate->isChecked() != answer.collate) collate->click();
     }
     dialog->accept();
 }

@@ -2,16 +2,30 @@
 // PDF is judged whole only when written to its end; a preview is never judged as a file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "common/TestSupport.h"
+#include "common/EventWait.h"
 #include "devices/PrintJob.h"
+#include "platform/TerminationSignals.h"
 #include "settings/AppTexts.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
@@ -215,4 +229,192 @@ TEST_F(PrintJob, APdfTakesItsNameOnlyWhenWhole) {
     EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
     // The next print is not stopped.
     EXPECT_EQ(RunPrintJob(printer, 1, [&](QPainter& p, int page) { Page(p, page); }), 1);
+}
+
+// Copies the printer cannot repeat itself (a PDF) are painted: collated the whole range again,
+// else each page in turn; a preview shows each page once.
+TEST_F(PrintJob, CopiesPrintInTheirOrder) {
+    struct Case {
+        int copies;
+        bool collate;
+        int from, to;
+        std::vector<int> painted;
+    };
+    const Case cases[] = {
+        {2, true, 2, 3, {2, 3, 2, 3}},
+        {2, false, 2, 3, {2, 2, 3, 3}},
+        {3, true, 0, 0, {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}},
+        {3, false, 4, 4, {4, 4, 4}},
+        {1, true, 0, 0, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.copies << " copies, collate " << c.collate << ", " << c.from << " to " << c.to);
+        const QString pdf = apptest::Q(box.dir / "copies.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        ToPdf(printer, pdf);
+        printer.setCopyCount(c.copies);
+        printer.setCollateCopies(c.collate);
+        if (c.from) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(c.from, c.to);
+        }
+        std::vector<int> painted;
+        EXPECT_EQ(RunPrintJob(printer, 4, [&](QPainter& p, int page) { painted.push_back(page), Page(p, page); }),
+                  static_cast<int>(c.painted.size()));
+        EXPECT_EQ(painted, c.painted);
+        EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(pdf)), static_cast<int>(c.painted.size()));
+        int previewed = 0;
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* target) {
+            RunPrintJob(*target, 4, [&](QPainter& p, int page) { ++previewed, Page(p, page); });
+        });
+        preview.updatePreview();
+        EXPECT_EQ(previewed, 4);
+    }
+    EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+}
+
+// While the pages are painted the window repaints and the progress window shows the print; Esc
+// in the window, Cancel, or a close of the window stop the print after the page under way, and
+// nothing of the file is left. Nothing is said.
+TEST_F(PrintJob, APrintUnderWayCanBeStopped) {
+    enum How { escape, cancel, close };
+    for (const How how : {escape, cancel, close}) {
+        SCOPED_TRACE(how);
+        QWidget window;
+        window.resize(300, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        window.installEventFilter(&counter);
+        const QString folder = apptest::Q(box.dir / ("stop" + std::to_string(how)));
+        QDir().mkpath(folder);
+        QPrinter printer(QPrinter::HighResolution);
+        ToPdf(printer, folder + QStringLiteral("/out.pdf"));
+        printer.setDocName(QStringLiteral("long"));
+        // The first page waits until the window has repainted and the user has acted.
+        std::atomic<bool> acted{false};
+        QTimer poll;
+        int paintsBefore = -1;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* progress = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!progress || !progress->isVisible() || acted) return;
+            if (paintsBefore < 0) {
+                paintsBefore = counter.paints;
+                window.update();
+                return;
+            }
+            if (counter.paints == paintsBefore) return;
+            if (how == escape) QTest::keyClick(&window, Qt::Key_Escape);
+            if (how == cancel) {
+                auto* button = progress->findChild<QPushButton*>();
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(button->property("ctrlId").toInt(), 2);
+                button->click();
+            }
+            if (how == close) window.close();
+            acted = true;
+        });
+        poll.start(10);
+        int painted = 0;
+        const int printed = RunPrintJob(printer, 1000, [&](QPainter& p, int page) {
+            ++painted, Page(p, page);
+            while (!acted) std::this_thread::yield();
+        });
+        poll.stop();
+        EXPECT_EQ(printed, 0);
+        EXPECT_EQ(painted, 1);
+        EXPECT_GT(counter.paints, paintsBefore) << "the window repainted while the print ran";
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // The close put off while the print ran is made once it has stopped.
+        if (how == close) EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, orvtest::kEventWaitMs));
+    }
+    EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+}
+
+// The end of the program asks the prints to stop: a print under way is stopped and its file
+// removed. A second signal ends the program at once, even while nothing reads the first, and
+// removes the file of the print under way first.
+TEST_F(PrintJob, ASecondSignalEndsTheProgramAtOnce) {
+    const QString folder = apptest::Q(box.dir / "signalled");
+    QDir().mkpath(folder);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORV_SIGNALLED_PRINT"), folder + QStringLiteral("/out.pdf"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=PrintJob.DISABLED_SignalledTwiceWhilePrinting")});
+    ASSERT_TRUE(child.waitForFinished(orvtest::kEventWaitMs));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+    EXPECT_TRUE(output.contains(QStringLiteral("print file made"))) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("still running"))) << output.toStdString();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+}
+
+// Run by the test above in a process of its own.
+TEST_F(PrintJob, DISABLED_SignalledTwiceWhilePrinting) {
+    const QByteArray target = qgetenv("ORV_SIGNALLED_PRINT");
+    if (target.isEmpty()) GTEST_SKIP();
+    CTerminationSignals handlers;
+    ASSERT_TRUE(handlers.IsInstalled());
+    CPrintFileBeside file(QString::fromLocal8Bit(target));
+    ASSERT_FALSE(file.Path().isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(file.Path()));
+    std::fprintf(stderr, "print file made\n");
+    ::raise(SIGTERM);
+    ::raise(SIGTERM);
+    std::fprintf(stderr, "still running\n");
+}
+
+// A print over a file the user may write, in a folder the user may not write (no new file can
+// be made beside it): the file is printed over, whole, and nothing else is made or said.
+TEST_F(PrintJob, AFileInAFolderThatTakesNoNewFileIsPrintedOver) {
+    if (::geteuid() != 0 || !orvtest::HasProgram("setpriv")) GTEST_SKIP() << "needs root to run the print as nobody";
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("shared")), runtime = home.filePath(QStringLiteral("rt"));
+    QDir().mkpath(folder);
+    QDir().mkpath(runtime);
+    const QString pdf = folder + QStringLiteral("/out.pdf");
+    orvtest::WriteAll(orv::QStringToPath(pdf), std::vector<uint8_t>{'o', 'l', 'd'});
+    const auto quote = [](const QString& s) { return "'" + s.toStdString() + "'"; };
+    ASSERT_EQ(orvtest::RunCommand("chmod 0755 " + quote(home.path()) + " " + quote(folder) + " && chown nobody:nogroup " +
+                                  quote(pdf) + " " + quote(runtime) + " && chmod 0700 " + quote(runtime)),
+              0);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORV_PRINT_OVER"), pdf);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("HOME"), runtime);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=PrintJob.DISABLED_PrintOverAsNobody")});
+    ASSERT_TRUE(child.waitForFinished(orvtest::kEventWaitMs));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"out.pdf"});
+    EXPECT_TRUE(IsPdfFileWhole(pdf));
+    EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(pdf)), 2);
+}
+
+// Run by the test above as nobody.
+TEST_F(PrintJob, DISABLED_PrintOverAsNobody) {
+    const QString pdf = QString::fromLocal8Bit(qgetenv("ORV_PRINT_OVER"));
+    if (pdf.isEmpty()) GTEST_SKIP();
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, pdf);
+    EXPECT_EQ(RunPrintJob(printer, 2, [&](QPainter& p, int page) { Page(p, page); }), 2);
+    EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
 }

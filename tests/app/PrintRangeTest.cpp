@@ -63,6 +63,37 @@ protected:
         EXPECT_TRUE(WriteCurToMemory(bytes, list));
         return box.File("c32.cur", QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
     }
+    // The options: a 20-inch poster (6 pages) for the cursor, all cursors for the library.
+    static void AnswerOptions() {
+        SetModalDialogHook([](CVtDialog& dlg) {
+            if (dlg.GetTemplateId() == 1336) {
+                dlg.CheckDlgButton(5570, 0);
+                dlg.CheckDlgButton(5576, 1);
+                dlg.CheckDlgButton(5561, 0);
+                dlg.SetDlgItemText(5299, QStringLiteral("20"));
+                dlg.SetDlgItemText(5272, QStringLiteral("20"));
+            } else if (dlg.GetTemplateId() == 1337) {
+                dlg.CheckDlgButton(5578, 0);
+                dlg.CheckDlgButton(5577, 1);
+            }
+            dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+        });
+    }
+    // Opens `path`, answers the options and the print dialog (`answer`, its file "p.pdf" in a new
+    // folder of `name`) and chooses File > Print...; the folder.
+    QString PrintThroughTheDialogs(const QString& path, const QString& name, PrintDialogAnswer answer) {
+        EXPECT_NE(box.app->OpenDocumentFile(path), nullptr);
+        AnswerOptions();
+        const QString folder = Prints() + QLatin1Char('/') + name;
+        QDir().mkpath(folder);
+        answer.file = folder + QStringLiteral("/p.pdf");
+        int asked = 0;
+        printtest::AnswerPrintDialogs({answer}, &asked);
+        EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print...
+        SetModalDialogHook({});
+        EXPECT_EQ(asked, 1);
+        return folder;
+    }
 };
 
 }  // namespace
@@ -92,29 +123,9 @@ TEST_F(PrintRange, EachPrintPrintsTheTypedRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         box.prompts.messages.clear();
-        ASSERT_NE(box.app->OpenDocumentFile(c.library ? library : cursor), nullptr);
-        // The options: a 20-inch poster for the cursor, all cursors for the library.
-        SetModalDialogHook([&](CVtDialog& dlg) {
-            if (dlg.GetTemplateId() == 1336) {
-                dlg.CheckDlgButton(5570, 0);
-                dlg.CheckDlgButton(5576, 1);
-                dlg.CheckDlgButton(5561, 0);
-                dlg.SetDlgItemText(5299, QStringLiteral("20"));
-                dlg.SetDlgItemText(5272, QStringLiteral("20"));
-            } else if (dlg.GetTemplateId() == 1337) {
-                dlg.CheckDlgButton(5578, 0);
-                dlg.CheckDlgButton(5577, 1);
-            }
-            dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
-        });
-        const QString folder = Prints() + QStringLiteral("/%1").arg(++n);
-        QDir().mkpath(folder);
+        const QString folder = PrintThroughTheDialogs(c.library ? library : cursor, QString::number(++n),
+                                                      {{}, c.from, c.to, false});
         const QString pdf = folder + QStringLiteral("/p.pdf");
-        int asked = 0;
-        printtest::AnswerPrintDialogs({{pdf, c.from, c.to, false}}, &asked);
-        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print...
-        SetModalDialogHook({});
-        EXPECT_EQ(asked, 1);
         EXPECT_EQ(PdfInfoPages(pdf), c.pages ? c.pages : -1);
         if (c.told) {
             ASSERT_EQ(box.prompts.messages.size(), 1);
@@ -172,5 +183,49 @@ TEST_F(PrintRange, ASelectionOfNothingIsSaid) {
         EXPECT_EQ(options, 1);
         EXPECT_FALSE(printDialog) << "a print dialog or preview came";
         EXPECT_EQ(box.prompts.messages, QStringList{QStringLiteral("No item to print.")});
+    }
+}
+
+// Copies typed into the print dialog print as many times, collated or not, and a range typed
+// backwards prints the same pages in order, whether a poster or a library prints.
+TEST_F(PrintRange, CopiesAndABackwardsRangePrintWhatWasTyped) {
+    struct Case {
+        const char* what;
+        bool library;
+        int from, to, copies;
+        bool collate;
+        int pages;  // in the file
+    };
+    const Case cases[] = {
+        {"poster, 2 copies of pages 2 to 3, collated", false, 2, 3, 2, true, 4},
+        {"poster, 2 copies of pages 2 to 3, not collated", false, 2, 3, 2, false, 4},
+        {"poster, pages 5 to 2", false, 5, 2, 0, true, 4},
+        {"library, 3 copies", true, 0, 0, 3, true, 3},
+    };
+    const QString cursor = Cursor32();
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    for (const char* name : {"alpha", "beta"}) groups.push_back(libuitest::StaticGroup(name));
+    const QString library = box.Library("two.cul", groups);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.prompts.messages.clear();
+        PrintDialogAnswer answer{{}, c.from, c.to, false};
+        answer.copies = c.copies;
+        answer.collate = c.collate;
+        const QString folder = PrintThroughTheDialogs(c.library ? library : cursor, QStringLiteral("copies%1").arg(++n), answer);
+        const QString pdf = folder + QStringLiteral("/p.pdf");
+        EXPECT_EQ(PdfInfoPages(pdf), c.pages);
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+        if (c.library) {
+            // Every copy is the whole list.
+            const std::string text = PdfText(pdf);
+            size_t count = 0;
+            for (size_t at = text.find("beta"); at != std::string::npos; at = text.find("beta", at + 1)) ++count;
+            EXPECT_EQ(count, static_cast<size_t>(c.copies)) << text;
+        }
+        EXPECT_EQ(FilesIn(folder), QStringList{"p.pdf"});
+        QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.OpenCount() == 0; }, orvtest::kEventWaitMs));
     }
 }

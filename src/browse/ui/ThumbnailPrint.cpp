@@ -2,8 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include "devices/AppPrinter.h"
@@ -132,8 +130,7 @@ bool AskThumbnailPrinter(QPrinter& printer, QWidget* parent) {
     // The window and control the user was in get the keyboard back, as after the program's
     // own dialogs (a hidden print window's dialog has no window of its own to return to).
     const orv::ui::CFocusReturn focusReturn(parent);
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return AskPrintSetup(printer, parent);
 }
 
 void ShowThumbnailPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint) {
@@ -141,9 +138,7 @@ void ShowThumbnailPreview(QPrinter& printer, QWidget* parent, const std::functio
         g_thumbnailPrintHooks.preview(printer, paint);
         return;
     }
-    QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
-    dialog.exec();
+    ShowPrintPreview(printer, parent, paint);
 }
 
 void PaintThumbnailPage(QPainter& p, QSize page, int dpi, const ThumbnailPrintJob& job, int pageNumber) {
@@ -162,7 +157,8 @@ void PaintThumbnailPage(QPainter& p, QSize page, int dpi, const ThumbnailPrintJo
         DrawHeaderFooterBand(p, QRect(0, page.height() - layout.footerHeight, page.width(), layout.footerHeight),
                              expand(job.footer));
     }
-    for (int i = 0; i < layout.perPage; ++i) {
+    // Each picture may be read from its file: a stopped print stops between them.
+    for (int i = 0; i < layout.perPage && !PrintJobStopping(); ++i) {
         const size_t index = static_cast<size_t>(pageNumber - 1) * static_cast<size_t>(layout.perPage) + i;
         if (index >= job.items.size()) break;
         const CExplorerElement& item = *job.items[index];
@@ -179,8 +175,17 @@ int PrintThumbnailSheets(QPrinter& printer, const ThumbnailPrintJob& job) {
     const int pages = ComputeThumbnailPrintLayout(page.width(), page.height(), dpi, dpi, job.itemSize, job.headerFooter,
                                                   static_cast<int>(job.items.size()))
                           .pages;
+    if (pages <= 0) return 0;
+    // The pages are painted while the window lives on (its folder may be read again meanwhile):
+    // from copies of the items as they are now.
+    std::vector<CExplorerElement> copies;
+    copies.reserve(job.items.size());
+    ThumbnailPrintJob own = job;
+    own.items.clear();
+    for (const CExplorerElement* item : job.items) copies.emplace_back(*item);
+    for (const CExplorerElement& item : copies) own.items.push_back(&item);
     return RunPrintJob(printer, pages,
-                       [&](QPainter& p, int pageNumber) { PaintThumbnailPage(p, page.size(), dpi, job, pageNumber); });
+                       [&](QPainter& p, int pageNumber) { PaintThumbnailPage(p, page.size(), dpi, own, pageNumber); });
 }
 
 QString ExplorerThumbnailLineThree(const CExplorerElement& item) {

@@ -9,6 +9,7 @@
 #include "app/AppPrompts.h"
 #include "app/FileDialogs.h"
 #include "app/OrvanetApp.h"
+#include "devices/PrintJob.h"
 #include "devices/PrintOptionsDialogs.h"
 #include "filedialogs/FolderChooser.h"
 #include "librarian/dialogs/AddCursorsDialogs.h"
@@ -142,14 +143,11 @@ bool CLibraryPrompts::PrintOptions(bool preview, bool& selection, bool& headerFo
 }
 
 bool CLibraryPrompts::PrintSetup(QPrinter& printer) {
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
-    return dialog.exec() == QDialog::Accepted;
+    return AskPrintSetup(printer, QApplication::activeWindow());
 }
 
 void CLibraryPrompts::PrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
-    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* target) { paint(target); });
-    dialog.exec();
+    ShowPrintPreview(printer, QApplication::activeWindow(), paint);
 }
 
 void ReportNoCursorsIn(int fileCount) { Prompts().Message(AppText(fileCount == 1 ? 55656 : 55663), MB_ICONASTERISK); }
