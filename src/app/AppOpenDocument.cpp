@@ -9,7 +9,7 @@
 #include "app/AppPrompts.h"
 #include "bars/MenuBar.h"
 #include "settings/AppSettings.h"
-#include "app/CommandLine.h"
+#include "desktop/handover/CommandLine.h"
 #include "app/DocTemplates.h"
 #include "network/DownloadName.h"
 #include "app/ImageHandover.h"

@@ -307,7 +307,9 @@ bool COrvanetApp::DoSaveAsDialog(QString& path, const QString& title, uint32_t f
     int index = filterIndex && *filterIndex >= 1 ? *filterIndex : 1;
     QString start;
     if (g_settings.UseGlobalSaveDir) start = g_settings.CurrentSaveDirectory;
-    if (start.isEmpty()) start = FolderPartOf(path);
+    // A proposed name made from a title ("../../projesc") is never a path: only a file's own
+    // (absolute) name has a folder.
+    if (start.isEmpty() && QDir::isAbsolutePath(path)) start = FolderPartOf(path);
     if (start.isEmpty()) start = g_settings.CurrentOpenDirectory;
     QString proposed = ProposedSaveName(QFileInfo(path).fileName(), filter, index);
     if (!start.isEmpty()) proposed = QDir(start).filePath(proposed);

@@ -40,13 +40,15 @@
 #include "settings/AppSettings.h"
 #include "app/FeatureHooks.h"
 #include "bars/CommandActions.h"
-#include "app/CommandLine.h"
+#include "desktop/handover/CommandLine.h"
 #include "app/CoolBar.h"
 #include "app/FrameKeys.h"
 #include "bars/MainToolbar.h"
 #include "bars/MenuBar.h"
 #include "bars/PopupMenus.h"
 #include "app/WindowSwitcher.h"
+#include "desktop/handover/HandOverQueue.h"
+#include "desktop/session/SessionEnd.h"
 #include "ui/ClosingKeyGuard.h"
 #include "ui/DeferredIcon.h"
 #include "ui/DibImage.h"
@@ -132,6 +134,10 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
     // Its every size is decoded when it is first drawn.
     setWindowIcon(orv::ui::DeferredIcon([] { return QIcon(QStringLiteral(":/res/GROUP_ICON/1")); }));
     g_pMainFrame = this;
+    m_pHandOvers = new CHandOverQueue(
+        {[](const QString& path) { if (g_pApp) g_pApp->OpenDocumentFile(path); },
+         [](const QString& folder) { if (g_pApp) g_pApp->ShowLibrarianFolder(folder); }},
+        this);
     orv::ui::InstallClosingKeyGuard();
     m_router.setRoute([this] {
         std::vector<CCmdTarget*> route = m_docManager.ActiveCommandRoute();
@@ -406,6 +412,9 @@ void CMainFrame::OpenTypedLocation(const QString& typed) {
         else g_pApp->OpenDocumentFile(text);
         return;
     }
+    // A file copied in a file manager pastes as its address: it names that file.
+    if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        if (const QUrl url(text); url.isLocalFile()) text = url.toLocalFile();
     text.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (text.startsWith(QLatin1String("~/"))) text = QDir::homePath() + text.mid(1);
     // A bare name is taken in the current open folder; a relative path is refused.
@@ -856,47 +865,11 @@ void CMainFrame::UpdateFrameTitle() {
 // ---------------------------------------------------------------------------------------------
 // Second start
 
-namespace {
-constexpr int kModalPollMs = 100;
-}  // namespace
-
 void CMainFrame::OnInstanceCommandLine(const QString& senderFolder, const QStringList& args, bool exactNames) {
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
-    // A dialog works on the document that was active when it opened: what the start names opens
-    // once it has closed, never under it.
-    const bool waiting = !m_pendingHandOvers.empty();
-    m_pendingHandOvers.push_back({senderFolder, args, exactNames});
-    if (QApplication::activeModalWidget()) {
-        if (!waiting) QTimer::singleShot(kModalPollMs, this, &CMainFrame::OpenPendingHandOvers);
-        return;
-    }
-    if (!waiting) OpenPendingHandOvers();
-}
-
-void CMainFrame::OpenPendingHandOvers() {
-    while (!m_pendingHandOvers.empty()) {
-        if (QApplication::activeModalWidget()) {
-            QTimer::singleShot(kModalPollMs, this, &CMainFrame::OpenPendingHandOvers);
-            return;
-        }
-        const PendingHandOver handOver = m_pendingHandOvers.front();
-        m_pendingHandOvers.pop_front();
-        for (const QString& arg : handOver.args) {
-            const InstanceLine line = ParseInstanceLine(arg, handOver.folder, handOver.exactNames);
-            if (!g_pApp) return;
-            if (line.action == InstanceLine::librarian) {
-                g_pApp->ShowLibrarianFolder(line.text);
-                QString readme = g_strLibrarianRoot + line.text;
-                if (!readme.endsWith(QLatin1Char('/'))) readme += QLatin1Char('/');
-                readme += QStringLiteral("_Readme.html");
-                if (QFileInfo::exists(readme)) g_pApp->OpenDocumentFile(readme);
-            } else if (line.action == InstanceLine::open) {
-                g_pApp->OpenDocumentFile(line.text);
-            }
-        }
-    }
+    m_pHandOvers->Add(senderFolder, args, exactNames);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -984,7 +957,13 @@ void CMainFrame::OnDestroy() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (g_pApp && !g_pApp->SaveAllModifiedForExit()) {
+    m_pHandOvers->Hold();
+    const bool answered = !g_pApp || g_pApp->SaveAllModifiedForExit();
+    // A start handed its files over while the end asked its questions: they open, and the program
+    // stays for them. Nobody is there to see them when the program ends on a signal.
+    const bool stay = !answered || (!m_pHandOvers->IsEmpty() && !IsEndingUnattended());
+    if (stay) {
+        m_pHandOvers->Release();
         event->ignore();
         return;
     }

@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <map>
-#include <deque>
 #include <memory>
 
 #include "app/FrameRouting.h"
@@ -25,6 +24,7 @@
 #include "platform/CommandRouter.h"
 #include "platform/core/Progress.h"
 
+class CHandOverQueue;
 class CCommandActions;
 class ColorBarModel;
 class CColorBar;
@@ -242,14 +242,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The hand-overs that wait for a modal dialog to close, in their order.
-    struct PendingHandOver {
-        QString folder;
-        QStringList args;
-        bool exactNames;
-    };
-    std::deque<PendingHandOver> m_pendingHandOvers;
-    void OpenPendingHandOvers();
+    // What later starts hand over, opened in their order once no dialog or question of the end
+    // holds them.
+    CHandOverQueue* m_pHandOvers = nullptr;
 
     void CreateMenus(int menuId);
     void CreateMainToolBar();

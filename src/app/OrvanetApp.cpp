@@ -22,7 +22,7 @@
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
-#include "app/CommandLine.h"
+#include "desktop/handover/CommandLine.h"
 #include "app/CursorDocumentKinds.h"
 #include "network/DelPatch.h"
 #include "app/DocTemplates.h"
@@ -51,7 +51,8 @@
 #include "notices/Notices.h"
 #include "devices/AppPrinter.h"
 #include "settings/SecretStore.h"
-#include "app/SessionEnd.h"
+#include "desktop/session/SessionEnd.h"
+#include "devices/PrintJob.h"
 #include "app/ShellView.h"
 #include "desktop/SingleInstance.h"
 #include "app/WindowArrangement.h"
@@ -183,7 +184,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     ForgetFileErrorsWhenIdle();
     // A kill or a logout from here on ends the program as a session's end does.
     m_pSessionEnd = std::make_unique<CSessionEnd>([this] { return SaveAllModifiedForExit(); },
-                                                  [this]() -> QWidget* { return m_pMainFrame.get(); });
+                                                  [this]() -> QWidget* { return m_pMainFrame.get(); }, StopPrintJobs);
     g_settingsFailuresTold.clear();
     g_bEndingWithoutClose = false;
     g_bUserPresent = m_options.greetUser;
@@ -193,8 +194,9 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pInstance = std::make_unique<CSingleInstance>(m_options.socketPath);
     const bool listening = m_pInstance->Listen();
     const QString socketPath = m_options.socketPath.isEmpty() ? CSingleInstance::DefaultSocketPath() : m_options.socketPath;
+    QString refusal;
     if (!listening) {
-        if (CSingleInstance::SendToRunningInstance(socketPath, QDir::currentPath(), args)) {
+        if (CSingleInstance::SendToRunningInstance(socketPath, QDir::currentPath(), args, &refusal)) {
             m_bHandedOver = true;
             m_pInstance.reset();
             return false;
@@ -203,7 +205,8 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     const bool onlyRunning = !socketPath.isEmpty() && CSingleInstance::MarkRunning(socketPath);
     // Never a silent end: a start that found an instance that does not answer says so.
     const bool alone = !listening || m_pInstance->ReplacedSilentInstance();
-    if (alone) qWarning("Orvanet: the running instance did not answer; starting on its own.");
+    const QString why = refusal.isEmpty() ? QStringLiteral("the running instance did not answer") : refusal;
+    if (alone) qWarning("Orvanet: %s; starting on its own.", qUtf8Printable(why));
     if (!listening) {
         // Nothing can listen: go on alone, leaving the shared folder alone.
         m_pInstance.reset();
@@ -594,16 +597,22 @@ bool COrvanetApp::OnFileSaveAll() {
     // file or the librarian first, which are then saved with the others; the librarian's library last.
     const std::vector<CDocument*> all = AllDocuments(*m_pDocManager);
     CLibrarianBarBase* bar = m_pMainFrame ? m_pMainFrame->LibrarianBar() : nullptr;
+    // No to writing over another program's change keeps that file as it is, which is no failure:
+    // Save All goes on with the next document. A save that failed (and said why) ends it.
+    const auto saveOrSkip = [](CDocument* doc) {
+        const bool changedOutside = doc->IsDiskFileChanged(doc->GetPathName());
+        return SaveDocument(doc) || (changedOutside && doc->IsDiskFileChanged(doc->GetPathName()));
+    };
     for (CDocument* doc : all) {
         if (!doc->IsModified() || !WritesIntoAContainer(doc, all, bar)) continue;
-        if (!SaveDocument(doc)) return false;
+        if (!saveOrSkip(doc)) return false;
     }
     for (const bool withFile : {true, false}) {
         for (CDocument* doc : AllDocuments(*m_pDocManager)) {
             if (doc->GetPathName().isEmpty() == withFile || !doc->IsModified()) continue;
             const QFileInfo info(doc->GetPathName());
             if (!withFile || (info.exists() && !info.isWritable())) ActivateDocumentFrame(doc);
-            if (!SaveDocument(doc)) return false;
+            if (!saveOrSkip(doc)) return false;
         }
     }
     return !bar || bar->SaveShownLibraryChanges();
@@ -643,8 +652,7 @@ bool COrvanetApp::AskEveryDocument(bool exiting) {
     // The librarian's library last: the cursor windows answered before may have written into it.
     if (CLibrarianBarBase* bar = m_pMainFrame ? m_pMainFrame->LibrarianBar() : nullptr)
         if (!bar->SaveShownLibraryForClose(exiting)) return false;
-    closeLater.Commit();
-    return true;
+    return closeLater.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -206,9 +206,20 @@ void UpdateLinkedWindowTitles(QMdiArea* area, const QWidget* container) {
         if (frame != container && LinkedView(frame, container)) frame->OnUpdateFrameTitle();
 }
 
-void WriteBackLinkedWindows(QMdiArea* area, const QWidget* container) {
-    for (CMDIChildWnd* frame : ChildFramesInOrder(area))
-        if (CShellView* view = LinkedView(frame, container); view && view->IsModified()) view->SaveToSource();
+bool WriteBackLinkedWindows(QMdiArea* area, const QWidget* container) {
+    for (CMDIChildWnd* frame : ChildFramesInOrder(area)) {
+        CShellView* view = LinkedView(frame, container);
+        if (!view || !view->IsModified()) continue;
+        view->SaveToSource();
+        // The container has said why it could not take the cursor; nothing goes on after that.
+        if (LinkedView(frame, container) == view && view->IsModified()) return false;
+    }
+    return true;
+}
+
+bool HasLinkedWindows(QMdiArea* area, const QWidget* container) {
+    const std::vector<CMDIChildWnd*> frames = ChildFramesInOrder(area);
+    return std::any_of(frames.begin(), frames.end(), [&](CMDIChildWnd* frame) { return LinkedView(frame, container); });
 }
 
 namespace {
@@ -235,18 +246,21 @@ CLinkedWindowsCloseLater::CLinkedWindowsCloseLater() : m_pOuter(g_pCloseLater) {
 
 CLinkedWindowsCloseLater::~CLinkedWindowsCloseLater() { g_pCloseLater = m_pOuter; }
 
-void CLinkedWindowsCloseLater::Commit() {
+bool CLinkedWindowsCloseLater::Commit() {
     g_pCloseLater = m_pOuter;
     const std::vector<Pending> pending = std::move(m_pending);
     m_pending.clear();
+    // A window that stays open (its write-back failed and its own question was not No) stops the
+    // close: the windows noted after it stay open too.
     for (const Pending& p : pending)
-        if (p.area && p.container) CloseLinkedWindows(p.area, p.container, p.write);
+        if (p.area && p.container && !CloseLinkedWindows(p.area, p.container, p.write)) return false;
+    return true;
 }
 
-void CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write) {
+bool CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write) {
     if (g_pCloseLater) {
         g_pCloseLater->m_pending.push_back({area, const_cast<QWidget*>(container), write});
-        return;
+        return true;
     }
     // A closed window may leave the list only later, and closing one can close or reorder
     // others: search again after each close, passing over the windows already asked.
@@ -260,9 +274,10 @@ void CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write) {
                 break;
             }
         }
-        if (!next) return;
+        if (!next) break;
         const CMDIChildWnd* outer = std::exchange(g_pClosingLinked, done.back());
         next->SaveToSourceAndClose(write);
         g_pClosingLinked = outer;
     }
+    return !HasLinkedWindows(area, container);
 }

@@ -56,13 +56,17 @@ void PlaceFrameInGrid(CView* view, bool activate);
 
 // Cursor windows opened from a container window (a library, a program file, the librarian):
 // how many of them hold unsaved changes, and closing them all, each writing its changes back
-// when `write` is set or dropping them otherwise.
+// when `write` is set or dropping them otherwise. False when one of them stays open (a write-back
+// that failed, then Cancel to its own question): the container must not close under it.
 int CountModifiedLinkedWindows(QMdiArea* area, const QWidget* container);
-void CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write);
+bool CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write);
+// Whether any of them is open.
+bool HasLinkedWindows(QMdiArea* area, const QWidget* container);
 // Their captions, which name the container, set anew.
 void UpdateLinkedWindowTitles(QMdiArea* area, const QWidget* container);
-// The edited ones among them write their changes back and stay open.
-void WriteBackLinkedWindows(QMdiArea* area, const QWidget* container);
+// The edited ones among them write their changes back and stay open; false, at the first one
+// the container could not take (it has said why), with the others not written.
+bool WriteBackLinkedWindows(QMdiArea* area, const QWidget* container);
 
 // A close of `frame` that meets a running close of a document linked to it (from that close's
 // question): the window is linked to a container whose document's close runs, or is a container
@@ -72,17 +76,18 @@ bool MeetsALinkedClose(CMDIChildWnd* frame);
 
 // Closing several documents asks every question before any window closes: while one of these
 // lives, CloseLinkedWindows only notes what it would close. Commit closes the noted windows as
-// answered; without it (a later Cancel) they all stay open, their edits kept.
+// answered (false when one stays open, which ends the close); without it (a later Cancel) they
+// all stay open, their edits kept.
 class CLinkedWindowsCloseLater {
 public:
     CLinkedWindowsCloseLater();
     ~CLinkedWindowsCloseLater();
     CLinkedWindowsCloseLater(const CLinkedWindowsCloseLater&) = delete;
     CLinkedWindowsCloseLater& operator=(const CLinkedWindowsCloseLater&) = delete;
-    void Commit();
+    bool Commit();
 
 private:
-    friend void CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write);
+    friend bool CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write);
     struct Pending {
         QPointer<QMdiArea> area;
         QPointer<QWidget> container;

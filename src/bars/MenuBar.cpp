@@ -458,8 +458,8 @@ void FillWindowMenu(QMenu* menu, QMdiArea* area) {
         }
     }
     if (!area) return;
-    QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::StackingOrder);
-    std::reverse(windows.begin(), windows.end());  // the top window first
+    // In the order they were opened: a window keeps its number whichever one is active.
+    const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
     int n = 0;
     for (QMdiSubWindow* w : windows) {
         if (n == 0) {

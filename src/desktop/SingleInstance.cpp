@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/QtConvert.h"
 #include "util/FileUtils.h"
@@ -273,8 +274,28 @@ bool CSingleInstance::DecodeMessage(const QByteArray& bytes, QString& folder, QS
     return true;
 }
 
-bool CSingleInstance::SendToRunningInstance(const QString& socketPath, const QString& folder, const QStringList& args) {
-    const QByteArray message = EncodeMessage(folder, args);
-    if (message.size() > kMaxMessageBytes) return false;
-    return Exchange(socketPath, message) == Reply::answered;
+bool CSingleInstance::SendToRunningInstance(const QString& socketPath, const QString& folder, const QStringList& args,
+                                           QString* refusal) {
+    if (refusal) refusal->clear();
+    // A list too long for one message goes in parts, in its order, each with the folder.
+    const qsizetype bare = EncodeMessage(folder, {}).size();
+    std::vector<QStringList> parts(1);
+    qsizetype size = bare;
+    for (const QString& arg : args) {
+        const qsizetype more = arg.toUtf8().size() + 1;
+        if (bare + more > kMaxMessageBytes) {
+            if (refusal)
+                *refusal = QStringLiteral("an argument of %1 bytes is longer than a hand-over can carry").arg(more - 1);
+            return false;
+        }
+        if (size + more > kMaxMessageBytes) {
+            parts.emplace_back();
+            size = bare;
+        }
+        parts.back() << arg;
+        size += more;
+    }
+    for (const QStringList& part : parts)
+        if (Exchange(socketPath, EncodeMessage(folder, part)) != Reply::answered) return false;
+    return true;
 }

@@ -43,9 +43,11 @@ public:
     // True when no other running instance holds the mark now (at the end: whether to clean).
     static bool RunsAlone();
 
-    // Hands `args` (and the folder relative paths are taken against) to the running instance;
-    // false when none answers within kAnswerTimeoutMs.
-    static bool SendToRunningInstance(const QString& socketPath, const QString& folder, const QStringList& args);
+    // Hands `args` (and the folder relative paths are taken against) to the running instance,
+    // a list too long for one message in several, in its order; false when none answers within
+    // kAnswerTimeoutMs, or (with the reason in `refusal`) when one argument alone is too long.
+    static bool SendToRunningInstance(const QString& socketPath, const QString& folder, const QStringList& args,
+                                      QString* refusal = nullptr);
 
     // Encoding of one hand-over (the wire format, for tests): fields separated by NUL bytes, each
     // argument exactly as the start was given it. On the socket it goes with its length before
@@ -57,7 +59,7 @@ public:
     // around them and double quotes in them are not part of a name).
     static bool DecodeMessage(const QByteArray& bytes, QString& folder, QStringList& args, bool* exactNames = nullptr);
 
-    // A message larger than this is dropped.
+    // A message larger than this is dropped; longer lists are sent in parts.
     static constexpr qint64 kMaxMessageBytes = 1 << 20;
     static constexpr char kAnswer = '\x06';
     // How long a start waits for the running instance's answer.

@@ -114,13 +114,16 @@ public:
 
 #include "app/AppPrompts.h"
 #include "app/DocTemplates.h"
+#include "app/FrameKeys.h"
 #include "app/Heartbeat.h"
+#include "app/NewProjectHooks.h"
 #include "app/MainFrame.h"
 #include "bars/MenuBar.h"
 #include "platform/CommandRouter.h"
 #include "app/OrvanetApp.h"
 #include "app/VantrelMDI.h"
 #include "browse/ui/DownloadDialogs.h"
+#include "cursor/CursorHooks.h"
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/SearchDialogs.h"
 #include "browse/ui/SearchView.h"
@@ -222,9 +225,39 @@ inline void RegisterProgramFeatures() {
     RegisterPreferencesCommand();
 }
 
+// The windows and questions a test registers while a sandbox lives (the editor's cursor windows,
+// the library windows, new-project dialogs) go with it: the tests after it, in the same process,
+// meet the kinds they would meet alone.
+class RegistrationsKept {
+public:
+    RegistrationsKept() : m_hooks(GetNewProjectDialogHooks()) {
+        for (int k = 0; k < kTemplateCount; ++k) {
+            m_registered[k] = IsDocumentKindRegistered(k);
+            m_keys[k] = CFrameKeys::WindowOnlyKeys(TemplateResourceId(k));
+        }
+    }
+    ~RegistrationsKept() {
+        const bool editorRegistered = !m_registered[kTplStaticCursor] && IsDocumentKindRegistered(kTplStaticCursor);
+        for (int k = 0; k < kTemplateCount; ++k) {
+            if (!m_registered[k] && IsDocumentKindRegistered(k)) RegisterDocumentKind(k, {});
+            CFrameKeys::SetWindowOnlyKeys(TemplateResourceId(k), m_keys[k]);
+        }
+        SetNewProjectDialogHooks(m_hooks);
+        if (editorRegistered) orv::SetCursorHooks({});
+    }
+    RegistrationsKept(const RegistrationsKept&) = delete;
+    RegistrationsKept& operator=(const RegistrationsKept&) = delete;
+
+private:
+    NewProjectDialogHooks m_hooks;
+    bool m_registered[kTemplateCount] = {};
+    std::vector<std::pair<QString, int>> m_keys[kTemplateCount];
+};
+
 // A whole program start in private folders: settings, temporary folder, socket, documents.
 class AppSandbox : public SettingsSandbox {
 public:
+    RegistrationsKept registrations;
     ScriptedPrompts prompts;
     time_t now = 1000000;
     bool greetUser = false;  // the start's notices and welcome, as the program shows them

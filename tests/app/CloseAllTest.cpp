@@ -227,3 +227,28 @@ TEST_F(CloseAllTest, ClosingAWindowActivatesTheOneUsedBeforeIt) {
     apptest::FlushDeletes();
     EXPECT_EQ(area->activeSubWindow(), frameOf(last));
 }
+
+// Save All with two documents changed by another program: No to the first question leaves that
+// one as it is and Save All goes on to the second, which Yes saves.
+TEST_F(CloseAllTest, SaveAllGoesOnPastADocumentNotWrittenOver) {
+    CDocument* first = Modified("a.cur");
+    CDocument* second = Modified("b.cur");
+    QFile::resize(apptest::Q(box.dir / "a.cur"), 0);
+    QFile::resize(apptest::Q(box.dir / "b.cur"), 0);
+    QStringList questions;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+        box.prompts.messages << text;
+        if (!text.contains(QStringLiteral("changed by another program"))) return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
+        questions << text;
+        return questions.size() == 1 ? kIdNo : kIdYes;
+    });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32917));  // File > Save All
+    ASSERT_EQ(questions.size(), 2) << box.prompts.messages.join(" | ").toStdString();
+    EXPECT_TRUE(questions[0].contains(apptest::Q(box.dir / "a.cur")));
+    EXPECT_TRUE(questions[1].contains(apptest::Q(box.dir / "b.cur")));
+    EXPECT_TRUE(first->IsModified());
+    EXPECT_EQ(QFileInfo(apptest::Q(box.dir / "a.cur")).size(), 0) << "No leaves the file as it is";
+    EXPECT_FALSE(second->IsModified());
+    EXPECT_EQ(CursorFormats("b.cur"), 2);
+    first->SetModifiedFlag(false);
+}

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/CommandLine.h"
+#include "desktop/handover/CommandLine.h"
 
 TEST(CommandLineTest, StartupSwitches) {
     struct Case {

@@ -1044,3 +1044,49 @@ TEST_F(CoolBarFrame, NamesWithABarAreDrawnWhole) {
     EXPECT_TRUE(t.text.endsWith(QStringLiteral("left | right.cur"))) << t.text.toStdString();
     EXPECT_EQ(t.second, QString());
 }
+
+// The Window list numbers the windows in the order they were opened and checks the active one:
+// Alt+W and a number pressed twice lands on the same window both times.
+TEST_F(TwoDocumentWindows, TheWindowListKeepsItsNumbers) {
+    QMdiSubWindow* third = FrameOf(box.app->OpenDocumentFile(box.CursorFile("third.cur")));
+    ASSERT_NE(third, nullptr);
+    const auto listed = [&](QMenu* menu) {
+        QStringList items;
+        for (QAction* a : menu->actions())
+            if (a->property("mdiChild").toBool() && !a->isSeparator())
+                items << a->text().section(QStringLiteral("  "), 0, 0) + (a->isChecked() ? "*" : "") + " " +
+                             a->text().section(QStringLiteral("  "), 1);
+        return items;
+    };
+    const auto openWindowList = [&]() -> QMenu* {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : frame, Qt::Key_W, Qt::AltModifier);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    area->setActiveSubWindow(third);
+    QApplication::processEvents();
+    const QString names[] = {picture->windowTitle(), cursor->windowTitle(), third->windowTitle()};
+    QMdiSubWindow* const windows[] = {picture, cursor, third};
+    int active = 3;
+    for (const int press : {1, 1, 3, 2, 2, 0}) {
+        SCOPED_TRACE(press);
+        QMenu* menu = openWindowList();
+        ASSERT_NE(menu, nullptr);
+        const QStringList items = listed(menu);
+        ASSERT_EQ(items.size(), 3) << items.join(" | ").toStdString();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(items[k].startsWith(QStringLiteral("&%1%2 ").arg(k + 1).arg(k + 1 == active ? "*" : "")))
+                << items.join(" | ").toStdString();
+            EXPECT_TRUE(items[k].endsWith(names[k])) << items[k].toStdString();
+        }
+        if (press == 0) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            break;
+        }
+        QTest::keyClick(menu, Qt::Key(Qt::Key_0 + press));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area->activeSubWindow() == windows[press - 1]; }, 2000));
+        active = press;
+    }
+}

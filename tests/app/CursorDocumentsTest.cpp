@@ -194,3 +194,31 @@ TEST_F(CursorDocumentsTest, DownloadsAreOfferedUnderTheirOwnName) {
     }
     SetPrompts(&box.prompts);
 }
+
+// A new project titled like a path: Ctrl+S's Save As opens in the folder it would open in for any
+// new project and proposes the title's name, never a folder worked out from the title.
+TEST_F(CursorDocumentsTest, ATitleIsNeverAPath) {
+    apptest::RealCursorSaveDialog prompts;
+    SetPrompts(&prompts);
+    const QString open = apptest::Q(box.dir / "open here");
+    QDir().mkpath(open);
+    g_settings.CurrentOpenDirectory = open;
+    g_settings.UseGlobalSaveDir = false;
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    CDocument* doc = box.app->DocManager().GetTemplate(kTplStaticCursor)->OpenDocumentFile(QString(), true);
+    ASSERT_NE(doc, nullptr);
+    doc->SetTitle(QStringLiteral("../../projesc"));
+    doc->GetFirstView()->setFocus();
+    QString folder, proposed;
+    const QString kept = apptest::Q(box.dir / "kept.cur");
+    apptest::AnswerSaveDialog(kept, 0, nullptr, &folder, &proposed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(folder, open);
+    EXPECT_EQ(proposed, QStringLiteral("projesc.cur"));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    box.app->OnFileCloseAll();
+    apptest::FlushDeletes();
+    SetPrompts(&box.prompts);
+}

@@ -4,6 +4,8 @@
 #include "browse/ui/ExplorerView.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QUrl>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -130,4 +132,18 @@ TEST_F(RecentlyUsedBoxTest, EntryChosenInTheListWithTheKeyboardOpens) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Open(kTplStaticCursor) == QStringList{first}; }, 2000))
         << Open(kTplStaticCursor).join(u',').toStdString();
+}
+
+// A file copied in a file manager (or the File Browser) pastes into the box as its address:
+// Enter opens that file, blanks, accents and all, with nothing refused.
+TEST_F(RecentlyUsedBoxTest, APastedFileAddressOpensThatFile) {
+    const QString cursor = box.CursorFile("copied dir/é b.cur");
+    Type(QString());
+    QApplication::clipboard()->setText(QUrl::fromLocalFile(cursor).toString(QUrl::FullyEncoded));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(combo->lineEdit()->text().startsWith(QStringLiteral("file:///")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Open(kTplStaticCursor), QStringList{cursor});
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
 }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
+#include <QTest>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -18,11 +19,12 @@
 
 #include "AppTestSupport.h"
 #include "InstanceHandOver.h"
-#include "app/CommandLine.h"
+#include "desktop/handover/CommandLine.h"
 #include "common/EventWait.h"
 #include "platform/DocTemplate.h"
 #include "platform/View.h"
 #include "platform/MDIChildWnd.h"
+#include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
 using apptest::AppSandbox;
@@ -261,4 +263,85 @@ TEST(SecondStartTest, AHandOverWaitsForAnOpenDialog) {
     EXPECT_EQ(activeWhileUp, before);
     WaitFor([&] { return box.OpenCount() == 2; });
     EXPECT_EQ(box.OpenCount(), 2);
+}
+
+// A launcher that quotes its arguments passes an absolute name with its double quotes: at a first
+// start and handed over from another folder, the file it names opens, not one joined onto the
+// sender's folder.
+TEST(SecondStartTest, AQuotedAbsoluteNameOpensThatFile) {
+    AppSandbox box;
+    const QString elsewhere = apptest::Q(box.dir / "elsewhere");
+    QDir().mkpath(elsewhere);
+    QImage image(9, 7, QImage::Format_RGB888);
+    image.fill(Qt::blue);
+    const QString pic = apptest::Q(box.dir / "t" / "pic.png");
+    QDir().mkpath(QFileInfo(pic).path());
+    ASSERT_TRUE(image.save(pic));
+    const QString quoted = '"' + pic + '"';
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "handed over" : "first start");
+        if (handedOver) {
+            ASSERT_TRUE(box.StartWithoutNewProject());
+            ASSERT_TRUE(apptest::HandOver(box.Socket(), elsewhere, {quoted}));
+            WaitFor([&] { return box.OpenCount() > 0 || !box.prompts.messages.isEmpty() || !box.prompts.asked.isEmpty(); });
+        } else {
+            const CurrentFolder here(elsewhere);
+            ASSERT_TRUE(box.Start({quoted}));
+        }
+        QStringList opened;
+        for (int k = 0; k < kTemplateCount; ++k)
+            for (CDocument* doc : box.DocsAt(k)) opened << doc->GetPathName();
+        EXPECT_EQ(opened, QStringList{pic});
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
+        EXPECT_TRUE(box.prompts.asked.isEmpty()) << box.prompts.asked.join(" / ").toStdString();
+        box.Stop();
+        box.prompts.asked.clear();
+        box.prompts.messages.clear();
+    }
+}
+
+// A start hands c1.cur over while File > Exit's "Save Changes?" about w2.png is open: whatever the
+// answer, c1.cur is not dropped. No lets the end decide, and the end stops for c1.cur, which
+// opens; Cancel keeps the program as Cancel does, and c1.cur opens too.
+TEST(SecondStartTest, AHandOverDuringExitsQuestionIsNotDropped) {
+    struct RealQuestion : apptest::ScriptedPrompts {
+        int SaveChanges(const QString& path) override { return CAppPrompts::SaveChanges(path); }
+    };
+    for (const int answer : {kIdNo, kIdCancel}) {
+        SCOPED_TRACE(answer == kIdNo ? "No" : "Cancel");
+        AppSandbox box;
+        QImage image(30, 20, QImage::Format_RGB888);
+        image.fill(Qt::darkRed);
+        const QString w2 = apptest::Q(box.dir / "w2.png");
+        ASSERT_TRUE(image.save(w2));
+        const QString c1 = box.CursorFile("c1.cur");
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        RealQuestion prompts;
+        SetPrompts(&prompts);
+        CMainFrame& frame = box.Frame();
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        CDocument* picture = box.app->OpenDocumentFile(w2);
+        ASSERT_NE(picture, nullptr);
+        picture->SetModifiedFlag(true);
+        bool handedOver = false;
+        SetModalDialogHook([&](CVtDialog& d) {
+            if (d.GetTemplateId() != 1229) return;
+            handedOver = apptest::HandOver(box.Socket(), apptest::Q(box.dir.path()), {c1});
+            // The question's event loop runs what the hand-over queued before it is answered.
+            QCoreApplication::processEvents();
+            QTest::mouseClick(d.GetDlgItem(answer), Qt::LeftButton);
+        });
+        ASSERT_TRUE(apptest::ClickMenuCommand(frame, 57665));  // File > Exit
+        SetModalDialogHook({});
+        EXPECT_TRUE(handedOver);
+        WaitFor([&] { return box.DocsAt(kTplStaticCursor).size() == 1; });
+        ASSERT_EQ(box.DocsAt(kTplStaticCursor).size(), 1u) << "c1.cur opened";
+        EXPECT_EQ(box.DocsAt(kTplStaticCursor).front()->GetPathName(), c1);
+        EXPECT_TRUE(frame.isVisible()) << "the program stays for it";
+        EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u) << "nothing was closed";
+        picture->SetModifiedFlag(false);
+        SetPrompts(&box.prompts);
+    }
 }

@@ -114,3 +114,36 @@ TEST(SingleInstanceTest, AStartWaitsForTheOneHoldingTheStartLock) {
     CSingleInstance third(path);
     EXPECT_TRUE(third.Listen());
 }
+
+// A start whose names pass the size of one message (10,100 names of 106 characters) hands them
+// all over, in their order, to the idle instance; one name longer than a message can carry is
+// refused with its own reason, not taken for an instance that does not answer.
+TEST(SingleInstanceTest, ALongListIsHandedOverInParts) {
+    orvtest::TempDir dir;
+    const QString path = apptest::Q(dir / "VTOrvanetClass");
+    CSingleInstance first(path);
+    ASSERT_TRUE(first.Listen());
+    QSignalSpy spy(&first, &CSingleInstance::commandLineReceived);
+    QStringList names;
+    for (int i = 0; i < 10100; ++i) names << QStringLiteral("%1.cur").arg(i, 102, 10, QLatin1Char('0'));
+    ASSERT_GT(CSingleInstance::EncodeMessage("/home/u", names).size(), CSingleInstance::kMaxMessageBytes);
+    ASSERT_TRUE(apptest::HandOver(path, "/home/u", names));
+    QStringList received;
+    QElapsedTimer t;
+    t.start();
+    while (received.size() < names.size() && t.elapsed() < orvtest::kEventWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        received.clear();
+        for (const QList<QVariant>& call : spy) {
+            EXPECT_EQ(call[0].toString(), "/home/u");
+            received << call[1].toStringList();
+        }
+    }
+    EXPECT_GT(spy.count(), 1) << "in parts";
+    EXPECT_TRUE(received == names) << received.size() << " names received";
+
+    QString refusal;
+    const QString huge(int(CSingleInstance::kMaxMessageBytes), QLatin1Char('n'));
+    EXPECT_FALSE(apptest::AsLaterStart([&] { return CSingleInstance::SendToRunningInstance(path, "/home/u", {huge}, &refusal); }));
+    EXPECT_TRUE(refusal.contains("longer than a hand-over can carry")) << refusal.toStdString();
+}

@@ -154,7 +154,12 @@ TEST_F(WelcomeAtStart, TheCheckBoxCountsWhenTheBoxIsClosedWithEsc) {
     // Each welcome box shown: whether its check box was ticked when it came up; Alt+D then Esc.
     std::vector<bool> shownTicked;
     SetModalDialogHook([&](CVtDialog& dlg) {
-        ASSERT_EQ(dlg.GetTemplateId(), 1392);
+        if (dlg.GetTemplateId() != 1392) {
+            // Any other dialog fails the test, and is closed so that the test does not wait on it.
+            ADD_FAILURE() << "dialog " << dlg.GetTemplateId() << " shown";
+            static_cast<QDialog&>(dlg).reject();
+            return;
+        }
         QApplication::setActiveWindow(&dlg);
         QCoreApplication::processEvents();
         shownTicked.push_back(dlg.IsDlgButtonChecked(33028) != 0);

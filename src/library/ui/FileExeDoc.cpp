@@ -14,6 +14,7 @@
 #include "app/WindowArrangement.h"
 #include "platform/MDIChildWnd.h"
 #include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
 #include "settings/AppGlobals.h"
 #include "cursor/AniFile.h"
 #include "cursor/IconGroup.h"
@@ -223,12 +224,13 @@ bool CFileExeDoc::SaveModified() {
         const int answer = Prompts().SaveChanges(GetPathName().isEmpty() ? GetTitle() : GetPathName());
         if (answer == kIdCancel) return false;
         if (answer == kIdYes) {
-            WriteBackLinkedWindows(area, view);
+            // A cursor the file no longer holds cannot be written into it: the close stops there.
+            if (!WriteBackLinkedWindows(area, view)) return false;
             if (!WriteProgramResources(GetPathName())) return false;
         }
     }
-    CloseLinkedWindows(area, view, writeBack);
-    return true;
+    // The program's window never closes while a cursor window that writes into it stays open.
+    return CloseLinkedWindows(area, view, writeBack);
 }
 
 bool CFileExeDoc::DoFileSave() {
@@ -260,6 +262,11 @@ bool CFileExeDoc::DoSave(const QString& name, bool replace) {
     }
     if (!OnSaveDocument(target)) return false;
     folders.Written();
+    // A name chosen in Save As enters the recent files and the Recently Used box, as an open does.
+    if (name.isEmpty() && g_pApp && !IsInLibrarianLocation(target)) {
+        g_pApp->AddToRecentFileList(target);
+        g_pApp->AddToRecentlyUsed(target);
+    }
     if (replace) SetPathName(target, false);
     return true;
 }

@@ -1,4 +1,4 @@
-#include "app/SessionEnd.h"
+#include "desktop/session/SessionEnd.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -6,7 +6,6 @@
 #include <QSessionManager>
 #include <QWidget>
 
-#include "devices/PrintJob.h"
 #include "platform/TerminationSignals.h"
 
 namespace {
@@ -16,8 +15,9 @@ constexpr int kStepMs = 20;
 
 bool IsEndingUnattended() { return g_bEndingUnattended; }
 
-CSessionEnd::CSessionEnd(std::function<bool()> askEveryDocument, std::function<QWidget*()> mainWindow)
-    : m_fnAsk(std::move(askEveryDocument)), m_fnMainWindow(std::move(mainWindow)),
+CSessionEnd::CSessionEnd(std::function<bool()> askEveryDocument, std::function<QWidget*()> mainWindow,
+                         std::function<void()> stopJobs)
+    : m_fnAsk(std::move(askEveryDocument)), m_fnMainWindow(std::move(mainWindow)), m_fnStopJobs(std::move(stopJobs)),
       m_signals(std::make_unique<CTerminationSignals>()) {
     connect(m_signals.get(), &CTerminationSignals::received, this, &CSessionEnd::OnSignal);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -36,7 +36,7 @@ void CSessionEnd::OnSignal(int) {
     m_bEnding = true;
     g_bEndingUnattended = true;
     // Nobody waits for the prints: they stop after the page they paint, their files go.
-    StopPrintJobs();
+    if (m_fnStopJobs) m_fnStopJobs();
     // One step at a time from the event loop, whichever loop runs (a question's, a job's, the
     // main one): each step removes what holds the end up, until the main loop ends.
     m_steps.start();

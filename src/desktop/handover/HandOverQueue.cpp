@@ -1,0 +1,63 @@
+#include "desktop/handover/HandOverQueue.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "desktop/handover/CommandLine.h"
+#include "settings/AppGlobals.h"
+
+namespace {
+constexpr int kModalPollMs = 100;
+}  // namespace
+
+CHandOverQueue::CHandOverQueue(Actions actions, QObject* parent) : QObject(parent), m_actions(std::move(actions)) {}
+
+void CHandOverQueue::Add(const QString& folder, const QStringList& args, bool exactNames) {
+    m_pending.push_back({folder, args, exactNames});
+    if (m_nHolds > 0) return;  // the end's close opens them once it has been answered
+    if (QApplication::activeModalWidget()) {
+        OpenLater(kModalPollMs);
+        return;
+    }
+    if (!m_bScheduled) OpenPending();
+}
+
+void CHandOverQueue::Release() {
+    if (m_nHolds > 0) --m_nHolds;
+    if (m_nHolds == 0 && !m_pending.empty()) OpenLater(0);
+}
+
+void CHandOverQueue::OpenLater(int delayMs) {
+    if (m_bScheduled) return;
+    m_bScheduled = true;
+    QTimer::singleShot(delayMs, this, [this] {
+        m_bScheduled = false;
+        OpenPending();
+    });
+}
+
+void CHandOverQueue::OpenPending() {
+    while (!m_pending.empty()) {
+        // Nothing opens between the questions of the end: the end decides first.
+        if (m_nHolds > 0) return;
+        if (QApplication::activeModalWidget()) {
+            OpenLater(kModalPollMs);
+            return;
+        }
+        const Pending handOver = m_pending.front();
+        m_pending.pop_front();
+        for (const QString& arg : handOver.args) {
+            const InstanceLine line = ParseInstanceLine(arg, handOver.folder, handOver.exactNames);
+            if (line.action == InstanceLine::librarian) {
+                if (m_actions.showLibrarianFolder) m_actions.showLibrarianFolder(line.text);
+                QString readme = g_strLibrarianRoot + line.text;
+                if (!readme.endsWith(QLatin1Char('/'))) readme += QLatin1Char('/');
+                readme += QStringLiteral("_Readme.html");
+                if (QFileInfo::exists(readme) && m_actions.open) m_actions.open(readme);
+            } else if (line.action == InstanceLine::open && m_actions.open) {
+                m_actions.open(line.text);
+            }
+        }
+    }
+}
