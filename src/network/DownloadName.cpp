@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "platform/QtConvert.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
@@ -23,6 +25,16 @@ QString SafeDownloadName(const QString& url) {
     for (const QChar c : name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F) return fallback;
     return name;
+}
+
+QString SafeSuggestedFileName(const QString& name) {
+    QString bare = name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    bare.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    bare = bare.trimmed();
+    while (bare.startsWith(QLatin1Char('.'))) bare.remove(0, 1);
+    bare = bare.trimmed();
+    if (bare.isEmpty() || bare.toUtf8().size() > 200) return QStringLiteral("download");
+    return bare;
 }
 
 QString UniqueDownloadPath(const QString& folder, const QString& name) {

@@ -8,6 +8,11 @@
 // "." or "..", holds a separator or a control character, or is too long for a file name.
 QString SafeDownloadName(const QString& url);
 
+// A name a server suggests for a file (Content-Disposition) made one bare file name: its last
+// part after any separator, without control characters or leading dots (no hidden file); "download"
+// when nothing is left or it is too long for a file name.
+QString SafeSuggestedFileName(const QString& name);
+
 // A path in `folder` for the name that no file takes yet ("x.png", "x (2).png", ...); empty when
 // none is free.
 QString UniqueDownloadPath(const QString& folder, const QString& name);

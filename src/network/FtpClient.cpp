@@ -109,11 +109,20 @@ bool CFtpClient::ReadReply() {
 
 bool CFtpClient::SendCommand(const std::string& command) {
     if (!command.empty() && !WriteLine(command)) return false;
-    return ReadReply() && m_nReplyCode == 2;
+    if (!ReadReply()) return false;
+    return m_nReplyCode == 2 || Refused();
+}
+
+bool CFtpClient::Refused() {
+    bool digits = false;
+    const int number = m_strReply.left(3).toInt(&digits);
+    m_nRefusedNumber = digits && number >= 100 ? number : 0;
+    return false;
 }
 
 bool CFtpClient::LogOnToServer(const FtpLogon& logon) {
     m_nStep = kFtpStepLogon;
+    m_nRefusedNumber = 0;
     if (logon.firewallType < 0 || logon.firewallType >= kFtpFirewallTypes) return false;
     const bool direct = logon.firewallType == 0;
     const QString host = QString::fromStdString(direct ? logon.host : logon.firewallHost);
@@ -124,12 +133,12 @@ bool CFtpClient::LogOnToServer(const FtpLogon& logon) {
         const FtpLogonStep s = FtpLogonSequence(logon.firewallType, step);
         if (!s.command) return false;
         if (!WriteLine(FtpLogonCommand(s.command, logon, hostText)) || !ReadReply()) return false;
-        if (m_nReplyCode != 2 && m_nReplyCode != 3) return false;
+        if (m_nReplyCode != 2 && m_nReplyCode != 3) return Refused();
         const int next = m_nReplyCode == 2 ? s.on2 : s.on3;
         if (next == kFtpDone) return true;
         if (next == kFtpRefused) {
             m_nStep = kFtpStepRefused;
-            return false;
+            return Refused();
         }
         step = next;
     }
@@ -142,6 +151,7 @@ void CFtpClient::LogOffServer() {
 
 bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPath, bool passive, bool download,
                               int64_t progressBase, int64_t progressRange, std::atomic<int64_t>* counter) {
+    m_nRefusedNumber = 0;
     // A download goes to a temporary file beside the target, which it replaces once confirmed.
     QSaveFile target(localPath);
     QFile source(localPath);
@@ -176,7 +186,8 @@ bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPat
         // The control connection's peer, whatever address the reply named.
         Connect(*data, m_pControl->peerAddress().toString(), dataPort);
     }
-    if (!ReadReply() || m_nReplyCode != 1) return false;
+    if (!ReadReply()) return false;
+    if (m_nReplyCode != 1) return Refused();
     if (!passive) {
         QElapsedTimer clock;
         clock.start();
@@ -241,7 +252,8 @@ bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPat
 std::optional<FtpAddress> ParseFtpAddress(const QString& url) {
     const QString text = url.trimmed();
     const bool bare = text.startsWith(QLatin1String("ftp."), Qt::CaseInsensitive);
-    const QUrl address(bare ? QStringLiteral("ftp://") + text : text, QUrl::StrictMode);
+    // As typed: a space or a letter outside ASCII names the file as it is.
+    const QUrl address(bare ? QStringLiteral("ftp://") + text : text, QUrl::TolerantMode);
     if (!address.isValid() || address.scheme().toLower() != QLatin1String("ftp") || address.host().isEmpty())
         return std::nullopt;
     FtpAddress r;
@@ -265,12 +277,9 @@ int FtpDownloadToFile(CFtpClient& client, const FtpAddress& address, const QStri
     const bool loggedOn = client.LogOnToServer(address.logon);
     const bool ok = loggedOn && client.TransferFile(address.path, file, true, true);
     const int step = client.m_nStep.load();
-    if (number) {
-        const QString code = client.m_strReply.left(3);
-        bool digits = code.size() == 3;
-        const int n = code.toInt(&digits);
-        *number = digits && n >= 100 ? n : step;
-    }
+    // A reply that refused names itself; a failure on the way names its step (the reply before
+    // it went well).
+    if (number) *number = client.m_nRefusedNumber ? client.m_nRefusedNumber : step;
     const bool stopped = client.m_pStop && client.m_pStop->load();
     client.LogOffServer();
     if (ok) return kDownloadOk;

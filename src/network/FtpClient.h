@@ -45,6 +45,9 @@ public:
 
     QString m_strReply;      // the last reply line
     int m_nReplyCode = 0;    // its first digit
+    // The number of the reply that made the last call fail (0: it failed on the way, not by an
+    // answer of the server).
+    int m_nRefusedNumber = 0;
     int m_nTimeoutMs = 30000;
     int64_t m_nMaxBytes = -1;  // a download that passes it fails (-1: no limit)
     // Set by another thread (may be null): every wait and block stops, and the call fails.
@@ -62,6 +65,8 @@ private:
     bool ReadReplyLine();
     bool ReadReply();
     bool SendCommand(const std::string& command);
+    // The server's last reply is the failure: its number is kept; returns false.
+    bool Refused();
     bool Stopped() const;
     bool Connect(QTcpSocket& socket, const QString& host, quint16 port) const;
     // `wait` (one socket wait of at most the given milliseconds) repeated in short slices until it
@@ -84,6 +89,7 @@ std::optional<FtpAddress> ParseFtpAddress(const QString& url);
 // on every path, so it may be dropped by another thread. Blocks (a worker's call); the client's
 // step and counters tell the progress. Returns a code of HttpDownloadCode: ok, stopped, the
 // log-on failed (kDownloadSendFailed), the local file (kDownloadCannotCreate), the transfer
-// (kDownloadReadFailed); `number` (may be null) gets the last reply's number, else the step.
+// (kDownloadReadFailed); `number` (may be null) gets the number of the reply that refused, else
+// the step that failed (a connection that broke, a time-out).
 // The file is replaced only when the whole file arrived.
 int FtpDownloadToFile(CFtpClient& client, const FtpAddress& address, const QString& file, int* number = nullptr);

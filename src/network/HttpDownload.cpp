@@ -64,7 +64,8 @@ bool AskProxyQuestion(const HttpDownloadOptions& options, QString& userName, QSt
 
 QString HttpDownloadAddress(const QString& url) {
     const QString text = url.trimmed();
-    const QUrl address(text.contains(QStringLiteral("://")) ? text : QStringLiteral("http://") + text, QUrl::StrictMode);
+    // As typed: a space or a letter outside ASCII is sent encoded.
+    const QUrl address(text.contains(QStringLiteral("://")) ? text : QStringLiteral("http://") + text, QUrl::TolerantMode);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return {};

@@ -16,6 +16,7 @@
 
 #include "common/EventWait.h"
 #include "AppTestSupport.h"
+#include "LocalHttpServer.h"
 #include "browse/ui/DownloadDialogs.h"
 #include "network/FtpClient.h"
 #include "network/HttpDownload.h"
@@ -56,6 +57,14 @@ class Proxy(FTPHandler):
     def ftp_OPEN(self, line): self.respond("220 connected to " + line)
     size = None
     def ftp_RETR(self, file):
+        # drop.cur: the connection goes as soon as the file is asked for; cut.cur: the transfer
+        # begins and the server goes away.
+        if file.endswith("drop.cur"):
+            return self.close()
+        if file.endswith("cut.cur"):
+            self.respond("150 here it comes")
+            self.ioloop.call_later(0.3, self.close)
+            return
         self.size = os.path.getsize(file) if os.path.isfile(file) else None
         return FTPHandler.ftp_RETR(self, file)
     def respond(self, resp, logfun=None):
@@ -287,6 +296,13 @@ struct MenuDownload {
     int progressWindows = 0;
 };
 
+// Downloads go through the program's own download window, not the sandbox's stand-in.
+void UseTheDownloadWindow(apptest::AppSandbox& box) {
+    box.prompts.download = [&box](const QString& url, const QString& file) {
+        return box.prompts.CAppPrompts::Download(url, file);
+    };
+}
+
 // File > Download chosen in the menu with `address` typed into its dialog.
 MenuDownload DownloadThroughTheMenu(apptest::AppSandbox& box, const QString& address) {
     MenuDownload run;
@@ -313,10 +329,7 @@ MenuDownload DownloadThroughTheMenu(apptest::AppSandbox& box, const QString& add
 TEST_F(FtpServerTest, FileDownloadOfAnFtpAddressOpensTheFile) {
     apptest::AppSandbox box;
     ASSERT_TRUE(box.StartWithoutNewProject());
-    // The program's own download window, not the sandbox's stand-in.
-    box.prompts.download = [&](const QString& url, const QString& file) {
-        return box.prompts.CAppPrompts::Download(url, file);
-    };
+    UseTheDownloadWindow(box);
     const QByteArray cursor = apptest::AppSandbox::CursorBytes(false);
     Write(Remote("arrow.cur"), cursor);
     const QString address = QStringLiteral("ftp://ann:pw@127.0.0.1:%1/arrow.cur").arg(m_port);
@@ -330,6 +343,9 @@ TEST_F(FtpServerTest, FileDownloadOfAnFtpAddressOpensTheFile) {
         {"ftp://ann:pw@" + server + "/none.cur", "An error occurred while downloading the file (error 550)"},
         {"ftp://ann:bad@" + server + "/arrow.cur", "An error occurred connecting to the server (error 530)"},
         {QStringLiteral("ftp://127.0.0.1:1/arrow.cur"), QStringLiteral("An error occurred connecting to the server (error 3)")},
+        // The server goes away: the step that broke is named, not the last reply that went well.
+        {"ftp://ann:pw@" + server + "/drop.cur", "An error occurred while downloading the file (error 6)"},
+        {"ftp://ann:pw@" + server + "/cut.cur", "An error occurred while downloading the file (error 6)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
@@ -352,6 +368,44 @@ TEST_F(FtpServerTest, FileDownloadOfAnFtpAddressOpensTheFile) {
     // The same address again finds the open window.
     EXPECT_EQ(box.app->OpenDocumentFile(address), run.doc);
     box.Stop();
+}
+
+// File > Download of addresses typed with spaces and letters outside ASCII in the file's name,
+// over FTP and HTTP: the file arrives and opens; without the scheme they name the same file.
+TEST_F(FtpServerTest, FileDownloadOfANameWithSpacesOpensTheFile) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    UseTheDownloadWindow(box);
+    const QByteArray cursor = apptest::AppSandbox::CursorBytes(false);
+    Write(m_dir.filePath(QStringLiteral("root/my pic \u00fc.cur")), cursor);
+    QDir(m_dir.path()).mkpath(QStringLiteral("web"));
+    Write(m_dir.filePath(QStringLiteral("web/my pic.cur")), cursor);
+    CLocalHttpServer web;
+    const int webPort = web.ServeFolder(m_dir.filePath(QStringLiteral("web")));
+    ASSERT_GT(webPort, 0);
+    const QString addresses[] = {
+        QStringLiteral("ftp://ann:pw@127.0.0.1:%1/my pic \u00fc.cur").arg(m_port),
+        QStringLiteral("http://127.0.0.1:%1/my pic.cur").arg(webPort),
+    };
+    for (const QString& address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        box.prompts.messages.clear();
+        const int open = box.OpenCount();
+        const MenuDownload run = DownloadThroughTheMenu(box, address);
+        EXPECT_NE(run.doc, nullptr) << box.prompts.messages.join('|').toStdString();
+        EXPECT_EQ(box.OpenCount(), open + 1);
+        EXPECT_EQ(run.progressWindows, 1);
+        EXPECT_TRUE(run.caption.startsWith(QStringLiteral("100% of "))) << run.caption.toStdString();
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+        if (run.doc) box.Frame().ActiveChildFrame()->close();
+        apptest::FlushDeletes();
+    }
+    box.Stop();
+    // Without the scheme, the same names.
+    const std::optional<FtpAddress> bare = ParseFtpAddress(QStringLiteral("ftp.example.invalid/my pic \u00fc.cur"));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->path, QStringLiteral("my pic \u00fc.cur"));
+    EXPECT_EQ(HttpDownloadAddress(QStringLiteral("127.0.0.1:8080/my pic.cur")), QStringLiteral("http://127.0.0.1:8080/my%20pic.cur"));
 }
 
 // File > Download refuses an address whose file type is not known (55296); a page address still
