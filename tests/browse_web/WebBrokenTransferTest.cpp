@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,8 +15,11 @@
 #include <QRegularExpression>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include "AppTestSupport.h"
@@ -36,23 +40,13 @@ namespace {
 // A server of index.html, a page whose green square links to `file`, and of that file, whose
 // headers and body `body` (python, in the handler's do_GET) sends.
 std::string LinkPageServer(const std::string& file, const std::string& body, const QString& folder = {}) {
-    return "import http.server, socketserver, time, os\n"
-           "folder = r'" + folder.toStdString() + "'\n"
-           "class H(http.server.BaseHTTPRequestHandler):\n"
-           "    protocol_version = 'HTTP/1.1'\n"
-           "    def log_message(self, *a): pass\n"
-           "    def do_GET(self):\n"
-           "        if self.path == '/index.html':\n"
-           "            page = (b\"<html><head><title>Files</title></head><body style='margin:0'>\"\n"
-           "                    b\"<a href='" + file + "' style='display:block;width:60px;height:60px;background:#00c000'>x</a></body></html>\")\n"
-           "            self.send_response(200); self.send_header('Content-Type', 'text/html')\n"
-           "            self.send_header('Content-Length', str(len(page))); self.end_headers(); self.wfile.write(page)\n"
-           "            return\n" + body +
-           "class S(socketserver.ThreadingMixIn, http.server.HTTPServer):\n"
-           "    daemon_threads = True\n"
-           "s = S(('127.0.0.1', 0), H)\n"
-           "print(s.server_address[1], flush=True)\n"
-           "s.serve_forever()\n";
+    return PythonHttpServer("        if self.path == '/index.html':\n"
+                            "            page = (b\"<html><head><title>Files</title></head><body style='margin:0'>\"\n"
+                            "                    b\"<a href='" + file + "' style='display:block;width:60px;height:60px;background:#00c000'>x</a></body></html>\")\n"
+                            "            self.send_response(200); self.send_header('Content-Type', 'text/html')\n"
+                            "            self.send_header('Content-Length', str(len(page))); self.end_headers(); self.wfile.write(page)\n"
+                            "            return\n" + body,
+                            folder);
 }
 
 // data.zip, announced as 3,000,000 bytes and cut off after half.
@@ -271,4 +265,79 @@ TEST_F(WebBrokenTransferTest, TimeLeftOfALinkedFileCountsFromTheWindow) {
     EXPECT_GE(left, std::floor((16.0 - received) / 2)) << line.toStdString();
     QTest::mouseClick(progress->GetDlgItem(IDCANCEL), Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); }));
+}
+
+// A linked file saved over a file that is there, cut off by the server: the user is told, and
+// the file that was there stays as it was.
+TEST_F(WebBrokenTransferTest, ALinkedFileCutOffKeepsTheFileItWasToReplace) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_GT(server.Start(LinkPageServer("data.zip", kCutFile).c_str()), 0);
+    QWidget* page = OpenLinkPage();
+    ASSERT_NE(page, nullptr) << "the page is never shown";
+    const QString folder = Q(box.dir / "saved");
+    const QString kept = box.File("saved/keep.zip", "precious\n");
+    ReplaceAnswer replace;
+    apptest::AnswerSaveDialog(kept);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said";
+    EXPECT_EQ(replace.asked, 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith(QLatin1String("An error occurred while downloading the file (error ")))
+        << box.prompts.messages[0].toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return ProgressWindows().isEmpty(); }));
+    EXPECT_EQ(FileBytes(kept), QByteArray("precious\n"));
+    EXPECT_TRUE(WaitUntil([&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden) == QStringList{"keep.zip"}; }))
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+}
+
+namespace {
+
+// The linked file's answer: the name the test wrote into the file "name" of the folder, as the
+// server's Content-Disposition.
+const std::string kNamedFile =
+    "        name = open(os.path.join(folder, 'name'), 'rb').read()\n"
+    "        self.send_response(200); self.send_header('Content-Type', 'application/octet-stream')\n"
+    "        self.send_header('Content-Disposition', 'attachment; filename=\"' + name.decode('latin-1') + '\"')\n"
+    "        self.send_header('Content-Length', '5'); self.end_headers(); self.wfile.write(b'named')\n";
+
+}  // namespace
+
+// The server names the linked file: the save dialog offers that name's last part, never hidden,
+// in the download folder, whatever folder the name points to.
+TEST_F(WebBrokenTransferTest, TheServersNameForALinkedFileIsABareNameInTheDownloadFolder) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString served = Q(box.dir / "served");
+    QDir().mkpath(served);
+    ASSERT_GT(server.Start(LinkPageServer("get", kNamedFile, served).c_str()), 0);
+    QWidget* page = OpenLinkPage();
+    ASSERT_NE(page, nullptr) << "the page is never shown";
+    const QString elsewhere = Q(box.dir / "elsewhere");
+    QDir().mkpath(elsewhere + "/.config/autostart");
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString expectedFolder = QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
+
+    struct Case {
+        QString named, offered;
+    };
+    const Case cases[] = {
+        {elsewhere + "/.config/autostart/evil.desktop", "evil.desktop"},
+        {"../../../evil.png", "evil.png"},
+        {elsewhere + "/evil_abs.png", "evil_abs.png"},
+        {".bashrc", "bashrc"},
+        {"plain.bin", "plain.bin"},
+    };
+    const QString saved = Q(box.dir / "saved.bin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named.toStdString());
+        box.File("served/name", c.named.toUtf8());
+        QString folder, proposed;
+        apptest::AnswerSaveDialog(saved, 0, nullptr, &folder, &proposed);
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
+        ASSERT_TRUE(WaitUntil([&] { return FileBytes(saved) == "named"; })) << "not saved";
+        EXPECT_EQ(proposed, c.offered);
+        EXPECT_EQ(QDir(folder).canonicalPath(), QDir(expectedFolder).canonicalPath());
+        ASSERT_TRUE(WaitUntil([&] { return ProgressWindows().isEmpty(); }));
+        QFile::remove(saved);
+    }
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" | ").toStdString();
+    EXPECT_TRUE(QDir(elsewhere + "/.config/autostart").isEmpty());
 }

@@ -1,15 +1,18 @@
 // The browser window's print dialog and the window's life.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QRegularExpression>
@@ -18,6 +21,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -94,24 +98,14 @@ bool IsWholePdf(const QString& path, int pages) {
 // then holds: the page asks the server at each print, which answers once a file named "go" is in
 // the sandbox (`Release`).
 std::string HeldPageServer(const QString& folder) {
-    return "import http.server, socketserver, os, time\n"
-           "folder = r'" + folder.toStdString() + "'\n"
-           "class H(http.server.BaseHTTPRequestHandler):\n"
-           "    protocol_version = 'HTTP/1.1'\n"
-           "    def log_message(self, *a): pass\n"
-           "    def do_GET(self):\n"
-           "        if self.path == '/hold':\n"
-           "            while not os.path.exists(os.path.join(folder, 'go')): time.sleep(0.02)\n"
-           "            body = b'go'\n"
-           "        else:\n"
-           "            with open(os.path.join(folder, os.path.basename(self.path)), 'rb') as f: body = f.read()\n"
-           "        self.send_response(200); self.send_header('Content-Type', 'text/html')\n"
-           "        self.send_header('Content-Length', str(len(body))); self.end_headers(); self.wfile.write(body)\n"
-           "class S(socketserver.ThreadingMixIn, http.server.HTTPServer):\n"
-           "    daemon_threads = True\n"
-           "s = S(('127.0.0.1', 0), H)\n"
-           "print(s.server_address[1], flush=True)\n"
-           "s.serve_forever()\n";
+    return PythonHttpServer("        if self.path == '/hold':\n"
+                            "            while not os.path.exists(os.path.join(folder, 'go')): time.sleep(0.02)\n"
+                            "            body = b'go'\n"
+                            "        else:\n"
+                            "            with open(os.path.join(folder, os.path.basename(self.path)), 'rb') as f: body = f.read()\n"
+                            "        self.send_response(200); self.send_header('Content-Type', 'text/html')\n"
+                            "        self.send_header('Content-Length', str(len(body))); self.end_headers(); self.wfile.write(body)\n",
+                            folder);
 }
 
 class WebPrintWindow : public ::testing::Test {
@@ -144,6 +138,13 @@ public:
         return view;
     }
     void Release() { box.File("go"); }
+    // File > Print, its dialog answered with `answer`.
+    void Print(const PrintDialogAnswer& answer) {
+        int asked = 0;
+        printtest::AnswerPrintDialogs({answer}, &asked);
+        EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
+        EXPECT_EQ(asked, 1);
+    }
     // The files in the prints' folder, hidden ones too.
     QStringList PrintFiles() const { return QDir(Prints()).entryList(QDir::Files | QDir::Hidden); }
 };
@@ -336,6 +337,14 @@ int PdfInfoPages(const QString& path) {
     return at == std::string::npos ? -1 : std::stoi(out.substr(at + 6));
 }
 
+// The pages of the shown page printed whole into all.pdf; -1 when that print never came.
+int PagesOfTheWholePage(WebPrintWindow& test) {
+    const QString all = test.Prints() + "/all.pdf";
+    test.Print({all, 0, 0, false});
+    if (!WaitUntil([&] { return QFileInfo::exists(all); })) return -1;
+    return PdfInfoPages(all);
+}
+
 }  // namespace
 
 // A range typed into the print dialog: within the page's pages it prints those, cut at the last
@@ -346,16 +355,7 @@ TEST_F(WebPrintWindow, TheRangeAndGreyOfThePrintDialogHold) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     ASSERT_NE(OpenPrintedPage(150, NoisePicture(64)), nullptr);
     Release();
-    const auto print = [&](const PrintDialogAnswer& answer) {
-        int asked = 0;
-        printtest::AnswerPrintDialogs({answer}, &asked);
-        EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
-        EXPECT_EQ(asked, 1);
-    };
-    const QString all = Prints() + "/all.pdf";
-    print({all, 0, 0, false});
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(all); }));
-    const int pages = PdfInfoPages(all);
+    const int pages = PagesOfTheWholePage(*this);
     ASSERT_GE(pages, 2);
 
     struct Case {
@@ -372,7 +372,7 @@ TEST_F(WebPrintWindow, TheRangeAndGreyOfThePrintDialogHold) {
         SCOPED_TRACE(c.name);
         box.prompts.messages.clear();
         const QString file = Prints() + "/" + c.name;
-        print({file, c.from, c.to, false});
+        Print({file, c.from, c.to, false});
         if (c.printed < 0) {
             ASSERT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said";
             EXPECT_EQ(box.prompts.messages[0], QStringLiteral("Pages %1 to %2 lie past the end of the print, which has %3 pages.\nNothing has been printed.")
@@ -391,7 +391,7 @@ TEST_F(WebPrintWindow, TheRangeAndGreyOfThePrintDialogHold) {
 
     // Grey: the pictures in the file are grey (the engine's own file holds the picture in colour).
     const QString grey = Prints() + "/grey.pdf";
-    print({grey, 1, 1, true});
+    Print({grey, 1, 1, true});
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(grey); })) << box.prompts.messages.join('|').toStdString();
     EXPECT_EQ(PdfInfoPages(grey), 1);
     std::string list;
@@ -432,3 +432,77 @@ void ExitAnsweredAfterThePrintEnded(WebPrintWindow& test, int answer) {
 
 TEST_F(WebPrintWindow, ExitAnsweredYesAfterThePrintEndedLeaves) { ExitAnsweredAfterThePrintEnded(*this, IDYES); }
 TEST_F(WebPrintWindow, ExitAnsweredNoAfterThePrintEndedLeaves) { ExitAnsweredAfterThePrintEnded(*this, IDNO); }
+
+// Grey prints of a range of a long page, into PDF files: the engine's worker prints the pages
+// of the range (the program goes on), for a range at the start, in the middle and at the end.
+TEST_F(WebPrintWindow, GreyPrintsOfARangeOfPagesPrintThoseThenTheProgramGoesOn) {
+    if (!orvtest::HasProgram("pdfinfo")) GTEST_SKIP() << "pdfinfo is missing";
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(500), nullptr);
+    Release();
+    const int pages = PagesOfTheWholePage(*this);
+    ASSERT_GE(pages, 6);
+
+    struct Case {
+        const char* name;
+        int from, to;
+    };
+    const Case cases[] = {{"start.pdf", 1, 2}, {"middle.pdf", 2, 3}, {"end.pdf", pages - 1, pages}, {"late.pdf", pages - 2, pages + 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Prints() + "/" + c.name;
+        Print({file, c.from, c.to, true});
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(file); })) << box.prompts.messages.join('|').toStdString();
+        EXPECT_EQ(PdfInfoPages(file), std::min(c.to, pages) - c.from + 1);
+    }
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+    // The program is still there: another print goes through.
+    const QString after = Prints() + "/after.pdf";
+    Print({after, 0, 0, false});
+    EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(after, pages); }));
+}
+
+// File > Exit while the page prints, with the question shown as the user sees it: once the print
+// has ended, the question goes by itself and the program closes.
+TEST_F(WebPrintWindow, TheExitQuestionGoesByItselfOnceThePrintEnds) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(), nullptr);
+    const QString file = Prints() + "/waited.pdf";
+    int asked = 0;
+    AnswerPrintDialogs({file}, &asked);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
+    ASSERT_EQ(asked, 1);
+    bool closed = false;
+    QObject::connect(&box.Frame(), &CMainFrame::closing, [&] { closed = true; });
+    SetMessageBoxHook({});
+    // The print is let go once the question is up; a question still up well after the file is
+    // whole is closed by Cancel here so that the test ends.
+    QPointer<QMessageBox> question;
+    bool questioned = false, stuck = false;
+    QElapsedTimer whole;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!questioned && shown) {
+            questioned = true;
+            question = shown;
+            Release();
+        }
+        if (!question || shown != question) return;
+        if (!whole.isValid() && IsWholePdf(file, 1)) whole.start();
+        if (whole.isValid() && whole.elapsed() > 10000) {
+            stuck = true;
+            watch.stop();
+            if (QAbstractButton* cancel = question->button(QMessageBox::Cancel)) cancel->click();
+        }
+    });
+    watch.start(50);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit
+    EXPECT_TRUE(questioned) << "no question";
+    EXPECT_TRUE(WaitUntil([&] { return closed || stuck; }));
+    watch.stop();
+    EXPECT_FALSE(stuck) << "the question stayed after the print had ended";
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(IsWholePdf(file, 1));
+    box.Stop();
+}

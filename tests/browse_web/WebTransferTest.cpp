@@ -2,12 +2,16 @@
 // the question at Exit, and the page itself by Save.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QWebEngineView>
 
@@ -36,32 +40,22 @@ QByteArray LargeFile() {
 }
 
 std::string HeldFileServer(const QString& folder) {
-    return "import http.server, socketserver, os, time\n"
-           "folder = r'" + folder.toStdString() + "'\n"
-           "body = bytes(range(256)) * 8192\n"
-           "class H(http.server.BaseHTTPRequestHandler):\n"
-           "    protocol_version = 'HTTP/1.1'\n"
-           "    def log_message(self, *a): pass\n"
-           "    def do_GET(self):\n"
-           "        if self.path == '/page.html':\n"
-           "            page = b\"<html><head><title>Files</title></head><body style='margin:0'>\" \\\n"
-           "                   b\"<a href='big.bin' style='display:block;width:60px;height:60px;background:#00c000'>x</a></body></html>\"\n"
-           "            self.send_response(200); self.send_header('Content-Type', 'text/html')\n"
-           "            self.send_header('Content-Length', str(len(page))); self.end_headers(); self.wfile.write(page)\n"
-           "            return\n"
-           "        self.send_response(200); self.send_header('Content-Type', 'application/octet-stream')\n"
-           "        self.send_header('Content-Length', str(len(body))); self.end_headers()\n"
-           "        half = len(body) // 2\n"
-           "        try:\n"
-           "            self.wfile.write(body[:half]); self.wfile.flush()\n"
-           "            while not os.path.exists(os.path.join(folder, 'go')): time.sleep(0.05)\n"
-           "            self.wfile.write(body[half:]); self.wfile.flush()\n"
-           "        except Exception: pass\n"
-           "class S(socketserver.ThreadingMixIn, http.server.HTTPServer):\n"
-           "    daemon_threads = True\n"
-           "s = S(('127.0.0.1', 0), H)\n"
-           "print(s.server_address[1], flush=True)\n"
-           "s.serve_forever()\n";
+    return PythonHttpServer("        body = bytes(range(256)) * 8192\n"
+                            "        if self.path == '/page.html':\n"
+                            "            page = b\"<html><head><title>Files</title></head><body style='margin:0'>\" \\\n"
+                            "                   b\"<a href='big.bin' style='display:block;width:60px;height:60px;background:#00c000'>x</a></body></html>\"\n"
+                            "            self.send_response(200); self.send_header('Content-Type', 'text/html')\n"
+                            "            self.send_header('Content-Length', str(len(page))); self.end_headers(); self.wfile.write(page)\n"
+                            "            return\n"
+                            "        self.send_response(200); self.send_header('Content-Type', 'application/octet-stream')\n"
+                            "        self.send_header('Content-Length', str(len(body))); self.end_headers()\n"
+                            "        half = len(body) // 2\n"
+                            "        try:\n"
+                            "            self.wfile.write(body[:half]); self.wfile.flush()\n"
+                            "            while not os.path.exists(os.path.join(folder, 'go')): time.sleep(0.05)\n"
+                            "            self.wfile.write(body[half:]); self.wfile.flush()\n"
+                            "        except Exception: pass\n",
+                            folder);
 }
 
 QByteArray ReadBytes(const QString& path) {
@@ -79,15 +73,13 @@ protected:
         QStringList seen;
         apptest::AnswerSaveDialog(path, 0, &seen);
         QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
-        CDialDownloadProgress* shown = nullptr;
-        WaitUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* dlg = qobject_cast<CDialDownloadProgress*>(w); dlg && dlg->isVisible() &&
-                                                                        dlg->windowTitle().contains(QLatin1String("% of big.bin Completed")))
-                    shown = dlg;
-            return shown != nullptr;
-        });
-        return shown;
+        return ShownProgressWindow(QStringLiteral("% of big.bin Completed"));
+    }
+    // The server of the held file started on the folder "served"; false when it did not start.
+    bool StartHeldFileServer() {
+        const QString served = Q(box.dir / "served");
+        QDir().mkpath(served);
+        return server.Start(HeldFileServer(served).c_str()) > 0;
     }
     // Nothing of the download is left in the folder (its partial file included).
     static QStringList LeftIn(const QString& folder) { return QDir(folder).entryList(QDir::Files); }
@@ -97,9 +89,7 @@ protected:
 
 TEST_F(WebTransferTest, ALinkedFileShowsItsProgressAndCancelStopsIt) {
     ASSERT_TRUE(box.StartWithoutNewProject());
-    const QString served = Q(box.dir / "served");
-    QDir().mkpath(served);
-    ASSERT_GT(server.Start(HeldFileServer(served).c_str()), 0);
+    ASSERT_TRUE(StartHeldFileServer());
     QWidget* page = OpenServedPage();
     ASSERT_NE(page, nullptr) << "the page is never shown";
     const QString folder = Q(box.dir / "saved");
@@ -118,9 +108,7 @@ TEST_F(WebTransferTest, ALinkedFileShowsItsProgressAndCancelStopsIt) {
 // (the whole file lands), Yes quits and nothing of the file is left.
 TEST_F(WebTransferTest, ExitWhileALinkedFileArrivesAsks) {
     ASSERT_TRUE(box.StartWithoutNewProject());
-    const QString served = Q(box.dir / "served");
-    QDir().mkpath(served);
-    ASSERT_GT(server.Start(HeldFileServer(served).c_str()), 0);
+    ASSERT_TRUE(StartHeldFileServer());
     const QString folder = Q(box.dir / "saved");
     QDir().mkpath(folder);
     QWidget* page = OpenServedPage();
@@ -217,4 +205,114 @@ TEST_F(WebTransferTest, SaveSaysWhyThePageCannotBeWritten) {
         EXPECT_EQ(box.prompts.messages.value(0), QStringLiteral("An error occured while creating the file (error 13)"));
         EXPECT_FALSE(QFileInfo::exists(c.typed));
     }
+}
+
+// A linked file saved over a file that is there, then stopped before it is whole: by Cancel, or
+// by File > Exit answered Yes. The file that was there stays as it was, and nothing else is left.
+TEST_F(WebTransferTest, AStoppedDownloadKeepsTheFileItWasToReplace) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_TRUE(StartHeldFileServer());
+    const QString folder = Q(box.dir / "saved");
+    QDir().mkpath(folder);
+    const QString kept = folder + QStringLiteral("/keep.bin");
+    box.File("saved/keep.bin", "precious\n");
+    ReplaceAnswer replace;
+
+    QWidget* page = OpenServedPage();
+    ASSERT_NE(page, nullptr);
+    QPointer<CDialDownloadProgress> progress = StartDownload(page, kept);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(replace.asked, 1);
+    EXPECT_EQ(ReadBytes(kept), QByteArray("precious\n")) << "replaced before it was whole";
+    QTest::mouseClick(progress->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); }));
+    EXPECT_TRUE(WaitUntil([&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden) == QStringList{"keep.bin"}; }))
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+    EXPECT_EQ(ReadBytes(kept), QByteArray("precious\n"));
+
+    progress = StartDownload(page, kept);
+    ASSERT_NE(progress, nullptr);
+    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return IDYES; });
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit, answered Yes
+    SetMessageBoxHook({});
+    QApplication::processEvents();
+    box.Stop();
+    EXPECT_EQ(ReadBytes(kept), QByteArray("precious\n"));
+    EXPECT_TRUE(WaitUntil([&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden) == QStringList{"keep.bin"}; }))
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+}
+
+namespace {
+
+// slow.html: its head and the start of its body at once, the rest once a file named "go" is in
+// the served folder; each request the same way.
+std::string HeldPageServer(const QString& folder) {
+    return PythonHttpServer("        head = b'<html><head><title>Slow</title></head><body>first part ' + b' ' * 4096\n"
+                            "        tail = b'second part</body></html>'\n"
+                            "        self.send_response(200); self.send_header('Content-Type', 'text/html')\n"
+                            "        self.send_header('Content-Length', str(len(head) + len(tail))); self.end_headers()\n"
+                            "        try:\n"
+                            "            self.wfile.write(head); self.wfile.flush()\n"
+                            "            while not os.path.exists(os.path.join(folder, 'go')): time.sleep(0.05)\n"
+                            "            self.wfile.write(tail); self.wfile.flush()\n"
+                            "        except Exception: pass\n",
+                            folder);
+}
+
+}  // namespace
+
+// File > Save of a page still loading, over a file that is there: the save shows its progress
+// and Exit asks about it (No: it ends, and the page replaces the file); closed with its window
+// before it ends, it leaves the file that was there as it was.
+TEST_F(WebTransferTest, APageSavedOverAFileReplacesItOnlyWhenWhole) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString served = Q(box.dir / "served");
+    QDir().mkpath(served);
+    ASSERT_GT(server.Start(HeldPageServer(served).c_str()), 0);
+    const QString out = Q(box.dir / "out");
+    QDir().mkpath(out);
+    const QString exist = out + QStringLiteral("/exist.html");
+    box.File("out/exist.html", "precious\n");
+    ReplaceAnswer replace;
+    const auto files = [&] { return QDir(out).entryList(QDir::Files | QDir::Hidden); };
+    const auto saveSlowPage = [&]() -> QPointer<CDialDownloadProgress> {
+        box.app->OpenWebPage(server.Url("/slow.html"), false);
+        CBrowserView* view = ActiveBrowserView();
+        if (!view || !WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Slow"); })) return nullptr;
+        EXPECT_TRUE(view->Browser()->IsLoading());
+        apptest::AnswerSaveDialog(exist);
+        EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32921));  // File > Save
+        return ShownProgressWindow();
+    };
+
+    QPointer<CDialDownloadProgress> progress = saveSlowPage();
+    ASSERT_NE(progress, nullptr) << "no progress window for the save";
+    EXPECT_EQ(ReadBytes(exist), QByteArray("precious\n"));
+    box.prompts.messages.clear();
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit, answered No
+    ASSERT_EQ(box.prompts.messages.size(), 1) << "Exit did not ask about the save";
+    EXPECT_TRUE(box.prompts.messages[0].contains(exist)) << box.prompts.messages[0].toStdString();
+    box.File("served/go");
+    ASSERT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); }));
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(exist).contains("second part"); })) << ReadBytes(exist).toStdString();
+    EXPECT_EQ(files(), QStringList{"exist.html"});
+    QFile::remove(Q(box.dir / "served/go"));
+
+    // Again over the saved page, in a window of its own closed before the page has come.
+    QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveBrowserView() == nullptr; }));
+    const QByteArray saved = ReadBytes(exist);
+    progress = saveSlowPage();
+    ASSERT_NE(progress, nullptr);
+    box.prompts.messages.clear();
+    QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveBrowserView() == nullptr; }));
+    box.File("served/go");
+    EXPECT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); })) << "the progress window stays";
+    // The user learns that the page was not saved.
+    EXPECT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said";
+    EXPECT_TRUE(box.prompts.messages.value(0).startsWith(QLatin1String("An error occurred while downloading the file (error ")))
+        << box.prompts.messages.value(0).toStdString();
+    EXPECT_EQ(ReadBytes(exist), saved);
+    EXPECT_TRUE(WaitUntil([&] { return files() == QStringList{"exist.html"}; })) << files().join(", ").toStdString();
 }

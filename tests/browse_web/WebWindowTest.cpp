@@ -731,3 +731,61 @@ TEST_F(WebWindowTest, BackAndForwardFollowTheHistory) {
     ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("First"); }));
     EXPECT_TRUE(states(false, true));
 }
+
+// A page whose onload opens a pop-up: the pop-up comes in a browser window of its own, and the
+// page stays in its window with its history.
+TEST_F(WebWindowTest, APopUpOpensInAWindowOfItsOwn) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString served = Q(box.dir / "served");
+    box.File("served/page1.html", "<html><head><title>One</title></head><body>one</body></html>");
+    box.File("served/page2.html", "<html><head><title>Two</title><script>window.onload = function() {"
+                                  " window.open('page3.html'); };</script></head><body>two</body></html>");
+    box.File("served/page3.html", "<html><head><title>Three</title></head><body>three</body></html>");
+    CLocalHttpServer server;
+    ASSERT_GT(server.ServeFolder(served), 0);
+
+    box.app->OpenWebPage(server.Url("/page1.html"), false);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("One"); }));
+    ASSERT_TRUE(view->Browser()->Navigate(server.Url("/page2.html")));
+    ASSERT_TRUE(WaitUntil([&] { return box.DocsAt(kTplBrowser).size() == 2; })) << "no window for the pop-up";
+    CBrowserView* popup = nullptr;
+    for (CDocument* doc : box.DocsAt(kTplBrowser))
+        if (auto* other = dynamic_cast<CBrowserView*>(doc->GetFirstView()); other && other != view) popup = other;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return popup->Browser()->GetLocationTitle() == QLatin1String("Three"); }))
+        << popup->Browser()->GetLocationURL().toStdString();
+    QTest::qWait(300);
+    EXPECT_EQ(view->Browser()->GetLocationTitle(), QStringLiteral("Two"));
+    EXPECT_TRUE(view->Browser()->CanGoBack());
+    EXPECT_FALSE(popup->Browser()->CanGoBack());
+}
+
+// A click on a cursor's link in the full-screen page: the page leaves full screen and the
+// cursor's window shows in front.
+TEST_F(WebWindowTest, ACursorLinkClickedInFullScreenOpensInSight) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString served = Q(box.dir / "served");
+    box.File("served/c.cur", apptest::AppSandbox::CursorBytes(false));
+    box.File("served/page.html", "<html><head><title>Files</title></head><body style='margin:0'>"
+                                 "<a href='c.cur' style='display:block;width:60px;height:60px;background:#00c000'>x</a>"
+                                 "</body></html>");
+    CLocalHttpServer server;
+    ASSERT_GT(server.ServeFolder(served), 0);
+    box.prompts.download = [](const QString& url, const QString& file) { return HttpDownloadToFile(url, file) == kDownloadOk; };
+    box.app->OpenWebPage(server.Url("/page.html"), false);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Files"); }));
+    view->onCommand(32970);  // View > Full Screen
+    ASSERT_TRUE(view->IsFullScreen());
+    QWidget* page = PaintedPage(view->Browser()->View(), QPoint(30, 30), QColor(0, 0xc0, 0));
+    ASSERT_NE(page, nullptr) << "the page is never shown";
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_TRUE(WaitUntil([&] { return box.DocsAt(kTplStaticCursor).size() == 1; })) << "the cursor does not open";
+    EXPECT_FALSE(view->IsFullScreen()) << "the cursor's window is behind the full-screen page";
+    EXPECT_EQ(box.Frame().FullScreenBrowserView(), nullptr);
+    CMDIChildWnd* active = box.Frame().ActiveChildFrame();
+    EXPECT_TRUE(active && active->GetActiveDocument() == box.DocsAt(kTplStaticCursor)[0]);
+}

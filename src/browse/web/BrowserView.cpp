@@ -69,6 +69,10 @@ QString BrowserText(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
 
 bool ShiftHeld() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }
 
+// Set while a window opens for a page's new window: its view loads nothing and is kept here.
+bool g_bOpeningPageWindow = false;
+QPointer<CBrowserView> g_pPageWindowView;
+
 BrowserNameQuestion& BrowserNameQuestionStore() {
     static BrowserNameQuestion question;
     return question;
@@ -128,7 +132,9 @@ CBrowserView::CBrowserView() : m_pBrowser(new CWebBrowser(this)) {
         const int category = GetFileCategory(orv::ToStdString(url.path()));
         if (category == FILECAT_OTHER || category == FILECAT_WEB_PAGE || !g_pApp) return false;
         // The address as the server knows it: a decoded "%20" or "%23" names another file.
-        QTimer::singleShot(0, this, [address = url.toString(QUrl::FullyEncoded)] {
+        QTimer::singleShot(0, this, [this, address = url.toString(QUrl::FullyEncoded)] {
+            // The file opens in a window of the program: a full-screen page would hide it.
+            LeaveFullScreen();
             if (g_pApp) g_pApp->OpenDocumentFile(address);
         });
         return true;
@@ -187,7 +193,10 @@ void CBrowserView::OnInitialUpdate() {
     CDocument* doc = GetDocument();
     const QString path = doc ? doc->GetPathName() : QString();
     CBrowserDocMDI* frame = BrowserFrameOf(this);
-    if (!path.isEmpty()) {
+    if (g_bOpeningPageWindow) {
+        // The engine puts the page that asked for the window in it.
+        g_pPageWindowView = this;
+    } else if (!path.isEmpty()) {
         // A local file: the address box's room stays empty.
         if (frame && frame->AddressBox()) {
             for (QAction* a : frame->GetToolBar()->actions())
@@ -421,6 +430,15 @@ void RegisterBrowserKind() {
         return OpenBrowserFullScreen(path, source, owner);
     };
     SetWebBrowserHooks(std::move(hooks));
+    // A page's pop-up or new window opens in a browser window of its own.
+    SetWebBrowserNewWindow([]() -> CWebBrowser* {
+        if (!g_pApp || !WebEngineCanStart()) return nullptr;
+        g_pPageWindowView = nullptr;
+        g_bOpeningPageWindow = true;
+        g_pApp->OnFileNewInternetBrowser();
+        g_bOpeningPageWindow = false;
+        return g_pPageWindowView ? g_pPageWindowView->Browser() : nullptr;
+    });
     // The librarian's media-file name question (dialog 1209).
     SetBrowserNameQuestion([](QWidget* parent, QString& name) {
         CDialAddMediaFile dlg(parent);

@@ -8,6 +8,8 @@
 #include <QWebEngineDownloadRequest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -33,8 +35,12 @@ std::vector<CLinkDownload*>& RunningDownloads() {
 // download still running when its window goes is cancelled.
 class CLinkDownload : public QObject {
 public:
-    CLinkDownload(QWebEngineDownloadRequest* request, const QString& path, CDialDownloadProgress* dialog)
-        : QObject(dialog), m_nId(request->id()), m_strPath(path), m_pDialog(dialog) {
+    // `written` is the file the engine writes: `path` itself (the engine writes beside it and
+    // renames once whole), or a file of ours that replaces `path` at the end.
+    CLinkDownload(QWebEngineDownloadRequest* request, const QString& path, const QString& written,
+                  CDialDownloadProgress* dialog)
+        : QObject(dialog), m_nId(request->id()), m_strPath(path), m_strWritten(written), m_pDialog(dialog),
+          m_bExisted(QFileInfo::exists(written)) {
         RunningDownloads().push_back(this);
         Follow(request);
     }
@@ -46,7 +52,7 @@ public:
         if (m_pRequest) m_pRequest->disconnect(this);
         if (m_pRequest && m_pRequest->state() == QWebEngineDownloadRequest::DownloadCompleted) return;
         if (m_pRequest && !m_pRequest->isFinished()) m_pRequest->cancel();
-        QFile::remove(m_strPath);
+        RemoveWritten();
     }
     // Stops the download; the window closes at once and nothing of the file is left, whatever
     // state the engine is in.
@@ -72,6 +78,10 @@ public:
 private:
     void Follow(QWebEngineDownloadRequest* request) {
         m_pRequest = request;
+        // A page's save goes with its page (the window closed, another address): it has stopped.
+        connect(request, &QObject::destroyed, this, [this] {
+            if (!m_bEnded) End(orv::ToQString(orv::LoadString(56009)).arg(0), true);
+        });
         connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, &CLinkDownload::ShowBytes);
         connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, &CLinkDownload::ShowBytes);
         // Ended once the engine's call is over: the window may say why.
@@ -86,8 +96,13 @@ private:
         switch (m_pRequest->state()) {
             case QWebEngineDownloadRequest::DownloadCompleted:
                 ShowBytes();
-                return End({});
-            case QWebEngineDownloadRequest::DownloadCancelled: return End({}, true);
+                return End(Commit());
+            case QWebEngineDownloadRequest::DownloadCancelled:
+                // The engine stops a page's save when the page goes (its window closed, another
+                // address): the page was not saved, which is said.
+                if (m_strWritten != m_strPath)
+                    return End(orv::ToQString(orv::LoadString(56009)).arg(static_cast<int>(m_pRequest->interruptReason())), true);
+                return End({}, true);
             case QWebEngineDownloadRequest::DownloadInterrupted: {
                 // The engine has given up (it resumes what it can before saying so), though the
                 // request is not finished: it is stopped here and its part of the file goes.
@@ -101,14 +116,34 @@ private:
     void End(const QString& error, bool removePartial = false) {
         m_bEnded = true;
         if (m_pRequest) m_pRequest->disconnect(this);
-        if (removePartial) QFile::remove(m_strPath);
+        if (removePartial) RemoveWritten();
         m_pDialog->EndTransfer(error);
+    }
+    // Only what this download wrote goes: a file that was there before it began stays.
+    void RemoveWritten() {
+        if (m_strWritten != m_strPath || !m_bExisted) QFile::remove(m_strWritten);
+    }
+    // The whole file of ours takes the target's name; the error text when it cannot.
+    QString Commit() {
+        if (m_strWritten == m_strPath) return {};
+        // The file keeps the permissions of the one it replaces, or those of a new file.
+        QFile::setPermissions(m_strWritten, QFileInfo::exists(m_strPath)
+                                                ? QFile::permissions(m_strPath)
+                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        if (std::rename(QFile::encodeName(m_strWritten).constData(), QFile::encodeName(m_strPath).constData()) == 0)
+            return {};
+        const int code = errno;
+        QFile::remove(m_strWritten);
+        return orv::ToQString(orv::LoadString(56023)).arg(code);
     }
 
     QPointer<QWebEngineDownloadRequest> m_pRequest;
     uint32_t m_nId;
     QString m_strPath;
+    QString m_strWritten;
     CDialDownloadProgress* m_pDialog;
+    // A file was at the written name before the download began.
+    bool m_bExisted;
     bool m_bEnded = false;
 };
 
@@ -149,19 +184,32 @@ bool ResumeLinkDownload(QWebEngineDownloadRequest* request) {
     return false;
 }
 
-void StartLinkDownload(QWebEngineDownloadRequest* request, const QString& path) {
+namespace {
+
+// The progress window of a download into `path` that the engine writes as `written`.
+void FollowDownload(QWebEngineDownloadRequest* request, const QString& path, const QString& written) {
     static QPointer<CQuitGuard> guard;
     if (g_pMainFrame && (!guard || guard->parent() != g_pMainFrame)) guard = new CQuitGuard(g_pMainFrame);
     auto* dialog = new CDialDownloadProgress(g_pMainFrame);
     dialog->m_strAddress = request->url().toString();
     dialog->m_strTargetFile = path;
-    auto* download = new CLinkDownload(request, path, dialog);
+    auto* download = new CLinkDownload(request, path, written, dialog);
     dialog->FollowTransfer([download] { download->Cancel(); });
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    const QFileInfo target(path);
-    request->setDownloadDirectory(target.absolutePath());
-    request->setDownloadFileName(target.fileName());
     request->accept();
     dialog->Create();
     dialog->show();
+}
+
+}  // namespace
+
+void StartLinkDownload(QWebEngineDownloadRequest* request, const QString& path) {
+    const QFileInfo target(path);
+    request->setDownloadDirectory(target.absolutePath());
+    request->setDownloadFileName(target.fileName());
+    FollowDownload(request, path, path);
+}
+
+void StartPageSave(QWebEngineDownloadRequest* request, const QString& path, const QString& written) {
+    FollowDownload(request, path, written);
 }

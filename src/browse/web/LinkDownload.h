@@ -6,8 +6,12 @@ class QString;
 class QWebEngineDownloadRequest;
 
 // Accepts `request` into `path` and follows it until it ends: completed, stopped, or broken off,
-// which is said and leaves no part of the file.
+// which is said and leaves no part of the file. A file that was at `path` before stays until the
+// new one is whole.
 void StartLinkDownload(QWebEngineDownloadRequest* request, const QString& path);
+// Follows the engine's save of a page into `written`, a file beside `path` that replaces `path`
+// once whole; a save that stops or breaks off removes only `written`.
+void StartPageSave(QWebEngineDownloadRequest* request, const QString& path, const QString& written);
 // True when `request` is the engine's new announcement of a download under way (it resumes one
 // that broke off): it is accepted into the same file and followed by the same window.
 bool ResumeLinkDownload(QWebEngineDownloadRequest* request);

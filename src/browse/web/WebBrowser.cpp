@@ -23,6 +23,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -39,6 +41,7 @@
 #include "app/MainFrame.h"
 #include "app/SessionEnd.h"
 #include "devices/PrintJob.h"
+#include "network/DownloadName.h"
 #include "browse/web/LinkDownload.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
@@ -47,6 +50,11 @@
 #include "ui/WinStyles.h"
 
 namespace {
+
+WebBrowserNewWindow& WebBrowserNewWindowStore() {
+    static WebBrowserNewWindow open;
+    return open;
+}
 
 // The page refuses every address the browser does not load, whoever asks for it.
 class CWebBrowserPage : public QWebEnginePage {
@@ -59,8 +67,13 @@ protected:
         if (m_pOwner) emit m_pOwner->NavigationRefused(url);
         return false;
     }
-    // Pages asking for a new window open in this one, under the same rules.
-    QWebEnginePage* createWindow(WebWindowType) override { return this; }
+    // A page asking for a new window (a pop-up, a link to another window) gets a browser window
+    // of its own, under the same rules; without one the request is refused, and the page stays.
+    QWebEnginePage* createWindow(WebWindowType) override {
+        const WebBrowserNewWindow& open = WebBrowserNewWindowStore();
+        CWebBrowser* browser = open ? open() : nullptr;
+        return browser ? browser->Page() : nullptr;
+    }
 
 private:
     QPointer<CWebBrowser> m_pOwner;
@@ -112,6 +125,13 @@ bool FileSizeLimited() {
     return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }
 
+// Where a linked file is offered to be saved: the desktop's download folder, or the home folder
+// where there is none.
+QString DownloadFolder() {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return !downloads.isEmpty() && QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
+}
+
 // Why a write failed, as the system says it.
 QString ErrnoWords(int code) { return code ? QString::fromLocal8Bit(std::strerror(code)) : QString(); }
 
@@ -127,14 +147,18 @@ class CWebBrowserPrints : public QObject {
 public:
     explicit CWebBrowserPrints(QWebEngineView* view) : QObject(view), m_pView(view) {
         connect(view, &QWebEngineView::printFinished, this, [this](bool success) {
-            if (std::exchange(m_bViewPrinting, false)) OnViewPrinted(success);
+            if (!std::exchange(m_bViewPrinting, false)) return;
+            // The engine's worker says it failed before it has closed its painter on the printer.
+            if (!success) m_nKeepPrinter = KeepPrinter::untilIdle;
+            OnViewPrinted(success);
         });
         // The engine's helper process that makes the pages can end on the way (its memory for the
         // PDF is refused under a file size limit): the print ends, said, rather than waiting.
         connect(view->page(), &QWebEnginePage::renderProcessTerminated, this,
                 [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                     if (!m_printing || status == QWebEnginePage::NormalTerminationStatus) return;
-                    m_bViewPrinting = false;
+                    // The view may still hand the printer to its worker: it is never freed.
+                    if (std::exchange(m_bViewPrinting, false)) m_nKeepPrinter = KeepPrinter::always;
                     ++m_nSerial;
                     Finish(FileSizeLimited() ? ErrnoWords(EFBIG) : QString(), false);
                 });
@@ -195,12 +219,19 @@ private:
                 const QString text =
                     orv::ToQString(orv::LoadMessageText(kQuitWhilePrinting)).arg(targets.join(QLatin1Char('\n')));
                 // The prints end while the question is up: it is answered as waiting (for nothing).
+                // The question is the first message box that comes up over what was there (its
+                // text is shown with break points added, so it is known by the box itself).
                 QTimer ended;
-                QObject::connect(&ended, &QTimer::timeout, &ended, [&ended, text] {
-                    if (!PrintsUnderWay().empty()) return;
-                    ended.stop();
+                QPointer<QWidget> before = QApplication::activeModalWidget();
+                QPointer<QMessageBox> question;
+                QObject::connect(&ended, &QTimer::timeout, &ended, [&] {
                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                    if (box && box->text() == text && box->button(QMessageBox::Yes)) box->button(QMessageBox::Yes)->click();
+                    if (!question && box && box != before) question = box;
+                    if (!PrintsUnderWay().empty() || !question) return;
+                    // Another window over it answers first.
+                    if (box != question) return;
+                    ended.stop();
+                    if (QAbstractButton* yes = question->button(QMessageBox::Yes)) yes->click();
                 });
                 ended.start(100);
                 const int answer = AppMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -248,6 +279,10 @@ private:
     void PrintThroughView() {
         m_bViewPrinting = true;
         m_pView->print(m_printing.get());
+        // The engine makes the PDF of the printer's range at once; its worker then prints that
+        // PDF by the printer's range once more, and a range past the PDF's few pages ends it with
+        // its painter still open on the printer: the worker gets all of the PDF it is handed.
+        m_printing->setPageRanges(QPageRanges());
     }
     bool Grey() const { return m_printing && m_printing->colorMode() == QPrinter::GrayScale; }
     // The print proper, its range now within the page's pages.
@@ -315,7 +350,8 @@ private:
         return {};
     }
     void Finish(const QString& reason, bool success) {
-        std::unique_ptr<QPrinter> printed = std::move(m_printing);
+        const bool printed = m_printing != nullptr;
+        RetirePrinter(std::move(m_printing), std::exchange(m_nKeepPrinter, KeepPrinter::no));
         m_file.reset();
         const bool stopped = std::exchange(m_bStopped, false);
         if (printed && !success && !stopped) {
@@ -363,6 +399,31 @@ private:
         }
     }
 
+    // How long a printer the view's worker may still paint on outlives its print.
+    enum class KeepPrinter { no, untilIdle, always };
+    // A printer the engine's worker thread may still paint on is freed only once nothing paints
+    // on it any more (the worker's painter ends after its answer), or never when the view may
+    // still hand it to a worker.
+    static void RetirePrinter(std::unique_ptr<QPrinter> printer, KeepPrinter keep) {
+        if (!printer || keep == KeepPrinter::no) return;
+        // Held from a global: kept printers are not leaks.
+        static auto* kept = new std::vector<QPrinter*>;
+        kept->push_back(printer.release());
+        if (keep == KeepPrinter::always) return;
+        QPrinter* idle = kept->back();
+        auto* poll = new QTimer(QCoreApplication::instance());
+        auto quiet = std::make_shared<int>(0);
+        connect(poll, &QTimer::timeout, poll, [poll, idle, quiet] {
+            *quiet = idle->paintingActive() ? 0 : *quiet + 1;
+            // Seen idle twice in a row: the painter's last steps after it let go are over.
+            if (*quiet < 2) return;
+            kept->erase(std::remove(kept->begin(), kept->end(), idle), kept->end());
+            delete idle;
+            poll->deleteLater();
+        });
+        poll->start(200);
+    }
+
     static inline bool s_bQuitWhenDone = false;
     QWebEngineView* m_pView;
     std::unique_ptr<QPrinter> m_printing;
@@ -378,9 +439,12 @@ private:
     bool m_bViewPrinting = false;
     // Counts the prints begun: an answer of the engine for an earlier one is not taken.
     int m_nSerial = 0;
+    KeepPrinter m_nKeepPrinter = KeepPrinter::no;
 };
 
 void StopWebPrints() { CWebBrowserPrints::StopAll(); }
+
+void SetWebBrowserNewWindow(WebBrowserNewWindow open) { WebBrowserNewWindowStore() = std::move(open); }
 
 bool IsWebBrowserSchemeAllowed(const QUrl& url) {
     if (!url.isValid()) return false;
@@ -422,6 +486,8 @@ void PrepareWebEngine() {
 CWebBrowser::CWebBrowser(QWidget* parent) : QWidget(parent) {}
 
 CWebBrowser::~CWebBrowser() {
+    // A page save the engine has not begun yet will not begin.
+    if (!m_strSaveWritten.isEmpty()) QFile::remove(m_strSaveWritten);
     if (!m_pView || !m_pPrints || !m_pPrints->IsPrinting()) return;
     // A page closed while it prints is printed to the end: a file it writes is never left half
     // made. Its view stays, out of sight, and goes once the last print has finished.
@@ -471,9 +537,12 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
 }
 
 void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
-    // Save As of the page itself already names its file.
+    // Save As of the page itself already names its file: it is followed as a link's file is,
+    // written beside the chosen one, which it replaces once whole.
     if (request->isSavePageDownload()) {
-        m_strSavePath.clear();
+        const QString path = std::exchange(m_strSavePath, QString());
+        const QString written = std::exchange(m_strSaveWritten, QString());
+        if (!path.isEmpty()) StartPageSave(request, path, written);
         return;
     }
     // The engine resuming a download that broke off announces it again: no second question.
@@ -482,6 +551,7 @@ void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
     // address: it goes where the user chose to save it.
     if (!m_strSavePath.isEmpty() && m_pView &&
         request->url().adjusted(QUrl::RemoveFragment) == m_pView->url().adjusted(QUrl::RemoveFragment)) {
+        QFile::remove(std::exchange(m_strSaveWritten, QString()));
         StartLinkDownload(request, std::exchange(m_strSavePath, QString()));
         return;
     }
@@ -490,9 +560,11 @@ void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
         request->cancel();
         return;
     }
-    QString name = request->suggestedFileName();
-    if (name.isEmpty()) name = QFileInfo(request->url().path()).fileName();
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QDir::home().filePath(name));
+    // The server's name is only a proposal: one bare name in the download folder, never a
+    // path or a hidden file of its choosing.
+    const QString suggested = request->suggestedFileName();
+    const QString name = SafeSuggestedFileName(suggested.isEmpty() ? SafeDownloadName(request->url().toString()) : suggested);
+    const QString path = QFileDialog::getSaveFileName(this, QString(), QDir(DownloadFolder()).filePath(name));
     if (path.isEmpty()) {
         request->cancel();
         return;
@@ -589,9 +661,21 @@ void CWebBrowser::SavePageTo(const QString& path) {
     if (!m_pView || !CanCreateTarget(path)) return;
     const bool archive = path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive) ||
                          path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
+    // The engine writes a file of its own name beside the chosen one: a file already there stays
+    // until the page is whole. A save the engine never began leaves no file of its own.
+    if (!m_strSaveWritten.isEmpty()) QFile::remove(std::exchange(m_strSaveWritten, QString()));
+    const QFileInfo target(path);
+    QTemporaryFile beside(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
+    beside.setAutoRemove(false);
+    if (!beside.open()) {
+        ReportDownloadFailure(56023, errno);
+        return;
+    }
+    beside.close();
     m_strSavePath = path;
-    m_pView->page()->save(path, archive ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
-                                        : QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+    m_strSaveWritten = beside.fileName();
+    m_pView->page()->save(m_strSaveWritten, archive ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
+                                                    : QWebEngineDownloadRequest::SingleHtmlSaveFormat);
 }
 
 void CWebBrowser::WatchChildren() {

@@ -27,6 +27,12 @@ bool IsWebBrowserSchemeAllowed(const QUrl& url);
 // leaving a file (for an end of the program that does not wait for them).
 void StopWebPrints();
 
+class CWebBrowser;
+// Opens a browser window of its own for a page that asks for a new window and returns its control,
+// which has loaded nothing yet (the engine puts the new page in it); null when none opens.
+using WebBrowserNewWindow = std::function<CWebBrowser*()>;
+void SetWebBrowserNewWindow(WebBrowserNewWindow open);
+
 // What the engine needs before the application object exists: its views share one graphics
 // context, and Qt Quick draws them with its software renderer. A view drawn through the graphics
 // pipeline would switch its whole top-level window to composing through that pipeline for the
@@ -104,4 +110,6 @@ private:
     QString m_strStatus;
     // Where the page being saved goes, until the engine's request for it comes.
     QString m_strSavePath;
+    // The file beside it that the engine writes the page into.
+    QString m_strSaveWritten;
 };
