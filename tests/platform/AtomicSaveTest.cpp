@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,29 +14,12 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "platform/FilesAsNobody.h"
 #include "platform/core/AtomicSave.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// File operations of this thread are checked as the user "nobody" while it lives (root passes
-// every permission; a changed file-system user drops root's file capabilities too).
-struct FilesAsNobody {
-    FilesAsNobody() {
-        const passwd* pw = ::getpwnam("nobody");
-        uid = pw ? pw->pw_uid : 65534;
-        gid = pw ? pw->pw_gid : 65534;
-        ::setfsgid(gid);
-        ::setfsuid(uid);
-    }
-    ~FilesAsNobody() {
-        ::setfsuid(0);
-        ::setfsgid(0);
-    }
-    uid_t uid;
-    gid_t gid;
-};
 
 std::string Text(const fs::path& file) {
     const std::vector<uint8_t> bytes = orvtest::ReadAll(file);
