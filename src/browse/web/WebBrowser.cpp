@@ -219,14 +219,17 @@ private:
                 const QString text =
                     orv::ToQString(orv::LoadMessageText(kQuitWhilePrinting)).arg(targets.join(QLatin1Char('\n')));
                 // The prints end while the question is up: it is answered as waiting (for nothing).
-                // The question is the first message box that comes up over what was there (its
-                // text is shown with break points added, so it is known by the box itself).
+                // The question is the first box with its three buttons that comes up over what was
+                // there (its text is shown with break points added, so it is known by the box
+                // itself, not by its text).
                 QTimer ended;
                 QPointer<QWidget> before = QApplication::activeModalWidget();
                 QPointer<QMessageBox> question;
                 QObject::connect(&ended, &QTimer::timeout, &ended, [&] {
                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                    if (!question && box && box != before) question = box;
+                    if (!question && box && box != before && box->button(QMessageBox::Yes) && box->button(QMessageBox::No) &&
+                        box->button(QMessageBox::Cancel))
+                        question = box;
                     if (!PrintsUnderWay().empty() || !question) return;
                     // Another window over it answers first.
                     if (box != question) return;
