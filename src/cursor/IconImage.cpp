@@ -193,12 +193,12 @@ uint16_t ScaleHotSpot(int value, int fromSize, int toSize) {
     return static_cast<uint16_t>(std::clamp<int64_t>(scaled, 0, std::min(toSize - 1, 0xFFFF)));
 }
 
-void CIconImage::ScaleHotSpotToOtherImages() {
+void CIconImage::ScaleHotSpotToOtherImages(int hotX, int hotY, int fromWidth, int fromHeight) {
     if (!m_pOtherImages || m_pOtherImages->empty()) return;
     auto others = std::make_shared<FrameOtherImages>(*m_pOtherImages);
     for (FrameOtherImage& other : *others) {
-        const uint16_t x = ScaleHotSpot(m_wHotSpotX, m_nWidth, other.Width());
-        const uint16_t y = ScaleHotSpot(m_wHotSpotY, m_nHeight, other.Height());
+        const uint16_t x = ScaleHotSpot(hotX, fromWidth, other.Width());
+        const uint16_t y = ScaleHotSpot(hotY, fromHeight, other.Height());
         other.entry[4] = static_cast<uint8_t>(x & 0xFF);
         other.entry[5] = static_cast<uint8_t>(x >> 8);
         other.entry[6] = static_cast<uint8_t>(y & 0xFF);

@@ -156,7 +156,9 @@ public:
     // The bytes of the frame's other images (0 without any).
     uint64_t OtherImageBytes() const;
     // The frame's hot spot given to each of its other images, scaled to that image's size.
-    void ScaleHotSpotToOtherImages();
+    void ScaleHotSpotToOtherImages() { ScaleHotSpotToOtherImages(m_wHotSpotX, m_wHotSpotY, m_nWidth, m_nHeight); }
+    // The same from a hot spot set on a picture of another size.
+    void ScaleHotSpotToOtherImages(int x, int y, int fromWidth, int fromHeight);
     // The sizes of the frame's other images ("48x48"), in their order.
     std::vector<std::string> OtherImageSizes() const;
     int GetBitCount() const { return ColorCountToBits(m_nColors, m_bAlpha); }

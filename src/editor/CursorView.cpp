@@ -459,6 +459,8 @@ void CCursorView::MoveFrames(const std::vector<int>& indexes, int target, bool c
     UpdateStatusBar();
     OnUpdate(nullptr, 0, nullptr);
     RefreshImageLists();
+    // The caption names the first frame's size and depth.
+    if (CMDIChildWnd* frame = GetParentFrame()) frame->OnUpdateFrameTitle();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,7 +482,15 @@ void CCursorView::SetHotSpotAt(int x, int y) {
         CIconImage& icon = f->m_iconImage;
         const bool sameSizeAtOrigin = f->m_nWidth == current->m_nWidth && f->m_nHeight == current->m_nHeight &&
                                       icon.m_wHotSpotX == 0 && icon.m_wHotSpotY == 0;
-        if (IsAnimated() || f == current || sameSizeAtOrigin) icon.m_wHotSpotX = hx, icon.m_wHotSpotY = hy;
+        if (IsAnimated()) {
+            // Every frame takes it, scaled to its size so that it stays inside a smaller picture,
+            // and so does each other size a frame carries.
+            icon.m_wHotSpotX = ScaleHotSpot(hx, current->m_nWidth, f->m_nWidth);
+            icon.m_wHotSpotY = ScaleHotSpot(hy, current->m_nHeight, f->m_nHeight);
+            icon.ScaleHotSpotToOtherImages(hx, hy, current->m_nWidth, current->m_nHeight);
+        } else if (f == current || sameSizeAtOrigin) {
+            icon.m_wHotSpotX = hx, icon.m_wHotSpotY = hy;
+        }
     }
     update();
     SetModified(true);

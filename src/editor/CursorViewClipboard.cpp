@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 
 #include "settings/AppGlobals.h"
@@ -58,17 +59,39 @@ QImage AnyImage(const QMimeData* data) {
     }
     for (const QString& format : data->formats()) {
         if (!format.startsWith(QLatin1String("image/"))) continue;
-        const QImage image = QImage::fromData(data->data(format));
+        const QByteArray bytes = data->data(format);
+        // Read as the type it names when Qt knows that type, so that noise is not taken for a
+        // format without a signature.
+        const QList<QByteArray> kinds = QImageReader::imageFormatsForMimeType(format.toLatin1());
+        QImage image;
+        if (kinds.isEmpty()) image = QImage::fromData(bytes);
+        for (const QByteArray& kind : kinds)
+            if (image.isNull()) image = QImage::fromData(bytes, kind.constData());
         if (!image.isNull()) return image;
     }
     return {};
 }
 
+// Whether the data holds a picture that can be read: a named image type whose bytes do not
+// decode is no picture, so Paste is not offered for it. The clipboard's answer is kept until its
+// content changes, since the menus ask on every update.
 bool OffersImage(const QMimeData* data) {
-    if (data->hasImage()) return true;
-    for (const QString& format : data->formats())
-        if (format.startsWith(QLatin1String("image/"))) return true;
-    return false;
+    static bool watching = false;
+    static bool known = false;
+    static bool offers = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const bool fromClipboard = clipboard && data == clipboard->mimeData();
+    if (fromClipboard && !watching) {
+        watching = true;
+        QObject::connect(clipboard, &QClipboard::dataChanged, [] { known = false; });
+    }
+    if (fromClipboard && known) return offers;
+    const bool result = !AnyImage(data).isNull();
+    if (fromClipboard) {
+        known = true;
+        offers = result;
+    }
+    return result;
 }
 
 PackedDib ImageToDib(const QImage& image) {

@@ -543,7 +543,14 @@ void CCursorView::UpdateStatusBar() {
         const int selected = list ? static_cast<int>(list->SelectedRows().size()) : 0;
         frame->SetStatusPaneText(
             2, n == 1 ? editor::Text(55688) : editor::Text(55687, {n, selected}) + QStringLiteral(" - ") + Kb(total));
-        frame->SetStatusPaneText(3, name);
+        // A frame may carry other sizes that the editor does not show: its edits reach only this
+        // one (a hot spot reaches them all), and the pane says so.
+        const std::vector<std::string> others = f ? f->m_iconImage.OtherImageSizes() : std::vector<std::string>{};
+        QStringList kept;
+        for (const std::string& size : others) kept << orv::ToQString(size);
+        frame->SetStatusPaneText(3, kept.isEmpty() ? name
+                                                   : QStringLiteral("%1 (edits this size; %2 kept as they are)")
+                                                         .arg(name, kept.join(QStringLiteral(", "))));
     } else {
         frame->SetStatusPaneText(2, editor::Text(55684, {doc->GetImageCount()}) + QLatin1Char(' ') + Kb(total));
         frame->SetStatusPaneText(

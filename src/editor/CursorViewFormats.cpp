@@ -16,6 +16,7 @@
 #include "editor/DialAddImageFormat.h"
 #include "editor/DialFrameDuration.h"
 #include "editor/DialRemoveFrames.h"
+#include "platform/MDIChildWnd.h"
 #include "editor/DialRemoveImageFormat.h"
 #include "editor/DialStaticCursorFromImage.h"
 #include "editor/DialTitleAuthor.h"
@@ -256,6 +257,8 @@ void CCursorView::RefillFrames(const std::vector<int>& selected) {
     if (!selected.empty()) m_nCurrentImage = selected.front();
     m_nCurrentImage = std::clamp(m_nCurrentImage, 0, std::max(0, doc->GetImageCount() - 1));
     OnUpdate(nullptr, 0, nullptr);
+    // The caption names the first frame's size and depth.
+    if (CMDIChildWnd* frame = GetParentFrame()) frame->OnUpdateFrameTitle();
 }
 
 void CCursorView::OnAddFrames() {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 
 #include <cstdlib>
@@ -467,6 +466,33 @@ TEST_F(EditCommandsTest, PasteWithNothingUsableChangesNothing) {
     EXPECT_FALSE(view->IsModified());
 }
 
+// A picture type whose bytes are no picture (300 random bytes named image/png) offers neither
+// Paste nor Paste Mask as Alpha Channel; a readable one offers both.
+TEST_F(EditCommandsTest, UnreadablePictureOffersNoPaste) {
+    CCursorView* view = OpenOne("alpha.cur", 16, 32);
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QByteArray noise(300, '\0');
+    uint32_t seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    const std::vector<uint8_t> stream = cursortest::EncodePng(8, 8, cursortest::PatternRgba(8, 8));
+    const QByteArray png(reinterpret_cast<const char*>(stream.data()), static_cast<qsizetype>(stream.size()));
+    for (const bool readable : {false, true, false}) {
+        SCOPED_TRACE(readable ? "a PNG" : "noise");
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), readable ? png : noise);
+        QGuiApplication::clipboard()->setMimeData(data);
+        for (const int id : {33067, 33365}) {  // Edit > Paste, Edit > Paste Mask as Alpha Channel
+            QAction* action = apptest::MenuAction(box.Frame(), id);
+            ASSERT_NE(action, nullptr) << id;
+            EXPECT_EQ(action->isEnabled(), readable) << id;
+        }
+    }
+}
+
 TEST_F(EditCommandsTest, PasteWithoutPromptFitsIntoAPlainSelectionAndTakesOtherProgramsImages) {
     CCursorView* view = OpenOne("one.cur", 32, 32);
     ASSERT_NE(view, nullptr);
@@ -701,6 +727,39 @@ TEST_F(EditCommandsTest, AddRemoveInverseAndDurationOfFrames) {
     EXPECT_EQ(initial, 1);
     EXPECT_EQ(refusals, QStringList{QStringLiteral("Please enter an integer between 1 and 9999.")});
     EXPECT_EQ(Rates(doc), (std::vector<int>{1, 2, 20, 4, 5, 20, 7, 20}));
+}
+
+// The caption names the first frame's size: reordering the frames updates it at once, while the
+// window stays the active one.
+TEST_F(EditCommandsTest, CaptionFollowsTheFirstFrameWhenFramesAreReordered) {
+    std::vector<std::unique_ptr<CIconImage>> frames;
+    frames.push_back(cursortest::MakeImage(32, 32, 32, 1));
+    frames.push_back(cursortest::MakeImage(48, 48, 32, 2));
+    std::vector<const CIconImage*> list{frames[0].get(), frames[1].get()};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteAniToMemory(bytes, list, "", ""));
+    CCursorView* view = Open(WriteBytes("sizes.ani", bytes));
+    ASSERT_NE(view, nullptr);
+    QMdiSubWindow* frame = view->GetParentFrame();
+    ASSERT_TRUE(frame->windowTitle().contains(QStringLiteral("32x32"))) << frame->windowTitle().toStdString();
+    view->GetFrameListBox()->SelectRows({0, 1});
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33402));  // Inverse Frame Order
+    ASSERT_EQ(view->GetDoc()->GetImage(0)->m_nWidth, 48);
+    EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("48x48"))) << frame->windowTitle().toStdString();
+
+    // The first frame alone chosen, then dragged behind the second.
+    CAniFrameListBox* strip = view->GetFrameListBox();
+    QWidget* port = strip->viewport();
+    const QRect first = strip->visualItemRect(strip->item(0));
+    const QRect last = strip->visualItemRect(strip->item(1));
+    QTest::mouseClick(port, Qt::LeftButton, {}, first.center());
+    ASSERT_EQ(strip->SelectedRows(), std::vector<int>{0});
+    QTest::mousePress(port, Qt::LeftButton, {}, first.center());
+    QTest::mouseMove(port, first.center() + QPoint(20, 0));
+    QTest::mouseMove(port, QPoint(last.right() - 5, last.center().y()));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(last.right() - 5, last.center().y()));
+    ASSERT_EQ(view->GetDoc()->GetImage(0)->m_nWidth, 32);
+    EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("32x32"))) << frame->windowTitle().toStdString();
 }
 
 TEST_F(EditCommandsTest, AddFramesAfterTheLastAndBeforeTheFirst) {
