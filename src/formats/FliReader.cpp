@@ -363,12 +363,14 @@ int ReadFliFrames(const std::string& path, std::vector<std::unique_ptr<CDIB>>& f
         ++added;
         return true;
     };
-    for (int i = 0; i < reader.FrameCount() && frameBytes <= budget; ++i) {
+    // The header's count holds the first frame, already decoded, but not the ring frame that may
+    // follow the last one (it turns the last image back into the first for looping players).
+    if (frameBytes <= budget) append();
+    for (int i = 1; i < reader.FrameCount() && added == i && frameBytes <= budget; ++i) {
         bool paletteChanged = false;
         if (!reader.DecodeNextFrame(file, reader.Dib(), paletteChanged)) break;
         if (!append()) break;
     }
-    if (added == 0 && frameBytes <= budget) append();
     EndBusyCursor();
     return added;
 }

@@ -18,9 +18,9 @@ class CDIB;
 // animation of these kinds or its image cannot be made.
 PackedDib ReadFliFile(const std::string& path);
 
-// Appends one image per frame after the first (the file's closing ring frame brings back the
-// first image), at most the header's frame count and never more than the file holds. A file with
-// a single frame gives that frame. Returns the number of images appended; 0 on failure.
+// Appends one image per frame, the first one first, at most the header's frame count (a closing
+// ring frame, which brings back the first image, is not one of them) and never more than the file
+// holds. Returns the number of images appended; 0 on failure.
 int ReadFliFrames(const std::string& path, std::vector<std::unique_ptr<CDIB>>& frames);
 
 class CFliReader {

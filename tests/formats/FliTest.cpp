@@ -114,20 +114,20 @@ TEST(Fli, FirstFrameAndFramesAgreeWithPillow) {
 
     std::vector<std::unique_ptr<CDIB>> frames;
     ASSERT_EQ(ReadFliFrames(path, frames), 3);
-    EXPECT_EQ(Index(frames[0]->m_hDIB, 2, 1), 77);
-    EXPECT_EQ(Index(frames[0]->m_hDIB, 3, 1), 78);
-    EXPECT_EQ(Index(frames[0]->m_hDIB, 2, 0), 10);
-    EXPECT_EQ(Index(frames[1]->m_hDIB, 1, 3), 99);
-    EXPECT_EQ(Index(frames[1]->m_hDIB, 2, 3), 99);
-    EXPECT_EQ(Index(frames[1]->m_hDIB, 2, 1), 77) << "changes carry over";
-    EXPECT_EQ(MaxDiff(DibPixels(frames[2]->m_hDIB), DibPixels(first)), 0) << "the ring frame";
+    EXPECT_EQ(MaxDiff(DibPixels(frames[0]->m_hDIB), DibPixels(first)), 0) << "the first frame first";
+    EXPECT_EQ(Index(frames[1]->m_hDIB, 2, 1), 77);
+    EXPECT_EQ(Index(frames[1]->m_hDIB, 3, 1), 78);
+    EXPECT_EQ(Index(frames[1]->m_hDIB, 2, 0), 10);
+    EXPECT_EQ(Index(frames[2]->m_hDIB, 1, 3), 99);
+    EXPECT_EQ(Index(frames[2]->m_hDIB, 2, 3), 99);
+    EXPECT_EQ(Index(frames[2]->m_hDIB, 2, 1), 77) << "changes carry over";
 
     if (Pillow().empty()) return;
     for (int n = 0; n < 3; ++n) {
         const auto png = files.dir / ("f" + std::to_string(n) + ".png");
         ASSERT_TRUE(RunPython("from PIL import Image\nim = Image.open(r'''" + path + "''')\nim.seek(" +
                               std::to_string(n) + ")\nim.convert('RGB').save(r'''" + png.string() + "''')\n"));
-        const Pixels ours = DibPixels(n == 0 ? first : frames[static_cast<size_t>(n - 1)]->m_hDIB);
+        const Pixels ours = DibPixels(frames[static_cast<size_t>(n)]->m_hDIB);
         EXPECT_EQ(MaxDiff(ours, PillowRead(png)), 0) << "frame " << n;
     }
 }
@@ -147,7 +147,7 @@ TEST(Fli, RecordsAndChunkPositions) {
     Bytes stray = {0xF1, 0xFA, 0xF1, 0x12};
     Bytes noChunks = Record({});
     Bytes black = Record({Chunk(13, {})});
-    Bytes file = MakeFli(3, 2, 2, {});
+    Bytes file = MakeFli(3, 2, 3, {});
     for (const Bytes* part : {&stray, &prefix, &first, &noChunks, &black}) file.insert(file.end(), part->begin(), part->end());
     const std::string path = files.Write(file);
     PackedDib dib = ReadFliFile(path);
@@ -158,9 +158,10 @@ TEST(Fli, RecordsAndChunkPositions) {
     EXPECT_EQ(entry, (RGBQUAD{128, 0, 252, 0})) << "64 levels: 63 becomes 252";
 
     std::vector<std::unique_ptr<CDIB>> frames;
-    ASSERT_EQ(ReadFliFrames(path, frames), 2);
-    EXPECT_EQ(Index(frames[0]->m_hDIB, 2, 1), 6) << "a record with no chunks changes nothing";
-    EXPECT_EQ(Index(frames[1]->m_hDIB, 2, 1), 0) << "black";
+    ASSERT_EQ(ReadFliFrames(path, frames), 3);
+    EXPECT_EQ(Index(frames[0]->m_hDIB, 2, 1), 6);
+    EXPECT_EQ(Index(frames[1]->m_hDIB, 2, 1), 6) << "a record with no chunks changes nothing";
+    EXPECT_EQ(Index(frames[2]->m_hDIB, 2, 1), 0) << "black";
 }
 
 TEST(Fli, FrameCountIsNotTrusted) {
@@ -168,9 +169,10 @@ TEST(Fli, FrameCountIsNotTrusted) {
     const Bytes one = Record({ByteRunLines(2, {5, 6})});
     const Bytes two = Record({ByteRunLines(2, {7, 8})});
     std::vector<std::unique_ptr<CDIB>> frames;
-    // The header claims 60000 frames; the file holds two records: one image after the first.
-    ASSERT_EQ(ReadFliFrames(files.Write(MakeFli(2, 2, 60000, {one, two})), frames), 1);
-    EXPECT_EQ(Index(frames[0]->m_hDIB, 0, 1), 8);
+    // The header claims 60000 frames; the file holds two records: two images.
+    ASSERT_EQ(ReadFliFrames(files.Write(MakeFli(2, 2, 60000, {one, two})), frames), 2);
+    EXPECT_EQ(Index(frames[0]->m_hDIB, 0, 1), 6);
+    EXPECT_EQ(Index(frames[1]->m_hDIB, 0, 1), 8);
     // A single frame gives that frame.
     frames.clear();
     ASSERT_EQ(ReadFliFrames(files.Write(MakeFli(2, 2, 1, {one})), frames), 1);
@@ -230,9 +232,44 @@ TEST(Fli, DecodersStayInsideTheImage) {
     };
     const std::string path = files.Write(MakeFli(5, 3, 5, records));
     std::vector<std::unique_ptr<CDIB>> frames;
-    ASSERT_EQ(ReadFliFrames(path, frames), 4);
-    EXPECT_EQ(Index(frames[0]->m_hDIB, 4, 2), 7);
-    EXPECT_EQ(Index(frames[0]->m_hDIB, 1, 2), 0);
-    EXPECT_EQ(Index(frames[1]->m_hDIB, 4, 0), 42) << "last pixel of the line";
-    EXPECT_EQ(Index(frames[2]->m_hDIB, 4, 0), 1);
+    ASSERT_EQ(ReadFliFrames(path, frames), 5);
+    EXPECT_EQ(Index(frames[1]->m_hDIB, 4, 2), 7);
+    EXPECT_EQ(Index(frames[1]->m_hDIB, 1, 2), 0);
+    EXPECT_EQ(Index(frames[2]->m_hDIB, 4, 0), 42) << "last pixel of the line";
+    EXPECT_EQ(Index(frames[3]->m_hDIB, 4, 0), 1);
+}
+
+// Five frames, each a whole picture of its own, written with and without the closing ring frame
+// that players use to loop: both read as the five frames in their order, as Pillow reads them.
+TEST(Fli, FiveFramesWithOrWithoutTheRingFrameReadInOrder) {
+    Files files;
+    Bytes grey;
+    for (int i = 0; i < 256; ++i) grey.insert(grey.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
+    std::vector<Bytes> records;
+    for (uint8_t k = 0; k < 5; ++k) {
+        const uint8_t v = static_cast<uint8_t>(40 * (k + 1));
+        std::vector<Bytes> chunks;
+        if (k == 0) chunks.push_back(PaletteChunk(0, 0, grey));
+        chunks.push_back(ByteRunLines(4, {v, v, static_cast<uint8_t>(v + 1)}));
+        records.push_back(Record(chunks));
+    }
+    for (const bool ring : {false, true}) {
+        SCOPED_TRACE(ring ? "with the ring frame" : "without the ring frame");
+        std::vector<Bytes> written = records;
+        if (ring) written.push_back(Record({ByteRunLines(4, {40, 40, 41})}));
+        const std::string path = files.Write(MakeFli(4, 3, 5, written), ring ? "ring.fli" : "plain.fli");
+        std::vector<std::unique_ptr<CDIB>> frames;
+        ASSERT_EQ(ReadFliFrames(path, frames), 5);
+        for (size_t k = 0; k < frames.size(); ++k) {
+            EXPECT_EQ(Index(frames[k]->m_hDIB, 0, 0), static_cast<int>(40 * (k + 1))) << k;
+            EXPECT_EQ(Index(frames[k]->m_hDIB, 3, 2), static_cast<int>(40 * (k + 1) + 1)) << k;
+        }
+        if (Pillow().empty()) continue;
+        for (size_t k = 0; k < frames.size(); ++k) {
+            const auto png = files.dir / ("p" + std::to_string(k) + ".png");
+            ASSERT_TRUE(RunPython("from PIL import Image\nim = Image.open(r'''" + path + "''')\nim.seek(" +
+                                  std::to_string(k) + ")\nim.convert('RGB').save(r'''" + png.string() + "''')\n"));
+            EXPECT_EQ(MaxDiff(DibPixels(frames[k]->m_hDIB), PillowRead(png)), 0) << "frame " << k;
+        }
+    }
 }
