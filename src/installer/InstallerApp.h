@@ -38,6 +38,7 @@ struct CInstallerState {
     QString destination;
     bool accepted = false;  // the licence agreement
     InstallerFonts fonts;
+    QString errorDetail;  // what the copy could not do: the path and the system's reason
 };
 CInstallerState& Installer();
 

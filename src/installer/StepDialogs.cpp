@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -301,8 +303,11 @@ void CCopyProgressDialog::OnButton(int id) {
 // heard between the files.
 void CCopyProgressDialog::StartCopy() {
     if (m_cancelled) return Finish(kResultCancel);
-    m_folderFd = OpenDestinationFolder(Installer().destination.toStdString());
-    if (m_folderFd < 0) return Finish(kResultBack);
+    Installer().errorDetail.clear();
+    const std::string destination = Installer().destination.toStdString();
+    int error = 0;
+    m_folderFd = OpenDestinationFolder(destination, m_made, error);
+    if (m_folderFd < 0) return Fail(destination, error);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_waitCursor = true;
     QTimer::singleShot(Pause(500), this, [this] { CopyNext(); });
@@ -316,15 +321,30 @@ void CCopyProgressDialog::CopyNext() {
         QTimer::singleShot(Pause(1000), this, [this] { Finish(kResultNext); });
         return;
     }
-    const std::string name = InstallCursorFile(m_folderFd, cursors[m_next]);
-    if (name.empty()) return Finish(kResultBack);
+    int error = 0;
+    const std::string name = InstallCursorFile(m_folderFd, cursors[m_next], &error);
+    if (error) {
+        std::string path = Installer().destination.toStdString();
+        if (path.empty() || path.back() != '/') path += '/';
+        return Fail(path + name, error);
+    }
+    m_written.push_back(name);
     ++m_next;
     m_file->setText(Utf8(name));
     m_progress->setValue(static_cast<int>(100 * m_next / cursors.size()));
     QTimer::singleShot(Pause(60), this, [this] { CopyNext(); });
 }
 
+void CCopyProgressDialog::Fail(const std::string& path, int error) {
+    Installer().errorDetail = QStringLiteral("\"%1\": %2").arg(Utf8(path), QString::fromLocal8Bit(std::strerror(error)));
+    Finish(kResultBack);
+}
+
 void CCopyProgressDialog::Finish(int result) {
+    // Stopped or failed: nothing of this run stays behind.
+    if (result != kResultNext) RemoveInstalled(m_folderFd, m_written, m_made);
+    m_written.clear();
+    m_made.clear();
     if (m_waitCursor) {
         QApplication::restoreOverrideCursor();
         m_waitCursor = false;
@@ -371,6 +391,8 @@ void CInstallDoneDialog::OnButton(int id) {
 CInstallErrorDialog::CInstallErrorDialog(QWidget* parent) : CWizardDialog("INSTALLERROR", true, parent) {
     AddHeading();
     AddLabel(Content(), Text(QStringLiteral("s1")));
+    // What failed, where, and the system's reason, before the general list.
+    if (!Installer().errorDetail.isEmpty()) AddLabel(Content(), Installer().errorDetail, kInstallErrorDetailId, true);
     QGroupBox* group = Group(this, Text(QStringLiteral("g1")));
     auto* groupLayout = new QVBoxLayout(group);
     for (const char* key : {"s2", "s3", "s4"}) {

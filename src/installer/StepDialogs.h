@@ -3,6 +3,9 @@
 
 #include <QStyledItemDelegate>
 
+#include <string>
+#include <vector>
+
 #include "installer/WizardDialog.h"
 
 class QCheckBox;
@@ -56,8 +59,9 @@ private:
 };
 
 // COPYPROGRESS: once shown, creates the destination and writes the cursors one per timer step, so
-// the page paints and updates while it copies; ends with 1, with 3 on a failure, or with 0 when
-// Cancel stops the copy (the files written before stay).
+// the page paints and updates while it copies; ends with 1, with 3 on a failure (its path and
+// reason in the state's errorDetail), or with 0 when Cancel stops the copy. A stopped or failed
+// copy takes back the files and folders it made.
 class CCopyProgressDialog : public CWizardDialog {
     Q_OBJECT
 public:
@@ -73,7 +77,10 @@ private:
     void StartCopy();
     void CopyNext();
     void Finish(int result);
+    void Fail(const std::string& path, int error);
     QLabel* m_file = nullptr;
+    std::vector<std::string> m_written;  // file names in the destination, this run's
+    std::vector<std::string> m_made;     // folders this run made
     QProgressBar* m_progress = nullptr;
     bool m_started = false;
     bool m_cancelled = false;
@@ -96,6 +103,8 @@ protected:
     void OnButton(int id) override;
 };
 
+// INSTALLERROR: the state's errorDetail (what failed, where, why) above the general list.
+inline constexpr int kInstallErrorDetailId = 10040;
 class CInstallErrorDialog : public CWizardDialog {
     Q_OBJECT
 public:

@@ -102,6 +102,9 @@ std::string_view GetHostwireMessage(int id) {
         return "Congratulations! The plug-in has been sucessfully installed. You must restart the host "
                "application (if started) in order to activate the plug-in. See help for more info on how to "
                "use the plug-in filter.";
+    case kMsgRootPluginFoldersOnly:
+        return "Unable to install the plug-in into this folder: as root, plug-ins are installed only into a "
+               "Plug-ins folder. Aborting plugin installation.";
     default:
         return {};
     }
@@ -221,14 +224,14 @@ int InstallPlugin(const std::string& ownFolder, const std::string& destination, 
     struct stat st {};
     Fd folderFd;
     if (asRoot) {
-        // Root writes only where a host keeps its plug-ins, through no link: another folder is
-        // one it may not make.
+        // Root writes only where a host keeps its plug-ins, through no link. It makes the
+        // Plug-ins folder (and its Vantrel folder) when missing, never the host's folders above.
         if (!IsRootPluginFolder(folder)) {
-            reporter.ShowMessage(kMsgCannotCreateFolder);
-            return kMsgCannotCreateFolder;
+            reporter.ShowMessage(kMsgRootPluginFoldersOnly);
+            return kMsgRootPluginFoldersOnly;
         }
         const size_t levels = static_cast<size_t>(std::count(folder.begin(), folder.end(), '/'));
-        folderFd.Reset(OpenFolderNoFollow(folder, LastComponent(folder) == kVantrelFolder ? levels - 1 : SIZE_MAX));
+        folderFd.Reset(OpenFolderNoFollow(folder, LastComponent(folder) == kVantrelFolder ? levels - 2 : levels - 1));
     } else {
         if (!(::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) && !CreateFolderLevels(folder)) {
             reporter.ShowMessage(kMsgCannotCreateFolder);

@@ -33,9 +33,12 @@ enum HostwireMessage : int {
     kMsgCannotCopy = 3,
     kMsgPluginInUse = 4,  // Retry / Cancel
     kMsgInstalled = 5,
+    // A root run's refusal of a folder that is not a host's plug-in folder (6 is the exit code of
+    // a cancelled run).
+    kMsgRootPluginFoldersOnly = 7,
 };
 
-// The text of message 1 to 5; empty for any other id.
+// The text of message 1 to 5 and 7; empty for any other id.
 std::string_view GetHostwireMessage(int id);
 
 // Where the messages go. AskRetry shows message 4 and answers true for Retry.

@@ -62,9 +62,28 @@ TEST(CursorInstall, SafeFileNames) {
     EXPECT_EQ(cut.size(), kMaxFileBaseBytes);
     EXPECT_EQ(MakeSafeFileName("x" + accents).size(), kMaxFileBaseBytes - 1);
 
-    EXPECT_EQ(StripNumberSuffix("Arrow (2)"), "Arrow");
-    EXPECT_EQ(StripNumberSuffix("Arrow"), "Arrow");
-    EXPECT_EQ(StripNumberSuffix("(2)"), "");
+    // Only the numbering's own " (n)" goes; brackets of the name stay.
+    const struct {
+        const char* base;
+        const char* stripped;
+    } numbered[] = {
+        {"Arrow (2)", "Arrow"}, {"Arrow (12)", "Arrow"}, {"Arrow", "Arrow"},         {"Arrow(2)", "Arrow(2)"},
+        {"Hand (busy)", "Hand (busy)"}, {"Hand ()", "Hand ()"}, {"(2)", "(2)"},     {"Set (2) (3)", "Set (2)"},
+        {"Wait (2a)", "Wait (2a)"},     {"x)", "x)"},           {"Beam (-1)", "Beam (-1)"},
+    };
+    for (const auto& c : numbered) EXPECT_EQ(StripNumberSuffix(c.base), c.stripped) << c.base;
+}
+
+// A package installed twice into one folder: the second copies are numbered after the names
+// as they are, brackets and all.
+TEST(CursorInstall, SecondInstallNumbersTheNamesAsTheyAre) {
+    orvtest::TempDir dir;
+    const fs::path dest = dir / "Set";
+    const std::vector<CursorEntry> package = {Cursor("Arrow(2)"), Cursor("Hand (busy)", true), Cursor("Pen")};
+    ASSERT_TRUE(InstallCursors(dest.string(), package));
+    ASSERT_TRUE(InstallCursors(dest.string(), package));
+    EXPECT_EQ(Names(dest), (std::set<std::string>{"Arrow(2).cur", "Arrow(2) (2).cur", "Hand (busy).ani",
+                                                  "Hand (busy) (2).ani", "Pen.cur", "Pen (2).cur"}));
 }
 
 TEST(CursorInstall, NumberedNamesNeverReplaceAFile) {

@@ -20,6 +20,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -227,17 +232,73 @@ TEST_F(Wizard, CopyReportsProgressThen99) {
     EXPECT_EQ(failing.exec(), kResultBack);
 }
 
-TEST_F(Wizard, CancelStopsTheCopyBetweenFiles) {
+// Cancel stops the copy between two files and takes back what this run wrote: the folder it made
+// goes with the files; in a folder that was there, the user's own files stay.
+TEST_F(Wizard, CancelStopsTheCopyAndTakesBackWhatItWrote) {
     Load(kLangEnglish, {"Set"}, Cursors(5));
     SetCopyPauses(false);
-    CCopyProgressDialog copy;
-    QObject::connect(Item<QProgressBar>(copy, 10016), &QProgressBar::valueChanged, [&copy](int v) {
-        if (v == 20) Item<QPushButton>(copy, 2)->click();
-    });
-    EXPECT_EQ(copy.exec(), kResultCancel);
-    EXPECT_TRUE(fs::exists(m_dir / "dest/C0.cur"));
-    EXPECT_FALSE(fs::exists(m_dir / "dest/C1.cur"));
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "existing folder" : "new folder");
+        if (existed) {
+            fs::create_directories(m_dir / "dest");
+            orvtest::WriteText(m_dir / "dest/C0.cur", "mine");
+        }
+        CCopyProgressDialog copy;
+        QObject::connect(Item<QProgressBar>(copy, 10016), &QProgressBar::valueChanged, [&copy](int v) {
+            if (v == 40) Item<QPushButton>(copy, 2)->click();
+        });
+        EXPECT_EQ(copy.exec(), kResultCancel);
+        EXPECT_EQ(fs::exists(m_dir / "dest"), existed);
+        if (existed) {
+            EXPECT_EQ(orvtest::ReadAll(m_dir / "dest/C0.cur"), Bytes({'m', 'i', 'n', 'e'}));
+            EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "dest"), fs::directory_iterator()), 1);
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+// A file that cannot be written whole (the file size limit stands in for a full disk) ends the copy
+// on the error page, which names the file and the system's reason; the files written before and
+// the folder the run made are gone.
+TEST_F(Wizard, FailedCopyNamesTheFileAndTakesBackWhatItWrote) {
+    std::vector<TestCursor> cursors = Cursors(2);
+    cursors.push_back({"Big", MakeCurFile({SolidImage(128, 32, 3)})});
+    cursors.push_back({"After", MakeCurFile({SolidImage(32, 8, 4)})});
+    Load(kLangEnglish, {"Set"}, cursors);
+    Installer().destination = QString::fromStdString((m_dir / "new/dest").string());
+    SetCopyPauses(false);
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    int result = -1;
+    {
+        CCopyProgressDialog copy;
+        result = copy.exec();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, kResultBack);
+    EXPECT_FALSE(fs::exists(m_dir / "new")) << "the folders the run made";
+    const QString path = QString::fromStdString((m_dir / "new/dest/Big.cur").string());
+    EXPECT_EQ(Installer().errorDetail, QStringLiteral("\"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
+    CInstallErrorDialog page;
+    QLabel* detail = Item<QLabel>(page, kInstallErrorDetailId);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->text(), Installer().errorDetail);
+
+    // A destination that cannot be made: its path and reason; a folder that was there stays.
+    orvtest::WriteText(m_dir / "file", "x");
+    Installer().destination = QString::fromStdString((m_dir / "file/sub").string());
+    {
+        CCopyProgressDialog copy;
+        EXPECT_EQ(copy.exec(), kResultBack);
+    }
+    EXPECT_EQ(Installer().errorDetail, QStringLiteral("\"%1\": %2")
+                                           .arg(Installer().destination, QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+    EXPECT_TRUE(fs::exists(m_dir / "file"));
 }
 
 // The copy page as the screen shows it, taken between the steps of the copy with its real pauses:

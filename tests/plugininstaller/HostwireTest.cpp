@@ -241,34 +241,48 @@ TEST(HostwireRootRules, OnlyPluginFoldersOrTheirVantrelFolder) {
     for (const auto& c : cases) EXPECT_EQ(IsRootPluginFolder(c.folder), c.accepted) << c.folder;
 }
 
-TEST_F(HostwireRoot, WritesOnlyIntoExistingPluginFoldersThroughNoLink) {
+// As root: a folder that is no plug-in folder is refused with the rule said (a writable folder of
+// the user's own too), a missing Plug-ins folder of an existing host is made, the host's own
+// folders never, and no link is followed on the way.
+TEST_F(HostwireRoot, WritesOnlyIntoPluginFoldersThroughNoLink) {
     fs::create_directories(dir / "host/Plug-ins");
     fs::create_directories(dir / "other");
+    fs::create_directories(dir / "myplugs");
     fs::create_directory_symlink(dir / "host", dir / "link");
     const struct {
         fs::path destination;
         int message;
     } refused[] = {
-        {dir / "host/ExportToOrvanet.aip", kMsgCannotCreateFolder},  // not a plug-in folder
-        {dir / "other/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder},
+        {dir / "host/ExportToOrvanet.aip", kMsgRootPluginFoldersOnly},  // not a plug-in folder
+        {dir / "myplugs/ExportToOrvanet.8be", kMsgRootPluginFoldersOnly},
+        {dir / "other/Vantrel/ExportToOrvanet.aip", kMsgRootPluginFoldersOnly},
         {dir / "link/Plug-ins/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder},  // a link on the way
-        {dir / "other/Plug-ins/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder},  // no such host
+        {dir / "nohost/Plug-ins/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder},  // no such host
     };
     for (const auto& c : refused) {
         WritePayload(PluginBytes());
         std::string output;
         EXPECT_EQ(Run(Quote(c.destination), &output), c.message) << c.destination;
+        EXPECT_NE(output.find(Message(c.message)), std::string::npos) << output;
         EXPECT_FALSE(fs::exists(payload)) << c.destination;
     }
+    EXPECT_NE(Message(kMsgRootPluginFoldersOnly).find("as root, plug-ins are installed only into a Plug-ins folder"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "host/ExportToOrvanet.aip"));
+    EXPECT_FALSE(fs::exists(dir / "myplugs/ExportToOrvanet.8be"));
     EXPECT_FALSE(fs::exists(dir / "host/Plug-ins/Vantrel"));
     EXPECT_FALSE(fs::exists(dir / "other/Vantrel"));
-    EXPECT_FALSE(fs::exists(dir / "other/Plug-ins"));
+    EXPECT_FALSE(fs::exists(dir / "nohost"));
 
-    WritePayload(PluginBytes());
-    std::string output;
-    EXPECT_EQ(Run(Quote(dir / "host/Plug-ins/Vantrel/ExportToOrvanet.aip"), &output), 0) << output;
-    EXPECT_EQ(orvtest::ReadAll(dir / "host/Plug-ins/Vantrel/ExportToOrvanet.aip"), PluginBytes());
+    for (const fs::path& destination : {dir / "host/Plug-ins/Vantrel/ExportToOrvanet.aip",
+                                        dir / "other/Plug-ins/Vantrel/ExportToOrvanet.aip",
+                                        dir / "third/plugins/ExportToOrvanet.8be"}) {
+        if (destination.parent_path().filename() == "plugins") fs::create_directories(dir / "third");
+        WritePayload(PluginBytes());
+        std::string output;
+        EXPECT_EQ(Run(Quote(destination), &output), 0) << destination << output;
+        EXPECT_EQ(orvtest::ReadAll(destination), PluginBytes()) << destination;
+    }
 }
 
 TEST_F(HostwireRoot, PayloadFolderBelongsToTheInvokingUserAndIsReachedThroughNoLink) {

@@ -17,12 +17,19 @@ bool EntryExists(int folderFd, const std::string& name) {
     return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// 1: written; 0: the name is taken; -1: failure.
-int WriteNew(int folderFd, const std::string& name, const std::vector<uint8_t>& data) {
+// 1: written; 0: the name is taken; -1: failure, with its system error in `error`.
+int WriteNew(int folderFd, const std::string& name, const std::vector<uint8_t>& data, int& error) {
     const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return errno == EEXIST ? 0 : -1;
+    if (fd < 0) {
+        error = errno;
+        return error == EEXIST ? 0 : -1;
+    }
     bool ok = WriteFileExact(fd, data.data(), data.size());
-    ok = ::close(fd) == 0 && ok;
+    if (!ok) error = errno ? errno : EIO;
+    if (::close(fd) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
     if (!ok) {
         ::unlinkat(folderFd, name.c_str(), 0);
         return -1;
@@ -61,31 +68,48 @@ std::string MakeSafeFileName(std::string_view utf8Name) {
 }
 
 std::string StripNumberSuffix(std::string base) {
-    if (base.empty() || base.back() != ')') return base;
+    // Only the form the numbering below writes: a blank, then a number in brackets. Brackets of
+    // the cursor's own name ("Arrow(2)", "Hand (busy)") are part of it.
+    if (base.size() < 4 || base.back() != ')') return base;
     const size_t open = base.rfind('(');
-    if (open == std::string::npos) return base;
-    base.resize(open > 0 ? open - 1 : 0);
+    if (open == std::string::npos || open == 0 || base[open - 1] != ' ' || open + 2 == base.size()) return base;
+    for (size_t i = open + 1; i + 1 < base.size(); ++i)
+        if (base[i] < '0' || base[i] > '9') return base;
+    base.resize(open - 1);
     return base;
 }
 
-std::string InstallCursorFile(int folderFd, const CursorEntry& entry) {
+std::string InstallCursorFile(int folderFd, const CursorEntry& entry, int* error) {
+    int failure = 0;
+    const auto failed = [&](const std::string& name) {
+        if (error) *error = failure;
+        return name;
+    };
     const std::string ext = entry.animated ? "ani" : "cur";
     std::string base = MakeSafeFileName(entry.name);
     if (base.empty()) base = "Untitled";
     std::string name = base + "." + ext;
     if (!EntryExists(folderFd, name)) {
-        const int result = WriteNew(folderFd, name, entry.data);
-        if (result != 0) return result > 0 ? name : std::string();
+        const int result = WriteNew(folderFd, name, entry.data, failure);
+        if (result > 0) return name;
+        if (result < 0) return failed(name);
     }
     base = StripNumberSuffix(base);
     if (base.empty()) base = "Untitled";
     for (int n = 1; n <= 99999; ++n) {
         name = n == 1 ? base + "." + ext : base + " (" + std::to_string(n) + ")." + ext;
-        const int result = WriteNew(folderFd, name, entry.data);
+        const int result = WriteNew(folderFd, name, entry.data, failure);
         if (result > 0) return name;
-        if (result < 0) return {};
+        if (result < 0) return failed(name);
     }
-    return {};
+    failure = EEXIST;
+    return failed(base + "." + ext);
+}
+
+std::string InstallCursorFile(int folderFd, const CursorEntry& entry) {
+    int error = 0;
+    std::string name = InstallCursorFile(folderFd, entry, &error);
+    return error ? std::string() : name;
 }
 
 std::string ResolveDestination(std::string_view typed, const std::string& home) {
@@ -115,6 +139,44 @@ std::string NearestExistingFolder(const std::string& folder) {
 int OpenDestinationFolder(const std::string& destination) {
     if (destination.size() <= 2 || !CreateFolderPath(destination)) return -1;
     return ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int OpenDestinationFolder(const std::string& destination, std::vector<std::string>& made, int& error) {
+    error = 0;
+    if (destination.size() <= 2 || destination.front() != '/') {
+        error = EINVAL;
+        return -1;
+    }
+    std::string path = destination;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        const std::string part = path.substr(0, i);
+        struct stat st {};
+        if (::stat(part.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) {
+                error = ENOTDIR;
+                return -1;
+            }
+            continue;
+        }
+        if (::mkdir(part.c_str(), 0777) == 0) {
+            made.push_back(part);
+        } else if (errno != EEXIST || !DirectoryExists(part)) {
+            error = errno;
+            return -1;
+        }
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) error = errno;
+    return fd;
+}
+
+void RemoveInstalled(int folderFd, const std::vector<std::string>& files, const std::vector<std::string>& made) {
+    if (folderFd >= 0)
+        for (const std::string& name : files) ::unlinkat(folderFd, name.c_str(), 0);
+    // Innermost first; a folder that holds anything else stays.
+    for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
 }
 
 bool InstallCursors(const std::string& destination, const std::vector<CursorEntry>& cursors,

@@ -22,8 +22,8 @@ inline constexpr size_t kMaxFileBaseBytes = 200;
 // nothing left.
 std::string MakeSafeFileName(std::string_view utf8Name);
 
-// Removes a trailing " (n)" from a base name: when it ends with ")", cuts it at the last "("
-// together with the character before it.
+// Removes a trailing " (n)" (n a number, as the numbering of InstallCursorFile writes it) from a
+// base name; any other brackets at its end are the name's own and stay.
 std::string StripNumberSuffix(std::string base);
 
 // Writes the cursor into the folder (an open descriptor) as <name>.cur / <name>.ani or, when that
@@ -32,6 +32,9 @@ std::string StripNumberSuffix(std::string base);
 // name written, or empty when no name is free or the file cannot be written completely (a partial
 // file is removed).
 std::string InstallCursorFile(int folderFd, const CursorEntry& entry);
+// The same, telling a failure by its system error in `error` (0 when written) and returning the
+// name of the file that could not be written.
+std::string InstallCursorFile(int folderFd, const CursorEntry& entry, int* error);
 
 // The folder a typed destination stands for: blanks around it dropped, a leading "~" or "~/" made
 // the user's home `home`, "." and ".." parts and a trailing '/' resolved in the text. Empty for an
@@ -45,6 +48,13 @@ std::string NearestExistingFolder(const std::string& folder);
 // Creates the destination (every missing level) and opens it; the folder's descriptor, or -1 when
 // the path is too short, cannot be created or opened.
 int OpenDestinationFolder(const std::string& destination);
+// The same for an absolute destination, noting the folders it made (outermost first) and, on a
+// failure, its system error.
+int OpenDestinationFolder(const std::string& destination, std::vector<std::string>& made, int& error);
+
+// Takes back what an install wrote: the files named (in the open folder), then the folders it made,
+// innermost first, each only when it is empty.
+void RemoveInstalled(int folderFd, const std::vector<std::string>& files, const std::vector<std::string>& made);
 
 // Creates the destination (every missing level) and writes every cursor in order. `progress` is
 // called after each file with its number (from 1) and file name. False when the folder cannot be
