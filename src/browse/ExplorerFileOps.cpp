@@ -3,13 +3,16 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 #include "browse/ExplorerElement.h"
 #include "browse/ListedEntries.h"
 #include "platform/core/PathMoves.h"
 #include "util/PathUtils.h"
 #include "util/FileUtils.h"
+#include "platform/core/StringTable.h"
 #include "util/Texts.h"
 
 std::string JoinEntryPath(const std::string& folder, const std::string& name) {
@@ -22,6 +25,16 @@ bool IsValidEntryName(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
+std::string RenameFailureText(const std::string& name, int error) {
+    if (error == 0) return orv::FormatText(orv::LoadString(55915), {name});
+    return orv::FormatText(orv::LoadString(62620), {name, std::generic_category().message(error)});
+}
+
+std::string RefusedNameText(std::string_view name) {
+    if (name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos) return {};
+    return orv::FormatText(orv::LoadString(62618), {std::string(name)});
+}
+
 bool IsValidNewEntryName(std::string_view name) { return IsValidEntryName(name) && name.front() != '.'; }
 
 ExplorerRenameResult RenameExplorerEntry(const std::string& oldPath, const std::string& newPath) {
@@ -31,7 +44,10 @@ ExplorerRenameResult RenameExplorerEntry(const std::string& oldPath, const std::
         if (from.st_dev != to.st_dev || from.st_ino != to.st_ino) return ExplorerRenameResult::Exists;
         if (std::rename(oldPath.c_str(), newPath.c_str()) != 0) return ExplorerRenameResult::Failed;
     } else if (!MoveFileNoReplace(oldPath, newPath)) {
-        return lstat(newPath.c_str(), &to) == 0 ? ExplorerRenameResult::Exists : ExplorerRenameResult::Failed;
+        const int error = errno;
+        if (lstat(newPath.c_str(), &to) == 0) return ExplorerRenameResult::Exists;
+        errno = error;  // the rename's reason, for the message
+        return ExplorerRenameResult::Failed;
     }
     // Open windows of the file (or of files in the folder) save under the new name.
     NotifyPathMoved(oldPath, newPath);
@@ -66,9 +82,11 @@ std::string RenameEntriesAsSeries(const std::vector<ListedEntry>& entries, const
                                   int width,
                                   const std::function<void(const std::string& oldPath, const std::string& newPath)>& renamed,
                                   std::vector<std::string>* gone) {
+    // Numbered names stay in the folder: a base reaching elsewhere renames nothing.
+    if (base.empty() || !RefusedNameText(base).empty()) return entries.empty() ? std::string() : JoinEntryPath(folder, base);
     int counter = 0;
     for (const ListedEntry& entry : entries) {
-        if (gone && IsEntryGone(entry.path)) {
+        if (gone && IsListedEntryGone(entry)) {
             gone->push_back(entry.path);
             continue;
         }
@@ -77,10 +95,12 @@ std::string RenameEntriesAsSeries(const std::vector<ListedEntry>& entries, const
         counter = FindFreeSeriesName(folder, base, width, counter, ext);
         const std::string name = SeriesName(base, width, counter) + (ext.empty() ? std::string() : "." + ext);
         const std::string newPath = JoinEntryPath(folder, name);
+        // Without `gone`, an entry replaced by one of the other kind fails (it is not the one chosen).
+        if (!gone && IsListedEntryGone(entry)) return newPath;
         // The free name was found a moment ago; the rename checks again and never replaces.
         if (RenameExplorerEntry(entry.path, newPath) != ExplorerRenameResult::Renamed) {
             // Gone between the look and the rename.
-            if (gone && IsEntryGone(entry.path)) {
+            if (gone && IsListedEntryGone(entry)) {
                 gone->push_back(entry.path);
                 continue;
             }

@@ -21,11 +21,19 @@ enum class ExplorerRenameResult {
 // renamed; any other existing entry is refused.
 ExplorerRenameResult RenameExplorerEntry(const std::string& oldPath, const std::string& newPath);
 
+// What a failed rename to `name` says: the system's reason when there is one (errno value
+// `error`), else "Unknown error while renaming to '...'. Aborting.".
+std::string RenameFailureText(const std::string& name, int error);
+
 // folder + "/" + name, with one "/" between them.
 std::string JoinEntryPath(const std::string& folder, const std::string& name);
 
 // A name the rename accepts: not empty, no '/', no NUL, not "." or "..".
 bool IsValidEntryName(std::string_view name);
+// Why a name typed for an entry (or the base of a numbered series) cannot be used, or empty when it
+// can: a name holding "/" (or a NUL) would put the entry into another folder.
+std::string RefusedNameText(std::string_view name);
+
 // A name typed to rename an entry: a valid entry name with a base name before its extension (an
 // extension alone, ".gif", would hide the file).
 bool IsValidNewEntryName(std::string_view name);
@@ -45,7 +53,8 @@ int FindFreeSeriesName(const std::string& folder, const std::string& base, int w
 // for files by "." and their extension in lower case, inside `folder`; never over another entry.
 // `renamed` (when given) hears each old and new path. Entries no longer there are skipped and
 // added to `gone`; without `gone` such an entry fails like any other. Returns the path of the
-// first rename that failed (the entries after it are left alone), or empty.
+// first rename that failed (the entries after it are left alone), or empty. A base that
+// RefusedNameText refuses renames nothing: the callers say why before they get here.
 std::string RenameEntriesAsSeries(const std::vector<ListedEntry>& entries, const std::string& folder, const std::string& base,
                                   int width,
                                   const std::function<void(const std::string& oldPath, const std::string& newPath)>& renamed,

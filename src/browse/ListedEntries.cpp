@@ -21,10 +21,18 @@ bool IsEntryGone(const std::string& path) {
     return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+bool IsListedEntryGone(const ListedEntry& entry) {
+    struct stat st {};
+    // Lists show a link by what it points to; a broken link is a file.
+    if (::stat(entry.path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) != entry.folder;
+    if (::lstat(entry.path.c_str(), &st) == 0) return entry.folder;
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
 std::vector<ListedEntry> KeepEntriesStillThere(const std::vector<ListedEntry>& entries, std::vector<std::string>& gone) {
     std::vector<ListedEntry> kept;
     for (const ListedEntry& entry : entries) {
-        if (IsEntryGone(entry.path)) gone.push_back(entry.path);
+        if (IsListedEntryGone(entry)) gone.push_back(entry.path);
         else kept.push_back(entry);
     }
     return kept;

@@ -19,7 +19,11 @@ std::vector<ListedEntry> ListedEntriesOf(const std::vector<const CExplorerElemen
 // looked at (a folder that refuses) is not gone.
 bool IsEntryGone(const std::string& path);
 
-// The entries still there, in order; the paths of the others are added to `gone`.
+// The entry is gone, or something of the other kind stands at its path now (a file replaced by a
+// folder of the same name, or the other way round): it is not what was chosen.
+bool IsListedEntryGone(const ListedEntry& entry);
+
+// The entries still there as the kind that was chosen, in order; the paths of the others are added to `gone`.
 std::vector<ListedEntry> KeepEntriesStillThere(const std::vector<ListedEntry>& entries, std::vector<std::string>& gone);
 std::vector<std::string> KeepPathsStillThere(const std::vector<std::string>& paths, std::vector<std::string>& gone);
 

@@ -313,8 +313,10 @@ bool Transfer::CopyLink(const std::string& source, const std::string& target, bo
 int ShellCopyMoveFiles(const std::vector<std::string>& sources, const std::string& destination, bool move,
                        uint32_t titleId, FileOperationUi* ui, bool renameOnCollision) {
     std::vector<std::string> list;
+    // A folder pasted into itself stays in the list: the item fails and is named, as a paste into
+    // its own sub-folder is.
     for (const std::string& source : sources)
-        if (source != destination && !source.empty())
+        if (!source.empty())
             list.push_back(source);
     if (list.empty() || destination.empty())
         return 2;

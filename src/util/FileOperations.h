@@ -32,7 +32,7 @@ public:
 };
 
 // Copies (move false) or moves the sources into the destination folder (created when
-// missing). Sources equal to the destination text are left out. An existing folder is merged
+// missing). A folder into itself or into one of its sub-folders fails (EINVAL). An existing folder is merged
 // into; an existing file is replaced only when `ui` says so (without `ui` it is skipped), or,
 // with renameOnCollision, the item gets the first free name "name (2).ext" and up. A copy into
 // the item's own folder always gets a new name. Files are written beside the target and renamed

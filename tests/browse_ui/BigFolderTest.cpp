@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProgressDialog>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "app/MainFrame.h"
 #include "browse/ui/SearchView.h"
 #include "common/EventWait.h"
+#include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 #include "settings/AppGlobals.h"
@@ -65,6 +67,20 @@ struct BigFolder : ::testing::Test {
         paths = WriteFiles(box.dir / "Big");
         g_settings.ExplorerAutoPreview = 0;  // no thumbnails of 20,000 empty files
     }
+    // File > File Browser on the big folder, once it lists every file.
+    CExplorerView* OpenFileBrowser() {
+        g_settings.ActualDir.clear();
+        g_settings.ActualPath = apptest::Q(box.dir / "Big");
+        if (!box.Frame().RouteCommand(32908)) return nullptr;
+        QCoreApplication::processEvents();
+        CExplorerView* view = nullptr;
+        for (CDocument* doc : box.DocsAt(kTplExplorer)) view = dynamic_cast<CExplorerView*>(doc->GetFirstView());
+        if (!view || !browsetest::RunSteps(*view, [&] {
+                return view->ShownFolder() == apptest::Q(box.dir / "Big") && view->List()->Model()->rowCount() == kFiles + 1;
+            }))
+            return nullptr;
+        return view;
+    }
     void TearDown() override {
         box.Stop();
         g_settings = savedSettings;
@@ -74,17 +90,9 @@ struct BigFolder : ::testing::Test {
 }  // namespace
 
 TEST_F(BigFolder, CtrlAInTheFileBrowserSelectsEveryFileAndTheNextKeyActs) {
-    g_settings.ActualDir.clear();
-    g_settings.ActualPath = apptest::Q(box.dir / "Big");
-    ASSERT_TRUE(box.Frame().RouteCommand(32908));
-    QCoreApplication::processEvents();
-    CExplorerView* view = nullptr;
-    for (CDocument* doc : box.DocsAt(kTplExplorer)) view = dynamic_cast<CExplorerView*>(doc->GetFirstView());
+    CExplorerView* view = OpenFileBrowser();
     ASSERT_NE(view, nullptr);
     CExplorerListCtrl& list = *view->List();
-    ASSERT_TRUE(browsetest::RunSteps(*view, [&] {
-        return view->ShownFolder() == apptest::Q(box.dir / "Big") && list.Model()->rowCount() == kFiles + 1;
-    }));
 
     // A click on a tile, Ctrl+A, then Tab: the tree takes the keys.
     QAbstractItemView* items = list.CurrentView();
@@ -149,4 +157,48 @@ TEST_F(BigFolder, SelectAllInFoundItemsSelectsEveryResultAndTheNextKeyActs) {
     QTest::keyClick(items, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
     ASSERT_TRUE(WaitForSelected(list, 0));
     EXPECT_EQ(view->m_nSelectedFiles, 0);
+}
+
+// Delete of 20,000 files: after Yes a progress window names the file in hand, Esc stops after the
+// current file, and every file is then in its folder or in the trash.
+TEST_F(BigFolder, DeleteOfEveryFileShowsProgressAndEscStopsIt) {
+    browsetest::TestTrash trash(box.dir / "data-home");
+    CExplorerView* view = OpenFileBrowser();
+    ASSERT_NE(view, nullptr);
+    CExplorerListCtrl& list = *view->List();
+    QAbstractItemView* items = list.CurrentView();
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(list.Model()->index(1, 0)).center());
+    QTest::keyClick(items, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(WaitForSelected(list, kFiles));
+
+    // Yes to the question, then Esc once the progress window is up.
+    QStringList asked;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked << text;
+        return IDYES;
+    });
+    bool progressSeen = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress && progress->isVisible() && !progressSeen) {
+            progressSeen = true;
+            QTest::keyClick(progress, Qt::Key_Escape);
+        }
+    });
+    answer.start(20);
+    QTest::keyClick(items, Qt::Key_Delete);
+    answer.stop();
+    SetMessageBoxHook({});
+
+    ASSERT_EQ(asked.size(), 1) << asked.join(" | ").toStdString();
+    EXPECT_EQ(asked.front(), QStringLiteral("Move the 20000 selected items to the Trash?"));
+    EXPECT_TRUE(progressSeen) << "a progress window while the files go";
+    size_t inFolder = 0, inTrash = 0;
+    for (const auto& entry : fs::directory_iterator(box.dir / "Big")) inFolder += entry.is_regular_file();
+    if (fs::exists(box.dir / "data-home" / "Trash" / "files"))
+        for (const auto& entry : fs::directory_iterator(box.dir / "data-home" / "Trash" / "files")) inTrash += entry.is_regular_file();
+    EXPECT_GT(inFolder, 0u) << "Esc stopped the delete";
+    EXPECT_GT(inTrash, 0u);
+    EXPECT_EQ(inFolder + inTrash, static_cast<size_t>(kFiles)) << "every file in its folder or in the trash";
 }

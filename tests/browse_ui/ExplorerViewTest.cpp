@@ -430,15 +430,17 @@ TEST_F(ExplorerFixture, NewFolderIsMadeWhenItsNameIsGiven) {
     EXPECT_TRUE(fs::is_directory(files / "Made"));
     ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == (files / "Made").string(); }));
 
-    // A name that is taken makes nothing and leaves the tree where it was.
+    // A name that is taken makes nothing, says why and leaves the tree where it was.
     view.OnParentFolder();
     ASSERT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() == files.path().string(); }));
     view.onCommand(33021);
     editor = QApplication::focusWidget();
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, "Sub");
+    ModalAnswers answers;
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
+    EXPECT_EQ(answers.texts, QStringList{"The folder 'Sub' could not be created: File exists."});
     EXPECT_FALSE(view.Tree()->IsNewFolderPending());
     EXPECT_EQ(view.Tree()->SelectedFolder().toStdString(), files.path().string());
 }

@@ -3,6 +3,8 @@
 // delete that fails says why and its item stays listed.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -96,4 +98,48 @@ TEST_F(ExplorerFixture, DeleteOfAFileRemovedMeanwhileSaysItIsGone) {
     EXPECT_EQ(answers.texts[1], QString::fromStdString("'" + (files / "broken.jpg").string() +
                                                        "' is no longer there: it was moved or deleted meanwhile."));
     EXPECT_TRUE(RunSteps(open.view, [&] { return !Find(open.view, "broken.jpg"); })) << "the list follows";
+}
+
+// A name the trash cannot hold (its information file would pass 255 bytes) is named at once with
+// the choice to delete it for good, as on a volume without a trash; Yes deletes it.
+TEST_F(ExplorerFixture, DeleteOfANameTooLongForTheTrashAsksBeforeDeletingForGood) {
+    TestTrash trash(files / "home");
+    const std::string name = std::string(246, 'M') + ".png";
+    orvtest::WriteText(files / name, "x");
+    OpenView open(files.path().string());
+    open.Select(name);
+    ModalAnswers answers;
+    QTest::keyClick(open.view.List()->CurrentView(), Qt::Key_Delete);
+    ASSERT_EQ(answers.texts.size(), 2) << answers.texts.join(" | ").toStdString();
+    EXPECT_EQ(answers.texts[0], "Move the selected item to the Trash?");
+    EXPECT_EQ(answers.texts[1], QString::fromStdString("The name of '" + (files / name).string() +
+                                                       "' is too long for the Trash. Delete it for good?"));
+    EXPECT_FALSE(fs::exists(files / name));
+    EXPECT_TRUE(!fs::exists(files / "home" / "Trash" / "info") || fs::is_empty(files / "home" / "Trash" / "info"));
+}
+
+// Found Items has no rename: F6 leaves the keys in its list. Properties (Alt+Enter) of a file
+// removed since the search says it is gone, not "0 bytes".
+TEST(FoundItemsKeys, F6DoesNothingAndPropertiesOfARemovedFileSaySo) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "found";
+    fs::create_directories(root);
+    for (const char* name : {"link.cur", "kept.cur"}) orvtest::WriteText(root / name, "x");
+    CSearchView* view = OpenFoundItems(sandbox, {(root / "link.cur").string(), (root / "kept.cur").string()});
+    ASSERT_NE(view, nullptr);
+    CExplorerListCtrl& list = *view->List();
+    list.SelectRow(list.FindRowByName("link.cur"), true);
+    list.CurrentView()->setFocus();
+    QTest::keyClick(list.CurrentView(), Qt::Key_F6);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), list.CurrentView());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "nothing is being renamed";
+
+    fs::remove(root / "link.cur");
+    sandbox.prompts.messages.clear();
+    QTest::keyClick(list.CurrentView(), Qt::Key_Return, Qt::AltModifier);
+    ASSERT_EQ(sandbox.prompts.messages.size(), 1);
+    EXPECT_EQ(sandbox.prompts.messages[0], QString::fromStdString("'" + (root / "link.cur").string() +
+                                                                  "' is no longer there: it was moved or deleted meanwhile."));
 }

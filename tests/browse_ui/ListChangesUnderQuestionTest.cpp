@@ -30,7 +30,7 @@ QString GoneText(const fs::path& path) {
     return QString::fromStdString("'" + path.string() + "' is no longer there: it was moved or deleted meanwhile.");
 }
 
-enum class Change { remove, rename, add };
+enum class Change { remove, rename, add, folder };  // folder: the file replaced by a folder of its name
 enum class Opening { deleteKey, f6, typedName, drag };
 
 struct ChangeCase {
@@ -80,6 +80,10 @@ TEST_F(ExplorerFixture, CommandsActOnWhatIsStillThereAfterTheListChangedUnderThe
          "Zed01.cur", "", {}, {"Zed01.cur", "Zed02.cur", "Zed03.png"}, {"arrow.cur", "wide.png"}},
         {"A name typed, the file removed", {"wide.png"}, Opening::typedName, Change::remove, "wide.png", "",
          {"wide.png"}, {"arrow.cur"}, {"tall.png"}},
+        {"Delete, the file replaced by a folder", {"wide.png"}, Opening::deleteKey, Change::folder, "wide.png",
+         "Move the selected item to the Trash?", {"wide.png"}, {"wide.png/inside.cur", "arrow.cur"}, {}},
+        {"Rename Several Files, one replaced by a folder", {"arrow.cur", "wide.png"}, Opening::f6, Change::folder,
+         "wide.png", "", {"wide.png"}, {"Zed01.cur", "wide.png/inside.cur"}, {"arrow.cur", "Zed02", "Zed02.png"}},
         {"A drag onto a folder, one file removed", {"arrow.cur", "wide.png"}, Opening::drag, Change::remove, "wide.png",
          "", {"wide.png"}, {"Sub/arrow.cur", "broken.jpg"}, {"arrow.cur", "Sub/wide.png"}},
     };
@@ -110,11 +114,19 @@ TEST_F(ExplorerFixture, CommandsActOnWhatIsStillThereAfterTheListChangedUnderThe
                 case Change::remove: fs::remove(path); break;
                 case Change::rename: fs::rename(path, folder / "moved.cur"); break;
                 case Change::add: orvtest::WriteText(path, "arrived"); break;
+                case Change::folder:
+                    fs::remove(path);
+                    fs::create_directory(path);
+                    orvtest::WriteText(path / "inside.cur", "kept");
+                    break;
             }
         };
         // The program knows of the change: its list shows it, or it holds it back.
         const auto heard = [&] {
-            const bool listed = list.FindRowByName(c.changed) >= 0;
+            const int row = list.FindRowByName(c.changed);
+            const bool listed = row >= 0;
+            if (c.change == Change::folder)
+                return view.FolderChangesHeld() || (listed && list.Model()->Element(row)->IsFolder());
             return view.FolderChangesHeld() || (c.change == Change::add ? listed : !listed);
         };
         const auto heartbeat = [&] { view.IdleStep(); };

@@ -123,10 +123,15 @@ TEST_F(FileOperationsTest, FoldersMergeAndMovesEmptyTheSource) {
 }
 
 TEST_F(FileOperationsTest, FailuresAndNothingToDo) {
+    // A folder into itself fails and is named (a copy or a move), as into its own sub-folder.
+    for (const bool move : {false, true}) {
+        FakeUi self;
+        EXPECT_EQ(ShellCopyMoveFiles({Dst()}, Dst(), move, 0, &self, false), 1) << move;
+        EXPECT_EQ(self.m_errors, std::vector<std::string>{Dst()}) << move;
+    }
     FakeUi ui;
-    EXPECT_EQ(ShellCopyMoveFiles({Dst(), Dst()}, Dst(), false, 0, &ui, false), 2);
-    EXPECT_EQ(ui.m_begun, 0);
     EXPECT_EQ(ShellCopyMoveFiles({}, Dst(), false, 0, &ui, false), 2);
+    EXPECT_EQ(ui.m_begun, 0);
 
     // A folder into its own sub-folder, and a missing source.
     EXPECT_EQ(ShellCopyMoveFiles({Src("folder"), Src("missing.cur"), Src("a.cur")}, Src("folder/inner"), false, 0,

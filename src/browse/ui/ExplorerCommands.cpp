@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
 #include <QMimeData>
 #include <QShortcut>
 #include <QUrl>
@@ -41,26 +40,6 @@ const QString kGnomeMime = QStringLiteral("x-special/gnome-copied-files");
 
 QString FormatId(uint32_t id, std::initializer_list<orv::TextArg> args) {
     return orv::ToQString(orv::FormatText(orv::LoadString(id), args));
-}
-
-std::string ErrorText(int error) { return std::generic_category().message(error); }
-
-std::string ParentFolder(const std::string& path) {
-    const std::string parent = std::filesystem::path(path).parent_path().string();
-    return parent.empty() ? std::string(".") : parent;
-}
-
-// Deletes the entry without the trash (a link itself, never its target); `why` tells what stood
-// in the way. An entry that went meanwhile counts as deleted.
-bool DeleteForGood(const std::string& path, std::string& why) {
-    struct stat st {};
-    const bool folder = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    errno = 0;
-    if (folder ? DeleteFolderTree(path) : ::unlink(path.c_str()) == 0) return true;
-    const int error = errno ? errno : EIO;
-    if (IsEntryGone(path)) return true;
-    why = ErrorText(error);
-    return false;
 }
 
 }  // namespace
@@ -105,6 +84,11 @@ bool CExplorerView::RenameListItem(int row, const QString& text) {
     if (!e || e->IsParentItem()) return false;
     const std::string newName = orv::ToStdString(text);
     if (newName == e->m_strName) return true;
+    if (const std::string why = RefusedNameText(newName); !why.empty()) {
+        AfxMessageBox(orv::ToQString(why), MB_ICONHAND);
+        m_wndList->TakeFocusAfterRefusedRename();
+        return false;
+    }
     if (!IsValidNewEntryName(newName)) {
         QApplication::beep();
         return false;
@@ -119,8 +103,8 @@ bool CExplorerView::RenameListItem(int row, const QString& text) {
             return false;
         case ExplorerRenameResult::Failed:
             // Removed or renamed by another program while the name was typed.
-            if (IsEntryGone(e->m_strPath)) SayEntriesGone({e->m_strPath});
-            else AfxMessageBox(FormatId(55915, {newName}), MB_ICONHAND);
+            if (const int error = errno; IsEntryGone(e->m_strPath)) SayEntriesGone({e->m_strPath});
+            else AfxMessageBox(orv::ToQString(RenameFailureText(newName, error)), MB_ICONHAND);
             m_wndList->TakeFocusAfterRefusedRename();
             return false;
         case ExplorerRenameResult::Renamed:
@@ -154,23 +138,7 @@ bool DeleteExplorerItems(const std::vector<ListedEntry>& items) {
     const std::vector<ListedEntry> present = KeepEntriesStillThere(items, gone);
     SayEntriesGone(gone);
     CFileOperationBusy busy;
-    for (const ListedEntry& entry : present) {
-        const std::string& path = entry.path;
-        if (QFile::moveToTrash(orv::ToQString(path))) continue;
-        if (IsEntryGone(path)) {
-            SayEntriesGone({path});
-            continue;
-        }
-        // A folder that keeps its entries would refuse a delete for good as well.
-        if (const int refused = ::access(ParentFolder(path).c_str(), W_OK | X_OK) != 0 ? errno : 0) {
-            AfxMessageBox(FormatId(62615, {path, ErrorText(refused)}), MB_ICONHAND);
-            continue;
-        }
-        // No trash on this volume: a second, explicit question before deleting for good.
-        if (AfxMessageBox(FormatId(62611, {path}), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) break;
-        std::string why;
-        if (!DeleteForGood(path, why)) AfxMessageBox(FormatId(62615, {path, why}), MB_ICONHAND);
-    }
+    DeleteEntriesToTrash(QApplication::activeWindow(), present);
     return true;
 }
 
@@ -216,15 +184,26 @@ void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut
         QApplication::restoreOverrideCursor();
     }
     QList<QUrl> urls;
-    for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(orv::ToQString(path)));
+    for (const std::string& path : paths) urls.push_back(orv::LocalFileUrl(path));
     auto* data = new QMimeData;
     data->setData(g_cfFileList, QByteArray::fromStdString(EncodeFileListText(paths, cut)));
     data->setUrls(urls);
+    // As text the paths themselves, which a path box takes (not the URLs Qt would offer).
+    SetPathsText(*data, paths);
     QByteArray gnome = cut ? "cut" : "copy";
     for (const QUrl& url : urls) gnome += '\n' + url.toEncoded();
     data->setData(kGnomeMime, gnome);
     if (!picture.isNull()) data->setImageData(picture);
     QApplication::clipboard()->setMimeData(data);
+}
+
+void SetPathsText(QMimeData& data, const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& path : paths) text += path + (paths.size() > 1 ? "\r\n" : "");
+    if (text.empty()) return;
+    // A name that is not UTF-8 goes as its bytes: as Qt text it would name another file.
+    if (const QString shown = orv::ToQString(text); shown.toStdString() == text) data.setText(shown);
+    else data.setData(QStringLiteral("text/plain"), QByteArray::fromStdString(text));
 }
 
 bool ReadExplorerFilesFromClipboard(std::vector<std::string>& paths, bool& cut) {
@@ -240,11 +219,12 @@ bool ReadExplorerFilesFromClipboard(std::vector<std::string>& paths, bool& cut) 
         const QList<QByteArray> lines = data->data(kGnomeMime).split('\n');
         cut = !lines.isEmpty() && lines.front() == "cut";
         for (const QUrl& url : data->urls())
-            if (url.isLocalFile()) listed.push_back(orv::ToStdString(url.toLocalFile()));
+            if (url.isLocalFile()) listed.push_back(orv::LocalFilePath(url));
     }
-    // Another program's list is outside input: only absolute paths of existing entries count.
+    // Another program's list is outside input: only absolute paths count. Entries gone since the
+    // copy stay, so that the paste names them.
     for (std::string& path : listed)
-        if (!path.empty() && path[0] == '/' && (FileExists(path) || DirectoryExists(path))) paths.push_back(std::move(path));
+        if (!path.empty() && path[0] == '/') paths.push_back(std::move(path));
     return !paths.empty();
 }
 

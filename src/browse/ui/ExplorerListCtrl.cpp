@@ -595,7 +595,7 @@ bool CExplorerListCtrl::eventFilter(QObject* watched, QEvent* event) {
         if (!drop->mimeData()->hasUrls()) return false;
         std::vector<std::string> paths;
         for (const QUrl& url : drop->mimeData()->urls())
-            if (url.isLocalFile()) paths.push_back(orv::ToStdString(url.toLocalFile()));
+            if (url.isLocalFile()) paths.push_back(orv::LocalFilePath(url));
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
         DropFiles(paths);

@@ -6,9 +6,9 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,6 +16,14 @@
 #include <QStorageInfo>
 #include <QToolBar>
 #include <QUrl>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
@@ -26,6 +34,7 @@
 #include "app/OwnerDrawMenu.h"
 #include "app/VantrelMDI.h"
 #include "browse/ExplorerFileOps.h"
+#include "browse/ListedEntries.h"
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "browse/ui/NewFromSelection.h"
@@ -153,20 +162,29 @@ bool IsImageFile(const std::string& path) { return GetFileCategory(path) == FILE
 QString ExplorerItemInformation(const std::vector<std::string>& paths) {
     QStringList blocks;
     for (const std::string& path : paths) {
-        const QFileInfo info(orv::ToQString(path));
-        QStringList lines;
-        lines << (info.fileName().isEmpty() ? info.filePath() : info.fileName());
-        lines << info.absolutePath();
-        if (info.isDir()) {
-            lines << orv::ToQString(orv::LoadString(55167));
-        } else {
-            lines << orv::ToQString(FormatFileSizeLong(static_cast<uint64_t>(info.size())));
+        // Read by its bytes (a name need not be UTF-8); a link shows what it points to.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) {
+            const int error = errno;
+            // Removed since it was listed: said so, never "0 bytes" of a file that is not there.
+            blocks << orv::ToQString(IsEntryGone(path) ? EntriesGoneText({path})
+                                                       : path + ": " + std::generic_category().message(error));
+            continue;
         }
-        lines << info.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        QString access = info.isReadable() ? QStringLiteral("r") : QStringLiteral("-");
-        access += info.isWritable() ? 'w' : '-';
-        access += info.isExecutable() ? 'x' : '-';
-        lines << access + QStringLiteral("  ") + info.owner();
+        const std::string name = GetFileNameFromPath(path);
+        std::string folder = path.substr(0, path.size() - name.size());
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        QStringList lines;
+        lines << orv::ToQString(name.empty() ? path : name);
+        lines << orv::ToQString(folder);
+        if (S_ISDIR(st.st_mode)) lines << orv::ToQString(orv::LoadString(55167));
+        else lines << orv::ToQString(FormatFileSizeLong(static_cast<uint64_t>(st.st_size)));
+        lines << QDateTime::fromSecsSinceEpoch(st.st_mtime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        QString access = ::access(path.c_str(), R_OK) == 0 ? QStringLiteral("r") : QStringLiteral("-");
+        access += ::access(path.c_str(), W_OK) == 0 ? 'w' : '-';
+        access += ::access(path.c_str(), X_OK) == 0 ? 'x' : '-';
+        const passwd* owner = ::getpwuid(st.st_uid);
+        lines << access + QStringLiteral("  ") + (owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid));
         blocks << lines.join('\n');
     }
     return blocks.join(QStringLiteral("\n\n"));
@@ -274,6 +292,10 @@ void CExplorerView::OnBatchRename() {
         QApplication::beep();
         return;
     }
+    if (const std::string why = RefusedNameText(base); !why.empty()) {
+        AfxMessageBox(orv::ToQString(why), MB_ICONHAND);
+        return;
+    }
     RenameListedAsSeries(items, base, dialog.m_bAddZeros ? SeriesWidth(items.size()) : 0);
 }
 
@@ -292,17 +314,18 @@ void CExplorerView::OnProperties() {
 
 void CExplorerView::OnShellOpen() {
     if (m_strShownFolder.isEmpty() || m_strShownFolder == QStringLiteral("@")) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_strShownFolder));
+    QDesktopServices::openUrl(orv::LocalFileUrl(orv::ToStdString(m_strShownFolder)));
 }
 
 void CExplorerView::OnCopyPathname() {
     CountSelection();
     if (m_nActivePane != 1 || !OnlyFilesSelected()) return;
-    QStringList paths;
-    for (const CExplorerElement* e : SelectedElements(false)) paths << orv::ToQString(e->m_strPath);
-    QString text = paths.join(QStringLiteral("\r\n"));
-    if (paths.size() > 1) text += QStringLiteral("\r\n");
-    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+    std::vector<std::string> paths;
+    for (const CExplorerElement* e : SelectedElements(false)) paths.push_back(e->m_strPath);
+    if (paths.empty()) return;
+    auto* data = new QMimeData;
+    SetPathsText(*data, paths);
+    QApplication::clipboard()->setMimeData(data);
 }
 
 void OpenInExternalEditor(const CExplorerElement& item, int index) {
@@ -377,13 +400,11 @@ void CExplorerView::OnDeleteShownFolder() {
     if (AfxMessageBox(MoreText(62613, {}), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     {
         CFileOperationBusy busy;
-        // Removed by another program while the question was open: no trash question for it.
-        if (IsEntryGone(path)) {
-            SayEntriesGone({path});
-        } else if (!QFile::moveToTrash(folder)) {
-            if (AfxMessageBox(MoreText(62611, {path}), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
-            DeleteFolderTree(path);
-        }
+        // Removed (or replaced) by another program while the question was open: named, not deleted.
+        std::vector<std::string> gone;
+        const std::vector<ListedEntry> present = KeepEntriesStillThere({ListedEntry{path, true}}, gone);
+        SayEntriesGone(gone);
+        DeleteEntriesToTrash(this, present);
     }
     if (DirectoryExists(path)) return;
     // The tree goes to a neighbour of the deleted folder, or its parent.

@@ -9,14 +9,20 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 
+#include <sys/stat.h>
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include "browse/ExplorerFileOps.h"
+#include "browse/ListedEntries.h"
+#include "browse/ui/FileOperationRunner.h"
 #include "platform/QtConvert.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "platform/core/StringTable.h"
+#include "util/Texts.h"
 
 namespace {
 
@@ -192,13 +198,20 @@ void CExplorerTreeCtrl::EndNewFolder() {
     const QString name = item->text().trimmed();
     const QString folder = parent->data(PathRole).toString();
     const QString path = folder == QStringLiteral("/") ? '/' + name : folder + '/' + name;
-    // Made only now, and never over an existing entry (mkdir refuses one).
-    const bool made = m_bNewFolderCommitted && !name.isEmpty() && !name.contains('/') && name != QStringLiteral(".") &&
-                      name != QStringLiteral("..") && QDir().mkdir(path);
+    // Made only now, and never over an existing entry (mkdir refuses one). A desktop may have no
+    // bell: a refusal says why.
+    const std::string typed = orv::ToStdString(name);
+    std::string why = m_bNewFolderCommitted ? RefusedNameText(typed) : std::string();
+    bool made = false;
+    if (m_bNewFolderCommitted && why.empty() && IsValidEntryName(typed)) {
+        made = ::mkdir(orv::ToStdString(path).c_str(), 0777) == 0;
+        if (!made) why = orv::FormatText(orv::LoadString(62619), {typed, std::generic_category().message(errno)});
+    }
     parent->removeRow(item->row());
     setCurrentIndex(parent->index());
     if (!made) {
-        QApplication::beep();
+        if (!why.empty()) AfxMessageBox(orv::ToQString(why), MB_ICONHAND);
+        else if (m_bNewFolderCommitted) QApplication::beep();
         if (onSelectionChanged) onSelectionChanged();
         return;
     }
@@ -236,13 +249,23 @@ void CExplorerTreeCtrl::EndRename() {
     }
     const QString parentPath = item->parent()->data(PathRole).toString();
     const QString newPath = parentPath == QStringLiteral("/") ? '/' + name : parentPath + '/' + name;
-    const bool valid = IsValidEntryName(orv::ToStdString(name));
+    const std::string typed = orv::ToStdString(name);
+    if (const std::string why = RefusedNameText(typed); !why.empty()) {
+        item->setText(m_strRenameOld);
+        AfxMessageBox(orv::ToQString(why), MB_ICONHAND);
+        return;
+    }
+    const bool valid = IsValidEntryName(typed);
+    errno = 0;
     const ExplorerRenameResult result =
         valid ? RenameExplorerEntry(orv::ToStdString(oldPath), orv::ToStdString(newPath)) : ExplorerRenameResult::Failed;
     if (result != ExplorerRenameResult::Renamed) {
+        const int error = errno;
         item->setText(m_strRenameOld);
         if (result == ExplorerRenameResult::Exists) AppMessageBoxId(55065, MB_ICONHAND);
-        else QApplication::beep();
+        else if (!valid) QApplication::beep();  // "." or "..": nothing to say beyond the refusal
+        else if (IsEntryGone(orv::ToStdString(oldPath))) SayEntriesGone({orv::ToStdString(oldPath)});
+        else AfxMessageBox(orv::ToQString(RenameFailureText(typed, error)), MB_ICONHAND);
         return;
     }
     // The children are read again under the new path when next expanded.
@@ -288,7 +311,7 @@ void CExplorerTreeCtrl::dropEvent(QDropEvent* event) {
     if (!event->mimeData()->hasUrls() || !onFilesDropped) return event->ignore();
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths.push_back(orv::ToStdString(url.toLocalFile()));
+        if (url.isLocalFile()) paths.push_back(orv::LocalFilePath(url));
     event->setDropAction(Qt::CopyAction);
     event->accept();
     onFilesDropped(paths);

@@ -21,6 +21,7 @@
 #include "browse/ui/ThumbnailPrint.h"
 #include "platform/Document.h"
 
+class QMimeData;
 class QPrinter;
 
 class CExplorerDoc : public CDocument, public CShellDocInfo {
@@ -207,8 +208,12 @@ QString ExplorerItemInformation(const std::vector<std::string>& paths);
 // and a picture for programs that paste images: the one given, else the first file's when it
 // is a picture.
 void PutExplorerFilesOnClipboard(const std::vector<std::string>& paths, bool cut, const QImage& picture = QImage());
+// The paths as the clipboard's text: one path alone, several each followed by "\r\n" (Copy
+// Pathname's form); bytes that are not UTF-8 are kept.
+void SetPathsText(QMimeData& data, const std::vector<std::string>& paths);
 // The files on the clipboard (the program's list, else a file manager's) and whether they were
-// cut; only absolute paths of existing entries are kept. False when none is left.
+// cut; only absolute paths are kept, also of entries gone since (the paste names them). False
+// when none is left.
 bool ReadExplorerFilesFromClipboard(std::vector<std::string>& paths, bool& cut);
 
 // The explorer's Delete of list items, taken as entries before it asks (to the trash; home and

@@ -7,8 +7,13 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -26,10 +31,21 @@
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileOperations.h"
+#include "util/FileUtils.h"
+#include "util/Trash.h"
 
 namespace {
 
 constexpr qint64 kProgressShowMs = 400;
+
+// Yes replaces, No skips the item, Cancel stops the operation.
+FileOperationUi::Clash AskReplaceFile(const std::string& target) {
+    switch (AfxMessageBox(AppFormat(55279, {orv::ToQString(target)}), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+        case IDYES: return FileOperationUi::Clash::Replace;
+        case IDNO: return FileOperationUi::Clash::Skip;
+        default: return FileOperationUi::Clash::Cancel;
+    }
+}
 
 // What the worker reports; read by the interface thread on its timer.
 class CWorkerProgress : public FileOperationUi {
@@ -56,28 +72,31 @@ public:
         return m_current;
     }
     // The worker waits here while the interface thread asks the user (AnswerPendingQuestion).
-    Clash AskReplace(const std::string& target) override {
+    int Ask(const std::function<int()>& question) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_question = target;
+        m_question = &question;
         m_answer.reset();
         m_answered.wait(lock, [this] { return m_answer.has_value(); });
-        m_question.reset();
+        m_question = nullptr;
         return *m_answer;
+    }
+    Clash AskReplace(const std::string& target) override {
+        return static_cast<Clash>(Ask([&] { return static_cast<int>(AskReplaceFile(target)); }));
     }
     void ReportError(const std::string& path, int error) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_errors.emplace_back(path, error);
     }
     // On the interface thread: asks the question the worker waits on, when there is one.
-    void AnswerPendingQuestion(const std::function<Clash(const std::string&)>& ask) {
-        std::optional<std::string> question;
+    void AnswerPendingQuestion() {
+        const std::function<int()>* question = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_answer.has_value()) return;
             question = m_question;
         }
         if (!question) return;
-        const Clash answer = ask(*question);
+        const int answer = (*question)();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_answer = answer;
@@ -96,19 +115,10 @@ private:
     std::condition_variable m_answered;
     std::string m_current;
     std::vector<std::pair<std::string, std::string>> m_placed;
-    std::optional<std::string> m_question;
-    std::optional<Clash> m_answer;
+    const std::function<int()>* m_question = nullptr;
+    std::optional<int> m_answer;
     std::vector<std::pair<std::string, int>> m_errors;
 };
-
-// Yes replaces, No skips the item, Cancel stops the operation.
-FileOperationUi::Clash AskReplaceFile(const std::string& target) {
-    switch (AfxMessageBox(AppFormat(55279, {orv::ToQString(target)}), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-        case IDYES: return FileOperationUi::Clash::Replace;
-        case IDNO: return FileOperationUi::Clash::Skip;
-        default: return FileOperationUi::Clash::Cancel;
-    }
-}
 
 void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, bool move) {
     if (errors.empty()) return;
@@ -119,6 +129,78 @@ void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, b
                 QString::fromStdString(std::generic_category().message(errors[i].second));
     if (errors.size() > kShown) text += QStringLiteral("\n...");
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Runs `work` on a worker thread behind a modal progress window (shown only when the work takes
+// a while) with Cancel; Esc, Cancel or a close of the owner's windows asks the work to stop, and a
+// question the worker asks is put to the user meanwhile.
+void RunBehindProgress(QWidget* owner, const QString& title, CWorkerProgress& progress, const std::function<void()>& work) {
+    // A close of the owner's windows cancels the operation and waits for the worker.
+    const CRunningJob job(owner);
+    std::thread worker([&] {
+        work();
+        progress.m_finished = true;
+    });
+    QProgressDialog dialog(title, QObject::tr("Cancel"), 0, 0, owner);
+    dialog.setWindowModality(Qt::WindowModal);
+    // The window is shown by the tick below, never by the dialog's own timer: that one would
+    // fire while a question is open and take its modality away.
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(std::numeric_limits<int>::max());
+    dialog.reset();  // stops the timer the dialog started on its own
+    QElapsedTimer started;
+    started.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (dialog.wasCanceled() || job.StopAsked()) progress.m_cancel = true;
+        // The question runs its own event loop: no tick meanwhile.
+        poll.stop();
+        progress.AnswerPendingQuestion();
+        poll.start();
+        // Quick operations never flash a window.
+        if (!dialog.isVisible() && !progress.m_finished && started.elapsed() >= kProgressShowMs) dialog.show();
+        dialog.setMaximum(static_cast<int>(progress.m_total));
+        dialog.setValue(static_cast<int>(std::min(progress.m_done.load(), progress.m_total.load())));
+        dialog.setLabelText(title + QStringLiteral("\n") + orv::ToQString(progress.Current()));
+        if (progress.m_finished) loop.quit();
+    });
+    poll.start(20);
+    if (!progress.m_finished) {
+        // Input reaches the progress window (its Cancel) and a question the operation asks, not a
+        // dialog that was open before it began.
+        const QPointer<QWidget> modalBefore = QApplication::activeModalWidget();
+        const CJobInputGuard guard(progress.m_cancel, [&](const QWidget* widget) {
+            const QWidget* window = widget->window();
+            const QWidget* modal = QApplication::activeModalWidget();
+            return window == &dialog || (modal && window == modal && modal != modalBefore);
+        });
+        loop.exec();
+    }
+    worker.join();
+    dialog.close();
+}
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+std::string ParentFolder(const std::string& path) {
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? std::string(".") : parent;
+}
+
+// Deletes the entry without the trash (a link itself, never its target); `why` tells what stood
+// in the way. An entry that went meanwhile counts as deleted. Only a folder chosen as a folder is
+// deleted as a tree.
+bool DeleteForGood(const ListedEntry& entry, std::string& why) {
+    const std::string& path = entry.path;
+    struct stat st {};
+    const bool folder = entry.folder && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    errno = 0;
+    if (folder ? DeleteFolderTree(path) : ::unlink(path.c_str()) == 0) return true;
+    const int error = errno ? errno : EIO;
+    if (IsEntryGone(path)) return true;
+    why = ErrorText(error);
+    return false;
 }
 
 }  // namespace
@@ -143,54 +225,12 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& lis
     SayEntriesGone(gone);
     if (paths.empty()) return 2;
     CFileOperationBusy busy;
-    // A close of the owner's windows cancels the operation and waits for the worker.
-    const CRunningJob job(owner);
     const uint32_t titleId = move ? 55555 : 55141;
     CWorkerProgress progress;
     int result = 2;
-    std::thread worker([&] {
+    RunBehindProgress(owner, orv::ToQString(orv::LoadString(titleId)), progress, [&] {
         result = ShellCopyMoveFiles(paths, destination, move, titleId, &progress, renameOnCollision);
-        progress.m_finished = true;
     });
-    QProgressDialog dialog(orv::ToQString(orv::LoadString(titleId)), QObject::tr("Cancel"), 0, 0, owner);
-    dialog.setWindowModality(Qt::WindowModal);
-    // The window is shown by the tick below, never by the dialog's own timer: that one would
-    // fire while a replace question is open and take its modality away.
-    dialog.setAutoReset(false);
-    dialog.setMinimumDuration(std::numeric_limits<int>::max());
-    dialog.reset();  // stops the timer the dialog started on its own
-    QElapsedTimer started;
-    started.start();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (dialog.wasCanceled() || job.StopAsked()) progress.m_cancel = true;
-        // The question runs its own event loop: no tick meanwhile.
-        poll.stop();
-        progress.AnswerPendingQuestion(AskReplaceFile);
-        poll.start();
-        // Quick operations never flash a window.
-        if (!dialog.isVisible() && !progress.m_finished && started.elapsed() >= kProgressShowMs) dialog.show();
-        dialog.setMaximum(static_cast<int>(progress.m_total));
-        dialog.setValue(static_cast<int>(std::min(progress.m_done.load(), progress.m_total.load())));
-        dialog.setLabelText(orv::ToQString(orv::LoadString(titleId)) + QStringLiteral("\n") +
-                            orv::ToQString(progress.Current()));
-        if (progress.m_finished) loop.quit();
-    });
-    poll.start(20);
-    if (!progress.m_finished) {
-        // Input reaches the progress window (its Cancel) and a question the operation asks, not a
-        // dialog that was open before it began.
-        const QPointer<QWidget> modalBefore = QApplication::activeModalWidget();
-        const CJobInputGuard guard(progress.m_cancel, [&](const QWidget* widget) {
-            const QWidget* window = widget->window();
-            const QWidget* modal = QApplication::activeModalWidget();
-            return window == &dialog || (modal && window == modal && modal != modalBefore);
-        });
-        loop.exec();
-    }
-    worker.join();
-    dialog.close();
     std::vector<std::pair<std::string, std::string>> done = progress.TakePlaced();
     // Open windows of moved files save where the files went.
     if (move)
@@ -198,4 +238,71 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& lis
     if (placed) *placed = std::move(done);
     ReportFailedItems(progress.TakeErrors(), move);
     return result;
+}
+
+size_t RunItemsWithProgress(QWidget* owner, const QString& title, const std::vector<std::string>& items,
+                            const std::function<bool(size_t index, const AskOnInterface& ask)>& step) {
+    CWorkerProgress progress;
+    progress.Begin(std::string(), items.size());
+    const AskOnInterface ask = [&progress](const std::function<int()>& question) { return progress.Ask(question); };
+    size_t done = 0;
+    RunBehindProgress(owner, title, progress, [&] {
+        for (; done < items.size(); ++done) {
+            // The item in hand is finished; a stop takes effect before the next.
+            if (!progress.Progress(items[done], std::string())) break;
+            if (!step(done, ask)) {
+                ++done;
+                break;
+            }
+        }
+    });
+    return done;
+}
+
+bool TrashOrDeleteEntry(const ListedEntry& entry, const AskOnInterface& ask) {
+    const std::string& path = entry.path;
+    const auto say = [&ask](const QString& text) {
+        ask([&] { return AfxMessageBox(text, MB_ICONHAND); });
+    };
+    const auto sayGone = [&] {
+        ask([&] {
+            SayEntriesGone({path});
+            return 0;
+        });
+        return true;
+    };
+    int error = 0;
+    // Replaced meanwhile by an entry of the other kind: not the one chosen, so it is named as gone.
+    const TrashResult result = IsListedEntryGone(entry) ? TrashResult::Gone : MoveToTrash(path, &error);
+    if (result == TrashResult::Trashed) return true;
+    if (result == TrashResult::Gone) {
+        return sayGone();
+    }
+    // A folder that keeps its entries would refuse a delete for good as well.
+    if (const int refused = ::access(ParentFolder(path).c_str(), W_OK | X_OK) != 0 ? errno : 0) {
+        say(AppFormat(62615, {orv::ToQString(path), orv::ToQString(ErrorText(refused))}));
+        return true;
+    }
+    if (result == TrashResult::Failed) {
+        say(AppFormat(62615, {orv::ToQString(path), orv::ToQString(ErrorText(error))}));
+        return true;
+    }
+    // No trash for this volume, or a name it cannot hold: a second, explicit question before
+    // deleting for good; No keeps the entry and ends the delete.
+    const QString question = AppFormat(result == TrashResult::NameTooLong ? 62616 : 62611, {orv::ToQString(path)});
+    if (ask([&] { return AfxMessageBox(question, MB_YESNO | MB_ICONEXCLAMATION); }) != IDYES) return false;
+    // The answer took a while: what stands there now must still be what was chosen.
+    if (IsListedEntryGone(entry)) {
+        return sayGone();
+    }
+    std::string why;
+    if (!DeleteForGood(entry, why)) say(AppFormat(62615, {orv::ToQString(path), orv::ToQString(why)}));
+    return true;
+}
+
+size_t DeleteEntriesToTrash(QWidget* owner, const std::vector<ListedEntry>& entries) {
+    std::vector<std::string> paths;
+    for (const ListedEntry& entry : entries) paths.push_back(entry.path);
+    return RunItemsWithProgress(owner, AppText(62617), paths,
+                                [&entries](size_t i, const AskOnInterface& ask) { return TrashOrDeleteEntry(entries[i], ask); });
 }

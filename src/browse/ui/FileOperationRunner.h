@@ -1,13 +1,16 @@
 #pragma once
-// Copies and moves of the explorer: ShellCopyMoveFiles on a worker thread behind a modal
-// progress dialog with Cancel; the explorers' idle steps stand still meanwhile.
+// Copies, moves and deletes of the explorer and the librarian: work on a worker thread behind a
+// modal progress dialog with Cancel (Esc); the explorers' idle steps stand still meanwhile.
 
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+struct ListedEntry;
 
 // Copies, moves and deletes stop the explorers' idle steps (g_bFileOperationBusy) for their scope.
 class CFileOperationBusy {
@@ -30,3 +33,24 @@ void SayEntriesGone(const std::vector<std::string>& gone);
 int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& paths, const std::string& destination,
                              bool move, bool renameOnCollision,
                              std::vector<std::pair<std::string, std::string>>* placed = nullptr);
+
+// A worker step's question to the user: `question` runs on the interface thread (a message box)
+// while the worker waits, and its answer is returned to the worker.
+using AskOnInterface = std::function<int(const std::function<int()>& question)>;
+
+// Runs `step` for each item, in order, on a worker thread behind a modal progress window that
+// names the item in hand (shown only when the run takes a while). Cancel, Esc, or a close of the
+// owner's windows stops the run after the current item; so does false from `step`. `step` never
+// touches a widget: it asks through `ask`. Returns the number of items stepped through.
+size_t RunItemsWithProgress(QWidget* owner, const QString& title, const std::vector<std::string>& items,
+                            const std::function<bool(size_t index, const AskOnInterface& ask)>& step);
+
+// One entry into the desktop's trash (a worker step of RunItemsWithProgress). An entry gone
+// meanwhile, or replaced by one of the other kind, is named as gone; where the trash cannot take it (no trash on its volume, a name too long
+// for the trash) the user is asked before it is deleted for good, and No keeps it and returns
+// false (the run ends); a failure is named with its reason.
+bool TrashOrDeleteEntry(const ListedEntry& entry, const AskOnInterface& ask);
+
+// The entries into the trash, one by one, behind the progress window (Esc stops after the
+// current one). Returns the number of entries stepped through.
+size_t DeleteEntriesToTrash(QWidget* owner, const std::vector<ListedEntry>& entries);

@@ -306,6 +306,15 @@ void CSearchView::OnSelectAllFiles() {
 }
 
 bool CSearchView::eventFilter(QObject* watched, QEvent* event) {
+    // Found Items has no rename: F6 is taken here and does nothing, so that no other window's
+    // rename (the frame's, the librarian's) acts on it. Ctrl+F6 stays the frame's Next Window.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F6 && !(key->modifiers() & Qt::ControlModifier)) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
@@ -519,8 +528,10 @@ bool CSearchView::CanAddToLibrarian() const { return IsComputerResults() && m_nS
 
 void CSearchView::OnAddToLibrarian() {
     if (!CanAddToLibrarian()) return;
+    // One rule with the File Browser and a drag: a name already there gets "(2)", never a question
+    // about the copy just made.
     AddListFilesToLibrarian(*m_wndList, [this](const std::string& folder) {
-        RunExplorerFileOperation(this, SelectedFilePaths(), folder, false, false);
+        RunExplorerFileOperation(this, SelectedFilePaths(), folder, false, true);
     });
 }
 
