@@ -186,6 +186,9 @@ struct Layout {
     std::vector<int> m_tail;    // relocation sections above the resources, in address order
     uint64_t m_nKeptEnd = 0;    // the file bytes up to here are copied as they are
     uint64_t m_nFirstRva = 0;   // where the new resource section begins
+    // Sections that may not move follow the resources: they may still be rewritten where they
+    // are when the new ones fit in the old section's addresses and file bytes (0: they may not).
+    uint64_t m_nRoomVirtual = 0;
 };
 
 // The resource section is rewritten in place when it is a plain resource section above which lie
@@ -208,6 +211,23 @@ Layout PlanLayout(const PeImage& pe) {
         } else if (AlignUp(sections[i].ReachEnd(), sectionAlign) > old->m_nVirtualAddress) {
             plan.m_bInPlace = false;  // a section below reaches into the resources' range
         }
+    }
+    if (!plan.m_bInPlace && old && old->m_strName == ".rsrc" && old->m_nVirtualAddress == resources.m_nRva &&
+        old->m_nVirtualAddress >= pe.m_nSizeOfHeaders && old->m_nPointerToRawData >= pe.m_nSizeOfHeaders &&
+        old->m_nSizeOfRawData && OnlyDirectoryIn(pe, *old, kPeDirResource)) {
+        uint64_t next = UINT64_MAX;
+        bool overlaps = false;
+        for (int i = 0; i < int(sections.size()); ++i) {
+            if (i == plan.m_nOld) continue;
+            const PeSection& s = sections[i];
+            if (s.m_nVirtualAddress > old->m_nVirtualAddress) next = std::min<uint64_t>(next, s.m_nVirtualAddress);
+            else if (AlignUp(s.ReachEnd(), sectionAlign) > old->m_nVirtualAddress) overlaps = true;
+            // Another section's file bytes inside the old resources' would be overwritten.
+            if (s.m_nSizeOfRawData && s.m_nPointerToRawData < uint64_t(old->m_nPointerToRawData) + old->m_nSizeOfRawData &&
+                uint64_t(s.m_nPointerToRawData) + s.m_nSizeOfRawData > old->m_nPointerToRawData)
+                overlaps = true;
+        }
+        if (!overlaps && next != UINT64_MAX) plan.m_nRoomVirtual = next - old->m_nVirtualAddress;
     }
     if (!plan.m_bInPlace) plan.m_tail.clear();
     std::sort(plan.m_tail.begin(), plan.m_tail.end(),
@@ -271,25 +291,44 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts, bool trailingKept
     const std::vector<PeSection>& sections = pe.m_sections;
     const uint64_t fileAlign = pe.m_nFileAlignment, sectionAlign = pe.m_nSectionAlignment;
     const Layout plan = PlanLayout(pe);
-
-    // The new section table: the kept sections, the resources, the moved relocations.
-    std::vector<PeSection> layout;
-    std::vector<int> origin;  // index in `sections` whose header a new entry starts from, or -1
-    for (int i : plan.m_kept) {
-        layout.push_back(sections[i]);
-        origin.push_back(i);
-    }
-    const uint64_t dataStart = AlignUp(plan.m_nKeptEnd, fileAlign);
-    uint64_t filePos = dataStart, va = plan.m_nFirstRva;
     std::vector<const ResourceEntry*> list;
     std::vector<uint8_t> sectionHead;
     std::vector<uint64_t> dataAt;
     uint64_t sectionSize = 0;
     PeSection rsrc;
     const bool haveResources = !m_resources.empty();
-    if (haveResources) {
-        list.reserve(m_resources.size());
-        for (const auto& [key, entry] : m_resources) list.push_back(&entry);
+    list.reserve(m_resources.size());
+    for (const auto& [key, entry] : m_resources) list.push_back(&entry);
+
+    // Resources that fit where the old ones are take their place, the file unchanged around them:
+    // no second resource section, and the sections after them stay where they are.
+    const PeSection* old = plan.m_nOld >= 0 ? &sections[plan.m_nOld] : nullptr;
+    const bool fits = haveResources && plan.m_nRoomVirtual &&
+                      LayOutResourceSection(list, old->m_nVirtualAddress, sectionHead, dataAt, sectionSize) &&
+                      sectionSize <= plan.m_nRoomVirtual && AlignUp(sectionSize, fileAlign) <= old->m_nSizeOfRawData;
+    const bool inPlace = plan.m_bInPlace || fits;
+
+    // The new section table: the kept sections, the resources, the moved relocations.
+    std::vector<PeSection> layout;
+    std::vector<int> origin;  // index in `sections` whose header a new entry starts from, or -1
+    if (fits) {
+        for (int i = 0; i < int(sections.size()); ++i) {
+            layout.push_back(sections[i]);
+            origin.push_back(i);
+        }
+        rsrc = *old;
+        rsrc.m_nVirtualSize = uint32_t(sectionSize);
+        layout[size_t(plan.m_nOld)] = rsrc;
+    } else {
+        for (int i : plan.m_kept) {
+            layout.push_back(sections[i]);
+            origin.push_back(i);
+        }
+    }
+    const uint64_t keptEnd = fits ? old->m_nPointerToRawData : plan.m_nKeptEnd;
+    const uint64_t dataStart = fits ? keptEnd : AlignUp(plan.m_nKeptEnd, fileAlign);
+    uint64_t filePos = dataStart, va = plan.m_nFirstRva;
+    if (haveResources && !fits) {
         if (va > 0xFFFFFFFF || !LayOutResourceSection(list, uint32_t(va), sectionHead, dataAt, sectionSize))
             return false;
         if (plan.m_bInPlace) {
@@ -327,10 +366,10 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts, bool trailingKept
     // The parts: the headers (changed below), the rest of the kept part of the file as it is, the
     // resource section (data left in the file as ranges of it), then the moved sections' data
     // unchanged.
-    const uint64_t headEnd = std::min<uint64_t>(pe.m_nSizeOfHeaders, plan.m_nKeptEnd);
+    const uint64_t headEnd = std::min<uint64_t>(pe.m_nSizeOfHeaders, keptEnd);
     parts.push_back({0, headEnd, {in.begin(), in.begin() + headEnd}});
-    if (plan.m_nKeptEnd > headEnd) parts.push_back({headEnd, plan.m_nKeptEnd - headEnd, {}});
-    std::vector<uint8_t> middle(dataStart - plan.m_nKeptEnd, 0);
+    if (keptEnd > headEnd) parts.push_back({headEnd, keptEnd - headEnd, {}});
+    std::vector<uint8_t> middle(dataStart - keptEnd, 0);
     if (haveResources) {
         const uint64_t sectionStart = middle.size();
         uint64_t base = 0;  // where middle's first byte lies, counted from the end of the kept part
@@ -350,6 +389,10 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts, bool trailingKept
         middle.resize(size_t(sectionStart + rsrc.m_nSizeOfRawData - base), 0);
     }
     if (!middle.empty()) parts.push_back({0, middle.size(), std::move(middle)});
+    if (fits) {
+        const uint64_t after = uint64_t(old->m_nPointerToRawData) + old->m_nSizeOfRawData;
+        if (pe.ImageEnd() > after) parts.push_back({after, pe.ImageEnd() - after, {}});
+    }
     for (int i : plan.m_tail) {
         const PeSection& s = sections[i];
         if (s.m_nSizeOfRawData) parts.push_back({s.m_nPointerToRawData, s.m_nSizeOfRawData, {}});
@@ -413,7 +456,7 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts, bool trailingKept
     uint32_t initialized = 0;
     ReadLe32(out, pe.m_nOptionalOffset + 8, initialized);
     const int64_t grown = int64_t(haveResources ? rsrc.m_nSizeOfRawData : 0) -
-                          int64_t(plan.m_bInPlace ? sections[plan.m_nOld].m_nSizeOfRawData : 0);
+                          int64_t(inPlace ? sections[plan.m_nOld].m_nSizeOfRawData : 0);
     if (int64_t(initialized) + grown >= 0 && int64_t(initialized) + grown <= 0xFFFFFFFF)
         PutLe32(out, pe.m_nOptionalOffset + 8, uint32_t(int64_t(initialized) + grown));
 

@@ -205,7 +205,10 @@ TEST(ResourceUpdate, RewritesResourcesInPlaceAndMovesOnlyTheRelocations) {
     ExpectPefileAgrees(path);
 }
 
-TEST(ResourceUpdate, AppendsASectionWhenOtherDataFollowsTheResources) {
+// Data that may not move follows the resources. New resources that fit in the old section's
+// addresses and file bytes take its place, the file otherwise as it was; larger ones go into a new
+// section above everything, the old one kept. Each reader sees the new resources.
+TEST(ResourceUpdate, ResourcesBeforeOtherDataAreRewrittenInPlaceWhenTheyFit) {
     TempDir dir;
     const auto path = dir / "tool.dll";
     TestPe pe;
@@ -215,28 +218,46 @@ TEST(ResourceUpdate, AppendsASectionWhenOtherDataFollowsTheResources) {
     pe.directories[2] = {0x2000, uint32_t(pe.sections[1].data.size())};
     const std::vector<uint8_t> before = BuildTestPe(pe);
     WriteAll(path, before);
-
-    ASSERT_TRUE(Apply(path, false, {{2, 5, 0, "bitmap"}}));
-    std::vector<uint8_t> after = ReadAll(path);
     PeImage was, now;
     ASSERT_TRUE(was.Parse(before));
+
+    // A small change: the section is rewritten where it was; its file bytes keep their size.
+    ASSERT_TRUE(Apply(path, false, {{1, 1, 0, "A"}, {2, 5, 0, "bitmap"}}));
+    std::vector<uint8_t> after = ReadAll(path);
     ASSERT_TRUE(now.Parse(after));
-    ASSERT_EQ(now.m_sections.size(), 4u);
-    for (size_t i = 0; i < 3; ++i) {  // every old section as it was, the old resources included
+    ASSERT_EQ(now.m_sections.size(), 3u);
+    EXPECT_EQ(after.size(), before.size());
+    for (size_t i : {0u, 2u}) {
         EXPECT_EQ(now.m_sections[i].m_nVirtualAddress, was.m_sections[i].m_nVirtualAddress);
+        EXPECT_EQ(now.m_sections[i].m_nPointerToRawData, was.m_sections[i].m_nPointerToRawData);
         EXPECT_EQ(SectionBytes(after, now.m_sections[i]), SectionBytes(before, was.m_sections[i]));
     }
+    EXPECT_EQ(now.m_sections[1].m_nVirtualAddress, 0x2000u);
+    EXPECT_EQ(now.m_sections[1].m_nSizeOfRawData, was.m_sections[1].m_nSizeOfRawData);
+    EXPECT_EQ(now.Directory(kPeDirResource).m_nRva, 0x2000u);
+    EXPECT_EQ(now.m_nSizeOfImage, was.m_nSizeOfImage);
+    EXPECT_EQ(Contents(path), (std::vector<std::string>{"1 1 0 A", "2 5 0 bitmap"}));
+    ExpectPefileAgrees(path);
+    if (HasProgram("wrestool")) EXPECT_EQ(WrestoolList(path), (std::vector<std::string>{"1 1 0", "2 5 0"}));
+
+    // Larger than the room before .data: a new section above everything; the old one stays, and
+    // the next update rewrites the new one in place.
+    const std::string big(0x1800, 'b');
+    ASSERT_TRUE(Apply(path, false, {{2, 6, 0, big.c_str()}}));
+    const std::vector<uint8_t> grown = ReadAll(path);
+    ASSERT_TRUE(now.Parse(grown));
+    ASSERT_EQ(now.m_sections.size(), 4u);
+    EXPECT_EQ(SectionBytes(grown, now.m_sections[2]), SectionBytes(before, was.m_sections[2]));
     EXPECT_EQ(now.m_sections[3].m_strName, ".rsrc");
     EXPECT_EQ(now.m_sections[3].m_nVirtualAddress, 0x4000u);
     EXPECT_EQ(now.Directory(kPeDirResource).m_nRva, 0x4000u);
-    EXPECT_EQ(Contents(path), (std::vector<std::string>{"1 1 0 " + std::string(1, '\0'), "2 5 0 bitmap"}));
+    EXPECT_EQ(Contents(path), (std::vector<std::string>{"1 1 0 A", "2 5 0 bitmap", "2 6 0 " + big}));
     ExpectPefileAgrees(path);
-
-    // The appended section is last now: the next update rewrites it in place.
-    ASSERT_TRUE(Apply(path, false, {{2, 6, 0, "another"}}));
+    if (HasProgram("wrestool")) EXPECT_EQ(WrestoolList(path), (std::vector<std::string>{"1 1 0", "2 5 0", "2 6 0"}));
+    ASSERT_TRUE(Apply(path, false, {{2, 7, 0, "another"}}));
     ASSERT_TRUE(now.Parse(ReadAll(path)));
     EXPECT_EQ(now.m_sections.size(), 4u);
-    EXPECT_EQ(Contents(path).size(), 3u);
+    EXPECT_EQ(Contents(path).size(), 4u);
 }
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
@@ -433,9 +454,11 @@ TEST(ResourceUpdate, DiscardOrAFailedCommitLeavesTheFileAsItWas) {
     EXPECT_TRUE(CallEndUpdateResource(update, true));
     EXPECT_EQ(ReadAll(path), original);
 
+    // Too large for the old section's place: a new section it has no room for.
     update = CallBeginUpdateResource(path, false);
     ASSERT_NE(update, nullptr);
-    ASSERT_TRUE(CallUpdateResource(update, 1, 2, 0, "x", 1));
+    const std::string big(0x1800, 'x');
+    ASSERT_TRUE(CallUpdateResource(update, 1, 2, 0, big.data(), uint32_t(big.size())));
     EXPECT_FALSE(CallEndUpdateResource(update, false));
     EXPECT_EQ(ReadAll(path), original);
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"m.dll"});
