@@ -34,6 +34,8 @@ std::vector<CExplorerElement> KeepItemsStillThere(CExplorerListCtrl& list, std::
 int RowOfPath(const CExplorerListCtrl& list, const std::string& path);
 // Removes the rows of these paths that the list still shows.
 void RemoveRowsOfPaths(CExplorerListCtrl& list, const std::vector<std::string>& paths);
+// An entry renamed from `from` to `to`: its ".ii" texts follow it (a missing one is no error).
+void MoveInfoFileAlong(const std::string& from, const std::string& to);
 
 // A long file operation of the librarian: the wait cursor, and the idle work of the file windows
 // paused, for its scope.

@@ -1,9 +1,15 @@
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <limits>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -13,11 +19,13 @@
 #include "browse/ExplorerElement.h"
 #include "browse/ui/ExplorerListCtrl.h"
 #include "librarian/ItemCommands.h"
+#include "librarian/LibrarianText.h"
 #include "librarian/core/ReplaceAnswer.h"
 #include "librarian/core/Trash.h"
 #include "librarian/dialogs/ReplaceDialogs.h"
 #include "librarian/dialogs/TrashDialogs.h"
 #include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
@@ -26,8 +34,55 @@
 
 namespace {
 
-void ShowTextWithPath(uint32_t id, const std::string& path) {
-    AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(id), {path})), MB_ICONHAND);
+size_t RunLibrarianItems(QWidget* owner, const QString& title, size_t count,
+                            const std::function<QString(size_t)>& itemName, const std::function<void(size_t)>& step);
+
+// The message of `id` about `path`, and the cause on a line of its own when there is one.
+void ShowTextWithPath(uint32_t id, const std::string& path, const QString& cause = {}) {
+    QString text = orv::ToQString(orv::FormatText(orv::LoadString(id), {path}));
+    if (!cause.isEmpty()) text += QLatin1Char('\n') + cause;
+    AppMessageBox(text, MB_ICONHAND);
+}
+
+QString ErrorCause(int error) {
+    return error != 0 ? QString::fromStdString(std::generic_category().message(error)) : QString();
+}
+
+QString ItemAndCause(const std::string& name, int error) {
+    return orv::ToQString(name) + QStringLiteral(": ") + QString::fromStdString(std::generic_category().message(error));
+}
+
+// Items the trash cannot take: named with the cause, and deleted for good only on Yes (No, the
+// default, keeps them).
+void DeleteForGoodAsked(CExplorerListCtrl& list, const std::vector<CExplorerElement>& items) {
+    if (items.empty()) return;
+    QStringList names;
+    for (const CExplorerElement& e : items) names << orv::ToQString(ItemShownName(e));
+    if (AppMessageBox(LibrarianCannotTrashText(names), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return;
+    std::vector<std::string> deleted, goneNames;
+    QStringList refused;
+    RunLibrarianItems(
+        list.window(), LibrarianDeletingForGoodTitle(), items.size(), [&](size_t i) { return names[i]; },
+        [&](size_t i) {
+            const std::string& path = items[i].m_strPath;
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0) {
+                goneNames.push_back(ItemShownName(items[i]));
+                deleted.push_back(path);
+                return;
+            }
+            errno = 0;
+            if (S_ISDIR(st.st_mode) ? DeleteFolderTree(path) : ::unlink(path.c_str()) == 0) {
+                DeleteFileForce(GetItemInfoFileName(path));
+                deleted.push_back(path);
+            } else {
+                refused << ItemAndCause(ItemShownName(items[i]), errno != 0 ? errno : EIO);
+            }
+        });
+    RemoveRowsOfPaths(list, deleted);
+    SayItemsGone(goneNames);
+    if (!refused.isEmpty())
+        AppMessageBox(orv::ToQString(orv::LoadString(55216)) + "\n\n" + refused.join(QLatin1Char('\n')), MB_ICONHAND);
 }
 
 }  // namespace
@@ -74,6 +129,12 @@ void RemoveRowsOfPaths(CExplorerListCtrl& list, const std::vector<std::string>& 
     list.RemoveRows(std::move(rows));
 }
 
+void MoveInfoFileAlong(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::rename(orv::QStringToPath(orv::ToQString(GetItemInfoFileName(from))),
+                            orv::QStringToPath(orv::ToQString(GetItemInfoFileName(to))), ec);
+}
+
 std::vector<CExplorerElement> KeepItemsStillThere(CExplorerListCtrl& list, std::vector<CExplorerElement> items) {
     std::vector<CExplorerElement> kept;
     std::vector<std::string> gonePaths, goneNames;
@@ -97,30 +158,85 @@ void ShowDeletionNotice() {
     g_settings.LibrarianAskDeletion = dialog.m_bDoNotPrompt ? 0 : 1;
 }
 
+namespace {
+
+// Runs `step` for each item in turn, with a progress window after a moment; Esc, its Cancel or a
+// close of the windows stops after the current item. Answers how many steps ran.
+size_t RunLibrarianItems(QWidget* owner, const QString& title, size_t count,
+                            const std::function<QString(size_t)>& itemName, const std::function<void(size_t)>& step) {
+    constexpr qint64 kShowAfterMs = 400, kRedrawEveryMs = 50;
+    CFileOperationBusy busy;
+    // A close of the windows (the session's end too) stops the work after the current item.
+    const CRunningJob job(owner);
+    std::atomic<bool> stop{false};
+    QProgressDialog dialog(title, QObject::tr("Cancel"), 0, static_cast<int>(count), owner);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(std::numeric_limits<int>::max());
+    dialog.reset();  // shown below, never by the dialog's own timer
+    const CJobInputGuard guard(stop, [&dialog](const QWidget* widget) { return widget->window() == &dialog; });
+    QElapsedTimer started, drawn;
+    started.start();
+    drawn.start();
+    size_t done = 0;
+    while (done < count) {
+        step(done++);
+        // Esc, Cancel and a close are heard between items.
+        QCoreApplication::processEvents();
+        if (stop || dialog.wasCanceled() || job.StopAsked()) break;
+        if (done < count && started.elapsed() >= kShowAfterMs && drawn.elapsed() >= kRedrawEveryMs) {
+            drawn.restart();
+            if (!dialog.isVisible()) dialog.show();
+            dialog.setLabelText(title + QStringLiteral("\n") + itemName(done));
+            dialog.setValue(static_cast<int>(done));
+        }
+    }
+    dialog.close();
+    return done;
+}
+
+}  // namespace
+
 int DeleteSelectedItemsToTrash(CExplorerListCtrl& list, const std::string& trashFolder) {
     std::vector<CExplorerElement> items = SelectedItemCopies(list);
     if (items.empty()) return 0;
     const int firstRow = RowOfPath(list, items.front().m_strPath);
     items = KeepItemsStillThere(list, std::move(items));
-    std::vector<std::string> moved;
-    bool failed = false;
+    std::vector<std::string> moved, goneNames;
+    std::vector<CExplorerElement> unfit;  // what the trash cannot take (another file system)
+    QStringList refused;
     {
-        CLibrarianBusy busy;
         if (!items.empty() && !DirectoryExists(trashFolder)) CreateFolderPath(trashFolder);
         CTrashNamer namer(trashFolder);
-        for (CExplorerElement& e : items) {
-            const std::string path = e.m_strPath;
-            if (MoveToDeletedItems(e, trashFolder, &namer)) moved.push_back(path);
-            else failed = true;
-        }
+        RunLibrarianItems(
+            list.window(), LibrarianDeletingTitle(), items.size(),
+            [&](size_t i) { return orv::ToQString(items[i].m_strName); },
+            [&](size_t i) {
+                CExplorerElement& e = items[i];
+                int error = 0;
+                if (MoveToDeletedItems(e, trashFolder, &namer, &error)) {
+                    moved.push_back(e.m_strPath);
+                } else if (error == ENOENT) {
+                    goneNames.push_back(ItemShownName(e));
+                    moved.push_back(e.m_strPath);  // its row goes as well
+                } else if (error == EXDEV || error == ENAMETOOLONG) {
+                    unfit.push_back(e);
+                } else {
+                    refused << ItemAndCause(ItemShownName(e), error);
+                }
+            });
         RemoveRowsOfPaths(list, moved);
     }
+    const size_t intoTrash = moved.size() - goneNames.size();
     if (!moved.empty() && firstRow >= 0 && list.Model()->rowCount() > 0)
         list.SelectRow(std::min(firstRow, list.Model()->rowCount() - 1), true);
-    if (failed) AppMessageBoxId(55213, MB_ICONHAND);
-    if (!moved.empty()) ShowDeletionNotice();
+    SayItemsGone(goneNames);
+    if (!refused.isEmpty())
+        AppMessageBox(orv::ToQString(orv::LoadString(55213)) + "\n\n" + refused.join(QLatin1Char('\n')), MB_ICONHAND);
+    DeleteForGoodAsked(list, unfit);
+    if (intoTrash > 0) ShowDeletionNotice();
     list.setFocus();
-    return static_cast<int>(moved.size());
+    return static_cast<int>(intoTrash);
 }
 
 int RestoreSelectedItems(CExplorerListCtrl& list, const std::string& root, const std::string& trashFolder) {
@@ -146,11 +262,15 @@ int RestoreSelectedItems(CExplorerListCtrl& list, const std::string& root, const
         }
         std::string target;
         RestoreTargetCheck check{};
-        const RestoreResult result = RestoreFromDeletedItems(e, root, trashFolder, confirm, target, check);
+        int error = 0;
+        const RestoreResult result = RestoreFromDeletedItems(e, root, trashFolder, confirm, target, check, &error);
+        const bool folder = e.IsFolder();
         if (result == RestoreResult::Restored) ++restored;
         else if (result == RestoreResult::Refused) ShowTextWithPath(55215, e.m_strName);
-        else if (result == RestoreResult::FolderFailed) ShowTextWithPath(55211, target);
-        else if (result == RestoreResult::FileFailed) ShowTextWithPath(55212, target);
+        else if (result == RestoreResult::KindClash)
+            ShowTextWithPath(folder ? 55211 : 55212, target, LibrarianKindClashText(folder));
+        else if (result == RestoreResult::FolderFailed) ShowTextWithPath(55211, target, ErrorCause(error));
+        else if (result == RestoreResult::FileFailed) ShowTextWithPath(55212, target, ErrorCause(error));
         if (result == RestoreResult::Cancelled || g_bReplaceCancelled) break;
     }
     return restored;

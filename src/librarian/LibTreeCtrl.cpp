@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string_view>
 
 #include "settings/AppGlobals.h"
@@ -26,7 +27,9 @@
 #include "library/ui/LibraryDialogs.h"
 #include "library/ui/LibraryPrompts.h"
 #include "librarian/ChangeIconDialogs.h"
+#include "librarian/ItemCommands.h"
 #include "librarian/LibrarianText.h"
+#include "librarian/LibrarianTransfer.h"
 #include "librarian/LibraryBar.h"
 #include "librarian/core/DesktopIni.h"
 #include "librarian/core/LibrarianPaths.h"
@@ -504,6 +507,7 @@ void CLibTreeCtrl::EndRename(QTreeWidgetItem* item, const QString& text) {
         // Replacing an existing library only after Yes; otherwise never over another file.
         const bool moved = replace ? ::rename(from.c_str(), to.c_str()) == 0 : lib::RenameEntry(from, to);
         if (!moved) return RevertLabel(item);
+        MoveInfoFileAlong(from, to);
         if (replace) NotifyPathMoved(from, to);
         item->setText(0, orv::ToQString(*name));
         if (m_pBar && currentItem() == item) {
@@ -517,6 +521,7 @@ void CLibTreeCtrl::EndRename(QTreeWidgetItem* item, const QString& text) {
     if (!name) return RevertLabel(item);
     if (!lib::RenameEntry(orv::ToStdString(oldPath), orv::ToStdString(folder + orv::ToQString(*name))))
         return RevertLabel(item);
+    MoveInfoFileAlong(orv::ToStdString(oldPath), orv::ToStdString(folder + orv::ToQString(*name)));
     item->setText(0, orv::ToQString(*name));
     if (m_pBar) m_pBar->FolderMoved(oldPath, folder + orv::ToQString(*name));
 }
@@ -540,9 +545,22 @@ void CLibTreeCtrl::DropFolder(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
     }
     const QString from = GetItemPath(dragged);
     const QString to = GetItemPath(target) + '/' + dragged->text(0);
+    errno = 0;
     if (!MoveFileNoReplace(orv::ToStdString(from), orv::ToStdString(to))) {
-        QApplication::beep();
-        return;
+        if (errno != EXDEV) {
+            QApplication::beep();
+            return;
+        }
+        // Another file system: copied there, then removed here, with the progress (and the
+        // messages) of the item list's moves.
+        TransferWithInfoFiles(window(), {orv::ToStdString(from)}, orv::ToStdString(GetItemPath(target)), true, false,
+                              orv::ToStdString(g_strLibrarianRoot));
+        if (!QFileInfo::exists(to)) return;  // cancelled before anything moved, or refused
+        if (QFileInfo::exists(from)) {
+            // Partly moved: both places are shown as they are.
+            if (m_pBar) m_pBar->OnRefresh();
+            return;
+        }
     }
     NotifyPathMoved(orv::ToStdString(from), orv::ToStdString(to));
     if (m_pBar) m_pBar->FolderMoved(from, to);

@@ -3,12 +3,14 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "browse/ExplorerColumns.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ExplorerFileOps.h"
+#include "browse/ExplorerFill.h"
 #include "browse/ui/FolderWatch.h"
 #include "editor/FormatListBars.h"
 #include "library/ui/CursorListCommands.h"
@@ -84,6 +86,18 @@ bool CLibraryBar::RenameListItem(int row, const QString& text) {
         m_pFileList->TakeFocusAfterRefusedRename();
         return false;
     }
+    // A name of a type the list does not show takes the item out of it: said, and done on Yes.
+    const bool listed = IsListedFolderEntry(newName, !e->IsFile(), m_pFileList->m_fill);
+    if (!listed) {
+        const int answer = AppMessageBox(LibrarianUnlistedRenameText(text), MB_YESNO | MB_ICONEXCLAMATION);
+        m_pFileList->TakeFocusAfterRefusedRename();
+        if (answer != IDYES) return false;
+        e = m_pFileList->Model()->Element(RowOfPath(*m_pFileList, oldPath));
+        if (!e || !ItemStillThere(oldPath)) {
+            SayItemsGone({oldName});
+            return false;
+        }
+    }
     switch (RenameExplorerEntry(oldPath, newPath)) {
         case ExplorerRenameResult::Exists:
             AppMessageBoxId(55065, MB_ICONHAND);
@@ -96,12 +110,14 @@ bool CLibraryBar::RenameListItem(int row, const QString& text) {
         case ExplorerRenameResult::Renamed:
             break;
     }
-    // The item's texts follow it (a missing ".ii" is no error).
-    std::error_code ec;
-    std::filesystem::rename(orv::QStringToPath(orv::ToQString(GetItemInfoFileName(oldPath))),
-                            orv::QStringToPath(orv::ToQString(GetItemInfoFileName(newPath))), ec);
+    MoveInfoFileAlong(oldPath, newPath);
     SetElementPath(*e, newPath);
     m_pWatch->RenameEntry(oldName, newName);
+    if (!listed) {
+        // After the edit has ended: its row is still in use until then.
+        QTimer::singleShot(0, m_pFileList, [list = m_pFileList, newPath] { RemoveRowsOfPaths(*list, {newPath}); });
+        return true;
+    }
     m_pFileList->Resort();
     // A renamed folder changes the tree.
     if (!e->IsFile()) OnRefresh();

@@ -15,6 +15,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "bars/CommandActions.h"
@@ -458,7 +462,7 @@ void CLibraryBar::IdleStep() {
     if (m_nCheckTicks % kRecheckTicks == 0 && m_nLibraryShown == 0) m_pWatch->RequestCheck();
     if (++m_nIdleTicks >= kApplyTicks && !g_bFileOperationBusy) {
         m_nIdleTicks = 0;
-        if (m_pWatch->HasChanges()) ApplyFolderChanges();
+        if (m_pWatch->HasChanges() || !m_astrHeldChanges.empty()) ApplyFolderChanges();
     }
 }
 
@@ -477,8 +481,21 @@ void CLibraryBar::RecordHistoryAndWatch() {
 }
 
 void CLibraryBar::ApplyFolderChanges() {
-    const std::vector<std::string> lines = m_pWatch->TakeChanges();
+    std::vector<std::string> lines = std::exchange(m_astrHeldChanges, {});
+    for (std::string& line : m_pWatch->TakeChanges()) lines.push_back(std::move(line));
     if (lines.empty() || m_nLibraryShown != 0) return;
+    // The row whose name is being typed stays until the name is given: the rename then says what
+    // became of its file.
+    const CExplorerElement* edited = m_pFileList->IsEditingName()
+                                         ? m_pFileList->Model()->Element(m_pFileList->CurrentView()->currentIndex().row())
+                                         : nullptr;
+    if (edited) {
+        const auto ofEdited = [&](const std::string& line) {
+            return line.size() > 1 && line.compare(1, std::string::npos, edited->m_strName) == 0;
+        };
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(m_astrHeldChanges), ofEdited);
+        std::erase_if(lines, ofEdited);
+    }
     m_pFileList->ApplyFolderChanges(lines);
     if (AnyChangedFolderExists(lines)) m_bRefreshPending = true;
 }
@@ -497,6 +514,7 @@ void CLibraryBar::NoteRenamedEntry(const std::string& oldName, const std::string
 
 void CLibraryBar::StartFolderWatch(const QString& path) {
     StopFolderWatch();
+    m_astrHeldChanges.clear();
     if (m_nLibraryShown != 0 || path.isEmpty()) return;
     m_pWatch->Start(orv::ToStdString(path));
     m_fsWatcher.addPath(path);
@@ -539,15 +557,17 @@ bool CLibraryBar::ShowLibrary(const QString& path) {
         m_strLibraryPath = path;
         m_strLibraryName = m_pTree->GetSelectedText();
         m_pCursorList->setEnabled(!IsLibraryOpenInWindow(QString()));
-        IconGroupArray groups;
         const bool pendingNew = !m_strNewLibraryPath.isEmpty() && m_strNewLibraryPath == path;
-        m_libraryStamp = ReadDiskFileStamp(path);
-        const ModuleReadResult read = pendingNew ? ModuleReadResult::Empty : LoadModuleCursors(groups, orv::ToStdString(path));
-        // A file that is not a library, or one read only in part, is never written over.
-        m_bLibraryReadable = IsReadWhole(read);
-        m_bLibraryStale = false;
+        if (pendingNew) {
+            m_libraryStamp = ReadDiskFileStamp(path);
+            m_bLibraryReadable = true;
+            m_bLibraryStale = false;
+            IconGroupArray none;
+            m_pCursorList->FillFromArray(none);
+        } else {
+            ReadShownLibraryList();
+        }
         m_nLibraryShown = 1;
-        m_pCursorList->FillFromArray(groups);
         SwitchListMode();
         m_bLibraryModified = false;
         if (pendingNew) {

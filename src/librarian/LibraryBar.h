@@ -188,6 +188,11 @@ private:
     void ApplyFolderChanges();
     bool AnyChangedFolderExists(const std::vector<std::string>& lines) const;
     bool WriteShownLibrary();
+    // Reads the shown library's file into the cursor list (its edits dropped).
+    void ReadShownLibraryList();
+    // Asked before the list writes over a save made in a library window: what differs and where,
+    // No the default.
+    bool AskOverwriteWindowSave();
     void FocusItemList();
     bool IsPane(const QObject* watched) const;
     void SendFrameCommand(int id);
@@ -222,6 +227,8 @@ private:
     // Folder watch: the worker's lines wait under its own lock; the bar takes them at idle.
     std::unique_ptr<CFolderWatch> m_pWatch;
     QFileSystemWatcher m_fsWatcher;
+    // Changes of the item whose name is being typed, applied once the edit ends.
+    std::vector<std::string> m_astrHeldChanges;
     bool m_bFolderChanged = false;
     bool m_bRefreshPending = false;
     unsigned m_nIdleTicks = 0;

@@ -66,12 +66,7 @@ bool CLibraryBar::WriteShownLibrary() {
     if (m_bLibraryStale && QFileInfo::exists(m_strLibraryPath)) {
         // A library window saved the file after the list was read: the list is the older copy.
         // Asked only while the program runs; at its end the newer file stays.
-        if (m_bClosing) return false;
-        QString size, date;
-        FileSizeAndDateLines(m_strLibraryPath, size, date);
-        const int answer = LibraryPrompts().OverwriteLibrary(m_strLibraryPath, size, date);
-        setFocus();
-        if (answer != kIdYes) return false;
+        if (m_bClosing || !AskOverwriteWindowSave()) return false;
     } else if (IsChangedSince(m_libraryStamp, m_strLibraryPath)) {
         // Another program changed the file since the list was read or written: asked as every
         // document asks, and at the program's end the file stays as the other program left it.
@@ -93,6 +88,35 @@ bool CLibraryBar::WriteShownLibrary() {
     m_libraryStamp = ReadDiskFileStamp(m_strLibraryPath);
     CFileCulDoc::NotifyLibraryWritten(m_strLibraryPath, static_cast<CLibrarianBarBase*>(this));
     return true;
+}
+
+void CLibraryBar::ReadShownLibraryList() {
+    IconGroupArray groups;
+    m_libraryStamp = ReadDiskFileStamp(m_strLibraryPath);
+    const ModuleReadResult read = LoadModuleCursors(groups, orv::ToStdString(m_strLibraryPath));
+    // A file that is not a library, or one read only in part, is never written over.
+    m_bLibraryReadable = IsReadWhole(read);
+    m_bLibraryStale = false;
+    m_pCursorList->FillFromArray(groups);
+}
+
+bool CLibraryBar::AskOverwriteWindowSave() {
+    IconGroupArray saved;
+    LoadModuleCursors(saved, orv::ToStdString(m_strLibraryPath));
+    // What each copy holds that the other does not, by cursor name (a name may stand twice).
+    QStringList onlySaved, onlyHere;
+    for (const auto& group : saved)
+        if (group) onlySaved << orv::ToQString(group->m_strName);
+    for (int i = 0; i < m_pCursorList->GetCount(); ++i) {
+        const CIconGroup* group = m_pCursorList->GetGroup(i);
+        if (!group) continue;
+        const QString name = orv::ToQString(group->m_strName);
+        if (!onlySaved.removeOne(name)) onlyHere << name;
+    }
+    QString text = LibrarianWindowSaveText(m_strLibraryPath, onlySaved, onlyHere);
+    const int answer = AppMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+    setFocus();
+    return answer == IDYES;
 }
 
 bool CLibraryBar::SaveLibraryDocsPrompt(bool* windowsSaved) {
@@ -127,6 +151,8 @@ bool CLibraryBar::SaveLibraryChanges(bool reset) {
             setFocus();
             if (answer == 2) return false;
             write = answer == 6;
+            // No drops the edits: the list shows the file again, for the callers that stay here.
+            if (!write) ReadShownLibraryList();
         }
         // A failed write keeps the changes and the library. Without the save question nothing
         // else would let the user leave it: asked, leaving drops the changes only on Yes.

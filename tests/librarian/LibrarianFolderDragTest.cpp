@@ -22,14 +22,7 @@ TEST(LibrarianFolderDrag, AFolderDroppedOnANeverExpandedFolderIsShownThere) {
     ASSERT_FALSE(target->isExpanded());
     ASSERT_EQ(target->childCount(), 0);
 
-    QWidget* port = tree->viewport();
-    const QPoint from = tree->visualItemRect(moving).center();
-    const QPoint to = tree->visualItemRect(target).center();
-    QTest::mousePress(port, Qt::LeftButton, {}, from);
-    QTest::mouseMove(port, from + QPoint(0, QApplication::startDragDistance() + 2));
-    QTest::mouseMove(port, to);
-    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
-    QCoreApplication::processEvents();
+    libtest::DragTreeNode(*tree, moving, target);
 
     const QString moved = box.Path("Cursors/Target/Moving");
     ASSERT_TRUE(QFileInfo::exists(moved + "/m.cur"));

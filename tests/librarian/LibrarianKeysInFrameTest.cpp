@@ -21,6 +21,7 @@
 #include "app/DocTemplates.h"
 #include "common/EventWait.h"
 #include "bars/MenuResource.h"
+#include "browse/ExplorerElement.h"
 #include "bars/PopupMenus.h"
 #include "browse/ui/SearchView.h"
 #include "devices/PrintOptionsDialogs.h"
@@ -101,6 +102,26 @@ struct LibrarianKeys : ::testing::Test {
         return nullptr;
     }
     qsizetype Windows() { return box.Frame().MdiArea()->subWindowList().size(); }
+    // The folder bar's Rename on a node of the tree, a new name typed and Enter.
+    void RenameInTree(const QString& path, const QString& text) {
+        CLibTreeCtrl* tree = bar->Tree();
+        QToolButton* rename = nullptr;
+        for (QToolBar* toolbar : bar->findChildren<QToolBar*>())
+            for (QAction* a : toolbar->actions())
+                if (a->property(CCommandRouter::kCommandIdProperty).toInt() == 33123)
+                    rename = qobject_cast<QToolButton*>(toolbar->widgetForAction(a));
+        ASSERT_TRUE(rename);
+        if (tree->GetSelectedPath() != path) Show(path);
+        tree->setFocus();
+        QTest::mouseClick(rename, Qt::LeftButton);
+        QLineEdit* editor = Editor(tree);
+        ASSERT_TRUE(editor) << path.toStdString();
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        bar->IdleStep();
+    }
 };
 
 }  // namespace
@@ -192,43 +213,65 @@ TEST_F(LibrarianKeys, TheEnterThatEndsARenameInTheTreeDoesNothingElse) {
     Show(folder);
     CLibTreeCtrl* tree = bar->Tree();
     const qsizetype windows = Windows();
-    QToolButton* rename = nullptr;
-    for (QToolBar* toolbar : bar->findChildren<QToolBar*>())
-        for (QAction* a : toolbar->actions())
-            if (a->property(CCommandRouter::kCommandIdProperty).toInt() == 33123)
-                rename = qobject_cast<QToolButton*>(toolbar->widgetForAction(a));
-    ASSERT_TRUE(rename);
-    const auto renameTo = [&](const QString& path, const QString& text) {
-        Show(path);
-        tree->setFocus();
-        QTest::mouseClick(rename, Qt::LeftButton);
-        QLineEdit* editor = Editor(tree);
-        ASSERT_TRUE(editor) << path.toStdString();
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-        bar->IdleStep();
-    };
-
-    renameTo(folder + "/LibA.cul", "LibB.cul");
+    RenameInTree(folder + "/LibA.cul", "LibB.cul");
     EXPECT_TRUE(QFileInfo::exists(folder + "/LibB.cul"));
     EXPECT_FALSE(QFileInfo::exists(folder + "/LibA.cul"));
     EXPECT_EQ(tree->GetSelectedText(), "LibB.cul");
     EXPECT_EQ(Windows(), windows);
 
     box.libPrompts.overwriteAnswer = 7;  // No
-    renameTo(folder + "/LibB.cul", "Taken.cul");
+    RenameInTree(folder + "/LibB.cul", "Taken.cul");
     EXPECT_EQ(box.libPrompts.asked, QStringList{"overwrite:" + folder + "/Taken.cul"});
     EXPECT_TRUE(QFileInfo::exists(folder + "/LibB.cul"));
     EXPECT_EQ(libuitest::LibraryNames(folder + "/Taken.cul"), std::vector<std::string>{"t"});
     EXPECT_EQ(Windows(), windows);
 
-    renameTo(folder + "/Shut", "Closed");
+    RenameInTree(folder + "/Shut", "Closed");
     EXPECT_TRUE(QFileInfo::exists(folder + "/Closed/Inner"));
     ASSERT_EQ(tree->GetSelectedText(), "Closed");
     EXPECT_FALSE(tree->SelectedItem()->isExpanded());
     EXPECT_EQ(Windows(), windows);
+}
+
+// A library with a cursor removed in the list (not saved) renamed in the tree, No to "Save
+// Changes?": the list shows the file's cursors again and holds no unsaved change, so a later save
+// cannot write the dropped removal; the library's texts (".ii") go along with the new name.
+TEST_F(LibrarianKeys, NoToSaveChangesAtALibraryRenameShowsTheFileAgain) {
+    const QString library = folder + "/lib.cul";
+    ASSERT_TRUE(libuitest::WriteLibrary(library, libuitest::Named({"Arrow", "Help", "Wait"})));
+    CExplorerElement texts;
+    SetElementPath(texts, orv::ToStdString(library));
+    texts.m_strAuthor = "Ann";
+    ASSERT_TRUE(texts.WriteInfoFile());
+    Show(library);
+    ASSERT_EQ(bar->LibraryShownState(), 1);
+    CIconListBox& list = *bar->Cursors();
+    list.setFocus();
+    list.DeselectAll();
+    list.SetSel(1, true);
+    box.libPrompts.removeAnswer = true;
+    Type(Qt::Key_Delete);
+    ASSERT_EQ(libtest::CursorNames(list), (std::vector<std::string>{"Arrow", "Wait"}));
+    ASSERT_TRUE(bar->IsLibraryModified());
+
+    box.prompts.saveAnswer = kIdNo;
+    box.prompts.asked.clear();
+    RenameInTree(library, "Renamed.cul");
+    const QString renamed = folder + "/Renamed.cul";
+    EXPECT_EQ(box.prompts.asked, QStringList{"save:lib.cul"});
+    ASSERT_TRUE(QFileInfo::exists(renamed));
+    EXPECT_EQ(libuitest::LibraryNames(renamed), (std::vector<std::string>{"Arrow", "Help", "Wait"}));
+    EXPECT_EQ(libtest::CursorNames(list), (std::vector<std::string>{"Arrow", "Help", "Wait"}));
+    EXPECT_FALSE(bar->IsLibraryModified());
+    // Quitting saves the shown library without a question: the file keeps Help.
+    box.Stop();
+    EXPECT_EQ(libuitest::LibraryNames(renamed), (std::vector<std::string>{"Arrow", "Help", "Wait"}));
+
+    EXPECT_FALSE(QFileInfo::exists(orv::ToQString(GetItemInfoFileName(orv::ToStdString(library)))));
+    CExplorerElement moved;
+    SetElementPath(moved, orv::ToStdString(renamed));
+    ASSERT_TRUE(moved.ReadInfoFile());
+    EXPECT_EQ(moved.m_strAuthor, "Ann");
 }
 
 namespace {

@@ -176,6 +176,19 @@ inline void DragCursor(CIconListBox& from, int row, const QPoint& global) {
     QTest::mouseRelease(port, Qt::LeftButton, {}, local);
 }
 
+// Drags a node of the tree with the mouse and drops it on another node.
+inline void DragTreeNode(CLibTreeCtrl& tree, QTreeWidgetItem* moving, QTreeWidgetItem* target) {
+    tree.scrollToItem(target);
+    QWidget* port = tree.viewport();
+    const QPoint from = tree.visualItemRect(moving).center();
+    const QPoint to = tree.visualItemRect(target).center();
+    QTest::mousePress(port, Qt::LeftButton, {}, from);
+    QTest::mouseMove(port, from + QPoint(0, QApplication::startDragDistance() + 2));
+    QTest::mouseMove(port, to);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    QCoreApplication::processEvents();
+}
+
 inline std::vector<std::string> CursorNames(const CIconListBox& list) {
     std::vector<std::string> names;
     for (int i = 0; i < list.GetCount(); ++i) names.push_back(list.GetGroup(i)->m_strName);

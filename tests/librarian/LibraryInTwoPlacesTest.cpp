@@ -5,6 +5,8 @@
 
 #include "editor/CursorEditorKinds.h"
 #include "librarian/LibrarianTestSupport.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 
 namespace {
 
@@ -110,28 +112,43 @@ TEST_F(LibraryInTwoPlaces, ASaveInTheWindowIsShownByTheLibrarian) {
 }
 
 // The librarian renamed Busy "Wait" without saving when the window saved its removal: leaving
-// the library, Yes to "Save Changes?" is followed by the overwrite question. No keeps the saved
-// file and the library shown; Yes writes the librarian's list, and the window, unchanged since
-// its save, shows it and closes without a question.
+// the library, Yes to "Save Changes?" is followed by a question that says the file was saved in
+// a library window and what each copy holds, with No the default. No (as Enter answers it) keeps
+// the saved file and the library shown; Yes writes the librarian's list, and the window,
+// unchanged since its save, shows it and closes without a question.
 TEST_F(LibraryInTwoPlaces, TheLibrarianAsksBeforeWritingOverAWindowsSave) {
     RenameBusyInLibrarian();
     RemoveBusyInWindow(true);
     ASSERT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
     Heartbeats();
+    QStringList questions;
+    uint32_t style = 0;
+    int answer = IDNO;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t s) {
+        questions << text;
+        style = s;
+        return answer;
+    });
     box.prompts.saveAnswer = kIdYes;
-    box.libPrompts.overwriteAnswer = kIdNo;
     box.prompts.asked.clear();
     box.libPrompts.asked.clear();
     LeaveLibrary();
-    EXPECT_EQ(Asked(), (QStringList{"save:Lib2.cul", "overwrite:" + library}));
+    EXPECT_EQ(Asked(), QStringList{"save:Lib2.cul"});
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(library + "\" was saved in a library window")) << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains("Only in the Librarian: Wait")) << questions[0].toStdString();
+    EXPECT_FALSE(questions[0].contains("Only in the saved library")) << questions[0].toStdString();
+    EXPECT_EQ(style & MB_DEFMASK, static_cast<uint32_t>(MB_DEFBUTTON2));
     EXPECT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
     EXPECT_EQ(bar->ShownLibraryPath(), library);
 
-    box.libPrompts.overwriteAnswer = kIdYes;
+    answer = IDYES;
+    questions.clear();
     box.prompts.asked.clear();
     box.libPrompts.asked.clear();
     LeaveLibrary();
-    EXPECT_EQ(Asked(), (QStringList{"save:Lib2.cul", "overwrite:" + library}));
+    EXPECT_EQ(Asked(), QStringList{"save:Lib2.cul"});
+    EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(libuitest::LibraryNames(library), (Names{"Arrow", "Wait"}));
     EXPECT_EQ(libuitest::ListNames(*window), (Names{"Arrow", "Wait"}));
     box.prompts.asked.clear();
@@ -139,6 +156,37 @@ TEST_F(LibraryInTwoPlaces, TheLibrarianAsksBeforeWritingOverAWindowsSave) {
     CloseWindow();
     EXPECT_EQ(Asked(), QStringList());
     EXPECT_EQ(libuitest::LibraryNames(library), (Names{"Arrow", "Wait"}));
+    SetMessageBoxHook({});
+}
+
+// The reverse removals in the two places: the librarian removes Arrow without saving, the window
+// removes Busy and saves, the window is closed. The question names what each copy lacks; No to
+// it and then No to "Save Changes?" leaves the window's save in the file and shows it.
+TEST_F(LibraryInTwoPlaces, NoKeepsTheWindowsSaveAndShowsIt) {
+    ClickCursor(*bar->Cursors(), 0);
+    box.libPrompts.removeAnswer = true;
+    Type(Qt::Key_Delete);
+    ASSERT_EQ(libtest::CursorNames(*bar->Cursors()), Names{"Busy"});
+    RemoveBusyInWindow(true);
+    CloseWindow();
+    ASSERT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
+    QStringList questions;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        questions << text;
+        return IDNO;
+    });
+    box.prompts.saveAnswer = kIdYes;
+    LeaveLibrary();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains("Only in the saved library: Arrow")) << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains("Only in the Librarian: Busy")) << questions[0].toStdString();
+    EXPECT_EQ(bar->ShownLibraryPath(), library);
+    box.prompts.saveAnswer = kIdNo;
+    LeaveLibrary();
+    EXPECT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
+    libtest::ShowPathInFrame(box, *bar, library);
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), Names{"Arrow"});
+    SetMessageBoxHook({});
 }
 
 // The other order: the librarian saves its rename when it leaves the library. A window with no

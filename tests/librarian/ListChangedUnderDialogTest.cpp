@@ -24,6 +24,7 @@
 #include "devices/PrintOptionsDialogs.h"
 #include "librarian/ChangeIconDialogs.h"
 #include "librarian/ItemPropertySheet.h"
+#include "librarian/ItemListFixture.h"
 #include "librarian/LibrarianTestSupport.h"
 #include "librarian/dialogs/RenameFilesDialog.h"
 #include "librarian/dialogs/TrashDialogs.h"
@@ -35,12 +36,6 @@
 
 namespace {
 
-bool WritePng(const QString& path, QColor colour) {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(colour);
-    return image.save(path, "PNG");
-}
-
 std::string DescriptionOf(const QString& item) {
     if (!QFileInfo::exists(orv::ToQString(GetItemInfoFileName(orv::ToStdString(item))))) return "(no texts)";
     CExplorerElement e;
@@ -48,76 +43,9 @@ std::string DescriptionOf(const QString& item) {
     return e.ReadInfoFile() ? e.m_strDescription : std::string("(unreadable)");
 }
 
-QString GoneText(const char* name) { return QStringLiteral("'%1' is no longer there").arg(name); }
-
-struct ListUnderDialog : ::testing::Test {
-    libuitest::LibrarySandbox box;
-    CLibraryBar* bar = nullptr;
-    QString folder;
-    std::function<void(CVtDialog&)> onDialog;
-
-    void SetUp() override {
-        RegisterExplorerKind();
-        bar = libtest::StartWithLibrarianAlone(box, QRect(0, 0, 780, 580));
-        ASSERT_TRUE(bar);
-        g_settings.LibrarianItemInformation = 1;
-        g_settings.LibrarianAskDeletion = 0;
-        g_nItemPropLastPage = 0;
-        SetModalDialogHook([this](CVtDialog& d) {
-            QApplication::setActiveWindow(&d);
-            if (onDialog) onDialog(d);
-            else static_cast<QDialog&>(d).reject();
-        });
-    }
-    void TearDown() override {
-        SetModalDialogHook({});
-        box.Stop();
-        RegisterLibrarianBar({});
-    }
-    // A fresh folder of the librarian with these files, shown in the list.
-    void ShowFolder(const QString& name, std::initializer_list<const char*> files) {
-        folder = g_strLibrarianRoot + name;
-        ASSERT_TRUE(QDir().mkpath(folder));
-        uint32_t seed = 1;
-        for (const char* file : files) {
-            const QString path = folder + '/' + file;
-            if (path.endsWith(".png")) ASSERT_TRUE(WritePng(path, QColor::fromHsv(static_cast<int>(seed++) * 40, 200, 200)));
-            else ASSERT_TRUE(libtest::WriteCursorFile(path, seed++));
-        }
-        Show(folder);
-        bar->FileList()->SetViewMode(3);
-        for (const char* file : files) ASSERT_GE(bar->FileList()->FindRowByName(file), 0) << file;
-    }
-    void Show(const QString& path) { libtest::ShowPathInFrame(box, *bar, path); }
-    QAbstractItemView* Items() const { return bar->FileList()->CurrentView(); }
-    void Select(std::initializer_list<const char*> names) {
-        Items()->setFocus();
-        bar->FileList()->SelectionModel()->clearSelection();
-        for (const char* name : names) {
-            const int row = bar->FileList()->FindRowByName(name);
-            ASSERT_GE(row, 0) << name;
-            bar->FileList()->SelectionModel()->select(bar->FileList()->Model()->index(row, 0),
-                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
-    void Type(int key, Qt::KeyboardModifiers modifiers = {}) { libtest::TypeInFrame(box.Frame(), key, modifiers); }
-    // The folder watch has brought the list up to date with the disk (the heartbeat runs inside
-    // the open dialog as it does in the program).
-    bool ListFollows(const char* name, bool shown) {
-        return QTest::qWaitFor(
-            [&] {
-                box.Frame().OnTimer();
-                return (bar->FileList()->FindRowByName(name) >= 0) == shown;
-            },
-            orvtest::kEventWaitMs);
-    }
-    void Remove(const char* name) {
-        ASSERT_TRUE(QFile::remove(folder + '/' + name)) << name;
-        ASSERT_TRUE(ListFollows(name, false)) << name;
-    }
-    QString Told() const { return box.prompts.messages.join('|'); }
-    QStringList Files(const QString& pattern) const { return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name); }
-};
+using ListUnderDialog = libtest::ItemListFixture;
+using libtest::GoneText;
+using libtest::WritePng;
 
 // The item sheet: its file removed or renamed while it is open, a description typed, OK. Nothing
 // is written for the file that went, the others get the text, and the message names what went.

@@ -168,14 +168,18 @@ bool WriteInfoRecord(CExplorerElement& element, const std::string& file) {
     return ok;
 }
 
-bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolder, CTrashNamer* namer) {
+bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolder, CTrashNamer* namer, int* error) {
+    const auto fail = [error](int code) {
+        if (error) *error = code;
+        return false;
+    };
     const std::string trash = WithoutTrailingSlash(trashFolder);
     const std::string oldPath = WithoutTrailingSlash(element.m_strPath);
     // Never the trash itself, what lies in it, or a folder that holds it.
     if (oldPath.empty() || trash.empty() || IsWithinFolder(oldPath, trash) || IsWithinFolder(trash, oldPath))
-        return false;
+        return fail(EINVAL);
     // A caller with a namer has read the folder already.
-    if (!namer && !IsDirectoryNoFollow(trash) && !CreateFolderPath(trash)) return false;
+    if (!namer && !IsDirectoryNoFollow(trash) && !CreateFolderPath(trash)) return fail(errno != 0 ? errno : EIO);
 
     std::string name;
     std::string dest;
@@ -184,13 +188,16 @@ bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolde
     // A name taken by another program between the check and the move: try the next one.
     for (int attempt = 0; attempt < 16; ++attempt) {
         name = names.Next();
-        if (name.empty()) return false;
+        if (name.empty()) return fail(ENOSPC);
         dest = trash + "/" + name + ".del";
+        errno = 0;
         if (MoveFileNoReplace(oldPath, dest)) break;
-        if (EntryExists(oldPath) && !EntryExists(dest)) return false;  // the move itself failed
+        const int cause = errno != 0 ? errno : EIO;
+        if (!EntryExists(oldPath)) return fail(ENOENT);
+        if (!EntryExists(dest)) return fail(cause);  // the move itself failed
         dest.clear();
     }
-    if (dest.empty()) return false;
+    if (dest.empty()) return fail(EEXIST);
 
     const std::string oldInfo = GetItemInfoFileName(oldPath);
     const bool hadInfo = ::access(oldInfo.c_str(), F_OK) == 0;
@@ -213,8 +220,9 @@ bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolde
     element.m_nDelDosTime = time;
 
     if (!WriteInfoRecord(element, GetItemInfoFileName(dest))) {
+        const int cause = errno != 0 ? errno : EIO;
         MoveFileNoReplace(dest, oldPath);
-        return false;
+        return fail(cause);
     }
     if (hadInfo) ::unlink(oldInfo.c_str());  // the texts now live in the record
     return true;
@@ -263,7 +271,8 @@ RestoreTargetCheck CheckRestoreTarget(CExplorerElement& element, const std::stri
 
 RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::string& root,
                                       const std::string& trashFolder, const RestoreConfirm& confirm,
-                                      std::string& target, RestoreTargetCheck& check) {
+                                      std::string& target, RestoreTargetCheck& check, int* error) {
+    if (error) *error = 0;
     check = CheckRestoreTarget(element, root, trashFolder, target);
     if (check != RestoreTargetCheck::Ok) return RestoreResult::Refused;
     const std::string entry = WithoutTrailingSlash(element.m_strPath);
@@ -280,13 +289,24 @@ RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::stri
             replaced.m_strPath = target;
             if (!MoveToDeletedItems(replaced, trashFolder)) return failed;
         } else {
-            return failed;  // a file where a folder was, or the reverse: not ours to replace
+            return RestoreResult::KindClash;  // a file where a folder was, or the reverse: not ours to replace
         }
     }
+    errno = 0;
     if (!MoveFileNoReplace(entry, target)) {
+        int cause = errno;
         // The origin folder may be gone: made again (with its missing parents), then once more.
         const std::string parent = GetParentFolder(target);
-        if (DirectoryExists(parent) || !CreateFolderPath(parent) || !MoveFileNoReplace(entry, target)) return failed;
+        bool moved = false;
+        if (!DirectoryExists(parent)) {
+            errno = 0;
+            moved = CreateFolderPath(parent) && MoveFileNoReplace(entry, target);
+            cause = errno;
+        }
+        if (!moved) {
+            if (error) *error = cause != 0 ? cause : EIO;
+            return failed;
+        }
     }
     if (folder) {
         ::unlink(entryInfo.c_str());

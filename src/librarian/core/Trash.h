@@ -41,7 +41,9 @@ bool WriteInfoRecord(CExplorerElement& element, const std::string& file);
 // texts and origin recorded. False, and nothing changed, when the item cannot be moved or its
 // record cannot be written. The element keeps its path. `namer`, when given, names the entry
 // (a caller deleting many items reads the folder once, and makes it first when missing).
-bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolder, CTrashNamer* namer = nullptr);
+// `error`, when given, receives the move's cause on failure (EXDEV: another file system).
+bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolder, CTrashNamer* namer = nullptr,
+                        int* error = nullptr);
 
 enum class RestoreTargetCheck {
     Ok,
@@ -68,6 +70,7 @@ enum class RestoreResult {
     Refused,       // the check failed (see the check result)
     FolderFailed,  // 55211: the target folder could not be made or the entry not moved
     FileFailed,    // 55212
+    KindClash,     // a folder stands where the file would go back, or a file where the folder would
 };
 
 // (incoming, existing, folder): true to replace the existing item.
@@ -75,9 +78,10 @@ using RestoreConfirm = std::function<bool(const std::string&, const std::string&
 
 // Moves a trash entry back to where it came from. A clash asks `confirm`; a replaced item goes
 // into the trash first. `target` receives the restore path (for messages), `check` the check.
+// `error`, when given, receives the cause of a failed move.
 RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::string& root,
                                       const std::string& trashFolder, const RestoreConfirm& confirm,
-                                      std::string& target, RestoreTargetCheck& check);
+                                      std::string& target, RestoreTargetCheck& check, int* error = nullptr);
 
 // Deletes a trash entry for good (a folder with its content, links never followed) and then its
 // record. Only entries directly inside the trash folder; false when nothing was deleted, with
