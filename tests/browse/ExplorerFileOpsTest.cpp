@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "browse/ExplorerFileOps.h"
+#include "browse/ListedEntries.h"
 #include "common/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -77,4 +80,40 @@ TEST(ExplorerFileOps, ClipboardFileLists) {
     for (const char* bad : {"", "CUT\n", "/a\n", "/a\nMOVE\n", "relative\nCUT\n", "/a\nCUT\n/b\n", "/a\r\r\nCUT\n"})
         EXPECT_FALSE(ParseFileListText(bad, back, cut)) << bad;
     EXPECT_FALSE(ParseFileListText(std::string("/a\0b\nCUT\n", 9), back, cut));
+}
+
+// The series rename is shared with the librarian: a base holding "/" renames nothing, and an
+// entry replaced by one of the other kind is never renamed in its place.
+TEST(ExplorerFileOps, SeriesRenamesStayInTheFolderAndOnWhatWasChosen) {
+    orvtest::TempDir dir;
+    fs::create_directory(dir / "in");
+    fs::create_directory(dir / "in" / "Sub");
+    for (const char* name : {"a.cur", "b.png"}) orvtest::WriteText(dir / "in" / name, name);
+    const std::string folder = (dir / "in").string();
+    const std::vector<ListedEntry> entries = {{(dir / "in" / "a.cur").string(), false}, {(dir / "in" / "b.png").string(), false}};
+    for (const std::string base : {"../esc", "Sub/x", "/tmp/x"}) {
+        std::vector<std::string> gone;
+        EXPECT_FALSE(RenameEntriesAsSeries(entries, folder, base, 2, {}, &gone).empty()) << base;
+        EXPECT_TRUE(gone.empty());
+        EXPECT_FALSE(RefusedNameText(base).empty());
+    }
+    EXPECT_TRUE(fs::exists(dir / "in" / "a.cur"));
+    EXPECT_TRUE(fs::exists(dir / "in" / "b.png"));
+    EXPECT_FALSE(fs::exists(dir / "esc01.cur"));
+    EXPECT_TRUE(fs::is_empty(dir / "in" / "Sub"));
+    EXPECT_TRUE(RefusedNameText("..").empty()) << "refused by the name rules, not for leaving the folder";
+
+    // b.png replaced by a folder of its name: named as gone with `gone`, a failure without.
+    fs::remove(dir / "in" / "b.png");
+    fs::create_directory(dir / "in" / "b.png");
+    EXPECT_TRUE(IsListedEntryGone(entries[1]));
+    EXPECT_FALSE(IsListedEntryGone(entries[0]));
+    std::vector<std::string> gone;
+    EXPECT_EQ(RenameEntriesAsSeries(entries, folder, "Zed", 2, {}, &gone), "");
+    EXPECT_EQ(gone, std::vector<std::string>{entries[1].path});
+    EXPECT_TRUE(fs::is_directory(dir / "in" / "b.png"));
+    EXPECT_TRUE(fs::exists(dir / "in" / "Zed01.cur"));
+    const std::vector<ListedEntry> replaced = {{(dir / "in" / "b.png").string(), false}};
+    EXPECT_FALSE(RenameEntriesAsSeries(replaced, folder, "Zed", 2, {}, nullptr).empty());
+    EXPECT_TRUE(fs::is_directory(dir / "in" / "b.png"));
 }
