@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -434,7 +435,8 @@ TEST_F(WebPrintWindow, ExitAnsweredYesAfterThePrintEndedLeaves) { ExitAnsweredAf
 TEST_F(WebPrintWindow, ExitAnsweredNoAfterThePrintEndedLeaves) { ExitAnsweredAfterThePrintEnded(*this, IDNO); }
 
 // Grey prints of a range of a long page, into PDF files: the engine's worker prints the pages
-// of the range (the program goes on), for a range at the start, in the middle and at the end.
+// of the range (the program goes on), for a range at the start, in the middle and at the end,
+// and in two copies.
 TEST_F(WebPrintWindow, GreyPrintsOfARangeOfPagesPrintThoseThenTheProgramGoesOn) {
     if (!orvtest::HasProgram("pdfinfo")) GTEST_SKIP() << "pdfinfo is missing";
     ASSERT_TRUE(box.StartWithoutNewProject());
@@ -456,6 +458,22 @@ TEST_F(WebPrintWindow, GreyPrintsOfARangeOfPagesPrintThoseThenTheProgramGoesOn) 
         EXPECT_EQ(PdfInfoPages(file), std::min(c.to, pages) - c.from + 1);
     }
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+    // Two copies of the last two pages in grey, the copies typed into the dialog.
+    const QString copies = Prints() + "/copies.pdf";
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        answer.stop();
+        auto* count = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+        ASSERT_TRUE(count && count->isEnabled()) << "the print dialog offers no copies";
+        printtest::TypeInto(count, 2);
+        printtest::Answer(dialog, {copies, pages - 1, pages, true});
+    });
+    answer.start(20);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32913));  // File > Print
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(copies); })) << box.prompts.messages.join('|').toStdString();
+    EXPECT_EQ(PdfInfoPages(copies), 4);
     // The program is still there: another print goes through.
     const QString after = Prints() + "/after.pdf";
     Print({after, 0, 0, false});
