@@ -95,7 +95,13 @@ TEST(LibrarianTransfer, PastedCutMovesOnlyRealPathsAndEmptiesTheClipboard) {
     data->setData(QStringLiteral("x-special/gnome-copied-files"), "cut\n");
     QApplication::clipboard()->setMimeData(data);
 
+    // The missing file is named; the others are moved.
+    QStringList messages;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) { return messages << text, IDOK; });
     EXPECT_EQ(PasteItemsFromClipboard(nullptr, lib.to, lib.root), 0);
+    SetMessageBoxHook({});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QString::fromStdString("'" + lib.outside + "/missing.cur' is no longer there: it was moved or deleted meanwhile."));
     EXPECT_TRUE(fs::exists(lib.to + "/a.cur"));
     EXPECT_TRUE(fs::exists(lib.to + "/a_cur.ii"));
     EXPECT_TRUE(fs::exists(lib.to + "/x.cur"));
