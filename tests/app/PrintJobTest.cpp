@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -325,7 +326,9 @@ TEST_F(PrintJob, APrintUnderWayCanBeStopped) {
         int painted = 0;
         const int printed = RunPrintJob(printer, 1000, [&](QPainter& p, int page) {
             ++painted, Page(p, page);
-            while (!acted) std::this_thread::yield();
+            // A print that holds the event loop never sees the user act.
+            QDeadlineTimer deadline(orvtest::kEventWaitMs);
+            while (page == 1 && !acted && !deadline.hasExpired()) std::this_thread::yield();
         });
         poll.stop();
         EXPECT_EQ(printed, 0);
