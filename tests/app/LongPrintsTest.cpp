@@ -22,6 +22,7 @@
 #include "common/TestSupport.h"
 #include "cursor/CursorFixtures.h"
 #include "EditorKinds.h"
+#include "library_ui/LibraryUiTestSupport.h"
 #include "platform/CommandRouter.h"
 #include "platform/Document.h"
 #include "platform/MDIChildWnd.h"
@@ -34,11 +35,14 @@ namespace {
 class LongPrints : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(box.StartWithoutNewProject());
+        // The program's own library questions (the print options 1337), answered below.
+        SetLibraryPrompts(nullptr);
+        ASSERT_TRUE(box.StartQuiet());
         box.Frame().resize(1000, 800);
         box.Frame().show();
         QApplication::setActiveWindow(&box.Frame());
-        // Posters 500 inches wide and high: thousands of pages; all the files of a folder.
+        // Posters 500 inches wide and high: thousands of pages; all the files of a folder or a
+        // library.
         SetModalDialogHook([](CVtDialog& dlg) {
             if (dlg.GetTemplateId() != 1336 && dlg.GetTemplateId() != 1338) return dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
             dlg.CheckDlgButton(5570, 0);
@@ -66,8 +70,14 @@ protected:
         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         return modal && modal->isVisible() && modal->objectName() == QStringLiteral("printProgress") ? modal : nullptr;
     }
+    // A library of 3000 cursors: 63 pages.
+    QString Library() {
+        std::vector<std::unique_ptr<CIconGroup>> groups;
+        for (int i = 0; i < 3000; ++i) groups.push_back(libuitest::StaticGroup("c" + std::to_string(i), i % 7 + 1));
+        return box.Library("many.cul", groups);
+    }
     apptest::EditorKinds kinds;
-    apptest::AppSandbox box;
+    libuitest::LibrarySandbox box;
 };
 
 struct PaintCount : QObject {
@@ -83,7 +93,7 @@ struct PaintCount : QObject {
 // Each print and preview of a poster, Esc pressed in the window once its progress shows: it
 // stops, no preview opens, no file is left and nothing is said; the window repainted meanwhile.
 TEST_F(LongPrints, EscStopsEachPrintAndPreview) {
-    enum Window { picture, cursor, folder };
+    enum Window { picture, cursor, folder, library };
     struct Case {
         const char* what;
         Window window;
@@ -96,8 +106,11 @@ TEST_F(LongPrints, EscStopsEachPrintAndPreview) {
         {"cursor poster, preview, menu", cursor, 32915},
         {"cursor poster, preview, toolbar", cursor, 0},
         {"File Browser, print", folder, 32913},
+        {"File Browser, preview", folder, 0},
+        {"library, print", library, 32913},
+        {"library, preview", library, 32915},
     };
-    const QString paths[] = {Picture(), box.CursorFile("c.cur"), Pictures()};
+    const QString paths[] = {Picture(), box.CursorFile("c.cur"), Pictures(), Library()};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,9 +122,10 @@ TEST_F(LongPrints, EscStopsEachPrintAndPreview) {
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
                     box.Frame().UpdateUiOnTimer();
-                    return apptest::MenuItemState(box.Frame(), c.command).second;
+                    return apptest::MenuItemState(box.Frame(), 32913).second;
                 },
                 orvtest::kEventWaitMs));
+        box.Frame().UpdateUiOnTimer();  // the toolbar's buttons as the heartbeat sets them
         const QString folder = apptest::Q(box.dir / ("prints" + std::to_string(++n)));
         QDir().mkpath(folder);
         int asked = 0;
@@ -147,6 +161,7 @@ TEST_F(LongPrints, EscStopsEachPrintAndPreview) {
             for (QAction* a : bar->actions())
                 if (a->property(CCommandRouter::kCommandIdProperty).toInt() == 57609) button = bar->widgetForAction(a);
             ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(button->isEnabled());
             QTest::mouseClick(button, Qt::LeftButton);
         }
         poll.stop();
