@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include "platform/RegularFileQt.h"
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
@@ -37,7 +38,7 @@ bool CPlaceholderDoc::OnNewDocument() {
 
 bool CPlaceholderDoc::OnOpenDocument(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!orv::OpenRegularFileForRead(file)) {
         ReportSaveLoadFailure(path, false);
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include <span>
 
+#include "platform/RegularFileQt.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppTexts.h"
 #include "app/LibrarianBarBase.h"
@@ -65,7 +66,7 @@ int AskOverwrite(const QString& path) {
 // The downloaded file copied unchanged: complete beside the destination, then renamed over it.
 bool CopyFileReplacing(const QString& from, const QString& to) {
     QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) return false;
+    if (!orv::OpenRegularFileForRead(source)) return false;
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError) return false;
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/RegularFileQt.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "app/ImageHandover.h"
@@ -86,7 +87,7 @@ bool CImageObjectDoc::DeleteLayer(int image, int layer) {
 
 bool CImageObjectDoc::ReadImageObjectFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!orv::OpenRegularFileForRead(f)) return false;
     const QByteArray bytes = f.readAll();
     ImageObjectFile file;
     if (!ReadImageObject(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())),

@@ -244,7 +244,8 @@ void Transfer::CopyFolder(const std::string& source, const struct stat& st, cons
 }
 
 bool Transfer::CopyFile(const std::string& source, const struct stat& st, const std::string& target, bool replace) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Not waiting on a fifo that took the file's place since it was looked at.
+    const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return false;
     std::string temp;

@@ -1,5 +1,7 @@
 #include "util/SlTemplateText.h"
 
+#include "platform/core/RegularFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -19,6 +21,7 @@ bool TemplateRequired(std::string_view text, std::string_view name, std::string&
 }  // namespace
 
 std::string LoadTemplateText(const std::filesystem::path& path) {
+    if (!orv::IsRegularFilePath(path)) return std::string(1, '\xFF');
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::string(1, '\xFF');
     std::string text, line;

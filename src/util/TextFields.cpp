@@ -1,5 +1,7 @@
 #include "util/TextFields.h"
 
+#include "platform/core/RegularFile.h"
+
 #include <fstream>
 
 std::string GetTextField(std::string_view text, int index, char separator) {
@@ -36,6 +38,7 @@ void SplitFourFields(std::string_view text, std::string& a, std::string& b, std:
 
 void ReadTextFileLines(std::vector<std::string>& lines, const std::filesystem::path& path) {
     lines.clear();
+    if (!orv::IsRegularFilePath(path)) return;
     std::ifstream in(path, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
