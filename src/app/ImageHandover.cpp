@@ -8,6 +8,7 @@
 #include "settings/AppGlobals.h"
 #include "image/ClipboardBlocks.h"
 #include "ui/DibImage.h"
+#include "ui/PictureImport.h"
 
 CDIB g_dibNewProjectSource;
 CDIB g_dibNewProjectSourceCopy;
@@ -23,16 +24,19 @@ PackedDib ClipboardDib(bool keepAlpha) {
         const QByteArray block = data->data(g_cfDib32);
         dib = DecodeDib32Block(reinterpret_cast<const uint8_t*>(block.constData()), static_cast<size_t>(block.size()));
     }
-    if (!dib && data->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (!dib) {
+        QSize tooLarge;
+        const QImage image = orv::ui::ImageFromMimeData(data, &tooLarge);
         if (!image.isNull())
             dib = keepAlpha ? orv::ui::QImageToDib(image, true)
                             : orv::ui::QImageToDib(image.convertToFormat(QImage::Format_RGB32), false);
+        else if (tooLarge.isValid())
+            orv::ui::WarnPictureTooLarge(tooLarge);
     }
     return dib;
 }
 
 bool ClipboardHoldsPicture() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && (data->hasImage() || data->hasFormat(g_cfDib32));
+    return data && (data->hasFormat(g_cfDib32) || orv::ui::ClipboardOffersPicture());
 }

@@ -16,7 +16,8 @@ extern bool g_bNewImageTitle;
 extern QString g_strNewImageTitle;
 
 // The clipboard's picture: the program's own 32-bit block first (its alpha kept), else the
-// desktop's image (its alpha kept only with `keepAlpha`); null when there is none.
+// desktop's image (its alpha kept only with `keepAlpha`); null when there is none, or when the
+// picture is beyond the limits, which is then told with its size.
 PackedDib ClipboardDib(bool keepAlpha);
 // Whether the clipboard holds a picture, from its formats alone (nothing decoded).
 bool ClipboardHoldsPicture();

@@ -2,6 +2,7 @@
 // What the cursor view's clipboard, format, frame and Scale commands remember for the run (shared
 // by every cursor view, not stored), and their arithmetic.
 
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -92,6 +93,7 @@ struct ClipboardPicture {
     bool dib32 = false;    // from the program's own block
     bool indexed = false;  // a 256-colour picture
     bool hasPalette = false;
+    QSize tooLarge;        // a picture beyond the limits, not read (empty when none)
 };
 bool ReadClipboardPicture(const QMimeData* data, PackedDib& dib, Palette& palette, ClipboardPicture& info);
 // Only a picture of another program (the mask paste): the image Qt reads, not the 32-bit block.

@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QMimeData>
 
 #include "settings/AppGlobals.h"
@@ -24,6 +23,7 @@
 #include "tools/DrawTool.h"
 #include "ui/DibImage.h"
 #include "ui/MessageBox.h"
+#include "ui/PictureImport.h"
 #include "platform/CmdUI.h"
 #include "ui/WinStyles.h"
 
@@ -51,47 +51,13 @@ QByteArray PngBytes(const PackedDib& dib) {
     return bytes;
 }
 
-// The first picture Qt can read from the data: its image, else any image/* format it decodes.
-QImage AnyImage(const QMimeData* data) {
-    if (data->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(data->imageData());
-        if (!image.isNull()) return image;
-    }
-    for (const QString& format : data->formats()) {
-        if (!format.startsWith(QLatin1String("image/"))) continue;
-        const QByteArray bytes = data->data(format);
-        // Read as the type it names when Qt knows that type, so that noise is not taken for a
-        // format without a signature.
-        const QList<QByteArray> kinds = QImageReader::imageFormatsForMimeType(format.toLatin1());
-        QImage image;
-        if (kinds.isEmpty()) image = QImage::fromData(bytes);
-        for (const QByteArray& kind : kinds)
-            if (image.isNull()) image = QImage::fromData(bytes, kind.constData());
-        if (!image.isNull()) return image;
-    }
-    return {};
-}
-
-// Whether the data holds a picture that can be read: a named image type whose bytes do not
-// decode is no picture, so Paste is not offered for it. The clipboard's answer is kept until its
-// content changes, since the menus ask on every update.
+// Whether the data holds a picture that can be read, or one beyond the limits (the paste says so):
+// a named image type whose bytes do not decode is no picture, so Paste is not offered for it.
 bool OffersImage(const QMimeData* data) {
-    static bool watching = false;
-    static bool known = false;
-    static bool offers = false;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const bool fromClipboard = clipboard && data == clipboard->mimeData();
-    if (fromClipboard && !watching) {
-        watching = true;
-        QObject::connect(clipboard, &QClipboard::dataChanged, [] { known = false; });
-    }
-    if (fromClipboard && known) return offers;
-    const bool result = !AnyImage(data).isNull();
-    if (fromClipboard) {
-        known = true;
-        offers = result;
-    }
-    return result;
+    if (clipboard && data == clipboard->mimeData()) return orv::ui::ClipboardOffersPicture();
+    QSize tooLarge;
+    return !orv::ui::ImageFromMimeData(data, &tooLarge).isNull() || tooLarge.isValid();
 }
 
 PackedDib ImageToDib(const QImage& image) {
@@ -135,14 +101,14 @@ bool ReadClipboardPicture(const QMimeData* data, PackedDib& dib, Palette& palett
             return true;
         }
     }
-    const QImage image = AnyImage(data);
+    const QImage image = orv::ui::ImageFromMimeData(data, &info.tooLarge);
     dib = ImageToDib(image);
     if (!dib) return false;
     info.indexed = image.format() == QImage::Format_Indexed8 && image.colorCount() == 256;
     return true;
 }
 
-PackedDib ReadClipboardImage(const QMimeData* data) { return data ? ImageToDib(AnyImage(data)) : nullptr; }
+PackedDib ReadClipboardImage(const QMimeData* data) { return ImageToDib(orv::ui::ImageFromMimeData(data)); }
 
 bool ClipboardOffersPaste(const QMimeData* data) {
     return data && (data->hasFormat(g_cfDib32) || data->hasFormat(g_cfEmberletData) || OffersImage(data));
@@ -203,7 +169,10 @@ void CCursorView::OnEditPaste() {
     editor::ClipboardPicture info;
     // Nothing usable: no dialog, no merge, no empty undo step.
     if (!editor::ReadClipboardPicture(editor::ClipboardData(), dib, palette, info)) {
-        QApplication::beep();
+        if (info.tooLarge.isValid())
+            orv::ui::WarnPictureTooLarge(info.tooLarge);
+        else
+            QApplication::beep();
         return;
     }
     const bool selection = f->m_bSelectionActive;

@@ -189,7 +189,6 @@ private:
     // rotating filmstrip need them).
     bool HasTrueColors() const;
     // A result larger than a picture can be, told with its size.
-    void WarnTooLarge(QSize size);
     void OnResize();
     void OnRotatingFilmstrip();
     void OnConvertTo32();

@@ -17,6 +17,7 @@
 #include "platform/CmdUI.h"
 #include "platform/ProfileStore.h"
 #include "ui/WinStyles.h"
+#include "ui/PictureImport.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void CDibView::OnRotate() {
     const QSize size = angle % 180 == 0   ? QSize(doc->m_nWidth, doc->m_nHeight)
                        : angle % 90 == 0 ? QSize(doc->m_nHeight, doc->m_nWidth)
                                          : imagedoc::RotatedSize(QSize(doc->m_nWidth, doc->m_nHeight), angle);
-    if (!imagedoc::PictureFits(size, 32)) return WarnTooLarge(size);
+    if (!orv::ui::PictureFits(size, 32)) return orv::ui::WarnPictureTooLarge(size);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CDIB copy(doc->m_dib);
     copy.ConvertTo32(false, 0);
@@ -83,7 +84,7 @@ void CDibView::OnRotate() {
     }
     QApplication::restoreOverrideCursor();
     // A turn that fails leaves no undo step behind.
-    if (!turned) return WarnTooLarge(size);
+    if (!turned) return orv::ui::WarnPictureTooLarge(size);
     PushUndo();
     doc->SetDib(copy);
     DropGifTransparency();

@@ -30,6 +30,7 @@
 #include "tools/Swatches.h"
 #include "ui/FileFilter.h"
 #include "ui/MessageBox.h"
+#include "ui/PictureImport.h"
 #include "ui/WinStyles.h"
 #include "util/Texts.h"
 
@@ -163,15 +164,6 @@ bool CDibView::HasTrueColors() const {
     return doc && doc->HasImage() && doc->ShownBitCount() >= 24;
 }
 
-void CDibView::WarnTooLarge(QSize size) {
-    AfxMessageBox(QStringLiteral("The picture would be %1 x %2 pixels, which is too large. A picture has at most "
-                                 "%3 pixels on a side and 1 GB of pixel data.")
-                      .arg(size.width())
-                      .arg(size.height())
-                      .arg(kMaxDibSide),
-                  MB_ICONEXCLAMATION);
-}
-
 void CDibView::OnResize() {
     CDibDoc* doc = GetDoc();
     if (!HasTrueColors()) return;
@@ -187,7 +179,7 @@ void CDibView::OnResize() {
     m_bResizeConstrain = dialog.m_bConstrain != 0;
     if (m_nResizeWidth == doc->m_nWidth && m_nResizeHeight == doc->m_nHeight) return;
     const QSize size(m_nResizeWidth, m_nResizeHeight);
-    if (!imagedoc::PictureFits(size, doc->m_nBitCount)) return WarnTooLarge(size);
+    if (!orv::ui::PictureFits(size, doc->m_nBitCount)) return orv::ui::WarnPictureTooLarge(size);
     CDIB copy(doc->m_dib);
     {
         BusyCursor busy;
@@ -195,7 +187,7 @@ void CDibView::OnResize() {
     }
     // A resize that fails leaves no undo step and no change behind.
     if (copy.IsEmpty() || copy.GetWidth() != m_nResizeWidth || copy.GetHeight() != m_nResizeHeight)
-        return WarnTooLarge(size);
+        return orv::ui::WarnPictureTooLarge(size);
     PushUndo();
     doc->SetDib(copy);
     DropGifTransparency();

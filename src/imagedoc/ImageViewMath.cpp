@@ -130,12 +130,6 @@ int SaveFilterRowOfKind(int kind) {
     return it == kinds.end() ? 1 : static_cast<int>(it - kinds.begin()) + 1;
 }
 
-bool PictureFits(QSize size, int bitCount) {
-    if (size.width() < 1 || size.height() < 1 || size.width() > kMaxDibSide || size.height() > kMaxDibSide) return false;
-    const uint64_t row = (static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(bitCount) + 31) / 32 * 4;
-    return kDibInfoHeaderSize + row * static_cast<uint64_t>(size.height()) <= kMaxDibBytes;
-}
-
 QSize RotatedSize(QSize size, double angle) {
     const double t = angle * static_cast<double>(3.1415925f) / 180;
     const double cs = std::cos(t), sn = std::sin(t), w = size.width(), h = size.height();

@@ -53,8 +53,6 @@ struct ViewGeometry {
     QRect ImageToClient(const QRect& imageRect) const;
 };
 
-// A picture of that size and depth stays within the sides and the bytes a picture may have.
-bool PictureFits(QSize size, int bitCount);
 // The size of a picture turned by `angle` degrees, its corners inside (as CDIB::Rotate makes it).
 QSize RotatedSize(QSize size, double angle);
 

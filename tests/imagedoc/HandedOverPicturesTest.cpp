@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 #include <QTest>
 
 #include "../app/AppTestSupport.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "devices/OvpsFile.h"
+#include "imagedoc/DibDoc.h"
 #include "platform/Document.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -95,4 +98,46 @@ TEST_F(HandedOverPicturesTest, ClosingAHandedOverPictureAsks) {
             apptest::FlushDeletes();
         }
     }
+}
+
+// Pictures of other programs on the clipboard (image/png bytes): one over Qt's own 128 MB reading
+// limit but within the program's pastes as a new image; one beyond the program's limits is told
+// with its size; noise under a picture's type is not offered at all.
+TEST_F(HandedOverPicturesTest, PastedPicturesOfOtherProgramsWithinAndBeyondTheLimits) {
+    const auto offer = [](const QImage& picture, const QByteArray& bytes = {}) {
+        QByteArray png = bytes;
+        if (png.isEmpty()) {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+        }
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), png);
+        QApplication::clipboard()->setMimeData(data);
+    };
+    QImage deep(4200, 4200, QImage::Format_RGBA64);  // 141 MB as Qt holds it
+    deep.fill(QColor(10, 200, 30));
+    offer(deep);
+    deep = QImage();
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdPasteAsNewImage));
+    ASSERT_EQ(box.DocsAt(kTplImage).size(), 1u);
+    const auto* pasted = dynamic_cast<CDibDoc*>(box.DocsAt(kTplImage)[0]);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->m_dib.GetWidth(), 4200);
+    EXPECT_EQ(pasted->m_dib.GetHeight(), 4200);
+
+    QImage wide(31000, 2, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    offer(wide);
+    box.prompts.messages.clear();
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdPasteAsNewImage));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith(QStringLiteral("The picture would be 31000 x 2 pixels, which is too large.")))
+        << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u);
+
+    QByteArray noise(300, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919) ^ (i >> 2));
+    offer({}, noise);
+    EXPECT_FALSE(apptest::ClickMenuCommand(box.Frame(), kCmdPasteAsNewImage)) << "offered for noise";
 }
