@@ -291,6 +291,10 @@ int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder,
         QApplication::beep();
         return 0;
     }
+    if (const std::string why = RefusedNameText(base); !why.empty()) {
+        AppMessageBox(orv::ToQString(why), MB_ICONHAND);
+        return 0;
+    }
     // Items that went while the name was typed are said gone; the others are numbered.
     items = KeepItemsStillThere(list, std::move(items));
     if (items.empty()) return 0;

@@ -69,6 +69,20 @@ TEST(BarItemCommands, SeriesRenameKeepsTextsAndNeverReplaces) {
     bar.onCommand(33125);
     EXPECT_EQ(messages, 1);  // 55069
 
+    // A base that climbs out of the folder is refused with its reason; nothing moves.
+    QStringList refusals;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) { return refusals << text, IDOK; });
+    SetModalDialogHook([](CVtDialog& d) {
+        d.SetDlgItemText(5304, QStringLiteral("../../out"));
+        d.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    box.SelectRows({"a.cur", "b.cur"});
+    bar.onCommand(33125);
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("'../../out' cannot be used as a name: a name cannot hold \"/\".")});
+    EXPECT_TRUE(QFileInfo::exists(box.Path("Arrows/a.cur")));
+    EXPECT_TRUE(QFileInfo::exists(box.Path("Arrows/b.cur")));
+    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return ++messages, IDOK; });
+
     SetModalDialogHook([](CVtDialog& d) {
         ASSERT_EQ(d.GetTemplateId(), 1356);
         d.OnCommand(IDOK, BN_CLICKED, nullptr);
