@@ -90,6 +90,7 @@ public:
         PackageSettings& s = g_packageSettings;
         s.packagePath = MakePackagePath(s.installLocation, s.installFileName);
         ClearMessageLog();
+        if (s.packagePath.empty()) return Fail("The Install Filename names a folder: give a file name only.");
         AddMessageLogFormatId(IDS_COMPILING, s.packagePath);
         AddMessageLogLine(std::string(77, '-'));
         Progress(0, 3);
@@ -236,6 +237,7 @@ void CompileJob::Finish() {
 }
 
 std::string MakePackagePath(const std::string& location, const std::string& fileName) {
+    if (fileName.find('/') != std::string::npos || fileName.find('\0') != std::string::npos) return {};
     std::string path = location;
     if (path.empty() || path.back() != '/') path += '/';
     path += GetPathWithoutExtension(fileName);

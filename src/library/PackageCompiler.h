@@ -67,7 +67,8 @@ private:
     bool m_bHeld = false;
 };
 
-// Folder + '/' (unless it ends with one) + the file name without its extension + ".exe".
+// Folder + '/' (unless it ends with one) + the file name without its extension + ".exe"; empty when
+// the file name holds a folder ("/"), which would put the package outside the folder.
 std::string MakePackagePath(const std::string& location, const std::string& fileName);
 
 // The worker: compiles g_packageSettings and the job's cursors into g_packageSettings.packagePath.

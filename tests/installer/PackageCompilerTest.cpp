@@ -109,6 +109,13 @@ TEST(PackagePath, ExtensionBecomesExe) {
     EXPECT_EQ(MakePackagePath("/o", "my.set.v2.zip"), "/o/my.set.v2.exe");
 }
 
+// A name that holds a folder would put the package beside or above the location: no path.
+TEST(PackagePath, NameWithAFolderGivesNoPath) {
+    for (const char* name : {"../Esc2", "sub/Neon", "/abs/Neon.exe", "..//x", "a/"})
+        EXPECT_EQ(MakePackagePath("/home/ann/pk2", name), "") << name;
+    EXPECT_EQ(MakePackagePath("/home/ann/pk2", "..Esc2"), "/home/ann/pk2/..exe") << "dots alone are a name";
+}
+
 TEST_F(PackageCompiler, PackageLayoutAndInstallation) {
     ASSERT_EQ(Compile(), kCompileOk);
     const fs::path package = m_dir / "out/Neon Set.exe";

@@ -194,6 +194,38 @@ TEST_F(CompileWizardTest, PagesCheckAndStore) {
     EXPECT_EQ(library->List().GetSelCount(), 3) << "one selected: all are compiled";
 }
 
+// A file name that climbs out of the location ("../Esc2") is refused on the first page with its
+// reason, the values kept; nothing is written beside or above the location.
+TEST_F(CompileWizardTest, FileNameWithAFolderIsRefused) {
+    const QString location = apptest::Q(box.dir / "pk2");
+    ASSERT_TRUE(QDir().mkpath(location));
+    int firstPage = 0;
+    QString kept;
+    SetModalDialogHook([&](CVtDialog& d) {
+        if (d.GetTemplateId() != 1254) {
+            d.OnCommand(5494, 0, nullptr);  // the other pages, and Go and Compile!
+            return;
+        }
+        if (++firstPage == 1) {
+            d.SetDlgItemText(5328, "../Esc2");
+            d.SetDlgItemText(5447, location);
+            d.OnCommand(5494, 0, nullptr);
+            return;
+        }
+        kept = d.GetDlgItemText(5328);
+        d.EndDialog(2);
+    });
+    library->OnCompilePackage();
+    SetModalDialogHook({});
+    EXPECT_EQ(firstPage, 2) << "refused: the first page again";
+    EXPECT_EQ(kept, "../Esc2");
+    EXPECT_TRUE(box.prompts.messages.contains(
+        "The Install Filename \"../Esc2\" names a folder. Specify a file name only (Install.exe for example)."))
+        << box.prompts.messages.join("|").toStdString();
+    EXPECT_FALSE(QFile::exists(apptest::Q(box.dir / "Esc2.exe")));
+    EXPECT_TRUE(QDir(location).isEmpty());
+}
+
 // A location that does not exist is offered to be made in the real question box, which names it
 // whole, "|" and all; declined, the first page shows again.
 TEST_F(CompileWizardTest, CreateFolderQuestionNamesTheWholeLocation) {
@@ -250,7 +282,7 @@ TEST_F(CompileWizardTest, TextsInAnyScriptReachTheInstaller) {
         d.OnCommand(5494, 0, nullptr);
     });
     library->List().SelectAll();
-    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32826));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32824));
     const std::string agreement = LoadTextResource("DEFAULTEULA");
     auto lines = [](std::string text) {
         std::erase(text, '\r');
@@ -308,7 +340,7 @@ TEST_F(CompileWizardTest, PagesShowTheirWholeTexts) {
         d.OnCommand(5494, 0, nullptr);
     });
     library->List().SelectAll();
-    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32826));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32824));
     EXPECT_EQ(seen.join(","), "1254,1255,1256,1257,1259");
 }
 
@@ -486,7 +518,7 @@ TEST_F(CompileWizardTest, StoppedCompileKeepsTheOldPackage) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, orvtest::kEventWaitMs));
     });
     library->List().SelectAll();
-    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32826));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32824));
     SetLibraryPrompts(&box.libPrompts);
     EXPECT_EQ(pages.join(","), "1254,1221,1255,1256,1257,1259,1260");
     EXPECT_TRUE(summary.contains("Install Filename: \"Setup.exe\"")) << summary.toStdString();

@@ -577,7 +577,7 @@ TEST_F(FrameKeysAndMenus, FileBrowserMenuHoldsTheBrowsersCommands) {
     ASSERT_NE(menu, nullptr);
     emit menu->aboutToShow();
     const QStringList expected = {"Go To>", "-",     "33035", "33036", "Open With>", "32805", "33096", "-",
-                                  "33307",  "-",     "33308", "33312", "33310",      "33335", "-",     "33337",
+                                  "33303",  "-",     "33308", "33312", "33310",      "33335", "-",     "33337",
                                   "33342"};
     EXPECT_EQ(Shown(menu), expected);
     QMenu* goTo = nullptr;

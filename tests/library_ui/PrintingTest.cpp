@@ -184,7 +184,7 @@ TEST(CursorPrinting, DownloadedLibraryGoesByItsOwnName) {
     });
     QApplication::setActiveWindow(&box.Frame());
     view->setFocus();
-    EXPECT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32826));
+    EXPECT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32824));
     SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
     EXPECT_EQ(title, QStringLiteral("Arrows Cursor Library"));
 }

@@ -498,6 +498,13 @@ bool CheckPackagePage(CompileWizardValues& v) {
         ErrorMessage(AppText(55100));
         return false;
     }
+    // The package goes into the location itself: a name with a folder in it would put it elsewhere.
+    if (CompilePackagePath(v.location, v.fileName).isEmpty()) {
+        ErrorMessage(QStringLiteral("The Install Filename \"%1\" names a folder. Specify a file name only (Install.exe for "
+                                    "example).")
+                         .arg(v.fileName));
+        return false;
+    }
     v.location = TrimPackageLocation(v.location);
     if (!DirectoryExists(orv::ToStdString(v.location)) &&
         Prompts().Message(AppFormat(55101, {v.location}), MB_YESNO | MB_ICONQUESTION) != kIdYes)

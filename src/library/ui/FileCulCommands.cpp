@@ -18,6 +18,7 @@
 #include "settings/AppTexts.h"
 #include "app/MainFrame.h"
 #include "bars/MenuResource.h"
+#include "browse/ListedEntries.h"
 #include "app/VantrelMDI.h"
 #include "cursor/IconGroup.h"
 #include "library/AnyFileCursors.h"
@@ -322,11 +323,16 @@ bool CFileCulView::ImportFiles() {
         return true;
     }
     if (!r.bFromCursorList && r.nTransferSource == kTransferFilesToLibraryWindow) {
-        QStringList files;
+        // A file moved or deleted while it was dragged is named as such, not as a file without
+        // cursors; the others are still added.
+        std::vector<std::string> candidates, gone;
         for (const QString& path : r.dragFiles)
-            if (IsResourceContainerFile(orv::ToStdString(path))) files << path;
+            if (IsResourceContainerFile(orv::ToStdString(path))) candidates.push_back(orv::ToStdString(path));
+        QStringList files;
+        for (const std::string& path : KeepPathsStillThere(candidates, gone)) files << orv::ToQString(path);
         int index = r.nDropIconIndex;
         r.nDropIconIndex = -1;
+        if (!gone.empty()) Prompts().Message(orv::ToQString(EntriesGoneText(gone)), MB_ICONEXCLAMATION);
         if (files.isEmpty()) return false;
         bool first = true;
         const int total = ImportPaths(files, &index, &first);
