@@ -13,6 +13,7 @@
 
 #include "util/FileBytes.h"
 #include "platform/core/AtomicSave.h"
+#include "platform/core/RegularFile.h"
 #include "library/LeBytes.h"
 
 namespace orv {
@@ -92,7 +93,7 @@ bool ResourceUpdate::Begin(const std::filesystem::path& path, bool deleteExistin
 bool ResourceUpdate::BeginFile(const std::filesystem::path& path, bool deleteExisting) {
     Close();
     m_refusal = UpdateRefusal::None;
-    m_nFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    m_nFd = orv::OpenRegularFileForRead(path);
     struct stat st {};
     if (m_nFd < 0 || ::fstat(m_nFd, &st) != 0) return Refuse(UpdateRefusal::Unreadable);
     if (!m_module.ReadTree(m_nFd)) return Refuse(UpdateRefusal::NoModule);
@@ -595,7 +596,7 @@ bool ResourceUpdate::WriteImageFile(const std::filesystem::path& target, const s
         if (keepTrailing) trailing = m_nFileSize - m_module.Size();
     } else if (!source.empty()) {
         // The ranges are copied from the source only while it still starts with the headers read.
-        src = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        src = orv::OpenRegularFileForRead(source);
         struct stat st {};
         std::vector<uint8_t> head(parts.front().size);
         if (src < 0 || ::fstat(src, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < in.size() ||

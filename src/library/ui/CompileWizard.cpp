@@ -19,6 +19,7 @@
 #include "library/ui/LibraryDialogs.h"
 #include "library/ui/LibraryPrompts.h"
 #include "library/ui/PackageCompilerDialog.h"
+#include "platform/RegularFileQt.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
@@ -157,7 +158,7 @@ QString BuildCompileSummary(const CompileWizardValues& v) {
 
 QString LoadTextFileIntoEdit(const QString& path, int maximum) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    if (!orv::OpenRegularFileForRead(file)) return {};
     QTextStream in(&file);
     QString text;
     qsizetype total = 0;

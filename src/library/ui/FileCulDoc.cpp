@@ -24,6 +24,7 @@
 #include "ui/MessageBox.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
+#include "platform/RegularFileQt.h"
 
 // The librarian reads the library it shows anew at its next refresh when that is `path`.
 static void ReloadLibraryInLibrarian(const QString& path) {
@@ -83,7 +84,7 @@ bool CFileCulDoc::OnNewDocument() {
 
 bool CFileCulDoc::OnOpenDocument(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!orv::OpenRegularFileForRead(file)) {
         ReportSaveLoadFailure(path, false);
         return false;
     }
