@@ -34,6 +34,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/core/AtomicSave.h"
 #include "settings/AppTexts.h"
+#include "ui/FocusReturn.h"
 #include "ui/MessageBox.h"
 #include "util/TempFiles.h"
 
@@ -346,6 +347,8 @@ void PaintWhileTheLoopRuns(QPrinter& printer, int pages, bool preview, PaintRun&
     }
     QWidget* owner = PrintOwner();
     const CRunningJob job(owner, [&run] { run.stop = true; });
+    // Made before the progress window, so that it gives the keyboard back once that window is gone.
+    const orv::ui::CFocusReturn focusBack(owner);
     CPrintProgress progress(owner, printer.docName(), pages, preview);
     QObject::connect(&progress, &QDialog::rejected, &progress, [&run] { run.stop = true; });
     const CJobInputGuard guard(run.stop, [&progress](const QWidget* w) { return w->window() == &progress; });

@@ -148,6 +148,9 @@ void RunBehindProgress(QWidget* owner, const QString& title, CWorkerProgress& pr
     dialog.setAutoReset(false);
     dialog.setMinimumDuration(std::numeric_limits<int>::max());
     dialog.reset();  // stops the timer the dialog started on its own
+    // Esc or Cancel stops the worker before its next item at once, not at the next tick.
+    QObject::connect(&dialog, &QProgressDialog::canceled, [&progress] { progress.m_cancel = true; });
+    QObject::connect(&dialog, &QDialog::rejected, [&progress] { progress.m_cancel = true; });
     QElapsedTimer started;
     started.start();
     QEventLoop loop;
