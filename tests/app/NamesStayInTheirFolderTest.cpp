@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the walks typed or received, and their kin.
+// Names users typed and servers sent that would have left their folder, and their kin.
 const char* const kClimbingNames[] = {
     "../esc", "../../../../tmp/x", "../../out", "../Esc2", "a/b", "/tmp/evil_abs.png",
     "../../../evil.png", ".config/autostart/evil.desktop", "..", ".", "dir/",
