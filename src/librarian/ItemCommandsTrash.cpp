@@ -34,8 +34,42 @@
 
 namespace {
 
+// Runs `step` for each item in turn, with a progress window after a moment; Esc, its Cancel or a
+// close of the windows stops after the current item. Answers how many steps ran. The steps run on
+// this thread with the events heard between them (not on a worker, as the File Browser's delete
+// does), so that an Esc already waiting stops the run after exactly one item.
 size_t RunLibrarianItems(QWidget* owner, const QString& title, size_t count,
-                            const std::function<QString(size_t)>& itemName, const std::function<void(size_t)>& step);
+                         const std::function<QString(size_t)>& itemName, const std::function<void(size_t)>& step) {
+    constexpr qint64 kShowAfterMs = 400, kRedrawEveryMs = 50;
+    CFileOperationBusy busy;
+    // A close of the windows (the session's end too) stops the work after the current item.
+    const CRunningJob job(owner);
+    std::atomic<bool> stop{false};
+    QProgressDialog dialog(title, QObject::tr("Cancel"), 0, static_cast<int>(count), owner);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(std::numeric_limits<int>::max());
+    dialog.reset();  // shown below, never by the dialog's own timer
+    const CJobInputGuard guard(stop, [&dialog](const QWidget* widget) { return widget->window() == &dialog; });
+    QElapsedTimer started, drawn;
+    started.start();
+    drawn.start();
+    size_t done = 0;
+    while (done < count) {
+        step(done++);
+        // Esc, Cancel and a close are heard between items.
+        QCoreApplication::processEvents();
+        if (stop || dialog.wasCanceled() || job.StopAsked()) break;
+        if (done < count && started.elapsed() >= kShowAfterMs && drawn.elapsed() >= kRedrawEveryMs) {
+            drawn.restart();
+            if (!dialog.isVisible()) dialog.show();
+            dialog.setLabelText(title + QStringLiteral("\n") + itemName(done));
+            dialog.setValue(static_cast<int>(done));
+        }
+    }
+    dialog.close();
+    return done;
+}
 
 // The message of `id` about `path`, and the cause on a line of its own when there is one.
 void ShowTextWithPath(uint32_t id, const std::string& path, const QString& cause = {}) {
@@ -157,45 +191,6 @@ void ShowDeletionNotice() {
     dialog.DoModal();
     g_settings.LibrarianAskDeletion = dialog.m_bDoNotPrompt ? 0 : 1;
 }
-
-namespace {
-
-// Runs `step` for each item in turn, with a progress window after a moment; Esc, its Cancel or a
-// close of the windows stops after the current item. Answers how many steps ran.
-size_t RunLibrarianItems(QWidget* owner, const QString& title, size_t count,
-                            const std::function<QString(size_t)>& itemName, const std::function<void(size_t)>& step) {
-    constexpr qint64 kShowAfterMs = 400, kRedrawEveryMs = 50;
-    CFileOperationBusy busy;
-    // A close of the windows (the session's end too) stops the work after the current item.
-    const CRunningJob job(owner);
-    std::atomic<bool> stop{false};
-    QProgressDialog dialog(title, QObject::tr("Cancel"), 0, static_cast<int>(count), owner);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setAutoReset(false);
-    dialog.setMinimumDuration(std::numeric_limits<int>::max());
-    dialog.reset();  // shown below, never by the dialog's own timer
-    const CJobInputGuard guard(stop, [&dialog](const QWidget* widget) { return widget->window() == &dialog; });
-    QElapsedTimer started, drawn;
-    started.start();
-    drawn.start();
-    size_t done = 0;
-    while (done < count) {
-        step(done++);
-        // Esc, Cancel and a close are heard between items.
-        QCoreApplication::processEvents();
-        if (stop || dialog.wasCanceled() || job.StopAsked()) break;
-        if (done < count && started.elapsed() >= kShowAfterMs && drawn.elapsed() >= kRedrawEveryMs) {
-            drawn.restart();
-            if (!dialog.isVisible()) dialog.show();
-            dialog.setLabelText(title + QStringLiteral("\n") + itemName(done));
-            dialog.setValue(static_cast<int>(done));
-        }
-    }
-    dialog.close();
-    return done;
-}
-
-}  // namespace
 
 int DeleteSelectedItemsToTrash(CExplorerListCtrl& list, const std::string& trashFolder) {
     std::vector<CExplorerElement> items = SelectedItemCopies(list);

@@ -46,9 +46,10 @@ size_t RunItemsWithProgress(QWidget* owner, const QString& title, const std::vec
                             const std::function<bool(size_t index, const AskOnInterface& ask)>& step);
 
 // One entry into the desktop's trash (a worker step of RunItemsWithProgress). An entry gone
-// meanwhile, or replaced by one of the other kind, is named as gone; where the trash cannot take it (no trash on its volume, a name too long
-// for the trash) the user is asked before it is deleted for good, and No keeps it and returns
-// false (the run ends); a failure is named with its reason.
+// meanwhile, or replaced by one of the other kind, is named as gone; where the trash cannot take
+// it (no trash on its volume, a name too long for the trash) the user is asked before it is
+// deleted for good, and No keeps it and returns false (the run ends); a failure is named with its
+// reason.
 bool TrashOrDeleteEntry(const ListedEntry& entry, const AskOnInterface& ask);
 
 // The entries into the trash, one by one, behind the progress window (Esc stops after the
