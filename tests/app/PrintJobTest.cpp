@@ -300,12 +300,14 @@ TEST_F(PrintJob, APrintUnderWayCanBeStopped) {
         ToPdf(printer, folder + QStringLiteral("/out.pdf"));
         printer.setDocName(QStringLiteral("long"));
         // The first page waits until the window has repainted and the user has acted.
-        std::atomic<bool> acted{false};
+        std::atomic<bool> acted{false}, firstPageUnderWay{false};
         QTimer poll;
         int paintsBefore = -1;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* progress = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!progress || !progress->isVisible() || acted) return;
+            // On a busy machine the painting thread may not have begun yet: the user acts on a
+            // page under way.
+            if (!progress || !progress->isVisible() || acted || !firstPageUnderWay) return;
             if (paintsBefore < 0) {
                 paintsBefore = counter.paints;
                 window.update();
@@ -326,6 +328,7 @@ TEST_F(PrintJob, APrintUnderWayCanBeStopped) {
         int painted = 0;
         const int printed = RunPrintJob(printer, 1000, [&](QPainter& p, int page) {
             ++painted, Page(p, page);
+            if (page == 1) firstPageUnderWay = true;
             // A print that holds the event loop never sees the user act.
             QDeadlineTimer deadline(orvtest::kEventWaitMs);
             while (page == 1 && !acted && !deadline.hasExpired()) std::this_thread::yield();
