@@ -16,7 +16,8 @@ echo "tests over 10 s:"
 sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) [ .*]*(Passed|\*\*\*[A-Za-z]+|Failed)? +([0-9.]+) sec$/\3 \1/p' \
   ctest-output.log | awk '$1 >= 10' | sort -rn | sed 's/^/  /'
 passed=$(grep -cE 'Test +#[0-9]+: .* Passed +[0-9.]+ sec$' ctest-output.log || true)
-skipped=$(grep -cE 'Test +#[0-9]+: .*\*\*\*Skipped' ctest-output.log || true)
-failed=$(grep -E 'Test +#[0-9]+: ' ctest-output.log | grep -vE 'Passed +[0-9.]+ sec$|\*\*\*Skipped' | grep -c . || true)
+# Disabled tests are the bodies that child processes of other tests run: counted as skipped.
+skipped=$(grep -cE 'Test +#[0-9]+: .*(\*\*\*Skipped|Not Run \(Disabled\))' ctest-output.log || true)
+failed=$(grep -E 'Test +#[0-9]+: ' ctest-output.log | grep -vE 'Passed +[0-9.]+ sec$|\*\*\*Skipped|Not Run \(Disabled\)' | grep -c . || true)
 echo "tests: $passed passed, $failed failed, $skipped skipped"
 exit $status
