@@ -114,7 +114,8 @@ public:
     // Both 32 bits and of one size: alpha scaled by the mask's grey.
     void MultiplyAlphaByMask(const CDIB& mask);
     // 24 or 32 bits: resampled to width x height. Resample is the same operation.
-    void Resize(int width, int height);
+    // `showProgress`: large work shows the status-bar progress (ResampleDib).
+    void Resize(int width, int height, bool showProgress = false);
     void Resample(int width, int height);
 
     // --- Depth changes (CdibOperations.cpp) ---

@@ -118,10 +118,10 @@ void CDIB::MultiplyAlphaByMask(const CDIB& mask)
     Take(*this, MultiplyDibAlphaByMask(m_hDIB, mask.m_hDIB));
 }
 
-void CDIB::Resize(int width, int height)
+void CDIB::Resize(int width, int height, bool showProgress)
 {
     if (!IsEmpty() && (GetBitCount() == 24 || GetBitCount() == 32))
-        Take(*this, ResampleDib(m_hDIB, width, height));
+        Take(*this, ResampleDib(m_hDIB, width, height, showProgress));
 }
 
 void CDIB::Resample(int width, int height)

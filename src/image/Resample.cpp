@@ -1,6 +1,7 @@
 #include "image/Resample.h"
 
 #include "image/DibRows.h"
+#include "platform/core/Progress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,36 @@
 #include <vector>
 
 namespace {
+
+// The status-bar progress of one resampling, counted in the rows each pass works through. Shown
+// only when the caller asks for it and the work is large enough to be felt.
+class RowProgress {
+public:
+    RowProgress(bool show, uint32_t total) : m_show(show && g_bShowProgress), m_total(total) {
+        if (m_show) BeginProgress({});
+    }
+    ~RowProgress() {
+        if (m_show) EndProgress();
+    }
+    RowProgress(const RowProgress&) = delete;
+    RowProgress& operator=(const RowProgress&) = delete;
+    void Add(uint32_t rows = 1) {
+        if (!m_show) return;
+        m_done += rows;
+        SetProgress(m_done, m_total);
+    }
+
+private:
+    bool m_show;
+    uint32_t m_total;
+    uint32_t m_done = 0;
+};
+
+void Advance(RowProgress* progress, uint32_t rows = 1)
+{
+    if (progress)
+        progress->Add(rows);
+}
 
 // Rows are addressed in stored order (bottom row first): row y starts at bottom + y * stride.
 // Device bitmaps, stored top-down, are walked with a negative stride.
@@ -81,7 +112,7 @@ std::vector<int64_t> ShareTotals(const std::vector<Share>& shares, int outputSiz
 // column share times its row share (millionths of its area); each output value is the sum divided
 // by the shares its pixels were given, truncated.
 template <int SrcBytes, int DstBytes, int Channels>
-bool AreaAverage(const SrcView& src, const DstView& dst)
+bool AreaAverage(const SrcView& src, const DstView& dst, RowProgress* progress = nullptr)
 {
     const double sx = static_cast<double>(src.width) / dst.width;
     const double sy = static_cast<double>(src.height) / dst.height;
@@ -116,6 +147,7 @@ bool AreaAverage(const SrcView& src, const DstView& dst)
     };
 
     for (int y = 0; y < src.height; ++y) {
+        Advance(progress);
         const Share& row = rows[static_cast<size_t>(y)];
         currentRow = row.index;
         const uint8_t* s = src.Row(y);
@@ -173,7 +205,8 @@ uint8_t TruncatedByte(double value)
 // Only the first dst.width columns and dst.height rows are computed, with the scale of a working
 // size that may be larger (the enlargement alignment).
 template <int SrcBytes, int DstBytes, int Channels, bool AlphaAware, bool ZeroAlpha>
-bool Bilinear(const SrcView& src, const DstView& dst, double sx, double sy, bool centred = false)
+bool Bilinear(const SrcView& src, const DstView& dst, double sx, double sy, bool centred = false,
+              RowProgress* progress = nullptr)
 {
     std::vector<int> x0s, x1s;
     std::vector<double> txs;
@@ -192,6 +225,7 @@ bool Bilinear(const SrcView& src, const DstView& dst, double sx, double sy, bool
         txs[static_cast<size_t>(x)] = fx - x0;
     }
     for (int y = 0; y < dst.height; ++y) {
+        Advance(progress);
         const double fy = SourcePosition(y, sy, centred);
         const int y0 = std::min(static_cast<int>(fy), src.height - 1);
         const int y1 = std::min(src.height - 1, y0 + 1);
@@ -249,7 +283,7 @@ bool Bilinear(const SrcView& src, const DstView& dst, double sx, double sy, bool
 // included, so that all four edges bleed alike); black when there are none. The counted pixels are never changed, so the sums can be kept
 // in place: per-column sums over the row window move with the row, per-row prefix sums give
 // each window.
-bool BleedColors(uint8_t* bits, int width, int height)
+bool BleedColors(uint8_t* bits, int width, int height, RowProgress* progress)
 {
     bool any = false;
     for (int y = 0; y < height && !any; ++y) {
@@ -260,8 +294,10 @@ bool BleedColors(uint8_t* bits, int width, int height)
                 break;
             }
     }
-    if (!any)
+    if (!any) {
+        Advance(progress, static_cast<uint32_t>(height));
         return true;
+    }
     const size_t stride = 4 * static_cast<size_t>(width);
     std::vector<uint32_t> columns, prefix;
     try {
@@ -283,6 +319,7 @@ bool BleedColors(uint8_t* bits, int width, int height)
     };
     int windowBegin = 0, windowEnd = 0;  // rows summed in `columns`: [windowBegin, windowEnd)
     for (int y = 0; y < height; ++y) {
+        Advance(progress);
         const int begin = std::max(0, y - 8);
         const int end = std::min(y + 9, height);
         while (windowEnd < end)
@@ -350,7 +387,7 @@ DstView ViewOf(DeviceBitmap& bitmap)
 
 }  // namespace
 
-PackedDib ResampleDib(const PackedDib& dib, int width, int height)
+PackedDib ResampleDib(const PackedDib& dib, int width, int height, bool showProgress)
 {
     orv::DibRows rows;
     if (width <= 0 || height <= 0 || !orv::OpenDibRows(dib, rows) || (rows.bitCount != 24 && rows.bitCount != 32))
@@ -367,8 +404,13 @@ PackedDib ResampleDib(const PackedDib& dib, int width, int height)
         return nullptr;
     const DstView dst = ViewOf(out);
     const bool alpha = rows.bitCount == 32;
+    const bool reduce = workWidth < rows.width && workHeight < rows.height;
+    const int64_t work = int64_t{rows.width} * rows.height + int64_t{width} * height;
+    // Rows of the passes: the bleed and the averaging walk the source, interpolation the result.
+    const int passRows = reduce ? (alpha ? 2 : 1) * rows.height : height;
+    RowProgress progress(showProgress && work > kResampleProgressPixels, static_cast<uint32_t>(passRows));
     bool ok;
-    if (workWidth < rows.width && workHeight < rows.height) {
+    if (reduce) {
         if (alpha) {
             // The bleed changes colours, so it works on a copy.
             std::vector<uint8_t> copy;
@@ -380,18 +422,18 @@ PackedDib ResampleDib(const PackedDib& dib, int width, int height)
             for (int y = 0; y < rows.height; ++y)
                 std::memcpy(copy.data() + 4 * static_cast<size_t>(rows.width) * y, rows.Row(y),
                             4 * static_cast<size_t>(rows.width));
-            if (!BleedColors(copy.data(), rows.width, rows.height))
+            if (!BleedColors(copy.data(), rows.width, rows.height, &progress))
                 return nullptr;
             const SrcView src{copy.data(), 4 * static_cast<ptrdiff_t>(rows.width), rows.width, rows.height};
-            ok = AreaAverage<4, 4, 4>(src, dst);
+            ok = AreaAverage<4, 4, 4>(src, dst, &progress);
         } else {
-            ok = AreaAverage<3, 3, 3>(ViewOf(rows), dst);
+            ok = AreaAverage<3, 3, 3>(ViewOf(rows), dst, &progress);
         }
     } else {
         const double sx = static_cast<double>(rows.width) / static_cast<double>(workWidth);
         const double sy = static_cast<double>(rows.height) / static_cast<double>(workHeight);
-        ok = alpha ? Bilinear<4, 4, 4, true, false>(ViewOf(rows), dst, sx, sy)
-                   : Bilinear<3, 3, 3, false, false>(ViewOf(rows), dst, sx, sy);
+        ok = alpha ? Bilinear<4, 4, 4, true, false>(ViewOf(rows), dst, sx, sy, false, &progress)
+                   : Bilinear<3, 3, 3, false, false>(ViewOf(rows), dst, sx, sy, false, &progress);
     }
     if (!ok)
         return nullptr;

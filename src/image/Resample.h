@@ -5,6 +5,8 @@
 #include "image/DeviceBitmap.h"
 #include "image/PackedDib.h"
 
+#include <cstdint>
+
 // A new bitmap of width x height at the source's depth (24 or 32 bits). 32-bit pictures keep
 // transparent pixels from tinting their opaque neighbours: before a reduction, pixels with alpha
 // below 8 take the average colour of the opaque pixels within 8 pixels; while interpolating,
@@ -12,7 +14,11 @@
 // factor k interpolate over k - 1 extra columns (rows) and keep the leftmost (bottom) ones, so
 // the last output pixel sits on the source's last pixel. The same size gives a plain copy.
 // Null for a size that is not positive, another depth or when memory runs out.
-PackedDib ResampleDib(const PackedDib& dib, int width, int height);
+// With `showProgress`, work on more than kResampleProgressPixels pixels (source and result
+// together) shows the status-bar progress (while g_bShowProgress is set): for a command of its
+// own, never inside work that shows a progress of its own.
+PackedDib ResampleDib(const PackedDib& dib, int width, int height, bool showProgress = false);
+inline constexpr int64_t kResampleProgressPixels = 4'000'000;
 
 // A 32-bit picture `factor` times as wide and high, each pixel a block of samples taken at the
 // sub-pixel centres (bilinear, transparent neighbours as above), so an edge looks the same from

@@ -183,7 +183,8 @@ void CDibView::OnResize() {
     CDIB copy(doc->m_dib);
     {
         BusyCursor busy;
-        copy.Resize(m_nResizeWidth, m_nResizeHeight);
+        // A large picture takes seconds: the status bar shows how far it is.
+        copy.Resize(m_nResizeWidth, m_nResizeHeight, true);
     }
     // A resize that fails leaves no undo step and no change behind.
     if (copy.IsEmpty() || copy.GetWidth() != m_nResizeWidth || copy.GetHeight() != m_nResizeHeight)

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "PictureFixtures.h"
+#include "ProgressRecorder.h"
 #include "common/TestSupport.h"
 #include "image/BmpFile.h"
 #include "image/Resample.h"
@@ -263,6 +264,49 @@ TEST(Resampling, FlatPicturesKeepTheirValueAtEverySize) {
                 }
             EXPECT_EQ(wrong, 0) << "device bitmap";
         }
+}
+
+// The status-bar progress of a resize: only when asked for and the work is large, counted over the
+// rows of every pass (a 32-bit reduction colours transparent pixels, then averages), from Begin
+// to the full total and End. Asked for on small work, or not asked for (work inside another
+// progress), it reports nothing.
+TEST(ResampleDib, ShowsProgressOnlyForLargeWorkWhenAsked) {
+    const PackedDib large32 = fixture::Make(2100, 2000, 32, [](int, int y) {
+        return y < 100 ? Bgra{0, 0, 0, 0} : Bgra{30, 60, 90, 255};
+    });
+    const PackedDib large24 = fixture::Uniform(2100, 2000, 24, Bgra{30, 60, 90, 0});
+    const PackedDib small = fixture::Uniform(100, 100, 24, Bgra{30, 60, 90, 0});
+    struct Case {
+        const char* what;
+        const PackedDib& source;
+        int width, height;
+        bool ask;
+        uint32_t rows;  // 0: no progress
+    } const cases[] = {
+        {"32-bit reduction", large32, 1050, 1000, true, 2 * 2000},
+        {"24-bit reduction", large24, 1050, 1000, true, 2000},
+        {"enlargement", large24, 2500, 2400, true, 2400},
+        {"not asked for", large24, 1050, 1000, false, 0},
+        {"small work", small, 300, 300, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        orvtest::ProgressRecorder rec;
+        ASSERT_TRUE(ResampleDib(c.source, c.width, c.height, c.ask));
+        if (c.rows == 0) {
+            EXPECT_TRUE(rec.log.empty());
+            continue;
+        }
+        ASSERT_GE(rec.log.size(), 3u);
+        EXPECT_EQ(rec.log.front(), "begin ");
+        EXPECT_EQ(rec.log[1], "set 1/" + std::to_string(c.rows));
+        EXPECT_EQ(rec.log[rec.log.size() - 2], "set " + std::to_string(c.rows) + "/" + std::to_string(c.rows));
+        EXPECT_EQ(rec.log.back(), "end");
+    }
+    orvtest::ProgressRecorder rec;
+    orv::QuietProgress quiet;
+    ASSERT_TRUE(ResampleDib(large24, 1050, 1000, true));
+    EXPECT_TRUE(rec.log.empty()) << "progress switched off";
 }
 
 TEST(ScaleBitmap, AveragesAllFourBytesOrInterpolatesWithAlphaZero) {

@@ -30,6 +30,7 @@
 #include "settings/AppGlobals.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
+#include "bars/StatusBarEx.h"
 #include "app/OrvanetApp.h"
 #include "common/TestSupport.h"
 #include "imagedoc/DibDoc.h"
@@ -37,6 +38,7 @@
 #include "imagedoc/DibView.h"
 #include "imagedoc/ImageViewDialogs.h"
 #include "imagedoc/dialogs/ImageSaveOptions.h"
+#include "image/Resample.h"
 #include "platform/CommandRouter.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
@@ -1585,5 +1587,86 @@ TEST_F(ImageViewCommandsTest, SaveAsEntersOpenRecent) {
         names = {Path(name)};
         ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57604));
         EXPECT_TRUE(firstRecent().endsWith(name)) << firstRecent().toStdString();
+    }
+}
+
+namespace {
+
+// What the status bar's message pane shows each time it paints while a progress runs.
+class ProgressPaints : public QObject {
+public:
+    struct Paint {
+        QString text;
+        int percent;
+    };
+    explicit ProgressPaints(CMainFrame& frame) : m_frame(frame) {
+        frame.StatusBarEx()->MessagePane()->installEventFilter(this);
+    }
+    ~ProgressPaints() override { m_frame.StatusBarEx()->MessagePane()->removeEventFilter(this); }
+    std::vector<Paint> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_frame.Progress().IsActive())
+            paints.push_back({m_frame.StatusPaneText(0), m_frame.Progress().Percentage()});
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
+}  // namespace
+
+// Image > Resize Image... of a large picture shows the status bar's progress from the start to
+// the end of the work, then gives the pane its text back: a 32-bit reduction (transparent pixels
+// coloured first, then averaged) and a 24-bit enlargement.
+TEST_F(ImageViewCommandsTest, ResizeOfALargePictureShowsProgress) {
+    ASSERT_TRUE(ShowActive(box.Frame()));
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        QSize from;
+        const char* width;
+        QSize to;
+    } const cases[] = {
+        {"reduced.png", QImage::Format_ARGB32, {2400, 1800}, "1200", {1200, 900}},
+        {"enlarged.png", QImage::Format_RGB888, {2000, 1500}, "2400", {2400, 1800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Source and result together are above the work from which resizing shows progress.
+        ASSERT_GT(int64_t{c.from.width()} * c.from.height() + int64_t{c.to.width()} * c.to.height(),
+                  kResampleProgressPixels);
+        QImage image(c.from, c.format);
+        image.fill(QColor(30, 60, 90));
+        if (image.hasAlphaChannel())
+            for (int y = 0; y < c.from.height() / 3; ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), c.from.width(), qRgba(0, 0, 0, 0));
+        CDibDoc* doc = Open(image, c.name);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->m_nBitCount, image.hasAlphaChannel() ? 32 : 24);
+        const QString before = box.Frame().StatusPaneText(0);
+        DialogAnswers script;
+        QString height;
+        script.answers[1362] = [&](CVtDialog& dlg) {
+            Type(dlg, 5299, QString::fromLatin1(c.width));
+            QTest::keyClick(dlg.GetDlgItem(5299), Qt::Key_Tab);
+            height = dlg.GetDlgItemText(5272);
+            Press(dlg, IDOK);
+        };
+        ProgressPaints progress(box.Frame());
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdResize)) << "Image > Resize Image...";
+        EXPECT_EQ(height, QString::number(c.to.height())) << "the proportions kept";
+        ASSERT_FALSE(progress.paints.empty()) << "no progress shown";
+        EXPECT_EQ(progress.paints.front().text, "Please Wait ...");
+        EXPECT_EQ(progress.paints.front().percent, 0);
+        EXPECT_EQ(progress.paints.back().percent, 100);
+        for (size_t i = 1; i < progress.paints.size(); ++i)
+            EXPECT_GE(progress.paints[i].percent, progress.paints[i - 1].percent);
+        EXPECT_GT(progress.paints.size(), 10u) << "drawn as the work goes on";
+        EXPECT_EQ(QSize(doc->m_nWidth, doc->m_nHeight), c.to);
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(box.Frame().StatusPaneText(0), before);
     }
 }
