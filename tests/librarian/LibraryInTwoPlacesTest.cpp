@@ -3,7 +3,11 @@
 // file.
 #include <gtest/gtest.h>
 
+#include <QToolBar>
+#include <QToolButton>
+
 #include "editor/CursorEditorKinds.h"
+#include "platform/CommandRouter.h"
 #include "librarian/LibrarianTestSupport.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
@@ -92,6 +96,28 @@ struct LibraryInTwoPlaces : ::testing::Test {
         window = nullptr;
     }
     QStringList Asked() const { return box.prompts.asked + box.libPrompts.asked; }
+    // The librarian's Save Now, by its button on the library's tool bar.
+    void ClickSaveNow() {
+        Heartbeats();
+        QToolButton* button = nullptr;
+        for (QToolBar* toolbar : bar->findChildren<QToolBar*>())
+            for (QAction* a : toolbar->actions())
+                if (a->property(CCommandRouter::kCommandIdProperty).toInt() == 32920 && toolbar->isVisible())
+                    button = qobject_cast<QToolButton*>(toolbar->widgetForAction(a));
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isEnabled()) << "the librarian holds no change";
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // The first cursor of `list` opened in a cursor window by Enter, its colours inverted through
+    // the menu bar and saved back into its library by Ctrl+S.
+    void InvertFirstCursorThrough(CIconListBox& list) {
+        ClickCursor(list, 0);
+        Type(Qt::Key_Return);
+        ASSERT_NE(QApplication::focusWidget(), &list) << "no cursor window opened";
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
+        Type(Qt::Key_S, Qt::ControlModifier);
+    }
 };
 
 }  // namespace
@@ -259,4 +285,124 @@ TEST_F(LibraryInTwoPlaces, EveryWriteByTheWindowIsShownByTheLibrarian) {
         EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), Names{"Arrow"});
         ASSERT_TRUE(WriteLib2());  // the start of the next case
     }
+}
+
+// Each of the program's own writes of the library (the window's save, the librarian's, and a
+// cursor window's saved through either) followed by another save in each place: nothing is asked
+// about another program or an older copy, nothing is refused, and the file takes the second save.
+TEST_F(LibraryInTwoPlaces, OwnWritesLeaveEveryHolderFreeToSaveAgain) {
+    QStringList boxes;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        boxes << text;
+        return IDNO;
+    });
+    box.libPrompts.removeAnswer = true;
+    box.libPrompts.renameAnswer = true;
+    const auto renameInLibrarian = [this](int row, const char* name) {
+        ClickCursor(*bar->Cursors(), row);
+        box.libPrompts.renameTo = name;
+        Type(Qt::Key_F6);
+    };
+    const auto saveInWindow = [this] {
+        ClickCursor(window->List(), 0);
+        Type(Qt::Key_S, Qt::ControlModifier);
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> write, saveAgain;
+        Names after;  // empty: the names stay, the cursors' pixels change
+    } const roads[] = {
+        {"the window, then the window", [&] { RemoveBusyInWindow(true); },
+         [&] {
+             ClickCursor(window->List(), 0);
+             box.libPrompts.renameTo = "Pointer";
+             Type(Qt::Key_F6);
+             Type(Qt::Key_S, Qt::ControlModifier);
+         },
+         {"Pointer"}},
+        // The librarian's list is greyed while a window holds the library: the window is closed.
+        {"the window, then the librarian",
+         [&] {
+             RemoveBusyInWindow(true);
+             CloseWindow();
+         },
+         [&] {
+             renameInLibrarian(0, "Pointer");
+             ClickSaveNow();
+         },
+         {"Pointer"}},
+        {"the librarian, then the window",
+         [&] {
+             renameInLibrarian(1, "Wait");
+             ClickSaveNow();
+         },
+         [&] {
+             ClickCursor(window->List(), 0);
+             Type(Qt::Key_Delete);
+             Type(Qt::Key_S, Qt::ControlModifier);
+         },
+         {"Wait"}},
+        {"the librarian, then the librarian",
+         [&] {
+             renameInLibrarian(1, "Wait");
+             ClickSaveNow();
+         },
+         [&] {
+             renameInLibrarian(0, "Pointer");
+             ClickSaveNow();
+         },
+         {"Pointer", "Wait"}},
+        {"a cursor window through the window",
+         [&] {
+             InvertFirstCursorThrough(window->List());
+             saveInWindow();
+         },
+         [&] {
+             InvertFirstCursorThrough(window->List());
+             saveInWindow();
+         },
+         {}},
+        {"a cursor window through the librarian",
+         [&] {
+             InvertFirstCursorThrough(*bar->Cursors());
+             ClickSaveNow();
+         },
+         [&] {
+             InvertFirstCursorThrough(*bar->Cursors());
+             ClickSaveNow();
+         },
+         {}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const QByteArray first = libuitest::FileBytes(library);
+        road.write();
+        const QByteArray written = libuitest::FileBytes(library);
+        ASSERT_NE(written, first) << "the first write was made";
+        Heartbeats();
+        boxes.clear();
+        box.prompts.asked.clear();
+        box.libPrompts.asked.clear();
+        road.saveAgain();
+        Heartbeats();
+        EXPECT_EQ(boxes, QStringList());
+        EXPECT_TRUE(Asked().filter(QRegularExpression("^(overwrite|modify|save):")).isEmpty())
+            << Asked().join(" | ").toStdString();
+        EXPECT_NE(libuitest::FileBytes(library), written) << "the second save wrote the file";
+        if (!road.after.empty()) EXPECT_EQ(libuitest::LibraryNames(library), road.after);
+        if (window) EXPECT_FALSE(window->GetDocument()->IsModified());
+
+        // The start of the next road: every window closed with nothing to save, the file as at first.
+        box.prompts.saveAnswer = kIdNo;
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+        window = nullptr;
+        LeaveLibrary();
+        ASSERT_TRUE(WriteLib2());
+        libtest::ShowPathInFrame(box, *bar, library);
+        ASSERT_EQ(libtest::CursorNames(*bar->Cursors()), (Names{"Arrow", "Busy"}));
+        window = box.Open(library);
+        ASSERT_TRUE(window);
+    }
+    SetMessageBoxHook({});
 }
