@@ -25,6 +25,7 @@
 #include "browse/ui/SearchDialogs.h"
 #include "browse/ui/SearchView.h"
 #include "app/DocTemplates.h"
+#include "app/LibrarianBarBase.h"
 #include "bars/MenuResource.h"
 #include "fullscreen/FullScreenWnd.h"
 #include "app/VantrelMDI.h"
@@ -805,6 +806,64 @@ TEST(SearchWindow, DoubleClickIsEnterWithAutoFullScreen) {
             QTest::keyClick(viewer, Qt::Key_Escape);
             QApplication::processEvents();
         }
+    }
+    g_astrFoundFiles.clear();
+}
+
+// Found files of one name from two folders, all added to the librarian's folder with the menu's
+// Add to the Librarian: both arrive, the second numbered as a drop numbers it ("name (2).ext"),
+// nothing is asked and the file after them arrives too.
+TEST(SearchWindow, AddToTheLibrarianNumbersASecondFileOfTheSameName) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    CLibrarianBarBase* bar = sandbox.Frame().LibrarianBar();
+    ASSERT_NE(bar, nullptr);
+    const fs::path librarian = orv::ToStdString(bar->CurrentFolder());
+    ASSERT_FALSE(librarian.empty());
+    fs::create_directories(librarian);
+    const fs::path found = sandbox.dir / "found";
+    const std::vector<fs::path> paths = {found / "one" / "pic0010.png", found / "two" / "pic0010.png",
+                                         found / "two" / "zz.png"};
+    for (size_t i = 0; i < paths.size(); ++i) {
+        fs::create_directories(paths[i].parent_path());
+        const int width = 10 + static_cast<int>(i);
+        orvtest::WriteAll(paths[i], cursortest::EncodePng(width, 8, cursortest::PatternRgba(width, 8)));
+    }
+    CSearchView* view = OpenFilledResults(sandbox, paths, true);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->List()->Model()->rowCount(), 3);
+    std::vector<fs::path> listed;  // the order the copies are made in
+    for (int row = 0; row < 3; ++row) listed.emplace_back(view->List()->Model()->Element(row)->m_strPath);
+
+    QStringList asked;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        asked << text;
+        return IDCANCEL;
+    });
+    QWidget* list = view->List()->CurrentView();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(view->List()->SelectedRows().size(), 3u);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(sandbox.Frame(), 32770));
+    SetMessageBoxHook({});
+
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    std::vector<fs::path> expected;  // where each listed file must land
+    for (const fs::path& from : listed) {
+        fs::path to = librarian / from.filename();
+        if (std::find(expected.begin(), expected.end(), to) != expected.end())
+            to = librarian / (from.stem().string() + " (2)" + from.extension().string());
+        expected.push_back(to);
+    }
+    ASSERT_EQ(expected[1].filename(), "pic0010 (2).png");
+    for (size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(expected[i].string());
+        if (!fs::exists(expected[i])) {
+            ADD_FAILURE() << "not added";
+            continue;
+        }
+        EXPECT_EQ(orvtest::ReadAll(expected[i]), orvtest::ReadAll(listed[i]));
+        EXPECT_TRUE(fs::exists(listed[i])) << "found files are copied, never moved";
     }
     g_astrFoundFiles.clear();
 }
