@@ -1,7 +1,9 @@
 #include "platform/MDIChildWnd.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QStyle>
 
 #include <algorithm>
@@ -18,6 +20,19 @@ CMDIChildWnd::CMDIChildWnd(QWidget* parent) : QMdiSubWindow(parent) {
     KeepAliveInNestedLoops(this, [this] {
         if (QMdiArea* area = mdiArea(); area && area->subWindowList().contains(this)) area->removeSubWindow(this);
     });
+    // The toolkit's window menu names its own close key (Ctrl+W, which documents use for their
+    // own commands) and a "stay on top" a document window does not have. Its Close names the
+    // program's key as text only: a second binding of Ctrl+F4 would make the key ambiguous.
+    if (QMenu* menu = systemMenu()) {
+        for (QAction* action : menu->actions()) {
+            if (action->shortcuts() == QKeySequence::keyBindings(QKeySequence::Close)) {
+                action->setShortcut(QKeySequence());
+                action->setText(action->text() + QStringLiteral("\tCtrl+F4"));
+            } else if (action->isCheckable()) {
+                menu->removeAction(action);
+            }
+        }
+    }
 }
 
 // The view leaves its document while this frame is still whole (the document may close).

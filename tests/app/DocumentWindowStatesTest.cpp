@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStyle>
@@ -171,4 +172,32 @@ TEST_F(DocumentWindowStates, AutomaticReorganizationFollowsEveryMinimiseAndResto
     tick();
     expectArranged("after the restore");
     EXPECT_EQ(CountChildFrames(area), 3);
+}
+
+// The window menu of a document window (a click on its title bar's icon) names the program's
+// close key, Ctrl+F4, not a key the documents use for their own commands, and offers no "stay on
+// top"; its Close asks about unsaved changes as Ctrl+F4 does.
+TEST_F(DocumentWindowStates, TheWindowMenuNamesTheProgramsCloseKey) {
+    CDocument* project = box.app->OpenTemplate(kTplStaticCursor);
+    CMDIChildWnd* frame = FrameOf(project);
+    ASSERT_TRUE(frame);
+    project->SetModifiedFlag(true);
+    ClickTitleBarButton(frame, QStyle::SC_TitleBarSysMenu);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << "no window menu was shown";
+    QAction* close = nullptr;
+    for (QAction* action : menu->actions()) {
+        EXPECT_FALSE(action->isCheckable()) << action->text().toStdString();
+        EXPECT_FALSE(action->text().contains("Ctrl+W")) << action->text().toStdString();
+        if (action->text().startsWith("&Close")) close = action;
+    }
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->text().endsWith("\tCtrl+F4")) << close->text().toStdString();
+    box.prompts.saveAnswer = kIdCancel;
+    box.prompts.asked.clear();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(close).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.prompts.asked.filter("save:").size(), 1) << box.prompts.asked.join(" | ").toStdString();
+    EXPECT_TRUE(box.Frame().MdiArea()->subWindowList().contains(frame)) << "Cancel keeps the window";
+    project->SetModifiedFlag(false);
 }
