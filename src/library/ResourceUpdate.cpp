@@ -22,6 +22,7 @@ namespace {
 
 constexpr uint64_t kSectionHeaderSize = 40;
 constexpr uint32_t kResourceSectionFlags = 0x40000040;  // initialized data, readable
+constexpr char kRetiredResourceName[8] = {'.', 'o', 'l', 'd', 'r', 's', 'r', 'c'};
 
 bool IsPowerOfTwo(uint64_t v) { return v && !(v & (v - 1)); }
 
@@ -37,8 +38,19 @@ bool OnlyDirectoryIn(const PeImage& pe, const PeSection& section, int allowed) {
     return true;
 }
 
+constexpr uint32_t kScnCode = 0x00000020, kScnDiscardable = 0x02000000, kScnExecute = 0x20000000,
+                   kScnWrite = 0x80000000;
+
+// A debug-information section (DWARF, as MinGW leaves it) is never loaded; its contents refer to
+// code and to offsets in the other debug sections, never to its own address, so it may move.
+bool IsDebugSection(const PeImage& pe, const PeSection& section, const std::string& name) {
+    return name.rfind(".debug", 0) == 0 && (section.m_nCharacteristics & kScnDiscardable) &&
+           !(section.m_nCharacteristics & (kScnCode | kScnExecute | kScnWrite)) && OnlyDirectoryIn(pe, section, -1);
+}
+
 // A base-relocation section holds nothing that code or other tables address, so it may move.
-bool IsMovable(const PeImage& pe, const PeSection& section) {
+bool IsMovable(const PeImage& pe, const PeSection& section, const std::string& name) {
+    if (IsDebugSection(pe, section, name)) return true;
     if (section.m_strName != ".reloc" || !OnlyDirectoryIn(pe, section, kPeDirBaseReloc)) return false;
     const PeDataDirectory reloc = pe.Directory(kPeDirBaseReloc);
     if (!reloc.m_nRva) return true;
@@ -193,8 +205,9 @@ struct Layout {
 };
 
 // The resource section is rewritten in place when it is a plain resource section above which lie
-// only sections that may move; otherwise a new one goes above everything.
-Layout PlanLayout(const PeImage& pe) {
+// only sections that may move; otherwise a new one goes above everything. `names`: the sections'
+// names, long ones ("/4") read from the string table.
+Layout PlanLayout(const PeImage& pe, const std::vector<std::string>& names) {
     const std::vector<PeSection>& sections = pe.m_sections;
     const uint64_t sectionAlign = pe.m_nSectionAlignment;
     const PeDataDirectory resources = pe.Directory(kPeDirResource);
@@ -206,12 +219,27 @@ Layout PlanLayout(const PeImage& pe) {
     for (int i = 0; plan.m_bInPlace && i < int(sections.size()); ++i) {
         if (i == plan.m_nOld) continue;
         if (sections[i].m_nVirtualAddress >= old->m_nVirtualAddress) {
-            if (!IsMovable(pe, sections[i]) || sections[i].m_nVirtualAddress == old->m_nVirtualAddress)
+            if (!IsMovable(pe, sections[i], names[size_t(i)]) ||
+                sections[i].m_nVirtualAddress == old->m_nVirtualAddress)
                 plan.m_bInPlace = false;
             plan.m_tail.push_back(i);
         } else if (AlignUp(sections[i].ReachEnd(), sectionAlign) > old->m_nVirtualAddress) {
             plan.m_bInPlace = false;  // a section below reaches into the resources' range
         }
+    }
+    // COFF symbols and debug information name sections by their number: debug sections move only
+    // when the resources and everything moved are the last entries of the table, in address
+    // order, so that every section keeps its number.
+    const bool movesDebug = std::any_of(plan.m_tail.begin(), plan.m_tail.end(), [&](int i) {
+        return IsDebugSection(pe, sections[size_t(i)], names[size_t(i)]);
+    });
+    if (plan.m_bInPlace && movesDebug) {
+        bool last = plan.m_nOld + 1 + int(plan.m_tail.size()) == int(sections.size());
+        for (size_t k = 0; last && k < plan.m_tail.size(); ++k)
+            last = plan.m_tail[k] == plan.m_nOld + 1 + int(k) &&
+                   (k == 0 || sections[size_t(plan.m_tail[k - 1])].m_nVirtualAddress <
+                                  sections[size_t(plan.m_tail[k])].m_nVirtualAddress);
+        plan.m_bInPlace = last;
     }
     if (!plan.m_bInPlace && old && old->m_strName == ".rsrc" && old->m_nVirtualAddress == resources.m_nRva &&
         old->m_nVirtualAddress >= pe.m_nSizeOfHeaders && old->m_nPointerToRawData >= pe.m_nSizeOfHeaders &&
@@ -284,6 +312,32 @@ bool SectionTableFits(const PeImage& pe, std::span<const uint8_t> in, const std:
 
 }  // namespace
 
+std::vector<std::string> ResourceUpdate::SectionNames() const {
+    const PeImage& pe = m_module.Image();
+    std::vector<std::string> names;
+    for (const PeSection& s : pe.m_sections) {
+        names.push_back(s.m_strName);
+        const std::string& name = s.m_strName;
+        if (name.size() < 2 || name[0] != '/' || !pe.m_nPointerToSymbolTable ||
+            !std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        // Long names lie in the string table after the COFF symbols, as "/" and the decimal offset.
+        const uint64_t at = pe.StringTableOffset() + std::stoull(name.substr(1));
+        std::vector<uint8_t> text(64, 0);
+        if (m_module.InFile()) {
+            if (at >= m_nFileSize) continue;
+            text.resize(size_t(std::min<uint64_t>(text.size(), m_nFileSize - at)));
+            if (!PreadAll(m_nFd, at, text)) continue;
+        } else {
+            const std::vector<uint8_t>& in = m_module.Bytes();
+            if (at >= in.size()) continue;
+            text.assign(in.begin() + at, in.begin() + at + std::min<uint64_t>(text.size(), in.size() - at));
+        }
+        names.back().assign(text.begin(), std::find(text.begin(), text.end(), uint8_t(0)));
+    }
+    return names;
+}
+
 bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts, bool trailingKept) const {
     parts.clear();
     if (!m_bActive || !FileUnchanged()) return false;
@@ -291,7 +345,7 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts, bool trailingKept
     const std::vector<uint8_t>& in = m_module.Bytes();
     const std::vector<PeSection>& sections = pe.m_sections;
     const uint64_t fileAlign = pe.m_nFileAlignment, sectionAlign = pe.m_nSectionAlignment;
-    const Layout plan = PlanLayout(pe);
+    const Layout plan = PlanLayout(pe, SectionNames());
     std::vector<const ResourceEntry*> list;
     std::vector<uint8_t> sectionHead;
     std::vector<uint64_t> dataAt;
@@ -440,6 +494,13 @@ bool ResourceUpdate::BuildParts(std::vector<ImagePart>& parts, bool trailingKept
         PutLe32(out, at + 20, layout[k].m_nPointerToRawData);
     }
     if (oldTableEnd > tableEnd) std::memset(out.data() + tableEnd, 0, oldTableEnd - tableEnd);
+    // A new resource section above everything: the old one's entry no longer carries the name.
+    if (haveResources && !inPlace && old && old->m_strName == ".rsrc") {
+        const auto k = std::find(origin.begin(), origin.end(), plan.m_nOld) - origin.begin();
+        if (size_t(k) < origin.size())
+            std::memcpy(out.data() + pe.m_nSectionTableOffset + kSectionHeaderSize * uint64_t(k), kRetiredResourceName,
+                        sizeof kRetiredResourceName);
+    }
 
     // The other header fields that follow the layout.
     const uint64_t fileHeader = pe.m_nPeOffset + 4;

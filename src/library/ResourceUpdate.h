@@ -4,9 +4,11 @@
 //
 // What a commit does to the module:
 // - The resource section is rebuilt. When it is the last section, or only the base-relocation
-//   section follows it, it is rewritten in place and the relocation section moves up or down
-//   after it (its bytes unchanged). Otherwise the old section is left as it is and a new
-//   ".rsrc" section is appended; that fails when the header has no free room for its entry.
+//   and debug-information sections follow it, it is rewritten in place and those move up or down
+//   after it (their bytes unchanged). Otherwise it is rewritten in place when the new one fits in
+//   its room; failing that the old section's bytes are left as they are, its entry renamed
+//   ".oldrsrc" so that a reader looking for ".rsrc" by name finds the new one, and a new ".rsrc"
+//   section is appended; that fails when the header has no free room for its entry.
 // - Every other section keeps its bytes and its address. SizeOfImage, the resource and
 //   relocation directories, the section table and the checksum are set to match.
 // - Data after the image (installer payloads and the like) is dropped; a caller that wants it
@@ -22,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "library/PeResources.h"
@@ -112,6 +115,8 @@ private:
     bool Refuse(UpdateRefusal why);
     void Close();
     bool FileUnchanged() const;
+    // The sections' names, long ones ("/4") as the COFF string table gives them.
+    std::vector<std::string> SectionNames() const;
     // `trailingKept`: the data after the image follows the parts (the COFF symbols among it move
     // with it); otherwise symbols held in memory after the image are carried over as a part.
     bool BuildParts(std::vector<ImagePart>& parts, bool trailingKept) const;

@@ -398,6 +398,112 @@ TEST(ResourceUpdate, LongSectionNamesKeepTheStringTableTheyPointInto) {
     }
 }
 
+// A DLL as MinGW links it with debug information: resources, relocations, then DWARF sections
+// with long names ("/4") that the COFF string table after the image spells out. `order` gives the
+// debug sections' addresses in table order (0: the next free one); `debugFlags` their
+// characteristics.
+std::vector<uint8_t> DebugInfoModule(const std::vector<uint8_t>& tree, uint32_t debugFlags = 0x42000040,
+                                     std::vector<uint32_t> order = {0, 0}) {
+    TestPe pe = LinkedModule(tree);
+    pe.trailing.clear();
+    pe.certificateInTrailing = false;
+    pe.sections.push_back({"/4", order[0], Pattern(0x2345, 4), 0, debugFlags});
+    pe.sections.push_back({"/16", order[1], Pattern(0x611, 16), 0, debugFlags});
+    const std::string names = std::string(".debug_info") + '\0' + ".debug_line" + '\0';
+    std::vector<uint8_t> strings(4, 0);
+    PutLe32(strings, 0, uint32_t(4 + names.size()));
+    strings.insert(strings.end(), names.begin(), names.end());
+    pe.trailing = strings;
+    std::vector<uint8_t> module = BuildTestPe(pe);
+    uint32_t peOffset = 0;
+    if (!ReadLe32(module, 0x3C, peOffset)) return {};
+    PutLe32(module, peOffset + 4 + 8, uint32_t(module.size() - strings.size()));  // no symbols, then the strings
+    return module;
+}
+
+// Growing the resources of such a DLL (a program's cursors replaced by larger ones) rewrites its
+// resource section in place: the relocation and debug sections move up after it with their
+// bytes, names and numbers, nothing else moves, and the file grows by the resources' growth
+// alone. Every reader, one that takes the first ".rsrc" of the section table among them, sees the
+// new resources. Debug sections that are written to, or whose numbers would change, stay where
+// they are: a new section is appended and the old one no longer carries the name.
+TEST(ResourceUpdate, ResourcesFollowedByDebugInformationAreRewrittenInPlace) {
+    TempDir dir;
+    const auto tree = StoredTree({{1, {{1, {0x409}}, {2, {0x409}}}}, {12, {{1, {0x409}}}}}, 0x3000);
+    const struct {
+        const char* label;
+        std::vector<uint8_t> module;
+        bool inPlace;
+    } cases[] = {
+        {"debug sections after the relocations", DebugInfoModule(tree), true},
+        {"debug sections that are written to", DebugInfoModule(tree, 0xC2000040), false},
+        {"debug sections numbered out of address order", DebugInfoModule(tree, 0x42000040, {0x8000, 0x5000}), false},
+    };
+    const std::string big(0x2800, 'B');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(c.module.empty());
+        const auto path = dir / "user.dll";
+        WriteAll(path, c.module);
+        {  // as a program's cursors are saved: from the file, onto it, what follows the image kept
+            ResourceUpdate update;
+            ASSERT_TRUE(update.BeginFile(path, false));
+            ASSERT_TRUE(update.Update(1, 2, 0x409, big.data(), big.size()));
+            ASSERT_TRUE(update.WriteImageFile(path, {}, true));
+        }
+        const std::vector<uint8_t> after = ReadAll(path);
+        PeImage was, now;
+        ASSERT_TRUE(was.Parse(c.module));
+        ASSERT_TRUE(now.Parse(after));
+
+        // The section a reader finds first by name is the one the resource directory points at.
+        std::vector<std::string> names;
+        for (const PeSection& s : now.m_sections) names.push_back(s.m_strName);
+        const auto first = std::find(names.begin(), names.end(), ".rsrc");
+        ASSERT_NE(first, names.end());
+        EXPECT_EQ(std::count(names.begin(), names.end(), ".rsrc"), 1);
+        const PeSection& rsrc = now.m_sections[size_t(first - names.begin())];
+        EXPECT_EQ(now.Directory(kPeDirResource).m_nRva, rsrc.m_nVirtualAddress);
+        EXPECT_GE(rsrc.m_nVirtualSize, big.size());
+
+        // Every other section keeps its bytes, and its number as long as it keeps its name.
+        for (size_t i = 0; i < was.m_sections.size(); ++i) {
+            const PeSection& s = was.m_sections[i];
+            if (s.m_strName == ".rsrc") continue;
+            ASSERT_LT(i, now.m_sections.size());
+            EXPECT_EQ(now.m_sections[i].m_strName, s.m_strName) << i;
+            EXPECT_EQ(SectionBytes(after, now.m_sections[i]), SectionBytes(c.module, s)) << s.m_strName;
+            const bool moves = c.inPlace && i > 2;
+            if (!moves) EXPECT_EQ(now.m_sections[i].m_nVirtualAddress, s.m_nVirtualAddress) << s.m_strName;
+        }
+        const uint32_t rawGrowth = rsrc.m_nSizeOfRawData - was.m_sections[2].m_nSizeOfRawData;
+        if (c.inPlace) {
+            EXPECT_EQ(names, (std::vector<std::string>{".text", ".rdata", ".rsrc", ".reloc", "/4", "/16"}));
+            EXPECT_EQ(rsrc.m_nVirtualAddress, 0x3000u);
+            EXPECT_EQ(after.size(), c.module.size() + rawGrowth);
+            EXPECT_EQ(now.Directory(kPeDirBaseReloc).m_nRva, now.m_sections[3].m_nVirtualAddress);
+            for (size_t i = 3; i < now.m_sections.size(); ++i)
+                EXPECT_GE(now.m_sections[i].m_nVirtualAddress, AlignUp(now.m_sections[i - 1].VirtualEnd(), 0x1000));
+        } else {
+            EXPECT_EQ(names.size(), was.m_sections.size() + 1);
+            EXPECT_EQ(names[2], ".oldrsrc");
+            EXPECT_EQ(SectionBytes(after, now.m_sections[2]), SectionBytes(c.module, was.m_sections[2]));
+            EXPECT_EQ(now.m_sections.back().m_strName, ".rsrc");
+        }
+        EXPECT_EQ(Contents(path), (std::vector<std::string>{"1 1 1033 " + std::string(1, '\0'), "1 2 1033 " + big,
+                                                           "12 1 1033 " + std::string(1, '\2')}));
+        ExpectPefileAgrees(path);
+        if (HasProgram("wrestool"))
+            EXPECT_EQ(WrestoolList(path), (std::vector<std::string>{"1 1 1033", "1 2 1033", "12 1 1033"}));
+        if (HasProgram("objdump")) {  // the long names still lead to the string table
+            std::string out;
+            EXPECT_EQ(RunCommand("objdump -h '" + path.string() + "' 2>&1", &out), 0) << out;
+            EXPECT_NE(out.find(".debug_info"), std::string::npos) << out;
+            EXPECT_NE(out.find(".debug_line"), std::string::npos) << out;
+        }
+    }
+}
+
 // A module file that changes between the reading and the writing is not written from: the
 // target stays as it was and no temporary file is left.
 TEST(ResourceUpdate, AModuleFileChangedAfterItWasReadIsNotWrittenFrom) {
