@@ -14,7 +14,7 @@
 #include "app/AppPrompts.h"
 #include "settings/AppTexts.h"
 #include "app/DocTemplates.h"
-#include "app/Favorites.h"
+#include "bars/Favorites.h"
 #include "desktop/FileKindImages.h"
 #include "app/VantrelMDI.h"
 #include "app/FavoritesDialogs.h"

@@ -6,7 +6,7 @@
 
 #include "app/AppPrompts.h"
 #include "settings/AppTexts.h"
-#include "app/Favorites.h"
+#include "bars/Favorites.h"
 #include "ui/DataExchange.h"
 #include "ui/WinStyles.h"
 #include "util/Texts.h"

@@ -11,7 +11,7 @@
 #include "settings/AppGlobals.h"
 #include "bars/CommandActions.h"
 #include "desktop/ExternalEditors.h"
-#include "app/Favorites.h"
+#include "bars/Favorites.h"
 #include "bars/PopupMenus.h"
 #include "platform/CommandRouter.h"
 #include "ui/FilteredCast.h"

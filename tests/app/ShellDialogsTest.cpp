@@ -13,7 +13,7 @@
 #include "app/ShellView.h"
 #include "platform/Document.h"
 #include "platform/MDIChildWnd.h"
-#include "app/Favorites.h"
+#include "bars/Favorites.h"
 #include "app/FavoritesDialogs.h"
 #include "app/FileDialogs.h"
 #include "desktop/FileKindImages.h"

@@ -22,7 +22,7 @@
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
 #include "app/DocTemplates.h"
-#include "app/Favorites.h"
+#include "bars/Favorites.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/View.h"
 #include "settings/AppGlobals.h"

@@ -1,4 +1,4 @@
-#include "app/Favorites.h"
+#include "bars/Favorites.h"
 
 #include <QAction>
 #include <QMenu>
