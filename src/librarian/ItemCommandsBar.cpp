@@ -225,6 +225,7 @@ void RenameCursors(const BarState& s) {
         for (size_t k = 0; k < selected.size(); ++k)
             if (CIconGroup* group = cursors.GetGroup(selected[k])) group->m_strName = names[k];
     }
+    s.bar.LinkedWindowsFollowNames();
     cursors.viewport()->update();
     cursors.setFocus();
 }

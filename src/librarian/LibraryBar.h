@@ -117,6 +117,9 @@ public:
     // The shown library read as one (an unreadable file takes no drops).
     bool IsLibraryReadable() const { return m_bLibraryReadable; }
     void InsertLibraryCursor(CCursorDoc* document, int* position);
+    // Cursors renamed in the list: the windows that edit them take the new names now (the
+    // active one is not activated again, which is where a window otherwise follows its item).
+    void LinkedWindowsFollowNames();
 
     // ----- folder commands
     void UpdateTrashIcon();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
@@ -23,6 +24,7 @@
 #include "library/ui/IconListBox.h"
 #include "library/ui/LibraryDialogs.h"
 #include "library/ui/LibraryPrompts.h"
+#include "platform/MDIChildWnd.h"
 #include "librarian/LibTreeCtrl.h"
 #include "librarian/LibrarianText.h"
 #include "librarian/LibraryBar.h"
@@ -236,6 +238,15 @@ bool CLibraryBar::ReplaceCursor(int item, CCursorDoc* document) {
     // The cursor left the library: a save that wrote nowhere must not pass for one.
     AppMessageBox(AppFormat(59941, {document->GetTitle()}), MB_OK | MB_ICONEXCLAMATION);
     return false;
+}
+
+void CLibraryBar::LinkedWindowsFollowNames() {
+    if (!g_pMainFrame || !g_pMainFrame->MdiArea()) return;
+    for (QMdiSubWindow* sub : g_pMainFrame->MdiArea()->subWindowList()) {
+        auto* frame = dynamic_cast<CMDIChildWnd*>(sub);
+        auto* doc = frame ? dynamic_cast<CCursorDoc*>(frame->GetActiveDocument()) : nullptr;
+        if (doc && doc->m_pContainerWnd == static_cast<CCursorContainer*>(this)) doc->FollowContainerName();
+    }
 }
 
 void CLibraryBar::InsertLibraryCursor(CCursorDoc* document, int* position) {

@@ -1,5 +1,6 @@
 // The librarian's unsaved library is asked about at File > Exit as a document is, and written by
-// Save All after the cursor windows that edit it.
+// Save All after the cursor windows that edit it; the cursor windows follow names given in its
+// list.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -165,4 +166,49 @@ TEST_F(ShownLibraryAtClose, CloseAllAsksAboutTheLibrary) {
     EXPECT_EQ(libuitest::LibraryNames(library), (Names{"Arrow", "Wait"}));
     EXPECT_TRUE(box.Frame().isVisible());
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+}
+
+// Cursors renamed in the list while a cursor's window stays the active one: the window takes the
+// new name at once, and its Ctrl+S keeps it.
+TEST_F(ShownLibraryAtClose, ACursorWindowFollowsARenameInTheList) {
+    const auto select = [&](std::initializer_list<int> rows) {
+        bar->Cursors()->DeselectAll();
+        for (int row : rows) bar->Cursors()->SetSel(row, true);
+        bar->Cursors()->setFocus();
+    };
+    select({1});
+    Type(Qt::Key_Return);  // Open cursor: Busy in a window of its own, the active one
+    CMDIChildWnd* frame = box.app->DocManager().GetActiveFrame();
+    auto* busy = dynamic_cast<CCursorView*>(frame->GetActiveView());
+    ASSERT_NE(busy, nullptr);
+    const auto title = [&] { return frame->windowTitle(); };
+    ASSERT_TRUE(title().startsWith(QStringLiteral("Busy - "))) << title().toStdString();
+
+    struct Case {
+        std::initializer_list<int> rows;
+        QString typed;
+        Names names;
+        QString title;
+    };
+    const Case cases[] = {
+        {{1}, QStringLiteral("Wait"), {"Arrow", "Wait"}, QStringLiteral("Wait - ")},
+        {{0}, QStringLiteral("Pointer"), {"Pointer", "Wait"}, QStringLiteral("Wait - ")},  // another cursor
+        {{0, 1}, QStringLiteral("Link"), {"Link01", "Link02"}, QStringLiteral("Link02 - ")},  // a series
+    };
+    for (const Case& c : cases) {
+        select(c.rows);
+        box.libPrompts.renameTo = c.typed;
+        Type(Qt::Key_F6);
+        ASSERT_EQ(libtest::CursorNames(*bar->Cursors()), c.names) << c.typed.toStdString();
+        ASSERT_EQ(box.app->DocManager().GetActiveFrame(), frame) << "the cursor window is no longer the active one";
+        EXPECT_TRUE(title().startsWith(c.title)) << c.typed.toStdString() << ": " << title().toStdString();
+    }
+
+    busy->setFocus();
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
+    ASSERT_TRUE(busy->IsModified());
+    Type(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(busy->IsModified());
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (Names{"Link01", "Link02"}));
+    EXPECT_TRUE(title().startsWith(QStringLiteral("Link02 - "))) << title().toStdString();
 }
