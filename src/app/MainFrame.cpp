@@ -867,8 +867,12 @@ void CMainFrame::UpdateFrameTitle() {
 
 void CMainFrame::OnInstanceCommandLine(const QString& senderFolder, const QStringList& args, bool exactNames) {
     if (isMinimized()) showNormal();
-    raise();
-    activateWindow();
+    // The last active pop-up comes forward: a question or progress window open in this program
+    // stays in front of the main window.
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) front = this;
+    front->raise();
+    front->activateWindow();
     m_pHandOvers->Add(senderFolder, args, exactNames);
 }
 

@@ -219,7 +219,8 @@ TEST(SecondStartTest, TheTemporaryFilesOfAnInstanceStillRunningStay) {
 }
 
 // Image > Rotate Image... is open on w.png when a start hands over g8d.bmp: nothing opens under
-// the dialog, whose document stays the active one; g8d.bmp opens once the dialog has closed.
+// the dialog, which stays in front and whose document stays the active one; g8d.bmp opens once
+// the dialog has closed.
 TEST(SecondStartTest, AHandOverWaitsForAnOpenDialog) {
     AppSandbox box;
     QImage image(33, 21, QImage::Format_RGB888);
@@ -239,12 +240,15 @@ TEST(SecondStartTest, AHandOverWaitsForAnOpenDialog) {
     bool dialogSeen = false;
     int openWhileUp = -1;
     QMdiSubWindow* activeWhileUp = nullptr;
+    QWidget* frontWhileUp = nullptr;
+    QDialog* rotate = nullptr;
     QTimer watch;
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || dialogSeen) return;
         dialogSeen = true;
+        rotate = dialog;
         watch.stop();
         EXPECT_TRUE(apptest::HandOver(box.Socket(), apptest::Q(box.dir.path()), {g}));
         // The hand-over is acted on by the events queued when it was answered, before this one.
@@ -254,6 +258,7 @@ TEST(SecondStartTest, AHandOverWaitsForAnOpenDialog) {
         QCoreApplication::processEvents();
         openWhileUp = box.OpenCount();
         activeWhileUp = area->activeSubWindow();
+        frontWhileUp = QApplication::activeWindow();
         dialog->reject();
     });
     watch.start();
@@ -261,6 +266,7 @@ TEST(SecondStartTest, AHandOverWaitsForAnOpenDialog) {
     ASSERT_TRUE(dialogSeen);
     EXPECT_EQ(openWhileUp, 1);
     EXPECT_EQ(activeWhileUp, before);
+    EXPECT_EQ(frontWhileUp, rotate) << "the dialog, not the main window, comes forward";
     WaitFor([&] { return box.OpenCount() == 2; });
     EXPECT_EQ(box.OpenCount(), 2);
 }
