@@ -38,6 +38,13 @@
 #endif
 #ifdef ORV_ASAN_BUILD
 extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+// Leaks inside system libraries and the web engine, which the program does not own: a report of
+// them at every end would hide one of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6Widgets\nleak:libdbus\nleak:libglib\n"
+           "leak:libQt6WebEngineCore\nleak:libQt6WebEngineWidgets\nleak:libnss3\nleak:libsmime3\nleak:libnssutil3\n"
+           "leak:libsoftokn3\nleak:libudev\nleak:libsane\nleak:__res_context_send\n";
+}
 
 // Without a session bus, the toolkit's accessibility has the bus library start one at the first
 // window by forking inside this process. The sanitizer's allocator is not safe across a fork while
