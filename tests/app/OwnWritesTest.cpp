@@ -1,6 +1,7 @@
 // The program's own writes leave the stamps of the windows that hold the file true: a save in
 // place that a full disk cuts short puts the old content back as it was, and the next save of
 // the same window, once there is room, neither asks about another program's change nor refuses.
+// (A library's writes through its cursor windows and the librarian: tests/librarian.)
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -17,8 +18,10 @@
 #include "cursor/CurIcoFile.h"
 #include "cursor/ui/CursorDoc.h"
 #include "library/ModuleCursors.h"
+#include "library/ui/FileCulView.h"
 #include "library/ui/FileExeView.h"
 #include "platform/FilesAsNobody.h"
+#include "util/TempFiles.h"
 
 using namespace libuitest;
 
@@ -75,6 +78,10 @@ TEST(OwnWrites, ASaveCutShortLeavesTheWindowFreeToSaveAgain) {
     const passwd* pw = ::getpwnam("nobody");
     ASSERT_NE(pw, nullptr);
     ASSERT_EQ(::chmod(box.dir.path().c_str(), 0755), 0);
+    // The user's own temporary folder, where a library is built before it replaces the file.
+    const std::string temp = GetTempFolderPath();
+    ASSERT_FALSE(temp.empty());
+    ASSERT_EQ(::chown(temp.c_str(), pw->pw_uid, pw->pw_gid), 0);
     box.libPrompts.modifyAnswer = kIdYes;
     CMainFrame& frame = box.Frame();
     frame.show();
@@ -91,6 +98,24 @@ TEST(OwnWrites, ASaveCutShortLeavesTheWindowFreeToSaveAgain) {
              auto& cursor = dynamic_cast<CCursorDoc&>(doc);
              cursor.m_arrImages.push_back(std::make_unique<CCursorObject>(32, 256, 256, false, true));
              cursor.SetModifiedFlag(true);
+         }},
+        {"busy.ani", [] { return apptest::AppSandbox::CursorBytes(true); },
+         [](CDocument& doc) {
+             auto& cursor = dynamic_cast<CCursorDoc&>(doc);
+             cursor.m_arrImages.push_back(std::make_unique<CCursorObject>(32, 256, 256, false, true));
+             cursor.SetModifiedFlag(true);
+         }},
+        {"arrows.cul",
+         [&] {
+             std::vector<std::unique_ptr<CIconGroup>> groups;
+             groups.push_back(StaticGroup("a", 1));
+             return FileBytes(box.Library("made.cul", groups));
+         },
+         [&](CDocument& doc) {
+             auto* view = dynamic_cast<CFileCulView*>(doc.GetFirstView());
+             ASSERT_NE(view, nullptr);
+             view->AddCursor(*StaticGroup("big", 2, 256), nullptr);
+             view->SetModified(true);
          }},
         {"tools.dll",
          [&] {
@@ -160,5 +185,6 @@ TEST(OwnWrites, ASaveCutShortLeavesTheWindowFreeToSaveAgain) {
         doc->SetModifiedFlag(false);
         box.app->OnFileCloseAll();
         apptest::FlushDeletes();
+        ASSERT_TRUE(QFile::remove(path)) << "the next case has the disk to itself";
     }
 }
