@@ -119,10 +119,10 @@ bool CExplorerView::RenameListItem(int row, const QString& text) {
 void CExplorerView::OnDelete() {
     CountSelection();
     if (m_nActivePane != 1) return;
-    if (DeleteExplorerItems(ListedEntriesOf(SelectedElements(false)))) m_pWatch->RequestCheck();
+    if (DeleteExplorerItems(this, ListedEntriesOf(SelectedElements(false)))) m_pWatch->RequestCheck();
 }
 
-bool DeleteExplorerItems(const std::vector<ListedEntry>& items) {
+bool DeleteExplorerItems(QWidget* owner, const std::vector<ListedEntry>& items) {
     if (items.empty()) return false;
     const std::string home = orv::ToStdString(QDir::homePath());
     for (const ListedEntry& e : items) {
@@ -138,7 +138,7 @@ bool DeleteExplorerItems(const std::vector<ListedEntry>& items) {
     const std::vector<ListedEntry> present = KeepEntriesStillThere(items, gone);
     SayEntriesGone(gone);
     CFileOperationBusy busy;
-    DeleteEntriesToTrash(QApplication::activeWindow(), present);
+    DeleteEntriesToTrash(owner, present);
     return true;
 }
 

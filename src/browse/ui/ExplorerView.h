@@ -218,8 +218,9 @@ bool ReadExplorerFilesFromClipboard(std::vector<std::string>& paths, bool& cut);
 
 // The explorer's Delete of list items, taken as entries before it asks (to the trash; home and
 // its parents never); those gone meanwhile are named. True when the user went ahead. The search
-// results window uses it too.
-bool DeleteExplorerItems(const std::vector<ListedEntry>& items);
+// results window uses it too. `owner`: the window asking; a close of it (or of the program) stops
+// the delete before its next item.
+bool DeleteExplorerItems(QWidget* owner, const std::vector<ListedEntry>& items);
 
 // Replaces the list's selection by the rows `keep` answers true for, and focuses the list.
 void SelectListRows(CExplorerListCtrl& list, const std::function<bool(const CExplorerElement&, bool selected)>& keep);

@@ -135,8 +135,9 @@ void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, b
 // a while) with Cancel; Esc, Cancel or a close of the owner's windows asks the work to stop, and a
 // question the worker asks is put to the user meanwhile.
 void RunBehindProgress(QWidget* owner, const QString& title, CWorkerProgress& progress, const std::function<void()>& work) {
-    // A close of the owner's windows cancels the operation and waits for the worker.
-    const CRunningJob job(owner);
+    // A close of the owner's windows (the program's end among them) stops the worker before its
+    // next item at once; the close is made again once the work has ended.
+    const CRunningJob job(owner, [&progress] { progress.m_cancel = true; });
     std::thread worker([&] {
         work();
         progress.m_finished = true;
@@ -180,6 +181,9 @@ void RunBehindProgress(QWidget* owner, const QString& title, CWorkerProgress& pr
         });
         loop.exec();
     }
+    // The loop was left from outside (the program's end leaves every loop): the worker stops
+    // before its next item instead of holding the end up until its last one.
+    if (!progress.m_finished) progress.m_cancel = true;
     worker.join();
     dialog.close();
 }

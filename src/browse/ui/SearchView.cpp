@@ -204,7 +204,7 @@ void CSearchView::OnProperties() {
 
 void CSearchView::OnDelete() {
     if (!IsComputerResults()) return;
-    if (!DeleteExplorerItems(ListedEntriesOf(SelectedFiles()))) return;
+    if (!DeleteExplorerItems(this, ListedEntriesOf(SelectedFiles()))) return;
     // Files that are gone leave the list (there is no folder watch here).
     CExplorerListModel* model = m_wndList->Model();
     std::vector<int> gone;
