@@ -45,6 +45,7 @@
 #include "formats/ImageLoading.h"
 #include "librarian/LibTreeCtrl.h"
 #include "librarian/LibraryBar.h"
+#include "BrowseBenchHome.h"
 #include "FormatBench.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
@@ -55,6 +56,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using browsebench::PngBytes;
+using browsebench::SendKey;
 
 constexpr int kSmall = 2000;
 constexpr int kBig = 20000;
@@ -73,19 +77,6 @@ const fs::path& Scratch() { return orvbench::ScratchDir(); }
 // Runs what the event loop has waiting: posted commands, the views' delayed layout, the paint.
 void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
-
-const std::string& PngBytes() {
-    static const std::string bytes = [] {
-        QImage image(16, 16, QImage::Format_ARGB32);
-        image.fill(QColor(40, 120, 200, 180));
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return data.toStdString();
-    }();
-    return bytes;
 }
 
 std::string ItemName(int i) {
@@ -115,13 +106,6 @@ std::vector<std::string> Paths(const fs::path& folder, int count) {
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) out.push_back((folder / ItemName(i)).string());
     return out;
-}
-
-void SendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QApplication::sendEvent(to, &release);
 }
 
 // Answers the next modal dialog (Select...) with the pattern.
@@ -594,23 +578,11 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    // The folders lie in a home of their own (the File Browser's tree reaches them from there);
-    // the trash of its Delete is on the same volume.
-    qputenv("HOME", QByteArray::fromStdString(Scratch().string()));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((Scratch() / "data").string()));
+    browsebench::UseScratchHome();
     QApplication app(argc, argv);
-    RegisterImageFormatReaders();
-    g_browseSettings.strPreviewTempDir = (Scratch() / "cache").string();
-    fs::create_directories(Scratch() / "cache");
-    fs::create_directories(Scratch() / "data");
-    g_settings.ExplorerAutoPreview = 0;
+    browsebench::PrepareBrowsing();
     g_settings.LibrarianAutoPreview = 0;
-    g_settings.ExplorerThumbnailSize = 0;
     g_settings.LibrarianThumbnailSize = 0;
-    g_settings.ExplorerSortBy = 0;
-    g_settings.ExplorerSortOrder = 0;
     g_settings.LibrarianAskDeletion = 0;
     g_settings.RebuildNewLibrarianFolders = 0;
     g_settings.LibrarianConfirmSave = 0;
