@@ -106,13 +106,6 @@ CFileCulView::CFileCulView(bool program)
     m_wndList->m_bShowInfo = (program ? g_settings.ExeShowInfo : g_settings.CulShowInfo) != 0;
     m_wndList->m_bProgramFile = program;
     m_wndList->Create(-1);
-    // The list's own reserve for a scroll bar would take a cell from every column.
-    m_wndList->installEventFilter(this);
-    QAbstractItemModel* model = m_wndList->model();
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model, signal, this, [this] { FitGridScrollBar(); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { FitGridScrollBar(); });
-    FitGridScrollBar();
     m_wndList->m_fnCommand = [this](int id) {
         if (id == 33254) {
             if (g_pMainFrame) g_pMainFrame->PostCommand(id);
@@ -131,11 +124,7 @@ CFileCulView::CFileCulView(bool program)
     }
 }
 
-CFileCulView::~CFileCulView() {
-    // The list outlives this part of the view: it must not call back into it.
-    m_wndList->removeEventFilter(this);
-    m_wndList->model()->disconnect(this);
-}
+CFileCulView::~CFileCulView() = default;
 
 CFileCulDoc* CFileCulView::GetCulDocument() const { return dynamic_cast<CFileCulDoc*>(GetDocument()); }
 
@@ -295,27 +284,9 @@ bool CFileCulView::WriteLibrary(const QString& path, const std::vector<int>* ind
     return true;
 }
 
-void CFileCulView::FitGridScrollBar() {
-    if (m_wndList->m_nViewMode == 3) return;  // rows scroll up and down
-    const QSize cell = CIconListBox::MeasureItem(m_wndList->m_nViewMode, m_wndList->m_bShowInfo, nullptr);
-    const QSize room = m_wndList->contentsRect().size();
-    const int perColumn = std::max(1, room.height() / cell.height());
-    const int columns = (m_wndList->GetCount() + perColumn - 1) / perColumn;
-    const Qt::ScrollBarPolicy policy = columns * cell.width() > room.width() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-    if (m_wndList->horizontalScrollBarPolicy() == policy) return;
-    m_wndList->setHorizontalScrollBarPolicy(policy);
-    m_wndList->doItemsLayout();
-}
-
-bool CFileCulView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_wndList && event->type() == QEvent::Resize) FitGridScrollBar();
-    return CView::eventFilter(watched, event);
-}
-
 void CFileCulView::RefillList() {
     const std::vector<int> selected = m_wndList->GetSelectedIndices();
     m_wndList->Create(-1);
-    FitGridScrollBar();
     m_wndList->DeselectAll();
     for (int i : selected) m_wndList->SetSel(i, true);
     m_wndList->setFocus();

@@ -151,10 +151,6 @@ private:
     int ImportPaths(const QStringList& paths, int* index = nullptr, bool* first = nullptr);
     void OpenFirstSelected(bool linked);
     void TakeLibrarianCursorsForPrinting();
-    // The cell grid's scroll bar: shown only when the cells do not fit beside each other, so
-    // that a column holds every cell the list's height holds.
-    void FitGridScrollBar();
-    bool eventFilter(QObject* watched, QEvent* event) override;
     CIconListBox* m_wndList;
     bool m_bPrintOnly = false;
 };

@@ -363,6 +363,9 @@ CIconListBox::CIconListBox(QWidget* parent, Owner owner)
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Base, Qt::white);
     viewport()->setPalette(pal);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_pModel, signal, this, [this] { FitGridScrollBar(); });
+    connect(m_pModel, &QAbstractItemModel::modelReset, this, [this] { FitGridScrollBar(); });
     Create(m_nViewMode);
 }
 
@@ -390,11 +393,31 @@ void CIconListBox::Create(int viewMode) {
     setFlow(QListView::TopToBottom);
     setWrapping(!rows);
     setUniformItemSizes(!rows);
-    setHorizontalScrollBarPolicy(rows ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(rows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     for (int i = 0; i < GetCount(); ++i) GetGroup(i)->FreeCompressedData();
+    FitGridScrollBar();
     doItemsLayout();
     viewport()->update();
+}
+
+// The toolkit's own reserve for a sideways scroll bar would take a cell from every column: the
+// bar is shown only when the columns do not fit beside each other.
+void CIconListBox::FitGridScrollBar() {
+    if (m_nViewMode == 3) return;  // rows scroll up and down
+    const QSize cell = MeasureItem(m_nViewMode, m_bShowInfo, nullptr);
+    const QSize room = contentsRect().size();
+    const int perColumn = std::max(1, room.height() / cell.height());
+    const int columns = (GetCount() + perColumn - 1) / perColumn;
+    const Qt::ScrollBarPolicy policy = columns * cell.width() > room.width() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() == policy) return;
+    setHorizontalScrollBarPolicy(policy);
+    doItemsLayout();
+}
+
+void CIconListBox::resizeEvent(QResizeEvent* event) {
+    FitGridScrollBar();
+    QListView::resizeEvent(event);
 }
 
 uint32_t CIconListBox::identify(int message) const {

@@ -129,9 +129,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class CIconListDelegate;
+    // The cell grid's scroll bar: shown only when the cells do not fit beside each other, so
+    // that a column holds every cell the list's height holds.
+    void FitGridScrollBar();
     void AddGroupItem(std::unique_ptr<CIconGroup> group, int* position);
     void BeginDrag();
     void TrackDrag(const QPoint& globalPos);
