@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QTest>
+
+#include <string>
 
 #include "librarian/LibrarianTestSupport.h"
 
@@ -19,19 +22,26 @@ TEST(LibrarianCursorColumns, AColumnHoldsEveryCellTheHeightHolds) {
     libtest::ShowPathInFrame(box, *bar, library);
     CIconListBox& list = *bar->Cursors();
     ASSERT_EQ(list.GetCount(), 28);
-    for (const int height : {150, 260, 2000}) {
-        SCOPED_TRACE(height);
-        list.resize(list.width(), height);
-        QCoreApplication::processEvents();
+    // Where the layout differs from columns of every cell the height holds: the first cell out
+    // of place, or the scroll bar shown or hidden against the need; empty when none.
+    const auto misplaced = [&list]() -> std::string {
         const QRect first = list.visualRect(list.model()->index(0, 0));
         const int perColumn = std::max(1, list.viewport()->height() / first.height());
         for (int i = 1; i < list.GetCount(); ++i) {
-            const QRect cell = list.visualRect(list.model()->index(i, 0));
-            EXPECT_EQ(cell.x() - first.x(), (i / perColumn) * first.width()) << "cell " << i;
-            EXPECT_EQ(cell.y() - first.y(), (i % perColumn) * first.height()) << "cell " << i;
+            const QPoint at = list.visualRect(list.model()->index(i, 0)).topLeft() - first.topLeft();
+            if (at != QPoint((i / perColumn) * first.width(), (i % perColumn) * first.height()))
+                return "cell " + std::to_string(i) + " of " + std::to_string(perColumn) + " a column";
         }
-        const bool fits = (28 + perColumn - 1) / perColumn * first.width() <= list.viewport()->width();
-        EXPECT_EQ(list.horizontalScrollBar()->isVisible(), !fits);
+        const bool fits = (list.GetCount() + perColumn - 1) / perColumn * first.width() <= list.viewport()->width();
+        return list.horizontalScrollBar()->isVisible() == !fits ? std::string() : "the scroll bar";
+    };
+    // The main window made higher step by step, as the user drags its edge; the list lays its
+    // cells out again once the resize has reached it.
+    for (int height = 300; height <= 900; height += 6) {
+        SCOPED_TRACE(height);
+        box.Frame().resize(780, height);
+        (void)QTest::qWaitFor([&] { return misplaced().empty(); });
+        ASSERT_EQ(misplaced(), "");
     }
     box.Stop();
     RegisterLibrarianBar({});
