@@ -19,5 +19,9 @@ passed=$(grep -cE 'Test +#[0-9]+: .* Passed +[0-9.]+ sec$' ctest-output.log || t
 # Disabled tests are the bodies that child processes of other tests run: counted as skipped.
 skipped=$(grep -cE 'Test +#[0-9]+: .*(\*\*\*Skipped|Not Run \(Disabled\))' ctest-output.log || true)
 failed=$(grep -E 'Test +#[0-9]+: ' ctest-output.log | grep -vE 'Passed +[0-9.]+ sec$|\*\*\*Skipped|Not Run \(Disabled\)' | grep -c . || true)
+# What each failed test printed, again here: the parallel log buries it far above the summary.
+awk '/Test +#[0-9]+: / { keep = ($0 !~ /Passed +[0-9.]+ sec$|\*\*\*Skipped|Not Run \(Disabled\)/) }
+     /^ *Start +[0-9]+: /||/^[0-9]+% tests passed/ { keep = 0 }
+     keep' ctest-output.log | tail -n 200
 echo "tests: $passed passed, $failed failed, $skipped skipped"
 exit $status

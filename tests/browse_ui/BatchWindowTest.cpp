@@ -220,8 +220,10 @@ TEST_F(BatchWindowTest, BatchesWaitOrStopBeforeAnyClose) {
             ASSERT_NE(view, nullptr);
 
             DialogAnswerer answerer;
-            WhileRunning closer([&] { return FilesWith(folder, job.outputExt, false) > 0; },
-                                [&] { Close(way); });
+            // Keys land only once a window holds the focus again after the batch's window showed.
+            WhileRunning closer(
+                [&] { return FilesWith(folder, job.outputExt, false) > 0 && QApplication::focusWidget(); },
+                [&] { Close(way); });
             QTest::keyClick(QApplication::focusWidget(), job.key, kBatchKeys);
             EXPECT_TRUE(closer.Acted()) << "the batch never began";
             EXPECT_EQ(FilesWith(folder, ".orv-batch-", true), 0u) << "a temporary file is left";
@@ -314,7 +316,8 @@ TEST_F(BatchWindowTest, CopiesWaitOrStopBeforeAnyClose) {
             WhileRunning closer(
                 [&] {
                     const size_t n = count();
-                    return n < files / 2 && (way == Way::cancelButton ? ShownProgress() != nullptr : n > 0);
+                    return n < files / 2 && QApplication::focusWidget() &&
+                           (way == Way::cancelButton ? ShownProgress() != nullptr : n > 0);
                 },
                 [&] { Close(way); });
             view->List()->CurrentView()->setFocus();
