@@ -466,7 +466,10 @@ void FillWindowMenu(QMenu* menu, QMdiArea* area) {
             QAction* sep = menu->addSeparator();
             sep->setProperty("mdiChild", true);
         }
-        auto* a = new QAction(QStringLiteral("&%1  %2").arg(n + 1).arg(MenuItemName(orv::FromWindowTitle(w->windowTitle()))), menu);
+        // Only 1 to 9 are keys: "&10" would share the key 1 with the first window, and the menu
+        // would then only move between them instead of choosing one.
+        const QString number = n < 9 ? QStringLiteral("&%1").arg(n + 1) : QString::number(n + 1);
+        auto* a = new QAction(number + QStringLiteral("  ") + MenuItemName(orv::FromWindowTitle(w->windowTitle())), menu);
         a->setProperty("mdiChild", true);
         a->setProperty("mdiChildId", kFirstMdiChildId + n);
         a->setCheckable(true);
