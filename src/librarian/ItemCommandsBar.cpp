@@ -80,6 +80,7 @@ enum : int {
 
 struct ItemSelection {
     int files = 0, folders = 0, parent = 0;
+    int inTree = 0;  // folders and libraries: the tree shows them too
     bool Any() const { return files + folders + parent > 0; }
     bool OnlyFiles() const { return files > 0 && folders == 0 && parent == 0; }
 };
@@ -92,6 +93,7 @@ ItemSelection CountItemSelection(const CExplorerListCtrl& list) {
         if (e->IsParentItem()) ++s.parent;
         else if (e->IsFile()) ++s.files;
         else ++s.folders;
+        if (!e->IsParentItem() && lib::ShownInTree(e->m_strName, !e->IsFile())) ++s.inTree;
     }
     return s;
 }
@@ -192,7 +194,7 @@ void DeleteItems(const BarState& s) {
     s.List().CurrentView()->setFocus();
     DeleteSelectedItemsToTrash(s.List(), s.TrashFolder());
     s.bar.UpdateTrashIcon();
-    if (sel.folders > 0) s.bar.OnRefresh();
+    if (sel.inTree > 0) s.bar.OnRefresh();
     s.List().CurrentView()->setFocus();
 }
 
@@ -249,11 +251,11 @@ void RenameItems(const BarState& s) {
         list.EditLabel(rows.front());
         return;
     }
-    const bool folders = s.Selection().folders > 0;
+    const bool inTree = s.Selection().inTree > 0;
     const int renamed = RenameItemsAsSeries(list, s.Folder(), [&s](const std::string& oldName, const std::string& newName) {
         s.bar.NoteRenamedEntry(oldName, newName);
     });
-    if (renamed > 0 && folders) s.bar.OnRefresh();
+    if (renamed > 0 && inTree) s.bar.OnRefresh();
     list.CurrentView()->setFocus();
 }
 

@@ -119,8 +119,8 @@ bool CLibraryBar::RenameListItem(int row, const QString& text) {
         return true;
     }
     m_pFileList->Resort();
-    // A renamed folder changes the tree.
-    if (!e->IsFile()) OnRefresh();
+    // A renamed folder or library changes the tree.
+    if (lib::ShownInTree(oldName, !e->IsFile()) || lib::ShownInTree(newName, !e->IsFile())) OnRefresh();
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "library/AnyFileCursors.h"
 #include "library/ui/IconListBox.h"
 #include "library/ui/LibraryPrompts.h"
+#include "librarian/core/LibrarianPaths.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/Progress.h"
@@ -138,7 +139,7 @@ bool TransferSelectedItems(QWidget* owner, const CExplorerListCtrl& list, const 
     bool anyFolder = false;
     for (const CExplorerElement* e : SelectedItems(list)) {
         paths.push_back(e->m_strPath);
-        anyFolder = anyFolder || e->IsFolder();
+        anyFolder = anyFolder || orv::librarian::ShownInTree(e->m_strName, e->IsFolder());
     }
     if (folders) *folders = anyFolder;
     return TransferPaths(owner, paths, destination, copy, renameOnCollision, root);

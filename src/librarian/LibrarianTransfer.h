@@ -35,7 +35,7 @@ int PasteItemsFromClipboard(QWidget* owner, const std::string& folder, const std
 
 // Copies (copy) or moves the selected items (not the parent entry) into `destination` with their
 // ".ii" files when the destination lies in the librarian. True when the operation completed;
-// *folders tells whether a folder was among the items (the tree must be refreshed).
+// *folders tells whether a folder or a library was among the items (the tree must be refreshed).
 bool TransferSelectedItems(QWidget* owner, const CExplorerListCtrl& list, const std::string& destination, bool copy,
                            bool renameOnCollision, const std::string& root, bool* folders = nullptr);
 

@@ -382,7 +382,7 @@ void CLibraryBar::TransferSelectedItems(const QString& folder, bool copy, bool r
     bool folders = false;
     ::TransferSelectedItems(this, *m_pFileList, orv::ToStdString(folder), copy, renameOnCollision,
                             orv::ToStdString(g_strLibrarianRoot), &folders);
-    // A moved or copied folder changes the tree.
+    // A moved or copied folder or library changes the tree.
     if (folders) OnRefresh();
     else m_pWatch->RequestCheck();
 }
@@ -497,13 +497,16 @@ void CLibraryBar::ApplyFolderChanges() {
         std::erase_if(lines, ofEdited);
     }
     m_pFileList->ApplyFolderChanges(lines);
-    if (AnyChangedFolderExists(lines)) m_bRefreshPending = true;
+    if (AnyChangedTreeEntry(lines)) m_bRefreshPending = true;
 }
 
-bool CLibraryBar::AnyChangedFolderExists(const std::vector<std::string>& lines) const {
+bool CLibraryBar::AnyChangedTreeEntry(const std::vector<std::string>& lines) const {
     for (const std::string& line : lines) {
         if (line.size() < 2) continue;
-        if (QFileInfo(m_strCurrentPath + '/' + orv::ToQString(line.substr(1))).isDir()) return true;
+        const std::string name = line.substr(1);
+        if (QFileInfo(m_strCurrentPath + '/' + orv::ToQString(name)).isDir()) return true;
+        // A library that came or went changes the tree; one written in place does not.
+        if ((line[0] == 'N' || line[0] == 'D') && lib::ShownInTree(name, false)) return true;
     }
     return false;
 }

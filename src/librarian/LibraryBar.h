@@ -189,7 +189,7 @@ private:
     void LoadItemToolbar(bool library);
     void RecordHistoryAndWatch();
     void ApplyFolderChanges();
-    bool AnyChangedFolderExists(const std::vector<std::string>& lines) const;
+    bool AnyChangedTreeEntry(const std::vector<std::string>& lines) const;
     bool WriteShownLibrary();
     // Reads the shown library's file into the cursor list (its edits dropped).
     void ReadShownLibraryList();

@@ -104,6 +104,31 @@ struct FrameWithItems : ::testing::Test {
         Items()->setFocus();
         bar->FileList()->SelectRow(row, true);
     }
+    // F6 on the item, the new name typed over the whole label and Enter.
+    void RenameInPlace(const char* from, const char* to) {
+        Select(from);
+        QTest::keyClick(Items(), Qt::Key_F6);
+        QLineEdit* editor = RenameEditor();
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, to);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    // Ctrl+A, then F6 opens Rename Several Files: `base` typed as the name, and Enter.
+    void RenameAllAsSeries(const char* base) {
+        Select("a.cur");
+        QTest::keyClick(Items(), Qt::Key_A, Qt::ControlModifier);  // the files of the folder
+        SetModalDialogHook([base](CVtDialog& d) {
+            QWidget* name = d.GetDlgItem(5304);
+            ASSERT_TRUE(name);
+            name->setFocus();
+            static_cast<QLineEdit*>(name)->selectAll();
+            QTest::keyClicks(name, base);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::keyClick(Items(), Qt::Key_F6);
+        SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+    }
     QPoint ItemCenter(const char* name) const {
         const int row = bar->FileList()->FindRowByName(name);
         EXPECT_GE(row, 0) << name;
@@ -648,26 +673,9 @@ TEST_F(FrameWithItems, AnOpenCursorWindowFollowsRenamesAndMovesOfItsFile) {
         ASSERT_TRUE(view);
 
         if (c.how == Series) {
-            Select("a.cur");
-            QTest::keyClick(Items(), Qt::Key_A, Qt::ControlModifier);  // a.cur, b.cur and set.cul
-            SetModalDialogHook([](CVtDialog& d) {
-                QWidget* name = d.GetDlgItem(5304);
-                ASSERT_TRUE(name);
-                name->setFocus();
-                static_cast<QLineEdit*>(name)->selectAll();
-                QTest::keyClicks(name, "Arrow");
-                QTest::keyClick(name, Qt::Key_Return);
-            });
-            QTest::keyClick(Items(), Qt::Key_F6);
-            SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+            RenameAllAsSeries("Arrow");  // a.cur, b.cur and set.cul
         } else if (c.how == InPlace) {
-            Select("a.cur");
-            QTest::keyClick(Items(), Qt::Key_F6);
-            QLineEdit* editor = RenameEditor();
-            ASSERT_TRUE(editor);
-            editor->selectAll();
-            QTest::keyClicks(editor, "arrow.cur");
-            QTest::keyClick(editor, Qt::Key_Return);
+            RenameInPlace("a.cur", "arrow.cur");
         } else {
             Select("a.cur");
             QTest::keyClick(Items(), Qt::Key_X, Qt::ControlModifier);
@@ -743,4 +751,47 @@ TEST_F(FrameWithItems, AnImportIntoTheShownLibraryLeavesNoProgressText) {
     EXPECT_EQ(box.Frame().StatusPaneText(0), before);
     for (int tick = 0; tick < 10; ++tick) box.Frame().OnTimer();
     EXPECT_NE(box.Frame().StatusPaneText(0), importing);
+}
+
+// A library is a node of the tree as well as an item of the list: renamed in place, renamed in
+// a series or brought in by another program, the tree shows it under its name at once, and its
+// old name is gone from the tree (it opened as an empty library there).
+TEST_F(FrameWithItems, TheTreeFollowsLibrariesRenamedOrAddedInTheList) {
+    // The shown folder's node opened, as a click on its arrow opens it.
+    const auto inTree = [this](const char* name) {
+        const auto mine = bar->Tree()->findItems("Mine", Qt::MatchExactly | Qt::MatchRecursive);
+        if (mine.size() != 1) return false;
+        mine.front()->setExpanded(true);
+        for (int i = 0; i < mine.front()->childCount(); ++i)
+            if (mine.front()->child(i)->text(0) == QString::fromUtf8(name)) return true;
+        return false;
+    };
+    ASSERT_TRUE(inTree("set.cul"));
+
+    RenameInPlace("set.cul", "kit.cul");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QFileInfo::exists(folder + "/kit.cul"));
+    EXPECT_TRUE(inTree("kit.cul"));
+    EXPECT_FALSE(inTree("set.cul"));
+
+    g_settings.RenameAddZeros = 0;
+    RenameAllAsSeries("Part");  // a.cur, b.cur and kit.cul
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(QFileInfo::exists(folder + "/kit.cul"));
+    QString renamed;
+    for (const QString& name : QDir(folder).entryList({"Part*.cul"}, QDir::Files)) renamed = name;
+    ASSERT_FALSE(renamed.isEmpty());
+    EXPECT_TRUE(inTree(renamed.toUtf8().constData()));
+    EXPECT_FALSE(inTree("kit.cul"));
+
+    // Another program's copy: the folder watch brings it into the tree as into the list.
+    ASSERT_TRUE(QFile::copy(folder + "/" + renamed, folder + "/other.cul"));
+    // The program's idle steps go on meanwhile, as its idle timer drives them.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            bar->IdleStep();
+            return inTree("other.cul");
+        },
+        20000));
+    EXPECT_GE(bar->FileList()->FindRowByName("other.cul"), 0);
 }

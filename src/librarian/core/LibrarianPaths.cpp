@@ -64,6 +64,8 @@ std::optional<std::string> FolderNameRule(std::string name) {
 
 bool HasLibraryExtension(std::string_view name) { return EndsWithNoCase(name, kLibraryExt); }
 
+bool ShownInTree(std::string_view name, bool folder) { return folder || HasLibraryExtension(name); }
+
 int KindOfItem(int depth, bool isTrash, std::string_view label) {
     if (depth <= 0) return kKindTop;
     if (depth == 1) return isTrash ? kKindTrash : kKindRoot;

@@ -17,6 +17,10 @@ enum TreeKind : int { kKindNone = 0, kKindTop = 1, kKindRoot = 2, kKindTrash = 3
 // True when the label ends in ".cul" in any letter case.
 bool HasLibraryExtension(std::string_view name);
 
+// True for an entry the tree shows beside the list (a folder or a library): adding, renaming,
+// moving or removing one changes the tree.
+bool ShownInTree(std::string_view name, bool folder);
+
 // The kind of an item from its depth (0 the top item, 1 the root or Deleted Items) and labels:
 // `isTrash` marks the Deleted Items item under the top item.
 int KindOfItem(int depth, bool isTrash, std::string_view label);
