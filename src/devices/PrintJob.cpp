@@ -1,9 +1,11 @@
 #include "devices/PrintJob.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPaintEngine>
 #include <QPainter>
@@ -15,6 +17,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +141,31 @@ QString WriteReason(const QString& path) {
 }
 
 void Tell(const QStringList& lines) { AppMessageBox(lines.join(QLatin1Char('\n')), MB_ICONHAND); }
+
+// A named pipe is written only while a program reads it: opened to write with no reader, it
+// waits for one without end. Holds a writer open from the check to the end of the print, so the
+// print's own open never waits. Other targets are not looked at.
+class PipeTarget {
+public:
+    explicit PipeTarget(const QString& path) {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(path);
+        if (path.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+        m_fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0) m_reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~PipeTarget() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    PipeTarget(const PipeTarget&) = delete;
+    PipeTarget& operator=(const PipeTarget&) = delete;
+    // Why the print cannot go there (nobody reads the pipe), or empty.
+    QString Refusal() const { return m_reason; }
+
+private:
+    int m_fd = -1;
+    QString m_reason;
+};
 
 void TellNotStarted(QPrinter& printer, bool toFile, const QString& path, const QString& reason) {
     if (toFile) Tell({AppFormat(kFileNotStarted, {path}), reason, AppText(kNothingPrinted)});
@@ -383,7 +411,13 @@ int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter&
     const bool toFile = PrintsToFile(printer);
     const QString path = toFile ? printer.outputFileName() : QString();
     std::optional<CPrintFileBeside> file;
+    std::optional<PipeTarget> pipe;
     if (toFile) {
+        pipe.emplace(path);
+        if (!pipe->Refusal().isEmpty()) {
+            TellNotStarted(printer, toFile, path, pipe->Refusal());
+            return 0;
+        }
         file.emplace(path);
         if (file->Path().isEmpty()) {
             TellNotStarted(printer, toFile, path, file->ErrorString());
@@ -427,8 +461,30 @@ int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter&
     return run.printed;
 }
 
+void CheckPrintDialogFile(QPrintDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    // The dialog's own check of the file opens it and would wait there for a pipe's reader, the
+    // whole program with it: a pipe nobody reads is refused first, the dialog staying open.
+    if (!buttons || !name || !QObject::disconnect(buttons, SIGNAL(accepted()), &dialog, SLOT(_q_checkFields())))
+        return;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, name] {
+        if (name->isEnabled()) {
+            const QString path = name->text();
+            const QString refusal = PipeTarget(path).Refusal();
+            if (!refusal.isEmpty()) {
+                Tell({AppFormat(kFileNotStarted, {path}), refusal, AppText(kNothingPrinted)});
+                name->setFocus();
+                return;
+            }
+        }
+        QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+    });
+}
+
 bool AskPrintSetup(QPrinter& printer, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
+    CheckPrintDialogFile(dialog);
     if (dialog.exec() != QDialog::Accepted) return false;
     // The dialog keeps only the first page of a range typed backwards.
     const auto* range = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));

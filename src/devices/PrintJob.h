@@ -15,6 +15,7 @@
 #include <functional>
 
 class QPainter;
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -30,6 +31,10 @@ int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter&
 // Inside `paintPage`: the print was asked to stop. A page made of many slow parts (pictures read
 // from their files) stops between them.
 bool PrintJobStopping();
+
+// Makes the system's print dialog refuse, with the reason, an output file that is a named pipe
+// nobody reads, instead of waiting for a reader; the dialog stays open.
+void CheckPrintDialogFile(QPrintDialog& dialog);
 
 // The system's print dialog on `printer`; false when cancelled. A range typed backwards ("5 to 2")
 // prints those pages in order.

@@ -1,7 +1,20 @@
 // The File Browser's thumbnail sheets through its commands: the options dialog 1335, pages
 // printed to PDF, Print Preview, and "No item to print."
+#include <QComboBox>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrinter>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "ExplorerViewFixtures.h"
 #include "browse/BrowseFixtures.h"
@@ -110,4 +123,72 @@ TEST_F(ExplorerPrint, NothingToPrintSaysSo) {
     SetModalDialogHook({});
     EXPECT_FALSE(printed);
     EXPECT_EQ(messages, 1);
+}
+
+// Print to a file named after a pipe that no program reads: the print dialog says why it cannot
+// print there and stays open (its own check of the file would wait for a reader, and the whole
+// program with it); the name typed again prints.
+TEST_F(ExplorerPrint, PipeWithoutReaderIsRefusedInThePrintDialog) {
+    OpenView v(files.path().string());
+    orvtest::TempDir elsewhere;
+    const std::string pipe = (elsewhere / "pipe.pdf").string(), pdf = (elsewhere / "sheet.pdf").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Before the check existed the program waited in the dialog for a reader: one comes late, so
+    // that such a run fails instead of hanging.
+    std::mutex lock;
+    std::condition_variable wake;
+    bool finished = false;
+    std::thread reader([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        if (wake.wait_for(hold, std::chrono::milliseconds(orvtest::kEventWaitMs), [&] { return finished; })) return;
+        const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        char buffer[4096];
+        while (fd >= 0 && !wake.wait_for(hold, std::chrono::milliseconds(20), [&] { return finished; }))
+            while (::read(fd, buffer, sizeof buffer) > 0) {
+            }
+        if (fd >= 0) ::close(fd);
+    });
+    std::vector<QString> said;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        said.push_back(text);
+        return IDOK;
+    });
+    SetModalDialogHook([](CVtDialog& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, nullptr); });
+    bool openAfterPipe = false;
+    int step = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* question = qobject_cast<QMessageBox*>(modal)) return question->accept();
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        if (!dialog || step > 1) return;
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!printers || !name) {
+            ADD_FAILURE() << "the print dialog has no printer list or file name box";
+            return dialog->reject();
+        }
+        printers->setCurrentIndex(printers->findText(QStringLiteral("PDF"), Qt::MatchContains));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromStdString(step == 0 ? pipe : pdf));
+        const QPointer<QPrintDialog> shown = dialog;
+        QTest::keyClick(name, Qt::Key_Return);
+        if (step++ == 0) openAfterPipe = shown && shown->isVisible();
+    });
+    poll.start(20);
+    ASSERT_TRUE(v.view.onCommand(32900));
+    poll.stop();
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        finished = true;
+    }
+    wake.notify_all();
+    reader.join();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].contains(QString::fromStdString(pipe))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QString::fromLocal8Bit(std::strerror(ENXIO)))) << said[0].toStdString();
+    EXPECT_TRUE(openAfterPipe);
+    EXPECT_EQ(step, 2);
+    EXPECT_GT(orvtest::PdfPageCount(pdf), 0);
 }

@@ -642,6 +642,7 @@ void CWebBrowser::ExecPrint() {
     if (!m_pView) return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get(), this);
+    CheckPrintDialogFile(dialog);
     if (dialog.exec() != QDialog::Accepted || !m_pView) return;
     // The page prints asynchronously; the printer lives until it has.
     m_pPrints->Add(std::move(printer));
