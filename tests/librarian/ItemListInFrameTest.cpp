@@ -794,4 +794,15 @@ TEST_F(FrameWithItems, TheTreeFollowsLibrariesRenamedOrAddedInTheList) {
         },
         20000));
     EXPECT_GE(bar->FileList()->FindRowByName("other.cul"), 0);
+
+    // Dragged onto a sub-folder, and deleted with Del: gone from the shown folder's node.
+    DragItem("other.cul", Items()->viewport(), ItemCenter("Sub"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QFileInfo::exists(folder + "/Sub/other.cul"));
+    EXPECT_FALSE(inTree("other.cul"));
+    Select(renamed.toUtf8().constData());
+    QTest::keyClick(Items(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(QFileInfo::exists(folder + "/" + renamed));
+    EXPECT_FALSE(inTree(renamed.toUtf8().constData()));
 }
