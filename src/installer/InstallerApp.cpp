@@ -1,11 +1,18 @@
 #include "installer/InstallerApp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -119,6 +126,7 @@ void CMainWindowSteps::PostCommand(int command) {
 }
 
 void CMainWindowSteps::OnCommand(int command) {
+    if (m_bEnding) command = ID_EXIT;
     if (command == ID_EXIT) {
         FreeApplication();
         emit finished();
@@ -144,6 +152,48 @@ void CMainWindowSteps::OnCommand(int command) {
     dialog.reset();
     const CInstallerState& state = Installer();
     PostCommand(NextStep(command, result, !state.package.information.empty(), !state.package.licence.empty()));
+}
+
+void CMainWindowSteps::End() {
+    if (m_bEnding) return;
+    m_bEnding = true;
+    // Until the steps finish: a question ends first, then the page beneath it.
+    const auto closeModal = [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* copy = dynamic_cast<CCopyProgressDialog*>(modal)) copy->reject();  // its Cancel
+        else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(kResultCancel);
+    };
+    closeModal();
+    auto* again = new QTimer(this);
+    connect(again, &QTimer::timeout, this, closeModal);
+    again->start(50);
+}
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
+}
+}  // namespace
+
+void EndStepsOnSignals(CMainWindowSteps& steps) {
+    if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &steps);
+    QObject::connect(notifier, &QSocketNotifier::activated, &steps, [&steps] {
+        char bytes[16];
+        while (::read(g_signalPipe[1], bytes, sizeof bytes) > 0) {
+        }
+        steps.End();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    // The handler goes with the first signal: a second one ends the installer at once.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
 }
 
 int RunUnattendedInstall(const std::filesystem::path& programFile, const std::string& destination) {
@@ -193,6 +243,7 @@ int StowlineMain(int argc, char* argv[]) {
         return 0;
     }
     CMainWindowSteps steps;
+    EndStepsOnSignals(steps);
     QObject::connect(&steps, &CMainWindowSteps::finished, &app, [] { QCoreApplication::exit(0); });
     steps.PostCommand(ID_START);
     return app.exec();

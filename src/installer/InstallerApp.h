@@ -71,10 +71,20 @@ public:
     void PostCommand(int command);
     // Runs a command now: its dialog, then posts the next one.
     void OnCommand(int command);
+    // The installer is to end (a signal): the page under way, and any question over it, end as
+    // their Cancel does (the copy takes back what it wrote), then the steps finish.
+    void End();
 
 signals:
     void finished();
+
+private:
+    bool m_bEnding = false;
 };
+
+// SIGTERM, SIGHUP and SIGINT end the steps through End, from the event loop; a second signal ends
+// the installer at once.
+void EndStepsOnSignals(CMainWindowSteps& steps);
 
 // Without windows: reads the package and installs it into `destination`. Exit code 0 when every
 // cursor was written, 1 when the package cannot be read (string 513 on standard error), 3 when the

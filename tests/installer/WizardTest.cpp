@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -445,6 +446,35 @@ TEST_F(Wizard, ClosingPageOpensOnlyWebAddresses) {
 }
 
 // The whole wizard through its step machine, the user answering each page.
+// A signal (a logout, kill) while the cursors are copied: the copy stops as its Cancel does and
+// takes back what it wrote, and the installer ends instead of leaving part of the set behind.
+TEST_F(Wizard, SignalDuringTheCopyTakesBackWhatItWroteAndEnds) {
+    Load(kLangEnglish, {"Set"}, Cursors(100));
+    SetCopyPauses(false);
+    std::vector<QString> pages;
+    bool signalled = false;
+    SetDialogRunner([&](CWizardDialog& dialog) -> int {
+        pages.push_back(dialog.DialogName());
+        if (dialog.DialogName() != "COPYPROGRESS") return kResultNext;
+        QObject::connect(Item<QProgressBar>(dialog, 10016), &QProgressBar::valueChanged, [&signalled](int v) {
+            if (v < 10 || signalled) return;
+            signalled = true;
+            ::kill(::getpid(), SIGTERM);
+        });
+        return dialog.exec();
+    });
+    CMainWindowSteps steps;
+    EndStepsOnSignals(steps);
+    bool finished = false;
+    QObject::connect(&steps, &CMainWindowSteps::finished, [&finished] { finished = true; });
+    steps.PostCommand(ID_START);
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, orvtest::kEventWaitMs));
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(pages, (std::vector<QString>{"MAINDLG", "CHOOSEFOLDER", "COPYPROGRESS"}));
+    EXPECT_FALSE(fs::exists(m_dir / "dest"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(Wizard, WholeRunInstallsIntoTheChosenFolder) {
     UrlCatcher catcher;
     Load(kLangGerman, {"Neon", "", "", "", "", "Info", "#ifgerman\nLizenz\n#endif\n"}, Cursors(2));
