@@ -52,7 +52,8 @@ bool CDibView::PreparePaintObject() {
     // written back.
     CDIB deep(doc->m_dib);
     if (doc->m_bGifFile || doc->m_nBitCount < 32) {
-        if (!AskGifTransparencyLoss()) return false;
+        // The colour picker only reads the copy: the picture keeps its transparency.
+        if (m_nTool != TOOL_COLOR_PICKER && !AskGifTransparencyLoss()) return false;
         deep.ConvertTo32(false, 0);
         if (deep.GetBitCount() != 32) return false;
     }

@@ -1454,6 +1454,28 @@ TEST_F(ImageViewCommandsTest, PickingADrawingToolChangesNothing) {
     }
 }
 
+// The colour picker on a GIF with a transparent colour only reads it: a click picks the red of
+// the rectangle without a question about the transparency, and the picture stays on its palette,
+// unmodified, with Undo grey.
+TEST_F(ImageViewCommandsTest, ColorPickerOnATransparentGifAsksNothing) {
+    ASSERT_TRUE(ShowActive(box.Frame()));
+    const QString gif = Path("trans.gif");
+    if (!Pillow(TransparentGifScript(gif))) GTEST_SKIP() << "Pillow is not installed";
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->m_bGifFile);
+    SetForegroundColor(0x000000, 255);
+    box.prompts.messages.clear();
+    ASSERT_TRUE(PickDrawTool(box.Frame(), TOOL_COLOR_PICKER));
+    StrokeInView(ViewOf(doc), {10, 10}, {10, 10});
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+    EXPECT_EQ(GetForegroundRgb() & 0xFFFFFF, 0x0000FFu) << "red, as a colour reference";
+    EXPECT_TRUE(doc->m_bGifFile);
+    EXPECT_EQ(doc->ShownBitCount(), 2);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(apptest::MenuItemState(box.Frame(), kCmdUndo).second);
+}
+
 // Commands that hand the picture on without changing it leave no undo step: Save As Filmstrip
 // (cancelled) and Create Static Cursor from Selection (I) on an animation, Create a Rotating
 // Filmstrip on a picture. Undo stays grey and the windows close without a question.
