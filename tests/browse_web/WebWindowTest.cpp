@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
@@ -197,6 +198,61 @@ TEST_F(WebWindowTest, PageViewerShowsALocalPageAndKeepsTheViewerKeys) {
     EXPECT_EQ(second->Path(), picture);
     QTest::keyClick(second, Qt::Key_Escape);
     ASSERT_TRUE(WaitUntil([&] { return box.Frame().FullScreenViewer() == nullptr; }));
+}
+
+// A local page's link to a cursor beside it opens that cursor where it lies, from the page's own
+// window and from the full-screen page viewer, which closes first so that the cursor is in sight.
+TEST_F(WebWindowTest, ALocalPagesCursorLinkOpensTheFileItNames) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString fromWindow = box.File("site/my cursor.cur", apptest::AppSandbox::CursorBytes(false));
+    const QString fromViewer = box.File("site/other cursor.cur", apptest::AppSandbox::CursorBytes(false));
+    const auto page = [&](const char* name, const char* href) {
+        return box.File(std::string("site/") + name,
+                        QStringLiteral("<html><head><title>Local</title></head><body style='margin:0'><a href='%1' "
+                                       "style='position:absolute;left:0;top:0;width:60px;height:60px;display:block;"
+                                       "background:#00c000'>x</a></body></html>")
+                            .arg(QLatin1String(href))
+                            .toUtf8());
+    };
+    const QString windowPage = page("window.html", "my%20cursor.cur");
+    const QString viewerPage = page("viewer.html", "other%20cursor.cur");
+    const auto openedPaths = [&] {
+        QStringList paths;
+        for (CDocument* doc : box.DocsAt(kTplStaticCursor)) paths << doc->GetPathName();
+        return paths;
+    };
+
+    ASSERT_NE(box.app->OpenDocumentFile(windowPage), nullptr);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    QWidget* shown = PaintedPage(view->Browser()->View(), QPoint(30, 30), QColor(0, 0xc0, 0));
+    ASSERT_NE(shown, nullptr) << "the page is never shown";
+    QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !openedPaths().isEmpty() || !box.prompts.asked.isEmpty(); }));
+    EXPECT_EQ(openedPaths(), QStringList{fromWindow}) << box.prompts.asked.join("|").toStdString();
+
+    OneItemList list;
+    list.paths = {viewerPage};
+    ASSERT_TRUE(box.Frame().OpenFullScreenViewer(&list, 0));
+    auto* viewer = dynamic_cast<CBrowserFullScreenWnd*>(box.Frame().FullScreenViewer());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return viewer->Browser()->GetLocationTitle() == QLatin1String("Local"); }));
+    shown = PaintedPage(viewer->Browser()->View(), QPoint(30, 30), QColor(0, 0xc0, 0));
+    ASSERT_NE(shown, nullptr) << "the page is never shown full screen";
+    bool offeredForSaving = false;
+    QTimer saveDialogCloser;
+    QObject::connect(&saveDialogCloser, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            offeredForSaving = true;
+            dialog->reject();
+        }
+    });
+    saveDialogCloser.start(10);
+    QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_TRUE(WaitUntil([&] { return openedPaths().size() == 2 || offeredForSaving; }));
+    EXPECT_FALSE(offeredForSaving) << "offered for saving instead of opened";
+    EXPECT_TRUE(openedPaths().contains(fromViewer)) << openedPaths().join("|").toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return box.Frame().FullScreenViewer() == nullptr; })) << "the viewer hides the cursor";
 }
 
 // ---------------------------------------------------------------------------------------------

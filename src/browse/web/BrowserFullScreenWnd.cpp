@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "browse/web/BrowserView.h"
 #include "browse/web/WebBrowser.h"
 #include "platform/QtConvert.h"
 #include "ui/AppDialogs.h"
@@ -37,6 +38,7 @@ bool CBrowserFullScreenWnd::LoadContent() {
     }
     m_strPath = path;
     m_pBrowser->Navigate(path);
+    m_pBrowser->m_fnOpenDownload = [this](const QUrl& url) { return OpenLinkInProgram(url, this, [this] { CloseViewer(); }); };
     // Keys typed into the page reach the viewer: Esc, Enter and the paging keys work while the
     // page has the focus too.
     m_pBrowser->m_fnKeyFilter = [this](int key, Qt::KeyboardModifiers modifiers) {

@@ -119,6 +119,21 @@ void CBrowserDoc::SetPathName(const QString& path, bool) {
 
 // ---------------------------------------------------------------------------------------------
 
+bool OpenLinkInProgram(const QUrl& url, QObject* leaving, std::function<void()> leave) {
+    const int category = GetFileCategory(orv::ToStdString(url.path()));
+    if (category == FILECAT_OTHER || category == FILECAT_WEB_PAGE || !g_pApp) return false;
+    // A local file by its path; a server's by the address as the server knows it, where a decoded
+    // "%20" or "%23" names another file.
+    const QString address = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+    // The opening waits for the engine's request to be answered.
+    QTimer::singleShot(0, qApp, [leaving = QPointer<QObject>(leaving), leave = std::move(leave), address] {
+        // The file opens in a window of the program: a full-screen page would hide it.
+        if (leaving && leave) leave();
+        if (g_pApp) g_pApp->OpenDocumentFile(address);
+    });
+    return true;
+}
+
 CBrowserView::CBrowserView() : m_pBrowser(new CWebBrowser(this)) {
     setMinimumSize(160, 120);
     setFocusPolicy(Qt::StrongFocus);
@@ -126,19 +141,7 @@ CBrowserView::CBrowserView() : m_pBrowser(new CWebBrowser(this)) {
     // Keys typed into the page stay the page's, except in full screen.
     m_pBrowser->m_fnKeyFilter = [this](int key, Qt::KeyboardModifiers) { return m_bFullScreen && OnBrowserKey(key); };
     connect(m_pBrowser, &CWebBrowser::LocationChanged, this, [this] { OnIdle(); });
-    // A link to a file the program opens goes the way of File > Download; the rest is offered
-    // for saving. The opening waits for the engine's request to be answered.
-    m_pBrowser->m_fnOpenDownload = [this](const QUrl& url) {
-        const int category = GetFileCategory(orv::ToStdString(url.path()));
-        if (category == FILECAT_OTHER || category == FILECAT_WEB_PAGE || !g_pApp) return false;
-        // The address as the server knows it: a decoded "%20" or "%23" names another file.
-        QTimer::singleShot(0, this, [this, address = url.toString(QUrl::FullyEncoded)] {
-            // The file opens in a window of the program: a full-screen page would hide it.
-            LeaveFullScreen();
-            if (g_pApp) g_pApp->OpenDocumentFile(address);
-        });
-        return true;
-    };
+    m_pBrowser->m_fnOpenDownload = [this](const QUrl& url) { return OpenLinkInProgram(url, this, [this] { LeaveFullScreen(); }); };
     connect(m_pBrowser, &CWebBrowser::NavigationRefused, this, [this](const QUrl& url) {
         // Said once the engine's call is over.
         QTimer::singleShot(0, this, [text = orv::ToQString(orv::LoadMessageText(kAddressRefused)).arg(url.toString())] {

@@ -13,6 +13,11 @@
 #include "platform/Document.h"
 
 class CWebBrowser;
+class QUrl;
+
+// A link to a file the program opens goes the way of File > Download (a local one opens where it
+// is), after `leave` while `leaving` lives; false for a link the engine offers to save instead.
+bool OpenLinkInProgram(const QUrl& url, QObject* leaving, std::function<void()> leave);
 
 class CBrowserDoc : public CDocument, public CShellDocInfo {
 public:
