@@ -25,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -218,7 +219,10 @@ CPrintFileBeside::CPrintFileBeside(const QString& target) : m_target(target) {
     // Through a link the file it points to is replaced, not the link.
     if (info.isSymLink()) m_target = info.symLinkTarget();
     const QFileInfo real(m_target);
-    QTemporaryFile file(real.absolutePath() + QStringLiteral("/.") + real.fileName() + QStringLiteral(".XXXXXX"));
+    // Beside a name near the longest a folder takes, a shorter one (the file keeps the long one).
+    QString besideName = QStringLiteral(".") + real.fileName() + QStringLiteral(".XXXXXX");
+    if (QFile::encodeName(besideName).size() > NAME_MAX) besideName = QStringLiteral(".print.XXXXXX.pdf");
+    QTemporaryFile file(real.absolutePath() + QLatin1Char('/') + besideName);
     file.setAutoRemove(false);
     if (!file.open()) {
         m_error = file.errorString();

@@ -87,6 +87,35 @@ TEST_F(ExplorerPrint, SmallItemsPrintOnTwoPages) {
     EXPECT_EQ(messages, 0);
 }
 
+// A file name as long as the folder takes (255 bytes, in Cyrillic too) prints: the unfinished
+// file beside it needs a name of its own that the folder takes as well.
+TEST_F(ExplorerPrint, LongestFileNamePrints) {
+    OpenView v(files.path().string());
+    SetModalDialogHook([](CVtDialog& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, nullptr); });
+    orvtest::TempDir out;
+    const std::string cyrillic = "\u043b\u0438\u0441\u0442";  // 8 bytes
+    for (const std::string& name : {std::string(251, 'n') + ".pdf", std::string(35, '_') + [&] {
+             std::string many;
+             for (int i = 0; i < 27; ++i) many += cyrillic;
+             return many;
+         }() + ".pdf"}) {
+        SCOPED_TRACE(name.size());
+        ASSERT_EQ(name.size(), 255u);
+        const std::string pdf = (out / name).string();
+        ThumbnailPrintHooks hooks;
+        hooks.printSetup = [&](QPrinter& printer) {
+            ToPdf(printer, pdf);
+            return true;
+        };
+        SetThumbnailPrintHooks(hooks);
+        ASSERT_TRUE(v.view.onCommand(32900));
+        EXPECT_EQ(messages, 0);
+        EXPECT_EQ(orvtest::PdfPageCount(pdf), 2);
+        EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
+        fs::remove(pdf);
+    }
+}
+
 TEST_F(ExplorerPrint, NothingToPrintSaysSo) {
     OpenView v(files.path().string());
     v.view.List()->SelectionModel()->clearSelection();
