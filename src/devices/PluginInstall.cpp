@@ -221,15 +221,15 @@ int RunHostwire(const QString& hostwire, const QString& destination, const QStri
     return result;
 }
 
-QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& hostwire) {
+QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& destination) {
     if (exitCode == 0) {
         return orv::ToQString(orv::LoadMessageText(illustrator ? 55967 : 55956));
     }
     if (exitCode == kHostwireExitCancelled) return {};
-    if (exitCode < 0 || exitCode == 126 || exitCode == 127)  // not started, or pkexec refused
-        return AppFormat(55955, {hostwire});
+    // Not started, or the administrator's rights refused: the folder asked for was not written.
+    if (exitCode < 0 || exitCode == 126 || exitCode == 127) return AppFormat(55955, {destination});
     const std::string_view text = GetHostwireMessage(exitCode);
-    return text.empty() ? AppFormat(55955, {hostwire}) : QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return text.empty() ? AppFormat(55955, {destination}) : QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 namespace {
@@ -258,7 +258,8 @@ void InstallHostPlugin(QWidget* frame, bool illustrator) {
         choice.folder = dlg.m_strFolder;
         choice.subFolder = dlg.m_bSubFolder;
         folder = NormalizePluginFolder(dlg.m_strFolder);
-        if (!folder.isEmpty()) break;
+        // A relative name would land beside the installer in the program's working folder.
+        if (!folder.isEmpty() && QDir::isAbsolutePath(folder)) break;
         AppMessageBoxId(55960, MB_ICONHAND);
     }
     const QString work = QString::fromStdString(GetTempSubFolder());
@@ -279,12 +280,13 @@ void InstallHostPlugin(QWidget* frame, bool illustrator) {
     }
     // Hostwire runs on its own while the windows stay live; the outcome is told when it ends.
     s_bHostwireRunning = true;
-    StartHostwire(hostwire, PluginDestination(folder, choice.subFolder != 0, illustrator), work,
-                  frame ? static_cast<QObject*>(frame) : qApp, [hostwire, payload, illustrator](int code) {
+    const QString destination = PluginDestination(folder, choice.subFolder != 0, illustrator);
+    StartHostwire(hostwire, destination, work, frame ? static_cast<QObject*>(frame) : qApp,
+                  [hostwire, payload, illustrator, destination](int code) {
                       s_bHostwireRunning = false;
                       QFile::remove(hostwire);
                       QFile::remove(payload);  // Hostwire deletes it; not when it never ran
-                      const QString text = HostwireOutcomeText(code, illustrator, hostwire);
+                      const QString text = HostwireOutcomeText(code, illustrator, destination);
                       if (!text.isEmpty()) AppMessageBox(text, code == 0 ? MB_ICONASTERISK : MB_ICONHAND);
                   });
 }

@@ -48,8 +48,9 @@ void StartHostwire(const QString& hostwire, const QString& destination, const QS
                    std::function<void(int exitCode)> done, int timeoutMs = 600000);
 // The same, waiting for the exit code while the events go on.
 int RunHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, int timeoutMs = 600000);
-// What the user is told after a run: the message of the exit code (empty: nothing to tell).
-QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& hostwire);
+// What the user is told after a run to `destination`: the message of the exit code (empty:
+// nothing to tell).
+QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& destination);
 
 // The commands: 33367 (Illustrator) and 33313 (Photoshop).
 void OnInstallIllustratorPlugin(QWidget* frame);

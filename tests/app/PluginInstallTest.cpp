@@ -47,8 +47,9 @@ TEST(PluginInstall, FoldersPayloadsAndCommands) {
     EXPECT_TRUE(HostwireOutcomeText(0, true, {}).contains(QStringLiteral("Illustrator")));
     EXPECT_TRUE(HostwireOutcomeText(kHostwireExitCancelled, true, {}).isEmpty());
     EXPECT_EQ(HostwireOutcomeText(kMsgCannotCopy, true, {}), QString::fromUtf8(GetHostwireMessage(kMsgCannotCopy).data()));
-    EXPECT_EQ(HostwireOutcomeText(-1, true, QStringLiteral("/w/Hostwire")), AppFormat(55955, {QStringLiteral("/w/Hostwire")}));
-    EXPECT_TRUE(HostwireOutcomeText(-1, true, QStringLiteral("/w/Hostwire")).contains(QStringLiteral("/w/Hostwire")));
+    // Hostwire not started, or the administrator's rights refused: the folder asked for is named.
+    const QString destination = QStringLiteral("/opt/host/Plug-ins/ExportToOrvanet.aip");
+    for (const int code : {-1, 126, 127}) EXPECT_EQ(HostwireOutcomeText(code, true, destination), AppFormat(55955, {destination}));
 }
 
 TEST(PluginInstall, HostwireInstallsIntoACs4FolderAndFailuresAreTold) {
@@ -99,6 +100,26 @@ TEST(PluginInstall, DialogGivesBackTheFolderAndTheFlag) {
     SetModalDialogHook({});
     EXPECT_EQ(dlg.m_strFolder, QStringLiteral("/opt/Illustrator CS4/Plug-ins/"));
     EXPECT_EQ(dlg.m_bSubFolder, 0);
+}
+
+// A folder that is no full path is refused as an empty one is, and the dialog comes back.
+TEST(PluginInstall, AFolderThatIsNoFullPathIsRefused) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    std::vector<int> dialogs;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        dialogs.push_back(dlg.GetTemplateId());
+        if (dialogs.size() > 1) return dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+        dlg.SetDlgItemText(5447, QStringLiteral("~/myplugs"));
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(sandbox.Frame(), 33367));  // Install Illustrator Plug-in
+    SetModalDialogHook({});
+    EXPECT_FALSE(IsHostwireRunning());
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0], dialogs[1]);
+    ASSERT_FALSE(sandbox.prompts.messages.isEmpty());
+    EXPECT_EQ(sandbox.prompts.messages.back(), AppText(55960)) << sandbox.prompts.messages.join(" / ").toStdString();
 }
 
 // Hostwire as the command starts it: the call returns while Hostwire works, Hostwire's question
