@@ -173,13 +173,15 @@ TEST_F(WebTransferTest, SaveSaysWhyThePageCannotBeWritten) {
     ASSERT_NE(pageWidget, nullptr);
 
     const QString good = Q(box.dir / "copy.html");
+    // As long a name as a folder takes.
+    const QString longest = Q(box.dir / (std::string(250, 'n') + ".html"));
     struct Case {
         bool toolbar;
         QString typed;
         bool written;
     };
     for (const Case& c : {Case{true, QStringLiteral("/sys/x.html"), false}, Case{false, QStringLiteral("/sys/y.html"), false},
-                          Case{false, good, true}}) {
+                          Case{false, good, true}, Case{true, longest, true}}) {
         box.prompts.messages.clear();
         QStringList seen;
         apptest::AnswerSaveDialog(c.typed, 0, &seen);

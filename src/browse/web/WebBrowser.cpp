@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <deque>
 #include <chrono>
 #include <cstring>
@@ -669,7 +670,10 @@ void CWebBrowser::SavePageTo(const QString& path) {
     // until the page is whole. A save the engine never began leaves no file of its own.
     if (!m_strSaveWritten.isEmpty()) QFile::remove(std::exchange(m_strSaveWritten, QString()));
     const QFileInfo target(path);
-    QTemporaryFile beside(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
+    // Beside a name near the longest a folder takes, a shorter one (the page keeps the long one).
+    QString besideName = QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX");
+    if (QFile::encodeName(besideName).size() > NAME_MAX) besideName = QStringLiteral(".page.XXXXXX.") + target.suffix().left(8);
+    QTemporaryFile beside(target.absoluteDir().filePath(besideName));
     beside.setAutoRemove(false);
     if (!beside.open()) {
         ReportDownloadFailure(56023, errno);
