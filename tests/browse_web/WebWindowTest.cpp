@@ -15,6 +15,11 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "AppTestSupport.h"
 #include "WebTestSupport.h"
 #include "LocalHttpServer.h"
@@ -23,6 +28,7 @@
 #include "settings/AppSettings.h"
 #include "settings/ProxySettings.h"
 #include "network/HttpDownload.h"
+#include "platform/core/FileSizeLimit.h"
 #include "app/LibrarianBarBase.h"
 #include "bars/StatusLayouts.h"
 #include "fullscreen/ViewerItemList.h"
@@ -612,10 +618,42 @@ TEST_F(WebWindowTest, AddToTheLibrarianWithShiftAsksTheNameAndKeepsTheExtension)
         name = QStringLiteral("../escape");
         return true;
     });
+    box.prompts.messages.clear();
     other->OnAddToLibrarian(true);
     SetBrowserNameQuestion({});
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("../escape.htm"))));
     EXPECT_EQ(other->GetDocument()->GetPathName(), second);
+    // Said, not only a bell a desktop may not ring.
+    EXPECT_EQ(box.prompts.messages, QStringList{QStringLiteral("'../escape' cannot be used as a name: a name cannot hold \"/\".")});
+}
+
+// Add to the Librarian where the copy cannot be written whole (a file size limit stands in for a
+// full disk): the user is told which file and why; the window keeps its file and nothing is left.
+TEST_F(WebWindowTest, AddToTheLibrarianThatCannotCopySaysWhy) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString folder = box.Frame().LibrarianBar()->CurrentFolder();
+    QDir().mkpath(folder);
+    const QString page = box.File("web/long.html", QByteArray(8192, 'x'));
+    ASSERT_NE(box.app->OpenDocumentFile(page), nullptr);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->CanAddToLibrarian());
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    ASSERT_EQ(unlimited.rlim_cur, RLIM_INFINITY) << "the test needs to set the limit itself";
+    rlimit limited = unlimited;
+    limited.rlim_cur = 4096;
+    LetOversizeWritesFail();  // as the program does at its start
+    box.prompts.messages.clear();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    view->onCommand(32770);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    ASSERT_EQ(box.prompts.messages.size(), 1) << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+    EXPECT_EQ(box.prompts.messages[0], QStringLiteral("These items could not be copied:\n%1: %2")
+                                           .arg(page, QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_EQ(view->GetDocument()->GetPathName(), page);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 TEST_F(WebWindowTest, FullScreenStaysOnAfterAnotherWindowWasActive) {

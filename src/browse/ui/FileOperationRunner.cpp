@@ -120,16 +120,6 @@ private:
     std::vector<std::pair<std::string, int>> m_errors;
 };
 
-void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, bool move) {
-    if (errors.empty()) return;
-    constexpr size_t kShown = 10;
-    QString text = AppText(move ? 62741 : 62740);
-    for (size_t i = 0; i < errors.size() && i < kShown; ++i)
-        text += QStringLiteral("\n") + orv::ToQString(errors[i].first) + QStringLiteral(": ") +
-                QString::fromStdString(std::generic_category().message(errors[i].second));
-    if (errors.size() > kShown) text += QStringLiteral("\n...");
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-}
 
 // Runs `work` on a worker thread behind a modal progress window (shown only when the work takes
 // a while) with Cancel; Esc, Cancel or a close of the owner's windows asks the work to stop, and a
@@ -211,6 +201,17 @@ bool DeleteForGood(const ListedEntry& entry, std::string& why) {
 }
 
 }  // namespace
+
+void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, bool move) {
+    if (errors.empty()) return;
+    constexpr size_t kShown = 10;
+    QString text = AppText(move ? 62741 : 62740);
+    for (size_t i = 0; i < errors.size() && i < kShown; ++i)
+        text += QStringLiteral("\n") + orv::ToQString(errors[i].first) + QStringLiteral(": ") +
+                QString::fromStdString(std::generic_category().message(errors[i].second));
+    if (errors.size() > kShown) text += QStringLiteral("\n...");
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
 
 void SayEntriesGone(const std::vector<std::string>& gone) {
     if (!gone.empty()) AfxMessageBox(orv::ToQString(EntriesGoneText(gone)), MB_ICONEXCLAMATION);

@@ -27,6 +27,10 @@ private:
 // One message naming the entries that are no longer there (nothing without any).
 void SayEntriesGone(const std::vector<std::string>& gone);
 
+// One message naming the entries that could not be copied (moved), each with the system's reason
+// (an errno); nothing without any.
+void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, bool move);
+
 // Result as ShellCopyMoveFiles: 0 done, 1 some item failed, 2 cancelled or nothing to do.
 // Items (or a destination) no longer there are named first; the others go on.
 // `placed`, when given, receives (source, final target) of every item put in place.

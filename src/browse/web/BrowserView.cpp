@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cerrno>
+
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "app/DocTemplates.h"
@@ -24,6 +26,7 @@
 #include "bars/StatusLayouts.h"
 #include "app/VantrelMDI.h"
 #include "app/WebBrowserHooks.h"
+#include "browse/ExplorerFileOps.h"
 #include "browse/ui/ExplorerArrangement.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "browse/web/BrowserFullScreenWnd.h"
@@ -368,7 +371,10 @@ void CBrowserView::OnAddToLibrarian(bool askName) {
             if (!question(this, entered)) return;
             entered = entered.trimmed();
             if (!IsPlainFileName(entered)) {
-                QApplication::beep();
+                // A desktop may have no bell: a name that would put the file elsewhere says why.
+                const std::string refused = RefusedNameText(orv::ToStdString(entered));
+                if (refused.empty()) QApplication::beep();
+                else AppMessageBox(orv::ToQString(refused), MB_ICONHAND);
                 return;
             }
             // The user's name keeps the browsed file's extension.
@@ -389,23 +395,33 @@ void CBrowserView::OnAddToLibrarian(bool askName) {
         ask = true;
     }
     bool copied = false;
+    int error = 0;
     {
         CFileOperationBusy busy;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // Written beside the target and renamed over it: a failed copy keeps the old file.
         QFile in(source);
         QSaveFile out(target);
-        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
+        errno = 0;
+        // Unbuffered: a write the disk takes only in part (full, or past the size limit) fails
+        // here, instead of the rest being dropped from the buffer while the file is committed.
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             copied = true;
             QByteArray block;
             while (copied && !(block = in.read(1 << 20)).isEmpty()) copied = out.write(block) == block.size();
             copied = copied && in.error() == QFileDevice::NoError && out.commit();
-            if (!copied) out.cancelWriting();
+            if (!copied) {
+                error = errno;
+                out.cancelWriting();
+            }
+        } else {
+            error = errno;
         }
         QApplication::restoreOverrideCursor();
     }
     if (!copied) {
-        QApplication::beep();
+        // Said with the system's reason, as a copy in the File Browser is.
+        ReportFailedItems({{orv::ToStdString(source), error ? error : EIO}}, false);
         return;
     }
     doc->SetModifiedFlag(false);
