@@ -31,7 +31,7 @@ bool SequenceIs(const QKeySequence& sequence, QKeyCombination key) {
 
 }  // namespace
 
-CFrameKeys::CFrameKeys(QWidget* frame, std::function<void(int)> run) : QObject(frame), m_pFrame(frame), m_run(std::move(run)) {
+CFrameKeys::CFrameKeys(QWidget* frame, std::function<void(int, bool)> run) : QObject(frame), m_pFrame(frame), m_run(std::move(run)) {
     qApp->installEventFilter(this);
 }
 
@@ -121,13 +121,13 @@ bool CFrameKeys::eventFilter(QObject* watched, QEvent* event) {
         if (m_nPendingId && combination == m_pendingKey) {
             const int id = m_nPendingId;
             m_nPendingId = 0;
-            m_run(id);
+            m_run(id, false);
             return true;
         }
         // A main-menu key that came back to the frame unused.
         const Binding* late = widget == m_pFrame ? Lookup(combination) : nullptr;
         if (!late || late->early || QApplication::activePopupWidget()) return false;
-        m_run(late->id);
+        m_run(late->id, true);
         return true;
     }
     m_nPendingId = 0;

@@ -31,8 +31,9 @@ public:
         std::vector<std::pair<QString, int>> keys;
         bool early;
     };
-    // `run`: delivers a command when its update handler leaves it enabled.
-    CFrameKeys(QWidget* frame, std::function<void(int id)> run);
+    // `run`: delivers a command when its update handler leaves it enabled; `late` for a main-menu
+    // plain key that came back to the frame unused.
+    CFrameKeys(QWidget* frame, std::function<void(int id, bool late)> run);
     ~CFrameKeys() override;
 
     // The tables in the order they are asked; a key's first binding counts.
@@ -55,7 +56,7 @@ private:
     bool ClaimedBeforeFrame(QWidget* focus, const QKeyEvent& event, QKeyCombination key);
 
     QWidget* m_pFrame;
-    std::function<void(int)> m_run;
+    std::function<void(int, bool)> m_run;
     std::vector<Binding> m_bindings;
     bool m_bProbing = false;
     QKeyCombination m_pendingKey;

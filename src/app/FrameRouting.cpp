@@ -59,6 +59,11 @@ const std::vector<int>& BarCommandIds() {
     return ids;
 }
 
+bool IsBarCommand(int id) {
+    const auto& ids = BarCommandIds();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 const SharedCommandRule* FindSharedRule(int id, SharedCommandRule& scratch) {
     if (id >= 50500 && id <= 50549) {
         scratch = {id, LCT, false, id + 50, R::barHandler, id + 50, id + 100};
@@ -115,8 +120,7 @@ bool CFrameRouter::OnCommand(int id) {
         }
         return true;
     }
-    const auto& barIds = BarCommandIds();
-    if (std::find(barIds.begin(), barIds.end(), id) != barIds.end()) {
+    if (IsBarCommand(id)) {
         if (BarVisible()) bar->onCommand(id);
         return true;
     }
@@ -169,9 +173,7 @@ bool CFrameRouter::OnUpdate(int id, CCmdUI& ui) {
         }
         return true;
     }
-    const auto& barIds = BarCommandIds();
-    if (std::find(barIds.begin(), barIds.end(), id) != barIds.end() || (id >= 50550 && id <= 50599) || id == 33181 ||
-        id == 33183) {
+    if (IsBarCommand(id) || (id >= 50550 && id <= 50599) || id == 33181 || id == 33183) {
         const bool always = id >= 50550 || id == 33181 || id == 33183;
         if (bar && (always || BarVisible())) {
             if (!bar->onUpdateCommand(id, ui)) ui.Enable(bar->hasCommandHandler(id));

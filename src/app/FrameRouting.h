@@ -33,6 +33,7 @@ struct SharedCommandRule {
 const std::vector<SharedCommandRule>& SharedCommandRules();
 // Rule V ids.
 const std::vector<int>& BarCommandIds();
+bool IsBarCommand(int id);
 
 // The rule of an id (0 for none). The Open With range 50500-50549 maps onto the bar's id + 50
 // and the explorer's id + 100.

@@ -103,10 +103,9 @@ QString Str(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
 // The librarian's keys act whenever one of its panes has the focus, also where the window's own
 // menus give the key to another command: its items in a merged menu bar draw them all the same.
 void DrawLibrarianKeys(const std::vector<MenuEntry>& main, std::vector<MenuEntry>& merged) {
-    const std::vector<int>& barIds = BarCommandIds();
     std::map<int, QString> keys;
     ForEachMenuItem(main, [&](const MenuEntry& e) {
-        if (!e.shortcut.isEmpty() && std::find(barIds.begin(), barIds.end(), e.id) != barIds.end()) keys[e.id] = e.shortcut;
+        if (!e.shortcut.isEmpty() && IsBarCommand(e.id)) keys[e.id] = e.shortcut;
     });
     const std::function<void(std::vector<MenuEntry>&)> walk = [&](std::vector<MenuEntry>& entries) {
         for (MenuEntry& e : entries) {
@@ -260,7 +259,12 @@ void CMainFrame::CreateMenus(int menuId) {
     if (menuId != 1) DrawLibrarianKeys(main, entries);
     auto* keys = findChild<CFrameKeys*>(QString(), Qt::FindDirectChildrenOnly);
     if (!keys)
-        keys = new CFrameKeys(this, [this](int id) {
+        keys = new CFrameKeys(this, [this](int id, bool late) {
+            // The librarian's plain keys are its panes' own: come back unused from a document
+            // window, they would rename or open what the librarian has selected.
+            if (late && IsBarCommand(id) &&
+                !(m_pLibrarianBar && m_pLibrarianBar->isAncestorOf(QApplication::focusWidget())))
+                return;
             CCmdUI ui(id);
             m_router.updateCommand(ui);
             if (ui.m_bEnabled) m_router.routeCommand(id);

@@ -457,3 +457,33 @@ TEST_F(LibrarianMenus, OpenItemWithStartsTheEditorItNames) {
     EXPECT_EQ(apptest::MenuItemState(box.Frame(), 50550), Item(QStringLiteral("(empty)"), false));
     EXPECT_TRUE(editors.NothingStartsWithoutEditors([&] { QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier); }, picture));
 }
+
+// The librarian's Rename (F6) and Open Item Full Screen (F11) belong to its tree and list: pressed
+// in a document window that has no use for them, they act on nothing of the librarian's.
+TEST_F(LibrarianMenus, ItsKeysPressedInADocumentWindowLeaveTheLibrarianAlone) {
+    CDocument* cursor = box.app->OpenDocumentFile(folder + "/a.cur");
+    ASSERT_NE(cursor, nullptr);
+    QWidget* canvas = cursor->GetFirstView();
+    // The user's last clicks in the librarian: the tree's folder, then a file of the list.
+    bar->Tree()->setFocus();
+    const int row = bar->FileList()->FindRowByName("a.cur");
+    ASSERT_GE(row, 0);
+    QAbstractItemView* list = bar->FileList()->CurrentView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(bar->FileList()->Model()->index(row, 0)).center());
+    QApplication::setActiveWindow(&box.Frame());
+    QWidget* clicked = canvas->childAt(canvas->rect().center());
+    if (!clicked) clicked = canvas;
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->mapFrom(canvas, canvas->rect().center()));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    ASSERT_FALSE(bar->isAncestorOf(QApplication::focusWidget())) << "the focus stayed in the librarian";
+    for (const auto& [key, id] : {std::pair{Qt::Key_F11, 33037}, std::pair{Qt::Key_F6, 33125}}) {
+        SCOPED_TRACE(id);
+        const int documents = box.OpenCount();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+        for (QWidget* librarian : {static_cast<QWidget*>(bar->Tree()), static_cast<QWidget*>(list)})
+            for (QLineEdit* edit : librarian->findChildren<QLineEdit*>()) EXPECT_FALSE(edit->isVisible()) << "a rename began";
+        EXPECT_EQ(box.Frame().FullScreenViewer(), nullptr);
+        EXPECT_EQ(box.OpenCount(), documents) << "the librarian's file opened";
+    }
+}
