@@ -57,6 +57,18 @@ TEST(CommandLineTest, ForwardedLines) {
     }
 }
 
+// A second start's argument, taken as given: a launcher's quotes around an address or a relative
+// name are read as a shell would have read them.
+TEST(CommandLineTest, QuotedArgumentsReadUnquoted) {
+    const std::pair<QString, QString> cases[] = {
+        {"\"/home/u/my file.cur\"", "/home/u/my file.cur"},
+        {"\"../b.cur\"", "/home/u/b.cur"},
+        {"\"http://127.0.0.1:9/a.cur\"", "http://127.0.0.1:9/a.cur"},
+        {"\"www.example.com/a.cur\"", "www.example.com/a.cur"},
+    };
+    for (const auto& [line, text] : cases) EXPECT_EQ(ParseInstanceLine(line, "/home/u/dir", true).text, text) << line.toStdString();
+}
+
 TEST(CommandLineTest, ForwardedLineIsCutAt511Characters) {
     const QString longLine = QStringLiteral("/") + QString(599, QLatin1Char('a'));
     const InstanceLine l = ParseInstanceLine(longLine, "/");

@@ -271,10 +271,10 @@ TEST(SecondStartTest, AHandOverWaitsForAnOpenDialog) {
     EXPECT_EQ(box.OpenCount(), 2);
 }
 
-// A launcher that quotes its arguments passes an absolute name with its double quotes: at a first
-// start and handed over from another folder, the file it names opens, not one joined onto the
-// sender's folder.
-TEST(SecondStartTest, AQuotedAbsoluteNameOpensThatFile) {
+// A launcher that quotes its arguments passes a name with its double quotes: at a first start and
+// handed over from another folder, the file it names opens, by its clean path, not one joined
+// onto the sender's folder.
+TEST(SecondStartTest, AQuotedNameOpensThatFile) {
     AppSandbox box;
     const QString elsewhere = apptest::Q(box.dir / "elsewhere");
     QDir().mkpath(elsewhere);
@@ -283,26 +283,27 @@ TEST(SecondStartTest, AQuotedAbsoluteNameOpensThatFile) {
     const QString pic = apptest::Q(box.dir / "t" / "pic.png");
     QDir().mkpath(QFileInfo(pic).path());
     ASSERT_TRUE(image.save(pic));
-    const QString quoted = '"' + pic + '"';
-    for (const bool handedOver : {false, true}) {
-        SCOPED_TRACE(handedOver ? "handed over" : "first start");
-        if (handedOver) {
-            ASSERT_TRUE(box.StartWithoutNewProject());
-            ASSERT_TRUE(apptest::HandOver(box.Socket(), elsewhere, {quoted}));
-            WaitFor([&] { return box.OpenCount() > 0 || !box.prompts.messages.isEmpty() || !box.prompts.asked.isEmpty(); });
-        } else {
-            const CurrentFolder here(elsewhere);
-            ASSERT_TRUE(box.Start({quoted}));
+    for (const QString& quoted : {'"' + pic + '"', QStringLiteral("\"../t/pic.png\"")}) {
+        for (const bool handedOver : {false, true}) {
+            SCOPED_TRACE((handedOver ? "handed over " : "first start ") + quoted.toStdString());
+            if (handedOver) {
+                ASSERT_TRUE(box.StartWithoutNewProject());
+                ASSERT_TRUE(apptest::HandOver(box.Socket(), elsewhere, {quoted}));
+                WaitFor([&] { return box.OpenCount() > 0 || !box.prompts.messages.isEmpty() || !box.prompts.asked.isEmpty(); });
+            } else {
+                const CurrentFolder here(elsewhere);
+                ASSERT_TRUE(box.Start({quoted}));
+            }
+            QStringList opened;
+            for (int k = 0; k < kTemplateCount; ++k)
+                for (CDocument* doc : box.DocsAt(k)) opened << doc->GetPathName();
+            EXPECT_EQ(opened, QStringList{pic});
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
+            EXPECT_TRUE(box.prompts.asked.isEmpty()) << box.prompts.asked.join(" / ").toStdString();
+            box.Stop();
+            box.prompts.asked.clear();
+            box.prompts.messages.clear();
         }
-        QStringList opened;
-        for (int k = 0; k < kTemplateCount; ++k)
-            for (CDocument* doc : box.DocsAt(k)) opened << doc->GetPathName();
-        EXPECT_EQ(opened, QStringList{pic});
-        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
-        EXPECT_TRUE(box.prompts.asked.isEmpty()) << box.prompts.asked.join(" / ").toStdString();
-        box.Stop();
-        box.prompts.asked.clear();
-        box.prompts.messages.clear();
     }
 }
 

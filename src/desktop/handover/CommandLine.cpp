@@ -49,11 +49,10 @@ StartupCommand ParseStartupCommand(const QStringList& args) {
 QString ResolveCommandPath(const QString& name, const QString& folder) {
     if (name.isEmpty() || QDir::isAbsolutePath(name) || folder.isEmpty()) return name;
     const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
-    // A launcher that quotes its arguments passes "/home/u/pic.png" quotes and all: a name that
-    // does not exist as given is absolute when its unquoted form is.
-    if (const QString unquoted = RemoveQuotes(name);
-        unquoted != name && QDir::isAbsolutePath(unquoted) && !QFileInfo::exists(path))
-        return unquoted;
+    // A launcher that quotes its arguments passes "/home/u/pic.png", "../pic.png" or "http://..."
+    // quotes and all: a name that does not exist as given is read unquoted.
+    if (const QString unquoted = RemoveQuotes(name); unquoted != name && !QFileInfo::exists(path))
+        return ResolveCommandPath(unquoted, folder);
     // A name of a file in the folder is that file, even when it reads like an address.
     if (LooksLikeAddress(name) && !QFileInfo::exists(path)) return name;
     return path;
