@@ -190,7 +190,8 @@ void CMainFrame::SyncRecentlyUsedBox(bool force) {
         CDocument* doc = frame->GetActiveDocument();
         const CShellView* view = ShellViewOf(frame->GetActiveView());
         const QString current = view ? view->CurrentLocation() : QString();
-        if (shell && !shell->m_strSourceUrl.isEmpty()) {
+        // A downloaded document is known by its address until it is saved as a file of its own.
+        if (shell && !shell->m_strSourceUrl.isEmpty() && (!doc || doc->GetPathName().isEmpty())) {
             location = shell->m_strSourceUrl;
         } else if (view && view->GetShellViewKind() == ShellViewKind::browser && doc && doc->GetPathName().isEmpty()) {
             location = current;

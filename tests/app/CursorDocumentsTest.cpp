@@ -146,7 +146,7 @@ TEST_F(CursorDocumentsTest, SaveAsWritesTheKindTheTypedNameSays) {
 
 // A downloaded document is offered under its own name once: an address typed into the Recently
 // Used box and Enter download it, and Ctrl+S proposes busy.ani (not busy.ani.ani) and writes the
-// name typed.
+// name typed, which the box then shows in place of the address.
 TEST_F(CursorDocumentsTest, DownloadsAreOfferedUnderTheirOwnName) {
     apptest::RealCursorSaveDialog prompts;
     SetPrompts(&prompts);
@@ -182,6 +182,9 @@ TEST_F(CursorDocumentsTest, DownloadsAreOfferedUnderTheirOwnName) {
         QTest::keyClick(focus, Qt::Key_Return);
         ASSERT_EQ(prompts.downloads.size(), 1);
         prompts.downloads.clear();
+        // The Recently Used box names the address until the document is saved as a file.
+        box.Frame().UpdateUiOnTimer();
+        EXPECT_EQ(edit->text(), QStringLiteral("http://127.0.0.1:9/") + name);
         QString proposed;
         const QString kept = apptest::Q(box.dir / (std::string("kept_") + name));
         apptest::AnswerSaveDialog(kept, 0, nullptr, nullptr, &proposed);
@@ -189,6 +192,8 @@ TEST_F(CursorDocumentsTest, DownloadsAreOfferedUnderTheirOwnName) {
         QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(proposed, QString::fromLatin1(name));
         EXPECT_TRUE(QFileInfo::exists(kept));
+        box.Frame().UpdateUiOnTimer();
+        EXPECT_EQ(edit->text(), kept);
         box.app->OnFileCloseAll();
         apptest::FlushDeletes();
     }
