@@ -317,7 +317,9 @@ bool PrintJobStopping() { return g_stopPrints || (t_jobStop && t_jobStop->load()
 namespace {
 
 // The pages in the order they print: each page once, or the copies the printer cannot repeat
-// itself, collated (1 2 3 1 2 3) or not (1 1 2 2 3 3).
+// itself, collated (1 2 3 1 2 3) or not (1 1 2 2 3 3); last page first (3 2 1 3 2 1, 3 3 2 2 1 1)
+// when the user asked for it (the printers take the pages in the order they come). A preview
+// shows the pages in order.
 std::vector<int> PrintedPageOrder(QPrinter& printer, int first, int last, bool preview) {
     const int copies = preview || printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
     std::vector<int> order;
@@ -327,6 +329,7 @@ std::vector<int> PrintedPageOrder(QPrinter& printer, int first, int last, bool p
     } else {
         for (int page = first; page <= last; ++page) order.insert(order.end(), static_cast<size_t>(copies), page);
     }
+    if (!preview && printer.pageOrder() == QPrinter::LastPageFirst) std::reverse(order.begin(), order.end());
     return order;
 }
 

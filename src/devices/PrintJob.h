@@ -21,7 +21,8 @@ class QWidget;
 
 // Paints the pages of the printer's range within 1 to `pages` (all of them without a range) with
 // `paintPage` (the painter has begun on the printer and moved to that page), as many copies as
-// the printer asks for when it cannot repeat them itself (a PDF file), collated or not. Returns
+// the printer asks for when it cannot repeat them itself (a PDF file), collated or not, last page
+// first when the printer asks for it (a preview shows them in order). Returns
 // the number of pages printed, or 0 when nothing was printed: no page to print (nothing is said),
 // a range wholly past the last page (said), a print stopped (nothing said), or a failure, which
 // the user has been told. `paintPage` runs on a worker thread: it reads what the window holds and

@@ -1,6 +1,7 @@
 #pragma once
 // Answers the system's print dialog as the user does: the file printer chosen, the file's name
-// given, and optionally a range of pages typed, grey chosen and copies typed, then OK.
+// given, and optionally a range of pages typed, grey chosen, copies typed and Reverse ticked, then
+// OK.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +22,7 @@ struct PrintDialogAnswer {
     bool grey = false;
     int copies = 0;  // 0: as the dialog has it
     bool collate = true;
+    bool reverse = false;  // last page first
 };
 
 namespace printtest {
@@ -74,6 +76,14 @@ inline void Answer(QPrintDialog* dialog, const PrintDialogAnswer& answer) {
         }
         TypeInto(copies, answer.copies);
         if (collate->isChecked() != answer.collate) collate->click();
+    }
+    if (answer.reverse) {
+        auto* reverse = dialog->findChild<QCheckBox*>(QStringLiteral("reverse"));
+        if (!reverse || !reverse->isEnabled()) {
+            ADD_FAILURE() << "the print dialog offers no Reverse";
+            return dialog->reject();
+        }
+        if (!reverse->isChecked()) reverse->click();
     }
     dialog->accept();
 }

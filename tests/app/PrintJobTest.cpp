@@ -233,28 +233,35 @@ TEST_F(PrintJob, APdfTakesItsNameOnlyWhenWhole) {
 }
 
 // Copies the printer cannot repeat itself (a PDF) are painted: collated the whole range again,
-// else each page in turn; a preview shows each page once.
+// else each page in turn, last page first when asked; a preview shows each page once, in order.
 TEST_F(PrintJob, CopiesPrintInTheirOrder) {
     struct Case {
         int copies;
         bool collate;
         int from, to;
+        bool reverse;
         std::vector<int> painted;
     };
     const Case cases[] = {
-        {2, true, 2, 3, {2, 3, 2, 3}},
-        {2, false, 2, 3, {2, 2, 3, 3}},
-        {3, true, 0, 0, {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}},
-        {3, false, 4, 4, {4, 4, 4}},
-        {1, true, 0, 0, {1, 2, 3, 4}},
+        {2, true, 2, 3, false, {2, 3, 2, 3}},
+        {2, false, 2, 3, false, {2, 2, 3, 3}},
+        {3, true, 0, 0, false, {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}},
+        {3, false, 4, 4, false, {4, 4, 4}},
+        {1, true, 0, 0, false, {1, 2, 3, 4}},
+        {1, true, 0, 0, true, {4, 3, 2, 1}},
+        {2, true, 2, 4, true, {4, 3, 2, 4, 3, 2}},
+        {2, false, 2, 4, true, {4, 4, 3, 3, 2, 2}},
+        {2, true, 3, 3, true, {3, 3}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.copies << " copies, collate " << c.collate << ", " << c.from << " to " << c.to);
+        SCOPED_TRACE(::testing::Message() << c.copies << " copies, collate " << c.collate << ", " << c.from << " to "
+                                          << c.to << ", reverse " << c.reverse);
         const QString pdf = apptest::Q(box.dir / "copies.pdf");
         QPrinter printer(QPrinter::HighResolution);
         ToPdf(printer, pdf);
         printer.setCopyCount(c.copies);
         printer.setCollateCopies(c.collate);
+        printer.setPageOrder(c.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
         if (c.from) {
             printer.setPrintRange(QPrinter::PageRange);
             printer.setFromTo(c.from, c.to);
@@ -264,13 +271,23 @@ TEST_F(PrintJob, CopiesPrintInTheirOrder) {
                   static_cast<int>(c.painted.size()));
         EXPECT_EQ(painted, c.painted);
         EXPECT_EQ(orvtest::PdfPageCount(orv::QStringToPath(pdf)), static_cast<int>(c.painted.size()));
-        int previewed = 0;
+        // The file's pages in that order, as pdftotext reads them.
+        std::string text;
+        if (orvtest::HasProgram("pdftotext")) {
+            orvtest::RunCommand("pdftotext '" + pdf.toStdString() + "' - 2>&1", &text);
+            std::vector<int> filed;
+            for (const QString& sheet : QString::fromStdString(text).split(QLatin1Char('\f'), Qt::SkipEmptyParts))
+                if (sheet.trimmed().startsWith(QStringLiteral("Page ")))
+                    filed.push_back(sheet.trimmed().mid(5).toInt());
+            EXPECT_EQ(filed, c.painted) << text;
+        }
+        std::vector<int> previewed;
         QPrintPreviewWidget preview(&printer);
         QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* target) {
-            RunPrintJob(*target, 4, [&](QPainter& p, int page) { ++previewed, Page(p, page); });
+            RunPrintJob(*target, 4, [&](QPainter& p, int page) { previewed.push_back(page), Page(p, page); });
         });
         preview.updatePreview();
-        EXPECT_EQ(previewed, 4);
+        EXPECT_EQ(previewed, (std::vector<int>{1, 2, 3, 4}));
     }
     EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
 }

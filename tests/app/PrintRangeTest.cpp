@@ -186,26 +186,40 @@ TEST_F(PrintRange, ASelectionOfNothingIsSaid) {
     }
 }
 
-// Copies typed into the print dialog print as many times, collated or not, and a range typed
-// backwards prints the same pages in order, whether a poster or a library prints.
+// Copies typed into the print dialog print as many times, collated or not, last page first when
+// Reverse is ticked, and a range typed backwards prints the same pages in order, whether a poster
+// or a library prints.
 TEST_F(PrintRange, CopiesAndABackwardsRangePrintWhatWasTyped) {
+    enum Library { none, two, big };
     struct Case {
         const char* what;
-        bool library;
+        Library library;
         int from, to, copies;
-        bool collate;
-        int pages;  // in the file
+        bool collate, reverse;
+        int pages;                // in the file
+        std::vector<int> sheets;  // the big library's page on each page of the file
     };
     const Case cases[] = {
-        {"poster, 2 copies of pages 2 to 3, collated", false, 2, 3, 2, true, 4},
-        {"poster, 2 copies of pages 2 to 3, not collated", false, 2, 3, 2, false, 4},
-        {"poster, pages 5 to 2", false, 5, 2, 0, true, 4},
-        {"library, 3 copies", true, 0, 0, 3, true, 3},
+        {"poster, 2 copies of pages 2 to 3, collated", none, 2, 3, 2, true, false, 4, {}},
+        {"poster, 2 copies of pages 2 to 3, not collated", none, 2, 3, 2, false, false, 4, {}},
+        {"poster, pages 5 to 2", none, 5, 2, 0, true, false, 4, {}},
+        {"poster, 2 copies of pages 2 to 3, reversed", none, 2, 3, 2, true, true, 4, {}},
+        {"library, 3 copies", two, 0, 0, 3, true, false, 3, {}},
+        {"two-page library", big, 0, 0, 0, true, false, 2, {1, 2}},
+        {"two-page library, reversed", big, 0, 0, 0, true, true, 2, {2, 1}},
+        {"two-page library, 2 copies, collated, reversed", big, 0, 0, 2, true, true, 4, {2, 1, 2, 1}},
+        {"two-page library, 2 copies, not collated, reversed", big, 0, 0, 2, false, true, 4, {2, 2, 1, 1}},
     };
     const QString cursor = Cursor32();
     std::vector<std::unique_ptr<CIconGroup>> groups;
     for (const char* name : {"alpha", "beta"}) groups.push_back(libuitest::StaticGroup(name));
     const QString library = box.Library("two.cul", groups);
+    // More cursors than a page holds: "item001" starts the first page, "item100" ends the second.
+    std::vector<std::unique_ptr<CIconGroup>> many;
+    for (int i = 1; i <= 100; ++i)
+        many.push_back(libuitest::StaticGroup(QStringLiteral("item%1").arg(i, 3, 10, QLatin1Char('0')).toStdString(),
+                                              static_cast<uint32_t>(i)));
+    const QString bigLibrary = box.Library("big.cul", many);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,16 +227,27 @@ TEST_F(PrintRange, CopiesAndABackwardsRangePrintWhatWasTyped) {
         PrintDialogAnswer answer{{}, c.from, c.to, false};
         answer.copies = c.copies;
         answer.collate = c.collate;
-        const QString folder = PrintThroughTheDialogs(c.library ? library : cursor, QStringLiteral("copies%1").arg(++n), answer);
+        answer.reverse = c.reverse;
+        const QString& path = c.library == none ? cursor : c.library == two ? library : bigLibrary;
+        const QString folder = PrintThroughTheDialogs(path, QStringLiteral("copies%1").arg(++n), answer);
         const QString pdf = folder + QStringLiteral("/p.pdf");
         EXPECT_EQ(PdfInfoPages(pdf), c.pages);
         EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
-        if (c.library) {
+        if (c.library == two) {
             // Every copy is the whole list.
             const std::string text = PdfText(pdf);
             size_t count = 0;
             for (size_t at = text.find("beta"); at != std::string::npos; at = text.find("beta", at + 1)) ++count;
             EXPECT_EQ(count, static_cast<size_t>(c.copies)) << text;
+        }
+        if (c.library == big) {
+            const std::string text = PdfText(pdf);
+            std::vector<int> sheets;
+            for (const QString& sheet : QString::fromStdString(text).split(QLatin1Char('\f'), Qt::SkipEmptyParts)) {
+                const bool first = sheet.contains(QStringLiteral("item001")), last = sheet.contains(QStringLiteral("item100"));
+                if (first || last) sheets.push_back(first == last ? 0 : first ? 1 : 2);
+            }
+            EXPECT_EQ(sheets, c.sheets) << text;
         }
         EXPECT_EQ(FilesIn(folder), QStringList{"p.pdf"});
         QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
