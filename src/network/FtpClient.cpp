@@ -155,7 +155,8 @@ bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPat
     // A download goes to a temporary file beside the target, which it replaces once confirmed.
     QSaveFile target(localPath);
     QFile source(localPath);
-    if (download ? !target.open(QIODevice::WriteOnly) : !source.open(QIODevice::ReadOnly)) {
+    // Unbuffered, so that a write the disk takes only in part fails here instead of at the commit.
+    if (download ? !target.open(QIODevice::WriteOnly | QIODevice::Unbuffered) : !source.open(QIODevice::ReadOnly)) {
         m_nStep = kFtpStepLocalFile;
         return false;
     }

@@ -87,7 +87,9 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
     if (address.isEmpty()) return kDownloadBadAddress;
     if (HttpDownloadStopSet(options.stop)) return kDownloadStopped;
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return kDownloadCannotCreate;
+    // Unbuffered: a write the disk takes only in part (full, or past the size limit) fails where
+    // it is made, instead of the rest being dropped from the buffer while the file is committed.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return kDownloadCannotCreate;
 
     QNetworkAccessManager network;
     network.setProxyFactory(new CSystemProxyFactory);
@@ -212,7 +214,9 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
         if (!rest.isEmpty()) showProgress();
     }
     if (options.httpStatus) *options.httpStatus = status();
-    if (options.networkError) *options.networkError = static_cast<int>(reply->error());
+    // A file that could not be written is named as such, not by the abort that followed it.
+    if (options.networkError)
+        *options.networkError = code == kDownloadWriteFailed ? 0 : static_cast<int>(reply->error());
     delete reply;
     if (code != kDownloadOk) {
         out.cancelWriting();

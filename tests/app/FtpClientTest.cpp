@@ -3,6 +3,10 @@
 // in its PASV replies); File > Download of ftp addresses against the same server.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -441,4 +445,56 @@ TEST(FileDownload, UnknownFileTypesAreRefused) {
         EXPECT_EQ(box.prompts.external, c.external.isEmpty() ? QStringList() : QStringList{c.external});
         EXPECT_EQ(box.prompts.downloads, c.download.isEmpty() ? QStringList() : QStringList{c.download});
     }
+}
+
+// File > Download onto a disk that takes only part of the file (a file-size limit here): the
+// window says the download failed, nothing opens, and no file, whole or cut, is left behind.
+TEST_F(FtpServerTest, FileDownloadCutShortByTheDiskLeavesNoFile) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QStringList targets;
+    box.prompts.download = [&box, &targets](const QString& url, const QString& file) {
+        targets << file;
+        return box.prompts.CAppPrompts::Download(url, file);
+    };
+    QByteArray big;
+    for (int i = 0; i < 10000; ++i) big.append(char(i * 13 + i / 251));
+    Write(Remote("big.cur"), big);
+    QDir(m_dir.path()).mkpath(QStringLiteral("web"));
+    Write(m_dir.filePath(QStringLiteral("web/big.cur")), big);
+    CLocalHttpServer web;
+    const int webPort = web.ServeFolder(m_dir.filePath(QStringLiteral("web")));
+    ASSERT_GT(webPort, 0);
+    struct Case {
+        QString address, message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ftp://ann:pw@127.0.0.1:%1/big.cur").arg(m_port),
+         QStringLiteral("An error occurred while downloading the file (error 5)")},
+        {QStringLiteral("http://127.0.0.1:%1/big.cur").arg(webPort),
+         QStringLiteral("An error occurred while downloading the file (error 11)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        box.prompts.messages.clear();
+        targets.clear();
+        const int open = box.OpenCount();
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = rlim_t(big.size() - 100);  // the last bytes do not fit
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const MenuDownload run = DownloadThroughTheMenu(box, c.address);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, SIG_DFL);
+        EXPECT_EQ(run.doc, nullptr);
+        EXPECT_EQ(box.OpenCount(), open);
+        EXPECT_EQ(box.prompts.messages, QStringList{c.message});
+        ASSERT_EQ(targets.size(), 1);
+        const QFileInfo target(targets[0]);
+        EXPECT_FALSE(target.exists());
+        EXPECT_EQ(QDir(target.path()).entryList({QStringLiteral("big*")}, QDir::Files | QDir::Hidden), QStringList{});
+    }
+    box.Stop();
 }
