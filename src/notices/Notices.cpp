@@ -3,6 +3,7 @@
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "desktop/AssociationStore.h"
+#include "devices/PrintJob.h"
 #include "settings/Language.h"
 #include "notices/SplashWindow.h"
 #include "ui/DrawUtil.h"
@@ -569,6 +570,7 @@ void CDialWhatsNew::OnCommand(int id, int code, QWidget* control) {
         if (auto* text = qobject_cast<QTextBrowser*>(m_pPage)) {
             QPrinter printer;
             QPrintDialog dialog(&printer, this);
+            CheckPrintDialogFile(dialog);
             if (dialog.exec() == QDialog::Accepted) text->print(&printer);
         }
         return;

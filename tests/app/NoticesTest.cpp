@@ -5,6 +5,8 @@
 
 #include "AppTestSupport.h"
 #include "ControlClicks.h"
+#include "common/LatePipeReader.h"
+#include "common/PrintDialogAnswer.h"
 #include "settings/AppTexts.h"
 #include "desktop/AssociationStore.h"
 #include "settings/Language.h"
@@ -17,9 +19,15 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPrintDialog>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -325,4 +333,39 @@ TEST_F(Notices, CustomizeCursorsStartsTheDesktopsToolOrSaysThereIsNone) {
     EXPECT_EQ(messages, QStringList({AppText(59264), AppText(59264)})) << "a missing tool is reported";
     qputenv("PATH", path);
     qputenv("XDG_CURRENT_DESKTOP", desktop);
+}
+
+// What's New printed to a file named after a pipe that no program reads: the print dialog says
+// why it cannot print there and stays open (its own check of the file would wait for a reader,
+// and the whole program with it); a file name typed then prints.
+TEST_F(Notices, WhatsNewPrintRefusesAPipeWithoutReader) {
+    orvtest::TempDir dir, elsewhere;
+    std::ofstream(dir / "vtwn.htm") << "<html><body><p>New in this version</p></body></html>";
+    const std::string pipe = (elsewhere / "pipe.pdf").string(), pdf = (elsewhere / "news.pdf").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Without the check the program waited in the dialog for a reader: one comes late.
+    orvtest::LatePipeReader reader(pipe);
+    bool openAfterPipe = false;
+    int step = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || step > 1) return;
+        const bool open = orvtest::PrintToFileInDialog(*dialog, QString::fromStdString(step == 0 ? pipe : pdf));
+        if (step++ == 0) openAfterPipe = open;
+    });
+    answer = [&](CVtDialog& d) {
+        poll.start(20);
+        Click(d.GetDlgItem(55467));
+        poll.stop();
+        Click(d.GetDlgItem(IDCANCEL));
+    };
+    EXPECT_TRUE(ShowWhatsNewAtStartup(Q(dir.path())));
+    reader.Stop();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(pipe))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(ENXIO)))) << messages[0].toStdString();
+    EXPECT_TRUE(openAfterPipe);
+    EXPECT_EQ(step, 2);
+    EXPECT_GT(orvtest::PdfPageCount(pdf), 0);
 }
