@@ -39,6 +39,20 @@ QString MimeComment(const QString& mime) {
     return type.isValid() ? type.comment() : QString();
 }
 
+// Written beside the target and renamed over it only when whole. Unbuffered: a write the disk
+// takes only in part (full, or past the size limit) fails here, instead of the rest being dropped
+// from the buffer while the file is committed.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
 }  // namespace
 
 CAssociationStore::CAssociationStore(QString configHome, QString dataHome, QStringList dataDirs, QString programPath)
@@ -115,31 +129,23 @@ bool CAssociationStore::WriteOwnEntry(const QStringList& mimeTypes) const {
                             .split(u';', Qt::SkipEmptyParts);
     for (const QString& m : mimeTypes)
         if (!types.contains(m)) types << m;
-    QDir().mkpath(QFileInfo(OwnEntryPath()).path());
-    QSaveFile f(OwnEntryPath());
-    if (!f.open(QIODevice::WriteOnly)) return false;
     const std::string exec = FormatExecValue({ToStd(m_programPath), "%F"});
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Vantrel Orvanet\n"
                                         "Comment=Mouse pointer editor\nExec=%1\nIcon=%2\nTerminal=false\n"
                                         "Categories=Graphics;\nMimeType=%3;\n")
                              .arg(FromStd(exec), m_programPath, types.join(u';'));
-    f.write(text.toUtf8());
-    return f.commit();
+    return WriteWholeFile(OwnEntryPath(), text.toUtf8());
 }
 
 bool CAssociationStore::WriteCursorLibraryType() const {
     const QString path = m_dataHome + QStringLiteral("/mime/packages/vantrel-orvanet.xml");
     if (QFileInfo::exists(path)) return true;
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    return WriteWholeFile(path, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
                            "  <mime-type type=\"%1\">\n    <comment>Cursor Library</comment>\n"
                            "    <glob pattern=\"*.cul\"/>\n  </mime-type>\n</mime-info>\n")
-                .arg(QString::fromLatin1(kCursorLibraryMimeType))
-                .toUtf8());
-    return f.commit();
+                                  .arg(QString::fromLatin1(kCursorLibraryMimeType))
+                                  .toUtf8());
 }
 
 void CAssociationStore::RefreshDesktopDatabases() const {
@@ -173,20 +179,13 @@ QString CAssociationStore::EntryForCommands(const CMediaType& t, const QStringLi
     if (exec.empty()) return id;
     const QString newId = GeneratedEntryId(t);
     const QString path = m_dataHome + QStringLiteral("/applications/") + newId;
-    QDir().mkpath(QFileInfo(path).path());
     std::string name = t.m_strTypeName.empty() ? (t.m_arrExtensions.empty() ? "" : t.m_arrExtensions.front()) : t.m_strTypeName;
     std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapeDesktopValue(name) + "\nExec=" + exec +
                        "\nNoDisplay=true\nTerminal=false\nMimeType=" + ToStd(mimes.join(u';')) + ";\n";
     if (!t.m_strIconFile.empty()) text += "Icon=" + EscapeDesktopValue(t.m_strIconFile) + "\n";
     const std::string editExec = ExecOfCommand(t.m_strEditCommand);
     if (!editExec.empty()) text += "Actions=Edit;\n\n[Desktop Action Edit]\nName=Edit\nExec=" + editExec + "\n";
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        ok = false;
-        return id;
-    }
-    f.write(text.data(), static_cast<qint64>(text.size()));
-    if (!f.commit()) {
+    if (!WriteWholeFile(path, QByteArray::fromStdString(text))) {
         ok = false;
         return id;
     }

@@ -3,6 +3,10 @@
 // tool then reports.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "AppTestSupport.h"
 #include "desktop/AssociationStore.h"
 #include "desktop/MimeApps.h"
@@ -110,4 +114,37 @@ TEST_F(Associations, ATypeWithoutProgIdOnlyLosesItsDefault) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "# mine\n[Default Applications]\n");
     EXPECT_FALSE(fs::exists(data / "applications" / kOrvanetDesktopId)) << "nothing of the program's written";
+}
+
+// Entries written on a disk that takes only part of them (a file-size limit here): the write
+// fails, and no entry, whole or cut, is left for the desktop to read.
+TEST_F(Associations, EntriesTheDiskTakesOnlyInPartAreNotKept) {
+    struct Case {
+        const char* name;
+        int kind;
+        bool own;  // the program's own association, else the user's own command
+    };
+    const Case cases[] = {{"cursor", 4, true}, {"cursor library", 23, true}, {"own command", 15, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CMediaType> list = Load();
+        CMediaType& t = Kind(list, c.kind);
+        if (c.own) t.AssociateWithProgram();
+        else t.m_strOpenCommand = (dir / "bin" / "viewer").string() + " --own %f";
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 40;  // less than any entry
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = Store().WriteAssociation(t);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, SIG_DFL);
+        EXPECT_FALSE(written);
+        std::vector<std::string> entries;
+        for (const auto& e : fs::directory_iterator(data / "applications"))
+            if (e.path().filename() != "mimeinfo.cache") entries.push_back(e.path().filename().string());
+        EXPECT_EQ(entries, std::vector<std::string>{"viewer.desktop"});
+        EXPECT_FALSE(fs::exists(data / "mime" / "packages" / "vantrel-orvanet.xml")) << "nor the cursor library's type";
+    }
 }
