@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QTest>
 #include <QTextBrowser>
@@ -348,6 +349,12 @@ TEST_F(Notices, WhatsNewPrintRefusesAPipeWithoutReader) {
     bool openAfterPipe = false;
     int step = 0;
     QTimer poll;
+    // The dialog's question whether to overwrite the pipe it waited for comes while the poll
+    // below is still typing: a timer of its own answers it.
+    QTimer questions;
+    QObject::connect(&questions, &QTimer::timeout, &questions, [] {
+        if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) question->accept();
+    });
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         if (!dialog || step > 1) return;
@@ -356,8 +363,10 @@ TEST_F(Notices, WhatsNewPrintRefusesAPipeWithoutReader) {
     });
     answer = [&](CVtDialog& d) {
         poll.start(20);
+        questions.start(20);
         Click(d.GetDlgItem(55467));
         poll.stop();
+        questions.stop();
         Click(d.GetDlgItem(IDCANCEL));
     };
     EXPECT_TRUE(ShowWhatsNewAtStartup(Q(dir.path())));
