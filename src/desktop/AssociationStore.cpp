@@ -2,6 +2,8 @@
 
 #include "desktop/DesktopEntry.h"
 #include "desktop/MimeApps.h"
+#include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "util/FileTypes.h"
 
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -39,18 +40,11 @@ QString MimeComment(const QString& mime) {
     return type.isValid() ? type.comment() : QString();
 }
 
-// Written beside the target and renamed over it only when whole. Unbuffered: a write the disk
-// takes only in part (full, or past the size limit) fails here, instead of the rest being dropped
-// from the buffer while the file is committed.
+// Put in place only when whole: a write the disk takes only in part leaves no cut file.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return orv::WriteFileAtomically(orv::QStringToPath(path),
+                                    {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())});
 }
 
 }  // namespace

@@ -25,7 +25,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -34,6 +33,7 @@
 
 #include "devices/PrintProgress.h"
 #include "platform/QtConvert.h"
+#include "util/PathUtils.h"
 #include "platform/RunningJob.h"
 #include "platform/TerminationSignals.h"
 #include "platform/core/AtomicSave.h"
@@ -220,9 +220,8 @@ CPrintFileBeside::CPrintFileBeside(const QString& target) : m_target(target) {
     if (info.isSymLink()) m_target = info.symLinkTarget();
     const QFileInfo real(m_target);
     // Beside a name near the longest a folder takes, a shorter one (the file keeps the long one).
-    QString besideName = QStringLiteral(".") + real.fileName() + QStringLiteral(".XXXXXX");
-    if (QFile::encodeName(besideName).size() > NAME_MAX) besideName = QStringLiteral(".print.XXXXXX.pdf");
-    QTemporaryFile file(real.absolutePath() + QLatin1Char('/') + besideName);
+    const std::string besideName = HiddenNameBeside(orv::ToStdString(real.fileName()), ".print.XXXXXX.pdf");
+    QTemporaryFile file(real.absolutePath() + QLatin1Char('/') + orv::ToQString(besideName));
     file.setAutoRemove(false);
     if (!file.open()) {
         m_error = file.errorString();

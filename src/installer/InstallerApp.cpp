@@ -5,12 +5,8 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -20,6 +16,7 @@
 #include "installer/StepDialogs.h"
 #include "installer/core/CursorInstall.h"
 #include "installer/core/InstallerLanguage.h"
+#include "platform/TerminationSignals.h"
 
 namespace {
 
@@ -169,31 +166,9 @@ void CMainWindowSteps::End() {
     again->start(50);
 }
 
-namespace {
-int g_signalPipe[2] = {-1, -1};
-
-void OnEndSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
-}
-}  // namespace
-
 void EndStepsOnSignals(CMainWindowSteps& steps) {
-    if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &steps);
-    QObject::connect(notifier, &QSocketNotifier::activated, &steps, [&steps] {
-        char bytes[16];
-        while (::read(g_signalPipe[1], bytes, sizeof bytes) > 0) {
-        }
-        steps.End();
-    });
-    struct sigaction action {};
-    action.sa_handler = OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    // The handler goes with the first signal: a second one ends the installer at once.
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+    auto* ending = new CTerminationSignals(&steps, {SIGTERM, SIGHUP, SIGINT});
+    QObject::connect(ending, &CTerminationSignals::received, &steps, &CMainWindowSteps::End);
 }
 
 int RunUnattendedInstall(const std::filesystem::path& programFile, const std::string& destination) {

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -12,7 +14,8 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
-constexpr int kSignals[] = {SIGTERM, SIGHUP};
+std::array<int, 4> g_signals{};
+size_t g_signalCount = 0;
 std::atomic<int> g_received{0};
 std::atomic<void (*)()> g_endCleanup{nullptr};
 
@@ -21,7 +24,7 @@ void SetAction(void (*handler)(int)) {
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int number : kSignals) ::sigaction(number, &action, nullptr);
+    for (size_t i = 0; i < g_signalCount; ++i) ::sigaction(g_signals[i], &action, nullptr);
 }
 
 void OnSignal(int number) {
@@ -45,8 +48,10 @@ void OnSignal(int number) {
 
 void SetSignalEndCleanup(void (*cleanup)()) { g_endCleanup = cleanup; }
 
-CTerminationSignals::CTerminationSignals(QObject* parent) : QObject(parent) {
+CTerminationSignals::CTerminationSignals(QObject* parent, std::initializer_list<int> signalNumbers) : QObject(parent) {
     if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    g_signalCount = std::min(signalNumbers.size(), g_signals.size());
+    std::copy_n(signalNumbers.begin(), g_signalCount, g_signals.begin());
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &CTerminationSignals::onReadable);
     g_received = 0;

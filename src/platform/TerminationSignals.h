@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <csignal>
+#include <initializer_list>
 #include <memory>
 
 class QSocketNotifier;
@@ -15,7 +17,7 @@ class QSocketNotifier;
 class CTerminationSignals : public QObject {
     Q_OBJECT
 public:
-    explicit CTerminationSignals(QObject* parent = nullptr);
+    explicit CTerminationSignals(QObject* parent = nullptr, std::initializer_list<int> signalNumbers = {SIGTERM, SIGHUP});
     ~CTerminationSignals() override;
     CTerminationSignals(const CTerminationSignals&) = delete;
     CTerminationSignals& operator=(const CTerminationSignals&) = delete;

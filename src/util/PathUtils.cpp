@@ -4,6 +4,7 @@
 
 #include "util/FileTypes.h"
 
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -173,4 +174,9 @@ bool NormalizePathCase(std::string& path) {
             return true;
         start = slash + 1;
     }
+}
+
+std::string HiddenNameBeside(std::string_view fileName, std::string_view shortForm) {
+    std::string name = "." + std::string(fileName) + ".XXXXXX";
+    return name.size() > NAME_MAX ? std::string(shortForm) : name;
 }

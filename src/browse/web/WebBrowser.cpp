@@ -31,7 +31,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <deque>
 #include <chrono>
 #include <cstring>
@@ -45,6 +44,7 @@
 #include "network/DownloadName.h"
 #include "browse/web/LinkDownload.h"
 #include "platform/QtConvert.h"
+#include "util/PathUtils.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
@@ -671,9 +671,9 @@ void CWebBrowser::SavePageTo(const QString& path) {
     if (!m_strSaveWritten.isEmpty()) QFile::remove(std::exchange(m_strSaveWritten, QString()));
     const QFileInfo target(path);
     // Beside a name near the longest a folder takes, a shorter one (the page keeps the long one).
-    QString besideName = QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX");
-    if (QFile::encodeName(besideName).size() > NAME_MAX) besideName = QStringLiteral(".page.XXXXXX.") + target.suffix().left(8);
-    QTemporaryFile beside(target.absoluteDir().filePath(besideName));
+    const std::string besideName =
+        HiddenNameBeside(orv::ToStdString(target.fileName()), ".page.XXXXXX." + orv::ToStdString(target.suffix().left(8)));
+    QTemporaryFile beside(target.absoluteDir().filePath(orv::ToQString(besideName)));
     beside.setAutoRemove(false);
     if (!beside.open()) {
         ReportDownloadFailure(56023, errno);
