@@ -1,12 +1,17 @@
 #include "platform/Document.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSet>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/CommandIds.h"
 #include "platform/DialogGuard.h"
@@ -19,12 +24,9 @@
 namespace {
 std::function<void(const QString&)> g_recentFileHook;
 std::function<bool(const QString&)> g_changedFileQuestion;
-}  // namespace
 
-DiskFileStamp ReadDiskFileStamp(const QString& path) {
+DiskFileStamp StampOf(const struct stat& st) {
     DiskFileStamp stamp;
-    struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return stamp;
     stamp.exists = true;
     stamp.size = st.st_size;
     stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -33,9 +35,58 @@ DiskFileStamp ReadDiskFileStamp(const QString& path) {
     return stamp;
 }
 
-bool IsChangedSince(const DiskFileStamp& stamp, const QString& path) {
-    const DiskFileStamp now = ReadDiskFileStamp(path);
-    return now.exists && now != stamp;
+// The stamp without the digest: what the file's entry says.
+DiskFileStamp StatStamp(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return StampOf(st);
+}
+
+bool SameEntry(const DiskFileStamp& a, const DiskFileStamp& b) {
+    return a.exists == b.exists && a.size == b.size && a.modifiedNs == b.modifiedNs && a.inode == b.inode &&
+           a.device == b.device;
+}
+
+}  // namespace
+
+DiskFileStamp ReadDiskFileStamp(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (path.isEmpty() || ::stat(name.constData(), &st) != 0) return {};
+    DiskFileStamp stamp = StampOf(st);
+    if (!S_ISREG(st.st_mode)) return stamp;
+    // Opened without waiting: a fifo put in the file's place meanwhile has no writer to wait for.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return stamp;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return stamp;
+    }
+    stamp = StampOf(st);
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    char buffer[65536];
+    bool whole = true;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) whole = false;
+        if (got <= 0) break;
+        hash.addData(QByteArrayView(buffer, got));
+    }
+    ::close(fd);
+    if (whole) stamp.digest = hash.result();
+    return stamp;
+}
+
+bool IsChangedSince(const DiskFileStamp& stamp, const QString& path, DiskFileStamp* refreshed) {
+    const DiskFileStamp entry = StatStamp(path);
+    if (!entry.exists || SameEntry(entry, stamp)) return false;
+    if (!stamp.exists || stamp.digest.isEmpty() || entry.size != stamp.size) return true;
+    // A new time or another inode over the same bytes: touched, or copied back as it was.
+    DiskFileStamp now = ReadDiskFileStamp(path);
+    if (now.digest.isEmpty() || now.digest != stamp.digest) return true;
+    if (refreshed) *refreshed = std::move(now);
+    return false;
 }
 
 void SetChangedFileQuestion(std::function<bool(const QString&)> ask) { g_changedFileQuestion = std::move(ask); }
@@ -90,7 +141,7 @@ bool CDocument::IsDiskFileChanged(const QString& path) const {
     if (path.isEmpty() || m_strStampPath.isEmpty()) return false;
     if (path != m_strStampPath && QFileInfo(path).absoluteFilePath() != QFileInfo(m_strStampPath).absoluteFilePath())
         return false;
-    return IsChangedSince(m_diskStamp, path);
+    return IsChangedSince(m_diskStamp, path, &m_diskStamp);
 }
 
 bool CDocument::ConfirmOverwriteChangedFile(const QString& path) {

@@ -4,6 +4,7 @@
 // replaces the old one only when complete. When its last view goes away (or OnCloseDocument
 // runs) the document leaves its template and is deleted from the event loop.
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,19 +19,25 @@ class CArchive;
 class CDocTemplate;
 
 // What a file on disk was when it was last read or written here: another program that writes
-// or replaces it changes one of these.
+// or replaces it changes one of these. The digest of its bytes tells a touch (a new time, the same
+// bytes) from a change.
 struct DiskFileStamp {
     bool exists = false;
     int64_t size = 0;
     int64_t modifiedNs = 0;
     uint64_t inode = 0;
     uint64_t device = 0;
+    // Of the bytes of a regular file that could be read whole; empty otherwise.
+    QByteArray digest;
     bool operator==(const DiskFileStamp&) const = default;
 };
+// The file's stamp with the digest of its bytes; a fifo or device is never read.
 DiskFileStamp ReadDiskFileStamp(const QString& path);
 // Whether a file that is there now is not the one stamped: written, replaced or put in place of
-// a missing one since. A file that is gone is not changed (a save recreates it).
-bool IsChangedSince(const DiskFileStamp& stamp, const QString& path);
+// a missing one since. A file that is gone is not changed (a save recreates it), nor is one whose
+// bytes are those stamped, whatever its time says; `refreshed`, when given, then takes its stamp
+// as it is now.
+bool IsChangedSince(const DiskFileStamp& stamp, const QString& path, DiskFileStamp* refreshed = nullptr);
 // Asks whether a save may write over `path`, which another program changed: true on Yes. The
 // application installs the program's own question box; without it a plain one asks.
 bool AskOverwriteChangedFile(const QString& path);
@@ -110,6 +117,7 @@ public:
     void RememberDiskFile();
     const DiskFileStamp& GetDiskStamp() const { return m_diskStamp; }
     // Another program changed the document's own file at `path` since it was read or written here.
+    // A file only touched is not changed: its new stamp is taken.
     bool IsDiskFileChanged(const QString& path) const;
     // Before a save writes over the document's own file: when another program changed it, asks
     // whether to write over it. False (No) leaves the file and the modified mark as they are.
@@ -129,7 +137,7 @@ private:
     QString m_strTitle;
     QString m_strPathName;
     QString m_strStampPath;
-    DiskFileStamp m_diskStamp;
+    mutable DiskFileStamp m_diskStamp;
     bool m_bModified = false;
     bool m_bClosing = false;
     int m_nCloseHolds = 0;

@@ -13,10 +13,14 @@
 #include <QMdiArea>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "LibraryUiTestSupport.h"
 #include "app/MainFrame.h"
+#include "app/WindowArrangement.h"
 #include "editor/CursorEditorKinds.h"
 #include "imagedoc/core/ImageObject.h"
 #include "library/ui/FileExeDoc.h"
@@ -171,6 +175,93 @@ TEST_F(ChangedOnDisk, EveryKindAsksBeforeWritingOverAFileAnotherProgramChanged) 
         SetMessageBoxHook({});
         EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
         EXPECT_FALSE(doc->IsModified());
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+    }
+}
+
+// A file another program only touched (a new time, the same bytes) is not changed: Ctrl+S in its
+// window asks nothing and writes, for a library and a program file edited in a linked cursor
+// window, a cursor and a picture. A real change of the same size still asks (the library, cursor
+// and picture) or refuses with its reason (the program file), and leaves the other program's file.
+TEST_F(ChangedOnDisk, TouchedFileIsNoChangeButOtherBytesAre) {
+    struct Case {
+        const char* kind;
+        std::function<QString()> make;
+        bool container;
+    };
+    const Case cases[] = {
+        {"library", [&] { return box.Library("touched.cul", Named({"a", "b"})); }, true},
+        {"program file", [&] { return Program("touched.dll"); }, true},
+        {"cursor", [&] { return box.CursorFile("touched.cur"); }, false},
+        {"picture", [&] { return Picture("touched.png"); }, false},
+    };
+    // Image > Invert Colors in the window; a container's cursor is edited in its linked cursor
+    // window (Enter in the list), whose Ctrl+S writes it back into the container.
+    const auto edit = [&](CDocument* doc, bool container) {
+        CMDIChildWnd* frame = doc->GetFirstView()->GetParentFrame();
+        box.Frame().MdiArea()->setActiveSubWindow(frame);
+        if (!container) {
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));
+            return;
+        }
+        auto* view = dynamic_cast<CFileCulView*>(doc->GetFirstView());
+        ASSERT_NE(view, nullptr);
+        view->List().DeselectAll();
+        view->List().SetSel(0, true);
+        view->List().setFocus();
+        QTest::keyClick(&view->List(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        CView* cursorView = ChildFramesInOrder(box.Frame().MdiArea()).front()->GetActiveView();
+        ASSERT_NE(cursorView->GetDocument(), doc) << "a cursor window is in front";
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));
+        PressCtrlS(cursorView->GetDocument());
+        box.Frame().MdiArea()->setActiveSubWindow(frame);
+    };
+    const auto touch = [](const QString& path) {
+        const timespec times[2] = {{978307200, 0}, {978307200, 0}};  // 2001-01-01
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString path = c.make();
+        CDocument* doc = box.app->OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr);
+        edit(doc, c.container);
+        ASSERT_TRUE(doc->IsModified());
+
+        const QByteArray read = FileBytes(path);
+        touch(path);
+        ASSERT_EQ(FileBytes(path), read);
+        QStringList asked;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+            asked << text;
+            return IDNO;
+        });
+        PressCtrlS(doc);
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+        EXPECT_FALSE(doc->IsModified()) << "saved";
+        EXPECT_NE(FileBytes(path), read) << "the edit is in the file";
+
+        // Written by another program after the save: same size, other bytes, an old time.
+        QByteArray other = FileBytes(path);
+        other[other.size() - 1] = char(other[other.size() - 1] ^ 0x5A);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(other.size() - 1));
+            ASSERT_EQ(f.write(other.right(1)), 1);
+        }
+        touch(path);
+        edit(doc, c.container);
+        ASSERT_TRUE(doc->IsModified());
+        asked.clear();
+        PressCtrlS(doc);
+        SetMessageBoxHook({});
+        ASSERT_FALSE(asked.isEmpty()) << "another program's change is told";
+        EXPECT_TRUE(asked.join('\n').contains("changed by another program")) << asked.join('\n').toStdString();
+        EXPECT_EQ(FileBytes(path), other) << "the other program's file stays";
+        EXPECT_TRUE(doc->IsModified());
         box.app->OnFileCloseAll();
         apptest::FlushDeletes();
     }

@@ -99,7 +99,7 @@ void CFileExeDoc::SetPathName(const QString& path, bool addToMRU) {
     if (IsInLibrarianLocation(path)) addToMRU = false;
     // The file read, moved or renamed here: the cursors are written into it where it is now.
     if (!GetPathName().isEmpty() && m_strSourcePath == GetPathName() && path != GetPathName() &&
-        GetDiskStamp().exists && ReadDiskFileStamp(path) == GetDiskStamp())
+        GetDiskStamp().exists && QFileInfo::exists(path) && !IsChangedSince(GetDiskStamp(), path))
         m_strSourcePath = path;
     CDocument::SetPathName(path, addToMRU);
 }
