@@ -1,6 +1,8 @@
 #include "cursor/CursorFormatFiles.h"
 
 #include <new>
+#include <set>
+#include <tuple>
 
 #include "cursor/AniFile.h"
 
@@ -94,4 +96,36 @@ bool WriteAniToHandle(FileHandle handle, CursorObjectList& formats, const std::s
         rendered.push_back(std::move(copy));
     }
     return WriteAniImagesToHandle(handle, images, title, author);
+}
+
+bool StaticImagesOfAnimation(std::span<const CIconImage* const> frames, IconImageList& kept, size_t& total) {
+    kept.clear();
+    total = 0;
+    std::set<std::tuple<int, int, int>> sizes;
+    auto keep = [&](std::unique_ptr<CIconImage> image) {
+        if (sizes.insert({image->m_nWidth, image->m_nHeight, image->GetBitCount()}).second)
+            kept.push_back(std::move(image));
+    };
+    try {
+        for (const CIconImage* frame : frames) {
+            if (!frame) continue;
+            ++total;
+            auto own = std::make_unique<CIconImage>();
+            if (!own->CopyFrom(*frame)) return false;
+            own->m_pOtherImages.reset();
+            keep(std::move(own));
+            if (!frame->m_pOtherImages) continue;
+            for (const FrameOtherImage& other : *frame->m_pOtherImages) {
+                ++total;
+                auto image = std::make_unique<CIconImage>();
+                if (!image->ReadFromMemory(other.bytes.data(), other.bytes.size(), other.bytes.size(), 0)) return false;
+                image->m_wHotSpotX = orv::ReadLe16(other.entry.data() + 4);
+                image->m_wHotSpotY = orv::ReadLe16(other.entry.data() + 6);
+                keep(std::move(image));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }

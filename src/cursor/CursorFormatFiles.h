@@ -3,6 +3,7 @@
 // into and written from editable formats for the callers that work on formats (batch creation,
 // exports): one format per step when reading, one frame per format when writing.
 
+#include <span>
 #include <string>
 
 #include "cursor/CurIcoFile.h"
@@ -44,3 +45,10 @@ bool ReadAniFromHandle(FileHandle handle, CursorObjectList& formats, std::string
 // (the format is not changed). False at the first failed step.
 bool WriteAniToHandle(FileHandle handle, CursorObjectList& formats, const std::string& title, const std::string& author,
                       bool render);
+
+// What a static cursor keeps of an animation saved under a static cursor's name: one image of
+// each size and depth, the first the animation shows (each frame's own image, then the other
+// sizes it carries), with its hot spot; a static cursor holding two images of one size and depth
+// would only ever show the first. `frames` are the frames' resource forms in playing order;
+// `total` counts every image they hold. False when an image can't be copied or read.
+bool StaticImagesOfAnimation(std::span<const CIconImage* const> frames, IconImageList& kept, size_t& total);

@@ -381,6 +381,8 @@ TEST_F(CursorEditorTest, SaveAsTheOtherKindGivesThatKindsWindow) {
         ASSERT_NE(Open(source), nullptr);
         const QString target = QFileInfo(source).path() + "/" + c.to;
         box.prompts.saveAsAnswer = target;
+        // Yes to keeping one image of each size of the animation in the static cursor.
+        SetMessageBoxHook([](const QString&, const QString&, uint32_t) { return kIdYes; });
         ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));  // File > Save As...
         QCoreApplication::processEvents();
         apptest::FlushDeletes();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "cursor/CursorFormatFiles.h"
 #include "cursor/CursorModelSettings.h"
 #include "cursor/CursorStrings.h"
 #include "cursor/NewCursorRequest.h"
@@ -351,6 +352,23 @@ bool CCursorDoc::ConfirmInverseOnTables(PicturesBefore& before) {
     return true;
 }
 
+bool CCursorDoc::ConfirmStaticFromAnimation(const QString& path) {
+    if (!m_bAnimated || StoresAnimated(path)) return true;
+    std::vector<const CIconImage*> frames;
+    for (const auto& frame : m_arrImages) frames.push_back(&frame->m_iconImage);
+    IconImageList kept;
+    size_t total = 0;
+    // An image that does not read is the write's to report.
+    if (!StaticImagesOfAnimation(frames, kept, total) || kept.size() == total) return true;
+    QStringList names;
+    for (const auto& image : kept) names << orv::ToQString(CCursorObject(*image).m_strShortName);
+    const QString text = orv::ToQString(orv::FormatText(
+        orv::LoadString(IDS_STATIC_FROM_ANIMATION),
+        {orv::ToStdString(QFileInfo(path).fileName()), orv::ToStdString(names.join(QStringLiteral(", "))),
+         static_cast<int64_t>(total - kept.size())}));
+    return AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void CCursorDoc::RestorePictures(PicturesBefore& before) {
     if (before.empty()) return;
     for (auto& [format, image] : before) format->m_bmpImage = std::move(image);
@@ -400,6 +418,7 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
     // Its own file, changed by another program since it was read or saved here, is written over
     // only on Yes.
     if (!fromDialog && !ConfirmOverwriteChangedFile(name)) return false;
+    if (!ConfirmStaticFromAnimation(name)) return false;
     if (!ConfirmInverseOnTables(before)) return false;
     const bool wasAnimated = m_bAnimated;
     {
@@ -452,6 +471,14 @@ bool CCursorDoc::OnSaveDocument(const QString& path) {
         return false;
     }
     DropUndoSnapshots();
+    if (m_bAnimated && !animated && !m_staticFromAnimation.empty()) {
+        // The window shows the static cursor the file now holds.
+        m_arrImages = std::move(m_staticFromAnimation);
+        SortFormats();
+        m_strCursorTitle.clear();
+        m_strAuthor.clear();
+    }
+    m_staticFromAnimation.clear();
     m_bAnimated = animated;
     NoteSavedContent();
     if (m_pContainerWnd) {

@@ -159,6 +159,12 @@ private:
     // picture as it was in `before`. False for No.
     using PicturesBefore = std::vector<std::pair<CCursorObject*, DeviceBitmap>>;
     bool ConfirmInverseOnTables(PicturesBefore& before);
+    // An animation saved under a static cursor's name keeps one image of each size and depth:
+    // the user is asked first when it would leave images out. False for No.
+    bool ConfirmStaticFromAnimation(const QString& path);
+    // The formats of the static cursor last written from the animation; the document takes them
+    // once the write has succeeded, so that the window shows what the file holds.
+    CursorObjectList m_staticFromAnimation;
     // A save that failed leaves the window as it was: the recoloured pictures come back.
     void RestorePictures(PicturesBefore& before);
     void FillFromContainer(CCursorContainer* container, int item, QString* name);

@@ -315,8 +315,15 @@ void CCursorDoc::StoreCursorFile(CArchive& ar, bool animated) {
     std::vector<uint8_t> out;
     // A cursor without a single image could never be read again: it is not written.
     bool ok = !m_arrImages.empty() && CollectImages(rendered, images);
+    m_staticFromAnimation.clear();
     if (ok && animated) {
         ok = WriteAniToMemory(out, images, orv::ToStdString(m_strCursorTitle), orv::ToStdString(m_strAuthor));
+    } else if (ok && m_bAnimated && !m_bPreviewCopy) {
+        IconImageList kept;
+        size_t total = 0;
+        ok = StaticImagesOfAnimation(images, kept, total) && WriteCurToMemory(out, ImagePointers(kept));
+        orv::CursorImageBudget budget;
+        ok = ok && FormatsFromImages(kept, m_staticFromAnimation, budget);
     } else if (ok) {
         const int index = m_bPreviewCopy ? m_nPreviewFormat : -1;
         ok = WriteCurFormatCopy(out, images, index);

@@ -15,4 +15,5 @@ constexpr uint32_t IDS_UNABLE_TO_CREATE_FOLDER = 55912;  // "Unable to create th
 constexpr uint32_t IDS_SIZE_LABEL = 55981;               // "Size:"
 constexpr uint32_t IDS_DATE_MODIFIED_LABEL = 55982;      // "Date Modified:"
 constexpr uint32_t IDS_INVERSE_WITHOUT_WHITE = 62745;    // "The color table of the format "%s" has no room for white..."
+constexpr uint32_t IDS_STATIC_FROM_ANIMATION = 63451;   // "A static cursor holds one image of each size..."
 constexpr uint32_t IDS_FRAME_NUMBER = 55329;             // "Frame %d"
