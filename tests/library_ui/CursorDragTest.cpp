@@ -1,6 +1,7 @@
 // The program's own drag of cursors between library windows, through the real widgets.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "library/ui/FileCulDoc.h"
+#include "platform/CommandIds.h"
 #include "platform/MDIChildWnd.h"
 
 using namespace libuitest;
@@ -26,23 +28,32 @@ protected:
         box.Frame().setGeometry(0, 0, 780, 580);
         for (QDockWidget* dock : box.Frame().findChildren<QDockWidget*>()) dock->hide();
         box.Frame().show();
+        OpenBoth();
+    }
+    // The two libraries written anew and opened side by side, so that both lists are on the screen.
+    void OpenBoth() {
         pathA = box.Library("first.cul", Named({"a", "b", "c", "d"}));
         pathB = box.Library("second.cul", Named({"x", "y"}));
         a = box.Open(pathA);
         b = box.Open(pathB);
         ASSERT_TRUE(a && b);
-        // Side by side, so that both lists are on the screen.
         a->GetParentFrame()->showNormal();
         b->GetParentFrame()->showNormal();
         a->GetParentFrame()->setGeometry(0, 0, 360, 400);
         b->GetParentFrame()->setGeometry(370, 0, 360, 400);
         QCoreApplication::processEvents();
     }
+    // File > Save through the menu bar, with the view's window in front.
+    void Save(CFileCulView& view) {
+        box.Frame().MdiArea()->setActiveSubWindow(view.GetParentFrame());
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), ID_FILE_SAVE));
+    }
     QPoint ItemCenter(CFileCulView& view, int row) {
         return view.List().visualRect(view.List().model()->index(row, 0)).center();
     }
-    // Presses on `row` of the source, moves past the threshold, then to `to` (global) and releases.
-    void Drag(CFileCulView& from, int row, const QPoint& to) {
+    // Presses on `row` of the source, moves past the threshold, then to `to` (global) and releases,
+    // with `keys` held from there on.
+    void Drag(CFileCulView& from, int row, const QPoint& to, Qt::KeyboardModifiers keys = {}) {
         QWidget* port = from.List().viewport();
         const QPoint start = ItemCenter(from, row);
         QTest::mousePress(port, Qt::LeftButton, {}, start);
@@ -52,7 +63,7 @@ protected:
         EXPECT_EQ(from.List().PressState(), 2) << "a drag from 5 pixels";
         const QPoint local = port->mapFromGlobal(to);
         QTest::mouseMove(port, local);
-        QTest::mouseRelease(port, Qt::LeftButton, {}, local);
+        QTest::mouseRelease(port, Qt::LeftButton, keys, local);
         EXPECT_EQ(from.List().PressState(), 0);
     }
     LibrarySandbox box;
@@ -63,22 +74,90 @@ protected:
 
 }  // namespace
 
-// Between two library windows the cursors are copied (only the librarian's library gives its
-// cursors up).
-TEST_F(CursorDragTest, ThreeCursorsCopyBetweenLibrariesAndSave) {
-    a->List().DeselectAll();
-    for (int row : {0, 1, 2}) a->List().SetSel(row, true);
-    const QPoint onY = b->List().viewport()->mapToGlobal(ItemCenter(*b, 1));
-    Drag(*a, 1, onY);
-    EXPECT_EQ(ListNames(*b), (std::vector<std::string>{"x", "a", "b", "c", "y"})) << "in order, before the aimed item";
-    EXPECT_EQ(ListNames(*a), (std::vector<std::string>{"a", "b", "c", "d"})) << "a library's cursors are copied";
-    EXPECT_EQ(b->List().GetSelCount(), 3);
-    EXPECT_FALSE(a->GetDocument()->IsModified());
-    EXPECT_TRUE(b->GetDocument()->IsModified());
+// Between two library windows the cursors move: the first library loses them and is marked, the
+// second gains them; with Ctrl held at the drop they are copied and the first stays as it was.
+// The files hold what the windows show once saved.
+TEST_F(CursorDragTest, ThreeCursorsMoveBetweenLibrariesOrCopyWithCtrl) {
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers keys;
+        std::vector<std::string> first;
+    } cases[] = {
+        {"plain drag moves", {}, {"d"}},
+        {"Ctrl copies", Qt::ControlModifier, {"a", "b", "c", "d"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->List().DeselectAll();
+        for (int row : {0, 1, 2}) a->List().SetSel(row, true);
+        const QPoint onY = b->List().viewport()->mapToGlobal(ItemCenter(*b, 1));
+        Drag(*a, 1, onY, c.keys);
+        EXPECT_EQ(ListNames(*b), (std::vector<std::string>{"x", "a", "b", "c", "y"})) << "in order, before the aimed item";
+        EXPECT_EQ(ListNames(*a), c.first);
+        EXPECT_EQ(b->List().GetSelCount(), 3);
+        EXPECT_EQ(a->GetDocument()->IsModified(), c.first.size() != 4);
+        EXPECT_TRUE(b->GetDocument()->IsModified());
 
-    ASSERT_TRUE(b->GetDocument()->OnSaveDocument(pathB));
-    EXPECT_EQ(LibraryNames(pathA), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(LibraryNames(pathB), (std::vector<std::string>{"x", "a", "b", "c", "y"}));
+        Save(*a);
+        Save(*b);
+        EXPECT_EQ(LibraryNames(pathA), c.first);
+        EXPECT_EQ(LibraryNames(pathB), (std::vector<std::string>{"x", "a", "b", "c", "y"}));
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+        OpenBoth();
+    }
+}
+
+// Within one library window a drag moves the cursor to the place aimed at: the library keeps its
+// count and is marked, and the file holds the new order once saved.
+TEST_F(CursorDragTest, DragWithinALibraryMovesTheCursor) {
+    a->List().DeselectAll();
+    a->List().SetSel(3, true);
+    Drag(*a, 3, a->List().viewport()->mapToGlobal(ItemCenter(*a, 0)));
+    EXPECT_EQ(ListNames(*a), (std::vector<std::string>{"d", "a", "b", "c"}));
+    EXPECT_TRUE(a->GetDocument()->IsModified());
+    Save(*a);
+    EXPECT_FALSE(a->GetDocument()->IsModified());
+    EXPECT_EQ(LibraryNames(pathA), (std::vector<std::string>{"d", "a", "b", "c"}));
+}
+
+// Sort by Name (Ctrl+A, then the Cursor Library menu) reorders the library: it is marked, and
+// Ctrl+F4 asks before the new order is lost. A library already in order is not marked.
+TEST_F(CursorDragTest, SortByNameMarksAChangedOrder) {
+    const struct {
+        const char* file;
+        std::vector<const char*> names;
+        bool changed;
+    } cases[] = {
+        {"unsorted.cul", {"c", "a", "b"}, true},
+        {"sorted.cul", {"a", "b", "c"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::unique_ptr<CIconGroup>> groups;
+        for (const char* n : c.names) groups.push_back(StaticGroup(n));
+        const QString path = box.Library(c.file, groups);
+        CFileCulView* view = box.Open(path);
+        ASSERT_NE(view, nullptr);
+        box.Frame().MdiArea()->setActiveSubWindow(view->GetParentFrame());
+        view->List().setFocus();
+        QTest::keyClick(&view->List(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(view->List().GetSelCount(), 3);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33199));
+        EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(view->GetDocument()->IsModified(), c.changed);
+        // Ctrl+F4 where the focus is, in the library's list.
+        box.prompts.asked.clear();
+        QApplication::setActiveWindow(&box.Frame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+        view->List().setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), &view->List());
+        QTest::keyClick(&view->List(), Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box.prompts.asked.contains("save:" + path), c.changed) << box.prompts.asked.join(' ').toStdString();
+        apptest::FlushDeletes();
+        EXPECT_EQ(box.OpenCount(), 2) << "the window closed";
+    }
 }
 
 TEST_F(CursorDragTest, NoTargetTakesNothing) {

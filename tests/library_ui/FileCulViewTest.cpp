@@ -261,7 +261,7 @@ TEST_F(FileCulViewTest, RenameOneOrASeries) {
     view->SetModified(false);
 }
 
-// Sorting gathers a scattered selection into one sorted block and leaves the library unmarked.
+// Sorting gathers a scattered selection into one sorted block; the new order marks the library.
 TEST_F(FileCulViewTest, SortByName) {
     CFileCulView* view = OpenNamed({"x0", "beta", "x2", "x3", "Alpha", "x5", "", "alpha"});
     ASSERT_NE(view, nullptr);
@@ -271,13 +271,15 @@ TEST_F(FileCulViewTest, SortByName) {
     EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"x0", "Alpha", "alpha", "beta", "", "x2", "x3", "x5"}));
     EXPECT_EQ(view->List().GetSelectedIndices(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(view->List().GetGroup(1)->m_nId, alphaKey) << "the cursor keeps its key";
-    EXPECT_FALSE(view->GetDocument()->IsModified());
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    view->SetModified(false);
 
     // One selected: asked whether to sort all (the test's message box answers No).
     Select(*view, {0});
     view->OnSortByName();
     EXPECT_EQ(view->List().GetGroup(0)->m_strName, "x0");
     EXPECT_TRUE(box.prompts.messages.last().startsWith("There is only one cursor selected."));
+    EXPECT_FALSE(view->GetDocument()->IsModified()) << "nothing sorted, nothing marked";
 }
 
 // Save writes the list back; the program's reader and wrestool see the cursors.

@@ -16,13 +16,15 @@
 #include "ui/MessageBox.h"
 #include "util/FileUtils.h"
 
-void SortCursorSelectionByName(CIconListBox& list) {
+bool SortCursorSelectionByName(CIconListBox& list) {
     if (list.GetSelCount() == 1) {
-        if (Prompts().Message(AppText(55819), MB_YESNO | MB_ICONQUESTION) != kIdYes) return;
+        if (Prompts().Message(AppText(55819), MB_YESNO | MB_ICONQUESTION) != kIdYes) return false;
         list.SelectAll();
     }
     const std::vector<int> selected = list.GetSelectedIndices();
-    if (selected.empty()) return;
+    if (selected.empty()) return false;
+    std::vector<const CIconGroup*> before;
+    for (int i = 0; i < list.GetCount(); ++i) before.push_back(list.GetGroup(i));
     // The groups themselves move, so that their keys stay with them.
     std::vector<std::unique_ptr<CIconGroup>> groups(selected.size());
     for (size_t i = selected.size(); i-- > 0;) groups[i] = list.TakeGroup(selected[i]);
@@ -45,6 +47,9 @@ void SortCursorSelectionByName(CIconListBox& list) {
         list.SetSel(at + static_cast<int>(i), true);
     }
     list.SetCaretIndex(at);
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetGroup(i) != before[static_cast<size_t>(i)]) return true;
+    return false;
 }
 
 void ExportCursorSelectionAsLibrary(CIconListBox& list, const CursorSelectionWriter& write) {

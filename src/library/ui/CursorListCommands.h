@@ -37,8 +37,9 @@ private:
 };
 
 // The selected cursors (all of them after Yes to 55819 when only one is selected) gathered into
-// one block at the first selected place, sorted by name, unnamed ones last.
-void SortCursorSelectionByName(CIconListBox& list);
+// one block at the first selected place, sorted by name, unnamed ones last. True when the list's
+// order changed.
+bool SortCursorSelectionByName(CIconListBox& list);
 
 // Writes the cursors at the indices into a library file; false on failure (reported).
 using CursorSelectionWriter = std::function<bool(const QString& path, const std::vector<int>& indices)>;

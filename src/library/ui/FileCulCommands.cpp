@@ -291,6 +291,8 @@ bool CFileCulView::ImportFiles() {
             const CIconGroup* group = source->GetGroup(index);
             if (!group) continue;
             auto copy = std::make_unique<CIconGroup>(*group);
+            // A move keeps the cursor's identity: a cursor window open on it still finds it.
+            if (!r.bDragCopy) copy->m_nId = group->m_nId;
             if (fromProgram && copy->m_strName.empty() && !name.isEmpty())
                 copy->m_strName = orv::ToStdString(r.dragSelItems.size() == 1 ? name
                                                    : QStringLiteral("%1 %2").arg(name).arg(copies.size() + 1));
@@ -390,7 +392,10 @@ void CFileCulView::OnSelectAll() {
     if (m_wndList->GetCount() > 0 && m_wndList->GetSelCount() <= 1) m_wndList->SelectAll();
 }
 
-void CFileCulView::OnSortByName() { SortCursorSelectionByName(*m_wndList); }
+void CFileCulView::OnSortByName() {
+    // The new order is the library's: a close asks before it is lost.
+    if (SortCursorSelectionByName(*m_wndList)) SetModified(true);
+}
 
 void CFileCulView::OnExportAsLibrary() {
     ExportCursorSelectionAsLibrary(*m_wndList, [this](const QString& path, const std::vector<int>& selected) {

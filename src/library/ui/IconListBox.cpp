@@ -749,8 +749,9 @@ bool CIconListBox::WatchDragEvent(QObject* receiver, QEvent* event) {
 
 bool CIconListBox::FindDropTarget(const QPoint& globalPos) {
     CDragRecord& r = g_dragRecord;
-    // Cursors are copied by default, except those of the librarian's library, which move.
-    r.bDragCopy = m_owner != kOwnerLibrarian;
+    // The cursors of a program file are copied by default; those of a library, in a library
+    // window or in the librarian, move (Ctrl copies).
+    r.bDragCopy = m_owner != kOwnerLibrarian && m_owner != kOwnerLibraryView;
     r.bDropAllowed = false;
     r.nTransferSource = kTransferNone;
     r.pDropIconList = nullptr;
@@ -787,6 +788,8 @@ bool CIconListBox::FindDropTarget(const QPoint& globalPos) {
             r.bDropAllowed = true;
             r.nTransferSource = kTransferCursorsToLibrarianFolder;
             r.hDropTreeItem = node;
+            // The librarian takes only its own list's cursors out: a window's go in as copies.
+            if (m_owner != kOwnerLibrarian) r.bDragCopy = true;
         }
     } else if (m_owner != kOwnerLibrarian && bar && !bar->IsLibraryShown() &&
                IdentifyWidget(under, VTM_IDENTIFYFILELIST) == DropAnswer::kLibrarianList) {
@@ -898,7 +901,15 @@ void CIconListBox::DropSelection() {
     switch (r.nTransferSource) {
         case kTransferCursorsToLibraryWindow:
         case kTransferCursorsToLibrarianList:
-            if (auto* target = dynamic_cast<CIconListBox*>(r.pDropIconList.data())) target->ReceiveDrop();
+            if (auto* target = dynamic_cast<CIconListBox*>(r.pDropIconList.data())) {
+                // Cursors that leave a library window take the edits of its cursor windows along
+                // first: a window left on a cursor that is gone could not write it back.
+                auto* library = dynamic_cast<CFileCulView*>(parentWidget());
+                if (!r.bDragCopy && target != this && m_owner == kOwnerLibraryView && library &&
+                    !library->SaveLibraryDocsPrompt())
+                    break;
+                target->ReceiveDrop();
+            }
             break;
         case kTransferCursorsToLibrarianFolder:
             if (CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr) bar->AddToLibrarian();
