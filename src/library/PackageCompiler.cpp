@@ -31,16 +31,31 @@ PackageSettings g_packageSettings;
 namespace {
 
 constexpr uint32_t IDS_COMPILING = 55560;
+constexpr const char* kTempWriteFailed = "Can't write temporary file \"%s\": %s.";
 
 // The private temporary file of one compilation; removed with the object.
 class TempDataFile {
 public:
-    bool Create() {
+    // False with the system's reason in `error` (0 when it gave none).
+    bool Create(int& error) {
+        errno = 0;
         m_path = MakeUniqueFileName("tmp");
-        if (m_path.empty()) return false;
+        if (m_path.empty()) {
+            error = errno;
+            return false;
+        }
         m_fd = ::open(m_path.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        error = m_fd >= 0 ? 0 : errno;
         return m_fd >= 0;
     }
+    // Writes every byte; false with the system's reason in `error` (a full disk, a file size limit).
+    bool Write(const std::vector<uint8_t>& bytes, int& error) {
+        errno = 0;
+        if (WriteFileExact(m_fd, bytes.data(), bytes.size())) return true;
+        error = errno ? errno : EIO;
+        return false;
+    }
+    const std::string& Path() const { return m_path; }
     ~TempDataFile() {
         if (m_fd >= 0) ::close(m_fd);
         if (!m_path.empty()) ::unlink(m_path.c_str());
@@ -90,15 +105,25 @@ public:
         PackageSettings& s = g_packageSettings;
         s.packagePath = MakePackagePath(s.installLocation, s.installFileName);
         ClearMessageLog();
+        orv::ClearFileError();
         if (s.packagePath.empty()) return Fail("The Install Filename names a folder: give a file name only.");
         AddMessageLogFormatId(IDS_COMPILING, s.packagePath);
         AddMessageLogLine(std::string(77, '-'));
         Progress(0, 3);
 
         TempDataFile temp;
-        if (!temp.Create()) return Fail("Can't create temporary file.");
+        int error = 0;
+        if (!temp.Create(error)) {
+            if (error == 0) return Fail("Can't create temporary file.");
+            if (temp.Path().empty()) {
+                AddMessageLogFormat("Can't create temporary file: %s.", orv::FileErrorWords(error));
+                m_job->result = kCompileFailed;
+                return;
+            }
+            return FailWithCause("Can't create temporary file \"%s\": %s.", temp.Path(), error);
+        }
         const std::vector<uint8_t> settings = SettingsPart(s);
-        if (!WriteFileExact(temp.Fd(), settings.data(), settings.size())) return Fail("Can't write temporary file.");
+        if (!temp.Write(settings, error)) return FailWithCause(kTempWriteFailed, temp.Path(), error);
         const uint32_t settingsSize = static_cast<uint32_t>(settings.size());
         if (Stopped()) return;
         Progress(0, 6);
@@ -109,12 +134,12 @@ public:
         std::vector<uint8_t> count;
         orv::AppendLe32(count, static_cast<uint32_t>(std::count_if(cursors.begin(), cursors.end(),
                                                                    [](const CIconGroup* g) { return g != nullptr; })));
-        if (!WriteFileExact(temp.Fd(), count.data(), count.size())) return Fail("Can't write temporary file.");
+        if (!temp.Write(count, error)) return FailWithCause(kTempWriteFailed, temp.Path(), error);
         for (const CIconGroup* group : cursors) {
             if (group == nullptr) continue;
             m_job->WaitWhileHeld();
             const std::vector<uint8_t> entry = CursorEntryBytes(*group);
-            if (!WriteFileExact(temp.Fd(), entry.data(), entry.size())) return Fail("Can't write temporary file.");
+            if (!temp.Write(entry, error)) return FailWithCause(kTempWriteFailed, temp.Path(), error);
         }
         const int64_t total = temp.Size();
         if (total < settingsSize || total - settingsSize > UINT32_MAX - 8 - int64_t{settingsSize})
@@ -145,11 +170,18 @@ public:
         Progress(2, 50);
 
         orv::AtomicSaveFile package(s.packagePath);
-        if (!package.IsOpen() || ::fchmod(package.Fd(), 0755) != 0) return CannotCreatePackage();
+        if (!package.IsOpen()) return CannotCreatePackage();
+        if (::fchmod(package.Fd(), 0755) != 0) {
+            package.MarkFailed();
+            return CannotCreatePackage();
+        }
         SetPercent(60);
 
         if (!WriteInstaller(package)) {
-            AddErrorFormat("Can't write Install Runtime to \"%s\".", s.packagePath);
+            if (const int cause = orv::LastFileError().error; cause != 0)
+                AddErrorFormat("Can't write Install Runtime to \"%s\": %s.", s.packagePath, orv::FileErrorWords(cause));
+            else
+                AddErrorFormat("Can't write Install Runtime to \"%s\".", s.packagePath);
             AddMessageLogLine("Temporary Drive may be Full. Please check and try again.");
             m_job->result = kCompileInstallerFailed;
             return;
@@ -161,7 +193,7 @@ public:
         std::vector<uint8_t> length;
         orv::AppendLe32(length, static_cast<uint32_t>(block->size() - 4));
         if (block->size() - 4 > UINT32_MAX || !package.Write(length.data(), length.size()) ||
-            !package.Write(block->data() + 4, block->size() - 4) || ::fsync(package.Fd()) != 0 || !package.Commit())
+            !package.Write(block->data() + 4, block->size() - 4) || !package.Commit())
             return CannotCreatePackage();
         Progress(3, 90);
 
@@ -190,8 +222,18 @@ private:
         AddMessageLogLine(line);
         m_job->result = kCompileFailed;
     }
+    // `format` takes the file and the system's words for `error`.
+    void FailWithCause(const char* format, const std::string& file, int error) {
+        AddMessageLogFormat(format, file, orv::FileErrorWords(error));
+        m_job->result = kCompileFailed;
+    }
     void CannotCreatePackage() {
-        AddErrorFormat("Can't create Install file \"%s\".", g_packageSettings.packagePath);
+        // The system's reason, as the package's writer noted it.
+        if (const int cause = orv::LastFileError().error; cause != 0)
+            AddErrorFormat("Can't create Install file \"%s\": %s.", g_packageSettings.packagePath,
+                           orv::FileErrorWords(cause));
+        else
+            AddErrorFormat("Can't create Install file \"%s\".", g_packageSettings.packagePath);
         AddMessageLogLine("Program is running? Disk full?. Please check and try again.");
         m_job->result = kCompileFailed;
     }

@@ -6,7 +6,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -21,6 +26,7 @@
 #include "ui/MessageBox.h"
 #include "ui/ScreenInfo.h"
 #include "ui/UiResources.h"
+#include "ui/VtDialog.h"
 #include "ui/VtPicture.h"
 #include "ui/WinStyles.h"
 #include "util/TempFiles.h"
@@ -194,6 +200,38 @@ TEST_F(CompileDialog, FailureOffersTheMessageLog) {
     EXPECT_FALSE(dialog.GetDlgItem(5746)->isVisible());
     EXPECT_EQ(m_questions, QStringList{"There was warnings/errors while compiling library.\nDo you want to see the messages?"});
     EXPECT_FALSE(fs::exists(m_dir / "Set.exe"));
+}
+
+// A compile that cannot write its data (the file size limit stands in for a full disk): the
+// message log the dialog offers gives the system's reason, and nothing is left behind.
+TEST_F(CompileDialog, WriteFailureSaysWhy) {
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 200;  // the settings fit, the cursors do not
+    m_answer = IDYES;
+    QString log;
+    SetModalDialogHook([&](CVtDialog& d) {
+        log = d.GetDlgItemText(5304);
+        d.EndDialog(IDCANCEL);
+    });
+    CDialCompilation dialog;
+    dialog.m_job.cursors = &m_cursors;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    const bool finished = QTest::qWaitFor([&] { return dialog.m_bFinished; }, orvtest::kEventWaitMs);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    SetModalDialogHook({});
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(dialog.GetDlgItemText(5429), "One or more Errors occur while Compiling.");
+    EXPECT_TRUE(log.contains("Can't write temporary file")) << log.toStdString();
+    EXPECT_TRUE(log.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << log.toStdString();
+    EXPECT_FALSE(fs::exists(m_dir / "Set.exe"));
+    for (const auto& entry : fs::recursive_directory_iterator(m_dir / "tmp"))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
 }
 
 // The header logo is there and nothing overprints it or the heading, and the buttons stay clear of
