@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QStyle>
 #include <QStandardPaths>
@@ -16,6 +17,7 @@
 
 #include "common/EventWait.h"
 #include "LibraryUiTestSupport.h"
+#include "app/MainFrame.h"
 #include "installer/core/InstallerLanguage.h"
 #include "installer/core/PackageData.h"
 #include "library/ui/PackageCompilerDialog.h"
@@ -224,6 +226,47 @@ TEST_F(CompileWizardTest, FileNameWithAFolderIsRefused) {
         << box.prompts.messages.join("|").toStdString();
     EXPECT_FALSE(QFile::exists(apptest::Q(box.dir / "Esc2.exe")));
     EXPECT_TRUE(QDir(location).isEmpty());
+}
+
+// A location typed as a relative path (or with "~") would be taken in the program's working folder,
+// where the user never looks: the first page refuses it with its reason, before any question
+// about making the folder, and shows again with the text kept; nothing is written there.
+TEST_F(CompileWizardTest, RelativeLocationIsRefused) {
+    for (const QString& typed : {QStringLiteral("relpkg"), QStringLiteral("~/relpkg"), QStringLiteral("./relpkg")}) {
+        SCOPED_TRACE(typed.toStdString());
+        box.prompts.messages.clear();
+        int firstPage = 0;
+        QString kept;
+        SetModalDialogHook([&](CVtDialog& d) {
+            if (d.GetTemplateId() != 1254) {
+                QTest::mouseClick(d.GetDlgItem(5494), Qt::LeftButton);  // the other pages, Go and Compile!
+                return;
+            }
+            if (++firstPage > 1) {
+                kept = d.GetDlgItemText(5447);
+                QTest::mouseClick(d.GetDlgItem(IDCANCEL), Qt::LeftButton);
+                return;
+            }
+            for (const auto& [id, text] : {std::pair{5328, QStringLiteral("relname")}, {5447, typed}}) {
+                QWidget* edit = d.GetDlgItem(id);
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, text);
+            }
+            QTest::mouseClick(d.GetDlgItem(5494), Qt::LeftButton);
+        });
+        // Cursor Library > Compile as EXE Installable Package.
+        box.Frame().MdiArea()->setActiveSubWindow(library->GetParentFrame());
+        EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32824));
+        SetModalDialogHook({});
+        EXPECT_EQ(firstPage, 2) << "refused: the first page again";
+        EXPECT_EQ(kept, typed);
+        ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join("|").toStdString();
+        EXPECT_TRUE(box.prompts.messages.front().startsWith(
+            QStringLiteral("The Location \"%1\" is not a whole folder path.").arg(typed)))
+            << box.prompts.messages.front().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("relpkg")));
+    }
 }
 
 // A location that does not exist is offered to be made in the real question box, which names it

@@ -487,6 +487,16 @@ private:
 
 void ErrorMessage(const QString& text) { Prompts().Message(text, MB_ICONHAND); }
 
+// A location taken relative to the program's working folder would put the package where the
+// user never looked: only a whole path is taken, and a refusal says so.
+bool CheckLocationIsWhole(const QString& location) {
+    if (QDir::isAbsolutePath(location)) return true;
+    ErrorMessage(QStringLiteral("The Location \"%1\" is not a whole folder path. Specify the full path of the folder "
+                                "(%2 for example), or choose it with the \"...\" button.")
+                     .arg(location, DocumentsFolder()));
+    return false;
+}
+
 // Page 1's checks after Next; false sends the user back to page 1.
 bool CheckPackagePage(CompileWizardValues& v) {
     v.fileName = v.fileName.trimmed();
@@ -499,6 +509,7 @@ bool CheckPackagePage(CompileWizardValues& v) {
         ErrorMessage(AppText(55100));
         return false;
     }
+    if (!CheckLocationIsWhole(v.location)) return false;
     // The package goes into the location itself: a name with a folder in it would put it elsewhere.
     if (CompilePackagePath(v.location, v.fileName).isEmpty()) {
         ErrorMessage(QStringLiteral("The Install Filename \"%1\" names a folder. Specify a file name only (Install.exe for "
@@ -523,6 +534,7 @@ bool CheckPackagePage(CompileWizardValues& v) {
 // package's name, where the compilation writes it; false sends the user back to page 1. An old
 // package stays until the new one is complete and takes its place.
 bool PrepareDestination(const CompileWizardValues& v) {
+    if (!CheckLocationIsWhole(v.location)) return false;
     if (!DirectoryExists(orv::ToStdString(v.location)) && !CreateFolderPath(orv::ToStdString(v.location))) {
         ErrorMessage(AppFormat(55096, {v.location}));
         return false;
