@@ -44,15 +44,20 @@ DeviceBitmap RenderTextShape(const QString& text, const QFont& font, int extraWi
     return shape;
 }
 
-bool TextMaskToImageAndMask(const DeviceBitmap& text, DeviceBitmap& image, DeviceBitmap& mask, COLORREF rgb) {
+bool TextMaskToImageAndMask(const DeviceBitmap& text, DeviceBitmap& image, DeviceBitmap& mask, ColorCode colour) {
     const int w = text.Width(), h = text.Height();
     image = DeviceBitmap::Create(w, h, DeviceBitmap::kDisplayBits);
     mask = DeviceBitmap::Create(w, h, 1);
     if (!image || !mask) return false;
+    const bool pseudo = ClassifyPseudoColor(colour) != 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool ink = (text.GetRaw(x, y) & 0xFFFFFF) != 0;
-            image.SetPixel(x, y, ink ? rgb : 0);
+            if (ink && pseudo) {
+                SetPixelPair(image, mask, colour, x, y);
+                continue;
+            }
+            image.SetPixel(x, y, ink ? colour & 0xFFFFFF : 0);
             mask.SetPixel(x, y, ink ? 0 : 0xFFFFFF);
         }
     return true;
@@ -100,7 +105,11 @@ void CCursorView::OnAddText() {
     } else {
         const QFont font = AddTextFont(dlg.m_strFaceName, dlg.m_nSize, dlg.m_bBold, dlg.m_bItalic);
         const DeviceBitmap shape = RenderTextShape(dlg.m_strText, font, dlg.m_bItalic ? dlg.m_nSize / 2 : 0, 1);
-        if (shape) TextMaskToImageAndMask(shape, image, mask, orv::ResolveColorCode(GetForegroundRgb()));
+        // Transparent and inverse write the mask and image bits they stand for, not their RGB.
+        const ColorCode foreground = GetForegroundColor();
+        const ColorCode ink =
+            ClassifyPseudoColor(foreground) != 0 ? foreground : orv::ResolveColorCode(GetForegroundRgb());
+        if (shape) TextMaskToImageAndMask(shape, image, mask, ink);
     }
     if (!image || !mask) return;
     f->m_rcSelection = Rect(0, 0, image.Width() - 1, image.Height() - 1);

@@ -12,6 +12,7 @@
 // `extraWidth`, then raised to multiples of `multiple`); null for an empty text.
 DeviceBitmap RenderTextShape(const QString& text, const QFont& font, int extraWidth, int multiple);
 
-// Text pixels (not black) take the colour in the image and are opaque (black) in the monochrome
-// mask; the others are black in the image and transparent (white) in the mask.
-bool TextMaskToImageAndMask(const DeviceBitmap& text, DeviceBitmap& image, DeviceBitmap& mask, COLORREF rgb);
+// Text pixels (not black) take the colour: a plain colour in the image, opaque (black) in the
+// monochrome mask; the transparent and inverse pseudo-colours the image and mask bits they stand
+// for. The other pixels are black in the image and transparent (white) in the mask.
+bool TextMaskToImageAndMask(const DeviceBitmap& text, DeviceBitmap& image, DeviceBitmap& mask, ColorCode colour);
