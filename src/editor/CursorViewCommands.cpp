@@ -281,8 +281,9 @@ bool CCursorView::IsCommandEnabled(int id) {
 }
 
 void CCursorView::SendCommand(int id) {
-    // A key reaches a command only where its menu item would be enabled.
-    if (!IsCommandEnabled(id)) return;
+    // A key reaches a command only where its menu item would be enabled; the zoom keys reach
+    // theirs at the limit too: there they end the automatic zoom, and the zoom stays in range.
+    if (id != kCmdZoomIn && id != kCmdZoomOut && !IsCommandEnabled(id)) return;
     if (!onCommand(id) && g_pMainFrame) g_pMainFrame->RouteCommand(id);
 }
 

@@ -249,6 +249,40 @@ TEST_F(CursorEditorTest, StrokeWithoutReleaseEndsOnceWhenTheWindowCloses) {
     EXPECT_FALSE(g_bViewCapture);
 }
 
+// Keypad + at the largest zoom and keypad - at the smallest turn Fit To Window Zoom off, as they
+// do below the limit: a later resize of the window keeps the zoom.
+TEST_F(CursorEditorTest, ZoomKeysAtTheLimitEndTheAutomaticZoom) {
+    struct Case {
+        int side;
+        Qt::Key key;
+        int zoom;
+    };
+    for (const Case& c : {Case{16, Qt::Key_Plus, 30}, Case{512, Qt::Key_Minus, 1}}) {
+        SCOPED_TRACE(c.side);
+        g_settings.DefaultZoomAuto = 1;
+        std::vector<std::unique_ptr<CIconImage>> images;
+        images.push_back(cursortest::MakeImage(c.side, c.side, 32, 1));
+        CCursorView* view = Open(WriteCur("limit" + std::to_string(c.side) + ".cur", images));
+        ASSERT_NE(view, nullptr);
+        QAction* fit = apptest::MenuAction(box.Frame(), 33290);  // View > Fit To Window Zoom
+        ASSERT_NE(fit, nullptr);
+        ASSERT_TRUE(fit->isChecked());
+        ASSERT_EQ(view->m_nZoom, c.zoom);
+        view->setFocus();
+        QTest::keyClick(view, c.key, Qt::KeypadModifier);
+        QCoreApplication::processEvents();
+        fit = apptest::MenuAction(box.Frame(), 33290);
+        ASSERT_NE(fit, nullptr);
+        EXPECT_FALSE(fit->isChecked());
+        EXPECT_EQ(view->m_nZoom, c.zoom);
+        view->GetParentFrame()->resize(c.side == 16 ? 300 : 1000, c.side == 16 ? 250 : 900);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->m_nZoom, c.zoom) << "the window's size no longer sets the zoom";
+        view->GetParentFrame()->close();
+        apptest::FlushDeletes();
+    }
+}
+
 TEST_F(CursorEditorTest, KeysZoomAndGrid) {
     std::vector<std::unique_ptr<CIconImage>> images;
     images.push_back(cursortest::MakeImage(32, 32, 32, 1));
