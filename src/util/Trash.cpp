@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "util/FileUtils.h"
 
@@ -38,10 +39,48 @@ std::string Absolute(const std::string& path) {
     return std::string(buffer) + "/" + path;
 }
 
-bool MakePrivateFolder(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0700) == 0) return true;
-    struct stat st {};
-    return errno == EEXIST && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// Folders made for the trash by one call, taken away again (when still empty) if it fails.
+class MadeFolders {
+public:
+    ~MadeFolders() {
+        if (m_bKeep) return;
+        for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) ::rmdir(it->c_str());
+    }
+    void Keep() { m_bKeep = true; }
+    bool Make(const std::string& folder) {
+        if (::mkdir(folder.c_str(), 0700) == 0) {
+            m_made.push_back(folder);
+            return true;
+        }
+        const int error = errno;
+        struct stat st {};
+        if (error == EEXIST && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+        errno = error == EEXIST ? ENOTDIR : error;
+        return false;
+    }
+
+private:
+    std::vector<std::string> m_made;
+    bool m_bKeep = false;
+};
+
+// The real path of a folder (links resolved); empty when it cannot be resolved.
+std::string RealFolder(const std::string& folder) {
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return {};
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+// `path` is `folder`, lies in it or holds it.
+bool Overlaps(const std::string& path, const std::string& folder) {
+    if (folder.empty()) return false;
+    const auto under = [](const std::string& inner, const std::string& outer) {
+        return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+                                  (outer == "/" || inner[outer.size()] == '/'));
+    };
+    return under(path, folder) || under(folder, path);
 }
 
 std::string HomeTrash() {
@@ -66,19 +105,42 @@ std::string VolumeTop(const std::string& folder, dev_t device) {
 
 // The trash of another volume: "$top/.Trash/$uid" when the administrator made ".Trash" (a real
 // folder with the sticky bit), else "$top/.Trash-$uid", ours alone.
-std::string VolumeTrash(const std::string& top) {
+std::string VolumeTrash(const std::string& top, MadeFolders& made) {
     const std::string uid = std::to_string(::getuid());
     const std::string base = top == "/" ? std::string() : top;
     struct stat st {};
     const std::string shared = base + "/.Trash";
     if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
         const std::string mine = shared + "/" + uid;
-        if (MakePrivateFolder(mine)) return mine;
+        if (made.Make(mine)) return mine;
     }
     const std::string own = base + "/.Trash-" + uid;
-    if (!MakePrivateFolder(own)) return {};
-    if (::lstat(own.c_str(), &st) != 0 || st.st_uid != ::getuid()) return {};
+    if (!made.Make(own)) return {};
+    if (::lstat(own.c_str(), &st) != 0 || st.st_uid != ::getuid()) {
+        errno = EACCES;
+        return {};
+    }
     return own;
+}
+
+// The trash folders the desktop keeps for the volume whose top is `top`.
+std::vector<std::string> VolumeTrashFolders(const std::string& top) {
+    const std::string base = top == "/" ? std::string() : top;
+    return {base + "/.Trash", base + "/.Trash-" + std::to_string(::getuid())};
+}
+
+// The device of the nearest folder of `path` that exists (the volume a folder made there would
+// be on).
+bool DeviceOfNearest(std::string path, dev_t& device) {
+    for (;;) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) {
+            device = st.st_dev;
+            return true;
+        }
+        if (path == "/" || path.empty()) return false;
+        path = ParentOf(path);
+    }
 }
 
 std::string PercentEncoded(const std::string& path) {
@@ -136,29 +198,42 @@ TrashResult MoveToTrash(const std::string& given, int* error) {
     if (name.empty() || name == "." || name == "..") return Fail(TrashResult::Failed, EINVAL, error);
     if (!TrashCanHoldName(name)) return Fail(TrashResult::NameTooLong, ENAMETOOLONG, error);
 
-    // The home trash serves its own volume; another volume has a trash at its top.
-    const std::string folder = ParentOf(path);
+    // The folder as it really is: a link to a folder on another volume leads to that volume's trash.
+    const std::string folder = RealFolder(ParentOf(path));
+    if (folder.empty()) {
+        const int cause = errno;
+        return cause == ENOENT || cause == ENOTDIR ? TrashResult::Gone : Fail(TrashResult::Failed, cause, error);
+    }
+    const std::string real = (folder == "/" ? std::string() : folder) + "/" + name;
     struct stat parent {};
     if (::stat(folder.c_str(), &parent) != 0) return Fail(TrashResult::Failed, errno, error);
+
+    // The home trash serves its own volume; another volume has a trash at its top. Neither takes
+    // itself, its folders or a folder that holds it.
     std::string trash = HomeTrash();
-    std::string shownPath = path;
-    struct stat home {};
-    bool homeVolume = false;
-    if (!trash.empty()) {
+    std::string homeTrash = RealFolder(trash);
+    if (homeTrash.empty()) homeTrash = trash;
+    const std::string top = VolumeTop(folder, parent.st_dev);
+    std::vector<std::string> trashes = VolumeTrashFolders(top);
+    trashes.push_back(homeTrash);
+    for (const std::string& t : trashes)
+        if (Overlaps(real, t)) return Fail(TrashResult::IsTrash, EINVAL, error);
+
+    MadeFolders made;
+    std::string shownPath = real;
+    dev_t homeDevice = 0;
+    if (!trash.empty() && DeviceOfNearest(trash, homeDevice) && homeDevice == parent.st_dev) {
+        // Made where the desktop looks for it, or reported: never another volume's instead.
         CreateFolderPath(ParentOf(trash));
-        MakePrivateFolder(trash);
-        homeVolume = ::stat(trash.c_str(), &home) == 0 && home.st_dev == parent.st_dev;
-    }
-    if (!homeVolume) {
-        const std::string top = VolumeTop(folder, parent.st_dev);
-        trash = VolumeTrash(top);
+        if (!made.Make(trash)) return Fail(TrashResult::NoTrash, errno ? errno : EACCES, error);
+    } else {
+        trash = VolumeTrash(top, made);
         if (trash.empty()) return Fail(TrashResult::NoTrash, errno ? errno : EACCES, error);
         // A volume's trash names its entries from the top of the volume.
-        if (top != "/") shownPath = path.substr(top.size() + 1);
+        if (top != "/") shownPath = real.substr(top.size() + 1);
     }
     const std::string files = trash + "/files", info = trash + "/info";
-    if (!MakePrivateFolder(trash) || !MakePrivateFolder(files) || !MakePrivateFolder(info))
-        return Fail(TrashResult::NoTrash, errno ? errno : EACCES, error);
+    if (!made.Make(files) || !made.Make(info)) return Fail(TrashResult::NoTrash, errno ? errno : EACCES, error);
 
     // The information file is made first, exclusively: it reserves the name in the trash.
     const std::string record = "[Trash Info]\nPath=" + PercentEncoded(shownPath) + "\nDeletionDate=" + NowText() + "\n";
@@ -179,7 +254,10 @@ TrashResult MoveToTrash(const std::string& given, int* error) {
             ::unlink(infoPath.c_str());
             return Fail(TrashResult::NoTrash, writeError ? writeError : EIO, error);
         }
-        if (MoveFileNoReplace(path, files + "/" + trashed)) return TrashResult::Trashed;
+        if (MoveFileNoReplace(path, files + "/" + trashed)) {
+            made.Keep();
+            return TrashResult::Trashed;
+        }
         const int moveError = errno;
         ::unlink(infoPath.c_str());
         if (moveError == EEXIST) continue;  // an entry of that name in "files" without its record

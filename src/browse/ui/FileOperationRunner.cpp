@@ -295,9 +295,17 @@ bool TrashOrDeleteEntry(const ListedEntry& entry, const AskOnInterface& ask) {
         say(AppFormat(62615, {orv::ToQString(path), orv::ToQString(ErrorText(error))}));
         return true;
     }
+    // Trashing the trash would lose its records: refused, and never deleted for good instead.
+    if (result == TrashResult::IsTrash) {
+        say(AppFormat(62693, {orv::ToQString(path)}));
+        return true;
+    }
     // No trash for this volume, or a name it cannot hold: a second, explicit question before
     // deleting for good; No keeps the entry and ends the delete.
-    const QString question = AppFormat(result == TrashResult::NameTooLong ? 62616 : 62611, {orv::ToQString(path)});
+    const QString question =
+        result == TrashResult::NameTooLong ? AppFormat(62616, {orv::ToQString(path)})
+        : error != 0                       ? AppFormat(62694, {orv::ToQString(path), orv::ToQString(ErrorText(error))})
+                                           : AppFormat(62611, {orv::ToQString(path)});
     if (ask([&] { return AfxMessageBox(question, MB_YESNO | MB_ICONEXCLAMATION); }) != IDYES) return false;
     // The answer took a while: what stands there now must still be what was chosen.
     if (IsListedEntryGone(entry)) {
