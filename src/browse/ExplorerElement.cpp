@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <span>
+#include <string_view>
 
 #include "browse/BrowseSettings.h"
 #include "browse/ThumbnailCacheName.h"
@@ -22,6 +24,55 @@ namespace {
 
 constexpr uint64_t kMaxInfoFileBytes = uint64_t{1} << 20;
 
+// Length of the valid UTF-8 sequence at `i` (shortest form, no surrogates, at most U+10FFFF), 0
+// when none starts there.
+size_t Utf8LengthAt(std::string_view text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    char32_t code = 0, min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F, min = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F, min = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07, min = 0x10000;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    return code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0 : length;
+}
+
+// A name may hold any bytes: in the UTF-16 form a byte that is not part of valid UTF-8 is kept as
+// the lone surrogate U+DC80..U+DCFF (as the interface keeps it), and read back as that byte.
+std::u16string BytesToUtf16(std::string_view text) {
+    std::u16string out;
+    size_t run = 0, i = 0;
+    while (i < text.size()) {
+        if (const size_t n = Utf8LengthAt(text, i)) {
+            i += n;
+            continue;
+        }
+        out += orv::Utf8ToUtf16(text.substr(run, i - run));
+        out += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(text[i]));
+        run = ++i;
+    }
+    return out + orv::Utf8ToUtf16(text.substr(run));
+}
+
+std::string Utf16ToBytes(std::u16string_view units) {
+    std::string out;
+    size_t run = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const bool paired = i > 0 && units[i - 1] >= 0xD800 && units[i - 1] < 0xDC00;
+        if (units[i] < 0xDC80 || units[i] > 0xDCFF || paired) continue;
+        out += orv::Utf16ToUtf8(units.substr(run, i - run));
+        out += static_cast<char>(units[i] - 0xDC00);
+        run = i + 1;
+    }
+    return out + orv::Utf16ToUtf8(units.substr(run));
+}
+
 // A text of the information file: Windows-1252 when every character has a byte there, else the
 // archive's UTF-16 form, so that no text is lost.
 void WriteInfoText(CArchive& ar, const std::string& utf8) {
@@ -30,7 +81,7 @@ void WriteInfoText(CArchive& ar, const std::string& utf8) {
         ar.WriteString(narrow);
         return;
     }
-    const std::u16string wide = orv::Utf8ToUtf16(utf8);
+    const std::u16string wide = BytesToUtf16(utf8);
     ar << uint8_t{0xFF} << uint16_t{0xFFFE};
     const size_t n = wide.size();
     if (n < 0xFF) {
@@ -44,9 +95,35 @@ void WriteInfoText(CArchive& ar, const std::string& utf8) {
 }
 
 std::string ReadInfoText(CArchive& ar) {
-    bool unicode = false;
-    std::string text = ar.ReadString(&unicode);
-    return unicode ? text : Cp1252ToUtf8(text);
+    const std::span<const uint8_t> ahead = ar.PeekRemaining();
+    const bool unicode = ahead.size() >= 3 && ahead[0] == 0xFF && ahead[1] == 0xFE && ahead[2] == 0xFF;
+    if (!unicode) return Cp1252ToUtf8(ar.ReadString());
+    // The UTF-16 form read here, so that a byte kept as a lone surrogate comes back as itself.
+    ar.Skip(3);
+    uint64_t n = 0;
+    uint8_t shortLength = 0;
+    ar >> shortLength;
+    n = shortLength;
+    if (n == 0xFF) {
+        uint16_t length = 0;
+        ar >> length;
+        n = length;
+        if (n == 0xFFFE) throw CArchiveException(CArchiveException::genericException, "archive: doubled string marker");
+        if (n == 0xFFFF) {
+            uint32_t longLength = 0;
+            ar >> longLength;
+            n = longLength;
+            if (n == 0xFFFFFFFFu) ar >> n;
+        }
+    }
+    if (n > ar.GetRemaining() / 2) throw CArchiveException(CArchiveException::endOfFile, "archive: string longer than the data");
+    std::u16string units(static_cast<size_t>(n), u'\0');
+    for (char16_t& unit : units) {
+        uint16_t value = 0;
+        ar >> value;
+        unit = static_cast<char16_t>(value);
+    }
+    return Utf16ToBytes(units);
 }
 
 // Writes the bytes as a new file that appears whole or not at all and never replaces one.
@@ -331,7 +408,8 @@ std::string GetItemInfoFileName(const std::string& path) {
 
 bool IsFileBeingWritten(const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return true;
+    // A link that leads nowhere is not being written: it is shown as it is.
+    if (stat(path.c_str(), &st) != 0) return !(lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     const int64_t changedNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
