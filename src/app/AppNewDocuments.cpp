@@ -38,6 +38,10 @@ void GiveProjectTitleItsDefault() {
     g_strNewProjectTitle = orv::ToQString(orv::FormatText(orv::LoadString(55601), {g_nNextProjectNumber++}));
 }
 
+// Image projects made in this run: they are named "Image%d" from their own count, apart from
+// cursor projects, and a cancelled dialog uses up no number.
+int g_nImageProjectsMade = 0;
+
 // Step 1 of the new-project commands: the title comes from the source's name when there is one.
 void TakeTitleFromSourceName() {
     g_strNewProjectTitle.clear();
@@ -180,23 +184,23 @@ void COrvanetApp::OnFileNewFromImage() {
 }
 
 void COrvanetApp::OnFileNewImageProject() {
-    // A name of its own from the one counter of new projects, not the last project's name again.
-    g_strNewProjectTitle.clear();
-    GiveProjectTitleItsDefault();
     // The dialog stores size and background in the settings the new document reads.
     if (const auto& ask = GetNewProjectDialogHooks().askImageProject) {
+        QString name = orv::ToQString(orv::FormatText(orv::LoadString(55595), {g_nImageProjectsMade + 1}));
         int width = 0, height = 0;
         bool transparent = true;
         uint32_t colour = 0;
-        if (!ask(g_strNewProjectTitle, width, height, transparent, colour)) return;
+        if (!ask(name, width, height, transparent, colour)) return;
         // The name typed in the dialog is the new document's.
-        g_strNewImageTitle = g_strNewProjectTitle.trimmed();
+        g_strNewImageTitle = name.trimmed();
         g_bNewImageTitle = !g_strNewImageTitle.isEmpty();
     }
     const bool made = OpenTemplate(kTplImageProject) != nullptr;
     g_bNewImageTitle = false;
     g_strNewImageTitle.clear();
-    if (made) g_bDocWindowsChanged = true;
+    if (!made) return;
+    ++g_nImageProjectsMade;
+    g_bDocWindowsChanged = true;
 }
 
 void COrvanetApp::OnFileNewCursorLibrary() {

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "editor/NewProjectControls.h"
 #include "ui/UpDownControl.h"
 #include "ui/WinStyles.h"
 
@@ -79,6 +80,7 @@ void CDialNewImageProject::DoDataExchange(CDataExchange* pDX) {
     CVtDialog::DoDataExchange(pDX);
     DDX_Control(pDX, 5916, m_colorButton);
     DDX_Text(pDX, 5291, m_strName);
+    newproject::DDV_ProjectName(pDX, m_strName);
     DDX_CBIndex(pDX, 5160, m_nPreset);
     DDX_Text(pDX, 5919, m_nWidth);
     DDV_MinMaxInt(pDX, m_nWidth, kMinWidth, kMaxWidth);

@@ -2,8 +2,13 @@
 
 #include <QSlider>
 
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "ui/DataExchange.h"
+#include "ui/MessageBox.h"
 #include "ui/UpDownControl.h"
 #include "ui/WinStyles.h"
+#include "util/Texts.h"
 
 using namespace orv::ui;
 
@@ -112,6 +117,13 @@ void AddNumberField(std::vector<ControlTemplate>& c, int labelId, const char* la
     c.push_back(UpDown(spinId, 0, 0, 10, 12, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS));
 }
 
+void DDV_ProjectName(CDataExchange* pDX, const QString& name) {
+    if (!pDX->m_bSaveAndValidate || pDX->m_bFailed || !name.contains(QLatin1Char('/'))) return;
+    AfxMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(62618), {orv::ToStdString(name)})),
+                  MB_ICONEXCLAMATION);
+    pDX->Fail();
+}
+
 }  // namespace newproject
 
 CDialNewProjectBase::CDialNewProjectBase(const DialogTemplate& tpl, QWidget* parent) : CVtDialog(tpl, parent) {}
@@ -119,7 +131,10 @@ CDialNewProjectBase::CDialNewProjectBase(const DialogTemplate& tpl, QWidget* par
 void CDialNewProjectBase::DoDataExchange(CDataExchange* pDX) {
     using namespace newproject;
     CVtDialog::DoDataExchange(pDX);
-    if (m_bHasName) DDX_Text(pDX, 5291, m_strName);
+    if (m_bHasName) {
+        DDX_Text(pDX, 5291, m_strName);
+        DDV_ProjectName(pDX, m_strName);
+    }
     if (m_bHasSizeChoice) {
         DDX_Radio(pDX, 5941, m_nSize);
         DDX_Radio(pDX, 5568, m_nColors);

@@ -10,6 +10,8 @@
 #include "ui/DialogTemplate.h"
 #include "ui/VtDialog.h"
 
+class CDataExchange;
+
 namespace newproject {
 
 // Size choice 0..6 (6: the custom size); another index gives 32 x 32.
@@ -35,6 +37,10 @@ void AddRenderingOptions(std::vector<orv::ui::ControlTemplate>& controls, int x,
 // A number edit with its spin.
 void AddNumberField(std::vector<orv::ui::ControlTemplate>& controls, int labelId, const char* label, int editId,
                     int spinId, int x, int y);
+
+// A project's name becomes its window's title and the file name Save proposes: one holding "/"
+// is refused with the reason, and the exchange fails on the name field (just exchanged).
+void DDV_ProjectName(CDataExchange* pDX, const QString& name);
 
 }  // namespace newproject
 

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/AppPrompts.h"
@@ -212,8 +214,9 @@ TEST_F(NewProjectEndToEndTest, CursorFromAWidePictureIsPaddedOrTakesACustomForma
     }
 }
 
-// New projects take their names from one counter, whichever command makes them; the image
-// project's dialog shows the preset of the size in its fields.
+// Cursor projects take their names from one counter, whichever command makes them; an image
+// project is named from the count of image projects instead; its dialog shows the preset of the
+// size in its fields.
 TEST_F(NewProjectEndToEndTest, NewProjectsCountOnOneCounter) {
     QStringList names;
     QString preset;
@@ -239,6 +242,83 @@ TEST_F(NewProjectEndToEndTest, NewProjectsCountOnOneCounter) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33346));  // File > New > Image Project
     EXPECT_EQ(shown, (std::vector<int>{1489, 1309, 1500}));
-    EXPECT_EQ(names, (QStringList{"Project1", "Project2", "Project3"}));
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names.mid(0, 2), (QStringList{"Project1", "Project2"}));
+    EXPECT_TRUE(QRegularExpression("^Image[0-9]+$").match(names[2]).hasMatch()) << names[2].toStdString();
     EXPECT_EQ(preset, "256 x 256");
+}
+
+// Ctrl+I: the image project proposes "Image<n>" from the image projects made so far, a cancelled
+// dialog uses up no number, and a name holding "/" is refused with its reason, the dialog staying
+// open with the focus in the name.
+TEST_F(NewProjectEndToEndTest, ImageProjectsAreNumberedByThoseMadeAndRefuseASlash) {
+    QStringList proposed;
+    QWidget* focusAfterRefusal = nullptr;
+    QWidget* nameField = nullptr;
+    const auto type = [](QWidget* field, const QString& text) {
+        field->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+        QTest::keyClicks(field, text);
+    };
+    const auto pressCtrlI = [this] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_I, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    const auto activeTitle = [this] {
+        CMDIChildWnd* frame = box.app->DocManager().GetActiveFrame();
+        return frame && frame->GetActiveDocument() ? frame->GetActiveDocument()->GetTitle() : QString();
+    };
+    answers[1500] = [&](CVtDialog& dlg) {
+        proposed << dlg.GetDlgItemText(5291);
+        Press(dlg, IDCANCEL);
+    };
+    QApplication::setActiveWindow(&box.Frame());
+    pressCtrlI();
+    answers[1500] = [&](CVtDialog& dlg) {
+        proposed << dlg.GetDlgItemText(5291);
+        nameField = dlg.GetDlgItem(5291);
+        type(nameField, "a/b");
+        QTest::keyClick(nameField, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        focusAfterRefusal = QApplication::focusWidget();
+        type(nameField, "pic");
+        QTest::keyClick(nameField, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const int messages = box.prompts.messages.size();
+    pressCtrlI();
+    ASSERT_EQ(box.prompts.messages.size(), messages + 1);
+    EXPECT_EQ(box.prompts.messages.last(), "'a/b' cannot be used as a name: a name cannot hold \"/\".");
+    EXPECT_EQ(focusAfterRefusal, nameField);
+    EXPECT_EQ(activeTitle(), "pic");
+    answers[1500] = [&](CVtDialog& dlg) {
+        proposed << dlg.GetDlgItemText(5291);
+        Press(dlg, IDOK);
+    };
+    pressCtrlI();
+    ASSERT_EQ(proposed.size(), 3);
+    const QRegularExpressionMatch first = QRegularExpression("^Image([0-9]+)$").match(proposed[0]);
+    ASSERT_TRUE(first.hasMatch()) << proposed[0].toStdString();
+    const QString next = "Image" + QString::number(first.captured(1).toInt() + 1);
+    EXPECT_EQ(proposed, (QStringList{proposed[0], proposed[0], next}));
+    EXPECT_EQ(activeTitle(), next);
+    EXPECT_EQ(shown, (std::vector<int>{1500, 1500, 1500}));
+
+    // The cursor project's name field refuses it alike.
+    answers[1489] = [&](CVtDialog& dlg) {
+        nameField = dlg.GetDlgItem(5291);
+        type(nameField, "x/y");
+        QTest::keyClick(nameField, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        focusAfterRefusal = QApplication::focusWidget();
+        type(nameField, "arrow");
+        QTest::keyClick(nameField, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33322));  // File > New > Static Cursor Project
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.prompts.messages.last(), "'x/y' cannot be used as a name: a name cannot hold \"/\".");
+    EXPECT_EQ(focusAfterRefusal, nameField);
+    EXPECT_EQ(activeTitle(), "arrow");
 }
