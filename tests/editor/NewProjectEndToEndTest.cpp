@@ -259,6 +259,15 @@ TEST_F(NewProjectEndToEndTest, ImageProjectsAreNumberedByThoseMadeAndRefuseASlas
         field->setFocus();
         if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
         QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    // The name typed with a slash, then, once refused, the good one.
+    const auto refuseThenName = [&](CVtDialog& dlg, const QString& refused, const QString& good) {
+        nameField = dlg.GetDlgItem(5291);
+        type(nameField, refused);
+        focusAfterRefusal = QApplication::focusWidget();
+        type(nameField, good);
     };
     const auto pressCtrlI = [this] {
         QWidget* focus = QApplication::focusWidget();
@@ -277,14 +286,7 @@ TEST_F(NewProjectEndToEndTest, ImageProjectsAreNumberedByThoseMadeAndRefuseASlas
     pressCtrlI();
     answers[1500] = [&](CVtDialog& dlg) {
         proposed << dlg.GetDlgItemText(5291);
-        nameField = dlg.GetDlgItem(5291);
-        type(nameField, "a/b");
-        QTest::keyClick(nameField, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        focusAfterRefusal = QApplication::focusWidget();
-        type(nameField, "pic");
-        QTest::keyClick(nameField, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        refuseThenName(dlg, "a/b", "pic");
     };
     const int messages = box.prompts.messages.size();
     pressCtrlI();
@@ -306,16 +308,7 @@ TEST_F(NewProjectEndToEndTest, ImageProjectsAreNumberedByThoseMadeAndRefuseASlas
     EXPECT_EQ(shown, (std::vector<int>{1500, 1500, 1500}));
 
     // The cursor project's name field refuses it alike.
-    answers[1489] = [&](CVtDialog& dlg) {
-        nameField = dlg.GetDlgItem(5291);
-        type(nameField, "x/y");
-        QTest::keyClick(nameField, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        focusAfterRefusal = QApplication::focusWidget();
-        type(nameField, "arrow");
-        QTest::keyClick(nameField, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    };
+    answers[1489] = [&](CVtDialog& dlg) { refuseThenName(dlg, "x/y", "arrow"); };
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33322));  // File > New > Static Cursor Project
     QCoreApplication::processEvents();
     EXPECT_EQ(box.prompts.messages.last(), "'x/y' cannot be used as a name: a name cannot hold \"/\".");
