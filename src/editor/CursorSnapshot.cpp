@@ -318,6 +318,8 @@ void CCursorView::OnCreateCursorSnapshot() {
         if (dialog.DoModal() != IDOK) return;
         StoreCursorSnapshotSettings(dialog);
         title = m_strSnapshotTitle = dialog.m_strTitle;
+        if (SayAnimatedSnapshotTooLarge(doc->m_arrImages, dialog.m_bTitle, dialog.m_bCaptions, dialog.m_nBackground))
+            return;
         dib = CreateAnimatedCursorSnapshot(doc->m_arrImages, title, dialog.m_bTitle, dialog.m_bCaptions,
                                            dialog.m_nBackground, nullptr, nullptr, 0,
                                            dialog.m_bCustomColor ? dialog.m_crTextColor : kSnapshotDefaultTextColor,

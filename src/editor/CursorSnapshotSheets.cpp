@@ -28,6 +28,7 @@
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/PathUtils.h"
+#include "util/Texts.h"
 
 namespace {
 
@@ -194,11 +195,35 @@ QPoint QuickSnapshotCellOrigin(const QuickSnapshotLayout& l, int k) {
     return QPoint((k % l.columns) * l.cellWidth + left, (k / l.columns) * l.cellHeight + l.y0);
 }
 
+bool SnapshotSheetFits(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxDibSide && height <= kMaxDibSide &&
+           int64_t{width} * height * 4 <= static_cast<int64_t>(kMaxDibBytes);
+}
+
+bool SayAnimatedSnapshotTooLarge(const CursorObjectList& frames, bool titleOn, bool captionsOn, int background) {
+    QSize size;
+    CreateAnimatedCursorSnapshot(frames, QString(), titleOn, captionsOn, background, &size);
+    if (size.isEmpty() || SnapshotSheetFits(size.width(), size.height() + 20)) return false;
+    AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(63453), {std::to_string(frames.size()),
+                                                                         std::to_string(size.width()),
+                                                                         std::to_string(size.height())})),
+                  MB_ICONEXCLAMATION);
+    return true;
+}
+
 PackedDib RenderQuickCursorSnapshot(const SnapshotCursorList& cursors, const QuickSnapshotOptions& o,
-                                    const QString& title) {
+                                    const QString& title, SnapshotTooLarge* tooLarge) {
     if (cursors.empty()) return nullptr;
     const int n = static_cast<int>(cursors.size());
     const QuickSnapshotLayout l = LayoutQuickCursorSnapshot(o.width, o.sizeIndex, o.names, o.mainTitle, n);
+    if (!SnapshotSheetFits(l.width, l.height)) {
+        if (tooLarge) {
+            const int64_t tallest = std::min<int64_t>(kMaxDibSide, static_cast<int64_t>(kMaxDibBytes) / (4 * l.width));
+            const int64_t rows = std::max<int64_t>(0, (tallest - (l.height - l.rows * l.cellHeight)) / l.cellHeight);
+            *tooLarge = {true, l.width, l.height, static_cast<int>(std::min<int64_t>(rows * l.columns, n))};
+        }
+        return nullptr;
+    }
     SheetBusy busy(55946);
     DeviceBitmap bitmap = DeviceBitmap::Create(l.width, l.height, DeviceBitmap::kDisplayBits);
     if (bitmap.IsNull()) return nullptr;
@@ -242,10 +267,10 @@ PackedDib RenderQuickCursorSnapshot(const SnapshotCursorList& cursors, const Qui
 }
 
 PackedDib RenderDetailedCursorSnapshot(const SnapshotCursorList& cursors, const DetailedSnapshotOptions& o,
-                                       const QString& title) {
+                                       const QString& title, SnapshotTooLarge* tooLarge) {
     SheetBusy busy(55946);
     int height = o.mainTitle ? 35 : 0, width = 0;
-    std::vector<int> heights;
+    std::vector<int> heights, widths;
     for (const SnapshotCursor& c : cursors) {
         QSize size;
         if (c.animated)
@@ -254,12 +279,28 @@ PackedDib RenderDetailedCursorSnapshot(const SnapshotCursorList& cursors, const 
             CreateStaticCursorSnapshot(c.formats, c.name, o.order, o.include32, o.include24, o.include8, o.include4,
                                        o.names, o.captions, o.look.background, &size);
         heights.push_back(size.height());
+        widths.push_back(size.width());
         height += size.height();
         width = std::max(width, size.width());
     }
     if (width <= 0) return nullptr;
     // A narrow sheet still shows its whole main title.
-    if (o.mainTitle) width = std::max(width, QFontMetrics(GetUiFont(UiFont::Heading)).horizontalAdvance(title) + 20);
+    const int titleWidth = o.mainTitle ? QFontMetrics(GetUiFont(UiFont::Heading)).horizontalAdvance(title) + 20 : 0;
+    width = std::max(width, titleWidth);
+    if (!SnapshotSheetFits(width, height)) {
+        if (tooLarge) {
+            // The rows that fit, from the first; a row that shows nothing takes no room.
+            int fitting = 0, w = titleWidth, h = o.mainTitle ? 35 : 0;
+            for (size_t i = 0; i < cursors.size(); ++i, ++fitting) {
+                if (heights[i] <= 0) continue;
+                if (!SnapshotSheetFits(std::max(w, widths[i]), h + heights[i])) break;
+                w = std::max(w, widths[i]);
+                h += heights[i];
+            }
+            *tooLarge = {true, width, height, fitting};
+        }
+        return nullptr;
+    }
     if (o.look.background == kSnapshotTransparent) {
         DeviceBitmap onWhite = DeviceBitmap::Create(width, height, DeviceBitmap::kDisplayBits);
         DeviceBitmap onBlack = DeviceBitmap::Create(width, height, DeviceBitmap::kDisplayBits);
@@ -334,6 +375,8 @@ bool MakeCursorSnapshot(const CursorObjectList& images, const QString& title, bo
         SayNoSnapshotFormatMatches();
         return false;
     }
+    if (animated && SayAnimatedSnapshotTooLarge(images, dialog.m_bTitle, dialog.m_bCaptions, dialog.m_nBackground))
+        return false;
     const COLORREF color = dialog.m_bCustomColor ? dialog.m_crTextColor : kSnapshotDefaultTextColor;
     PackedDib dib =
         animated ? CreateAnimatedCursorSnapshot(images, dialog.m_strTitle, dialog.m_bTitle, dialog.m_bCaptions,
@@ -349,6 +392,16 @@ bool MakeCursorSnapshot(const CursorObjectList& images, const QString& title, bo
 }
 
 namespace {
+
+// A sheet larger than a picture may be is not made without a word: its size and how many of the
+// cursors fit.
+void SayTooLarge(const SnapshotTooLarge& tooLarge, size_t count) {
+    if (!tooLarge.tooLarge) return;
+    AppMessageBox(orv::ToQString(orv::FormatText(
+                      orv::LoadString(63452), {std::to_string(count), std::to_string(tooLarge.width),
+                                               std::to_string(tooLarge.height), std::to_string(tooLarge.fitting)})),
+                  MB_ICONEXCLAMATION);
+}
 
 bool MakeQuickSheet(const SnapshotCursorList& cursors, QString& title, QWidget* parent) {
     CDialQuickCursorSnapshot dialog(parent);
@@ -371,8 +424,9 @@ bool MakeQuickSheet(const SnapshotCursorList& cursors, QString& title, QWidget* 
     o.names = dialog.m_bNames != 0;
     o.mainTitle = dialog.m_bTitle != 0;
     o.look = LookOf(dialog);
-    PackedDib dib = RenderQuickCursorSnapshot(cursors, o, title);
-    if (!dib) return false;
+    SnapshotTooLarge tooLarge;
+    PackedDib dib = RenderQuickCursorSnapshot(cursors, o, title, &tooLarge);
+    if (!dib) return SayTooLarge(tooLarge, cursors.size()), false;
     OpenCursorSnapshotDocument(std::move(dib), title);
     return true;
 }
@@ -409,8 +463,9 @@ bool MakeDetailedSheet(const SnapshotCursorList& cursors, QString& title, QWidge
         SayNoSnapshotFormatMatches();
         return false;
     }
-    PackedDib dib = RenderDetailedCursorSnapshot(cursors, o, title);
-    if (!dib) return false;
+    SnapshotTooLarge tooLarge;
+    PackedDib dib = RenderDetailedCursorSnapshot(cursors, o, title, &tooLarge);
+    if (!dib) return SayTooLarge(tooLarge, cursors.size()), false;
     OpenCursorSnapshotDocument(std::move(dib), title);
     return true;
 }

@@ -78,11 +78,24 @@ struct DetailedSnapshotOptions {
     SnapshotLook look;
 };
 
-// The sheets; null when nothing can be drawn (no cursor, or no row shows a format).
+// A sheet larger than a picture may be (kMaxDibSide a side, kMaxDibBytes in all): its size and
+// how many of the cursors, from the first, one sheet can show.
+struct SnapshotTooLarge {
+    bool tooLarge = false;
+    int width = 0, height = 0;
+    int fitting = 0;
+};
+bool SnapshotSheetFits(int width, int height);
+// The snapshot of one animated cursor lays its frames side by side: when so many would make it
+// larger than a picture may be, the user is told so (true) and none is made.
+bool SayAnimatedSnapshotTooLarge(const CursorObjectList& frames, bool titleOn, bool captionsOn, int background);
+
+// The sheets; null when nothing can be drawn (no cursor, or no row shows a format) and when the
+// sheet would be too large, which `tooLarge` then tells.
 PackedDib RenderQuickCursorSnapshot(const SnapshotCursorList& cursors, const QuickSnapshotOptions& options,
-                                    const QString& title);
+                                    const QString& title, SnapshotTooLarge* tooLarge = nullptr);
 PackedDib RenderDetailedCursorSnapshot(const SnapshotCursorList& cursors, const DetailedSnapshotOptions& options,
-                                       const QString& title);
+                                       const QString& title, SnapshotTooLarge* tooLarge = nullptr);
 
 // Opens the picture as a new unsaved image document titled "<title> Snapshot".
 void OpenCursorSnapshotDocument(PackedDib dib, const QString& title);

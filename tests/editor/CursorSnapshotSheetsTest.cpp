@@ -3,7 +3,9 @@
 // through the real dialogs 1415-1418 opening image documents.
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -381,4 +383,143 @@ TEST_F(CursorSnapshotSheets, ASnapshotThatWouldShowNoFormatSaysSo) {
             QCoreApplication::processEvents();
         }
     }
+}
+
+// 320 cursors of one 32 x 32 format selected in the File Browser, Ctrl+Shift+P: a detailed sheet
+// (RGB/Alpha, 256 and 16 / 2 Colors ticked) or a quick sheet of one 256-pixel column would be
+// taller than a picture can be. The user is told how large and how many cursors fit, and one
+// sheet of that many cursors can be made.
+TEST_F(CursorSnapshotSheets, ASheetTooLargeForAPictureSaysHowManyCursorsFit) {
+    const QString folder = box.Documents() + "/many";
+    QDir().mkpath(folder);
+    constexpr int kCount = 320;
+    std::vector<std::string> files;
+    for (int i = 0; i < kCount; ++i) {
+        std::vector<std::unique_ptr<CIconImage>> images;
+        images.push_back(cursortest::MakeImage(32, 32, 32, static_cast<uint32_t>(i + 1)));
+        const QString name = QString::asprintf("c%03d.cur", i);
+        QFile::rename(WriteCur("m.cur", images), folder + "/" + name);
+        files.push_back(orv::ToStdString(folder + "/" + name));
+    }
+    g_settings.ActualDir.clear();
+    g_settings.ActualPath = folder;
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32908));  // File > New > File Browser
+    QCoreApplication::processEvents();
+    auto* view = dynamic_cast<CExplorerView*>(box.Frame().ActiveChildFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            box.Frame().OnTimer();
+            view->IdleStep();
+            return view->List()->FindRowByName("c319.cur") >= 0;
+        },
+        orvtest::kEventWaitMs));
+    QAbstractItemView* list = view->List()->CurrentView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ListItemCentre(*list, 0));
+
+    struct Case {
+        const char* name;
+        int kindButton;  // of dialog 1416
+        std::function<void(CVtDialog&)> sheet;
+    };
+    const Case cases[] = {
+        {"detailed", 5503,
+         [](CVtDialog& dlg) {
+             for (const int id : {5823, 5825, 5826})
+                 if (!dlg.IsDlgButtonChecked(id)) QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton, {}, QPoint(4, 4));
+         }},
+        {"quick", 5502,
+         [](CVtDialog& dlg) {
+             auto* width = qobject_cast<QComboBox*>(dlg.GetDlgItem(5160));
+             ASSERT_NE(width, nullptr);
+             width->setFocus();
+             width->lineEdit()->selectAll();
+             QTest::keyClicks(width->lineEdit(), "100");
+             qobject_cast<QComboBox*>(dlg.GetDlgItem(5836))->setCurrentIndex(0);  // 256x256
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> shown;
+        SetModalDialogHook([&](CVtDialog& dlg) {
+            shown.push_back(dlg.GetTemplateId());
+            if (dlg.GetTemplateId() == 1416)
+                QTest::mouseClick(dlg.GetDlgItem(c.kindButton), Qt::LeftButton, {}, QPoint(4, 4));
+            else
+                c.sheet(dlg);
+            editortest::PressButton(dlg, IDOK);
+        });
+        box.prompts.messages.clear();
+        const size_t before = box.DocsAt(kTplImage).size();
+        list->setFocus();
+        QTest::keyClick(list->viewport(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(list->viewport(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        SetModalDialogHook({});
+        EXPECT_EQ(shown, (std::vector<int>{1416, c.kindButton == 5503 ? 1417 : 1418}));
+        EXPECT_EQ(box.DocsAt(kTplImage).size(), before);
+        ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join("|").toStdString();
+        const QRegularExpressionMatch said =
+            QRegularExpression("^The snapshot of these 320 cursors would be ([0-9]+) x ([0-9]+) pixels, larger than a "
+                               "picture can be\\. Only the first ([0-9]+) of them fit in one snapshot")
+                .match(box.prompts.messages[0]);
+        ASSERT_TRUE(said.hasMatch()) << box.prompts.messages[0].toStdString();
+        EXPECT_GT(said.captured(2).toInt(), kMaxDibSide);
+        const int fitting = said.captured(3).toInt();
+        ASSERT_GT(fitting, 0);
+        ASSERT_LT(fitting, kCount);
+
+        // That many cursors make a sheet with the same options; one more does not.
+        SnapshotCursorList cursors;
+        for (int i = 0; i <= fitting; ++i) cursors.push_back(*LoadSnapshotCursor(files[static_cast<size_t>(i)], 1));
+        SnapshotTooLarge tooLarge;
+        if (c.kindButton == 5503) {
+            DetailedSnapshotOptions o;
+            o.include4 = true;
+            EXPECT_FALSE(RenderDetailedCursorSnapshot(cursors, o, "many", &tooLarge));
+            EXPECT_EQ(tooLarge.fitting, fitting);
+            cursors.pop_back();
+            EXPECT_TRUE(RenderDetailedCursorSnapshot(cursors, o, "many"));
+        } else {
+            QuickSnapshotOptions o;
+            o.width = 100;
+            o.sizeIndex = 0;
+            EXPECT_FALSE(RenderQuickCursorSnapshot(cursors, o, "many", &tooLarge));
+            EXPECT_EQ(tooLarge.fitting, fitting);
+            cursors.pop_back();
+            EXPECT_TRUE(RenderQuickCursorSnapshot(cursors, o, "many"));
+        }
+    }
+}
+
+// An animation of 700 frames, Ctrl+Shift+P in its window: its frames side by side would be
+// wider than a picture can be; the user is told so instead of nothing happening.
+TEST_F(CursorSnapshotSheets, AnAnimationTooWideForOneSnapshotSaysSo) {
+    using namespace cursortest;
+    constexpr int kFrames = 700;
+    std::vector<uint8_t> chunks, frames;
+    PutChunk(chunks, "anih", AnihData(kFrames, kFrames, 6));
+    for (int i = 0; i < kFrames; ++i)
+        PutChunk(frames, "icon", IconChunkData(*MakeImage(16, 16, 4, static_cast<uint32_t>(i + 1))));
+    PutChunk(chunks, "LIST", ListChunkData("fram", frames));
+    CCursorView* view = Open(WriteBytes("long.ani", Riff(chunks)));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetDoc()->GetImageCount(), kFrames);
+    std::vector<int> shown;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        shown.push_back(dlg.GetTemplateId());
+        editortest::PressButton(dlg, IDOK);
+    });
+    box.prompts.messages.clear();
+    const size_t before = box.DocsAt(kTplImage).size();
+    box.Frame().activateWindow();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    SetModalDialogHook({});
+    EXPECT_EQ(shown, std::vector<int>{1513});
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), before);
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith("The snapshot of these 700 frames would be "))
+        << box.prompts.messages[0].toStdString();
 }
