@@ -222,10 +222,36 @@ bool CCursorObject::SetFromFilmstripCell(const PackedDib& source, int columns, i
     return true;
 }
 
+namespace {
+
+// A format without alpha shrunk into another format without alpha: a reduced pixel that covers
+// any opaque pixel stays opaque, in the colour of the opaque pixels it covers, so that the
+// one-pixel outlines such cursors are drawn with survive instead of falling under the alpha
+// threshold. Null when the picture can't be reduced.
+PackedDib ReduceKeepingOutlines(const PackedDib& rendering, int width, int height) {
+    PackedDib reduced = ResampleDib(rendering, width, height);
+    DibInfo info;
+    if (!reduced || !GetDibInfo(reduced, info) || info.bitCount != 32) return nullptr;
+    uint8_t* bits = GetDibBits(reduced.Data());
+    for (int y = 0; y < info.height; ++y)
+        for (int x = 0; x < info.width; ++x) {
+            uint8_t& alpha = bits[static_cast<size_t>(y) * info.rowBytes + 4 * static_cast<size_t>(x) + 3];
+            alpha = alpha != 0 ? 255 : 0;
+        }
+    return reduced;
+}
+
+}  // namespace
+
 bool CCursorObject::CopyFromFormat(const CCursorObject& other, bool dither) {
     CDIB rendering;
     other.GetDibWithAlpha(rendering, true);
-    if (rendering.IsEmpty() || !SetFromDib(rendering.m_hDIB, dither)) return false;
+    if (rendering.IsEmpty()) return false;
+    PackedDib reduced;
+    if (!other.m_bAlpha && !m_bAlpha && m_nWidth < other.m_nWidth && m_nHeight < other.m_nHeight)
+        reduced = ReduceKeepingOutlines(rendering.m_hDIB, m_nWidth, m_nHeight);
+    const PackedDib& source = reduced ? reduced : rendering.m_hDIB;
+    if (!SetFromDib(source, dither)) return false;
     InitFormatState();
     if (other.m_nWidth > 0 && other.m_nHeight > 0) {
         m_iconImage.m_wHotSpotX = static_cast<uint16_t>(int64_t{other.m_iconImage.m_wHotSpotX} * m_nWidth / other.m_nWidth);
