@@ -9,9 +9,14 @@
 #include <QTest>
 
 #include "LibraryUiTestSupport.h"
+#include "common/EventWait.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "library/ui/FileCulDoc.h"
+#include "platform/View.h"
+#include "app/WindowArrangement.h"
+#include "editor/CursorEditorKinds.h"
+#include "editor/CursorView.h"
 #include "platform/CommandIds.h"
 #include "platform/MDIChildWnd.h"
 
@@ -22,6 +27,8 @@ namespace {
 class CursorDragTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Cursor windows open on a library's cursors.
+        RegisterCursorEditorKinds();
         ASSERT_TRUE(box.StartQuiet());
         // Within the offscreen screen (800 x 600), where windows can be found under a point.
         // The docks are hidden so that the document area starts at the left.
@@ -109,13 +116,45 @@ TEST_F(CursorDragTest, ThreeCursorsMoveBetweenLibrariesOrCopyWithCtrl) {
 }
 
 // Within one library window a drag moves the cursor to the place aimed at: the library keeps its
-// count and is marked, and the file holds the new order once saved.
+// count and is marked, a cursor window open on the moved cursor still writes into it, and the
+// file holds the new order once saved. Dropped back on itself, a cursor changes nothing.
 TEST_F(CursorDragTest, DragWithinALibraryMovesTheCursor) {
+    a->List().DeselectAll();
+    a->List().SetSel(3, true);
+    Drag(*a, 3, a->List().viewport()->mapToGlobal(ItemCenter(*a, 3)));
+    EXPECT_EQ(ListNames(*a), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_FALSE(a->GetDocument()->IsModified()) << "dropped where it was";
+
+    // "d" opened in its cursor window (Enter in the list), then moved to the top.
+    box.Frame().MdiArea()->setActiveSubWindow(a->GetParentFrame());
+    a->List().setFocus();
+    QTest::keyClick(&a->List(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    CCursorView* cursorView = nullptr;
+    for (CMDIChildWnd* frame : ChildFramesInOrder(box.Frame().MdiArea()))
+        if (auto* view = dynamic_cast<CCursorView*>(frame->GetActiveView())) cursorView = view;
+    ASSERT_NE(cursorView, nullptr) << "a cursor window opened";
+    box.Frame().MdiArea()->setActiveSubWindow(a->GetParentFrame());
     a->List().DeselectAll();
     a->List().SetSel(3, true);
     Drag(*a, 3, a->List().viewport()->mapToGlobal(ItemCenter(*a, 0)));
     EXPECT_EQ(ListNames(*a), (std::vector<std::string>{"d", "a", "b", "c"}));
     EXPECT_TRUE(a->GetDocument()->IsModified());
+
+    // Image > Invert Colors and File > Save in the cursor window: the edit reaches "d".
+    box.Frame().MdiArea()->setActiveSubWindow(cursorView->GetParentFrame());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QAction* invert = apptest::MenuAction(box.Frame(), 32849);
+            return invert && invert->isEnabled();
+        },
+        orvtest::kEventWaitMs))
+        << "the cursor window's menu";
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), ID_FILE_SAVE));
+    EXPECT_FALSE(cursorView->GetDocument()->IsModified());
+    EXPECT_TRUE(a->List().GetGroup(0)->m_bModified) << "the moved cursor took the edit";
+
     Save(*a);
     EXPECT_FALSE(a->GetDocument()->IsModified());
     EXPECT_EQ(LibraryNames(pathA), (std::vector<std::string>{"d", "a", "b", "c"}));

@@ -274,6 +274,12 @@ QString TransferNameFromTitle(const QString& title) {
     return name;
 }
 
+std::vector<int> CFileCulView::ItemKeys() const {
+    std::vector<int> keys;
+    for (int i = 0; i < m_wndList->GetCount(); ++i) keys.push_back(m_wndList->GetGroup(i)->m_nId);
+    return keys;
+}
+
 bool CFileCulView::ImportFiles() {
     CDragRecord& r = g_dragRecord;
     if (r.bFromCursorList && r.nTransferSource == kTransferCursorsToLibraryWindow) {
@@ -299,6 +305,7 @@ bool CFileCulView::ImportFiles() {
             copies.push_back(std::move(copy));
         }
         if (copies.empty()) return false;
+        const std::vector<int> keysBefore = ItemKeys();
         int insertAt = r.nDropIconIndex;
         if (!r.bDragCopy) {
             // A move: the dragged entries leave their list (the highest first); a drop into the
@@ -317,11 +324,12 @@ bool CFileCulView::ImportFiles() {
         m_wndList->setUpdatesEnabled(false);
         DeselectAll();
         for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
-            int at = insertAt;
-            m_wndList->AddIconImageItem(**it, &at);
+            m_wndList->InsertGroup(insertAt, std::move(*it));
+            m_wndList->SetSel(insertAt, true);
         }
         m_wndList->setUpdatesEnabled(true);
-        SetModified(true);
+        // Cursors dropped back where they were change nothing.
+        if (ItemKeys() != keysBefore) SetModified(true);
         return true;
     }
     if (!r.bFromCursorList && r.nTransferSource == kTransferFilesToLibraryWindow) {

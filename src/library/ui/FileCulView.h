@@ -151,6 +151,8 @@ private:
     int ImportPaths(const QStringList& paths, int* index = nullptr, bool* first = nullptr);
     void OpenFirstSelected(bool linked);
     void TakeLibrarianCursorsForPrinting();
+    // The keys of the list's cursors, in list order.
+    std::vector<int> ItemKeys() const;
     CIconListBox* m_wndList;
     bool m_bPrintOnly = false;
 };
