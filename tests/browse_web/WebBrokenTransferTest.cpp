@@ -302,7 +302,8 @@ const std::string kNamedFile =
 }  // namespace
 
 // The server names the linked file: the save dialog offers that name's last part, never hidden,
-// in the download folder, whatever folder the name points to.
+// in the download folder, whatever folder the name points to, and a name too long keeps its
+// extension.
 TEST_F(WebBrokenTransferTest, TheServersNameForALinkedFileIsABareNameInTheDownloadFolder) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     const QString served = Q(box.dir / "served");
@@ -324,6 +325,8 @@ TEST_F(WebBrokenTransferTest, TheServersNameForALinkedFileIsABareNameInTheDownlo
         {elsewhere + "/evil_abs.png", "evil_abs.png"},
         {".bashrc", "bashrc"},
         {"plain.bin", "plain.bin"},
+        // Too long for a file name: shortened, its extension kept.
+        {QString(300, QLatin1Char('a')) + ".png", QString(196, QLatin1Char('a')) + ".png"},
     };
     const QString saved = Q(box.dir / "saved.bin");
     for (const Case& c : cases) {

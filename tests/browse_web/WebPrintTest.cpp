@@ -508,7 +508,7 @@ TEST_F(WebPrintWindow, TheExitQuestionGoesByItselfOnceThePrintEnds) {
         }
         if (!question || shown != question) return;
         if (!whole.isValid() && IsWholePdf(file, 1)) whole.start();
-        if (whole.isValid() && whole.elapsed() > 10000) {
+        if (whole.isValid() && whole.elapsed() > orvtest::kEventWaitMs) {
             stuck = true;
             watch.stop();
             if (QAbstractButton* cancel = question->button(QMessageBox::Cancel)) cancel->click();
@@ -523,4 +523,64 @@ TEST_F(WebPrintWindow, TheExitQuestionGoesByItselfOnceThePrintEnds) {
     EXPECT_TRUE(closed);
     EXPECT_TRUE(IsWholePdf(file, 1));
     box.Stop();
+}
+
+namespace {
+
+// The number on each page of a PDF file, in the order of its pages ("Page N" on each); empty when
+// the file does not read.
+QList<int> NumberedPages(const QString& path) {
+    std::string text;
+    if (!QFileInfo::exists(path) || orvtest::RunCommand("pdftotext '" + path.toStdString() + "' -", &text) != 0) return {};
+    QList<int> numbers;
+    const QStringList pages = QString::fromStdString(text).split(QLatin1Char('\f'));
+    static const QRegularExpression number(QStringLiteral("Page (\\d+)"));
+    for (const QString& page : pages) {
+        const QRegularExpressionMatch m = number.match(page);
+        if (m.hasMatch()) numbers << m.captured(1).toInt();
+        else if (!page.trimmed().isEmpty()) numbers << -1;
+    }
+    return numbers;
+}
+
+}  // namespace
+
+// A local page of seven pages printed in colour to a PDF file: the copies, their collation, the
+// reversed order and a range typed into the print dialog all hold, and the pages stay text.
+TEST_F(WebPrintWindow, CopiesAndReverseOrderOfTheDialogHold) {
+    if (!orvtest::HasProgram("pdftotext")) GTEST_SKIP() << "pdftotext is missing";
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QByteArray body;
+    for (int k = 1; k <= 7; ++k) body += "<div style='page-break-after:always'>Page " + QByteArray::number(k) + "</div>";
+    const QString page = box.File("seven.html", "<html><head><title>Seven</title></head><body>" + body + "</body></html>");
+    ASSERT_NE(box.app->OpenDocumentFile(page), nullptr);
+    CMDIChildWnd* frame = box.Frame().ActiveChildFrame();
+    auto* view = frame ? dynamic_cast<CBrowserView*>(frame->GetActiveView()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Seven") && !view->Browser()->IsLoading(); }));
+    QDir().mkpath(Prints());
+
+    struct Case {
+        const char* name;
+        PrintDialogAnswer answer;
+        QList<int> pages;
+    };
+    const Case cases[] = {
+        {"once.pdf", {{}, 0, 0, false, 1, true, false}, {1, 2, 3, 4, 5, 6, 7}},
+        {"reversed.pdf", {{}, 0, 0, false, 2, false, true}, {7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1}},
+        {"collated.pdf", {{}, 0, 0, false, 2, true, false}, {1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6, 7}},
+        {"range.pdf", {{}, 2, 3, false, 2, true, false}, {2, 3, 2, 3}},
+        {"backwards.pdf", {{}, 3, 5, false, 1, true, true}, {5, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintDialogAnswer answer = c.answer;
+        answer.file = Prints() + "/" + c.name;
+        Print(answer);
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(answer.file); })) << box.prompts.messages.join('|').toStdString();
+        EXPECT_EQ(NumberedPages(answer.file), c.pages);
+    }
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+    // Only the files asked for, each bearing its name once whole.
+    EXPECT_EQ(PrintFiles().size(), static_cast<qsizetype>(std::size(cases))) << PrintFiles().join(", ").toStdString();
 }

@@ -10,12 +10,20 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineView>
 
+#include <signal.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "AppTestSupport.h"
+#include "common/SmallDisk.h"
 #include "LocalHttpServer.h"
 #include "WebTestSupport.h"
 #include "app/MainFrame.h"
@@ -68,12 +76,13 @@ protected:
     CLocalHttpServer server;
 
     QWidget* OpenServedPage() { return OpenLinkPage(server.Url("/page.html")); }
-    // A click on the link saved as `path`: the progress window once bytes have come, or null.
+    // A click on the link saved as `path`: the progress window once bytes have come (its caption
+    // names the file chosen), or null.
     CDialDownloadProgress* StartDownload(QWidget* page, const QString& path) {
         QStringList seen;
         apptest::AnswerSaveDialog(path, 0, &seen);
         QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
-        return ShownProgressWindow(QStringLiteral("% of big.bin Completed"));
+        return ShownProgressWindow(QStringLiteral("% of %1 Completed").arg(QFileInfo(path).fileName()));
     }
     // The server of the held file started on the folder "served"; false when it did not start.
     bool StartHeldFileServer() {
@@ -317,4 +326,82 @@ TEST_F(WebTransferTest, APageSavedOverAFileReplacesItOnlyWhenWhole) {
         << box.prompts.messages.value(0).toStdString();
     EXPECT_EQ(ReadBytes(exist), saved);
     EXPECT_TRUE(WaitUntil([&] { return files() == QStringList{"exist.html"}; })) << files().join(", ").toStdString();
+}
+
+// SIGTERM while a linked file arrives: nobody is asked, the program ends, and nothing of the
+// download is left (the engine's part file included).
+TEST_F(WebTransferTest, ASignalDuringADownloadEndsTheProgramAndLeavesNothing) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    struct sigaction current {};
+    ::sigaction(SIGTERM, nullptr, &current);
+    ASSERT_NE(current.sa_handler, SIG_DFL) << "the program does not catch SIGTERM";
+    ASSERT_TRUE(StartHeldFileServer());
+    const QString folder = Q(box.dir / "saved");
+    QDir().mkpath(folder);
+    QWidget* page = OpenServedPage();
+    ASSERT_NE(page, nullptr);
+    QPointer<CDialDownloadProgress> progress = StartDownload(page, folder + QStringLiteral("/st3.png"));
+    ASSERT_NE(progress, nullptr);
+    box.prompts.messages.clear();
+    ::raise(SIGTERM);
+    EXPECT_TRUE(WaitUntil([&] { return !box.Frame().isVisible(); })) << "the program stays";
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" | ").toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty(); }))
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+}
+
+// A linked file saved onto a disk too small for it, as a new file and over a file that is there:
+// the cause is said in words, the file that was there stays, and nothing else is left, so the
+// room the download took is free again.
+TEST_F(WebTransferTest, ADownloadOntoAFullDiskSaysWhyAndLeavesNothing) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const std::filesystem::path tinyPath = box.dir / "tiny";
+    testdisk::SmallDisk disk(tinyPath, 512);
+    if (!disk.mounted) GTEST_SKIP() << "a small disk of its own needs root";
+    const QString tiny = Q(tinyPath);
+    const QString old = tiny + QStringLiteral("/big.bin");
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100000, 'o'));
+    }
+    const qint64 freeBefore = QStorageInfo(tiny).bytesFree();
+    ASSERT_TRUE(StartHeldFileServer());
+    box.File("served/go");  // the whole file comes at once
+    QWidget* page = OpenServedPage();
+    ASSERT_NE(page, nullptr);
+    ReplaceAnswer replace;
+    for (const QString& name : {QStringLiteral("big.bin"), QStringLiteral("new.bin")}) {
+        SCOPED_TRACE(name.toStdString());
+        box.prompts.messages.clear();
+        const QString target = tiny + QLatin1Char('/') + name;
+        apptest::AnswerSaveDialog(target);
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
+        ASSERT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said";
+        EXPECT_EQ(box.prompts.messages, QStringList{QStringLiteral("The file \"%1\" could not be written: %2.\nNothing of the download has been kept.")
+                                                        .arg(target, QString::fromLocal8Bit(std::strerror(ENOSPC)))});
+        EXPECT_TRUE(WaitUntil([&] { return QDir(tiny).entryList(QDir::Files | QDir::Hidden) == QStringList{"big.bin"}; }))
+            << QDir(tiny).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+        EXPECT_EQ(QFileInfo(old).size(), 100000) << "the file that was there is gone";
+        EXPECT_TRUE(WaitUntil([&] { return QStorageInfo(tiny).bytesFree() == freeBefore; })) << "the disk stays full";
+    }
+    EXPECT_EQ(replace.asked, 1);
+}
+
+// The page saved by File > Save lands where the user chose, and no download folder the user did
+// not have is made beside it.
+TEST_F(WebTransferTest, APageSaveMakesNoDownloadFolder) {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (QFileInfo::exists(downloads)) GTEST_SKIP() << "the desktop's download folder is there already";
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString page = box.File("web/page.html", "<html><head><title>Saved</title></head><body>kept text</body></html>");
+    ASSERT_NE(box.app->OpenDocumentFile(page), nullptr);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Saved") && !view->Browser()->IsLoading(); }));
+    const QString saved = Q(box.dir / "copy.html");
+    apptest::AnswerSaveDialog(saved);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32921));  // File > Save
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(saved).contains("kept text"); }));
+    EXPECT_FALSE(QFileInfo::exists(downloads));
 }

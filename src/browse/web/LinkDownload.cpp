@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/MainFrame.h"
+#include "app/SessionEnd.h"
 #include "browse/ui/DownloadDialogs.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -23,8 +25,27 @@ namespace {
 
 // Asked when the program is left while files are still arriving.
 constexpr uint32_t kQuitWhileDownloading = 62786;
+// Said when the file of a download cannot be written.
+constexpr uint32_t kDownloadNotWritten = 62795;
 
 class CLinkDownload;
+
+// The file the engine writes a download into until it is whole, beside the file it becomes.
+QString PartOf(const QString& path) { return path + QStringLiteral(".download"); }
+
+// Why the engine gave a download up: a file it could not write in the system's words, with the
+// file chosen; a transfer that broke off with the engine's number.
+QString InterruptionText(const QWebEngineDownloadRequest& request, const QString& path) {
+    int error = 0;
+    switch (request.interruptReason()) {
+        case QWebEngineDownloadRequest::FileNoSpace: error = ENOSPC; break;
+        case QWebEngineDownloadRequest::FileTooLarge: error = EFBIG; break;
+        case QWebEngineDownloadRequest::FileAccessDenied: error = EACCES; break;
+        case QWebEngineDownloadRequest::FileNameTooLong: error = ENAMETOOLONG; break;
+        default: return orv::ToQString(orv::LoadString(56009)).arg(static_cast<int>(request.interruptReason()));
+    }
+    return orv::ToQString(orv::LoadMessageText(kDownloadNotWritten)).arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
 
 std::vector<CLinkDownload*>& RunningDownloads() {
     static std::vector<CLinkDownload*> running;
@@ -40,7 +61,7 @@ public:
     CLinkDownload(QWebEngineDownloadRequest* request, const QString& path, const QString& written,
                   CDialDownloadProgress* dialog)
         : QObject(dialog), m_nId(request->id()), m_strPath(path), m_strWritten(written), m_pDialog(dialog),
-          m_bExisted(QFileInfo::exists(written)) {
+          m_bExisted(QFileInfo::exists(written)), m_bPartExisted(QFileInfo::exists(PartOf(written))) {
         RunningDownloads().push_back(this);
         Follow(request);
     }
@@ -106,9 +127,9 @@ private:
             case QWebEngineDownloadRequest::DownloadInterrupted: {
                 // The engine has given up (it resumes what it can before saying so), though the
                 // request is not finished: it is stopped here and its part of the file goes.
-                const int reason = static_cast<int>(m_pRequest->interruptReason());
+                const QString error = InterruptionText(*m_pRequest, m_strPath);
                 m_pRequest->cancel();
-                return End(orv::ToQString(orv::LoadString(56009)).arg(reason), true);
+                return End(error, true);
             }
             default: return;
         }
@@ -119,9 +140,11 @@ private:
         if (removePartial) RemoveWritten();
         m_pDialog->EndTransfer(error);
     }
-    // Only what this download wrote goes: a file that was there before it began stays.
+    // Only what this download wrote goes, the engine's part file too (it keeps that one to resume
+    // from): a file that was there before it began stays.
     void RemoveWritten() {
         if (m_strWritten != m_strPath || !m_bExisted) QFile::remove(m_strWritten);
+        if (!m_bPartExisted) QFile::remove(PartOf(m_strWritten));
     }
     // The whole file of ours takes the target's name; the error text when it cannot.
     QString Commit() {
@@ -142,8 +165,9 @@ private:
     QString m_strPath;
     QString m_strWritten;
     CDialDownloadProgress* m_pDialog;
-    // A file was at the written name before the download began.
+    // A file was at the written name, or at its part file's name, before the download began.
     bool m_bExisted;
+    bool m_bPartExisted;
     bool m_bEnded = false;
 };
 
@@ -161,6 +185,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != m_pFrame || event->type() != QEvent::Close || RunningDownloads().empty())
             return QObject::eventFilter(watched, event);
+        // A signal's end has nobody to ask: the window closes, and the downloads stop with it.
+        if (IsEndingUnattended()) return QObject::eventFilter(watched, event);
         QStringList files;
         for (const CLinkDownload* download : RunningDownloads()) files << download->Path();
         const QString text = orv::ToQString(orv::LoadMessageText(kQuitWhileDownloading)).arg(files.join(QLatin1Char('\n')));
@@ -198,6 +224,8 @@ void FollowDownload(QWebEngineDownloadRequest* request, const QString& path, con
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     request->accept();
     dialog->Create();
+    // Its caption names the file chosen, not the server's.
+    dialog->m_strDisplayName = QFileInfo(path).fileName();
     dialog->show();
 }
 

@@ -22,12 +22,15 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,6 +46,7 @@
 #include "devices/PrintJob.h"
 #include "network/DownloadName.h"
 #include "browse/web/LinkDownload.h"
+#include "browse/web/PdfPageSequence.h"
 #include "platform/QtConvert.h"
 #include "util/PathUtils.h"
 #include "platform/core/AtomicSave.h"
@@ -51,6 +55,34 @@
 #include "ui/WinStyles.h"
 
 namespace {
+
+// Said for a local address that names no regular file, with what it names.
+constexpr uint32_t kNotAFile = 62790;
+constexpr uint32_t kNamesAFolder = 62791, kNamesAPipe = 62792, kNamesADevice = 62793, kNamesASocket = 62794;
+
+// Why a local address is kept from the engine, or empty when it may load: the engine would wait
+// for good on a fifo's writer (and then hold the program's exit), read a device without end, or
+// list a folder. A name that does not exist is left to the engine, which says so.
+QString LocalFileRefusal(const QUrl& url) {
+    if (!url.isLocalFile()) return {};
+    struct stat st {};
+    if (::stat(QFile::encodeName(url.toLocalFile()).constData(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    const uint32_t kind = S_ISDIR(st.st_mode)    ? kNamesAFolder
+                          : S_ISFIFO(st.st_mode) ? kNamesAPipe
+                          : S_ISSOCK(st.st_mode) ? kNamesASocket
+                                                 : kNamesADevice;
+    return orv::ToQString(orv::LoadMessageText(kNotAFile)).arg(url.toString(QUrl::PreferLocalFile), orv::ToQString(orv::LoadString(kind)));
+}
+
+// Every address the engine reads for any page (its frames, pictures, scripts) passes here: a local
+// name that is not a regular file is never read.
+class CLocalFileGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (!LocalFileRefusal(info.requestUrl()).isEmpty()) info.block(true);
+    }
+};
 
 WebBrowserNewWindow& WebBrowserNewWindowStore() {
     static WebBrowserNewWindow open;
@@ -64,8 +96,14 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-        if (IsWebBrowserSchemeAllowed(url)) return true;
-        if (m_pOwner) emit m_pOwner->NavigationRefused(url);
+        if (!IsWebBrowserSchemeAllowed(url)) {
+            if (m_pOwner) emit m_pOwner->NavigationRefused(url);
+            return false;
+        }
+        const QString refusal = LocalFileRefusal(url);
+        if (refusal.isEmpty()) return true;
+        // Said once the engine's call is over.
+        QTimer::singleShot(0, QCoreApplication::instance(), [refusal] { AppMessageBox(refusal, MB_OK | MB_ICONEXCLAMATION); });
         return false;
     }
     // A page asking for a new window (a pop-up, a link to another window) gets a browser window
@@ -131,6 +169,29 @@ bool FileSizeLimited() {
 QString DownloadFolder() {
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     return !downloads.isEmpty() && QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
+}
+
+// A server's name for a file, shortened where it is too long for a file name of the download
+// folder: the stem is cut and the extension kept, so that the file still opens as what it is.
+QString ShortenedSuggestion(const QString& name) {
+    constexpr qsizetype kMostBytes = 200;
+    if (name.toUtf8().size() <= kMostBytes) return name;
+    const QString bare = name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const qsizetype dot = bare.lastIndexOf(QLatin1Char('.'));
+    // Only a short tail after the last dot is an extension.
+    const QString extension = dot > 0 && bare.size() - dot <= 16 ? bare.mid(dot) : QString();
+    const QString stem = bare.left(bare.size() - extension.size());
+    const qsizetype room = kMostBytes - extension.toUtf8().size();
+    qsizetype kept = 0, bytes = 0;
+    while (kept < stem.size()) {
+        // A character outside the basic plane is two halves, never parted.
+        const qsizetype length = stem[kept].isHighSurrogate() && kept + 1 < stem.size() ? 2 : 1;
+        const qsizetype size = QStringView(stem).mid(kept, length).toUtf8().size();
+        if (bytes + size > room) break;
+        bytes += size;
+        kept += length;
+    }
+    return stem.left(kept) + extension;
 }
 
 // Why a write failed, as the system says it.
@@ -289,19 +350,21 @@ private:
         m_printing->setPageRanges(QPageRanges());
     }
     bool Grey() const { return m_printing && m_printing->colorMode() == QPrinter::GrayScale; }
+    // The view prints the pages as pictures into a file beside the target (its worker keeps the
+    // printer's grey, copies and order). A page's picture at the printer's full resolution would
+    // be hundreds of megabytes.
+    void PrintPicturesToFile() {
+        m_file = std::make_unique<CPrintFileBeside>(m_strTarget);
+        if (m_file->Path().isEmpty()) return Finish(m_file->ErrorString(), false);
+        m_printing->setOutputFileName(m_file->Path());
+        m_printing->setResolution(std::min(m_printing->resolution(), 300));
+        PrintThroughView();
+    }
     // The print proper, its range now within the page's pages.
     void Print() {
         if (!PrintsToPdfFile(*m_printing)) return PrintThroughView();
-        if (Grey()) {
-            // The engine's own PDF is in colour; the view prints the pages as pictures, which the
-            // printer keeps in grey. A page's picture at the printer's full resolution would be
-            // hundreds of megabytes.
-            m_file = std::make_unique<CPrintFileBeside>(m_strTarget);
-            if (m_file->Path().isEmpty()) return Finish(m_file->ErrorString(), false);
-            m_printing->setOutputFileName(m_file->Path());
-            m_printing->setResolution(std::min(m_printing->resolution(), 300));
-            return PrintThroughView();
-        }
+        // The engine's own PDF is in colour.
+        if (Grey()) return PrintPicturesToFile();
         const QPageRanges pages = HasRange(*m_printing) ? m_printing->pageRanges() : QPageRanges();
         // The page may go before the engine answers.
         QPointer<CWebBrowserPrints> self(this);
@@ -313,9 +376,21 @@ private:
     }
     // The engine's PDF of the page (empty when it failed) goes into the print's file, written
     // beside it and checked at every step: a full disk or a file size limit is said.
-    void OnPdfMade(const QByteArray& pdf) {
+    void OnPdfMade(const QByteArray& made) {
         if (!m_printing) return;
-        if (m_bStopped || pdf.isEmpty()) return Finish(QString(), !pdf.isEmpty());
+        if (m_bStopped || made.isEmpty()) return Finish(QString(), !made.isEmpty());
+        // The engine's PDF holds each page once, in order: the copies and the order the dialog
+        // asked for are put in, the pages staying text. A file that cannot be ordered so is
+        // printed as pictures, which keep them too.
+        QByteArray pdf = made;
+        const int pages = PdfPageCount(made);
+        const std::vector<int> sequence = PrintedPageSequence(pages, m_printing->copyCount(), m_printing->collateCopies(),
+                                                              m_printing->pageOrder() == QPrinter::LastPageFirst);
+        if (sequence != PrintedPageSequence(pages, 1, true, false)) {
+            const std::string ordered = PdfWithPageSequence(std::string_view(made.constData(), made.size()), sequence);
+            if (ordered.empty()) return PrintPicturesToFile();
+            pdf = QByteArray::fromStdString(ordered);
+        }
         CPrintFileBeside file(m_strTarget);
         if (file.Path().isEmpty()) return Finish(file.ErrorString(), false);
         QFile out(file.Path());
@@ -515,6 +590,10 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
     setGeometry(rect);
     m_pView = new QWebEngineView(this);
     m_pView->setPage(new CWebBrowserPage(this));
+    // The profile is shared by every browser; its guard is made once and goes with it.
+    QWebEngineProfile* profile = m_pView->page()->profile();
+    if (!profile->findChild<CLocalFileGuard*>(QString(), Qt::FindDirectChildrenOnly))
+        profile->setUrlRequestInterceptor(new CLocalFileGuard(profile));
     m_pPrints = new CWebBrowserPrints(m_pView);
     m_pView->setGeometry(QRect(QPoint(0, 0), rect.size()));
     setFocusProxy(m_pView);
@@ -541,6 +620,10 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
 }
 
 void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
+    // The engine makes the desktop's download folder for a page's save wherever the page goes:
+    // one the user did not have goes again (it is empty; the page is written where they chose).
+    if (std::exchange(m_bDownloadFolderMade, false))
+        QDir().rmdir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     // Save As of the page itself already names its file: it is followed as a link's file is,
     // written beside the chosen one, which it replaces once whole.
     if (request->isSavePageDownload()) {
@@ -566,7 +649,7 @@ void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
     }
     // The server's name is only a proposal: one bare name in the download folder, never a
     // path or a hidden file of its choosing.
-    const QString suggested = request->suggestedFileName();
+    const QString suggested = ShortenedSuggestion(request->suggestedFileName());
     const QString name = SafeSuggestedFileName(suggested.isEmpty() ? SafeDownloadName(request->url().toString()) : suggested);
     const QString path = QFileDialog::getSaveFileName(this, QString(), QDir(DownloadFolder()).filePath(name));
     if (path.isEmpty()) {
@@ -682,6 +765,7 @@ void CWebBrowser::SavePageTo(const QString& path) {
     beside.close();
     m_strSavePath = path;
     m_strSaveWritten = beside.fileName();
+    m_bDownloadFolderMade = !QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     m_pView->page()->save(m_strSaveWritten, archive ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
                                                     : QWebEngineDownloadRequest::SingleHtmlSaveFormat);
 }

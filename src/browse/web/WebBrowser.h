@@ -112,4 +112,6 @@ private:
     QString m_strSavePath;
     // The file beside it that the engine writes the page into.
     QString m_strSaveWritten;
+    // The desktop's download folder was missing when the page's save began.
+    bool m_bDownloadFolderMade = false;
 };
