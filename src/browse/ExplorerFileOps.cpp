@@ -37,6 +37,14 @@ std::string RefusedNameText(std::string_view name) {
 
 bool IsValidNewEntryName(std::string_view name) { return IsValidEntryName(name) && name.front() != '.'; }
 
+std::string NameRuleText(std::string_view name, bool newName) {
+    if (std::string why = RefusedNameText(name); !why.empty()) return why;
+    if (name.empty()) return orv::LoadString(62698);
+    if (name == "." || name == "..") return orv::FormatText(orv::LoadString(62696), {std::string(name)});
+    if (newName && !IsValidNewEntryName(name)) return orv::FormatText(orv::LoadString(62697), {std::string(name)});
+    return {};
+}
+
 ExplorerRenameResult RenameExplorerEntry(const std::string& oldPath, const std::string& newPath) {
     struct stat from {}, to {};
     if (lstat(oldPath.c_str(), &from) != 0) return ExplorerRenameResult::Failed;

@@ -38,6 +38,10 @@ std::string RefusedNameText(std::string_view name);
 // extension alone, ".gif", would hide the file).
 bool IsValidNewEntryName(std::string_view name);
 
+// Why a typed name breaks the name rules, or empty when it keeps them: empty, "." or "..", or
+// RefusedNameText's reason. With `newName`, an extension alone (IsValidNewEntryName) too.
+std::string NameRuleText(std::string_view name, bool newName = false);
+
 // Folders never deleted by the explorer: "/", the home folder, and mount points.
 bool IsProtectedFromDeletion(const std::string& path, const std::string& home);
 

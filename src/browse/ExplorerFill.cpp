@@ -1,6 +1,7 @@
 #include "browse/ExplorerFill.h"
 
 #include <dirent.h>
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "platform/core/StringTable.h"
@@ -30,7 +31,9 @@ bool StartsWithHiddenMark(const std::string& name) {
 std::unique_ptr<CExplorerElement> CreateExplorerElementForPath(const std::string& path,
                                                                const ExplorerFillOptions& options) {
     struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0) return nullptr;
+    if (path.empty()) return nullptr;
+    // A link that leads nowhere is listed as itself, so that it can be seen and deleted.
+    if (stat(path.c_str(), &st) != 0 && !(lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) return nullptr;
     const bool folder = S_ISDIR(st.st_mode);
     if (!folder) {
         const int category = GetFileCategory(path);
@@ -78,13 +81,17 @@ bool IsListedFolderEntry(const std::string& name, bool isFolder, const ExplorerF
 }
 
 ExplorerElementList ReadFolderElements(const std::string& folder, bool addParent, const ExplorerFillOptions& options,
-                                       const std::function<void(size_t entries)>& entryRead) {
+                                       const std::function<void(size_t entries)>& entryRead, int* openError) {
     ExplorerElementList items;
+    if (openError) *openError = 0;
     if (folder.empty()) return items;
     if (addParent && options.showFolders)
         if (auto parent = CreateParentElement(folder)) items.push_back(std::move(parent));
     DIR* dir = opendir(folder.c_str());
-    if (!dir) return items;
+    if (!dir) {
+        if (openError) *openError = errno;
+        return items;
+    }
     size_t entries = 0;
     while (const dirent* entry = readdir(dir)) {
         if (entryRead) entryRead(++entries);

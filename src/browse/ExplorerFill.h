@@ -36,9 +36,11 @@ bool IsListedFolderEntry(const std::string& name, bool isFolder, const ExplorerF
 
 // The folder's elements in the order the folder gives them, the parent item first when asked
 // for and shown. A missing folder gives only that parent item. `entryRead`, when given, hears
-// the number of folder entries read so far after each one.
+// the number of folder entries read so far after each one; `openError`, when given, gets the
+// reason a folder could not be read (0 when it was read).
 ExplorerElementList ReadFolderElements(const std::string& folder, bool addParent, const ExplorerFillOptions& options,
-                                       const std::function<void(size_t entries)>& entryRead = {});
+                                       const std::function<void(size_t entries)>& entryRead = {},
+                                       int* openError = nullptr);
 
 // Applies change lines ("N", "D" or "M" followed by a name of `folder`) to the elements:
 // deleted entries go, modified ones are read again keeping their saved state, new ones are

@@ -211,12 +211,14 @@ TEST_F(TwoExplorers, DropsOnTreeNodesMoveExceptOntoTheShownFolder) {
     EXPECT_FALSE(fs::exists(files / "arrow.cur"));
     EXPECT_FALSE(tree->DropHighlight().isValid());
 
-    // The node of the folder the source already shows: a beep and nothing else.
+    // The node of the folder the source already shows: said so, and nothing else.
     CExplorerTreeCtrl* own = a.view.Tree();
     a.Select("wide.png");
+    ModalAnswers answers;
     DragItem(a.view, "wide.png", own->viewport(), own->visualRect(own->currentIndex()).center());
     EXPECT_EQ(g_dragRecord.nDropTarget, kDropExplorerTree);
     EXPECT_TRUE(fs::exists(files / "wide.png"));
+    EXPECT_EQ(answers.texts, QStringList{QString::fromStdString("The items are already in '" + files.path().string() + "'.")});
 }
 
 TEST_F(TwoExplorers, TheCtrlKeySwitchesToCopyWhileHovering) {

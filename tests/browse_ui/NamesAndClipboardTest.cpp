@@ -46,13 +46,13 @@ void SelectNames(CExplorerView& view, const std::vector<std::string>& names) {
 
 // Rename Several Files with a base holding "/": said why, and every file stays where it was.
 TEST_F(ExplorerFixture, RenameSeveralFilesKeepsTheFilesInTheirFolder) {
-    for (const std::string base : {"../esc", "Sub/x"}) {
+    for (const std::string base : {"../esc", "Sub/x", "   "}) {
         SCOPED_TRACE(base);
         OpenView open(files.path().string());
         SelectNames(open.view, {"arrow.cur", "wide.png", "broken.jpg"});
         ModalAnswers answers({}, {}, {}, QString::fromStdString(base));
         QTest::keyClick(open.view.List()->CurrentView(), Qt::Key_F6);
-        EXPECT_EQ(answers.texts, QStringList{RefusedText(base)});
+        EXPECT_EQ(answers.texts, QStringList{base.find('/') != std::string::npos ? RefusedText(base) : QStringLiteral("A name cannot be empty.")});
         for (const char* name : {"arrow.cur", "wide.png", "broken.jpg"}) EXPECT_TRUE(fs::exists(files / name)) << name;
         EXPECT_FALSE(fs::exists(files.path().parent_path() / "esc01.cur"));
         EXPECT_TRUE(fs::is_empty(files / "Sub"));

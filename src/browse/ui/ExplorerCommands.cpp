@@ -84,13 +84,9 @@ bool CExplorerView::RenameListItem(int row, const QString& text) {
     if (!e || e->IsParentItem()) return false;
     const std::string newName = orv::ToStdString(text);
     if (newName == e->m_strName) return true;
-    if (const std::string why = RefusedNameText(newName); !why.empty()) {
+    if (const std::string why = NameRuleText(newName, true); !why.empty()) {
         AfxMessageBox(orv::ToQString(why), MB_ICONHAND);
         m_wndList->TakeFocusAfterRefusedRename();
-        return false;
-    }
-    if (!IsValidNewEntryName(newName)) {
-        QApplication::beep();
         return false;
     }
     const std::string oldName = e->m_strName;

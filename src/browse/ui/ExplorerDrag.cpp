@@ -3,7 +3,9 @@
 #include <QStorageInfo>
 
 #include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
 #include "util/FileUtils.h"
+#include "util/Texts.h"
 
 namespace {
 
@@ -86,13 +88,17 @@ DropDecision DecideDrop(const DropProbe& p) {
     return d;
 }
 
-std::string TreeDropDestination(const std::string& nodePath, const std::string& sourceShownFolder) {
+std::string TreeDropDestination(const std::string& nodePath, const std::string& sourceShownFolder, std::string* why) {
     const std::string folder = WithoutTrailingSlash(nodePath);
-    if (folder.size() < 2 && folder != "/") return {};
-    if (!DirectoryExists(folder)) return {};
+    const auto refuse = [&](uint32_t id) {
+        if (why) *why = orv::FormatText(orv::LoadString(id), {folder});
+        return std::string();
+    };
+    if (folder.size() < 2 && folder != "/") return refuse(62614);
+    if (!DirectoryExists(folder)) return refuse(62614);
     // Discs take nothing: the stand-in of the drive-type test.
     const QByteArray type = QStorageInfo(orv::ToQString(folder)).fileSystemType();
-    if (type == "iso9660" || type == "udf") return {};
-    if (!sourceShownFolder.empty() && WithoutTrailingSlash(sourceShownFolder) == folder) return {};
+    if (type == "iso9660" || type == "udf") return refuse(62782);
+    if (!sourceShownFolder.empty() && WithoutTrailingSlash(sourceShownFolder) == folder) return refuse(62783);
     return folder;
 }

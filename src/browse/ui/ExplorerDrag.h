@@ -43,5 +43,7 @@ struct DropDecision {
 DropDecision DecideDrop(const DropProbe& probe);
 
 // A drop on a folder tree node: the folder, or empty when it is refused (too short, missing,
-// on a read-only disc, or the folder the source already shows).
-std::string TreeDropDestination(const std::string& nodePath, const std::string& sourceShownFolder);
+// on a read-only disc, or the folder the source already shows); `why`, when given, gets the
+// words that say so.
+std::string TreeDropDestination(const std::string& nodePath, const std::string& sourceShownFolder,
+                                std::string* why = nullptr);

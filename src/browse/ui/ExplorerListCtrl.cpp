@@ -264,7 +264,7 @@ QAbstractItemView* CExplorerListCtrl::CurrentView() const {
     return m_nViewMode == 3 ? static_cast<QAbstractItemView*>(m_pDetailsView) : m_pListView;
 }
 
-void CExplorerListCtrl::FillFromFolder(const std::string& folder, bool addParent) {
+int CExplorerListCtrl::FillFromFolder(const std::string& folder, bool addParent) {
     m_pWorkers->ClearQueue();
     ++m_nGeneration;
     m_queued.clear();
@@ -272,8 +272,9 @@ void CExplorerListCtrl::FillFromFolder(const std::string& folder, bool addParent
     m_bThumbnailsDone = 0;
     m_strCurrentFolder = folder;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    int error = 0;
     ExplorerElementList elements =
-        ReadFolderElements(folder, addParent, m_fill, [this](size_t entries) { StepBusyAnimation(entries); });
+        ReadFolderElements(folder, addParent, m_fill, [this](size_t entries) { StepBusyAnimation(entries); }, &error);
     m_pBusy->Stop();
     QApplication::restoreOverrideCursor();
     ApplyFlavour();
@@ -284,6 +285,7 @@ void CExplorerListCtrl::FillFromFolder(const std::string& folder, bool addParent
     if (m_bHideNoCursorPrograms)
         std::erase_if(elements, [](const auto& e) { return e->m_bLoaded && IsProgramFile(e->m_strPath) && e->m_nImageCount == 0; });
     m_pModel->Reset(std::move(elements));
+    return error;
 }
 
 void CExplorerListCtrl::ApplyFlavour() {

@@ -81,7 +81,9 @@ public:
     void EditLabel(int row);
     bool EditsWholeLabel() const { return m_bEditWholeLabel; }
 
-    void FillFromFolder(const std::string& folder, bool addParent);
+    // Returns 0, or the reason the folder could not be read (the list then holds at most the
+    // parent item).
+    int FillFromFolder(const std::string& folder, bool addParent);
     // One item per path that still exists, in order (search results).
     void FillFromFileList(const std::vector<std::string>* paths);
     bool ApplyFolderChanges(const std::vector<std::string>& lines);

@@ -17,6 +17,7 @@
 #include "browse/ui/ExplorerTreeCtrl.h"
 #include "platform/QtConvert.h"
 #include "ui/AppCursors.h"
+#include "ui/MessageBox.h"
 
 namespace {
 
@@ -281,10 +282,11 @@ void CExplorerListCtrl::DragDrop() {
             auto* tree = dynamic_cast<CExplorerTreeCtrl*>(dropTree);
             const QModelIndex node = r.hDropTreeItem;
             if (!tree || !node.isValid()) break;
+            std::string why;
             const std::string folder = TreeDropDestination(orv::ToStdString(node.data(CExplorerTreeCtrl::PathRole).toString()),
-                                                           source == DragSourceKind::explorer ? shown : std::string());
+                                                           source == DragSourceKind::explorer ? shown : std::string(), &why);
             if (folder.empty()) {
-                QApplication::beep();
+                AfxMessageBox(orv::ToQString(why), MB_ICONHAND);
                 break;
             }
             handToSource(folder, source != DragSourceKind::explorer);
@@ -301,9 +303,11 @@ void CExplorerListCtrl::DragDrop() {
                 bar->AddToLibrarian();
                 break;
             }
-            const std::string folder = TreeDropDestination(orv::ToStdString(path), source == DragSourceKind::explorer ? shown : std::string());
+            std::string why;
+            const std::string folder =
+                TreeDropDestination(orv::ToStdString(path), source == DragSourceKind::explorer ? shown : std::string(), &why);
             if (folder.empty()) {
-                QApplication::beep();
+                AfxMessageBox(orv::ToQString(why), MB_ICONHAND);
                 break;
             }
             handToSource(folder, true);

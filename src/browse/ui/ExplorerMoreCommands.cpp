@@ -289,7 +289,7 @@ void CExplorerView::OnBatchRename() {
     s_baseName = dialog.m_strName;
     const std::string base = orv::ToStdString(dialog.m_strName.trimmed());
     if (base.empty()) {
-        QApplication::beep();
+        AfxMessageBox(orv::ToQString(NameRuleText(base)), MB_ICONHAND);
         return;
     }
     if (const std::string why = RefusedNameText(base); !why.empty()) {
@@ -437,15 +437,22 @@ void CExplorerView::ShowListMenu(const QPoint& global) {
     ShowViewPopup(*this, 1026, 0, global, fullScreen ? CMD_OPEN_FULL_SCREEN : 33035);
 }
 
-void CExplorerView::ShowTreeMenu(const QPoint& global) {
-    const QModelIndex at = m_wndTree->indexAt(m_wndTree->viewport()->mapFromGlobal(global));
+void CExplorerView::ShowTreeMenu(const QPoint& global, bool byMouse) {
+    const QPoint local = m_wndTree->viewport()->mapFromGlobal(global);
+    const QModelIndex at = byMouse ? m_wndTree->indexAt(local) : m_wndTree->currentIndex();
     m_wndTree->setFocus();
     m_nActivePane = 0;
-    if (!at.isValid()) return;
+    // A right click selects what is under it, nothing on the empty space; the menu is for a
+    // click on a name.
     if (at != m_wndTree->currentIndex()) {
-        m_wndTree->setCurrentIndex(at);
+        if (at.isValid()) {
+            m_wndTree->setCurrentIndex(at);
+        } else {
+            m_wndTree->selectionModel()->clear();
+        }
         OnTreeSelectionChanged();
     }
+    if (!at.isValid() || (byMouse && !m_wndTree->IsOnLabel(local))) return;
     // Search... starts in the folder of the item clicked, for this one search: the folder shown
     // follows the selection only on a later heartbeat.
     g_strSearchFolderOnce = m_strSelFolder;
@@ -547,7 +554,8 @@ bool CExplorerView::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::ContextMenu) {
         auto* menu = static_cast<QContextMenuEvent*>(event);
-        if (watched == m_wndTree || watched == m_wndTree->viewport()) ShowTreeMenu(menu->globalPos());
+        if (watched == m_wndTree || watched == m_wndTree->viewport())
+            ShowTreeMenu(menu->globalPos(), menu->reason() == QContextMenuEvent::Mouse);
         else ShowListMenu(menu->globalPos());
         return true;
     }

@@ -9,8 +9,14 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -28,10 +34,40 @@ namespace {
 
 constexpr int kPopulatedRole = Qt::UserRole + 2;
 
-// Every folder, hidden ones included, is a node of the tree.
-constexpr QDir::Filters kFolderFilter = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden;
+// The sub-folders of a folder, hidden ones and links to folders included, with the bytes of
+// their names; a link to anything else (a device, a file) or to nothing is no folder. With
+// `firstOnly`, stops at the first.
+std::vector<std::string> SubFolderNames(const QString& path, bool firstOnly = false) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(orv::ToStdString(path).c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            folder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (!folder) continue;
+        names.push_back(name);
+        if (firstOnly) break;
+    }
+    ::closedir(dir);
+    return names;
+}
 
-bool HasSubFolders(const QString& path) { return !QDir(path).entryList(kFolderFilter, QDir::NoSort).isEmpty(); }
+bool HasSubFolders(const QString& path) { return !SubFolderNames(path, true).empty(); }
+
+QString ChildPath(const QString& folder, const QString& name) {
+    return folder == QStringLiteral("/") ? '/' + name : folder + '/' + name;
+}
+
+// The tree's order: letters without regard to case, then case.
+bool NameBefore(const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
 
 // Folder lies in or is `root` (compared case-sensitively).
 bool IsInFolder(const QString& folder, const QString& root) {
@@ -56,6 +92,7 @@ CExplorerTreeCtrl::CExplorerTreeCtrl(QWidget* parent) : QTreeView(parent), m_pMo
     });
     connect(itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] { m_bNewFolderCommitted = true; });
     connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndEditing(); });
+    connect(&m_watch, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) { FolderChanged(path); });
     FillTreeRoot();
 }
 
@@ -75,6 +112,8 @@ void CExplorerTreeCtrl::FillTreeRoot() {
     // tree, and the selection must drive the list again.
     m_pNewItem = nullptr;
     m_pRenameItem = nullptr;
+    m_changedFolders.clear();
+    if (!m_watch.directories().isEmpty()) m_watch.removePaths(m_watch.directories());
     m_pModel->clear();
     QStandardItem* root = m_pModel->invisibleRootItem();
     const QString home = QDir::homePath();
@@ -103,12 +142,39 @@ void CExplorerTreeCtrl::Populate(QStandardItem* item) {
     item->setData(true, kPopulatedRole);
     item->removeRows(0, item->rowCount());
     const QString path = item->data(PathRole).toString();
-    QStringList names = QDir(path).entryList(kFolderFilter, QDir::NoSort);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
-    for (const QString& name : names) AddFolderItem(item, name, path == QStringLiteral("/") ? '/' + name : path + '/' + name);
+    QStringList names;
+    for (const std::string& name : SubFolderNames(path)) names.push_back(orv::ToQString(name));
+    std::sort(names.begin(), names.end(), NameBefore);
+    for (const QString& name : names) AddFolderItem(item, name, ChildPath(path, name));
+    // Folders made or removed by other programs show while the item is filled.
+    if (!m_watch.directories().contains(path)) m_watch.addPath(path);
+}
+
+void CExplorerTreeCtrl::FolderChanged(const QString& path) {
+    // A name being typed keeps its rows as they are; the folder is read again when it ends.
+    if (IsEditingName()) {
+        m_changedFolders.insert(path);
+        return;
+    }
+    std::vector<QStandardItem*> filled;
+    std::function<void(QStandardItem*)> find = [&](QStandardItem* item) {
+        for (int r = 0; r < item->rowCount(); ++r) {
+            QStandardItem* child = item->child(r);
+            if (!child->data(kPopulatedRole).toBool()) continue;
+            if (child->data(PathRole).toString() == path) filled.push_back(child);
+            find(child);
+        }
+    };
+    find(m_pModel->invisibleRootItem());
+    for (QStandardItem* item : filled) {
+        std::vector<std::string> now = SubFolderNames(path);
+        std::sort(now.begin(), now.end());
+        for (int r = item->rowCount() - 1; r >= 0; --r) {
+            const std::string name = orv::ToStdString(item->child(r)->text());
+            if (!std::binary_search(now.begin(), now.end(), name)) item->removeRow(r);
+        }
+        for (const std::string& name : now) ChildFolder(item, orv::ToQString(name));
+    }
 }
 
 QStandardItem* CExplorerTreeCtrl::ChildFolder(QStandardItem* item, const QString& name) {
@@ -117,15 +183,11 @@ QStandardItem* CExplorerTreeCtrl::ChildFolder(QStandardItem* item, const QString
         if (item->child(r)->text() == name) return item->child(r);
     // Made by another program since the item was filled: it joins the children in their order.
     const QString folder = item->data(PathRole).toString();
-    if (name.isEmpty() || !QDir(folder).entryList(kFolderFilter, QDir::NoSort).contains(name)) return nullptr;
+    const std::vector<std::string> names = SubFolderNames(folder);
+    if (name.isEmpty() || std::find(names.begin(), names.end(), orv::ToStdString(name)) == names.end()) return nullptr;
     int row = 0;
-    while (row < item->rowCount()) {
-        const QString other = item->child(row)->text();
-        const int c = other.compare(name, Qt::CaseInsensitive);
-        if (c > 0 || (c == 0 && other > name)) break;
-        ++row;
-    }
-    QStandardItem* child = AddFolderItem(item, name, folder == QStringLiteral("/") ? '/' + name : folder + '/' + name);
+    while (row < item->rowCount() && !NameBefore(name, item->child(row)->text())) ++row;
+    QStandardItem* child = AddFolderItem(item, name, ChildPath(folder, name));
     item->insertRow(row, item->takeRow(child->row()));
     return child;
 }
@@ -195,15 +257,16 @@ void CExplorerTreeCtrl::EndNewFolder() {
     if (!m_pNewItem) return;
     QStandardItem* item = std::exchange(m_pNewItem, nullptr);
     QStandardItem* parent = item->parent();
-    const QString name = item->text().trimmed();
+    // The name as typed, spaces and all, as the list takes it.
+    const QString name = item->text();
     const QString folder = parent->data(PathRole).toString();
-    const QString path = folder == QStringLiteral("/") ? '/' + name : folder + '/' + name;
+    const QString path = ChildPath(folder, name);
     // Made only now, and never over an existing entry (mkdir refuses one). A desktop may have no
     // bell: a refusal says why.
     const std::string typed = orv::ToStdString(name);
-    std::string why = m_bNewFolderCommitted ? RefusedNameText(typed) : std::string();
+    std::string why = m_bNewFolderCommitted ? NameRuleText(typed) : std::string();
     bool made = false;
-    if (m_bNewFolderCommitted && why.empty() && IsValidEntryName(typed)) {
+    if (m_bNewFolderCommitted && why.empty()) {
         made = ::mkdir(orv::ToStdString(path).c_str(), 0777) == 0;
         if (!made) why = orv::FormatText(orv::LoadString(62619), {typed, std::generic_category().message(errno)});
     }
@@ -211,7 +274,6 @@ void CExplorerTreeCtrl::EndNewFolder() {
     setCurrentIndex(parent->index());
     if (!made) {
         if (!why.empty()) AfxMessageBox(orv::ToQString(why), MB_ICONHAND);
-        else if (m_bNewFolderCommitted) QApplication::beep();
         if (onSelectionChanged) onSelectionChanged();
         return;
     }
@@ -224,6 +286,7 @@ void CExplorerTreeCtrl::EndNewFolder() {
 void CExplorerTreeCtrl::EndEditing() {
     if (m_pNewItem) EndNewFolder();
     else if (m_pRenameItem) EndRename();
+    for (const QString& path : std::exchange(m_changedFolders, {})) FolderChanged(path);
 }
 
 bool CExplorerTreeCtrl::BeginRename() {
@@ -247,23 +310,19 @@ void CExplorerTreeCtrl::EndRename() {
         item->setText(m_strRenameOld);
         return;
     }
-    const QString parentPath = item->parent()->data(PathRole).toString();
-    const QString newPath = parentPath == QStringLiteral("/") ? '/' + name : parentPath + '/' + name;
+    const QString newPath = ChildPath(item->parent()->data(PathRole).toString(), name);
     const std::string typed = orv::ToStdString(name);
-    if (const std::string why = RefusedNameText(typed); !why.empty()) {
+    if (const std::string why = NameRuleText(typed); !why.empty()) {
         item->setText(m_strRenameOld);
         AfxMessageBox(orv::ToQString(why), MB_ICONHAND);
         return;
     }
-    const bool valid = IsValidEntryName(typed);
     errno = 0;
-    const ExplorerRenameResult result =
-        valid ? RenameExplorerEntry(orv::ToStdString(oldPath), orv::ToStdString(newPath)) : ExplorerRenameResult::Failed;
+    const ExplorerRenameResult result = RenameExplorerEntry(orv::ToStdString(oldPath), orv::ToStdString(newPath));
     if (result != ExplorerRenameResult::Renamed) {
         const int error = errno;
         item->setText(m_strRenameOld);
         if (result == ExplorerRenameResult::Exists) AppMessageBoxId(55065, MB_ICONHAND);
-        else if (!valid) QApplication::beep();  // "." or "..": nothing to say beyond the refusal
         else if (IsEntryGone(orv::ToStdString(oldPath))) SayEntriesGone({orv::ToStdString(oldPath)});
         else AfxMessageBox(orv::ToQString(RenameFailureText(typed, error)), MB_ICONHAND);
         return;
@@ -289,6 +348,20 @@ QString CExplorerTreeCtrl::SelectedTreePath() const {
 }
 
 QString CExplorerTreeCtrl::SelectedName() const { return currentIndex().data().toString(); }
+
+bool CExplorerTreeCtrl::IsOnLabel(const QPoint& point) const {
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid()) return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.index = index;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = index.data().toString();
+    option.icon = index.data(Qt::DecorationRole).value<QIcon>();
+    if (!option.icon.isNull()) option.features |= QStyleOptionViewItem::HasDecoration;
+    return style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this).contains(point);
+}
 
 bool CExplorerTreeCtrl::SelectedIsTopLevel() const {
     const QModelIndex i = currentIndex();

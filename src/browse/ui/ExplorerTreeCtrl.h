@@ -3,6 +3,8 @@
 // Home, the Desktop, Documents and Pictures folders, Computer (/) and the mounted volumes. A
 // tree path joins the display names from a top item down with "/".
 
+#include <QFileSystemWatcher>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -31,6 +33,9 @@ public:
     QString SelectedName() const;
     // The selected item is a top-level one (it has no parent item).
     bool SelectedIsTopLevel() const;
+    // The point (in the viewport) lies on an item's name (the row right of its icon), not on its
+    // icon.
+    bool IsOnLabel(const QPoint& point) const;
 
     // New Folder: a temporary item "New folder" under the selected item, edited at once; the
     // folder is made when the editing ends with a name, and `onNewFolder` gets its path. False
@@ -72,12 +77,17 @@ private:
     // The child of a filled item by its folder name; null when no such folder exists.
     QStandardItem* ChildFolder(QStandardItem* item, const QString& name);
     QStandardItem* AddFolderItem(QStandardItem* parent, const QString& name, const QString& path);
+    // The children of the filled items of that folder follow what the disk now holds.
+    void FolderChanged(const QString& path);
 
     void EndNewFolder();
     void EndRename();
     void EndEditing();
 
     QStandardItemModel* m_pModel;
+    // Folders whose items were filled, watched for folders that other programs make or remove.
+    QFileSystemWatcher m_watch;
+    QSet<QString> m_changedFolders;
     QPersistentModelIndex m_dropHighlight;
     QStandardItem* m_pNewItem = nullptr;
     QStandardItem* m_pRenameItem = nullptr;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <system_error>
 #include <utility>
 #include <QUrl>
 
@@ -25,6 +26,7 @@
 #include "formats/ImageLoading.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
 #include "util/FileUtils.h"
 #include "util/Texts.h"
 
@@ -192,8 +194,14 @@ bool CExplorerView::OnIdle() {
     bool filled = false;
     if (m_nFillRequest != 0 && m_nFillDue >= 0 && now >= m_nFillDue) {
         if (auto* doc = GetDocument()) doc->SetTitle(AppText(55247) + QStringLiteral(" - ") + m_strShownName);
-        m_wndList->FillFromFolder(orv::ToStdString(selFolder), !m_bSelectedIsTop);
+        const int unreadable = m_wndList->FillFromFolder(orv::ToStdString(selFolder), !m_bSelectedIsTop);
         m_wndList->Resort();
+        // An empty list says nothing of why: a folder that cannot be read says so, once the
+        // step is over.
+        if (unreadable != 0 && !m_bPrintOnly)
+            QMetaObject::invokeMethod(this, [folder = selFolder, unreadable] {
+                AfxMessageBox(AppFormat(62695, {folder, orv::ToQString(std::generic_category().message(unreadable))}), MB_ICONHAND);
+            }, Qt::QueuedConnection);
         if (m_wndList->Model()->rowCount() > 0) {
             const int row = m_strItemToSelect.isEmpty() ? 0 : m_wndList->FindRowByName(orv::ToStdString(m_strItemToSelect));
             if (row >= 0) m_wndList->SelectRow(row, true);

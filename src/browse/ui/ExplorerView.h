@@ -108,7 +108,7 @@ public:
     void OnDeleteShownFolder();
     void OnOpenItemFullScreen();
     void ShowListMenu(const QPoint& global);
-    void ShowTreeMenu(const QPoint& global);
+    void ShowTreeMenu(const QPoint& global, bool byMouse = true);
     void ShowSelectionMenu();
     int ActivePane() const { return m_nActivePane; }
     bool m_bAutoFullScreen = false;
