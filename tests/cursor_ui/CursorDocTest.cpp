@@ -168,6 +168,27 @@ TEST(CursorDocNew, ContainerCursorsLinkedOrCopied) {
     EXPECT_FALSE(gone.OnNewDocument());
 }
 
+// A program file's cursors have no names; its list calls each by its place: the cursor's window
+// takes that name, not "Untitled", and follows it.
+TEST(CursorDocNew, AProgramsCursorIsTitledAsItsListNamesIt) {
+    DocHooksScope scope;
+    struct Program : FakeContainer {
+        Program() : FakeContainer(ProgramFile) {}
+        QString GetItemName(int item) override { return m_items.count(item) ? listed : QString(); }
+        QString listed = QStringLiteral("Cursor 4");
+    } program;
+    program.m_title = "user32.dll";
+    program.m_items[7].images.push_back(MakeImage(32, 32, 32, 1));
+    ContainerHandOver = {QStringLiteral("user32.dll"), 7, &program, true};
+    CCursorDoc linked;
+    ASSERT_TRUE(linked.OnNewDocument());
+    EXPECT_EQ(linked.GetTitle(), "Cursor 4");
+    EXPECT_TRUE(linked.m_strName.isEmpty()) << "no name is written back into the program";
+    program.listed = "Cursor 3";
+    linked.FollowContainerName();
+    EXPECT_EQ(linked.GetTitle(), "Cursor 3");
+}
+
 TEST(CursorDocOpen, NamesFormatsAndAnimations) {
     DocHooksScope scope;
     MessageRecorder messages;

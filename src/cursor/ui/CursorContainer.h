@@ -25,8 +25,10 @@ public:
     // What the editor's frame captions show: the librarian's selected folder text, or the title
     // of the container view's document.
     virtual QString GetContainerTitle() const = 0;
-    // The item's name as the container holds it now (renamed there, perhaps, while its window
-    // was open); empty when no item has the key or the container gives none (program files).
+    // The item's name as the container shows it now (renamed there, perhaps, while its window
+    // was open): a program file's list names its cursors by their place ("Cursor 4"), and the
+    // editor's window takes that name. Empty when no item has the key or the container gives
+    // none.
     virtual QString GetItemName(int item) {
         CursorObjectList formats;
         QString name;

@@ -111,10 +111,11 @@ QString CCursorDoc::GetSourceTitle() const {
 }
 
 void CCursorDoc::FollowContainerName() {
-    if (!m_pContainerWnd || m_pContainerWnd->GetContainerKind() == CCursorContainer::ProgramFile) return;
+    if (!m_pContainerWnd) return;
     const QString name = m_pContainerWnd->GetItemName(m_nItem);
     if (name.isEmpty() || name == GetTitle()) return;
-    m_strName = name;
+    // A program's cursors have no names of their own: the window shows what the list calls it.
+    if (m_pContainerWnd->GetContainerKind() != CCursorContainer::ProgramFile) m_strName = name;
     SetTitle(name);
 }
 
@@ -147,8 +148,9 @@ bool CCursorDoc::OnNewDocument() {
     if (m_pContainerWnd) {
         QString name;
         FillFromContainer(m_pContainerWnd, m_nItem, &name);
-        m_strName = m_pContainerWnd->GetContainerKind() == CCursorContainer::ProgramFile ? QString() : name;
-        SetTitle(m_strName);
+        const bool program = m_pContainerWnd->GetContainerKind() == CCursorContainer::ProgramFile;
+        m_strName = program ? QString() : name;
+        SetTitle(program ? m_pContainerWnd->GetItemName(m_nItem) : m_strName);
         SortFormats();
         m_bAnimated = req.m_bAnimated;
         return finish(true);
