@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <cerrno>
+
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "app/MainFrame.h"
@@ -30,13 +32,6 @@
 
 namespace lib = orv::librarian;
 
-namespace {
-QString TrashFolderPath() {
-    QString root = g_strLibrarianRoot;
-    if (!root.endsWith('/')) root += '/';
-    return root + LibStr(55525);
-}
-}  // namespace
 
 void CLibraryBar::RegisterCommands() {
     RegisterFolderCommands();
@@ -109,7 +104,7 @@ void CLibraryBar::RegisterFolderCommands() {
     addCommand(33247, [this] {
         if (m_pTree->GetSelectedItemKind() != lib::kKindTrash) return;
         g_bFileOperationBusy = true;
-        const bool asked = EmptyTrashAsked(orv::ToStdString(TrashFolderPath()));
+        const bool asked = EmptyTrashAsked(orv::ToStdString(m_pTree->TrashFolderPath()));
         g_bFileOperationBusy = false;
         if (!asked) return;  // No: nothing changed, the trash stays shown
         UpdateTrashIcon();
@@ -235,7 +230,8 @@ void CLibraryBar::OnGoForward() {
 }
 
 void CLibraryBar::UpdateTrashIcon() {
-    const std::string trash = orv::ToStdString(TrashFolderPath());
+    // Also while the tree is being made: from the librarian's root.
+    const std::string trash = orv::ToStdString(CLibTreeCtrl::TrashFolderOf(g_strLibrarianRoot));
     const bool full = IsTrashFull(trash);
     const QString file = full ? g_settings.FullTrashDirIconFileName : g_settings.EmptyTrashDirIconFileName;
     const int index = full ? g_settings.FullTrashDirIconIndex : g_settings.EmptyTrashDirIconIndex;
@@ -252,18 +248,32 @@ void CLibraryBar::OnDeleteFolder() {
     if (kind != lib::kKindFolder && kind != lib::kKindLibrary) return;
     QTreeWidgetItem* item = m_pTree->SelectedItem();
     m_pTree->setFocus();
-    if (kind == lib::kKindLibrary) {
-        // The library goes as it is on disk; pending edits go with the shown list.
-        m_bLibraryModified = false;
+    const std::string trash = orv::ToStdString(m_pTree->TrashFolderPath());
+    if (const int cause = PrepareTrashFolder(trash)) {
+        AppMessageBox(LibrarianTrashFolderText(m_pTree->TrashFolderPath(), LibSystemReason(cause)), MB_ICONHAND);
+        return;
     }
+    const QString name = item->text(0);
     std::unique_ptr<CExplorerElement> element =
         CreateExplorerElementForPath(orv::ToStdString(m_pTree->GetSelectedPath()), ExplorerFillOptions{});
+    int error = ENOENT;
     bool moved = false;
     if (element) {
         g_bFileOperationBusy = true;
-        moved = MoveToDeletedItems(*element, orv::ToStdString(TrashFolderPath()));
+        moved = MoveToDeletedItems(*element, trash, nullptr, &error);
         g_bFileOperationBusy = false;
     }
+    if (!moved && error != ENOENT) {
+        // Nothing moved: the tree stays on the item, and a library keeps its unsaved edits.
+        AppMessageBox(LibrarianFolderNotTrashedText(name, error == EXDEV ? LibrarianOtherFileSystemText()
+                                                                         : LibSystemReason(error)),
+                      MB_ICONHAND);
+        m_pTree->setFocus();
+        return;
+    }
+    if (!moved) SayItemsGone({orv::ToStdString(name)});
+    // The library went as it is on disk; pending edits go with the shown list.
+    if (kind == lib::kKindLibrary) m_bLibraryModified = false;
     QTreeWidgetItem* parent = item->parent();
     const int at = parent->indexOfChild(item);
     QTreeWidgetItem* next = parent->child(at + 1);

@@ -22,8 +22,9 @@ class QWidget;
 // it asks, acts on those still there afterwards and says which are gone.
 // The selected items, the parent-folder entry left out, in list order.
 std::vector<CExplorerElement> SelectedItemCopies(const CExplorerListCtrl& list);
-// The entry (file, folder or link) is still at its path.
-bool ItemStillThere(const std::string& path);
+// The item is still at its path as the kind it was listed as (a file, or a folder).
+bool ItemStillThere(const CExplorerElement& item);
+bool ItemStillThere(const std::string& path, bool folder);
 // The name a message gives an item: its former name in Deleted Items.
 std::string ItemShownName(const CExplorerElement& item);
 // One message: each name "... is no longer there". Nothing when the list is empty.

@@ -122,7 +122,7 @@ struct BarState {
         if (!root.empty() && root.back() != '/') root += '/';
         return root;
     }
-    std::string TrashFolder() const { return orv::ToStdString(bar.Tree()->GetItemPath(bar.Tree()->TrashItem())); }
+    std::string TrashFolder() const { return orv::ToStdString(bar.Tree()->TrashFolderPath()); }
     bool FolderShown() const { return !Library() && !bar.m_strCurrentPath.isEmpty() && bar.m_strCurrentPath != "@"; }
     // Folder mode, the list active, only files selected (the rule of most item commands).
     bool FilesOnly() const { return !Library() && ListActive() && Selection().OnlyFiles(); }

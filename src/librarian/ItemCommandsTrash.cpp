@@ -17,6 +17,7 @@
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "browse/ExplorerElement.h"
+#include "browse/ListedEntries.h"
 #include "browse/ui/ExplorerListCtrl.h"
 #include "librarian/ItemCommands.h"
 #include "librarian/LibrarianText.h"
@@ -78,12 +79,10 @@ void ShowTextWithPath(uint32_t id, const std::string& path, const QString& cause
     AppMessageBox(text, MB_ICONHAND);
 }
 
-QString ErrorCause(int error) {
-    return error != 0 ? QString::fromStdString(std::generic_category().message(error)) : QString();
-}
+QString ErrorCause(int error) { return error != 0 ? LibSystemReason(error) : QString(); }
 
 QString ItemAndCause(const std::string& name, int error) {
-    return orv::ToQString(name) + QStringLiteral(": ") + QString::fromStdString(std::generic_category().message(error));
+    return orv::ToQString(name) + QStringLiteral(": ") + LibSystemReason(error);
 }
 
 // Items the trash cannot take: named with the cause, and deleted for good only on Yes (No, the
@@ -130,10 +129,12 @@ std::vector<CExplorerElement> SelectedItemCopies(const CExplorerListCtrl& list) 
     return items;
 }
 
-bool ItemStillThere(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+bool ItemStillThere(const std::string& path, bool folder) {
+    // A file replaced by a folder of its name (or the reverse) is not the item that was chosen.
+    return !path.empty() && !IsListedEntryGone({path, folder});
 }
+
+bool ItemStillThere(const CExplorerElement& item) { return ItemStillThere(item.m_strPath, item.IsFolder()); }
 
 std::string ItemShownName(const CExplorerElement& item) {
     return item.m_strFormerName.empty() ? item.m_strName : item.m_strFormerName;
@@ -173,7 +174,7 @@ std::vector<CExplorerElement> KeepItemsStillThere(CExplorerListCtrl& list, std::
     std::vector<CExplorerElement> kept;
     std::vector<std::string> gonePaths, goneNames;
     for (CExplorerElement& e : items) {
-        if (ItemStillThere(e.m_strPath)) {
+        if (ItemStillThere(e)) {
             kept.push_back(std::move(e));
         } else {
             gonePaths.push_back(e.m_strPath);
@@ -197,13 +198,19 @@ int DeleteSelectedItemsToTrash(CExplorerListCtrl& list, const std::string& trash
     if (items.empty()) return 0;
     const int firstRow = RowOfPath(list, items.front().m_strPath);
     items = KeepItemsStillThere(list, std::move(items));
+    if (items.empty()) return 0;
+    if (const int cause = PrepareTrashFolder(trashFolder)) {
+        AppMessageBox(LibrarianTrashFolderText(orv::ToQString(trashFolder), ErrorCause(cause)), MB_ICONHAND);
+        list.setFocus();
+        return 0;
+    }
     std::vector<std::string> moved, goneNames;
     std::vector<CExplorerElement> unfit;  // what the trash cannot take (another file system)
     QStringList refused;
+    size_t stepped = 0;
     {
-        if (!items.empty() && !DirectoryExists(trashFolder)) CreateFolderPath(trashFolder);
         CTrashNamer namer(trashFolder);
-        RunLibrarianItems(
+        stepped = RunLibrarianItems(
             list.window(), LibrarianDeletingTitle(), items.size(),
             [&](size_t i) { return orv::ToQString(items[i].m_strName); },
             [&](size_t i) {
@@ -229,7 +236,10 @@ int DeleteSelectedItemsToTrash(CExplorerListCtrl& list, const std::string& trash
     if (!refused.isEmpty())
         AppMessageBox(orv::ToQString(orv::LoadString(55213)) + "\n\n" + refused.join(QLatin1Char('\n')), MB_ICONHAND);
     DeleteForGoodAsked(list, unfit);
-    if (intoTrash > 0) ShowDeletionNotice();
+    // A stopped delete (Esc, Cancel, a close of the window) says how far it went, not that the
+    // selected items were moved.
+    if (stepped < items.size()) AppMessageBox(LibrarianDeleteStoppedText(intoTrash, items.size()), MB_ICONASTERISK);
+    else if (intoTrash > 0) ShowDeletionNotice();
     list.setFocus();
     return static_cast<int>(intoTrash);
 }
@@ -251,7 +261,7 @@ int RestoreSelectedItems(CExplorerListCtrl& list, const std::string& root, const
     };
     for (CExplorerElement& e : items) {
         // A replace question may have been open while the entry went.
-        if (!ItemStillThere(e.m_strPath)) {
+        if (!ItemStillThere(e)) {
             SayItemsGone({ItemShownName(e)});
             continue;
         }

@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
@@ -298,12 +299,17 @@ int CLibTreeCtrl::GetSelectedItemKind() const {
 QString CLibTreeCtrl::GetItemPath(const QTreeWidgetItem* item) const {
     if (!item || item == m_hTopItem) return {};
     if (item == m_hRootItem) return m_strRootFolder;
-    if (item == m_hTrashItem) return m_strRootFolder + '/' + LibStr(55525);
+    if (item == m_hTrashItem) return TrashFolderPath();
     const QString parent = GetItemPath(item->parent());
     return parent.isEmpty() ? QString() : parent + '/' + item->text(0);
 }
 
 QString CLibTreeCtrl::GetSelectedPath() const { return GetItemPath(currentItem()); }
+
+QString CLibTreeCtrl::TrashFolderOf(QString root) {
+    while (root.size() > 1 && root.endsWith('/')) root.chop(1);
+    return root + '/' + LibStr(55525);
+}
 
 QString CLibTreeCtrl::GetSelectedText() const { return currentItem() ? currentItem()->text(0) : QString(); }
 
@@ -421,9 +427,11 @@ void CLibTreeCtrl::RemoveNewItem(QTreeWidgetItem* item) {
     if (next) setCurrentItem(next);
 }
 
-void CLibTreeCtrl::RevertLabel(QTreeWidgetItem* item) {
-    QApplication::beep();
+void CLibTreeCtrl::RevertLabel(QTreeWidgetItem* item, const QString& why) {
     item->setText(0, m_strPrevLabel);
+    // A desktop may have no bell: a refused name says why in words.
+    if (!why.isEmpty()) AppMessageBox(why, MB_OK | MB_ICONHAND);
+    setFocus();
 }
 
 void CLibTreeCtrl::EndLabelEdit(QTreeWidgetItem* item, const QString* text) {
@@ -439,46 +447,47 @@ void CLibTreeCtrl::EndLabelEdit(QTreeWidgetItem* item, const QString* text) {
     EndRename(item, *text);
 }
 
+void CLibTreeCtrl::RefuseNewItem(QTreeWidgetItem* item, const QString& why) {
+    RemoveNewItem(item);
+    AppMessageBox(why, MB_OK | MB_ICONHAND);
+    setFocus();
+}
+
 void CLibTreeCtrl::EndNewItem(QTreeWidgetItem* item, const QString& text) {
-    if (text.isEmpty()) {
-        if (!text.isNull()) QApplication::beep();
-        RemoveNewItem(item);
+    if (text.isNull()) {
+        RemoveNewItem(item);  // Escape: nothing asked for
         return;
     }
+    const bool library = !m_bNewFolderPending;
     const QString folder = GetItemPath(item->parent()) + '/';
-    if (m_bNewFolderPending) {
-        const std::optional<std::string> name = lib::NewFolderName(orv::ToStdString(text));
-        if (!name || !QDir().mkdir(folder + orv::ToQString(*name))) {
-            QApplication::beep();
-            RemoveNewItem(item);
-            return;
-        }
-        item->setText(0, orv::ToQString(*name));
-        item->setIcon(0, FolderIcon(folder + orv::ToQString(*name)));
+    const std::optional<std::string> name =
+        library ? lib::NewLibraryName(orv::ToStdString(text)) : lib::NewFolderName(orv::ToStdString(text));
+    if (!name) return RefuseNewItem(item, LibrarianNameRefusedText(text, library));
+    const QString made = orv::ToQString(*name);
+    if (!library) {
+        errno = 0;
+        if (::mkdir(orv::ToStdString(folder + made).c_str(), 0777) != 0)
+            return RefuseNewItem(item, LibrarianFolderNotMadeText(made, LibSystemReason(errno != 0 ? errno : EIO)));
+        item->setText(0, made);
+        item->setIcon(0, FolderIcon(folder + made));
         return;
     }
-    const std::optional<std::string> name = lib::NewLibraryName(orv::ToStdString(text));
-    if (!name) {
-        QApplication::beep();
-        RemoveNewItem(item);
-        return;
-    }
-    const QString path = folder + orv::ToQString(*name);
+    const QString path = folder + made;
     if (QFileInfo::exists(path)) {
         AppMessageBox(LibStr(55597).arg(orv::ToQString(*name)).replace(QStringLiteral("%s"), orv::ToQString(*name)),
                       MB_OK | MB_ICONHAND);
         RemoveNewItem(item);
         return;
     }
-    item->setText(0, orv::ToQString(*name));
+    // The library is written when it is first shown: a folder that takes no new file refuses it now.
+    if (::access(orv::ToStdString(folder).c_str(), W_OK | X_OK) != 0)
+        return RefuseNewItem(item, LibrarianLibraryNotMadeText(made, LibSystemReason(errno)));
+    item->setText(0, made);
     if (m_pBar) m_pBar->m_strNewLibraryPath = path;
 }
 
 void CLibTreeCtrl::EndRename(QTreeWidgetItem* item, const QString& text) {
-    if (text.isEmpty()) {
-        RevertLabel(item);
-        return;
-    }
+    if (text.isEmpty()) return RevertLabel(item, LibrarianNameRefusedText(text, false));
     if (text == m_strPrevLabel) {
         item->setText(0, m_strPrevLabel);
         return;
@@ -489,7 +498,8 @@ void CLibTreeCtrl::EndRename(QTreeWidgetItem* item, const QString& text) {
     const QString folder = oldPath.left(oldPath.lastIndexOf('/') + 1);
     if (lib::HasLibraryExtension(orv::ToStdString(oldPath)) && GetItemKind(item) == lib::kKindLibrary) {
         const std::optional<std::string> name = lib::RenamedLibraryName(orv::ToStdString(text));
-        if (!name) return RevertLabel(item);
+        if (!name) return RevertLabel(item, LibrarianNameRefusedText(text, true));
+        // Cancelled, or a failed write that said so itself.
         if (m_pBar && !m_pBar->SaveLibraryChanges(true)) return RevertLabel(item);
         const QString newPath = folder + orv::ToQString(*name);
         const std::string from = orv::ToStdString(oldPath), to = orv::ToStdString(newPath);
@@ -505,8 +515,9 @@ void CLibTreeCtrl::EndRename(QTreeWidgetItem* item, const QString& text) {
             replace = true;
         }
         // Replacing an existing library only after Yes; otherwise never over another file.
+        errno = 0;
         const bool moved = replace ? ::rename(from.c_str(), to.c_str()) == 0 : lib::RenameEntry(from, to);
-        if (!moved) return RevertLabel(item);
+        if (!moved) return RevertLabel(item, RenameRefusedText(*name, errno));
         MoveInfoFileAlong(from, to);
         if (replace) NotifyPathMoved(from, to);
         item->setText(0, orv::ToQString(*name));
@@ -518,9 +529,10 @@ void CLibTreeCtrl::EndRename(QTreeWidgetItem* item, const QString& text) {
     }
     if (m_pBar && !m_pBar->CloseLibrariesForRename(oldPath)) return RevertLabel(item);
     const std::optional<std::string> name = lib::RenamedFolderName(orv::ToStdString(text));
-    if (!name) return RevertLabel(item);
+    if (!name) return RevertLabel(item, LibrarianNameRefusedText(text, false));
+    errno = 0;
     if (!lib::RenameEntry(orv::ToStdString(oldPath), orv::ToStdString(folder + orv::ToQString(*name))))
-        return RevertLabel(item);
+        return RevertLabel(item, RenameRefusedText(*name, errno));
     MoveInfoFileAlong(orv::ToStdString(oldPath), orv::ToStdString(folder + orv::ToQString(*name)));
     item->setText(0, orv::ToQString(*name));
     if (m_pBar) m_pBar->FolderMoved(oldPath, folder + orv::ToQString(*name));
@@ -529,28 +541,31 @@ void CLibTreeCtrl::EndRename(QTreeWidgetItem* item, const QString& text) {
 // ----- folder drag
 
 void CLibTreeCtrl::DropFolder(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
-    if (!dragged || !target || IsDescendantOf(target, dragged) || target == dragged->parent()) {
-        QApplication::beep();
+    if (!dragged || !target) {
+        QApplication::beep();  // dropped on no item: nothing was asked of any
         return;
     }
+    const QString name = dragged->text(0);
+    const auto refuse = [this](const QString& why) {
+        AppMessageBox(why, MB_OK | MB_ICONHAND);
+        setFocus();
+    };
+    if (IsDescendantOf(target, dragged)) return refuse(LibrarianDropIntoItselfText(name));
+    if (target == dragged->parent()) return refuse(LibrarianDropIntoParentText(name, target->text(0)));
     if (target == m_hTrashItem) {
         setFocus();
         setCurrentItem(dragged);
         if (m_pBar) m_pBar->onCommand(32839);
         return;
     }
-    if (target == m_hTopItem || GetItemKind(target) == lib::kKindLibrary) {
-        QApplication::beep();
-        return;
-    }
+    if (target == m_hTopItem) return refuse(LibrarianDropOnTopText(name));
+    if (GetItemKind(target) == lib::kKindLibrary) return refuse(LibrarianDropOnLibraryText(name, target->text(0)));
     const QString from = GetItemPath(dragged);
     const QString to = GetItemPath(target) + '/' + dragged->text(0);
     errno = 0;
     if (!MoveFileNoReplace(orv::ToStdString(from), orv::ToStdString(to))) {
-        if (errno != EXDEV) {
-            QApplication::beep();
-            return;
-        }
+        if (const int error = errno != 0 ? errno : EIO; error != EXDEV)
+            return refuse(LibrarianFolderNotMovedText(name, target->text(0), LibSystemReason(error)));
         // Another file system: copied there, then removed here, with the progress (and the
         // messages) of the item list's moves.
         TransferWithInfoFiles(window(), {orv::ToStdString(from)}, orv::ToStdString(GetItemPath(target)), true, false,

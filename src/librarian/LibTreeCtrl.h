@@ -39,6 +39,10 @@ public:
     int GetSelectedItemKind() const;
     QString GetItemPath(const QTreeWidgetItem* item) const;
     QString GetSelectedPath() const;
+    // The folder of Deleted Items, whether the tree shows it or not (something else may have its
+    // name).
+    QString TrashFolderPath() const { return TrashFolderOf(m_strRootFolder); }
+    static QString TrashFolderOf(QString root);
     QString GetSelectedText() const;
     QTreeWidgetItem* SelectedItem() const { return currentItem(); }
     QTreeWidgetItem* TopItem() const { return m_hTopItem; }
@@ -96,7 +100,10 @@ private:
     void OnSelectionChanged();
     void BeginEdit(QTreeWidgetItem* item);
     void RemoveNewItem(QTreeWidgetItem* item);
-    void RevertLabel(QTreeWidgetItem* item);
+    // The label before the edit again; `why`, when given, is said.
+    void RevertLabel(QTreeWidgetItem* item, const QString& why = {});
+    // A new item whose folder or library could not be made goes, and `why` is said.
+    void RefuseNewItem(QTreeWidgetItem* item, const QString& why);
     void EndNewItem(QTreeWidgetItem* item, const QString& text);
     void EndRename(QTreeWidgetItem* item, const QString& text);
     QIcon FolderIcon(const QString& path) const;

@@ -74,13 +74,15 @@ bool CLibraryBar::RenameListItem(int row, const QString& text) {
     const std::string newName = orv::ToStdString(text);
     if (newName == e->m_strName) return true;
     if (!IsValidNewEntryName(newName)) {
-        QApplication::beep();
+        AppMessageBox(LibrarianListNameRefusedText(text), MB_ICONHAND);
+        m_pFileList->TakeFocusAfterRefusedRename();
         return false;
     }
     const std::string oldName = e->m_strName;
     const std::string oldPath = e->m_strPath;
+    const bool folder = e->IsFolder();
     const std::string newPath = JoinEntryPath(e->m_strFolder, newName);
-    if (!ItemStillThere(oldPath)) {
+    if (!ItemStillThere(oldPath, folder)) {
         // Removed while the name was typed: the folder watch takes its row away.
         SayItemsGone({oldName});
         m_pFileList->TakeFocusAfterRefusedRename();
@@ -93,20 +95,25 @@ bool CLibraryBar::RenameListItem(int row, const QString& text) {
         m_pFileList->TakeFocusAfterRefusedRename();
         if (answer != IDYES) return false;
         e = m_pFileList->Model()->Element(RowOfPath(*m_pFileList, oldPath));
-        if (!e || !ItemStillThere(oldPath)) {
+        if (!e || !ItemStillThere(oldPath, folder)) {
             SayItemsGone({oldName});
             return false;
         }
     }
+    errno = 0;
     switch (RenameExplorerEntry(oldPath, newPath)) {
         case ExplorerRenameResult::Exists:
             AppMessageBoxId(55065, MB_ICONHAND);
             m_pFileList->TakeFocusAfterRefusedRename();
             return false;
-        case ExplorerRenameResult::Failed:
-            AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(55915), {newName})), MB_ICONHAND);
+        case ExplorerRenameResult::Failed: {
+            // The system's reason (a folder that takes no changes), or that the file went.
+            const int error = errno;
+            if (!ItemStillThere(oldPath, folder)) SayItemsGone({oldName});
+            else AppMessageBox(orv::ToQString(RenameFailureText(newName, error)), MB_ICONHAND);
             m_pFileList->TakeFocusAfterRefusedRename();
             return false;
+        }
         case ExplorerRenameResult::Renamed:
             break;
     }

@@ -130,7 +130,7 @@ bool PrintLibrarianFolder(CExplorerListCtrl& list, const QString& folder) {
     if (g_bPrintSelection) files = KeepItemsStillThere(list, std::move(files));
     std::vector<std::string> names;
     for (const CExplorerElement& e : files)
-        if (ItemStillThere(e.m_strPath)) names.push_back(e.m_strName);
+        if (ItemStillThere(e)) names.push_back(e.m_strName);
     const int count = g_bPrintSelection ? static_cast<int>(names.size()) : CountPrintItems(list, false);
     if (count == 0) {
         AppMessageBoxId(55618, 0);

@@ -4,12 +4,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdint>
+#include <system_error>
 
+#include "browse/ExplorerFileOps.h"
+#include "librarian/core/LibrarianPaths.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "util/Texts.h"
 
 inline QString LibStr(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
+
+// The system's words for an errno value.
+inline QString LibSystemReason(int error) { return QString::fromStdString(std::generic_category().message(error)); }
 
 // Cursor names for a message line: the first few, then how many more.
 inline QString LibNameList(const QStringList& names) {
@@ -35,6 +43,89 @@ inline QString LibrarianWindowSaveText(const QString& path, const QStringList& o
 // The progress windows of Delete (into Deleted Items) and of a delete for good.
 inline QString LibrarianDeletingTitle() { return QStringLiteral("Moving the items into \"Deleted Items\"..."); }
 inline QString LibrarianDeletingForGoodTitle() { return QStringLiteral("Deleting the items..."); }
+
+// "." and ".." typed as a name.
+inline QString LibrarianDotsRefusedText(const QString& typed) {
+    return QStringLiteral("'%1' cannot be used as a name: \".\" and \"..\" stand for the folder itself and the folder "
+                          "above it.")
+        .arg(typed);
+}
+
+// Why a name typed into the tree cannot be used (the name rules of new and renamed folders and
+// libraries); the File Browser's words for "/".
+inline QString LibrarianNameRefusedText(const QString& typed, bool library) {
+    if (typed.trimmed().isEmpty()) return QStringLiteral("A name cannot be empty.");
+    switch (orv::librarian::WhyLabelRefused(orv::ToStdString(typed), library)) {
+        case orv::librarian::LabelRefusal::kSlash: return orv::ToQString(RefusedNameText(orv::ToStdString(typed)));
+        case orv::librarian::LabelRefusal::kBackslash:
+            return QStringLiteral("'%1' cannot be used as a name: a name in the Librarian cannot hold \"\\\".").arg(typed);
+        case orv::librarian::LabelRefusal::kDots: return LibrarianDotsRefusedText(typed);
+        case orv::librarian::LabelRefusal::kEmpty: break;
+    }
+    return QStringLiteral("'%1' cannot be used as a name: nothing is left of it before \".cul\".").arg(typed);
+}
+
+// Why a name typed over an item of the list cannot be used.
+inline QString LibrarianListNameRefusedText(const QString& typed) {
+    if (typed.isEmpty()) return QStringLiteral("A name cannot be empty.");
+    if (typed.contains(QLatin1Char('/')) || typed.contains(QChar(0))) return orv::ToQString(RefusedNameText(orv::ToStdString(typed)));
+    if (typed == QLatin1String(".") || typed == QLatin1String(".."))
+        return LibrarianDotsRefusedText(typed);
+    return QStringLiteral("'%1' cannot be used as a name: a name that begins with \".\" would hide the item.").arg(typed);
+}
+
+// A rename to `name` that failed: another entry has the name (55065), else the system's reason.
+inline QString RenameRefusedText(const std::string& name, int error) {
+    if (error == EEXIST || error == ENOTEMPTY) return LibStr(55065);
+    return orv::ToQString(RenameFailureText(name, error));
+}
+
+// A new folder or library of the tree that could not be made, and why.
+inline QString LibrarianFolderNotMadeText(const QString& name, const QString& cause) {
+    return orv::ToQString(orv::FormatText(orv::LoadString(62619), {orv::ToStdString(name), orv::ToStdString(cause)}));
+}
+inline QString LibrarianLibraryNotMadeText(const QString& name, const QString& cause) {
+    return QStringLiteral("The cursor library '%1' could not be created: %2.").arg(name, cause);
+}
+
+// A folder drag of the tree that was refused or failed, and why.
+inline QString LibrarianDropIntoItselfText(const QString& name) {
+    return QStringLiteral("'%1' cannot be moved into itself or into one of its own folders.").arg(name);
+}
+inline QString LibrarianDropIntoParentText(const QString& name, const QString& target) {
+    return QStringLiteral("'%1' is in '%2' already.").arg(name, target);
+}
+inline QString LibrarianDropOnLibraryText(const QString& name, const QString& library) {
+    return QStringLiteral("'%1' cannot be moved into '%2': a cursor library holds cursors, not folders.").arg(name, library);
+}
+inline QString LibrarianDropOnTopText(const QString& name) {
+    return QStringLiteral("'%1' can be moved only into a folder of the Librarian.").arg(name);
+}
+inline QString LibrarianFolderNotMovedText(const QString& name, const QString& target, const QString& cause) {
+    return QStringLiteral("'%1' could not be moved into '%2': %3.").arg(name, target, cause);
+}
+
+// Nothing goes into Deleted Items while its folder cannot take items (a file has its name).
+inline QString LibrarianTrashFolderText(const QString& trash, const QString& cause) {
+    return QStringLiteral("Nothing can be moved into \"Deleted Items\": its folder \"%1\" cannot be used (%2).")
+        .arg(trash, cause);
+}
+
+// A delete into Deleted Items stopped before its last item.
+inline QString LibrarianDeleteStoppedText(size_t moved, size_t selected) {
+    return QStringLiteral("The delete was stopped: %1 of the %2 selected items were moved into \"Deleted Items\". "
+                          "The others are where they were.")
+        .arg(moved)
+        .arg(selected);
+}
+
+// A folder or library of the tree that did not go into Deleted Items, and why.
+inline QString LibrarianFolderNotTrashedText(const QString& name, const QString& cause) {
+    return QStringLiteral("\"%1\" could not be moved into \"Deleted Items\": %2. It stays where it is.").arg(name, cause);
+}
+inline QString LibrarianOtherFileSystemText() {
+    return QStringLiteral("it lies on another file system than \"Deleted Items\"");
+}
 
 // Items that cannot go into Deleted Items (they lie on another file system than it): deleted
 // for good only on Yes.

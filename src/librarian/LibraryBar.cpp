@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "settings/AppGlobals.h"
@@ -484,17 +483,12 @@ void CLibraryBar::ApplyFolderChanges() {
     std::vector<std::string> lines = std::exchange(m_astrHeldChanges, {});
     for (std::string& line : m_pWatch->TakeChanges()) lines.push_back(std::move(line));
     if (lines.empty() || m_nLibraryShown != 0) return;
-    // The row whose name is being typed stays until the name is given: the rename then says what
-    // became of its file.
-    const CExplorerElement* edited = m_pFileList->IsEditingName()
-                                         ? m_pFileList->Model()->Element(m_pFileList->CurrentView()->currentIndex().row())
-                                         : nullptr;
-    if (edited) {
-        const auto ofEdited = [&](const std::string& line) {
-            return line.size() > 1 && line.compare(1, std::string::npos, edited->m_strName) == 0;
-        };
-        std::copy_if(lines.begin(), lines.end(), std::back_inserter(m_astrHeldChanges), ofEdited);
-        std::erase_if(lines, ofEdited);
+    // While a name is typed the rows stay as they are, that row's (the rename then says what became
+    // of its file) and the others' alike: a row that leaves the list ends the view's editing state
+    // under the open name box, and the Enter that ends the edit would then open the item as well.
+    if (m_pFileList->IsEditingName()) {
+        m_astrHeldChanges = std::move(lines);
+        return;
     }
     m_pFileList->ApplyFolderChanges(lines);
     if (AnyChangedTreeEntry(lines)) m_bRefreshPending = true;
@@ -665,6 +659,9 @@ bool CLibraryBar::eventFilter(QObject* watched, QEvent* event) {
         const bool editorKey = pane && focus && focus != pane && pane->isAncestorOf(focus);
         if (!editorKey && (watched != m_pTree || !m_pTree->IsEditing()))
             if (HandleKey(watched, key->key(), key->modifiers())) return true;
+        // The Enter the name box passed on after it ended the edit goes no further: the view would
+        // take it for an open of the current item.
+        if (editorKey && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) return true;
     } else if (event->type() == QEvent::FocusIn) {
         if (watched != m_pTree) m_nActivePane = 1;
     } else if (event->type() == QEvent::ContextMenu &&

@@ -146,6 +146,8 @@ public:
     const orv::librarian::CLibrarianHistory& History() const { return m_history; }
     const QString& ShownPath() const { return m_strCurrentPath; }
     int LibraryShownState() const { return m_nLibraryShown; }
+    // Changes of the shown folder seen while a name was typed, applied once the edit ends.
+    const std::vector<std::string>& HeldFolderChanges() const { return m_astrHeldChanges; }
     // The idle clock (milliseconds, wrapping); tests set their own.
     std::function<uint32_t()> m_fnClock;
 
@@ -230,7 +232,7 @@ private:
     // Folder watch: the worker's lines wait under its own lock; the bar takes them at idle.
     std::unique_ptr<CFolderWatch> m_pWatch;
     QFileSystemWatcher m_fsWatcher;
-    // Changes of the item whose name is being typed, applied once the edit ends.
+    // Changes seen while a name is typed in the list, applied once the edit ends.
     std::vector<std::string> m_astrHeldChanges;
     bool m_bFolderChanged = false;
     bool m_bRefreshPending = false;

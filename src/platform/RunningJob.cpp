@@ -5,10 +5,31 @@
 #include <QKeyEvent>
 #include <QShortcutEvent>
 #include <QMetaObject>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
-CRunningJob::CRunningJob(QWidget* owner, std::function<void()> stop) : m_fnStop(std::move(stop)) {
+namespace {
+
+// Closes the window once the event loop that ran the job's command has it again: a question or a
+// notice the command shows after its job (each running a loop of its own) is answered first, so
+// the close never runs inside it.
+void CloseWhenBackAt(const QPointer<QWidget>& window, int loopLevel) {
+    QTimer::singleShot(0, qApp, [window, loopLevel] {
+        if (!window) return;
+        if (QThread::currentThread()->loopLevel() > loopLevel) {
+            QTimer::singleShot(50, qApp, [window, loopLevel] { CloseWhenBackAt(window, loopLevel); });
+            return;
+        }
+        window->close();
+    });
+}
+
+}  // namespace
+
+CRunningJob::CRunningJob(QWidget* owner, std::function<void()> stop)
+    : m_fnStop(std::move(stop)), m_nLoopLevel(QThread::currentThread()->loopLevel()) {
     // Only windows (the main window, a document's frame, a dialog) receive closes; watching every
     // widget up the chain finds them all.
     for (QWidget* w = owner; w; w = w->parentWidget()) {
@@ -22,7 +43,7 @@ CRunningJob::~CRunningJob() {
         if (w) w->removeEventFilter(this);
     // Made again from the event loop, once the code that ran the job has returned.
     for (const QPointer<QWidget>& w : m_closeAfter)
-        if (w) QMetaObject::invokeMethod(w.data(), "close", Qt::QueuedConnection);
+        if (w) CloseWhenBackAt(w, m_nLoopLevel);
 }
 
 bool CRunningJob::eventFilter(QObject* watched, QEvent* event) {

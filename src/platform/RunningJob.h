@@ -2,8 +2,10 @@
 // A job that runs an event loop of its own while it works (a batch over files, a copy, a
 // download, a search) holds a CRunningJob for as long as it runs. A close of the window it works
 // in, or of any window around that one (its document's frame, the main window), is put off: the
-// job is asked to stop, and once the job has ended and its loop has unwound the close is made
-// again, with the questions it asks. So nothing the job still uses is closed or deleted under it.
+// job is asked to stop, and once the job has ended and the command that ran it has returned to
+// the event loop it started from (after any question or notice it shows about the stopped job)
+// the close is made again, with the questions it asks. So nothing the job still uses is closed
+// or deleted under it.
 
 #include <QObject>
 #include <QPointer>
@@ -33,6 +35,7 @@ private:
     std::vector<QPointer<QWidget>> m_closeAfter;
     std::function<void()> m_fnStop;
     std::atomic<bool> m_bStopAsked{false};
+    int m_nLoopLevel = 0;  // the nesting of event loops the job's command runs in
 };
 
 // While a job's own loop runs: Esc anywhere asks it to stop (sets `stop`), and other input is

@@ -6,13 +6,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -86,9 +89,10 @@ std::unique_ptr<QTemporaryDir> FolderOnAnotherFileSystem(const QString& near) {
 
 }  // namespace
 
-// F6 on a file, the file removed while the new name is typed: the name box and the file's row
-// stay while the folder watch applies the other changes (another file removed leaves the list),
-// the typed keys go on into the box, and Enter says the file is no longer there; then the row goes.
+// F6 on a file, the file removed while the new name is typed, and another file of the folder
+// too: the name box and the rows stay while the name is typed (the folder watch's changes wait),
+// the typed keys go on into the box, and Enter says the file is no longer there and does nothing
+// else (no open of the file that went); then both rows go.
 TEST_F(ItemFailures, TheNameBeingTypedStaysWhenItsFileGoes) {
     ShowFolder("Typing", {"y.cur", "s.cur"});
     box.Frame().OnTimer();  // the start's own heartbeat work (the focus given to the librarian) done
@@ -98,19 +102,35 @@ TEST_F(ItemFailures, TheNameBeingTypedStaysWhenItsFileGoes) {
     ASSERT_TRUE(editor);
     ASSERT_TRUE(QFile::remove(folder + "/y.cur"));
     ASSERT_TRUE(QFile::remove(folder + "/s.cur"));
-    ASSERT_TRUE(ListFollows("s.cur", false));
-    for (int i = 0; i < 12; ++i) box.Frame().OnTimer();
+    // The folder watch has seen the other file go (its row gone, or its change held).
+    const auto seen = [&] {
+        const std::vector<std::string>& held = bar->HeldFolderChanges();
+        return bar->FileList()->FindRowByName("s.cur") < 0 ||
+               std::find(held.begin(), held.end(), "Ds.cur") != held.end();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            box.Frame().OnTimer();
+            return seen();
+        },
+        orvtest::kEventWaitMs));
     ASSERT_EQ(Editor(), editor);
     EXPECT_GE(bar->FileList()->FindRowByName("y.cur"), 0);
+    EXPECT_GE(bar->FileList()->FindRowByName("s.cur"), 0);
     EXPECT_EQ(QApplication::focusWidget(), editor);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("zz.cur"));
     EXPECT_EQ(editor->text(), "zz.cur");
+    const qsizetype windows = box.Frame().MdiArea()->subWindowList().size();
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_TRUE(questions.join('|').contains(libtest::GoneText("y.cur"))) << questions.join('|').toStdString();
+    EXPECT_EQ(questions.size(), 1) << questions.join('|').toStdString();
+    EXPECT_FALSE(box.prompts.asked.join('|').contains("notfound:")) << box.prompts.asked.join('|').toStdString();
+    EXPECT_EQ(box.Frame().MdiArea()->subWindowList().size(), windows);
     EXPECT_FALSE(QFileInfo::exists(folder + "/zz.cur"));
     EXPECT_TRUE(ListFollows("y.cur", false));
+    EXPECT_TRUE(ListFollows("s.cur", false));
 }
 
 // F6 and a name of a type the librarian does not show (x.txt): asked first. No keeps the file
@@ -231,8 +251,8 @@ TEST_F(ItemFailures, AFolderDraggedOntoAnotherFileSystemMoves) {
 }
 
 // Del of many files with Esc pressed meanwhile (typed before the command got to it): the Delete
-// stops after the current file; the others stay in the folder and in the list, and Esc does
-// nothing else.
+// stops after the current file and says so; the others stay in the folder and in the list, and
+// Esc does nothing else.
 TEST_F(ItemFailures, EscStopsALongDeleteAfterTheCurrentFile) {
     ShowFolder("Many", {"a.cur", "b.cur", "c.cur", "d.cur", "e.cur"});
     Select({"a.cur", "b.cur", "c.cur", "d.cur", "e.cur"});
@@ -246,5 +266,34 @@ TEST_F(ItemFailures, EscStopsALongDeleteAfterTheCurrentFile) {
     for (const QString& name : Files(QStringLiteral("*.cur")))
         EXPECT_GE(bar->FileList()->FindRowByName(name.toStdString()), 0) << name.toStdString();
     EXPECT_TRUE(bar->isVisibleTo(&box.Frame()));
-    EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();
+    ASSERT_EQ(questions.size(), 1) << questions.join('|').toStdString();
+    EXPECT_TRUE(questions.front().contains("stopped: 1 of the 5 selected items")) << questions.front().toStdString();
+}
+
+// Del of many files with the main window's close box pressed meanwhile: the Delete stops after
+// the current file and says how many it moved, not that the selected items were moved; the close
+// it put off comes once that word is answered and the command has returned (nothing is unsaved:
+// the main window goes).
+TEST_F(ItemFailures, AStoppedDeleteSaysHowFarItWentBeforeTheCloseItPutOff) {
+    ShowFolder("Closing", {"a.cur", "b.cur", "c.cur", "d.cur", "e.cur", "f.cur"});
+    Select({"a.cur", "b.cur", "c.cur", "d.cur", "e.cur", "f.cur"});
+    box.Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    SetMessageBoxHook({});  // the program's own message box, with its own event loop
+    QString told;
+    bool windowThere = false;
+    QCoreApplication::postEvent(box.Frame().windowHandle(), new QCloseEvent);
+    libtest::PollWhile([&] { QTest::keyClick(Items(), Qt::Key_Delete); },
+                       [&] {
+                           auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                           if (!message || !message->isVisible()) return false;
+                           told = message->text();
+                           windowThere = box.Frame().isVisible();
+                           QTest::keyClick(message, Qt::Key_Return);
+                           return true;
+                       });
+    EXPECT_TRUE(told.contains(QStringLiteral("stopped: 1 of the 6 selected items"))) << told.toStdString();
+    EXPECT_TRUE(windowThere);
+    EXPECT_EQ(Files(QStringLiteral("*.cur")).size(), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box.Frame().isVisible(); }, orvtest::kEventWaitMs));
 }

@@ -74,13 +74,7 @@ void Trigger(QMenu& menu, int id) {
         if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id) return a->trigger();
 }
 
-// A right click as the user makes it: the press, then the context menu event.
-void RightClick(QWidget* port, const QPoint& at) {
-    QTest::mousePress(port, Qt::RightButton, {}, at);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
-    QApplication::sendEvent(port, &event);
-    QTest::mouseRelease(port, Qt::RightButton, {}, at);
-}
+using libtest::RightClick;
 
 // The program with its librarian beside the documents, showing the folder "Mine" of its root.
 struct LibrarianMenus : ::testing::Test {

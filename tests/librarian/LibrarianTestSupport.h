@@ -3,9 +3,12 @@
 // helpers that make libraries and cursor files.
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -22,6 +25,7 @@
 #include "library/ui/IconListBox.h"
 #include "librarian/LibTreeCtrl.h"
 #include "librarian/LibraryBar.h"
+#include "platform/CommandRouter.h"
 
 namespace libtest {
 
@@ -159,6 +163,34 @@ inline void PollWhile(const std::function<void()>& run, const std::function<bool
     poll.start();
     run();
     poll.stop();
+}
+
+// A right click as the user makes it: the press, then the context menu event.
+inline void RightClick(QWidget* port, const QPoint& at) {
+    QTest::mousePress(port, Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+    QApplication::sendEvent(port, &event);
+    QTest::mouseRelease(port, Qt::RightButton, {}, at);
+}
+
+// Clicks a node of the tree, then the button of command `id` on the tree's toolbar; false when
+// the toolbar has no enabled button of that command.
+inline bool TreeToolbarCommand(CLibraryBar& bar, QTreeWidgetItem* item, int id) {
+    CLibTreeCtrl& tree = *bar.Tree();
+    tree.scrollToItem(item);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+    QCoreApplication::processEvents();
+    auto* toolbar = bar.findChild<QToolBar*>(QStringLiteral("LibrarianFolderBar"));
+    if (!toolbar) return false;
+    for (QAction* a : toolbar->actions())
+        if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id) {
+            QWidget* button = toolbar->widgetForAction(a);
+            if (!button || !a->isEnabled()) return false;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            return true;
+        }
+    return false;
 }
 
 // Presses on a cursor of the list (selected alone), moves past the drag square and releases over

@@ -55,10 +55,12 @@ TEST_F(ListUnderDialog, ItemSheetWritesOnlyWhatIsStillThere) {
         std::vector<const char*> selected;
         const char* gone;
         const char* renamedTo;  // null: removed
+        bool folderInPlace = false;  // a folder of its name made where the file was
     } const cases[] = {
         {"One", {"a.cur"}, "a.cur", nullptr},
         {"OneRenamed", {"a.cur"}, "a.cur", "moved.cur"},
         {"Two", {"a.cur", "b.cur"}, "b.cur", nullptr},
+        {"OneBecameFolder", {"a.cur"}, "a.cur", nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -74,6 +76,9 @@ TEST_F(ListUnderDialog, ItemSheetWritesOnlyWhatIsStillThere) {
                                if (c.renamedTo) {
                                    EXPECT_TRUE(QFile::rename(folder + '/' + c.gone, folder + '/' + c.renamedTo));
                                    EXPECT_TRUE(ListFollows(c.gone, false));
+                               } else if (c.folderInPlace) {
+                                   EXPECT_TRUE(QFile::remove(folder + '/' + c.gone));
+                                   EXPECT_TRUE(QDir().mkdir(folder + '/' + c.gone));
                                } else {
                                    Remove(c.gone);
                                }
@@ -147,12 +152,15 @@ TEST_F(ListUnderDialog, InPlaceRenameOfAFileThatWentSaysSo) {
 
 // Deleted Items: Restore and Delete of an entry removed while their question is open, Yes. Each
 // says the item is no longer there (by its former name) instead of a failure without a cause.
+// An entry whose place a folder took is gone too: that folder is neither restored nor deleted.
 TEST_F(ListUnderDialog, DeletedItemsCommandsSayTheEntryIsGone) {
+    for (const bool folderInPlace : {false, true})
     for (const bool restore : {true, false}) {
         SCOPED_TRACE(restore ? "restore" : "delete");
+        SCOPED_TRACE(folderInPlace ? "a folder in its place" : "removed");
         box.prompts.messages.clear();
         const char* name = restore ? "r.cur" : "d.cur";
-        ShowFolder(restore ? "Restore" : "Delete", {name});
+        ShowFolder(QString(restore ? "Restore" : "Delete") + (folderInPlace ? "Folder" : ""), {name});
         Select({name});
         onDialog = {};
         Type(Qt::Key_Delete);  // into Deleted Items, no question
@@ -172,13 +180,24 @@ TEST_F(ListUnderDialog, DeletedItemsCommandsSayTheEntryIsGone) {
                 << d.windowTitle().toStdString();
             ++asked;
             folder = trash;
-            Remove(qPrintable(entries.front()));
+            if (folderInPlace) {
+                ASSERT_TRUE(QFile::remove(trash + '/' + entries.front()));
+                ASSERT_TRUE(QDir().mkpath(trash + '/' + entries.front() + "/inside"));
+            } else {
+                Remove(qPrintable(entries.front()));
+            }
             QTest::mouseClick(d.GetDlgItem(IDOK), Qt::LeftButton);
         };
         Type(restore ? Qt::Key_Return : Qt::Key_Delete);
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(Told().contains(GoneText(name))) << Told().toStdString();
         EXPECT_FALSE(Told().contains("Some of the selected items")) << Told().toStdString();
+        if (folderInPlace) {
+            EXPECT_TRUE(QFileInfo::exists(trash + '/' + entries.front() + "/inside"));
+            EXPECT_FALSE(QFileInfo::exists(g_strLibrarianRoot + (restore ? "RestoreFolder/" : "DeleteFolder/") + name));
+            QDir(trash + '/' + entries.front()).removeRecursively();
+            QFile::remove(trash + '/' + QString(entries.front()).replace(".del", "_del.ii"));
+        }
         onDialog = {};
     }
 }

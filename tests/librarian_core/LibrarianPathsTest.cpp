@@ -81,6 +81,27 @@ TEST(LibrarianPaths, NameRules) {
     EXPECT_FALSE(lib::RenamedFolderName("...cul"));  // leaves ".."
 }
 
+// Each refused name is told by the rule it broke.
+TEST(LibrarianPaths, RefusedNamesTellTheRule) {
+    using R = lib::LabelRefusal;
+    const struct {
+        const char* typed;
+        bool library;
+        R why;
+    } cases[] = {
+        {"q/r", false, R::kSlash}, {"q/r", true, R::kSlash},       {"a\\b", false, R::kBackslash},
+        {"a\\b", true, R::kBackslash}, {".", false, R::kDots},   {" .. ", false, R::kDots},
+        {"...cul", false, R::kDots}, {".cul", false, R::kEmpty},  {" .CUL", true, R::kEmpty},
+        {"  ", false, R::kEmpty},
+    };
+    for (const auto& c : cases) {
+        const std::string typed = c.typed;
+        EXPECT_FALSE(c.library ? lib::NewLibraryName(typed) : lib::NewFolderName(typed)) << typed;
+        EXPECT_EQ(lib::WhyLabelRefused(typed, c.library), c.why) << typed;
+    }
+    EXPECT_EQ(lib::WhyLabelRefused(std::string("a\0b", 3), false), R::kSlash);
+}
+
 TEST(LibrarianPaths, RenamesNeverReplaceAndDescendantsAreComponentWise) {
     orvtest::TempDir dir;
     const std::string a = (dir / "a.cul").string(), b = (dir / "b.cul").string();

@@ -28,9 +28,12 @@ struct TrashFixture {
     }
 };
 
+// The element as a list shows what is at the path: a folder (or a link to one), else a file.
 CExplorerElement ElementAt(const std::string& path) {
     CExplorerElement e;
     SetElementPath(e, path);
+    struct stat st {};
+    e.m_nKind = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EXPLORER_KIND_FOLDER : EXPLORER_KIND_FILE;
     return e;
 }
 
@@ -227,6 +230,26 @@ TEST(Trash, DeletingForGoodStaysInsideTheTrash) {
     CExplorerElement link = ElementAt(f.Entry(2));
     EXPECT_TRUE(DeleteFromTrash(link, f.trash));  // the link itself, not what it points to
     EXPECT_TRUE(fs::exists(f.dir / "outside" / "keep"));
+
+    // An entry listed as a file whose place a folder took is not deleted as a tree: it is gone.
+    orvtest::WriteText(f.Entry(5), "file");
+    orvtest::WriteText(f.trash + "/file00000005_del.ii", "r");
+    CExplorerElement listedFile = ElementAt(f.Entry(5));
+    fs::remove(f.Entry(5));
+    fs::create_directory(f.Entry(5));
+    orvtest::WriteText(f.Entry(5) + "/inside", "keep");
+    int error = 0;
+    EXPECT_FALSE(DeleteFromTrash(listedFile, f.trash, &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_TRUE(fs::exists(f.Entry(5) + "/inside"));
+    EXPECT_TRUE(fs::exists(f.trash + "/file00000005_del.ii"));
+    // And a folder entry replaced by a file is not deleted either.
+    fs::create_directory(f.Entry(6));
+    CExplorerElement listedFolder = ElementAt(f.Entry(6));
+    fs::remove(f.Entry(6));
+    orvtest::WriteText(f.Entry(6), "file");
+    EXPECT_FALSE(DeleteFromTrash(listedFolder, f.trash, &error));
+    EXPECT_TRUE(fs::exists(f.Entry(6)));
 
     fs::create_directory_symlink(f.dir / "outside", f.Entry(3));
     orvtest::WriteText(f.Entry(4), "x");

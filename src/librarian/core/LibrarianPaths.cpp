@@ -135,6 +135,15 @@ std::optional<std::string> NewLibraryName(std::string_view typed) { return Libra
 std::optional<std::string> RenamedLibraryName(std::string_view typed) { return LibraryNameRule(std::string(typed)); }
 std::optional<std::string> RenamedFolderName(std::string_view typed) { return FolderNameRule(std::string(typed)); }
 
+LabelRefusal WhyLabelRefused(std::string_view typed, bool library) {
+    std::string name = TrimBlanks(typed);
+    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return LabelRefusal::kSlash;
+    if (name.find('\\') != std::string::npos) return LabelRefusal::kBackslash;
+    if (HasLibraryExtension(name)) name.resize(name.size() - kLibraryExt.size());
+    if (!library && (name == "." || name == "..")) return LabelRefusal::kDots;
+    return LabelRefusal::kEmpty;
+}
+
 bool IsSameExistingFile(const std::string& first, const std::string& second) {
     struct stat a {}, b {};
     if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;

@@ -60,6 +60,12 @@ std::optional<std::string> RenamedLibraryName(std::string_view typed);
 // A renamed folder (untrimmed; ".cul" at the end dropped).
 std::optional<std::string> RenamedFolderName(std::string_view typed);
 
+// Why a typed name was refused by the rules above (given the same text): a "/" or NUL in it, a
+// "\", "." or ".." (for a folder, once ".cul" is dropped), or nothing left once the blanks and
+// ".cul" are taken off.
+enum class LabelRefusal { kEmpty, kSlash, kBackslash, kDots };
+LabelRefusal WhyLabelRefused(std::string_view typed, bool library);
+
 // True when both paths name the same existing file (a change of letter case on a file system that
 // ignores case); compared by device and inode.
 bool IsSameExistingFile(const std::string& first, const std::string& second);

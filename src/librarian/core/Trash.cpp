@@ -14,6 +14,7 @@
 
 #include "browse/ExplorerElement.h"
 #include "browse/ExplorerFileOps.h"
+#include "browse/ListedEntries.h"
 #include "platform/core/Archive.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
@@ -168,6 +169,17 @@ bool WriteInfoRecord(CExplorerElement& element, const std::string& file) {
     return ok;
 }
 
+int PrepareTrashFolder(const std::string& trashFolder) {
+    const std::string trash = WithoutTrailingSlash(trashFolder);
+    if (trash.empty()) return EINVAL;
+    if (IsDirectoryNoFollow(trash)) return 0;
+    // Something else under its name is never replaced.
+    if (EntryExists(trash)) return ENOTDIR;
+    errno = 0;
+    if (CreateFolderPath(trash) && IsDirectoryNoFollow(trash)) return 0;
+    return errno != 0 ? errno : EIO;
+}
+
 bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolder, CTrashNamer* namer, int* error) {
     const auto fail = [error](int code) {
         if (error) *error = code;
@@ -179,7 +191,8 @@ bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolde
     if (oldPath.empty() || trash.empty() || IsWithinFolder(oldPath, trash) || IsWithinFolder(trash, oldPath))
         return fail(EINVAL);
     // A caller with a namer has read the folder already.
-    if (!namer && !IsDirectoryNoFollow(trash) && !CreateFolderPath(trash)) return fail(errno != 0 ? errno : EIO);
+    if (!namer)
+        if (const int cause = PrepareTrashFolder(trash)) return fail(cause);
 
     std::string name;
     std::string dest;
@@ -327,6 +340,9 @@ bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, 
     const std::string trash = WithoutTrailingSlash(trashFolder);
     if (trash.empty() || GetParentFolder(entry) != trash || !IsValidEntryName(GetFileNameFromPath(entry)))
         return fail(EINVAL);
+    // Only the entry that was listed: one of the other kind in its place (a folder where a file
+    // was) is not it, and counts as gone.
+    if (IsListedEntryGone({entry, element.IsFolder()})) return fail(ENOENT);
     struct stat st {};
     if (::lstat(entry.c_str(), &st) != 0) return fail(errno);
     errno = 0;

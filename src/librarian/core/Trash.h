@@ -37,6 +37,10 @@ std::string GetFreeTrashName(const std::string& trashFolder);
 // information record; false, and no file left, when that fails.
 bool WriteInfoRecord(CExplorerElement& element, const std::string& file);
 
+// Makes the trash folder ready for items: made when missing. 0 when it is a folder, else the
+// cause (ENOTDIR when a file or a link has its name, or why it could not be made).
+int PrepareTrashFolder(const std::string& trashFolder);
+
 // Moves the element's item (file or folder) into the trash folder (made when missing) with its
 // texts and origin recorded. False, and nothing changed, when the item cannot be moved or its
 // record cannot be written. The element keeps its path. `namer`, when given, names the entry
@@ -84,8 +88,9 @@ RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::stri
                                       std::string& target, RestoreTargetCheck& check, int* error = nullptr);
 
 // Deletes a trash entry for good (a folder with its content, links never followed) and then its
-// record. Only entries directly inside the trash folder; false when nothing was deleted, with
-// the reason in `error` (an errno value: ENOENT when the entry is no longer there).
+// record. Only entries directly inside the trash folder, and only as the kind the element was
+// listed as; false when nothing was deleted, with the reason in `error` (an errno value: ENOENT
+// when the entry is no longer there, or an entry of the other kind stands in its place).
 bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, int* error = nullptr);
 
 // Deletes the whole content of the trash folder. False when the folder is a link, not a folder,
