@@ -1,4 +1,4 @@
-// The hosted browser against pages a local python http.server serves and local files.
+// The hosted browser against pages a local server serves and local files.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -16,6 +15,7 @@
 #include <QWebEngineView>
 
 #include "AppTestSupport.h"
+#include "LocalHttpServer.h"
 #include "WebTestSupport.h"
 #include "settings/AppGlobals.h"
 #include "bars/StatusLayouts.h"
@@ -29,35 +29,6 @@
 using apptest::Q;
 
 namespace {
-
-// python3 -m http.server over a folder of pages, on a free loopback port.
-class PageServer {
-public:
-    explicit PageServer(const QString& folder) {
-        m_process.setProgram(QStringLiteral("python3"));
-        m_process.setArguments({QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                                QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                                QStringLiteral("--directory"), folder});
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start();
-        // "Serving HTTP on 127.0.0.1 port 40123 (http://127.0.0.1:40123/) ..."
-        if (!m_process.waitForStarted(10000)) return;
-        QByteArray line;
-        while (!line.contains("port") && m_process.waitForReadyRead(10000)) line += m_process.readAll();
-        const int at = line.indexOf("port ");
-        if (at >= 0) m_port = line.mid(at + 5).split(' ').value(0).toInt();
-    }
-    ~PageServer() {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path); }
-    int Port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-};
 
 class WebBrowserTest : public ::testing::Test {
 protected:
@@ -92,8 +63,8 @@ TEST(WebBrowserAddress, OnlyWebAndLocalAddressesLoad) {
 }
 
 TEST_F(WebBrowserTest, NavigatesFollowsLinksAndGoesBackAndForward) {
-    PageServer server(Q(dir.path()));
-    ASSERT_GT(server.Port(), 0);
+    CLocalHttpServer server;
+    ASSERT_GT(server.ServeFolder(Q(dir.path())), 0);
     QWidget host;
     host.resize(640, 480);
     CWebBrowser browser;
@@ -101,13 +72,13 @@ TEST_F(WebBrowserTest, NavigatesFollowsLinksAndGoesBackAndForward) {
     host.show();
     EXPECT_FALSE(browser.CanGoBack());
     browser.GoBack();  // nothing to go back to: silently nothing
-    ASSERT_TRUE(browser.Navigate(server.Url(QStringLiteral("one.html"))));
+    ASSERT_TRUE(browser.Navigate(server.Url("/one.html")));
     ASSERT_TRUE(WaitUntil([&] { return browser.GetLocationTitle() == QLatin1String("One") && !browser.IsLoading(); }));
-    EXPECT_EQ(browser.GetLocationURL(), server.Url(QStringLiteral("one.html")));
+    EXPECT_EQ(browser.GetLocationURL(), server.Url("/one.html"));
 
-    ASSERT_TRUE(browser.Navigate(server.Url(QStringLiteral("two.html"))));
+    ASSERT_TRUE(browser.Navigate(server.Url("/two.html")));
     ASSERT_TRUE(WaitUntil([&] { return browser.GetLocationTitle() == QLatin1String("Two"); }));
-    EXPECT_EQ(browser.GetLocationURL(), server.Url(QStringLiteral("two.html")));
+    EXPECT_EQ(browser.GetLocationURL(), server.Url("/two.html"));
     EXPECT_TRUE(browser.CanGoBack());
     browser.GoBack();
     ASSERT_TRUE(WaitUntil([&] { return browser.GetLocationTitle() == QLatin1String("One"); }));

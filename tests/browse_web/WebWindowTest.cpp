@@ -522,7 +522,7 @@ TEST(WebDownload, AStalledTransferShowsTheBytesThatCame) {
             rate = dlg.GetDlgItemText(1005);
             if (auto* progress = qobject_cast<CVtProgress*>(dlg.GetCtrlObject(5036))) bar = progress->m_nPos;
             // Everything shown, or the wait is over: Cancel (the server stays silent).
-            if ((sizes.contains(QLatin1String("copied)")) && !rate.isEmpty()) || clock->elapsed() > 30000) {
+            if ((sizes.contains(QLatin1String("copied)")) && !rate.isEmpty()) || clock->elapsed() > orvtest::kEventWaitMs) {
                 watch->stop();
                 dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
             }
