@@ -544,8 +544,10 @@ TEST_F(ExplorerFixture, RenameStartsFromTheNameOnlyAndNeedsABaseName) {
     }, orvtest::kEventWaitMs));
     hints->setMouseDoubleClickInterval(interval);
     edit->setText(QStringLiteral(".png"));
+    ModalAnswers answers;
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
+    EXPECT_EQ(answers.texts, QStringList{"'.png' cannot be used as a name: a name that begins with \".\" is an extension alone and hides the item."});
     EXPECT_TRUE(fs::exists(files / "wide.png"));
     EXPECT_FALSE(fs::exists(files / ".png"));
 }
