@@ -349,6 +349,8 @@ bool CCursorDoc::WriteCopy(const QString& path) {
         ok = false;
     }
     m_strStorePath = storePath;
+    // A copy changes nothing in the document, not even what an animation would become.
+    m_staticFromAnimation.clear();
     return ok && ar.SaveToFile(orv::QStringToPath(path));
 }
 
