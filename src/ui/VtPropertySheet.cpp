@@ -210,6 +210,8 @@ void CVtPropertySheet::BuildSheet() {
     for (CVtPropertyPage* page : m_pages)
         if (page) pageSize = pageSize.expandedTo(MapDialogRect(QRect(0, 0, page->m_tpl.cx, page->m_tpl.cy)).size());
     m_tabs = new QTabWidget(this);
+    // The sheet is as wide as its tabs need: every tab's name shows whole, none behind arrows.
+    m_tabs->setUsesScrollButtons(false);
     for (CVtPropertyPage* page : m_pages) {
         if (!page) continue;
         page->setMinimumSize(pageSize);
@@ -430,7 +432,8 @@ bool CVtPropertySheet::PreTranslateMessage(QWidget* focus, QKeyEvent* event) {
             MoveRadioFocus(focus->parentWidget(), focus, event->key());
             return true;
         }
-        if (kind == CtrlKind::ListBox) return false;
+        // A list and a drop-down list move their choice (Alt+Down opens the drop-down).
+        if (kind == CtrlKind::ListBox || kind == CtrlKind::ComboBox) return false;
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:

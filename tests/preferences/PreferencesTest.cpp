@@ -32,6 +32,9 @@
 #include <QToolButton>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
+#include <QTabWidget>
+#include <QTabBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -596,6 +599,79 @@ TEST_F(PreferencesInFrame, OkReachesTheCopiesReadWhereUsed) {
     box.Stop();
     g_nPhotoCdSize = 2;
     g_browseSettings = BrowseSettings();
+}
+
+// F2 as the user presses it: the sheet opens wide enough for its eight tabs, each name whole and
+// none behind scroll arrows. On the Editor page (Ctrl+PageDown), Tab to the transparency "Style"
+// drop-down list: Down and Up move its choice, Alt+Down opens it and Esc closes only the list.
+TEST_F(PreferencesInFrame, F2ShowsEveryTabAndTheArrowsWorkADropDownList) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const int styleBefore = g_settings.TransparencyStyle;
+    struct Seen {
+        bool opened = false, tabsInside = false, noArrows = false, popupOpened = false, popupClosedAlone = false;
+        QStringList tabs;
+        int start = -1, afterDown = -1, afterUp = -1, count = 0;
+    } seen;
+    const auto key = [](QWidget* sheet, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == sheet ? focus : sheet, k, mods);
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* sheet = qobject_cast<CPrefsPropertySheet*>(QApplication::activeModalWidget());
+        if (!sheet || !sheet->isVisible() || seen.opened) return;
+        seen.opened = true;
+        QApplication::setActiveWindow(sheet);
+        QTabBar* bar = sheet->GetTabControl()->tabBar();
+        seen.tabsInside = bar->count() == 8;
+        for (int i = 0; i < bar->count(); ++i) {
+            seen.tabs << bar->tabText(i);
+            const QRect tab(bar->mapTo(sheet, bar->tabRect(i).topLeft()), bar->tabRect(i).size());
+            if (!bar->rect().contains(bar->tabRect(i)) || !sheet->rect().contains(tab)) seen.tabsInside = false;
+        }
+        seen.noArrows = true;
+        for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+            if (arrow->isVisible()) seen.noArrows = false;
+
+        key(sheet, Qt::Key_PageDown, Qt::ControlModifier);  // the Editor page
+        auto* style = qobject_cast<QComboBox*>(sheet->m_pageEditor.GetDlgItem(5774));
+        if (!style) return static_cast<QDialog*>(sheet)->reject();
+        for (int i = 0; i < 80 && QApplication::focusWidget() != style; ++i) key(sheet, Qt::Key_Tab);
+        if (QApplication::focusWidget() != style) return static_cast<QDialog*>(sheet)->reject();
+        seen.count = style->count();
+        seen.start = style->currentIndex();
+        key(sheet, seen.start + 1 < seen.count ? Qt::Key_Down : Qt::Key_Up);
+        seen.afterDown = style->currentIndex();
+        key(sheet, seen.start + 1 < seen.count ? Qt::Key_Up : Qt::Key_Down);
+        seen.afterUp = style->currentIndex();
+        key(sheet, Qt::Key_Down, Qt::AltModifier);
+        seen.popupOpened = QTest::qWaitFor([&] { return style->view()->isVisible(); }, orvtest::kEventWaitMs);
+        if (seen.popupOpened) {
+            QTest::keyClick(style->view(), Qt::Key_Escape);
+            seen.popupClosedAlone = QTest::qWaitFor([&] { return !style->view()->isVisible(); }, orvtest::kEventWaitMs) &&
+                                    sheet->isVisible();
+        }
+        key(sheet, Qt::Key_Escape);
+        if (sheet->isVisible()) static_cast<QDialog*>(sheet)->reject();
+    });
+    poll.start(10);
+    QApplication::setActiveWindow(&box.Frame());
+    QTest::keyClick(&box.Frame(), Qt::Key_F2);
+    // The key posts its command: the sheet comes with the next events.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.opened && !QApplication::activeModalWidget(); }, orvtest::kEventWaitMs));
+    poll.stop();
+    ASSERT_TRUE(seen.opened) << "F2 opened no sheet";
+    EXPECT_EQ(seen.tabs, QStringList({"General", "Editor", "User Interface ", "File Associations  ", "Librarian",
+                                      "Images", "Temporary Files ", "Internet "}));
+    EXPECT_TRUE(seen.tabsInside) << "a tab lies outside the sheet";
+    EXPECT_TRUE(seen.noArrows) << "the tabs scroll";
+    ASSERT_GE(seen.count, 2);
+    EXPECT_NE(seen.afterDown, seen.start) << "an arrow did not move the choice";
+    EXPECT_EQ(seen.afterUp, seen.start);
+    EXPECT_TRUE(seen.popupOpened) << "Alt+Down did not open the list";
+    EXPECT_TRUE(seen.popupClosedAlone);
+    EXPECT_EQ(g_settings.TransparencyStyle, styleBefore) << "the sheet was cancelled";
 }
 
 // The proxy question after a 407, answered in the real dialog with keys: a blank user name is

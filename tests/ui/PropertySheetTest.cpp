@@ -9,6 +9,7 @@
 #include "ui/VtStatic.h"
 #include "ui/WinStyles.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -142,14 +143,27 @@ TEST_F(PropertySheets, SheetButtonsBecomeNarrowerToolkitButtons) {
               built.width() + DialogUnitsToPixelsX(6)) << "left edges kept";
 }
 
-TEST_F(PropertySheets, ArrowKeysOnOtherControlsAreSwallowed) {
+// The arrows move a drop-down list's choice and Alt+Down opens it, as in a plain dialog; Page
+// Down on it stays the sheet's; the arrows and Page Up step an edit with a spin control.
+TEST_F(PropertySheets, ArrowKeysOnTheControlsOfAPage) {
     auto* combo = qobject_cast<QComboBox*>(sheet.first.GetDlgItem(601));
     combo->addItems({"a", "b", "c"});
     combo->setCurrentIndex(0);
     Press(combo, Qt::Key_Down);
-    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    Press(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentIndex(), 2);
+    Press(combo, Qt::Key_Up);
+    EXPECT_EQ(combo->currentIndex(), 1);
     Press(combo, Qt::Key_PageDown);
-    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); })) << "Alt+Down opens the list";
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }));
+    EXPECT_TRUE(sheet.isVisible()) << "Esc closed the list, not the sheet";
+    EXPECT_EQ(combo->currentIndex(), 1);
 
     auto* spin = qobject_cast<CVtSpinCtrl*>(sheet.first.GetCtrlObject(603));
     spin->SetRange(0, 255);
