@@ -592,7 +592,7 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
     m_pView->setPage(new CWebBrowserPage(this));
     // The profile is shared by every browser; its guard is made once and goes with it.
     QWebEngineProfile* profile = m_pView->page()->profile();
-    if (!profile->findChild<CLocalFileGuard*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!profile->findChild<QWebEngineUrlRequestInterceptor*>(QString(), Qt::FindDirectChildrenOnly))
         profile->setUrlRequestInterceptor(new CLocalFileGuard(profile));
     m_pPrints = new CWebBrowserPrints(m_pView);
     m_pView->setGeometry(QRect(QPoint(0, 0), rect.size()));
