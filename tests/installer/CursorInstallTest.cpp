@@ -61,6 +61,17 @@ TEST(CursorInstall, SafeFileNames) {
     const std::string cut = MakeSafeFileName(accents);
     EXPECT_EQ(cut.size(), kMaxFileBaseBytes);
     EXPECT_EQ(MakeSafeFileName("x" + accents).size(), kMaxFileBaseBytes - 1);
+
+    // Only the numbering's own " (n)" goes; brackets of the name stay.
+    const struct {
+        const char* base;
+        const char* stripped;
+    } numbered[] = {
+        {"Arrow (2)", "Arrow"}, {"Arrow (12)", "Arrow"}, {"Arrow", "Arrow"},         {"Arrow(2)", "Arrow(2)"},
+        {"Hand (busy)", "Hand (busy)"}, {"Hand ()", "Hand ()"}, {"(2)", "(2)"},     {"Set (2) (3)", "Set (2)"},
+        {"Wait (2a)", "Wait (2a)"},     {"x)", "x)"},           {"Beam (-1)", "Beam (-1)"},
+    };
+    for (const auto& c : numbered) EXPECT_EQ(StripNumberSuffix(c.base), c.stripped) << c.base;
 }
 
 // A package installed twice into one folder: the second copies are numbered after the names
@@ -84,13 +95,10 @@ TEST(CursorInstall, NumberedNamesNeverReplaceAFile) {
     EXPECT_EQ(orvtest::ReadAll(dest / "Arrow.cur"), Bytes(100, 0));
     EXPECT_EQ(orvtest::ReadAll(dest / "Arrow (3).cur"), Bytes(100, 2));
 
-    // "Arrow (2)" exists: the cursor named so is numbered after its own whole name, never
-    // written under another cursor's name.
+    // "Arrow (2)" exists: the cursor named so takes the first free name of the Arrow series.
     fs::remove(dest / "Arrow.cur");
-    ASSERT_TRUE(InstallCursors(dest.string(), {Cursor("Arrow (2)"), Cursor("Arrow (2)")}));
-    EXPECT_FALSE(fs::exists(dest / "Arrow.cur"));
-    EXPECT_TRUE(fs::exists(dest / "Arrow (2) (2).cur"));
-    EXPECT_TRUE(fs::exists(dest / "Arrow (2) (3).cur"));
+    ASSERT_TRUE(InstallCursors(dest.string(), {Cursor("Arrow (2)")}));
+    EXPECT_TRUE(fs::exists(dest / "Arrow.cur"));
     ASSERT_TRUE(InstallCursors(dest.string(), {Cursor("Busy", true), Cursor("")}));
     EXPECT_TRUE(fs::exists(dest / "Busy.ani"));
     EXPECT_TRUE(fs::exists(dest / "Untitled.cur"));

@@ -233,20 +233,6 @@ TEST_F(Wizard, CopyReportsProgressThen99) {
     EXPECT_EQ(failing.exec(), kResultBack);
 }
 
-// A cursor whose own name ends in a number in brackets, installed twice into one folder: the
-// second copy is numbered after the whole name and never takes the name of another cursor.
-TEST_F(Wizard, SecondCopyNumbersTheWholeName) {
-    Load(kLangEnglish, {"Set"}, {{"Hand (2)", MakeCurFile({SolidImage(32, 8, 1)})}});
-    SetCopyPauses(false);
-    for (int round = 0; round < 2; ++round) {
-        CCopyProgressDialog copy;
-        ASSERT_EQ(copy.exec(), kResultNext) << round;
-    }
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_dir / "dest")) names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"Hand (2).cur", "Hand (2) (2).cur"}));
-}
-
 // Cancel stops the copy between two files and takes back what this run wrote: the folder it made
 // goes with the files; in a folder that was there, the user's own files stay.
 TEST_F(Wizard, CancelStopsTheCopyAndTakesBackWhatItWrote) {

@@ -12,6 +12,11 @@
 
 namespace {
 
+bool EntryExists(int folderFd, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // 1: written; 0: the name is taken; -1: failure, with its system error in `error`.
 int WriteNew(int folderFd, const std::string& name, const std::vector<uint8_t>& data, int& error) {
     const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -62,6 +67,18 @@ std::string MakeSafeFileName(std::string_view utf8Name) {
     return name;
 }
 
+std::string StripNumberSuffix(std::string base) {
+    // Only the form the numbering below writes: a blank, then a number in brackets. Brackets of
+    // the cursor's own name ("Arrow(2)", "Hand (busy)") are part of it.
+    if (base.size() < 4 || base.back() != ')') return base;
+    const size_t open = base.rfind('(');
+    if (open == std::string::npos || open == 0 || base[open - 1] != ' ' || open + 2 == base.size()) return base;
+    for (size_t i = open + 1; i + 1 < base.size(); ++i)
+        if (base[i] < '0' || base[i] > '9') return base;
+    base.resize(open - 1);
+    return base;
+}
+
 std::string InstallCursorFile(int folderFd, const CursorEntry& entry, int* error) {
     int failure = 0;
     const auto failed = [&](const std::string& name) {
@@ -71,9 +88,16 @@ std::string InstallCursorFile(int folderFd, const CursorEntry& entry, int* error
     const std::string ext = entry.animated ? "ani" : "cur";
     std::string base = MakeSafeFileName(entry.name);
     if (base.empty()) base = "Untitled";
-    // Numbered from the whole name: brackets at its end ("Hand (2)") are the cursor's own.
+    std::string name = base + "." + ext;
+    if (!EntryExists(folderFd, name)) {
+        const int result = WriteNew(folderFd, name, entry.data, failure);
+        if (result > 0) return name;
+        if (result < 0) return failed(name);
+    }
+    base = StripNumberSuffix(base);
+    if (base.empty()) base = "Untitled";
     for (int n = 1; n <= 99999; ++n) {
-        const std::string name = n == 1 ? base + "." + ext : base + " (" + std::to_string(n) + ")." + ext;
+        name = n == 1 ? base + "." + ext : base + " (" + std::to_string(n) + ")." + ext;
         const int result = WriteNew(folderFd, name, entry.data, failure);
         if (result > 0) return name;
         if (result < 0) return failed(name);

@@ -22,9 +22,13 @@ inline constexpr size_t kMaxFileBaseBytes = 200;
 // nothing left.
 std::string MakeSafeFileName(std::string_view utf8Name);
 
+// Removes a trailing " (n)" (n a number, as the numbering of InstallCursorFile writes it) from a
+// base name; any other brackets at its end are the name's own and stay.
+std::string StripNumberSuffix(std::string base);
+
 // Writes the cursor into the folder (an open descriptor) as <name>.cur / <name>.ani or, when that
-// exists, under the first free name of the series <name>.ext, <name> (2).ext ... (99999), the
-// whole name numbered (an empty one is "Untitled"). Returns the file
+// exists, under the first free name of the series <base>.ext, <base> (2).ext ... (99999) where
+// <base> is the name without a " (n)" suffix and an empty base is "Untitled". Returns the file
 // name written, or empty when no name is free or the file cannot be written completely (a partial
 // file is removed).
 std::string InstallCursorFile(int folderFd, const CursorEntry& entry);
