@@ -25,13 +25,13 @@ PackedDib ClipboardDib(bool keepAlpha) {
         dib = DecodeDib32Block(reinterpret_cast<const uint8_t*>(block.constData()), static_cast<size_t>(block.size()));
     }
     if (!dib) {
-        QSize tooLarge;
-        const QImage image = orv::ui::ImageFromMimeData(data, &tooLarge);
+        orv::ui::PictureRefusal refusal;
+        const QImage image = orv::ui::ImageFromMimeData(data, &refusal);
         if (!image.isNull())
-            dib = keepAlpha ? orv::ui::QImageToDib(image, true)
-                            : orv::ui::QImageToDib(image.convertToFormat(QImage::Format_RGB32), false);
-        else if (tooLarge.isValid())
-            orv::ui::WarnPictureTooLarge(tooLarge);
+            // A picture with an alpha channel keeps it, as the program's own copies do.
+            dib = orv::ui::QImageToDib(image, keepAlpha || image.hasAlphaChannel());
+        else
+            refusal.Tell();
     }
     return dib;
 }

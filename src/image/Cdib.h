@@ -120,10 +120,12 @@ public:
 
     // --- Depth changes (CdibOperations.cpp) ---
 
-    // Any depth the conversion reads: to 32 bits, optionally taking the key colour out softly.
-    void ConvertTo32(bool useKey, COLORREF key);
-    // 1, 4, 8, 24 or 32 bits: to 24 bits over the background (kNoBackgroundColor: alpha dropped).
-    void ConvertTo24(COLORREF background);
+    // Any depth the conversion reads: to 32 bits, optionally taking the key colour out softly;
+    // unchanged when it fails. `showProgress`: a large picture shows the status-bar progress.
+    void ConvertTo32(bool useKey, COLORREF key, bool showProgress = false);
+    // 1, 4, 8, 24 or 32 bits: to 24 bits over the background (kNoBackgroundColor: alpha dropped);
+    // unchanged when it fails. `showProgress` as for ConvertTo32.
+    void ConvertTo24(COLORREF background, bool showProgress = false);
     // 8 bits with a transparent index: to 32 bits with that index transparent.
     void ApplyTransparentIndex();
     // Not already 8 bits: to 8 bits on the image's own optimal palette, dithered. Pictures of

@@ -129,16 +129,16 @@ void CDIB::Resample(int width, int height)
     Resize(width, height);
 }
 
-void CDIB::ConvertTo32(bool useKey, COLORREF key)
+void CDIB::ConvertTo32(bool useKey, COLORREF key, bool showProgress)
 {
     if (!IsEmpty())
-        Take(*this, ConvertDibTo32(m_hDIB, useKey, key));
+        Take(*this, ConvertDibTo32(m_hDIB, useKey, key, showProgress));
 }
 
-void CDIB::ConvertTo24(COLORREF background)
+void CDIB::ConvertTo24(COLORREF background, bool showProgress)
 {
     if (!IsEmpty())
-        Take(*this, ConvertDibTo24OverColor(m_hDIB, background));
+        Take(*this, ConvertDibTo24OverColor(m_hDIB, background, showProgress));
 }
 
 void CDIB::ApplyTransparentIndex()

@@ -3,6 +3,7 @@
 #include "util/Colors.h"
 
 #include "image/DibRows.h"
+#include "image/RowProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,7 +266,7 @@ PackedDib MultiplyDibAlphaByMask(const PackedDib& dib, const PackedDib& mask)
     return std::move(out.dib);
 }
 
-PackedDib ConvertDibTo32(const PackedDib& dib, bool useKey, COLORREF key)
+PackedDib ConvertDibTo32(const PackedDib& dib, bool useKey, COLORREF key, bool showProgress)
 {
     orv::DibRows rows;
     if (!OpenDepth(dib, rows, {1, 4, 8, 24, 32}))
@@ -273,8 +274,12 @@ PackedDib ConvertDibTo32(const PackedDib& dib, bool useKey, COLORREF key)
     OutputDib out(rows.width, rows.height, 32);
     if (!out.dib)
         return nullptr;
-    for (int y = 0; y < rows.height; ++y)
+    RowProgress progress(showProgress && int64_t{rows.width} * rows.height > kPictureProgressPixels,
+                         static_cast<uint32_t>(rows.height) * (useKey ? 2 : 1));
+    for (int y = 0; y < rows.height; ++y) {
         orv::DecodeRowBgra(rows, y, 0, rows.width, out.Row(y));
+        progress.Add();
+    }
     if (!useKey)
         return std::move(out.dib);
 
@@ -296,6 +301,7 @@ PackedDib ConvertDibTo32(const PackedDib& dib, bool useKey, COLORREF key)
             if (last.scaleAlpha)
                 p[3] = static_cast<uint8_t>(std::clamp(static_cast<int>(p[3] * last.factor), 0, 255));
         }
+        progress.Add();
     }
     return std::move(out.dib);
 }
@@ -322,7 +328,7 @@ PackedDib ExpandDib8ToAlpha32(const PackedDib& dib, int transparentIndex)
     return std::move(out.dib);
 }
 
-PackedDib ConvertDibTo24OverColor(const PackedDib& dib, COLORREF background)
+PackedDib ConvertDibTo24OverColor(const PackedDib& dib, COLORREF background, bool showProgress)
 {
     orv::DibRows rows;
     if (!OpenDepth(dib, rows, {1, 4, 8, 24, 32}))
@@ -333,7 +339,9 @@ PackedDib ConvertDibTo24OverColor(const PackedDib& dib, COLORREF background)
     const bool blend = rows.bitCount == 32 && background != kNoBackgroundColor;
     const int bgBlue = orv::BlueOf(background), bgGreen = orv::GreenOf(background), bgRed = orv::RedOf(background);
     std::vector<uint8_t> line(4 * static_cast<size_t>(rows.width));
-    for (int y = 0; y < rows.height; ++y) {
+    RowProgress progress(showProgress && int64_t{rows.width} * rows.height > kPictureProgressPixels,
+                         static_cast<uint32_t>(rows.height));
+    for (int y = 0; y < rows.height; ++y, progress.Add()) {
         orv::DecodeRowBgra(rows, y, 0, rows.width, line.data());
         const uint8_t* s = line.data();
         uint8_t* d = out.Row(y);

@@ -43,8 +43,9 @@ PackedDib MultiplyDibAlphaByMask(const PackedDib& dib, const PackedDib& mask);
 
 // A 32-bit copy of a 1-, 4-, 8-, 24- or 32-bit bitmap: alpha 255, or the source's own for 32
 // bits. With `useKey` the key colour is taken out softly: pixels near the key in hue and
-// lightness lose alpha in proportion.
-PackedDib ConvertDibTo32(const PackedDib& dib, bool useKey, COLORREF key);
+// lightness lose alpha in proportion. With `showProgress`, a large picture shows the status-bar
+// progress (for a command of its own).
+PackedDib ConvertDibTo32(const PackedDib& dib, bool useKey, COLORREF key, bool showProgress = false);
 
 // A 32-bit bitmap of an 8-bit one: colours from the table, alpha 0 where the pixel is the
 // transparent index and 255 elsewhere (-1: no transparent index).
@@ -52,5 +53,5 @@ PackedDib ExpandDib8ToAlpha32(const PackedDib& dib, int transparentIndex);
 
 // A 24-bit copy of a 1-, 4-, 8-, 24- or 32-bit bitmap; 32-bit pixels are laid over the
 // background with (background x (255 - a) + colour x a) / 255, or lose their alpha when the
-// background is kNoBackgroundColor.
-PackedDib ConvertDibTo24OverColor(const PackedDib& dib, COLORREF background);
+// background is kNoBackgroundColor. `showProgress` as for ConvertDibTo32.
+PackedDib ConvertDibTo24OverColor(const PackedDib& dib, COLORREF background, bool showProgress = false);

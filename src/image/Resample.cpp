@@ -1,7 +1,7 @@
 #include "image/Resample.h"
 
 #include "image/DibRows.h"
-#include "platform/core/Progress.h"
+#include "image/RowProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,30 +11,6 @@
 #include <vector>
 
 namespace {
-
-// The status-bar progress of one resampling, counted in the rows each pass works through. Shown
-// only when the caller asks for it and the work is large enough to be felt.
-class RowProgress {
-public:
-    RowProgress(bool show, uint32_t total) : m_show(show && g_bShowProgress), m_total(total) {
-        if (m_show) BeginProgress({});
-    }
-    ~RowProgress() {
-        if (m_show) EndProgress();
-    }
-    RowProgress(const RowProgress&) = delete;
-    RowProgress& operator=(const RowProgress&) = delete;
-    void Add(uint32_t rows = 1) {
-        if (!m_show) return;
-        m_done += rows;
-        SetProgress(m_done, m_total);
-    }
-
-private:
-    bool m_show;
-    uint32_t m_total;
-    uint32_t m_done = 0;
-};
 
 void Advance(RowProgress* progress, uint32_t rows = 1)
 {

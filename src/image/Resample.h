@@ -4,6 +4,7 @@
 
 #include "image/DeviceBitmap.h"
 #include "image/PackedDib.h"
+#include "image/RowProgress.h"
 
 #include <cstdint>
 
@@ -18,7 +19,7 @@
 // together) shows the status-bar progress (while g_bShowProgress is set): for a command of its
 // own, never inside work that shows a progress of its own.
 PackedDib ResampleDib(const PackedDib& dib, int width, int height, bool showProgress = false);
-inline constexpr int64_t kResampleProgressPixels = 4'000'000;
+inline constexpr int64_t kResampleProgressPixels = kPictureProgressPixels;
 
 // A 32-bit picture `factor` times as wide and high, each pixel a block of samples taken at the
 // sub-pixel centres (bilinear, transparent neighbours as above), so an edge looks the same from

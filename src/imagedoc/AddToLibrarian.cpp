@@ -207,16 +207,18 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
             workingPath.clear();
             continue;
         }
-        if (!AskImageWriteOptions(doc, format.kind, parent)) return {};
+        if (!AskImageWriteOptions(doc, format.kind, parent) || !doc.AskBeforeDroppingAlpha(format.kind)) return {};
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        bool gifWithOptions = false;
-        const int result = doc.WriteImage(destination, format.kind, &gifWithOptions);
+        bool reduced = false;
+        CDIB written;
+        const int result = doc.WriteImage(destination, format.kind, &reduced, &written);
         QApplication::restoreOverrideCursor();
         if (result != 0) {
             Beep();
             return {};
         }
         FinishAdd(doc, frame, destination);
+        doc.ShowWhatWasWritten(destination, reduced, written);
         return destination;
     }
 }

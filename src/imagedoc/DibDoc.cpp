@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -55,6 +58,16 @@ QString StrS(uint32_t id, const QString& s) {
 }
 
 int KindOf(const QString& path) { return GetFileKind(orv::ToStdString(path)); }
+
+// Files are tested by the bytes of their names: Qt's own file classes cannot name a file whose
+// name is not UTF-8.
+bool PathExists(const QString& path) {
+    std::error_code ec;
+    return !path.isEmpty() && std::filesystem::exists(orv::QStringToPath(path), ec);
+}
+uint32_t SizeOfFile(const QString& path) {
+    return static_cast<uint32_t>(std::max<int64_t>(0, GetFileSizeOfPath(orv::ToStdString(path))));
+}
 
 // A GIF frame as the document holds it: its palette kept beside it, a transparent colour made
 // alpha.
@@ -120,7 +133,7 @@ bool AskImageSaveName(QString& name, int& row, const QString& caption, const QSt
                                            : DefaultSaveAsDialog(name, row, caption, filter);
         if (!ok) return false;
         if (rowChosen) rowChosen(row);
-        if (!QFileInfo::exists(name)) return true;
+        if (!PathExists(name)) return true;
         std::string size, date;
         GetFileSizeAndDate(orv::QStringToPath(name), size, date);
         if (hooks.beep) hooks.beep();
@@ -222,7 +235,7 @@ bool CDibDoc::OnOpenDocument(const QString& openPath) {
         return LoadFile(p);
     });
     if (!loaded) return false;
-    m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
+    m_nFileSize = SizeOfFile(path);
     RefreshImageInfo();
     QApplication::restoreOverrideCursor();
     SetModifiedFlag(false);
@@ -239,7 +252,7 @@ bool AskLoadErrorRetry(QString& path) {
 bool CDibDoc::LoadWithRetry(QString& path, const std::function<bool(const QString& path)>& load) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (;;) {
-        if (QFileInfo::exists(path) && load(path)) return true;
+        if (PathExists(path) && load(path)) return true;
         QApplication::restoreOverrideCursor();
         if (!AskLoadErrorRetry(path)) return false;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -382,7 +395,7 @@ void CDibDoc::OnFileSaveAs() {
 
 bool CDibDoc::CheckFolderOf(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
-    if (QFileInfo(folder).isDir()) return true;
+    if (DirectoryExists(orv::ToStdString(folder))) return true;
     if (AfxMessageBox(StrS(55135, folder), MB_YESNO | MB_ICONQUESTION) == IDYES) {
         if (CreateFolderPath(orv::ToStdString(folder))) return true;
         AfxMessageBox(StrS(55912, folder), MB_ICONEXCLAMATION);
@@ -400,12 +413,11 @@ bool CDibDoc::DoFileSave() {
     const QString path = GetPathName();
     // A picture read from a format without a writer (icons, TIFF, PCX...) is saved under a new name.
     if (!path.isEmpty() && !CanWritePath(path)) return DoSave(QString(), true);
-    if (!path.isEmpty() && !QFileInfo::exists(path)) {
+    if (!path.isEmpty() && !PathExists(path)) {
         if (!CheckFolderOf(path)) return false;
         return DoSave(path, true);
     }
-    const QFileInfo info(path);
-    const bool readOnly = path.isEmpty() || !info.exists() || !info.isWritable();
+    const bool readOnly = !PathExists(path) || ::access(orv::ToStdString(path).c_str(), W_OK) != 0;
     return DoSave(readOnly ? QString() : path, true);
 }
 
@@ -438,6 +450,7 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
     const int kind = imagedoc::SaveKindOfPath(newName, g.defaultSaveKind);
     if ((kind == kKindGif && g.saveAsActive) || kind == kKindJp2)
         if (!AskImageWriteOptions(*this, kind, QApplication::activeWindow())) return false;
+    if (!AskBeforeDroppingAlpha(kind)) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = OnSaveDocument(newName);
     QApplication::restoreOverrideCursor();
@@ -452,48 +465,44 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
     return true;
 }
 
-int CDibDoc::WriteImage(const QString& path, int kind, bool* gifWithOptions) {
+int CDibDoc::WriteImage(const QString& path, int kind, bool* reduced, CDIB* written) {
     const std::string p = orv::ToStdString(path);
     if (!HasWriter(kind)) return -1;
     if (kind == kKindGif && !ImageGlobals().gifOptionsChosen && m_bGifFile && m_dib.m_pRgbTable && m_dib.m_nColorBits >= 1)
-        return WriteGifAsRead(p);
+        return WriteGifAsRead(p, reduced);
     // Each writer gets a depth it takes; the document's own picture stays as it is.
     PackedDib converted;
     if (!PrepareDibForWriter(m_dib.m_hDIB, kind, ConvertFrom32Background(), converted)) return 1;
     CDIB ready;
     if (converted) ready.Attach(std::move(converted));
     const CDIB& picture = ready.IsEmpty() ? m_dib : ready;
+    int result = -1;
     switch (kind) {
-        case kKindBmp: return WriteBmpFile(picture.m_hDIB, orv::QStringToPath(path));
-        case kKindJpeg: return WriteJpegFile(picture.m_hDIB, p, g_settings.JpegQuality);
-        case kKindPng: return WritePngFile(picture.m_hDIB, p);
+        case kKindBmp: result = WriteBmpFile(picture.m_hDIB, orv::QStringToPath(path)); break;
+        case kKindJpeg: result = WriteJpegFile(picture.m_hDIB, p, g_settings.JpegQuality); break;
+        case kKindPng: result = WritePngFile(picture.m_hDIB, p); break;
         case kKindJp2: {
             // Lossless unless options were chosen for this write.
             Jp2SaveOptions options;
             if (std::exchange(ImageGlobals().jp2OptionsChosen, false)) options = LoadJp2SaveOptions();
-            return WriteJpeg2000WithOptions(picture, p, options);
+            result = WriteJpeg2000WithOptions(picture, p, options);
+            break;
         }
         case kKindGif: {
             ImageGlobals().gifOptionsChosen = false;
-            *gifWithOptions = true;
-            const int result = WriteGifWithOptions(picture, p, LoadGifSaveOptions());
+            *reduced = true;
+            result = WriteGifWithOptions(picture, p, LoadGifSaveOptions());
             if (result == 0) m_bGifFile = true;
-            return result;
+            break;
         }
-        case kKindPsd: {
-            // The document's picture becomes the 32 bits that were written.
-            const int result = WritePsdFile(picture.m_hDIB, p);
-            if (result == 0 && !ready.IsEmpty()) {
-                RecordShownPicture();
-                SetDib(ready);
-            }
-            return result;
-        }
+        case kKindPsd: result = WritePsdFile(picture.m_hDIB, p); break;
         default: return -1;
     }
+    if (result == 0 && written && !ready.IsEmpty()) *written = std::move(ready);
+    return result;
 }
 
-int CDibDoc::WriteGifAsRead(const std::string& path) {
+int CDibDoc::WriteGifAsRead(const std::string& path, bool* reduced) {
     const int bits = m_dib.m_nColorBits;
     const int index = m_dib.m_nTransparentIndex;
     const int transparent = index >= 0 && index < (1 << bits) ? index : -1;
@@ -503,6 +512,7 @@ int CDibDoc::WriteGifAsRead(const std::string& path) {
     if (const PackedDib onTable = PutBackOnGifTable(pixels.m_hDIB, bits, m_dib.m_pRgbTable.get(), transparent))
         return WriteGifOnOwnColours(onTable, path, 1 << bits, transparent);
     // Edited beyond its palette: reduced again to as many colours, its transparency kept.
+    *reduced = true;
     return WriteGifFile(pixels.m_hDIB, path, std::max(8, 1 << bits), nullptr, 0xFFFFFF, 128, !hasAlpha, true, 0, -1);
 }
 
@@ -513,10 +523,15 @@ void CDibDoc::ReloadWrittenGif(const QString& path) {
     CDIB written = *frames.front();
     TreatGifFrame(written);
     if (written.IsEmpty()) return;
-    RecordShownPicture();
     m_bGifFile = true;
+    ShowWrittenPicture(written);
+}
+
+void CDibDoc::ShowWrittenPicture(const CDIB& written) {
+    RecordShownPicture();
     SetDib(written);
-    UpdateAllViews(nullptr);
+    for (CView* view : GetViews())
+        if (auto* dibView = dynamic_cast<CDibView*>(view)) dibView->ShowPictureWritten();
     UpdateFrameTitles();
 }
 
@@ -525,23 +540,39 @@ void CDibDoc::RecordShownPicture() {
         if (auto* dibView = dynamic_cast<CDibView*>(view)) dibView->PushUndo();
 }
 
+bool CDibDoc::AskBeforeDroppingAlpha(int kind) {
+    if (m_nBitCount != 32 || !HasWriter(kind) || WriterTakesDepth(kind, 32)) return true;
+    return AskConvertFrom32Background(QApplication::activeWindow());
+}
+
 bool CDibDoc::OnSaveDocument(const QString& path) {
     const int kind = imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind);
-    bool gifWithOptions = false;
-    const int result = WriteImage(path, kind, &gifWithOptions);
+    bool reduced = false;
+    CDIB written;
+    const int result = WriteImage(path, kind, &reduced, &written);
     if (result != 0) {
         // Nothing claims success: the path, the modified flag and the recent lists stay.
         AfxMessageBox(AppText(55237), MB_ICONHAND);
         return false;
     }
-    m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
+    m_nFileSize = SizeOfFile(path);
     if (path == GetPathName()) RememberDiskFile();
-    // A GIF written with options shows the colours it was reduced to, as its options dialog
-    // previewed them; layers, frames and the undo history stay. Every other write leaves the
-    // document's own pixels: a lossy copy must not become the picture later saves start from.
-    if (gifWithOptions) ReloadWrittenGif(path);
-    SetModifiedFlag(false);
+    ShowWhatWasWritten(path, reduced, written);
     return true;
+}
+
+void CDibDoc::ShowWhatWasWritten(const QString& path, bool reduced, const CDIB& written) {
+    // The window shows what the file holds: a GIF the colours it was reduced to, a picture
+    // written at another depth (alpha composed over its background) that depth. A lossy
+    // compression alone leaves the document's own pixels, for later saves start from them.
+    if (reduced) ReloadWrittenGif(path);
+    else if (!written.IsEmpty()) ShowWrittenPicture(written);
+    // One layer, frame or image of several was written: the others are in no file yet.
+    const bool partial = LayerCount() > 0;
+    if (partial)
+        for (CView* view : GetViews())
+            if (auto* dibView = dynamic_cast<CDibView*>(view)) dibView->ForgetSavedStep();
+    SetModifiedFlag(partial);
 }
 
 bool CDibDoc::SaveModified() {

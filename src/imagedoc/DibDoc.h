@@ -51,6 +51,8 @@ bool AskImageSaveName(QString& name, int& row, const QString& caption, const QSt
 int AskRevert(const QString& path);
 // The colour that alpha is composed over when a picture leaves 32 bits (white unless set).
 uint32_t ConvertFrom32Background();
+// Asks that colour with the background colour dialog and keeps it; false when cancelled.
+bool AskConvertFrom32Background(QWidget* parent, uint32_t* background = nullptr);
 
 // Process-wide values of the image documents.
 struct ImageDocGlobals {
@@ -122,10 +124,12 @@ protected:
 private:
     bool LoadFile(const QString& path);
     // A picture read from a GIF written back on its own palette and transparent colour where it
-    // still fits them; 0 written.
-    int WriteGifAsRead(const std::string& path);
+    // still fits them, else reduced again (`reduced` set); 0 written.
+    int WriteGifAsRead(const std::string& path, bool* reduced);
     // Shows the GIF just written in place of the picture (layers and frames stay).
     void ReloadWrittenGif(const QString& path);
+    // The picture a write was handed, when it is not the one shown, becomes the one shown.
+    void ShowWrittenPicture(const CDIB& written);
     // Before a save replaces the picture the windows show: that picture becomes a step of
     // their histories, so that Undo shows it again.
     void RecordShownPicture();
@@ -133,8 +137,16 @@ private:
     bool CheckFolderOf(const QString& path);
 
 public:
+    // Before a write of that kind, which keeps no alpha: the colour the picture's alpha is
+    // composed over, asked as for a conversion; false when the user cancels.
+    bool AskBeforeDroppingAlpha(int kind);
+    // After a write of the document's picture to its file `path` (WriteImage's `reduced` and
+    // `written`): the window shows what the file holds and stays modified when it holds more.
+    void ShowWhatWasWritten(const QString& path, bool reduced, const CDIB& written);
     // Writes m_dib in the kind; 0 on success, the writer's failure otherwise, -1 for no writer.
-    int WriteImage(const QString& path, int kind, bool* gifWithOptions);
+    // `reduced` is set when the file holds fewer colours than the picture (a GIF); `written`
+    // receives the picture the writer was handed when it is not m_dib (a depth it takes).
+    int WriteImage(const QString& path, int kind, bool* reduced, CDIB* written = nullptr);
 };
 
 // Before a write of that kind: the GIF or JPEG 2000 options, asked on a copy of the image from

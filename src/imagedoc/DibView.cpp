@@ -578,6 +578,16 @@ void CDibView::ShowUndoStep(const CDIB* image) {
     RefreshAfterChange();
 }
 
+void CDibView::ShowPictureWritten() {
+    CDibDoc* doc = GetDoc();
+    if (!doc) return;
+    if (CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer)) {
+        layer->m_dibImage = doc->m_dib;
+        if (CDibLayersBar* bar = LayersBar()) bar->RedrawCurrentRow();
+    }
+    RefreshAfterChange();
+}
+
 void CDibView::FinishEdit(bool sizeChanged) {
     CDibDoc* doc = GetDoc();
     if (!doc) return;

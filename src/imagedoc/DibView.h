@@ -53,6 +53,10 @@ public:
 
     void PushUndo(bool keepCurrent = false);
     void ClearUndo() { m_undo.Clear(); }
+    // A save wrote only part of what the window holds: no step of the history is the file.
+    void ForgetSavedStep() { m_undo.ForgetSaved(); }
+    // A save put the picture it wrote in the document: the layer, title, views and preview follow.
+    void ShowPictureWritten();
     const imagedoc::DibUndoRing& UndoRing() const { return m_undo; }
     void SetModified(bool modified);
 
@@ -197,6 +201,8 @@ private:
     // To 24 bits over a background, then to 8 bits with `indexed`: the GIF rule, the background
     // of 32-bit images, one undo step.
     void ConvertOpaque(bool indexed);
+    // A depth conversion that could not be made, told with the picture's size.
+    void WarnConversionFailed(int bits);
     void OnLoadPalette();
     void OnProperties();
     // The colour or the filter drop-down menu at the mouse.

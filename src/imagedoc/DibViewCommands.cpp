@@ -32,6 +32,7 @@
 #include "ui/MessageBox.h"
 #include "ui/PictureImport.h"
 #include "ui/WinStyles.h"
+#include "util/FileUtils.h"
 #include "util/Texts.h"
 
 namespace {
@@ -124,14 +125,16 @@ bool CDibView::AskGifTransparencyLoss() {
 
 uint32_t ConvertFrom32Background() { return ProfileColor("ConvertFrom32BppBackground", 0xFFFFFF); }
 
-bool CDibView::AskBackground(uint32_t& background) {
-    CBackgroundColorDlg dialog(this);
+bool AskConvertFrom32Background(QWidget* parent, uint32_t* background) {
+    CBackgroundColorDlg dialog(parent);
     dialog.m_clrBackground = ConvertFrom32Background();
     if (dialog.DoModal() != IDOK) return false;
-    background = dialog.m_clrBackground;
-    WriteProfileColor("ConvertFrom32BppBackground", background);
+    WriteProfileColor("ConvertFrom32BppBackground", dialog.m_clrBackground);
+    if (background) *background = dialog.m_clrBackground;
     return true;
 }
+
+bool CDibView::AskBackground(uint32_t& background) { return AskConvertFrom32Background(this, &background); }
 
 void CDibView::DropGifTransparency() {
     CDibDoc* doc = GetDoc();
@@ -238,14 +241,24 @@ void CDibView::OnConvertTo32() {
         if (dialog.DoModal() != IDOK) return;
         WriteProfileColor("ConvertTo32BppTransparent", dialog.m_clrTransparent);
         profile.WriteProfileInt(QStringLiteral("colors"), QStringLiteral("ConvertTo32BppUseTransparentColor"), dialog.m_bUseTransparentColor);
-        BusyCursor busy;
-        PushUndo();
         CDIB copy(doc->m_dib);
-        copy.ConvertTo32(dialog.m_bUseTransparentColor != 0, dialog.m_clrTransparent);
-        if (!copy.IsEmpty()) doc->SetDib(copy);
+        {
+            // A large picture takes long: the status bar shows how far it is.
+            BusyCursor busy;
+            copy.ConvertTo32(dialog.m_bUseTransparentColor != 0, dialog.m_clrTransparent, true);
+        }
+        if (copy.GetBitCount() != 32) return WarnConversionFailed(32);
+        PushUndo();
+        doc->SetDib(copy);
     }
     doc->m_bGifFile = false;
     FinishEdit(false);
+}
+
+void CDibView::WarnConversionFailed(int bits) {
+    const CDibDoc* doc = GetDoc();
+    AfxMessageBox(QString::asprintf(orv::LoadString(62652).c_str(), bits, doc ? doc->m_nWidth : 0, doc ? doc->m_nHeight : 0),
+                  MB_ICONEXCLAMATION);
 }
 
 void CDibView::OnConvertTo24() {
@@ -266,16 +279,18 @@ void CDibView::ConvertOpaque(bool indexed) {
     if (!AskGifTransparencyLoss()) return;
     uint32_t background = 0xFFFFFF;
     if (doc->m_nBitCount == 32 && !AskBackground(background)) return;
+    CDIB copy(doc->m_dib);
     {
         BusyCursor busy;
-        PushUndo();
-        DropGifTransparency();
-        doc->m_bGifFile = false;
-        CDIB copy(doc->m_dib);
-        if (copy.GetBitCount() != 24) copy.ConvertTo24(background);
-        if (indexed) copy.ConvertToIndexed8();
-        if (!copy.IsEmpty()) doc->SetDib(copy);
+        if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
+        if (indexed && copy.GetBitCount() == 24) copy.ConvertToIndexed8();
     }
+    // A conversion that fails leaves no undo step and no change behind, and says so.
+    if (copy.GetBitCount() != (indexed ? 8 : 24)) return WarnConversionFailed(indexed ? 8 : 24);
+    PushUndo();
+    doc->SetDib(copy);
+    DropGifTransparency();
+    doc->m_bGifFile = false;
     FinishEdit(false);
 }
 
@@ -338,7 +353,9 @@ void CDibView::OnProperties() {
         page.m_strFileName = info.fileName();
         page.m_strLocation = info.absolutePath() + '/';
         page.m_strFileType = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
-        page.m_strMemoryDisk = orv::ToQString(FormatFileSizeShort(static_cast<uint64_t>(std::max<qint64>(0, info.size()))));
+        // By the name's bytes, which a name that is not UTF-8 needs.
+        page.m_strMemoryDisk = orv::ToQString(
+            FormatFileSizeShort(static_cast<uint64_t>(std::max<int64_t>(0, GetFileSizeOfPath(orv::ToStdString(path))))));
     }
     page.m_strDimensions = QStringLiteral("%1 x %2").arg(doc->m_nWidth).arg(doc->m_nHeight);
     const int depth = doc->m_bGifFile && doc->m_dib.m_nColorBits ? doc->m_dib.m_nColorBits : doc->m_nBitCount;

@@ -23,6 +23,7 @@
 #include "platform/core/StringTable.h"
 #include "ui/DibImage.h"
 #include "ui/MessageBox.h"
+#include "ui/PictureImport.h"
 #include "ui/WinStyles.h"
 #include "util/Texts.h"
 
@@ -41,7 +42,7 @@ bool IsCompositeCommand(int id) {
 
 bool ClipboardHasPicture() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && (data->hasFormat(g_cfDib32) || data->hasImage());
+    return data && (data->hasFormat(g_cfDib32) || orv::ui::ClipboardOffersPicture());
 }
 
 // Hidden layers are not drawn by a recompose; their rows still show them.
@@ -315,12 +316,15 @@ void CImageObjectView::OnPaste() {
         const QByteArray bytes = data->data(g_cfDib32);
         dib.Attach(DecodeDib32Block(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
     }
-    if (dib.IsEmpty() && data->hasImage())
-        dib.Attach(orv::ui::QImageToDib(qvariant_cast<QImage>(data->imageData()), true));
+    orv::ui::PictureRefusal refusal;
+    if (dib.IsEmpty()) dib.Attach(orv::ui::QImageToDib(orv::ui::ImageFromMimeData(data, &refusal), true));
     const bool added = AddDibAsLayer(dib);
     QApplication::restoreOverrideCursor();
-    if (!added && dib.IsEmpty())
-        AfxMessageBox(QStringLiteral("The clipboard holds no picture that can be pasted."), MB_ICONEXCLAMATION);
+    if (!added && dib.IsEmpty()) {
+        // A picture offered but not taken is told with its size and the reason.
+        if (refusal.IsSet()) refusal.Tell();
+        else AfxMessageBox(QStringLiteral("The clipboard holds no picture that can be pasted."), MB_ICONEXCLAMATION);
+    }
 }
 
 bool CImageObjectView::DeleteCurrentLayer(bool ask) {

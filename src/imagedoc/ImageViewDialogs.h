@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "image/PackedDib.h"
 #include "ui/ColorButton.h"
 #include "ui/ColorPopup.h"
 #include "ui/VtDialog.h"
@@ -41,8 +42,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
-// Sides of a resized image: 1 to this many pixels.
-inline constexpr int kMaxResizeSide = 16384;
+// Sides of a resized image: 1 to as many pixels as a picture that opens may have.
+inline constexpr int kMaxResizeSide = kMaxDibSide;
 
 class CResizeImageDlg : public CVtDialog {
     Q_OBJECT

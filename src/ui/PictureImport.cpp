@@ -6,10 +6,13 @@
 #include <QImageReader>
 #include <QMimeData>
 
+#include <algorithm>
+
 #include "image/PackedDib.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
+#include "util/Texts.h"
 
 namespace orv::ui {
 namespace {
@@ -22,18 +25,25 @@ void AllowPicturesUpToTheProgramsLimit() {
     if (QImageReader::allocationLimit() < kQtImageLimitMb) QImageReader::setAllocationLimit(kQtImageLimitMb);
 }
 
-// Reads one named image format; an image beyond the limits is not decoded, only its size kept.
-QImage ReadFormat(const QByteArray& bytes, const QByteArray& kind, QSize& tooLarge) {
+// Reads one named image format; an image beyond the limits is not decoded, only its size kept,
+// and one whose header reads but whose data does not is told with the reader's reason.
+QImage ReadFormat(const QByteArray& bytes, const QByteArray& kind, PictureRefusal& refusal) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, kind);
     const QSize size = reader.size();
     if (size.isValid() && !PictureFits(size, 32)) {
-        tooLarge = size;
+        refusal.tooLarge = size;
         return {};
     }
-    return reader.read();
+    QImage image = reader.read();
+    if (image.isNull() && size.isValid() && !refusal.unreadable.isValid()) {
+        refusal.unreadable = size;
+        refusal.reason = reader.errorString();
+        refusal.bytes = bytes.size();
+    }
+    return image;
 }
 
 }  // namespace
@@ -44,9 +54,9 @@ bool PictureFits(QSize size, int bitCount) {
     return kDibInfoHeaderSize + row * static_cast<uint64_t>(size.height()) <= kMaxDibBytes;
 }
 
-QImage ImageFromMimeData(const QMimeData* data, QSize* tooLarge) {
-    QSize refused;
-    if (tooLarge) *tooLarge = QSize();
+QImage ImageFromMimeData(const QMimeData* data, PictureRefusal* refusal) {
+    PictureRefusal refused;
+    if (refusal) *refusal = {};
     if (!data) return {};
     AllowPicturesUpToTheProgramsLimit();
     for (const QString& format : data->formats()) {
@@ -64,11 +74,18 @@ QImage ImageFromMimeData(const QMimeData* data, QSize* tooLarge) {
         const QImage image = qvariant_cast<QImage>(data->imageData());
         if (!image.isNull()) {
             if (PictureFits(image.size(), 32)) return image;
-            refused = image.size();
+            refused.tooLarge = image.size();
         }
     }
-    if (tooLarge) *tooLarge = refused;
+    if (refusal) *refusal = refused;
     return {};
+}
+
+QImage ImageFromMimeData(const QMimeData* data, QSize* tooLarge) {
+    PictureRefusal refusal;
+    QImage image = ImageFromMimeData(data, &refusal);
+    if (tooLarge) *tooLarge = refusal.tooLarge;
+    return image;
 }
 
 bool ClipboardOffersPicture() {
@@ -82,11 +99,20 @@ bool ClipboardOffersPicture() {
         QObject::connect(clipboard, &QClipboard::dataChanged, [] { known = false; });
     }
     if (!known) {
-        QSize tooLarge;
-        offers = !ImageFromMimeData(clipboard->mimeData(), &tooLarge).isNull() || tooLarge.isValid();
+        PictureRefusal refusal;
+        offers = !ImageFromMimeData(clipboard->mimeData(), &refusal).isNull() || refusal.IsSet();
         known = true;
     }
     return offers;
+}
+
+void PictureRefusal::Tell() const {
+    if (tooLarge.isValid()) return WarnPictureTooLarge(tooLarge);
+    if (!unreadable.isValid()) return;
+    AfxMessageBox(QString::asprintf(orv::LoadString(62651).c_str(), unreadable.width(), unreadable.height(),
+                                    FormatFileSizeShort(static_cast<uint64_t>(std::max<qint64>(0, bytes))).c_str(),
+                                    reason.toUtf8().constData()),
+                  MB_ICONEXCLAMATION);
 }
 
 void WarnPictureTooLarge(QSize size) {

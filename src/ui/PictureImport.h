@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 class QMimeData;
 
@@ -13,13 +14,27 @@ namespace orv::ui {
 // (a side of at most kMaxDibSide pixels, at most kMaxDibBytes of pixels).
 bool PictureFits(QSize size, int bitCount);
 
+// Why a picture that is offered was not taken: beyond the program's limits, or its header read
+// but its data not (another program's transfer cut short, a damaged file).
+struct PictureRefusal {
+    QSize tooLarge;
+    QSize unreadable;
+    QString reason;      // the reader's words for an unreadable one
+    qint64 bytes = 0;    // the bytes that arrived of an unreadable one
+    bool IsSet() const { return tooLarge.isValid() || unreadable.isValid(); }
+    // The warning that names the picture's size and the reason.
+    void Tell() const;
+};
+
 // The first picture the data holds that can be read: its image, else an image/* format read as
 // the type it names (so that noise is not taken for a format without a signature). When a picture
-// is there but beyond the limits, `tooLarge` (may be null) receives its size; else it is emptied.
+// is there but not taken, `refusal` (may be null) says why; else it is emptied.
+QImage ImageFromMimeData(const QMimeData* data, PictureRefusal* refusal);
+// The same, where only a picture beyond the limits is told: `tooLarge` receives its size.
 QImage ImageFromMimeData(const QMimeData* data, QSize* tooLarge = nullptr);
 
-// Whether the clipboard holds such a picture, or one beyond the limits (which a paste then tells).
-// The answer is kept until the clipboard changes: the menus ask at every update.
+// Whether the clipboard holds such a picture, or one that is offered but not taken (which a paste
+// then tells). The answer is kept until the clipboard changes: the menus ask at every update.
 bool ClipboardOffersPicture();
 
 // "The picture would be W x H pixels, which is too large...", as a warning.

@@ -132,8 +132,8 @@ TEST_F(AddToLibrarianTest, WritesInTheChosenFormat) {
     EXPECT_EQ(beeps, 0);
 }
 
-// A picture with alpha added as JPEG is written composed over the background the conversions
-// use, without a beep; the document keeps its alpha.
+// A picture with alpha added as JPEG asks the background the conversions use and is written
+// composed over it, without a beep; the window then shows the flat picture the file holds.
 TEST_F(AddToLibrarianTest, PictureWithAlphaAsJpeg) {
     QImage image(16, 8, QImage::Format_ARGB32);
     image.fill(qRgba(0, 0, 0, 0));
@@ -145,8 +145,9 @@ TEST_F(AddToLibrarianTest, PictureWithAlphaAsJpeg) {
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->m_nBitCount, 32);
     GetAppProfile().WriteProfileString("colors", "ConvertFrom32BppBackground", QString::number(0x2080F0));
-    answers = {{1207, "flat", 1, IDOK}};
+    answers = {{1207, "flat", 1, IDOK}, {1263, {}, -1, IDOK}};
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+    EXPECT_TRUE(answers.isEmpty()) << "the background asked";
     EXPECT_EQ(beeps, 0);
     const QImage back(Root("flat.jpg"));
     ASSERT_EQ(back.size(), QSize(16, 8));
@@ -155,7 +156,9 @@ TEST_F(AddToLibrarianTest, PictureWithAlphaAsJpeg) {
     };
     EXPECT_TRUE(near(back.pixelColor(3, 4), QColor(20, 90, 200))) << back.pixelColor(3, 4).name().toStdString();
     EXPECT_TRUE(near(back.pixelColor(12, 4), QColor(0xF0, 0x80, 0x20))) << back.pixelColor(12, 4).name().toStdString();
-    EXPECT_EQ(doc->m_nBitCount, 32);
+    EXPECT_EQ(doc->m_nBitCount, 24);
+    EXPECT_EQ(doc->m_dib.GetPixel(12, 4), 0x2080F0u);
+    EXPECT_FALSE(doc->IsModified());
 }
 
 // Names that are not one plain file name, and blank names, beep and write nothing.

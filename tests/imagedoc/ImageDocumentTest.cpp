@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "../app/AppTestSupport.h"
+#include "ImageDocPillow.h"
 #include "../image/PixelFixtures.h"
 #include "LoadErrorAnswer.h"
 #include "settings/AppGlobals.h"
@@ -71,10 +72,7 @@ protected:
     QString Path(const std::string& name) { return apptest::Q(box.dir / name); }
     // Runs Pillow on a script; false when Pillow is not there.
     bool Pillow(const std::string& script, std::string* out = nullptr) {
-        const std::string python = orvtest::PythonWithPillow();
-        if (python.empty()) return false;
-        orvtest::WriteText(box.dir / "script.py", script);
-        return orvtest::RunCommand(python + " '" + (box.dir / "script.py").string() + "'", out) == 0;
+        return imagedoctest::RunPillow(box.dir.path(), script, out);
     }
     CDibView* ViewOf(CDocument* doc) { return doc ? dynamic_cast<CDibView*>(doc->GetFirstView()) : nullptr; }
     CDibLayersBar* BarOf(CDibView* view) {
@@ -189,7 +187,7 @@ TEST_F(ImageDocumentTest, GifFramesEditUndoAndSaveAsPng) {
     saveAnswers = {png};
     rowAnswer = 3;
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdSaveAs));
-    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(doc->IsModified()) << "the other two frames are in no file";
     EXPECT_EQ(doc->GetPathName(), png);
     CDIB back;
     back.LoadFromFile(orv::ToStdString(png));
@@ -210,7 +208,7 @@ TEST_F(ImageDocumentTest, GifFramesEditUndoAndSaveAsPng) {
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdSaveAs));
     EXPECT_EQ(asked.filter("overwrite:").size(), 2);
     EXPECT_EQ(asked.filter("saveas:").size(), 2);
-    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(doc->IsModified());
 
     // The frames side by side, each squared: 3 x 32 by 32.
     const QString strip = Path("strip.png");
@@ -220,7 +218,7 @@ TEST_F(ImageDocumentTest, GifFramesEditUndoAndSaveAsPng) {
     written.LoadFromFile(orv::ToStdString(strip));
     EXPECT_EQ(written.GetWidth(), 96);
     EXPECT_EQ(written.GetHeight(), 32);
-    EXPECT_FALSE(doc->IsModified()) << "the document is not changed";
+    EXPECT_EQ(doc->LayerCount(), 3) << "the document is not changed";
 
     // M hands the frames, squared side by side, to a new animated cursor project.
     EXPECT_TRUE(box.Frame().RouteCommand(33325));
@@ -667,8 +665,9 @@ TEST_F(ImageDocumentTest, SaveAsWritesEveryDepthInEveryFormat) {
     }
 }
 
-// A JPEG turned by its free angle holds 32 bits; Ctrl+S writes it in place, flattened, and the
-// file reads back turned (wider than it was tall, the corners white).
+// A JPEG turned by its free angle holds 32 bits; Ctrl+S asks the colour its transparent corners
+// are laid on (Enter: white), writes it in place, flattened, and the window shows that flat
+// picture; the file reads back turned (wider than it was tall, the corners white).
 TEST_F(ImageDocumentTest, RotatedJpegSavesWithCtrlS) {
     QImage image(40, 10, QImage::Format_RGB32);
     image.fill(QColor(20, 90, 200));
@@ -699,11 +698,19 @@ TEST_F(ImageDocumentTest, RotatedJpegSavesWithCtrlS) {
     QApplication::setActiveWindow(&box.Frame());
     QTest::mouseClick(view, Qt::LeftButton, {}, view->Geometry().ImageRect().center());
     ASSERT_EQ(QApplication::focusWidget(), view);
+    std::vector<int> dialogs;
+    SetModalDialogHook([&dialogs](CVtDialog& dlg) {
+        dialogs.push_back(dlg.GetTemplateId());
+        QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, Qt::Key_Return);
+    });
     QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
     QCoreApplication::processEvents();
+    SetModalDialogHook({});
+    EXPECT_EQ(dialogs, std::vector<int>{1263}) << "the background colour asked";
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
     EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
     EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->m_nBitCount, 24) << "the window shows the flat picture the file holds";
     std::string out;
     if (!Pillow("from PIL import Image\nim = Image.open('" + orv::ToStdString(jpg) + "')\n"
                 "print(im.format, im.mode, *im.size, *im.getpixel((0, 0)), *im.getpixel((im.size[0] // 2, im.size[1] // 2)))\n",

@@ -26,6 +26,7 @@
 
 #include "common/EventWait.h"
 #include "../app/AppTestSupport.h"
+#include "ImageDocPillow.h"
 #include "../app/ControlClicks.h"
 #include "settings/AppGlobals.h"
 #include "app/DocTemplates.h"
@@ -113,12 +114,7 @@ protected:
         return dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path));
     }
     static CDibView* ViewOf(CDocument* doc) { return doc ? dynamic_cast<CDibView*>(doc->GetFirstView()) : nullptr; }
-    bool Pillow(const std::string& script) {
-        const std::string python = orvtest::PythonWithPillow();
-        if (python.empty()) return false;
-        orvtest::WriteText(box.dir / "script.py", script);
-        return orvtest::RunCommand(python + " '" + (box.dir / "script.py").string() + "'") == 0;
-    }
+    bool Pillow(const std::string& script) { return imagedoctest::RunPillow(box.dir.path(), script); }
 
     AppSandbox box;
 };
@@ -172,8 +168,8 @@ TEST_F(ImageViewCommandsTest, ResizeDialogKeepsProportions) {
     }
 }
 
-// Resize changes the image through one undo step; sides of 0 or above 16384 are refused with the
-// range message and the dialog stays open.
+// Resize changes the image through one undo step; sides of 0 or above 30000 (the largest a
+// picture that opens may have) are refused with the range message and the dialog stays open.
 TEST_F(ImageViewCommandsTest, ResizeRefusesBadSidesAndUndoes) {
     QImage image(100, 50, QImage::Format_RGB32);
     image.fill(QColor(200, 100, 50));
@@ -184,7 +180,7 @@ TEST_F(ImageViewCommandsTest, ResizeRefusesBadSidesAndUndoes) {
     ASSERT_GE(doc->m_nBitCount, 24);
     EXPECT_TRUE(view->IsCommandEnabled(kCmdResize));
 
-    for (const char* bad : {"0", "16385"}) {
+    for (const char* bad : {"0", "30001"}) {
         DialogAnswers script;
         bool stayedOpen = false;
         script.answers[1362] = [&](CVtDialog& dlg) {
@@ -198,7 +194,7 @@ TEST_F(ImageViewCommandsTest, ResizeRefusesBadSidesAndUndoes) {
         EXPECT_TRUE(box.Frame().RouteCommand(kCmdResize));
         EXPECT_TRUE(stayedOpen) << bad;
         ASSERT_EQ(box.prompts.messages.size(), 1) << bad;
-        EXPECT_EQ(box.prompts.messages[0], "Please enter an integer between 1 and 16384.");
+        EXPECT_EQ(box.prompts.messages[0], "Please enter an integer between 1 and 30000.");
         EXPECT_EQ(doc->m_nWidth, 100);
         EXPECT_FALSE(doc->IsModified());
     }
@@ -281,7 +277,7 @@ TEST_F(ImageViewCommandsTest, ResizeAfterUndoOffersThePictureAsItIs) {
     };
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdResize));
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(box.prompts.messages, QStringList{"Please enter an integer between 1 and 16384."});
+    EXPECT_EQ(box.prompts.messages, QStringList{"Please enter an integer between 1 and 30000."});
     EXPECT_EQ(QSize(doc->m_nWidth, doc->m_nHeight), QSize(64, 48));
 }
 
@@ -436,7 +432,11 @@ TEST_F(ImageViewCommandsTest, SaveAsTakesEveryWritersExtension) {
     box.prompts.messages.clear();
     QStringList types;
     apptest::AnswerSaveDialogInTurn({Path("x32.ico"), Path("t2.jpg")}, 0, &types);
+    // A JPEG keeps no alpha: the colour it is laid on is asked first.
+    DialogAnswers script;
+    script.answers[1263] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
     ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57604));
+    EXPECT_EQ(script.shown, std::vector<int>{1263});
     EXPECT_EQ(types.filter(QStringLiteral("*.jpg")).size(), 1) << types.join(" | ").toStdString();
     ASSERT_EQ(box.prompts.messages.size(), 1);
     EXPECT_TRUE(box.prompts.messages.front().contains(QStringLiteral("x32.ico"))) << box.prompts.messages.front().toStdString();
@@ -891,7 +891,7 @@ TEST_F(ImageViewCommandsTest, GifToPngEndToEnd) {
         return true;
     };
     EXPECT_TRUE(box.Frame().RouteCommand(57604));
-    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(doc->IsModified()) << "the other frames are in no file";
     CDIB back;
     back.LoadFromFile(orv::ToStdString(png));
     ASSERT_EQ(back.GetWidth(), 30);
@@ -1218,7 +1218,7 @@ TEST_F(ImageViewCommandsTest, RefusedResizeKeepsTheProportions) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         EXPECT_TRUE(box.Frame().RouteCommand(kCmdResize));
-        EXPECT_EQ(seen.text, "Please enter an integer between 1 and 16384.");
+        EXPECT_EQ(seen.text, "Please enter an integer between 1 and 30000.");
         EXPECT_EQ(doc->m_nWidth, 16);
         EXPECT_EQ(doc->m_nHeight, 16);
         box.Frame().RouteCommand(kCmdUndo);
@@ -1523,7 +1523,8 @@ TEST_F(ImageViewCommandsTest, HandingThePictureOnIsNoUndoStep) {
 }
 
 // A result larger than a picture can be says so with its size and changes nothing: Rotate by a
-// free angle of a long picture, Resize of a 32-bit picture to 16384 x 16384.
+// free angle of a long picture, Resize of a 32-bit picture to 16384 x 16384. The long picture,
+// wider than 16384 pixels as opening takes them, gets a new height with its width kept.
 TEST_F(ImageViewCommandsTest, ResultTooLargeSaysSo) {
     QImage wide(29000, 10, QImage::Format_RGB888);
     wide.fill(QColor(30, 60, 90));
@@ -1541,6 +1542,18 @@ TEST_F(ImageViewCommandsTest, ResultTooLargeSaysSo) {
     EXPECT_EQ(doc->m_nWidth, 29000);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_FALSE(apptest::MenuItemState(box.Frame(), kCmdUndo).second);
+
+    script.answers[1362] = [](CVtDialog& dlg) {
+        QTest::mouseClick(dlg.GetDlgItem(5110), Qt::LeftButton, {}, QPoint(4, 4));
+        ASSERT_FALSE(dlg.IsDlgButtonChecked(5110)) << "Constrain unticked";
+        Type(dlg, 5272, "40");
+        QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton, {}, QPoint(4, 4));
+    };
+    box.prompts.messages.clear();
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdResize));
+    EXPECT_EQ(box.prompts.messages, QStringList{});
+    EXPECT_EQ(QSize(doc->m_nWidth, doc->m_nHeight), QSize(29000, 40));
+    EXPECT_TRUE(doc->IsModified());
 
     QImage small(10, 10, QImage::Format_ARGB32);
     small.fill(qRgba(10, 20, 30, 128));

@@ -1,0 +1,407 @@
+// Saves whose format holds less than the image window (one frame of an animation, alpha in a
+// format without it, a project as a flat picture): each asks first or keeps all, and afterwards
+// the window, the Scale 1:1 preview and the modified mark match the file. Pictures other programs
+// put on the clipboard, and file names that are not UTF-8, as the image windows meet them.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QListWidget>
+#include <QMimeData>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+#include "../app/AppTestSupport.h"
+#include "ImageDocPillow.h"
+#include "app/DocTemplates.h"
+#include "app/MainFrame.h"
+#include "bars/StatusBarEx.h"
+#include "common/TestSupport.h"
+#include "imagedoc/DibDoc.h"
+#include "imagedoc/DibLayersBar.h"
+#include "imagedoc/DibView.h"
+#include "imagedoc/ImageObjectDoc.h"
+#include "platform/MDIChildWnd.h"
+#include "platform/QtConvert.h"
+#include "tools/ui/PreviewBar.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+namespace {
+
+constexpr int kCmdSaveAs = 57604, kCmdInvert = 32849, kCmdPasteAsNewImage = 32896, kCmdNewProject = 33346,
+              kCmdConvert32 = 32860;
+constexpr int kGifOptions = 1487, kBackgroundColor = 1263, kConvertTo32 = 1264;
+
+class ImageSaveKeepsShownTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ImageGlobals() = {};
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        box.Frame().show();
+        QApplication::setActiveWindow(&box.Frame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    }
+    void TearDown() override {
+        SetModalDialogHook({});
+        box.Stop();
+        SetImageDocHooks({});
+    }
+    QString Path(const std::string& name) { return apptest::Q(box.dir / name); }
+    bool Pillow(const std::string& script, std::string* out = nullptr) {
+        return imagedoctest::RunPillow(box.dir.path(), script, out);
+    }
+    CDibDoc* Open(const QString& path) { return dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path)); }
+    static CDibView* ViewOf(CDocument* doc) { return doc ? dynamic_cast<CDibView*>(doc->GetFirstView()) : nullptr; }
+    // A click on the picture, as the user gives the window the focus.
+    QWidget* Focus(CDibView* view) {
+        QApplication::setActiveWindow(&box.Frame());
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->Geometry().ImageRect().center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        return view;
+    }
+    static void ClickRow(CDibView* view, int row) {
+        auto* bar = dynamic_cast<CDibLayersFrame*>(view->GetParentFrame())->LayersBar();
+        QListWidget* list = bar->List();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QCoreApplication::processEvents();
+    }
+    // The preview shows what a fresh paint of the active window shows.
+    bool PreviewIsCurrent() {
+        CPreviewBar* bar = box.Frame().PreviewBar();
+        if (!bar || !bar->isVisible()) return false;
+        QCoreApplication::processEvents();
+        const QImage shown = bar->BackBuffer();
+        bar->repaint();
+        return !shown.isNull() && shown == bar->BackBuffer();
+    }
+    // Ctrl+F4 answered No when it asks; whether it asked.
+    bool CloseAsks() {
+        box.prompts.asked.clear();
+        box.prompts.saveAnswer = kIdNo;
+        QApplication::setActiveWindow(&box.Frame());
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        apptest::FlushDeletes();
+        return !box.prompts.asked.filter("save:").isEmpty();
+    }
+
+    apptest::AppSandbox box;
+};
+
+// The modal dialogs of the program answered by a key each (Enter unless named); the ids shown.
+class DialogKeys {
+public:
+    std::vector<int> shown;
+    explicit DialogKeys(std::map<int, Qt::Key> keys = {}) {
+        SetModalDialogHook([this, keys](CVtDialog& dlg) {
+            shown.push_back(dlg.GetTemplateId());
+            const auto it = keys.find(dlg.GetTemplateId());
+            QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, it == keys.end() ? Qt::Key_Return : it->second);
+        });
+    }
+    ~DialogKeys() { SetModalDialogHook({}); }
+};
+
+QByteArray PngBytes(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// A picture another program offers (as xclip does): only its PNG bytes.
+void OfferPng(const QByteArray& png) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+// 16 x 8: the left half opaque (200, 40, 40), the right half transparent over (48, 57, 54).
+QImage HalfTransparent() {
+    QImage image(16, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) image.setPixel(x, y, x < 8 ? qRgba(200, 40, 40, 255) : qRgba(48, 57, 54, 0));
+    return image;
+}
+
+uint32_t Rgb(const CDIB& dib, int x, int y) { return dib.GetPixel(x, y) & 0xFFFFFFu; }
+
+}  // namespace
+
+// Each row opens a picture, edits it as the user does, saves it through the keys, the menu and
+// the real save dialog, answers what is asked, and then compares the window with the file (read
+// by Pillow): its depth, its frames, its picture, the preview and whether closing asks.
+TEST_F(ImageSaveKeepsShownTest, SavesThatCannotKeepAllAskOrKeepIt) {
+    if (orvtest::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow is not installed";
+    ASSERT_TRUE(Pillow("from PIL import Image\n"
+                       "frames = [Image.new('RGB', (32, 24), c) for c in ((255, 0, 0), (0, 255, 0), (0, 0, 255))]\n"
+                       "frames[0].save('" + orv::ToStdString(Path("three.gif")) +
+                       "', save_all=True, append_images=frames[1:], duration=100)\n"));
+    ASSERT_TRUE(HalfTransparent().save(Path("a32.png")));
+    QImage photo(16, 8, QImage::Format_RGB32);
+    photo.fill(QColor(48, 57, 54));
+    ASSERT_TRUE(photo.save(Path("photo.jpg"), "JPG", 100));
+    QImage colours(16, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) colours.setPixel(x, y, qRgb(x * 16, y * 32, (x * y) % 256));
+    ASSERT_TRUE(colours.save(Path("rgb.png")));
+
+    struct Row {
+        const char* what;
+        const char* source;
+        std::function<void(CDibView*)> edit;  // before the save
+        bool saveAs;                          // File > Save As... (else Ctrl+S)
+        const char* typed;                    // into the save dialog; null: no dialog
+        std::map<int, Qt::Key> keys;          // the answers to the program's dialogs
+        std::vector<int> asked;               // the dialogs that must come
+        const char* written;                  // the file that must be there afterwards; null: none
+        int bits;                             // the window's depth afterwards (-1: a GIF palette's)
+        int frames;                           // the window's frames afterwards (0: a single picture)
+        bool modified;                        // the window's mark afterwards: what no file holds
+        const char* mode;                     // the file as Pillow opens it
+    };
+    const auto invertFirstOfThree = [this](CDibView* view) {
+        ClickRow(view, 0);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdInvert));
+        ClickRow(view, 1);
+    };
+    const auto pickTransparent = [this](CDibView* view) {
+        QWidget* focus = Focus(view);
+        QTest::keyClick(focus, Qt::Key_T);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->MouseMode(), 2) << "T: the transparent-area pick";
+        // A click at once after the one that gave the focus would be a double click.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->Geometry().ImageToClient(QRect(2, 2, 1, 1)).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->GetDoc()->m_nBitCount, 32) << "the picked colour is transparent";
+    };
+    const Row rows[] = {
+        {"frame 1 inverted, frame 2 saved alone", "three.gif", invertFirstOfThree, false, "frame2.gif", {}, {kGifOptions},
+         "frame2.gif", -1, 3, true, "P"},
+        {"a frame saved as PNG", "three.gif", {}, true, "frame.png", {}, {}, "frame.png", -1, 3, true, "P"},
+        {"alpha to JPEG, background cancelled", "a32.png", {}, true, "a32a.jpg", {{kBackgroundColor, Qt::Key_Escape}},
+         {kBackgroundColor}, nullptr, 32, 0, false, ""},
+        {"alpha to JPEG", "a32.png", {}, true, "a32b.jpg", {}, {kBackgroundColor}, "a32b.jpg", 24, 0, false, "RGB"},
+        {"a JPEG made transparent, Ctrl+S", "photo.jpg", pickTransparent, false, nullptr, {}, {kBackgroundColor},
+         "photo.jpg", 24, 0, false, "RGB"},
+        {"alpha to BMP with alpha", "a32.png", {}, true, "a32.bmp", {}, {}, "a32.bmp", 32, 0, false, "RGB"},
+        {"alpha to GIF", "a32.png", {}, true, "a32.gif", {}, {kGifOptions}, "a32.gif", -1, 0, false, "P"},
+        {"true colours to GIF", "rgb.png", {}, true, "rgb.gif", {}, {kGifOptions}, "rgb.gif", -1, 0, false, "P"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CDibDoc* doc = Open(Path(r.source));
+        ASSERT_NE(doc, nullptr);
+        CDibView* view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        if (r.edit) r.edit(view);
+        const bool editedBefore = doc->IsModified();
+        box.prompts.messages.clear();
+        if (r.typed) apptest::AnswerSaveDialog(Path(r.typed));
+        {
+            DialogKeys dialogs(r.keys);
+            if (r.saveAs) {
+                ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+            } else {
+                QApplication::setActiveWindow(&box.Frame());
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : Focus(view), Qt::Key_S, Qt::ControlModifier);
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialogs.shown, r.asked);
+        }
+        EXPECT_EQ(box.prompts.messages.filter("Error").size(), 0) << box.prompts.messages.join("|").toStdString();
+        const int frames = doc->LayerCount();
+        EXPECT_EQ(frames, r.frames);
+        const int bits = doc->ShownBitCount();
+        if (r.bits < 0) EXPECT_LE(bits, 8);
+        else EXPECT_EQ(bits, r.bits);
+        EXPECT_EQ(doc->IsModified(), r.modified);
+        EXPECT_TRUE(PreviewIsCurrent()) << "the preview shows the window's picture";
+        const QString title = view->GetParentFrame()->windowTitle();
+        if (!r.written) {
+            EXPECT_FALSE(QFileInfo::exists(Path(r.typed))) << "nothing written";
+            EXPECT_TRUE(title.contains(QString::fromLatin1(r.source))) << title.toStdString();
+            EXPECT_EQ(doc->IsModified(), editedBefore);
+        } else {
+            EXPECT_TRUE(title.contains(QString::fromLatin1(r.written))) << title.toStdString();
+            EXPECT_TRUE(title.contains(QStringLiteral("%1 BPP").arg(bits))) << title.toStdString();
+            // The file as Pillow reads it: one picture, its kind, and where the window shows a
+            // picture of its own, the same pixels (a JPEG within its loss).
+            std::string out;
+            ASSERT_TRUE(Pillow("from PIL import Image\nim = Image.open('" + orv::ToStdString(Path(r.written)) + "')\n"
+                               "print(getattr(im, 'n_frames', 1), im.mode, *im.size)\n"
+                               "rgb = im.convert('RGB')\n"
+                               "for x, y in ((1, 1), (5, 5), (12, 3)):\n"
+                               "    print(*rgb.getpixel((x, y)))\n",
+                               &out));
+            const QStringList lines = QString::fromStdString(out).split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 4) << out;
+            EXPECT_EQ(lines[0].section(' ', 0, 1), QStringLiteral("1 %1").arg(QString::fromLatin1(r.mode)));
+            EXPECT_EQ(lines[0].section(' ', 2), QStringLiteral("%1 %2").arg(doc->m_nWidth).arg(doc->m_nHeight));
+            const bool lossy = QString::fromLatin1(r.written).endsWith(".jpg");
+            const QPoint points[] = {{1, 1}, {5, 5}, {12, 3}};
+            for (int i = 0; i < 3; ++i) {
+                const QStringList c = lines[i + 1].split(' ');
+                const uint32_t shown = Rgb(doc->m_dib, points[i].x(), points[i].y());
+                // A transparent pixel of the window has no colour a file without alpha shows.
+                int alpha = 255;
+                doc->m_dib.GetPixel(points[i].x(), points[i].y(), &alpha);
+                if (doc->m_nBitCount == 32 && alpha == 0) continue;
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(c[k].toInt(), static_cast<int>((shown >> (8 * k)) & 0xFF), lossy ? 8 : 0)
+                        << "pixel " << i << " channel " << k;
+            }
+        }
+        EXPECT_EQ(CloseAsks(), r.modified) << "the close asks exactly when no file holds the window";
+        EXPECT_EQ(box.DocsAt(kTplImage).size(), 0u);
+    }
+}
+
+// An image project saved as a flat picture (PNG, or JPEG without its alpha) is an export: the
+// window stays the project, named and marked as before, and its close still asks.
+TEST_F(ImageSaveKeepsShownTest, AProjectSavedAsAFlatPictureStaysTheProject) {
+    ASSERT_TRUE(box.Frame().RouteCommand(kCmdNewProject));
+    ASSERT_EQ(box.DocsAt(kTplImageProject).size(), 1u);
+    auto* doc = dynamic_cast<CImageObjectDoc*>(box.DocsAt(kTplImageProject)[0]);
+    ASSERT_NE(doc, nullptr);
+    const QString title = doc->GetTitle();
+    doc->SetModifiedFlag(true);
+    for (const char* name : {"flat.png", "flat.jpg"}) {
+        SCOPED_TRACE(name);
+        apptest::AnswerSaveDialog(Path(name));
+        DialogKeys dialogs;
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialogs.shown.empty()) << "nothing of the project is lost: nothing to ask";
+        EXPECT_TRUE(QFileInfo::exists(Path(name)));
+        EXPECT_EQ(doc->GetTitle(), title);
+        EXPECT_TRUE(doc->GetPathName().isEmpty());
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(doc->m_nBitCount, 32) << "the project keeps its alpha";
+    }
+    box.prompts.asked.clear();
+    EXPECT_TRUE(CloseAsks());
+}
+
+// Paste as a New Image (Ctrl+Shift+V) of a transparent PNG another program offers keeps its
+// alpha: a 32-bit picture with every pixel's alpha, hidden colours staying hidden.
+TEST_F(ImageSaveKeepsShownTest, PastedTransparentPictureKeepsItsAlpha) {
+    QImage picture(4, 2, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 0, 0, 0));
+    picture.setPixel(0, 0, qRgba(140, 0, 100, 4));
+    picture.setPixel(1, 0, qRgba(10, 200, 30, 255));
+    OfferPng(PngBytes(picture));
+    QTest::keyClick(&box.Frame(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(box.DocsAt(kTplImage).size(), 1u);
+    auto* doc = dynamic_cast<CDibDoc*>(box.DocsAt(kTplImage)[0]);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_nBitCount, 32);
+    const auto alphaAt = [doc](int x, int y) {
+        int alpha = -1;
+        doc->m_dib.GetPixel(x, y, &alpha);
+        return alpha;
+    };
+    EXPECT_EQ(alphaAt(0, 0), 4);
+    EXPECT_EQ(Rgb(doc->m_dib, 0, 0), 0x64008Cu) << "its colour kept beside its alpha";
+    EXPECT_EQ(alphaAt(1, 0), 255);
+    EXPECT_EQ(alphaAt(2, 1), 0);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+// A picture that is offered but does not read whole (another program's transfer cut short):
+// Paste as a New Image and the project's Paste stay offered and say its size and why.
+TEST_F(ImageSaveKeepsShownTest, APictureThatDoesNotReadWholeIsNamed) {
+    QImage picture(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) picture.setPixel(x, y, qRgb(x % 256, (y * 3) % 256, (x * y) % 256));
+    const QByteArray png = PngBytes(picture);
+    OfferPng(png.left(png.size() / 2));
+    box.prompts.messages.clear();
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdPasteAsNewImage)) << "offered";
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith("The clipboard offers a picture of 300 x 200 pixels, but it cannot "
+                                                   "be read whole"))
+        << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), 0u);
+
+    ASSERT_TRUE(box.Frame().RouteCommand(kCmdNewProject));
+    box.prompts.messages.clear();
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57637)) << "the project's Paste offered";
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].contains("300 x 200")) << box.prompts.messages[0].toStdString();
+}
+
+// A PNG whose name is not UTF-8 opens as the picture it is, and Ctrl+S writes it back under its
+// own bytes.
+TEST_F(ImageSaveKeepsShownTest, ANameThatIsNotUtf8Opens) {
+    const std::string name = "bad\xff\xfeutf.png";
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 60));
+    QByteArray png = PngBytes(picture);
+    orvtest::WriteText(box.dir / name, png.toStdString());
+    const QString path = orv::PathToQString(box.dir / name);
+    box.prompts.messages.clear();
+    CDibDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr) << box.prompts.asked.join("|").toStdString();
+    EXPECT_EQ(Rgb(doc->m_dib, 1, 1), 0x3CC80Au);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdInvert));
+    QTest::keyClick(Focus(ViewOf(doc)), Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetPathName(), path);
+    std::string out;
+    if (!Pillow("import os\nfrom PIL import Image\n"
+                "print(*Image.open(os.fsdecode(b'" + (box.dir / "").string() + "bad\\xff\\xfeutf.png')).convert('RGB').getpixel((1, 1)))\n",
+                &out))
+        GTEST_SKIP() << "Pillow is not installed";
+    EXPECT_EQ(out, "245 55 195\n");
+}
+
+// Convert to True Colors with Alpha Channel of a large picture shows the status bar's progress
+// from the start to the end of the work, then gives the pane its text back.
+TEST_F(ImageSaveKeepsShownTest, ConvertingALargePictureShowsProgress) {
+    QImage large(2400, 1800, QImage::Format_RGB888);
+    large.fill(QColor(30, 60, 90));
+    ASSERT_TRUE(large.save(Path("large.png")));
+    CDibDoc* doc = Open(Path("large.png"));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_nBitCount, 24);
+    const QString before = box.Frame().StatusPaneText(0);
+    std::vector<int> percents;
+    struct Paints : QObject {
+        CMainFrame& frame;
+        std::vector<int>& seen;
+        Paints(CMainFrame& f, std::vector<int>& s) : frame(f), seen(s) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && frame.Progress().IsActive()) seen.push_back(frame.Progress().Percentage());
+            return QObject::eventFilter(watched, event);
+        }
+    } paints(box.Frame(), percents);
+    box.Frame().StatusBarEx()->MessagePane()->installEventFilter(&paints);
+    {
+        DialogKeys dialogs;
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdConvert32));
+        EXPECT_EQ(dialogs.shown, std::vector<int>{kConvertTo32});
+    }
+    box.Frame().StatusBarEx()->MessagePane()->removeEventFilter(&paints);
+    ASSERT_FALSE(percents.empty()) << "no progress shown";
+    EXPECT_EQ(percents.front(), 0);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(doc->m_nBitCount, 32);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(box.Frame().StatusPaneText(0), before);
+}
