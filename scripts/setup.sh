@@ -24,6 +24,8 @@ PACKAGES=(
   libvips-tools
   # file associations: the desktop's MIME tools (gio judges them in the tests)
   libglib2.0-bin desktop-file-utils xdg-utils shared-mime-info
+  # the trash as the desktop keeps it (trash-list judges the program's trash records)
+  trash-cli
   # screenshots of the running program (scripts/screenshot.sh), each start with a session bus of
   # its own (dbus-run-session), and the start check's window list (xwininfo)
   xvfb dbus-daemon x11-utils
