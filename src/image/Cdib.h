@@ -129,11 +129,11 @@ public:
     // 8 bits with a transparent index: to 32 bits with that index transparent.
     void ApplyTransparentIndex();
     // Not already 8 bits: to 8 bits on the image's own optimal palette, dithered. Pictures of
-    // other depths than 24 bits go to 24 bits over white first.
-    void ConvertToIndexed8();
+    // other depths than 24 bits go to 24 bits over white first. `showProgress` as for ConvertTo32.
+    void ConvertToIndexed8(bool showProgress = false);
     // Not already 8 bits: the same on the given colours (a swatch list's colours; at most 256
     // used).
-    void ApplyPalette8(std::span<const RGBQUAD> colors);
+    void ApplyPalette8(std::span<const RGBQUAD> colors, bool showProgress = false);
 
     // --- Drawing into a device bitmap (CdibDrawing.cpp) ---
 

@@ -21,12 +21,12 @@ void Take(CDIB& dib, PackedDib result)
 }
 
 // Reduces a 24-bit image onto `count` colours with dithering.
-void DiffuseOnto(CDIB& dib, const RGBQUAD* colors, int count)
+void DiffuseOnto(CDIB& dib, const RGBQUAD* colors, int count, bool showProgress)
 {
     const Palette palette = MakePaletteFromRgbQuads(colors, count);
     if (palette.IsNull())
         return;
-    Take(dib, DiffuseDibToPalette(dib.m_hDIB, palette, count, true));
+    Take(dib, DiffuseDibToPalette(dib.m_hDIB, palette, count, true, showProgress));
 }
 
 // Brings an image that is not 8 bits to 24 bits for the reductions; false when it stays at
@@ -147,12 +147,12 @@ void CDIB::ApplyTransparentIndex()
         Take(*this, ExpandDib8ToAlpha32(m_hDIB, m_nTransparentIndex));
 }
 
-void CDIB::ConvertToIndexed8()
+void CDIB::ConvertToIndexed8(bool showProgress)
 {
     if (!PrepareFor8(*this))
         return;
     int count = 256;
-    std::unique_ptr<RGBQUAD[]> table = OptimalPaletteForDib(m_hDIB, &count, false);
+    std::unique_ptr<RGBQUAD[]> table = OptimalPaletteForDib(m_hDIB, &count, false, showProgress);
     if (!table)
         return;
     count = std::min(count, 256);
@@ -160,13 +160,13 @@ void CDIB::ConvertToIndexed8()
     table.reset();
     if (palette.IsNull())
         return;
-    Take(*this, DiffuseDibToPalette(m_hDIB, palette, 256, true));
+    Take(*this, DiffuseDibToPalette(m_hDIB, palette, 256, true, showProgress));
 }
 
-void CDIB::ApplyPalette8(std::span<const RGBQUAD> colors)
+void CDIB::ApplyPalette8(std::span<const RGBQUAD> colors, bool showProgress)
 {
     if (colors.empty() || !PrepareFor8(*this))
         return;
     // Only the list's own colours are chosen from, however few there are.
-    DiffuseOnto(*this, colors.data(), static_cast<int>(std::min<size_t>(colors.size(), 256)));
+    DiffuseOnto(*this, colors.data(), static_cast<int>(std::min<size_t>(colors.size(), 256)), showProgress);
 }

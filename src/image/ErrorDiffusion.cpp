@@ -3,6 +3,7 @@
 #include "image/DeviceBitmap.h"
 #include "image/DibRows.h"
 #include "image/NearestColor.h"
+#include "image/RowProgress.h"
 
 #include <cstdlib>
 
@@ -43,7 +44,7 @@ struct SearchScope {
 
 }  // namespace
 
-PackedDib DiffuseDibToPalette(const PackedDib& dib, const Palette& palette, int count, bool dither)
+PackedDib DiffuseDibToPalette(const PackedDib& dib, const Palette& palette, int count, bool dither, bool showProgress)
 {
     orv::DibRows src;
     if (!orv::OpenDibRows(dib, src) || src.bitCount != 24 || palette.IsNull())
@@ -69,8 +70,10 @@ PackedDib DiffuseDibToPalette(const PackedDib& dib, const Palette& palette, int 
     size_t dstStride = 0;
     uint8_t* dstBits = orv::DibPixelsOf(out, dstStride);
     const int width = src.width;
+    RowProgress progress(showProgress && int64_t{width} * src.height > kPictureProgressPixels,
+                         static_cast<uint32_t>(src.height));
     if (!dither) {
-        for (int y = 0; y < src.height; ++y) {
+        for (int y = 0; y < src.height; ++y, progress.Add()) {
             const uint8_t* s = src.Row(y);
             uint8_t* d = dstBits + dstStride * static_cast<size_t>(y);
             for (int x = 0; x < width; ++x, s += 3)
@@ -78,7 +81,8 @@ PackedDib DiffuseDibToPalette(const PackedDib& dib, const Palette& palette, int 
         }
         return out;
     }
-    auto fill = [&src, width](int storedRow, int32_t* rgb) {
+    auto fill = [&src, width, &progress](int storedRow, int32_t* rgb) {
+        progress.Add();
         const uint8_t* s = src.Row(storedRow);
         for (int x = 0; x < width; ++x, s += 3, rgb += 3) {
             rgb[0] = s[2];

@@ -18,8 +18,10 @@ void InitDiffusionTables();
 // An 8-bit bitmap of a 24-bit one on the palette: the colour table holds the palette's first 256
 // entries (black past its end), the pixels are positions among the first `count` entries (1..256).
 // With `dither` the colours are diffused left to right, bottom row first. Null when the source is
-// not 24 bits or memory runs out.
-PackedDib DiffuseDibToPalette(const PackedDib& dib, const Palette& palette, int count, bool dither);
+// not 24 bits or memory runs out. With `showProgress`, a large picture shows the status-bar
+// progress (for a command of its own).
+PackedDib DiffuseDibToPalette(const PackedDib& dib, const Palette& palette, int count, bool dither,
+                              bool showProgress = false);
 
 // An 8-bit bitmap of a 32-bit one mapped onto a table of 1 << bits RGB triples (red, green,
 // blue). On entry *transparentIndex is the table's transparent colour or -1; with a transparent

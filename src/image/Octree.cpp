@@ -3,6 +3,7 @@
 #include "image/DibRows.h"
 #include "image/ErrorDiffusion.h"
 #include "image/FixedPalettes.h"
+#include "image/RowProgress.h"
 
 #include <algorithm>
 #include <cstring>
@@ -184,7 +185,7 @@ bool COctreeQuantizer::Add(uint8_t red, uint8_t green, uint8_t blue)
     return true;
 }
 
-bool COctreeQuantizer::AddDib(const PackedDib& dib, bool seed)
+bool COctreeQuantizer::AddDib(const PackedDib& dib, bool seed, RowProgress* progress)
 {
     orv::DibRows rows;
     if (!orv::OpenDibRows(dib, rows) || (rows.bitCount != 24 && rows.bitCount != 32))
@@ -199,6 +200,8 @@ bool COctreeQuantizer::AddDib(const PackedDib& dib, bool seed)
     }
     const size_t step = static_cast<size_t>(rows.bitCount / 8);
     for (int y = 0; y < rows.height; ++y) {
+        if (progress)
+            progress->Add();
         const uint8_t* p = rows.Row(y);
         const uint8_t* end = p + step * static_cast<size_t>(rows.width);
         for (; p != end; p += step) {
@@ -254,13 +257,16 @@ int WantedCount(const int* colorCount)
 
 }  // namespace
 
-std::unique_ptr<RGBQUAD[]> OptimalPaletteForDib(const PackedDib& dib, int* colorCount, bool seed)
+std::unique_ptr<RGBQUAD[]> OptimalPaletteForDib(const PackedDib& dib, int* colorCount, bool seed, bool showProgress)
 {
     if (!colorCount)
         return nullptr;
     const int wanted = WantedCount(colorCount);
     COctreeQuantizer quantizer(static_cast<uint32_t>(wanted), 6);
-    if (!quantizer.AddDib(dib, seed))
+    const int width = dib ? GetDibWidth(dib.Data()) : 0, height = dib ? GetDibHeight(dib.Data()) : 0;
+    RowProgress progress(showProgress && int64_t{width} * height > kPictureProgressPixels,
+                         static_cast<uint32_t>(std::max(0, height)));
+    if (!quantizer.AddDib(dib, seed, &progress))
         return nullptr;
     return FinishPalette(quantizer, wanted, colorCount, seed);
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class RowProgress;
+
 // Builds a palette of at most `maxColors` colours. Every colour walks down a tree that splits
 // each channel one bit per level; whenever there are more leaves than colours allowed, the most
 // recently created inner node of the deepest level with one is folded into a leaf. The leaves'
@@ -35,8 +37,9 @@ public:
     // Adds every pixel of a 24- or 32-bit bitmap (rows in storage order, each left to right;
     // the fourth byte of a 32-bit pixel is ignored). With `seed`, 100 black and then 100 white
     // samples go in first. False for any other depth, an unreadable block or when memory for a
-    // node runs out (the tree then holds what was added before).
-    bool AddDib(const PackedDib& dib, bool seed);
+    // node runs out (the tree then holds what was added before). `progress` (may be null) hears
+    // each row.
+    bool AddDib(const PackedDib& dib, bool seed, RowProgress* progress = nullptr);
 
     // Inserts one colour below the slot at `level`; false when a node cannot be allocated.
     bool AddColor(Node*& slot, uint8_t red, uint8_t green, uint8_t blue, uint32_t maxDepth, uint32_t level,
@@ -78,8 +81,10 @@ private:
 // is the number of colours wanted (1..256; values outside are brought into that range), on
 // return the number of valid entries. Entries past the leaves are black. With `seed` the tree
 // starts with black and white, and entry 255 becomes white: an earlier white entry takes the
-// colour entry 255 held. Null for depths other than 24 and 32 bits.
-std::unique_ptr<RGBQUAD[]> OptimalPaletteForDib(const PackedDib& dib, int* colorCount, bool seed);
+// colour entry 255 held. Null for depths other than 24 and 32 bits. With `showProgress`, a large
+// picture shows the status-bar progress (for a command of its own).
+std::unique_ptr<RGBQUAD[]> OptimalPaletteForDib(const PackedDib& dib, int* colorCount, bool seed,
+                                                bool showProgress = false);
 
 // The same for two pictures quantized together into one palette (each adds its own seed
 // samples); null when either is not 24 or 32 bits.

@@ -283,7 +283,7 @@ void CDibView::ConvertOpaque(bool indexed) {
     {
         BusyCursor busy;
         if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
-        if (indexed && copy.GetBitCount() == 24) copy.ConvertToIndexed8();
+        if (indexed && copy.GetBitCount() == 24) copy.ConvertToIndexed8(true);
     }
     // A conversion that fails leaves no undo step and no change behind, and says so.
     if (copy.GetBitCount() != (indexed ? 8 : 24)) return WarnConversionFailed(indexed ? 8 : 24);
@@ -322,17 +322,17 @@ void CDibView::OnLoadPalette() {
     uint32_t background = 0xFFFFFF;
     if ((doc->m_nBitCount == 32 || (doc->m_bGifFile && doc->m_dib.m_nTransparentIndex != -1)) && !AskBackground(background))
         return;
+    CDIB copy(doc->m_dib);
     {
         BusyCursor busy;
-        PushUndo();
-        DropGifTransparency();
-        doc->m_bGifFile = false;
-        CDIB copy(doc->m_dib);
-        if (copy.GetBitCount() != 24) copy.ConvertTo24(background);
-        const std::vector<RGBQUAD> colors = swatches.ToRgbQuads();
-        copy.ApplyPalette8(colors);
-        if (!copy.IsEmpty()) doc->SetDib(copy);
+        if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
+        if (copy.GetBitCount() == 24) copy.ApplyPalette8(swatches.ToRgbQuads(), true);
     }
+    if (copy.GetBitCount() != 8) return WarnConversionFailed(8);
+    PushUndo();
+    doc->SetDib(copy);
+    DropGifTransparency();
+    doc->m_bGifFile = false;
     FinishEdit(false);
 }
 

@@ -35,7 +35,7 @@
 namespace {
 
 constexpr int kCmdSaveAs = 57604, kCmdInvert = 32849, kCmdPasteAsNewImage = 32896, kCmdNewProject = 33346,
-              kCmdConvert32 = 32860;
+              kCmdConvert32 = 32860, kCmdConvert24 = 32859, kCmdConvert8 = 32861;
 constexpr int kGifOptions = 1487, kBackgroundColor = 1263, kConvertTo32 = 1264;
 
 class ImageSaveKeepsShownTest : public ::testing::Test {
@@ -370,38 +370,56 @@ TEST_F(ImageSaveKeepsShownTest, ANameThatIsNotUtf8Opens) {
     EXPECT_EQ(out, "245 55 195\n");
 }
 
-// Convert to True Colors with Alpha Channel of a large picture shows the status bar's progress
-// from the start to the end of the work, then gives the pane its text back.
+// The depth conversions of a large picture, one after the other (to 32 bits, back to 24 over a
+// background, to 8 on an optimal palette), show the status bar's progress through each pass from
+// its start to its end, then give the pane its text back.
 TEST_F(ImageSaveKeepsShownTest, ConvertingALargePictureShowsProgress) {
     QImage large(2400, 1800, QImage::Format_RGB888);
-    large.fill(QColor(30, 60, 90));
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x) large.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
     ASSERT_TRUE(large.save(Path("large.png")));
     CDibDoc* doc = Open(Path("large.png"));
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->m_nBitCount, 24);
     const QString before = box.Frame().StatusPaneText(0);
-    std::vector<int> percents;
     struct Paints : QObject {
         CMainFrame& frame;
-        std::vector<int>& seen;
-        Paints(CMainFrame& f, std::vector<int>& s) : frame(f), seen(s) {}
+        std::vector<int> seen;
+        explicit Paints(CMainFrame& f) : frame(f) {}
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (event->type() == QEvent::Paint && frame.Progress().IsActive()) seen.push_back(frame.Progress().Percentage());
             return QObject::eventFilter(watched, event);
         }
-    } paints(box.Frame(), percents);
-    box.Frame().StatusBarEx()->MessagePane()->installEventFilter(&paints);
-    {
-        DialogKeys dialogs;
-        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdConvert32));
-        EXPECT_EQ(dialogs.shown, std::vector<int>{kConvertTo32});
+    };
+    struct Case {
+        const char* what;
+        int command;
+        std::vector<int> dialogs;
+        int bits;
+    } const cases[] = {
+        {"to 32 bits", kCmdConvert32, {kConvertTo32}, 32},
+        {"to 24 bits over a background", kCmdConvert24, {kBackgroundColor}, 24},
+        {"to 8 bits", kCmdConvert8, {}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Paints paints(box.Frame());
+        box.Frame().StatusBarEx()->MessagePane()->installEventFilter(&paints);
+        {
+            DialogKeys dialogs;
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
+            EXPECT_EQ(dialogs.shown, c.dialogs);
+        }
+        box.Frame().StatusBarEx()->MessagePane()->removeEventFilter(&paints);
+        const std::vector<int>& p = paints.seen;
+        ASSERT_FALSE(p.empty()) << "no progress shown";
+        EXPECT_EQ(p.front(), 0);
+        EXPECT_EQ(p.back(), 100);
+        // Each pass counts up from 0; a new one starts at 0 again.
+        for (size_t i = 1; i < p.size(); ++i)
+            if (p[i] < p[i - 1]) EXPECT_EQ(p[i], 0) << i;
+        EXPECT_EQ(doc->m_nBitCount, c.bits);
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(box.Frame().StatusPaneText(0), before);
     }
-    box.Frame().StatusBarEx()->MessagePane()->removeEventFilter(&paints);
-    ASSERT_FALSE(percents.empty()) << "no progress shown";
-    EXPECT_EQ(percents.front(), 0);
-    EXPECT_EQ(percents.back(), 100);
-    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
-    EXPECT_EQ(doc->m_nBitCount, 32);
-    EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(box.Frame().StatusPaneText(0), before);
 }
