@@ -1,5 +1,6 @@
 #include "devices/PrintJob.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -40,6 +42,7 @@
 #include "settings/AppTexts.h"
 #include "ui/FocusReturn.h"
 #include "ui/MessageBox.h"
+#include "ui/PrintHeaderFooter.h"
 #include "util/TempFiles.h"
 
 namespace {
@@ -342,8 +345,10 @@ struct PaintRun {
 };
 
 void PaintPages(QPrinter& printer, const std::vector<int>& order,
-                const std::function<void(QPainter& painter, int page)>& paintPage, PaintRun& run) {
+                const std::function<void(QPainter& painter, int page)>& paintPage, PaintRun& run,
+                const PrintMoment& started) {
     t_jobStop = &run.stop;
+    const CPrintMomentScope moment(started);
     QPainter painter;
     run.begun = painter.begin(&printer);
     if (run.begun) {
@@ -441,10 +446,11 @@ int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter&
         }
     } restore{printer, path, toFile};
     const std::vector<int> order = PrintedPageOrder(printer, first, last, preview);
+    const PrintMoment started = CurrentPrintMoment();
     PaintRun run;
     ++g_printsUnderWay;
     PaintWhileTheLoopRuns(printer, static_cast<int>(order.size()), preview, run,
-                          [&] { PaintPages(printer, order, paintPage, run); });
+                          [&] { PaintPages(printer, order, paintPage, run, started); });
     const bool stopped = g_stopPrints || run.stop;
     if (--g_printsUnderWay == 0) g_stopPrints = false;
     if (!run.begun) {
@@ -468,6 +474,17 @@ int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter&
 }
 
 void CheckPrintDialogFile(QPrintDialog& dialog) {
+    // The dialog keeps only the first page of a range typed backwards ("4 to 2"): once it has set
+    // the printer up, the printer takes the pages between, in order.
+    QObject::connect(&dialog, &QDialog::accepted, &dialog, [&dialog] {
+        const auto* range = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));
+        const auto* from = dialog.findChild<QSpinBox*>(QStringLiteral("from"));
+        const auto* to = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
+        if (range && from && to && range->isChecked() && from->value() > to->value()) {
+            dialog.printer()->setPrintRange(QPrinter::PageRange);
+            dialog.printer()->setFromTo(to->value(), from->value());
+        }
+    });
     auto* buttons = dialog.findChild<QDialogButtonBox*>();
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
     // The dialog's own check of the file opens it and would wait there for a pipe's reader, the
@@ -491,20 +508,21 @@ void CheckPrintDialogFile(QPrintDialog& dialog) {
 bool AskPrintSetup(QPrinter& printer, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
     CheckPrintDialogFile(dialog);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    // The dialog keeps only the first page of a range typed backwards.
-    const auto* range = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));
-    const auto* from = dialog.findChild<QSpinBox*>(QStringLiteral("from"));
-    const auto* to = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
-    if (range && from && to && range->isChecked() && from->value() > to->value()) {
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(to->value(), from->value());
-    }
-    return true;
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void ShowPrintPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint) {
     QPrintPreviewDialog dialog(&printer, parent);
+    // The window's own Print button asks through the same dialog as every other print, its file
+    // and its range checked alike.
+    for (QAction* action : dialog.findChildren<QAction*>()) {
+        if (!QObject::disconnect(action, SIGNAL(triggered(bool)), &dialog, SLOT(_q_print()))) continue;
+        QObject::connect(action, &QAction::triggered, &dialog, [&dialog, &printer] {
+            if (!AskPrintSetup(printer, &dialog)) return;
+            if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) preview->print();
+            dialog.accept();
+        });
+    }
     bool stopped = false;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
         if (stopped) return;

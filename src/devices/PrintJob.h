@@ -34,15 +34,16 @@ int RunPrintJob(QPrinter& printer, int pages, const std::function<void(QPainter&
 bool PrintJobStopping();
 
 // Makes the system's print dialog refuse, with the reason, an output file that is a named pipe
-// nobody reads, instead of waiting for a reader; the dialog stays open.
+// nobody reads, instead of waiting for a reader (the dialog stays open), and take a range typed
+// backwards ("5 to 2") as those pages in order. Every print dialog of the program goes through it.
 void CheckPrintDialogFile(QPrintDialog& dialog);
 
-// The system's print dialog on `printer`; false when cancelled. A range typed backwards ("5 to 2")
-// prints those pages in order.
+// The system's print dialog on `printer`, checked as above; false when cancelled.
 bool AskPrintSetup(QPrinter& printer, QWidget* parent);
 
 // The print preview window of `printer`, its pages painted by `paint` (which prints through
-// RunPrintJob). A preview stopped while its pages are painted does not open.
+// RunPrintJob). Its own Print button asks through AskPrintSetup. A preview stopped while its
+// pages are painted does not open.
 void ShowPrintPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint);
 
 // The first and last page of `pages` that a print to `printer` prints: its range cut at the last

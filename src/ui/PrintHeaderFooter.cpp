@@ -13,11 +13,13 @@ namespace {
 // The longest text one page's header or footer keeps.
 constexpr qsizetype kMaxExpandedText = 16383;
 
+// The moment of the print whose pages this thread paints.
+thread_local std::optional<PrintMoment> t_printMoment;
+
 QString MacroValue(const QString& name, int page, const QString& pathName) {
     if (name == QLatin1String("date") || name == QLatin1String("time")) {
-        uint16_t date = 0, time = 0;
-        GetCurrentDosDateTime(date, time);
-        return QString::fromStdString(name == QLatin1String("date") ? FormatDosDate(date) : FormatDosTime(time));
+        const PrintMoment now = t_printMoment ? *t_printMoment : CurrentPrintMoment();
+        return QString::fromStdString(name == QLatin1String("date") ? FormatDosDate(now.date) : FormatDosTime(now.time));
     }
     if (name == QLatin1String("filename") || name == QLatin1String("pathname")) {
         if (pathName.isEmpty()) return QString::fromStdString(orv::LoadString(55763));
@@ -29,6 +31,16 @@ QString MacroValue(const QString& name, int page, const QString& pathName) {
 }
 
 }  // namespace
+
+PrintMoment CurrentPrintMoment() {
+    PrintMoment now;
+    GetCurrentDosDateTime(now.date, now.time);
+    return now;
+}
+
+CPrintMomentScope::CPrintMomentScope(const PrintMoment& moment) : m_previous(t_printMoment) { t_printMoment = moment; }
+
+CPrintMomentScope::~CPrintMomentScope() { t_printMoment = m_previous; }
 
 QString ExpandHeaderFooterMacros(const QString& text, int page, const QString& pathName) {
     QString out;

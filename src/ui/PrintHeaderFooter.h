@@ -8,15 +8,36 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 class QPainter;
 
-// Replaces each "{name}" (name compared lower-cased): date and time now, the file name or full
+// Replaces each "{name}" (name compared lower-cased): date and time now (or those of the print
+// under way on this thread), the file name or full
 // path of `pathName` ("(untitled)" when it is empty), the page number; any other name, the
 // empty one included, becomes "##UNKNOWN MACRO##". A "{" without its "}" takes the rest of the
 // text as its name; a lone "}" stays.
 QString ExpandHeaderFooterMacros(const QString& text, int page, const QString& pathName);
+
+// The moment a print starts, as {date} and {time} show it (DOS date and time).
+struct PrintMoment {
+    uint16_t date = 0, time = 0;
+};
+PrintMoment CurrentPrintMoment();
+// While it lives, {date} and {time} expanded on this thread are those of `moment`: every page of
+// a print carries the moment the print started, however long its pages take.
+class CPrintMomentScope {
+public:
+    explicit CPrintMomentScope(const PrintMoment& moment);
+    ~CPrintMomentScope();
+    CPrintMomentScope(const CPrintMomentScope&) = delete;
+    CPrintMomentScope& operator=(const CPrintMomentScope&) = delete;
+
+private:
+    std::optional<PrintMoment> m_previous;
+};
 
 // Arial of that many points at `dpiY` dots per inch (cell height), the weight as a font weight
 // value (400 normal, 700 bold, 900 black).
