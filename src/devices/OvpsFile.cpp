@@ -17,7 +17,8 @@ PackedDib ReadOvpsFromMemory(const uint8_t* data, size_t size) {
     const uint32_t height = orv::ReadLe32(data + 8);
     const uint32_t bpp = orv::ReadLe32(data + 12);
     if (width < 1 || width > kOvpsMaxSide || height < 1 || height > kOvpsMaxSide) return {};
-    if (bpp != 3 && bpp != 4) return {};
+    // Three bytes a pixel at least; the bytes after the fourth are not read.
+    if (bpp < 3) return {};
     const uint64_t rowBytes = uint64_t{width} * bpp;
     if (uint64_t{size} - kOvpsHeaderBytes < rowBytes * height) return {};
 
@@ -33,7 +34,7 @@ PackedDib ReadOvpsFromMemory(const uint8_t* data, size_t size) {
             out[0] = in[2];
             out[1] = in[1];
             out[2] = in[0];
-            out[3] = bpp == 4 ? in[3] : 255;
+            out[3] = bpp >= 4 ? in[3] : 255;
         }
     }
     return dib;
@@ -43,20 +44,33 @@ PackedDib ReadOvpsFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return {};
     struct stat st {};
-    constexpr uint64_t kMaxBytes = kOvpsHeaderBytes + uint64_t{kOvpsMaxSide} * kOvpsMaxSide * 4;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
         ::close(fd);
         return {};
     }
-    // Bytes past the largest image are never needed.
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), kMaxBytes));
-    std::vector<uint8_t> bytes(want);
-    size_t got = 0;
-    while (got < want) {
-        const ssize_t n = ::read(fd, bytes.data() + got, want - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
+    const auto readInto = [fd](uint8_t* to, size_t want) {
+        size_t got = 0;
+        while (got < want) {
+            const ssize_t n = ::read(fd, to + got, want - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return got;
+    };
+    // The header says how many bytes the picture takes; bytes past them are never needed, and
+    // no more is taken than the file holds.
+    std::vector<uint8_t> bytes(kOvpsHeaderBytes);
+    size_t got = readInto(bytes.data(), bytes.size());
+    if (got == kOvpsHeaderBytes) {
+        const uint64_t pixels = uint64_t{orv::ReadLe32(bytes.data() + 4)} * orv::ReadLe32(bytes.data() + 8);
+        const uint64_t bpp = orv::ReadLe32(bytes.data() + 12);
+        const uint64_t need = pixels <= uint64_t{kOvpsMaxSide} * kOvpsMaxSide ? pixels * bpp : 0;
+        const auto size = static_cast<uint64_t>(st.st_size);
+        if (need > 0 && size >= kOvpsHeaderBytes && need <= size - kOvpsHeaderBytes) {
+            bytes.resize(kOvpsHeaderBytes + static_cast<size_t>(need));
+            got += readInto(bytes.data() + kOvpsHeaderBytes, static_cast<size_t>(need));
+        }
     }
     ::close(fd);
     return ReadOvpsFromMemory(bytes.data(), got);

@@ -1,7 +1,7 @@
 #pragma once
 // The transfer file by which the host plug-ins hand an image to the program: "OVPS", then
 // width, height and bytes per pixel as 32-bit little-endian integers, then the rows top row
-// first, each pixel R, G, B (and A with 4 bytes per pixel). Core code (no Qt): the plug-ins'
+// first, each pixel R, G, B (and A from 4 bytes per pixel on; bytes after the fourth unused). Core code (no Qt): the plug-ins'
 // side and the fuzz target use it too.
 
 #include <cstddef>
@@ -15,8 +15,8 @@ inline constexpr uint32_t kOvpsMaxSide = 4096;
 inline constexpr size_t kOvpsHeaderBytes = 16;
 
 // A 32-bit bitmap (alpha 255 with 3 bytes per pixel), or null when the bytes are not a transfer
-// file: wrong magic, a side outside 1..4096, bytes per pixel other than 3 or 4, or fewer pixel
-// bytes than width x height x bytes per pixel.
+// file: wrong magic, a side outside 1..4096, fewer than 3 bytes per pixel, or fewer pixel bytes
+// than width x height x bytes per pixel.
 PackedDib ReadOvpsFromMemory(const uint8_t* data, size_t size);
 
 // The same from a file, opened without following a link; null when it is not a regular file.

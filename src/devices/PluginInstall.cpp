@@ -143,9 +143,20 @@ QString PluginDestination(const QString& folder, bool subFolder, bool illustrato
     return d + (illustrator ? QStringLiteral("/ExportToOrvanet.aip") : QStringLiteral("/ExportToOrvanet.8be"));
 }
 
-bool CanWritePluginDestination(const QString& destination) {
+namespace {
+
+// The folder a destination's missing folders would be made in (the destination's own folder when
+// it exists).
+QFileInfo NearestExistingFolder(const QString& destination) {
     QFileInfo at(QFileInfo(destination).absolutePath());
     while (!at.exists() && !at.isRoot()) at = QFileInfo(at.absolutePath());
+    return at;
+}
+
+}  // namespace
+
+bool CanWritePluginDestination(const QString& destination) {
+    const QFileInfo at = NearestExistingFolder(destination);
     return at.isDir() && at.isWritable();
 }
 
@@ -226,8 +237,12 @@ QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& desti
         return orv::ToQString(orv::LoadMessageText(illustrator ? 55967 : 55956));
     }
     if (exitCode == kHostwireExitCancelled) return {};
-    // Not started, or the administrator's rights refused: the folder asked for was not written.
-    if (exitCode < 0 || exitCode == 126 || exitCode == 127) return AppFormat(55955, {destination});
+    // Not started, or the administrator's rights not given (pkexec's 126 and 127): nothing was
+    // written. Into a protected folder it is the administrator tool that failed, not the path.
+    if (exitCode < 0 || exitCode == 126 || exitCode == 127) {
+        if (CanWritePluginDestination(destination)) return AppFormat(55955, {destination});
+        return AppFormat(exitCode == 126 ? 63711 : 63710, {NearestExistingFolder(destination).absoluteFilePath()});
+    }
     const std::string_view text = GetHostwireMessage(exitCode);
     return text.empty() ? AppFormat(55955, {destination}) : QString::fromUtf8(text.data(), qsizetype(text.size()));
 }

@@ -49,7 +49,8 @@ void StartHostwire(const QString& hostwire, const QString& destination, const QS
 // The same, waiting for the exit code while the events go on.
 int RunHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, int timeoutMs = 600000);
 // What the user is told after a run to `destination`: the message of the exit code (empty:
-// nothing to tell).
+// nothing to tell). A run into a protected folder that the administrator tool could not start,
+// or whose password was not given, says so.
 QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& destination);
 
 // The commands: 33367 (Illustrator) and 33313 (Photoshop).
