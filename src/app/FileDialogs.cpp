@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -156,9 +160,11 @@ public:
                 RefuseName(AppFormat(62742, {typed.fileName()}));
                 return;
             }
-            // A file its owner made read-only is not replaced: the save would rename over it.
+            // A file its owner made read-only, or one this user may not write (another's file in
+            // the user's folder), is not replaced: the save would rename over it.
             const QFileInfo target(complete);
-            if (target.isFile() && !(target.permissions() & QFileDevice::WriteOwner)) {
+            if (target.isFile() && (!(target.permissions() & QFileDevice::WriteOwner) ||
+                                    ::faccessat(AT_FDCWD, QFile::encodeName(complete).constData(), W_OK, AT_EACCESS) != 0)) {
                 RefuseName(AppFormat(62744, {QDir::toNativeSeparators(complete)}));
                 return;
             }

@@ -124,11 +124,9 @@ void CMainFrame::FillToolbarDropDown(int command, QMenu* menu) {
 }
 
 void CMainFrame::OnNewsDropDown() {
+    // The arrow always opens the menu (which turns the automatic update on or off); only the
+    // button itself asks about the news first.
     HideNewsBalloon();
-    if (!g_settings.RssNewsConfigured) {
-        PostCommand(33397);
-        return;
-    }
     QMenu* menu = LoadPopupMenu(37, this);
     if (!menu) return;
     if (!menu->actions().isEmpty()) menu->setDefaultAction(menu->actions().first());
