@@ -436,8 +436,8 @@ TEST_F(FrameWithItems, ListDragsThroughTheWindowDropAndLeaveTheMouseFree) {
     const Case cases[] = {
         {"onto the item list", Items()->viewport(), QPoint(Items()->viewport()->width() - 8, Items()->viewport()->height() - 8),
          false, {"p", "q", "r"}, true},
-        {"to a lower place", port, cell(2), false, {"p", "q", "p", "r"}, false},
-        {"given up", Items()->viewport(), QPoint(8, 8), true, {"p", "q", "p", "r"}, false},
+        {"to a lower place", port, cell(2), false, {"q", "p", "r"}, false},
+        {"given up", Items()->viewport(), QPoint(8, 8), true, {"q", "p", "r"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

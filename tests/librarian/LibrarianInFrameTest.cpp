@@ -155,16 +155,16 @@ TEST(LibrarianInFrame, CursorsDragBetweenALibraryWindowAndTheLibrarian) {
     source.SetSel(0, true);
     const QPoint intoBar = bar->Cursors()->viewport()->mapToGlobal(bar->Cursors()->viewport()->rect().center());
     drag(source, 0, intoBar);
-    // A library window's cursors are copied; the librarian's move.
+    // A library window's cursors move, as the librarian's do.
     EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (std::vector<std::string>{"s", "a"}));
-    EXPECT_EQ(libtest::CursorNames(source), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(libtest::CursorNames(source), (std::vector<std::string>{"b"}));
     EXPECT_TRUE(bar->IsLibraryModified());
-    EXPECT_FALSE(view->GetDocument()->IsModified());
+    EXPECT_TRUE(view->GetDocument()->IsModified());
 
     bar->Cursors()->DeselectAll();
     bar->Cursors()->SetSel(0, true);
     drag(*bar->Cursors(), 0, source.viewport()->mapToGlobal(source.viewport()->rect().center()));
-    EXPECT_EQ(libtest::CursorNames(source), (std::vector<std::string>{"a", "b", "s"}));
+    EXPECT_EQ(libtest::CursorNames(source), (std::vector<std::string>{"b", "s"}));
     EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), std::vector<std::string>{"a"});
     view->GetDocument()->SetModifiedFlag(false);
     box.Stop();
