@@ -109,13 +109,20 @@ TEST_F(CursorDocumentsTest, SaveAsWritesTheKindTheTypedNameSays) {
         const char* written;
         bool animated;
         int refusals;
+        int formats;
     };
+    // busy.ani's two frames are both 32x32 RGB/A: as a static cursor it keeps one of them.
     const Case cases[] = {
-        {"arrow.cur", {"x.ani"}, "x.ani", true, 0},
-        {"busy.ani", {"y.cur"}, "y.cur", false, 0},
-        {"arrow.cur", {"z"}, "z.cur", false, 0},
-        {"busy.ani", {"w.png", "nowhere/w.ani", "w.ANI"}, "w.ANI", true, 2},
+        {"arrow.cur", {"x.ani"}, "x.ani", true, 0, 2},
+        {"busy.ani", {"y.cur"}, "y.cur", false, 0, 1},
+        {"arrow.cur", {"z"}, "z.cur", false, 0, 2},
+        {"busy.ani", {"w.png", "nowhere/w.ani", "w.ANI"}, "w.ANI", true, 2, 2},
     };
+    // Yes to the question about the images a static cursor leaves out; refusals are counted apart.
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+        box.prompts.messages << text;
+        return (style & 0x0F) == MB_YESNO ? kIdYes : kIdOk;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
         auto* doc = dynamic_cast<CCursorDoc*>(box.app->OpenDocumentFile(box.CursorFile(c.source)));
@@ -137,7 +144,7 @@ TEST_F(CursorDocumentsTest, SaveAsWritesTheKindTheTypedNameSays) {
         auto* reread = dynamic_cast<CCursorDoc*>(box.app->OpenDocumentFile(written));
         ASSERT_NE(reread, nullptr);
         EXPECT_EQ(reread->IsAnimatedCursor(), c.animated);
-        EXPECT_EQ(reread->GetImageCount(), 2) << "one frame per format, or one format per frame";
+        EXPECT_EQ(reread->GetImageCount(), c.formats) << "one frame per format, or one image per size and depth";
         box.app->OnFileCloseAll();
         apptest::FlushDeletes();
     }

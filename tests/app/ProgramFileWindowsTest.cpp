@@ -189,3 +189,28 @@ TEST(ProgramFileWindows, SaveAsEntersTheRecentFilesUnderTheNewName) {
     EXPECT_EQ(recent.value(0), copy) << recent.join(" | ").toStdString();
     EXPECT_TRUE(recent.contains(dll));
 }
+
+// A cursor of a program file opened with Enter is titled as the program's list names it (its
+// place in the file), not "Untitled".
+TEST(ProgramFileWindows, ACursorWindowTakesTheNameTheListGivesIt) {
+    const apptest::EditorKinds kinds;
+    LibrarySandbox box;
+    ASSERT_TRUE(box.StartQuiet());
+    CMainFrame& frame = box.Frame();
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const QString dll = ProgramFile(box, "named.dll");
+    CDocument* doc = box.app->OpenDocumentFile(dll);
+    auto* program = doc ? dynamic_cast<CFileExeView*>(doc->GetFirstView()) : nullptr;
+    ASSERT_NE(program, nullptr);
+    program->List().DeselectAll();
+    program->List().SetSel(1, true);
+    program->List().setFocus();
+    QTest::keyClick(&program->List(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    auto* cursor = dynamic_cast<CCursorView*>(ChildFramesInOrder(frame.MdiArea()).front()->GetActiveView());
+    ASSERT_TRUE(cursor && cursor->IsEditingItemOf(program, 0));
+    const QString title = cursor->GetParentFrame()->windowTitle();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Cursor 2 - Static Cursor (embedded in"))) << title.toStdString();
+}

@@ -206,6 +206,12 @@ void CFileCulView::CopyItemImages(int item, CursorObjectList& formats, QString* 
         formats.push_back(std::make_unique<CCursorObject>(*group->GetImage(i)));
 }
 
+QString CFileCulView::GetItemName(int item) {
+    int row = -1;
+    const CIconGroup* group = m_wndList->FindItemByKey(item, &row);
+    return group ? m_wndList->ItemName(*group, row) : QString();
+}
+
 bool CFileCulView::ReplaceCursor(int item, CCursorDoc* document) {
     if (!document) return false;
     if (m_wndList->FindItemByKey(item)) {

@@ -60,6 +60,7 @@ public:
     // CCursorContainer: the cursor windows opened from this view load and save through these.
     Kind GetContainerKind() const override { return m_bProgram ? ProgramFile : CursorLibrary; }
     void CopyItemImages(int item, CursorObjectList& formats, QString* name) override;
+    QString GetItemName(int item) override;
     // A cursor whose key is gone (removed meanwhile) is appended to a library rather than lost;
     // a program file cannot take a new resource this way and says so.
     bool ReplaceCursor(int item, CCursorDoc* document) override;

@@ -321,13 +321,7 @@ private:
         DrawLabel(p, QRect(left, 6, r.width() - left - 8, r.height()), Qt::AlignLeft, title);
     }
 
-    QString FirstLine(const CIconGroup& group, int row) const {
-        if (!m_pList->m_bProgramFile) return orv::ToQString(group.GetName());
-        QString text = orv::ToQString(orv::FormatText(orv::LoadString(55473), {row + 1}));
-        if (!group.m_strResourceName.empty())
-            text += QStringLiteral(" - \"%1\"").arg(orv::ToQString(group.m_strResourceName));
-        return text;
-    }
+    QString FirstLine(const CIconGroup& group, int row) const { return m_pList->ItemName(group, row); }
 
     static QString SecondLine(const CIconGroup& group) {
         if (group.m_bAnimated) return orv::ToQString(FormatFrameCount(group.GetImageCount()));
@@ -494,6 +488,14 @@ CIconGroup* CIconListBox::FindItemByKey(int key, int* index) const {
         return GetGroup(i);
     }
     return nullptr;
+}
+
+QString CIconListBox::ItemName(const CIconGroup& group, int row) const {
+    if (!m_bProgramFile) return orv::ToQString(group.GetName());
+    QString text = orv::ToQString(orv::FormatText(orv::LoadString(55473), {row + 1}));
+    if (!group.m_strResourceName.empty())
+        text += QStringLiteral(" - \"%1\"").arg(orv::ToQString(group.m_strResourceName));
+    return text;
 }
 
 void CIconListBox::UpdateItemImage(int key, const CursorImageSource* document) {

@@ -79,6 +79,9 @@ public:
     // Every group in list order, taken out of the list (for a refill).
     std::vector<std::unique_ptr<CIconGroup>> TakeAllGroups();
     CIconGroup* FindItemByKey(int key, int* index = nullptr) const;
+    // The name the list shows for a group in the given row: its own name, or in a program file
+    // its place ("Cursor 4") and resource name.
+    QString ItemName(const CIconGroup& group, int row) const;
     void UpdateItemImage(int key, const CursorImageSource* document);
     // Tells the list that a group changed (name or images): repaints it.
     void ItemChanged(int index);
