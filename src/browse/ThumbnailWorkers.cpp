@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "formats/ReaderProgress.h"
 #include "image/PackedDib.h"
 
 int CThumbnailWorkers::DefaultThreadCount() {
@@ -25,6 +26,7 @@ CThumbnailWorkers::~CThumbnailWorkers() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
         m_queue.clear();
+        StopRunning();
     }
     m_wake.notify_all();
     for (std::thread& t : m_threads) t.join();
@@ -44,6 +46,11 @@ void CThumbnailWorkers::Submit(uint64_t id, uint64_t generation, const CExplorer
 void CThumbnailWorkers::ClearQueue() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.clear();
+    StopRunning();
+}
+
+void CThumbnailWorkers::StopRunning() {
+    for (std::atomic<bool>* stop : m_runningStops) stop->store(true, std::memory_order_relaxed);
 }
 
 std::vector<CThumbnailWorkers::Done> CThumbnailWorkers::TakeDone() {
@@ -53,7 +60,12 @@ std::vector<CThumbnailWorkers::Done> CThumbnailWorkers::TakeDone() {
 
 int CThumbnailWorkers::Pending() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(m_queue.size()) + m_running;
+    return static_cast<int>(m_queue.size() + m_runningStops.size());
+}
+
+int CThumbnailWorkers::Running() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_runningStops.size());
 }
 
 void CThumbnailWorkers::Run() {
@@ -63,11 +75,16 @@ void CThumbnailWorkers::Run() {
         if (m_stop) return;
         Job job = std::move(m_queue.front());
         m_queue.pop_front();
-        ++m_running;
+        std::atomic<bool> stop{false};
+        m_runningStops.push_back(&stop);
         lock.unlock();
-        job.element->LoadThumbnail(job.trash);
+        {
+            const orv::FormatStopGuard stopGuard(&stop);
+            job.element->LoadThumbnail(job.trash);
+        }
         lock.lock();
-        --m_running;
-        m_done.push_back({job.id, job.generation, std::move(job.element)});
+        std::erase(m_runningStops, &stop);
+        if (!stop.load(std::memory_order_relaxed))
+            m_done.push_back({job.id, job.generation, std::move(job.element)});
     }
 }

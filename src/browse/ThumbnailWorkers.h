@@ -3,6 +3,7 @@
 // elements, each its own file at the same time. They never touch a widget: the list hands them
 // jobs and takes finished copies back on its own thread at each tick.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -35,11 +36,14 @@ public:
     // Queues a copy of the element (from the thread that made the workers); `generation` comes
     // back with it so that results of an older fill are dropped.
     void Submit(uint64_t id, uint64_t generation, const CExplorerElement& element, bool trash);
-    // Drops the jobs not started yet.
+    // Drops the jobs not started yet and stops those running: their readers give up at the
+    // next row and nothing of them comes back (the files are not bad, just no longer wanted).
     void ClearQueue();
     std::vector<Done> TakeDone();
     // Jobs queued or running.
     int Pending() const;
+    // Jobs running.
+    int Running() const;
     // The threads the workers run on (started with the first job).
     int Threads() const { return m_nThreads; }
 
@@ -51,12 +55,14 @@ private:
         bool trash;
     };
     void Run();
+    void StopRunning();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_queue;
     std::vector<Done> m_done;
-    int m_running = 0;
+    // The stop flags of the running jobs.
+    std::vector<std::atomic<bool>*> m_runningStops;
     bool m_stop = false;
     int m_nThreads = 1;
     std::vector<std::thread> m_threads;

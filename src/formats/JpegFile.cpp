@@ -87,7 +87,9 @@ struct DecodeState {
 
 // Every libjpeg call of the reader; nothing here has a destructor, so the error exit may
 // jump back to the setjmp.
-bool Cancelled(const JpegReadOptions& options) { return options.cancel && options.cancel->load(std::memory_order_relaxed); }
+bool Cancelled(const JpegReadOptions& options) {
+    return (options.cancel && options.cancel->load(std::memory_order_relaxed)) || orv::FormatReadStopped();
+}
 
 bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool eightBitWanted,
                 const JpegReadOptions& options, int* storedWidth, int* storedHeight) {

@@ -2,6 +2,7 @@
 // Status-bar progress as the readers and writers use it: each call is made only while
 // g_bShowProgress is set.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,23 @@ void FormatBeginProgressId(uint32_t stringId);
 // Counts above 32 bits (file positions) are scaled down together.
 void FormatSetProgress(uint64_t done, uint64_t total);
 void FormatEndProgress();
+
+// A read that is no longer wanted (a thumbnail of a folder the user has left) stops between
+// rows: while a FormatStopGuard is alive on a thread, the readers on that thread check its flag
+// and, once it is set, fail as they fail on bad data.
+class FormatStopGuard {
+public:
+    explicit FormatStopGuard(const std::atomic<bool>* stop);
+    ~FormatStopGuard();
+    FormatStopGuard(const FormatStopGuard&) = delete;
+    FormatStopGuard& operator=(const FormatStopGuard&) = delete;
+
+private:
+    const std::atomic<bool>* m_saved;
+};
+
+// True when the read on this thread has been asked to stop.
+bool FormatReadStopped();
 
 // Saves g_bShowProgress, clears it when `quiet`, and puts it back when it goes out of scope.
 class ShowProgressGuard {

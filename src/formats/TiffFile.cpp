@@ -209,7 +209,8 @@ PackedDib ReadTiffFile(const std::string& path) {
         const unsigned maxValue = (1u << bits) - 1;
         for (int p = 0; p < planes; ++p) {
             for (uint32_t y = 0; y < height; ++y) {
-                if (TIFFReadScanline(t, line.data(), y, static_cast<uint16_t>(p)) < 0) return nullptr;
+                if (orv::FormatReadStopped() || TIFFReadScanline(t, line.data(), y, static_cast<uint16_t>(p)) < 0)
+                    return nullptr;
                 uint8_t* dst = gathered.data() + static_cast<size_t>(y) * width * samples;
                 const size_t count = static_cast<size_t>(width) * samplesPerLine;
                 for (size_t i = 0; i < count; ++i) {
@@ -228,7 +229,7 @@ PackedDib ReadTiffFile(const std::string& path) {
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* src = line.data();
         if (gathered.empty()) {
-            if (TIFFReadScanline(t, line.data(), y, 0) < 0) return nullptr;
+            if (orv::FormatReadStopped() || TIFFReadScanline(t, line.data(), y, 0) < 0) return nullptr;
         } else {
             src = gathered.data() + static_cast<size_t>(y) * width * samples;
         }

@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "browse/BrowseFixtures.h"
+#include "common/EventWait.h"
 #include "browse/ExplorerFill.h"
 #include "browse/ThumbnailWorkers.h"
 #include "formats/ImageLoadGlobals.h"
 #include "formats/ImageLoading.h"
 #include "formats/JpegFile.h"
+#include "formats/PngFile.h"
 #include "image/Cdib.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +90,57 @@ TEST(ThumbnailWorkers, InterfaceLoadsKeepTheirFullSizeWhileThumbnailsBuild) {
     check();
     EXPECT_EQ(built, static_cast<int>(nextId));
     EXPECT_GE(built, 12);
+}
+
+namespace {
+
+// Waits (polling, up to the longest event wait) until the condition holds.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(orvtest::kEventWaitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace
+
+// Leaving a folder stops the thumbnail being decoded there: nothing of it comes back and nothing
+// is cached, and the next job is built as usual.
+TEST(ThumbnailWorkers, ClearingStopsTheRunningDecode) {
+    RegisterImageFormatReaders();
+    CacheScope cache;
+    orvtest::TempDir files;
+    // A picture that takes long to decode but is written quickly: one colour, well compressed.
+    const fs::path big = files / "big.png";
+    {
+        PackedDib dib = CreateDib(16000, 12000, 24);
+        ASSERT_TRUE(dib);
+        ASSERT_EQ(WritePngFile(dib, big.string()), 0);
+    }
+    const fs::path small = files / "small.png";
+    ASSERT_EQ(WritePngFile(Photo(0), small.string()), 0);
+    for (const fs::path& file : {big, small}) AgeFile(file, 100);
+    const auto bigElement = CreateExplorerElementForPath(big.string(), ExplorerFillOptions{});
+    const auto smallElement = CreateExplorerElementForPath(small.string(), ExplorerFillOptions{});
+    ASSERT_TRUE(bigElement && smallElement);
+
+    CThumbnailWorkers workers(1);
+    workers.Submit(1, 1, *bigElement, false);
+    ASSERT_TRUE(WaitFor([&] { return workers.Running() == 1; }));
+    workers.ClearQueue();
+    ASSERT_TRUE(WaitFor([&] { return workers.Pending() == 0; }));
+    EXPECT_TRUE(workers.TakeDone().empty());
+    EXPECT_TRUE(fs::is_empty(cache.cache.path()));
+
+    workers.Submit(2, 2, *smallElement, false);
+    ASSERT_TRUE(WaitFor([&] { return workers.Pending() == 0; }));
+    std::vector<CThumbnailWorkers::Done> done = workers.TakeDone();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].id, 2u);
+    EXPECT_TRUE(done[0].element->m_bLoaded && !done[0].element->m_bLoadError);
+    EXPECT_EQ(done[0].element->m_nSrcWidth, kWidth);
 }
 
 TEST(ThumbnailWorkers, OneThreadPerCoreAtMost) {
