@@ -58,6 +58,17 @@ QString ProgramFile(LibrarySandbox& box, const std::string& name) {
     return dll;
 }
 
+// The main window shown and active, and a program file of two cursors opened in it.
+CFileExeView* ShowProgramFile(LibrarySandbox& box, const std::string& name, QString* path) {
+    CMainFrame& frame = box.Frame();
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    if (!QTest::qWaitForWindowActive(&frame)) return nullptr;
+    *path = ProgramFile(box, name);
+    CDocument* doc = path->isEmpty() ? nullptr : box.app->OpenDocumentFile(*path);
+    return doc ? dynamic_cast<CFileExeView*>(doc->GetFirstView()) : nullptr;
+}
+
 }  // namespace
 
 // Cursor 2 is edited in its window, then replaced in the program's window, so that the edit has
@@ -164,13 +175,10 @@ TEST(ProgramFileWindows, SaveAsEntersTheRecentFilesUnderTheNewName) {
     LibrarySandbox box;
     ASSERT_TRUE(box.StartQuiet());
     CMainFrame& frame = box.Frame();
-    frame.show();
-    QApplication::setActiveWindow(&frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    const QString dll = ProgramFile(box, "u32.dll");
-    CDocument* doc = box.app->OpenDocumentFile(dll);
-    auto* program = doc ? dynamic_cast<CFileExeView*>(doc->GetFirstView()) : nullptr;
+    QString dll;
+    CFileExeView* program = ShowProgramFile(box, "u32.dll", &dll);
     ASSERT_NE(program, nullptr);
+    CDocument* doc = program->GetDocument();
     program->List().DeselectAll();
     program->List().SetSel(1, true);
     ASSERT_TRUE(program->ReplaceCursorFromFile(box.File("same.cur", apptest::CursorFileBytes({32}, 40))));
@@ -197,12 +205,8 @@ TEST(ProgramFileWindows, ACursorWindowTakesTheNameTheListGivesIt) {
     LibrarySandbox box;
     ASSERT_TRUE(box.StartQuiet());
     CMainFrame& frame = box.Frame();
-    frame.show();
-    QApplication::setActiveWindow(&frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    const QString dll = ProgramFile(box, "named.dll");
-    CDocument* doc = box.app->OpenDocumentFile(dll);
-    auto* program = doc ? dynamic_cast<CFileExeView*>(doc->GetFirstView()) : nullptr;
+    QString dll;
+    CFileExeView* program = ShowProgramFile(box, "named.dll", &dll);
     ASSERT_NE(program, nullptr);
     program->List().DeselectAll();
     program->List().SetSel(1, true);
