@@ -22,6 +22,7 @@
 #include "editor/EditorStrings.h"
 #include "editor/HandOverNames.h"
 #include "tools/DrawTool.h"
+#include "platform/core/AtomicSave.h"
 #include "ui/WinStyles.h"
 #include "image/Cdib.h"
 #include "formats/PngFile.h"
@@ -101,6 +102,7 @@ bool HandOverPutInPlace(const QString& part, const QString& target) {
     std::error_code error;
     std::filesystem::rename(orv::QStringToPath(part), orv::QStringToPath(target), error);
     if (!error) return true;
+    orv::NoteFileError(error.value(), orv::QStringToPath(target), true);
     std::filesystem::remove(orv::QStringToPath(part), error);
     return false;
 }
@@ -191,18 +193,21 @@ void CCursorView::OnAddToLibrarian() {
             if (answer == kIdNo) continue;
             if (answer != kIdYes) break;
             const QString part = HandOverPartName(file);
+            // The refusal of this write is told with the message below.
+            orv::ClearFileError();
             if (!doc->SaveCopyAs(part) || !HandOverPutInPlace(part, file)) {
                 std::error_code ignored;
                 std::filesystem::remove(orv::QStringToPath(part), ignored);
-                AppMessageBoxId(kMsgLibrarianSaveFailed, 0);
+                AppMessageBoxId(kMsgLibrarianSaveFailed, MB_ICONHAND);
                 break;
             }
             doc->SetPathName(file);
             doc->SetModifiedFlag(false);
         } else {
             QString temp;
+            orv::ClearFileError();
             if (!doc->SaveToTempFile(temp)) {
-                AppMessageBoxId(kMsgLibrarianSaveFailed, 0);
+                AppMessageBoxId(kMsgLibrarianSaveFailed, MB_ICONHAND);
                 break;
             }
             int item = 0;

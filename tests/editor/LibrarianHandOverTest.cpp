@@ -30,6 +30,9 @@
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
+#include "common/TestSupport.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/QtConvert.h"
 
 namespace {
 
@@ -353,6 +356,26 @@ TEST_F(LibrarianHandOverTest, AFailedWriteKeepsWhatWasThereAndSaysSo) {
     EXPECT_TRUE(box.prompts.messages[1].startsWith("Error while saving the image"));
     EXPECT_TRUE(QFileInfo(folder + "/keep.png/inside").isDir());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no passing file left";
+}
+
+// F3 into a folder that takes no new file (no write right, or a read-only volume) says why.
+TEST_F(LibrarianHandOverTest, AddToAFolderThatTakesNoFileSaysWhy) {
+    CCursorView* view = OpenOne("locked.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    orvtest::ReadOnlyFolder lock(orv::QStringToPath(folder));
+    if (!lock.ok()) GTEST_SKIP() << "the folder cannot be made read-only here";
+    answers[1206] = Answer("locked");
+    box.Frame().activateWindow();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F3);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    const QString text = box.prompts.messages[0];
+    EXPECT_TRUE(text.startsWith("Unable to add icon to the librarian")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(orv::FileErrorWords(EACCES))) ||
+                text.contains(QString::fromStdString(orv::FileErrorWords(EROFS))))
+        << text.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
 // The window's keys act wherever its focus is: in the editing area, in the format list of a static
