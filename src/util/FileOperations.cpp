@@ -30,7 +30,8 @@ private:
         m_ui.ReportError(path, error);
     }
     void Copy(const std::string& source, const struct stat& st, const std::string& target, bool replace);
-    void CopyFolder(const std::string& source, const struct stat& st, const std::string& target);
+    // False when the target folder could not be made.
+    bool CopyFolder(const std::string& source, const struct stat& st, const std::string& target);
     bool CopyFile(const std::string& source, const struct stat& st, const std::string& target, bool replace);
     bool CopyLink(const std::string& source, const std::string& target, bool replace);
     void MergeInto(const std::string& source, const std::string& target);
@@ -40,6 +41,7 @@ private:
     FileOperationUi& m_ui;
     bool m_cancelled = false;
     bool m_failed = false;
+    int m_wholeFolderCopies = 0;  // folders being copied for a move to another file system
 };
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -177,10 +179,21 @@ void Transfer::Item(const std::string& source, const std::string& target) {
             Fail(source, errno);
             return;
         }
-        // Another file system: copy, then remove the source when the copy is complete.
+        // Another file system: copy, then remove the source when the copy is complete. A folder is
+        // copied whole before anything of it is removed, and a copy that fails is removed again:
+        // a folder that does not fit stays whole where it was, never split across the two.
         const bool failedBefore = m_failed;
         m_failed = false;
-        Copy(source, st, to, replace);
+        bool madeFolder = false;
+        if (isFolder) {
+            m_move = false;
+            ++m_wholeFolderCopies;
+            madeFolder = CopyFolder(source, st, to);
+            --m_wholeFolderCopies;
+            m_move = true;
+        } else {
+            Copy(source, st, to, replace);
+        }
         const bool copied = !m_failed && !m_cancelled;
         m_failed = m_failed || failedBefore;
         if (copied) {
@@ -189,13 +202,16 @@ void Transfer::Item(const std::string& source, const std::string& target) {
             else
                 ::unlink(source.c_str());
             m_ui.Placed(source, to);
+        } else if (madeFolder) {
+            DeleteFolderTree(to);
         }
         return;
     }
     const bool failedBefore = m_failed;
     m_failed = false;
     Copy(source, st, to, replace);
-    if (!m_failed && !m_cancelled)
+    // Inside a folder's move the folder alone is placed, once it is whole.
+    if (!m_failed && !m_cancelled && m_wholeFolderCopies == 0)
         m_ui.Placed(source, to);
     m_failed = m_failed || failedBefore;
 }
@@ -225,10 +241,10 @@ void Transfer::Copy(const std::string& source, const struct stat& st, const std:
     }
 }
 
-void Transfer::CopyFolder(const std::string& source, const struct stat& st, const std::string& target) {
+bool Transfer::CopyFolder(const std::string& source, const struct stat& st, const std::string& target) {
     if (::mkdir(target.c_str(), 0700) != 0) {
         Fail(target, errno);
-        return;
+        return false;
     }
     for (const std::string& name : ListNames(source)) {
         if (m_cancelled)
@@ -241,6 +257,7 @@ void Transfer::CopyFolder(const std::string& source, const struct stat& st, cons
         KeepTimes(fd, st);
         ::close(fd);
     }
+    return true;
 }
 
 bool Transfer::CopyFile(const std::string& source, const struct stat& st, const std::string& target, bool replace) {

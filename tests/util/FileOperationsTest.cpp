@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -154,6 +155,30 @@ TEST_F(FileOperationsTest, MoveAcrossFileSystems) {
     EXPECT_FALSE(fs::exists(m_src / "folder"));
     EXPECT_FALSE(fs::exists(m_src / "a.cur"));
     fs::remove_all(other);
+}
+
+
+// A folder moved to another file system that has no room for all of it stays whole where it was:
+// nothing of it is left on the other side, nothing of it is taken from its place.
+TEST_F(FileOperationsTest, AFolderThatDoesNotFitOnAnotherFileSystemStaysWhole) {
+    const fs::path small = m_dst.path() / "small";
+    fs::create_directories(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "a small disk of its own needs root";
+    struct Unmount {
+        const fs::path& at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{small};
+    fs::create_directories(m_src / "pack");
+    orvtest::WriteText(m_src / "pack/a.cur", "cursor");
+    orvtest::WriteText(m_src / "pack/a_cur.ii", "texts");
+    orvtest::WriteAll(m_src / "pack/big.bin", std::vector<uint8_t>(512 * 1024, 7));
+    FakeUi ui;
+    EXPECT_NE(ShellCopyMoveFiles({Src("pack")}, small.string(), true, 0, &ui, false), 0);
+    EXPECT_FALSE(ui.m_errors.empty());
+    EXPECT_EQ(Text(m_src / "pack/a.cur"), "cursor");
+    EXPECT_EQ(Text(m_src / "pack/a_cur.ii"), "texts");
+    EXPECT_EQ(fs::file_size(m_src / "pack/big.bin"), 512u * 1024);
+    EXPECT_FALSE(fs::exists(small / "pack"));
 }
 
 }  // namespace
