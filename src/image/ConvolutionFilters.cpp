@@ -1,6 +1,7 @@
 #include "image/ConvolutionFilters.h"
 
 #include "image/DibRows.h"
+#include "image/RowProgress.h"
 #include "platform/core/BusyCursor.h"
 
 #include <algorithm>
@@ -49,7 +50,8 @@ bool KernelIsValid(const ConvolutionKernel& k)
 // edge pixels, so the loops need no clamping; the division, bias, strength mix and clamp of
 // every possible sum come from one table.
 template <int Bytes, int Channels>
-bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int strength, bool keepFlatAlpha = false)
+bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int strength, bool keepFlatAlpha = false,
+              RowProgress* progress = nullptr)
 {
     const int hw = kernel.width / 2, hh = kernel.height / 2;
     const int pw = view.width + 2 * hw, ph = view.height + 2 * hh;
@@ -135,6 +137,8 @@ bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int streng
                 for (size_t i = 0; i < n; ++i)
                     acc[i] = static_cast<Acc>(acc[i] + k * p[i]);
             }
+            if (progress)
+                progress->Add();
             uint8_t* d = view.Row(y);
             for (int x = 0; x < view.width; ++x, d += Bytes, acc += 4) {
                 const uint8_t* u = centre + 4 * static_cast<size_t>(x);
@@ -218,7 +222,7 @@ bool ApplyFilterStrength(DeviceBitmap& bitmap, int level, int amount)
     return ApplyConvolution(bitmap, *kernel, strength);
 }
 
-bool ApplyFilterToDib(PackedDib& dib, int preset, int left, int top, int right, int bottom)
+bool ApplyFilterToDib(PackedDib& dib, int preset, int left, int top, int right, int bottom, bool showProgress)
 {
     const ConvolutionKernel* kernel = GetFilterKernel(preset);
     orv::DibRows rows;
@@ -237,7 +241,10 @@ bool ApplyFilterToDib(PackedDib& dib, int preset, int left, int top, int right, 
     uint8_t* bits = const_cast<uint8_t*>(rows.Row(rows.height - 1 - bottom)) + bpp * static_cast<size_t>(left);
     const PixelView view{bits, static_cast<ptrdiff_t>(rows.stride), right - left + 1, bottom - top + 1};
     BeginBusyCursor(false);
-    const bool ok = rows.bitCount == 32 ? Convolve<4, 4>(view, *kernel, 0, true) : Convolve<3, 3>(view, *kernel, 0);
+    RowProgress progress(showProgress && int64_t{view.width} * view.height > kPictureProgressPixels,
+                         static_cast<uint32_t>(view.height));
+    const bool ok = rows.bitCount == 32 ? Convolve<4, 4>(view, *kernel, 0, true, &progress)
+                                        : Convolve<3, 3>(view, *kernel, 0, false, &progress);
     EndBusyCursor();
     return ok;
 }

@@ -66,6 +66,8 @@ bool ApplyFilterStrength(DeviceBitmap& bitmap, int level, int amount);
 // top..bottom of it (inclusive, y from the top; any of the four -1 means the whole picture),
 // which is filtered as a picture of its own. The alpha of a 32-bit picture is filtered only
 // where it varies: a pixel whose neighbours share its alpha keeps it, so an opaque picture
-// stays opaque under every filter. The busy cursor shows meanwhile. False for another
+// stays opaque under every filter. The busy cursor shows meanwhile, and with `showProgress`
+// the status-bar progress of a large picture (for a command of its own). False for another
 // depth, an unreadable block, an unknown preset or a rectangle not inside the picture.
-bool ApplyFilterToDib(PackedDib& dib, int preset, int left, int top, int right, int bottom);
+bool ApplyFilterToDib(PackedDib& dib, int preset, int left, int top, int right, int bottom,
+                      bool showProgress = false);

@@ -612,7 +612,7 @@ void CDibView::ApplyFilter(int filter) {
     if (doc->m_nBitCount < 24) MakeDepth(24);
     CDIB copy(doc->m_dib);
     const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
-    if (ApplyFilterToDib(copy.m_hDIB, filter, s.left(), s.top(), s.right(), s.bottom())) {
+    if (ApplyFilterToDib(copy.m_hDIB, filter, s.left(), s.top(), s.right(), s.bottom(), true)) {
         doc->SetDib(copy);
         // New colours: the picture no longer fits the GIF palette it was read with.
         DropGifTransparency();

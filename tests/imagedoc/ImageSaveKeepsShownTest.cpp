@@ -35,7 +35,7 @@
 namespace {
 
 constexpr int kCmdSaveAs = 57604, kCmdInvert = 32849, kCmdPasteAsNewImage = 32896, kCmdNewProject = 33346,
-              kCmdConvert32 = 32860, kCmdConvert24 = 32859, kCmdConvert8 = 32861;
+              kCmdConvert32 = 32860, kCmdConvert24 = 32859, kCmdConvert8 = 32861, kCmdBlur = 32957;
 constexpr int kGifOptions = 1487, kBackgroundColor = 1263, kConvertTo32 = 1264;
 
 class ImageSaveKeepsShownTest : public ::testing::Test {
@@ -371,8 +371,8 @@ TEST_F(ImageSaveKeepsShownTest, ANameThatIsNotUtf8Opens) {
 }
 
 // The depth conversions of a large picture, one after the other (to 32 bits, back to 24 over a
-// background, to 8 on an optimal palette), show the status bar's progress through each pass from
-// its start to its end, then give the pane its text back.
+// background, to 8 on an optimal palette), and a filter show the status bar's progress through
+// each pass from its start to its end, then give the pane its text back.
 TEST_F(ImageSaveKeepsShownTest, ConvertingALargePictureShowsProgress) {
     QImage large(2400, 1800, QImage::Format_RGB888);
     for (int y = 0; y < large.height(); ++y)
@@ -400,6 +400,7 @@ TEST_F(ImageSaveKeepsShownTest, ConvertingALargePictureShowsProgress) {
         {"to 32 bits", kCmdConvert32, {kConvertTo32}, 32},
         {"to 24 bits over a background", kCmdConvert24, {kBackgroundColor}, 24},
         {"to 8 bits", kCmdConvert8, {}, 8},
+        {"Blur, back on true colours", kCmdBlur, {}, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
