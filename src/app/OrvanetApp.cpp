@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "cursor/AniFile.h"
 #include "settings/AppGlobals.h"
@@ -68,6 +69,7 @@
 #include "platform/QtConvert.h"
 #include "platform/ResourceStoreQt.h"
 #include "platform/core/BusyCursor.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/StringTable.h"
 #include "util/FileUtils.h"
 #include "ui/ScreenInfo.h"
@@ -132,17 +134,48 @@ bool g_bSavingForClose = false;
 // A user runs the program (not a benchmark that ends it at once): a message box can be answered.
 bool g_bUserPresent = false;
 
-// A write that fails while the program runs (at the start, what a dialog stored) is told by the
-// end, which writes every value again, rather than in the middle of whatever the user does.
+// Failed writes to tell once the command that wrote has returned (the settings timer tells them).
+QStringList g_astrSettingsFailuresToTell;
+
+// A write that fails is told when it fails, once for each file in a run: while the program runs
+// (at the start, what a dialog stored) as soon as the command that wrote has returned, at the end
+// at once.
 void TellSettingsWriteFailure(const QString& file, const QString& cause) {
-    const bool unattended = IsEndingUnattended() || g_bEndingWithoutClose;
-    if ((!unattended && !g_bSavingForClose) || g_settingsFailuresTold.contains(file)) return;
+    if (g_settingsFailuresTold.contains(file)) return;
     g_settingsFailuresTold.insert(file);
     const QString text =
         QStringLiteral("The settings could not be saved in %1: %2. The settings saved before are kept.").arg(file, cause);
     qWarning("Orvanet: %s", qPrintable(text));
-    if (!unattended && g_bUserPresent && qobject_cast<QApplication*>(QCoreApplication::instance()))
+    const bool unattended = IsEndingUnattended() || g_bEndingWithoutClose;
+    if (unattended || !g_bUserPresent || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (g_bSavingForClose) {
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    g_astrSettingsFailuresToTell << text;
+}
+
+// The configuration files the start could not read (something else bears their names): each is
+// told once, and the settings file is not told again when its writes fail.
+void TellUnreadConfigurationFiles() {
+    QStringList told;
+    for (CProfileStore* store : {&GetAppProfile(), &GetMakerProfile()}) {
+        if (store->ReadRefusal().isEmpty()) continue;
+        g_settingsFailuresTold.insert(store->FileName());
+        told << QStringLiteral("The settings file %1 was not read: %2. The default settings are used, and the file "
+                               "is left as it is.")
+                    .arg(store->FileName(), store->ReadRefusal());
+    }
+    const QString mimeApps = CAssociationStore::FromEnvironment({}).MimeAppsPath();
+    const std::string why = orv::UnreadableFileWords(orv::QStringToPath(mimeApps), orv::kMaxConfigFileBytes);
+    if (!why.empty())
+        told << QStringLiteral("The desktop's file associations in %1 were not read: %2.")
+                    .arg(mimeApps, QString::fromStdString(why));
+    if (!told.isEmpty()) CloseSplashWindow();
+    for (const QString& text : told) {
+        qWarning("Orvanet: %s", qPrintable(text));
+        Prompts().Message(text, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 }  // namespace
@@ -186,6 +219,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pSessionEnd = std::make_unique<CSessionEnd>([this] { return SaveAllModifiedForExit(); },
                                                   [this]() -> QWidget* { return m_pMainFrame.get(); }, StopPrintJobs);
     g_settingsFailuresTold.clear();
+    g_astrSettingsFailuresToTell.clear();
     g_bEndingWithoutClose = false;
     g_bUserPresent = m_options.greetUser;
     SetProfileWriteFailureHandler(TellSettingsWriteFailure);
@@ -269,6 +303,9 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     m_pSettingsTimer = std::make_unique<QTimer>();
     QObject::connect(m_pSettingsTimer.get(), &QTimer::timeout, [this] {
         if (!m_bSavedForExit && !m_bExited) SaveSettingsIfChanged(SettingsEnv());
+        if (m_bSavedForExit || m_bExited) return;
+        for (const QString& text : std::exchange(g_astrSettingsFailuresToTell, QStringList()))
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     });
     m_pSettingsTimer->start(kSettingsWriteMs);
     if (m_options.greetUser && g_settings.ShowSplashScreen) {
@@ -320,6 +357,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     g_astrEditorNames.clear();
     FindExternalEditors(g_astrEditorPaths, g_astrEditorNames);
 
+    TellUnreadConfigurationFiles();
     if (g_bLanguageModuleRefused) {
         Prompts().LanguageVersion(g_strRefusedLanguageName, AppText(992));
         g_settings.AppLanguage = g_nAppLanguage = 1;

@@ -1,6 +1,7 @@
 #include "desktop/DesktopEntry.h"
 
-#include <fstream>
+#include "util/FileBytes.h"
+
 #include <system_error>
 
 namespace {
@@ -49,15 +50,9 @@ CDesktopEntry CDesktopEntry::Parse(std::string_view text) {
 }
 
 bool CDesktopEntry::Load(const std::filesystem::path& file, CDesktopEntry& entry) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxBytes || !std::filesystem::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    text.resize(static_cast<size_t>(in.gcount()));
-    entry = Parse(text);
+    std::vector<uint8_t> bytes;
+    if (!orv::ReadFileBytes(file, bytes, kMaxBytes)) return false;
+    entry = Parse(std::string(bytes.begin(), bytes.end()));
     return true;
 }
 

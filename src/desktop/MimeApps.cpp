@@ -1,9 +1,9 @@
 #include "desktop/MimeApps.h"
 
 #include "platform/core/AtomicSave.h"
+#include "platform/core/RegularFile.h"
+#include "util/FileBytes.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace {
@@ -114,11 +114,10 @@ bool LoadMimeAppsList(const std::filesystem::path& file, CMimeAppsList& list) {
         list = CMimeAppsList();
         return true;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    list = CMimeAppsList::Parse(text.str());
+    // A pipe, a device or a runaway file in the list's place is refused, never waited on.
+    std::vector<uint8_t> bytes;
+    if (!orv::ReadFileBytes(file, bytes, orv::kMaxConfigFileBytes)) return false;
+    list = CMimeAppsList::Parse(std::string(bytes.begin(), bytes.end()));
     return true;
 }
 

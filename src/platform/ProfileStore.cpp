@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,6 +21,8 @@
 #include <system_error>
 
 #include "platform/QtConvert.h"
+#include "platform/RegularFileQt.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -56,8 +59,8 @@ bool Holds(const QSettings& settings, const QString& key, const QVariant& value)
 // heads in brackets and blank lines): a file cut short holds fewer such lines than values.
 bool HoldsAValueLineEach(const std::filesystem::path& file, qsizetype values) {
     QFile f(orv::PathToQString(file));
-    if (!f.open(QIODevice::ReadOnly)) return values == 0 && !f.exists();
-    const QByteArray text = f.readAll();
+    if (!orv::OpenRegularFileForRead(f)) return values == 0 && !f.exists();
+    const QByteArray text = f.read(static_cast<qint64>(orv::kMaxConfigFileBytes));
     qsizetype lines = 0;
     for (qsizetype start = 0, end; (end = text.indexOf('\n', start)) >= 0; start = end + 1) {
         const QByteArray line = text.sliced(start, end - start).trimmed();
@@ -125,6 +128,15 @@ bool IsUnderstoodKey(const QString& key) {
     });
 }
 
+// A line the reader would misplace rather than leave out: a section head without its closing
+// bracket (the reader opens a section of that name, which every value after it would go to) and
+// a value without a name.
+bool IsMisreadLine(const QByteArray& line) {
+    const QByteArray text = line.trimmed();
+    if (text.startsWith('[')) return !text.contains(']');
+    return text.startsWith('=');
+}
+
 std::function<void(const QString&, const QString&)> g_failureHandler;
 
 }  // namespace
@@ -133,8 +145,37 @@ void SetProfileWriteFailureHandler(std::function<void(const QString& file, const
     g_failureHandler = std::move(handler);
 }
 
-CProfileStore::CProfileStore(const QString& iniPath)
-    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+CProfileStore::CProfileStore(const QString& iniPath) : m_strPath(iniPath) { OpenSettings(); }
+
+void CProfileStore::OpenSettings() {
+    // A pipe in the file's place would hold the reader until something writes into it, a device
+    // would be read without end: neither is read, and the values live in memory only.
+    m_strRefusal = QString::fromStdString(orv::UnreadableFileWords(orv::QStringToPath(m_strPath), orv::kMaxConfigFileBytes));
+    if (!m_strRefusal.isEmpty()) {
+        m_pPrivate = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<QSettings>(m_pPrivate->filePath(QStringLiteral("unread.ini")), QSettings::IniFormat);
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(m_strPath, QSettings::IniFormat);
+    QFile file(m_strPath);
+    if (!orv::OpenRegularFileForRead(file)) return;
+    const QList<QByteArray> lines = file.read(static_cast<qint64>(orv::kMaxConfigFileBytes)).split('\n');
+    if (std::none_of(lines.begin(), lines.end(), IsMisreadLine)) return;
+    // Read again without the misread lines, so that the values after them stay in their section;
+    // the next write of the file leaves those lines out, as it does every line not understood.
+    QTemporaryDir folder;
+    QByteArray kept;
+    for (const QByteArray& line : lines)
+        if (!IsMisreadLine(line)) kept += line + '\n';
+    const QString copy = folder.filePath(QStringLiteral("read.ini"));
+    QFile out(copy);
+    if (!folder.isValid() || !out.open(QIODevice::WriteOnly) || out.write(kept) != kept.size()) return;
+    out.close();
+    const QSettings understood(copy, QSettings::IniFormat);
+    for (const QString& key : m_settings->allKeys())
+        if (!understood.contains(key)) m_settings->remove(key);
+    for (const QString& key : understood.allKeys()) m_settings->setValue(key, understood.value(key));
+}
 
 CProfileStore::~CProfileStore() = default;
 
@@ -168,12 +209,24 @@ QString CProfileStore::Key(const QString& section, const QString& entry) const {
 bool CProfileStore::Flush() {
     if (m_batchDepth > 0) return true;
     m_bUnwritten = false;
+    // What bears the file's name is no settings file (now, or since the start): nothing replaces it.
+    std::error_code ec;
+    std::filesystem::path file = orv::QStringToPath(FileName());
+    const QString unreadable =
+        !m_strRefusal.isEmpty() ? m_strRefusal
+                                : QString::fromStdString(orv::UnreadableFileWords(file, orv::kMaxConfigFileBytes));
+    if (!unreadable.isEmpty()) {
+        // A folder is told as the writer meets it.
+        const QString cause = std::filesystem::is_directory(file, ec) ? DescribeWriteFailure(file, 0) : unreadable;
+        m_bFailureNew = true;
+        m_bFailed = true;
+        m_strFailure = cause;
+        return false;
+    }
     // Qt saves through a temporary file, but the last part of it reaches the disk only as the file
     // closes, and a failure there (a full disk, the file size limit) goes unnoticed: the cut file
     // replaces the old one. The old file is kept until the new one is known whole and put back
     // when it is not; a new file that is cut goes.
-    std::error_code ec;
-    std::filesystem::path file = orv::QStringToPath(FileName());
     if (std::filesystem::is_symlink(file, ec)) file = std::filesystem::canonical(file, ec);  // Qt writes there
     struct stat old {};
     const bool existed = ::stat(file.c_str(), &old) == 0;
@@ -210,8 +263,7 @@ bool CProfileStore::Flush() {
     }
     if (unreadLines) {
         // The file holds only what was understood now: read afresh, so that later failures show.
-        const QString name = FileName();
-        m_settings = std::make_unique<QSettings>(name, QSettings::IniFormat);
+        m_settings = std::make_unique<QSettings>(m_strPath, QSettings::IniFormat);
     }
     return true;
 }
@@ -275,7 +327,7 @@ bool CProfileStore::HasSection(const QString& section) const {
     return m_settings->childGroups().contains(EscapeName(section));
 }
 
-QString CProfileStore::FileName() const { return m_settings->fileName(); }
+QString CProfileStore::FileName() const { return m_strPath; }
 
 CProfileStore& GetAppProfile() {
     if (!g_app) g_app = std::make_unique<CProfileStore>(g_appIni.isEmpty() ? StandardFile("Vantrel/Orvanet.ini") : g_appIni);

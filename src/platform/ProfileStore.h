@@ -12,6 +12,7 @@
 #include <memory>
 
 class QSettings;
+class QTemporaryDir;
 class QVariant;
 
 class CProfileStore {
@@ -39,6 +40,10 @@ public:
 
     bool HasSection(const QString& section) const;
     QString FileName() const;
+    // Why the file was not read, in words (a pipe, a folder or a device in its place, a size no
+    // settings file has), or empty. Such a store holds its values in memory only: it never reads
+    // nor writes over what bears the file's name, and every write of it fails.
+    QString ReadRefusal() const { return m_strRefusal; }
 
     // Holds back the writes to the file until it goes away (for a save of many values). Over two
     // stores it writes both files at the same time (each write waits for the disk twice).
@@ -66,6 +71,13 @@ private:
     // Tells the failure handler about the write that just failed.
     void ReportFailure();
 
+    // Opens the settings over the file, or over a private one when the file is refused; lines of
+    // the file the reader would misplace are left out.
+    void OpenSettings();
+
+    QString m_strPath;
+    QString m_strRefusal;
+    std::unique_ptr<QTemporaryDir> m_pPrivate;  // goes after the settings that may write into it
     std::unique_ptr<QSettings> m_settings;
     int m_batchDepth = 0;
     bool m_bUnwritten = false;    // values set since the last write

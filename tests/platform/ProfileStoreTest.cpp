@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <functional>
 
 #include <QSettings>
 
+#include "common/LatePipeWriter.h"
 #include "common/TestSupport.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
@@ -392,3 +394,95 @@ TEST_F(ProfileStoreTest, SpecsValuesOfTheProgramStore) {
     EXPECT_TRUE(WriteSpecsProfileString("EmailTo", ""));
     EXPECT_EQ(GetSpecsProfileString("EmailTo", "nobody"), "");
 }
+
+namespace {
+
+class ProfileStoreLines : public ProfileStoreTest {};
+
+// A section head without its closing bracket, or a value without a name, under [prefs]: a new
+// start reads the values after it in their own section, and the next write leaves that line out
+// without moving them, so that nothing the user set is lost or put under a section of its own.
+TEST_F(ProfileStoreLines, AHeadOrNameCutShortIsLeftOutAndTheValuesAfterItKeepTheirSection) {
+    for (const char* bad : {"[oops", "[broken section", "=novalue", "  [oops  "}) {
+        SCOPED_TRACE(bad);
+        orvtest::WriteText(orv::QStringToPath(m_app), std::string("[prefs]\nAppLanguage=0\n") + bad +
+                                                          "\nShowWelcome=0\nNewExplorerAtStartup=1\n\n"
+                                                          "[specs]\nEmailTo=me@example.org\n");
+        SetProfileFilesForTesting(m_app, m_maker);  // a new start reads the file
+        CProfileStore& p = GetAppProfile();
+        EXPECT_EQ(p.GetProfileInt("prefs", "ShowWelcome", 1), 0);
+        EXPECT_EQ(p.GetProfileInt("prefs", "NewExplorerAtStartup", 0), 1);
+        EXPECT_EQ(p.GetProfileString("specs", "EmailTo"), "me@example.org");
+        EXPECT_TRUE(p.ReadRefusal().isEmpty());
+        ASSERT_TRUE(p.WriteProfileInt("prefs", "JpegQuality", 80));
+
+        SetProfileFilesForTesting(m_app, m_maker);
+        const QSettings written(m_app, QSettings::IniFormat);
+        QStringList keys = written.allKeys();
+        keys.sort();
+        EXPECT_EQ(keys.join(" | ").toStdString(),
+                  "prefs/AppLanguage | prefs/JpegQuality | prefs/NewExplorerAtStartup | prefs/ShowWelcome | specs/EmailTo");
+        const std::vector<uint8_t> bytes = orvtest::ReadAll(orv::QStringToPath(m_app));
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.find(QByteArray(bad).trimmed().toStdString()), std::string::npos) << text;
+        EXPECT_EQ(GetAppProfile().GetProfileInt("prefs", "ShowWelcome", 1), 0);
+    }
+}
+
+// A pipe, a link to a device or a file no settings file could be in the file's place: the start
+// reads nothing and never waits (the pipe gets a writer only when the wait is over), says why,
+// keeps the values it is given in memory, and every write fails with that cause, leaving the
+// thing as it was.
+TEST_F(ProfileStoreLines, WhatIsNoSettingsFileIsNeitherReadNorWrittenOver) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* words;
+    } const cases[] = {
+        {"pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "pipe"},
+        {"link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "device"},
+        {"runaway file",
+         [](const std::filesystem::path& p) {
+             orvtest::WriteText(p, "[prefs]\nJpegQuality=70\n");
+             std::filesystem::resize_file(p, std::uintmax_t{64} << 20);
+         },
+         "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = orv::QStringToPath(m_app);
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        c.make(file);
+        struct stat before {};
+        ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+        orvtest::LatePipeWriter writer(file.string());
+        QStringList told;
+        SetProfileWriteFailureHandler([&](const QString& name, const QString& cause) { told << name + ": " + cause; });
+
+        SetProfileFilesForTesting(m_app, m_maker);  // a new start reads the file
+        CProfileStore& p = GetAppProfile();
+        EXPECT_TRUE(p.ReadRefusal().contains(c.words)) << p.ReadRefusal().toStdString();
+        EXPECT_EQ(p.GetProfileInt("prefs", "JpegQuality", 80), 80);
+        EXPECT_FALSE(p.WriteProfileInt("prefs", "JpegQuality", 75));
+        EXPECT_EQ(p.GetProfileInt("prefs", "JpegQuality", 80), 75) << "kept for this run";
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0], m_app + ": " + p.ReadRefusal());
+        SetProfileFilesForTesting(m_app, m_maker);
+        writer.Stop();
+        EXPECT_FALSE(writer.Waited());
+        SetProfileWriteFailureHandler({});
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir.path())) ++entries;
+        EXPECT_EQ(entries, 1u) << "nothing left beside it";
+        std::filesystem::remove(file, ec);
+    }
+}
+
+}  // namespace

@@ -43,6 +43,19 @@ int OpenRegularFileForRead(const std::filesystem::path& path) {
     return fd;
 }
 
+std::string UnreadableFileWords(const std::filesystem::path& path, uint64_t maxBytes) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return {};
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "it is a pipe, not a file";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket, not a file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device, not a file";
+    if (!S_ISREG(st.st_mode)) return "it is not a file";
+    if (static_cast<uint64_t>(st.st_size) > maxBytes)
+        return "it is larger than " + std::to_string(maxBytes) + " bytes, more than such a file ever holds";
+    return {};
+}
+
 std::FILE* OpenRegularFileStream(const std::filesystem::path& path) {
     const int fd = OpenRegularFileForRead(path);
     if (fd < 0) return nullptr;
