@@ -506,7 +506,7 @@ inline QString DesktopDefaultIn(const std::filesystem::path& config, const std::
     env.insert("XDG_CONFIG_DIRS", Q(none));
     gio.setProcessEnvironment(env);
     gio.start("gio", {"mime", mime});
-    if (!gio.waitForStarted(5000) || !gio.waitForFinished(20000)) return QStringLiteral("<no gio>");
+    if (!gio.waitForStarted(orvtest::kEventWaitMs) || !gio.waitForFinished(orvtest::kEventWaitMs)) return QStringLiteral("<no gio>");
     const QString first = QString::fromUtf8(gio.readAllStandardOutput()).section('\n', 0, 0);
     return first.startsWith("Default application") ? first.section(": ", 1) : QString();
 }

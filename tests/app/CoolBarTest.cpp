@@ -422,17 +422,17 @@ TEST_F(CoolBarFrame, ClickOnTheOpenMenusTitleClosesIt) {
     ASSERT_NE(file, nullptr);
     const QPoint at = bar->actionGeometry(title).center();
     QTest::mouseClick(bar, Qt::LeftButton, {}, at);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, orvtest::kEventWaitMs));
     // The hand moves a little while the button is down, as the window system reports once the
     // drop-down lets the mouse go.
     QTest::mousePress(bar, Qt::LeftButton, {}, at);
     QTest::mouseMove(bar, at + QPoint(1, 0));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, at + QPoint(1, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !file->isVisible(); }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->TrackingState() == CMenuBar::kTrackNone; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !file->isVisible(); }, orvtest::kEventWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->TrackingState() == CMenuBar::kTrackNone; }, orvtest::kEventWaitMs));
     // The bar still opens it with the next click.
     QTest::mouseClick(bar, Qt::LeftButton, {}, at);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, orvtest::kEventWaitMs));
     file->close();
 }
 
@@ -517,7 +517,7 @@ protected:
     }
     // The window is the active one, shown, and the bar holds its menus.
     void ExpectActive(QMdiSubWindow* w, const char* how) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return area->activeSubWindow() == w; }, 2000)) << how;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area->activeSubWindow() == w; }, orvtest::kEventWaitMs)) << how;
         EXPECT_FALSE(w->isMinimized()) << how;
         EXPECT_EQ(Titles(), menus[w]) << how;
     }
@@ -563,7 +563,7 @@ TEST_F(TwoDocumentWindows, MinimisingTheActiveWindowActivatesTheNextOne) {
          [&] {
              cursor->showMaximized();
              frame->StartTimer();  // the heartbeat puts the buttons on the bar
-             ASSERT_TRUE(QTest::qWaitFor([&] { return bar->cornerWidget(Qt::TopRightCorner) != nullptr; }, 2000));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return bar->cornerWidget(Qt::TopRightCorner) != nullptr; }, orvtest::kEventWaitMs));
              auto* buttons = qobject_cast<CMdiChildButtons*>(bar->cornerWidget(Qt::TopRightCorner));
              ASSERT_NE(buttons, nullptr);
              QTest::mouseClick(buttons, Qt::LeftButton, {}, buttons->Rects()[1].center());
@@ -576,7 +576,7 @@ TEST_F(TwoDocumentWindows, MinimisingTheActiveWindowActivatesTheNextOne) {
         QApplication::processEvents();
         ASSERT_EQ(Titles(), menus[cursor]) << how;
         minimise();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return cursor->isMinimized(); }, 2000)) << how;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cursor->isMinimized(); }, orvtest::kEventWaitMs)) << how;
         ExpectActive(picture, how);
         EXPECT_TRUE(picture->windowState() & Qt::WindowActive) << how << ": its title shows it";
     }
@@ -618,7 +618,7 @@ TEST_F(TwoDocumentWindows, AMinimisedWindowChosenIsRestoredAndActive) {
              ASSERT_NE(title, nullptr);
              QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
              QMenu* menu = title->menu();
-             ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, orvtest::kEventWaitMs));
              QAction* item = cursorItem(menu);
              ASSERT_NE(item, nullptr);
              QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
@@ -1028,7 +1028,7 @@ TEST_F(CoolBarFrame, NamesWithABarAreDrawnWhole) {
     ASSERT_NE(windowTitle, nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(windowTitle).center());
     QMenu* window = windowTitle->menu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, orvtest::kEventWaitMs));
     QStringList drawn;
     for (QAction* a : window->actions())
         if (a->property("mdiChild").toBool() && !a->isSeparator()) {
@@ -1086,7 +1086,7 @@ TEST_F(TwoDocumentWindows, TheWindowListKeepsItsNumbers) {
             break;
         }
         QTest::keyClick(menu, Qt::Key(Qt::Key_0 + press));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return area->activeSubWindow() == windows[press - 1]; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area->activeSubWindow() == windows[press - 1]; }, orvtest::kEventWaitMs));
         active = press;
     }
 }

@@ -90,10 +90,10 @@ protected:
         QDir(m_dir.path()).mkpath(QStringLiteral("local"));
         qputenv("ORV_FTP_ROOT", m_dir.filePath(QStringLiteral("root")).toLocal8Bit());
         // The distribution's interpreter: the one python3-pyftpdlib is installed for.
-        m_server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kFtpServerScript)});
-        ASSERT_TRUE(m_server.waitForStarted(10000));
+        m_server.start(QString::fromLocal8Bit(orvtest::kPython3), {QStringLiteral("-c"), QString::fromLatin1(kFtpServerScript)});
+        ASSERT_TRUE(m_server.waitForStarted(orvtest::kEventWaitMs));
         while (!m_server.canReadLine())
-            ASSERT_TRUE(m_server.waitForReadyRead(10000)) << m_server.readAllStandardError().toStdString();
+            ASSERT_TRUE(m_server.waitForReadyRead(orvtest::kEventWaitMs)) << m_server.readAllStandardError().toStdString();
         const QStringList ports = QString::fromLatin1(m_server.readLine()).split(QLatin1Char(' '));
         ASSERT_EQ(ports.size(), 2);
         m_port = ports[0].trimmed().toInt();

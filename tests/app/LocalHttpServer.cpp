@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "common/EventWait.h"
+#include "common/TestSupport.h"
+
 namespace {
 
 const char* const kLocalHttpServerScript = R"PY(
@@ -66,10 +69,13 @@ CLocalHttpServer::~CLocalHttpServer() {
 }
 
 int CLocalHttpServer::Start(const char* script) {
-    m_process.setProgram(QStringLiteral("python3"));
+    m_process.setProgram(QString::fromLocal8Bit(orvtest::kPython3));
     m_process.setArguments({QStringLiteral("-c"), QString::fromLatin1(script ? script : kLocalHttpServerScript)});
     m_process.start();
-    if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000)) return 0;
+    // The port line is the event: a busy machine may take long to bring the interpreter up.
+    if (!m_process.waitForStarted(orvtest::kEventWaitMs)) return 0;
+    while (!m_process.canReadLine())
+        if (!m_process.waitForReadyRead(orvtest::kEventWaitMs)) return 0;
     m_port = QString::fromLatin1(m_process.readLine()).trimmed().toInt();
     return m_port;
 }

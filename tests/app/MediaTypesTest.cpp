@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/MediaTypes.h"
+#include "common/EventWait.h"
 #include "common/TestSupport.h"
 #include "platform/core/Archive.h"
 #include "util/FileTypes.h"
@@ -67,9 +68,9 @@ for _ in range(u32()):
 assert pos == len(data), 'trailing bytes'
 )PY";
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script),
-                                             QString::fromStdString(file.string())});
-    EXPECT_TRUE(python.waitForFinished(20000));
+    python.start(QString::fromLocal8Bit(orvtest::kPython3), {QStringLiteral("-c"), QString::fromUtf8(script),
+                                                             QString::fromStdString(file.string())});
+    EXPECT_TRUE(python.waitForFinished(orvtest::kEventWaitMs));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }

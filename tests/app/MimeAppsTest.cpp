@@ -2,6 +2,7 @@
 // into desktop entries.
 #include <gtest/gtest.h>
 
+#include "common/EventWait.h"
 #include "desktop/MimeApps.h"
 #include "common/TestSupport.h"
 
@@ -96,8 +97,8 @@ TEST(MimeApps, TheDesktopSeesTheDefaultWritten) {
     env.insert("XDG_CONFIG_DIRS", QString::fromStdString((dir / "none").string()));
     gio.setProcessEnvironment(env);
     gio.start("gio", {"mime", "image/png"});
-    if (!gio.waitForStarted(5000)) GTEST_SKIP() << "gio is not installed";
-    ASSERT_TRUE(gio.waitForFinished(20000));
+    if (!gio.waitForStarted(orvtest::kEventWaitMs)) GTEST_SKIP() << "gio is not installed";
+    ASSERT_TRUE(gio.waitForFinished(orvtest::kEventWaitMs));
     const QString out = QString::fromUtf8(gio.readAllStandardOutput());
     EXPECT_TRUE(out.section('\n', 0, 0).contains("orv-test.desktop")) << out.toStdString();
 }

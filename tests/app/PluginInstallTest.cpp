@@ -151,7 +151,7 @@ TEST(PluginInstall, HostwireRunsOnItsOwnAndItsQuestionIsAsked) {
         ASSERT_TRUE(QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QProcess running;
         running.start(destination, {QStringLiteral("60")});
-        ASSERT_TRUE(running.waitForStarted(5000));
+        ASSERT_TRUE(running.waitForStarted(orvtest::kEventWaitMs));
         QStringList questions;
         SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
             questions << text;

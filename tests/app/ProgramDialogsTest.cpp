@@ -216,7 +216,7 @@ bool WriteLanguagePack(AppSandbox& box, const char* file, const QByteArray& vers
     QProcess compile;
     compile.setWorkingDirectory(pack);
     compile.start(rcc, {"-binary", "pack.qrc", "-o", apptest::Q(box.dir / "bin" / file)});
-    return compile.waitForFinished(30000) && compile.exitCode() == 0;
+    return compile.waitForFinished(orvtest::kEventWaitMs) && compile.exitCode() == 0;
 }
 
 }  // namespace

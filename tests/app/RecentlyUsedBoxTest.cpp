@@ -125,12 +125,12 @@ TEST_F(RecentlyUsedBoxTest, EntryChosenInTheListWithTheKeyboardOpens) {
     ASSERT_GE(row, 0);
     QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
     QAbstractItemView* list = combo->view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, orvtest::kEventWaitMs));
     for (int i = combo->currentIndex(); i < row; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     ASSERT_EQ(list->currentIndex().row(), row);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Open(kTplStaticCursor) == QStringList{first}; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, orvtest::kEventWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Open(kTplStaticCursor) == QStringList{first}; }, orvtest::kEventWaitMs))
         << Open(kTplStaticCursor).join(u',').toStdString();
 }
 

@@ -154,7 +154,7 @@ TEST_F(ScanTest, RoundsGivePagesEqualToScanimageAndAReadErrorNone) {
                                                   QStringLiteral("Color"), QStringLiteral("--resolution"), QStringLiteral("30"),
                                                   QStringLiteral("--test-picture"), QStringLiteral("Color pattern"),
                                                   QStringLiteral("--format=pnm")});
-    ASSERT_TRUE(scanimage.waitForFinished(30000));
+    ASSERT_TRUE(scanimage.waitForFinished(orvtest::kEventWaitMs));
     int w = 0, h = 0;
     const QByteArray expected = PnmPixels(scanimage.readAllStandardOutput(), w, h);
     ASSERT_GT(w, 0);

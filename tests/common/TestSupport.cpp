@@ -104,7 +104,7 @@ bool HasProgram(const std::string& name) {
 
 std::string PythonWithPillow() {
     // Debian's python3 carries python3-pil; a python3 earlier on PATH may not.
-    for (const char* py : {"/usr/bin/python3", "python3"}) {
+    for (const char* py : {kPython3, "python3"}) {
         if (RunCommand(std::string(py) + " -c 'import PIL' >/dev/null 2>&1") == 0) return py;
     }
     return {};
@@ -124,7 +124,7 @@ print(int(re.search(rb'/Count\s+(\d+)', obj(pages)).group(1)))
     for (const char c : path.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     quoted += "'";
     std::string output;
-    if (RunCommand("python3 - " + quoted + " <<'ORV_PDF_READER'" + kReader + "ORV_PDF_READER\n", &output) != 0) return -1;
+    if (RunCommand(std::string(kPython3) + " - " + quoted + " <<'ORV_PDF_READER'" + kReader + "ORV_PDF_READER\n", &output) != 0) return -1;
     try {
         return std::stoi(output);
     } catch (const std::exception&) {

@@ -57,6 +57,9 @@ int RunCommand(const std::string& commandLine, std::string* output = nullptr);
 // True when the program is on PATH (e.g. "convert", "icotool").
 bool HasProgram(const std::string& name);
 
+// The interpreter the tests' helper servers and readers run on, chosen by the build.
+inline constexpr const char* kPython3 = ORV_TEST_PYTHON3;
+
 // A python3 that has Pillow, or empty when none is installed.
 std::string PythonWithPillow();
 
