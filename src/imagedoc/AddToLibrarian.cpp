@@ -93,7 +93,7 @@ void FinishAdd(CDibDoc& doc, CVantrelMDI* frame, const QString& destination) {
     doc.SetModifiedFlag(false);
     doc.SetPathName(destination);
     // The window shows the size of the file it now stands for.
-    doc.m_nFileSize = static_cast<uint32_t>(QFileInfo(destination).size());
+    doc.m_nFileSize = ImageFileSize(destination);
     if (frame) frame->UpdateTitle();
     if (const auto& saved = GetImageDocHooks().imageFileSaved) saved(destination);
 }

@@ -65,9 +65,6 @@ bool PathExists(const QString& path) {
     std::error_code ec;
     return !path.isEmpty() && std::filesystem::exists(orv::QStringToPath(path), ec);
 }
-uint32_t SizeOfFile(const QString& path) {
-    return static_cast<uint32_t>(std::max<int64_t>(0, GetFileSizeOfPath(orv::ToStdString(path))));
-}
 
 // A GIF frame as the document holds it: its palette kept beside it, a transparent colour made
 // alpha.
@@ -124,6 +121,10 @@ bool DefaultSaveAsDialog(QString& path, int& filterRow, const QString& caption, 
 }
 
 }  // namespace
+
+uint32_t ImageFileSize(const QString& path) {
+    return static_cast<uint32_t>(std::max<int64_t>(0, GetFileSizeOfPath(orv::ToStdString(path))));
+}
 
 bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter,
                       const std::function<void(int row)>& rowChosen) {
@@ -235,7 +236,7 @@ bool CDibDoc::OnOpenDocument(const QString& openPath) {
         return LoadFile(p);
     });
     if (!loaded) return false;
-    m_nFileSize = SizeOfFile(path);
+    m_nFileSize = ImageFileSize(path);
     RefreshImageInfo();
     QApplication::restoreOverrideCursor();
     SetModifiedFlag(false);
@@ -555,7 +556,7 @@ bool CDibDoc::OnSaveDocument(const QString& path) {
         AfxMessageBox(AppText(55237), MB_ICONHAND);
         return false;
     }
-    m_nFileSize = SizeOfFile(path);
+    m_nFileSize = ImageFileSize(path);
     if (path == GetPathName()) RememberDiskFile();
     ShowWhatWasWritten(path, reduced, written);
     return true;

@@ -47,6 +47,8 @@ bool AskLoadErrorRetry(QString& path);
 // `rowChosen` hears each filter row chosen. False when the user gives up.
 bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter,
                       const std::function<void(int row)>& rowChosen = {});
+// The size of the file of that path (by the bytes of its name), 0 when there is none.
+uint32_t ImageFileSize(const QString& path);
 // The revert question with the file's size and date.
 int AskRevert(const QString& path);
 // The colour that alpha is composed over when a picture leaves 32 bits (white unless set).

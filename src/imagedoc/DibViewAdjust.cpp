@@ -70,7 +70,8 @@ void CDibView::OnRotate() {
     if (!orv::ui::PictureFits(size, 32)) return orv::ui::WarnPictureTooLarge(size);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CDIB copy(doc->m_dib);
-    copy.ConvertTo32(false, 0);
+    // The passes over a large picture show their progress.
+    copy.ConvertTo32(false, 0, true);
     bool turned = copy.GetBitCount() == 32;
     if (turned && angle % 90 == 0) {
         // Quarter turns move the pixels as they are: nothing to trim, nothing blurred.
@@ -79,7 +80,7 @@ void CDibView::OnRotate() {
         turned = copy.Rotate(angle, false);
         if (turned) {
             copy.TrimTransparentBorders(0, 0, 0, 0);
-            ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1);
+            ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1, true);
         }
     }
     QApplication::restoreOverrideCursor();

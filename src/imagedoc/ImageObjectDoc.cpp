@@ -149,7 +149,7 @@ bool CImageObjectDoc::OnOpenDocument(const QString& openPath) {
     img->Recompose();
     SyncComposite();
     m_strFilePath = path;
-    m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
+    m_nFileSize = ImageFileSize(path);
     QApplication::restoreOverrideCursor();
     SetModifiedFlag(false);
     if (path != openPath) SetPathName(path, false);
@@ -244,7 +244,7 @@ bool CImageObjectDoc::OnSaveDocument(const QString& path) {
             AfxMessageBox(AppText(55237), MB_ICONHAND);
             return false;
         }
-        m_nFileSize = static_cast<uint32_t>(QFileInfo(path).size());
+        m_nFileSize = ImageFileSize(path);
         if (path == GetPathName()) RememberDiskFile();
         SetModifiedFlag(false);
         return true;

@@ -35,8 +35,9 @@
 namespace {
 
 constexpr int kCmdSaveAs = 57604, kCmdInvert = 32849, kCmdPasteAsNewImage = 32896, kCmdNewProject = 33346,
-              kCmdConvert32 = 32860, kCmdConvert24 = 32859, kCmdConvert8 = 32861, kCmdBlur = 32957;
-constexpr int kGifOptions = 1487, kBackgroundColor = 1263, kConvertTo32 = 1264;
+              kCmdConvert32 = 32860, kCmdConvert24 = 32859, kCmdConvert8 = 32861, kCmdBlur = 32957,
+              kCmdRotate = 33400;
+constexpr int kGifOptions = 1487, kBackgroundColor = 1263, kConvertTo32 = 1264, kRotate = 1278;
 
 class ImageSaveKeepsShownTest : public ::testing::Test {
 protected:
@@ -371,9 +372,9 @@ TEST_F(ImageSaveKeepsShownTest, ANameThatIsNotUtf8Opens) {
 }
 
 // The depth conversions of a large picture, one after the other (to 32 bits, back to 24 over a
-// background, to 8 on an optimal palette), and a filter show the status bar's progress through
-// each pass from its start to its end, then give the pane its text back.
-TEST_F(ImageSaveKeepsShownTest, ConvertingALargePictureShowsProgress) {
+// background, to 8 on an optimal palette), a filter and a turn show the status bar's progress
+// through each pass from its start to its end, then give the pane its text back.
+TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
     QImage large(2400, 1800, QImage::Format_RGB888);
     for (int y = 0; y < large.height(); ++y)
         for (int x = 0; x < large.width(); ++x) large.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
@@ -401,6 +402,7 @@ TEST_F(ImageSaveKeepsShownTest, ConvertingALargePictureShowsProgress) {
         {"to 24 bits over a background", kCmdConvert24, {kBackgroundColor}, 24},
         {"to 8 bits", kCmdConvert8, {}, 8},
         {"Blur, back on true colours", kCmdBlur, {}, 24},
+        {"Rotate Image by its free angle", kCmdRotate, {kRotate}, 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
