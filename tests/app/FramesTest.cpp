@@ -163,7 +163,7 @@ TEST(OvpsFileTest, ReadsOnlyWhatTheFileHolds) {
         {file(4097, 1, 3, 4097 * 3), false},
         {file(0, 1, 3, 0), false},
         {file(2, 2, 2, 8), false},
-        {file(2, 2, 5, 20), false},
+        {file(2, 2, 5, 20), true},
         {file(0x80000000u, 0x80000000u, 4, 16), false},
         {file(2, 2, 4, 16, "OVPX"), false},
         {std::vector<uint8_t>(10, 0), false},

@@ -47,8 +47,9 @@ TEST(PluginInstall, FoldersPayloadsAndCommands) {
     EXPECT_TRUE(HostwireOutcomeText(0, true, {}).contains(QStringLiteral("Illustrator")));
     EXPECT_TRUE(HostwireOutcomeText(kHostwireExitCancelled, true, {}).isEmpty());
     EXPECT_EQ(HostwireOutcomeText(kMsgCannotCopy, true, {}), QString::fromUtf8(GetHostwireMessage(kMsgCannotCopy).data()));
-    // Hostwire not started, or the administrator's rights refused: the folder asked for is named.
-    const QString destination = QStringLiteral("/opt/host/Plug-ins/ExportToOrvanet.aip");
+    // Hostwire not started, or the administrator's rights refused, for a folder this user may
+    // write: the folder asked for is named.
+    const QString destination = QDir::tempPath() + QStringLiteral("/host/Plug-ins/ExportToOrvanet.aip");
     for (const int code : {-1, 126, 127}) EXPECT_EQ(HostwireOutcomeText(code, true, destination), AppFormat(55955, {destination}));
 }
 
