@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -543,6 +544,17 @@ bool CDialWhatsNew::OnInitDialog() {
     m_pPage->setObjectName(QStringLiteral("WhatsNewPage"));
     PlacePage();
     m_pPage->show();
+    m_bShown = !m_bHosted || !PageHost().watch;
+    m_strNotShown = QStringLiteral("the page did not finish loading");
+    if (m_bHosted && PageHost().watch) {
+        QPointer<CDialWhatsNew> self(this);
+        PageHost().watch(m_pPage, [self](bool shown, const QString& cause) {
+            // Once on screen it was seen, whatever the view does after.
+            if (!self || self->m_bShown) return;
+            self->m_bShown = shown;
+            if (!shown && !cause.isEmpty()) self->m_strNotShown = cause;
+        });
+    }
     if (!m_strPage.isEmpty()) {
         if (m_bHosted && PageHost().navigate)
             PageHost().navigate(m_pPage, m_strPage);
@@ -584,6 +596,15 @@ bool ShowWhatsNewAtStartup(const QString& dataFolder, QWidget* parent) {
     {
         CDialWhatsNew dlg(dataFolder, parent);
         dlg.DoModal();
+        if (!dlg.PageShown()) {
+            // Never seen: kept for a start that can show it.
+            const QString text = QStringLiteral("The What's New page %1 could not be shown: %2. It is kept, to be "
+                                                "shown at the next start.")
+                                     .arg(dlg.PagePath(), dlg.NotShownCause());
+            qWarning("Orvanet: %s", qPrintable(text));
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            return true;
+        }
     }
     // Shown once: every page of the set goes, links included, never what they point to.
     for (const QFileInfo& info : folder.entryInfoList({QStringLiteral("vtwn*.htm")}, QDir::Files | QDir::System | QDir::Hidden))

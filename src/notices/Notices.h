@@ -17,6 +17,9 @@ struct WebPageHost {
     std::function<QWidget*(QWidget* parent)> create;
     std::function<void(QWidget* page, const QString& path)> navigate;
     std::function<void(QWidget* page)> print;
+    // Hears whether the page came on screen: `told` with true once it is shown, with false and
+    // the cause in words when the view cannot show it. Without it a page counts as shown.
+    std::function<void(QWidget* page, std::function<void(bool shown, const QString& cause)> told)> watch;
 };
 void SetWebPageHost(WebPageHost host);
 // "Internet Explorer 4 or later": the program is built with the web view.
@@ -100,6 +103,9 @@ public:
     CDialWhatsNew(QString dataFolder, QWidget* parent = nullptr);
     QWidget* Page() const { return m_pPage; }
     QString PagePath() const { return m_strPage; }
+    // Whether the page came on screen, and why not.
+    bool PageShown() const { return m_bShown; }
+    QString NotShownCause() const { return m_strNotShown; }
     void OnCommand(int id, int code, QWidget* control) override;
 
 protected:
@@ -111,9 +117,12 @@ private:
     QString m_strDataFolder, m_strPage;
     QWidget* m_pPage = nullptr;
     bool m_bHosted = false;  // the web view's, else a text browser
+    bool m_bShown = false;
+    QString m_strNotShown;
 };
 // At the end of the start: when the data folder holds "vtwn.htm" the page is shown, then every
-// "vtwn*.htm" there is deleted (shown once). Returns whether it was shown.
+// "vtwn*.htm" there is deleted (shown once). A page the view could not show is kept for the next
+// start and the cause is said. Returns whether the dialog was shown.
 bool ShowWhatsNewAtStartup(const QString& dataFolder, QWidget* parent = nullptr);
 
 // ----- 1514, 1372, 1373

@@ -3,10 +3,14 @@
 #include <QFontDatabase>
 #include <QMainWindow>
 #include <QTimer>
+#include <QWebEnginePage>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "app/OrvanetApp.h"
@@ -58,6 +62,17 @@ static void KeepTheBusLibraryFromForking() {
 }
 #endif
 
+// Why the web view did not show a page, in words: within a file size limit (ulimit -f) its page
+// process cannot write the files it needs, which is said with it.
+static QString WebViewFailureCause(QString cause) {
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        cause += QStringLiteral(" under this session's file size limit of %1 bytes (%2)")
+                     .arg(static_cast<qulonglong>(limit.rlim_cur))
+                     .arg(QString::fromLocal8Bit(std::strerror(EFBIG)));
+    return cause;
+}
+
 int main(int argc, char* argv[]) {
     LetOversizeWritesFail();
 #ifdef ORV_ASAN_BUILD
@@ -105,7 +120,19 @@ int main(int argc, char* argv[]) {
                         return nullptr;
                     },
                     [](QWidget* page, const QString& path) { static_cast<CWebBrowser*>(page)->Navigate(path); },
-                    [](QWidget* page) { static_cast<CWebBrowser*>(page)->ExecPrint(); }});
+                    [](QWidget* page) { static_cast<CWebBrowser*>(page)->ExecPrint(); },
+                    [](QWidget* page, std::function<void(bool, const QString&)> told) {
+                        auto* browser = static_cast<CWebBrowser*>(page);
+                        QObject::connect(browser, &CWebBrowser::LoadFinished, browser, [told](bool ok) {
+                            told(ok, WebViewFailureCause(QStringLiteral("the web view could not load it")));
+                        });
+                        if (!browser->Page()) return;
+                        QObject::connect(browser->Page(), &QWebEnginePage::renderProcessTerminated, browser,
+                                         [told](QWebEnginePage::RenderProcessTerminationStatus, int code) {
+                                             told(false, WebViewFailureCause(
+                                                             QStringLiteral("the web view's page process ended (code %1)").arg(code)));
+                                         });
+                    }});
     COrvanetApp::Options options;
     options.greetUser = !endWhenShown;
     COrvanetApp orvanet(options);

@@ -226,7 +226,7 @@ TEST_F(Notices, EachNoticeFollowsAndSetsItsSetting) {
     }
 
     // With the web view the missing-components warning never shows.
-    SetWebPageHost({[](QWidget* parent) { return new QTextBrowser(parent); }, {}, {}});
+    SetWebPageHost({[](QWidget* parent) { return new QTextBrowser(parent); }, {}, {}, {}});
     EXPECT_TRUE(IsInternetExplorer4OrLater());
     g_settings.ShowWarnComponents = 1;
     shown.clear();
@@ -295,6 +295,34 @@ TEST_F(Notices, WhatsNewIsShownOnceAndItsPagesGo) {
     EXPECT_EQ(page, Q(dir / "vtwn.htm"));
     g_nAppLanguage = stored;
     g_nCurrentLanguage = language;
+}
+
+// A page the web view reports it could not show (its page process cannot run within a small file
+// size limit, say): Close keeps every page for the next start and says why; a page it showed goes.
+TEST_F(Notices, AWhatsNewPageTheViewCouldNotShowIsKeptAndTheCauseSaid) {
+    orvtest::TempDir dir;
+    const auto write = [&](const char* name) { std::ofstream(dir / name) << "<html><body>" << name << "</body></html>"; };
+    answer = [](CVtDialog& d) { Click(d.GetDlgItem(IDCANCEL)); };
+    for (const bool shows : {false, true}) {
+        SCOPED_TRACE(shows ? "shown" : "not shown");
+        write("vtwn.htm");
+        write("vtwn2.htm");
+        messages.clear();
+        SetWebPageHost({[](QWidget* parent) { return new QTextBrowser(parent); }, {}, {},
+                        [shows](QWidget*, std::function<void(bool, const QString&)> told) {
+                            told(shows, QStringLiteral("the view's page process ended"));
+                        }});
+        EXPECT_TRUE(ShowWhatsNewAtStartup(Q(dir.path())));
+        EXPECT_EQ(fs::exists(dir / "vtwn.htm"), !shows);
+        EXPECT_EQ(fs::exists(dir / "vtwn2.htm"), !shows);
+        if (shows) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(" / ").toStdString();
+        } else {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(Q(dir / "vtwn.htm") + " could not be shown: the view's page process ended"))
+                << messages[0].toStdString();
+        }
+    }
 }
 
 TEST_F(Notices, CustomizeCursorsStartsTheDesktopsToolOrSaysThereIsNone) {
