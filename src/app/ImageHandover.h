@@ -16,8 +16,9 @@ extern bool g_bNewImageTitle;
 extern QString g_strNewImageTitle;
 
 // The clipboard's picture: the program's own 32-bit block first (its alpha kept), else the
-// desktop's image (its alpha kept only with `keepAlpha`); null when there is none, or when the
-// picture is beyond the limits, which is then told with its size.
+// desktop's image, 32 bits with its alpha when it has an alpha channel, else 24 bits (always 32
+// with `keepAlpha`); null when there is none, or when the picture is beyond the limits or does
+// not read whole, which is then told with its size and why.
 PackedDib ClipboardDib(bool keepAlpha);
 // Whether the clipboard holds a picture, from its formats alone (nothing decoded).
 bool ClipboardHoldsPicture();

@@ -222,7 +222,7 @@ void CMainFrame::CustomizeMainToolbar() {
 }
 
 bool CMainFrame::PasteAsNewImage() {
-    // The program's own 32-bit format keeps its alpha; other pictures become 24-bit images.
+    // A picture keeps its alpha, from the program's own 32-bit format or from another program.
     PackedDib dib = ClipboardDib(false);
     if (!dib || !g_pApp) return false;
     return g_pApp->NewImageDocumentFromDib(std::move(dib)) != nullptr;

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "platform/core/Rect.h"
+#include "ui/PictureImport.h"
 
 class QMimeData;
 class PackedDib;
@@ -93,7 +94,7 @@ struct ClipboardPicture {
     bool dib32 = false;    // from the program's own block
     bool indexed = false;  // a 256-colour picture
     bool hasPalette = false;
-    QSize tooLarge;        // a picture beyond the limits, not read (empty when none)
+    orv::ui::PictureRefusal refusal;  // a picture offered but not taken, and why
 };
 bool ReadClipboardPicture(const QMimeData* data, PackedDib& dib, Palette& palette, ClipboardPicture& info);
 // Only a picture of another program (the mask paste): the image Qt reads, not the 32-bit block.

@@ -56,8 +56,8 @@ QByteArray PngBytes(const PackedDib& dib) {
 bool OffersImage(const QMimeData* data) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard && data == clipboard->mimeData()) return orv::ui::ClipboardOffersPicture();
-    QSize tooLarge;
-    return !orv::ui::ImageFromMimeData(data, &tooLarge).isNull() || tooLarge.isValid();
+    orv::ui::PictureRefusal refusal;
+    return !orv::ui::ImageFromMimeData(data, &refusal).isNull() || refusal.IsSet();
 }
 
 PackedDib ImageToDib(const QImage& image) {
@@ -101,7 +101,7 @@ bool ReadClipboardPicture(const QMimeData* data, PackedDib& dib, Palette& palett
             return true;
         }
     }
-    const QImage image = orv::ui::ImageFromMimeData(data, &info.tooLarge);
+    const QImage image = orv::ui::ImageFromMimeData(data, &info.refusal);
     dib = ImageToDib(image);
     if (!dib) return false;
     info.indexed = image.format() == QImage::Format_Indexed8 && image.colorCount() == 256;
@@ -169,8 +169,8 @@ void CCursorView::OnEditPaste() {
     editor::ClipboardPicture info;
     // Nothing usable: no dialog, no merge, no empty undo step.
     if (!editor::ReadClipboardPicture(editor::ClipboardData(), dib, palette, info)) {
-        if (info.tooLarge.isValid())
-            orv::ui::WarnPictureTooLarge(info.tooLarge);
+        if (info.refusal.IsSet())
+            info.refusal.Tell();
         else
             QApplication::beep();
         return;

@@ -493,6 +493,28 @@ TEST_F(EditCommandsTest, UnreadablePictureOffersNoPaste) {
     }
 }
 
+// A picture another program offers whose header reads but whose data does not (a transfer cut
+// short): Paste stays offered, and Ctrl+V names its size and why instead of only beeping.
+TEST_F(EditCommandsTest, APictureCutShortIsNamedByThePaste) {
+    CCursorView* view = OpenOne("cut.cur", 16, 32);
+    ASSERT_NE(view, nullptr);
+    const std::vector<uint8_t> stream = cursortest::EncodePng(300, 200, cursortest::PatternRgba(300, 200));
+    const QByteArray png(reinterpret_cast<const char*>(stream.data()), static_cast<qsizetype>(stream.size()));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png.left(png.size() / 2));
+    QGuiApplication::clipboard()->setMimeData(data);
+    QAction* paste = apptest::MenuAction(box.Frame(), 33067);
+    ASSERT_NE(paste, nullptr);
+    EXPECT_TRUE(paste->isEnabled());
+    box.prompts.messages.clear();
+    box.Frame().activateWindow();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].contains("300 x 200")) << box.prompts.messages[0].toStdString();
+    EXPECT_FALSE(view->IsModified());
+}
+
 TEST_F(EditCommandsTest, PasteWithoutPromptFitsIntoAPlainSelectionAndTakesOtherProgramsImages) {
     CCursorView* view = OpenOne("one.cur", 32, 32);
     ASSERT_NE(view, nullptr);
