@@ -109,6 +109,17 @@ TEST_F(PreviewBarTest, CursorsAreDrawnAtActualSizeOrHalvedByNearestPixel) {
     EXPECT_EQ(Rgb(shot, x + 4, y + 3), 0x808080u);
 }
 
+// A frame smaller than the hot spot set on a larger one (61,61 on a 32x32 frame) shows the hot spot
+// cross on its last pixel, where the file keeps it, not outside the picture.
+TEST_F(PreviewBarTest, AHotSpotBeyondASmallerFrameIsShownOnItsLastPixel) {
+    auto f = MakeFormat(32, 32, true);
+    ShowCursor({f.get()}, false);
+    f->m_iconImage.m_wHotSpotX = f->m_iconImage.m_wHotSpotY = 31;
+    const QImage onLastPixel = Paint();
+    f->m_iconImage.m_wHotSpotX = f->m_iconImage.m_wHotSpotY = 61;
+    EXPECT_EQ(Paint(), onLastPixel);
+}
+
 TEST_F(PreviewBarTest, FramesAdvanceByTheirRatesInJiffies) {
     auto first = MakeFormat(32, 32, true), second = MakeFormat(32, 32, true);
     first->m_iconImage.m_wRate = 6;

@@ -277,8 +277,10 @@ void CPreviewBar::PaintCursor(QPainter& p, const QRect& area, const PreviewTarge
             if (!caret.isNull()) {
                 p.save();
                 p.setClipRect(area);
-                p.drawImage(x + f->m_iconImage.m_wHotSpotX / scale - 32, y + f->m_iconImage.m_wHotSpotY / scale - 32,
-                            caret);
+                // A hot spot beyond a smaller frame is on its last pixel, as the file holds it.
+                const int hotX = std::min<int>(f->m_iconImage.m_wHotSpotX, w - 1);
+                const int hotY = std::min<int>(f->m_iconImage.m_wHotSpotY, h - 1);
+                p.drawImage(x + hotX / scale - 32, y + hotY / scale - 32, caret);
                 p.restore();
             }
         }
