@@ -608,6 +608,7 @@ bool CDibDoc::SaveModified() {
             return ok;
         }
     }
-    // A save that left the document modified (an export of a project) has not saved it.
-    return DoFileSave() && !IsModified();
+    if (!DoFileSave()) return false;
+    // One frame, layer or image of several was written: the others go only when the user says so.
+    return !IsModified() || AfxMessageBox(StrS(62659, name), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -268,6 +269,47 @@ TEST_F(ImageSaveKeepsShownTest, SavesThatCannotKeepAllAskOrKeepIt) {
         EXPECT_EQ(CloseAsks(), r.modified) << "the close asks exactly when no file holds the window";
         EXPECT_EQ(box.DocsAt(kTplImage).size(), 0u);
     }
+}
+
+// After one frame of an edited animation was saved as a PNG, Ctrl+F4 and Yes save that frame again
+// and then ask before the other frames go: No keeps the window, Yes closes it.
+TEST_F(ImageSaveKeepsShownTest, ClosingAfterOneFrameWasSavedAsksBeforeTheOthersGo) {
+    if (orvtest::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow is not installed";
+    ASSERT_TRUE(Pillow("from PIL import Image\n"
+                       "frames = [Image.new('RGB', (32, 24), c) for c in ((255, 0, 0), (0, 255, 0), (0, 0, 255))]\n"
+                       "frames[0].save('" + orv::ToStdString(Path("three.gif")) +
+                       "', save_all=True, append_images=frames[1:], duration=100)\n"));
+    CDibDoc* doc = Open(Path("three.gif"));
+    QPointer<CDibView> view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    ClickRow(view, 0);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdInvert));
+    ClickRow(view, 1);
+    apptest::AnswerSaveDialog(Path("frame.png"));
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+    ASSERT_TRUE(doc->IsModified()) << "frame 1's edit is in no file";
+
+    for (const int answer : {kIdNo, kIdYes}) {
+        SCOPED_TRACE(answer == kIdYes ? "Yes: closed" : "No: kept");
+        QStringList questions;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+            questions << text;
+            return (style & 0x0F) == MB_YESNO ? answer : kIdOk;
+        });
+        box.prompts.saveAnswer = kIdYes;
+        QApplication::setActiveWindow(&box.Frame());
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        apptest::FlushDeletes();
+        ASSERT_EQ(questions.size(), 1) << questions.join("|").toStdString();
+        EXPECT_TRUE(questions[0].startsWith("Only the shown frame")) << questions[0].toStdString();
+        EXPECT_EQ(view.isNull(), answer == kIdYes);
+    }
+    SetMessageBoxHook([this](const QString&, const QString& text, uint32_t style) {
+        box.prompts.messages << text;
+        return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
+    });
 }
 
 // An image project saved as a flat picture (PNG, or JPEG without its alpha) is an export: the
