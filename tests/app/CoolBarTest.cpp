@@ -642,7 +642,7 @@ TEST_F(TwoDocumentWindows, AMinimisedWindowChosenIsRestoredAndActive) {
     }
 }
 
-TEST_F(CoolBarFrame, PasteAsANewImageKeepsOnlyTheProgramsAlpha) {
+TEST_F(CoolBarFrame, PasteAsANewImageKeepsTheAlpha) {
     QImage image(4, 3, QImage::Format_ARGB32);
     image.fill(QColor(10, 20, 30, 128));
     const auto newestImage = [&]() -> CDibDoc* {
@@ -652,7 +652,7 @@ TEST_F(CoolBarFrame, PasteAsANewImageKeepsOnlyTheProgramsAlpha) {
     QGuiApplication::clipboard()->setImage(image);
     EXPECT_TRUE(frame->RouteCommand(32896));
     ASSERT_NE(newestImage(), nullptr);
-    EXPECT_EQ(newestImage()->m_nBitCount, 24);
+    EXPECT_EQ(newestImage()->m_nBitCount, 32) << "another program's picture keeps its alpha";
     auto* data = new QMimeData;
     const std::vector<uint8_t> block = EncodeDib32Block(orv::ui::QImageToDib(image, true));
     data->setData(g_cfDib32, QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())));
