@@ -546,7 +546,8 @@ TEST_F(ExplorerFixture, RenameStartsFromTheNameOnlyAndNeedsABaseName) {
     edit->setText(QStringLiteral(".png"));
     ModalAnswers answers;
     QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
+    // The message comes once the name's commit is over.
+    ASSERT_TRUE(RunSteps(view, [&] { return !answers.texts.isEmpty() && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(answers.texts, QStringList{"'.png' cannot be used as a name: a name that begins with \".\" is an extension alone and hides the item."});
     EXPECT_TRUE(fs::exists(files / "wide.png"));
     EXPECT_FALSE(fs::exists(files / ".png"));

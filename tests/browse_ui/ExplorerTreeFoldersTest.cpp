@@ -185,7 +185,8 @@ TEST_F(ExplorerFixture, ListRenameNamesThatCannotBeUsedSayWhy) {
         QTest::keyClicks(edit, QString::fromStdString(c.typed));
         ModalAnswers answers;
         QTest::keyClick(edit, Qt::Key_Return);
-        QApplication::processEvents();
+        // The message comes once the name's commit is over.
+        ASSERT_TRUE(RunSteps(open.view, [&] { return !answers.texts.isEmpty() && !QApplication::activeModalWidget(); }));
         EXPECT_EQ(answers.texts, QStringList{c.said});
         EXPECT_TRUE(fs::exists(files / "wide.png"));
         // The list takes the focus back once the message is gone.

@@ -146,6 +146,8 @@ TEST_F(ExplorerFixture, F6RenamesInPlaceAndNeverReplaces) {
     });
     const int row = view.List()->FindRowByName("pointer.cur");
     EXPECT_FALSE(view.List()->Model()->setData(view.List()->Model()->index(row, 0), QStringLiteral("wide.png"), Qt::EditRole));
+    // The message comes once the name's commit is over.
+    EXPECT_TRUE(RunSteps(view, [&] { return !shown.empty(); }));
     SetMessageBoxHook({});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown.front().startsWith("A file or folder already exists"));

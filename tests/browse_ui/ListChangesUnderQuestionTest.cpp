@@ -149,7 +149,8 @@ TEST_F(ExplorerFixture, CommandsActOnWhatIsStillThereAfterTheListChangedUnderThe
                 ASSERT_TRUE(RunSteps(view, heard));
                 ASSERT_TRUE(edit && edit->isVisible()) << "the name being typed stays";
                 QTest::keyClick(edit, Qt::Key_Return);
-                QApplication::processEvents();
+                // The message comes once the name's commit is over.
+                ASSERT_TRUE(RunSteps(view, [&] { return !answers.texts.isEmpty() && !QApplication::activeModalWidget(); }));
                 texts = answers.texts;
                 break;
             }

@@ -70,7 +70,8 @@ TEST_F(ExplorerFixture, RenameToANameHoldingASlashSaysWhy) {
     QTest::keyClicks(edit, "Sub/x.png");
     ModalAnswers answers;
     QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
+    // The message comes once the name's commit is over.
+    ASSERT_TRUE(RunSteps(open.view, [&] { return !answers.texts.isEmpty() && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(answers.texts, QStringList{RefusedText("Sub/x.png")});
     EXPECT_TRUE(fs::exists(files / "wide.png"));
     EXPECT_FALSE(fs::exists(files / "Sub" / "x.png"));
@@ -192,6 +193,8 @@ TEST_F(ExplorerFixture, RefusedFolderChangesSayWhy) {
         QTest::keyClick(view.List()->CurrentView(), Qt::Key_F6);
         ModalAnswers answers;
         ASSERT_TRUE(typeInEditor("outer"));
+        // The list's message comes once the name's commit is over.
+        ASSERT_TRUE(RunSteps(view, [&] { return !answers.texts.isEmpty() && !QApplication::activeModalWidget(); }));
         EXPECT_TRUE(startsWith(answers.texts, "Unable to rename to 'outer': ")) << answers.texts.join(" | ").toStdString();
     }
 }
