@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <filesystem>
+#include <functional>
+
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "browse/ExplorerColumns.h"
@@ -73,46 +76,56 @@ bool CLibraryBar::RenameListItem(int row, const QString& text) {
     if (!e || e->IsParentItem() || m_pFileList->m_fill.trash) return false;
     const std::string newName = orv::ToStdString(text);
     if (newName == e->m_strName) return true;
+    // Messages and questions wait until the editor's commit is over (see AfterRenameEdit).
     if (!IsValidNewEntryName(newName)) {
-        AppMessageBox(LibrarianListNameRefusedText(text), MB_ICONHAND);
-        m_pFileList->TakeFocusAfterRefusedRename();
+        m_pFileList->AfterRenameEdit([text] { AppMessageBox(LibrarianListNameRefusedText(text), MB_ICONHAND); });
         return false;
     }
-    const std::string oldName = e->m_strName;
     const std::string oldPath = e->m_strPath;
     const bool folder = e->IsFolder();
-    const std::string newPath = JoinEntryPath(e->m_strFolder, newName);
     if (!ItemStillThere(oldPath, folder)) {
         // Removed while the name was typed: the folder watch takes its row away.
-        SayItemsGone({oldName});
-        m_pFileList->TakeFocusAfterRefusedRename();
+        m_pFileList->AfterRenameEdit([name = e->m_strName] { SayItemsGone({name}); });
         return false;
     }
-    // A name of a type the list does not show takes the item out of it: said, and done on Yes.
-    const bool listed = IsListedFolderEntry(newName, !e->IsFile(), m_pFileList->m_fill);
-    if (!listed) {
+    // A name of a type the list does not show takes the item out of it: asked, and done on Yes.
+    if (!IsListedFolderEntry(newName, !e->IsFile(), m_pFileList->m_fill)) {
         const int answer = AppMessageBox(LibrarianUnlistedRenameText(text), MB_YESNO | MB_ICONEXCLAMATION);
         m_pFileList->TakeFocusAfterRefusedRename();
         if (answer != IDYES) return false;
-        e = m_pFileList->Model()->Element(RowOfPath(*m_pFileList, oldPath));
-        if (!e || !ItemStillThere(oldPath, folder)) {
-            SayItemsGone({oldName});
-            return false;
-        }
+        const std::string newPath = RenameListEntry(oldPath, folder, newName, true);
+        if (newPath.empty()) return false;
+        // After the edit has ended: its row is still in use until then.
+        QTimer::singleShot(0, m_pFileList, [list = m_pFileList, newPath] { RemoveRowsOfPaths(*list, {newPath}); });
+        return true;
     }
+    return !RenameListEntry(oldPath, folder, newName, true).empty();
+}
+
+std::string CLibraryBar::RenameListEntry(const std::string& oldPath, bool folder, const std::string& newName,
+                                         bool inEdit) {
+    const auto say = [this, inEdit](std::function<void()> message) {
+        if (inEdit) m_pFileList->AfterRenameEdit(std::move(message));
+        else message();
+    };
+    CExplorerElement* e = m_pFileList->Model()->Element(RowOfPath(*m_pFileList, oldPath));
+    const std::string oldName = e ? e->m_strName : std::filesystem::path(oldPath).filename().string();
+    if (!e || !ItemStillThere(oldPath, folder)) {
+        say([oldName] { SayItemsGone({oldName}); });
+        return {};
+    }
+    const std::string newPath = JoinEntryPath(e->m_strFolder, newName);
     errno = 0;
     switch (RenameExplorerEntry(oldPath, newPath)) {
         case ExplorerRenameResult::Exists:
-            AppMessageBoxId(55065, MB_ICONHAND);
-            m_pFileList->TakeFocusAfterRefusedRename();
-            return false;
+            say([] { AppMessageBoxId(55065, MB_ICONHAND); });
+            return {};
         case ExplorerRenameResult::Failed: {
             // The system's reason (a folder that takes no changes), or that the file went.
             const int error = errno;
-            if (!ItemStillThere(oldPath, folder)) SayItemsGone({oldName});
-            else AppMessageBox(orv::ToQString(RenameFailureText(newName, error)), MB_ICONHAND);
-            m_pFileList->TakeFocusAfterRefusedRename();
-            return false;
+            if (!ItemStillThere(oldPath, folder)) say([oldName] { SayItemsGone({oldName}); });
+            else say([text = orv::ToQString(RenameFailureText(newName, error))] { AppMessageBox(text, MB_ICONHAND); });
+            return {};
         }
         case ExplorerRenameResult::Renamed:
             break;
@@ -120,15 +133,10 @@ bool CLibraryBar::RenameListItem(int row, const QString& text) {
     MoveInfoFileAlong(oldPath, newPath);
     SetElementPath(*e, newPath);
     m_pWatch->RenameEntry(oldName, newName);
-    if (!listed) {
-        // After the edit has ended: its row is still in use until then.
-        QTimer::singleShot(0, m_pFileList, [list = m_pFileList, newPath] { RemoveRowsOfPaths(*list, {newPath}); });
-        return true;
-    }
     m_pFileList->Resort();
     // A renamed folder or library changes the tree.
     if (lib::ShownInTree(oldName, !e->IsFile()) || lib::ShownInTree(newName, !e->IsFile())) OnRefresh();
-    return true;
+    return newPath;
 }
 
 void CLibraryBar::SelectListRows(const std::function<bool(const CExplorerElement&, bool selected)>& keep) {

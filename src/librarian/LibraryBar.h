@@ -81,6 +81,9 @@ public:
     // The in-place rename of an item of the list: its ".ii" goes along; false keeps the editor's
     // old name (a clash, a bad name, a failed rename).
     bool RenameListItem(int row, const QString& text);
+    // Renames a listed item and says why when it cannot, at once or (`inEdit`) once the name's
+    // editor is done; the new path, or empty.
+    std::string RenameListEntry(const std::string& oldPath, bool folder, const std::string& newName, bool inEdit);
     // A file of the list opened as a document, never full screen.
     void OpenItemDocument(const CExplorerElement& element);
 

@@ -123,7 +123,8 @@ TEST_F(ItemFailures, TheNameBeingTypedStaysWhenItsFileGoes) {
     EXPECT_EQ(editor->text(), "zz.cur");
     const qsizetype windows = box.Frame().MdiArea()->subWindowList().size();
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    // The message comes once the name's commit is over.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !questions.isEmpty(); }, orvtest::kEventWaitMs));
     EXPECT_TRUE(questions.join('|').contains(libtest::GoneText("y.cur"))) << questions.join('|').toStdString();
     EXPECT_EQ(questions.size(), 1) << questions.join('|').toStdString();
     EXPECT_FALSE(box.prompts.asked.join('|').contains("notfound:")) << box.prompts.asked.join('|').toStdString();

@@ -216,9 +216,9 @@ TEST_F(FrameWithItems, InPlaceRenameCommitsWithTheTextsAndF6InTheTreeRenamesTheF
     editor->selectAll();
     QTest::keyClicks(editor, "arrow.cur");
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    // The refusal comes once the name's commit is over.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box.prompts.messages.isEmpty(); }, orvtest::kEventWaitMs));
     EXPECT_TRUE(QFileInfo::exists(folder + "/b.cur"));
-    EXPECT_FALSE(box.prompts.messages.isEmpty());
 
     // A name made of the extension alone would hide the file: refused.
     Select("b.cur");

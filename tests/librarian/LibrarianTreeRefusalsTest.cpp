@@ -241,7 +241,8 @@ TEST_F(TreeRefusals, AListRenameThatFailsGivesTheReason) {
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("Bname.cur"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    // The reason comes once the name's commit is over.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box.prompts.messages.isEmpty(); }, orvtest::kEventWaitMs));
     ASSERT_EQ(box.prompts.messages.size(), 1) << Told().toStdString();
     EXPECT_TRUE(Told().startsWith("Unable to rename to 'Bname.cur': ")) << Told().toStdString();
     EXPECT_FALSE(Told().contains("Unknown error")) << Told().toStdString();

@@ -144,7 +144,8 @@ TEST_F(ListUnderDialog, InPlaceRenameOfAFileThatWentSaysSo) {
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("zz.cur"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    // The message comes once the name's commit is over.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Told().contains(GoneText("y.cur")); }, orvtest::kEventWaitMs));
     EXPECT_TRUE(Told().contains(GoneText("y.cur"))) << Told().toStdString();
     EXPECT_FALSE(Told().contains("Unknown error")) << Told().toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder + "/zz.cur"));

@@ -80,23 +80,13 @@ void CExplorerView::OnRename() {
     m_wndList->EditLabel(m_wndList->SelectedRows().front());
 }
 
-void CExplorerView::RefuseListRename(std::function<void()> say) {
-    // The view is still inside the editor's commit here, holding the editor: a message shown now
-    // would run its modal loop under that commit, where a focus change closes and deletes the
-    // editor. The message waits until the commit is over.
-    QTimer::singleShot(0, this, [this, say = std::move(say)] {
-        say();
-        m_wndList->TakeFocusAfterRefusedRename();
-    });
-}
-
 bool CExplorerView::RenameListItem(int row, const QString& text) {
     CExplorerElement* e = m_wndList->Model()->Element(row);
     if (!e || e->IsParentItem()) return false;
     const std::string newName = orv::ToStdString(text);
     if (newName == e->m_strName) return true;
     if (const std::string why = NameRuleText(newName, true); !why.empty()) {
-        RefuseListRename([why] { AfxMessageBox(orv::ToQString(why), MB_ICONHAND); });
+        m_wndList->AfterRenameEdit([why] { AfxMessageBox(orv::ToQString(why), MB_ICONHAND); });
         return false;
     }
     const std::string oldName = e->m_strName;
@@ -104,15 +94,15 @@ bool CExplorerView::RenameListItem(int row, const QString& text) {
     // The watcher sees the old entry go and the new one come; the list renames its element now.
     switch (RenameExplorerEntry(e->m_strPath, newPath)) {
         case ExplorerRenameResult::Exists:
-            RefuseListRename([] { AppMessageBoxId(55065, MB_ICONHAND); });
+            m_wndList->AfterRenameEdit([] { AppMessageBoxId(55065, MB_ICONHAND); });
             return false;
         case ExplorerRenameResult::Failed:
             // Removed or renamed by another program while the name was typed.
             if (const int error = errno; IsEntryGone(e->m_strPath)) {
-                RefuseListRename([path = e->m_strPath] { SayEntriesGone({path}); });
+                m_wndList->AfterRenameEdit([path = e->m_strPath] { SayEntriesGone({path}); });
             } else {
                 const QString said = orv::ToQString(RenameFailureText(newName, error));
-                RefuseListRename([said] { AfxMessageBox(said, MB_ICONHAND); });
+                m_wndList->AfterRenameEdit([said] { AfxMessageBox(said, MB_ICONHAND); });
             }
             return false;
         case ExplorerRenameResult::Renamed:

@@ -456,6 +456,13 @@ void CExplorerListCtrl::TakeFocusAfterRefusedRename() {
     QTimer::singleShot(0, view, [view] { view->setFocus(Qt::OtherFocusReason); });
 }
 
+void CExplorerListCtrl::AfterRenameEdit(std::function<void()> then) {
+    QTimer::singleShot(0, this, [this, then = std::move(then)] {
+        then();
+        TakeFocusAfterRefusedRename();
+    });
+}
+
 int CExplorerListCtrl::FindRowByName(const std::string& name) const {
     for (int row = 0; row < m_pModel->rowCount(); ++row)
         if (CompareNoCase(m_pModel->Element(row)->m_strName, name) == 0) return row;

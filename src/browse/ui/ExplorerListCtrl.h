@@ -115,6 +115,10 @@ public:
     // A rename refused with a message: the message took the keyboard from the editor, which then
     // closed without handing it back, so the list takes it once the edit is over.
     void TakeFocusAfterRefusedRename();
+    // What a typed name leads to (a refusal, a question) once the editor's commit is over: the
+    // commit holds the editor, and a message's loop run inside it can close and delete the editor
+    // (a second commit, as Enter's, queued). The list then takes the focus.
+    void AfterRenameEdit(std::function<void()> then);
     // Files dropped from other programs: copied into the shown folder, renamed on collision.
     void DropFiles(const std::vector<std::string>& paths);
 

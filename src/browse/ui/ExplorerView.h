@@ -84,8 +84,6 @@ public:
     void OnInvertSelection();
     void OnRename();
     bool RenameListItem(int row, const QString& text);
-    // Says why a name typed in the list was refused, once the editor's commit is over.
-    void RefuseListRename(std::function<void()> say);
     void OnDelete();
     void PutFilesOnClipboard(bool cut);
     void OnEditPaste();
