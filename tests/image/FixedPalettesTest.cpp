@@ -119,7 +119,7 @@ TEST(FixedPalettes, SpectrumPalette)
     if (!orvtest::HasProgram("python3"))
         GTEST_SKIP() << "python3 not installed";
     std::string out;
-    ASSERT_EQ(orvtest::RunCommand("python3 -c 'import colorsys\n"
+    ASSERT_EQ(orvtest::RunCommand(std::string(orvtest::kPython3) + " -c 'import colorsys\n"
                                   "for i in range(28):\n"
                                   " for j in range(8):\n"
                                   "  print(*[int(c*255) for c in colorsys.hls_to_rgb(i/28, j/10+0.15, 1.0)])'",

@@ -50,7 +50,7 @@ TEST(ImageObjectLoading, FirstImageCompositeAndRefusals) {
     RegisterImageObjectReader();
     orvtest::TempDir dir;
     orvtest::WriteText(dir / "w.py", kVioWriter);
-    ASSERT_EQ(orvtest::RunCommand("python3 '" + (dir / "w.py").string() + "' '" + dir.path().string() + "'"), 0);
+    ASSERT_EQ(orvtest::RunCommand(std::string(orvtest::kPython3) + " '" + (dir / "w.py").string() + "' '" + dir.path().string() + "'"), 0);
 
     CDIB dib;
     dib.LoadFromFile((dir / "two.vio").string());

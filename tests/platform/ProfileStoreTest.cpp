@@ -92,7 +92,7 @@ TEST_F(ProfileStoreTest, MakerWideStoreIsASeparateFile) {
 
     // An independent INI reader sees the sections and names as written.
     std::string out;
-    const std::string cmd = "python3 -c \"import configparser,sys; c=configparser.RawConfigParser(); "
+    const std::string cmd = std::string(orvtest::kPython3) + " -c \"import configparser,sys; c=configparser.RawConfigParser(); "
                             "c.optionxform=str; c.read(sys.argv[1]); print(c['folders']['LibrarianLocation'])\" '" +
                             orv::ToStdString(m_maker) + "'";
     ASSERT_EQ(orvtest::RunCommand(cmd, &out), 0);

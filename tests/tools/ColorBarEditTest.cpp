@@ -266,7 +266,7 @@ else:
     print(" ".join("%02x%02x%02x" % tuple(data[i * 3:i * 3 + 3]) for i in range(256)))
 )PY");
     const auto written = dir / "theirs.act";
-    ASSERT_EQ(orvtest::RunCommand("python3 '" + (dir / "act.py").string() + "' write '" + written.string() + "'"), 0);
+    ASSERT_EQ(orvtest::RunCommand(std::string(orvtest::kPython3) + " '" + (dir / "act.py").string() + "' write '" + written.string() + "'"), 0);
     CSwatches list;
     ASSERT_TRUE(list.LoadFile(written.string()));
     ASSERT_EQ(list.GetSize(), 256);
@@ -283,7 +283,7 @@ else:
     const auto ours = dir / "ours.vtct";
     orvtest::WriteAll(ours, m.PaletteTableBytes());
     std::string out;
-    ASSERT_EQ(orvtest::RunCommand("python3 '" + (dir / "act.py").string() + "' read '" + ours.string() + "'", &out), 0);
+    ASSERT_EQ(orvtest::RunCommand(std::string(orvtest::kPython3) + " '" + (dir / "act.py").string() + "' read '" + ours.string() + "'", &out), 0);
     char expected[16];
     std::snprintf(expected, sizeof expected, "%02x%02x%02x", 10, 30, 10 ^ 0x55);
     EXPECT_EQ(out.substr(10 * 7, 6), expected);

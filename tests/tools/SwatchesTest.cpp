@@ -203,7 +203,7 @@ for space, comps, name in entries:
 open(sys.argv[1], "wb").write(out)
 )PY");
     const auto aco = dir / "swatches.aco";
-    ASSERT_EQ(orvtest::RunCommand("python3 '" + script.string() + "' '" + aco.string() + "'"), 0);
+    ASSERT_EQ(orvtest::RunCommand(std::string(orvtest::kPython3) + " '" + script.string() + "' '" + aco.string() + "'"), 0);
     CSwatches list;
     ASSERT_TRUE(list.LoadFile(aco.string()));
     ASSERT_EQ(list.GetSize(), 6);
