@@ -9,8 +9,8 @@
 QString SafeDownloadName(const QString& url);
 
 // A name a server suggests for a file (Content-Disposition) made one bare file name: its last
-// part after any separator, without control characters or leading dots (no hidden file); "download"
-// when nothing is left or it is too long for a file name.
+// part after any separator, without control characters or leading dots (no hidden file), a stem too
+// long for a file name shortened with its extension kept; "download" when nothing is left.
 QString SafeSuggestedFileName(const QString& name);
 
 // A path in `folder` for the name that no file takes yet ("x.png", "x (2).png", ...); empty when

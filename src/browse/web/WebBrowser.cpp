@@ -171,29 +171,6 @@ QString DownloadFolder() {
     return !downloads.isEmpty() && QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
 }
 
-// A server's name for a file, shortened where it is too long for a file name of the download
-// folder: the stem is cut and the extension kept, so that the file still opens as what it is.
-QString ShortenedSuggestion(const QString& name) {
-    constexpr qsizetype kMostBytes = 200;
-    if (name.toUtf8().size() <= kMostBytes) return name;
-    const QString bare = name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
-    const qsizetype dot = bare.lastIndexOf(QLatin1Char('.'));
-    // Only a short tail after the last dot is an extension.
-    const QString extension = dot > 0 && bare.size() - dot <= 16 ? bare.mid(dot) : QString();
-    const QString stem = bare.left(bare.size() - extension.size());
-    const qsizetype room = kMostBytes - extension.toUtf8().size();
-    qsizetype kept = 0, bytes = 0;
-    while (kept < stem.size()) {
-        // A character outside the basic plane is two halves, never parted.
-        const qsizetype length = stem[kept].isHighSurrogate() && kept + 1 < stem.size() ? 2 : 1;
-        const qsizetype size = QStringView(stem).mid(kept, length).toUtf8().size();
-        if (bytes + size > room) break;
-        bytes += size;
-        kept += length;
-    }
-    return stem.left(kept) + extension;
-}
-
 // Why a write failed, as the system says it.
 QString ErrnoWords(int code) { return code ? QString::fromLocal8Bit(std::strerror(code)) : QString(); }
 
@@ -649,7 +626,7 @@ void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
     }
     // The server's name is only a proposal: one bare name in the download folder, never a
     // path or a hidden file of its choosing.
-    const QString suggested = ShortenedSuggestion(request->suggestedFileName());
+    const QString suggested = request->suggestedFileName();
     const QString name = SafeSuggestedFileName(suggested.isEmpty() ? SafeDownloadName(request->url().toString()) : suggested);
     const QString path = QFileDialog::getSaveFileName(this, QString(), QDir(DownloadFolder()).filePath(name));
     if (path.isEmpty()) {
