@@ -5,6 +5,7 @@
 
 #include "image/DibRows.h"
 #include "image/DisplayPixels.h"
+#include "image/RowProgress.h"
 #include "platform/core/BusyCursor.h"
 #include "util/Colors.h"
 
@@ -156,10 +157,13 @@ bool InvertDibSectionColors(DeviceBitmap& bitmap)
 
 namespace {
 
-// Runs `operations` on a 32-bit copy of a region of a 24- or 32-bit packed bitmap (32 bits only
-// when `only32`) and copies the result back.
+// Runs `operations` on 32-bit copies of a region of a 24- or 32-bit packed bitmap (32 bits only
+// when `only32`) and copies the results back. Every operation works pixel by pixel, so the region
+// goes through a band of rows at a time: a large picture needs no second copy of itself, and the
+// status bar can show the rows done.
 template <class Ops>
-bool AdjustDibRegion(PackedDib& dib, bool only32, int left, int top, int right, int bottom, Ops&& operations)
+bool AdjustDibRegion(PackedDib& dib, bool only32, int left, int top, int right, int bottom, bool showProgress,
+                     Ops&& operations)
 {
     orv::DibRows rows;
     if (!orv::OpenDibRows(dib, rows) || (rows.bitCount != 32 && (only32 || rows.bitCount != 24)))
@@ -175,42 +179,47 @@ bool AdjustDibRegion(PackedDib& dib, bool only32, int left, int top, int right, 
     uint8_t* bits = dib.Data() + (rows.bits - dib.Data());
     auto storedRow = [&](int y) { return bits + rows.stride * static_cast<size_t>(rows.height - 1 - y); };
 
-    DeviceBitmap work = DeviceBitmap::Create(region.Width(), region.Height(), DeviceBitmap::kDisplayBits);
+    constexpr int kBandRows = 64;
+    DeviceBitmap work = DeviceBitmap::Create(region.Width(), std::min(kBandRows, region.Height()), DeviceBitmap::kDisplayBits);
     if (work.IsNull())
         return false;
-    for (int y = region.top; y < region.bottom; ++y) {
-        const uint8_t* s = storedRow(y) + static_cast<size_t>(bytesPerPixel) * region.left;
-        uint8_t* d = work.ScanLine(y - region.top);
-        for (int x = region.left; x < region.right; ++x, s += bytesPerPixel, d += 4) {
-            d[0] = s[0], d[1] = s[1], d[2] = s[2];
-            d[3] = bytesPerPixel == 4 ? s[3] : 255;
-        }
-    }
-
     BeginBusyCursor(false);
-    operations(work);
-    EndBusyCursor();
-
-    for (int y = region.top; y < region.bottom; ++y) {
-        uint8_t* d = storedRow(y) + static_cast<size_t>(bytesPerPixel) * region.left;
-        const uint8_t* s = work.ScanLine(y - region.top);
-        for (int x = region.left; x < region.right; ++x, d += bytesPerPixel, s += 4) {
-            d[0] = s[0], d[1] = s[1], d[2] = s[2];
-            if (bytesPerPixel == 4)
-                d[3] = s[3];
+    RowProgress progress(showProgress && int64_t{region.Width()} * region.Height() > kPictureProgressPixels,
+                         static_cast<uint32_t>(region.Height()));
+    for (int band = region.top; band < region.bottom; band += kBandRows) {
+        const int count = std::min(kBandRows, region.bottom - band);
+        for (int y = band; y < band + count; ++y) {
+            const uint8_t* s = storedRow(y) + static_cast<size_t>(bytesPerPixel) * region.left;
+            uint8_t* d = work.ScanLine(y - band);
+            for (int x = region.left; x < region.right; ++x, s += bytesPerPixel, d += 4) {
+                d[0] = s[0], d[1] = s[1], d[2] = s[2];
+                d[3] = bytesPerPixel == 4 ? s[3] : 255;
+            }
         }
+        operations(work);
+        for (int y = band; y < band + count; ++y) {
+            uint8_t* d = storedRow(y) + static_cast<size_t>(bytesPerPixel) * region.left;
+            const uint8_t* s = work.ScanLine(y - band);
+            for (int x = region.left; x < region.right; ++x, d += bytesPerPixel, s += 4) {
+                d[0] = s[0], d[1] = s[1], d[2] = s[2];
+                if (bytesPerPixel == 4)
+                    d[3] = s[3];
+            }
+        }
+        progress.Add(static_cast<uint32_t>(count));
     }
+    EndBusyCursor();
     return true;
 }
 
 }  // namespace
 
 bool AdjustDibBrightnessContrast(PackedDib& dib, int brightness, int contrast, int left, int top, int right,
-                                 int bottom)
+                                 int bottom, bool showProgress)
 {
     if (brightness == 0 && contrast == 0)
         return true;
-    return AdjustDibRegion(dib, false, left, top, right, bottom, [&](DeviceBitmap& work) {
+    return AdjustDibRegion(dib, false, left, top, right, bottom, showProgress, [&](DeviceBitmap& work) {
         if (brightness != 0)
             AdjustBrightness(work, brightness);
         if (contrast != 0)
@@ -219,11 +228,11 @@ bool AdjustDibBrightnessContrast(PackedDib& dib, int brightness, int contrast, i
 }
 
 bool AdjustDibHueSaturation(PackedDib& dib, int hue, int saturation, int brightness, bool colorize, int left, int top,
-                            int right, int bottom)
+                            int right, int bottom, bool showProgress)
 {
     if (hue == 0 && saturation == 0 && brightness == 0 && !colorize)
         return true;
-    return AdjustDibRegion(dib, false, left, top, right, bottom, [&](DeviceBitmap& work) {
+    return AdjustDibRegion(dib, false, left, top, right, bottom, showProgress, [&](DeviceBitmap& work) {
         if (colorize) {
             if (brightness != 0)
                 AdjustBrightness(work, brightness);
@@ -239,16 +248,16 @@ bool AdjustDibHueSaturation(PackedDib& dib, int hue, int saturation, int brightn
     });
 }
 
-bool AdjustDibOpacity(PackedDib& dib, int opacity, int left, int top, int right, int bottom)
+bool AdjustDibOpacity(PackedDib& dib, int opacity, int left, int top, int right, int bottom, bool showProgress)
 {
     if (opacity == 0)
         return true;
-    return AdjustDibRegion(dib, true, left, top, right, bottom,
+    return AdjustDibRegion(dib, true, left, top, right, bottom, showProgress,
                            [&](DeviceBitmap& work) { AdjustOpacity(work, opacity, false); });
 }
 
-bool InvertDibColors(PackedDib& dib, int left, int top, int right, int bottom)
+bool InvertDibColors(PackedDib& dib, int left, int top, int right, int bottom, bool showProgress)
 {
-    return AdjustDibRegion(dib, false, left, top, right, bottom,
+    return AdjustDibRegion(dib, false, left, top, right, bottom, showProgress,
                            [](DeviceBitmap& work) { InvertDibSectionColors(work); });
 }

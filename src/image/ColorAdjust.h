@@ -42,21 +42,25 @@ bool InvertDibSectionColors(DeviceBitmap& bitmap);
 // Packed-bitmap wrappers. The rectangle is inclusive with y from the top; any of the four -1
 // means the whole image, and a rectangle reaching past the image is cut to it. They run the
 // operations under the busy cursor on a 32-bit copy of the region (24-bit pixels with alpha 255)
-// and copy blue, green, red and, for 32 bits, alpha back. True on success or when there is
-// nothing to do; false for a bitmap that cannot be read or has another depth than they accept.
+// and copy blue, green, red and, for 32 bits, alpha back, a band of rows at a time. True on
+// success or when there is nothing to do; false for a bitmap that cannot be read or has another
+// depth than they accept. With `showProgress`, a large region shows the status-bar progress of
+// its rows.
 
 // 24 or 32 bits: AdjustBrightness when brightness != 0, then AdjustContrast when contrast != 0.
 bool AdjustDibBrightnessContrast(PackedDib& dib, int brightness, int contrast, int left = -1, int top = -1,
-                                 int right = -1, int bottom = -1);
+                                 int right = -1, int bottom = -1, bool showProgress = false);
 
 // 24 or 32 bits. With `colorize`: AdjustBrightness when brightness != 0, then
 // ColorizeBitmap(hue + 180, saturation / 2 + 50). Without: ShiftHue, AdjustSaturation and
 // AdjustBrightness, each when its value is not 0. Nothing when all are 0 and the flag is clear.
 bool AdjustDibHueSaturation(PackedDib& dib, int hue, int saturation, int brightness, bool colorize, int left = -1,
-                            int top = -1, int right = -1, int bottom = -1);
+                            int top = -1, int right = -1, int bottom = -1, bool showProgress = false);
 
 // 32 bits only: AdjustOpacity(opacity) on the alpha; nothing for 0.
-bool AdjustDibOpacity(PackedDib& dib, int opacity, int left = -1, int top = -1, int right = -1, int bottom = -1);
+bool AdjustDibOpacity(PackedDib& dib, int opacity, int left = -1, int top = -1, int right = -1, int bottom = -1,
+                      bool showProgress = false);
 
 // 24 or 32 bits: InvertDibSectionColors.
-bool InvertDibColors(PackedDib& dib, int left = -1, int top = -1, int right = -1, int bottom = -1);
+bool InvertDibColors(PackedDib& dib, int left = -1, int top = -1, int right = -1, int bottom = -1,
+                     bool showProgress = false);

@@ -318,11 +318,11 @@ void CDibView::AddCommands() {
         CDibDoc* doc = GetDoc();
         if (!doc || !doc->HasImage()) return;
         PushUndo();
-        if (doc->m_nBitCount < 24) MakeDepth(24);
+        if (doc->m_nBitCount < 24 && !MakeDepth(24)) return;
         CDIB copy(doc->m_dib);
-        const QRect s = m_rcSelection;
-        if (HasSelection() ? InvertDibColors(copy.m_hDIB, s.left(), s.top(), s.right(), s.bottom())
-                           : InvertDibColors(copy.m_hDIB)) {
+        const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
+        // A large picture takes long: the status bar shows how far it is.
+        if (InvertDibColors(copy.m_hDIB, s.left(), s.top(), s.right(), s.bottom(), true)) {
             // The inverted colours are not those of the GIF palette it was read with.
             doc->SetDib(copy);
             DropGifTransparency();
@@ -609,7 +609,10 @@ void CDibView::ApplyFilter(int filter) {
     if (!doc || !doc->HasImage()) return;
     PushUndo();
     // Below 24 bits the picture leaves its GIF palette for good, as the depth conversions do.
-    if (doc->m_nBitCount < 24) MakeDepth(24);
+    if (doc->m_nBitCount < 24 && !MakeDepth(24)) {
+        LastImageFilter() = filter;
+        return;
+    }
     CDIB copy(doc->m_dib);
     const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
     if (ApplyFilterToDib(copy.m_hDIB, filter, s.left(), s.top(), s.right(), s.bottom(), true)) {

@@ -176,6 +176,7 @@ private:
     void OnRotate();
     void OnAdjust(int kind);
     // The routine of an adjustment kind on the working image inside the selection.
+    // A large picture shows the status-bar progress of its rows.
     bool ApplyAdjustment(int kind, const int* values);
     // The document takes a preview copy back (the copy is emptied with `free`).
     void RestorePreviewCopy(CDIB& copy, bool free);
@@ -187,8 +188,9 @@ private:
     // The background of a conversion from 32 bits; false when cancelled.
     bool AskBackground(uint32_t& background);
     void DropGifTransparency();
-    // Brings the working image to 24 or 32 bits (dropping GIF transparency).
-    void MakeDepth(int depth);
+    // Brings the working image to 24 or 32 bits (dropping GIF transparency), with the status-bar
+    // progress of a large picture; false, said to the user, when the conversion cannot be made.
+    bool MakeDepth(int depth);
     // The picture has 24 bits or more as the window names its depth (Resize, Rotate and the
     // rotating filmstrip need them).
     bool HasTrueColors() const;

@@ -104,10 +104,10 @@ bool CDibView::ApplyAdjustment(int kind, const int* values) {
     m_fallbackSource = nullptr;
     switch (kind) {
         case kHueSaturation:
-            return AdjustDibHueSaturation(dib, values[0], values[1], values[2], values[3] != 0, s.left(), s.top(), s.right(), s.bottom());
+            return AdjustDibHueSaturation(dib, values[0], values[1], values[2], values[3] != 0, s.left(), s.top(), s.right(), s.bottom(), true);
         case kBrightnessContrast:
-            return AdjustDibBrightnessContrast(dib, values[0], values[1], s.left(), s.top(), s.right(), s.bottom());
-        case kOpacity: return AdjustDibOpacity(dib, values[0], s.left(), s.top(), s.right(), s.bottom());
+            return AdjustDibBrightnessContrast(dib, values[0], values[1], s.left(), s.top(), s.right(), s.bottom(), true);
+        case kOpacity: return AdjustDibOpacity(dib, values[0], s.left(), s.top(), s.right(), s.bottom(), true);
         default: return false;
     }
 }
@@ -141,7 +141,10 @@ void CDibView::OnAdjust(int kind) {
     // Bringing the image to the depth the routine needs is part of the preview until OK.
     const bool wasModified = doc->IsModified();
     m_dibPreviewSource = doc->m_dib;
-    if (doc->m_nBitCount < need) MakeDepth(need);
+    if (doc->m_nBitCount < need && !MakeDepth(need)) {
+        m_dibPreviewSource = CDIB();
+        return;
+    }
     m_dibPreviewBase = doc->m_dib;
 
     std::array<int, 4> record{};
@@ -170,7 +173,7 @@ void CDibView::OnAdjust(int kind) {
         return;
     }
     PushUndo();
-    if (doc->m_nBitCount < need) MakeDepth(need);
+    if (doc->m_nBitCount < need && !MakeDepth(need)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (ApplyAdjustment(kind, values.data())) {
         // Adjusted colours leave the GIF palette, also for a Redo that shows them again.

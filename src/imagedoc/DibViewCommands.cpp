@@ -143,19 +143,25 @@ void CDibView::DropGifTransparency() {
     doc->m_dib.m_pRgbTable.reset();
 }
 
-void CDibView::MakeDepth(int depth) {
+bool CDibView::MakeDepth(int depth) {
     CDibDoc* doc = GetDoc();
-    if (!doc->m_bGifFile && doc->m_nBitCount == depth) return;
-    BusyCursor busy;
-    DropGifTransparency();
+    if (!doc->m_bGifFile && doc->m_nBitCount == depth) return true;
     CDIB copy(doc->m_dib);
-    if (depth == 24) copy.ConvertTo24(0xFFFFFF);
-    else copy.ConvertTo32(false, 0);
-    if (copy.IsEmpty()) return;
+    {
+        BusyCursor busy;
+        if (depth == 24) copy.ConvertTo24(0xFFFFFF, true);
+        else copy.ConvertTo32(false, 0, true);
+    }
+    if (copy.GetBitCount() != depth) {
+        WarnConversionFailed(depth);
+        return false;
+    }
     doc->SetDib(copy);
+    DropGifTransparency();
     doc->m_bGifFile = false;
     if (CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer)) layer->m_dibImage = doc->m_dib;
     SetModified(true);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

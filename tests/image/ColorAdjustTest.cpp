@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "image/ColorAdjust.h"
 #include "platform/core/BusyCursor.h"
@@ -157,6 +158,45 @@ TEST(ColorAdjust, PackedWrappersWorkOnTheRegion)
     EXPECT_FALSE(InvertDibColors(cut));
 
     orv::SetBusyCursorHook(nullptr);
+}
+
+// A region taller than the rows worked at once: every pixel inside is what the bitmap operation
+// makes of it alone, whichever rows it was worked with; pixels outside stay.
+TEST(ColorAdjust, PackedWrappersCoverEveryRowOfATallRegion)
+{
+    const auto pixel = [](int x, int y) {
+        return Rgb((x * 37 + y) % 256, (y * 5) % 256, (x * y) % 256, 40 + (x + y) % 200);
+    };
+    using Wrapper = std::function<bool(PackedDib&, int, int, int, int)>;
+    struct Case {
+        const char* what;
+        Wrapper wrapper;
+        std::function<bool(DeviceBitmap&)> alone;
+    } const cases[] = {
+        {"brightness and contrast",
+         [](PackedDib& d, int l, int t, int r, int b) { return AdjustDibBrightnessContrast(d, 30, -20, l, t, r, b); },
+         [](DeviceBitmap& b) { return AdjustBrightness(b, 30) && AdjustContrast(b, -20); }},
+        {"hue, saturation and brightness",
+         [](PackedDib& d, int l, int t, int r, int b) { return AdjustDibHueSaturation(d, 45, 30, -10, false, l, t, r, b); },
+         [](DeviceBitmap& b) { return ShiftHue(b, 45) && AdjustSaturation(b, 30) && AdjustBrightness(b, -10); }},
+        {"opacity", [](PackedDib& d, int l, int t, int r, int b) { return AdjustDibOpacity(d, -40, l, t, r, b); },
+         [](DeviceBitmap& b) { return AdjustOpacity(b, -40, false); }},
+        {"inversion", [](PackedDib& d, int l, int t, int r, int b) { return InvertDibColors(d, l, t, r, b); },
+         [](DeviceBitmap& b) { return InvertDibSectionColors(b); }},
+    };
+    constexpr int kWidth = 6, kHeight = 301;
+    for (const Case& c : cases)
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (whole ? ", whole picture" : ", rectangle"));
+            PackedDib dib = MakeDib(kWidth, kHeight, pixel);
+            const int left = whole ? -1 : 1, top = whole ? -1 : 3, right = whole ? -1 : 4, bottom = whole ? -1 : 290;
+            ASSERT_TRUE(c.wrapper(dib, left, top, right, bottom));
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const bool inside = whole || (x >= left && x <= right && y >= top && y <= bottom);
+                    ASSERT_EQ(At(dib, x, y), inside ? After(pixel(x, y), c.alone) : pixel(x, y)) << x << "," << y;
+                }
+        }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <map>
 
 #include "../app/AppTestSupport.h"
+#include "../app/ControlClicks.h"
 #include "ImageDocPillow.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
@@ -37,8 +38,9 @@ namespace {
 
 constexpr int kCmdSaveAs = 57604, kCmdInvert = 32849, kCmdPasteAsNewImage = 32896, kCmdNewProject = 33346,
               kCmdConvert32 = 32860, kCmdConvert24 = 32859, kCmdConvert8 = 32861, kCmdBlur = 32957,
-              kCmdRotate = 33400;
-constexpr int kGifOptions = 1487, kBackgroundColor = 1263, kConvertTo32 = 1264, kRotate = 1278;
+              kCmdRotate = 33400, kCmdBrightnessContrast = 32952, kCmdHueSaturation = 32966, kCmdOpacity = 32968;
+constexpr int kGifOptions = 1487, kBackgroundColor = 1263, kConvertTo32 = 1264, kRotate = 1278, kBrightnessContrast = 1280,
+              kHueSaturation = 1281, kOpacity = 1282;
 
 class ImageSaveKeepsShownTest : public ::testing::Test {
 protected:
@@ -99,13 +101,21 @@ protected:
     apptest::AppSandbox box;
 };
 
-// The modal dialogs of the program answered by a key each (Enter unless named); the ids shown.
+// A number typed into a dialog's box and confirmed with Enter.
+struct Typed {
+    int dialog = 0, edit = 0;
+    const char* text = "";
+};
+
+// The modal dialogs of the program answered by a key each (Enter unless named) or by what is
+// typed into them; the ids shown.
 class DialogKeys {
 public:
     std::vector<int> shown;
-    explicit DialogKeys(std::map<int, Qt::Key> keys = {}) {
-        SetModalDialogHook([this, keys](CVtDialog& dlg) {
+    explicit DialogKeys(std::map<int, Qt::Key> keys = {}, Typed typed = {}) {
+        SetModalDialogHook([this, keys, typed](CVtDialog& dlg) {
             shown.push_back(dlg.GetTemplateId());
+            if (dlg.GetTemplateId() == typed.dialog) return apptest::TypeAndEnter(dlg.GetDlgItem(typed.edit), typed.text);
             const auto it = keys.find(dlg.GetTemplateId());
             QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, it == keys.end() ? Qt::Key_Return : it->second);
         });
@@ -414,8 +424,10 @@ TEST_F(ImageSaveKeepsShownTest, ANameThatIsNotUtf8Opens) {
 }
 
 // The depth conversions of a large picture, one after the other (to 32 bits, back to 24 over a
-// background, to 8 on an optimal palette), a filter and a turn show the status bar's progress
-// through each pass from its start to its end, then give the pane its text back.
+// background, to 8 on an optimal palette), a filter, a turn, the colour adjustments with numbers
+// typed into their dialogs and the inversion (the last two also from depths they first convert)
+// show the status bar's progress through each pass from its start to its end, change the
+// picture, then give the pane its text back.
 TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
     QImage large(2400, 1800, QImage::Format_RGB888);
     for (int y = 0; y < large.height(); ++y)
@@ -439,19 +451,28 @@ TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
         int command;
         std::vector<int> dialogs;
         int bits;
+        Typed typed;
     } const cases[] = {
-        {"to 32 bits", kCmdConvert32, {kConvertTo32}, 32},
-        {"to 24 bits over a background", kCmdConvert24, {kBackgroundColor}, 24},
-        {"to 8 bits", kCmdConvert8, {}, 8},
-        {"Blur, back on true colours", kCmdBlur, {}, 24},
-        {"Rotate Image by its free angle", kCmdRotate, {kRotate}, 32},
+        {"to 32 bits", kCmdConvert32, {kConvertTo32}, 32, {}},
+        {"to 24 bits over a background", kCmdConvert24, {kBackgroundColor}, 24, {}},
+        {"to 8 bits", kCmdConvert8, {}, 8, {}},
+        {"Blur, back on true colours", kCmdBlur, {}, 24, {}},
+        {"Rotate Image by its free angle", kCmdRotate, {kRotate}, 32, {}},
+        {"Brightness/Contrast", kCmdBrightnessContrast, {kBrightnessContrast}, 32, {kBrightnessContrast, 5304, "40"}},
+        {"Hue/Saturation", kCmdHueSaturation, {kHueSaturation}, 32, {kHueSaturation, 5304, "90"}},
+        {"to 24 bits again", kCmdConvert24, {kBackgroundColor}, 24, {}},
+        {"Opacity, on 32 bits first", kCmdOpacity, {kOpacity}, 32, {kOpacity, 5304, "-40"}},
+        {"to 8 bits over a background", kCmdConvert8, {kBackgroundColor}, 8, {}},
+        {"Invert colors, back on true colours", kCmdInvert, {}, 24, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const PackedDib& dib = doc->m_dib.m_hDIB;
+        const QByteArray earlier(reinterpret_cast<const char*>(dib.Data()), static_cast<qsizetype>(dib.Size()));
         Paints paints(box.Frame());
         box.Frame().StatusBarEx()->MessagePane()->installEventFilter(&paints);
         {
-            DialogKeys dialogs;
+            DialogKeys dialogs({}, c.typed);
             ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
             EXPECT_EQ(dialogs.shown, c.dialogs);
         }
@@ -465,6 +486,8 @@ TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
             if (p[i] < p[i - 1]) EXPECT_EQ(p[i], 0) << i;
         EXPECT_EQ(doc->m_nBitCount, c.bits);
         EXPECT_TRUE(doc->IsModified());
+        const PackedDib& now = doc->m_dib.m_hDIB;
+        EXPECT_NE(QByteArray(reinterpret_cast<const char*>(now.Data()), static_cast<qsizetype>(now.Size())), earlier);
         EXPECT_EQ(box.Frame().StatusPaneText(0), before);
     }
 }
