@@ -94,7 +94,7 @@ bool ReadPiecesWithProgress(Source& src, uint64_t offset, uint8_t* dest, size_t 
     size_t done = 0;
     while (done < count) {
         const size_t n = std::min(kPiece, count - done);
-        if (!src.ReadAt(offset + done, dest + done, n)) {
+        if (orv::ReadStopped() || !src.ReadAt(offset + done, dest + done, n)) {
             if (show) EndProgress();
             return false;
         }

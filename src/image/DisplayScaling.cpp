@@ -1,6 +1,7 @@
 #include "image/DisplayScaling.h"
 
 #include "image/DibRows.h"
+#include "platform/core/Progress.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,6 +55,8 @@ PackedDib ScaleDibTo24(const PackedDib& dib, int width, int height)
     size_t stride = 0;
     uint8_t* dst = orv::DibPixelsOf(out, stride);
     for (int y = 0; y < height; ++y) {
+        if (orv::ReadStopped())
+            return nullptr;
         const int sy = std::min(static_cast<int>(static_cast<int64_t>(H) * y / height), H - 1);
         orv::DecodeRowBgra(src, sy, 0, W, bgra.get());
         uint8_t* d = dst + stride * static_cast<size_t>(y);

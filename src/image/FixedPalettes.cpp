@@ -2,8 +2,10 @@
 
 #include "image/DibRows.h"
 #include "image/ErrorDiffusion.h"
+#include "platform/core/Progress.h"
 #include "util/Colors.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -311,7 +313,13 @@ PackedDib ReduceDibTo8Scaled(const PackedDib& dib, int width, int height, int ty
         spans[2 * static_cast<size_t>(x)] = first;
         spans[2 * static_cast<size_t>(x) + 1] = end;
     }
+    // A thumbnail no longer wanted skips the rows left and gives nothing.
+    bool stopped = false;
     auto fill = [&](int targetRow, int32_t* rgb) {
+        if (stopped || (stopped = orv::ReadStopped())) {
+            std::fill(rgb, rgb + 3 * static_cast<size_t>(width), 0);
+            return;
+        }
         int sourceRow = orv::MulDivRound(targetRow, H, height);
         if (sourceRow > H - 1)
             sourceRow = H - 1;
@@ -331,7 +339,7 @@ PackedDib ReduceDibTo8Scaled(const PackedDib& dib, int width, int height, int ty
             rgb[2] = b / n;
         }
     };
-    if (!DiffuseOntoLayout(out, type, width, height, fill))
+    if (!DiffuseOntoLayout(out, type, width, height, fill) || stopped)
         return nullptr;
     return out;
 }

@@ -7,6 +7,7 @@ thread_local bool g_bShowProgress = true;
 
 namespace {
 orv::ProgressSink* g_progressSink = nullptr;
+thread_local const std::atomic<bool>* t_readStop = nullptr;
 std::thread::id g_sinkThread;
 
 // The sink draws: only the thread that installed it reaches it (workers report nothing).
@@ -24,6 +25,11 @@ void SetProgressSink(ProgressSink* sink) {
 
 QuietProgress::QuietProgress() : m_saved(g_bShowProgress) { g_bShowProgress = false; }
 QuietProgress::~QuietProgress() { g_bShowProgress = m_saved; }
+
+ReadStopGuard::ReadStopGuard(const std::atomic<bool>* stop) : m_saved(t_readStop) { t_readStop = stop; }
+ReadStopGuard::~ReadStopGuard() { t_readStop = m_saved; }
+
+bool ReadStopped() { return t_readStop && t_readStop->load(std::memory_order_relaxed); }
 
 }  // namespace orv
 

@@ -4,6 +4,7 @@
 // main frame installs the sink that draws the status-bar progress. Without a sink the calls do
 // nothing, so core code and tests run without a window.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,23 @@ public:
 private:
     bool m_saved;
 };
+
+// A read that is no longer wanted (a thumbnail of a folder the user has left) stops between rows:
+// while a ReadStopGuard is alive on a thread, the readers on that thread and the scaling after
+// them check its flag and, once it is set, fail as they fail on bad data.
+class ReadStopGuard {
+public:
+    explicit ReadStopGuard(const std::atomic<bool>* stop);
+    ~ReadStopGuard();
+    ReadStopGuard(const ReadStopGuard&) = delete;
+    ReadStopGuard& operator=(const ReadStopGuard&) = delete;
+
+private:
+    const std::atomic<bool>* m_saved;
+};
+
+// True when the read on this thread has been asked to stop.
+bool ReadStopped();
 
 }  // namespace orv
 
