@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -126,47 +127,64 @@ TEST_F(LongPrints, EscStopsEachPrintAndPreview) {
                 },
                 orvtest::kEventWaitMs));
         box.Frame().UpdateUiOnTimer();  // the toolbar's buttons as the heartbeat sets them
-        const QString folder = apptest::Q(box.dir / ("prints" + std::to_string(++n)));
-        QDir().mkpath(folder);
-        int asked = 0;
-        if (c.command == 32913) printtest::AnswerPrintDialogs({{folder + QStringLiteral("/p.pdf")}}, &asked);
-        PaintCount counter;
-        box.Frame().installEventFilter(&counter);
-        bool shown = false;
-        int paintsBefore = -1, paintsWhile = 0;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (shown || !Progress()) return;
-            if (paintsBefore < 0) {
-                paintsBefore = counter.paints;
-                box.Frame().update();
-                return;
+        // On a machine whose cores are all busy, the worker can paint every page before this
+        // thread has seen the progress window and a repaint: that run shows nothing either way,
+        // so its preview is closed and the command given again.
+        bool shown = false, outran = false;
+        int paintsWhile = 0;
+        QString folder;
+        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+            folder = apptest::Q(box.dir / ("prints" + std::to_string(++n)));
+            QDir().mkpath(folder);
+            int asked = 0;
+            if (c.command == 32913) printtest::AnswerPrintDialogs({{folder + QStringLiteral("/p.pdf")}}, &asked);
+            PaintCount counter;
+            box.Frame().installEventFilter(&counter);
+            int paintsBefore = -1;
+            outran = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (shown) return;
+                if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+                    outran = true;
+                    QTest::keyClick(preview, Qt::Key_Escape);
+                    return;
+                }
+                if (!Progress()) return;
+                if (paintsBefore < 0) {
+                    paintsBefore = counter.paints;
+                    box.Frame().update();
+                    return;
+                }
+                if (counter.paints == paintsBefore) return;
+                paintsWhile = counter.paints - paintsBefore;
+                shown = true;
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_Escape);
+            });
+            poll.start(10);
+            if (c.command) {
+                ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
+            } else {
+                // The Print Preview button of the window's toolbar.
+                CMDIChildWnd* frame = doc->GetFirstView() ? doc->GetFirstView()->GetParentFrame() : nullptr;
+                ASSERT_NE(frame, nullptr);
+                QToolBar* bar = frame->findChild<QToolBar*>();
+                ASSERT_NE(bar, nullptr);
+                QWidget* button = nullptr;
+                for (QAction* a : bar->actions())
+                    if (a->property(CCommandRouter::kCommandIdProperty).toInt() == 57609) button = bar->widgetForAction(a);
+                ASSERT_NE(button, nullptr);
+                ASSERT_TRUE(button->isEnabled());
+                QTest::mouseClick(button, Qt::LeftButton);
             }
-            if (counter.paints == paintsBefore) return;
-            paintsWhile = counter.paints - paintsBefore;
-            shown = true;
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_Escape);
-        });
-        poll.start(10);
-        if (c.command) {
-            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
-        } else {
-            // The Print Preview button of the window's toolbar.
-            CMDIChildWnd* frame = doc->GetFirstView() ? doc->GetFirstView()->GetParentFrame() : nullptr;
-            ASSERT_NE(frame, nullptr);
-            QToolBar* bar = frame->findChild<QToolBar*>();
-            ASSERT_NE(bar, nullptr);
-            QWidget* button = nullptr;
-            for (QAction* a : bar->actions())
-                if (a->property(CCommandRouter::kCommandIdProperty).toInt() == 57609) button = bar->widgetForAction(a);
-            ASSERT_NE(button, nullptr);
-            ASSERT_TRUE(button->isEnabled());
-            QTest::mouseClick(button, Qt::LeftButton);
+            poll.stop();
+            box.Frame().removeEventFilter(&counter);
+            // A print that outran the test finished its file: that is no fault.
+            if (!shown && !outran && c.command == 32913) outran = QFileInfo::exists(folder + QStringLiteral("/p.pdf"));
+            if (!shown && !outran) break;
         }
-        poll.stop();
-        box.Frame().removeEventFilter(&counter);
-        EXPECT_TRUE(shown) << "no progress window came";
+        EXPECT_TRUE(shown) << (outran ? "every attempt ended before its progress window was seen" : "no progress window came");
         EXPECT_GT(paintsWhile, 0) << "the window did not repaint";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
