@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -20,13 +21,14 @@ PackedDib ReadOvpsFromMemory(const uint8_t* data, size_t size) {
     // Three bytes a pixel at least; the bytes after the fourth are not read.
     if (bpp < 3) return {};
     const uint64_t rowBytes = uint64_t{width} * bpp;
-    if (uint64_t{size} - kOvpsHeaderBytes < rowBytes * height) return {};
+    // A file cut short keeps the whole rows it holds; the rows it lacks stay transparent black.
+    const uint64_t rows = std::min<uint64_t>(height, (uint64_t{size} - kOvpsHeaderBytes) / rowBytes);
 
     PackedDib dib = CreateDib(static_cast<int>(width), static_cast<int>(height), 32);
     DibInfo info;
     if (!GetDibInfo(dib, info) || info.bitCount != 32) return {};
     const uint8_t* src = data + kOvpsHeaderBytes;
-    for (uint32_t y = 0; y < height; ++y, src += rowBytes) {
+    for (uint32_t y = 0; y < rows; ++y, src += rowBytes) {
         // File rows run top-down, the bitmap's bottom-up.
         uint8_t* out = dib.Data() + info.bitsOffset + info.rowBytes * (height - 1 - y);
         const uint8_t* in = src;
@@ -67,9 +69,10 @@ PackedDib ReadOvpsFile(const std::filesystem::path& path) {
         const uint64_t bpp = orv::ReadLe32(bytes.data() + 12);
         const uint64_t need = pixels <= uint64_t{kOvpsMaxSide} * kOvpsMaxSide ? pixels * bpp : 0;
         const auto size = static_cast<uint64_t>(st.st_size);
-        if (need > 0 && size >= kOvpsHeaderBytes && need <= size - kOvpsHeaderBytes) {
-            bytes.resize(kOvpsHeaderBytes + static_cast<size_t>(need));
-            got += readInto(bytes.data() + kOvpsHeaderBytes, static_cast<size_t>(need));
+        const uint64_t held = size >= kOvpsHeaderBytes ? std::min(need, size - kOvpsHeaderBytes) : 0;
+        if (held > 0) {
+            bytes.resize(kOvpsHeaderBytes + static_cast<size_t>(held));
+            got += readInto(bytes.data() + kOvpsHeaderBytes, static_cast<size_t>(held));
         }
     }
     ::close(fd);

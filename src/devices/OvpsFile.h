@@ -15,8 +15,8 @@ inline constexpr uint32_t kOvpsMaxSide = 4096;
 inline constexpr size_t kOvpsHeaderBytes = 16;
 
 // A 32-bit bitmap (alpha 255 with 3 bytes per pixel), or null when the bytes are not a transfer
-// file: wrong magic, a side outside 1..4096, fewer than 3 bytes per pixel, or fewer pixel bytes
-// than width x height x bytes per pixel.
+// file: wrong magic, a side outside 1..4096 or fewer than 3 bytes per pixel. Rows the bytes do
+// not hold whole stay transparent black.
 PackedDib ReadOvpsFromMemory(const uint8_t* data, size_t size);
 
 // The same from a file, opened without following a link; null when it is not a regular file.

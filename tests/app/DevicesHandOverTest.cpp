@@ -34,14 +34,19 @@ namespace fs = std::filesystem;
 // A transfer file written and renamed as the plug-ins do, 20 x 10 pixels of 3, 4, 5 and 8 bytes
 // (R = 10 x column, G = 20 x row, B = 7, then A = 200, then bytes that mean nothing): each becomes
 // an image window with those colours, opaque with 3 bytes, nothing is said and the file is gone.
+// One cut short in its seventh row keeps its first six rows; the rows it lacks are transparent.
 TEST(DevicesTransferFile, PixelsOfThreeOrMoreBytesOpenAsTheirPicture) {
     apptest::AppSandbox box;
     ASSERT_TRUE(box.StartWithoutNewProject());
     box.prompts.transferAction = 1;  // a new image window
     const std::string folder = GetOvpsTransferFolder();
     ASSERT_FALSE(folder.empty());
-    for (const uint32_t bpp : {3u, 4u, 5u, 8u}) {
-        SCOPED_TRACE(bpp);
+    struct Case {
+        uint32_t bpp;
+        int rowsWhole;  // rows the file holds whole; it ends in the middle of the next
+    };
+    for (const auto [bpp, rowsWhole] : {Case{3, 10}, Case{4, 10}, Case{5, 10}, Case{8, 10}, Case{4, 6}}) {
+        SCOPED_TRACE(testing::Message() << bpp << " bytes, " << rowsWhole << " rows");
         box.prompts.messages.clear();
         const size_t before = box.DocsAt(kTplImage).size();
         std::vector<uint8_t> pixels;
@@ -52,6 +57,7 @@ TEST(DevicesTransferFile, PixelsOfThreeOrMoreBytesOpenAsTheirPicture) {
             }
         ASSERT_EQ(pixels.size(), 200u * bpp);
         ASSERT_TRUE(WriteOvpsFile(folder + "ovps00001.ov", 20, 10, bpp, pixels.data()));
+        if (rowsWhole < 10) fs::resize_file(folder + "ovps00001.ov", kOvpsHeaderBytes + (rowsWhole * 20 + 7) * bpp);
         ASSERT_EQ(std::rename((folder + "ovps00001.ov").c_str(), (folder + kOvpsTransferName).c_str()), 0);
         // The heartbeat looks for the file every few of its ticks.
         EXPECT_TRUE(QTest::qWaitFor(
@@ -67,10 +73,12 @@ TEST(DevicesTransferFile, PixelsOfThreeOrMoreBytesOpenAsTheirPicture) {
         ASSERT_NE(doc, nullptr);
         EXPECT_EQ(doc->m_dib.GetWidth(), 20);
         EXPECT_EQ(doc->m_dib.GetHeight(), 10);
-        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{19, 0}, std::pair{3, 9}}) {
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{19, 0}, std::pair{3, 5}, std::pair{3, 6}, std::pair{3, 9}}) {
             int alpha = -1;
-            EXPECT_EQ(doc->m_dib.GetPixel(x, y, &alpha), orv::MakeColorRef(uint8_t(10 * x), uint8_t(20 * y), 7)) << x << "," << y;
-            EXPECT_EQ(alpha, bpp >= 4 ? 200 : 255) << x << "," << y;
+            const bool held = y < rowsWhole;
+            EXPECT_EQ(doc->m_dib.GetPixel(x, y, &alpha), held ? orv::MakeColorRef(uint8_t(10 * x), uint8_t(20 * y), 7) : 0u)
+                << x << "," << y;
+            EXPECT_EQ(alpha, !held ? 0 : bpp >= 4 ? 200 : 255) << x << "," << y;
         }
     }
 }

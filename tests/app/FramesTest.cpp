@@ -159,7 +159,8 @@ TEST(OvpsFileTest, ReadsOnlyWhatTheFileHolds) {
         {file(2, 2, 4, 16), true},
         {file(2, 2, 3, 12), true},
         {file(4096, 1, 3, 4096 * 3), true},
-        {file(2, 2, 4, 15), false},  // one byte short
+        {file(2, 2, 4, 15), true},  // one byte short: the top row, the other transparent
+        {file(2, 2, 4, 0), true},
         {file(4097, 1, 3, 4097 * 3), false},
         {file(0, 1, 3, 0), false},
         {file(2, 2, 2, 8), false},
