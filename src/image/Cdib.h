@@ -159,7 +159,8 @@ public:
     // B-spline weights in 8.8 fixed point; the edge pixels are kept. In place the picture keeps
     // its size and shows the centre of the rotated one; otherwise it becomes the whole rotated
     // picture. False (picture unchanged) for other depths, an empty object or when memory runs out.
-    bool Rotate(double angle, bool inPlace);
+    // `showProgress`: a large picture shows the status-bar progress of its rows.
+    bool Rotate(double angle, bool inPlace, bool showProgress = false);
     // Turns the picture clockwise by `quarters` quarter turns (any whole number; negative turns
     // counter-clockwise), moving every pixel as it is: nothing is resampled or lost. False
     // (picture unchanged) for other depths, an empty object or when memory runs out.

@@ -4,6 +4,7 @@
 #include "image/DibRows.h"
 #include "image/DisplayScaling.h"
 #include "image/FixedPalettes.h"
+#include "image/RowProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -283,7 +284,7 @@ struct Rotation {
 
 }  // namespace
 
-bool CDIB::Rotate(double angle, bool inPlace)
+bool CDIB::Rotate(double angle, bool inPlace, bool showProgress)
 {
     orv::DibRows rows;
     if (IsEmpty() || !orv::OpenDibRows(m_hDIB, rows) || rows.bitCount != 32)
@@ -305,6 +306,7 @@ bool CDIB::Rotate(double angle, bool inPlace)
     for (int f = 0; f < 256; ++f)
         SplineWeights(f, rotation->weights[f]);
     const int w2 = rotation->w2, h2 = rotation->h2;
+    RowProgress progress(showProgress && int64_t{w2} * h2 > kPictureProgressPixels, static_cast<uint32_t>(h2));
 
     if (!inPlace) {
         PackedDib out = CreateDib(w2, h2, 32);
@@ -316,6 +318,7 @@ bool CDIB::Rotate(double angle, bool inPlace)
             uint8_t* d = bits + stride * static_cast<size_t>(i);
             for (int j = 0; j < w2; ++j)
                 rotation->Pixel(j, i, d + 4 * static_cast<size_t>(j));
+            progress.Add();
         }
         Attach(std::move(out));
         return true;
@@ -326,9 +329,11 @@ bool CDIB::Rotate(double angle, bool inPlace)
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (int i = 0; i < h; ++i)
+    for (int i = 0; i < h; ++i) {
         for (int j = 0; j < w; ++j)
             rotation->Pixel(j, i, result.data() + 4 * (static_cast<size_t>(i) * w + j));
+        progress.Add();
+    }
     uint8_t* bits = const_cast<uint8_t*>(rows.bits);
     for (int i = 0; i < h; ++i)
         std::memcpy(bits + rows.stride * static_cast<size_t>(i), result.data() + 4 * static_cast<size_t>(i) * w,

@@ -257,9 +257,10 @@ CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha);
 
 // The rotating filmstrip: `frames` frames of width x height, frame i the square source turned by
 // i x totalAngle / frames degrees (clockwise when `right`), frame 0 only smoothed; `addMargin`
-// puts one transparent pixel around small sources first.
+// puts one transparent pixel around small sources first. With `showProgress`, a large strip
+// shows the status-bar progress of its frames.
 CDIB BuildRotatingFilmstrip(const CDIB& source, bool addMargin, int totalAngle, bool right, int frames, int width,
-                            int height);
+                            int height, bool showProgress = false);
 
 // The last filter applied since start (-1: none).
 int& LastImageFilter();

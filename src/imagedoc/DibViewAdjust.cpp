@@ -77,7 +77,7 @@ void CDibView::OnRotate() {
         // Quarter turns move the pixels as they are: nothing to trim, nothing blurred.
         turned = copy.RotateQuarterTurns(angle / 90);
     } else if (turned) {
-        turned = copy.Rotate(angle, false);
+        turned = copy.Rotate(angle, false, true);
         if (turned) {
             copy.TrimTransparentBorders(0, 0, 0, 0);
             ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1, true);

@@ -11,6 +11,7 @@
 #include <QMimeDatabase>
 #include <QScreen>
 
+#include <climits>
 #include <cmath>
 
 #include "settings/AppGlobals.h"
@@ -20,6 +21,7 @@
 #include "bars/PopupMenus.h"
 #include "image/ConvolutionFilters.h"
 #include "image/CropCanvas.h"
+#include "image/RowProgress.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibView.h"
 #include "imagedoc/ImageViewDialogs.h"
@@ -209,9 +211,12 @@ void CDibView::OnRotatingFilmstrip() {
     CDibDoc* doc = GetDoc();
     if (!HasTrueColors() || !g_pApp) return;
     CDIB source(doc->m_dib);
-    source.ConvertTo32(false, 0);
-    source.MakeSquare();
-    if (source.IsEmpty()) return;
+    {
+        BusyCursor busy;
+        source.ConvertTo32(false, 0, true);
+        if (source.GetBitCount() == 32) source.MakeSquare();
+    }
+    if (source.GetBitCount() != 32) return WarnConversionFailed(32);
     FilmstripSettings& s = Filmstrip();
     CRotatingFilmstripDlg dialog(this);
     dialog.m_nAngle = s.angle;
@@ -225,9 +230,17 @@ void CDibView::OnRotatingFilmstrip() {
     s.direction = dialog.m_nDirection;
     s.frames = dialog.m_nFrames;
     s.keepAspect = dialog.m_bKeepAspect;
-    CDIB strip = BuildRotatingFilmstrip(source, doc->m_nWidth <= 32 || doc->m_nHeight <= 32, s.angle, s.direction == 1,
-                                        s.frames, dialog.m_nWidth, dialog.m_nHeight);
-    if (strip.IsEmpty()) return;
+    // The frames stand side by side: the strip is as wide as all of them.
+    const QSize size(static_cast<int>(std::min<int64_t>(int64_t{dialog.m_nWidth} * s.frames, INT_MAX)), dialog.m_nHeight);
+    if (!orv::ui::PictureFits(size, 32)) return orv::ui::WarnPictureTooLarge(size);
+    CDIB strip;
+    {
+        // A large picture turned frame by frame takes long: the status bar shows how far it is.
+        BusyCursor busy;
+        strip = BuildRotatingFilmstrip(source, doc->m_nWidth <= 32 || doc->m_nHeight <= 32, s.angle, s.direction == 1,
+                                       s.frames, dialog.m_nWidth, dialog.m_nHeight, true);
+    }
+    if (strip.IsEmpty()) return orv::ui::WarnPictureTooLarge(size);
     g_pApp->NewImageDocumentFromDib(std::move(strip.m_hDIB));
 }
 
@@ -401,11 +414,13 @@ void CDibView::ShowDropMenu(bool colors) {
 // ---------------------------------------------------------------------------------------------
 
 CDIB BuildRotatingFilmstrip(const CDIB& source, bool addMargin, int totalAngle, bool right, int frames, int width,
-                            int height) {
+                            int height, bool showProgress) {
     CDIB strip;
     if (source.IsEmpty() || frames < 1 || width < 1 || height < 1) return strip;
     strip.Attach(CreateDib(width * frames, height, 32));
     if (strip.IsEmpty()) return strip;
+    RowProgress progress(showProgress && int64_t{source.GetWidth()} * source.GetHeight() * frames > kPictureProgressPixels,
+                         static_cast<uint32_t>(frames));
     const double step = static_cast<double>(totalAngle) / frames;
     double angle = 0;
     for (int i = 0; i < frames; ++i) {
@@ -419,6 +434,7 @@ CDIB BuildRotatingFilmstrip(const CDIB& source, bool addMargin, int totalAngle, 
         if (frame.GetWidth() != width || frame.GetHeight() != height) frame.Resample(width, height);
         if (!frame.IsEmpty()) PasteDibAt(strip.m_hDIB, frame.m_hDIB, width * i, 0);
         angle += right ? step : -step;
+        progress.Add();
     }
     return strip;
 }

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
@@ -38,9 +39,10 @@ namespace {
 
 constexpr int kCmdSaveAs = 57604, kCmdInvert = 32849, kCmdPasteAsNewImage = 32896, kCmdNewProject = 33346,
               kCmdConvert32 = 32860, kCmdConvert24 = 32859, kCmdConvert8 = 32861, kCmdBlur = 32957,
-              kCmdRotate = 33400, kCmdBrightnessContrast = 32952, kCmdHueSaturation = 32966, kCmdOpacity = 32968;
+              kCmdRotate = 33400, kCmdBrightnessContrast = 32952, kCmdHueSaturation = 32966, kCmdOpacity = 32968,
+              kCmdRotatingFilmstrip = 33401;
 constexpr int kGifOptions = 1487, kBackgroundColor = 1263, kConvertTo32 = 1264, kRotate = 1278, kBrightnessContrast = 1280,
-              kHueSaturation = 1281, kOpacity = 1282;
+              kHueSaturation = 1281, kOpacity = 1282, kFilmstrip = 1538;
 
 class ImageSaveKeepsShownTest : public ::testing::Test {
 protected:
@@ -101,10 +103,10 @@ protected:
     apptest::AppSandbox box;
 };
 
-// A number typed into a dialog's box and confirmed with Enter.
+// Numbers typed into a dialog's boxes, the last confirmed with Enter.
 struct Typed {
-    int dialog = 0, edit = 0;
-    const char* text = "";
+    int dialog = 0;
+    std::vector<std::pair<int, const char*>> edits;
 };
 
 // The modal dialogs of the program answered by a key each (Enter unless named) or by what is
@@ -115,7 +117,16 @@ public:
     explicit DialogKeys(std::map<int, Qt::Key> keys = {}, Typed typed = {}) {
         SetModalDialogHook([this, keys, typed](CVtDialog& dlg) {
             shown.push_back(dlg.GetTemplateId());
-            if (dlg.GetTemplateId() == typed.dialog) return apptest::TypeAndEnter(dlg.GetDlgItem(typed.edit), typed.text);
+            if (dlg.GetTemplateId() == typed.dialog && !typed.edits.empty()) {
+                for (size_t i = 0; i + 1 < typed.edits.size(); ++i) {
+                    auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(typed.edits[i].first));
+                    ASSERT_NE(edit, nullptr);
+                    edit->setFocus();
+                    edit->selectAll();
+                    QTest::keyClicks(edit, typed.edits[i].second);
+                }
+                return apptest::TypeAndEnter(dlg.GetDlgItem(typed.edits.back().first), typed.edits.back().second);
+            }
             const auto it = keys.find(dlg.GetTemplateId());
             QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, it == keys.end() ? Qt::Key_Return : it->second);
         });
@@ -424,10 +435,10 @@ TEST_F(ImageSaveKeepsShownTest, ANameThatIsNotUtf8Opens) {
 }
 
 // The depth conversions of a large picture, one after the other (to 32 bits, back to 24 over a
-// background, to 8 on an optimal palette), a filter, a turn, the colour adjustments with numbers
-// typed into their dialogs and the inversion (the last two also from depths they first convert)
-// show the status bar's progress through each pass from its start to its end, change the
-// picture, then give the pane its text back.
+// background, to 8 on an optimal palette), a filter, a turn, a rotating filmstrip, the colour
+// adjustments with numbers typed into their dialogs and the inversion (the last two also from
+// depths they first convert) show the status bar's progress through each of their passes from
+// its start to its end, change the picture or make the strip, then give the pane its text back.
 TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
     QImage large(2400, 1800, QImage::Format_RGB888);
     for (int y = 0; y < large.height(); ++y)
@@ -450,20 +461,23 @@ TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
         const char* what;
         int command;
         std::vector<int> dialogs;
-        int bits;
+        int bits;  // 0: the picture stays and a new window holds the result
         Typed typed;
+        int passes;  // the least number of passes whose progress shows
     } const cases[] = {
-        {"to 32 bits", kCmdConvert32, {kConvertTo32}, 32, {}},
-        {"to 24 bits over a background", kCmdConvert24, {kBackgroundColor}, 24, {}},
-        {"to 8 bits", kCmdConvert8, {}, 8, {}},
-        {"Blur, back on true colours", kCmdBlur, {}, 24, {}},
-        {"Rotate Image by its free angle", kCmdRotate, {kRotate}, 32, {}},
-        {"Brightness/Contrast", kCmdBrightnessContrast, {kBrightnessContrast}, 32, {kBrightnessContrast, 5304, "40"}},
-        {"Hue/Saturation", kCmdHueSaturation, {kHueSaturation}, 32, {kHueSaturation, 5304, "90"}},
-        {"to 24 bits again", kCmdConvert24, {kBackgroundColor}, 24, {}},
-        {"Opacity, on 32 bits first", kCmdOpacity, {kOpacity}, 32, {kOpacity, 5304, "-40"}},
-        {"to 8 bits over a background", kCmdConvert8, {kBackgroundColor}, 8, {}},
-        {"Invert colors, back on true colours", kCmdInvert, {}, 24, {}},
+        {"to 32 bits", kCmdConvert32, {kConvertTo32}, 32, {}, 1},
+        {"to 24 bits over a background", kCmdConvert24, {kBackgroundColor}, 24, {}, 1},
+        {"to 8 bits", kCmdConvert8, {}, 8, {}, 2},
+        {"Blur, back on true colours", kCmdBlur, {}, 24, {}, 2},
+        {"Rotate Image by its free angle: to 32 bits, turned, sharpened", kCmdRotate, {kRotate}, 32, {}, 3},
+        {"Rotating filmstrip of two frames of 1000 pixels: to 32 bits, the frames", kCmdRotatingFilmstrip, {kFilmstrip}, 0,
+         {kFilmstrip, {{5299, "1000"}, {5946, "2"}}}, 2},
+        {"Brightness/Contrast", kCmdBrightnessContrast, {kBrightnessContrast}, 32, {kBrightnessContrast, {{5304, "40"}}}, 1},
+        {"Hue/Saturation", kCmdHueSaturation, {kHueSaturation}, 32, {kHueSaturation, {{5304, "90"}}}, 1},
+        {"to 24 bits again", kCmdConvert24, {kBackgroundColor}, 24, {}, 1},
+        {"Opacity, on 32 bits first", kCmdOpacity, {kOpacity}, 32, {kOpacity, {{5304, "-40"}}}, 2},
+        {"to 8 bits over a background", kCmdConvert8, {kBackgroundColor}, 8, {}, 3},
+        {"Invert colors, back on true colours", kCmdInvert, {}, 24, {}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -481,13 +495,36 @@ TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
         ASSERT_FALSE(p.empty()) << "no progress shown";
         EXPECT_EQ(p.front(), 0);
         EXPECT_EQ(p.back(), 100);
-        // Each pass counts up from 0; a new one starts at 0 again.
+        // Each pass counts up from 0 (and ends at 100); a new one starts at 0 again.
+        int passes = 1;
         for (size_t i = 1; i < p.size(); ++i)
-            if (p[i] < p[i - 1]) EXPECT_EQ(p[i], 0) << i;
-        EXPECT_EQ(doc->m_nBitCount, c.bits);
-        EXPECT_TRUE(doc->IsModified());
+            if (p[i] < p[i - 1]) {
+                EXPECT_EQ(p[i], 0) << i;
+                ++passes;
+            }
+        EXPECT_GE(passes, c.passes);
         const PackedDib& now = doc->m_dib.m_hDIB;
-        EXPECT_NE(QByteArray(reinterpret_cast<const char*>(now.Data()), static_cast<qsizetype>(now.Size())), earlier);
+        const QByteArray after(reinterpret_cast<const char*>(now.Data()), static_cast<qsizetype>(now.Size()));
+        if (c.bits == 0) {
+            EXPECT_EQ(after, earlier);
+            const std::vector<CDocument*> windows = box.DocsAt(kTplImage);
+            ASSERT_EQ(windows.size(), 2u);
+            auto* strip = dynamic_cast<CDibDoc*>(windows.back());
+            ASSERT_NE(strip, nullptr);
+            // Keep Aspect gives the typed width to the height of the square frames.
+            EXPECT_EQ(strip->m_nWidth, 2000);
+            EXPECT_EQ(strip->m_nHeight, 1000);
+            // The strip's window closes unasked; the picture's window is active again.
+            strip->SetModifiedFlag(false);
+            strip->GetFirstView()->GetParentFrame()->close();
+            apptest::FlushDeletes();
+            ASSERT_EQ(box.DocsAt(kTplImage).size(), 1u);
+            box.Frame().MdiArea()->setActiveSubWindow(ViewOf(doc)->GetParentFrame());
+        } else {
+            EXPECT_EQ(doc->m_nBitCount, c.bits);
+            EXPECT_TRUE(doc->IsModified());
+            EXPECT_NE(after, earlier);
+        }
         EXPECT_EQ(box.Frame().StatusPaneText(0), before);
     }
 }

@@ -283,7 +283,7 @@ TEST_F(ImageViewCommandsTest, ResizeAfterUndoOffersThePictureAsItIs) {
 
 // The rotating filmstrip opens a new image document of frames x the frame size; frame 0 is the
 // smoothed source, the document shown stays as it was. Keep Aspect copies a typed width into the
-// height at once; 129 frames are refused.
+// height at once; 129 frames are refused, and a strip too wide for a picture is said.
 TEST_F(ImageViewCommandsTest, RotatingFilmstrip) {
     QImage image(100, 60, QImage::Format_ARGB32);
     image.fill(qRgba(0, 0, 255, 255));
@@ -306,7 +306,11 @@ TEST_F(ImageViewCommandsTest, RotatingFilmstrip) {
         EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u) << "cancelled: no new document";
     }
     DialogAnswers script;
-    script.answers[1538] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+    script.answers[1538] = [](CVtDialog& dlg) {
+        // The frame count is kept for the run of the program: other tests may have changed it.
+        Type(dlg, 5946, "12");
+        Press(dlg, IDOK);
+    };
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdRotatingFilmstrip));
     ASSERT_EQ(box.DocsAt(kTplImage).size(), 2u);
     auto* strip = dynamic_cast<CDibDoc*>(box.DocsAt(kTplImage)[1]);
@@ -334,6 +338,19 @@ TEST_F(ImageViewCommandsTest, RotatingFilmstrip) {
     EXPECT_GT(alpha, 200) << "a quarter turn stands the bar up";
     built.GetPixel(50, 5, &alpha);
     EXPECT_EQ(alpha, 0) << "frame 0 lies flat";
+
+    // A strip wider than a picture can be is said, with its size, and makes no window.
+    box.Frame().MdiArea()->setActiveSubWindow(doc->GetFirstView()->GetParentFrame());
+    script.answers[1538] = [](CVtDialog& dlg) {
+        Type(dlg, 5299, "1000");
+        Type(dlg, 5946, "128");
+        Press(dlg, IDOK);
+    };
+    box.prompts.messages.clear();
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdRotatingFilmstrip));
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith("The picture would be 128000 x 1000 pixels")) << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), 2u);
 }
 
 // An image read from a GIF with a transparent colour: Convert to 32 bits only drops the GIF
