@@ -9,6 +9,7 @@
 #include "image/ConvolutionFilters.h"
 #include "image/DibRows.h"
 #include "image/DisplayPixels.h"
+#include "image/RowProgress.h"
 
 using orv::LoadPixel32;
 using orv::StorePixel32;
@@ -170,7 +171,7 @@ PackedDib FloodFillDib(const PackedDib& dib, int x, int y, int tolerance, Packed
     return mask;
 }
 
-PackedDib MakeColorTransparentAt(const PackedDib& dib, int x, int y, bool contiguous, int tolerance)
+PackedDib MakeColorTransparentAt(const PackedDib& dib, int x, int y, bool contiguous, int tolerance, bool showProgress)
 {
     int c = tolerance / 5;
     if (c <= 0)
@@ -191,13 +192,15 @@ PackedDib MakeColorTransparentAt(const PackedDib& dib, int x, int y, bool contig
     orv::DibRows maskRows;
     if (contiguous) {
         mask = FloodFillDib(dib, x, y, 2 * c);
-        if (!mask || !ApplyFilterToDib(mask, FILTER_BLUR, -1, -1, -1, -1) || !orv::OpenDibRows(mask, maskRows))
+        if (!mask || !ApplyFilterToDib(mask, FILTER_BLUR, -1, -1, -1, -1, showProgress) ||
+            !orv::OpenDibRows(mask, maskRows))
             return nullptr;
     }
 
     size_t stride = 0;
     uint8_t* out = orv::DibPixelsOf(result, stride);
     const int cap = 255 * c;
+    RowProgress progress(showProgress && int64_t{w} * h > kPictureProgressPixels, static_cast<uint32_t>(h));
     for (int row = 0; row < h; ++row) {
         const uint8_t* s = rows.Row(row);
         const uint8_t* m = contiguous ? maskRows.Row(row) : nullptr;
@@ -213,6 +216,7 @@ PackedDib MakeColorTransparentAt(const PackedDib& dib, int x, int y, bool contig
             d[0] = s[0], d[1] = s[1], d[2] = s[2];
             d[3] = static_cast<uint8_t>(s[3] - drop);
         }
+        progress.Add();
     }
     return result;
 }

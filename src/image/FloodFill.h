@@ -21,5 +21,7 @@ PackedDib FloodFillDib(const PackedDib& dib, int x, int y, int tolerance, Packed
 // with c = max(1, tolerance / 5) and d the squared colour distance to the key (capped at
 // 255 x c), the alpha drops by min(alpha, 255 - d / c). With `contiguous` only the flood-filled
 // region around the point (fill tolerance 2c), softened by a blur, is affected. Null for an
-// image that is not 32 bits, a point outside it or a failed allocation.
-PackedDib MakeColorTransparentAt(const PackedDib& dib, int x, int y, bool contiguous, int tolerance);
+// image that is not 32 bits, a point outside it or a failed allocation. With `showProgress`, a
+// large picture shows the status-bar progress of the blur and of lowering the alpha.
+PackedDib MakeColorTransparentAt(const PackedDib& dib, int x, int y, bool contiguous, int tolerance,
+                                 bool showProgress = false);

@@ -639,10 +639,11 @@ void CDibView::PickTransparentAt(QPoint pixel) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (doc->m_dib.GetBitCount() < 32) {
         CDIB deep(doc->m_dib);
-        deep.ConvertTo32(false, 0);
+        // A large picture takes long: the status bar shows its passes.
+        deep.ConvertTo32(false, 0, true);
         if (!deep.IsEmpty()) doc->SetDib(deep);
     }
-    PackedDib result = MakeColorTransparentAt(doc->m_dib.m_hDIB, pixel.x(), pixel.y(), true, 30);
+    PackedDib result = MakeColorTransparentAt(doc->m_dib.m_hDIB, pixel.x(), pixel.y(), true, 30, true);
     if (result) {
         CDIB picked;
         picked.Attach(std::move(result));

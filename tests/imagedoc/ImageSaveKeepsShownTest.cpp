@@ -435,10 +435,11 @@ TEST_F(ImageSaveKeepsShownTest, ANameThatIsNotUtf8Opens) {
 }
 
 // The depth conversions of a large picture, one after the other (to 32 bits, back to 24 over a
-// background, to 8 on an optimal palette), a filter, a turn, a rotating filmstrip, the colour
-// adjustments with numbers typed into their dialogs and the inversion (the last two also from
-// depths they first convert) show the status bar's progress through each of their passes from
-// its start to its end, change the picture or make the strip, then give the pane its text back.
+// background, to 8 on an optimal palette), a filter, a turn, the colour adjustments with numbers
+// typed into their dialogs, the inversion (the last two also from depths they first convert), a
+// transparent area picked with the mouse and a rotating filmstrip show the status bar's progress
+// through each of their passes from its start to its end, change the picture or make the strip,
+// then give the pane its text back.
 TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
     QImage large(2400, 1800, QImage::Format_RGB888);
     for (int y = 0; y < large.height(); ++y)
@@ -448,6 +449,7 @@ TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->m_nBitCount, 24);
     const QString before = box.Frame().StatusPaneText(0);
+    constexpr int kClickTransparent = 0;  // T, then a click on the picture
     struct Paints : QObject {
         CMainFrame& frame;
         std::vector<int> seen;
@@ -470,14 +472,15 @@ TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
         {"to 8 bits", kCmdConvert8, {}, 8, {}, 2},
         {"Blur, back on true colours", kCmdBlur, {}, 24, {}, 2},
         {"Rotate Image by its free angle: to 32 bits, turned, sharpened", kCmdRotate, {kRotate}, 32, {}, 3},
-        {"Rotating filmstrip of two frames of 1000 pixels: to 32 bits, the frames", kCmdRotatingFilmstrip, {kFilmstrip}, 0,
-         {kFilmstrip, {{5299, "1000"}, {5946, "2"}}}, 2},
         {"Brightness/Contrast", kCmdBrightnessContrast, {kBrightnessContrast}, 32, {kBrightnessContrast, {{5304, "40"}}}, 1},
         {"Hue/Saturation", kCmdHueSaturation, {kHueSaturation}, 32, {kHueSaturation, {{5304, "90"}}}, 1},
         {"to 24 bits again", kCmdConvert24, {kBackgroundColor}, 24, {}, 1},
         {"Opacity, on 32 bits first", kCmdOpacity, {kOpacity}, 32, {kOpacity, {{5304, "-40"}}}, 2},
         {"to 8 bits over a background", kCmdConvert8, {kBackgroundColor}, 8, {}, 3},
         {"Invert colors, back on true colours", kCmdInvert, {}, 24, {}, 2},
+        {"a click in Create Transparent Areas: to 32 bits, the region softened, its alpha", kClickTransparent, {}, 32, {}, 3},
+        {"Rotating filmstrip of two frames of 1000 pixels: to 32 bits, the frames", kCmdRotatingFilmstrip, {kFilmstrip}, 0,
+         {kFilmstrip, {{5299, "1000"}, {5946, "2"}}}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -487,7 +490,18 @@ TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
         box.Frame().StatusBarEx()->MessagePane()->installEventFilter(&paints);
         {
             DialogKeys dialogs({}, c.typed);
-            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
+            if (c.command == kClickTransparent) {
+                CDibView* view = ViewOf(doc);
+                // The picture's window has the focus the commands before left it.
+                ASSERT_EQ(QApplication::focusWidget(), view);
+                QTest::keyClick(view, Qt::Key_T);
+                QCoreApplication::processEvents();
+                ASSERT_EQ(view->MouseMode(), 2) << "T: the transparent-area pick";
+                QTest::mouseClick(view, Qt::LeftButton, {}, view->Geometry().ImageToClient(QRect(2, 2, 1, 1)).center());
+                QCoreApplication::processEvents();
+            } else {
+                ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
+            }
             EXPECT_EQ(dialogs.shown, c.dialogs);
         }
         box.Frame().StatusBarEx()->MessagePane()->removeEventFilter(&paints);
@@ -514,12 +528,11 @@ TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
             // Keep Aspect gives the typed width to the height of the square frames.
             EXPECT_EQ(strip->m_nWidth, 2000);
             EXPECT_EQ(strip->m_nHeight, 1000);
-            // The strip's window closes unasked; the picture's window is active again.
+            // The strip's window closes unasked.
             strip->SetModifiedFlag(false);
             strip->GetFirstView()->GetParentFrame()->close();
             apptest::FlushDeletes();
             ASSERT_EQ(box.DocsAt(kTplImage).size(), 1u);
-            box.Frame().MdiArea()->setActiveSubWindow(ViewOf(doc)->GetParentFrame());
         } else {
             EXPECT_EQ(doc->m_nBitCount, c.bits);
             EXPECT_TRUE(doc->IsModified());
