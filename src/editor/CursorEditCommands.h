@@ -98,7 +98,8 @@ struct ClipboardPicture {
 };
 bool ReadClipboardPicture(const QMimeData* data, PackedDib& dib, Palette& palette, ClipboardPicture& info);
 // Only a picture of another program (the mask paste): the image Qt reads, not the 32-bit block.
-PackedDib ReadClipboardImage(const QMimeData* data);
+// When one is offered but not taken, `refusal` says why.
+PackedDib ReadClipboardImage(const QMimeData* data, orv::ui::PictureRefusal& refusal);
 // Whether Paste can offer anything (the 32-bit block, an image, or the program's other format).
 bool ClipboardOffersPaste(const QMimeData* data);
 

@@ -108,7 +108,9 @@ bool ReadClipboardPicture(const QMimeData* data, PackedDib& dib, Palette& palett
     return true;
 }
 
-PackedDib ReadClipboardImage(const QMimeData* data) { return ImageToDib(orv::ui::ImageFromMimeData(data)); }
+PackedDib ReadClipboardImage(const QMimeData* data, orv::ui::PictureRefusal& refusal) {
+    return ImageToDib(orv::ui::ImageFromMimeData(data, &refusal));
+}
 
 bool ClipboardOffersPaste(const QMimeData* data) {
     return data && (data->hasFormat(g_cfDib32) || data->hasFormat(g_cfEmberletData) || OffersImage(data));
@@ -246,9 +248,13 @@ void CCursorView::OnPasteMaskAsAlpha() {
     CCursorDoc* doc = GetDoc();
     const CCursorObject* f = GetCurrentObject();
     if (!doc || !f || f->m_nBitCount != 32) return;
-    const PackedDib mask = editor::ReadClipboardImage(editor::ClipboardData());
+    orv::ui::PictureRefusal refusal;
+    const PackedDib mask = editor::ReadClipboardImage(editor::ClipboardData(), refusal);
     if (!mask) {
-        QApplication::beep();
+        if (refusal.IsSet())
+            refusal.Tell();
+        else
+            QApplication::beep();
         return;
     }
     BeginBusyCursor(false);

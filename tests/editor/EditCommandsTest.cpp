@@ -494,7 +494,8 @@ TEST_F(EditCommandsTest, UnreadablePictureOffersNoPaste) {
 }
 
 // A picture another program offers whose header reads but whose data does not (a transfer cut
-// short): Paste stays offered, and Ctrl+V names its size and why instead of only beeping.
+// short): Paste and Paste Mask as Alpha Channel stay offered, and each, by its key or from the
+// menu bar, names the picture's size and why instead of only beeping.
 TEST_F(EditCommandsTest, APictureCutShortIsNamedByThePaste) {
     CCursorView* view = OpenOne("cut.cur", 16, 32);
     ASSERT_NE(view, nullptr);
@@ -503,16 +504,22 @@ TEST_F(EditCommandsTest, APictureCutShortIsNamedByThePaste) {
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/png"), png.left(png.size() / 2));
     QGuiApplication::clipboard()->setMimeData(data);
-    QAction* paste = apptest::MenuAction(box.Frame(), 33067);
-    ASSERT_NE(paste, nullptr);
-    EXPECT_TRUE(paste->isEnabled());
-    box.prompts.messages.clear();
-    box.Frame().activateWindow();
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(box.prompts.messages.size(), 1);
-    EXPECT_TRUE(box.prompts.messages[0].contains("300 x 200")) << box.prompts.messages[0].toStdString();
-    EXPECT_FALSE(view->IsModified());
+    for (const int id : {33067, 33365}) {  // Edit > Paste (Ctrl+V), Edit > Paste Mask as Alpha Channel
+        SCOPED_TRACE(id);
+        QAction* action = apptest::MenuAction(box.Frame(), id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isEnabled());
+        box.prompts.messages.clear();
+        box.Frame().activateWindow();
+        view->setFocus();
+        if (id == 33067)
+            QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        else
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), id));
+        ASSERT_EQ(box.prompts.messages.size(), 1);
+        EXPECT_TRUE(box.prompts.messages[0].contains("300 x 200")) << box.prompts.messages[0].toStdString();
+        EXPECT_FALSE(view->IsModified());
+    }
 }
 
 TEST_F(EditCommandsTest, PasteWithoutPromptFitsIntoAPlainSelectionAndTakesOtherProgramsImages) {
