@@ -93,7 +93,7 @@ PackedDib LoadImageFileScaled(const std::string& path, uint16_t maxWidth, uint16
     CDIB image;
     image.LoadFromFile(path, kindSource, nullptr, load);
     if (source) *source = load.image;
-    if (image.IsEmpty()) return nullptr;
+    if (image.IsEmpty() || orv::ReadStopped()) return nullptr;
 
     int columns = 0, rows = 0;
     if (image.GetBitCount() == 32 && FindStripFrameGrid(image.GetWidth(), image.GetHeight(), columns, rows)) {

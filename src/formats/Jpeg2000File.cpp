@@ -62,6 +62,23 @@ struct ComponentReader {
     }
 };
 
+// The file as the decoder reads it: a read fails once the read is no longer wanted, so that
+// the decoder gives up between the pieces of the file it reads (and between tiles).
+OPJ_SIZE_T ReadUnlessStopped(void* buffer, OPJ_SIZE_T bytes, void* file) {
+    if (orv::FormatReadStopped()) return static_cast<OPJ_SIZE_T>(-1);
+    const size_t got = std::fread(buffer, 1, bytes, static_cast<std::FILE*>(file));
+    return got == 0 ? static_cast<OPJ_SIZE_T>(-1) : got;
+}
+
+OPJ_OFF_T SkipInFile(OPJ_OFF_T bytes, void* user) {
+    return fseeko(static_cast<std::FILE*>(user), bytes, SEEK_CUR) == 0 ? bytes : -1;
+}
+OPJ_BOOL SeekInFile(OPJ_OFF_T offset, void* user) {
+    return fseeko(static_cast<std::FILE*>(user), offset, SEEK_SET) == 0 ? OPJ_TRUE : OPJ_FALSE;
+}
+
+void CloseStreamFile(void* file) { std::fclose(static_cast<std::FILE*>(file)); }
+
 bool IsCodestreamStart(const uint8_t* p, size_t n) {
     return n >= 4 && p[0] == 0xFF && p[1] == 0x4F && p[2] == 0xFF && p[3] == 0x51;
 }
@@ -119,8 +136,18 @@ PackedDib ReadJpeg2000File(const std::string& path) {
     const uintmax_t fileBytes = std::filesystem::file_size(path, error);
     bool codestream = false;
     if (error || !PlausibleSizes(path, fileBytes, codestream)) return nullptr;
-    StreamPtr stream(opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE));
-    if (!stream) return nullptr;
+    std::FILE* file = orv::OpenRegularFileStream(path);
+    if (!file) return nullptr;
+    StreamPtr stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+    if (!stream) {
+        std::fclose(file);
+        return nullptr;
+    }
+    opj_stream_set_user_data(stream.get(), file, CloseStreamFile);
+    opj_stream_set_user_data_length(stream.get(), fileBytes);
+    opj_stream_set_read_function(stream.get(), ReadUnlessStopped);
+    opj_stream_set_skip_function(stream.get(), SkipInFile);
+    opj_stream_set_seek_function(stream.get(), SeekInFile);
     CodecPtr codec(opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
     if (!codec) return nullptr;
     SilenceCodec(codec.get());
@@ -144,7 +171,8 @@ PackedDib ReadJpeg2000File(const std::string& path) {
     struct EndProgress {
         ~EndProgress() { orv::FormatEndProgress(); }
     } endProgress;
-    if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
+    if (orv::FormatReadStopped() || !opj_decode(codec.get(), stream.get(), image.get()) ||
+        !opj_end_decompress(codec.get(), stream.get()) || orv::FormatReadStopped())
         return nullptr;
 
     // A palette box turns one index component into several colour components while decoding:
@@ -182,6 +210,7 @@ PackedDib ReadJpeg2000File(const std::string& path) {
     uint8_t* bits = GetDibBits(block);
     const size_t stride = DibRowBytes(static_cast<int>(width), depth);
     for (uint32_t r = 0; r < height; ++r) {
+        if (orv::FormatReadStopped()) return nullptr;
         orv::FormatSetProgress(r, height);
         const uint32_t y = height - 1 - r;
         uint8_t* dst = bits + stride * r;
@@ -209,12 +238,6 @@ namespace {
 OPJ_SIZE_T WriteToFile(void* buffer, OPJ_SIZE_T bytes, void* user) {
     const size_t written = std::fwrite(buffer, 1, bytes, static_cast<std::FILE*>(user));
     return written == bytes ? written : static_cast<OPJ_SIZE_T>(-1);
-}
-OPJ_OFF_T SkipInFile(OPJ_OFF_T bytes, void* user) {
-    return fseeko(static_cast<std::FILE*>(user), bytes, SEEK_CUR) == 0 ? bytes : -1;
-}
-OPJ_BOOL SeekInFile(OPJ_OFF_T offset, void* user) {
-    return fseeko(static_cast<std::FILE*>(user), offset, SEEK_SET) == 0 ? OPJ_TRUE : OPJ_FALSE;
 }
 
 bool HasExtension(const std::string& path, const char* ext) {

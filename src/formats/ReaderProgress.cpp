@@ -4,16 +4,6 @@
 
 namespace orv {
 
-namespace {
-thread_local const std::atomic<bool>* t_stopFlag = nullptr;
-}  // namespace
-
-FormatStopGuard::FormatStopGuard(const std::atomic<bool>* stop) : m_saved(t_stopFlag) { t_stopFlag = stop; }
-
-FormatStopGuard::~FormatStopGuard() { t_stopFlag = m_saved; }
-
-bool FormatReadStopped() { return t_stopFlag && t_stopFlag->load(std::memory_order_relaxed); }
-
 void FormatBeginProgress(const std::string& text) {
     if (g_bShowProgress) BeginProgress(text);
 }

@@ -2,7 +2,6 @@
 // Status-bar progress as the readers and writers use it: each call is made only while
 // g_bShowProgress is set.
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -17,21 +16,10 @@ void FormatSetProgress(uint64_t done, uint64_t total);
 void FormatEndProgress();
 
 // A read that is no longer wanted (a thumbnail of a folder the user has left) stops between
-// rows: while a FormatStopGuard is alive on a thread, the readers on that thread check its flag
-// and, once it is set, fail as they fail on bad data.
-class FormatStopGuard {
-public:
-    explicit FormatStopGuard(const std::atomic<bool>* stop);
-    ~FormatStopGuard();
-    FormatStopGuard(const FormatStopGuard&) = delete;
-    FormatStopGuard& operator=(const FormatStopGuard&) = delete;
-
-private:
-    const std::atomic<bool>* m_saved;
-};
-
-// True when the read on this thread has been asked to stop.
-bool FormatReadStopped();
+// rows: the flag beside the progress switch, which the BMP reader and the scaling of a thumbnail
+// check too.
+using FormatStopGuard = ReadStopGuard;
+inline bool FormatReadStopped() { return ReadStopped(); }
 
 // Saves g_bShowProgress, clears it when `quiet`, and puts it back when it goes out of scope.
 class ShowProgressGuard {

@@ -62,8 +62,23 @@ PackedDib ReadThroughRgba(TIFF* tif, uint32_t width, uint32_t height, bool alpha
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    // Bottom-left origin: raster row r is bitmap row r.
-    if (!TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_BOTLEFT, 0)) return nullptr;
+    // Bottom-left origin: raster row r is bitmap row r. Bands of rows, so that a read no longer
+    // wanted stops between them: the band of picture rows [top, top + rows) lands, turned, on
+    // raster rows [height - top - rows, height - top).
+    TIFFRGBAImage image;
+    if (!TIFFRGBAImageBegin(&image, tif, 0, message)) return nullptr;
+    image.req_orientation = ORIENTATION_BOTLEFT;
+    constexpr uint32_t kBandRows = 64;
+    bool read = true;
+    for (uint32_t top = 0; read && top < height; top += kBandRows) {
+        const uint32_t rows = std::min(kBandRows, height - top);
+        image.row_offset = static_cast<int>(top);
+        image.col_offset = 0;
+        read = !orv::FormatReadStopped() &&
+               TIFFRGBAImageGet(&image, raster.data() + static_cast<size_t>(height - top - rows) * width, width, rows);
+    }
+    TIFFRGBAImageEnd(&image);
+    if (!read) return nullptr;
     uint8_t* bits = GetDibBits(dib.Data());
     const size_t stride = DibRowBytes(static_cast<int>(width), depth);
     const size_t step = static_cast<size_t>(depth / 8);
