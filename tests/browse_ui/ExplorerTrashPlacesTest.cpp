@@ -24,9 +24,10 @@ using namespace browsetest;
 
 namespace {
 
-// The entries the desktop's trash tools list ("trash-list"), one original path a line; the
-// records themselves when the tool is not installed.
-std::vector<std::string> TrashListed(const fs::path& dataHome) {
+// The entries the desktop's trash tools list ("trash-list") whose original path lies under
+// `under`: the tool lists the trash of every mounted volume, those of tests running beside this
+// one included. The records themselves when the tool is not installed.
+std::vector<std::string> TrashListed(const fs::path& dataHome, const fs::path& under) {
     std::vector<std::string> listed;
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("trash-list"));
     if (!tool.isEmpty()) {
@@ -40,7 +41,9 @@ std::vector<std::string> TrashListed(const fs::path& dataHome) {
             // "2026-01-01 12:00:00 /path"
             const QByteArray trimmed = line.trimmed();
             const qsizetype at = trimmed.indexOf(" /");
-            if (at >= 0) listed.push_back(trimmed.mid(at + 1).toStdString());
+            if (at < 0) continue;
+            const std::string path = trimmed.mid(at + 1).toStdString();
+            if (path.starts_with(under.string() + "/")) listed.push_back(path);
         }
         return listed;
     }
@@ -128,7 +131,7 @@ TEST_F(ExplorerTrashPlaces, TheTrashNeverTakesItself) {
         const QStringList texts = DeleteThere(c.folder, c.names);
         ASSERT_EQ(texts.size(), static_cast<qsizetype>(1 + c.refusedPaths.size())) << texts.join(" | ").toStdString();
         for (size_t i = 0; i < c.refusedPaths.size(); ++i) EXPECT_EQ(texts[1 + i], refused(c.refusedPaths[i]));
-        std::vector<std::string> listed = TrashListed(data());
+        std::vector<std::string> listed = TrashListed(data(), files.path());
         std::sort(listed.begin(), listed.end());
         if (!QStandardPaths::findExecutable(QStringLiteral("trash-list")).isEmpty()) EXPECT_EQ(listed, originals);
         else EXPECT_EQ(listed.size(), 4u);
@@ -158,7 +161,7 @@ TEST_F(ExplorerTrashPlaces, AFileThroughALinkGoesToTheTrashOfItsRealVolume) {
     const auto record = orvtest::ReadAll(volumeTrash / "info" / "viaLink.png.trashinfo");
     EXPECT_NE(std::string(record.begin(), record.end()).find("\nPath=sub/viaLink.png\n"), std::string::npos);
     if (!QStandardPaths::findExecutable(QStringLiteral("trash-list")).isEmpty())
-        EXPECT_TRUE(Contains(TrashListed(data()), (mount / "sub" / "viaLink.png").string()));
+        EXPECT_TRUE(Contains(TrashListed(data(), files.path()), (mount / "sub" / "viaLink.png").string()));
 }
 
 // A volume too full for the trash's record: the question names the cause, and no empty trash
