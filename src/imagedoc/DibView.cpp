@@ -42,6 +42,7 @@
 #include "app/WindowArrangement.h"
 #include "formats/Jpeg2000File.h"
 #include "formats/PngFile.h"
+#include "platform/core/BusyCursor.h"
 #include "formats/PsdWrite.h"
 #include "image/BmpFile.h"
 #include "image/ColorAdjust.h"
@@ -782,7 +783,11 @@ void CDibView::HandCursorSource(bool animated) {
     } else {
         source = doc->m_dib;
         if (HasSelection()) source.Crop(m_rcSelection.left(), m_rcSelection.top(), m_rcSelection.right(), m_rcSelection.bottom());
-        source.ConvertTo32(false, 0);
+        // A large picture takes long: the status bar shows how far it is.
+        BeginBusyCursor(false);
+        source.ConvertTo32(false, 0, true);
+        EndBusyCursor();
+        if (source.GetBitCount() != 32) return WarnConversionFailed(32);
         if (!animated) source.MakeSquare();
     }
     if (source.IsEmpty()) return;

@@ -103,6 +103,17 @@ protected:
     apptest::AppSandbox box;
 };
 
+// The status bar's progress, as each paint of its pane shows it.
+struct ProgressPaints : QObject {
+    CMainFrame& frame;
+    std::vector<int> seen;
+    explicit ProgressPaints(CMainFrame& f) : frame(f) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && frame.Progress().IsActive()) seen.push_back(frame.Progress().Percentage());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Numbers typed into a dialog's boxes, the last confirmed with Enter.
 struct Typed {
     int dialog = 0;
@@ -408,6 +419,34 @@ TEST_F(ImageSaveKeepsShownTest, APictureThatDoesNotReadWholeIsNamed) {
     EXPECT_TRUE(box.prompts.messages[0].contains("300 x 200")) << box.prompts.messages[0].toStdString();
 }
 
+// Create Static Cursor from Selection (I) on a large picture of 24 bits: its turn to 32 bits shows
+// the status bar's progress from 0 to 100, the pane gets its text back and the picture stays as
+// it was (a dialog of the new cursor project, where there is one, is left with Esc).
+TEST_F(ImageSaveKeepsShownTest, ACursorFromALargePictureShowsProgress) {
+    QImage large(2400, 1800, QImage::Format_RGB888);
+    large.fill(QColor(30, 90, 150));
+    ASSERT_TRUE(large.save(Path("large.png")));
+    CDibDoc* doc = Open(Path("large.png"));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_nBitCount, 24);
+    const QString before = box.Frame().StatusPaneText(0);
+    ProgressPaints paints(box.Frame());
+    box.Frame().StatusBarEx()->MessagePane()->installEventFilter(&paints);
+    SetModalDialogHook([](CVtDialog& dlg) { QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, Qt::Key_Escape); });
+    CDibView* view = ViewOf(doc);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_I);
+    QCoreApplication::processEvents();  // the new cursor project the command posts
+    SetModalDialogHook({});
+    box.Frame().StatusBarEx()->MessagePane()->removeEventFilter(&paints);
+    ASSERT_FALSE(paints.seen.empty()) << "no progress shown";
+    EXPECT_EQ(paints.seen.front(), 0);
+    EXPECT_EQ(paints.seen.back(), 100);
+    EXPECT_EQ(box.Frame().StatusPaneText(0), before);
+    EXPECT_EQ(doc->m_nBitCount, 24);
+    EXPECT_FALSE(doc->IsModified());
+}
+
 // A PNG whose name is not UTF-8 opens as the picture it is, and Ctrl+S writes it back under its
 // own bytes.
 TEST_F(ImageSaveKeepsShownTest, ANameThatIsNotUtf8Opens) {
@@ -450,15 +489,6 @@ TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
     ASSERT_EQ(doc->m_nBitCount, 24);
     const QString before = box.Frame().StatusPaneText(0);
     constexpr int kClickTransparent = 0;  // T, then a click on the picture
-    struct Paints : QObject {
-        CMainFrame& frame;
-        std::vector<int> seen;
-        explicit Paints(CMainFrame& f) : frame(f) {}
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint && frame.Progress().IsActive()) seen.push_back(frame.Progress().Percentage());
-            return QObject::eventFilter(watched, event);
-        }
-    };
     struct Case {
         const char* what;
         int command;
@@ -486,7 +516,7 @@ TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
         SCOPED_TRACE(c.what);
         const PackedDib& dib = doc->m_dib.m_hDIB;
         const QByteArray earlier(reinterpret_cast<const char*>(dib.Data()), static_cast<qsizetype>(dib.Size()));
-        Paints paints(box.Frame());
+        ProgressPaints paints(box.Frame());
         box.Frame().StatusBarEx()->MessagePane()->installEventFilter(&paints);
         {
             DialogKeys dialogs({}, c.typed);
