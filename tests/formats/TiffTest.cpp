@@ -150,15 +150,26 @@ TEST(TiffRead, OtherToolsFilesReadLikePillowReadsThem) {
         const char* mode;
         const char* args;
         int tolerance;
+        const char* magick = nullptr;  // ImageMagick makes the file from Pillow's PNG with these options
     };
+    // Pillow writes no tiles: ImageMagick makes the tiled one.
     for (const Case& c : {Case{"lzw", "RGB", "compression='tiff_lzw'", 0},
                           Case{"deflate-grey", "L", "compression='tiff_adobe_deflate'", 0},
                           Case{"packbits-palette", "P", "compression='packbits'", 0},
                           Case{"jpeg-ycbcr", "RGB", "compression='jpeg', quality=95", 3},
-                          Case{"tiled", "RGB", "tile=(16, 16)", 0}}) {
+                          Case{"tiled", "RGB", "", 0, "-define tiff:tile-geometry=16x16"}}) {
         SCOPED_TRACE(c.name);
         const auto file = dir / (std::string(c.name) + ".tif");
-        if (!PillowWrite(pattern, c.mode, file, c.args)) {
+        if (c.magick) {
+            if (!orvtest::HasProgram("convert")) continue;
+            const auto png = dir / (std::string(c.name) + ".png");
+            ASSERT_TRUE(PillowWrite(pattern, c.mode, png, c.args));
+            ASSERT_EQ(orvtest::RunCommand("convert '" + png.string() + "' " + c.magick + " '" + file.string() + "'"), 0);
+            TIFF* t = TIFFOpen(file.c_str(), "r");
+            ASSERT_TRUE(t);
+            EXPECT_TRUE(TIFFIsTiled(t));
+            TIFFClose(t);
+        } else if (!PillowWrite(pattern, c.mode, file, c.args)) {
             ADD_FAILURE() << "Pillow could not write " << c.name;
             continue;
         }
