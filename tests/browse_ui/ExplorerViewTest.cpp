@@ -460,18 +460,22 @@ TEST_F(ExplorerFixture, LongFillsShowTheBusyAnimation) {
         fs::create_directory(files / c.folder);
         for (int i = 0; i < c.files; ++i) orvtest::WriteText(files / c.folder / ("note" + std::to_string(i) + ".txt"), "x");
     }
+    // The list's own child 102: the folder tree bears the same id.
     struct PaintWatch : QObject {
+        QWidget* list;
         bool painted = false;
+        explicit PaintWatch(QWidget* l) : list(l) {}
         bool eventFilter(QObject* watched, QEvent* event) override {
             auto* w = qobject_cast<QWidget*>(watched);
-            if (event->type() == QEvent::Paint && w && w->property("ctrlId").toInt() == 102) painted = true;
+            if (event->type() == QEvent::Paint && w && w->property("ctrlId").toInt() == 102 && list->isAncestorOf(w))
+                painted = true;
             return false;
         }
     };
     OpenView open(files.path().string());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        PaintWatch watch;
+        PaintWatch watch(open.view.List());
         qApp->installEventFilter(&watch);
         open.view.OnListItemOpened(*Find(open.view, c.folder));
         ASSERT_TRUE(RunSteps(open.view, [&] { return open.view.ShownFolder().toStdString() == (files / c.folder).string(); }));
