@@ -43,7 +43,8 @@ PackedDib ReadOvpsFromMemory(const uint8_t* data, size_t size) {
 }
 
 PackedDib ReadOvpsFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without waiting: a pipe bearing the name would hold the open until a writer comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return {};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {

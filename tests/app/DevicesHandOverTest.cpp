@@ -18,6 +18,7 @@
 
 #include "AppTestSupport.h"
 #include "common/EventWait.h"
+#include "common/LatePipeWriter.h"
 #include "common/SmallDisk.h"
 #include "common/TestSupport.h"
 #include "devices/OvpsFile.h"
@@ -83,6 +84,28 @@ TEST(DevicesTransferFile, PixelsOfThreeOrMoreBytesOpenAsTheirPicture) {
     }
 }
 
+
+// A pipe bearing the transfer file's name: the heartbeat never waits on it; it is said and gone.
+TEST(DevicesTransferFile, APipeInItsPlaceIsNeverWaitedOn) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const std::string folder = GetOvpsTransferFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string pipe = folder + kOvpsTransferName;
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    orvtest::LatePipeWriter writer(pipe);
+    box.prompts.messages.clear();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            box.Frame().OnTimer();
+            return !box.prompts.messages.isEmpty();
+        },
+        orvtest::kEventWaitMs));
+    writer.Stop();
+    EXPECT_FALSE(writer.Waited()) << "the pipe was opened to be read";
+    EXPECT_TRUE(box.DocsAt(kTplImage).empty());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pipe)));
+}
 
 // File > Install Illustrator Plug-in into a folder on a disk nobody may write to: the administrator
 // tool (pkexec) is missing, fails, or its password is not given. Each time the user is told that
