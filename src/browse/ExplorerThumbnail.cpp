@@ -5,7 +5,7 @@
 #include "cursor/AniFile.h"
 #include "cursor/IconFileReaders.h"
 #include "formats/ImageLoading.h"
-#include "formats/ReaderProgress.h"
+#include "platform/core/Progress.h"
 #include "library/AnyFileCursors.h"
 #include "library/ModuleCursors.h"
 #include "util/FileTypes.h"
@@ -113,7 +113,7 @@ bool CExplorerElement::LoadThumbnail(bool trash) {
     PackedDib scaled = LoadImageFileScaled(m_strPath, 63, 52, g_browseSettings.nScreenBits,
                                            trash ? m_strFormerName : std::string(), &frames, &source);
     // A read stopped because the thumbnail is no longer wanted says nothing about the file.
-    if (scaled.IsNull() && orv::FormatReadStopped()) return false;
+    if (scaled.IsNull() && orv::ReadStopped()) return false;
     if (scaled.IsNull()) return fail();
     m_nSrcBitCount = source.nBitCount;
     m_nSrcWidth = source.nWidth;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "formats/ReaderProgress.h"
+#include "platform/core/Progress.h"
 #include "image/PackedDib.h"
 
 int CThumbnailWorkers::DefaultThreadCount() {
@@ -79,7 +79,7 @@ void CThumbnailWorkers::Run() {
         m_runningStops.push_back(&stop);
         lock.unlock();
         {
-            const orv::FormatStopGuard stopGuard(&stop);
+            const orv::ReadStopGuard stopGuard(&stop);
             job.element->LoadThumbnail(job.trash);
         }
         lock.lock();

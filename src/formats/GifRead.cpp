@@ -176,7 +176,7 @@ PackedDib DecodeGifImage(std::unique_ptr<GifDecoder> decoder, int* transparentIn
             int linesRead = 0;
             const bool ok = ForEachImageRow(gif, [&](int row) {
                 uint8_t* dst = bits + stride * static_cast<size_t>(height - 1 - (d.Top + row)) + d.Left;
-                if (orv::FormatReadStopped() || DGifGetLine(gif, dst, d.Width) == GIF_ERROR) return false;
+                if (orv::ReadStopped() || DGifGetLine(gif, dst, d.Width) == GIF_ERROR) return false;
                 orv::FormatSetProgress(static_cast<uint64_t>(++linesRead), static_cast<uint64_t>(d.Height));
                 return true;
             });

@@ -65,7 +65,7 @@ struct ComponentReader {
 // The file as the decoder reads it: a read fails once the read is no longer wanted, so that
 // the decoder gives up between the pieces of the file it reads (and between tiles).
 OPJ_SIZE_T ReadUnlessStopped(void* buffer, OPJ_SIZE_T bytes, void* file) {
-    if (orv::FormatReadStopped()) return static_cast<OPJ_SIZE_T>(-1);
+    if (orv::ReadStopped()) return static_cast<OPJ_SIZE_T>(-1);
     const size_t got = std::fread(buffer, 1, bytes, static_cast<std::FILE*>(file));
     return got == 0 ? static_cast<OPJ_SIZE_T>(-1) : got;
 }
@@ -171,8 +171,8 @@ PackedDib ReadJpeg2000File(const std::string& path) {
     struct EndProgress {
         ~EndProgress() { orv::FormatEndProgress(); }
     } endProgress;
-    if (orv::FormatReadStopped() || !opj_decode(codec.get(), stream.get(), image.get()) ||
-        !opj_end_decompress(codec.get(), stream.get()) || orv::FormatReadStopped())
+    if (orv::ReadStopped() || !opj_decode(codec.get(), stream.get(), image.get()) ||
+        !opj_end_decompress(codec.get(), stream.get()) || orv::ReadStopped())
         return nullptr;
 
     // A palette box turns one index component into several colour components while decoding:
@@ -210,7 +210,7 @@ PackedDib ReadJpeg2000File(const std::string& path) {
     uint8_t* bits = GetDibBits(block);
     const size_t stride = DibRowBytes(static_cast<int>(width), depth);
     for (uint32_t r = 0; r < height; ++r) {
-        if (orv::FormatReadStopped()) return nullptr;
+        if (orv::ReadStopped()) return nullptr;
         orv::FormatSetProgress(r, height);
         const uint32_t y = height - 1 - r;
         uint8_t* dst = bits + stride * r;

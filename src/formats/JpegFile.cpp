@@ -88,7 +88,7 @@ struct DecodeState {
 // Every libjpeg call of the reader; nothing here has a destructor, so the error exit may
 // jump back to the setjmp.
 bool Cancelled(const JpegReadOptions& options) {
-    return (options.cancel && options.cancel->load(std::memory_order_relaxed)) || orv::FormatReadStopped();
+    return (options.cancel && options.cancel->load(std::memory_order_relaxed)) || orv::ReadStopped();
 }
 
 bool DecodeJpeg(DecodeState& s, std::FILE* file, uint64_t fileBytes, const bool eightBitWanted,

@@ -136,7 +136,7 @@ PackedDib ReadPcxFile(const std::string& path) {
     std::vector<uint8_t> line(bufferSize), row(bufferSize);
     orv::ByteCursor in(file.data() + kHeaderBytes, dataBytes);
     for (int y = 0; y < height; ++y) {
-        if (orv::FormatReadStopped() || !DecodePcxRun(in, line.data(), lineBytes, bufferSize)) {
+        if (orv::ReadStopped() || !DecodePcxRun(in, line.data(), lineBytes, bufferSize)) {
             orv::FormatEndProgress();
             return nullptr;
         }

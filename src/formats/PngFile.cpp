@@ -121,7 +121,7 @@ bool DecodePng(PngReadState& s, std::FILE* file, uint64_t fileBytes) {
     uint64_t done = 0;
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
-            if (orv::FormatReadStopped()) return false;
+            if (orv::ReadStopped()) return false;
             png_bytep row = bits + stride * (height - 1 - y);
             png_read_rows(png, &row, nullptr, 1);
             ++done;

@@ -15,12 +15,6 @@ void FormatBeginProgressId(uint32_t stringId);
 void FormatSetProgress(uint64_t done, uint64_t total);
 void FormatEndProgress();
 
-// A read that is no longer wanted (a thumbnail of a folder the user has left) stops between
-// rows: the flag beside the progress switch, which the BMP reader and the scaling of a thumbnail
-// check too.
-using FormatStopGuard = ReadStopGuard;
-inline bool FormatReadStopped() { return ReadStopped(); }
-
 // Saves g_bShowProgress, clears it when `quiet`, and puts it back when it goes out of scope.
 class ShowProgressGuard {
 public:

@@ -214,7 +214,7 @@ PackedDib ReadTgaFile(const std::string& path) {
     size_t stride = 0;
     uint8_t* bits = orv::DibPixelsOf(dib, stride);
     for (int r = 0; r < height; ++r) {
-        if (orv::FormatReadStopped()) return nullptr;
+        if (orv::ReadStopped()) return nullptr;
         uint8_t* out = row.data();
         if (!rle) {
             const size_t need = static_cast<size_t>(width) * static_cast<size_t>(bpp);

@@ -74,7 +74,7 @@ PackedDib ReadThroughRgba(TIFF* tif, uint32_t width, uint32_t height, bool alpha
         const uint32_t rows = std::min(kBandRows, height - top);
         image.row_offset = static_cast<int>(top);
         image.col_offset = 0;
-        read = !orv::FormatReadStopped() &&
+        read = !orv::ReadStopped() &&
                TIFFRGBAImageGet(&image, raster.data() + static_cast<size_t>(height - top - rows) * width, width, rows);
     }
     TIFFRGBAImageEnd(&image);
@@ -224,7 +224,7 @@ PackedDib ReadTiffFile(const std::string& path) {
         const unsigned maxValue = (1u << bits) - 1;
         for (int p = 0; p < planes; ++p) {
             for (uint32_t y = 0; y < height; ++y) {
-                if (orv::FormatReadStopped() || TIFFReadScanline(t, line.data(), y, static_cast<uint16_t>(p)) < 0)
+                if (orv::ReadStopped() || TIFFReadScanline(t, line.data(), y, static_cast<uint16_t>(p)) < 0)
                     return nullptr;
                 uint8_t* dst = gathered.data() + static_cast<size_t>(y) * width * samples;
                 const size_t count = static_cast<size_t>(width) * samplesPerLine;
@@ -244,7 +244,7 @@ PackedDib ReadTiffFile(const std::string& path) {
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* src = line.data();
         if (gathered.empty()) {
-            if (orv::FormatReadStopped() || TIFFReadScanline(t, line.data(), y, 0) < 0) return nullptr;
+            if (orv::ReadStopped() || TIFFReadScanline(t, line.data(), y, 0) < 0) return nullptr;
         } else {
             src = gathered.data() + static_cast<size_t>(y) * width * samples;
         }

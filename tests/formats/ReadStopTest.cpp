@@ -46,17 +46,17 @@ TEST(ReadStop, StoppedReadsFailOnTheirThreadOnly) {
 
         std::atomic<bool> stop{false};
         {
-            const orv::FormatStopGuard guard(&stop);
+            const orv::ReadStopGuard guard(&stop);
             EXPECT_TRUE(LoadImageFileScaled(file, 63, 52, 32));
             stop = true;
-            EXPECT_TRUE(orv::FormatReadStopped());
+            EXPECT_TRUE(orv::ReadStopped());
             EXPECT_FALSE(LoadImageFileScaled(file, 63, 52, 32));
             bool otherThreadRead = false;
             std::thread other([&] { otherThreadRead = static_cast<bool>(LoadImageFileScaled(file, 63, 52, 32)); });
             other.join();
             EXPECT_TRUE(otherThreadRead);
         }
-        EXPECT_FALSE(orv::FormatReadStopped());
+        EXPECT_FALSE(orv::ReadStopped());
         PackedDib again = LoadImageFileScaled(file, 63, 52, 32);
         ASSERT_TRUE(again);
         EXPECT_EQ(GetDibWidth(again.Data()), 63);
