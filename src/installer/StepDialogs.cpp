@@ -295,7 +295,7 @@ void CCopyProgressDialog::showEvent(QShowEvent* event) {
 }
 
 void CCopyProgressDialog::OnButton(int id) {
-    // Cancel takes effect between two files.
+    // Cancel takes effect between two files, or at the end of the last pause.
     if (id == 2) m_cancelled = true;
 }
 
@@ -318,7 +318,8 @@ void CCopyProgressDialog::CopyNext() {
     const std::vector<CursorEntry>& cursors = Installer().package.cursors;
     if (m_next >= cursors.size()) {
         m_progress->setValue(99);
-        QTimer::singleShot(Pause(1000), this, [this] { Finish(kResultNext); });
+        // Until the page closes a cancel still takes back what was written.
+        QTimer::singleShot(Pause(1000), this, [this] { Finish(m_cancelled ? kResultCancel : kResultNext); });
         return;
     }
     int error = 0;

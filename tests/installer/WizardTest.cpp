@@ -475,6 +475,47 @@ TEST_F(Wizard, SignalDuringTheCopyTakesBackWhatItWroteAndEnds) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The page shows 99% for a second after the last file: a Cancel, an Esc or a signal then still
+// takes everything back as one between two files does, and the success page never follows.
+TEST_F(Wizard, CancelAfterTheLastFileStillTakesEverythingBack) {
+    enum class Way { cancelButton, escape, signal };
+    for (const Way way : {Way::cancelButton, Way::escape, Way::signal}) {
+        SCOPED_TRACE(way == Way::cancelButton ? "Cancel" : way == Way::escape ? "Esc" : "SIGTERM");
+        Load(kLangEnglish, {"Set"}, Cursors(2));
+        Installer().destination = QString::fromStdString((m_dir / "new/dest").string());
+        SetCopyPauses(true);  // the real second at 99%
+        std::vector<QString> pages;
+        bool acted = false;
+        SetDialogRunner([&](CWizardDialog& dialog) -> int {
+            pages.push_back(dialog.DialogName());
+            if (dialog.DialogName() == "INSTALLDONE") return kResultCancel;
+            if (dialog.DialogName() != "COPYPROGRESS") return kResultNext;
+            QObject::connect(Item<QProgressBar>(dialog, 10016), &QProgressBar::valueChanged, &dialog, [&, way](int v) {
+                if (v != 99) return;
+                // From the event loop, as the user's key or click comes.
+                QTimer::singleShot(0, &dialog, [&, way] {
+                    acted = true;
+                    if (way == Way::cancelButton) QTest::mouseClick(Item<QPushButton>(dialog, 2), Qt::LeftButton);
+                    else if (way == Way::escape)
+                        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Escape);
+                    else ::kill(::getpid(), SIGTERM);
+                });
+            });
+            return dialog.exec();
+        });
+        CMainWindowSteps steps;
+        EndStepsOnSignals(steps);
+        bool finished = false;
+        QObject::connect(&steps, &CMainWindowSteps::finished, [&finished] { finished = true; });
+        steps.PostCommand(ID_START);
+        ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, orvtest::kEventWaitMs));
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(pages, (std::vector<QString>{"MAINDLG", "CHOOSEFOLDER", "COPYPROGRESS"}));
+        EXPECT_FALSE(fs::exists(m_dir / "new")) << "the files and folders the run made";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
 TEST_F(Wizard, WholeRunInstallsIntoTheChosenFolder) {
     UrlCatcher catcher;
     Load(kLangGerman, {"Neon", "", "", "", "", "Info", "#ifgerman\nLizenz\n#endif\n"}, Cursors(2));
