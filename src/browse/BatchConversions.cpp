@@ -6,13 +6,19 @@
 #include <filesystem>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 #include "cursor/CursorFileIo.h"
 #include "cursor/IconGroup.h"
 #include "cursor/NewCursorRequest.h"
 #include "image/Filmstrip.h"
 #include "library/AnyFileCursors.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/core/RegularFile.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
@@ -156,23 +162,48 @@ CursorObjectList BuildBatchAnimatedCursor(const CDIB& source, const BatchAniForm
     return frames;
 }
 
+BatchReadFault WhyBatchSourceGaveNothing(const std::string& path, std::string& why) {
+    why.clear();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return BatchReadFault::gone;
+    why = orv::UnreadableFileWords(path, UINT64_MAX);
+    if (!why.empty()) return BatchReadFault::unreadable;
+    const int fd = orv::OpenRegularFileForRead(path);
+    if (fd < 0) {
+        why = orv::FileErrorWords(errno);
+        return BatchReadFault::unreadable;
+    }
+    ::close(fd);  // opened only to learn whether it opens
+    return BatchReadFault::damaged;
+}
+
 std::string PlaceBatchOutput(const std::string& source, std::string_view ext,
-                             const std::function<bool(const std::string& temporary)>& write) {
+                             const std::function<bool(const std::string& temporary)>& write, std::string* why) {
     const std::string folder = GetFolderFromPath(source);
     const std::string temporary = BatchTemporaryName(folder, ext);
-    if (!write(temporary) || !IsExistingFile(temporary)) {
+    const auto fail = [&](int error, std::string words) {
         DeleteFileForce(temporary);
-        return {};
+        if (why) *why = error ? orv::FileErrorWords(error) : std::move(words);
+        return std::string();
+    };
+    orv::ClearFileError();
+    errno = 0;
+    if (!write(temporary)) {
+        // The writers note what the system refused; a writer that notes nothing leaves errno.
+        const int error = orv::LastFileError().error ? orv::LastFileError().error : errno;
+        return fail(error, "the file could not be written");
     }
+    if (!IsExistingFile(temporary)) return fail(0, "the file could not be written");
     // Another program may take the free name meanwhile: look again a few times.
+    int error = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         std::string output = source;
         MakeUniqueCopyName(output, ext);
-        if (output.empty()) break;
+        if (output.empty()) return fail(0, "no free name is left for it");
         if (MoveFileNoReplace(temporary, output)) return output;
+        error = errno;
     }
-    DeleteFileForce(temporary);
-    return {};
+    return fail(error, "no free name is left for it");
 }
 
 bool RewriteIconFile(const std::string& path) {

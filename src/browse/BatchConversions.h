@@ -45,12 +45,18 @@ CursorObjectList BuildBatchAnimatedCursor(const CDIB& source, const BatchAniForm
 // *refused (may be null) set.
 bool BatchAnimatedSource(const std::string& path, bool useKey, COLORREF key, CDIB& out, bool* refused = nullptr);
 
+// Why a source gave no picture: it is gone, it cannot be read as a file (`why` says why in words:
+// "Permission denied", "it is a pipe, not a file"), or it was read and is damaged.
+enum class BatchReadFault { damaged, gone, unreadable };
+BatchReadFault WhyBatchSourceGaveNothing(const std::string& path, std::string& why);
+
 // Writes an output for the source through `write(temporary path)` beside the source, then renames
 // it to the first free "name.ext" or "name (n).ext" (a trailing " (n)" of the source's name is
 // dropped) without ever replacing a file. The output's path, or empty when writing failed or no
-// name is free (the temporary file is removed).
+// name is free (the temporary file is removed; `why`, when given, then says why in words).
 std::string PlaceBatchOutput(const std::string& source, std::string_view ext,
-                             const std::function<bool(const std::string& temporary)>& write);
+                             const std::function<bool(const std::string& temporary)>& write,
+                             std::string* why = nullptr);
 
 // An icon file's images sorted (depth ascending, then width and height descending) and written
 // back as an icon file (type 1, entries with planes and bit count) beside it and renamed over it.

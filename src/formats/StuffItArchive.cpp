@@ -48,14 +48,83 @@ bool WriteAt(orv::AtomicSaveFile& archive, uint64_t offset, const uint8_t* data,
     return true;
 }
 
-// Cuts the archive back to `end` (what a failed fork or entry added is dropped).
+// Cuts the archive back to `end` (what a failed fork or entry added is dropped); a cut that fails
+// marks the archive failed, since it would hold bytes its header does not count.
 bool CutBack(orv::AtomicSaveFile& archive, uint64_t end) {
-    return ::ftruncate(archive.Fd(), static_cast<off_t>(end)) == 0 &&
-           ::lseek(archive.Fd(), static_cast<off_t>(end), SEEK_SET) == static_cast<off_t>(end);
+    if (::ftruncate(archive.Fd(), static_cast<off_t>(end)) == 0 &&
+        ::lseek(archive.Fd(), static_cast<off_t>(end), SEEK_SET) == static_cast<off_t>(end))
+        return true;
+    archive.MarkFailed();
+    return false;
 }
 
-// The file's path when it is an existing regular file, else empty.
-std::string ExistingFile(const std::string& path) { return !path.empty() && IsExistingFile(path) ? path : std::string(); }
+// True when nothing bears the name any more (a link bears it even when broken).
+bool IsPathGone(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+enum class ForkResult { copied, empty, gone, unreadable, archiveFailed };
+
+ForkResult CopyFork(orv::AtomicSaveFile& archive, uint64_t forkStart, const std::string& path, uint32_t& length,
+                    uint16_t& crc, std::string& why) {
+    length = 0;
+    crc = 0;
+    const int fd = orv::OpenRegularFileForRead(path);
+    if (fd < 0) {
+        const int error = errno;
+        if (IsPathGone(path)) return ForkResult::gone;
+        why = orv::UnreadableFileWords(path, UINT64_MAX);
+        if (why.empty()) why = orv::FileErrorWords(error);
+        return ForkResult::unreadable;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        why = orv::FileErrorWords(errno);
+        ::close(fd);
+        return ForkResult::unreadable;
+    }
+    // Fork lengths are 32-bit fields: 4 GiB or more cannot be stored.
+    if (static_cast<uint64_t>(st.st_size) > kMaxArchiveBytes) {
+        why = "it is 4 GB or larger, more than an archive entry holds";
+        ::close(fd);
+        return ForkResult::unreadable;
+    }
+    std::vector<uint8_t> buffer(1 << 16);
+    uint64_t copied = 0;
+    uint16_t running = 0;
+    ForkResult result = ForkResult::copied;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = orv::FileErrorWords(errno);
+            result = ForkResult::unreadable;
+        }
+        if (n <= 0) break;
+        copied += static_cast<uint64_t>(n);
+        // The file may have grown since it was measured.
+        if (copied > kMaxArchiveBytes) {
+            why = "it is 4 GB or larger, more than an archive entry holds";
+            result = ForkResult::unreadable;
+            break;
+        }
+        if (!archive.Write(buffer.data(), static_cast<size_t>(n))) {
+            result = ForkResult::archiveFailed;
+            break;
+        }
+        running = StuffItCrc16(running, buffer.data(), static_cast<size_t>(n));
+    }
+    ::close(fd);  // read only: its close has nothing to lose
+    if (result == ForkResult::copied && copied == 0) result = ForkResult::empty;
+    if (result != ForkResult::copied) {
+        if (!CutBack(archive, forkStart)) return ForkResult::archiveFailed;
+        return result;
+    }
+    length = static_cast<uint32_t>(copied);
+    crc = running;
+    return result;
+}
 
 }  // namespace
 
@@ -78,54 +147,36 @@ uint16_t StuffItCrc16(uint16_t crc, const uint8_t* bytes, size_t count) {
 }
 
 uint32_t CopyForkWithCrc(orv::AtomicSaveFile& archive, uint64_t forkStart, const std::string& path, uint32_t& length,
-                         uint16_t& crc) {
-    length = 0;
-    crc = 0;
-    const int fd = orv::OpenRegularFileForRead(path);
-    if (fd < 0) return 0;
-    struct stat st;
-    // Fork lengths are 32-bit fields: 4 GiB or more cannot be stored.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-        static_cast<uint64_t>(st.st_size) > kMaxArchiveBytes) {
-        ::close(fd);
-        return 0;
-    }
-    std::vector<uint8_t> buffer(1 << 16);
-    uint64_t copied = 0;
-    uint16_t running = 0;
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        copied += static_cast<uint64_t>(n);
-        // The file may have grown since it was measured.
-        if (copied > kMaxArchiveBytes || !archive.Write(buffer.data(), static_cast<size_t>(n))) {
-            ok = false;
-            break;
-        }
-        running = StuffItCrc16(running, buffer.data(), static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (!ok || copied == 0) {
-        CutBack(archive, forkStart);
-        return 0;
-    }
-    length = static_cast<uint32_t>(copied);
-    crc = running;
+                         uint16_t& crc, std::string* why, bool* archiveFailed) {
+    std::string words;
+    const ForkResult result = CopyFork(archive, forkStart, path, length, crc, words);
+    if (result == ForkResult::gone) words = "it is no longer there";
+    if (why) *why = words;
+    if (archiveFailed) *archiveFailed = result == ForkResult::archiveFailed;
     return length;
 }
 
-uint64_t WriteStuffItEntryHeader(orv::AtomicSaveFile& archive, uint64_t entryStart, const std::string& entry) {
+uint64_t WriteStuffItEntryHeader(orv::AtomicSaveFile& archive, uint64_t entryStart, const std::string& entry,
+                                 StuffItLeftOut* leftOut, bool* archiveFailed) {
+    if (archiveFailed) *archiveFailed = false;
+    const auto leave = [&](const std::string& path, bool gone, std::string why) -> uint64_t {
+        if (leftOut) *leftOut = {path, gone, std::move(why)};
+        return 0;
+    };
+    const auto archiveFails = [&]() -> uint64_t {
+        if (archiveFailed) *archiveFailed = true;
+        return 0;
+    };
     std::string dataPath, resourcePath;
     SplitAtChar(entry, '|', dataPath, resourcePath);
-    dataPath = ExistingFile(dataPath);
-    resourcePath = ExistingFile(resourcePath);
-    if (dataPath.empty() && resourcePath.empty()) return 0;
+    // A named fork whose file is not there counts as none.
+    const std::string named = dataPath.empty() ? resourcePath : dataPath;
+    if (!dataPath.empty() && IsPathGone(dataPath)) dataPath.clear();
+    if (!resourcePath.empty() && IsPathGone(resourcePath)) resourcePath.clear();
+    if (dataPath.empty() && resourcePath.empty()) return named.empty() ? 0 : leave(named, true, {});
 
     uint8_t header[kEntryHeaderBytes] = {};
-    if (!archive.Write(header, sizeof header)) return 0;
+    if (!archive.Write(header, sizeof header)) return archiveFails();
     std::string name = Utf8ToCp1252(GetFileNameFromPath(dataPath.empty() ? resourcePath : dataPath));
     if (name.size() > kMaxNameBytes) name.resize(kMaxNameBytes);
     header[2] = static_cast<uint8_t>(name.size());
@@ -136,30 +187,41 @@ uint64_t WriteStuffItEntryHeader(orv::AtomicSaveFile& archive, uint64_t entrySta
     WriteU32BE(kFinderDate, header + 80);
 
     uint64_t end = entryStart + kEntryHeaderBytes;
-    uint32_t length = 0;
-    uint16_t crc = 0;
-    if (!resourcePath.empty()) {
-        end += CopyForkWithCrc(archive, end, resourcePath, length, crc);
-        WriteU32BE(length, header + 84);
-        WriteU32BE(length, header + 92);
-        WriteU16BE(crc, header + 100);
-    }
-    if (!dataPath.empty()) {
-        end += CopyForkWithCrc(archive, end, dataPath, length, crc);
-        WriteU32BE(length, header + 88);
-        WriteU32BE(length, header + 96);
-        WriteU16BE(crc, header + 102);
+    // An empty file is an empty fork; a fork that cannot be read leaves the whole entry out, never
+    // an entry that looks whole with nothing in it.
+    for (const bool resource : {true, false}) {
+        const std::string& path = resource ? resourcePath : dataPath;
+        if (path.empty()) continue;
+        uint32_t length = 0;
+        uint16_t crc = 0;
+        std::string why;
+        const ForkResult result = CopyFork(archive, end, path, length, crc, why);
+        if (result == ForkResult::archiveFailed) return archiveFails();
+        if (result == ForkResult::gone || result == ForkResult::unreadable) {
+            if (!CutBack(archive, entryStart)) return archiveFails();
+            return leave(path, result == ForkResult::gone, why);
+        }
+        if (result == ForkResult::empty) continue;
+        end += length;
+        WriteU32BE(length, header + (resource ? 84 : 88));
+        WriteU32BE(length, header + (resource ? 92 : 96));
+        WriteU16BE(crc, header + (resource ? 100 : 102));
     }
     WriteU16BE(StuffItCrc16(0, header, 110), header + 110);
     // The archive's total length is a 32-bit field too.
-    if (end > kMaxArchiveBytes || !WriteAt(archive, entryStart, header, sizeof header)) {
-        CutBack(archive, entryStart);
-        return 0;
+    if (end > kMaxArchiveBytes) {
+        if (!CutBack(archive, entryStart)) return archiveFails();
+        return leave(named, false, "the archive would be larger than 4 GB");
+    }
+    if (!WriteAt(archive, entryStart, header, sizeof header)) {
+        archive.MarkFailed();
+        return archiveFails();
     }
     return end - entryStart;
 }
 
-int WriteStuffItArchive(const std::string& archivePath, const std::vector<std::string>& entries) {
+int WriteStuffItArchive(const std::string& archivePath, const std::vector<std::string>& entries,
+                        std::vector<StuffItLeftOut>* leftOut) {
     orv::AtomicSaveFile archive(archivePath);
     if (!archive.IsOpen()) return 0;
     uint8_t header[kArchiveHeaderBytes] = {};
@@ -167,10 +229,22 @@ int WriteStuffItArchive(const std::string& archivePath, const std::vector<std::s
     uint64_t total = kArchiveHeaderBytes;
     unsigned count = 0;
     for (const std::string& entry : entries) {
+        StuffItLeftOut left;
         // The entry count is a 16-bit field.
-        if (count == 0xFFFF) break;
-        const uint64_t size = WriteStuffItEntryHeader(archive, total, entry);
-        if (size == 0) continue;
+        if (count == 0xFFFF) {
+            std::string dataPath, resourcePath;
+            SplitAtChar(entry, '|', dataPath, resourcePath);
+            if (leftOut) leftOut->push_back({dataPath.empty() ? resourcePath : dataPath, false,
+                                             "an archive holds at most 65535 files"});
+            continue;
+        }
+        bool archiveFailed = false;
+        const uint64_t size = WriteStuffItEntryHeader(archive, total, entry, &left, &archiveFailed);
+        if (archiveFailed) return 0;
+        if (size == 0) {
+            if (leftOut && !left.path.empty()) leftOut->push_back(std::move(left));
+            continue;
+        }
         total += size;
         ++count;
     }
@@ -179,6 +253,9 @@ int WriteStuffItArchive(const std::string& archivePath, const std::vector<std::s
     WriteU32BE(static_cast<uint32_t>(total), header + 6);
     std::memcpy(header + 10, "rLau", 4);
     header[14] = 1;
-    if (!WriteAt(archive, 0, header, sizeof header)) return 0;
+    if (!WriteAt(archive, 0, header, sizeof header)) {
+        archive.MarkFailed();
+        return 0;
+    }
     return archive.Commit() ? 1 : 0;
 }

@@ -19,8 +19,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include <sys/stat.h>
 
 #include "AppTestSupport.h"
+#include "common/SmallDisk.h"
+#include "platform/FilesAsNobody.h"
 #include "ExplorerViewFixtures.h"
 #include "LocalHttpServer.h"
 #include "app/DocTemplates.h"
@@ -282,6 +290,168 @@ TEST_F(BatchWindowTest, CutFilesAreNamedAsUnread) {
         for (const std::string& name : c.cut) EXPECT_TRUE(said.contains(QString::fromStdString(name))) << name;
         for (const std::string& name : c.whole) EXPECT_FALSE(said.contains("\n" + QString::fromStdString(name))) << name;
         EndProgram();
+    }
+}
+
+namespace {
+
+// What a case does to the files, and when.
+enum class Failure { folder555, fullVolume, replacedByFolder, goneWhileAsked, fifo, mode000 };
+
+const char* FailureName(Failure f) {
+    switch (f) {
+        case Failure::folder555: return "555 folder";
+        case Failure::fullVolume: return "full volume";
+        case Failure::replacedByFolder: return "file replaced by a folder";
+        case Failure::goneWhileAsked: return "file gone while the dialog is open";
+        case Failure::fifo: return "fifo";
+        default: return "mode 000";
+    }
+}
+
+// Answers the command's dialog the way the user does: the batch's options with OK, the archive's
+// save dialog by typing the path and Enter; `meanwhile` runs first, while the dialog is open.
+class AnswerAfter {
+public:
+    AnswerAfter(std::function<void()> meanwhile, QString typed) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, meanwhile, typed] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_pAnswered) return;
+            auto* dialog = dynamic_cast<CVtDialog*>(modal);
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            if (!dialog && !files) return;
+            m_pAnswered = modal;
+            if (meanwhile) meanwhile();
+            if (dialog) {
+                if (QWidget* ok = dialog->GetDlgItem(IDOK)) QTest::mouseClick(ok, Qt::LeftButton);
+                return;
+            }
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) return;
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        m_poll.start(10);
+    }
+
+private:
+    QTimer m_poll;
+    QPointer<QWidget> m_pAnswered;
+};
+
+}  // namespace
+
+// Every batch and the archive, each with a failure made on the disk: the words the user gets
+// name the file and the cause (a write refused, a disk full, a file gone, a thing that is not a
+// file), never silence or a read failure for what was never read; the archive holds and counts
+// only what it stored.
+TEST_F(BatchWindowTest, EachFailureIsNamedWithItsCause) {
+    const passwd* pw = ::getpwnam("nobody");
+    ASSERT_NE(pw, nullptr);
+    const std::string pngBytes = [] {
+        const std::vector<uint8_t> b = cursortest::EncodePng(64, 64, cursortest::PatternRgba(64, 64));
+        return std::string(b.begin(), b.end());
+    }();
+    struct Case {
+        const char* command;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Failure failure;
+        const char* file;   // the selected file the failure is made on
+        QString words;      // the whole message
+        const char* kept;   // a whole file beside it that must still be done ("" for none)
+    };
+    const QString gone = QStringLiteral("'%1' is no longer there: it was moved or deleted meanwhile.");
+    const QString unreadable = QStringLiteral("These files could not be read:\n%1: %2");
+    const QString unwritten = QStringLiteral("These files could not be written:\n%1: %2");
+    const Case cases[] = {
+        {"static cursors", Qt::Key_C, kBatchKeys, Failure::folder555, "red.png", unwritten.arg("red.png", "Permission denied"), ""},
+        {"static cursors", Qt::Key_C, kBatchKeys, Failure::fullVolume, "red.png", unwritten.arg("red.png", "No space left on device"), ""},
+        {"static cursors", Qt::Key_C, kBatchKeys, Failure::goneWhileAsked, "red.png", gone.arg("red.png"), "blue.png"},
+        {"static cursors", Qt::Key_C, kBatchKeys, Failure::replacedByFolder, "red.png", unreadable.arg("red.png", "it is a folder, not a file"), "blue.png"},
+        {"static cursors", Qt::Key_C, kBatchKeys, Failure::fifo, "a.png.cur", unreadable.arg("a.png.cur", "it is a pipe, not a file"), "blue.png"},
+        {"animated cursors", Qt::Key_D, kBatchKeys, Failure::mode000, "red.png", unreadable.arg("red.png", "Permission denied"), "blue.png"},
+        {"images from cursors", Qt::Key_X, kBatchKeys, Failure::goneWhileAsked, "a.cur", gone.arg("a.cur"), "b.cur"},
+        {"images from cursors", Qt::Key_X, kBatchKeys, Failure::folder555, "a.cur", unwritten.arg("a.cur", "Permission denied"), ""},
+        {"archive", Qt::Key_A, Qt::AltModifier, Failure::fifo, "b.ico", unreadable.arg("b.ico", "it is a pipe, not a file"), "a.ico"},
+        {"archive", Qt::Key_A, Qt::AltModifier, Failure::mode000, "b.ico", unreadable.arg("b.ico", "Permission denied"), "a.ico"},
+        {"archive", Qt::Key_A, Qt::AltModifier, Failure::goneWhileAsked, "b.ico", gone.arg("b.ico"), "a.ico"},
+        {"archive", Qt::Key_A, Qt::AltModifier, Failure::replacedByFolder, "b.ico", unreadable.arg("b.ico", "it is a folder, not a file"), "a.ico"},
+        {"archive", Qt::Key_A, Qt::AltModifier, Failure::folder555, "b.ico", unwritten.arg("Icons.sit", "Permission denied"), ""},
+        {"archive", Qt::Key_A, Qt::AltModifier, Failure::fullVolume, "b.ico", unwritten.arg("Icons.sit", "No space left on device"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + ", " + FailureName(c.failure));
+        Begin();
+        ASSERT_EQ(::chmod(box.dir.path().c_str(), 0755), 0);
+        std::optional<testdisk::SmallDisk> disk;
+        if (c.failure == Failure::fullVolume) {
+            disk.emplace(folder, 256);
+            if (!disk->mounted) GTEST_SKIP() << "no small disk can be mounted here";
+        }
+        const fs::path file = folder / c.file;
+        const auto writeSource = [&](const fs::path& path) {
+            if (path.extension() == ".ico" || path.extension() == ".cur") browsetest::WriteCursorFile(path, 2);
+            else orvtest::WriteAll(path, std::vector<uint8_t>(pngBytes.begin(), pngBytes.end()));
+        };
+        if (c.failure == Failure::fifo) ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        else writeSource(file);
+        if (*c.kept) writeSource(folder / c.kept);
+        if (c.failure == Failure::mode000) {
+            // The user's own folder; the file is another's, and closed to the user.
+            ASSERT_EQ(::chown(folder.c_str(), pw->pw_uid, pw->pw_gid), 0);
+            ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+        }
+        if (c.failure == Failure::fullVolume) {
+            // Everything but the sources is taken.
+            std::vector<char> block(4096, 'f');
+            std::FILE* filler = std::fopen((folder / "filler").c_str(), "wb");
+            ASSERT_NE(filler, nullptr);
+            while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {}
+            std::fclose(filler);
+        }
+        const size_t listed = 1 + (*c.kept ? 1 : 0) + (c.failure == Failure::fullVolume ? 1 : 0);
+        OpenBrowserWithAllSelected(listed);
+        ASSERT_NE(view, nullptr);
+        if (c.failure == Failure::folder555) ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        box.prompts.messages.clear();
+        const auto meanwhile = [&] {
+            if (c.failure == Failure::goneWhileAsked) fs::remove(file);
+            if (c.failure == Failure::replacedByFolder) {
+                fs::remove(file);
+                fs::create_directory(file);
+            }
+        };
+        const fs::path archive = folder / "Icons.sit";
+        AnswerAfter answer(meanwhile, apptest::Q(archive));
+        {
+            std::optional<FilesAsNobody> nobody;
+            if (c.failure == Failure::folder555 || c.failure == Failure::mode000) nobody.emplace();
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        }
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_EQ(box.prompts.messages, QStringList{c.words});
+        EXPECT_EQ(FilesWith(folder, ".orv-batch-", true), 0u) << "a temporary file is left";
+        if (c.key == Qt::Key_A && *c.kept) {
+            // Only the whole icon is stored and counted; The Unarchiver reads it back.
+            const std::vector<uint8_t> bytes = orvtest::ReadAll(archive);
+            ASSERT_GE(bytes.size(), 22u);
+            EXPECT_EQ((bytes[4] << 8) | bytes[5], 1);
+            if (orvtest::HasProgram("lsar")) {
+                std::string listing;
+                ASSERT_EQ(orvtest::RunCommand("lsar '" + archive.string() + "' 2>&1", &listing), 0) << listing;
+                EXPECT_NE(listing.find(c.kept), std::string::npos) << listing;
+                EXPECT_EQ(listing.find(c.file), std::string::npos) << listing;
+            }
+        } else if (c.key == Qt::Key_A) {
+            EXPECT_FALSE(fs::exists(archive));
+        } else if (*c.kept) {
+            const char* out = c.key == Qt::Key_X ? ".png" : c.key == Qt::Key_C ? ".cur" : ".ani";
+            EXPECT_TRUE(fs::exists(folder / (fs::path(c.kept).stem().string() + out))) << c.kept;
+        }
+        box.Stop();
     }
 }
 

@@ -98,7 +98,8 @@ TEST(StuffIt, ArchiveLayout) {
     EXPECT_EQ(WriteStuffItArchive(d + "no/such/c.sit", {d + "one.ico"}), 0);
 }
 
-// A fork of 4 GiB cannot be stored: it is recorded as absent (the file is sparse, nothing is read).
+// A fork of 4 GiB cannot be stored: its entry is left out whole and named with the reason (the
+// file is sparse, nothing is read); the header counts what is stored.
 TEST(StuffIt, ForksOfFourGigabytesAreRefused) {
     orvtest::TempDir dir;
     const auto big = dir / "big.bin";
@@ -107,11 +108,21 @@ TEST(StuffIt, ForksOfFourGigabytesAreRefused) {
     ASSERT_EQ(::ftruncate(fd, off_t{1} << 32), 0);
     ::close(fd);
     orvtest::WriteAll(dir / "small.rsrc", Bytes(10, 4));
-    ASSERT_EQ(WriteStuffItArchive((dir / "a.sit").string(), {big.string() + "|" + (dir / "small.rsrc").string()}), 1);
+    orvtest::WriteAll(dir / "kept.ico", Bytes(10, 4));
+    std::vector<StuffItLeftOut> leftOut;
+    ASSERT_EQ(WriteStuffItArchive((dir / "a.sit").string(),
+                                  {big.string() + "|" + (dir / "small.rsrc").string(), (dir / "kept.ico").string()},
+                                  &leftOut),
+              1);
     const std::vector<uint8_t> a = orvtest::ReadAll(dir / "a.sit");
     ASSERT_EQ(a.size(), 22u + 112 + 10);
-    EXPECT_EQ(Be32(a, 22 + 88), 0u);
-    EXPECT_EQ(Be32(a, 22 + 84), 10u);
+    EXPECT_EQ(Be16(a, 4), 1);
+    EXPECT_EQ(Be32(a, 6), 22u + 112 + 10);
+    EXPECT_EQ(std::string(a.begin() + 22 + 3, a.begin() + 22 + 11), "kept.ico");
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0].path, big.string());
+    EXPECT_FALSE(leftOut[0].gone);
+    EXPECT_NE(leftOut[0].why.find("4 GB"), std::string::npos) << leftOut[0].why;
 }
 
 // The Unarchiver lists and unpacks what was written.

@@ -38,6 +38,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/RunningJob.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/Progress.h"
 #include "platform/core/StringTable.h"
@@ -51,26 +52,43 @@ namespace {
 
 BatchArchiveChooser g_batchArchiveChooser;
 
-// What went wrong, collected from the worker: each file under its reason.
+// What went wrong, collected from the worker: each file under its reason, with its cause when
+// the system gave one.
 class BatchFailures {
 public:
-    enum Reason { unread, unmade, unwritten, reasonCount };
-    void Add(const std::string& path, Reason why) {
+    enum Reason { gone, unopened, unread, unmade, unwritten, reasonCount };
+    void Add(const std::string& path, Reason why, const std::string& cause = {}) {
         std::lock_guard lock(m_mutex);
-        m_files[why] << orv::ToQString(GetFileNameFromPath(path));
+        m_files[why].push_back({orv::ToQString(GetFileNameFromPath(path)), orv::ToQString(cause)});
+    }
+    // A source that gave no picture, under what kept it from giving one.
+    void AddUnread(const std::string& path) {
+        std::string cause;
+        switch (WhyBatchSourceGaveNothing(path, cause)) {
+        case BatchReadFault::gone: return Add(path, gone);
+        case BatchReadFault::unreadable: return Add(path, unopened, cause);
+        default: return Add(path, unread);
+        }
     }
     // One message for the whole batch.
     void Report() const {
-        static constexpr uint32_t kTexts[reasonCount] = {56953, 56954, 56950};
+        static constexpr uint32_t kTexts[reasonCount] = {0, 63741, 56953, 56954, 56950};
         QStringList parts;
-        for (int why = 0; why < reasonCount; ++why)
-            if (!m_files[why].isEmpty()) parts << AppFormat(kTexts[why], {m_files[why].join(QLatin1Char('\n'))});
+        for (int why = 0; why < reasonCount; ++why) {
+            if (m_files[why].empty()) continue;
+            QStringList lines;
+            for (const auto& [name, cause] : m_files[why]) {
+                if (why == gone) lines << AppFormat(62614, {name});
+                else lines << (cause.isEmpty() ? name : name + QStringLiteral(": ") + cause);
+            }
+            parts << (why == gone ? lines.join(QLatin1Char('\n')) : AppFormat(kTexts[why], {lines.join(QLatin1Char('\n'))}));
+        }
         if (!parts.isEmpty()) AppMessageBox(parts.join(QStringLiteral("\n\n")), MB_ICONEXCLAMATION);
     }
 
 private:
     std::mutex m_mutex;
-    QStringList m_files[reasonCount];
+    std::vector<std::pair<QString, QString>> m_files[reasonCount];
 };
 
 std::vector<std::string> FilesOfCategories(const std::vector<std::string>& paths, std::initializer_list<int> categories) {
@@ -181,12 +199,13 @@ void CExplorerView::OnBatchCreateImages() {
     BatchFailures failures;
     RunBatchSteps(55147, files.size(), [&](size_t i) {
         CDIB image;
-        if (!BatchImageFromCursor(files[i], size, colorClass, image)) return failures.Add(files[i], BatchFailures::unread);
+        if (!BatchImageFromCursor(files[i], size, colorClass, image)) return failures.AddUnread(files[i]);
         if (flatten) image.ConvertTo24(matte);
+        std::string why;
         const std::string out = PlaceBatchOutput(files[i], kBatchImageExtensions[format], [&](const std::string& temp) {
             return WriteBatchImage(image, format, temp, gif, jp2);
-        });
-        if (out.empty()) failures.Add(files[i], BatchFailures::unwritten);
+        }, &why);
+        if (out.empty()) failures.Add(files[i], BatchFailures::unwritten, why);
     }, &job);
     failures.Report();
     m_pWatch->RequestCheck();
@@ -219,13 +238,14 @@ void CExplorerView::OnBatchCreateStaticCursors() {
     CResizeFilterScope filter;
     RunBatchSteps(55950, files.size(), [&](size_t i) {
         CDIB source;
-        if (!BatchSourceImage(files[i], useKey, key, source)) return failures.Add(files[i], BatchFailures::unread);
+        if (!BatchSourceImage(files[i], useKey, key, source)) return failures.AddUnread(files[i]);
         CursorObjectList formats = BuildBatchStaticCursor(source, ticked, dither);
         if (formats.empty()) return failures.Add(files[i], BatchFailures::unmade);
+        std::string why;
         const std::string out = PlaceBatchOutput(files[i], "cur", [&](const std::string& temp) {
             return WriteCurFile(formats, temp);
-        });
-        if (out.empty()) failures.Add(files[i], BatchFailures::unwritten);
+        }, &why);
+        if (out.empty()) failures.Add(files[i], BatchFailures::unwritten, why);
     }, &job);
     failures.Report();
     m_pWatch->RequestCheck();
@@ -270,13 +290,14 @@ void CExplorerView::OnBatchCreateAnimatedCursors() {
         CDIB source;
         bool refused = false;  // an animation too long to make
         if (!BatchAnimatedSource(files[i], useKey, key, source, &refused))
-            return failures.Add(files[i], refused ? BatchFailures::unmade : BatchFailures::unread);
+            return refused ? failures.Add(files[i], BatchFailures::unmade) : failures.AddUnread(files[i]);
         CursorObjectList frames = BuildBatchAnimatedCursor(source, format, dither);
         if (frames.empty()) return failures.Add(files[i], BatchFailures::unmade);
         // The title is the name the file is meant to get.
         std::string intended = files[i];
         MakeUniqueCopyName(intended, "ani");
         const std::string title = GetPathWithoutExtension(GetFileNameFromPath(intended));
+        std::string why;
         const std::string out = PlaceBatchOutput(files[i], "ani", [&](const std::string& temp) {
             std::vector<const CIconImage*> images;
             for (const auto& frame : frames) {
@@ -285,8 +306,8 @@ void CExplorerView::OnBatchCreateAnimatedCursors() {
             }
             std::vector<uint8_t> bytes;
             return WriteAniToMemory(bytes, images, title, author) && orv::SaveCursorFileBytes(temp, bytes);
-        });
-        if (out.empty()) failures.Add(files[i], BatchFailures::unwritten);
+        }, &why);
+        if (out.empty()) failures.Add(files[i], BatchFailures::unwritten, why);
     }, &job);
     failures.Report();
     m_pWatch->RequestCheck();
@@ -304,7 +325,12 @@ void CExplorerView::OnRewriteIcons() {
     const CRunningJob job(this);
     BatchFailures failures;
     RunBatchSteps(55181, files.size(), [&](size_t i) {
-        if (!RewriteIconFile(files[i])) failures.Add(files[i], BatchFailures::unwritten);
+        orv::ClearFileError();
+        if (RewriteIconFile(files[i])) return;
+        // A refused write is noted by the file layer; anything else is the file itself.
+        if (const orv::FileErrorNote& note = orv::LastFileError(); note.error != 0 && note.writing)
+            failures.Add(files[i], BatchFailures::unwritten, orv::FileErrorWords(note.error));
+        else failures.AddUnread(files[i]);
     }, &job);
     failures.Report();
     m_pWatch->RequestCheck();
@@ -324,14 +350,22 @@ void CExplorerView::OnCreateSitArchive() {
                                                             QStringLiteral("StuffIt Archives (*.sit)"));
     if (path.isEmpty()) return;
     BeginBusyCursor(false);
-    // The writer answers 1 for a written archive, 0 for a failure.
-    const bool written = WriteStuffItArchive(orv::ToStdString(path), files) != 0;
+    // The writer answers 1 for a written archive, 0 for a failure (the file layer notes why).
+    std::vector<StuffItLeftOut> leftOut;
+    orv::ClearFileError();
+    const bool written = WriteStuffItArchive(orv::ToStdString(path), files, &leftOut) != 0;
+    const orv::FileErrorNote note = orv::LastFileError();
+    orv::ClearFileError();  // told below, with the archive's name
     EndBusyCursor();
+    BatchFailures failures;
     if (!written) {
-        BatchFailures failures;
-        failures.Add(orv::ToStdString(path), BatchFailures::unwritten);
-        failures.Report();
+        failures.Add(orv::ToStdString(path), BatchFailures::unwritten,
+                     note.error ? orv::FileErrorWords(note.error) : std::string("the archive could not be written"));
+    } else {
+        for (const StuffItLeftOut& file : leftOut)
+            failures.Add(file.path, file.gone ? BatchFailures::gone : BatchFailures::unopened, file.why);
     }
+    failures.Report();
     m_pWatch->RequestCheck();
 }
 
