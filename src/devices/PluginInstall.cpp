@@ -172,7 +172,7 @@ void HostwireCommand(const QString& hostwire, const QString& destination, bool w
 }
 
 void StartHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, QObject* owner,
-                   std::function<void(int exitCode)> done, int timeoutMs) {
+                   std::function<void(int exitCode, const QString& cause)> done, int timeoutMs) {
     QString program;
     QStringList arguments;
     HostwireCommand(hostwire, destination, CanWritePluginDestination(destination), program, arguments);
@@ -180,22 +180,25 @@ void StartHostwire(const QString& hostwire, const QString& destination, const QS
     p->setProgram(program);
     p->setArguments(arguments);
     p->setWorkingDirectory(workFolder);
-    auto finish = std::make_shared<std::function<void(int)>>(std::move(done));
-    const auto end = [p, finish](int code) {
+    auto finish = std::make_shared<std::function<void(int, const QString&)>>(std::move(done));
+    auto cause = std::make_shared<QString>();
+    const auto end = [p, finish, cause](int code) {
         if (!*finish) return;
         const auto report = std::move(*finish);
         *finish = nullptr;
         p->deleteLater();
-        report(code);
+        report(code, *cause);
     };
     // Hostwire asks Retry / Cancel on standard error (a plug-in in use) and reads the answer
-    // from standard input.
+    // from standard input; the cause of a failure comes there too.
     auto pending = std::make_shared<QByteArray>();
-    QObject::connect(p, &QProcess::readyReadStandardError, p, [p, pending] {
+    QObject::connect(p, &QProcess::readyReadStandardError, p, [p, pending, cause] {
         *pending += p->readAllStandardError();
+        const QByteArray causeLine = QByteArray(kHostwireCaption) + ": " + kHostwireCauseMark;
         for (qsizetype eol; (eol = pending->indexOf('\n')) >= 0;) {
             const QByteArray line = pending->left(eol).trimmed();
             pending->remove(0, eol + 1);
+            if (line.startsWith(causeLine)) *cause = QString::fromUtf8(line.mid(causeLine.size()));
             if (!line.endsWith("[Retry/Cancel]")) continue;
             const std::string_view question = GetHostwireMessage(kMsgPluginInUse);
             const int answer = AfxMessageBox(QString::fromUtf8(question.data(), qsizetype(question.size())),
@@ -219,12 +222,14 @@ void StartHostwire(const QString& hostwire, const QString& destination, const QS
     p->start();
 }
 
-int RunHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, int timeoutMs) {
+int RunHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, int timeoutMs,
+                QString* cause) {
     QEventLoop loop;
     int result = -1;
     bool ended = false;
-    StartHostwire(hostwire, destination, workFolder, &loop, [&](int code) {
+    StartHostwire(hostwire, destination, workFolder, &loop, [&](int code, const QString& why) {
         result = code;
+        if (cause) *cause = why;
         ended = true;
         loop.quit();
     }, timeoutMs);
@@ -232,7 +237,7 @@ int RunHostwire(const QString& hostwire, const QString& destination, const QStri
     return result;
 }
 
-QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& destination) {
+QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& destination, const QString& cause) {
     if (exitCode == 0) {
         return orv::ToQString(orv::LoadMessageText(illustrator ? 55967 : 55956));
     }
@@ -244,7 +249,9 @@ QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& desti
         return AppFormat(exitCode == 126 ? 63711 : 63710, {NearestExistingFolder(destination).absoluteFilePath()});
     }
     const std::string_view text = GetHostwireMessage(exitCode);
-    return text.empty() ? AppFormat(55955, {destination}) : QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (text.empty()) return AppFormat(55955, {destination});
+    const QString said = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return cause.isEmpty() ? said : said + QStringLiteral("\n\n") + cause;
 }
 
 namespace {
@@ -297,11 +304,12 @@ void InstallHostPlugin(QWidget* frame, bool illustrator) {
     s_bHostwireRunning = true;
     const QString destination = PluginDestination(folder, choice.subFolder != 0, illustrator);
     StartHostwire(hostwire, destination, work, frame ? static_cast<QObject*>(frame) : qApp,
-                  [hostwire, payload, illustrator, destination](int code) {
+                  [hostwire, payload, illustrator, destination](int code, const QString& cause) {
                       s_bHostwireRunning = false;
+                      // Both are in the user's private temporary folder: one left over harms nothing.
                       QFile::remove(hostwire);
                       QFile::remove(payload);  // Hostwire deletes it; not when it never ran
-                      const QString text = HostwireOutcomeText(code, illustrator, destination);
+                      const QString text = HostwireOutcomeText(code, illustrator, destination, cause);
                       if (!text.isEmpty()) AppMessageBox(text, code == 0 ? MB_ICONASTERISK : MB_ICONHAND);
                   });
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -63,9 +64,12 @@ std::string_view LastComponent(std::string_view path) {
 
 constexpr std::string_view kVantrelFolder = "Vantrel";
 
+// "\"path\": the system's words" for a refusal.
+std::string CauseOf(const std::string& path, int error) { return "\"" + path + "\": " + std::strerror(error); }
+
 // Writes the plug-in beside its final name and renames it into place, all through the folder's
-// descriptor, so a failed write leaves an older plug-in as it was.
-bool WritePluginFile(int folderFd, const std::string& name, const std::vector<uint8_t>& bytes) {
+// descriptor, so a failed write leaves an older plug-in as it was. 0, or the errno that stopped it.
+int WritePluginFile(int folderFd, const std::string& name, const std::vector<uint8_t>& bytes) {
     std::random_device rd;
     std::string temp;
     Fd fd;
@@ -74,15 +78,22 @@ bool WritePluginFile(int folderFd, const std::string& name, const std::vector<ui
         std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
         temp = "." + name + suffix;
         fd.Reset(::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (!fd.Valid() && errno != EEXIST) return false;
+        if (!fd.Valid() && errno != EEXIST) return errno;
     }
-    if (!fd.Valid()) return false;
-    bool ok = ::fchmod(fd.Get(), 0644) == 0 && WriteFileExact(fd.Get(), bytes.data(), bytes.size()) &&
-              ::fsync(fd.Get()) == 0;
-    ok = ::close(fd.Release()) == 0 && ok;
-    if (ok && ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0) return true;
-    ::unlinkat(folderFd, temp.c_str(), 0);
-    return false;
+    if (!fd.Valid()) return EEXIST;
+    int error = 0;
+    if (::fchmod(fd.Get(), 0644) != 0 || !WriteFileExact(fd.Get(), bytes.data(), bytes.size()) || ::fsync(fd.Get()) != 0)
+        error = errno ? errno : EIO;
+    if (::close(fd.Release()) != 0 && error == 0) error = errno;
+    if (error == 0 && ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0) return 0;
+    if (error == 0) error = errno;
+    ::unlinkat(folderFd, temp.c_str(), 0);  // the failure is told; a temporary file left is only litter
+    return error;
+}
+
+// Removes the folders a failed run made, innermost first; one that holds something stays.
+void RemoveMadeFolders(const std::vector<std::string>& made) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
 }
 
 }  // namespace
@@ -105,6 +116,9 @@ std::string_view GetHostwireMessage(int id) {
     case kMsgRootPluginFoldersOnly:
         return "Unable to install the plug-in into this folder: as root, plug-ins are installed only into a "
                "Plug-ins folder. Aborting plugin installation.";
+    case kMsgPluginNotWritable:
+        return "Unable to replace the plugin file: it may not be written (see its permissions). Aborting plugin "
+               "installation.";
     default:
         return {};
     }
@@ -136,7 +150,7 @@ bool IsRootPluginFolder(std::string_view folder) {
     return EqualsNoCase(last, "Plug-ins") || EqualsNoCase(last, "plugins");
 }
 
-int OpenFolderNoFollow(const std::string& path, size_t createFrom) {
+int OpenFolderNoFollow(const std::string& path, size_t createFrom, std::vector<std::string>* made) {
     if (path.empty() || path.front() != '/') return -1;
     Fd current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     size_t index = 0;
@@ -150,7 +164,11 @@ int OpenFolderNoFollow(const std::string& path, size_t createFrom) {
         constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         int next = ::openat(current.Get(), part.c_str(), kFlags);
         if (next < 0 && errno == ENOENT && index >= createFrom) {
-            if (::mkdirat(current.Get(), part.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+            if (::mkdirat(current.Get(), part.c_str(), 0755) == 0) {
+                if (made) made->push_back(path.substr(0, end));
+            } else if (errno != EEXIST) {
+                return -1;
+            }
             next = ::openat(current.Get(), part.c_str(), kFlags);
         }
         current.Reset(next);
@@ -189,7 +207,7 @@ std::optional<std::vector<uint8_t>> LoadPluginPayload(const std::string& folder,
     return UncompressVtzb(packed.data(), packed.size());
 }
 
-bool CreateFolderLevels(const std::string& path) {
+bool CreateFolderLevels(const std::string& path, std::vector<std::string>* made, std::string* cause) {
     if (path.size() <= 2) return false;
     std::string folder = path;
     if (folder.back() == '/') folder.pop_back();
@@ -198,10 +216,16 @@ bool CreateFolderLevels(const std::string& path) {
         const std::string prefix = folder.substr(0, i);
         struct stat st {};
         if (::stat(prefix.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return false;
-            continue;
+            if (S_ISDIR(st.st_mode)) continue;
+            if (cause) *cause = CauseOf(prefix, ENOTDIR);
+            return false;
         }
-        if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (::mkdir(prefix.c_str(), 0755) == 0) {
+            if (made) made->push_back(prefix);
+        } else if (errno != EEXIST) {
+            if (cause) *cause = CauseOf(prefix, errno);
+            return false;
+        }
     }
     return true;
 }
@@ -223,6 +247,14 @@ int InstallPlugin(const std::string& ownFolder, const std::string& destination, 
 
     struct stat st {};
     Fd folderFd;
+    // The folders this run makes go again when it fails.
+    std::vector<std::string> made;
+    const auto fail = [&](int id, const std::string& cause) {
+        folderFd.Reset();
+        RemoveMadeFolders(made);
+        reporter.ShowMessage(id, cause);
+        return id;
+    };
     if (asRoot) {
         // Root writes only where a host keeps its plug-ins, through no link. It makes the
         // Plug-ins folder (and its Vantrel folder) when missing, never the host's folders above.
@@ -231,34 +263,32 @@ int InstallPlugin(const std::string& ownFolder, const std::string& destination, 
             return kMsgRootPluginFoldersOnly;
         }
         const size_t levels = static_cast<size_t>(std::count(folder.begin(), folder.end(), '/'));
-        folderFd.Reset(OpenFolderNoFollow(folder, LastComponent(folder) == kVantrelFolder ? levels - 2 : levels - 1));
+        folderFd.Reset(
+            OpenFolderNoFollow(folder, LastComponent(folder) == kVantrelFolder ? levels - 2 : levels - 1, &made));
+        if (!folderFd.Valid()) return fail(kMsgCannotCreateFolder, CauseOf(folder, errno));
     } else {
-        if (!(::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) && !CreateFolderLevels(folder)) {
-            reporter.ShowMessage(kMsgCannotCreateFolder);
-            return kMsgCannotCreateFolder;
+        if (!(::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+            std::string cause;
+            if (!CreateFolderLevels(folder, &made, &cause)) return fail(kMsgCannotCreateFolder, cause);
         }
         folderFd.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    }
-    if (!folderFd.Valid()) {
-        reporter.ShowMessage(kMsgCannotCreateFolder);
-        return kMsgCannotCreateFolder;
+        if (!folderFd.Valid()) return fail(kMsgCannotCreateFolder, CauseOf(folder, errno));
     }
 
-    // The old plug-in may be held by a running host: wait while it cannot be opened for writing.
+    // The old plug-in may be held by a running host: wait while it cannot be opened for writing
+    // because it runs. Any other refusal (its permissions, a read-only disk) waiting cannot mend.
     while (::fstatat(folderFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            reporter.ShowMessage(kMsgCannotCopy);
-            return kMsgCannotCopy;
-        }
+        if (!S_ISREG(st.st_mode))
+            return fail(kMsgCannotCopy, "\"" + destination + "\": " +
+                                            (S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a file"));
         Fd probe(::openat(folderFd.Get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (probe.Valid()) break;
+        if (errno != ETXTBSY && errno != EBUSY) return fail(kMsgPluginNotWritable, CauseOf(destination, errno));
         if (!reporter.AskRetry()) return 0;
     }
 
-    if (!WritePluginFile(folderFd.Get(), name, *plugin)) {
-        reporter.ShowMessage(kMsgCannotCopy);
-        return kMsgCannotCopy;
-    }
+    if (const int error = WritePluginFile(folderFd.Get(), name, *plugin); error != 0)
+        return fail(kMsgCannotCopy, CauseOf(destination, error));
     reporter.ShowMessage(kMsgInstalled);
     return kMsgInstalled;
 }

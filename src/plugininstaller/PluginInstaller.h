@@ -36,18 +36,27 @@ enum HostwireMessage : int {
     // A root run's refusal of a folder that is not a host's plug-in folder (6 is the exit code of
     // a cancelled run).
     kMsgRootPluginFoldersOnly = 7,
+    // An old plug-in that may not be opened for writing (its permissions, a read-only disk): it
+    // is not in use, and waiting would not help.
+    kMsgPluginNotWritable = 8,
 };
 
-// The text of message 1 to 5 and 7; empty for any other id.
+// The text of message 1 to 5, 7 and 8; empty for any other id.
 std::string_view GetHostwireMessage(int id);
 
-// Where the messages go. AskRetry shows message 4 and answers true for Retry.
+// Where the messages go. `cause`, when not empty, is what the system refused: the file or folder
+// in quotes and the system's words ("\"/p/x.aip\": No space left on device"). AskRetry shows
+// message 4 and answers true for Retry.
 class CHostwireReporter {
 public:
     virtual ~CHostwireReporter() = default;
-    virtual void ShowMessage(int id) = 0;
+    virtual void ShowMessage(int id, const std::string& cause = {}) = 0;
     virtual bool AskRetry() = 0;
 };
+
+// Hostwire writes each message on standard error after its caption and ": "; the cause follows on
+// a line of its own that starts with the caption, ": " and this mark.
+inline constexpr const char* kHostwireCauseMark = "Cause: ";
 
 // Exit code of a run the user cancelled at the plug-in-in-use question (the failures exit with the
 // number of their message, success with 0).
@@ -62,8 +71,9 @@ bool IsRootPluginFolder(std::string_view folder);
 
 // Opens the absolute folder `path` one component at a time from "/", never following a link;
 // -1 when a component is missing, not a folder or a link. With `createFrom` (a count of
-// components), missing components from that one on are created (mode 0755).
-int OpenFolderNoFollow(const std::string& path, size_t createFrom = SIZE_MAX);
+// components), missing components from that one on are created (mode 0755); the paths of those
+// made are added to `made` (outermost first).
+int OpenFolderNoFollow(const std::string& path, size_t createFrom = SIZE_MAX, std::vector<std::string>* made = nullptr);
 
 // True when the folder may be trusted as the payload folder: a real folder reached without any
 // link, owned by `owner`, without any access for group or others.
@@ -75,8 +85,10 @@ bool IsPrivateFolder(const std::string& folder, uid_t owner);
 std::optional<std::vector<uint8_t>> LoadPluginPayload(const std::string& folder, uid_t owner);
 
 // Creates every missing folder of the path, outermost first (mode 0755). False for a path of two
-// characters or fewer, when a part is an existing non-folder, or when a level cannot be made.
-bool CreateFolderLevels(const std::string& path);
+// characters or fewer, when a part is an existing non-folder, or when a level cannot be made
+// (`cause`, when given, then names the level and the system's words). The folders made are added
+// to `made` (outermost first), also on failure.
+bool CreateFolderLevels(const std::string& path, std::vector<std::string>* made = nullptr, std::string* cause = nullptr);
 
 // The whole installation. Returns the id of the message that ended it (5 on success), or 0 when
 // the user cancelled the wait for a plug-in in use. `asRoot` applies the rules of a root run.

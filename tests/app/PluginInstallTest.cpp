@@ -20,6 +20,9 @@
 #include "util/Vtzb.h"
 
 #include <dlfcn.h>
+#include <sys/mount.h>
+
+#include <cstring>
 
 #include <optional>
 
@@ -162,7 +165,7 @@ TEST(PluginInstall, HostwireRunsOnItsOwnAndItsQuestionIsAsked) {
             return IDRETRY;
         });
         std::optional<int> code;
-        StartHostwire(hostwire, destination, work.path(), nullptr, [&](int exit) { code = exit; });
+        StartHostwire(hostwire, destination, work.path(), nullptr, [&](int exit, const QString&) { code = exit; });
         EXPECT_FALSE(code.has_value()) << "the call returns while Hostwire works";
         QElapsedTimer clock;
         clock.start();
@@ -179,6 +182,28 @@ TEST(PluginInstall, HostwireRunsOnItsOwnAndItsQuestionIsAsked) {
     }
 }
 
+namespace {
+
+// File > Install Photoshop Plug-in from the menu bar, the folder given in its dialog (the sub-folder
+// box as it comes), then the wait until Hostwire has ended; the dialogs shown are added to `dialogs`.
+void InstallPhotoshopPluginFromTheMenu(apptest::AppSandbox& sandbox, const QString& folder, std::vector<int>& dialogs) {
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        dialogs.push_back(dlg.GetTemplateId());
+        EXPECT_EQ(dlg.IsDlgButtonChecked(5857), 1);
+        dlg.SetDlgItemText(5447, folder);
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    const bool chosen = apptest::ChooseMenuCommand(sandbox.Frame(), 33313);
+    QElapsedTimer clock;
+    clock.start();
+    while (IsHostwireRunning() && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    SetModalDialogHook({});
+    ASSERT_TRUE(chosen);
+    ASSERT_FALSE(IsHostwireRunning());
+}
+
+}  // namespace
+
 // File > Install Photoshop Plug-in chosen in the menu bar: the user names the host's folder, and
 // the module the program carries reaches it through Hostwire, a working export module.
 TEST(PluginInstall, PhotoshopCommandInstallsTheCarriedModule) {
@@ -187,18 +212,7 @@ TEST(PluginInstall, PhotoshopCommandInstallsTheCarriedModule) {
     const QString plugins = apptest::Q(sandbox.dir / "Adobe Photoshop/Plug-ins");
     ASSERT_TRUE(QDir().mkpath(plugins));
     std::vector<int> dialogs;
-    SetModalDialogHook([&](CVtDialog& dlg) {
-        dialogs.push_back(dlg.GetTemplateId());
-        EXPECT_EQ(dlg.IsDlgButtonChecked(5857), 1);
-        dlg.SetDlgItemText(5447, plugins + QLatin1Char('/'));
-        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
-    });
-    ASSERT_TRUE(apptest::ChooseMenuCommand(sandbox.Frame(), 33313));
-    QElapsedTimer clock;
-    clock.start();
-    while (IsHostwireRunning() && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    SetModalDialogHook({});
-    ASSERT_FALSE(IsHostwireRunning());
+    ASSERT_NO_FATAL_FAILURE(InstallPhotoshopPluginFromTheMenu(sandbox, plugins + QLatin1Char('/'), dialogs));
     EXPECT_EQ(dialogs, std::vector<int>{1422});
     const QStringList& told = sandbox.prompts.messages;
     ASSERT_EQ(told.size(), 2) << told.join(QStringLiteral(" / ")).toStdString();
@@ -212,4 +226,27 @@ TEST(PluginInstall, PhotoshopCommandInstallsTheCarriedModule) {
     const auto* resource = static_cast<const ExportModuleResource*>(::dlsym(module, "PluginResource"));
     ASSERT_NE(resource, nullptr);
     EXPECT_STREQ(resource->name, "Export to Vantrel Orvanet...");
+}
+
+// The same command onto a full disk: the user is told the message with its cause, the file and the
+// system's words, and the folder Hostwire made for the plug-in is gone again.
+TEST(PluginInstall, PhotoshopCommandOntoAFullDiskSaysWhyAndLeavesNoFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a small disk needs root";
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const QString plugins = apptest::Q(sandbox.dir / "Adobe Photoshop/Plug-ins");
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(plugins).constData(), "tmpfs", 0, "size=12k,mode=0755"), 0);
+    std::vector<int> dialogs;
+    InstallPhotoshopPluginFromTheMenu(sandbox, plugins, dialogs);
+    const bool left = QDir(plugins).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty();
+    ::umount2(QFile::encodeName(plugins).constData(), MNT_DETACH);
+    ASSERT_FALSE(IsHostwireRunning());
+    const QStringList& told = sandbox.prompts.messages;
+    // (The warning that no host folder is known comes once a session, before the outcome.)
+    ASSERT_FALSE(told.isEmpty());
+    const QString destination = plugins + QStringLiteral("/Vantrel/ExportToOrvanet.8be");
+    EXPECT_EQ(told.last(), QString::fromUtf8(GetHostwireMessage(kMsgCannotCopy).data()) + QStringLiteral("\n\n\"") +
+                           destination + QStringLiteral("\": ") + QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_TRUE(left) << "the Vantrel folder it made is gone";
 }

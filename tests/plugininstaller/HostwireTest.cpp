@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "common/TestSupport.h"
@@ -220,6 +223,78 @@ TEST_F(HostwireRun, PluginInUseWaitsForRetryOrCancel) {
     EXPECT_NE(output.find(Message(kMsgPluginInUse)), std::string::npos) << output;
     EXPECT_NE(output.find(Message(kMsgInstalled)), std::string::npos) << output;
     EXPECT_EQ(orvtest::ReadAll(dest), PluginBytes());
+}
+
+// Each failure an ordinary user's install meets, made on the disk: Hostwire ends with the message
+// and the cause the system gave (the file or folder and its words), never asks Retry for what
+// waiting cannot mend, keeps an old plug-in as it was, and takes back the folders it made.
+TEST_F(HostwireRun, EachFailureEndsWithItsCauseAndTakesBackItsFolders) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the cases are made as root and run as nobody";
+    struct Case {
+        const char* failure;
+        std::function<void(const fs::path& host)> make;  // on the host folder, made empty
+        const char* destination;                         // below the host folder
+        int exit;
+        std::string cause;  // its words, after the quoted path
+        const char* quoted; // the path the cause names, below the host folder
+    };
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    const Case cases[] = {
+        {"full volume", [](const fs::path&) {}, "Plug-ins/Vantrel/ExportToOrvanet.aip", kMsgCannotCopy,
+         std::strerror(ENOSPC), "Plug-ins/Vantrel/ExportToOrvanet.aip"},
+        {"555 folder", [](const fs::path& h) { fs::create_directories(h / "Plug-ins"); },
+         "Plug-ins/ExportToOrvanet.aip", kMsgCannotCopy, std::strerror(EACCES), "Plug-ins/ExportToOrvanet.aip"},
+        {"555 folder above the ones to make", [](const fs::path& h) { fs::create_directories(h / "Plug-ins"); },
+         "Plug-ins/Host/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder, std::strerror(EACCES), "Plug-ins/Host"},
+        {"read-only old plug-in",
+         [&](const fs::path& h) {
+             fs::create_directories(h / "Plug-ins");
+             orvtest::WriteAll(h / "Plug-ins/ExportToOrvanet.aip", old);
+         },
+         "Plug-ins/ExportToOrvanet.aip", kMsgPluginNotWritable, std::strerror(EACCES), "Plug-ins/ExportToOrvanet.aip"},
+        {"old plug-in replaced by a folder",
+         [](const fs::path& h) { fs::create_directories(h / "Plug-ins/ExportToOrvanet.aip"); },
+         "Plug-ins/ExportToOrvanet.aip", kMsgCannotCopy, "it is a folder, not a file", "Plug-ins/ExportToOrvanet.aip"},
+        {"folder that is a file", [](const fs::path& h) { orvtest::WriteText(h / "Plug-ins", "a file"); },
+         "Plug-ins/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder, std::strerror(ENOTDIR), "Plug-ins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        const fs::path host = dir / "host";
+        const bool full = std::string(c.failure) == "full volume";
+        fs::create_directories(host);
+        if (full) {
+            // Room for folders but not for the plug-in.
+            ASSERT_EQ(::mount("tmpfs", host.c_str(), "tmpfs", 0, "size=12k,mode=0755"), 0);
+        }
+        c.make(host);
+        WritePayload(PluginBytes());
+        const std::string hostwire = Hostwire();  // hands the folders to the user
+        if (std::string(c.failure).starts_with("555")) fs::permissions(host / "Plug-ins", fs::perms(0555));
+        if (std::string(c.failure).starts_with("read-only")) fs::permissions(host / "Plug-ins/ExportToOrvanet.aip", fs::perms(0444));
+        std::string output;
+        const int status = orvtest::RunCommand("printf 'r\\nr\\n' | " + hostwire + " " + Quote(host / c.destination) + " 2>&1", &output);
+        EXPECT_EQ(status, c.exit) << output;
+        EXPECT_NE(output.find(Message(c.exit)), std::string::npos) << output;
+        const std::string causeLine = std::string(kHostwireCaption) + ": " + kHostwireCauseMark + "\"" +
+                                      (host / c.quoted).string() + "\": " + c.cause + "\n";
+        EXPECT_NE(output.find(causeLine), std::string::npos) << output;
+        EXPECT_EQ(output.find("Retry"), std::string::npos) << output;
+        EXPECT_FALSE(fs::exists(payload));
+        // Nothing the run made stays; what was there is as it was.
+        if (full) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(host), fs::directory_iterator()), 0);
+        } else if (std::string(c.failure).starts_with("read-only")) {
+            EXPECT_EQ(orvtest::ReadAll(host / "Plug-ins/ExportToOrvanet.aip"), old);
+            EXPECT_EQ(std::distance(fs::directory_iterator(host / "Plug-ins"), fs::directory_iterator()), 1);
+        } else if (std::string(c.failure).starts_with("555")) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(host / "Plug-ins"), fs::directory_iterator()), 0);
+        }
+        if (full) ::umount2(host.c_str(), MNT_DETACH);
+        fs::permissions(host, fs::perms::owner_all, fs::perm_options::add);
+        if (fs::is_directory(host / "Plug-ins")) fs::permissions(host / "Plug-ins", fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(host);
+    }
 }
 
 TEST(HostwireRootRules, OnlyPluginFoldersOrTheirVantrelFolder) {

@@ -17,8 +17,9 @@ namespace {
 
 class CStreamReporter : public CHostwireReporter {
 public:
-    void ShowMessage(int id) override {
+    void ShowMessage(int id, const std::string& cause) override {
         std::cerr << kHostwireCaption << ": " << GetHostwireMessage(id) << '\n';
+        if (!cause.empty()) std::cerr << kHostwireCaption << ": " << kHostwireCauseMark << cause << '\n';
     }
     bool AskRetry() override {
         std::cerr << kHostwireCaption << ": " << GetHostwireMessage(kMsgPluginInUse) << " [Retry/Cancel]"
