@@ -12,6 +12,8 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libopenjp2-7-dev
   # interface
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+  # the clipboard's formats asked of X11 without holding the window
+  libxcb1-dev
   # the system secret store for the proxy password
   qtkeychain-qt6-dev
   # tests, fuzzing, benchmarks

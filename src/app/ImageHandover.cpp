@@ -7,6 +7,7 @@
 
 #include "settings/AppGlobals.h"
 #include "image/ClipboardBlocks.h"
+#include "ui/ClipboardFormats.h"
 #include "ui/DibImage.h"
 #include "ui/PictureImport.h"
 
@@ -37,6 +38,6 @@ PackedDib ClipboardDib(bool keepAlpha) {
 }
 
 bool ClipboardHoldsPicture() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && (data->hasFormat(g_cfDib32) || orv::ui::ClipboardOffersPicture());
+    // Asked at every update: never a wait on the program that offers the clipboard.
+    return orv::ui::ClipboardOffersFormat(g_cfDib32) || orv::ui::ClipboardOffersPicture();
 }

@@ -22,6 +22,7 @@
 #include "platform/core/BusyCursor.h"
 #include "tools/DrawTool.h"
 #include "ui/DibImage.h"
+#include "ui/ClipboardFormats.h"
 #include "ui/MessageBox.h"
 #include "ui/PictureImport.h"
 #include "platform/CmdUI.h"
@@ -113,6 +114,11 @@ PackedDib ReadClipboardImage(const QMimeData* data, orv::ui::PictureRefusal& ref
 }
 
 bool ClipboardOffersPaste(const QMimeData* data) {
+    // The clipboard is asked at every update: never a wait on the program that offers it.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard && data == clipboard->mimeData())
+        return orv::ui::ClipboardOffersFormat(g_cfDib32) || orv::ui::ClipboardOffersFormat(g_cfEmberletData) ||
+               orv::ui::ClipboardOffersPicture();
     return data && (data->hasFormat(g_cfDib32) || data->hasFormat(g_cfEmberletData) || OffersImage(data));
 }
 

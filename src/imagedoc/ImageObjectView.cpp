@@ -22,6 +22,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/DibImage.h"
+#include "ui/ClipboardFormats.h"
 #include "ui/MessageBox.h"
 #include "ui/PictureImport.h"
 #include "ui/WinStyles.h"
@@ -41,8 +42,8 @@ bool IsCompositeCommand(int id) {
 }
 
 bool ClipboardHasPicture() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && (data->hasFormat(g_cfDib32) || orv::ui::ClipboardOffersPicture());
+    // Asked at every update: never a wait on the program that offers the clipboard.
+    return orv::ui::ClipboardOffersFormat(g_cfDib32) || orv::ui::ClipboardOffersPicture();
 }
 
 // Hidden layers are not drawn by a recompose; their rows still show them.

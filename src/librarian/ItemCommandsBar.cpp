@@ -36,6 +36,7 @@
 #include "platform/CmdUI.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/ClipboardFormats.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
@@ -448,8 +449,9 @@ void RegisterLibrarianItemCommands(CLibraryBar& bar, const BarCommandSink& sink)
         s.bar.OnRefresh();
     });
     enable(kCmdPasteItems, [s] {
-        const QMimeData* data = QApplication::clipboard()->mimeData();
-        return s.FolderShown() && !s.Trash() && data && (data->hasFormat(g_cfFileList) || data->hasUrls());
+        // Asked at every update: never a wait on the program that offers the clipboard.
+        return s.FolderShown() && !s.Trash() &&
+               (orv::ui::ClipboardOffersFormat(g_cfFileList) || orv::ui::ClipboardOffersFormat(QStringLiteral("text/uri-list")));
     });
     sink.command(kCmdImportFiles, [s] {
         if (s.Library()) {

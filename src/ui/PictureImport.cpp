@@ -7,9 +7,12 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "image/PackedDib.h"
 #include "platform/core/StringTable.h"
+#include "ui/ClipboardFormats.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/Texts.h"
@@ -25,9 +28,63 @@ void AllowPicturesUpToTheProgramsLimit() {
     if (QImageReader::allocationLimit() < kQtImageLimitMb) QImageReader::setAllocationLimit(kQtImageLimitMb);
 }
 
+uint32_t LittleEndian(const QByteArray& b, qsizetype at, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(b[at + i]);
+    return value;
+}
+
+// A JPEG ends with its end marker after its first scan; one cut short has none there.
+bool JpegCutShort(const QByteArray& b) {
+    const auto at = [&b](qsizetype i) { return static_cast<uint8_t>(b[i]); };
+    if (b.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return false;  // not one to judge
+    qsizetype i = 2;
+    while (i + 4 <= b.size()) {
+        if (at(i) != 0xFF) return false;  // damaged otherwise: the reader's to refuse
+        const uint8_t marker = at(i + 1);
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0xD9) return false;
+        if (marker == 0xDA) return b.indexOf("\xFF\xD9", i + 2) < 0;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            i += 2;
+            continue;
+        }
+        i += 2 + (qsizetype(at(i + 2)) << 8 | at(i + 3));
+    }
+    return true;  // the bytes end before the first scan
+}
+
+// A BMP's rows (or its compressed block) need the bytes its header names.
+bool BmpCutShort(const QByteArray& b) {
+    if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return false;
+    const uint64_t offset = LittleEndian(b, 10, 4), header = LittleEndian(b, 14, 4);
+    uint64_t width = 0, height = 0, bits = 0, compression = 0, sizeImage = 0;
+    if (header == 12) {
+        width = LittleEndian(b, 18, 2);
+        height = LittleEndian(b, 20, 2);
+        bits = LittleEndian(b, 24, 2);
+    } else if (header >= 40 && b.size() >= 38) {
+        width = static_cast<uint64_t>(std::abs(static_cast<int32_t>(LittleEndian(b, 18, 4))));
+        height = static_cast<uint64_t>(std::abs(static_cast<int32_t>(LittleEndian(b, 22, 4))));
+        bits = LittleEndian(b, 28, 2);
+        compression = LittleEndian(b, 30, 4);
+        sizeImage = LittleEndian(b, 34, 4);
+    } else {
+        return false;
+    }
+    uint64_t needed = 0;
+    if (compression == 0 || compression == 3 || compression == 6) needed = (width * bits + 31) / 32 * 4 * height;
+    else needed = sizeImage;  // compressed: the block's size, when the header names it
+    return offset + needed > static_cast<uint64_t>(b.size());
+}
+
 // Reads one named image format; an image beyond the limits is not decoded, only its size kept,
-// and one whose header reads but whose data does not is told with the reader's reason.
-QImage ReadFormat(const QByteArray& bytes, const QByteArray& kind, PictureRefusal& refusal) {
+// and one whose header reads but whose data does not (or ends before the picture does) is told
+// with the reason; one whose header does not read either, with its type.
+QImage ReadFormat(const QByteArray& bytes, const QByteArray& kind, const QString& format, PictureRefusal& refusal) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -37,12 +94,22 @@ QImage ReadFormat(const QByteArray& bytes, const QByteArray& kind, PictureRefusa
         refusal.tooLarge = size;
         return {};
     }
-    QImage image = reader.read();
-    if (image.isNull() && size.isValid() && !refusal.unreadable.isValid()) {
+    const bool cutShort = (kind == "jpeg" || kind == "jpg") ? JpegCutShort(bytes) : kind == "bmp" && BmpCutShort(bytes);
+    QImage image = cutShort ? QImage() : reader.read();
+    if (!image.isNull() || refusal.unreadable.isValid()) return image;
+    const QString reason = cutShort ? QStringLiteral("the data ends before the picture does")
+                           : bytes.isEmpty() ? QStringLiteral("no data came from the program that offers it")
+                                             : reader.errorString();
+    if (size.isValid()) {
         refusal.unreadable = size;
-        refusal.reason = reader.errorString();
-        refusal.bytes = bytes.size();
+        refusal.format.clear();
+    } else if (refusal.format.isEmpty()) {
+        refusal.format = format;
+    } else {
+        return image;
     }
+    refusal.reason = reason;
+    refusal.bytes = bytes.size();
     return image;
 }
 
@@ -64,9 +131,9 @@ QImage ImageFromMimeData(const QMimeData* data, PictureRefusal* refusal) {
         const QByteArray bytes = data->data(format);
         const QList<QByteArray> kinds = QImageReader::imageFormatsForMimeType(format.toLatin1());
         QImage image;
-        if (kinds.isEmpty()) image = ReadFormat(bytes, {}, refused);
+        if (kinds.isEmpty()) image = ReadFormat(bytes, {}, format, refused);
         for (const QByteArray& kind : kinds)
-            if (image.isNull()) image = ReadFormat(bytes, kind, refused);
+            if (image.isNull()) image = ReadFormat(bytes, kind, format, refused);
         if (!image.isNull()) return image;
     }
     // A picture handed over as an image object (no image/* bytes): taken as it is.
@@ -89,29 +156,23 @@ QImage ImageFromMimeData(const QMimeData* data, QSize* tooLarge) {
 }
 
 bool ClipboardOffersPicture() {
-    static bool watching = false;
-    static bool known = false;
-    static bool offers = false;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard) return false;
-    if (!watching) {
-        watching = true;
-        QObject::connect(clipboard, &QClipboard::dataChanged, [] { known = false; });
-    }
-    if (!known) {
-        PictureRefusal refusal;
-        offers = !ImageFromMimeData(clipboard->mimeData(), &refusal).isNull() || refusal.IsSet();
-        known = true;
-    }
-    return offers;
+    for (const QString& format : KnownClipboardFormats())
+        if (format.startsWith(QLatin1String("image/")) || format == QLatin1String("application/x-qt-image")) return true;
+    return false;
 }
 
 void PictureRefusal::Tell() const {
     if (tooLarge.isValid()) return WarnPictureTooLarge(tooLarge);
-    if (!unreadable.isValid()) return;
+    const QString arrived = QString::fromStdString(FormatFileSizeShort(static_cast<uint64_t>(std::max<qint64>(0, bytes))));
+    if (!unreadable.isValid()) {
+        if (!format.isEmpty())
+            AfxMessageBox(QString::asprintf(orv::LoadString(63742).c_str(), format.toUtf8().constData(),
+                                            arrived.toUtf8().constData(), reason.toUtf8().constData()),
+                          MB_ICONEXCLAMATION);
+        return;
+    }
     AfxMessageBox(QString::asprintf(orv::LoadString(62651).c_str(), unreadable.width(), unreadable.height(),
-                                    FormatFileSizeShort(static_cast<uint64_t>(std::max<qint64>(0, bytes))).c_str(),
-                                    reason.toUtf8().constData()),
+                                    arrived.toUtf8().constData(), reason.toUtf8().constData()),
                   MB_ICONEXCLAMATION);
 }
 

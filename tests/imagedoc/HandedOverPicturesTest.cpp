@@ -139,5 +139,12 @@ TEST_F(HandedOverPicturesTest, PastedPicturesOfOtherProgramsWithinAndBeyondTheLi
     QByteArray noise(300, '\0');
     for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919) ^ (i >> 2));
     offer({}, noise);
-    EXPECT_FALSE(apptest::ClickMenuCommand(box.Frame(), kCmdPasteAsNewImage)) << "offered for noise";
+    box.prompts.messages.clear();
+    // The bytes are read by the paste, not by the menu's update: the paste says why it cannot.
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdPasteAsNewImage)) << "offered, and refused in words";
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith(QStringLiteral("The clipboard offers a picture (image/png), but it "
+                                                                  "cannot be read (")))
+        << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u);
 }

@@ -27,6 +27,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/DibImage.h"
+#include "ui/ClipboardFormats.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileOperations.h"
@@ -227,8 +228,8 @@ bool ReadExplorerFilesFromClipboard(std::vector<std::string>& paths, bool& cut) 
 }
 
 bool CExplorerView::ClipboardHasFiles() {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && (data->hasFormat(g_cfFileList) || data->hasUrls());
+    // Asked at every update: never a wait on the program that offers the clipboard.
+    return orv::ui::ClipboardOffersFormat(g_cfFileList) || orv::ui::ClipboardOffersFormat(QStringLiteral("text/uri-list"));
 }
 
 void CExplorerView::OnEditPaste() {

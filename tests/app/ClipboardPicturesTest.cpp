@@ -1,0 +1,106 @@
+// Pictures another program offers on the clipboard that cannot be read whole, and the clipboard
+// asked by the menus' updates without waiting for the program that offers it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "EditorKinds.h"
+#include "app/DocTemplates.h"
+#include "app/MainFrame.h"
+#include "platform/Document.h"
+#include "platform/View.h"
+#include "util/Texts.h"
+
+namespace {
+
+constexpr int kCmdPasteAsNewImage = 32896;
+
+class ClipboardPicturesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        box.Frame().show();
+        QApplication::setActiveWindow(&box.Frame());
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { box.Stop(); }
+    apptest::AppSandbox box;
+};
+
+}  // namespace
+
+// A picture another program offers that cannot be read whole: cut short (a JPEG, a BMP, a PNG) or
+// nothing of it arriving. Each paste (Paste as New Image from the menu bar, Ctrl+V in a cursor
+// window and in an image window) is offered, and refuses it alike with the words below; no picture
+// with a grey part is ever made.
+TEST_F(ClipboardPicturesTest, PicturesThatCannotBeReadWholeAreRefusedInWords) {
+    QImage picture(200, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) picture.setPixel(x, y, qRgb(x, y * 2, (x * y) & 0xFF));
+    const auto encoded = [&picture](const char* kind) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, kind, 100);
+        return bytes;
+    };
+    const QString cut = QStringLiteral("The clipboard offers a picture of 200 x 100 pixels, but it cannot be read whole (%1 arrived): %2.");
+    const auto arrived = [](qsizetype n) { return QString::fromStdString(FormatFileSizeShort(uint64_t(n))); };
+    struct Case {
+        const char* failure;
+        QString type;
+        QByteArray bytes;
+        QString words;  // the start of the message
+    };
+    const Case cases[] = {
+        {"JPEG cut short", "image/jpeg", encoded("JPEG").left(3000), cut.arg(arrived(3000), "the data ends before the picture does")},
+        {"BMP cut short", "image/bmp", encoded("BMP").left(30000), cut.arg(arrived(30000), "the data ends before the picture does")},
+        {"PNG cut short", "image/png", encoded("PNG").left(3000), cut.arg(arrived(3000), "Unable to read image data")},
+        {"nothing arrived", "image/png", QByteArray(),
+         QStringLiteral("The clipboard offers a picture (image/png), but it cannot be read (") + arrived(0) +
+             QStringLiteral(" arrived): no data came from the program that offers it.")},
+    };
+    apptest::EditorKinds editorKinds;
+    const QString cursorPath = box.CursorFile("paste.cur");
+    CDocument* cursor = box.app->OpenTemplate(kTplStaticCursor, cursorPath);
+    ASSERT_NE(cursor, nullptr);
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    QApplication::clipboard()->setImage(small);
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdPasteAsNewImage));
+    ASSERT_EQ(box.DocsAt(kTplImage).size(), 1u);
+    CDocument* image = box.DocsAt(kTplImage)[0];
+    enum Way { pasteAsNew, ctrlVInCursor, ctrlVInImage };
+    for (const Case& c : cases) {
+        for (const Way way : {pasteAsNew, ctrlVInCursor, ctrlVInImage}) {
+            SCOPED_TRACE(std::string(c.failure) + (way == pasteAsNew ? ", Paste as New Image" : way == ctrlVInCursor ? ", Ctrl+V in a cursor" : ", Ctrl+V in an image"));
+            auto* data = new QMimeData;
+            data->setData(c.type, c.bytes);
+            QApplication::clipboard()->setMimeData(data);
+            box.prompts.messages.clear();
+            image->SetModifiedFlag(false);
+            cursor->SetModifiedFlag(false);
+            if (way == pasteAsNew) {
+                ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdPasteAsNewImage)) << "Paste as New Image offered";
+            } else {
+                CDocument* doc = way == ctrlVInCursor ? cursor : image;
+                box.Frame().MdiArea()->setActiveSubWindow(doc->GetFirstView()->GetParentFrame());
+                box.Frame().activateWindow();
+                doc->GetFirstView()->setFocus();
+                QTest::keyClick(doc->GetFirstView(), Qt::Key_V, Qt::ControlModifier);
+            }
+            ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join(" | ").toStdString();
+            EXPECT_TRUE(box.prompts.messages[0].startsWith(c.words)) << box.prompts.messages[0].toStdString();
+            EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u) << "no new picture";
+            EXPECT_FALSE(image->IsModified());
+            EXPECT_FALSE(cursor->IsModified());
+        }
+    }
+}
