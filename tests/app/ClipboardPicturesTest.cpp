@@ -33,25 +33,16 @@ namespace {
 
 constexpr int kCmdPasteAsNewImage = 32896;
 
-class ClipboardPicturesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(box.StartWithoutNewProject());
-        box.Frame().show();
-        QApplication::setActiveWindow(&box.Frame());
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override { box.Stop(); }
-    apptest::AppSandbox box;
-};
-
 }  // namespace
 
 // A picture another program offers that cannot be read whole: cut short (a JPEG, a BMP, a PNG) or
 // nothing of it arriving. Each paste (Paste as New Image from the menu bar, Ctrl+V in a cursor
 // window and in an image window) is offered, and refuses it alike with the words below; no picture
 // with a grey part is ever made.
-TEST_F(ClipboardPicturesTest, PicturesThatCannotBeReadWholeAreRefusedInWords) {
+TEST(ClipboardPictures, PicturesThatCannotBeReadWholeAreRefusedInWords) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    box.Frame().show();
     QImage picture(200, 100, QImage::Format_RGB32);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 200; ++x) picture.setPixel(x, y, qRgb(x, y * 2, (x * y) & 0xFF));

@@ -85,6 +85,15 @@ protected:
             list.push_back({"C" + std::to_string(i), MakeCurFile({SolidImage(32, 8, static_cast<uint8_t>(i))})});
         return list;
     }
+    // The wizard from its first page until it ends, signals ending it as they end the program's.
+    static void RunStepsToTheEnd() {
+        CMainWindowSteps steps;
+        EndStepsOnSignals(steps);
+        bool finished = false;
+        QObject::connect(&steps, &CMainWindowSteps::finished, [&finished] { finished = true; });
+        steps.PostCommand(ID_START);
+        ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, orvtest::kEventWaitMs));
+    }
     template <class T>
     static T* Item(QWidget& dialog, int id) {
         return qobject_cast<T*>(GetDlgItem(&dialog, id));
@@ -463,12 +472,7 @@ TEST_F(Wizard, SignalDuringTheCopyTakesBackWhatItWroteAndEnds) {
         });
         return dialog.exec();
     });
-    CMainWindowSteps steps;
-    EndStepsOnSignals(steps);
-    bool finished = false;
-    QObject::connect(&steps, &CMainWindowSteps::finished, [&finished] { finished = true; });
-    steps.PostCommand(ID_START);
-    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, orvtest::kEventWaitMs));
+    ASSERT_NO_FATAL_FAILURE(RunStepsToTheEnd());
     EXPECT_TRUE(signalled);
     EXPECT_EQ(pages, (std::vector<QString>{"MAINDLG", "CHOOSEFOLDER", "COPYPROGRESS"}));
     EXPECT_FALSE(fs::exists(m_dir / "dest"));
@@ -503,12 +507,7 @@ TEST_F(Wizard, CancelAfterTheLastFileStillTakesEverythingBack) {
             });
             return dialog.exec();
         });
-        CMainWindowSteps steps;
-        EndStepsOnSignals(steps);
-        bool finished = false;
-        QObject::connect(&steps, &CMainWindowSteps::finished, [&finished] { finished = true; });
-        steps.PostCommand(ID_START);
-        ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, orvtest::kEventWaitMs));
+        ASSERT_NO_FATAL_FAILURE(RunStepsToTheEnd());
         EXPECT_TRUE(acted);
         EXPECT_EQ(pages, (std::vector<QString>{"MAINDLG", "CHOOSEFOLDER", "COPYPROGRESS"}));
         EXPECT_FALSE(fs::exists(m_dir / "new")) << "the files and folders the run made";
