@@ -96,3 +96,20 @@ function(orv_add_fuzzer name source)
   endif()
   add_dependencies(orv_fuzzers ${name})
 endfunction()
+
+# orv_add_x11_test(<name> <test target> <gtest filter> <label>)
+# Runs some tests of a test program once more under a real X server, with a session bus of its own
+# as a desktop gives it (without one the toolkit forks one off at the first window).
+function(orv_add_x11_test name target filter label)
+  find_program(ORV_XVFB_RUN xvfb-run)
+  find_program(ORV_DBUS_RUN_SESSION dbus-run-session)
+  if(NOT ORV_XVFB_RUN OR NOT ORV_DBUS_RUN_SESSION)
+    return()
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${ORV_XVFB_RUN} -a -s "-screen 0 1024x768x24" ${ORV_DBUS_RUN_SESSION} --
+            env QT_QPA_PLATFORM=xcb ASAN_OPTIONS=intercept_strndup=0 $<TARGET_FILE:${target}>
+            --gtest_filter=${filter}
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  set_tests_properties(${name} PROPERTIES LABELS ${label})
+endfunction()
