@@ -375,6 +375,8 @@ TEST_F(BatchWindowTest, EachFailureIsNamedWithItsCause) {
         {"animated cursors", Qt::Key_D, kBatchKeys, Failure::mode000, "red.png", unreadable.arg("red.png", "Permission denied"), "blue.png"},
         {"images from cursors", Qt::Key_X, kBatchKeys, Failure::goneWhileAsked, "a.cur", gone.arg("a.cur"), "b.cur"},
         {"images from cursors", Qt::Key_X, kBatchKeys, Failure::folder555, "a.cur", unwritten.arg("a.cur", "Permission denied"), ""},
+        {"icons rewritten", Qt::Key_B, Qt::AltModifier, Failure::fifo, "b.ico", unreadable.arg("b.ico", "it is a pipe, not a file"), "a.ico"},
+        {"icons rewritten", Qt::Key_B, Qt::AltModifier, Failure::folder555, "b.ico", unwritten.arg("b.ico", "Permission denied"), ""},
         {"archive", Qt::Key_A, Qt::AltModifier, Failure::fifo, "b.ico", unreadable.arg("b.ico", "it is a pipe, not a file"), "a.ico"},
         {"archive", Qt::Key_A, Qt::AltModifier, Failure::mode000, "b.ico", unreadable.arg("b.ico", "Permission denied"), "a.ico"},
         {"archive", Qt::Key_A, Qt::AltModifier, Failure::goneWhileAsked, "b.ico", gone.arg("b.ico"), "a.ico"},
@@ -447,7 +449,7 @@ TEST_F(BatchWindowTest, EachFailureIsNamedWithItsCause) {
             }
         } else if (c.key == Qt::Key_A) {
             EXPECT_FALSE(fs::exists(archive));
-        } else if (*c.kept) {
+        } else if (*c.kept && c.key != Qt::Key_B) {
             const char* out = c.key == Qt::Key_X ? ".png" : c.key == Qt::Key_C ? ".cur" : ".ani";
             EXPECT_TRUE(fs::exists(folder / (fs::path(c.kept).stem().string() + out))) << c.kept;
         }
