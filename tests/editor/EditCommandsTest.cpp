@@ -466,9 +466,10 @@ TEST_F(EditCommandsTest, PasteWithNothingUsableChangesNothing) {
     EXPECT_FALSE(view->IsModified());
 }
 
-// A picture type whose bytes are no picture (300 random bytes named image/png) offers neither
-// Paste nor Paste Mask as Alpha Channel; a readable one offers both.
-TEST_F(EditCommandsTest, UnreadablePictureOffersNoPaste) {
+// A picture type whose bytes are no picture (300 random bytes named image/png) offers Paste and
+// Paste Mask as Alpha Channel as a readable one does (the menus never read another program's
+// bytes); each paste of the noise then says why it cannot, and changes nothing.
+TEST_F(EditCommandsTest, UnreadablePictureIsOfferedAndRefusedInWords) {
     CCursorView* view = OpenOne("alpha.cur", 16, 32);
     ASSERT_NE(view, nullptr);
     view->setFocus();
@@ -488,7 +489,17 @@ TEST_F(EditCommandsTest, UnreadablePictureOffersNoPaste) {
         for (const int id : {33067, 33365}) {  // Edit > Paste, Edit > Paste Mask as Alpha Channel
             QAction* action = apptest::MenuAction(box.Frame(), id);
             ASSERT_NE(action, nullptr) << id;
-            EXPECT_EQ(action->isEnabled(), readable) << id;
+            EXPECT_TRUE(action->isEnabled()) << id;
+            if (readable) continue;
+            box.prompts.messages.clear();
+            box.Frame().activateWindow();
+            view->setFocus();
+            if (id == 33067) QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+            else ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), id));
+            ASSERT_EQ(box.prompts.messages.size(), 1) << id;
+            EXPECT_TRUE(box.prompts.messages[0].startsWith("The clipboard offers a picture (image/png), but it cannot be read"))
+                << box.prompts.messages[0].toStdString();
+            EXPECT_FALSE(view->IsModified());
         }
     }
 }
