@@ -126,8 +126,10 @@ QImage ImageFromMimeData(const QMimeData* data, PictureRefusal* refusal) {
     if (refusal) *refusal = {};
     if (!data) return {};
     AllowPicturesUpToTheProgramsLimit();
+    bool bytesOffered = false;
     for (const QString& format : data->formats()) {
         if (!format.startsWith(QLatin1String("image/"))) continue;
+        bytesOffered = true;
         const QByteArray bytes = data->data(format);
         const QList<QByteArray> kinds = QImageReader::imageFormatsForMimeType(format.toLatin1());
         QImage image;
@@ -136,8 +138,10 @@ QImage ImageFromMimeData(const QMimeData* data, PictureRefusal* refusal) {
             if (image.isNull()) image = ReadFormat(bytes, kind, format, refused);
         if (!image.isNull()) return image;
     }
-    // A picture handed over as an image object (no image/* bytes): taken as it is.
-    if (data->hasImage()) {
+    // A picture handed over as an image object (no image/* bytes): taken as it is. Where bytes
+    // were offered the toolkit's image object is made of those same bytes, read without a word
+    // about a part that is missing: it is not taken for them.
+    if (!bytesOffered && data->hasImage()) {
         const QImage image = qvariant_cast<QImage>(data->imageData());
         if (!image.isNull()) {
             if (PictureFits(image.size(), 32)) return image;

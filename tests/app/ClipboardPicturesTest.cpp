@@ -109,11 +109,11 @@ TEST(ClipboardPictures, PicturesThatCannotBeReadWholeAreRefusedInWords) {
 
 namespace {
 
-// Another program that takes the clipboard and never answers a request for it, over a connection
-// of its own: it notes the property each request names.
+// Another program that takes the clipboard over a connection of its own and notes the property
+// each request names. Silent, it never answers; given a type and bytes, it offers them.
 class SilentClipboardOwner {
 public:
-    SilentClipboardOwner() {
+    explicit SilentClipboardOwner(std::string type = {}, QByteArray bytes = {}) : m_type(std::move(type)), m_bytes(std::move(bytes)) {
         int screen = 0;
         m_c = xcb_connect(nullptr, &screen);
         if (!m_c || xcb_connection_has_error(m_c)) return;
@@ -125,17 +125,28 @@ public:
         if (!clipboard) return;
         xcb_set_selection_owner(m_c, window, clipboard->atom, XCB_CURRENT_TIME);
         std::free(clipboard);
+        const auto intern = [this](const std::string& name) {
+            xcb_intern_atom_reply_t* reply =
+                xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(name.size()), name.c_str()), nullptr);
+            const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+            std::free(reply);
+            return atom;
+        };
+        const xcb_atom_t targets = intern("TARGETS"), offered = m_type.empty() ? XCB_ATOM_NONE : intern(m_type);
         xcb_flush(m_c);
         m_ok = true;
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, targets, offered] {
             while (!m_stop) {
                 pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
                 ::poll(&fd, 1, 50);
                 while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
                     if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
                         const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-                        std::lock_guard lock(m_mutex);
-                        m_properties.push_back(request->property);
+                        {
+                            std::lock_guard lock(m_mutex);
+                            m_properties.push_back(request->property);
+                        }
+                        if (offered != XCB_ATOM_NONE) Answer(*request, targets, offered);
                     }
                     std::free(event);
                 }
@@ -165,6 +176,30 @@ public:
     }
 
 private:
+    void Answer(const xcb_selection_request_event_t& request, xcb_atom_t targets, xcb_atom_t offered) {
+        xcb_atom_t property = request.property;
+        if (request.target == targets) {
+            const xcb_atom_t list[] = {targets, offered};
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 2, list);
+        } else if (request.target == offered) {
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, property, offered, 8,
+                                uint32_t(m_bytes.size()), m_bytes.constData());
+        } else {
+            property = XCB_ATOM_NONE;
+        }
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = property;
+        xcb_send_event(m_c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(m_c);
+    }
+
+    std::string m_type;
+    QByteArray m_bytes;
     xcb_connection_t* m_c = nullptr;
     bool m_ok = false;
     std::atomic<bool> m_stop{false};
@@ -192,5 +227,34 @@ TEST(ClipboardOwnerX11, ASilentOwnerHoldsNothing) {
     EXPECT_FALSE(apptest::ClickMenuCommand(box.Frame(), kCmdPasteAsNewImage)) << "nothing is known to be offered";
     ASSERT_TRUE(QTest::qWaitFor([&owner] { return !owner.Requests().empty(); }, orvtest::kEventWaitMs));
     for (const std::string& property : owner.Requests()) EXPECT_EQ(property, "ORVANET_CLIPBOARD_TARGETS");
+    box.Stop();
+}
+
+// Under X11: another program offers a JPEG cut short. Paste as New Image is offered once the
+// program has learnt what the clipboard holds, and the paste refuses it in words: the toolkit's
+// own image object, which reads the same bytes with a grey part, is not taken instead.
+TEST(ClipboardOwnerX11, ACutPictureOfAnotherProgramIsRefusedInWords) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "run under X11 by its own test entry";
+    QImage picture(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) picture.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, (x * y) & 0xFF));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPEG", 95));
+    SilentClipboardOwner owner("image/jpeg", jpeg.left(3000));
+    ASSERT_TRUE(owner.Ok());
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    box.Frame().show();
+    const size_t before = box.DocsAt(kTplImage).size();
+    ASSERT_TRUE(QTest::qWaitFor([&box] { return apptest::ClickMenuCommand(box.Frame(), kCmdPasteAsNewImage); },
+                                orvtest::kEventWaitMs))
+        << "Paste as New Image offered";
+    ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join(" | ").toStdString();
+    EXPECT_TRUE(box.prompts.messages[0].startsWith("The clipboard offers a picture of 300 x 200 pixels, but it cannot be read whole"))
+        << box.prompts.messages[0].toStdString();
+    EXPECT_TRUE(box.prompts.messages[0].endsWith("the data ends before the picture does.")) << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), before) << "no picture with a grey part";
     box.Stop();
 }
