@@ -239,12 +239,7 @@ bool CLibraryBar::ReplaceCursor(int item, CCursorDoc* document) {
 }
 
 void CLibraryBar::LinkedWindowsFollowNames() {
-    if (!g_pMainFrame || !g_pMainFrame->MdiArea()) return;
-    for (QMdiSubWindow* sub : g_pMainFrame->MdiArea()->subWindowList()) {
-        auto* frame = dynamic_cast<CMDIChildWnd*>(sub);
-        auto* doc = frame ? dynamic_cast<CCursorDoc*>(frame->GetActiveDocument()) : nullptr;
-        if (doc && doc->m_pContainerWnd == static_cast<CCursorContainer*>(this)) doc->FollowContainerName();
-    }
+    if (g_pMainFrame && g_pMainFrame->MdiArea()) UpdateLinkedWindowTitles(g_pMainFrame->MdiArea(), this);
 }
 
 void CLibraryBar::InsertLibraryCursor(CCursorDoc* document, int* position) {
