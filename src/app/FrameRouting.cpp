@@ -74,6 +74,62 @@ const SharedCommandRule* FindSharedRule(int id, SharedCommandRule& scratch) {
     return it == rules.end() ? nullptr : &*it;
 }
 
+namespace {
+// The documents' Edit commands of CBarFocusCommands, with the bar's command that stands for each
+// (0: grey while the focus is in the bar).
+struct BarFocusCommand {
+    int id;
+    int barId;
+};
+constexpr BarFocusCommand kBarFocusCommands[] = {
+    {57642, 33153},  // Select All (editors)
+    {33149, 33153},  // Select All (lists)
+    {57643, 0},      // Undo
+    {57644, 0},      // Redo
+    {57632, 0},      // Erase
+    {33364, 0},      // Copy Alpha Channel as Mask
+    {33365, 0},      // Paste Mask as Alpha Channel
+    {33359, 0},      // Set Floating Selection to Background
+    {33404, 0},      // Select All Frames
+};
+
+const BarFocusCommand* FindBarFocusCommand(int id) {
+    for (const BarFocusCommand& c : kBarFocusCommands)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+}  // namespace
+
+bool CBarFocusCommands::onCommand(int id) {
+    const BarFocusCommand* command = FindBarFocusCommand(id);
+    CLibrarianBarBase* bar = m_router.FocusedBar();
+    if (!command || !bar) return false;
+    if (command->barId) bar->onCommand(command->barId);
+    return true;
+}
+
+bool CBarFocusCommands::onUpdateCommand(int id, CCmdUI& ui) {
+    const BarFocusCommand* command = FindBarFocusCommand(id);
+    CLibrarianBarBase* bar = m_router.FocusedBar();
+    if (!command || !bar) return false;
+    if (!command->barId) {
+        ui.Enable(false);
+        return true;
+    }
+    // The bar's handler sees its own id; the item keeps the frame's.
+    const int saved = ui.m_nID;
+    ui.m_nID = command->barId;
+    if (!bar->onUpdateCommand(command->barId, ui)) ui.Enable(bar->hasCommandHandler(command->barId));
+    ui.m_nID = saved;
+    return true;
+}
+
+bool CBarFocusCommands::hasCommandHandler(int id) const { return FindBarFocusCommand(id) && m_router.FocusedBar(); }
+
+CLibrarianBarBase* CFrameRouter::FocusedBar() const {
+    return BarVisible() && FocusArea() != 0 ? m_env.bar() : nullptr;
+}
+
 bool CFrameRouter::BarVisible() const {
     return m_env.bar && m_env.bar() && m_env.barVisible && m_env.barVisible();
 }

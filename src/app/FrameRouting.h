@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/CmdTarget.h"
+
 class CCmdUI;
 class CCommandRouter;
 class CLibrarianBarBase;
@@ -39,6 +41,22 @@ bool IsBarCommand(int id);
 // and the explorer's id + 100.
 const SharedCommandRule* FindSharedRule(int id, SharedCommandRule& scratch);
 
+class CFrameRouter;
+
+// Edit's commands that the documents answer themselves, while the focus is in the librarian:
+// asked before the document window, so that one menu acts on one target. Select All is the
+// librarian's own, as Ctrl+A there; the rest, which it has no use for, are grey.
+class CBarFocusCommands : public CCmdTarget {
+public:
+    explicit CBarFocusCommands(const CFrameRouter& router) : m_router(router) {}
+    bool onCommand(int id) override;
+    bool onUpdateCommand(int id, CCmdUI& ui) override;
+    bool hasCommandHandler(int id) const override;
+
+private:
+    const CFrameRouter& m_router;
+};
+
 class CFrameRouter {
 public:
     struct Environment {
@@ -56,12 +74,18 @@ public:
     bool OnCommand(int id);
     bool OnUpdate(int id, CCmdUI& ui);
 
+    // The bar, when it is shown and the focus is in its tree or one of its lists.
+    CLibrarianBarBase* FocusedBar() const;
+    // The first target of the route while FocusedBar() is not null.
+    CCmdTarget& BarFocusTarget() { return m_barFocus; }
+
 private:
     unsigned FocusArea() const;
     bool BarVisible() const;
     bool FocusInRecentEdit(QWidget* focus) const;
     void SendToEdit(int viewId);
     Environment m_env;
+    CBarFocusCommands m_barFocus{*this};
 };
 
 // Commands of the librarian's own handling.

@@ -139,7 +139,9 @@ CMainFrame::CMainFrame(CDocManager& docManager, QMdiArea* area, std::function<st
         this);
     orv::ui::InstallClosingKeyGuard();
     m_router.setRoute([this] {
-        std::vector<CCmdTarget*> route = m_docManager.ActiveCommandRoute();
+        std::vector<CCmdTarget*> route;
+        if (m_pFrameRouter && m_pFrameRouter->FocusedBar()) route.push_back(&m_pFrameRouter->BarFocusTarget());
+        for (CCmdTarget* t : m_docManager.ActiveCommandRoute()) route.push_back(t);
         for (CCmdTarget* t : RouteAfterDocumentWindow()) route.push_back(t);
         return route;
     });

@@ -53,6 +53,9 @@ public:
     // Cursor views: this view edits the item of that container (librarian, library, program file);
     // item 0 stands for any item.
     virtual bool IsEditingItemOf(const QWidget* /*container*/, intptr_t /*item*/) const { return false; }
+    // Cursor views opened from a container: the document takes its item's name as the container
+    // shows it now (renamed there while the window was open).
+    virtual void FollowItemName() {}
     // Cursor views: the document holds unsaved changes.
     virtual bool IsModified() const { return false; }
     // Cursor views opened from a container: writes the changes back (or drops them) and closes

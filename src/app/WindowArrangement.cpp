@@ -202,8 +202,13 @@ int CountModifiedLinkedWindows(QMdiArea* area, const QWidget* container) {
 }
 
 void UpdateLinkedWindowTitles(QMdiArea* area, const QWidget* container) {
-    for (CMDIChildWnd* frame : ChildFramesInOrder(area))
-        if (frame != container && LinkedView(frame, container)) frame->OnUpdateFrameTitle();
+    for (CMDIChildWnd* frame : ChildFramesInOrder(area)) {
+        if (frame == container) continue;
+        if (CShellView* view = LinkedView(frame, container)) {
+            view->FollowItemName();
+            frame->OnUpdateFrameTitle();
+        }
+    }
 }
 
 bool WriteBackLinkedWindows(QMdiArea* area, const QWidget* container) {

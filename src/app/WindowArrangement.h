@@ -62,7 +62,8 @@ int CountModifiedLinkedWindows(QMdiArea* area, const QWidget* container);
 bool CloseLinkedWindows(QMdiArea* area, const QWidget* container, bool write);
 // Whether any of them is open.
 bool HasLinkedWindows(QMdiArea* area, const QWidget* container);
-// Their captions, which name the container, set anew.
+// Their captions, which name the container and their item, set anew (an item renamed there is
+// followed).
 void UpdateLinkedWindowTitles(QMdiArea* area, const QWidget* container);
 // The edited ones among them write their changes back and stay open; false, at the first one
 // the container could not take (it has said why), with the others not written.

@@ -94,6 +94,10 @@ bool CCursorView::IsEditingItemOf(const QWidget* container, intptr_t item) const
     return item == 0 || doc->m_nItem == item;
 }
 
+void CCursorView::FollowItemName() {
+    if (CCursorDoc* doc = GetDoc()) doc->FollowContainerName();
+}
+
 void CCursorView::SaveToSourceAndClose(bool write) {
     CCursorDoc* doc = GetDoc();
     if (!doc || (doc->m_strItemName.isEmpty() && doc->m_nItem == 0 && !doc->m_pContainerWnd)) return;

@@ -83,6 +83,7 @@ public:
     QImage PreviewPicture() const override;
     void PlaceFrame(bool activate) override;
     bool IsEditingItemOf(const QWidget* container, intptr_t item) const override;
+    void FollowItemName() override;
     // Containers' cursors: commits the floating selections, writes the cursor back (bWrite) or
     // drops the changes, and closes the window; nothing for a cursor from a plain file.
     void SaveToSourceAndClose(bool write) override;

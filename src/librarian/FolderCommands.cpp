@@ -18,6 +18,7 @@
 #include "library/ui/CursorListCommands.h"
 #include "library/ui/FileCulDoc.h"
 #include "library/ui/IconListBox.h"
+#include "library/ui/LibraryPrompts.h"
 #include "ui/MessageBox.h"
 #include "librarian/ChangeIconDialogs.h"
 #include "librarian/ItemCommands.h"
@@ -170,7 +171,7 @@ void CLibraryBar::RegisterLibraryCommands() {
         for (int i : indices) groups.push_back(m_pCursorList->GetGroup(i));
         const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::QStringToPath(path), groups);
         if (!result.ok())
-            AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::QStringToPath(path), result)), MB_OK | MB_ICONEXCLAMATION);
+            ReportLibraryWriteFailure(path, result);
         else
             CFileCulDoc::NotifyLibraryWritten(path, nullptr);  // the shown library itself included
         return result.ok();

@@ -61,8 +61,7 @@ IconGroupArray ReadCursorsOfFiles(const QStringList& files) {
 bool CLibraryBar::WriteShownLibrary() {
     if (!m_bLibraryReadable && QFileInfo::exists(m_strLibraryPath) && QFileInfo(m_strLibraryPath).size() > 0) {
         // Not a library we could read: writing would lose what the file holds.
-        AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::ToStdString(m_strLibraryPath), {orv::kCulErrReplace})),
-                      MB_OK | MB_ICONEXCLAMATION);
+        ReportLibraryWriteFailure(m_strLibraryPath, {orv::kCulErrReplace});
         return false;
     }
     if (m_bLibraryStale && QFileInfo::exists(m_strLibraryPath)) {
@@ -81,8 +80,7 @@ bool CLibraryBar::WriteShownLibrary() {
     for (int i = 0; i < m_pCursorList->GetCount(); ++i) groups.push_back(m_pCursorList->GetGroup(i));
     const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::ToStdString(m_strLibraryPath), groups);
     if (!result.ok()) {
-        AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::ToStdString(m_strLibraryPath), result)),
-                      MB_OK | MB_ICONEXCLAMATION);
+        ReportLibraryWriteFailure(m_strLibraryPath, result);
         return false;
     }
     m_bLibraryReadable = true;
@@ -241,12 +239,7 @@ bool CLibraryBar::ReplaceCursor(int item, CCursorDoc* document) {
 }
 
 void CLibraryBar::LinkedWindowsFollowNames() {
-    if (!g_pMainFrame || !g_pMainFrame->MdiArea()) return;
-    for (QMdiSubWindow* sub : g_pMainFrame->MdiArea()->subWindowList()) {
-        auto* frame = dynamic_cast<CMDIChildWnd*>(sub);
-        auto* doc = frame ? dynamic_cast<CCursorDoc*>(frame->GetActiveDocument()) : nullptr;
-        if (doc && doc->m_pContainerWnd == static_cast<CCursorContainer*>(this)) doc->FollowContainerName();
-    }
+    if (g_pMainFrame && g_pMainFrame->MdiArea()) UpdateLinkedWindowTitles(g_pMainFrame->MdiArea(), this);
 }
 
 void CLibraryBar::InsertLibraryCursor(CCursorDoc* document, int* position) {
@@ -356,7 +349,7 @@ void CLibraryBar::AddCursorsToLibraryFile(const QString& library, const QStringL
     for (auto& group : existing) all.push_back(std::move(group));
     const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::ToStdString(library), orv::GroupPointers(all));
     if (!result.ok())
-        AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::ToStdString(library), result)), MB_OK | MB_ICONEXCLAMATION);
+        ReportLibraryWriteFailure(library, result);
 }
 
 // Cursors of a cursor list: into the shown library (toTree false) or onto a library node.
@@ -401,7 +394,7 @@ void CLibraryBar::AddListCursors(bool toTree) {
         for (auto& group : existing) copies.push_back(std::move(group));
         const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::ToStdString(target), orv::GroupPointers(copies));
         if (!result.ok()) {
-            AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::ToStdString(target), result)), MB_OK | MB_ICONEXCLAMATION);
+            ReportLibraryWriteFailure(target, result);
             return;
         }
         if (move) {

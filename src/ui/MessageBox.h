@@ -20,6 +20,7 @@ inline constexpr uint32_t MB_YESNO = 0x4;
 inline constexpr uint32_t MB_RETRYCANCEL = 0x5;
 inline constexpr uint32_t MB_TYPEMASK = 0xF;
 inline constexpr uint32_t MB_ICONHAND = 0x10;
+inline constexpr uint32_t MB_ICONSTOP = MB_ICONHAND;
 inline constexpr uint32_t MB_ICONQUESTION = 0x20;
 inline constexpr uint32_t MB_ICONEXCLAMATION = 0x30;
 inline constexpr uint32_t MB_ICONASTERISK = 0x40;

@@ -141,6 +141,7 @@ namespace apptest {
 class ScriptedPrompts : public CAppPrompts {
 public:
     QStringList messages;
+    QList<uint32_t> messageFlags;  // the flags of each message, in turn
     QStringList asked;  // "save:<path>", "notfound:<path>", "type", "transfer"
     int saveAnswer = kIdNo;
     int notFoundAnswer = kIdCancel;
@@ -166,6 +167,7 @@ public:
     int messageYesNoAnswer = kIdNo;  // the answer to Yes / No questions
     int Message(const QString& text, uint32_t flags) override {
         messages << text;
+        messageFlags << flags;
         return (flags & 0x0F) == 4 ? messageYesNoAnswer : kIdOk;
     }
     int SaveChanges(const QString& path) override {

@@ -22,6 +22,8 @@
 #include "bars/PopupMenus.h"
 #include "cursor/CursorFixtures.h"
 #include "desktop/ExternalEditors.h"
+#include "editor/CursorEditorKinds.h"
+#include "editor/CursorView.h"
 #include "librarian/ChangeIconDialogs.h"
 #include "library/BlankDll.h"
 #include "library/ResourceUpdate.h"
@@ -480,4 +482,46 @@ TEST_F(LibrarianMenus, ItsKeysPressedInADocumentWindowLeaveTheLibrarianAlone) {
         EXPECT_EQ(box.Frame().FullScreenViewer(), nullptr);
         EXPECT_EQ(box.OpenCount(), documents) << "the librarian's file opened";
     }
+}
+
+// With a cursor window active and then a click in the librarian's tree, the Edit menu acts on the
+// librarian alone: Select All selects the librarian's files, not the cursor's pixels, and the
+// cursor's own commands (Undo, Erase, Copy Alpha Channel as Mask) are grey until the user is back
+// in the cursor.
+struct LibrarianMenusBesideACursor : LibrarianMenus {
+    void SetUp() override {
+        RegisterCursorEditorKinds();  // before the start, as the program registers them
+        LibrarianMenus::SetUp();
+    }
+};
+
+TEST_F(LibrarianMenusBesideACursor, EditActsOnTheLibrarianWhenTheFocusIsThere) {
+    CDocument* cursor = box.app->OpenDocumentFile(folder + "/a.cur");
+    ASSERT_NE(cursor, nullptr);
+    auto* view = dynamic_cast<CCursorView*>(cursor->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    QApplication::setActiveWindow(&box.Frame());
+    CLibTreeCtrl* tree = bar->Tree();
+    QTreeWidgetItem* mine = tree->currentItem();
+    ASSERT_NE(mine, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(mine).center());
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+
+    for (int id : {57643, 57632, 33364})
+        EXPECT_FALSE(apptest::MenuItemState(box.Frame(), id).second) << id << " acts on the cursor behind the librarian";
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57642));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->GetCurrentObject()->m_bSelectionActive) << "Select All selected the cursor";
+    const int row = bar->FileList()->FindRowByName("a.cur");
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(bar->FileList()->CurrentView()->selectionModel()->isRowSelected(row, {})) << "the librarian's files";
+
+    // Back in the cursor, Edit is the cursor's again.
+    QWidget* canvas = view->childAt(view->rect().center());
+    if (!canvas) canvas = view;
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->mapFrom(view, view->rect().center()));
+    ASSERT_FALSE(bar->isAncestorOf(QApplication::focusWidget()));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57642));
+    EXPECT_TRUE(view->GetCurrentObject()->m_bSelectionActive);
+    EXPECT_TRUE(apptest::MenuItemState(box.Frame(), 57632).second);
 }

@@ -47,12 +47,29 @@ protected:
 
 }  // namespace
 
-TEST_F(CulSnapshotTest, NothingSelectedDoesNothing) {
-    Select({});
-    CCmdUI ui(33303);
-    view->onUpdateCommand(33303, ui);
-    EXPECT_TRUE(ui.m_bEnabled) << "enabled while the list holds cursors";
-    EXPECT_TRUE(Run([](CVtDialog&) { return IDOK; }).empty());
+// A click on the list's empty part leaves no cursor selected: the command, which would do nothing,
+// is grey in the library's menu and in Edit, and Ctrl+Shift+P makes nothing.
+TEST_F(CulSnapshotTest, NothingSelectedGreysTheCommand) {
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    Select({0});
+    view->List().setFocus();
+    EXPECT_TRUE(apptest::MenuItemState(box.Frame(), 33303).second);
+    EXPECT_TRUE(apptest::MenuItemState(box.Frame(), 33307).second);
+    QWidget* rows = view->List().viewport();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(rows->width() - 2, rows->height() - 2));
+    ASSERT_TRUE(view->List().GetSelectedIndices().empty());
+    EXPECT_FALSE(apptest::MenuItemState(box.Frame(), 33303).second);
+    EXPECT_FALSE(apptest::MenuItemState(box.Frame(), 33307).second);
+    std::vector<int> shown;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        shown.push_back(dlg.GetTemplateId());
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    SetModalDialogHook({});
+    EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(box.DocsAt(kTplImage).empty());
 }
 

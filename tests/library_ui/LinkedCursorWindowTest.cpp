@@ -184,6 +184,45 @@ TEST_F(LinkedCursorWindowTest, LinkedCaptionFollowsTheLibrarysSaveAs) {
     EXPECT_TRUE(frame->windowTitle().contains("(embedded in \"lib1.cul\")")) << frame->windowTitle().toStdString();
 }
 
+// A cursor renamed in the library window (F6, one or several at once) is renamed in the caption
+// of its open window at once, static or animated, and stays so after the library is saved.
+TEST_F(LinkedCursorWindowTest, LinkedCaptionFollowsARenameInTheLibrary) {
+    box.Frame().show();
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    groups.push_back(StaticGroup("a", 1));
+    groups.push_back(StaticGroup("user32 002", 2));
+    groups.push_back(AnimatedGroup("Anim"));
+    path = box.Library("three.cul", groups);
+    library = box.Open(path);
+    ASSERT_NE(library, nullptr);
+    std::vector<CMDIChildWnd*> frames;
+    for (int row : {1, 2}) {
+        OpenRow(row, true);
+        ASSERT_NE(ActiveCursorView(), nullptr);
+        frames.push_back(ActiveCursorView()->GetParentFrame());
+    }
+    const auto rename = [&](std::initializer_list<int> rows, const QString& to) {
+        Area()->setActiveSubWindow(library->GetParentFrame());
+        library->List().DeselectAll();
+        for (int row : rows) library->List().SetSel(row, true);
+        library->List().setFocus();
+        box.libPrompts.renameTo = to;
+        box.libPrompts.zerosAnswer = true;
+        QTest::keyClick(&library->List(), Qt::Key_F6);
+        QCoreApplication::processEvents();
+    };
+    rename({1}, "IBeam");
+    EXPECT_TRUE(frames[0]->windowTitle().startsWith("IBeam - Static Cursor")) << frames[0]->windowTitle().toStdString();
+    rename({2}, "Anim2");
+    EXPECT_TRUE(frames[1]->windowTitle().startsWith("Anim2 - Animated Cursor")) << frames[1]->windowTitle().toStdString();
+    rename({1, 2}, "Pic");
+    EXPECT_TRUE(frames[0]->windowTitle().startsWith("Pic01 - ")) << frames[0]->windowTitle().toStdString();
+    EXPECT_TRUE(frames[1]->windowTitle().startsWith("Pic02 - ")) << frames[1]->windowTitle().toStdString();
+    Area()->setActiveSubWindow(library->GetParentFrame());
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), ID_FILE_SAVE));
+    EXPECT_TRUE(frames[1]->windowTitle().startsWith("Pic02 - ")) << frames[1]->windowTitle().toStdString();
+}
+
 TEST_F(LinkedCursorWindowTest, OpenAsNewIsNotLinked) {
     // Ctrl+Enter in the list opens as a new cursor.
     library->List().DeselectAll();

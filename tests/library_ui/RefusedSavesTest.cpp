@@ -180,6 +180,7 @@ TEST_F(RefusedSavesTest, AFolderTheUserMayNotWrite) {
         ASSERT_TRUE(WriteLibrary(apptest::Q(folder / "w.cul"), groups));
         QFile::copy(CurFile("w.cur"), apptest::Q(folder / "w.cur"));
         QFile::copy(CurFile("w.cur"), apptest::Q(folder / "theirs.cur"));
+        QFile::copy(apptest::Q(folder / "w.cul"), apptest::Q(folder / "theirs.cul"));
         QImage picture(24, 24, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         ASSERT_TRUE(picture.save(apptest::Q(folder / "w.bmp"), "BMP"));
@@ -199,6 +200,7 @@ TEST_F(RefusedSavesTest, AFolderTheUserMayNotWrite) {
         {"w.cur", false, true, nullptr}, {"w.bmp", false, true, nullptr}, {"w.cul", false, true, nullptr},
         {"w.cur", true, true, nullptr},  {"w.bmp", true, true, nullptr},  {"w.cul", true, true, nullptr},
         {"theirs.cur", false, false, "Permission denied."},
+        {"theirs.cul", false, false, "(error code 011)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << (c.saveAll ? " Save All" : " Ctrl+S"));
@@ -219,6 +221,7 @@ TEST_F(RefusedSavesTest, AFolderTheUserMayNotWrite) {
         }
         ASSERT_TRUE(doc->IsModified());
         box.prompts.messages.clear();
+        box.prompts.messageFlags.clear();
         {
             FilesAsNobody asNobody;
             Type(Qt::Key_S, c.saveAll ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
@@ -228,6 +231,8 @@ TEST_F(RefusedSavesTest, AFolderTheUserMayNotWrite) {
         if (c.cause) {
             ASSERT_EQ(box.prompts.messages.size(), 1);
             EXPECT_TRUE(box.prompts.messages.front().endsWith(c.cause)) << box.prompts.messages.front().toStdString();
+            // A library that could not be written is an error, not a warning.
+            if (path.endsWith(".cul")) EXPECT_EQ(box.prompts.messageFlags.front() & MB_ICONMASK, MB_ICONSTOP);
         } else {
             EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
         }

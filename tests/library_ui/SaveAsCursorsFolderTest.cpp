@@ -14,7 +14,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
+#include <optional>
+
 #include "LibraryUiTestSupport.h"
+#include "common/SmallDisk.h"
+#include "platform/FilesAsNobody.h"
 #include "app/MainFrame.h"
 #include "platform/ProfileStore.h"
 #include "settings/AppTexts.h"
@@ -183,3 +189,57 @@ TEST(SaveAsCursorsFolder, OneCursorStartsWhereEverySaveAsStarts) {
     }
 }
 
+
+// Save as Cursors into a folder that refuses every write (a full disk, a folder the user may not
+// write): what was written stays, and the refusal is said once, with the cursors left unwritten,
+// instead of one box per cursor.
+TEST(SaveAsCursorsFolder, AFolderThatRefusesEveryWriteSaysItOnce) {
+    LibrarySandbox box;
+    SetLibraryPrompts(&box.libPrompts);
+    ASSERT_TRUE(box.StartQuiet());
+    const std::filesystem::path full = box.dir / "full";
+    testdisk::SmallDisk disk(full, 16);
+    ASSERT_TRUE(disk.mounted) << "needs root for its small disk";
+    const std::filesystem::path closed = box.dir / "closed";
+    std::filesystem::create_directory(closed);
+    ASSERT_EQ(::chmod(box.dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    for (int i = 1; i <= 13; ++i) groups.push_back(StaticGroup(QStringLiteral("P%1").arg(100 + i).toStdString(), i, 64));
+    CFileCulView* view = box.Open(box.Library("thirteen.cul", groups));
+    ASSERT_NE(view, nullptr);
+
+    struct Case {
+        const char* what;
+        std::filesystem::path folder;
+        const char* cause;
+        bool asNobody;
+    } const cases[] = {
+        {"full disk", full, "No space left on device.", false},
+        {"folder the user may not write", closed, "Permission denied.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.prompts.messages.clear();
+        box.libPrompts.folder = apptest::Q(c.folder);
+        view->List().setFocus();
+        QTest::keyClick(&view->List(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(view->List().GetSelectedIndices().size(), 13u);
+        {
+            std::optional<FilesAsNobody> nobody;
+            if (c.asNobody) nobody.emplace();
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdSaveAsCursors));
+        }
+        const QStringList written = QDir(apptest::Q(c.folder)).entryList(QDir::Files);
+        EXPECT_LT(written.size(), 13);
+        ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join("|").toStdString();
+        const QString& message = box.prompts.messages.front();
+        EXPECT_TRUE(message.contains("\n\n" + QString::fromLatin1(c.cause))) << message.toStdString();
+        // Every cursor is either in the folder or named as not saved.
+        for (int i = 1; i <= 13; ++i) {
+            const QString file = QStringLiteral("P%1.cur").arg(100 + i);
+            EXPECT_NE(written.contains(file), message.contains(file)) << file.toStdString();
+        }
+    }
+    ASSERT_EQ(::chmod(closed.c_str(), 0755), 0);
+}

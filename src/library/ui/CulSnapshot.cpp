@@ -23,5 +23,6 @@ void CFileCulView::OnCursorSnapshot() {
 void CFileCulView::AddSnapshotCommands() {
     if (m_bProgram) return;
     addCommand(33303, [this] { OnCursorSnapshot(); });
-    addUpdate(33303, [this](CCmdUI& ui) { ui.Enable(m_wndList->GetCount() > 0); });
+    // Grey without a selection: the command takes only the selected cursors and would do nothing.
+    addUpdate(33303, [this](CCmdUI& ui) { ui.Enable(!m_wndList->GetSelectedIndices().empty()); });
 }

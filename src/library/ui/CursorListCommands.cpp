@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include "app/FileDialogs.h"
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
@@ -13,6 +15,7 @@
 #include "library/ui/LibraryDialogs.h"
 #include "library/ui/LibraryPrompts.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "ui/MessageBox.h"
 #include "util/FileUtils.h"
 
@@ -74,6 +77,13 @@ void ExportCursorSelectionAsLibrary(CIconListBox& list, const CursorSelectionWri
     write(path, selected);
 }
 
+namespace {
+// Causes that refuse every file of a folder alike, so that the next write would fail too.
+bool RefusesEveryWriteThere(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EACCES || error == EPERM || error == EROFS;
+}
+}  // namespace
+
 void ExportCursorSelectionAsCursors(CIconListBox& list) {
     const std::vector<int> selected = list.GetSelectedIndices();
     if (list.GetCount() == 0 || selected.empty()) return;
@@ -109,12 +119,36 @@ void ExportCursorSelectionAsCursors(CIconListBox& list) {
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir()) return;
     g_settings.CurrentOpenDirectory = folder;
     CulImportProgress progress(55195);
+    // A write refused for a cause that refuses every other one in the folder (no room, no right)
+    // is said once, with the cursors it leaves unwritten, not once per cursor.
+    int stoppingError = 0;
+    QString stoppedAt;
+    QStringList unwritten;
     for (size_t i = 0; i < selected.size(); ++i) {
         progress.Step(static_cast<int>(i) + 1, static_cast<int>(selected.size()));
         const CIconGroup& group = *list.GetGroup(selected[i]);
-        std::string path = orv::ToStdString(QDir(folder).filePath(CursorFileComponent(group.m_strName) +
-                                                                  (group.m_bAnimated ? ".ani" : ".cur")));
+        const QString name = CursorFileComponent(group.m_strName) + (group.m_bAnimated ? ".ani" : ".cur");
+        if (stoppingError) {
+            unwritten << name;
+            continue;
+        }
+        std::string path = orv::ToStdString(QDir(folder).filePath(name));
         if (FileExists(path)) MakeUniqueCopyName(path, {});
-        write(group, orv::ToQString(path));
+        const bool ok = group.m_bAnimated ? group.SaveAsAniFile(path) : group.SaveAsCurFile(path);
+        if (ok) continue;
+        const int error = orv::LastFileError().error;
+        if (!RefusesEveryWriteThere(error)) {
+            Prompts().Message(AppFormat(55911, {orv::ToQString(path)}), MB_ICONEXCLAMATION);
+            continue;
+        }
+        stoppingError = error;
+        stoppedAt = orv::ToQString(path);
     }
+    if (!stoppingError) return;
+    QString text = AppFormat(55911, {stoppedAt}) + QStringLiteral("\n\n") +
+                   QString::fromStdString(orv::FileErrorWords(stoppingError)) + QLatin1Char('.');
+    if (!unwritten.isEmpty())
+        text += QStringLiteral("\n\nThese cursors were not saved either: %1.").arg(unwritten.join(QStringLiteral(", ")));
+    orv::ClearFileError();  // said here, with the cursors it stopped
+    Prompts().Message(text, MB_ICONEXCLAMATION);
 }

@@ -394,6 +394,7 @@ void CFileCulView::OnRenameCursors() {
         }
     }
     m_wndList->viewport()->update();
+    if (CMDIChildWnd* frame = GetParentFrame()) UpdateLinkedWindowTitles(frame->mdiArea(), this);
 }
 
 void CFileCulView::OnSelectAll() {

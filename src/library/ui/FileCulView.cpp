@@ -281,7 +281,7 @@ bool CFileCulView::WriteLibrary(const QString& path, const std::vector<int>* ind
     }
     const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::QStringToPath(path), groups);
     if (!result.ok()) {
-        Prompts().Message(orv::ToQString(orv::CulWriteErrorText(orv::QStringToPath(path), result)), MB_ICONEXCLAMATION);
+        ReportLibraryWriteFailure(path, result);
         return false;
     }
     // The other holders of the file follow it; a part written (an export) is not this window's

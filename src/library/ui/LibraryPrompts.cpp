@@ -15,6 +15,7 @@
 #include "librarian/dialogs/TrashDialogs.h"
 #include "library/ui/LibraryDialogs.h"
 #include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
 #include "settings/AppTexts.h"
 #include "ui/AppDialogs.h"
 #include "ui/MessageBox.h"
@@ -149,6 +150,10 @@ void CLibraryPrompts::PrintPreview(QPrinter& printer, const std::function<void(Q
 }
 
 void ReportNoCursorsIn(int fileCount) { Prompts().Message(AppText(fileCount == 1 ? 55656 : 55663), MB_ICONASTERISK); }
+
+void ReportLibraryWriteFailure(const QString& path, const orv::CulWriteResult& result) {
+    Prompts().Message(orv::ToQString(orv::CulWriteErrorText(orv::QStringToPath(path), result)), MB_OK | MB_ICONSTOP);
+}
 
 void ReportReadInPart(QObject* window, const QString& path, bool nothingRead) {
     const QString text =

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "library/CursorLibrary.h"
+
 class QObject;
 class QPrinter;
 
@@ -61,6 +63,9 @@ void SetLibraryPrompts(CLibraryPrompts* prompts);
 // No cursor in the files given ("The specified file does not contains cursors.", or the text of
 // several files), as an information box.
 void ReportNoCursorsIn(int fileCount);
+
+// A library write that failed: message 55776 with the failing step's code, with the stop icon.
+void ReportLibraryWriteFailure(const QString& path, const orv::CulWriteResult& result);
 // A library or program file at `path` whose bytes could not all be read (it is damaged or cut
 // short): what is shown is what could be read, and writing it over the file would lose the rest.
 // `nothingRead`: no cursor at all could be read from it. Said once `window` is up (not when it
