@@ -15,12 +15,12 @@ class AtomicSaveFile;
 // text is the data fork's path); a missing or empty file counts as no fork, and an entry with no
 // fork is left out, as are entries past the 65535th. The archive replaces an existing file of that path only when it is complete.
 // 1 when the archive was written, else 0.
-int WriteStuffItArchive(const std::string& archivePath, const std::vector<std::string>& entries);
+[[nodiscard]] int WriteStuffItArchive(const std::string& archivePath, const std::vector<std::string>& entries);
 
 // Writes one entry at the archive's current end: its 112-byte header followed by the resource
 // and data forks. Returns the bytes the entry occupies, or 0 when nothing was written for it.
 // An entry that would take the archive past 4 GiB is left out.
-uint64_t WriteStuffItEntryHeader(orv::AtomicSaveFile& archive, uint64_t entryStart, const std::string& entry);
+[[nodiscard]] uint64_t WriteStuffItEntryHeader(orv::AtomicSaveFile& archive, uint64_t entryStart, const std::string& entry);
 
 // Appends the file's bytes to the archive, streamed, with their CRC. Returns the bytes copied:
 // 0 (length and CRC 0, nothing added) when the file is empty, cannot be read, is 4 GiB or more,
