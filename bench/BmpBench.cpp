@@ -53,7 +53,7 @@ const fs::path& SourceFile() {
             bits[i] = static_cast<uint8_t>((i / 3 % kWidth) ^ (x >> 24 & 15));
         }
         const fs::path path = folder / "source.bmp";
-        WriteBmpFile(dib, path);
+        if (WriteBmpFile(dib, path) != kBmpWriteOk) std::abort();  // nothing to time
         return path;
     }();
     return file;

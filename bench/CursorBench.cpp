@@ -55,13 +55,13 @@ const IconFiles& Files() {
         f.ani = dir / "frames200.ani";
         f.aniAsCur = dir / "frames200.cur";
         f.pngDir = dir / "png256";
-        SaveCurFile(f.cur, ImagePointers(IconFormats()));
+        orvbench::Require(SaveCurFile(f.cur, ImagePointers(IconFormats())), "its cursor file");
         std::vector<uint8_t> bytes;
         orv::ReadCursorFileBytes(f.cur, bytes);
         bytes[2] = 1;
-        orv::SaveCursorFileBytes(f.ico, bytes);
-        SaveAniFile(f.ani, ImagePointers(AniFrames()), "Bench", "Orvanet");
-        SaveCurFile(f.aniAsCur, ImagePointers(AniFrames()));
+        orvbench::Require(orv::SaveCursorFileBytes(f.ico, bytes), "its icon file");
+        orvbench::Require(SaveAniFile(f.ani, ImagePointers(AniFrames()), "Bench", "Orvanet"), "its animated cursor");
+        orvbench::Require(SaveCurFile(f.aniAsCur, ImagePointers(AniFrames())), "its cursor file");
         return f;
     }();
     return files;

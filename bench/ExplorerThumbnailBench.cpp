@@ -93,9 +93,9 @@ const fs::path& Folder() {
             const int kind = i % kKinds;
             if (kind <= kBmp) {
                 const PackedDib dib = Picture(i, 320 + i % 7, 240 + i % 5);
-                if (kind == kPng) WritePngFile(dib, base + ".png");
-                else if (kind == kJpeg) WriteJpegFile(dib, base + ".jpg", 85);
-                else WriteBmpFile(dib, base + ".bmp");
+                if (kind == kPng) orvbench::Require(WritePngFile(dib, base + ".png") == 0, "a PNG file");
+                else if (kind == kJpeg) orvbench::Require(WriteJpegFile(dib, base + ".jpg", 85) == 0, "a JPEG file");
+                else orvbench::Require(WriteBmpFile(dib, base + ".bmp") == kBmpWriteOk, "a BMP file");
                 continue;
             }
             std::vector<std::unique_ptr<CIconImage>> images;

@@ -43,6 +43,13 @@ inline PackedDib TestPicture(int bits, int side = kSide) {
     return dib;
 }
 
+// A file the benchmark needs could not be made: stopped with a word, never timed on nothing.
+inline void Require(bool made, const char* what) {
+    if (made) return;
+    std::fprintf(stderr, "The benchmark could not make %s.\n", what);
+    std::abort();
+}
+
 inline const std::filesystem::path& ScratchDir() {
     static const std::filesystem::path dir = [] {
         std::string templ = (std::filesystem::temp_directory_path() / "orvbench-XXXXXX").string();

@@ -9,7 +9,8 @@ namespace {
 const std::filesystem::path& GifFile() {
     static const std::filesystem::path file = [] {
         auto f = orvbench::ScratchDir() / "bench.gif";
-        WriteGifFile(orvbench::TestPicture(24), f.string(), 256, nullptr, 0xFFFFFF, 128, true, true, 0, -1);
+        orvbench::Require(WriteGifFile(orvbench::TestPicture(24), f.string(), 256, nullptr, 0xFFFFFF, 128, true, true, 0, -1) == 0,
+                          "its GIF file");
         return f;
     }();
     return file;

@@ -7,7 +7,7 @@ namespace {
 const std::filesystem::path& Jp2File() {
     static const std::filesystem::path file = [] {
         auto f = orvbench::ScratchDir() / "bench.jp2";
-        WriteJpeg2000File(orvbench::TestPicture(24), f.string(), 0);
+        orvbench::Require(WriteJpeg2000File(orvbench::TestPicture(24), f.string(), 0) == 0, "its JPEG 2000 file");
         return f;
     }();
     return file;

@@ -11,7 +11,7 @@ const std::filesystem::path& JpegFileOfSide(int side) {
     auto& file = files[side];
     if (file.empty()) {
         file = orvbench::ScratchDir() / ("bench" + std::to_string(side) + ".jpg");
-        WriteJpegFile(orvbench::TestPicture(24, side), file.string(), 80);
+        orvbench::Require(WriteJpegFile(orvbench::TestPicture(24, side), file.string(), 80) == 0, "its JPEG file");
     }
     return file;
 }
@@ -27,7 +27,7 @@ void JpegDecode(benchmark::State& state) {
 void JpegEncode(benchmark::State& state) {
     const PackedDib dib = orvbench::TestPicture(24);
     const auto bmp = orvbench::ScratchDir() / "encode-source.bmp";
-    WriteBmpFile(dib, bmp);
+    orvbench::Require(WriteBmpFile(dib, bmp) == kBmpWriteOk, "its BMP file");
     const std::filesystem::path out = orvbench::ScratchDir() / "out.jpg";
     const std::string pil = (orvbench::ScratchDir() / "out-pil.jpg").string();
     orvbench::RunAgainstPillow(state,

@@ -90,7 +90,7 @@ void DeleteAll(const TrashBenchTree& t) {
     for (const std::string& path : t.Files()) {
         CExplorerElement e;  // the list's element: its path is all the move reads
         e.m_strPath = path;
-        MoveToDeletedItems(e, t.trash.string(), &namer);
+        orvbench::Require(MoveToDeletedItems(e, t.trash.string(), &namer), "a deleted item");
     }
 }
 
@@ -147,7 +147,7 @@ void BM_PasteWithInfoFilesVsCp(benchmark::State& state) {
                 const std::string info = GetItemInfoFileName(f);
                 if (fs::exists(info)) all.push_back(info);
             }
-            ShellCopyMoveFiles(all, t.other.string(), false, 0, nullptr, true);
+            orvbench::Require(ShellCopyMoveFiles(all, t.other.string(), false, 0, nullptr, true) == 0, "its copies");
         },
         [&] { t.Reset(), t.Fill(true); },
         "cd " + orvbench::Quoted(t.folder) + " && cp -t " + orvbench::Quoted(t.other) + " -- *", "vs_cp");

@@ -7,7 +7,7 @@ namespace {
 const std::filesystem::path& PngFile() {
     static const std::filesystem::path file = [] {
         auto f = orvbench::ScratchDir() / "bench.png";
-        WritePngFile(orvbench::TestPicture(32), f.string());
+        orvbench::Require(WritePngFile(orvbench::TestPicture(32), f.string()) == 0, "its PNG file");
         return f;
     }();
     return file;

@@ -57,7 +57,7 @@ void WriteBombs(const fs::path& dir) {
     const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0x30, 0x75, 0x30, 0x75, 0x80, 0, 0, 0, 0, 0,
                                       255, 255, 255, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, ';'};
     // PNG: IHDR of 16000 x 16000, the data cut short.
-    WritePngFile(small, (dir / "p.png").string());
+    orvbench::Require(WritePngFile(small, (dir / "p.png").string()) == 0, "a PNG file");
     std::vector<uint8_t> png = ReadBytes(dir / "p.png");
     fs::remove(dir / "p.png");
     for (size_t at : {size_t{16}, size_t{20}}) png[at] = 0, png[at + 1] = 0, PutBe16(png, at + 2, 16000);
@@ -65,12 +65,12 @@ void WriteBombs(const fs::path& dir) {
     for (int i = 0; i < 4; ++i) png[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     png.resize(200);
     // JPEG 2000 codestream: SIZ of 30000 x 30000.
-    WriteJpeg2000Lossy(small, (dir / "j.j2k").string(), 0.05);
+    orvbench::Require(WriteJpeg2000Lossy(small, (dir / "j.j2k").string(), 0.05) == 0, "a JPEG 2000 file");
     std::vector<uint8_t> j2k = ReadBytes(dir / "j.j2k");
     fs::remove(dir / "j.j2k");
     for (size_t at : {size_t{8}, size_t{12}}) j2k[at] = 0, j2k[at + 1] = 0, PutBe16(j2k, at + 2, 30000);
     // JPEG: a frame of 16000 x 16000, cut after 632 bytes.
-    WriteJpegFile(small, (dir / "j.jpg").string(), 75);
+    orvbench::Require(WriteJpegFile(small, (dir / "j.jpg").string(), 75) == 0, "a JPEG file");
     std::vector<uint8_t> jpg = ReadBytes(dir / "j.jpg");
     fs::remove(dir / "j.jpg");
     for (size_t i = 0; i + 8 < jpg.size(); ++i)
@@ -111,11 +111,14 @@ const fs::path& Folder(bool bombs) {
             const PackedDib dib = Ordinary(i);
             const std::string base = (dir / ("pic" + std::to_string(i))).string();
             switch (i % 5) {
-                case 0: WritePngFile(dib, base + ".png"); break;
-                case 1: WriteJpegFile(dib, base + ".jpg", 85); break;
-                case 2: WriteGifFile(dib, base + ".gif", 256, nullptr, 0xFFFFFF, 128, true, true, 0, -1); break;
-                case 3: WriteBmpFile(dib, base + ".bmp"); break;
-                default: WriteJpeg2000File(dib, base + ".jp2", 0.1); break;
+                case 0: orvbench::Require(WritePngFile(dib, base + ".png") == 0, "a PNG file"); break;
+                case 1: orvbench::Require(WriteJpegFile(dib, base + ".jpg", 85) == 0, "a JPEG file"); break;
+                case 2:
+                    orvbench::Require(
+                        WriteGifFile(dib, base + ".gif", 256, nullptr, 0xFFFFFF, 128, true, true, 0, -1) == 0, "a GIF file");
+                    break;
+                case 3: orvbench::Require(WriteBmpFile(dib, base + ".bmp") == kBmpWriteOk, "a BMP file"); break;
+                default: orvbench::Require(WriteJpeg2000File(dib, base + ".jp2", 0.1) == 0, "a JPEG 2000 file"); break;
             }
         }
         return dir;

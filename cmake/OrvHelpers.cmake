@@ -2,7 +2,8 @@
 # so that adding a file never means editing a list another developer also edits.
 
 function(orv_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # A failure the file layer returns is never dropped, in every build, not only the test build's.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=unused-result)
   # GCC 12 reports overlapping or out-of-bounds copies inside inlined std::string and std::vector
   # code of optimised builds that cannot happen (its bugs 105329, 105651, 107852).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

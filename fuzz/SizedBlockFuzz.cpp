@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     for (int pass = 0; pass < 2; ++pass) {
-        SeekFileBegin(fd, 0);
+        if (SeekFileBegin(fd, 0) != 0) break;
         // The first pass alternates the two readers, the second reads blocks only.
         for (int i = 0;; ++i) {
             bool ok;

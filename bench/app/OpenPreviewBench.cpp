@@ -38,7 +38,7 @@ const std::string& PreviewJpeg() {
                 auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
                 for (int x = 0; x < image.width(); ++x) line[x] = qRgb((x * 7) & 255, (y * 3) & 255, (x ^ y) & 255);
             }
-            WriteJpegFile(orv::ui::QImageToDib(image, false), file, 85);
+            if (WriteJpegFile(orv::ui::QImageToDib(image, false), file, 85) != 0) std::abort();  // nothing to time
         }
         return file;
     }();

@@ -260,7 +260,8 @@ void COrvanetApp::OpenTransferFile(const QString& path) {
     const QString folder = QFileInfo(path).canonicalPath() + QLatin1Char('/');
     if (!transferFolder.isEmpty() && folder == QFileInfo(transferFolder).canonicalFilePath() + QLatin1Char('/')) {
         DeleteFileForce(orv::ToStdString(path));
-        DeleteMatchingFiles(orv::ToStdString(transferFolder) + "*.ovp");
+        // The plug-ins' private hand-over folder: a file left now goes with the next hand-over.
+        (void)DeleteMatchingFiles(orv::ToStdString(transferFolder) + "*.ovp");
     }
     if (!dib) {
         // The file may already be gone: say why nothing arrives.

@@ -54,16 +54,16 @@ public:
     bool UsesCacheV03() const;
 
     bool ReadThumbnailCache();
-    bool WriteThumbnailCache();
+    [[nodiscard]] bool WriteThumbnailCache();
     // Builds (or reads from the cache) the thumbnail; true when a usable one exists.
     bool LoadThumbnail(bool trash);
 
     bool ReadInfoFile();
-    bool WriteInfoFile();
+    [[nodiscard]] bool WriteInfoFile();
     // The first information file of an item that has none: written whole under its name without
     // waiting for the disk (a first look at a big folder writes thousands); one that is there
     // already, unreadable, is replaced as WriteInfoFile does.
-    bool WriteFirstInfoFile();
+    [[nodiscard]] bool WriteFirstInfoFile();
 
     // The records from bytes (what the file readers use); false, with no thumbnail kept and the
     // item information unchanged, for bytes that are not a whole record.

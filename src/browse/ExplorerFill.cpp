@@ -51,7 +51,9 @@ std::unique_ptr<CExplorerElement> CreateExplorerElementForPath(const std::string
     if (options.trash) e->ReadInfoFile();
     // Every librarian file gets its information file, so the librarian search can find it.
     else if (options.librarian) {
-        if (!e->ReadInfoFile() && !folder) e->WriteFirstInfoFile();
+        // A folder that takes no new file leaves the item without one: it is still listed, and
+        // the search finds it by its name.
+        if (!e->ReadInfoFile() && !folder) (void)e->WriteFirstInfoFile();
     } else if (options.itemTexts) {
         e->ReadInfoFile();
     }

@@ -97,7 +97,7 @@ bool CExplorerElement::LoadThumbnail(bool trash) {
         m_bLoadError = 0;
         m_nSrcBitCount = 24;
         m_nSrcWidth = m_nSrcHeight = m_nThumbWidth = m_nThumbHeight = 48;
-        WriteThumbnailCache();
+        (void)WriteThumbnailCache();  // a cache not written is only built again next time
         return true;
     }
 
@@ -125,6 +125,6 @@ bool CExplorerElement::LoadThumbnail(bool trash) {
     if (frames > 0) m_nImageCount = frames;
     m_bLoaded = 1;
     m_bLoadError = 0;
-    WriteThumbnailCache();
+    (void)WriteThumbnailCache();  // a cache not written is only built again next time
     return true;
 }

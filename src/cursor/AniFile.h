@@ -85,14 +85,14 @@ uint64_t AniRiffSize(std::span<const CIconImage* const> images, const std::strin
 
 // Appends the animated cursor of the images, one frame each, to `out`. False (what was
 // appended stays) when an image is missing or has no block, or a size exceeds 32 bits.
-bool WriteAniToMemory(std::vector<uint8_t>& out, std::span<const CIconImage* const> images, const std::string& title,
+[[nodiscard]] bool WriteAniToMemory(std::vector<uint8_t>& out, std::span<const CIconImage* const> images, const std::string& title,
                       const std::string& author);
 
 // The same written at the handle's position; false at the first failed write.
-bool WriteAniImagesToHandle(FileHandle handle, std::span<const CIconImage* const> images, const std::string& title,
+[[nodiscard]] bool WriteAniImagesToHandle(FileHandle handle, std::span<const CIconImage* const> images, const std::string& title,
                             const std::string& author);
 
 // The same written to `path` through a temporary file beside it; false, and no file, for no
 // images.
-bool SaveAniFile(const std::filesystem::path& path, std::span<const CIconImage* const> images,
+[[nodiscard]] bool SaveAniFile(const std::filesystem::path& path, std::span<const CIconImage* const> images,
                  const std::string& title, const std::string& author);

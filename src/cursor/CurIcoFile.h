@@ -84,19 +84,19 @@ void SortFormats(IconImageList& images);
 // Appends a cursor file of the images to `out`: header {0, 2, n}, the entries with hot spots and
 // offsets counted from where the file begins in `out`, then the images. False (with what was
 // appended left in place) when an image is missing or has no block.
-bool WriteCurToMemory(std::vector<uint8_t>& out, std::span<const CIconImage* const> images);
+[[nodiscard]] bool WriteCurToMemory(std::vector<uint8_t>& out, std::span<const CIconImage* const> images);
 
 // Writes the cursor file at the handle's position; false at the first failed write. The
 // handle is left at the end of the written cursor.
-bool WriteCurDirectory(FileHandle handle, std::span<const CIconImage* const> images);
+[[nodiscard]] bool WriteCurDirectory(FileHandle handle, std::span<const CIconImage* const> images);
 
 // Writes the cursor file to `path` through a temporary file beside it; false, and no file, for
 // no images.
-bool SaveCurFile(const std::filesystem::path& path, std::span<const CIconImage* const> images);
+[[nodiscard]] bool SaveCurFile(const std::filesystem::path& path, std::span<const CIconImage* const> images);
 
 // The copy of one format that the preview's cursor test loads: a cursor file holding image
 // `index` alone, or every image for -1. False for an index out of range.
-bool WriteCurFormatCopy(std::vector<uint8_t>& out, std::span<const CIconImage* const> images, int index);
+[[nodiscard]] bool WriteCurFormatCopy(std::vector<uint8_t>& out, std::span<const CIconImage* const> images, int index);
 
 // Pointers to the images of a list, for the writers.
 std::vector<const CIconImage*> ImagePointers(const IconImageList& images);

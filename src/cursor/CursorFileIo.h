@@ -49,6 +49,6 @@ bool ReadRestOfHandle(FileHandle handle, std::vector<uint8_t>& bytes);
 
 // Writes the bytes to a new temporary file beside the target and renames it over the target.
 // False, with the target as it was, when anything fails.
-bool SaveCursorFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+[[nodiscard]] bool SaveCursorFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace orv

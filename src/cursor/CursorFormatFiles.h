@@ -43,7 +43,7 @@ bool ReadAniFromHandle(FileHandle handle, CursorObjectList& formats, std::string
 // Writes the formats as an animated cursor at the handle's position, each format's resource form
 // brought up to date first, or with `render` each rendered with its floating selection on copies
 // (the format is not changed). False at the first failed step.
-bool WriteAniToHandle(FileHandle handle, CursorObjectList& formats, const std::string& title, const std::string& author,
+[[nodiscard]] bool WriteAniToHandle(FileHandle handle, CursorObjectList& formats, const std::string& title, const std::string& author,
                       bool render);
 
 // What a static cursor keeps of an animation saved under a static cursor's name: one image of

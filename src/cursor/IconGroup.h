@@ -75,8 +75,8 @@ public:
     // Writes the group as a cursor or animated cursor file through a temporary file beside the
     // target; the old file stays as it was when anything fails. A group without images writes
     // nothing and reports false.
-    bool SaveAsCurFile(const std::filesystem::path& path) const;
-    bool SaveAsAniFile(const std::filesystem::path& path) const;
+    [[nodiscard]] bool SaveAsCurFile(const std::filesystem::path& path) const;
+    [[nodiscard]] bool SaveAsAniFile(const std::filesystem::path& path) const;
 
     // Reads a .cur, .ico or .ani file (told by its first bytes) into the group: its images in the
     // file's order (frames in playing order), the animated flag, title and author. False, with

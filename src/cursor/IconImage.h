@@ -134,8 +134,8 @@ public:
     Palette CreatePalette() const;
 
     // The first m_dwResourceSize bytes of the block. Nothing (false) without a block.
-    bool WriteToFile(CFile& file) const;
-    bool WriteToHandle(FileHandle handle) const;
+    [[nodiscard]] bool WriteToFile(CFile& file) const;
+    [[nodiscard]] bool WriteToHandle(FileHandle handle) const;
     bool AppendTo(std::vector<uint8_t>& out) const;
 
     // The image as a 32-bit packed bitmap with straight alpha: the alpha channel of an alpha

@@ -241,7 +241,8 @@ void WaitForProgramMediaTypes() {
 void ApplyMediaTypeAssociations(std::vector<CMediaType>& types, const CAssociationStore& store, bool onlyModified) {
     for (CMediaType& t : types) {
         if (onlyModified && !t.m_bModified) continue;
-        store.WriteAssociation(t);
+        // Not told yet: Associate Now and Preferences are being made to say why a write failed.
+        (void)store.WriteAssociation(t);
         t.m_bModified = false;
     }
 }
@@ -260,6 +261,7 @@ void RepairCursorAssociations(std::vector<CMediaType>& types, const CAssociation
         const bool checked = (t.m_nFileKind == 4 && cur) || (t.m_nFileKind == 2 && ani) || (t.m_nFileKind == 23 && cul);
         if (!checked) continue;
         t.AssociateWithProgram();
-        store.WriteAssociation(t);
+        // Not told yet: Associate Now and Preferences are being made to say why a write failed.
+        (void)store.WriteAssociation(t);
     }
 }

@@ -35,7 +35,7 @@ public:
     // Makes the record's current association the desktop's for each of its extensions. A record
     // without a ProgID removes the user's default (nothing else is written); the program's
     // ProgID writes the program's entry first. False when a file could not be written.
-    bool WriteAssociation(const CMediaType& type) const;
+    [[nodiscard]] bool WriteAssociation(const CMediaType& type) const;
 
     QString MimeAppsPath() const { return m_configHome + QStringLiteral("/mimeapps.list"); }
     QString OwnEntryPath() const { return m_dataHome + QStringLiteral("/applications/") + kOrvanetDesktopId; }
@@ -49,8 +49,8 @@ private:
     // The desktop id the type's default becomes: its ProgID, or the generated entry written for
     // commands its ProgID does not have.
     QString EntryForCommands(const CMediaType& type, const QStringList& mimeTypes, bool& ok) const;
-    bool WriteOwnEntry(const QStringList& mimeTypes) const;
-    bool WriteCursorLibraryType() const;
+    [[nodiscard]] bool WriteOwnEntry(const QStringList& mimeTypes) const;
+    [[nodiscard]] bool WriteCursorLibraryType() const;
     void RefreshDesktopDatabases() const;
 
     QString m_configHome, m_dataHome;

@@ -218,7 +218,9 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
     RemoveDuplicateMediaTypes(records);
     for (const MediaTypeDefault& entry : DefaultMediaTypes())
         if (!HasMediaType(records, entry.fileKind)) records.push_back(MakeDefaultMediaType(entry, programPath, readAssociation, programAssociation));
-    SaveMediaTypes(file, records);
+    // Only brings the file up to date: the records are used whatever this write does, and the next
+    // save from Preferences writes them again.
+    (void)SaveMediaTypes(file, records);
     return records;
 }
 

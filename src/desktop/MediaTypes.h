@@ -81,6 +81,6 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
                                        const ReadAssociationFn& readAssociation,
                                        const ReadAssociationFn& programAssociation = {});
 // Replaces the file whole (atomically); false when it could not be written.
-bool SaveMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records);
+[[nodiscard]] bool SaveMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records);
 
 inline constexpr const char* kMediaTypesFileName = "MediaFiles.vtd";

@@ -32,7 +32,7 @@ private:
 // Reads the file (an empty list when it is missing); false when it exists but cannot be read.
 bool LoadMimeAppsList(const std::filesystem::path& file, CMimeAppsList& list);
 // Replaces the file whole (atomically), making its folder when missing.
-bool SaveMimeAppsList(const std::filesystem::path& file, const CMimeAppsList& list);
+[[nodiscard]] bool SaveMimeAppsList(const std::filesystem::path& file, const CMimeAppsList& list);
 
 // One argument of an Exec line: quoted when it holds a reserved character, with '"', '`', '$'
 // and '\' escaped inside the quotes; '%' doubled.

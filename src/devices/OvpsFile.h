@@ -28,5 +28,5 @@ std::string GetOvpsTransferFolder();
 inline constexpr const char* kOvpsTransferName = "ovps00001.ovp";
 
 // Writes a transfer file (the plug-ins' side; tests). False when it cannot be written whole.
-bool WriteOvpsFile(const std::filesystem::path& path, uint32_t width, uint32_t height, uint32_t bytesPerPixel,
+[[nodiscard]] bool WriteOvpsFile(const std::filesystem::path& path, uint32_t width, uint32_t height, uint32_t bytesPerPixel,
                    const uint8_t* rows);

@@ -20,13 +20,13 @@ struct GifColorType;
 //  paletteType: 0 optimal, 1 web, 2 Windows, 3 Macintosh.
 //  transparentIndex: -1 normally; else the source is 8 bits on its own colours and this index
 //  is its transparent colour.
-int WriteGifFile(const PackedDib& source, const std::string& path, int colours, const PackedDib* mask, uint32_t matte,
+[[nodiscard]] int WriteGifFile(const PackedDib& source, const std::string& path, int colours, const PackedDib* mask, uint32_t matte,
                  int threshold, bool noTransparency, bool dither, int paletteType, int transparentIndex);
 
 // Writes an 8-bit picture on the first `colours` entries of its own colour table (a power of
 // two from 2 to 256; every index must lie below it), nothing reduced, with that transparent
 // index or -1: 0 written, 1 any failure.
-int WriteGifOnOwnColours(const PackedDib& dib8, const std::string& path, int colours, int transparentIndex);
+[[nodiscard]] int WriteGifOnOwnColours(const PackedDib& dib8, const std::string& path, int colours, int transparentIndex);
 
 // The 24-bit picture on the chosen palette as an 8-bit bitmap (error diffusion when `dither`),
 // reserving the last colour when `reserveTransparent`; null for an unknown palette type.

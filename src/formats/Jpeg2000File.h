@@ -17,13 +17,13 @@ PackedDib ReadJpeg2000File(const std::string& path);
 // Rate 0 writes a lossless JP2 file: 0 written, 1 the file cannot be written or encoded, 3 the
 // bitmap is not valid or not 1, 4, 8, 24 or 32 bits. Any other rate goes to WriteJpeg2000Lossy.
 // A failed write leaves the file at the path unchanged.
-int WriteJpeg2000File(const PackedDib& dib, const std::string& path, double rate);
+[[nodiscard]] int WriteJpeg2000File(const PackedDib& dib, const std::string& path, double rate);
 
 // Irreversible encoding aiming at `rate`, the compressed size as a fraction of the raw size
 // (compression ratio 1 / rate). A JP2 file, or a bare codestream for the extensions .j2k, .j2c
 // and .jpc. 0 written, 1 the output cannot be created, 2 the image cannot be created, 3 bitmap
 // problems as above, 6 the encoder failed.
-int WriteJpeg2000Lossy(const PackedDib& dib, const std::string& path, double rate);
+[[nodiscard]] int WriteJpeg2000Lossy(const PackedDib& dib, const std::string& path, double rate);
 
 // Codec set-up and clean-up around the lossy writer; OpenJPEG needs neither, so they only keep
 // the calls of the program in place.

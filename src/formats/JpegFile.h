@@ -33,7 +33,7 @@ PackedDib ReadJpegFile(const std::string& path);
 // cannot be created and the user chose Ignore; 2 ... and the user chose Abort; 3 the bitmap has
 // another depth or is not valid (nothing is created); 4 the library failed while writing. On any
 // failure the file at the path is unchanged.
-int WriteJpegFile(const PackedDib& dib, const std::string& path, int quality);
+[[nodiscard]] int WriteJpegFile(const PackedDib& dib, const std::string& path, int quality);
 
 // The resource of type "JPEG" with the given name; null when missing or unreadable.
 PackedDib LoadJpegResource(const std::string& name);

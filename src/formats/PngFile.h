@@ -13,7 +13,7 @@ PackedDib ReadPngFile(const std::string& path);
 
 // Writes a bitmap of 1, 4, 8, 24 or 32 bits per pixel as a PNG file: 0 written, 1 any failure
 // (the file at the path is then unchanged). The bitmap is not changed.
-int WritePngFile(const PackedDib& dib, const std::string& path);
+[[nodiscard]] int WritePngFile(const PackedDib& dib, const std::string& path);
 
 // The resource of type "PNG" with the given name as a bitmap; null when missing or unreadable.
 // The language pack's resource is taken when it has one, else the program's.

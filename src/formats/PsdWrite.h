@@ -9,4 +9,4 @@
 // 0 written; 1 the bitmap cannot be read or converted to 32 bits; 2 the file cannot be created;
 // 3 an error while writing. The file is written beside the target and replaces it only when
 // complete, so a failed save leaves an old file as it was. The caller keeps the bitmap.
-int WritePsdFile(const PackedDib& dib, const std::string& path);
+[[nodiscard]] int WritePsdFile(const PackedDib& dib, const std::string& path);

@@ -21,7 +21,7 @@ public:
 
     // Flushes and closes the stream and renames the file over the target; false when any write
     // failed or the rename did not happen.
-    bool Commit();
+    [[nodiscard]] bool Commit();
 
 private:
     AtomicSaveFile m_save;

@@ -24,14 +24,14 @@ struct StuffItLeftOut {
 // listed in `leftOut`), as are entries past the 65535th; the header counts only the entries stored. The archive replaces an existing file
 // of that path only when it is complete. 1 when the archive was written, else 0 (the file layer's
 // LastFileError says why).
-int WriteStuffItArchive(const std::string& archivePath, const std::vector<std::string>& entries,
+[[nodiscard]] int WriteStuffItArchive(const std::string& archivePath, const std::vector<std::string>& entries,
                         std::vector<StuffItLeftOut>* leftOut = nullptr);
 
 // Writes one entry at the archive's current end: its 112-byte header followed by the resource
 // and data forks. Returns the bytes the entry occupies, or 0 when nothing was written for it
 // (`leftOut`, when given, then says which file and why; `*archiveFailed` is set when the archive
 // itself took no more bytes). An entry that would take the archive past 4 GiB is left out.
-uint64_t WriteStuffItEntryHeader(orv::AtomicSaveFile& archive, uint64_t entryStart, const std::string& entry,
+[[nodiscard]] uint64_t WriteStuffItEntryHeader(orv::AtomicSaveFile& archive, uint64_t entryStart, const std::string& entry,
                                  StuffItLeftOut* leftOut = nullptr, bool* archiveFailed = nullptr);
 
 // Appends the file's bytes to the archive, streamed, with their CRC. Returns the bytes copied:

@@ -47,7 +47,7 @@ bool DecodeRle8(const BITMAPINFOHEADER& header, uint8_t* rows, size_t rowsBytes,
 // Writes a bitmap with a 40-byte header (BI_RGB, or RLE data as stored) to a BMP file. The file
 // is written beside the target and renamed over it only when complete. Returns kBmpWriteOk or
 // one of the codes above; on failure the old file stays as it was.
-uint16_t WriteBmpFile(const PackedDib& dib, const std::filesystem::path& path);
+[[nodiscard]] uint16_t WriteBmpFile(const PackedDib& dib, const std::filesystem::path& path);
 
 // Writes `count` bytes in pieces of 32767 with status-bar progress while g_bShowProgress is
 // set. Returns count, or 0 when a write falls short.

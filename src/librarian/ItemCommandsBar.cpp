@@ -313,7 +313,8 @@ int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder,
         failed = RenameAsSeries(series, folder, base, width, [&](const std::string& oldPath, CExplorerElement& e) {
             ++renamed;
             const std::string oldInfo = GetItemInfoFileName(oldPath);
-            if (IsExistingFile(oldInfo)) MoveFileNoReplace(oldInfo, GetItemInfoFileName(e.m_strPath));
+            // Not told yet: the series rename is being made to carry and report each item's texts.
+            if (IsExistingFile(oldInfo)) (void)MoveFileNoReplace(oldInfo, GetItemInfoFileName(e.m_strPath));
             if (const int row = RowOfPath(list, oldPath); row >= 0)
                 if (CExplorerElement* shown = list.Model()->Element(row)) SetElementPath(*shown, e.m_strPath);
             if (renamedEntry) renamedEntry(GetFileNameFromPath(oldPath), e.m_strName);

@@ -215,6 +215,7 @@ int DeleteSelectedItemsToTrash(CExplorerListCtrl& list, const std::string& trash
             [&](size_t i) { return orv::ToQString(items[i].m_strName); },
             [&](size_t i) {
                 CExplorerElement& e = items[i];
+                const std::string listedPath = e.m_strPath;
                 int error = 0;
                 if (MoveToDeletedItems(e, trashFolder, &namer, &error)) {
                     moved.push_back(e.m_strPath);
@@ -223,6 +224,13 @@ int DeleteSelectedItemsToTrash(CExplorerListCtrl& list, const std::string& trash
                     moved.push_back(e.m_strPath);  // its row goes as well
                 } else if (error == EXDEV || error == ENAMETOOLONG) {
                     unfit.push_back(e);
+                } else if (e.m_strPath != listedPath) {
+                    // Left in the trash without its record: its row goes, and the user learns
+                    // where it is.
+                    refused << ItemAndCause(ItemShownName(e), error) +
+                                   QStringLiteral(" (it is in %1 without its texts and origin)")
+                                       .arg(orv::ToQString(e.m_strPath));
+                    moved.push_back(listedPath);
                 } else {
                     refused << ItemAndCause(ItemShownName(e), error);
                 }

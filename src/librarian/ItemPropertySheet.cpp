@@ -327,7 +327,8 @@ bool ShowItemProperties(CExplorerListCtrl& list, const std::string& librarianRoo
         e.m_strAuthor = edited.author;
         e.m_strKeywords = edited.keywords;
         e.m_strDescription = edited.description;
-        e.WriteInfoFile();
+        // Not told yet: Item Properties is being made to say why the texts were not written.
+        (void)e.WriteInfoFile();
     }
     // The list's items show the texts now written.
     for (const CExplorerElement* e : items)

@@ -129,11 +129,12 @@ bool CLibTreeCtrl::BuildTree() {
         const std::pair<uint32_t, int> standard[] = {{55524, 7}, {55529, 14}, {55528, 12}};
         for (const auto& [id, index] : standard) {
             const std::string folder = root + '/' + orv::ToStdString(LibStr(id));
-            CreateFolderPath(folder);
+            // Not told yet: a librarian location that cannot be made is being made to say why.
+            (void)CreateFolderPath(folder);
             lib::SetFolderIcon(folder, icons, index);
         }
         const std::string images = root + '/' + orv::ToStdString(LibStr(55528)) + '/' + orv::ToStdString(LibStr(55535));
-        CreateFolderPath(images);
+        (void)CreateFolderPath(images);  // as above
         lib::SetFolderIcon(images, icons, 8);
     }
     WriteLibraryIconFile();
@@ -150,7 +151,8 @@ bool CLibTreeCtrl::BuildTree() {
     FillFolder(m_hRootItem, m_strRootFolder);
     const QString trash = m_strRootFolder + '/' + LibStr(55525);
     if (!QFileInfo(trash).isDir() || g_settings.RebuildNewLibrarianFolders) {
-        CreateFolderPath(orv::ToStdString(trash));
+        // Not made: the tree has no Deleted Items, and a delete says why the trash cannot be made.
+        (void)CreateFolderPath(orv::ToStdString(trash));
         if (m_pBar) m_pBar->UpdateTrashIcon();
     }
     m_hTrashItem = nullptr;

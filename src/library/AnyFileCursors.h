@@ -51,7 +51,7 @@ int LoadFileImagesIntoArray(IconGroupArray& array, const std::filesystem::path& 
 // format's resource form is refreshed from its bitmaps first. False for an empty list, a format
 // whose image can't be made, or a failed write; the file is replaced only when complete.
 template <class Formats>
-bool WriteCurFile(const Formats& formats, const std::filesystem::path& path) {
+[[nodiscard]] bool WriteCurFile(const Formats& formats, const std::filesystem::path& path) {
     if (std::size(formats) == 0) return false;
     std::vector<const CIconImage*> images;
     for (const auto& format : formats) {

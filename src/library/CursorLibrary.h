@@ -88,12 +88,12 @@ struct CulWriteResult {
 };
 
 // Writes the cursors as a library in the form the system calls for (the DLL form here).
-CulWriteResult WriteCursorLibrary(const std::filesystem::path& path, std::span<const CIconGroup* const> groups);
+[[nodiscard]] CulWriteResult WriteCursorLibrary(const std::filesystem::path& path, std::span<const CIconGroup* const> groups);
 // The DLL form, built from the blank DLL through the resource-update interface in a temporary
 // module, then written over the target through a temporary file beside it.
-CulWriteResult WriteCursorLibraryDll(const std::filesystem::path& path, std::span<const CIconGroup* const> groups);
+[[nodiscard]] CulWriteResult WriteCursorLibraryDll(const std::filesystem::path& path, std::span<const CIconGroup* const> groups);
 // The NE form, written through a temporary file beside the target.
-CulWriteResult WriteCursorLibraryNe(const std::filesystem::path& path, std::span<const CIconGroup* const> groups);
+[[nodiscard]] CulWriteResult WriteCursorLibraryNe(const std::filesystem::path& path, std::span<const CIconGroup* const> groups);
 
 // "Unable to save changes in library "<path>"." followed by " (error code 0NN)" for a failure.
 std::string CulWriteErrorText(const std::filesystem::path& path, const CulWriteResult& result);

@@ -55,7 +55,7 @@ int RebuildProgramModule(std::vector<uint8_t> module, const std::vector<CIconGro
 // kernel. 0 or an error code (kExeCommitFailed when
 // the file cannot be written; the target is then as it was). For kExeErrBegin, `refusal` (when
 // given) receives why the source could not be taken.
-int SaveProgramModule(const std::filesystem::path& source, const std::vector<CIconGroup*>& groups,
+[[nodiscard]] int SaveProgramModule(const std::filesystem::path& source, const std::vector<CIconGroup*>& groups,
                       std::vector<std::pair<int, int>>& imageIds, const std::filesystem::path& target,
                       const std::function<void(size_t done, size_t total)>& progress = {},
                       orv::UpdateRefusal* refusal = nullptr);

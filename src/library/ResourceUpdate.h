@@ -83,7 +83,7 @@ public:
     // `keepTrailing`, by the source's data after the image. After BeginFile the source is the
     // file read there and `source` is not used. False when anything fails; the target is then as
     // it was.
-    bool WriteImageFile(const std::filesystem::path& target, const std::filesystem::path& source = {},
+    [[nodiscard]] bool WriteImageFile(const std::filesystem::path& target, const std::filesystem::path& source = {},
                         bool keepTrailing = false) const;
 
     // Writes the changes into the file given to Begin (discard false) or drops them (discard

@@ -322,7 +322,8 @@ int RunPreferencesCommand(CPrefsApplyTarget& target, QWidget* parent) {
     // The media types first: the list takes the sheet's copies, its file is written and the
     // associations of the changed types go to the desktop.
     g_arrMediaTypes = std::move(sheet.m_arrMediaTypes);
-    SaveMediaTypes((g_szDataFolder + QString::fromLatin1(kMediaTypesFileName)).toStdString(), g_arrMediaTypes);
+    // Not told yet: Preferences is being made to say why the media types were not written.
+    (void)SaveMediaTypes((g_szDataFolder + QString::fromLatin1(kMediaTypesFileName)).toStdString(), g_arrMediaTypes);
     ApplyMediaTypeAssociations(g_arrMediaTypes,
                                CAssociationStore::FromEnvironment(QCoreApplication::applicationFilePath()), true);
     const PrefsChanges changes = StorePrefsSheet(sheet, g_settings);

@@ -51,7 +51,8 @@ void ColorBarModel::LoadSwatchesAtStartup(const std::filesystem::path& folder,
     m_bSwatchFileWritable = true;
     if (!std::filesystem::exists(path, ec)) {
         m_swatches.ResetToDefault();
-        m_swatches.SaveFile(m_strSwatchPath);
+        // The default swatches are in use either way; the save at exit writes them again.
+        (void)m_swatches.SaveFile(m_strSwatchPath);
         return;
     }
     if (m_swatches.LoadFile(m_strSwatchPath)) return;

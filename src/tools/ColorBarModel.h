@@ -56,7 +56,7 @@ public:
     // from the saved ones, sliders.
     void FinishStartup();
     // Saves the current values and writes the swatch file and the settings.
-    bool SaveSwatchFile() const;
+    [[nodiscard]] bool SaveSwatchFile() const;
     void WriteSettings(ColorBarSettingsStore& store);
 
     // ---- the colours

@@ -57,7 +57,7 @@ public:
     // The same for bytes already read (`extension` in lower case, no dot).
     bool LoadBytes(std::span<const uint8_t> data, const std::string& extension);
     // Writes the list as a version-0 swatch file (atomically). False on failure.
-    bool SaveFile(const std::string& path) const;
+    [[nodiscard]] bool SaveFile(const std::string& path) const;
     // The bytes SaveFile writes; false for a swatch of an unwritable colour space.
     bool ToSwatchFileBytes(std::vector<uint8_t>& out) const;
     void ResetToDefault();

@@ -23,31 +23,31 @@
 using FileHandle = int;
 inline constexpr FileHandle kInvalidFileHandle = -1;
 
-FileHandle OpenFileForRead(const std::filesystem::path& path);
+[[nodiscard]] FileHandle OpenFileForRead(const std::filesystem::path& path);
 // Creates the file, or truncates an existing one; opened for reading and writing.
-FileHandle CreateFileForWrite(const std::filesystem::path& path);
-FileHandle OpenFileForReadWrite(const std::filesystem::path& path);
+[[nodiscard]] FileHandle CreateFileForWrite(const std::filesystem::path& path);
+[[nodiscard]] FileHandle OpenFileForReadWrite(const std::filesystem::path& path);
 void CloseFileHandle(FileHandle handle);
 
 // True only when all n bytes were transferred.
-bool ReadFileExact(FileHandle handle, void* buffer, size_t n);
-bool WriteFileExact(FileHandle handle, const void* buffer, size_t n);
+[[nodiscard]] bool ReadFileExact(FileHandle handle, void* buffer, size_t n);
+[[nodiscard]] bool WriteFileExact(FileHandle handle, const void* buffer, size_t n);
 
 // Readers write their destination only when every byte of the value was read.
-bool ReadFileDword(FileHandle handle, uint32_t& value);
-bool WriteFileDword(FileHandle handle, uint32_t value);
-bool ReadFileWord(FileHandle handle, uint16_t& value);
-bool WriteFileWord(FileHandle handle, uint16_t value);
-bool ReadFileByte(FileHandle handle, uint8_t& value);
-bool WriteFileByte(FileHandle handle, uint8_t value);
-bool ReadFileBool(FileHandle handle, int& value);
-bool WriteFileBool(FileHandle handle, int value);
-bool ReadFileRgb(FileHandle handle, COLORREF& color);
-bool WriteFileRgb(FileHandle handle, COLORREF color);
+[[nodiscard]] bool ReadFileDword(FileHandle handle, uint32_t& value);
+[[nodiscard]] bool WriteFileDword(FileHandle handle, uint32_t value);
+[[nodiscard]] bool ReadFileWord(FileHandle handle, uint16_t& value);
+[[nodiscard]] bool WriteFileWord(FileHandle handle, uint16_t value);
+[[nodiscard]] bool ReadFileByte(FileHandle handle, uint8_t& value);
+[[nodiscard]] bool WriteFileByte(FileHandle handle, uint8_t value);
+[[nodiscard]] bool ReadFileBool(FileHandle handle, int& value);
+[[nodiscard]] bool WriteFileBool(FileHandle handle, int value);
+[[nodiscard]] bool ReadFileRgb(FileHandle handle, COLORREF& color);
+[[nodiscard]] bool WriteFileRgb(FileHandle handle, COLORREF color);
 
 // Rectangles: any type with int32-compatible members left, top, right and bottom.
 template <class Rect>
-bool ReadFileRect(FileHandle handle, Rect& rect) {
+[[nodiscard]] bool ReadFileRect(FileHandle handle, Rect& rect) {
     uint32_t v[4];
     for (auto& x : v)
         if (!ReadFileDword(handle, x)) return false;
@@ -58,7 +58,7 @@ bool ReadFileRect(FileHandle handle, Rect& rect) {
     return true;
 }
 template <class Rect>
-bool WriteFileRect(FileHandle handle, Rect rect) {
+[[nodiscard]] bool WriteFileRect(FileHandle handle, Rect rect) {
     return WriteFileDword(handle, static_cast<uint32_t>(rect.left)) &&
            WriteFileDword(handle, static_cast<uint32_t>(rect.top)) &&
            WriteFileDword(handle, static_cast<uint32_t>(rect.right)) &&
@@ -68,17 +68,17 @@ bool WriteFileRect(FileHandle handle, Rect rect) {
 // Sized strings: `text` is UTF-8 in memory and Windows-1252 in the file. The string read ends at
 // its first zero byte; the last stored byte is always taken as the terminator. A stored length
 // beyond what the file still holds fails before anything is allocated.
-bool ReadSizedString(FileHandle handle, std::string& text);
-bool WriteSizedString(FileHandle handle, std::string_view text);
+[[nodiscard]] bool ReadSizedString(FileHandle handle, std::string& text);
+[[nodiscard]] bool WriteSizedString(FileHandle handle, std::string_view text);
 
 // Packed blocks. `data` receives the unpacked bytes (empty for a stored n = 0). A stored length
 // beyond what the file still holds fails before anything is allocated, as does a block that does
 // not unpack. Writing empty data stores n = 0.
-bool ReadVtzbBlock(FileHandle handle, std::vector<uint8_t>& data);
-bool WriteVtzbBlock(FileHandle handle, const void* data, size_t size);
+[[nodiscard]] bool ReadVtzbBlock(FileHandle handle, std::vector<uint8_t>& data);
+[[nodiscard]] bool WriteVtzbBlock(FileHandle handle, const void* data, size_t size);
 
 // Each returns the new position from the start of the file, or -1 on failure.
-int64_t SeekFileBegin(FileHandle handle, int64_t position);
-int64_t SeekFileCurrent(FileHandle handle, int64_t distance);
-int64_t SeekFileEnd(FileHandle handle, int64_t distance);
-int64_t GetFilePosition(FileHandle handle);
+[[nodiscard]] int64_t SeekFileBegin(FileHandle handle, int64_t position);
+[[nodiscard]] int64_t SeekFileCurrent(FileHandle handle, int64_t distance);
+[[nodiscard]] int64_t SeekFileEnd(FileHandle handle, int64_t distance);
+[[nodiscard]] int64_t GetFilePosition(FileHandle handle);

@@ -73,7 +73,8 @@ uint32_t ReadBigEndian(CFile& file, int bytes) {
     uint32_t value = 0;
     for (int i = 0; i < bytes; ++i) {
         uint8_t b = 0;
-        file.Read(&b, 1);
+        // A byte that cannot be read counts as 0 (see the header).
+        (void)file.Read(&b, 1);
         value = (value << 8) | b;
     }
     return value;

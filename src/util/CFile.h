@@ -27,17 +27,17 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    bool Open(const std::filesystem::path& path, unsigned flags);
+    [[nodiscard]] bool Open(const std::filesystem::path& path, unsigned flags);
     void Close();
     bool IsOpen() const { return m_hFile != kInvalidFileHandle; }
 
     // Bytes read: fewer than asked only at the end of the file or on an error.
-    size_t Read(void* buffer, size_t count);
+    [[nodiscard]] size_t Read(void* buffer, size_t count);
     // True when every byte was written.
-    bool Write(const void* buffer, size_t count);
-    bool Flush();
+    [[nodiscard]] bool Write(const void* buffer, size_t count);
+    [[nodiscard]] bool Flush();
     // New position, or -1 on failure.
-    int64_t Seek(int64_t offset, SeekPosition from);
+    [[nodiscard]] int64_t Seek(int64_t offset, SeekPosition from);
     int64_t GetPosition() const;
     // Length in bytes, or -1 on failure.
     int64_t GetLength() const;
@@ -47,7 +47,7 @@ public:
 
 // Big-endian values, most significant byte first, one byte per call. A byte that cannot be read
 // counts as 0: callers read only records that the file's length has been checked to hold.
-uint16_t ReadBigEndianWord(CFile& file);
-uint32_t ReadBigEndianDword(CFile& file);
-bool WriteBigEndianWord(CFile& file, uint16_t value);
-bool WriteBigEndianDword(CFile& file, uint32_t value);
+[[nodiscard]] uint16_t ReadBigEndianWord(CFile& file);
+[[nodiscard]] uint32_t ReadBigEndianDword(CFile& file);
+[[nodiscard]] bool WriteBigEndianWord(CFile& file, uint16_t value);
+[[nodiscard]] bool WriteBigEndianDword(CFile& file, uint32_t value);

@@ -96,9 +96,13 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-void KeepTimes(int fd, const struct stat& st) {
+// The mode and the times of the source, on a copy this code just made and owns: only a file
+// system that keeps no modes or times (FAT) refuses them, and there the copy is all there is to
+// give.
+void KeepModeAndTimes(int fd, const struct stat& st) {
+    (void)::fchmod(fd, st.st_mode & 07777);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(fd, times);
+    (void)::futimens(fd, times);
 }
 
 // Puts a finished temporary file or link in place: replacing only when asked.
@@ -197,13 +201,20 @@ void Transfer::Item(const std::string& source, const std::string& target) {
         const bool copied = !m_failed && !m_cancelled;
         m_failed = m_failed || failedBefore;
         if (copied) {
-            if (isFolder)
-                DeleteFolderTree(source);
-            else
-                ::unlink(source.c_str());
-            m_ui.Placed(source, to);
-        } else if (madeFolder) {
-            DeleteFolderTree(to);
+            if (isFolder ? DeleteFolderTree(source) : ::unlink(source.c_str()) == 0) {
+                m_ui.Placed(source, to);
+                return;
+            }
+            // A source that stays makes the move a failure, told as a refused rename is. A file's
+            // new copy goes again, so that the file is in one place, where the message leaves it
+            // (a copy that replaced a file stays: the file it replaced is gone); a folder's copy
+            // stays, as part of the source may be gone.
+            const int error = errno;
+            if (!isFolder && !replace)
+                (void)::unlink(to.c_str());  // we made it a moment ago in a folder we write
+            Fail(source, error);
+        } else if (madeFolder && !DeleteFolderTree(to)) {
+            Fail(to, errno);  // the half copy stays: named, with its cause
         }
         return;
     }
@@ -223,8 +234,9 @@ void Transfer::MergeInto(const std::string& source, const std::string& target) {
         Item(Join(source, name), Join(target, name));
     const bool complete = !m_failed && !m_cancelled;
     m_failed = m_failed || failedBefore;
-    if (m_move && complete)
-        ::rmdir(source.c_str());  // empty unless the user skipped something
+    // Empty unless the user skipped something; a folder that stays for another cause is told.
+    if (m_move && complete && ::rmdir(source.c_str()) != 0 && errno != ENOTEMPTY && errno != EEXIST)
+        Fail(source, errno);
 }
 
 void Transfer::Copy(const std::string& source, const struct stat& st, const std::string& target, bool replace) {
@@ -253,8 +265,7 @@ bool Transfer::CopyFolder(const std::string& source, const struct stat& st, cons
     }
     const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        ::fchmod(fd, st.st_mode & 07777);
-        KeepTimes(fd, st);
+        KeepModeAndTimes(fd, st);
         ::close(fd);
     }
     return true;
@@ -284,10 +295,8 @@ bool Transfer::CopyFile(const std::string& source, const struct stat& st, const 
         ok = n > 0 && WriteAll(out, buffer.data(), static_cast<size_t>(n));
     }
     int error = errno;
-    if (ok) {
-        ::fchmod(out, st.st_mode & 07777);
-        KeepTimes(out, st);
-    }
+    if (ok)
+        KeepModeAndTimes(out, st);
     ok = (::close(out) == 0) && ok;
     ::close(in);
     if (ok && !PlaceFinished(temp, target, replace)) {

@@ -36,7 +36,9 @@ public:
 // into; an existing file is replaced only when `ui` says so (without `ui` it is skipped), or,
 // with renameOnCollision, the item gets the first free name "name (2).ext" and up. A copy into
 // the item's own folder always gets a new name. Files are written beside the target and renamed
-// into place when complete; modes and modification times are kept; links are copied as links.
+// into place when complete; modes and modification times are kept where the file system keeps
+// them; links are copied as links. A move onto another file system copies, then removes the
+// source: a source that cannot be removed fails the item (a file's copy is taken back).
 // Result: 0 done, 1 some item failed, 2 cancelled (takes precedence) or nothing to do.
-int ShellCopyMoveFiles(const std::vector<std::string>& sources, const std::string& destination, bool move,
+[[nodiscard]] int ShellCopyMoveFiles(const std::vector<std::string>& sources, const std::string& destination, bool move,
                        uint32_t titleId, FileOperationUi* ui, bool renameOnCollision);

@@ -81,8 +81,17 @@ int OpenSubFolder(int parentFd, const char* name) {
     return ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Deletes everything inside the open folder; failures are left for the final rmdir to show.
-void DeleteContentsAt(int dirFd) {
+// Keeps the first error number of a delete that goes on past failures; an entry that went away
+// meanwhile is no failure.
+void NoteFirstError(int& first, int error) {
+    if (first == 0 && error != ENOENT)
+        first = error;
+}
+
+// Deletes everything inside the open folder, going on past what it cannot delete. The error
+// number of the first entry that stayed, or 0 when everything went.
+int DeleteContentsAt(int dirFd) {
+    int first = 0;
     for (const std::string& name : ListFolder(dirFd)) {
         struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -90,13 +99,14 @@ void DeleteContentsAt(int dirFd) {
         if (S_ISDIR(st.st_mode)) {
             MakeFolderOpenable(dirFd, name.c_str(), st);
             Fd sub(OpenSubFolder(dirFd, name.c_str()));
-            if (sub.get() >= 0)
-                DeleteContentsAt(sub.get());
-            ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
-        } else {
-            ::unlinkat(dirFd, name.c_str(), 0);
+            NoteFirstError(first, sub.get() >= 0 ? DeleteContentsAt(sub.get()) : errno);
+            if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
+                NoteFirstError(first, errno);
+        } else if (::unlinkat(dirFd, name.c_str(), 0) != 0) {
+            NoteFirstError(first, errno);
         }
     }
+    return first;
 }
 
 // Local time of a file as MS-DOS date and time; false when missing or out of the DOS range.
@@ -323,12 +333,17 @@ bool DeleteFolderTree(const std::string& folder) {
         return false;
     if ((st.st_mode & S_IRWXU) != S_IRWXU)
         ::chmod(full.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    int first = 0;
     {
         Fd fd(::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd.get() >= 0)
-            DeleteContentsAt(fd.get());
+        NoteFirstError(first, fd.get() >= 0 ? DeleteContentsAt(fd.get()) : errno);
     }
-    return ::rmdir(full.c_str()) == 0;
+    if (::rmdir(full.c_str()) == 0)
+        return true;
+    // The entry that stayed tells why, not the folder's "not empty".
+    NoteFirstError(first, errno);
+    errno = first;
+    return false;
 }
 
 bool DeleteMatchingFiles(const std::string& pattern) {
@@ -355,24 +370,11 @@ bool DeleteFolderContents(const std::string& folder) {
     Fd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() < 0)
         return false;
-    for (const std::string& name : ListFolder(dirFd.get())) {
-        struct stat st {};
-        if (::fstatat(dirFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (!S_ISDIR(st.st_mode)) {
-            ::unlinkat(dirFd.get(), name.c_str(), 0);
-            continue;
-        }
-        MakeFolderOpenable(dirFd.get(), name.c_str(), st);
-        {
-            Fd sub(OpenSubFolder(dirFd.get(), name.c_str()));
-            if (sub.get() >= 0)
-                DeleteContentsAt(sub.get());
-        }
-        if (::unlinkat(dirFd.get(), name.c_str(), AT_REMOVEDIR) != 0)
-            return false;
-    }
-    return true;
+    const int first = DeleteContentsAt(dirFd.get());
+    if (first == 0)
+        return true;
+    errno = first;
+    return false;
 }
 
 bool MoveFileNoReplace(const std::string& from, const std::string& to) {

@@ -22,8 +22,8 @@ class CFile;
 bool ExtractVtzbResource(const std::string& name, const std::string& destination);
 
 // Writes the resource's stored bytes (a resource of size 0 gives an empty file).
-bool WriteResourceToFile(const std::string& type, const std::string& name, const std::string& destination);
-bool WriteResourceIdToFile(const std::string& type, uint32_t id, const std::string& destination);
+[[nodiscard]] bool WriteResourceToFile(const std::string& type, const std::string& name, const std::string& destination);
+[[nodiscard]] bool WriteResourceIdToFile(const std::string& type, uint32_t id, const std::string& destination);
 
 // New temporary files (extension "tmp"); `path` receives the file's path, or is emptied on failure.
 // The raw bytes of the resource:

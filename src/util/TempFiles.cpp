@@ -168,8 +168,10 @@ bool CleanTempFolder(const std::string& folder) {
         if (!g_primary || dir.empty() || dir != g_tempFolder)
             return false;
     }
-    DeleteMatchingFiles(dir + std::string(kTempPrefix) + "*.*");
-    DeleteMatchingFiles(dir + std::string(kTempPrefix) + "/*.*");
+    // The program's own leftovers in its private folder: what cannot be deleted now is tried
+    // again at the next start, and no one else reads it.
+    (void)DeleteMatchingFiles(dir + std::string(kTempPrefix) + "*.*");
+    (void)DeleteMatchingFiles(dir + std::string(kTempPrefix) + "/*.*");
     return true;
 }
 

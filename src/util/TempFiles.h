@@ -32,7 +32,7 @@ std::string MakeUniqueFileName(std::string_view ext = {}, std::string_view folde
 
 // Creates a new empty ".tmp" file in the folder with MakeUniqueFileName and stores its path;
 // false when none could be created.
-bool CreateTestFile(const std::string& folder, std::string_view prefix, std::string& path);
+[[nodiscard]] bool CreateTestFile(const std::string& folder, std::string_view prefix, std::string& path);
 
 // Deletes the files "vtov*" in the folder and every file in its "vtov/" sub-folder (no
 // folders). Does nothing, and returns false, unless this is the primary instance and the folder

@@ -224,7 +224,8 @@ TrashResult MoveToTrash(const std::string& given, int* error) {
     dev_t homeDevice = 0;
     if (!trash.empty() && DeviceOfNearest(trash, homeDevice) && homeDevice == parent.st_dev) {
         // Made where the desktop looks for it, or reported: never another volume's instead.
-        CreateFolderPath(ParentOf(trash));
+        // A parent that cannot be made fails the trash's own folder next, which says why.
+        (void)CreateFolderPath(ParentOf(trash));
         if (!made.Make(trash)) return Fail(TrashResult::NoTrash, errno ? errno : EACCES, error);
     } else {
         trash = VolumeTrash(top, made);

@@ -19,7 +19,7 @@ enum class TrashResult {
 // where it was and when it went. A trash that cannot be made where the desktop looks for it is
 // reported, never replaced by another volume's; folders made for a trash that then fails are
 // taken away again. Never replaces anything in the trash; never loops.
-TrashResult MoveToTrash(const std::string& path, int* error = nullptr);
+[[nodiscard]] TrashResult MoveToTrash(const std::string& path, int* error = nullptr);
 
 // Whether the trash can hold an entry of this name at all (its information file adds
 // ".trashinfo" to the name).

@@ -44,7 +44,7 @@ bool UncompressVtzbToFile(const uint8_t* block, size_t blockSize, const std::fil
 
 // Write at the open file's current position, then flush it. False when packing or unpacking
 // fails (nothing written then), for a null file, or when a write fails.
-bool WriteVtzbToCFile(const void* data, size_t size, CFile& file);
+[[nodiscard]] bool WriteVtzbToCFile(const void* data, size_t size, CFile& file);
 bool UncompressVtzbToCFile(const uint8_t* block, size_t blockSize, CFile* file);
 
 // Payload resources of type "VTZB", taken from the language pack when it holds one of that name,
@@ -52,7 +52,7 @@ bool UncompressVtzbToCFile(const uint8_t* block, size_t blockSize, CFile* file);
 // is written when the file is null, the resource is missing or it does not unpack.
 bool UncompressVtzbResourceToCFile(const std::string& name, CFile* file, size_t* unpackedSize = nullptr);
 // The stored block as it is.
-bool CopyVtzbResourceToCFile(const std::string& name, CFile* file);
+[[nodiscard]] bool CopyVtzbResourceToCFile(const std::string& name, CFile* file);
 // The stored size of the block; 0 when there is none.
 size_t GetVtzbResourceSize(const std::string& name);
 

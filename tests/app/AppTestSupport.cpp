@@ -17,7 +17,7 @@ QByteArray AppSandbox::CursorBytes(bool animated) {
         const auto big = MakeImage(32, 32, 32, 1, 3, 4);
         const auto small = MakeImage(16, 16, 4, 2);
         const CIconImage* images[] = {big.get(), small.get()};
-        WriteCurToMemory(bytes, images);
+        if (!WriteCurToMemory(bytes, images)) bytes.clear();  // the caller then sees an empty file
     }
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }

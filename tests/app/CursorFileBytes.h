@@ -3,6 +3,7 @@
 // program's own writer makes them.
 
 #include <QByteArray>
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <memory>
@@ -19,7 +20,7 @@ inline QByteArray CursorFileBytes(std::initializer_list<int> sides, uint32_t see
     for (int side : sides) images.push_back(cursortest::MakeImage(side, side, 32, seed++));
     for (auto& i : images) pointers.push_back(i.get());
     std::vector<uint8_t> bytes;
-    WriteCurToMemory(bytes, pointers);
+    EXPECT_TRUE(WriteCurToMemory(bytes, pointers));
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 

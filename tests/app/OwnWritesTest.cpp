@@ -55,7 +55,7 @@ TEST(OwnWrites, ASaveCutShortLeavesTheWindowFreeToSaveAgain) {
              std::vector<std::unique_ptr<CIconGroup>> groups;
              groups.push_back(StaticGroup("a", 1));
              const QString made = apptest::Q(box.dir / "made.dll");
-             orv::WriteCursorLibraryDll(orv::QStringToPath(made), orv::GroupPointers(groups));
+             EXPECT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(made), orv::GroupPointers(groups)).ok());
              return FileBytes(made) + QByteArray("TRAILING");  // data after the image: a program file
          },
          [&](CDocument& doc) {

@@ -102,7 +102,7 @@ TEST(OpenPreviewPanel, ShowsPictureCursorsAndSeveralFiles) {
     IconImageList images;
     images.push_back(cursortest::MakeImage(32, 32, 32, 1));
     images.push_back(cursortest::MakeImage(16, 16, 32, 2));
-    WriteCurToMemory(bytes, ImagePointers(images));
+    ASSERT_TRUE(WriteCurToMemory(bytes, ImagePointers(images)));
     orvtest::WriteAll(dir.path() / "arrow.cur", bytes);
     orvtest::WriteAll(dir.path() / "notes.txt", std::vector<uint8_t>{'h', 'i'});
     const QString folder = Q(dir.path());

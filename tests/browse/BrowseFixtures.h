@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 #include <ctime>
 
 #include <filesystem>
@@ -33,7 +35,7 @@ inline void WriteCursorFile(const std::filesystem::path& path, int formats) {
     static const int sides[] = {32, 16, 48, 24};
     for (int i = 0; i < formats; ++i) images.push_back(cursortest::MakeImage(sides[i % 4], sides[i % 4], 32, i + 1));
     std::vector<uint8_t> bytes;
-    WriteCurToMemory(bytes, ImagePointers(images));
+    EXPECT_TRUE(WriteCurToMemory(bytes, ImagePointers(images)));
     orvtest::WriteAll(path, bytes);
 }
 

@@ -4,6 +4,7 @@
 // building cursor files from the cursor tests' images.
 
 #include <QString>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
@@ -95,7 +96,7 @@ public:
 // A cursor file of the images (hot spots included) in the writers' form.
 inline std::vector<uint8_t> CurBytes(const std::vector<std::unique_ptr<CIconImage>>& images) {
     std::vector<uint8_t> out;
-    WriteCurToMemory(out, ImagePointers(images));
+    EXPECT_TRUE(WriteCurToMemory(out, ImagePointers(images)));
     return out;
 }
 

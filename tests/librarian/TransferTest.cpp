@@ -41,7 +41,7 @@ struct Library {
             CExplorerElement e;
             SetElementPath(e, from + "/" + name);
             e.m_strAuthor = "Ann";
-            e.WriteInfoFile();
+            EXPECT_TRUE(e.WriteInfoFile());
         }
     }
 };

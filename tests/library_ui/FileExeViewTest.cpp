@@ -57,7 +57,7 @@ protected:
         for (int side : sides) images.push_back(cursortest::MakeImage(side, side, 32, seed++));
         for (auto& i : images) pointers.push_back(i.get());
         std::vector<uint8_t> bytes;
-        WriteCurToMemory(bytes, pointers);
+        EXPECT_TRUE(WriteCurToMemory(bytes, pointers));
         return box.File(name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     }
     LibrarySandbox box;

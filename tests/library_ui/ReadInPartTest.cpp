@@ -238,7 +238,7 @@ TEST_F(ReadInPart, ReplaceCursorWithACutFileSaysItHoldsNoCursor) {
     images.push_back(cursortest::MakeImage(32, 32, 32, 4));
     const std::vector<const CIconImage*> pointers = {images.front().get()};
     std::vector<uint8_t> cur;
-    WriteCurToMemory(cur, pointers);
+    ASSERT_TRUE(WriteCurToMemory(cur, pointers));
     ASSERT_GT(cur.size(), 3000u);
     const QString cutCur = box.File("cut.cur", QByteArray(reinterpret_cast<const char*>(cur.data()), 3000));
 

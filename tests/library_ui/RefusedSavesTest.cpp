@@ -85,7 +85,7 @@ protected:
         std::vector<uint8_t> bytes;
         const auto image = cursortest::MakeImage(32, 32, 32, 77);
         const std::vector<const CIconImage*> images{image.get()};
-        WriteCurToMemory(bytes, images);
+        EXPECT_TRUE(WriteCurToMemory(bytes, images));
         return box.File(name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     }
     LibrarySandbox box;

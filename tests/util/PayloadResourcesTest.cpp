@@ -158,13 +158,13 @@ TEST_F(PayloadResources, OpenFileIntoTemporaryFile) {
     orvtest::WriteAll(m_dir / "source", data);
     CFile file;
     ASSERT_TRUE(file.Open(m_dir / "source", CFile::modeRead));
-    file.Seek(100, CFile::begin);
+    ASSERT_EQ(file.Seek(100, CFile::begin), 100);
     std::string path = CopyCFileToTempFile(file, 65536);
     EXPECT_EQ(orvtest::ReadAll(path), Bytes(data.begin() + 100, data.begin() + 100 + 65536));
 
     // A short read leaves no file behind.
     const size_t before = TempFileCount();
-    file.Seek(69000, CFile::begin);
+    ASSERT_EQ(file.Seek(69000, CFile::begin), 69000);
     EXPECT_EQ(CopyCFileToTempFile(file, 2000), "");
     EXPECT_EQ(TempFileCount(), before);
 }

@@ -116,7 +116,7 @@ struct ImageObjectFile {
 // and composites are not built.
 bool ReadImageObject(std::span<const uint8_t> bytes, ImageObjectFile& file);
 // The file's bytes: the format as read, the pixel blocks packed anew.
-std::optional<std::vector<uint8_t>> WriteImageObject(const ImageObjectFile& file);
+[[nodiscard]] std::optional<std::vector<uint8_t>> WriteImageObject(const ImageObjectFile& file);
 
 // Bitmap helpers of the model.
 bool DibToRgbaBlock(const PackedDib& dib, std::vector<uint8_t>& block, int& width, int& height);

@@ -48,5 +48,5 @@ double Jpeg2000Rate(const Jp2SaveOptions& options, uint32_t pixelBytes);
 
 // The writes with those options: 0 written, anything else failed (the file at the path is then
 // unchanged).
-int WriteGifWithOptions(const CDIB& image, const std::string& path, const GifSaveOptions& options);
-int WriteJpeg2000WithOptions(const CDIB& image, const std::string& path, const Jp2SaveOptions& options);
+[[nodiscard]] int WriteGifWithOptions(const CDIB& image, const std::string& path, const GifSaveOptions& options);
+[[nodiscard]] int WriteJpeg2000WithOptions(const CDIB& image, const std::string& path, const Jp2SaveOptions& options);

@@ -72,7 +72,7 @@ bool IsSameExistingFile(const std::string& first, const std::string& second);
 
 // Moves a file or folder to a new path that must not exist, or that is the same file; never
 // replaces another entry. False on failure.
-bool RenameEntry(const std::string& from, const std::string& to);
+[[nodiscard]] bool RenameEntry(const std::string& from, const std::string& to);
 
 // Whether `folder` is `ancestor` or lies below it (by whole components).
 bool IsSameOrBelow(const std::string& folder, const std::string& ancestor);

@@ -234,7 +234,9 @@ bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolde
 
     if (!WriteInfoRecord(element, GetItemInfoFileName(dest))) {
         const int cause = errno != 0 ? errno : EIO;
-        MoveFileNoReplace(dest, oldPath);
+        // An item that cannot go back stays in the trash without a record: the element then
+        // names it there, so that the caller can say where it is.
+        if (!MoveFileNoReplace(dest, oldPath)) element.m_strPath = dest;
         return fail(cause);
     }
     if (hadInfo) ::unlink(oldInfo.c_str());  // the texts now live in the record

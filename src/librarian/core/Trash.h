@@ -35,7 +35,7 @@ std::string GetFreeTrashName(const std::string& trashFolder);
 
 // Creates `file` (never through a link, never over an existing file) with the element's item
 // information record; false, and no file left, when that fails.
-bool WriteInfoRecord(CExplorerElement& element, const std::string& file);
+[[nodiscard]] bool WriteInfoRecord(CExplorerElement& element, const std::string& file);
 
 // Makes the trash folder ready for items: made when missing. 0 when it is a folder, else the
 // cause (ENOTDIR when a file or a link has its name, or why it could not be made).
@@ -43,10 +43,12 @@ int PrepareTrashFolder(const std::string& trashFolder);
 
 // Moves the element's item (file or folder) into the trash folder (made when missing) with its
 // texts and origin recorded. False, and nothing changed, when the item cannot be moved or its
-// record cannot be written. The element keeps its path. `namer`, when given, names the entry
+// record cannot be written. The element keeps its path, but for an item whose record cannot be
+// written and that cannot be put back either: its path then names the entry it became in the
+// trash (which has no record). `namer`, when given, names the entry
 // (a caller deleting many items reads the folder once, and makes it first when missing).
 // `error`, when given, receives the move's cause on failure (EXDEV: another file system).
-bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolder, CTrashNamer* namer = nullptr,
+[[nodiscard]] bool MoveToDeletedItems(CExplorerElement& element, const std::string& trashFolder, CTrashNamer* namer = nullptr,
                         int* error = nullptr);
 
 enum class RestoreTargetCheck {
@@ -91,7 +93,7 @@ RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::stri
 // record. Only entries directly inside the trash folder, and only as the kind the element was
 // listed as; false when nothing was deleted, with the reason in `error` (an errno value: ENOENT
 // when the entry is no longer there, or an entry of the other kind stands in its place).
-bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, int* error = nullptr);
+[[nodiscard]] bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, int* error = nullptr);
 
 // Deletes the whole content of the trash folder. False when the folder is a link, not a folder,
 // or something in it could not be deleted.

@@ -141,7 +141,7 @@ public:
     // SaveToFile writes the stored bytes to a temporary file beside `path` and renames it over
     // `path` only when complete.
     static std::optional<std::vector<uint8_t>> LoadFile(const std::filesystem::path& path);
-    bool SaveToFile(const std::filesystem::path& path) const;
+    [[nodiscard]] bool SaveToFile(const std::filesystem::path& path) const;
 
 private:
     static constexpr uint16_t kNullTag = 0;

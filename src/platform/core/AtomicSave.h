@@ -32,14 +32,14 @@ public:
     const std::filesystem::path& TempPath() const { return m_tempPath; }
 
     // Writes all n bytes; false (and the save marked failed) when that is not possible.
-    bool Write(const void* data, size_t n);
+    [[nodiscard]] bool Write(const void* data, size_t n);
     // Marks the save failed, for writers that use Fd() directly (errno tells why).
     void MarkFailed();
 
     // Closes the temporary file and renames it over the target. False when any write failed, the
     // file could not be closed or the rename failed; the target is then as it was (a save in
     // place that could not put the old content back notes that the file was written in part).
-    bool Commit();
+    [[nodiscard]] bool Commit();
 
 private:
     void Discard();
@@ -58,7 +58,7 @@ private:
 
 // Writes `bytes` through an AtomicSaveFile; through a symbolic link the file it points to is
 // replaced, not the link. On failure the target is as it was and no temporary file is left.
-bool WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
 
 // Why the last file operation of this thread was refused, kept for the message that reports it:
 // the system's error number, the file, whether it was a write, and whether the file was left

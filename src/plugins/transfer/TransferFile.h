@@ -35,10 +35,10 @@ public:
     TransferFileWriter(const TransferFileWriter&) = delete;
     TransferFileWriter& operator=(const TransferFileWriter&) = delete;
 
-    bool Create();
+    [[nodiscard]] bool Create();
     // The header: "OVPS", width, height, bytes per pixel.
-    bool WriteHeader(uint32_t width, uint32_t height, uint32_t bytesPerPixel);
-    bool Write(const void* data, size_t size);
+    [[nodiscard]] bool WriteHeader(uint32_t width, uint32_t height, uint32_t bytesPerPixel);
+    [[nodiscard]] bool Write(const void* data, size_t size);
     // Flushes and closes the file and gives it its complete name; `path` is then its path.
     bool Commit(std::string& path);
     // Removes the unfinished file.
@@ -59,5 +59,5 @@ private:
 // `padding` transparent pixels on every side. On success `path` is the complete file's path. On
 // failure `message` is the text to show and no partial file is left; a picture of more than
 // kTransferMaxSide pixels a side is refused before anything is written.
-bool WriteTransferFile(const uint8_t* argb, uint32_t width, uint32_t height, uint32_t padding, std::string& path,
+[[nodiscard]] bool WriteTransferFile(const uint8_t* argb, uint32_t width, uint32_t height, uint32_t padding, std::string& path,
                        std::string& message);

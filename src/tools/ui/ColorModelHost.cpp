@@ -62,7 +62,8 @@ std::unique_ptr<ColorBarModel> StartColorBarModel(const QString& dataFolder) {
 
 void SaveColorBarModel(ColorBarModel* model) {
     if (!model || model->m_strSwatchPath.empty()) return;
-    model->SaveSwatchFile();
+    // Not told yet: the swatch file's failures are being made to speak to the user.
+    (void)model->SaveSwatchFile();
     ProfileColorStore store(GetAppProfile());
     CProfileStore::Batch batch(GetAppProfile());
     model->WriteSettings(store);
