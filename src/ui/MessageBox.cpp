@@ -11,10 +11,15 @@
 #include <QMessageBox>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
 MessageBoxHook g_hook;
+
+bool g_bHoldingStartupMessages = false;
+std::vector<std::pair<QString, uint32_t>> g_heldStartupMessages;
 
 QString LoadQString(uint32_t id) { return QString::fromStdString(orv::LoadString(id)); }
 QString LoadMessage(uint32_t id) { return QString::fromStdString(orv::LoadMessageText(id)); }
@@ -81,6 +86,30 @@ QString AppTitle() {
     if (!title.isEmpty()) return title;
     const QString name = QGuiApplication::applicationDisplayName();
     return name.isEmpty() ? QStringLiteral("Orvanet") : name;
+}
+
+void HoldStartupMessages() {
+    g_bHoldingStartupMessages = true;
+    g_heldStartupMessages.clear();
+}
+
+bool StartupMessagesHeld() { return g_bHoldingStartupMessages; }
+
+void TellWhenStarted(const QString& text, uint32_t style) {
+    if (g_bHoldingStartupMessages)
+        g_heldStartupMessages.emplace_back(text, style);
+    else
+        AfxMessageBox(text, style);
+}
+
+void ShowHeldStartupMessages() {
+    g_bHoldingStartupMessages = false;
+    // A message shown here may let another come (the settings timer): it is shown at once.
+    for (const auto& [text, style] : std::exchange(g_heldStartupMessages, {})) {
+        // The cause of a file met since belongs to no held message: each carries its own.
+        orv::ClearFileError();
+        AfxMessageBox(text, style);
+    }
 }
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook = std::move(hook); }

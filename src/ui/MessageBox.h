@@ -56,5 +56,14 @@ void SetMessageBoxHook(MessageBoxHook hook);
 // the application calls this at its start (the first message box does too).
 void ForgetFileErrorsWhenIdle();
 
+// Messages that come while the program starts (the splash up, the main window not yet shown)
+// wait, and are shown in turn once the start is over: a message box is never opened inside the
+// show or the paint of a window, nor under the splash. TellWhenStarted shows at once outside a start.
+void HoldStartupMessages();
+void TellWhenStarted(const QString& text, uint32_t style);
+bool StartupMessagesHeld();
+// Ends the start: each held message is shown (AfxMessageBox), in the order they came.
+void ShowHeldStartupMessages();
+
 // The application's title as message boxes show it (string 1 when the table has it).
 QString AppTitle();

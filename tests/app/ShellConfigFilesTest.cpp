@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -16,7 +19,9 @@
 #include "ControlClicks.h"
 #include "common/EventWait.h"
 #include "common/LatePipeWriter.h"
+#include "notices/SplashWindow.h"
 #include "preferences/PrefsSheet.h"
+#include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 
 using apptest::AppSandbox;
@@ -26,6 +31,19 @@ namespace {
 int CountContaining(const QStringList& texts, const QString& part) {
     return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); }));
 }
+
+// Lets a test see the events of every object, without taking any.
+class EventWatcher : public QObject {
+public:
+    explicit EventWatcher(std::function<void(QObject*, QEvent*)> see) : m_see(std::move(see)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        m_see(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_see;
+};
 
 }  // namespace
 
@@ -128,4 +146,82 @@ TEST(ShellConfigFiles, ASettingsWriteThatFailsIsToldWhenItFailsAndOnce) {
         box.Stop();
     }
     EXPECT_EQ(CountContaining(box.prompts.messages, told), 1) << box.prompts.messages.join(" / ").toStdString();
+}
+
+// A settings write that fails at the moment the splash shows (an event loop run inside its show,
+// as the window system may do): the message waits until the splash is gone and the main window
+// up, and it is answered with OK, with Return or with the close box without a crash.
+TEST(ShellConfigFiles, AMessageThatComesAsTheSplashShowsWaitsForTheMainWindow) {
+    enum class Answer { ok, enter, closeBox };
+    for (const Answer answer : {Answer::ok, Answer::enter, Answer::closeBox}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        AppSandbox box;
+        box.greetUser = true;
+        {
+            CProfileStore store(box.AppIni());
+            store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
+            for (const char* notice : {"ShowWarnComponents", "ShowWarnTypes", "ShowWelcome"})
+                store.WriteProfileInt("prefs", notice, 0);
+            store.WriteProfileInt("prefs", "ShowSplashScreen", 1);
+        }
+        SetMessageBoxHook({});  // the real box, answered below
+
+        struct Shown {
+            QString text;
+            bool splashUp = true;
+            bool frameUp = false;
+        };
+        std::vector<Shown> shown;
+        bool splashShown = false;
+        CMainFrame* frame = nullptr;
+        auto watcher = std::make_unique<EventWatcher>([&](QObject* watched, QEvent* event) {
+            if (event->type() != QEvent::Show) return;
+            if (qobject_cast<CSplashWindow*>(watched) && !splashShown) {
+                splashShown = true;
+                // A setting changed and the event loop run inside the show: the write fails.
+                g_settings.LibrarianItemInformation = !g_settings.LibrarianItemInformation;
+                QTest::qWait(1500);
+                return;
+            }
+            auto* message = qobject_cast<QMessageBox*>(watched);
+            if (!message) return;
+            frame = box.app ? box.app->MainFrame() : nullptr;
+            shown.push_back({message->text().remove(QChar(0x200B)), GetSplashWindow() && GetSplashWindow()->isVisible(),
+                             frame && frame->isVisible()});
+            QTimer::singleShot(0, message, [message, answer] {
+                if (answer == Answer::ok)
+                    QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
+                else if (answer == Answer::enter)
+                    QTest::keyClick(message, Qt::Key_Return);
+                else
+                    message->close();
+            });
+        });
+        qApp->installEventFilter(watcher.get());
+        {
+            orvtest::ReadOnlyFolder readOnly(box.dir.path(), {box.dir / "Orvanet.ini"});
+            ASSERT_TRUE(readOnly.ok());
+            ASSERT_TRUE(box.Start());
+            qApp->removeEventFilter(watcher.get());
+            EXPECT_TRUE(splashShown);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_TRUE(shown[0].text.contains(QStringLiteral("The settings could not be saved in ") + box.AppIni()))
+                << shown[0].text.toStdString();
+            for (const Shown& message : shown) {
+                EXPECT_FALSE(message.splashUp) << "shown under the splash: " << message.text.toStdString();
+                EXPECT_TRUE(message.frameUp) << "shown before the main window: " << message.text.toStdString();
+            }
+            EXPECT_TRUE(!GetSplashWindow() || !GetSplashWindow()->isVisible());
+            // Said where the write failed, with no cause of anything else met during the start.
+            EXPECT_FALSE(shown[0].text.contains(QStringLiteral("No such file"))) << shown[0].text.toStdString();
+            SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+                box.prompts.messages << text;
+                return kIdOk;
+            });
+            QApplication::setActiveWindow(&box.Frame());
+            ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit
+            QApplication::processEvents();
+            box.Stop();
+        }
+    }
 }
