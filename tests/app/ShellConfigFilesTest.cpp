@@ -19,6 +19,7 @@
 #include "ControlClicks.h"
 #include "common/EventWait.h"
 #include "common/LatePipeWriter.h"
+#include "desktop/MediaTypes.h"
 #include "notices/SplashWindow.h"
 #include "preferences/PrefsSheet.h"
 #include "ui/MessageBox.h"
@@ -224,4 +225,32 @@ TEST(ShellConfigFiles, AMessageThatComesAsTheSplashShowsWaitsForTheMainWindow) {
             box.Stop();
         }
     }
+}
+
+// Preferences > OK when the file types cannot be written (a folder in the place of their file):
+// the user is told which file and why, instead of a default editor that is gone at the next start.
+TEST(ShellConfigFiles, FileTypesThatCannotBeSavedAreTold) {
+    apptest::XdgSandbox xdg;
+    AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    const std::filesystem::path types = box.dir / "data" / kMediaTypesFileName;
+    std::filesystem::remove(types);
+    std::filesystem::create_directories(types / "inside");
+    SetPrefsSheetRunner([](CPrefsPropertySheet& sheet) {
+        sheet.show();
+        apptest::ClickControl(sheet.GetDlgItem(IDOK));
+        const int result = sheet.result();
+        sheet.hide();
+        return result;
+    });
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33046));  // Edit > Preferences...
+    SetPrefsSheetRunner({});
+    const QString told = QStringLiteral("The file types could not be saved in %1: ").arg(apptest::Q(types));
+    EXPECT_EQ(CountContaining(box.prompts.messages, told), 1) << box.prompts.messages.join(" / ").toStdString();
+    EXPECT_TRUE(std::filesystem::is_directory(types / "inside"));
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit
+    QApplication::processEvents();
+    box.Stop();
 }
