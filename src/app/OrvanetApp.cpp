@@ -642,6 +642,8 @@ bool COrvanetApp::OnFileSaveAll() {
     // No to writing over another program's change keeps that file as it is, which is no failure:
     // Save All goes on with the next document. A save that failed (and said why) ends it.
     const auto saveOrSkip = [](CDocument* doc) {
+        // A failure is told with the failing document's window in front, naming its file.
+        const CFailureContext failure(doc->GetPathName(), [doc] { ActivateDocumentFrame(doc); });
         const bool changedOutside = doc->IsDiskFileChanged(doc->GetPathName());
         return SaveDocument(doc) || (changedOutside && doc->IsDiskFileChanged(doc->GetPathName()));
     };
