@@ -945,7 +945,7 @@ void CMainFrame::OnNewsDownloaded(const NewsDownloadResult& result) {
     g_nNewsBalloonState = 1;
 }
 
-void CMainFrame::OnDestroy() {
+void CMainFrame::OnDestroy(bool userClosed) {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
     m_timer.stop();
@@ -958,7 +958,12 @@ void CMainFrame::OnDestroy() {
         GetAppProfile().WriteProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), saveState());
     }
     // What the bars would note as they go, noted now: the exit's write takes it.
-    SaveColorBarModel(m_pColorModel.get());
+    const QString swatchFailure = SaveColorBarModel(m_pColorModel.get());
+    if (!swatchFailure.isEmpty()) {
+        qWarning("Orvanet: %s", qPrintable(swatchFailure));
+        // The frame destroyed without a close (a test, a failed start) has nobody to answer.
+        if (userClosed && !IsEndingUnattended()) AfxMessageBox(swatchFailure, MB_OK | MB_ICONEXCLAMATION);
+    }
     if (m_pLibrarianBar) m_pLibrarianBar->NoteSettings();
     m_bProgressAllowed = false;
     orv::SetProgressSink(nullptr);
@@ -977,7 +982,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     // The main window's close ends the program: the settings go out now, in one write.
     if (g_pApp && g_pApp->MainFrame() == this) g_pApp->SaveSettingsForExit();
-    OnDestroy();
+    OnDestroy(true);
     m_docManager.CloseAllDocuments();
     emit closing();
     event->accept();

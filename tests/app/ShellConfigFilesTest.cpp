@@ -46,6 +46,15 @@ private:
     std::function<void(QObject*, QEvent*)> m_see;
 };
 
+// File > Exit as the user chooses it, with the main window shown and active, then the end.
+void ExitThroughTheMenu(AppSandbox& box) {
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit
+    QApplication::processEvents();
+    box.Stop();
+}
+
 }  // namespace
 
 // A pipe, a link to /dev/zero or a folder in the place of each configuration file the start
@@ -90,11 +99,7 @@ TEST(ShellConfigFiles, WhatIsNoFileInAConfigurationFilesPlaceIsRefusedWithItsRea
             ASSERT_TRUE(box.Start());
             const QString told = QString::fromLatin1(file.told).arg(apptest::Q(path)) + QString::fromLatin1(kind.words);
             EXPECT_EQ(CountContaining(box.prompts.messages, told), 1) << box.prompts.messages.join(" / ").toStdString();
-            box.Frame().show();
-            QApplication::setActiveWindow(&box.Frame());
-            ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit
-            QApplication::processEvents();
-            box.Stop();
+            ExitThroughTheMenu(box);
             writer.Stop();
             EXPECT_FALSE(writer.Waited());
             EXPECT_EQ(CountContaining(box.prompts.messages, apptest::Q(path)), 1) << "told once";
@@ -250,7 +255,22 @@ TEST(ShellConfigFiles, FileTypesThatCannotBeSavedAreTold) {
     const QString told = QStringLiteral("The file types could not be saved in %1: ").arg(apptest::Q(types));
     EXPECT_EQ(CountContaining(box.prompts.messages, told), 1) << box.prompts.messages.join(" / ").toStdString();
     EXPECT_TRUE(std::filesystem::is_directory(types / "inside"));
-    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit
-    QApplication::processEvents();
-    box.Stop();
+    ExitThroughTheMenu(box);
+}
+
+// A pipe in the place of the swatch file: the start tells the user why it was not read, once the
+// main window is up, and the end leaves no one-swatch file under its name.
+TEST(ShellConfigFiles, ASwatchFileThatDoesNotReadIsToldAndNotReplaced) {
+    AppSandbox box;
+    const std::filesystem::path folder = box.dir / "data" / "Color Swatches";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path swatches = folder / "SillaretSwatches";
+    ASSERT_EQ(::mkfifo(swatches.c_str(), 0600), 0);
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString told = QStringLiteral("The swatch file %1 could not be read (it is a pipe, not a file); it was renamed %1.bad")
+                             .arg(apptest::Q(swatches));
+    EXPECT_EQ(CountContaining(box.prompts.messages, told), 1) << box.prompts.messages.join(" / ").toStdString();
+    ExitThroughTheMenu(box);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(swatches)));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "SillaretSwatches.bad"));
 }
