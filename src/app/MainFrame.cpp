@@ -79,6 +79,9 @@
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
+
+#include <filesystem>
+#include <system_error>
 #include "platform/core/BusyCursor.h"
 #include "platform/core/StringTable.h"
 #include "tools/ColorBarModel.h"
@@ -600,8 +603,19 @@ void CMainFrame::RegisterFrameCommands() {
         });
     }
     addCommand(33373, [] {
-        QDir().mkpath(g_szDataFolder);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(g_szDataFolder));
+        std::error_code made;
+        std::filesystem::create_directories(orv::QStringToPath(g_szDataFolder), made);
+        if (made) {
+            AfxMessageBox(QStringLiteral("The application data folder %1 could not be made: %2.")
+                              .arg(g_szDataFolder, QString::fromLocal8Bit(made.message())),
+                          MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(g_szDataFolder)))
+            AfxMessageBox(QStringLiteral("The application data folder could not be shown: no program of this desktop "
+                                         "opened it.\nThe folder is \"%1\".")
+                              .arg(g_szDataFolder),
+                          MB_OK | MB_ICONEXCLAMATION);
     });
     addCommand(57665, [this] { close(); });
     // Cool bar, window switching, help links, Paste as a New Image (MainFrameBars.cpp)

@@ -211,15 +211,17 @@ TEST(ShellConfigFiles, AMessageThatComesAsTheSplashShowsWaitsForTheMainWindow) {
             qApp->removeEventFilter(watcher.get());
             EXPECT_TRUE(splashShown);
             ASSERT_FALSE(shown.empty());
-            EXPECT_TRUE(shown[0].text.contains(QStringLiteral("The settings could not be saved in ") + box.AppIni()))
-                << shown[0].text.toStdString();
+            const auto settings = std::find_if(shown.begin(), shown.end(), [&](const Shown& m) {
+                return m.text.contains(QStringLiteral("The settings could not be saved in ") + box.AppIni());
+            });
+            ASSERT_NE(settings, shown.end()) << shown[0].text.toStdString();
             for (const Shown& message : shown) {
                 EXPECT_FALSE(message.splashUp) << "shown under the splash: " << message.text.toStdString();
                 EXPECT_TRUE(message.frameUp) << "shown before the main window: " << message.text.toStdString();
             }
             EXPECT_TRUE(!GetSplashWindow() || !GetSplashWindow()->isVisible());
             // Said where the write failed, with no cause of anything else met during the start.
-            EXPECT_FALSE(shown[0].text.contains(QStringLiteral("No such file"))) << shown[0].text.toStdString();
+            EXPECT_FALSE(settings->text.contains(QStringLiteral("No such file"))) << settings->text.toStdString();
             SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
                 box.prompts.messages << text;
                 return kIdOk;
@@ -273,4 +275,29 @@ TEST(ShellConfigFiles, ASwatchFileThatDoesNotReadIsToldAndNotReplaced) {
     ExitThroughTheMenu(box);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(swatches)));
     EXPECT_TRUE(std::filesystem::is_fifo(folder / "SillaretSwatches.bad"));
+}
+
+// A librarian location under a plain file (as an unmounted drive's folder would be): the start
+// says the folder could not be made and why; Open Application Data Folder with its folder under
+// a plain file says the same.
+TEST(ShellConfigFiles, FoldersThatCannotBeMadeAreTold) {
+    AppSandbox box;
+    const QString plain = box.File("plain");
+    {
+        CProfileStore maker(box.MakerIni());
+        maker.WriteProfileString("folders", "LibrarianLocation", plain + "/lib");
+    }
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString librarian = QStringLiteral("The librarian folder %1/lib/ could not be made: Not a directory.").arg(plain);
+    EXPECT_EQ(CountContaining(box.prompts.messages, librarian), 1) << box.prompts.messages.join(" / ").toStdString();
+
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    const QString saved = g_szDataFolder;
+    g_szDataFolder = plain + "/data/";
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33373));  // Open Application Data Folder
+    g_szDataFolder = saved;
+    const QString data = QStringLiteral("The application data folder %1/data/ could not be made: Not a directory.").arg(plain);
+    EXPECT_EQ(CountContaining(box.prompts.messages, data), 1) << box.prompts.messages.join(" / ").toStdString();
+    ExitThroughTheMenu(box);
 }
