@@ -79,6 +79,9 @@
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
+
+#include <filesystem>
+#include <system_error>
 #include "platform/core/BusyCursor.h"
 #include "platform/core/StringTable.h"
 #include "tools/ColorBarModel.h"
@@ -602,8 +605,19 @@ void CMainFrame::RegisterFrameCommands() {
         });
     }
     addCommand(33373, [] {
-        QDir().mkpath(g_szDataFolder);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(g_szDataFolder));
+        std::error_code made;
+        std::filesystem::create_directories(orv::QStringToPath(g_szDataFolder), made);
+        if (made) {
+            AfxMessageBox(QStringLiteral("The application data folder %1 could not be made: %2.")
+                              .arg(g_szDataFolder, QString::fromLocal8Bit(made.message())),
+                          MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(g_szDataFolder)))
+            AfxMessageBox(QStringLiteral("The application data folder could not be shown: no program of this desktop "
+                                         "opened it.\nThe folder is \"%1\".")
+                              .arg(g_szDataFolder),
+                          MB_OK | MB_ICONEXCLAMATION);
     });
     addCommand(57665, [this] { close(); });
     // Cool bar, window switching, help links, Paste as a New Image (MainFrameBars.cpp)
@@ -947,7 +961,7 @@ void CMainFrame::OnNewsDownloaded(const NewsDownloadResult& result) {
     g_nNewsBalloonState = 1;
 }
 
-void CMainFrame::OnDestroy() {
+void CMainFrame::OnDestroy(bool userClosed) {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
     m_timer.stop();
@@ -960,7 +974,12 @@ void CMainFrame::OnDestroy() {
         GetAppProfile().WriteProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), saveState());
     }
     // What the bars would note as they go, noted now: the exit's write takes it.
-    SaveColorBarModel(m_pColorModel.get());
+    const QString swatchFailure = SaveColorBarModel(m_pColorModel.get());
+    if (!swatchFailure.isEmpty()) {
+        qWarning("Orvanet: %s", qPrintable(swatchFailure));
+        // The frame destroyed without a close (a test, a failed start) has nobody to answer.
+        if (userClosed && !IsEndingUnattended()) AfxMessageBox(swatchFailure, MB_OK | MB_ICONEXCLAMATION);
+    }
     if (m_pLibrarianBar) m_pLibrarianBar->NoteSettings();
     m_bProgressAllowed = false;
     orv::SetProgressSink(nullptr);
@@ -979,7 +998,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     // The main window's close ends the program: the settings go out now, in one write.
     if (g_pApp && g_pApp->MainFrame() == this) g_pApp->SaveSettingsForExit();
-    OnDestroy();
+    OnDestroy(true);
     m_docManager.CloseAllDocuments();
     emit closing();
     event->accept();

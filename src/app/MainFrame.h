@@ -224,8 +224,9 @@ public:
     void RestoreMainWindowPlacement();
     void SaveMainWindowPlacement();
 
-    // Shut-down of the window (OnDestroy): placement and bar state saved, timer stopped.
-    void OnDestroy();
+    // Shut-down of the window (OnDestroy): placement and bar state saved, timer stopped. A swatch
+    // file that could not be written is told when the user closed the window (`userClosed`).
+    void OnDestroy(bool userClosed = false);
 
 signals:
     void closing();

@@ -297,6 +297,8 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
                     [](const QString&) { return true; }, 20, false, 0);
     m_pMru->SetOpener([this](const QString& path) { return OpenDocumentFile(path) != nullptr; });
 
+    // From here on a message waits until the main window is up and the splash gone.
+    HoldStartupMessages();
     StartLoadingProgramMediaTypes(g_szDataFolder, QCoreApplication::applicationFilePath());
     LoadSettings(SettingsEnv());
     BuildSettingsPatterns(g_settings);
@@ -305,7 +307,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         if (!m_bSavedForExit && !m_bExited) SaveSettingsIfChanged(SettingsEnv());
         if (m_bSavedForExit || m_bExited) return;
         for (const QString& text : std::exchange(g_astrSettingsFailuresToTell, QStringList()))
-            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            TellWhenStarted(text, MB_OK | MB_ICONEXCLAMATION);
     });
     m_pSettingsTimer->start(kSettingsWriteMs);
     if (m_options.greetUser && g_settings.ShowSplashScreen) {
@@ -344,6 +346,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
                                                 [this] { return std::vector<CCmdTarget*>{this}; }, m_options.clock);
     if (!m_pMainFrame->OnCreate()) {
         m_pMainFrame.reset();
+        ShowHeldStartupMessages();
         return false;
     }
     g_bMainFrameReady = true;
@@ -389,6 +392,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         if (QFileInfo::exists(readme)) OpenDocumentFile(readme);
     }
     CloseSplash();
+    ShowHeldStartupMessages();
     if (m_options.greetUser && g_bWelcomePending) ShowWelcomeAtStartup(m_pMainFrame.get());
     // What's New, shown once.
     if (m_options.greetUser) ShowWhatsNewAtStartup(g_szDataFolder, m_pMainFrame.get());
@@ -638,6 +642,8 @@ bool COrvanetApp::OnFileSaveAll() {
     // No to writing over another program's change keeps that file as it is, which is no failure:
     // Save All goes on with the next document. A save that failed (and said why) ends it.
     const auto saveOrSkip = [](CDocument* doc) {
+        // A failure is told with the failing document's window in front, naming its file.
+        const CFailureContext failure(doc->GetPathName(), [doc] { ActivateDocumentFrame(doc); });
         const bool changedOutside = doc->IsDiskFileChanged(doc->GetPathName());
         return SaveDocument(doc) || (changedOutside && doc->IsDiskFileChanged(doc->GetPathName()));
     };

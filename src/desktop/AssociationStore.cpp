@@ -4,6 +4,7 @@
 #include "desktop/MimeApps.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
+#include "platform/core/RegularFile.h"
 #include "util/FileTypes.h"
 
 #include <QDir>
@@ -15,6 +16,11 @@
 #include <QStandardPaths>
 
 #include <future>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -40,11 +46,36 @@ QString MimeComment(const QString& mime) {
     return type.isValid() ? type.comment() : QString();
 }
 
+QString ErrorWords(int error) { return QString::fromStdString(orv::FileErrorWords(error ? error : EIO)); }
+
+// A file that nobody may write (mode 444): the user's mark that it stays as it is. The writer
+// replaces the file through its folder, which would pass over that mark.
+bool IsReadOnlyFile(const std::filesystem::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The first failure is the one told.
+bool Failed(AssociationFailure& failure, const QString& file, const QString& cause) {
+    if (failure.file.isEmpty()) failure = {file, cause};
+    return false;
+}
+
+// The cause of the write of `path` that just failed, as the file layer noted it.
+QString WriteFailureCause(const QString& path) {
+    const orv::FileErrorNote& note = orv::LastFileError();
+    return ErrorWords(note.error != 0 && note.path == orv::QStringToPath(path).string() ? note.error : errno);
+}
+
 // Put in place only when whole: a write the disk takes only in part leaves no cut file.
-bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    return orv::WriteFileAtomically(orv::QStringToPath(path),
-                                    {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())});
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, AssociationFailure& failure) {
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder))
+        return Failed(failure, path, QStringLiteral("its folder %1 cannot be made").arg(folder));
+    if (!orv::WriteFileAtomically(orv::QStringToPath(path),
+                                  {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())}))
+        return Failed(failure, path, WriteFailureCause(path));
+    return true;
 }
 
 }  // namespace
@@ -117,7 +148,7 @@ void CAssociationStore::ProgramAssociation(CMediaType& t) const {
     t.m_strAppIconFile = ToStd(m_programPath);
 }
 
-bool CAssociationStore::WriteOwnEntry(const QStringList& mimeTypes) const {
+bool CAssociationStore::WriteOwnEntry(const QStringList& mimeTypes, AssociationFailure& failure) const {
     // The types already in the entry stay: each type is associated on its own.
     QStringList types = DesktopEntryValue(OwnEntryPath(), "Desktop Entry", "MimeType")
                             .split(u';', Qt::SkipEmptyParts);
@@ -128,10 +159,10 @@ bool CAssociationStore::WriteOwnEntry(const QStringList& mimeTypes) const {
                                         "Comment=Mouse pointer editor\nExec=%1\nIcon=%2\nTerminal=false\n"
                                         "Categories=Graphics;\nMimeType=%3;\n")
                              .arg(FromStd(exec), m_programPath, types.join(u';'));
-    return WriteWholeFile(OwnEntryPath(), text.toUtf8());
+    return WriteWholeFile(OwnEntryPath(), text.toUtf8(), failure);
 }
 
-bool CAssociationStore::WriteCursorLibraryType() const {
+bool CAssociationStore::WriteCursorLibraryType(AssociationFailure& failure) const {
     const QString path = m_dataHome + QStringLiteral("/mime/packages/vantrel-orvanet.xml");
     if (QFileInfo::exists(path)) return true;
     return WriteWholeFile(path, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -139,7 +170,8 @@ bool CAssociationStore::WriteCursorLibraryType() const {
                            "  <mime-type type=\"%1\">\n    <comment>Cursor Library</comment>\n"
                            "    <glob pattern=\"*.cul\"/>\n  </mime-type>\n</mime-info>\n")
                                   .arg(QString::fromLatin1(kCursorLibraryMimeType))
-                                  .toUtf8());
+                                  .toUtf8(),
+                          failure);
 }
 
 void CAssociationStore::RefreshDesktopDatabases() const {
@@ -157,7 +189,8 @@ QString CAssociationStore::GeneratedEntryId(const CMediaType& t) const {
     return QStringLiteral("vantrel-orvanet-%1.desktop").arg(ext.isEmpty() ? QStringLiteral("type") : ext);
 }
 
-QString CAssociationStore::EntryForCommands(const CMediaType& t, const QStringList& mimes, bool& ok) const {
+QString CAssociationStore::EntryForCommands(const CMediaType& t, const QStringList& mimes,
+                                            AssociationFailure& failure) const {
     const QString id = FromStd(t.m_strProgId);
     if (id.isEmpty()) return id;
     const bool own = id == QLatin1String(kOrvanetDesktopId);
@@ -179,32 +212,39 @@ QString CAssociationStore::EntryForCommands(const CMediaType& t, const QStringLi
     if (!t.m_strIconFile.empty()) text += "Icon=" + EscapeDesktopValue(t.m_strIconFile) + "\n";
     const std::string editExec = ExecOfCommand(t.m_strEditCommand);
     if (!editExec.empty()) text += "Actions=Edit;\n\n[Desktop Action Edit]\nName=Edit\nExec=" + editExec + "\n";
-    if (!WriteWholeFile(path, QByteArray::fromStdString(text))) {
-        ok = false;
-        return id;
-    }
+    if (!WriteWholeFile(path, QByteArray::fromStdString(text), failure)) return id;
     return newId;
 }
 
-bool CAssociationStore::WriteAssociation(const CMediaType& t) const {
+bool CAssociationStore::WriteAssociation(const CMediaType& t, AssociationFailure* told) const {
     QStringList mimes;
     for (const std::string& e : t.m_arrExtensions) {
         const QString m = MimeTypeOf(FromStd(e));
         if (!mimes.contains(m)) mimes << m;
     }
-    bool ok = true;
-    const QString defaultId = EntryForCommands(t, mimes, ok);
+    AssociationFailure failure;
+    const QString defaultId = EntryForCommands(t, mimes, failure);
     const bool own = t.m_strProgId == kOrvanetDesktopId;
     if (own) {
-        ok = WriteOwnEntry(mimes) && ok;
-        if (mimes.contains(QString::fromLatin1(kCursorLibraryMimeType))) ok = WriteCursorLibraryType() && ok;
+        WriteOwnEntry(mimes, failure);
+        if (mimes.contains(QString::fromLatin1(kCursorLibraryMimeType))) WriteCursorLibraryType(failure);
     }
+    const QString listPath = MimeAppsPath();
+    const std::filesystem::path listFile = orv::QStringToPath(listPath);
     CMimeAppsList list;
-    if (!LoadMimeAppsList(MimeAppsPath().toStdString(), list)) return false;
-    for (const QString& m : mimes) list.SetDefault(ToStd(m), ToStd(defaultId));
-    ok = SaveMimeAppsList(MimeAppsPath().toStdString(), list) && ok;
-    if (own || defaultId != FromStd(t.m_strProgId)) RefreshDesktopDatabases();
-    return ok;
+    if (!LoadMimeAppsList(listFile, list)) {
+        const std::string why = orv::UnreadableFileWords(listFile, orv::kMaxConfigFileBytes);
+        Failed(failure, listPath, why.empty() ? ErrorWords(errno) : QString::fromStdString(why));
+    } else if (IsReadOnlyFile(listFile)) {
+        // A list the user made read-only is kept as it is, as the program's own settings are.
+        Failed(failure, listPath, QStringLiteral("the file is read-only (%1)").arg(ErrorWords(EACCES)));
+    } else {
+        for (const QString& m : mimes) list.SetDefault(ToStd(m), ToStd(defaultId));
+        if (!SaveMimeAppsList(listFile, list)) Failed(failure, listPath, WriteFailureCause(listPath));
+        else if (own || defaultId != FromStd(t.m_strProgId)) RefreshDesktopDatabases();
+    }
+    if (told) *told = failure;
+    return failure.file.isEmpty();
 }
 
 std::vector<CMediaType> g_arrMediaTypes;
@@ -238,13 +278,33 @@ void WaitForProgramMediaTypes() {
     if (g_loadingMediaTypes.valid()) g_arrMediaTypes = g_loadingMediaTypes.get();
 }
 
-void ApplyMediaTypeAssociations(std::vector<CMediaType>& types, const CAssociationStore& store, bool onlyModified) {
+namespace {
+
+void AddFailure(std::vector<AssociationFailure>& failures, const AssociationFailure& failure) {
+    for (const AssociationFailure& f : failures)
+        if (f.file == failure.file) return;
+    failures.push_back(failure);
+}
+
+}  // namespace
+
+std::vector<AssociationFailure> ApplyMediaTypeAssociations(std::vector<CMediaType>& types,
+                                                           const CAssociationStore& store, bool onlyModified) {
+    std::vector<AssociationFailure> failures;
     for (CMediaType& t : types) {
         if (onlyModified && !t.m_bModified) continue;
-        // Not told yet: Associate Now and Preferences are being made to say why a write failed.
-        (void)store.WriteAssociation(t);
+        AssociationFailure failure;
+        if (!store.WriteAssociation(t, &failure)) AddFailure(failures, failure);
         t.m_bModified = false;
     }
+    return failures;
+}
+
+QString AssociationFailureText(const std::vector<AssociationFailure>& failures) {
+    QStringList lines;
+    for (const AssociationFailure& f : failures)
+        lines << QStringLiteral("The file associations could not be saved in %1: %2.").arg(f.file, f.cause);
+    return lines.join(QStringLiteral("\n"));
 }
 
 bool CheckCursorAssociations(const std::vector<CMediaType>& types, bool cur, bool ani, bool cul) {
@@ -255,13 +315,15 @@ bool CheckCursorAssociations(const std::vector<CMediaType>& types, bool cur, boo
     return true;
 }
 
-void RepairCursorAssociations(std::vector<CMediaType>& types, const CAssociationStore& store, bool cur, bool ani,
-                              bool cul) {
+std::vector<AssociationFailure> RepairCursorAssociations(std::vector<CMediaType>& types,
+                                                         const CAssociationStore& store, bool cur, bool ani, bool cul) {
+    std::vector<AssociationFailure> failures;
     for (CMediaType& t : types) {
         const bool checked = (t.m_nFileKind == 4 && cur) || (t.m_nFileKind == 2 && ani) || (t.m_nFileKind == 23 && cul);
         if (!checked) continue;
         t.AssociateWithProgram();
-        // Not told yet: Associate Now and Preferences are being made to say why a write failed.
-        (void)store.WriteAssociation(t);
+        AssociationFailure failure;
+        if (!store.WriteAssociation(t, &failure)) AddFailure(failures, failure);
     }
+    return failures;
 }

@@ -14,6 +14,12 @@
 inline constexpr const char* kOrvanetDesktopId = "vantrel-orvanet.desktop";
 inline constexpr const char* kCursorLibraryMimeType = "application/x-vantrel-cursor-library";
 
+// A file of the desktop's associations that could not be read or written, and why in words.
+struct AssociationFailure {
+    QString file;
+    QString cause;
+};
+
 class CAssociationStore {
 public:
     // The XDG folders (the user's config and data homes, the system data folders) and the
@@ -34,8 +40,9 @@ public:
     void ProgramAssociation(CMediaType& type) const;
     // Makes the record's current association the desktop's for each of its extensions. A record
     // without a ProgID removes the user's default (nothing else is written); the program's
-    // ProgID writes the program's entry first. False when a file could not be written.
-    [[nodiscard]] bool WriteAssociation(const CMediaType& type) const;
+    // ProgID writes the program's entry first. False when a file could not be read or written;
+    // `failure` then names the first such file and why.
+    [[nodiscard]] bool WriteAssociation(const CMediaType& type, AssociationFailure* failure = nullptr) const;
 
     QString MimeAppsPath() const { return m_configHome + QStringLiteral("/mimeapps.list"); }
     QString OwnEntryPath() const { return m_dataHome + QStringLiteral("/applications/") + kOrvanetDesktopId; }
@@ -48,9 +55,9 @@ private:
     QString GeneratedEntryId(const CMediaType& type) const;
     // The desktop id the type's default becomes: its ProgID, or the generated entry written for
     // commands its ProgID does not have.
-    QString EntryForCommands(const CMediaType& type, const QStringList& mimeTypes, bool& ok) const;
-    [[nodiscard]] bool WriteOwnEntry(const QStringList& mimeTypes) const;
-    [[nodiscard]] bool WriteCursorLibraryType() const;
+    QString EntryForCommands(const CMediaType& type, const QStringList& mimeTypes, AssociationFailure& failure) const;
+    [[nodiscard]] bool WriteOwnEntry(const QStringList& mimeTypes, AssociationFailure& failure) const;
+    [[nodiscard]] bool WriteCursorLibraryType(AssociationFailure& failure) const;
     void RefreshDesktopDatabases() const;
 
     QString m_configHome, m_dataHome;
@@ -68,11 +75,16 @@ void StartLoadingProgramMediaTypes(const QString& dataFolder, const QString& pro
 void WaitForProgramMediaTypes();
 
 // Writes the associations of the records (only the modified ones when asked) and clears their
-// marks.
-void ApplyMediaTypeAssociations(std::vector<CMediaType>& types, const CAssociationStore& store, bool onlyModified);
+// marks. Returns the files that failed, each once, with the first cause met.
+[[nodiscard]] std::vector<AssociationFailure> ApplyMediaTypeAssociations(std::vector<CMediaType>& types,
+                                                                         const CAssociationStore& store,
+                                                                         bool onlyModified);
 
 // The start-up check and repair over the list: the cursor, animated cursor and cursor library
 // types whose TypesType setting is on.
 bool CheckCursorAssociations(const std::vector<CMediaType>& types, bool cur, bool ani, bool cul);
-void RepairCursorAssociations(std::vector<CMediaType>& types, const CAssociationStore& store, bool cur, bool ani,
-                              bool cul);
+[[nodiscard]] std::vector<AssociationFailure> RepairCursorAssociations(std::vector<CMediaType>& types,
+                                                                       const CAssociationStore& store, bool cur,
+                                                                       bool ani, bool cul);
+// "The file associations could not be saved in <file>: <cause>." for each failure, one text.
+QString AssociationFailureText(const std::vector<AssociationFailure>& failures);

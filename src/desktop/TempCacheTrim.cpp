@@ -1,5 +1,7 @@
 #include "desktop/TempCacheTrim.h"
 
+#include <cerrno>
+
 #include <QThread>
 
 #include <algorithm>
@@ -80,13 +82,17 @@ bool ForEachTempCacheFile(int rootFd, const std::atomic<bool>* stop, Fn fn) {
     return true;
 }
 
-// Deletes a regular file of a sub-folder, never through a link.
-bool DeleteTempCacheFile(int rootFd, char folder, const std::string& name) {
+// Deletes a regular file of a sub-folder, never through a link. `error` takes why it failed.
+bool DeleteTempCacheFile(int rootFd, char folder, const std::string& name, int* error = nullptr) {
     const int fd = OpenTempCacheFolder(rootFd, folder);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (error) *error = errno;
+        return false;
+    }
     struct stat st {};
     bool ok = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
               unlinkat(fd, name.c_str(), 0) == 0;
+    if (!ok && error) *error = errno ? errno : EIO;
     close(fd);
     return ok;
 }
@@ -134,16 +140,29 @@ TempCacheTrimResult TrimTempCache(const std::string& cacheDir, uint64_t limit, c
     return r;
 }
 
-int EmptyTempCache(const std::string& cacheDir) {
-    if (cacheDir.empty()) return 0;
+TempCacheEmptied EmptyTempCache(const std::string& cacheDir) {
+    TempCacheEmptied r;
+    if (cacheDir.empty()) return r;
     const int rootFd = open(cacheDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd < 0) return 0;
-    int deleted = 0;
+    if (rootFd < 0) {
+        // A folder that is not there holds nothing to delete.
+        if (errno != ENOENT) r.error = errno;
+        return r;
+    }
     ForEachTempCacheFile(rootFd, nullptr, [&](char c, const std::string& name, const struct stat&) {
-        if (DeleteTempCacheFile(rootFd, c, name)) ++deleted;
+        int error = 0;
+        if (DeleteTempCacheFile(rootFd, c, name, &error)) {
+            ++r.deleted;
+            return;
+        }
+        ++r.failed;
+        if (r.error == 0) {
+            r.error = error;
+            r.firstFailed = cacheDir + (cacheDir.ends_with('/') ? "" : "/") + c + '/' + name;
+        }
     });
     close(rootFd);
-    return deleted;
+    return r;
 }
 
 CTempCacheTrimmer::CTempCacheTrimmer() = default;

@@ -24,8 +24,15 @@ uint64_t TempCacheLimit(int tempSpace);
 // One pass over the cache folder; `stop` is read after every directory entry and deletion.
 TempCacheTrimResult TrimTempCache(const std::string& cacheDir, uint64_t limit, const std::atomic<bool>* stop);
 
-// Deletes every file a trim looks at, whatever the limit; the number deleted.
-int EmptyTempCache(const std::string& cacheDir);
+// Deletes every file a trim looks at, whatever the limit: how many went, how many could not be
+// deleted, and the first of those with its error (or the folder's, when it could not be opened).
+struct TempCacheEmptied {
+    int deleted = 0;
+    int failed = 0;
+    int error = 0;
+    std::string firstFailed;
+};
+[[nodiscard]] TempCacheEmptied EmptyTempCache(const std::string& cacheDir);
 
 // The idle-priority worker that runs one pass; Stop() sets its stop flag and waits for it.
 class CTempCacheTrimmer {

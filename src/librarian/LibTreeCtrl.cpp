@@ -34,6 +34,8 @@
 #include "librarian/LibraryBar.h"
 #include "librarian/core/DesktopIni.h"
 #include "librarian/core/LibrarianPaths.h"
+#include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/PathMoves.h"
 #include "ui/DibImage.h"
 #include "ui/MessageBox.h"
@@ -123,18 +125,28 @@ QTreeWidgetItem* CLibTreeCtrl::AddItem(QTreeWidgetItem* parent, const QString& l
 
 bool CLibTreeCtrl::BuildTree() {
     const std::string root = orv::ToStdString(m_strRootFolder);
+    // A folder of the librarian that cannot be made is told, with why; the root's own failure
+    // was told where it was made.
+    QStringList unmade;
+    const auto makeFolder = [&](const std::string& folder) {
+        errno = 0;
+        if (CreateFolderPath(folder)) return;
+        if (!QFileInfo(m_strRootFolder).isDir()) return;
+        const QString cause = errno != 0 ? QString::fromStdString(orv::FileErrorWords(errno))
+                                         : QStringLiteral("a file bears its name or the name of a folder on its path");
+        unmade << QStringLiteral("%1: %2").arg(orv::ToQString(folder), cause);
+    };
     if (g_settings.RebuildNewLibrarianFolders) {
         const std::string icons = orv::ToStdString(g_szProgramFolder) + "vtlibico.dll";
         lib::SetFolderIcon(root, icons, 0);
         const std::pair<uint32_t, int> standard[] = {{55524, 7}, {55529, 14}, {55528, 12}};
         for (const auto& [id, index] : standard) {
             const std::string folder = root + '/' + orv::ToStdString(LibStr(id));
-            // Not told yet: a librarian location that cannot be made is being made to say why.
-            (void)CreateFolderPath(folder);
+            makeFolder(folder);
             lib::SetFolderIcon(folder, icons, index);
         }
         const std::string images = root + '/' + orv::ToStdString(LibStr(55528)) + '/' + orv::ToStdString(LibStr(55535));
-        (void)CreateFolderPath(images);  // as above
+        makeFolder(images);
         lib::SetFolderIcon(images, icons, 8);
     }
     WriteLibraryIconFile();
@@ -151,8 +163,7 @@ bool CLibTreeCtrl::BuildTree() {
     FillFolder(m_hRootItem, m_strRootFolder);
     const QString trash = m_strRootFolder + '/' + LibStr(55525);
     if (!QFileInfo(trash).isDir() || g_settings.RebuildNewLibrarianFolders) {
-        // Not made: the tree has no Deleted Items, and a delete says why the trash cannot be made.
-        (void)CreateFolderPath(orv::ToStdString(trash));
+        makeFolder(orv::ToStdString(trash));
         if (m_pBar) m_pBar->UpdateTrashIcon();
     }
     m_hTrashItem = nullptr;
@@ -161,6 +172,9 @@ bool CLibTreeCtrl::BuildTree() {
         m_hTrashItem->setIcon(0, FolderIcon(trash));
         m_hTopItem->addChild(m_hTrashItem);
     }
+    if (!unmade.isEmpty())
+        TellWhenStarted(QStringLiteral("These folders of the librarian could not be made:\n%1").arg(unmade.join(u'\n')),
+                        MB_OK | MB_ICONEXCLAMATION);
     g_settings.RebuildNewLibrarianFolders = 0;
     m_hTopItem->setExpanded(true);
     m_hRootItem->setExpanded(true);

@@ -7,6 +7,7 @@
 #include "settings/Language.h"
 #include "notices/SplashWindow.h"
 #include "ui/DrawUtil.h"
+#include "platform/core/AtomicSave.h"
 #include "ui/MessageBox.h"
 #include "ui/VtPicture.h"
 #include "ui/WinStyles.h"
@@ -459,7 +460,11 @@ void CheckFileAssociationsAtStartup(QWidget* parent) {
         s.TypesTypeCUL = dlg.m_bAssociateCul;
         if (result != IDOK) return;
     }
-    RepairCursorAssociations(g_arrMediaTypes, store, s.TypesTypeCUR, s.TypesTypeANI, s.TypesTypeCUL);
+    const std::vector<AssociationFailure> failures =
+        RepairCursorAssociations(g_arrMediaTypes, store, s.TypesTypeCUR, s.TypesTypeANI, s.TypesTypeCUL);
+    if (failures.empty()) return;
+    orv::ClearFileError();  // each cause is in the text
+    TellWhenStarted(AssociationFailureText(failures), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---------------------------------------------------------------------------------------------

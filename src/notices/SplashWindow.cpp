@@ -59,14 +59,31 @@ bool CSplashWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::Shortcut:
         // Closed once the event has been delivered.
-        QTimer::singleShot(0, this, [this] { close(); });
+        QTimer::singleShot(0, this, [this] { CloseWhenSafe(); });
         break;
     case QEvent::Show:
-        if (qobject_cast<QDialog*>(watched)) QTimer::singleShot(0, this, [this] { close(); });
+        if (qobject_cast<QDialog*>(watched)) QTimer::singleShot(0, this, [this] { CloseWhenSafe(); });
         break;
     default: break;
     }
     return false;
+}
+
+void CSplashWindow::ShowNow() {
+    const QPointer<CSplashWindow> self(this);
+    m_bShowing = true;
+    show();
+    repaint();
+    if (!self) return;
+    m_bShowing = false;
+    if (m_bCloseAsked) close();
+}
+
+void CSplashWindow::CloseWhenSafe() {
+    if (m_bShowing)
+        m_bCloseAsked = true;
+    else
+        close();
 }
 
 QImage DrawSplashPicture(int width, int height) {
@@ -103,13 +120,13 @@ void ShowSplashWindow() {
         return;
     }
     Splash() = splash;
-    splash->show();
-    splash->repaint();
     g_bSplashShown = true;
+    splash->ShowNow();
+    if (!Splash()) g_bSplashShown = false;
 }
 
 void CloseSplashWindow() {
-    if (Splash()) Splash()->close();
+    if (Splash()) Splash()->CloseWhenSafe();
 }
 
 CSplashWindow* GetSplashWindow() { return Splash(); }

@@ -16,6 +16,11 @@ public:
     // and centres the window; false when there is no picture.
     bool Create(QWidget* parent, int width, int height);
     const QImage& Picture() const { return m_picture; }
+    // Shows and paints the splash at once. A close asked for meanwhile (a dialog that came up
+    // while it showed) waits until the show has returned: the splash is never freed inside it.
+    void ShowNow();
+    // Closes now, or once ShowNow has returned.
+    void CloseWhenSafe();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -24,6 +29,8 @@ protected:
 private:
     QImage m_picture;
     int m_nWidth = 0, m_nHeight = 0;
+    bool m_bShowing = false;
+    bool m_bCloseAsked = false;
 };
 
 // The program's one splash: shown at start when ShowSplashScreen is on, closed by the events

@@ -50,8 +50,14 @@ void SetSignalEndCleanup(void (*cleanup)()) { g_endCleanup = cleanup; }
 
 CTerminationSignals::CTerminationSignals(QObject* parent, std::initializer_list<int> signalNumbers) : QObject(parent) {
     if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    g_signalCount = std::min(signalNumbers.size(), g_signals.size());
-    std::copy_n(signalNumbers.begin(), g_signalCount, g_signals.begin());
+    g_signalCount = 0;
+    for (const int number : signalNumbers) {
+        struct sigaction current {};
+        if (g_signalCount == g_signals.size()) break;
+        // What the one who started the program ignores stays ignored.
+        if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        g_signals[g_signalCount++] = number;
+    }
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &CTerminationSignals::onReadable);
     g_received = 0;

@@ -1,7 +1,9 @@
 #pragma once
-// SIGTERM and SIGHUP (what a logout, a service manager or a closed terminal sends) reach the
-// interface thread's event loop as received() instead of ending the process on the spot: the
-// handler only writes the signal's number into a pipe that the loop watches. The first one is
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT (what a logout, a service manager, a closed terminal, or
+// Ctrl+C and Ctrl+\ in it send) reach the interface thread's event loop as received() instead of
+// ending the process on the spot: the handler only writes the signal's number into a pipe that the
+// loop watches. A signal ignored when the program started (nohup, a shell's background job) stays
+// ignored. The first one is
 // told; a second one ends the process at once in the handler, even while the loop is held up,
 // after the cleanup set by SetSignalEndCleanup. One object at a time; it puts the default
 // actions back when it goes.
@@ -17,7 +19,7 @@ class QSocketNotifier;
 class CTerminationSignals : public QObject {
     Q_OBJECT
 public:
-    explicit CTerminationSignals(QObject* parent = nullptr, std::initializer_list<int> signalNumbers = {SIGTERM, SIGHUP});
+    explicit CTerminationSignals(QObject* parent = nullptr, std::initializer_list<int> signalNumbers = {SIGTERM, SIGHUP, SIGINT, SIGQUIT});
     ~CTerminationSignals() override;
     CTerminationSignals(const CTerminationSignals&) = delete;
     CTerminationSignals& operator=(const CTerminationSignals&) = delete;

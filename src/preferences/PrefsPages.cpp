@@ -1,6 +1,7 @@
 #include "preferences/PrefsPages.h"
 #include "desktop/TempCacheTrim.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 
 #include "settings/AppGlobals.h"
 #include "settings/AppTexts.h"
@@ -660,8 +661,19 @@ void CPropPageTemporary::EnableCacheCtrls() {
 void CPropPageTemporary::OnDeleteFiles() {
     if (AppMessageBoxId(55153, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     BeginBusyCursor(false);
-    EmptyTempPreviewFolder(g_strPreviewTempDir);
+    const TempCacheEmptied emptied = EmptyTempPreviewFolder(g_strPreviewTempDir);
     EndBusyCursor();
+    // What was done is said, and what could not be done with its cause.
+    QString text = QStringLiteral("Files deleted from the Temporary Preview folder: %1.").arg(emptied.deleted);
+    if (emptied.failed > 0)
+        text += QStringLiteral("\nFiles that could not be deleted: %1; the first is \"%2\": %3.")
+                    .arg(emptied.failed)
+                    .arg(QString::fromStdString(emptied.firstFailed),
+                         QString::fromStdString(orv::FileErrorWords(emptied.error)));
+    else if (emptied.error != 0)
+        text = QStringLiteral("The Temporary Preview folder \"%1\" could not be opened: %2.")
+                   .arg(g_strPreviewTempDir, QString::fromStdString(orv::FileErrorWords(emptied.error)));
+    AppMessageBox(text, emptied.error != 0 ? MB_ICONEXCLAMATION : MB_ICONASTERISK);
 }
 
 void CPropPageTemporary::OnCommand(int id, int code, QWidget* control) {
@@ -673,7 +685,7 @@ void CPropPageTemporary::OnCommand(int id, int code, QWidget* control) {
     CVtPropertyPage::OnCommand(id, code, control);
 }
 
-int EmptyTempPreviewFolder(const QString& folder) { return EmptyTempCache(orv::ToStdString(folder)); }
+TempCacheEmptied EmptyTempPreviewFolder(const QString& folder) { return EmptyTempCache(orv::ToStdString(folder)); }
 
 // ---------------------------------------------------------------------------------------------
 // Internet

@@ -2,6 +2,7 @@
 // The pages of the Preferences sheet. Each page edits member copies of the settings; the
 // Preferences command fills the members before the sheet runs and reads them back on OK.
 
+#include "desktop/TempCacheTrim.h"
 #include "ui/ColorButton.h"
 #include "ui/ColorPopup.h"
 #include "ui/VtPropertySheet.h"
@@ -167,5 +168,5 @@ protected:
 
 // Empties the preview cache: the regular files in its 37 one-character sub-folders ('0'..'9',
 // '@', 'A'..'Z'); files directly in the folder, deeper folders and anything reached through a
-// link stay. Returns the number of files removed.
-int EmptyTempPreviewFolder(const QString& folder);
+// link stay. Returns how many were removed and which could not be, with why.
+[[nodiscard]] TempCacheEmptied EmptyTempPreviewFolder(const QString& folder);

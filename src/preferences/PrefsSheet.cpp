@@ -11,6 +11,8 @@
 #include "browse/BrowseSettings.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "formats/ImageLoadGlobals.h"
+#include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 
@@ -20,6 +22,7 @@
 #include <QMdiSubWindow>
 
 #include <algorithm>
+#include <cerrno>
 
 int CPrefsPropertySheet::s_nLastPrefsPage = 0;
 
@@ -322,10 +325,20 @@ int RunPreferencesCommand(CPrefsApplyTarget& target, QWidget* parent) {
     // The media types first: the list takes the sheet's copies, its file is written and the
     // associations of the changed types go to the desktop.
     g_arrMediaTypes = std::move(sheet.m_arrMediaTypes);
-    // Not told yet: Preferences is being made to say why the media types were not written.
-    (void)SaveMediaTypes((g_szDataFolder + QString::fromLatin1(kMediaTypesFileName)).toStdString(), g_arrMediaTypes);
-    ApplyMediaTypeAssociations(g_arrMediaTypes,
-                               CAssociationStore::FromEnvironment(QCoreApplication::applicationFilePath()), true);
+    const QString typesFile = g_szDataFolder + QString::fromLatin1(kMediaTypesFileName);
+    QStringList failed;
+    if (!SaveMediaTypes(orv::QStringToPath(typesFile), g_arrMediaTypes)) {
+        const orv::FileErrorNote& note = orv::LastFileError();
+        failed << QStringLiteral("The file types could not be saved in %1: %2. They are used until the program ends.")
+                      .arg(typesFile, QString::fromStdString(orv::FileErrorWords(note.error ? note.error : EIO)));
+    }
+    const std::vector<AssociationFailure> associations = ApplyMediaTypeAssociations(
+        g_arrMediaTypes, CAssociationStore::FromEnvironment(QCoreApplication::applicationFilePath()), true);
+    if (!associations.empty()) failed << AssociationFailureText(associations);
+    if (!failed.isEmpty()) {
+        orv::ClearFileError();  // each cause is in the text
+        AfxMessageBox(failed.join(QStringLiteral("\n\n")), MB_OK | MB_ICONEXCLAMATION);
+    }
     const PrefsChanges changes = StorePrefsSheet(sheet, g_settings);
     ApplyPrefsChanges(changes, target);
     return result;

@@ -2,12 +2,17 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 #include "settings/AppGlobals.h"
 #include "settings/ProxySettings.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
 #include "ui/ToolBarEx.h"
 
 CAppSettings g_settings;
@@ -109,6 +114,16 @@ QString FormatUnreadNews(const QList<uint32_t>& ids) {
     return text;
 }
 
+// Makes a folder the program keeps its files in; one that cannot be made (a plain file on its
+// path, a drive not mounted) is told once the main window is up.
+static void MakeKeptFolder(const QString& folder, const QString& what) {
+    std::error_code error;
+    std::filesystem::create_directories(orv::QStringToPath(folder), error);
+    if (!error && QFileInfo(folder).isDir()) return;
+    const QString cause = error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("something else bears its name");
+    TellWhenStarted(QStringLiteral("The %1 %2 could not be made: %3.").arg(what, folder, cause), MB_OK | MB_ICONEXCLAMATION);
+}
+
 QString ComputeLibrarianRoot(QString& location, const QString& documentsFolder) {
     const QString fallback = WithSlash(documentsFolder) + QStringLiteral("Vantrel Librarian");
     if (location.isEmpty()) {
@@ -179,11 +194,11 @@ void LoadSettings(const SettingsEnvironment& env) {
     s.LibrarianLocation = GetMakerProfileString(*env.maker, QStringLiteral("folders"), QStringLiteral("LibrarianLocation"));
     s.PreviewTempDir = GetMakerProfileString(*env.maker, QStringLiteral("folders"), QStringLiteral("PreviewTempDir"));
     g_strLibrarianRoot = ComputeLibrarianRoot(s.LibrarianLocation, env.documentsFolder);
-    QDir().mkpath(g_strLibrarianRoot);
+    MakeKeptFolder(g_strLibrarianRoot, QStringLiteral("librarian folder"));
     g_strPreviewTempDir = s.PreviewTempDir.isEmpty()
                               ? WithSlash(env.cacheFolder) + QStringLiteral("Vantrel/Temporary Preview Files/")
                               : WithSlash(s.PreviewTempDir);
-    QDir().mkpath(g_strPreviewTempDir);
+    MakeKeptFolder(g_strPreviewTempDir, QStringLiteral("Temporary Preview folder"));
 
     const QString cursors = g_strLibrarianRoot + Str(55524);
     if (s.LastFolderIconFile.isEmpty()) s.LastFolderIconFile = cursors + QStringLiteral("/folders.icl");

@@ -6,8 +6,11 @@
 #include <iostream>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "cursor/CursorObject.h"
 #include "platform/core/AtomicSave.h"
+#include "platform/core/RegularFile.h"
 #include "tools/DrawToolView.h"
 #include "util/FileBytes.h"
 #include "util/FileUtils.h"
@@ -56,14 +59,26 @@ void ColorBarModel::LoadSwatchesAtStartup(const std::filesystem::path& folder,
         return;
     }
     if (m_swatches.LoadFile(m_strSwatchPath)) return;
+    m_bSwatchFileUnread = true;
+    // Why, in words: what is no file, what may not be opened, or a content that is no list.
+    std::string cause = orv::UnreadableFileWords(path, uint64_t{64} << 20);
+    if (cause.empty()) {
+        const int fd = orv::OpenRegularFileForRead(path);
+        if (fd < 0)
+            cause = orv::FileErrorWords(errno);
+        else {
+            ::close(fd);
+            cause = "it holds no swatch list";
+        }
+    }
     // Keep the user's file for a look later: moved aside, never written over.
     const std::string bad = m_strSwatchPath + ".bad";
     std::string message;
     if (MoveFileNoReplace(m_strSwatchPath, bad)) {
-        message = "The swatch file " + m_strSwatchPath + " could not be read; it was renamed " + bad + ".";
+        message = "The swatch file " + m_strSwatchPath + " could not be read (" + cause + "); it was renamed " + bad + ".";
     } else {
         m_bSwatchFileWritable = false;
-        message = "The swatch file " + m_strSwatchPath + " could not be read and is left as it is.";
+        message = "The swatch file " + m_strSwatchPath + " could not be read (" + cause + ") and is left as it is.";
     }
     if (log)
         log(message);
@@ -108,6 +123,7 @@ void ColorBarModel::FinishStartup() {
     }
     m_nSliderMax = m_nSliderMode == 1 ? std::array<int, 3>{360, 100, 100} : std::array<int, 3>{255, 255, 255};
     UpdateSlidersAndInfo();
+    if (m_bSwatchFileUnread && !m_swatches.ToSwatchFileBytes(m_unreadStandIn)) m_unreadStandIn.clear();
 }
 
 bool ColorBarModel::SaveSwatchFile() const {
@@ -115,6 +131,9 @@ bool ColorBarModel::SaveSwatchFile() const {
     // A file that holds the list already is left as it is (most exits change no swatch).
     std::vector<uint8_t> bytes, held;
     if (!m_swatches.ToSwatchFileBytes(bytes)) return false;
+    // The stand-in for a file that did not read is nothing of the user's: the next start gives
+    // the defaults (or the file again, put back), not one black swatch.
+    if (m_bSwatchFileUnread && bytes == m_unreadStandIn) return true;
     if (orv::ReadFileBytes(m_strSwatchPath, held, bytes.size()) && held == bytes) return true;
     return orv::WriteFileAtomically(m_strSwatchPath, bytes);
 }

@@ -48,7 +48,8 @@ public:
     // ---- start-up and exit
     // Swatch folder: created when missing, "Actual Swatches" deleted; the list is read from
     // "SillaretSwatches" there or, when the file is missing, set to the defaults and written.
-    // A file that does not read is renamed "SillaretSwatches.bad" (never replaced) and logged.
+    // A file that does not read is renamed "SillaretSwatches.bad" (never replaced) and logged
+    // with its cause; the list shown instead is not saved at the end unless the user changed it.
     void LoadSwatchesAtStartup(const std::filesystem::path& folder,
                                const std::function<void(const std::string&)>& log = {});
     void ReadSettings(const ColorBarSettingsStore& store);
@@ -173,6 +174,10 @@ public:
     bool m_bSlidersEnabled = false;
     std::string m_strSwatchPath;
     bool m_bSwatchFileWritable = true;
+    // The file at the start did not read: the list shown instead (one black swatch), as
+    // FinishStartup left it. It never takes the file's name unless the user changed it.
+    bool m_bSwatchFileUnread = false;
+    std::vector<uint8_t> m_unreadStandIn;
     int m_nSwatchOffset = 0;
     int m_nPaletteOffset = 0;
     std::array<int, 2> m_nMonoSavedIndex{0, kIndexTransparent};

@@ -11,10 +11,17 @@
 #include <QMessageBox>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
 MessageBoxHook g_hook;
+
+CFailureContext* g_pFailureContext = nullptr;
+
+bool g_bHoldingStartupMessages = false;
+std::vector<std::pair<QString, uint32_t>> g_heldStartupMessages;
 
 QString LoadQString(uint32_t id) { return QString::fromStdString(orv::LoadString(id)); }
 QString LoadMessage(uint32_t id) { return QString::fromStdString(orv::LoadMessageText(id)); }
@@ -52,14 +59,28 @@ QString BreakableText(const QString& text) {
 
 // A refusal reported in the command that met it says why: a save's refusal in any message of that
 // command, a read's only in a message naming its file (readers also probe files that may not be there).
+bool IsFailureMessage(uint32_t style) {
+    const uint32_t icon = style & MB_ICONMASK;
+    return (style & MB_TYPEMASK) == MB_OK && (icon == MB_ICONHAND || icon == MB_ICONEXCLAMATION);
+}
+
+// The file of the failure context, unless the text names it already.
+QString ContextFileToName(const QString& text, uint32_t style) {
+    if (!g_pFailureContext || !IsFailureMessage(style)) return {};
+    const QString& path = g_pFailureContext->m_strFile;
+    return path.isEmpty() || text.contains(path) ? QString() : path;
+}
+
 QString WithFileErrorCause(const QString& text, uint32_t style) {
     const orv::FileErrorNote& note = orv::LastFileError();
-    const uint32_t icon = style & MB_ICONMASK;
-    if (note.error == 0 || (style & MB_TYPEMASK) != MB_OK || (icon != MB_ICONHAND && icon != MB_ICONEXCLAMATION))
-        return text;
+    const QString contextFile = ContextFileToName(text, style);
+    const QString named = contextFile.isEmpty() ? QString() : contextFile + QStringLiteral(": ");
+    if (note.error == 0 || !IsFailureMessage(style))
+        return contextFile.isEmpty() ? text : text + QStringLiteral("\n\n") + contextFile;
     const QString file = QString::fromStdString(std::filesystem::path(note.path).filename().string());
-    if (!note.writing && (file.isEmpty() || !text.contains(file))) return text;
-    QString cause = QString::fromStdString(orv::FileErrorWords(note.error)) + QLatin1Char('.');
+    if (!note.writing && (file.isEmpty() || !text.contains(file)))
+        return contextFile.isEmpty() ? text : text + QStringLiteral("\n\n") + contextFile;
+    QString cause = named + QString::fromStdString(orv::FileErrorWords(note.error)) + QLatin1Char('.');
     if (note.partlyWritten) cause += QLatin1Char(' ') + LoadQString(59943).arg(QString::fromStdString(note.path));
     orv::ClearFileError();
     return text + QStringLiteral("\n\n") + cause;
@@ -83,12 +104,47 @@ QString AppTitle() {
     return name.isEmpty() ? QStringLiteral("Orvanet") : name;
 }
 
+void HoldStartupMessages() {
+    g_bHoldingStartupMessages = true;
+    g_heldStartupMessages.clear();
+}
+
+bool StartupMessagesHeld() { return g_bHoldingStartupMessages; }
+
+void TellWhenStarted(const QString& text, uint32_t style) {
+    if (g_bHoldingStartupMessages)
+        g_heldStartupMessages.emplace_back(text, style);
+    else
+        AfxMessageBox(text, style);
+}
+
+void ShowHeldStartupMessages() {
+    g_bHoldingStartupMessages = false;
+    // A message shown here may let another come (the settings timer): it is shown at once.
+    for (const auto& [text, style] : std::exchange(g_heldStartupMessages, {})) {
+        // The cause of a file met since belongs to no held message: each carries its own.
+        orv::ClearFileError();
+        AfxMessageBox(text, style);
+    }
+}
+
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook = std::move(hook); }
 
 int AfxMessageBox(const QString& text, uint32_t style) { return CaptionedMessageBox(AppTitle(), text, style); }
 
+CFailureContext::CFailureContext(QString file, std::function<void()> before)
+    : m_strFile(std::move(file)), m_fnBefore(std::move(before)), m_pOuter(g_pFailureContext) {
+    g_pFailureContext = this;
+}
+
+CFailureContext::~CFailureContext() { g_pFailureContext = m_pOuter; }
+
 int CaptionedMessageBox(const QString& caption, const QString& given, uint32_t style) {
     ForgetFileErrorsWhenIdle();
+    if (g_pFailureContext && IsFailureMessage(style)) {
+        // Once: the window of the file that failed comes to the front before its message.
+        if (auto before = std::exchange(g_pFailureContext->m_fnBefore, {})) before();
+    }
     const QString text = WithFileErrorCause(given, style);
     if (g_hook) return g_hook(caption, text, style);
     // Made first, so that it gives the keyboard back once the box is gone.

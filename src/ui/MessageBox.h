@@ -57,5 +57,29 @@ void SetMessageBoxHook(MessageBoxHook hook);
 // the application calls this at its start (the first message box does too).
 void ForgetFileErrorsWhenIdle();
 
+// While it lives, the first warning or error shown (OK only) is the failure of the work on one
+// file among several (Save All): `before` runs first (it brings that file's window to the front),
+// and the message names the file when its own text does not. Scopes nest; the innermost counts.
+class CFailureContext {
+public:
+    CFailureContext(QString file, std::function<void()> before);
+    ~CFailureContext();
+    CFailureContext(const CFailureContext&) = delete;
+    CFailureContext& operator=(const CFailureContext&) = delete;
+
+    QString m_strFile;
+    std::function<void()> m_fnBefore;
+    CFailureContext* m_pOuter = nullptr;
+};
+
+// Messages that come while the program starts (the splash up, the main window not yet shown)
+// wait, and are shown in turn once the start is over: a message box is never opened inside the
+// show or the paint of a window, nor under the splash. TellWhenStarted shows at once outside a start.
+void HoldStartupMessages();
+void TellWhenStarted(const QString& text, uint32_t style);
+bool StartupMessagesHeld();
+// Ends the start: each held message is shown (AfxMessageBox), in the order they came.
+void ShowHeldStartupMessages();
+
 // The application's title as message boxes show it (string 1 when the table has it).
 QString AppTitle();

@@ -70,7 +70,7 @@ TEST_F(Associations, CheckFailsOnAFreshHomeRepairFixesItAndTheNextCheckPasses) {
     EXPECT_TRUE(CheckCursorAssociations(list, false, false, false)) << "only the types whose setting is on";
     EXPECT_EQ(Kind(list, 4).m_strAppProgId, kOrvanetDesktopId);
 
-    RepairCursorAssociations(list, Store(), true, true, true);
+    EXPECT_TRUE(RepairCursorAssociations(list, Store(), true, true, true).empty());
     EXPECT_EQ(DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
     EXPECT_EQ(DesktopDefault("application/x-navi-animation"), kOrvanetDesktopId);
     QFile entry(Store().OwnEntryPath());

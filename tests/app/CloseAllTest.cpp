@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "common/SmallDisk.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/View.h"
 #include "cursor/CurIcoFile.h"
@@ -8,7 +9,9 @@
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
+#include <QImage>
 #include <QMdiArea>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -251,4 +254,54 @@ TEST_F(CloseAllTest, SaveAllGoesOnPastADocumentNotWrittenOver) {
     EXPECT_FALSE(second->IsModified());
     EXPECT_EQ(CursorFormats("b.cur"), 2);
     first->SetModifiedFlag(false);
+}
+
+// Save All with an image on a full disk among other edited documents, another window in front:
+// the image's window comes to the front before the message, which names its file.
+TEST_F(CloseAllTest, SaveAllThatFailsShowsTheFailingWindowAndNamesItsFile) {
+    const std::filesystem::path disk = box.dir / "full";
+    testdisk::SmallDisk small(disk, 256);
+    if (!small.mounted) GTEST_SKIP() << "no tmpfs of its own here";
+    QImage noise(160, 160, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate());
+    const QString image = apptest::Q(disk / "noise.png");
+    ASSERT_TRUE(noise.save(image));
+    // What is left of the disk cannot take a second copy of the picture.
+    {
+        QFile filler(apptest::Q(disk / "filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    CDocument* picture = box.app->OpenDocumentFile(image);
+    ASSERT_NE(picture, nullptr);
+    picture->SetModifiedFlag(true);
+    CDocument* cursor = Modified("a.cur");
+    Modified("b.cur");
+    QMdiArea* area = box.Frame().MdiArea();
+    QMdiSubWindow* pictureFrame = picture->GetFirstView()->GetParentFrame();
+    area->setActiveSubWindow(cursor->GetFirstView()->GetParentFrame());
+    ASSERT_NE(area->activeSubWindow(), pictureFrame);
+
+    QStringList failures;
+    bool pictureInFront = false;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+        box.prompts.messages << text;
+        if ((style & 0x0F) == MB_OK) {
+            failures << text;
+            pictureInFront = area->activeSubWindow() == pictureFrame;
+        }
+        return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
+    });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32917));  // File > Save All
+    ASSERT_EQ(failures.size(), 1) << box.prompts.messages.join(" | ").toStdString();
+    EXPECT_TRUE(failures[0].contains(image)) << failures[0].toStdString();
+    EXPECT_TRUE(pictureInFront) << "the message came with another window in front";
+    EXPECT_TRUE(picture->IsModified());
+    picture->SetModifiedFlag(false);
 }

@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -184,6 +185,53 @@ TEST_F(Notices, AssociateNowHoldsAcrossARestart) {
         CheckFileAssociationsAtStartup();
         EXPECT_TRUE(shown.empty()) << "the next start is silent";
         EXPECT_EQ(row(23), GetFileTypeText("toto.cul"));
+    }
+}
+
+// Associate Now when the desktop's list of defaults cannot take the change (a folder or a pipe in
+// its place, or a list the user made read-only): the user is told which file and why, and the
+// thing in the list's place is left as it was.
+TEST_F(Notices, AssociateNowThatCannotWriteTheListSaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* cause;
+    } const cases[] = {
+        {"folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "it is a folder"},
+        {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is a pipe"},
+        {"read-only list",
+         [](const fs::path& p) {
+             std::ofstream(p) << "[Default Applications]\nimage/png=viewer.desktop\n";
+             fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         "the file is read-only (Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        apptest::XdgSandbox xdg;
+        const fs::path list = xdg.config / "mimeapps.list";
+        c.make(list);
+        struct stat before {};
+        ASSERT_EQ(::lstat(list.c_str(), &before), 0);
+        const std::vector<uint8_t> bytesBefore = fs::is_regular_file(list) ? orvtest::ReadAll(list) : std::vector<uint8_t>{};
+        LoadProgramMediaTypes(Q(xdg.dir / "orvdata"), QCoreApplication::applicationFilePath());
+        g_settings.ShowWarnTypes = 1;
+        g_settings.TypesAutoCorrect = 0;
+        g_settings.TypesTypeCUR = g_settings.TypesTypeANI = g_settings.TypesTypeCUL = 1;
+        shown.clear();
+        messages.clear();
+        answer = [](CVtDialog& dlg) { Click(dlg.GetDlgItem(IDOK)); };  // Associate Now
+        CheckFileAssociationsAtStartup();
+        EXPECT_EQ(shown, std::vector<int>{1384});
+        ASSERT_EQ(messages.size(), 1) << messages.join(" / ").toStdString();
+        EXPECT_TRUE(messages[0].contains(
+            QStringLiteral("The file associations could not be saved in %1: %2").arg(Q(list), QString::fromLatin1(c.cause))))
+            << messages[0].toStdString();
+        struct stat after {};
+        ASSERT_EQ(::lstat(list.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (fs::is_regular_file(list)) EXPECT_EQ(orvtest::ReadAll(list), bytesBefore);
     }
 }
 

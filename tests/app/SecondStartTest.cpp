@@ -12,6 +12,10 @@
 #include <QMdiArea>
 #include <QTest>
 #include <QTimer>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -350,5 +354,108 @@ TEST(SecondStartTest, AHandOverDuringExitsQuestionIsNotDropped) {
         EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u) << "nothing was closed";
         picture->SetModifiedFlag(false);
         SetPrompts(&box.prompts);
+    }
+}
+
+// A file handed over while a modal dialog, a menu, a submenu, a drop-down list or a toolbar
+// drop-down is open waits until it is closed: the thing open stays the one the keys go to, the
+// window it belongs to stays the active one, and the file opens once it is gone.
+TEST(SecondStartTest, AHandOverWaitsForWhatIsOpen) {
+    AppSandbox box;
+    QImage image(33, 21, QImage::Format_RGB888);
+    image.fill(Qt::darkGreen);
+    const QString w = apptest::Q(box.dir / "w.png");
+    ASSERT_TRUE(image.save(w));
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    CMainFrame& frame = box.Frame();
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(box.app->OpenDocumentFile(w));
+    QMdiArea* area = frame.MdiArea();
+    QMenuBar* bar = frame.MenuBar();
+    QMenu* fileMenu = bar->actions().value(0) ? bar->actions().value(0)->menu() : nullptr;
+    ASSERT_NE(fileMenu, nullptr);
+
+    const std::pair<const char*, std::function<void()>> openers[] = {
+        {"modal dialog", [&] { apptest::ClickMenuCommand(frame, 33400); }},  // Image > Rotate Image...
+        {"menu",
+         [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().value(0)).center()); }},
+        {"submenu",
+         [&] {
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().value(0)).center());
+             for (int k = 0; k < fileMenu->actions().size() && !(fileMenu->activeAction() && fileMenu->activeAction()->menu());
+                  ++k)
+                 QTest::keyClick(fileMenu, Qt::Key_Down);
+             QTest::keyClick(fileMenu, Qt::Key_Right);
+         }},
+        {"drop-down list",
+         [&] {
+             QComboBox* combo = nullptr;
+             for (QComboBox* c : frame.findChildren<QComboBox*>())
+                 if (c->isVisible() && c->count() > 0 && !combo) combo = c;
+             ASSERT_NE(combo, nullptr);
+             combo->setFocus();
+             QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+         }},
+        {"toolbar drop-down",
+         [&] {
+             QToolButton* button = nullptr;
+             for (QToolButton* b : frame.findChildren<QToolButton*>())
+                 if (b->isVisible() && b->isEnabled() && b->menu() && b->popupMode() == QToolButton::MenuButtonPopup &&
+                     !button)
+                     button = b;
+             ASSERT_NE(button, nullptr);
+             QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 3, button->height() / 2));
+         }},
+    };
+    int copies = 0;
+    for (const auto& [name, open] : openers) {
+        SCOPED_TRACE(name);
+        const QString handed = apptest::Q(box.dir / ("h" + std::to_string(++copies) + ".png"));
+        ASSERT_TRUE(image.save(handed));
+        QApplication::setActiveWindow(&frame);
+        QMdiSubWindow* before = area->activeSubWindow();
+        ASSERT_TRUE(before);
+        const int openBefore = box.OpenCount();
+        QWidget* seen = nullptr;
+        int openWhileUp = -1;
+        QMdiSubWindow* activeWhileUp = nullptr;
+        QWidget* keysGoToWhileUp = nullptr;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* up = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                            : QApplication::activePopupWidget();
+            if (!up || seen) return;
+            seen = up;
+            watch.stop();
+            EXPECT_TRUE(apptest::HandOver(box.Socket(), apptest::Q(box.dir.path()), {handed}));
+            bool queued = false;
+            QTimer::singleShot(0, [&] { queued = true; });
+            WaitFor([&] { return queued; });
+            QTest::qWait(300);  // past the waits between looks at what is open
+            openWhileUp = box.OpenCount();
+            activeWhileUp = area->activeSubWindow();
+            keysGoToWhileUp = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                : QApplication::activePopupWidget();
+            // Closed as the user closes it: Escape until nothing is open.
+            for (int k = 0; k < 4; ++k) {
+                QWidget* still = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                                  : QApplication::activeModalWidget();
+                if (!still) break;
+                QTest::keyClick(still, Qt::Key_Escape);
+            }
+        });
+        watch.start();
+        open();
+        WaitFor([&] { return seen && !QApplication::activePopupWidget() && !QApplication::activeModalWidget(); });
+        watch.stop();
+        ASSERT_NE(seen, nullptr) << "nothing opened";
+        EXPECT_EQ(openWhileUp, openBefore) << "opened under what was open";
+        EXPECT_EQ(activeWhileUp, before);
+        EXPECT_EQ(keysGoToWhileUp, seen) << "what was open no longer takes the keys";
+        WaitFor([&] { return box.OpenCount() == openBefore + 1; });
+        EXPECT_EQ(box.OpenCount(), openBefore + 1) << "the file handed over never opened";
+        area->setActiveSubWindow(before);
     }
 }

@@ -1,5 +1,5 @@
-// The built program ended from outside: SIGTERM and SIGHUP (a logout, a service manager, a closed
-// terminal) end it as the end of a session does, with its settings written and its socket and
+// The built program ended from outside: SIGTERM, SIGHUP, SIGINT and SIGQUIT (a logout, a service
+// manager, a closed terminal, Ctrl+C or Ctrl+\ in it) end it as the end of a session does, with its settings written and its socket and
 // temporary files gone; a settings file it cannot write is left as it was and the cause is told
 // once. What a dialog stores reaches the file while the program runs, so a kill keeps it.
 
@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,8 +90,8 @@ QByteArray Bytes(const QString& path) {
 // open. It ends normally, having written its settings with what only the end writes (the window
 // placement), and leaves neither its socket nor its temporary files.
 TEST(SessionEnd, ASignalEndsTheProgramAsASessionsEndDoes) {
-    for (const int signalNumber : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGHUP");
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signalNumber));
         ProgramHome home(false);
         ASSERT_TRUE(home.RunAndSignal(signalNumber)) << home.output.toStdString();
         EXPECT_EQ(home.exitCode, 0) << home.output.toStdString();

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -16,7 +19,10 @@
 #include "ControlClicks.h"
 #include "common/EventWait.h"
 #include "common/LatePipeWriter.h"
+#include "desktop/MediaTypes.h"
+#include "notices/SplashWindow.h"
 #include "preferences/PrefsSheet.h"
+#include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 
 using apptest::AppSandbox;
@@ -25,6 +31,28 @@ namespace {
 
 int CountContaining(const QStringList& texts, const QString& part) {
     return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); }));
+}
+
+// Lets a test see the events of every object, without taking any.
+class EventWatcher : public QObject {
+public:
+    explicit EventWatcher(std::function<void(QObject*, QEvent*)> see) : m_see(std::move(see)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        m_see(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_see;
+};
+
+// File > Exit as the user chooses it, with the main window shown and active, then the end.
+void ExitThroughTheMenu(AppSandbox& box) {
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit
+    QApplication::processEvents();
+    box.Stop();
 }
 
 }  // namespace
@@ -71,11 +99,7 @@ TEST(ShellConfigFiles, WhatIsNoFileInAConfigurationFilesPlaceIsRefusedWithItsRea
             ASSERT_TRUE(box.Start());
             const QString told = QString::fromLatin1(file.told).arg(apptest::Q(path)) + QString::fromLatin1(kind.words);
             EXPECT_EQ(CountContaining(box.prompts.messages, told), 1) << box.prompts.messages.join(" / ").toStdString();
-            box.Frame().show();
-            QApplication::setActiveWindow(&box.Frame());
-            ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit
-            QApplication::processEvents();
-            box.Stop();
+            ExitThroughTheMenu(box);
             writer.Stop();
             EXPECT_FALSE(writer.Waited());
             EXPECT_EQ(CountContaining(box.prompts.messages, apptest::Q(path)), 1) << "told once";
@@ -128,4 +152,152 @@ TEST(ShellConfigFiles, ASettingsWriteThatFailsIsToldWhenItFailsAndOnce) {
         box.Stop();
     }
     EXPECT_EQ(CountContaining(box.prompts.messages, told), 1) << box.prompts.messages.join(" / ").toStdString();
+}
+
+// A settings write that fails at the moment the splash shows (an event loop run inside its show,
+// as the window system may do): the message waits until the splash is gone and the main window
+// up, and it is answered with OK, with Return or with the close box without a crash.
+TEST(ShellConfigFiles, AMessageThatComesAsTheSplashShowsWaitsForTheMainWindow) {
+    enum class Answer { ok, enter, closeBox };
+    for (const Answer answer : {Answer::ok, Answer::enter, Answer::closeBox}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        AppSandbox box;
+        box.greetUser = true;
+        {
+            CProfileStore store(box.AppIni());
+            store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
+            for (const char* notice : {"ShowWarnComponents", "ShowWarnTypes", "ShowWelcome"})
+                store.WriteProfileInt("prefs", notice, 0);
+            store.WriteProfileInt("prefs", "ShowSplashScreen", 1);
+        }
+        SetMessageBoxHook({});  // the real box, answered below
+
+        struct Shown {
+            QString text;
+            bool splashUp = true;
+            bool frameUp = false;
+        };
+        std::vector<Shown> shown;
+        bool splashShown = false;
+        CMainFrame* frame = nullptr;
+        auto watcher = std::make_unique<EventWatcher>([&](QObject* watched, QEvent* event) {
+            if (event->type() != QEvent::Show) return;
+            if (qobject_cast<CSplashWindow*>(watched) && !splashShown) {
+                splashShown = true;
+                // A setting changed and the event loop run inside the show: the write fails.
+                g_settings.LibrarianItemInformation = !g_settings.LibrarianItemInformation;
+                QTest::qWait(1500);
+                return;
+            }
+            auto* message = qobject_cast<QMessageBox*>(watched);
+            if (!message) return;
+            frame = box.app ? box.app->MainFrame() : nullptr;
+            shown.push_back({message->text().remove(QChar(0x200B)), GetSplashWindow() && GetSplashWindow()->isVisible(),
+                             frame && frame->isVisible()});
+            QTimer::singleShot(0, message, [message, answer] {
+                if (answer == Answer::ok)
+                    QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
+                else if (answer == Answer::enter)
+                    QTest::keyClick(message, Qt::Key_Return);
+                else
+                    message->close();
+            });
+        });
+        qApp->installEventFilter(watcher.get());
+        {
+            orvtest::ReadOnlyFolder readOnly(box.dir.path(), {box.dir / "Orvanet.ini"});
+            ASSERT_TRUE(readOnly.ok());
+            ASSERT_TRUE(box.Start());
+            qApp->removeEventFilter(watcher.get());
+            EXPECT_TRUE(splashShown);
+            ASSERT_FALSE(shown.empty());
+            const auto settings = std::find_if(shown.begin(), shown.end(), [&](const Shown& m) {
+                return m.text.contains(QStringLiteral("The settings could not be saved in ") + box.AppIni());
+            });
+            ASSERT_NE(settings, shown.end()) << shown[0].text.toStdString();
+            for (const Shown& message : shown) {
+                EXPECT_FALSE(message.splashUp) << "shown under the splash: " << message.text.toStdString();
+                EXPECT_TRUE(message.frameUp) << "shown before the main window: " << message.text.toStdString();
+            }
+            EXPECT_TRUE(!GetSplashWindow() || !GetSplashWindow()->isVisible());
+            // Said where the write failed, with no cause of anything else met during the start.
+            EXPECT_FALSE(settings->text.contains(QStringLiteral("No such file"))) << settings->text.toStdString();
+            SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+                box.prompts.messages << text;
+                return kIdOk;
+            });
+            QApplication::setActiveWindow(&box.Frame());
+            ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57665));  // File > Exit
+            QApplication::processEvents();
+            box.Stop();
+        }
+    }
+}
+
+// Preferences > OK when the file types cannot be written (a folder in the place of their file):
+// the user is told which file and why, instead of a default editor that is gone at the next start.
+TEST(ShellConfigFiles, FileTypesThatCannotBeSavedAreTold) {
+    apptest::XdgSandbox xdg;
+    AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    const std::filesystem::path types = box.dir / "data" / kMediaTypesFileName;
+    std::filesystem::remove(types);
+    std::filesystem::create_directories(types / "inside");
+    SetPrefsSheetRunner([](CPrefsPropertySheet& sheet) {
+        sheet.show();
+        apptest::ClickControl(sheet.GetDlgItem(IDOK));
+        const int result = sheet.result();
+        sheet.hide();
+        return result;
+    });
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33046));  // Edit > Preferences...
+    SetPrefsSheetRunner({});
+    const QString told = QStringLiteral("The file types could not be saved in %1: ").arg(apptest::Q(types));
+    EXPECT_EQ(CountContaining(box.prompts.messages, told), 1) << box.prompts.messages.join(" / ").toStdString();
+    EXPECT_TRUE(std::filesystem::is_directory(types / "inside"));
+    ExitThroughTheMenu(box);
+}
+
+// A pipe in the place of the swatch file: the start tells the user why it was not read, once the
+// main window is up, and the end leaves no one-swatch file under its name.
+TEST(ShellConfigFiles, ASwatchFileThatDoesNotReadIsToldAndNotReplaced) {
+    AppSandbox box;
+    const std::filesystem::path folder = box.dir / "data" / "Color Swatches";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path swatches = folder / "SillaretSwatches";
+    ASSERT_EQ(::mkfifo(swatches.c_str(), 0600), 0);
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString told = QStringLiteral("The swatch file %1 could not be read (it is a pipe, not a file); it was renamed %1.bad")
+                             .arg(apptest::Q(swatches));
+    EXPECT_EQ(CountContaining(box.prompts.messages, told), 1) << box.prompts.messages.join(" / ").toStdString();
+    ExitThroughTheMenu(box);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(swatches)));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "SillaretSwatches.bad"));
+}
+
+// A librarian location under a plain file (as an unmounted drive's folder would be): the start
+// says the folder could not be made and why; Open Application Data Folder with its folder under
+// a plain file says the same.
+TEST(ShellConfigFiles, FoldersThatCannotBeMadeAreTold) {
+    AppSandbox box;
+    const QString plain = box.File("plain");
+    {
+        CProfileStore maker(box.MakerIni());
+        maker.WriteProfileString("folders", "LibrarianLocation", plain + "/lib");
+    }
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString librarian = QStringLiteral("The librarian folder %1/lib/ could not be made: Not a directory.").arg(plain);
+    EXPECT_EQ(CountContaining(box.prompts.messages, librarian), 1) << box.prompts.messages.join(" / ").toStdString();
+
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    const QString saved = g_szDataFolder;
+    g_szDataFolder = plain + "/data/";
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33373));  // Open Application Data Folder
+    g_szDataFolder = saved;
+    const QString data = QStringLiteral("The application data folder %1/data/ could not be made: Not a directory.").arg(plain);
+    EXPECT_EQ(CountContaining(box.prompts.messages, data), 1) << box.prompts.messages.join(" / ").toStdString();
+    ExitThroughTheMenu(box);
 }

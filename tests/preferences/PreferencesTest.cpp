@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/EventWait.h"
+#include "platform/FilesAsNobody.h"
 #include "AppTestSupport.h"
 #include "ControlClicks.h"
 #include "desktop/AssociationStore.h"
@@ -445,13 +446,44 @@ TEST(PreviewCache, DeleteFilesEmptiesOnlyTheCacheSubfoldersNeverThroughLinks) {
     fs::create_directories(root / "C");
     fs::create_symlink(outside / "victim.tmp", root / "C" / "link.tmp");
 
-    EXPECT_EQ(EmptyTempPreviewFolder(apptest::Q(root)), 4);
+    EXPECT_EQ(EmptyTempPreviewFolder(apptest::Q(root)).deleted, 4);
     for (const char* gone : {"A/one.tmp", "0/two.tmp", "@/three.tmp", "Z/four.tmp"})
         EXPECT_FALSE(fs::exists(root / gone)) << gone;
     for (const char* kept : {"keep.tmp", "A/deep/five.tmp", "a/lower.tmp", ":/colon.tmp"})
         EXPECT_TRUE(fs::exists(root / kept)) << kept;
     EXPECT_TRUE(fs::exists(outside / "victim.tmp"));
     EXPECT_TRUE(fs::is_directory(root / "A"));
+}
+
+// Delete Files says how many files went, and names the first one it could not delete with why
+// (an ordinary user, one sub-folder that takes no change).
+TEST_F(Preferences, DeleteFilesSaysWhatItDeletedAndWhatItCouldNot) {
+    orvtest::TempDir dir;
+    const fs::path root = dir / "cache";
+    for (const char* f : {"A/one.tmp", "B/two.tmp"}) {
+        fs::create_directories((root / f).parent_path());
+        std::ofstream(root / f) << "x";
+    }
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(root, fs::perms::all);
+    fs::permissions(root / "A", fs::perms::all);
+    fs::permissions(root / "B", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const QString saved = g_strPreviewTempDir;
+    g_strPreviewTempDir = apptest::Q(root) + "/";
+    Run([&](CPrefsPropertySheet& sheet) {
+        sheet.SetActivePage(6);
+        FilesAsNobody nobody;
+        Click(Item(sheet.m_pageTemporary, 5244));  // Delete Files...
+        Cancel(sheet);
+    });
+    g_strPreviewTempDir = saved;
+    ASSERT_EQ(messages.size(), 2) << messages.join(" / ").toStdString();
+    EXPECT_EQ(messages[1], QStringLiteral("Files deleted from the Temporary Preview folder: 1.\nFiles that could not be "
+                                          "deleted: 1; the first is \"%1\": Permission denied.")
+                               .arg(apptest::Q(root / "B" / "two.tmp")));
+    EXPECT_FALSE(fs::exists(root / "A" / "one.tmp"));
+    EXPECT_TRUE(fs::exists(root / "B" / "two.tmp"));
 }
 
 TEST_F(Preferences, ProxyQuestionTrimsCutsAndRefusesBlanks) {

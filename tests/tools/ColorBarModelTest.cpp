@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 
 #include "ToolFixtures.h"
 #include "common/TestSupport.h"
+#include "platform/FilesAsNobody.h"
 
 using namespace toolstest;
 
@@ -67,6 +70,7 @@ TEST(ColorBarModel, UnreadableSwatchFileIsMovedAsideNotOverwritten) {
     EXPECT_EQ(model.m_swatches.GetSize(), 1);  // one black swatch
     EXPECT_TRUE(model.SaveSwatchFile());
     EXPECT_EQ(orvtest::ReadAll(dir / "SillaretSwatches.bad"), (std::vector<uint8_t>{0, 9, 0, 1}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "SillaretSwatches")) << "the black stand-in took the file's name";
 
     // A second bad file while the first is still kept aside: left alone and never written.
     orvtest::WriteAll(dir / "SillaretSwatches", {0, 9});
@@ -74,6 +78,49 @@ TEST(ColorBarModel, UnreadableSwatchFileIsMovedAsideNotOverwritten) {
     again.LoadSwatchesAtStartup(dir.path(), [](const std::string&) {});
     EXPECT_FALSE(again.SaveSwatchFile());
     EXPECT_EQ(orvtest::ReadAll(dir / "SillaretSwatches"), (std::vector<uint8_t>{0, 9}));
+}
+
+// A swatch file an ordinary user may not read, or a pipe in its place: the message says why, the
+// thing is moved aside, and the stand-in list is saved only once the user changed it.
+TEST(ColorBarModel, ASwatchFileThatCannotBeOpenedSaysWhyAndKeepsItsName) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* cause;
+    } const cases[] = {
+        {"mode 000",
+         [](const std::filesystem::path& p) {
+             orvtest::WriteAll(p, {0, 1, 0, 1, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0});
+             std::filesystem::permissions(p, std::filesystem::perms::none);
+         },
+         "(Permission denied)"},
+        {"pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "(it is a pipe, not a file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        orvtest::TempDir dir;
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+        const std::filesystem::path path = dir / "SillaretSwatches";
+        c.make(path);
+        ColorBarModel model;
+        std::string logged;
+        {
+            FilesAsNobody nobody;
+            model.LoadSwatchesAtStartup(dir.path(), [&](const std::string& m) { logged = m; });
+            model.FinishStartup();
+            EXPECT_TRUE(model.SaveSwatchFile());
+        }
+        EXPECT_NE(logged.find("could not be read " + std::string(c.cause) + "; it was renamed " + path.string() + ".bad"),
+                  std::string::npos)
+            << logged;
+        EXPECT_FALSE(std::filesystem::exists(path)) << "the black stand-in took the file's name";
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir / "SillaretSwatches.bad")));
+        // A swatch the user adds is theirs: it is saved.
+        model.m_swatches.InsertSwatch(std::make_unique<CColorSwatch>(1, 2, 3), -1);
+        EXPECT_TRUE(model.SaveSwatchFile());
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
 }
 
 TEST(ColorBarModel, SettingsRoundTripAndSanitisedIndexes) {

@@ -9,6 +9,11 @@
 
 namespace {
 constexpr int kModalPollMs = 100;
+
+// A modal dialog works on the document that was active when it opened; an open menu, submenu,
+// drop-down list or toolbar drop-down on the window it belongs to: nothing opens under either,
+// so the next key or command never lands on a window the user did not choose.
+bool SomethingOpenHolds() { return QApplication::activeModalWidget() || QApplication::activePopupWidget(); }
 }  // namespace
 
 CHandOverQueue::CHandOverQueue(Actions actions, QObject* parent) : QObject(parent), m_actions(std::move(actions)) {}
@@ -16,7 +21,7 @@ CHandOverQueue::CHandOverQueue(Actions actions, QObject* parent) : QObject(paren
 void CHandOverQueue::Add(const QString& folder, const QStringList& args, bool exactNames) {
     m_pending.push_back({folder, args, exactNames});
     if (m_nHolds > 0) return;  // the end's close opens them once it has been answered
-    if (QApplication::activeModalWidget()) {
+    if (SomethingOpenHolds()) {
         OpenLater(kModalPollMs);
         return;
     }
@@ -41,7 +46,7 @@ void CHandOverQueue::OpenPending() {
     while (!m_pending.empty()) {
         // Nothing opens between the questions of the end: the end decides first.
         if (m_nHolds > 0) return;
-        if (QApplication::activeModalWidget()) {
+        if (SomethingOpenHolds()) {
             OpenLater(kModalPollMs);
             return;
         }

@@ -2,13 +2,15 @@
 
 #include <QGuiApplication>
 
-#include <iostream>
+#include <cerrno>
 
 #include "cursor/CursorModelSettings.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "tools/ColorBarModel.h"
 #include "tools/ColorQueries.h"
+#include "ui/MessageBox.h"
 
 namespace {
 
@@ -45,8 +47,12 @@ std::unique_ptr<ColorBarModel> StartColorBarModel(const QString& dataFolder) {
         model->m_swatches.ResetToDefault();
     } else {
         if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+        // Told over the main window once it is up, never under the splash.
         model->LoadSwatchesAtStartup(orv::QStringToPath(folder + QStringLiteral("Color Swatches")),
-                                     [](const std::string& message) { std::cerr << message << '\n'; });
+                                     [](const std::string& message) {
+                                         qWarning("Orvanet: %s", message.c_str());
+                                         TellWhenStarted(QString::fromStdString(message), MB_OK | MB_ICONEXCLAMATION);
+                                     });
         model->ReadSettings(ProfileColorStore(GetAppProfile()));
     }
     model->FinishStartup();
@@ -60,13 +66,20 @@ std::unique_ptr<ColorBarModel> StartColorBarModel(const QString& dataFolder) {
     return model;
 }
 
-void SaveColorBarModel(ColorBarModel* model) {
-    if (!model || model->m_strSwatchPath.empty()) return;
-    // Not told yet: the swatch file's failures are being made to speak to the user.
-    (void)model->SaveSwatchFile();
+QString SaveColorBarModel(ColorBarModel* model) {
+    if (!model || model->m_strSwatchPath.empty()) return {};
+    QString failure;
+    // A file left as it was because it did not read is no failure of this write.
+    if (model->m_bSwatchFileWritable && !model->SaveSwatchFile()) {
+        const orv::FileErrorNote& note = orv::LastFileError();
+        failure = QStringLiteral("The swatches could not be saved in %1: %2.")
+                      .arg(QString::fromStdString(model->m_strSwatchPath),
+                           QString::fromStdString(orv::FileErrorWords(note.error ? note.error : EIO)));
+    }
     ProfileColorStore store(GetAppProfile());
     CProfileStore::Batch batch(GetAppProfile());
     model->WriteSettings(store);
+    return failure;
 }
 
 void StopColorBarModel(std::unique_ptr<ColorBarModel>& model) {
