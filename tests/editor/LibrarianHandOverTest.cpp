@@ -375,6 +375,10 @@ TEST_F(LibrarianHandOverTest, AddToAFolderThatTakesNoFileSaysWhy) {
     EXPECT_TRUE(text.contains(QString::fromStdString(orv::FileErrorWords(EACCES))) ||
                 text.contains(QString::fromStdString(orv::FileErrorWords(EROFS))))
         << text.toStdString();
+    // Which cursor was to go where.
+    EXPECT_TRUE(text.contains(QStringLiteral("The cursor \"Locked.cur\" was to be written into the folder \"%1\".")
+                                  .arg(QDir::cleanPath(folder))))
+        << text.toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
