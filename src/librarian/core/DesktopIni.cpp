@@ -155,7 +155,9 @@ bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int ico
     text.Set(kSection, "IconIndex", std::to_string(iconIndex));
     // Written beside and renamed, so a failed write leaves the old record whole.
     const std::string temp = ini + ".tmp";
-    // The cause of a failure stays in errno for the caller's message.
+    // The cause of a failure stays in errno for the caller's message. A temporary file that cannot
+    // be removed either stays beside as "desktop.ini.tmp", which nothing reads: the first cause is
+    // the one told.
     const auto fail = [&temp](int error) {
         std::remove(temp.c_str());
         errno = error ? error : EIO;
