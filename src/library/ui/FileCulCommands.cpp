@@ -175,6 +175,7 @@ void CFileCulView::OnAddToLibrarian() {
     if (!CanAddToLibrarian() || !SaveLibraryDocsPrompt()) return;
     CLibrarianBarBase* bar = g_pMainFrame->LibrarianBar();
     if (!bar->IsLibraryShown()) {
+        // What could not be written is said by the save; the folder is shown again either way.
         m_wndList->SaveSelectionAs(true, bar->CurrentFolder());
         bar->ReloadIfShowing(bar->CurrentFolder());
     } else {

@@ -921,6 +921,7 @@ void CIconListBox::DropSelection() {
             r.hDropTreeItem = QPersistentModelIndex();
             break;
         case kTransferCursorsToLibrarianFiles:
+            // What could not be written is said by the save; the librarian's watch lists the rest.
             if (CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr)
                 SaveSelectionAs(true, bar->CurrentFolder());
             break;
