@@ -86,10 +86,42 @@ std::string SeriesName(const std::string& base, int width, int counter) {
 
 int SeriesWidth(size_t n) { return n > 9999 ? 5 : n > 999 ? 4 : n > 99 ? 3 : 2; }
 
+namespace {
+
+bool NameTaken(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Renames the entry and, with `infoFiles`, its item information file along (never over another
+// one). An information file that cannot follow takes the entry back, so that no item is left
+// without its texts: false then, with errno telling why.
+bool RenameSeriesEntry(const std::string& oldPath, const std::string& newPath, bool infoFiles) {
+    errno = 0;
+    if (RenameExplorerEntry(oldPath, newPath) != ExplorerRenameResult::Renamed) {
+        if (errno == 0) errno = EEXIST;
+        return false;
+    }
+    if (!infoFiles) return true;
+    const std::string oldInfo = GetItemInfoFileName(oldPath);
+    if (!NameTaken(oldInfo)) return true;
+    if (MoveFileNoReplace(oldInfo, GetItemInfoFileName(newPath))) return true;
+    const int error = errno;
+    // Taken back under the name it had. Should that fail too, the entry keeps its new name (the
+    // folder watch shows it) and the message names the rename that failed with the first cause.
+    const bool takenBack = RenameExplorerEntry(newPath, oldPath) == ExplorerRenameResult::Renamed;
+    static_cast<void>(takenBack);
+    errno = error;
+    return false;
+}
+
+}  // namespace
+
 std::string RenameEntriesAsSeries(const std::vector<ListedEntry>& entries, const std::string& folder, const std::string& base,
                                   int width,
                                   const std::function<void(const std::string& oldPath, const std::string& newPath)>& renamed,
-                                  std::vector<std::string>* gone) {
+                                  std::vector<std::string>* gone, int* failedError, bool infoFiles) {
+    if (failedError) *failedError = 0;
     // Numbered names stay in the folder: a base reaching elsewhere renames nothing.
     if (base.empty() || !RefusedNameText(base).empty()) return entries.empty() ? std::string() : JoinEntryPath(folder, base);
     int counter = 0;
@@ -100,18 +132,23 @@ std::string RenameEntriesAsSeries(const std::vector<ListedEntry>& entries, const
         }
         std::string ext = entry.folder ? std::string() : GetFileExtension(GetFileNameFromPath(entry.path));
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        counter = FindFreeSeriesName(folder, base, width, counter, ext);
+        counter = FindFreeSeriesName(folder, base, width, counter, ext, infoFiles);
         const std::string name = SeriesName(base, width, counter) + (ext.empty() ? std::string() : "." + ext);
         const std::string newPath = JoinEntryPath(folder, name);
         // Without `gone`, an entry replaced by one of the other kind fails (it is not the one chosen).
-        if (!gone && IsListedEntryGone(entry)) return newPath;
+        if (!gone && IsListedEntryGone(entry)) {
+            if (failedError) *failedError = ENOENT;
+            return newPath;
+        }
         // The free name was found a moment ago; the rename checks again and never replaces.
-        if (RenameExplorerEntry(entry.path, newPath) != ExplorerRenameResult::Renamed) {
+        if (!RenameSeriesEntry(entry.path, newPath, infoFiles)) {
+            const int error = errno;
             // Gone between the look and the rename.
             if (gone && IsListedEntryGone(entry)) {
                 gone->push_back(entry.path);
                 continue;
             }
+            if (failedError) *failedError = error;
             return newPath;
         }
         if (renamed) renamed(entry.path, newPath);
@@ -120,7 +157,8 @@ std::string RenameEntriesAsSeries(const std::vector<ListedEntry>& entries, const
 }
 
 std::string RenameAsSeries(const std::vector<CExplorerElement*>& items, const std::string& folder, const std::string& base,
-                           int width, const std::function<void(const std::string& oldPath, CExplorerElement&)>& renamed) {
+                           int width, const std::function<void(const std::string& oldPath, CExplorerElement&)>& renamed,
+                           int* failedError) {
     std::vector<ListedEntry> entries;
     for (const CExplorerElement* e : items) entries.push_back({e->m_strPath, e->IsFolder()});
     size_t next = 0;
@@ -131,16 +169,18 @@ std::string RenameAsSeries(const std::vector<CExplorerElement*>& items, const st
         CExplorerElement& e = *items[next++];
         SetElementPath(e, newPath);
         if (renamed) renamed(oldPath, e);
-    }, nullptr);
+    }, nullptr, failedError, true);
 }
 
-int FindFreeSeriesName(const std::string& folder, const std::string& base, int width, int counter, const std::string& ext) {
+int FindFreeSeriesName(const std::string& folder, const std::string& base, int width, int counter, const std::string& ext,
+                       bool infoFiles) {
     for (;;) {
         ++counter;
         std::string name = SeriesName(base, width, counter);
         if (!ext.empty()) name += "." + ext;
-        struct stat st {};
-        if (lstat(JoinEntryPath(folder, name).c_str(), &st) != 0) return counter;
+        const std::string path = JoinEntryPath(folder, name);
+        // An information file left without its item would lend its texts to the new one.
+        if (!NameTaken(path) && !(infoFiles && NameTaken(GetItemInfoFileName(path)))) return counter;
     }
 }
 

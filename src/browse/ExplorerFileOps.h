@@ -50,23 +50,30 @@ bool IsProtectedFromDeletion(const std::string& path, const std::string& home);
 std::string SeriesName(const std::string& base, int width, int counter);
 // Digits of a padded series of n names: 2, 3 above 99, 4 above 999, 5 above 9999.
 int SeriesWidth(size_t n);
-// The next counter (from counter + 1 on) whose SeriesName (plus "." + ext) names nothing in the folder.
-int FindFreeSeriesName(const std::string& folder, const std::string& base, int width, int counter, const std::string& ext);
+// The next counter (from counter + 1 on) whose SeriesName (plus "." + ext) names nothing in the folder;
+// with `infoFiles`, whose item information file (GetItemInfoFileName) is not there either.
+int FindFreeSeriesName(const std::string& folder, const std::string& base, int width, int counter, const std::string& ext,
+                       bool infoFiles = false);
 
 // Renames the entries, in order, to base + the next free number (zero-padded to `width`), followed
 // for files by "." and their extension in lower case, inside `folder`; never over another entry.
 // `renamed` (when given) hears each old and new path. Entries no longer there are skipped and
 // added to `gone`; without `gone` such an entry fails like any other. Returns the path of the
-// first rename that failed (the entries after it are left alone), or empty. A base that
-// RefusedNameText refuses renames nothing: the callers say why before they get here.
+// first rename that failed (the entries after it are left alone), or empty; `failedError` (when
+// given) receives the system's reason for it (RenameFailureText). A base that RefusedNameText
+// refuses renames nothing: the callers say why before they get here. With `infoFiles` each
+// entry's item information file goes along and a number whose information file is taken is not
+// free; an entry whose information file cannot follow is put back and counts as failed.
 std::string RenameEntriesAsSeries(const std::vector<ListedEntry>& entries, const std::string& folder, const std::string& base,
                                   int width,
                                   const std::function<void(const std::string& oldPath, const std::string& newPath)>& renamed,
-                                  std::vector<std::string>* gone);
-// The same over list elements, which must outlive the call: each renamed element takes its new
-// path, and `renamed` (when given) hears its old path.
+                                  std::vector<std::string>* gone, int* failedError = nullptr, bool infoFiles = false);
+// The same over list elements (the librarian's items, their information files along), which must
+// outlive the call: each renamed element takes its new path, and `renamed` (when given) hears its
+// old path.
 std::string RenameAsSeries(const std::vector<CExplorerElement*>& items, const std::string& folder, const std::string& base,
-                           int width, const std::function<void(const std::string& oldPath, CExplorerElement&)>& renamed = {});
+                           int width, const std::function<void(const std::string& oldPath, CExplorerElement&)>& renamed = {},
+                           int* failedError = nullptr);
 
 // The program's file-list clipboard data: one path a line, then "CUT" or "COP". Paths holding a
 // line break cannot be written this way and are left out (the URI list carries them).

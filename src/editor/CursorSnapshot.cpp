@@ -214,6 +214,10 @@ bool SnapshotShowsAnyFormat(const CursorObjectList& formats, bool include32, boo
     return !TakenPictures(formats, false, 0, include32, include24, include8, include4).empty();
 }
 
+size_t SnapshotFormatCount(const CursorObjectList& formats, bool include32, bool include24, bool include8, bool include4) {
+    return TakenPictures(formats, false, 0, include32, include24, include8, include4).size();
+}
+
 void SayNoSnapshotFormatMatches() { AppMessageBoxId(kMsgNoSnapshotFormat, 0); }
 
 SnapshotLayout LayoutCursorSnapshot(const std::vector<std::pair<int, QSize>>& pictures, bool titleOn, bool captionsOn,
@@ -338,6 +342,7 @@ void CCursorView::OnCreateCursorSnapshot() {
             SayNoSnapshotFormatMatches();
             return;
         }
+        if (SayStaticSnapshotTooLarge(doc->m_arrImages, dialog)) return;
         dib = CreateStaticCursorSnapshot(doc->m_arrImages, title, dialog.m_nOrder, dialog.m_bInclude32,
                                          dialog.m_bInclude24, dialog.m_bInclude8, dialog.m_bInclude4, dialog.m_bTitle,
                                          dialog.m_bCaptions, dialog.m_nBackground, nullptr, nullptr, 0,

@@ -36,6 +36,8 @@ bool SnapshotTakesDepth(int depth, bool include32, bool include24, bool include8
 // shows none the renderer gives nothing and the user is told with SayNoSnapshotFormatMatches.
 bool SnapshotShowsAnyFormat(const CursorObjectList& formats, bool include32, bool include24, bool include8,
                             bool include4);
+// How many of the formats the static snapshot shows.
+size_t SnapshotFormatCount(const CursorObjectList& formats, bool include32, bool include24, bool include8, bool include4);
 // Tells that no image format of the chosen cursors is among the depths ticked for the snapshot.
 void SayNoSnapshotFormatMatches();
 

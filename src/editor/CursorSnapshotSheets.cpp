@@ -32,6 +32,7 @@
 
 namespace {
 
+constexpr uint32_t kMsgStaticSnapshotTooLarge = 64034, kMsgSnapshotNoMemory = 64035;
 constexpr int kQuickImageSizes[] = {256, 128, 96, 72, 64, 48, 32, 24, 16};
 
 int SheetSetting(const char* name, int defaultValue) {
@@ -211,6 +212,22 @@ bool SayAnimatedSnapshotTooLarge(const CursorObjectList& frames, bool titleOn, b
     return true;
 }
 
+bool SayStaticSnapshotTooLarge(const CursorObjectList& formats, const CDialStaticCursorSnapshot& dialog) {
+    QSize size;
+    CreateStaticCursorSnapshot(formats, QString(), dialog.m_nOrder, dialog.m_bInclude32, dialog.m_bInclude24,
+                               dialog.m_bInclude8, dialog.m_bInclude4, dialog.m_bTitle, dialog.m_bCaptions,
+                               dialog.m_nBackground, &size);
+    // The size is taken with the compact title band; the picture's is 20 pixels taller.
+    if (size.isEmpty() || SnapshotSheetFits(size.width(), size.height() + 20)) return false;
+    const size_t count = SnapshotFormatCount(formats, dialog.m_bInclude32, dialog.m_bInclude24, dialog.m_bInclude8,
+                                             dialog.m_bInclude4);
+    AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(kMsgStaticSnapshotTooLarge),
+                                                 {std::to_string(count), std::to_string(size.width()),
+                                                  std::to_string(size.height() + 20)})),
+                  MB_ICONEXCLAMATION);
+    return true;
+}
+
 PackedDib RenderQuickCursorSnapshot(const SnapshotCursorList& cursors, const QuickSnapshotOptions& o,
                                     const QString& title, SnapshotTooLarge* tooLarge) {
     if (cursors.empty()) return nullptr;
@@ -319,7 +336,11 @@ PackedDib RenderDetailedCursorSnapshot(const SnapshotCursorList& cursors, const 
 }
 
 void OpenCursorSnapshotDocument(PackedDib dib, const QString& title) {
-    if (!dib || !g_pApp) return;
+    if (!g_pApp) return;
+    if (!dib) {
+        AppMessageBoxId(kMsgSnapshotNoMemory, MB_ICONHAND);
+        return;
+    }
     g_strNewImageTitle = AppFormat(55941, {title});
     g_bNewImageTitle = true;
     g_pApp->NewImageDocumentFromDib(std::move(dib));
@@ -377,6 +398,7 @@ bool MakeCursorSnapshot(const CursorObjectList& images, const QString& title, bo
     }
     if (animated && SayAnimatedSnapshotTooLarge(images, dialog.m_bTitle, dialog.m_bCaptions, dialog.m_nBackground))
         return false;
+    if (!animated && SayStaticSnapshotTooLarge(images, dialog)) return false;
     const COLORREF color = dialog.m_bCustomColor ? dialog.m_crTextColor : kSnapshotDefaultTextColor;
     PackedDib dib =
         animated ? CreateAnimatedCursorSnapshot(images, dialog.m_strTitle, dialog.m_bTitle, dialog.m_bCaptions,
@@ -386,7 +408,10 @@ bool MakeCursorSnapshot(const CursorObjectList& images, const QString& title, bo
                                               dialog.m_bInclude24, dialog.m_bInclude8, dialog.m_bInclude4,
                                               dialog.m_bTitle, dialog.m_bCaptions, dialog.m_nBackground, nullptr,
                                               nullptr, 0, color, dialog.m_strBackgroundFile, dialog.m_nBackgroundMode);
-    if (!dib) return false;
+    if (!dib) {
+        OpenCursorSnapshotDocument(nullptr, dialog.m_strTitle);  // says that it could not be made
+        return false;
+    }
     OpenCursorSnapshotDocument(std::move(dib), dialog.m_strTitle);
     return true;
 }

@@ -89,6 +89,8 @@ bool SnapshotSheetFits(int width, int height);
 // The snapshot of one animated cursor lays its frames side by side: when so many would make it
 // larger than a picture may be, the user is told so (true) and none is made.
 bool SayAnimatedSnapshotTooLarge(const CursorObjectList& frames, bool titleOn, bool captionsOn, int background);
+// The same for a static cursor's formats, laid side by side as the dialog's choices take them.
+bool SayStaticSnapshotTooLarge(const CursorObjectList& formats, const CDialStaticCursorSnapshot& dialog);
 
 // The sheets; null when nothing can be drawn (no cursor, or no row shows a format) and when the
 // sheet would be too large, which `tooLarge` then tells.
@@ -97,7 +99,8 @@ PackedDib RenderQuickCursorSnapshot(const SnapshotCursorList& cursors, const Qui
 PackedDib RenderDetailedCursorSnapshot(const SnapshotCursorList& cursors, const DetailedSnapshotOptions& options,
                                        const QString& title, SnapshotTooLarge* tooLarge = nullptr);
 
-// Opens the picture as a new unsaved image document titled "<title> Snapshot".
+// Opens the picture as a new unsaved image document titled "<title> Snapshot"; a null picture
+// (no memory for it) is said, not passed over.
 void OpenCursorSnapshotDocument(PackedDib dib, const QString& title);
 
 // The settings of the single snapshot dialogs (1415, 1513): read before, written on OK.

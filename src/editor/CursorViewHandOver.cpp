@@ -48,6 +48,7 @@ constexpr int kCmdAddToLibrarian = 32770;
 constexpr int kCmdAddToLibrarianAsObject = 33366;
 constexpr int kCmdNewCursorProjectFromSource = 57600;
 constexpr uint32_t kMsgLibrarianSaveFailed = 55214;
+constexpr uint32_t kMsgLibrarianFileNamed = 64033;
 constexpr uint32_t kMsgImageSaveFailed = 55237;
 constexpr uint32_t kMsgUnusableName = 55985;
 constexpr uint32_t kSizeLabel = 55981, kDateLabel = 55982;
@@ -198,7 +199,13 @@ void CCursorView::OnAddToLibrarian() {
             if (!doc->SaveCopyAs(part) || !HandOverPutInPlace(part, file)) {
                 std::error_code ignored;
                 std::filesystem::remove(orv::QStringToPath(part), ignored);
-                AppMessageBoxId(kMsgLibrarianSaveFailed, MB_ICONHAND);
+                // Which cursor was to go where; the box adds the system's reason.
+                const QFileInfo target(file);
+                AppMessageBox(orv::ToQString(orv::LoadString(kMsgLibrarianSaveFailed)) + QStringLiteral("\n") +
+                                  orv::ToQString(orv::FormatText(orv::LoadString(kMsgLibrarianFileNamed),
+                                                                 {orv::ToStdString(target.fileName()),
+                                                                  orv::ToStdString(target.path())})),
+                              MB_ICONHAND);
                 break;
             }
             doc->SetPathName(file);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <span>
 
 #include "platform/RegularFileQt.h"
@@ -18,6 +19,8 @@
 #include "platform/DocumentNaming.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
+#include "platform/core/StringTable.h"
+#include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/Texts.h"
@@ -42,6 +45,24 @@ void Beep() {
     else QApplication::beep();
 }
 
+constexpr uint32_t kMsgImageNotAdded = 64032, kMsgImageNotRead = 64041;
+
+// An image that could not be written into the librarian: its file, the folder and the system's
+// reason (the file layer's note of the refusal, else `error`).
+void SayImageNotAdded(const QString& destination, int error) {
+    const orv::FileErrorNote note = orv::LastFileError();
+    const int cause = note.error ? note.error : error ? error : EIO;
+    // Told here with the file named: not a second time by the message box.
+    orv::ClearFileError();
+    const QFileInfo file(destination);
+    const std::string text =
+        note.error && !note.writing
+            ? orv::FormatText(orv::LoadString(kMsgImageNotRead), {note.path, orv::FileErrorWords(cause)})
+            : orv::FormatText(orv::LoadString(kMsgImageNotAdded), {orv::ToStdString(file.fileName()),
+                                                                   orv::ToStdString(file.path()), orv::FileErrorWords(cause)});
+    AppMessageBox(orv::ToQString(text), MB_ICONHAND);
+}
+
 CLibrarianBarBase* Librarian() { return g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr; }
 
 QString Destination(const QString& fileName) {
@@ -64,11 +85,19 @@ int AskOverwrite(const QString& path) {
 }
 
 // The downloaded file copied unchanged: complete beside the destination, then renamed over it.
+// A source that cannot be read is noted as a read of it, for the message.
 bool CopyFileReplacing(const QString& from, const QString& to) {
     QFile source(from);
-    if (!orv::OpenRegularFileForRead(source)) return false;
+    errno = 0;
+    if (!orv::OpenRegularFileForRead(source)) {
+        orv::NoteFileError(errno ? errno : EIO, orv::QStringToPath(from), false);
+        return false;
+    }
     const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) return false;
+    if (source.error() != QFileDevice::NoError) {
+        orv::NoteFileError(EIO, orv::QStringToPath(from), false);
+        return false;
+    }
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     return orv::WriteFileAtomically(orv::QStringToPath(to), std::span<const uint8_t>(data, static_cast<size_t>(bytes.size())));
 }
@@ -168,11 +197,14 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
             if (settled == Settled::askAgain) continue;
             g_bFileOperationBusy = true;
             QApplication::setOverrideCursor(Qt::WaitCursor);
+            orv::ClearFileError();
+            errno = 0;
             const bool copied = !sourceFile.isEmpty() && CopyFileReplacing(sourceFile, destination);
+            const int error = sourceFile.isEmpty() ? ENOENT : errno;
             QApplication::restoreOverrideCursor();
             g_bFileOperationBusy = false;
             if (!copied) {
-                Beep();
+                SayImageNotAdded(destination, error);
                 return {};
             }
             FinishAdd(doc, frame, destination);
@@ -211,10 +243,13 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
         QApplication::setOverrideCursor(Qt::WaitCursor);
         bool reduced = false;
         CDIB written;
+        orv::ClearFileError();
+        errno = 0;
         const int result = doc.WriteImage(destination, format.kind, &reduced, &written);
+        const int error = errno;
         QApplication::restoreOverrideCursor();
         if (result != 0) {
-            Beep();
+            SayImageNotAdded(destination, error);
             return {};
         }
         FinishAdd(doc, frame, destination);

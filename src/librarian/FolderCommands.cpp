@@ -33,6 +33,9 @@
 
 namespace lib = orv::librarian;
 
+namespace {
+constexpr uint32_t kMsgFolderIconRefused = 64031;
+}  // namespace
 
 void CLibraryBar::RegisterCommands() {
     RegisterFolderCommands();
@@ -230,13 +233,19 @@ void CLibraryBar::OnGoForward() {
     }
 }
 
-void CLibraryBar::UpdateTrashIcon() {
+bool CLibraryBar::UpdateTrashIcon() {
     // Also while the tree is being made: from the librarian's root.
     const std::string trash = orv::ToStdString(CLibTreeCtrl::TrashFolderOf(g_strLibrarianRoot));
     const bool full = IsTrashFull(trash);
     const QString file = full ? g_settings.FullTrashDirIconFileName : g_settings.EmptyTrashDirIconFileName;
     const int index = full ? g_settings.FullTrashDirIconIndex : g_settings.EmptyTrashDirIconIndex;
-    lib::SetFolderIcon(trash, orv::ToStdString(file), index);
+    return lib::SetFolderIcon(trash, orv::ToStdString(file), index);
+}
+
+void CLibraryBar::SayFolderIconRefused(const QString& folder, int error) {
+    AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(kMsgFolderIconRefused),
+                                                 {orv::ToStdString(folder), std::generic_category().message(error ? error : EIO)})),
+                  MB_ICONHAND);
 }
 
 void CLibraryBar::OnDeleteFolder() {
@@ -307,7 +316,9 @@ void CLibraryBar::OnChangeFolderIcon() {
         if (result != IDOK) return;
         file = dialog.m_strIconFile;
         index = dialog.m_nIconIndex;
-        UpdateTrashIcon();
+        // The choice is kept in the settings either way: it is written with the next change.
+        errno = 0;
+        if (!UpdateTrashIcon()) SayFolderIconRefused(m_pTree->TrashFolderPath(), errno);
         OnRefresh();
         return;
     }
@@ -325,7 +336,9 @@ void CLibraryBar::OnChangeFolderIcon() {
         OnRefresh();
         return;
     }
-    lib::SetFolderIcon(orv::ToStdString(path), orv::ToStdString(dialog.m_strIconFile), std::max(0, dialog.m_nIconIndex));
+    errno = 0;
+    if (!lib::SetFolderIcon(orv::ToStdString(path), orv::ToStdString(dialog.m_strIconFile), std::max(0, dialog.m_nIconIndex)))
+        SayFolderIconRefused(path, errno);
     OnRefresh();
 }
 

@@ -307,21 +307,19 @@ int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder,
     const int width = dialog.m_bAddZeros ? SeriesWidth(series.size()) : 0;
     int renamed = 0;
     std::string failed;
+    int error = 0;
     {
         CLibrarianBusy busy;
         // Each item's ".ii" file goes along (never over another one); the list's item follows.
         failed = RenameAsSeries(series, folder, base, width, [&](const std::string& oldPath, CExplorerElement& e) {
             ++renamed;
-            const std::string oldInfo = GetItemInfoFileName(oldPath);
-            // Not told yet: the series rename is being made to carry and report each item's texts.
-            if (IsExistingFile(oldInfo)) (void)MoveFileNoReplace(oldInfo, GetItemInfoFileName(e.m_strPath));
             if (const int row = RowOfPath(list, oldPath); row >= 0)
                 if (CExplorerElement* shown = list.Model()->Element(row)) SetElementPath(*shown, e.m_strPath);
             if (renamedEntry) renamedEntry(GetFileNameFromPath(oldPath), e.m_strName);
-        });
+        }, &error);
     }
     if (!failed.empty())
-        AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(55915), {GetFileNameFromPath(failed)})), MB_ICONHAND);
+        AppMessageBox(orv::ToQString(RenameFailureText(GetFileNameFromPath(failed), error)), MB_ICONHAND);
     list.Resort();
     return renamed;
 }

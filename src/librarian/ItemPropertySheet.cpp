@@ -1,14 +1,19 @@
 #include "librarian/ItemPropertySheet.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QKeyEvent>
 #include <QMetaObject>
+
+#include <cerrno>
 
 #include "settings/AppSettings.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ui/ExplorerListCtrl.h"
 #include "browse/ui/ExplorerView.h"
 #include "librarian/ItemCommands.h"
+#include "librarian/LibrarianText.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/FocusReturn.h"
@@ -27,6 +32,7 @@ namespace {
 
 constexpr int kIdAuthor = 5385, kIdKeywords = 5386, kIdDescription = 5167;
 constexpr int kPageCx = 230, kPageCy = 170;
+constexpr uint32_t kMsgItemTextsNotWritten = 64030;
 
 ControlTemplate MultiLineEdit(int id, int x, int y, int cx, int cy) {
     return EditText(id, x, y, cx, cy, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL);
@@ -250,19 +256,50 @@ ItemTexts CommonItemTexts(const std::vector<CExplorerElement*>& files) {
     return texts;
 }
 
-int ApplyItemTexts(const std::vector<CExplorerElement*>& files, const ItemTexts& start, const ItemTexts& edited) {
+namespace {
+
+// Writes the element's information file. When that fails the element takes back the texts it
+// had (`before`: not written, not kept) and `refused` hears the file and the system's reason.
+bool WriteItemTexts(CExplorerElement& e, const ItemTexts& before, std::vector<ItemTextsRefused>* refused) {
+    orv::ClearFileError();
+    errno = 0;
+    if (e.WriteInfoFile()) return true;
+    const int error = orv::LastFileError().error ? orv::LastFileError().error : errno ? errno : EIO;
+    // Told by the caller's message, which names each file: not a second time by the box.
+    orv::ClearFileError();
+    if (refused) refused->push_back({e.m_strPath, error});
+    e.m_strAuthor = before.author;
+    e.m_strKeywords = before.keywords;
+    e.m_strDescription = before.description;
+    return false;
+}
+
+ItemTexts TextsOf(const CExplorerElement& e) { return {e.m_strAuthor, e.m_strKeywords, e.m_strDescription}; }
+
+}  // namespace
+
+int ApplyItemTexts(const std::vector<CExplorerElement*>& files, const ItemTexts& start, const ItemTexts& edited,
+                   std::vector<ItemTextsRefused>* refused) {
     const bool author = edited.author != start.author, keywords = edited.keywords != start.keywords,
                description = edited.description != start.description;
     if (!author && !keywords && !description) return 0;
     int written = 0;
     for (CExplorerElement* e : files) {
         if (!e || !e->IsFile()) continue;
+        const ItemTexts before = TextsOf(*e);
         if (author) e->m_strAuthor = edited.author;
         if (keywords) e->m_strKeywords = edited.keywords;
         if (description) e->m_strDescription = edited.description;
-        if (e->WriteInfoFile()) ++written;
+        if (WriteItemTexts(*e, before, refused)) ++written;
     }
     return written;
+}
+
+QString ItemTextsRefusedText(const std::vector<ItemTextsRefused>& refused) {
+    QStringList lines;
+    for (const ItemTextsRefused& r : refused)
+        lines << QStringLiteral("%1 (%2)").arg(Q(GetFileNameFromPath(r.path)), LibSystemReason(r.error));
+    return Q(orv::FormatText(orv::LoadString(kMsgItemTextsNotWritten), {S(lines.join(QLatin1Char('\n')))}));
 }
 
 void ShowFolderProperties(const std::string& folder) {
@@ -320,16 +357,18 @@ bool ShowItemProperties(CExplorerListCtrl& list, const std::string& librarianRoo
     files = KeepItemsStillThere(list, std::move(files));
     items.clear();
     for (CExplorerElement& e : files) items.push_back(&e);
+    std::vector<ItemTextsRefused> refused;
     if (several) {
-        ApplyItemTexts(items, start, edited);
+        ApplyItemTexts(items, start, edited, &refused);
     } else if (!files.empty()) {
         CExplorerElement& e = files.front();
+        const ItemTexts before = TextsOf(e);
         e.m_strAuthor = edited.author;
         e.m_strKeywords = edited.keywords;
         e.m_strDescription = edited.description;
-        // Not told yet: Item Properties is being made to say why the texts were not written.
-        (void)e.WriteInfoFile();
+        WriteItemTexts(e, before, &refused);
     }
+    if (!refused.empty()) AppMessageBox(ItemTextsRefusedText(refused), MB_ICONHAND);
     // The list's items show the texts now written.
     for (const CExplorerElement* e : items)
         if (const int row = RowOfPath(list, e->m_strPath); row >= 0)

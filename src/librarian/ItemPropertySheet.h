@@ -81,9 +81,18 @@ struct ItemTexts {
     std::string author, keywords, description;
 };
 ItemTexts CommonItemTexts(const std::vector<CExplorerElement*>& files);
+// An information file that could not be written: the item's path and the system's reason.
+struct ItemTextsRefused {
+    std::string path;
+    int error = 0;
+};
 // Gives every file each text that was changed from `start` and writes its information file.
-// Only files (never folders or the parent entry) are written; returns how many were written.
-int ApplyItemTexts(const std::vector<CExplorerElement*>& files, const ItemTexts& start, const ItemTexts& edited);
+// Only files (never folders or the parent entry) are written; returns how many were written. A
+// file whose information file cannot be written keeps its old texts and goes into `refused`.
+int ApplyItemTexts(const std::vector<CExplorerElement*>& files, const ItemTexts& start, const ItemTexts& edited,
+                   std::vector<ItemTextsRefused>* refused = nullptr);
+// What the user is told of them: each item named with its reason, and that the texts were not kept.
+QString ItemTextsRefusedText(const std::vector<ItemTextsRefused>& refused);
 
 // Properties of the list's selected files: the sheet, then the texts written on OK. With no file
 // selected, the information about the selected folders stands in for the desktop's own sheet.

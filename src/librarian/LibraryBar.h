@@ -125,7 +125,12 @@ public:
     void LinkedWindowsFollowNames();
 
     // ----- folder commands
-    void UpdateTrashIcon();
+    // Writes Deleted Items' icon for its state; false (errno tells why) when its desktop.ini
+    // cannot be written. The updates that follow deletions and restores say nothing of that (the
+    // next change writes it again); Change Icon says why.
+    bool UpdateTrashIcon();
+    // "The icon of <folder> could not be changed" with the system's reason.
+    void SayFolderIconRefused(const QString& folder, int error);
     void OnParentFolder();
     void OnGoBack();
     void OnGoForward();

@@ -17,10 +17,13 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 
 #include "common/EventWait.h"
+#include "common/TestSupport.h"
 #include "ExplorerViewFixtures.h"
 #include "settings/AppGlobals.h"
 #include "app/ImageHandover.h"
@@ -65,6 +68,15 @@ struct Messages {
     }
     ~Messages() { SetMessageBoxHook({}); }
 };
+
+// arrow.cur and wide.png selected in the list, which has the keyboard.
+void SelectArrowAndWide(CExplorerView& view) {
+    view.List()->SelectRow(view.List()->FindRowByName("arrow.cur"), true);
+    view.List()->SelectionModel()->select(view.List()->Model()->index(view.List()->FindRowByName("wide.png"), 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.List()->CurrentView()->setFocus();
+    view.OnListFocused();
+}
 
 }  // namespace
 
@@ -130,11 +142,7 @@ TEST_F(ExplorerFixture, SeveralFilesAreRenamedAsANumberedSeriesNeverOverOthers) 
     orvtest::WriteText(files / "Pointer01.cur", "taken");
     OpenView open(files.path().string());
     CExplorerView& view = open.view;
-    view.List()->SelectRow(view.List()->FindRowByName("arrow.cur"), true);
-    view.List()->SelectionModel()->select(view.List()->Model()->index(view.List()->FindRowByName("wide.png"), 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    view.List()->CurrentView()->setFocus();
-    view.OnListFocused();
+    SelectArrowAndWide(view);
     const int savedZeros = g_settings.RenameAddZeros;
     SetModalDialogHook([](CVtDialog& dialog) {
         qobject_cast<QLineEdit*>(dialog.GetDlgItem(5304))->setText(QStringLiteral("  Pointer"));
@@ -157,6 +165,35 @@ TEST_F(ExplorerFixture, SeveralFilesAreRenamedAsANumberedSeriesNeverOverOthers) 
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown.front().toStdString(), "Unable to rename files and folders during the same operation.");
     g_settings.RenameAddZeros = savedZeros;
+}
+
+// A numbered series in a folder that takes no change: the message names the first new name and
+// gives the system's reason, and the files keep their names.
+TEST_F(ExplorerFixture, ASeriesRenameThatFailsSaysWhy) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    SelectArrowAndWide(view);
+    const orvtest::ReadOnlyFolder locked(files.path());
+    ASSERT_TRUE(locked.ok());
+    const int savedZeros = g_settings.RenameAddZeros;
+    g_settings.RenameAddZeros = 1;
+    SetModalDialogHook([](CVtDialog& dialog) {
+        auto* name = qobject_cast<QLineEdit*>(dialog.GetDlgItem(5304));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Pointer"));
+        QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    Messages messages;
+    QTest::keyClick(view.List()->CurrentView(), Qt::Key_F6);
+    SetModalDialogHook({});
+    g_settings.RenameAddZeros = savedZeros;
+    const std::string cause = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown.front().toStdString(),
+              "Unable to rename to '" + (files / "Pointer01.cur").string() + "': " + cause + ".");
+    EXPECT_TRUE(fs::exists(files / "arrow.cur"));
+    EXPECT_TRUE(fs::exists(files / "wide.png"));
 }
 
 TEST_F(ExplorerFixture, TreeRenameNeverReplacesAndDeleteRefusesHome) {

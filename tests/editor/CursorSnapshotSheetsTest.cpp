@@ -492,6 +492,28 @@ TEST_F(CursorSnapshotSheets, ASheetTooLargeForAPictureSaysHowManyCursorsFit) {
     }
 }
 
+// Ctrl+Shift+P in a cursor window and OK in its snapshot dialog: no snapshot is opened and the one
+// message starts with `said` and says the picture would be too large.
+static void ExpectSnapshotTooLargeSaid(apptest::AppSandbox& box, CCursorView* view, int dialog, const QString& said) {
+    std::vector<int> shown;
+    SetModalDialogHook([&](CVtDialog& dlg) {
+        shown.push_back(dlg.GetTemplateId());
+        editortest::PressButton(dlg, IDOK);
+    });
+    box.prompts.messages.clear();
+    const size_t before = box.DocsAt(kTplImage).size();
+    box.Frame().activateWindow();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    SetModalDialogHook({});
+    EXPECT_EQ(shown, std::vector<int>{dialog});
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), before);
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith(said)) << box.prompts.messages[0].toStdString();
+    EXPECT_TRUE(box.prompts.messages[0].contains("larger than a picture can be")) << box.prompts.messages[0].toStdString();
+}
+
 // An animation of 700 frames, Ctrl+Shift+P in its window: its frames side by side would be
 // wider than a picture can be; the user is told so instead of nothing happening.
 TEST_F(CursorSnapshotSheets, AnAnimationTooWideForOneSnapshotSaysSo) {
@@ -505,21 +527,17 @@ TEST_F(CursorSnapshotSheets, AnAnimationTooWideForOneSnapshotSaysSo) {
     CCursorView* view = Open(WriteBytes("long.ani", Riff(chunks)));
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->GetDoc()->GetImageCount(), kFrames);
-    std::vector<int> shown;
-    SetModalDialogHook([&](CVtDialog& dlg) {
-        shown.push_back(dlg.GetTemplateId());
-        editortest::PressButton(dlg, IDOK);
-    });
-    box.prompts.messages.clear();
-    const size_t before = box.DocsAt(kTplImage).size();
-    box.Frame().activateWindow();
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    QCoreApplication::processEvents();
-    SetModalDialogHook({});
-    EXPECT_EQ(shown, std::vector<int>{1513});
-    EXPECT_EQ(box.DocsAt(kTplImage).size(), before);
-    ASSERT_EQ(box.prompts.messages.size(), 1);
-    EXPECT_TRUE(box.prompts.messages[0].startsWith("The snapshot of these 700 frames would be "))
-        << box.prompts.messages[0].toStdString();
+    ExpectSnapshotTooLargeSaid(box, view, 1513, "The snapshot of these 700 frames would be ");
+}
+
+// A static cursor of 600 formats (1 x 2 to 600 x 2), Ctrl+Shift+P in its window and OK: its
+// formats side by side would be wider than a picture can be; the user is told so.
+TEST_F(CursorSnapshotSheets, AStaticCursorTooWideForOneSnapshotSaysSo) {
+    constexpr int kFormats = 600;
+    std::vector<std::unique_ptr<CIconImage>> images;
+    for (int i = 1; i <= kFormats; ++i) images.push_back(cursortest::MakeImage(i, 2, 32, static_cast<uint32_t>(i)));
+    CCursorView* view = Open(WriteCur("wide.cur", images));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetDoc()->GetImageCount(), kFormats);
+    ExpectSnapshotTooLargeSaid(box, view, 1415, "The snapshot of these 600 formats would be ");
 }

@@ -375,7 +375,33 @@ TEST_F(LibrarianHandOverTest, AddToAFolderThatTakesNoFileSaysWhy) {
     EXPECT_TRUE(text.contains(QString::fromStdString(orv::FileErrorWords(EACCES))) ||
                 text.contains(QString::fromStdString(orv::FileErrorWords(EROFS))))
         << text.toStdString();
+    // Which cursor was to go where.
+    EXPECT_TRUE(text.contains(QStringLiteral("The cursor \"Locked.cur\" was to be written into the folder \"%1\".")
+                                  .arg(QDir::cleanPath(folder))))
+        << text.toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// F3 with the librarian's folder under a plain file (a librarian root that is a file): the words
+// name the cursor, the folder and the reason.
+TEST_F(LibrarianHandOverTest, AddUnderAPlainFileNamesTheCursorAndTheFolder) {
+    CCursorView* view = OpenOne("plain.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    const QString root = box.Documents() + "/PlainRoot";
+    orvtest::WriteText(orv::QStringToPath(root), "a file, not a folder");
+    g_fakeBar->folder = root + "/Cursors";
+    answers[1206] = Answer("plain");
+    box.Frame().activateWindow();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F3);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    const QString text = box.prompts.messages[0];
+    EXPECT_TRUE(text.startsWith("Unable to add icon to the librarian")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The cursor \"Plain.cur\" was to be written into the folder \"%1/Cursors\".").arg(root)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(orv::FileErrorWords(ENOTDIR)))) << text.toStdString();
+    g_fakeBar->folder = folder;
 }
 
 // The window's keys act wherever its focus is: in the editing area, in the format list of a static

@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "../app/AppTestSupport.h"
 #include "../app/LocalHttpServer.h"
@@ -201,8 +204,12 @@ TEST_F(AddToLibrarianTest, OverwriteAskedAndNothingDeletedFirst) {
     answers = {{1207, "blocked", 2, IDOK}};
     overwriteAnswers = {IDYES};
     beeps = 0;
+    box.prompts.messages.clear();
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
-    EXPECT_EQ(beeps, 2) << "before the question and for the failure";
+    EXPECT_EQ(beeps, 1) << "before the question";
+    EXPECT_EQ(box.prompts.messages.join('|'),
+              "Unable to add the image to the librarian: \"blocked.png\" could not be written into the folder \"" +
+                  QFileInfo(blocked).path() + "\". Is a directory.");
     EXPECT_TRUE(QFileInfo(blocked + "/inside").isDir());
     EXPECT_TRUE(doc->GetPathName().endsWith("bird.png")) << "the document keeps its path";
 
@@ -214,7 +221,7 @@ TEST_F(AddToLibrarianTest, OverwriteAskedAndNothingDeletedFirst) {
 }
 
 // A downloaded image is copied byte for byte under the typed name with its own extension; the
-// next add writes it. A copy that fails keeps the old file and beeps.
+// next add writes it. A copy that fails keeps the old file and says why.
 TEST_F(AddToLibrarianTest, DownloadedImageIsCopied) {
     CDibDoc* doc = OpenPng("web.png");
     ASSERT_NE(doc, nullptr);
@@ -246,8 +253,12 @@ TEST_F(AddToLibrarianTest, DownloadedImageIsCopied) {
     answers = {{1208, "keep", -1, IDOK}};
     overwriteAnswers = {IDYES};
     beeps = 0;
+    box.prompts.messages.clear();
+    const QString gone = doc->GetPathName();
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
-    EXPECT_EQ(beeps, 2) << "before the question and for the failure";
+    EXPECT_EQ(beeps, 1) << "before the question";
+    EXPECT_EQ(box.prompts.messages.join('|'), "Unable to add the image to the librarian: its file \"" + gone +
+                                                  "\" could not be read. No such file or directory.");
     EXPECT_TRUE(QFileInfo::exists(keep));
 }
 
@@ -395,4 +406,57 @@ TEST(AddToLibrarianReload, SavesReachTheLibrarianBar) {
     box.Stop();
     RegisterLibrarianBar({});
     SetImageDocHooks({});
+}
+
+// F3 on a picture whose file the librarian's folder cannot take: the words name the file, the
+// folder and the reason, and the window still stands for its own file.
+TEST_F(AddToLibrarianTest, F3ThatCannotWriteSaysWhy) {
+    CDibDoc* doc = OpenPng("cat.png");
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CDibView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    const QString own = doc->GetPathName();
+    QString folder = g_strLibrarianRoot;
+    while (folder.endsWith('/')) folder.chop(1);
+    const QString noChange = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+    std::unique_ptr<orvtest::ReadOnlyFolder> locked;
+    const struct Case {
+        const char* failure;
+        std::function<void()> make;
+        QString name;
+        QString cause;
+    } cases[] = {
+        {"a folder that takes no change",
+         [&] {
+             locked = std::make_unique<orvtest::ReadOnlyFolder>(orv::QStringToPath(folder));
+             ASSERT_TRUE(locked->ok());
+         },
+         "locked", noChange},
+        {"a folder in the file's place",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(Root("taken.png")));
+             overwriteAnswers = {IDYES};
+         },
+         "taken", "Is a directory"},
+    };
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    box.Frame().activateWindow();
+    QCoreApplication::processEvents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        c.make();
+        box.prompts.messages.clear();
+        answers = {{1207, c.name, 2, IDOK}};
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_F3);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join('|').toStdString();
+        EXPECT_EQ(box.prompts.messages.front(),
+                  QStringLiteral("Unable to add the image to the librarian: \"%1.png\" could not be written into the folder \"%2\". %3.")
+                      .arg(c.name, folder, c.cause));
+        EXPECT_EQ(doc->GetPathName(), own);
+        EXPECT_FALSE(QFileInfo(Root(c.name + ".png")).isFile());
+        locked.reset();
+    }
 }

@@ -11,11 +11,16 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 #include "common/EventWait.h"
+#include "common/TestSupport.h"
+#include "platform/QtConvert.h"
 #include "LibraryUiTestSupport.h"
 #include "app/MainFrame.h"
 #include "installer/core/InstallerLanguage.h"
@@ -83,10 +88,13 @@ TEST(CompileWizardRules, TextFiles) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("one\ntwo\r\nthree\n");
     }
-    EXPECT_EQ(LoadTextFileIntoEdit(path, 32768), "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(LoadTextFileIntoEdit(path, 32768).text, "one\r\ntwo\r\nthree\r\n");
+    EXPECT_FALSE(LoadTextFileIntoEdit(path, 32768).cut);
     // The line that passes the limit is still taken, then reading stops.
-    EXPECT_EQ(LoadTextFileIntoEdit(path, 6), "one\r\ntwo\r\n");
-    EXPECT_EQ(LoadTextFileIntoEdit(dir + "/missing.txt", 100), "");
+    EXPECT_EQ(LoadTextFileIntoEdit(path, 6).text, "one\r\ntwo\r\n");
+    EXPECT_TRUE(LoadTextFileIntoEdit(path, 6).cut);
+    EXPECT_EQ(LoadTextFileIntoEdit(dir + "/missing.txt", 100).text, "");
+    EXPECT_EQ(LoadTextFileIntoEdit(dir + "/missing.txt", 100).error, ENOENT);
 
     ASSERT_TRUE(SaveEditToTextFile("a\r\nb", path));
     QFile f(path);
@@ -570,4 +578,113 @@ TEST_F(CompileWizardTest, StoppedCompileKeepsTheOldPackage) {
     EXPECT_TRUE(oldThereWhileWriting);
     EXPECT_EQ(FileBytes(old), "THE OLD PACKAGE");
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Setup.exe"});
+}
+
+// The Load... and Save... buttons of the information page, each made to fail as the disk makes
+// them fail: the text typed stays in the page and the words say which file and why; a text longer
+// than the page takes says what was left out.
+TEST_F(CompileWizardTest, TextFilesThatCannotBeLoadedOrSavedSayWhy) {
+    const QString dir = apptest::Q(box.dir / "texts");
+    ASSERT_TRUE(QDir().mkpath(dir + "/folder.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/pipe.txt").constData(), 0644), 0);
+    orvtest::WriteText(orv::QStringToPath(dir + "/long.txt"), std::string(40000, 'w') + "\nlast line\n");
+    ASSERT_TRUE(QDir().mkpath(dir + "/locked"));
+    const orvtest::ReadOnlyFolder locked(orv::QStringToPath(dir + "/locked"));
+    ASSERT_TRUE(locked.ok());
+    const QString noChange = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+    const struct Case {
+        const char* command;
+        int button;
+        QString file;
+        QString said;
+        bool kept;  // the typed text is still in the page
+    } cases[] = {
+        {"Load, a folder", 5446, dir + "/folder.txt", "\"folder.txt\" could not be read: Is a directory. The text was left as it was.", true},
+        {"Load, a fifo", 5446, dir + "/pipe.txt", "\"pipe.txt\" could not be read: ", true},
+        {"Load, the file gone", 5446, dir + "/gone.txt",
+         "\"gone.txt\" could not be read: No such file or directory. The text was left as it was.", true},
+        {"Load, a text too long", 5446, dir + "/long.txt", "characters of \"long.txt\" were loaded: the text cannot be longer than 32768 characters.", false},
+        {"Save, a folder that takes no change", 5621, dir + "/locked/info.txt",
+         "\"info.txt\" could not be written: " + noChange + ". The text is still here.", true},
+        {"Save, a folder in the file's place", 5621, dir + "/folder.txt", "\"folder.txt\" could not be written: ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        box.prompts.messages.clear();
+        box.prompts.openFilesAnswer = {c.file};
+        box.libPrompts.saveNames = {c.file};
+        QString shown;
+        int pageShown = 0;
+        SetModalDialogHook([&](CVtDialog& d) {
+            switch (d.GetTemplateId()) {
+                case 1254:
+                    d.SetDlgItemText(5328, "Setup");
+                    d.SetDlgItemText(5447, out);
+                    d.OnCommand(5494, 0, nullptr);
+                    break;
+                case 1255: d.OnCommand(5494, 0, nullptr); break;
+                case 1256: {
+                    ++pageShown;
+                    if (!d.IsDlgButtonChecked(5111)) QTest::mouseClick(d.GetDlgItem(5111), Qt::LeftButton, {}, QPoint(4, 4));
+                    QApplication::processEvents();
+                    ASSERT_TRUE(d.IsDlgButtonChecked(5111));
+                    QWidget* text = d.GetDlgItem(5747);
+                    text->setFocus();
+                    d.SetDlgItemText(5747, "");
+                    QTest::keyClicks(text, QStringLiteral("typed by hand"));
+                    EXPECT_TRUE(d.GetDlgItem(c.button)->isEnabled());
+                    QTest::mouseClick(d.GetDlgItem(c.button), Qt::LeftButton);
+                    shown = d.GetDlgItemText(5747);
+                    d.EndDialog(IDCANCEL);
+                    break;
+                }
+                default: d.EndDialog(IDCANCEL); break;
+            }
+        });
+        QDir().mkpath(out);
+        library->List().DeselectAll();
+        library->List().SetSel(0, true);
+        library->OnCompilePackage();
+        SetModalDialogHook({});
+        EXPECT_EQ(pageShown, 1);
+        ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join('|').toStdString() << " asked: "
+                                                  << box.prompts.asked.join('|').toStdString() << " shown: " << shown.toStdString();
+        EXPECT_TRUE(box.prompts.messages.front().contains(c.said)) << box.prompts.messages.front().toStdString();
+        if (c.kept) EXPECT_EQ(shown, "typed by hand");
+        else EXPECT_TRUE(shown.startsWith("wwww")) << shown.left(20).toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir + "/locked/info.txt"));
+    EXPECT_TRUE(QFileInfo(dir + "/folder.txt").isDir());
+}
+
+// A location whose folder cannot be made says why, not only that it could not.
+TEST_F(CompileWizardTest, ALocationThatCannotBeMadeSaysWhy) {
+    const QString file = apptest::Q(box.dir / "plain");
+    orvtest::WriteText(orv::QStringToPath(file), "a file, not a folder");
+    int firstPage = 0;
+    box.prompts.messageYesNoAnswer = kIdYes;  // make the folder
+    // Next on every page, "Go and Compile!" on the last; the first page shown again is cancelled.
+    SetModalDialogHook([&](CVtDialog& d) {
+        if (d.GetTemplateId() == 1254 && ++firstPage > 1) {
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        if (d.GetTemplateId() == 1254) {
+            d.SetDlgItemText(5328, "Setup");
+            d.SetDlgItemText(5447, file + "/sub");
+        }
+        if (d.GetTemplateId() == 1256 || d.GetTemplateId() == 1257) d.CheckDlgButton(d.GetTemplateId() == 1256 ? 5111 : 5107, 0);
+        if (d.GetTemplateId() > 1259) {
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        d.OnCommand(5494, 0, nullptr);
+    });
+    library->OnCompilePackage();
+    SetModalDialogHook({});
+    box.prompts.messageYesNoAnswer = kIdNo;
+    EXPECT_EQ(firstPage, 2);
+    EXPECT_TRUE(box.prompts.messages.filter(QStringLiteral("Unable to create the folder \"%1/sub\"").arg(file)).size() == 1 &&
+                box.prompts.messages.join('|').contains("Not a directory"))
+        << box.prompts.messages.join('|').toStdString();
 }

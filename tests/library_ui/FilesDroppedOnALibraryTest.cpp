@@ -6,14 +6,22 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+#include <QImage>
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "LibraryUiTestSupport.h"
 #include "app/MainFrame.h"
 #include "browse/ui/ExplorerListCtrl.h"
 #include "browse/ui/ExplorerView.h"
 #include "common/EventWait.h"
+#include "common/SmallDisk.h"
+#include "platform/QtConvert.h"
+#include "common/TestSupport.h"
 #include "editor/CursorEditorKinds.h"
 #include "platform/MDIChildWnd.h"
 #include "settings/AppSettings.h"
@@ -88,6 +96,33 @@ protected:
         QTest::mouseRelease(from, Qt::LeftButton, {}, over);
         QCoreApplication::processEvents();
     }
+    // The library's cursor on `row` dragged onto the File Browser's list, Ctrl held at the drop
+    // (a copy), the cursors written there as separate files.
+    void DragCursorToBrowser(int row) {
+        box.prompts.messages.clear();
+        box.libPrompts.destinations = {{"", 0}};
+        library->List().DeselectAll();
+        library->List().SetSel(row, true);
+        QWidget* port = library->List().viewport();
+        const QPoint start = library->List().visualRect(library->List().model()->index(row, 0)).center();
+        QTest::mousePress(port, Qt::LeftButton, {}, start);
+        QTest::mouseMove(port, start + QPoint(6, 0));
+        QWidget* target = browser->List()->CurrentView()->viewport();
+        const QPoint over = port->mapFromGlobal(target->mapToGlobal(target->rect().center()));
+        QTest::mouseMove(port, over);
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::ControlModifier, over);
+        QCoreApplication::processEvents();
+    }
+    // The File Browser has caught up with its folder.
+    bool BrowserShows(const char* name, bool shown) {
+        return QTest::qWaitFor(
+            [&] {
+                box.Frame().OnTimer();
+                browser->IdleStep();
+                return (browser->List()->FindRowByName(name) >= 0) == shown;
+            },
+            orvtest::kEventWaitMs);
+    }
     static QString Gone(const QString& path) {
         return QStringLiteral("'%1' is no longer there: it was moved or deleted meanwhile.").arg(path);
     }
@@ -116,4 +151,62 @@ TEST_F(FilesDroppedOnALibrary, OfTwoFilesTheOneStillThereArrives) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"A", "first"}));
     EXPECT_TRUE(library->GetDocument()->IsModified());
+}
+
+// A picture dropped on a library window is not taken without a word: it holds no cursors.
+TEST_F(FilesDroppedOnALibrary, APictureDroppedOnALibrarySaysItHoldsNoCursors) {
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder + "/red.png"));
+    ASSERT_TRUE(BrowserShows("red.png", true));
+    Drag({"red.png"}, [] {});
+    EXPECT_EQ(box.prompts.messages, QStringList{"These files hold no cursors and were not added:\nred.png"});
+    EXPECT_EQ(ListNames(*library), std::vector<std::string>{"first"});
+    EXPECT_FALSE(library->GetDocument()->IsModified());
+}
+
+// A library's cursor dragged (Ctrl) onto the File Browser's list of a folder that cannot take it
+// (one that takes no change, a full volume): the cursor is named with the reason and nothing is
+// left half written; onto a folder that takes it, it is written and listed.
+TEST_F(FilesDroppedOnALibrary, CursorsDraggedOntoAFolderThatTakesNoneSayWhy) {
+    const QString noChange = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+    std::unique_ptr<orvtest::ReadOnlyFolder> locked;
+    std::unique_ptr<testdisk::SmallDisk> disk;
+    const struct Case {
+        const char* failure;
+        std::function<void()> make;
+        QString said;
+    } cases[] = {
+        {"folder that takes no change",
+         [&] {
+             locked = std::make_unique<orvtest::ReadOnlyFolder>(orv::QStringToPath(folder));
+             ASSERT_TRUE(locked->ok());
+         },
+         QStringLiteral("These cursors could not be written into \"%1\":\nfirst.cur (%2)").arg(folder, noChange)},
+        {"full volume",
+         [&] {
+             disk = std::make_unique<testdisk::SmallDisk>(orv::QStringToPath(folder), 100);
+             ASSERT_TRUE(disk->mounted);
+             QFile filler(folder + "/filler");
+             ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+             const QByteArray block(16 * 1024, 'x');
+             while (filler.write(block) > 0 && filler.flush()) {
+             }
+             filler.close();
+         },
+         QStringLiteral("These cursors could not be written into \"%1\":\nfirst.cur (No space left on device)").arg(folder)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        c.make();
+        DragCursorToBrowser(0);
+        EXPECT_EQ(box.prompts.messages, QStringList{c.said});
+        EXPECT_FALSE(QFileInfo::exists(folder + "/first.cur"));
+        locked.reset();
+        disk.reset();
+    }
+    DragCursorToBrowser(0);
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/first.cur"));
+    EXPECT_TRUE(BrowserShows("first.cur", true));
 }

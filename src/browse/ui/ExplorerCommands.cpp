@@ -149,18 +149,19 @@ void CExplorerView::RenameListedAsSeries(const std::vector<ListedEntry>& entries
     const std::string folder = orv::ToStdString(m_strShownFolder);
     std::vector<std::string> gone;
     std::string failed;
+    int error = 0;
     StopFolderWatch();
     {
         CFileOperationBusy busy;
         CExplorerListModel* model = m_wndList->Model();
         failed = RenameEntriesAsSeries(entries, folder, base, width, [model](const std::string& oldPath, const std::string& newPath) {
             if (CExplorerElement* e = model->Element(model->RowOfPath(oldPath))) SetElementPath(*e, newPath);
-        }, &gone);
+        }, &gone, &error);
     }
     m_wndList->Resort();
     StartFolderWatch(m_strShownFolder);
     SayEntriesGone(gone);
-    if (!failed.empty()) AfxMessageBox(FormatId(55915, {failed}), MB_ICONHAND);
+    if (!failed.empty()) AfxMessageBox(orv::ToQString(RenameFailureText(failed, error)), MB_ICONHAND);
     if (std::any_of(entries.begin(), entries.end(), [](const ListedEntry& e) { return e.folder; })) m_bTreeRefreshNeeded = true;
 }
 

@@ -1,5 +1,6 @@
 #include "librarian/core/DesktopIni.h"
 
+#include <cerrno>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -154,19 +155,23 @@ bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int ico
     text.Set(kSection, "IconIndex", std::to_string(iconIndex));
     // Written beside and renamed, so a failed write leaves the old record whole.
     const std::string temp = ini + ".tmp";
+    // The cause of a failure stays in errno for the caller's message. A temporary file that cannot
+    // be removed either stays beside as "desktop.ini.tmp", which nothing reads: the first cause is
+    // the one told.
+    const auto fail = [&temp](int error) {
+        std::remove(temp.c_str());
+        errno = error ? error : EIO;
+        return false;
+    };
+    errno = 0;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return fail(errno);
         out << text.Text();
-        if (!out.flush()) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
+        out.close();
+        if (out.fail()) return fail(errno);
     }
-    if (std::rename(temp.c_str(), ini.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
+    if (std::rename(temp.c_str(), ini.c_str()) != 0) return fail(errno);
     return true;
 }
 

@@ -40,7 +40,8 @@ struct FolderIcon {
 // when empty) and index (0 when missing).
 FolderIcon GetFolderIcon(const std::string& folder);
 // Writes the record (an empty file and an existing desktop.ini: the file is deleted). Never
-// changes the folder's permissions. False when the file could not be written or deleted.
+// changes the folder's permissions. False when the file could not be written or deleted (errno
+// tells why).
 bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int iconIndex);
 
 }  // namespace orv::librarian

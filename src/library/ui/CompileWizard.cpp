@@ -11,6 +11,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <span>
 
 #include "app/AppPrompts.h"
@@ -40,6 +41,10 @@ constexpr int kNext = 5494;
 constexpr int kBack = 5540;
 constexpr int kStepCount = 5;
 constexpr int kTextLimit = 32768;
+constexpr uint32_t kMsgTextNotRead = 64036, kMsgTextNotWritten = 64037, kMsgTextCut = 64038;
+
+// The system's words for an error number ("Permission denied").
+QString CauseWords(int error) { return QString::fromStdString(orv::FileErrorWords(error)); }
 
 QString DocumentsFolder() {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -156,18 +161,28 @@ QString BuildCompileSummary(const CompileWizardValues& v) {
     return s;
 }
 
-QString LoadTextFileIntoEdit(const QString& path, int maximum) {
+LoadedText LoadTextFileIntoEdit(const QString& path, int maximum) {
+    LoadedText loaded;
     QFile file(path);
-    if (!orv::OpenRegularFileForRead(file)) return {};
+    errno = 0;
+    if (!orv::OpenRegularFileForRead(file)) {
+        loaded.error = errno ? errno : EIO;
+        return loaded;
+    }
     QTextStream in(&file);
-    QString text;
     qsizetype total = 0;
     while (total <= maximum && !in.atEnd()) {
         const QString line = in.readLine();
-        text += line + QStringLiteral("\r\n");
+        loaded.text += line + QStringLiteral("\r\n");
         total += line.size() + 2;
     }
-    return text;
+    if (file.error() != QFileDevice::NoError) {
+        loaded.error = EIO;
+        loaded.text.clear();
+        return loaded;
+    }
+    loaded.cut = !in.atEnd();
+    return loaded;
 }
 
 bool SaveEditToTextFile(const QString& text, const QString& path) {
@@ -440,7 +455,20 @@ private:
             Prompts().OpenFiles(AppText(m_bAgreement ? 55632 : 55634), FolderValue(FolderKey()), AppText(55910));
         if (files.isEmpty()) return;
         RememberFolder(files.front());
-        PutText(LoadTextFileIntoEdit(files.front(), kTextLimit));
+        const LoadedText loaded = LoadTextFileIntoEdit(files.front(), kTextLimit);
+        const std::string name = orv::ToStdString(QFileInfo(files.front()).fileName());
+        if (loaded.error != 0) {
+            // The typed text stays: a file that cannot be read replaces nothing.
+            Prompts().Message(AppFormat(kMsgTextNotRead, {QString::fromStdString(name), CauseWords(loaded.error)}),
+                              MB_ICONHAND);
+            GotoDlgCtrl(GetDlgItem(5747));
+            return;
+        }
+        PutText(loaded.text);
+        if (loaded.cut)
+            Prompts().Message(AppFormat(kMsgTextCut, {QString::number(loaded.text.size()), QString::fromStdString(name),
+                                                      QString::number(kTextLimit)}),
+                              MB_ICONEXCLAMATION);
     }
     void OnSaveText() {
         QString path = QDir(FolderValue(FolderKey())).filePath(QStringLiteral("*.txt"));
@@ -448,7 +476,13 @@ private:
                                              QStringLiteral("txt")))
             return;
         RememberFolder(path);
-        if (!SaveEditToTextFile(GetDlgItemText(5747), path)) QApplication::beep();
+        orv::ClearFileError();
+        errno = 0;
+        if (SaveEditToTextFile(GetDlgItemText(5747), path)) return;
+        const int error = orv::LastFileError().error ? orv::LastFileError().error : errno ? errno : EIO;
+        orv::ClearFileError();  // said here, with the file named
+        Prompts().Message(AppFormat(kMsgTextNotWritten, {QFileInfo(path).fileName(), CauseWords(error)}), MB_ICONHAND);
+        GotoDlgCtrl(GetDlgItem(5747));
     }
     void OnDefaultText() {
         if (!GetDlgItemText(5747).isEmpty() &&
@@ -535,15 +569,21 @@ bool CheckPackagePage(CompileWizardValues& v) {
 // package stays until the new one is complete and takes its place.
 bool PrepareDestination(const CompileWizardValues& v) {
     if (!CheckLocationIsWhole(v.location)) return false;
+    errno = 0;
     if (!DirectoryExists(orv::ToStdString(v.location)) && !CreateFolderPath(orv::ToStdString(v.location))) {
-        ErrorMessage(AppFormat(55096, {v.location}));
+        // A part of the path that is a file leaves no errno: it is not a folder.
+        const int error = errno ? errno : ENOTDIR;
+        ErrorMessage(AppFormat(55096, {v.location}) + QStringLiteral("\n\n") + CauseWords(error) + QLatin1Char('.'));
         return false;
     }
     const QString package = CompilePackagePath(v.location, v.fileName);
     const QFileInfo existing(package);
+    orv::ClearFileError();
     const orv::AtomicSaveFile test(orv::QStringToPath(package));  // removed again with the object
     if (!test.IsOpen() || (existing.exists() && !existing.isFile())) {
-        ErrorMessage(AppFormat(55097, {package}));
+        const int error = !test.IsOpen() && orv::LastFileError().error ? orv::LastFileError().error : EISDIR;
+        orv::ClearFileError();
+        ErrorMessage(AppFormat(55097, {package}) + QStringLiteral("\n\n") + CauseWords(error) + QLatin1Char('.'));
         return false;
     }
     return true;

@@ -39,8 +39,14 @@ QString CompilePackagePath(const QString& location, const QString& fileName);
 QString BuildCompileSummary(const CompileWizardValues& values);
 
 // The text of a file, line by line with CR LF, until the total passes `maximum` (the line that
-// passes it is still taken); empty when it cannot be read.
-QString LoadTextFileIntoEdit(const QString& path, int maximum);
+// passes it is still taken; `cut` tells that more followed); when it cannot be read, no text and
+// the system's reason in `error`.
+struct LoadedText {
+    QString text;
+    int error = 0;
+    bool cut = false;
+};
+LoadedText LoadTextFileIntoEdit(const QString& path, int maximum);
 // Writes the text as it is; the old file is replaced only by a complete new one.
 bool SaveEditToTextFile(const QString& text, const QString& path);
 

@@ -42,6 +42,10 @@
 #include "util/FileUtils.h"
 
 
+namespace {
+constexpr uint32_t kMsgDroppedWithoutCursors = 64040;
+}  // namespace
+
 void CFileCulView::AddCommands() {
     auto anySelected = [this](CCmdUI& ui) { ui.Enable(m_wndList->GetSelCount() > 0); };
     auto anyItems = [this](CCmdUI& ui) { ui.Enable(m_wndList->GetCount() > 0); };
@@ -171,6 +175,7 @@ void CFileCulView::OnAddToLibrarian() {
     if (!CanAddToLibrarian() || !SaveLibraryDocsPrompt()) return;
     CLibrarianBarBase* bar = g_pMainFrame->LibrarianBar();
     if (!bar->IsLibraryShown()) {
+        // What could not be written is said by the save; the folder is shown again either way.
         m_wndList->SaveSelectionAs(true, bar->CurrentFolder());
         bar->ReloadIfShowing(bar->CurrentFolder());
     } else {
@@ -336,8 +341,14 @@ bool CFileCulView::ImportFiles() {
         // A file moved or deleted while it was dragged is named as such, not as a file without
         // cursors; the others are still added.
         std::vector<std::string> candidates, gone;
-        for (const QString& path : r.dragFiles)
+        QStringList noCursors;
+        for (const QString& path : r.dragFiles) {
             if (IsResourceContainerFile(orv::ToStdString(path))) candidates.push_back(orv::ToStdString(path));
+            else noCursors << QFileInfo(path).fileName();
+        }
+        // A file of a kind that holds no cursors (a picture) is not taken without a word.
+        if (!noCursors.isEmpty())
+            Prompts().Message(AppFormat(kMsgDroppedWithoutCursors, {noCursors.join(QLatin1Char('\n'))}), MB_ICONEXCLAMATION);
         QStringList files;
         for (const std::string& path : KeepPathsStillThere(candidates, gone)) files << orv::ToQString(path);
         int index = r.nDropIconIndex;

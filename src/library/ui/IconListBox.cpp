@@ -15,6 +15,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "cursor/IconGroup.h"
@@ -38,6 +39,7 @@
 #include "ui/MessageBox.h"
 #include "util/FileUtils.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/AppCursors.h"
 #include "ui/DrawUtil.h"
@@ -47,6 +49,7 @@
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kMsgCursorFilesNotWritten = 64039;
 constexpr uint32_t kDropFrame = 0xFDB64F;
 
 int IconListFocusState(const QWidget* list) {
@@ -918,6 +921,7 @@ void CIconListBox::DropSelection() {
             r.hDropTreeItem = QPersistentModelIndex();
             break;
         case kTransferCursorsToLibrarianFiles:
+            // What could not be written is said by the save; the librarian's watch lists the rest.
             if (CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr)
                 SaveSelectionAs(true, bar->CurrentFolder());
             break;
@@ -976,16 +980,30 @@ bool CIconListBox::SaveSelectionAs(bool intoLibrarian, const QString& folder) {
             continue;
         return write(path, selected);
     }
-    bool all = true;
+    // Each cursor that cannot be written is named with the system's reason; those written stay.
+    bool wrote = false;
+    QStringList refused;
     for (const int index : selected) {
         const CIconGroup* group = GetGroup(index);
         const char* ext = group->m_bAnimated ? "ani" : "cur";
+        const QString name = CursorFileComponent(group->m_strName) + QLatin1Char('.') + QLatin1String(ext);
+        orv::ClearFileError();
+        errno = 0;
         const std::string path = MakeNumberedFileName(orv::ToStdString(folder),
                                                       orv::ToStdString(CursorFileComponent(group->m_strName)), ext);
         const bool ok = !path.empty() && (group->m_bAnimated ? group->SaveAsAniFile(path) : group->SaveAsCurFile(path));
-        all = all && ok;
+        if (ok) {
+            wrote = true;
+            continue;
+        }
+        const int error = orv::LastFileError().error ? orv::LastFileError().error : errno ? errno : EIO;
+        refused << QStringLiteral("%1 (%2)").arg(path.empty() ? name : QFileInfo(orv::ToQString(path)).fileName(),
+                                                 QString::fromStdString(orv::FileErrorWords(error)));
     }
-    return all;
+    orv::ClearFileError();  // each is named below
+    if (!refused.isEmpty())
+        Prompts().Message(AppFormat(kMsgCursorFilesNotWritten, {folder, refused.join(QLatin1Char('\n'))}), MB_ICONHAND);
+    return wrote;
 }
 
 bool CIconListBox::FocusLibrarian() {

@@ -117,7 +117,8 @@ public:
     void DropSelection();
     static PackedDib DropPicture(const CIconGroup& group);
     // Writes the selected cursors into the folder, as separate files or grouped in one library,
-    // as the add (into the librarian) or export dialog says; false when nothing was written.
+    // as the add (into the librarian) or export dialog says; false when nothing was written. Each
+    // cursor that could not be written is named with the system's reason.
     bool SaveSelectionAs(bool intoLibrarian, const QString& folder);
 
 protected:
