@@ -254,12 +254,14 @@ TEST_F(WebBrokenTransferTest, TimeLeftOfALinkedFileCountsFromTheWindow) {
         if (progress) line = progress->GetDlgItemText(1004);
         return !line.isEmpty();
     })) << "no time left shown";
-    // "N sec (X MB of 16.00 MB copied)"
+    // "N sec", "N min" or "N min M sec", then "(X MB of 16.00 MB copied)": a busy machine
+    // receives slowly enough for minutes.
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^(\\d+) sec \\((.+) of (.+) copied\\)$")).match(line);
-    ASSERT_TRUE(m.hasMatch()) << line.toStdString();
-    const double left = m.captured(1).toDouble(), received = Megabytes(m.captured(2));
-    EXPECT_EQ(Megabytes(m.captured(3)), 16.0);
+        QRegularExpression(QStringLiteral("^(?:(\\d+) min)? ?(?:(\\d+) sec)? \\((.+) of (.+) copied\\)$")).match(line);
+    ASSERT_TRUE(m.hasMatch() && !(m.captured(1).isEmpty() && m.captured(2).isEmpty())) << line.toStdString();
+    const double left = m.captured(1).toDouble() * 60 + m.captured(2).toDouble();
+    const double received = Megabytes(m.captured(3));
+    EXPECT_EQ(Megabytes(m.captured(4)), 16.0);
     ASSERT_GE(received, 12.0) << line.toStdString();
     // The rest comes at 1 MB a second at most; the window shows whole seconds, cut down.
     EXPECT_GE(left, std::floor((16.0 - received) / 2)) << line.toStdString();

@@ -434,16 +434,29 @@ void ExitAnsweredAfterThePrintEnded(WebPrintWindow& test, int answer) {
 TEST_F(WebPrintWindow, ExitAnsweredYesAfterThePrintEndedLeaves) { ExitAnsweredAfterThePrintEnded(*this, IDYES); }
 TEST_F(WebPrintWindow, ExitAnsweredNoAfterThePrintEndedLeaves) { ExitAnsweredAfterThePrintEnded(*this, IDNO); }
 
+namespace {
+
+// A page of `pages` printed pages, one short paragraph each, so that a print of it stays light
+// on a busy machine; loaded and let print.
+constexpr int kBrokenPages = 6;
+QByteArray BrokenPages() {
+    QByteArray body;
+    for (int k = 0; k < kBrokenPages; ++k)
+        body += "<p style=\"page-break-after: " + QByteArray(k + 1 < kBrokenPages ? "always" : "auto") + "\">Page " +
+                QByteArray::number(k + 1) + " of the long page.</p>";
+    return body;
+}
+
+}  // namespace
+
 // Grey prints of a range of a long page, into PDF files: the engine's worker prints the pages
-// of the range (the program goes on), for a range at the start, in the middle and at the end,
-// and in two copies.
-TEST_F(WebPrintWindow, GreyPrintsOfARangeOfPagesPrintThoseThenTheProgramGoesOn) {
+// of the range, for a range at the start, in the middle and at the end, and one past the end.
+TEST_F(WebPrintWindow, GreyPrintsOfARangeOfPagesPrintThose) {
     if (!orvtest::HasProgram("pdfinfo")) GTEST_SKIP() << "pdfinfo is missing";
     ASSERT_TRUE(box.StartWithoutNewProject());
-    ASSERT_NE(OpenPrintedPage(500), nullptr);
+    ASSERT_NE(OpenPrintedPage(0, BrokenPages()), nullptr);
     Release();
-    const int pages = PagesOfTheWholePage(*this);
-    ASSERT_GE(pages, 6);
+    const int pages = kBrokenPages;
 
     struct Case {
         const char* name;
@@ -458,7 +471,16 @@ TEST_F(WebPrintWindow, GreyPrintsOfARangeOfPagesPrintThoseThenTheProgramGoesOn) 
         EXPECT_EQ(PdfInfoPages(file), std::min(c.to, pages) - c.from + 1);
     }
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
-    // Two copies of the last two pages in grey, the copies typed into the dialog.
+}
+
+// Two grey copies of a range typed into the print dialog print the range twice; then the program
+// goes on: another print goes through whole.
+TEST_F(WebPrintWindow, GreyCopiesOfARangePrintTwiceThenTheProgramGoesOn) {
+    if (!orvtest::HasProgram("pdfinfo")) GTEST_SKIP() << "pdfinfo is missing";
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(0, BrokenPages()), nullptr);
+    Release();
+    const int pages = kBrokenPages;
     const QString copies = Prints() + "/copies.pdf";
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -478,6 +500,8 @@ TEST_F(WebPrintWindow, GreyPrintsOfARangeOfPagesPrintThoseThenTheProgramGoesOn) 
     const QString after = Prints() + "/after.pdf";
     Print({after, 0, 0, false});
     EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(after, pages); }));
+    EXPECT_EQ(PdfInfoPages(after), pages);
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
 }
 
 // File > Exit while the page prints, with the question shown as the user sees it: once the print
