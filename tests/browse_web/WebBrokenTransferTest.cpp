@@ -104,7 +104,9 @@ TEST_F(WebBrokenTransferTest, ALinkedFileCutOffIsSaidOnceAndLeavesNothing) {
     EXPECT_TRUE(said) << "nothing said";
     EXPECT_EQ(questions, 1);
     ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join(" | ").toStdString();
-    EXPECT_TRUE(box.prompts.messages[0].startsWith(QLatin1String("An error occurred while downloading the file (error ")))
+    // The engine's number, then its cause in words.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^An error occurred while downloading the file \\(error \\d+\\)\n\\S.*\\.$"))
+                    .match(box.prompts.messages[0]).hasMatch())
         << box.prompts.messages[0].toStdString();
     EXPECT_TRUE(WaitUntil([&] { return ProgressWindows().isEmpty(); })) << "the progress window stays";
     EXPECT_TRUE(WaitUntil([&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty(); }))
@@ -283,7 +285,9 @@ TEST_F(WebBrokenTransferTest, ALinkedFileCutOffKeepsTheFileItWasToReplace) {
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
     ASSERT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said";
     EXPECT_EQ(replace.asked, 1);
-    EXPECT_TRUE(box.prompts.messages[0].startsWith(QLatin1String("An error occurred while downloading the file (error ")))
+    // The engine's number, then its cause in words.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^An error occurred while downloading the file \\(error \\d+\\)\n\\S.*\\.$"))
+                    .match(box.prompts.messages[0]).hasMatch())
         << box.prompts.messages[0].toStdString();
     EXPECT_TRUE(WaitUntil([&] { return ProgressWindows().isEmpty(); }));
     EXPECT_EQ(FileBytes(kept), QByteArray("precious\n"));

@@ -341,8 +341,15 @@ TEST(WebDownload, WholeFilesArriveByteForByteAndFailuresLeaveNoFile) {
     const QString missing = Q(dir / "missing.bin");
     run = RunDownload(server.Url("/missing"), missing);
     EXPECT_EQ(run.result, IDCANCEL);
-    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server")});
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server\nThe server answered 404 Not Found.")});
     EXPECT_FALSE(QFileInfo::exists(missing));
+
+    // A redirection to itself: said as such, not as a missing answer.
+    const QString loop = Q(dir / "loop.bin");
+    run = RunDownload(server.Url("/loop"), loop);
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server\nToo many redirections.")});
+    EXPECT_FALSE(QFileInfo::exists(loop));
 
     // A stalled body cut by the server: a read failure, no partial file.
     const QString cut = Q(dir / "cut.bin");
@@ -350,6 +357,8 @@ TEST(WebDownload, WholeFilesArriveByteForByteAndFailuresLeaveNoFile) {
     EXPECT_EQ(run.result, IDCANCEL);
     ASSERT_EQ(run.messages.size(), 1);
     EXPECT_TRUE(run.messages[0].startsWith(QLatin1String("An error occurred while downloading the file (error ")));
+    EXPECT_TRUE(run.messages[0].endsWith(QLatin1String(")\nThe server closed the connection before the end of the file.")))
+        << run.messages[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(cut));
 
     // Nothing listens: the connection fails.
@@ -358,6 +367,7 @@ TEST(WebDownload, WholeFilesArriveByteForByteAndFailuresLeaveNoFile) {
     EXPECT_EQ(run.result, IDCANCEL);
     ASSERT_EQ(run.messages.size(), 1);
     EXPECT_TRUE(run.messages[0].startsWith(QLatin1String("An error occurred connecting to the server (error ")));
+    EXPECT_TRUE(run.messages[0].endsWith(QLatin1String(")\nThe server refused the connection."))) << run.messages[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(refused));
 
     // Neither an http nor an ftp address: closed silently.
@@ -367,10 +377,11 @@ TEST(WebDownload, WholeFilesArriveByteForByteAndFailuresLeaveNoFile) {
     EXPECT_FALSE(QFileInfo::exists(Q(dir / "other.bin")));
 
     // A target that cannot be made.
-    run = RunDownload(server.Url("/ok"), Q(dir / "no/such/folder/x.bin"));
+    const QString nowhere = Q(dir / "no/such/folder/x.bin");
+    run = RunDownload(server.Url("/ok"), nowhere);
     EXPECT_EQ(run.result, IDCANCEL);
-    ASSERT_EQ(run.messages.size(), 1);
-    EXPECT_TRUE(run.messages[0].startsWith(QLatin1String("An error occured while creating the file (error ")));
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("An error occured while creating the file (error %1)\nThe file \"%2\" could not be created: %3.")
+                                            .arg(ENOENT).arg(nowhere, QString::fromLocal8Bit(std::strerror(ENOENT)))});
 }
 
 TEST(WebDownload, LoginAskedOnceAnsweredOrRefused) {
@@ -386,7 +397,7 @@ TEST(WebDownload, LoginAskedOnceAnsweredOrRefused) {
     const QString refused = Q(dir / "refused.txt");
     run = RunDownload(server.Url("/login"), refused);
     EXPECT_EQ(run.result, IDCANCEL);
-    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server")});
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server\nThe server answered 401 Unauthorized.")});
     EXPECT_FALSE(QFileInfo::exists(refused));
 }
 
@@ -422,7 +433,7 @@ TEST(WebDownload, ProxyLoginAskedOnceAndKeptForLaterDownloads) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(run.result, IDCANCEL);
     EXPECT_EQ(run.questions, QList<int>{1534});
-    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server")});
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server\nThe server answered 407 Proxy Authentication Required.")});
     EXPECT_FALSE(QFileInfo::exists(refused));
     EXPECT_EQ(g_settings.UseProxyAuthentication, 0);
 

@@ -45,6 +45,7 @@
 #include "app/SessionEnd.h"
 #include "devices/PrintJob.h"
 #include "network/DownloadName.h"
+#include "browse/ui/DownloadDialogs.h"
 #include "browse/web/LinkDownload.h"
 #include "browse/web/PdfPageSequence.h"
 #include "platform/QtConvert.h"
@@ -642,20 +643,28 @@ void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
 }
 
 bool CWebBrowser::CanCreateTarget(const QString& path) {
+    // A second download into a file still arriving would take its name at its end, unasked.
+    if (IsLinkDownloadTarget(path)) {
+        ReportDownloadFailure(orv::ToQString(orv::LoadString(62859)).arg(path));
+        return false;
+    }
     // The engine drops a file it cannot write without a word: the target is tried first.
     QFile probe(path);
     const bool existed = probe.exists();
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        ReportDownloadFailure(56023, errno);
+        ReportDownloadFailure(DownloadCannotCreateText(path, errno));
         return false;
     }
     probe.close();
-    if (!existed) probe.remove();
+    // The probe made the file: it goes, or the download is refused with the reason.
+    if (!existed && !probe.remove()) {
+        ReportDownloadFailure(DownloadCannotCreateText(path, errno));
+        return false;
+    }
     return true;
 }
 
-void CWebBrowser::ReportDownloadFailure(uint32_t textId, int code) {
-    const QString text = orv::ToQString(orv::LoadString(textId)).arg(code);
+void CWebBrowser::ReportDownloadFailure(const QString& text) {
     // Not from within the engine's call.
     QTimer::singleShot(0, this, [text] { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
 }
@@ -736,7 +745,7 @@ void CWebBrowser::SavePageTo(const QString& path) {
     QTemporaryFile beside(target.absoluteDir().filePath(orv::ToQString(besideName)));
     beside.setAutoRemove(false);
     if (!beside.open()) {
-        ReportDownloadFailure(56023, errno);
+        ReportDownloadFailure(DownloadCannotCreateText(beside.fileTemplate(), errno));
         return;
     }
     beside.close();

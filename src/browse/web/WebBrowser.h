@@ -100,8 +100,8 @@ private:
     void OnDownloadRequested(QWebEngineDownloadRequest* request);
     // Whether a file can be written at `path`; the reason is said when not.
     bool CanCreateTarget(const QString& path);
-    // The download text `textId` with the code, in a message box once the engine's call is over.
-    void ReportDownloadFailure(uint32_t textId, int code);
+    // A download's failure text, in a message box once the engine's call is over.
+    void ReportDownloadFailure(const QString& text);
 
     QWebEngineView* m_pView = nullptr;
     CWebBrowserPrints* m_pPrints = nullptr;
