@@ -111,8 +111,13 @@ protected:
     // of its own, under the same rules; without one the request is refused, and the page stays.
     QWebEnginePage* createWindow(WebWindowType) override {
         const WebBrowserNewWindow& open = WebBrowserNewWindowStore();
-        CWebBrowser* browser = open ? open() : nullptr;
-        return browser ? browser->Page() : nullptr;
+        if (!open) return nullptr;
+        // A full-screen page would hide the new window: its owner leaves full screen.
+        if (m_pOwner) emit m_pOwner->NewWindowOpening();
+        CWebBrowser* browser = open();
+        if (!browser) return nullptr;
+        browser->SetOpenedByPage();
+        return browser->Page();
     }
 
 private:
@@ -584,6 +589,14 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
         WatchChildren();
         emit LoadFinished(ok);
     });
+    // Answered once the engine's call is over: the print dialog is modal, and a close deletes
+    // the page.
+    connect(m_pView->page(), &QWebEnginePage::printRequested, this, [this] {
+        QTimer::singleShot(0, this, [this] { emit PrintRequested(); });
+    });
+    connect(m_pView->page(), &QWebEnginePage::windowCloseRequested, this, [this] {
+        QTimer::singleShot(0, this, [this] { emit CloseRequested(); });
+    });
     connect(m_pView->page(), &QWebEnginePage::linkHovered, this, [this](const QString& link) {
         m_strStatus = link;
         emit StatusTextChanged(link);
@@ -598,6 +611,15 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
 }
 
 void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
+    HandleDownloadRequest(request);
+    // A window a page opened only for a file (a link with a target) would stay empty: it goes
+    // once the download is under way.
+    if (m_bOpenedByPage && m_pView && m_pView->history()->count() == 0 &&
+        (m_pView->url().isEmpty() || m_pView->url() == QUrl(QStringLiteral("about:blank"))))
+        QTimer::singleShot(0, this, [this] { emit CloseRequested(); });
+}
+
+void CWebBrowser::HandleDownloadRequest(QWebEngineDownloadRequest* request) {
     // The engine makes the desktop's download folder for a page's save wherever the page goes:
     // one the user did not have goes again (it is empty; the page is written where they chose).
     if (std::exchange(m_bDownloadFolderMade, false))
