@@ -44,6 +44,7 @@
 #include "app/MainFrame.h"
 #include "app/SessionEnd.h"
 #include "devices/PrintJob.h"
+#include "devices/PrintProgress.h"
 #include "network/DownloadName.h"
 #include "browse/ui/DownloadDialogs.h"
 #include "browse/web/LinkDownload.h"
@@ -131,6 +132,7 @@ namespace {
 // Asked when the program is left while pages print; said when a page could not be printed.
 constexpr uint32_t kQuitWhilePrinting = 62787;
 constexpr uint32_t kPagePrintFailed = 62788;
+constexpr uint32_t kPagePrinting = 62863;
 
 std::vector<CWebBrowserPrints*>& PrintsUnderWay() {
     static std::vector<CWebBrowserPrints*> busy;
@@ -208,7 +210,10 @@ public:
                     Finish(FileSizeLimited() ? ErrnoWords(EFBIG) : QString(), false);
                 });
     }
-    ~CWebBrowserPrints() override { SetBusy(false); }
+    ~CWebBrowserPrints() override {
+        HideProgress();
+        SetBusy(false);
+    }
     void Add(std::unique_ptr<QPrinter> printer) {
         WatchQuit();
         m_pending.push_back(std::move(printer));
@@ -233,6 +238,8 @@ public:
         m_pending.clear();
         m_bStopped = m_printing != nullptr;
         if (m_file) m_file->Discard();
+        // Nothing more to show: what is left happens inside the engine, and writes nothing.
+        HideProgress();
         Next();
     }
     // Stops the prints of every page.
@@ -424,9 +431,32 @@ private:
         }
         Next();
     }
+    // The progress window of every print, with its Cancel: the engine cannot be asked how far
+    // it is, so the window says what prints until it has ended. Cancel stops the prints of this
+    // page (the one under way writes nothing); the window stays while the page prints, even when
+    // its own window has closed.
+    void ShowProgress() {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        if (!m_pProgress) {
+            m_pProgress = new CPrintProgress(g_pMainFrame, QFileInfo(m_strTarget).fileName(), 1, false);
+            // The program goes on meanwhile: another print, another page.
+            m_pProgress->setWindowModality(Qt::NonModal);
+            m_pProgress->setAttribute(Qt::WA_DeleteOnClose);
+            connect(m_pProgress, &QDialog::rejected, this, [this] { Stop(); });
+        }
+        m_pProgress->SetUncounted(orv::ToQString(orv::LoadString(kPagePrinting)).arg(m_strTarget));
+        m_pProgress->show();
+    }
+    void HideProgress() {
+        if (!m_pProgress) return;
+        m_pProgress->disconnect(this);
+        m_pProgress->close();
+        m_pProgress = nullptr;
+    }
     void Next() {
         if (m_printing) return;
         if (m_pending.empty()) {
+            HideProgress();
             SetBusy(false);
             if (m_bOrphan) m_pView->deleteLater();
             return;
@@ -436,6 +466,7 @@ private:
         m_printing = std::move(m_pending.front());
         m_pending.pop_front();
         m_strTarget = PrintTarget(*m_printing);
+        ShowProgress();
         // The engine hands the pages over through shared memory, and a file size limit refuses
         // that by ending the whole program: under a limit the print fails first, as a write past
         // the limit does.
@@ -488,6 +519,7 @@ private:
 
     static inline bool s_bQuitWhenDone = false;
     QWebEngineView* m_pView;
+    QPointer<CPrintProgress> m_pProgress;
     std::unique_ptr<QPrinter> m_printing;
     // What the print under way writes into (its file, or its printer).
     QString m_strTarget;
