@@ -46,3 +46,8 @@ void CPrintProgress::SetDone(int done) {
     m_pText->setText(AppFormat(m_bPreview ? kPreviewPage : kPrintingPage, {QString::number(page), QString::number(m_nPages)}));
     m_pBar->setValue(std::clamp(done, 0, m_nPages));
 }
+
+void CPrintProgress::SetUncounted(const QString& text) {
+    m_pText->setText(text);
+    m_pBar->setRange(0, 0);
+}

@@ -16,6 +16,9 @@ public:
 
     // `done` pages are painted.
     void SetDone(int done);
+    // A print whose pages cannot be counted as they go (the web engine's): `text` says what
+    // prints, and the bar only shows that it runs.
+    void SetUncounted(const QString& text);
 
 private:
     QLabel* m_pText = nullptr;

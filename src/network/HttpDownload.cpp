@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
 #include "settings/AppSettings.h"
 #include "network/ProxyAuthDialog.h"
 #include "settings/ProxySettings.h"
@@ -60,6 +62,33 @@ bool AskProxyQuestion(const HttpDownloadOptions& options, QString& userName, QSt
     return !userName.isEmpty() && !password.isEmpty();
 }
 
+// Why a fetch failed, in words: the file's error for a write, the server's status and its
+// phrase for an answer other than the file, else the network's words. The reply's own text
+// names the address, which is left out.
+QString FailureWords(int code, const QNetworkReply& reply, const QSaveFile& out) {
+    if (code == kDownloadOk || code == kDownloadStopped) return {};
+    if (code == kDownloadWriteFailed) return out.errorString();
+    const auto text = [](uint32_t id) { return orv::ToQString(orv::LoadString(id)); };
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply.error() == QNetworkReply::TooManyRedirectsError) return text(62853);
+    if (status != 0 && status != 200) {
+        const QString phrase = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        return text(62854).arg(phrase.isEmpty() ? QString::number(status) : QString::number(status) + QLatin1Char(' ') + phrase);
+    }
+    switch (reply.error()) {
+        case QNetworkReply::NoError: return {};
+        case QNetworkReply::ConnectionRefusedError: return text(62855);
+        case QNetworkReply::RemoteHostClosedError: return text(62856);
+        case QNetworkReply::HostNotFoundError: return text(62857);
+        case QNetworkReply::TimeoutError: return text(62858);
+        default: break;
+    }
+    // Qt's words name the address first: only what follows it is kept.
+    const QString words = reply.errorString();
+    const int cut = words.lastIndexOf(QLatin1String(" - "));
+    return cut >= 0 ? words.mid(cut + 3) : words;
+}
+
 }  // namespace
 
 QString HttpDownloadAddress(const QString& url) {
@@ -89,7 +118,10 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
     QSaveFile out(file);
     // Unbuffered: a write the disk takes only in part (full, or past the size limit) fails where
     // it is made, instead of the rest being dropped from the buffer while the file is committed.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return kDownloadCannotCreate;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (options.errorText) *options.errorText = out.errorString();
+        return kDownloadCannotCreate;
+    }
 
     QNetworkAccessManager network;
     network.setProxyFactory(new CSystemProxyFactory);
@@ -214,6 +246,7 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
         if (!rest.isEmpty()) showProgress();
     }
     if (options.httpStatus) *options.httpStatus = status();
+    if (options.errorText) *options.errorText = FailureWords(code, *reply, out);
     // A file that could not be written is named as such, not by the abort that followed it.
     if (options.networkError)
         *options.networkError = code == kDownloadWriteFailed ? 0 : static_cast<int>(reply->error());
@@ -222,5 +255,7 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
         out.cancelWriting();
         return code;
     }
-    return out.commit() ? kDownloadOk : kDownloadWriteFailed;
+    if (out.commit()) return kDownloadOk;
+    if (options.errorText) *options.errorText = out.errorString();
+    return kDownloadWriteFailed;
 }

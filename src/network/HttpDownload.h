@@ -44,6 +44,9 @@ struct HttpDownloadOptions {
     std::function<void(HttpDownloadStage stage, const QString& info)> status;
     int* httpStatus = nullptr;    // out: the last HTTP status (0: none came)
     int* networkError = nullptr;  // out: the network error number (0: none)
+    // out: the cause of a failure in words (the system's, or the server's answer); empty when
+    // none is known. Never the address, which may carry credentials.
+    QString* errorText = nullptr;
     QString userAgent;                      // empty: the application's name
 };
 

@@ -30,6 +30,7 @@ class H(http.server.BaseHTTPRequestHandler):
         elif p == "/news/newsheadlines.php":
             self.send(200, b"2026-01-10;Ten;10;x\r\n2026-02-12;Twelve \xe9;12;x\n2026-03-15;Fifteen;15;x\n")
         elif p == "/missing": self.send(404, b"not here")
+        elif p == "/loop": self.send(302, b"", [("Location", "/loop")])
         elif p == "/nolength":  # the body ends with the connection
             self.send_response(200); self.send_header("Connection", "close"); self.end_headers()
             self.wfile.write(bytes(range(256)) * 20); self.wfile.flush(); self.close_connection = True

@@ -104,7 +104,9 @@ TEST_F(WebBrokenTransferTest, ALinkedFileCutOffIsSaidOnceAndLeavesNothing) {
     EXPECT_TRUE(said) << "nothing said";
     EXPECT_EQ(questions, 1);
     ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join(" | ").toStdString();
-    EXPECT_TRUE(box.prompts.messages[0].startsWith(QLatin1String("An error occurred while downloading the file (error ")))
+    // The engine's number, then its cause in words.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^An error occurred while downloading the file \\(error \\d+\\)\n\\S.*\\.$"))
+                    .match(box.prompts.messages[0]).hasMatch())
         << box.prompts.messages[0].toStdString();
     EXPECT_TRUE(WaitUntil([&] { return ProgressWindows().isEmpty(); })) << "the progress window stays";
     EXPECT_TRUE(WaitUntil([&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty(); }))
@@ -254,12 +256,14 @@ TEST_F(WebBrokenTransferTest, TimeLeftOfALinkedFileCountsFromTheWindow) {
         if (progress) line = progress->GetDlgItemText(1004);
         return !line.isEmpty();
     })) << "no time left shown";
-    // "N sec (X MB of 16.00 MB copied)"
+    // "N sec", "N min" or "N min M sec", then "(X MB of 16.00 MB copied)": a busy machine
+    // receives slowly enough for minutes.
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^(\\d+) sec \\((.+) of (.+) copied\\)$")).match(line);
-    ASSERT_TRUE(m.hasMatch()) << line.toStdString();
-    const double left = m.captured(1).toDouble(), received = Megabytes(m.captured(2));
-    EXPECT_EQ(Megabytes(m.captured(3)), 16.0);
+        QRegularExpression(QStringLiteral("^(?:(\\d+) min)? ?(?:(\\d+) sec)? \\((.+) of (.+) copied\\)$")).match(line);
+    ASSERT_TRUE(m.hasMatch() && !(m.captured(1).isEmpty() && m.captured(2).isEmpty())) << line.toStdString();
+    const double left = m.captured(1).toDouble() * 60 + m.captured(2).toDouble();
+    const double received = Megabytes(m.captured(3));
+    EXPECT_EQ(Megabytes(m.captured(4)), 16.0);
     ASSERT_GE(received, 12.0) << line.toStdString();
     // The rest comes at 1 MB a second at most; the window shows whole seconds, cut down.
     EXPECT_GE(left, std::floor((16.0 - received) / 2)) << line.toStdString();
@@ -281,7 +285,9 @@ TEST_F(WebBrokenTransferTest, ALinkedFileCutOffKeepsTheFileItWasToReplace) {
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
     ASSERT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said";
     EXPECT_EQ(replace.asked, 1);
-    EXPECT_TRUE(box.prompts.messages[0].startsWith(QLatin1String("An error occurred while downloading the file (error ")))
+    // The engine's number, then its cause in words.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^An error occurred while downloading the file \\(error \\d+\\)\n\\S.*\\.$"))
+                    .match(box.prompts.messages[0]).hasMatch())
         << box.prompts.messages[0].toStdString();
     EXPECT_TRUE(WaitUntil([&] { return ProgressWindows().isEmpty(); }));
     EXPECT_EQ(FileBytes(kept), QByteArray("precious\n"));

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -434,16 +436,29 @@ void ExitAnsweredAfterThePrintEnded(WebPrintWindow& test, int answer) {
 TEST_F(WebPrintWindow, ExitAnsweredYesAfterThePrintEndedLeaves) { ExitAnsweredAfterThePrintEnded(*this, IDYES); }
 TEST_F(WebPrintWindow, ExitAnsweredNoAfterThePrintEndedLeaves) { ExitAnsweredAfterThePrintEnded(*this, IDNO); }
 
+namespace {
+
+// A page of `pages` printed pages, one short paragraph each, so that a print of it stays light
+// on a busy machine; loaded and let print.
+constexpr int kBrokenPages = 6;
+QByteArray BrokenPages() {
+    QByteArray body;
+    for (int k = 0; k < kBrokenPages; ++k)
+        body += "<p style=\"page-break-after: " + QByteArray(k + 1 < kBrokenPages ? "always" : "auto") + "\">Page " +
+                QByteArray::number(k + 1) + " of the long page.</p>";
+    return body;
+}
+
+}  // namespace
+
 // Grey prints of a range of a long page, into PDF files: the engine's worker prints the pages
-// of the range (the program goes on), for a range at the start, in the middle and at the end,
-// and in two copies.
-TEST_F(WebPrintWindow, GreyPrintsOfARangeOfPagesPrintThoseThenTheProgramGoesOn) {
+// of the range, for a range at the start, in the middle and at the end, and one past the end.
+TEST_F(WebPrintWindow, GreyPrintsOfARangeOfPagesPrintThose) {
     if (!orvtest::HasProgram("pdfinfo")) GTEST_SKIP() << "pdfinfo is missing";
     ASSERT_TRUE(box.StartWithoutNewProject());
-    ASSERT_NE(OpenPrintedPage(500), nullptr);
+    ASSERT_NE(OpenPrintedPage(0, BrokenPages()), nullptr);
     Release();
-    const int pages = PagesOfTheWholePage(*this);
-    ASSERT_GE(pages, 6);
+    const int pages = kBrokenPages;
 
     struct Case {
         const char* name;
@@ -458,7 +473,16 @@ TEST_F(WebPrintWindow, GreyPrintsOfARangeOfPagesPrintThoseThenTheProgramGoesOn) 
         EXPECT_EQ(PdfInfoPages(file), std::min(c.to, pages) - c.from + 1);
     }
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
-    // Two copies of the last two pages in grey, the copies typed into the dialog.
+}
+
+// Two grey copies of a range typed into the print dialog print the range twice; then the program
+// goes on: another print goes through whole.
+TEST_F(WebPrintWindow, GreyCopiesOfARangePrintTwiceThenTheProgramGoesOn) {
+    if (!orvtest::HasProgram("pdfinfo")) GTEST_SKIP() << "pdfinfo is missing";
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(0, BrokenPages()), nullptr);
+    Release();
+    const int pages = kBrokenPages;
     const QString copies = Prints() + "/copies.pdf";
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -478,6 +502,8 @@ TEST_F(WebPrintWindow, GreyPrintsOfARangeOfPagesPrintThoseThenTheProgramGoesOn) 
     const QString after = Prints() + "/after.pdf";
     Print({after, 0, 0, false});
     EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(after, pages); }));
+    EXPECT_EQ(PdfInfoPages(after), pages);
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
 }
 
 // File > Exit while the page prints, with the question shown as the user sees it: once the print
@@ -583,4 +609,56 @@ TEST_F(WebPrintWindow, CopiesAndReverseOrderOfTheDialogHold) {
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
     // Only the files asked for, each bearing its name once whole.
     EXPECT_EQ(PrintFiles().size(), static_cast<qsizetype>(std::size(cases))) << PrintFiles().join(", ").toStdString();
+}
+
+namespace {
+
+// The print progress window on the screen, or null.
+QDialog* ShownPrintProgress() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("printProgress") && w->isVisible()) return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
+}  // namespace
+
+// A page's print shows the progress window every print shows, naming what it prints into, while
+// the program goes on; its Cancel stops the print (nothing written, nothing said). A print whose
+// page window is closed keeps its window until it has ended.
+TEST_F(WebPrintWindow, APrintShowsItsProgressAndCancelStopsIt) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(), nullptr);
+    const QString stopped = Prints() + "/stopped.pdf", next = Prints() + "/next.pdf", closed = Prints() + "/closed.pdf";
+    Print({stopped, 0, 0, false});
+    QPointer<QDialog> progress;
+    ASSERT_TRUE(WaitUntil([&] { return (progress = ShownPrintProgress()) != nullptr; })) << "no progress window";
+    QLabel* said = nullptr;
+    for (QLabel* label : progress->findChildren<QLabel*>())
+        if (label->text().contains(stopped)) said = label;
+    EXPECT_NE(said, nullptr) << "the window does not say what prints";
+    auto* cancel = progress->findChild<QDialogButtonBox*>();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); })) << "Cancel leaves the window";
+    // The program goes on: another print follows once the stopped one has ended in the engine.
+    Print({next, 0, 0, false});
+    Release();
+    EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(next, 1); }));
+    EXPECT_TRUE(WaitUntil([&] { return ShownPrintProgress() == nullptr; })) << "the window stays after the print";
+    EXPECT_EQ(PrintFiles(), QStringList{"next.pdf"});
+
+    // Held again, in a window closed while it prints.
+    ASSERT_TRUE(QFile::remove(apptest::Q(box.dir / "go")));
+    ASSERT_NE(ShowPrintedPage(), nullptr);
+    Print({closed, 0, 0, false});
+    ASSERT_TRUE(WaitUntil([&] { return (progress = ShownPrintProgress()) != nullptr; })) << "no progress window";
+    ASSERT_NE(box.Frame().ActiveChildFrame(), nullptr);
+    box.Frame().ActiveChildFrame()->close();
+    apptest::FlushDeletes();
+    QTest::qWait(200);
+    EXPECT_TRUE(progress && progress->isVisible()) << "the progress window went with the page's window";
+    Release();
+    EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(closed, 1); }));
+    EXPECT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); })) << "the window stays after the print";
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
 }

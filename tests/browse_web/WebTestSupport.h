@@ -103,6 +103,14 @@ inline std::string PythonHttpServer(const std::string& doGet, const QString& fol
            "s.serve_forever()\n";
 }
 
+// The download progress windows on the screen.
+inline int ShownProgressWindowCount() {
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dlg = qobject_cast<CDialDownloadProgress*>(w); dlg && dlg->isVisible()) ++shown;
+    return shown;
+}
+
 // The download progress window on the screen whose caption holds `caption` (any when empty),
 // once it shows; null when none comes.
 inline CDialDownloadProgress* ShownProgressWindow(const QString& caption = {}) {

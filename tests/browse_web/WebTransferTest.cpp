@@ -213,7 +213,8 @@ TEST_F(WebTransferTest, SaveSaysWhyThePageCannotBeWritten) {
             continue;
         }
         EXPECT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said for " << c.typed.toStdString();
-        EXPECT_EQ(box.prompts.messages.value(0), QStringLiteral("An error occured while creating the file (error 13)"));
+        EXPECT_EQ(box.prompts.messages.value(0), QStringLiteral("An error occured while creating the file (error 13)\nThe file \"%1\" could not be created: %2.")
+                                                      .arg(c.typed, QString::fromLocal8Bit(std::strerror(EACCES))));
         EXPECT_FALSE(QFileInfo::exists(c.typed));
     }
 }
@@ -371,6 +372,14 @@ TEST_F(WebTransferTest, ADownloadOntoAFullDiskSaysWhyAndLeavesNothing) {
     QWidget* page = OpenServedPage();
     ASSERT_NE(page, nullptr);
     ReplaceAnswer replace;
+    // The captions of the progress windows behind each message: none says "Completed".
+    QStringList captions;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        box.prompts.messages << text;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<CDialDownloadProgress*>(w); dlg && dlg->isVisible()) captions << dlg->windowTitle();
+        return IDOK;
+    });
     for (const QString& name : {QStringLiteral("big.bin"), QStringLiteral("new.bin")}) {
         SCOPED_TRACE(name.toStdString());
         box.prompts.messages.clear();
@@ -385,7 +394,9 @@ TEST_F(WebTransferTest, ADownloadOntoAFullDiskSaysWhyAndLeavesNothing) {
         EXPECT_EQ(QFileInfo(old).size(), 100000) << "the file that was there is gone";
         EXPECT_TRUE(WaitUntil([&] { return QStorageInfo(tiny).bytesFree() == freeBefore; })) << "the disk stays full";
     }
+    SetMessageBoxHook({});
     EXPECT_EQ(replace.asked, 1);
+    EXPECT_FALSE(captions.filter(QStringLiteral("Completed")).size()) << captions.join(" | ").toStdString();
 }
 
 // The page saved by File > Save lands where the user chose, and no download folder the user did
@@ -404,4 +415,53 @@ TEST_F(WebTransferTest, APageSaveMakesNoDownloadFolder) {
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32921));  // File > Save
     ASSERT_TRUE(WaitUntil([&] { return ReadBytes(saved).contains("kept text"); }));
     EXPECT_FALSE(QFileInfo::exists(downloads));
+}
+
+// File > Save of a page onto a full disk, over a page that is there and as a new file, as HTML
+// and as an archive: the page that was there stays as it was, nothing else is left, and the user
+// is told which file could not be written and why.
+TEST_F(WebTransferTest, APageSavedOntoAFullDiskKeepsTheOldPageAndSaysWhy) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const std::filesystem::path tinyPath = box.dir / "tiny";
+    testdisk::SmallDisk disk(tinyPath, 600);
+    if (!disk.mounted) GTEST_SKIP() << "a small disk of its own needs root";
+    const QString tiny = Q(tinyPath);
+    const QByteArray oldPage = "<html><body>the old page</body></html>\n";
+    for (const char* name : {"/page.html", "/page.mht"}) {
+        QFile f(tiny + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(oldPage), oldPage.size());
+    }
+    {
+        // The rest of the disk taken.
+        QFile filler(tiny + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {}
+    }
+    const QStringList before = QDir(tiny).entryList(QDir::Files | QDir::Hidden);
+    QByteArray text;
+    for (int k = 0; k < 200; ++k) text += "<p>Line " + QByteArray::number(k) + " of the page that does not fit.</p>";
+    const QString page = box.File("web/big.html", "<html><head><title>Big</title></head><body>" + text + "</body></html>");
+    ASSERT_NE(box.app->OpenDocumentFile(page), nullptr);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Big"); }));
+    ReplaceAnswer replace;
+    for (const char* name : {"page.html", "new.html", "page.mht"}) {
+        SCOPED_TRACE(name);
+        box.prompts.messages.clear();
+        const QString target = tiny + QLatin1Char('/') + QLatin1String(name);
+        apptest::AnswerSaveDialog(target);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32921));  // File > Save
+        ASSERT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said";
+        EXPECT_EQ(box.prompts.messages, QStringList{QStringLiteral("The file \"%1\" could not be written: %2.\nNothing of the download has been kept.")
+                                                        .arg(target, QString::fromLocal8Bit(std::strerror(ENOSPC)))});
+        EXPECT_TRUE(WaitUntil([&] { return QDir(tiny).entryList(QDir::Files | QDir::Hidden) == before; }))
+            << QDir(tiny).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+        EXPECT_EQ(ReadBytes(tiny + QStringLiteral("/page.html")), oldPage);
+        EXPECT_EQ(ReadBytes(tiny + QStringLiteral("/page.mht")), oldPage);
+    }
+    EXPECT_EQ(replace.asked, 2);
+    EXPECT_TRUE(WaitUntil([&] { return ShownProgressWindowCount() == 0; }));
 }

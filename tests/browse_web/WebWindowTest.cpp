@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -341,8 +342,15 @@ TEST(WebDownload, WholeFilesArriveByteForByteAndFailuresLeaveNoFile) {
     const QString missing = Q(dir / "missing.bin");
     run = RunDownload(server.Url("/missing"), missing);
     EXPECT_EQ(run.result, IDCANCEL);
-    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server")});
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server\nThe server answered 404 Not Found.")});
     EXPECT_FALSE(QFileInfo::exists(missing));
+
+    // A redirection to itself: said as such, not as a missing answer.
+    const QString loop = Q(dir / "loop.bin");
+    run = RunDownload(server.Url("/loop"), loop);
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server\nToo many redirections.")});
+    EXPECT_FALSE(QFileInfo::exists(loop));
 
     // A stalled body cut by the server: a read failure, no partial file.
     const QString cut = Q(dir / "cut.bin");
@@ -350,6 +358,8 @@ TEST(WebDownload, WholeFilesArriveByteForByteAndFailuresLeaveNoFile) {
     EXPECT_EQ(run.result, IDCANCEL);
     ASSERT_EQ(run.messages.size(), 1);
     EXPECT_TRUE(run.messages[0].startsWith(QLatin1String("An error occurred while downloading the file (error ")));
+    EXPECT_TRUE(run.messages[0].endsWith(QLatin1String(")\nThe server closed the connection before the end of the file.")))
+        << run.messages[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(cut));
 
     // Nothing listens: the connection fails.
@@ -358,6 +368,7 @@ TEST(WebDownload, WholeFilesArriveByteForByteAndFailuresLeaveNoFile) {
     EXPECT_EQ(run.result, IDCANCEL);
     ASSERT_EQ(run.messages.size(), 1);
     EXPECT_TRUE(run.messages[0].startsWith(QLatin1String("An error occurred connecting to the server (error ")));
+    EXPECT_TRUE(run.messages[0].endsWith(QLatin1String(")\nThe server refused the connection."))) << run.messages[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(refused));
 
     // Neither an http nor an ftp address: closed silently.
@@ -367,10 +378,11 @@ TEST(WebDownload, WholeFilesArriveByteForByteAndFailuresLeaveNoFile) {
     EXPECT_FALSE(QFileInfo::exists(Q(dir / "other.bin")));
 
     // A target that cannot be made.
-    run = RunDownload(server.Url("/ok"), Q(dir / "no/such/folder/x.bin"));
+    const QString nowhere = Q(dir / "no/such/folder/x.bin");
+    run = RunDownload(server.Url("/ok"), nowhere);
     EXPECT_EQ(run.result, IDCANCEL);
-    ASSERT_EQ(run.messages.size(), 1);
-    EXPECT_TRUE(run.messages[0].startsWith(QLatin1String("An error occured while creating the file (error ")));
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("An error occured while creating the file (error %1)\nThe file \"%2\" could not be created: %3.")
+                                            .arg(ENOENT).arg(nowhere, QString::fromLocal8Bit(std::strerror(ENOENT)))});
 }
 
 TEST(WebDownload, LoginAskedOnceAnsweredOrRefused) {
@@ -386,7 +398,7 @@ TEST(WebDownload, LoginAskedOnceAnsweredOrRefused) {
     const QString refused = Q(dir / "refused.txt");
     run = RunDownload(server.Url("/login"), refused);
     EXPECT_EQ(run.result, IDCANCEL);
-    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server")});
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server\nThe server answered 401 Unauthorized.")});
     EXPECT_FALSE(QFileInfo::exists(refused));
 }
 
@@ -422,7 +434,7 @@ TEST(WebDownload, ProxyLoginAskedOnceAndKeptForLaterDownloads) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(run.result, IDCANCEL);
     EXPECT_EQ(run.questions, QList<int>{1534});
-    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server")});
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Unable to receive a HTTP response from the server\nThe server answered 407 Proxy Authentication Required.")});
     EXPECT_FALSE(QFileInfo::exists(refused));
     EXPECT_EQ(g_settings.UseProxyAuthentication, 0);
 
@@ -882,4 +894,120 @@ TEST_F(WebWindowTest, ACursorLinkClickedInFullScreenOpensInSight) {
     EXPECT_EQ(box.Frame().FullScreenBrowserView(), nullptr);
     CMDIChildWnd* active = box.Frame().ActiveChildFrame();
     EXPECT_TRUE(active && active->GetActiveDocument() == box.DocsAt(kTplStaticCursor)[0]);
+}
+
+// A page in full screen asks for a new window, by a link with a target and by window.open() on a
+// click: it leaves full screen, its control is back in its window, and the new window is the one
+// in front, not hidden behind the full-screen page.
+TEST_F(WebWindowTest, ANewWindowAskedInFullScreenOpensInSight) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString served = Q(box.dir / "served");
+    box.File("served/pop.html", "<html><head><title>Pop</title></head><body>pop</body></html>");
+    box.File("served/link.html", "<html><head><title>Files</title></head><body style='margin:0'>"
+                                 "<a href='pop.html' target='_blank' style='display:block;width:60px;height:60px;background:#00c000'>x</a>"
+                                 "</body></html>");
+    box.File("served/open.html", "<html><head><title>Files</title></head><body style='margin:0'>"
+                                 "<div onclick=\"window.open('pop.html')\" style='width:60px;height:60px;background:#00c000'>x</div>"
+                                 "</body></html>");
+    CLocalHttpServer server;
+    ASSERT_GT(server.ServeFolder(served), 0);
+    for (const char* page : {"/link.html", "/open.html"}) {
+        SCOPED_TRACE(page);
+        box.app->OpenWebPage(server.Url(page), false);
+        CBrowserView* view = ActiveBrowserView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Files"); }));
+        view->onCommand(32970);  // View > Full Screen
+        ASSERT_TRUE(view->IsFullScreen());
+        QWidget* shown = PaintedPage(view->Browser()->View(), QPoint(30, 30), QColor(0, 0xc0, 0));
+        ASSERT_NE(shown, nullptr) << "the page is never shown";
+        QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(30, 30));
+        ASSERT_TRUE(WaitUntil([&] { return box.DocsAt(kTplBrowser).size() == 2; })) << "no window for the pop-up";
+        EXPECT_TRUE(WaitUntil([&] { return !view->IsFullScreen(); })) << "the page stays full screen over the pop-up";
+        EXPECT_EQ(box.Frame().FullScreenBrowserView(), nullptr);
+        EXPECT_EQ(view->Browser()->parentWidget(), view);
+        CMDIChildWnd* active = box.Frame().ActiveChildFrame();
+        auto* popup = active ? dynamic_cast<CBrowserView*>(active->GetActiveView()) : nullptr;
+        ASSERT_NE(popup, nullptr);
+        EXPECT_NE(popup, view) << "the pop-up is not the window in front";
+        EXPECT_TRUE(WaitUntil([&] { return popup->Browser()->GetLocationTitle() == QLatin1String("Pop"); }));
+        // Both windows closed for the next case.
+        ASSERT_TRUE(WaitUntil([&] {
+            if (CMDIChildWnd* frame = box.Frame().ActiveChildFrame()) frame->close();
+            apptest::FlushDeletes();
+            return box.DocsAt(kTplBrowser).empty();
+        }));
+    }
+}
+
+// A page's own window.print() opens the print dialog as File > Print does, and window.close() in
+// a window the page opened closes that window; the page that opened it stays.
+TEST_F(WebWindowTest, APagesPrintAndCloseOfItsPopUpAreAnswered) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString served = Q(box.dir / "served");
+    box.File("served/pop.html", "<html><head><title>Pop</title></head><body style='margin:0'>"
+                                "<div onclick='window.close()' style='width:60px;height:60px;background:#00c000'>x</div></body></html>");
+    box.File("served/page.html", "<html><head><title>Files</title></head><body style='margin:0'>"
+                                 "<div onclick='window.print()' style='width:60px;height:60px;background:#00c000'>x</div>"
+                                 "<div onclick=\"window.open('pop.html')\" style='width:60px;height:60px;background:#0000c0'>y</div>"
+                                 "</body></html>");
+    CLocalHttpServer server;
+    ASSERT_GT(server.ServeFolder(served), 0);
+    box.app->OpenWebPage(server.Url("/page.html"), false);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Files"); }));
+    QWidget* shown = PaintedPage(view->Browser()->View(), QPoint(30, 30), QColor(0, 0xc0, 0));
+    ASSERT_NE(shown, nullptr) << "the page is never shown";
+
+    bool asked = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        answer.stop();
+        asked = true;
+        dialog->reject();
+    });
+    answer.start(20);
+    QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_TRUE(WaitUntil([&] { return asked; })) << "window.print() opens no print dialog";
+    answer.stop();
+
+    QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(30, 90));
+    ASSERT_TRUE(WaitUntil([&] { return box.DocsAt(kTplBrowser).size() == 2; })) << "no window for the pop-up";
+    CBrowserView* popup = nullptr;
+    for (CDocument* doc : box.DocsAt(kTplBrowser))
+        if (auto* other = dynamic_cast<CBrowserView*>(doc->GetFirstView()); other && other != view) popup = other;
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return popup->Browser()->GetLocationTitle() == QLatin1String("Pop"); }));
+    QWidget* inPopup = PaintedPage(popup->Browser()->View(), QPoint(30, 30), QColor(0, 0xc0, 0));
+    ASSERT_NE(inPopup, nullptr);
+    QTest::mouseClick(inPopup, Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_TRUE(WaitUntil([&] { return box.DocsAt(kTplBrowser).size() == 1; })) << "window.close() leaves the pop-up";
+    EXPECT_EQ(ActiveBrowserView(), view);
+    EXPECT_EQ(view->Browser()->GetLocationTitle(), QStringLiteral("Files"));
+}
+
+// A link with a target to a file the browser does not show: the file is offered for saving, and
+// no empty browser window is left behind.
+TEST_F(WebWindowTest, ALinkWithATargetToAFileLeavesNoEmptyWindow) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const QString served = Q(box.dir / "served");
+    box.File("served/data.bin", QByteArray(5000, 'd'));
+    box.File("served/page.html", "<html><head><title>Files</title></head><body style='margin:0'>"
+                                 "<a href='data.bin' target='_blank' style='display:block;width:60px;height:60px;background:#00c000'>x</a>"
+                                 "</body></html>");
+    CLocalHttpServer server;
+    ASSERT_GT(server.ServeFolder(served), 0);
+    QWidget* shown = OpenLinkPage(server.Url("/page.html"));
+    ASSERT_NE(shown, nullptr) << "the page is never shown";
+    const QString target = Q(box.dir / "data.bin");
+    QStringList seen;
+    apptest::AnswerSaveDialog(target, 0, &seen);
+    QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo(target).size() == 5000; })) << "the file is not saved";
+    EXPECT_FALSE(seen.isEmpty()) << "no save dialog";
+    EXPECT_TRUE(WaitUntil([&] { return box.DocsAt(kTplBrowser).size() == 1; })) << "an empty window stays";
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" | ").toStdString();
 }

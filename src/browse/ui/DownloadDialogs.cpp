@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <cstring>
 
 #include "network/FtpClient.h"
 #include "network/HttpDownload.h"
@@ -118,6 +119,19 @@ QString DownloadFill(uint32_t id, std::initializer_list<QString> args) {
 
 }  // namespace
 
+QString DownloadFailureWithCause(const QString& text, const QString& cause) {
+    if (cause.isEmpty()) return text;
+    QString words = cause;
+    words[0] = words[0].toUpper();
+    if (words.endsWith(QLatin1Char('.'))) words.chop(1);
+    return DownloadFill(62860, {text, words});
+}
+
+QString DownloadCannotCreateText(const QString& path, int code) {
+    const QString cause = code ? QString::fromLocal8Bit(std::strerror(code)) : QString();
+    return DownloadFill(62852, {DownloadFill(56023, {QString::number(code)}), path, cause});
+}
+
 // ---------------------------------------------------------------------------------------------
 
 CDialDownloadFile::CDialDownloadFile(QWidget* parent) : CVtDialog(DownloadFileTemplate(), parent) {}
@@ -148,6 +162,7 @@ CDialDownloadProgress::CDialDownloadProgress(QWidget* parent) : CVtDialog(Downlo
 
 bool CDialDownloadProgress::OnInitDialog() {
     const bool result = CVtDialog::OnInitDialog();
+    m_strTitle = windowTitle();
     SetCtrlFont(kDownloadStatus, UiFont::DialogBold);
     if (m_fnStop) {
         // Already under way: the owner feeds the bytes.
@@ -170,7 +185,7 @@ bool CDialDownloadProgress::OnInitDialog() {
         const int error = errno;
         m_bFinished = true;
         QTimer::singleShot(0, this, [this, error] {
-            AfxMessageBox(DownloadFill(56023, {QString::number(error)}), MB_OK);
+            AfxMessageBox(DownloadCannotCreateText(m_strTargetFile, error), MB_OK);
             EndDialog(IDCANCEL);
         });
         return result;
@@ -209,8 +224,10 @@ void CDialDownloadProgress::RunDownload() {
     options.status = [this](HttpDownloadStage stage, const QString& info) { OnStage(static_cast<int>(stage), info); };
     options.progress = [this](int64_t done, int64_t total) { OnProgress(done, total); };
     int httpStatus = 0, networkError = 0;
+    QString cause;
     options.httpStatus = &httpStatus;
     options.networkError = &networkError;
+    options.errorText = &cause;
     for (;;) {
         const int code = HttpDownloadToFile(m_strAddress, m_strTargetFile, options);
         if (code == kDownloadOk) return Finish(false);
@@ -227,7 +244,7 @@ void CDialDownloadProgress::RunDownload() {
             }
         }
         switch (code) {
-            case kDownloadCannotCreate: m_strError = DownloadFill(56023, {QString::number(errno)}); break;
+            case kDownloadCannotCreate: m_strError = DownloadCannotCreateText(m_strTargetFile, errno); break;
             case kDownloadSendFailed:
                 m_strError = httpStatus == 0 && networkError == 0 ? DownloadString(56007)
                                                                   : DownloadFill(56006, {QString::number(networkError)});
@@ -238,6 +255,8 @@ void CDialDownloadProgress::RunDownload() {
             case kDownloadBadAddress: m_strError = DownloadFill(56005, {QString::number(code)}); break;
             default: m_strError = DownloadFill(56009, {QString::number(networkError ? networkError : code)}); break;
         }
+        // The spec's words carry a number at most: the cause follows them.
+        if (code != kDownloadCannotCreate) m_strError = DownloadFailureWithCause(m_strError, cause);
         return Finish(true);
     }
 }
@@ -339,6 +358,8 @@ void CDialDownloadProgress::Finish(bool failed) {
     if ((failed || m_bAbort) && !m_fnStop) QFile::remove(m_strTargetFile);
     if (m_bAbort) return EndDialog(IDCANCEL);
     if (failed) {
+        // No "Completed" left in the caption behind the failure.
+        if (!m_strTitle.isEmpty()) setWindowTitle(m_strTitle);
         AfxMessageBox(m_strError, MB_OK);
         return EndDialog(IDCANCEL);
     }

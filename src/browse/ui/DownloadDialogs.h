@@ -80,7 +80,16 @@ private:
     DownloadProgressTexts m_texts;
     int64_t m_nReceived = 0;
     QElapsedTimer m_clock;
+    // The caption before the progress took it.
+    QString m_strTitle;
 };
+
+// A download's failure as the user reads it: the program's own message, then its cause in words
+// (`text` alone when no cause is known).
+QString DownloadFailureWithCause(const QString& text, const QString& cause);
+// The file `path` that could not be created, with the system's error `code`: its number as the
+// message has it, the file and the cause.
+QString DownloadCannotCreateText(const QString& path, int code);
 
 // The two dialogs as File > Download runs them: the address (empty when cancelled), and the
 // download into `file` (true when the whole file arrived).

@@ -145,6 +145,18 @@ CBrowserView::CBrowserView() : m_pBrowser(new CWebBrowser(this)) {
     m_pBrowser->m_fnKeyFilter = [this](int key, Qt::KeyboardModifiers) { return m_bFullScreen && OnBrowserKey(key); };
     connect(m_pBrowser, &CWebBrowser::LocationChanged, this, [this] { OnIdle(); });
     m_pBrowser->m_fnOpenDownload = [this](const QUrl& url) { return OpenLinkInProgram(url, this, [this] { LeaveFullScreen(); }); };
+    // A new window of the page's shows in the program's window, not under the full-screen page.
+    connect(m_pBrowser, &CWebBrowser::NewWindowOpening, this, [this] {
+        if (m_bFullScreen) QTimer::singleShot(0, this, [this] { LeaveFullScreen(); });
+    });
+    // window.print() prints as File > Print does, in sight.
+    connect(m_pBrowser, &CWebBrowser::PrintRequested, this, [this] {
+        LeaveFullScreen();
+        m_pBrowser->ExecPrint();
+    });
+    connect(m_pBrowser, &CWebBrowser::CloseRequested, this, [this] {
+        if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
+    });
     connect(m_pBrowser, &CWebBrowser::NavigationRefused, this, [this](const QUrl& url) {
         // Said once the engine's call is over.
         QTimer::singleShot(0, this, [text = orv::ToQString(orv::LoadMessageText(kAddressRefused)).arg(url.toString())] {

@@ -1,10 +1,12 @@
 #include "browse/web/LinkDownload.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QWebEngineDownloadRequest>
 
 #include <algorithm>
@@ -33,8 +35,29 @@ class CLinkDownload;
 // The file the engine writes a download into until it is whole, beside the file it becomes.
 QString PartOf(const QString& path) { return path + QStringLiteral(".download"); }
 
+QString LoadText(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
+
+// Why nothing could be written into `folder`, in the system's words, tried with a file of ours
+// that goes at once; empty when a write goes through there.
+QString WriteReasonIn(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".probe.XXXXXX")));
+    if (!probe.open()) return probe.errorString();
+    // One block: a disk that cannot take it cut the file written before it.
+    const QByteArray block(4096, '\n');
+    errno = 0;
+    const bool written = probe.write(block) == block.size() && probe.flush();
+    const int code = errno;
+    if (written) return {};
+    return code ? QString::fromLocal8Bit(std::strerror(code)) : probe.errorString();
+}
+
+// The file `path` could not be written, for `cause`: nothing of it was kept.
+QString NotWrittenText(const QString& path, const QString& cause) {
+    return orv::ToQString(orv::LoadMessageText(kDownloadNotWritten)).arg(path, cause);
+}
+
 // Why the engine gave a download up: a file it could not write in the system's words, with the
-// file chosen; a transfer that broke off with the engine's number.
+// file chosen; a transfer that broke off with the engine's number and its words.
 QString InterruptionText(const QWebEngineDownloadRequest& request, const QString& path) {
     int error = 0;
     switch (request.interruptReason()) {
@@ -42,9 +65,18 @@ QString InterruptionText(const QWebEngineDownloadRequest& request, const QString
         case QWebEngineDownloadRequest::FileTooLarge: error = EFBIG; break;
         case QWebEngineDownloadRequest::FileAccessDenied: error = EACCES; break;
         case QWebEngineDownloadRequest::FileNameTooLong: error = ENAMETOOLONG; break;
-        default: return orv::ToQString(orv::LoadString(56009)).arg(static_cast<int>(request.interruptReason()));
+        case QWebEngineDownloadRequest::FileFailed:
+        case QWebEngineDownloadRequest::FileTransientError: {
+            // The engine's word for a failed write is vague: the folder says why, when it can.
+            const QString reason = WriteReasonIn(QFileInfo(path).absolutePath());
+            if (!reason.isEmpty()) return NotWrittenText(path, reason);
+            break;
+        }
+        default: break;
     }
-    return orv::ToQString(orv::LoadMessageText(kDownloadNotWritten)).arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    if (error) return NotWrittenText(path, QString::fromLocal8Bit(std::strerror(error)));
+    return DownloadFailureWithCause(LoadText(56009).arg(static_cast<int>(request.interruptReason())),
+                                    request.interruptReasonString());
 }
 
 std::vector<CLinkDownload*>& RunningDownloads() {
@@ -118,12 +150,15 @@ private:
             case QWebEngineDownloadRequest::DownloadCompleted:
                 ShowBytes();
                 return End(Commit());
-            case QWebEngineDownloadRequest::DownloadCancelled:
+            case QWebEngineDownloadRequest::DownloadCancelled: {
                 // The engine stops a page's save when the page goes (its window closed, another
-                // address): the page was not saved, which is said.
-                if (m_strWritten != m_strPath)
-                    return End(orv::ToQString(orv::LoadString(56009)).arg(static_cast<int>(m_pRequest->interruptReason())), true);
-                return End({}, true);
+                // address), and when it cannot write it: the page was not saved, which is said,
+                // with the folder's reason when it has one.
+                if (m_strWritten == m_strPath) return End({}, true);
+                const QString reason = WriteReasonIn(QFileInfo(m_strPath).absolutePath());
+                if (!reason.isEmpty()) return End(NotWrittenText(m_strPath, reason), true);
+                return End(LoadText(56009).arg(static_cast<int>(m_pRequest->interruptReason())), true);
+            }
             case QWebEngineDownloadRequest::DownloadInterrupted: {
                 // The engine has given up (it resumes what it can before saying so), though the
                 // request is not finished: it is stopped here and its part of the file goes.
@@ -140,24 +175,49 @@ private:
         if (removePartial) RemoveWritten();
         m_pDialog->EndTransfer(error);
     }
-    // Only what this download wrote goes, the engine's part file too (it keeps that one to resume
-    // from): a file that was there before it began stays.
-    void RemoveWritten() {
-        if (m_strWritten != m_strPath || !m_bExisted) QFile::remove(m_strWritten);
-        if (!m_bPartExisted) QFile::remove(PartOf(m_strWritten));
+    // The file the engine writes under: the name chosen, or one it made unique.
+    QString EngineFile() const {
+        if (m_strWritten != m_strPath || !m_pRequest) return m_strWritten;
+        return QDir(m_pRequest->downloadDirectory()).filePath(m_pRequest->downloadFileName());
     }
-    // The whole file of ours takes the target's name; the error text when it cannot.
+    // Only what this download wrote goes, the engine's part file too (it keeps that one to resume
+    // from): a file that was there before it began stays. A file already gone is the usual case,
+    // so a remove that finds nothing is not a failure.
+    void RemoveWritten() {
+        const QString engine = EngineFile();
+        if (engine != m_strWritten || m_strWritten != m_strPath || !m_bExisted) (void)QFile::remove(engine);
+        if (engine != m_strWritten || !m_bPartExisted) (void)QFile::remove(PartOf(engine));
+    }
+    // The whole file of ours takes the target's name; the error text when it cannot. The engine
+    // says a page's save finished even when it could not write it: what was written is checked
+    // first, and the file that was there stays unless the new one is whole.
     QString Commit() {
         if (m_strWritten == m_strPath) return {};
+        // The engine's count of a page's bytes is no length (it may say 1); a file shorter than
+        // it, an empty one, or a folder that cannot take one more block (the engine's writes
+        // were cut there) is no page.
+        const qint64 size = QFileInfo(m_strWritten).size();
+        const qint64 reported = m_pRequest ? m_pRequest->receivedBytes() : 0;
+        QString reason = WriteReasonIn(QFileInfo(m_strPath).absolutePath());
+        if (reason.isEmpty() && size == 0) reason = LoadText(62862);
+        if (reason.isEmpty() && size < reported) reason = LoadText(62861).arg(size).arg(reported);
+        if (!reason.isEmpty()) {
+            RemoveWritten();
+            return NotWrittenText(m_strPath, reason);
+        }
         // The file keeps the permissions of the one it replaces, or those of a new file.
-        QFile::setPermissions(m_strWritten, QFileInfo::exists(m_strPath)
-                                                ? QFile::permissions(m_strPath)
-                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        const QFileDevice::Permissions permissions =
+            QFileInfo::exists(m_strPath) ? QFile::permissions(m_strPath)
+                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        if (!QFile::setPermissions(m_strWritten, permissions)) {
+            RemoveWritten();
+            return NotWrittenText(m_strPath, QString::fromLocal8Bit(std::strerror(errno)));
+        }
         if (std::rename(QFile::encodeName(m_strWritten).constData(), QFile::encodeName(m_strPath).constData()) == 0)
             return {};
         const int code = errno;
-        QFile::remove(m_strWritten);
-        return orv::ToQString(orv::LoadString(56023)).arg(code);
+        RemoveWritten();
+        return NotWrittenText(m_strPath, QString::fromLocal8Bit(std::strerror(code)));
     }
 
     QPointer<QWebEngineDownloadRequest> m_pRequest;
@@ -200,6 +260,12 @@ private:
 };
 
 }  // namespace
+
+bool IsLinkDownloadTarget(const QString& path) {
+    const QString target = QFileInfo(path).absoluteFilePath();
+    return std::any_of(RunningDownloads().begin(), RunningDownloads().end(),
+                       [&](const CLinkDownload* download) { return QFileInfo(download->Path()).absoluteFilePath() == target; });
+}
 
 bool ResumeLinkDownload(QWebEngineDownloadRequest* request) {
     for (CLinkDownload* download : RunningDownloads()) {

@@ -15,3 +15,5 @@ void StartPageSave(QWebEngineDownloadRequest* request, const QString& path, cons
 // True when `request` is the engine's new announcement of a download under way (it resumes one
 // that broke off): it is accepted into the same file and followed by the same window.
 bool ResumeLinkDownload(QWebEngineDownloadRequest* request);
+// True while a download or a page save is under way into `path`.
+bool IsLinkDownloadTarget(const QString& path);

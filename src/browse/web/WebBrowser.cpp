@@ -44,7 +44,9 @@
 #include "app/MainFrame.h"
 #include "app/SessionEnd.h"
 #include "devices/PrintJob.h"
+#include "devices/PrintProgress.h"
 #include "network/DownloadName.h"
+#include "browse/ui/DownloadDialogs.h"
 #include "browse/web/LinkDownload.h"
 #include "browse/web/PdfPageSequence.h"
 #include "platform/QtConvert.h"
@@ -110,8 +112,13 @@ protected:
     // of its own, under the same rules; without one the request is refused, and the page stays.
     QWebEnginePage* createWindow(WebWindowType) override {
         const WebBrowserNewWindow& open = WebBrowserNewWindowStore();
-        CWebBrowser* browser = open ? open() : nullptr;
-        return browser ? browser->Page() : nullptr;
+        if (!open) return nullptr;
+        // A full-screen page would hide the new window: its owner leaves full screen.
+        if (m_pOwner) emit m_pOwner->NewWindowOpening();
+        CWebBrowser* browser = open();
+        if (!browser) return nullptr;
+        browser->SetOpenedByPage();
+        return browser->Page();
     }
 
 private:
@@ -125,6 +132,7 @@ namespace {
 // Asked when the program is left while pages print; said when a page could not be printed.
 constexpr uint32_t kQuitWhilePrinting = 62787;
 constexpr uint32_t kPagePrintFailed = 62788;
+constexpr uint32_t kPagePrinting = 62863;
 
 std::vector<CWebBrowserPrints*>& PrintsUnderWay() {
     static std::vector<CWebBrowserPrints*> busy;
@@ -202,7 +210,10 @@ public:
                     Finish(FileSizeLimited() ? ErrnoWords(EFBIG) : QString(), false);
                 });
     }
-    ~CWebBrowserPrints() override { SetBusy(false); }
+    ~CWebBrowserPrints() override {
+        HideProgress();
+        SetBusy(false);
+    }
     void Add(std::unique_ptr<QPrinter> printer) {
         WatchQuit();
         m_pending.push_back(std::move(printer));
@@ -227,6 +238,8 @@ public:
         m_pending.clear();
         m_bStopped = m_printing != nullptr;
         if (m_file) m_file->Discard();
+        // Nothing more to show: what is left happens inside the engine, and writes nothing.
+        HideProgress();
         Next();
     }
     // Stops the prints of every page.
@@ -418,9 +431,32 @@ private:
         }
         Next();
     }
+    // The progress window of every print, with its Cancel: the engine cannot be asked how far
+    // it is, so the window says what prints until it has ended. Cancel stops the prints of this
+    // page (the one under way writes nothing); the window stays while the page prints, even when
+    // its own window has closed.
+    void ShowProgress() {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        if (!m_pProgress) {
+            m_pProgress = new CPrintProgress(g_pMainFrame, QFileInfo(m_strTarget).fileName(), 1, false);
+            // The program goes on meanwhile: another print, another page.
+            m_pProgress->setWindowModality(Qt::NonModal);
+            m_pProgress->setAttribute(Qt::WA_DeleteOnClose);
+            connect(m_pProgress, &QDialog::rejected, this, [this] { Stop(); });
+        }
+        m_pProgress->SetUncounted(orv::ToQString(orv::LoadString(kPagePrinting)).arg(m_strTarget));
+        m_pProgress->show();
+    }
+    void HideProgress() {
+        if (!m_pProgress) return;
+        m_pProgress->disconnect(this);
+        m_pProgress->close();
+        m_pProgress = nullptr;
+    }
     void Next() {
         if (m_printing) return;
         if (m_pending.empty()) {
+            HideProgress();
             SetBusy(false);
             if (m_bOrphan) m_pView->deleteLater();
             return;
@@ -430,6 +466,7 @@ private:
         m_printing = std::move(m_pending.front());
         m_pending.pop_front();
         m_strTarget = PrintTarget(*m_printing);
+        ShowProgress();
         // The engine hands the pages over through shared memory, and a file size limit refuses
         // that by ending the whole program: under a limit the print fails first, as a write past
         // the limit does.
@@ -482,6 +519,7 @@ private:
 
     static inline bool s_bQuitWhenDone = false;
     QWebEngineView* m_pView;
+    QPointer<CPrintProgress> m_pProgress;
     std::unique_ptr<QPrinter> m_printing;
     // What the print under way writes into (its file, or its printer).
     QString m_strTarget;
@@ -583,6 +621,14 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
         WatchChildren();
         emit LoadFinished(ok);
     });
+    // Answered once the engine's call is over: the print dialog is modal, and a close deletes
+    // the page.
+    connect(m_pView->page(), &QWebEnginePage::printRequested, this, [this] {
+        QTimer::singleShot(0, this, [this] { emit PrintRequested(); });
+    });
+    connect(m_pView->page(), &QWebEnginePage::windowCloseRequested, this, [this] {
+        QTimer::singleShot(0, this, [this] { emit CloseRequested(); });
+    });
     connect(m_pView->page(), &QWebEnginePage::linkHovered, this, [this](const QString& link) {
         m_strStatus = link;
         emit StatusTextChanged(link);
@@ -597,6 +643,15 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
 }
 
 void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
+    HandleDownloadRequest(request);
+    // A window a page opened only for a file (a link with a target) would stay empty: it goes
+    // once the download is under way.
+    if (m_bOpenedByPage && m_pView && m_pView->history()->count() == 0 &&
+        (m_pView->url().isEmpty() || m_pView->url() == QUrl(QStringLiteral("about:blank"))))
+        QTimer::singleShot(0, this, [this] { emit CloseRequested(); });
+}
+
+void CWebBrowser::HandleDownloadRequest(QWebEngineDownloadRequest* request) {
     // The engine makes the desktop's download folder for a page's save wherever the page goes:
     // one the user did not have goes again (it is empty; the page is written where they chose).
     if (std::exchange(m_bDownloadFolderMade, false))
@@ -642,20 +697,28 @@ void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
 }
 
 bool CWebBrowser::CanCreateTarget(const QString& path) {
+    // A second download into a file still arriving would take its name at its end, unasked.
+    if (IsLinkDownloadTarget(path)) {
+        ReportDownloadFailure(orv::ToQString(orv::LoadString(62859)).arg(path));
+        return false;
+    }
     // The engine drops a file it cannot write without a word: the target is tried first.
     QFile probe(path);
     const bool existed = probe.exists();
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        ReportDownloadFailure(56023, errno);
+        ReportDownloadFailure(DownloadCannotCreateText(path, errno));
         return false;
     }
     probe.close();
-    if (!existed) probe.remove();
+    // The probe made the file: it goes, or the download is refused with the reason.
+    if (!existed && !probe.remove()) {
+        ReportDownloadFailure(DownloadCannotCreateText(path, errno));
+        return false;
+    }
     return true;
 }
 
-void CWebBrowser::ReportDownloadFailure(uint32_t textId, int code) {
-    const QString text = orv::ToQString(orv::LoadString(textId)).arg(code);
+void CWebBrowser::ReportDownloadFailure(const QString& text) {
     // Not from within the engine's call.
     QTimer::singleShot(0, this, [text] { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
 }
@@ -736,7 +799,7 @@ void CWebBrowser::SavePageTo(const QString& path) {
     QTemporaryFile beside(target.absoluteDir().filePath(orv::ToQString(besideName)));
     beside.setAutoRemove(false);
     if (!beside.open()) {
-        ReportDownloadFailure(56023, errno);
+        ReportDownloadFailure(DownloadCannotCreateText(beside.fileTemplate(), errno));
         return;
     }
     beside.close();

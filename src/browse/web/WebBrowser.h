@@ -80,6 +80,9 @@ public:
     // first; true means the owner opens it itself. Otherwise the user is offered to save it.
     std::function<bool(const QUrl& url)> m_fnOpenDownload;
 
+    // The control of a window a page opened: it loads only what that page gives it.
+    void SetOpenedByPage() { m_bOpenedByPage = true; }
+
     QWebEngineView* View() const { return m_pView; }
     QWebEnginePage* Page() const;
 
@@ -90,6 +93,13 @@ signals:
     void LoadFinished(bool ok);
     // An address was refused (typed or from a page).
     void NavigationRefused(const QUrl& url);
+    // The page asks for a new window (a link with a target, window.open()), before it opens.
+    void NewWindowOpening();
+    // The page asks to be printed (window.print()), or its window to close (window.close() in a
+    // window the page opened, or a window opened only for a download); emitted once the engine's
+    // call is over.
+    void PrintRequested();
+    void CloseRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,15 +108,17 @@ protected:
 private:
     void WatchChildren();
     void OnDownloadRequested(QWebEngineDownloadRequest* request);
+    void HandleDownloadRequest(QWebEngineDownloadRequest* request);
     // Whether a file can be written at `path`; the reason is said when not.
     bool CanCreateTarget(const QString& path);
-    // The download text `textId` with the code, in a message box once the engine's call is over.
-    void ReportDownloadFailure(uint32_t textId, int code);
+    // A download's failure text, in a message box once the engine's call is over.
+    void ReportDownloadFailure(const QString& text);
 
     QWebEngineView* m_pView = nullptr;
     CWebBrowserPrints* m_pPrints = nullptr;
     int m_nId = 0;
     bool m_bLoading = false;
+    bool m_bOpenedByPage = false;
     QString m_strStatus;
     // Where the page being saved goes, until the engine's request for it comes.
     QString m_strSavePath;
