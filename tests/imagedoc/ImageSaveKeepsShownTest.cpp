@@ -444,6 +444,41 @@ TEST_F(ImageSaveKeepsShownTest, ASaveOverAFileThatHoldsAnotherPictureAsksFirst) 
     }
 }
 
+// A picture whose name is as long as a folder takes one saves over itself with Ctrl+S, and Save As
+// gives such a name to a new file; nothing else is left in the folder.
+TEST_F(ImageSaveKeepsShownTest, NamesAsLongAsAFolderTakesAreSaved) {
+    const QString folder = Path("long");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    for (const int length : {240, 242, 250, 255}) {
+        SCOPED_TRACE(length);
+        const QString path = folder + "/" + QString(length - 4, QLatin1Char('a')) + QStringLiteral(".png");
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        CDibDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        CDibView* view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdInvert));
+        box.prompts.messages.clear();
+        QTest::keyClick(Focus(view), Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(QImage(path).pixelColor(1, 1), QColor(55, 215, 215));
+
+        const QString other = folder + "/" + QString(length - 4, QLatin1Char('b')) + QStringLiteral(".bmp");
+        apptest::AnswerSaveDialog(other);
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+        EXPECT_EQ(QImage(other).pixelColor(1, 1), QColor(55, 215, 215));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no working file is left";
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+    }
+}
+
 // An image project saved as a flat picture (PNG, or JPEG without its alpha) is an export: the
 // window stays the project, named and marked as before, and its close still asks.
 TEST_F(ImageSaveKeepsShownTest, AProjectSavedAsAFlatPictureStaysTheProject) {
