@@ -1216,3 +1216,56 @@ TEST_F(EditCommandsTest, AFailedPasteKeepsTheSelectionAndSaysSo) {
     EXPECT_TRUE(box.prompts.messages[0].startsWith(QStringLiteral("The picture on the Clipboard could not be pasted")));
     g_settings.ShowPasteOptions = 1;
 }
+
+// With several frames selected, Undo and Redo step every selected frame that has a history, also
+// when the current frame has none: Frame 3 inverted, then Frame 2 clicked and Frame 3 added with
+// Shift: the menu's Undo is enabled, Ctrl+Z brings Frame 3 back, Redo inverts it again.
+TEST_F(EditCommandsTest, UndoOfSelectedFramesWhenTheCurrentOneHasNoHistory) {
+    CCursorView* view = OpenAni({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    ASSERT_NE(view, nullptr);
+    CCursorDoc* doc = view->GetDoc();
+    CAniFrameListBox* list = view->GetFrameListBox();
+    ASSERT_NE(list, nullptr);
+    QWidget* port = list->viewport();
+    const auto rowCentre = [list](int row) { return list->visualItemRect(list->item(row)).center(); };
+    const auto becomesCurrent = [&](int frame) {
+        return QTest::qWaitFor(
+            [&] {
+                box.Frame().RunUpdateOnce();
+                return view->GetCurrentObject() == doc->GetImage(frame);
+            },
+            orvtest::kEventWaitMs);
+    };
+    QApplication::setActiveWindow(&box.Frame());
+    view->GetParentFrame()->mdiArea()->setActiveSubWindow(view->GetParentFrame());
+    QTest::mouseClick(port, Qt::LeftButton, {}, rowCentre(2));
+    ASSERT_EQ(list->SelectedRows(), std::vector<int>{2});
+    // The view takes the list's first selection at its heartbeat.
+    ASSERT_TRUE(becomesCurrent(2));
+    const DeviceBitmap before = doc->GetImage(2)->m_bmpImage;
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
+    const DeviceBitmap inverted = doc->GetImage(2)->m_bmpImage;
+    ASSERT_FALSE(inverted == before);
+
+    QTest::mouseClick(port, Qt::LeftButton, {}, rowCentre(1));
+    QTest::mouseClick(port, Qt::LeftButton, Qt::ShiftModifier, rowCentre(2));
+    ASSERT_EQ(list->SelectedRows(), (std::vector<int>{1, 2}));
+    ASSERT_TRUE(becomesCurrent(1));
+    ASSERT_FALSE(doc->GetImage(1)->CanUndo()) << "the current frame has no history";
+    struct Step {
+        int command;
+        Qt::Key key;
+        const DeviceBitmap* result;
+    };
+    for (const Step& step : {Step{57643, Qt::Key_Z, &before}, Step{57644, Qt::Key_Y, &inverted}}) {
+        SCOPED_TRACE(step.command);
+        QAction* item = apptest::MenuAction(box.Frame(), step.command);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        view->setFocus();
+        QTest::keyClick(view, step.key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(doc->GetImage(2)->m_bmpImage == *step.result);
+    }
+    doc->SetModifiedFlag(false);
+}
