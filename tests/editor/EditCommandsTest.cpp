@@ -592,6 +592,46 @@ TEST_F(EditCommandsTest, EightBitCopyCarriesItsPaletteAndAskedWhatToDoWithIt) {
     g_settings.ShowPasteOptions = 1;
 }
 
+// "Do not prompt in the future (always first option)" ticked in the palette question: the next
+// paste with Ctrl+V asks nothing and takes the first option, a new palette for the format and the
+// picture, whatever option was chosen when the box was ticked.
+TEST_F(EditCommandsTest, PaletteQuestionNotAskedAgainTakesItsFirstOption) {
+    CCursorView* view = OpenOne("indexed.cur", 16, 8);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    g_settings.ShowPasteOptions = 0;
+    g_settings.ShowPaletteOptions = 1;
+    // Colours no standard table holds, so that keeping the palette shows.
+    QImage picture(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) picture.setPixel(x, y, qRgb(3 + x * 31, 7 + y * 29, 250 - x * y));
+    const auto paste = [&] {
+        QGuiApplication::clipboard()->setImage(picture);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    {
+        DialogScript script([](CVtDialog& dlg) {
+            dlg.CheckDlgButton(5502, 0), dlg.CheckDlgButton(5503, 1);
+            dlg.CheckDlgButton(33028, 1);
+            PressOk(dlg);
+        });
+        paste();
+        ASSERT_EQ(script.shown, std::vector<int>{1218});
+    }
+    EXPECT_EQ(g_settings.ShowPaletteOptions, 0);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57643));  // Undo
+    const Palette before = f->m_palette.Get();
+    DialogScript none(PressOk);
+    paste();
+    EXPECT_TRUE(none.shown.empty()) << "not asked again";
+    EXPECT_NE(f->m_palette.Get(), before) << "a new palette, as the first option makes";
+    g_settings.ShowPasteOptions = 1;
+    g_settings.ShowPaletteOptions = 1;
+    view->GetDoc()->SetModifiedFlag(false);
+}
+
 TEST_F(EditCommandsTest, CutEmptiesTheSelectionAndUndoBringsItBack) {
     CCursorView* view = OpenOne("cut.cur", 16, 8);
     ASSERT_NE(view, nullptr);
