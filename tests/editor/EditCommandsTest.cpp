@@ -1266,31 +1266,15 @@ TEST_F(EditCommandsTest, UndoOfSelectedFramesWhenTheCurrentOneHasNoHistory) {
     CCursorDoc* doc = view->GetDoc();
     CAniFrameListBox* list = view->GetFrameListBox();
     ASSERT_NE(list, nullptr);
-    QWidget* port = list->viewport();
-    const auto rowCentre = [list](int row) { return list->visualItemRect(list->item(row)).center(); };
-    const auto becomesCurrent = [&](int frame) {
-        return QTest::qWaitFor(
-            [&] {
-                box.Frame().RunUpdateOnce();
-                return view->GetCurrentObject() == doc->GetImage(frame);
-            },
-            orvtest::kEventWaitMs);
-    };
-    QApplication::setActiveWindow(&box.Frame());
-    view->GetParentFrame()->mdiArea()->setActiveSubWindow(view->GetParentFrame());
-    QTest::mouseClick(port, Qt::LeftButton, {}, rowCentre(2));
-    ASSERT_EQ(list->SelectedRows(), std::vector<int>{2});
-    // The view takes the list's first selection at its heartbeat.
-    ASSERT_TRUE(becomesCurrent(2));
+    ASSERT_TRUE(ClickFrame(view, 2, {}, 2));
     const DeviceBitmap before = doc->GetImage(2)->m_bmpImage;
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
     const DeviceBitmap inverted = doc->GetImage(2)->m_bmpImage;
     ASSERT_FALSE(inverted == before);
 
-    QTest::mouseClick(port, Qt::LeftButton, {}, rowCentre(1));
-    QTest::mouseClick(port, Qt::LeftButton, Qt::ShiftModifier, rowCentre(2));
+    ASSERT_TRUE(ClickFrame(view, 1, {}, 1));
+    ASSERT_TRUE(ClickFrame(view, 2, Qt::ShiftModifier, 1));
     ASSERT_EQ(list->SelectedRows(), (std::vector<int>{1, 2}));
-    ASSERT_TRUE(becomesCurrent(1));
     ASSERT_FALSE(doc->GetImage(1)->CanUndo()) << "the current frame has no history";
     struct Step {
         int command;
