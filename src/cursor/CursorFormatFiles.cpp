@@ -98,22 +98,30 @@ bool WriteAniToHandle(FileHandle handle, CursorObjectList& formats, const std::s
     return WriteAniImagesToHandle(handle, images, title, author);
 }
 
-bool StaticImagesOfAnimation(std::span<const CIconImage* const> frames, IconImageList& kept, size_t& total) {
+bool StaticImagesOfAnimation(std::span<const CIconImage* const> frames, size_t first, IconImageList& kept,
+                             size_t& total, std::vector<size_t>* keptFrames) {
     kept.clear();
     total = 0;
+    if (keptFrames) keptFrames->clear();
     std::set<std::tuple<int, int, int>> sizes;
-    auto keep = [&](std::unique_ptr<CIconImage> image) {
-        if (sizes.insert({image->m_nWidth, image->m_nHeight, image->GetBitCount()}).second)
-            kept.push_back(std::move(image));
+    auto keep = [&](std::unique_ptr<CIconImage> image, size_t from) {
+        if (!sizes.insert({image->m_nWidth, image->m_nHeight, image->GetBitCount()}).second) return;
+        kept.push_back(std::move(image));
+        if (keptFrames) keptFrames->push_back(from);
     };
+    if (first >= frames.size()) first = 0;
+    std::vector<size_t> order{first};
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (i != first) order.push_back(i);
     try {
-        for (const CIconImage* frame : frames) {
+        for (const size_t i : order) {
+            const CIconImage* frame = i < frames.size() ? frames[i] : nullptr;
             if (!frame) continue;
             ++total;
             auto own = std::make_unique<CIconImage>();
             if (!own->CopyFrom(*frame)) return false;
             own->m_pOtherImages.reset();
-            keep(std::move(own));
+            keep(std::move(own), i);
             if (!frame->m_pOtherImages) continue;
             for (const FrameOtherImage& other : *frame->m_pOtherImages) {
                 ++total;
@@ -121,7 +129,7 @@ bool StaticImagesOfAnimation(std::span<const CIconImage* const> frames, IconImag
                 if (!image->ReadFromMemory(other.bytes.data(), other.bytes.size(), other.bytes.size(), 0)) return false;
                 image->m_wHotSpotX = orv::ReadLe16(other.entry.data() + 4);
                 image->m_wHotSpotY = orv::ReadLe16(other.entry.data() + 6);
-                keep(std::move(image));
+                keep(std::move(image), i);
             }
         }
     } catch (const std::bad_alloc&) {

@@ -47,8 +47,11 @@ bool ReadAniFromHandle(FileHandle handle, CursorObjectList& formats, std::string
                       bool render);
 
 // What a static cursor keeps of an animation saved under a static cursor's name: one image of
-// each size and depth, the first the animation shows (each frame's own image, then the other
-// sizes it carries), with its hot spot; a static cursor holding two images of one size and depth
-// would only ever show the first. `frames` are the frames' resource forms in playing order;
-// `total` counts every image they hold. False when an image can't be copied or read.
-bool StaticImagesOfAnimation(std::span<const CIconImage* const> frames, IconImageList& kept, size_t& total);
+// each size and depth, with its hot spot; a static cursor holding two images of one size and
+// depth would only ever show the first. The frame `first` (the one the window shows) gives all
+// its images; the others, in playing order, only sizes and depths it lacks (each frame's own
+// image, then the other sizes it carries). `frames` are the frames' resource forms in playing
+// order; `total` counts every image they hold; `keptFrames`, when given, receives the frame each
+// kept image came from. False when an image can't be copied or read.
+bool StaticImagesOfAnimation(std::span<const CIconImage* const> frames, size_t first, IconImageList& kept,
+                             size_t& total, std::vector<size_t>* keptFrames = nullptr);

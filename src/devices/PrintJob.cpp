@@ -223,7 +223,7 @@ CPrintFileBeside::CPrintFileBeside(const QString& target) : m_target(target) {
     if (info.isSymLink()) m_target = info.symLinkTarget();
     const QFileInfo real(m_target);
     // Beside a name near the longest a folder takes, a shorter one (the file keeps the long one).
-    const std::string besideName = HiddenNameBeside(orv::ToStdString(real.fileName()), ".print.XXXXXX.pdf");
+    const std::string besideName = orv::HiddenNameBeside(orv::ToStdString(real.fileName()), ".print.XXXXXX.pdf");
     QTemporaryFile file(real.absolutePath() + QLatin1Char('/') + orv::ToQString(besideName));
     file.setAutoRemove(false);
     if (!file.open()) {

@@ -57,6 +57,9 @@ extern AddFramesValues g_addFrames;
 // 2 take the pasted image's).
 extern int g_nPasteMode;
 extern int g_nPastePaletteChoice;
+// The palette choice of a paste into a static cursor's 256-colour format once the question is
+// not asked any more.
+int UnaskedPastePaletteChoice();
 // Copy's formats for toolbar editors: a format's image and mask (packed DIBs).
 inline const QString kCfToolbarButtonFace = QStringLiteral("application/x-vantrel-toolbar-button-face");
 inline const QString kCfToolbarButtonMask = QStringLiteral("application/x-vantrel-toolbar-button-mask");

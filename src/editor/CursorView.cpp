@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -125,6 +126,8 @@ void CCursorView::SaveToSource() {
 
 void CCursorView::OnInitialUpdate() {
     m_nCurrentImage = 0;
+    if (CCursorDoc* doc = GetDoc())
+        doc->m_shownFrame = [view = QPointer<CCursorView>(this)] { return view ? view->m_nCurrentImage : 0; };
     // A poster size chosen earlier in the run stays; only unset values get the default.
     const int poster = g_settings.AppLanguage == 2 ? 50 : 20;
     if (m_nPosterWidth == 0) m_nPosterWidth = poster;

@@ -358,6 +358,10 @@ private:
     void AnimateSelection();
     void SetZoom(int zoom);
     void OnEditUndo(bool redo);
+    // The frames Undo and Redo step: every selected frame of an animation when several are
+    // selected, else the current one.
+    std::vector<int> FramesUndoSteps() const;
+    bool CanStepHistory(bool redo) const;
     void OnEditErase();
     void OnEditSelectAll();
     void OnRevert();

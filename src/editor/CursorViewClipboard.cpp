@@ -33,6 +33,11 @@ namespace editor {
 int g_nPasteMode = 0;
 int g_nPastePaletteChoice = 0;
 
+int UnaskedPastePaletteChoice() {
+    // The question's "Do not prompt in the future (always first option)": its first option.
+    return PASTE_PALETTE_RECALCULATE;
+}
+
 namespace {
 
 QByteArray BytesOf(const std::vector<uint8_t>& v) {
@@ -202,13 +207,16 @@ void CCursorView::OnEditPaste() {
         mode = (selection && !(f->m_pFloatImage && f->m_pFloatMask)) ? PASTE_SELECTION_FIT : PASTE_EDITOR_1TO1;
     }
     int paletteChoice = PASTE_PALETTE_KEEP;
-    if (f->m_nBitCount == 8 && g_settings.ShowPaletteOptions && !IsAnimated()) {
-        int choice = editor::g_nPastePaletteChoice;
-        if (choice == PASTE_PALETTE_TAKE && !info.indexed) choice = PASTE_PALETTE_RECALCULATE;
-        int dontPrompt = 0;
-        if (!editor::AskPastePalette(this, info.indexed, choice, dontPrompt)) return;
-        editor::g_nPastePaletteChoice = paletteChoice = choice;
-        g_settings.ShowPaletteOptions = dontPrompt ? 0 : 1;
+    if (f->m_nBitCount == 8 && !IsAnimated()) {
+        paletteChoice = editor::UnaskedPastePaletteChoice();
+        if (g_settings.ShowPaletteOptions) {
+            int choice = editor::g_nPastePaletteChoice;
+            if (choice == PASTE_PALETTE_TAKE && !info.indexed) choice = PASTE_PALETTE_RECALCULATE;
+            int dontPrompt = 0;
+            if (!editor::AskPastePalette(this, info.indexed, choice, dontPrompt)) return;
+            editor::g_nPastePaletteChoice = paletteChoice = choice;
+            g_settings.ShowPaletteOptions = dontPrompt ? 0 : 1;
+        }
     }
     if (m_nTool != TOOL_SELECTION) m_nTool = TOOL_SELECTION;
     MergeFloatingSelection(f);

@@ -153,15 +153,9 @@ void CCursorView::RegisterCommands() {
         ui.SetCheck(m_bShowHotSpot);
     });
     addCommand(kCmdUndo, [this] { OnEditUndo(false); });
-    addUpdate(kCmdUndo, [this](CCmdUI& ui) {
-        const CCursorObject* f = GetCurrentObject();
-        ui.Enable(f && f->CanUndo());
-    });
+    addUpdate(kCmdUndo, [this](CCmdUI& ui) { ui.Enable(CanStepHistory(false)); });
     addCommand(kCmdRedo, [this] { OnEditUndo(true); });
-    addUpdate(kCmdRedo, [this](CCmdUI& ui) {
-        const CCursorObject* f = GetCurrentObject();
-        ui.Enable(f && f->CanRedo());
-    });
+    addUpdate(kCmdRedo, [this](CCmdUI& ui) { ui.Enable(CanStepHistory(true)); });
     addCommand(kCmdErase, [this] { OnEditErase(); });
     addUpdate(kCmdErase, [this](CCmdUI& ui) {
         const CCursorObject* f = GetCurrentObject();
@@ -297,14 +291,31 @@ void CCursorView::PostCommand(int id) {
 // ---------------------------------------------------------------------------------------------
 // Edit commands
 
+std::vector<int> CCursorView::FramesUndoSteps() const {
+    CAniFrameListBox* list = GetFrameListBox();
+    std::vector<int> selected = list ? list->SelectedRows() : std::vector<int>();
+    if (IsAnimated() && selected.size() > 1) return selected;
+    return {m_nCurrentImage};
+}
+
+bool CCursorView::CanStepHistory(bool redo) const {
+    const CCursorDoc* doc = GetDoc();
+    if (!doc || !GetCurrentObject()) return false;
+    // Every selected frame with a step to take counts, the current one or not.
+    for (const int i : FramesUndoSteps()) {
+        const CCursorObject* frame = doc->GetImage(i);
+        if (frame && (redo ? frame->CanRedo() : frame->CanUndo())) return true;
+    }
+    return false;
+}
+
 void CCursorView::OnEditUndo(bool redo) {
     CCursorDoc* doc = GetDoc();
     CCursorObject* f = GetCurrentObject();
     EndHotSpotMode();
     if (!doc || !f) return;
-    CAniFrameListBox* list = GetFrameListBox();
-    const std::vector<int> selected = list ? list->SelectedRows() : std::vector<int>();
-    if (IsAnimated() && selected.size() > 1) {
+    const std::vector<int> selected = FramesUndoSteps();
+    if (selected.size() > 1) {
         bool stepped = false;
         for (const int i : selected) {
             CCursorObject* frame = doc->GetImage(i);

@@ -17,6 +17,7 @@
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
 #include "librarian/dialogs/AddToLibrarianDialogs.h"
+#include "editor/CursorEditCommands.h"
 #include "editor/DialPastePalette.h"
 #include "editor/FormatListBars.h"
 #include "editor/EditorStrings.h"
@@ -312,8 +313,10 @@ void CCursorView::InsertDib(const PackedDib& image) {
     int mode = !current->HasSelection() || current->HasFloatingSelection() ? 0 : 3;
     int palette = g_nInsertPaletteChoice;
     if (current->m_nBitCount == 8) {
-        if (!g_settings.ShowPaletteOptions || IsAnimated()) {
-            palette = 1;
+        if (IsAnimated()) {
+            palette = PASTE_PALETTE_KEEP;
+        } else if (!g_settings.ShowPaletteOptions) {
+            palette = editor::UnaskedPastePaletteChoice();
         } else {
             CDialPastePalette dlg(this);
             dlg.m_nPaletteChoice = palette == 2 && !indexedImage ? 0 : palette;

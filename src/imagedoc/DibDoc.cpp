@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "platform/View.h"
 #include "platform/core/StringTable.h"
 #include "ui/AppDialogs.h"
+#include "platform/core/RegularFile.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "image/CropCanvas.h"
@@ -58,6 +60,16 @@ QString StrS(uint32_t id, const QString& s) {
 }
 
 int KindOf(const QString& path) { return GetFileKind(orv::ToStdString(path)); }
+
+// The bit depth of a PNG's header (8 when it cannot be read: nothing is then said about it).
+int PngChannelBits(const QString& path) {
+    uint8_t header[25] = {};
+    const int fd = orv::OpenRegularFileForRead(orv::QStringToPath(path));
+    if (fd < 0) return 8;
+    const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    return read && std::memcmp(header + 12, "IHDR", 4) == 0 ? header[24] : 8;
+}
 
 // Files are tested by the bytes of their names: Qt's own file classes cannot name a file whose
 // name is not UTF-8.
@@ -233,6 +245,8 @@ bool CDibDoc::OnOpenDocument(const QString& openPath) {
         m_dib.Clear();
         m_dibFlat.Clear();
         m_bGifFile = m_bMultiFrame = m_bPsd = false;
+        m_nLayerInFile = -1;
+        m_nFileChannelBits = 8;
         return LoadFile(p);
     });
     if (!loaded) return false;
@@ -309,6 +323,7 @@ bool CDibDoc::LoadFile(const QString& path) {
         }
     } else {
         m_dib.LoadFromFile(p);
+        if (kind == kKindPng) m_nFileChannelBits = PngChannelBits(path);
     }
     return !m_dib.IsEmpty();
 }
@@ -385,7 +400,47 @@ void CDibDoc::OnFileSave() {
         ImageGlobals().saveFilterKind = kKindGif;
         if (!AskImageWriteOptions(*this, kKindGif, QApplication::activeWindow())) return;
     }
-    DoFileSave();
+    SaveOverFile();
+}
+
+int CDibDoc::ShownLayer() const {
+    if (LayerCount() == 0) return -1;
+    for (CView* view : GetViews())
+        if (auto* dibView = dynamic_cast<CDibView*>(view)) return dibView->CurrentLayer();
+    return -1;
+}
+
+int CDibDoc::AskBeforeWritingOverFile() {
+    const QString path = GetPathName();
+    if (path.isEmpty() || !PathExists(path) || !CanWritePath(path)) return IDYES;
+    const QString name = QFileInfo(path).fileName();
+    const int shown = ShownLayer();
+    if (m_nLayerInFile >= 0 && shown != m_nLayerInFile) {
+        const CPsdLayer* inFile = GetLayer(m_nLayerInFile);
+        const CPsdLayer* onScreen = GetLayer(shown);
+        if (inFile && onScreen) {
+            const std::string shownName = onScreen->m_strName;
+            return AfxMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(62883),
+                                                               {orv::ToStdString(name), inFile->m_strName,
+                                                                shownName, shownName})),
+                                 MB_YESNOCANCEL | MB_ICONQUESTION);
+        }
+    }
+    if (m_nFileChannelBits == 16 && path == m_strFilePath && KindOf(path) == kKindPng)
+        return AfxMessageBox(StrS(62884, name), MB_YESNOCANCEL | MB_ICONQUESTION);
+    return IDYES;
+}
+
+bool CDibDoc::SaveOverFile() {
+    const int answer = AskBeforeWritingOverFile();
+    if (answer == IDCANCEL) return false;
+    if (answer == IDNO) {
+        ImageGlobals().saveAsActive = true;
+        const bool saved = DoSave(QString(), true);
+        ImageGlobals().saveAsActive = false;
+        return saved;
+    }
+    return DoFileSave();
 }
 
 void CDibDoc::OnFileSaveAs() {
@@ -462,7 +517,11 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
         m_bInLibrarian = false;
     }
     if (hooks.imageFileSaved) hooks.imageFileSaved(newName);
-    if (replace) SetPathName(newName, true);
+    if (replace) {
+        SetPathName(newName, true);
+        m_nLayerInFile = ShownLayer();
+        m_nFileChannelBits = 8;
+    }
     return true;
 }
 
@@ -608,7 +667,7 @@ bool CDibDoc::SaveModified() {
             return ok;
         }
     }
-    if (!DoFileSave()) return false;
+    if (!SaveOverFile()) return false;
     // One frame, layer or image of several was written: the others go only when the user says so.
     return !IsModified() || AfxMessageBox(StrS(62659, name), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }

@@ -113,6 +113,11 @@ public:
     CDIB m_dibFlat;
     CPsdLayers m_layers;
     bool m_bPsd = false;
+    // The file at the document's path holds this one layer, frame or image of several (-1: it
+    // holds them all, or the document has one picture).
+    int m_nLayerInFile = -1;
+    // The bits per channel of the PNG read (16 is read as 8).
+    int m_nFileChannelBits = 8;
 
 protected:
     // `load` until it succeeds, with the busy cursor; after a failure the Load Error prompt gives
@@ -137,6 +142,14 @@ private:
     void RecordShownPicture();
     // The folder check before a save; false when the save must stop.
     bool CheckFolderOf(const QString& path);
+    // The layer, frame or image the windows show (-1: the document has one picture).
+    int ShownLayer() const;
+    // Before a save over the document's file: when it would write another picture than the file
+    // holds (another frame, or 8 of its 16 bits per channel) the user is asked. IDYES: write it;
+    // IDNO: a new name instead; IDCANCEL: no save.
+    int AskBeforeWritingOverFile();
+    // Ctrl+S or the close's Yes over the document's file, after asking the above.
+    bool SaveOverFile();
 
 public:
     // Before a write of that kind, which keeps no alpha: the colour the picture's alpha is

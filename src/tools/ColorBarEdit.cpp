@@ -345,9 +345,9 @@ bool ColorBarModel::LoadPaletteEntries(const CSwatches& loaded) {
     return true;
 }
 
-std::vector<uint8_t> ColorBarModel::PaletteTableBytes() const {
-    std::vector<uint8_t> out;
-    out.reserve(768);
-    for (const PALETTEENTRY& e : m_palette) out.insert(out.end(), {e.peRed, e.peGreen, e.peBlue});
-    return out;
+std::vector<uint8_t> ColorBarModel::PaletteTableBytes(ColorFileKind kind) const {
+    std::vector<RGBQUAD> colors;
+    colors.reserve(m_palette.size());
+    for (const PALETTEENTRY& e : m_palette) colors.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
+    return ColorTableFileBytes(kind, colors);
 }

@@ -154,8 +154,8 @@ public:
     bool PaletteGradient(COLORREF from, COLORREF to);
     // Load Palette: the first 256 (or fewer) colours replace the entries from 0.
     bool LoadPaletteEntries(const CSwatches& loaded);
-    // Save Palette: 256 x red, green, blue.
-    std::vector<uint8_t> PaletteTableBytes() const;
+    // Save Palette: the 256 entries as a file of the table kind (red, green, blue each).
+    std::vector<uint8_t> PaletteTableBytes(ColorFileKind kind = ColorFileKind::table) const;
     // Hands the palette to the active view's current format (one undo step, modified flag);
     // false without a view, without an 8-bit format, or when the palette is the same.
     bool WritePaletteBack();

@@ -54,6 +54,23 @@ void WriteWord(std::vector<uint8_t>& out, uint32_t v) {
 
 int Channel(double v) { return std::clamp(static_cast<int>(v * 255.0), 0, 255); }
 
+// CIE Lab under D50 (as swatch files store it) to sRGB components 0..1 (rounded at the half).
+void LabToRgb(double L, double a, double b, double& r, double& g, double& bl) {
+    const auto f = [](double t) { return t > 6.0 / 29.0 ? t * t * t : 3.0 * (6.0 / 29.0) * (6.0 / 29.0) * (t - 4.0 / 29.0); };
+    const double fy = (L + 16.0) / 116.0;
+    const double x = 0.96422 * f(fy + a / 500.0), y = f(fy), z = 0.82521 * f(fy - b / 200.0);
+    // XYZ (D50) to linear sRGB, the white adapted to D65 (Bradford).
+    const double lin[3] = {3.1338561 * x - 1.6168667 * y - 0.4906146 * z, -0.9787684 * x + 1.9161415 * y + 0.0334540 * z,
+                           0.0719453 * x - 0.2289914 * y + 1.4052427 * z};
+    double out[3];
+    for (int i = 0; i < 3; ++i) {
+        const double v = std::clamp(lin[i], 0.0, 1.0);
+        const double encoded = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+        out[i] = std::clamp(encoded + 0.5 / 255.0, 0.0, 1.0);
+    }
+    r = out[0], g = out[1], bl = out[2];
+}
+
 }  // namespace
 
 std::string CColorSwatch::ToHtml() const {
@@ -99,6 +116,13 @@ bool CColorSwatch::ReadAcoEntry(std::span<const uint8_t> data, size_t& pos, int 
     case 8: {
         const double grey = std::clamp(1.0 - c[0] / 10000.0, 0.0, 1.0);
         m_nRed = m_nGreen = m_nBlue = Channel(grey);
+        break;
+    }
+    case 7: {
+        // Lab (D50): L in hundredths 0..10000, a and b signed hundredths.
+        const double L = c[0] / 100.0, a = static_cast<int16_t>(c[1]) / 100.0, bb = static_cast<int16_t>(c[2]) / 100.0;
+        LabToRgb(L, a, bb, r, g, b);
+        m_nRed = Channel(r), m_nGreen = Channel(g), m_nBlue = Channel(b);
         break;
     }
     default:  // unknown space: black; its components and name are still read to stay aligned
@@ -255,7 +279,15 @@ bool CSwatches::LoadPa8(std::span<const uint8_t> data) {
     return LoadEntries(data, 6, 256, 4);
 }
 
-bool CSwatches::LoadColorTable(std::span<const uint8_t> data) { return LoadEntries(data, 0, 256, 3); }
+bool CSwatches::LoadColorTable(std::span<const uint8_t> data) {
+    // An Adobe table of 772 bytes says how many of its 256 entries are colours.
+    int count = 256;
+    if (data.size() >= 772) {
+        const int declared = data[768] << 8 | data[769];
+        if (declared >= 1 && declared <= 256) count = declared;
+    }
+    return LoadEntries(data, 0, count, 3);
+}
 
 bool CSwatches::LoadImageTable(const std::string& path) {
     const std::string ext = GetFileExtension(path);
@@ -291,10 +323,56 @@ bool CSwatches::ToSwatchFileBytes(std::vector<uint8_t>& out) const {
     return true;
 }
 
-bool CSwatches::SaveFile(const std::string& path) const {
+bool CSwatches::SaveFile(const std::string& path) const { return SaveFileAs(path, ColorFileKind::swatches); }
+
+bool CSwatches::SaveFileAs(const std::string& path, ColorFileKind kind) const {
     std::vector<uint8_t> bytes;
-    if (!ToSwatchFileBytes(bytes)) return false;
+    if (kind == ColorFileKind::swatches) {
+        if (!ToSwatchFileBytes(bytes)) return false;
+    } else {
+        bytes = ColorTableFileBytes(kind, ToRgbQuads());
+        if (bytes.empty()) return false;
+    }
     return orv::WriteFileAtomically(path, bytes);
+}
+
+ColorFileKind ColorFileKindOfName(const std::string& path) {
+    const std::string ext = GetFileExtension(path);
+    if (ext == "vtco") return ColorFileKind::swatches;
+    if (ext == "pal") return ColorFileKind::jasc;
+    if (ext == "act") return ColorFileKind::adobeTable;
+    if (ext == "pa8") return ColorFileKind::pa8;
+    if (ext == "vtct") return ColorFileKind::table;
+    return ColorFileKind::unknown;
+}
+
+std::vector<uint8_t> ColorTableFileBytes(ColorFileKind kind, std::span<const RGBQUAD> colors) {
+    std::vector<uint8_t> out;
+    if (kind == ColorFileKind::jasc) {
+        std::string text = "JASC-PAL\r\n0100\r\n" + std::to_string(std::min<size_t>(colors.size(), 65535)) + "\r\n";
+        for (size_t i = 0; i < colors.size() && i < 65535; ++i)
+            text += std::to_string(colors[i].rgbRed) + " " + std::to_string(colors[i].rgbGreen) + " " +
+                    std::to_string(colors[i].rgbBlue) + "\r\n";
+        return {text.begin(), text.end()};
+    }
+    const size_t n = std::min<size_t>(colors.size(), 256);
+    if (kind == ColorFileKind::pa8) {
+        out = {'V', 'T', 'P', 'A', '8', 0};
+        for (size_t i = 0; i < 256; ++i) {
+            const RGBQUAD c = i < n ? colors[i] : RGBQUAD{};
+            out.insert(out.end(), {c.rgbRed, c.rgbGreen, c.rgbBlue, 0});
+        }
+        return out;
+    }
+    if (kind != ColorFileKind::adobeTable && kind != ColorFileKind::table) return {};
+    for (size_t i = 0; i < 256; ++i) {
+        const RGBQUAD c = i < n ? colors[i] : RGBQUAD{};
+        out.insert(out.end(), {c.rgbRed, c.rgbGreen, c.rgbBlue});
+    }
+    // The count (big-endian) and "no transparent colour", as Adobe writes a shorter table.
+    if (kind == ColorFileKind::adobeTable && n < 256)
+        out.insert(out.end(), {static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n & 0xFF), 0xFF, 0xFF});
+    return out;
 }
 
 void CSwatches::ResetToDefault() {

@@ -1,7 +1,7 @@
 #pragma once
 // Swatches: the user's named colours that the colour bar shows, the files they are read from
 // (swatch files, the program's palette files, JASC palettes, colour tables, the colour tables of
-// images) and written to (swatch files), and the 256 default swatches.
+// images) and written to (swatch files, JASC palettes, colour tables), and the 256 default swatches.
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +36,16 @@ public:
     int m_nColorSpace = 0;  // 0 RGB, 1 HSB (only how the swatch is written)
 };
 
+// The colour files the program writes, as a file's extension names them: its swatch files
+// (.vtco), JASC palettes (.pal), Adobe colour tables (.act), its own tables (.pa8, .vtct).
+enum class ColorFileKind { unknown, swatches, jasc, adobeTable, pa8, table };
+ColorFileKind ColorFileKindOfName(const std::string& path);
+
+// The bytes of a colour list of a table kind (not `swatches`): red, green, blue per colour. A
+// table takes at most 256 colours (the rest are left out); an Adobe table of fewer than 256
+// carries its count.
+std::vector<uint8_t> ColorTableFileBytes(ColorFileKind kind, std::span<const RGBQUAD> colors);
+
 class CSwatches {
 public:
     CSwatches() = default;
@@ -58,6 +68,8 @@ public:
     bool LoadBytes(std::span<const uint8_t> data, const std::string& extension);
     // Writes the list as a version-0 swatch file (atomically). False on failure.
     [[nodiscard]] bool SaveFile(const std::string& path) const;
+    // Writes the list in the kind (a swatch file or a JASC palette), atomically. False on failure.
+    [[nodiscard]] bool SaveFileAs(const std::string& path, ColorFileKind kind) const;
     // The bytes SaveFile writes; false for a swatch of an unwritable colour space.
     bool ToSwatchFileBytes(std::vector<uint8_t>& out) const;
     void ResetToDefault();

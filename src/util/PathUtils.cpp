@@ -176,7 +176,3 @@ bool NormalizePathCase(std::string& path) {
     }
 }
 
-std::string HiddenNameBeside(std::string_view fileName, std::string_view shortForm) {
-    std::string name = "." + std::string(fileName) + ".XXXXXX";
-    return name.size() > NAME_MAX ? std::string(shortForm) : name;
-}

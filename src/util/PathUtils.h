@@ -67,6 +67,3 @@ std::string RebasePath(std::string_view path, std::string_view oldFolder, std::s
 // with '/' and has no empty component (no "//", no final '/'). The path is never re-cased.
 bool NormalizePathCase(std::string& path);
 
-// The name template (for mkstemp or QTemporaryFile) of a hidden working file beside `fileName`:
-// ".name.XXXXXX", or `shortForm` when that is longer than a folder takes a name.
-std::string HiddenNameBeside(std::string_view fileName, std::string_view shortForm);

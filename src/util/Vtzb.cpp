@@ -10,9 +10,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 
+#include "platform/core/AtomicSave.h"
 #include "platform/core/ResourceStore.h"
 #include "util/BinaryIo.h"
 #include "util/CFile.h"
@@ -58,15 +58,9 @@ std::optional<std::vector<uint8_t>> Inflate(const uint8_t* in, size_t inSize, si
 
 // A file named after the target, beside it, created exclusively.
 int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& tempPath) {
-    std::random_device rd;
     std::filesystem::path dir = target.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
-        std::string name = ".";
-        name += target.filename().string();
-        name += suffix;
-        tempPath = dir / name;
+        tempPath = dir / orv::TemporaryNameBeside(target.filename().string());
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

@@ -32,6 +32,13 @@ protected:
         CColorBar::SetFileDialogHook({});
         EditorTest::TearDown();
     }
+    // A 32 x 32 cursor of that depth opened, and the Colors bar that follows it (null on failure).
+    CColorBar* OpenWithBar(const std::string& name, int bits, CCursorView*& view) {
+        view = OpenOne(name + ".cur", 32, bits);
+        if (!view) return nullptr;
+        box.Frame().RunUpdateOnce();
+        return box.Frame().ColorBar();
+    }
     static QPoint Cell(int i) { return {5 + 9 * (i % 16) + 3, 32 + 9 * (i / 16) + 3}; }
     static std::array<uint8_t, 3> Entry(CCursorObject* f, int i) {
         const PALETTEENTRY& e = f->m_palette.Get().entries[static_cast<size_t>(i)];
@@ -157,10 +164,8 @@ TEST_F(ColorBarEditorTest, SavedColourFilesGetTheirExtension) {
     } const cases[] = {{8, "pal1", "pal1.vtct", 768}, {32, "sw1", "sw1.vtco", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        CCursorView* view = OpenOne(std::string(c.typed) + ".cur", 32, c.bits);
-        ASSERT_NE(view, nullptr);
-        box.Frame().RunUpdateOnce();
-        CColorBar* bar = box.Frame().ColorBar();
+        CCursorView* view = nullptr;
+        CColorBar* bar = OpenWithBar(c.typed, c.bits, view);
         ASSERT_NE(bar, nullptr);
         ASSERT_EQ(bar->IsPaletteMode(), c.bits == 8);
         const QString typed = apptest::Q(box.dir / c.typed);
@@ -236,4 +241,86 @@ TEST_F(ColorBarEditorTest, SwatchCommandsInTrueColourAndTheClosedView) {
     box.Frame().RunUpdateOnce();
     EXPECT_EQ(bar->Model()->GetActiveView(), nullptr);
     EXPECT_FALSE(bar->Model()->WritePaletteBack());
+}
+
+// Save Swatches and Save 256 Color Table write the kind the typed name says, and Load Swatches
+// and Load 256 Color Table read each back as the same colours; a name of a kind neither writes is
+// refused with words and nothing is written.
+TEST_F(ColorBarEditorTest, SavedColourFilesAreOfTheKindTheirNameSays) {
+    struct Case {
+        int bits;              // 8: the palette's commands, 32: the swatches'
+        const char* typed;
+        const char* begins;    // the file's first bytes; null: refused
+        qint64 size;           // 0: not checked
+    } const cases[] = {
+        {32, "mine.pal", "JASC-PAL\r\n0100\r\n", 0},
+        {32, "mine.vtco", "\0\0", 0},
+        {32, "mine.act", nullptr, 0},
+        {32, "mine.txt", nullptr, 0},
+        {8, "pl.pal", "JASC-PAL\r\n0100\r\n256\r\n", 0},
+        {8, "pl.act", nullptr, 768},
+        {8, "pl.pa8", "VTPA8", 1030},
+        {8, "pl.vtct", nullptr, 768},
+        {8, "pl.vtco", nullptr, 0},
+        {8, "pl.gif", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CCursorView* view = nullptr;
+        CColorBar* bar = OpenWithBar(c.typed, c.bits, view);
+        ASSERT_NE(bar, nullptr);
+        ColorBarModel& model = *bar->Model();
+        const bool refused = !c.begins && !c.size;
+        QStringList messages;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+            messages << text;
+            return IDOK;
+        });
+        const QString typed = apptest::Q(box.dir / c.typed);
+        apptest::AnswerSaveDialog(typed);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33140));
+        QCoreApplication::processEvents();
+        if (refused) {
+            EXPECT_FALSE(QFileInfo::exists(typed));
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("\"%1\" names").arg(typed))) << messages[0].toStdString();
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+            QFile file(typed);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            if (c.begins) EXPECT_TRUE(bytes.startsWith(QByteArray(c.begins, qstrlen(c.begins) ? qstrlen(c.begins) : 2)));
+            if (c.size) EXPECT_EQ(bytes.size(), c.size);
+            // Read back by the matching Load command: the same colours.
+            std::vector<std::array<int, 3>> before;
+            if (c.bits == 8) {
+                for (const PALETTEENTRY& e : model.m_palette) before.push_back({e.peRed, e.peGreen, e.peBlue});
+                for (PALETTEENTRY& e : model.m_palette) e = PALETTEENTRY{};
+            } else {
+                for (int i = 0; i < model.m_swatches.GetSize(); ++i) {
+                    const CColorSwatch* s = model.m_swatches.GetAt(i);
+                    before.push_back({s->m_nRed, s->m_nGreen, s->m_nBlue});
+                }
+            }
+            CColorBar::SetFileDialogHook([&](bool, const QString&, const QString&, const QString&) { return typed; });
+            SetModalDialogHook([](CVtDialog& d) { d.OnCommand(IDYES, 0, nullptr); });  // Replace
+            box.Frame().RouteCommand(33007);
+            SetModalDialogHook({});
+            CColorBar::SetFileDialogHook({});
+            EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+            std::vector<std::array<int, 3>> after;
+            if (c.bits == 8) {
+                for (const PALETTEENTRY& e : model.m_palette) after.push_back({e.peRed, e.peGreen, e.peBlue});
+            } else {
+                for (int i = 0; i < model.m_swatches.GetSize(); ++i) {
+                    const CColorSwatch* s = model.m_swatches.GetAt(i);
+                    after.push_back({s->m_nRed, s->m_nGreen, s->m_nBlue});
+                }
+            }
+            EXPECT_EQ(after, before);
+        }
+        view->GetDoc()->SetModifiedFlag(false);
+        view->GetParentFrame()->close();
+        QCoreApplication::processEvents();
+    }
 }

@@ -74,6 +74,22 @@ protected:
             return (style & 0x0F) == MB_YESNO ? IDYES : IDOK;
         });
     }
+    // File > Save As... under `target`, each question answered Yes and kept.
+    bool SaveAsAnsweringYes(const QString& target) {
+        questions.clear();
+        AnswerYes();
+        box.prompts.saveAsAnswer = target;
+        if (!apptest::ClickMenuCommand(box.Frame(), 57604)) return false;
+        QCoreApplication::processEvents();
+        apptest::FlushDeletes();
+        return true;
+    }
+    // The document of the active window's cursor view, or null.
+    CCursorDoc* ActiveDoc() {
+        CMDIChildWnd* active = box.app->DocManager().GetActiveFrame();
+        auto* shown = active ? dynamic_cast<CCursorView*>(active->GetActiveView()) : nullptr;
+        return shown ? shown->GetDoc() : nullptr;
+    }
     QStringList questions;
 };
 
@@ -105,12 +121,7 @@ TEST_F(AnimationSavedStaticTest, EachSizeAndDepthIsKeptOnceAfterTheUserSaidYes) 
         CCursorView* view = Open(source);
         ASSERT_NE(view, nullptr);
         const QString target = apptest::Q(box.dir / c.name);
-        questions.clear();
-        AnswerYes();
-        box.prompts.saveAsAnswer = target;
-        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 57604));  // File > Save As...
-        QCoreApplication::processEvents();
-        apptest::FlushDeletes();
+        ASSERT_TRUE(SaveAsAnsweringYes(target));
 
         ASSERT_EQ(questions.size(), c.asked ? 1 : 0) << questions.join(" | ").toStdString();
         if (c.asked) {
@@ -126,9 +137,8 @@ TEST_F(AnimationSavedStaticTest, EachSizeAndDepthIsKeptOnceAfterTheUserSaidYes) 
         ASSERT_NE(frame, nullptr) << "a static cursor's window";
         EXPECT_TRUE(active->windowTitle().startsWith(QString::fromLatin1(c.name) + " - Static Cursor"))
             << active->windowTitle().toStdString();
-        auto* shown = dynamic_cast<CCursorView*>(active->GetActiveView());
-        ASSERT_NE(shown, nullptr);
-        CCursorDoc* doc = shown->GetDoc();
+        CCursorDoc* doc = ActiveDoc();
+        ASSERT_NE(doc, nullptr);
         EXPECT_FALSE(doc->IsModified());
         ASSERT_EQ(doc->GetImageCount(), static_cast<int>(c.file.size()));
         EXPECT_EQ(frame->FormatCombo()->count(), doc->GetImageCount());
@@ -165,4 +175,48 @@ TEST_F(AnimationSavedStaticTest, NoWritesNothingAndKeepsTheAnimation) {
     EXPECT_EQ(doc->GetImageCount(), 3);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetPathName(), source);
+}
+
+// Frame 3 clicked and edited, then Save As a static cursor: the question names the frame it keeps,
+// the file holds frame 3 with its edit (its own hot spots), and so does the window afterwards.
+TEST_F(AnimationSavedStaticTest, TheFrameShownAndEditedIsTheOneKept) {
+    if (!orvtest::HasProgram("icotool")) GTEST_SKIP() << "icotool is not installed";
+    const QString source =
+        WriteBytes("edited.ani", AniBytes({{{32, 32, 0}, {48, 8, 1}}, {{32, 32, 2}, {48, 8, 3}}, {{32, 32, 4}, {48, 8, 5}}},
+                                          {0, 1, 2}));
+    CCursorView* view = Open(source);
+    ASSERT_NE(view, nullptr);
+    CCursorDoc* doc = view->GetDoc();
+    ASSERT_EQ(doc->GetImageCount(), 3);
+    ASSERT_TRUE(ClickFrame(view, 2, {}, 2));
+    const DeviceBitmap original = doc->GetImage(2)->m_bmpImage;
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
+    const DeviceBitmap edited = doc->GetImage(2)->m_bmpImage;
+
+    const QString target = apptest::Q(box.dir / "v.cur");
+    ASSERT_TRUE(SaveAsAnsweringYes(target));
+    ASSERT_EQ(questions.size(), 1) << questions.join(" | ").toStdString();
+    EXPECT_TRUE(questions[0].contains("\"v.cur\" will hold Frame 3: 32x32")) << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains("is lost")) << "the frames left out go from the window";
+    EXPECT_EQ(Listing(target), (std::vector<std::string>{"32x32@32 hot 4,4", "48x48@8 hot 5,5"}));
+
+    CMDIChildWnd* active = box.app->DocManager().GetActiveFrame();
+    ASSERT_NE(active, nullptr);
+    CCursorDoc* saved = ActiveDoc();
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->GetImageCount(), 2);
+    EXPECT_FALSE(saved->IsAnimatedCursor());
+    // Pixel for pixel where the file keeps a colour (a transparent pixel is written black).
+    const CCursorObject& kept = *saved->GetImage(0);
+    int differing = 0, changedByTheEdit = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            if (kept.m_bmpMask.GetRaw(x, y) == 0) continue;
+            differing += kept.m_bmpImage.GetRaw(x, y) != edited.GetRaw(x, y);
+            changedByTheEdit += kept.m_bmpImage.GetRaw(x, y) != original.GetRaw(x, y);
+        }
+    EXPECT_EQ(differing, 0) << "the edit of frame 3 is in the window and the file";
+    EXPECT_GT(changedByTheEdit, 500) << "frame 3 as edited, not as it was read";
+    active->close();
+    apptest::FlushDeletes();
 }

@@ -603,6 +603,46 @@ TEST_F(EditCommandsTest, EightBitCopyCarriesItsPaletteAndAskedWhatToDoWithIt) {
     g_settings.ShowPasteOptions = 1;
 }
 
+// "Do not prompt in the future (always first option)" ticked in the palette question: the next
+// paste with Ctrl+V asks nothing and takes the first option, a new palette for the format and the
+// picture, whatever option was chosen when the box was ticked.
+TEST_F(EditCommandsTest, PaletteQuestionNotAskedAgainTakesItsFirstOption) {
+    CCursorView* view = OpenOne("indexed.cur", 16, 8);
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    g_settings.ShowPasteOptions = 0;
+    g_settings.ShowPaletteOptions = 1;
+    // Colours no standard table holds, so that keeping the palette shows.
+    QImage picture(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) picture.setPixel(x, y, qRgb(3 + x * 31, 7 + y * 29, 250 - x * y));
+    const auto paste = [&] {
+        QGuiApplication::clipboard()->setImage(picture);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    {
+        DialogScript script([](CVtDialog& dlg) {
+            dlg.CheckDlgButton(5502, 0), dlg.CheckDlgButton(5503, 1);
+            dlg.CheckDlgButton(33028, 1);
+            PressOk(dlg);
+        });
+        paste();
+        ASSERT_EQ(script.shown, std::vector<int>{1218});
+    }
+    EXPECT_EQ(g_settings.ShowPaletteOptions, 0);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57643));  // Undo
+    const Palette before = f->m_palette.Get();
+    DialogScript none(PressOk);
+    paste();
+    EXPECT_TRUE(none.shown.empty()) << "not asked again";
+    EXPECT_NE(f->m_palette.Get(), before) << "a new palette, as the first option makes";
+    g_settings.ShowPasteOptions = 1;
+    g_settings.ShowPaletteOptions = 1;
+    view->GetDoc()->SetModifiedFlag(false);
+}
+
 TEST_F(EditCommandsTest, CutEmptiesTheSelectionAndUndoBringsItBack) {
     CCursorView* view = OpenOne("cut.cur", 16, 8);
     ASSERT_NE(view, nullptr);
@@ -1226,4 +1266,41 @@ TEST_F(EditCommandsTest, AFailedPasteKeepsTheSelectionAndSaysSo) {
     ASSERT_EQ(box.prompts.messages.size(), 1);
     EXPECT_TRUE(box.prompts.messages[0].startsWith(QStringLiteral("The picture on the Clipboard could not be pasted")));
     g_settings.ShowPasteOptions = 1;
+}
+
+// With several frames selected, Undo and Redo step every selected frame that has a history, also
+// when the current frame has none: Frame 3 inverted, then Frame 2 clicked and Frame 3 added with
+// Shift: the menu's Undo is enabled, Ctrl+Z brings Frame 3 back, Redo inverts it again.
+TEST_F(EditCommandsTest, UndoOfSelectedFramesWhenTheCurrentOneHasNoHistory) {
+    CCursorView* view = OpenAni({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    ASSERT_NE(view, nullptr);
+    CCursorDoc* doc = view->GetDoc();
+    CAniFrameListBox* list = view->GetFrameListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ClickFrame(view, 2, {}, 2));
+    const DeviceBitmap before = doc->GetImage(2)->m_bmpImage;
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
+    const DeviceBitmap inverted = doc->GetImage(2)->m_bmpImage;
+    ASSERT_FALSE(inverted == before);
+
+    ASSERT_TRUE(ClickFrame(view, 1, {}, 1));
+    ASSERT_TRUE(ClickFrame(view, 2, Qt::ShiftModifier, 1));
+    ASSERT_EQ(list->SelectedRows(), (std::vector<int>{1, 2}));
+    ASSERT_FALSE(doc->GetImage(1)->CanUndo()) << "the current frame has no history";
+    struct Step {
+        int command;
+        Qt::Key key;
+        const DeviceBitmap* result;
+    };
+    for (const Step& step : {Step{57643, Qt::Key_Z, &before}, Step{57644, Qt::Key_Y, &inverted}}) {
+        SCOPED_TRACE(step.command);
+        QAction* item = apptest::MenuAction(box.Frame(), step.command);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        view->setFocus();
+        QTest::keyClick(view, step.key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(doc->GetImage(2)->m_bmpImage == *step.result);
+    }
+    doc->SetModifiedFlag(false);
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMdiArea>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -15,6 +18,8 @@
 #include "cursor/CursorFixtures.h"
 #include "editor/CursorEditorKinds.h"
 #include "editor/CursorView.h"
+#include "editor/FormatListBars.h"
+#include "platform/MDIChildWnd.h"
 
 namespace editortest {
 
@@ -63,6 +68,21 @@ protected:
     static QPoint PixelPoint(CCursorView* view, int x, int y) {
         const QRect r = view->ImageScreenRect();
         return r.topLeft() + QPoint(x * view->m_nZoom + view->m_nZoom / 2, y * view->m_nZoom + view->m_nZoom / 2);
+    }
+    // A click on a row of an animation's frame list (with Shift or Ctrl as given), in the active
+    // window; true once the view shows frame `current`, which it takes at its heartbeat.
+    bool ClickFrame(CCursorView* view, int row, Qt::KeyboardModifiers modifiers, int current) {
+        CAniFrameListBox* strip = view->GetFrameListBox();
+        if (!strip || !strip->item(row)) return false;
+        QApplication::setActiveWindow(&box.Frame());
+        view->GetParentFrame()->mdiArea()->setActiveSubWindow(view->GetParentFrame());
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, modifiers, strip->visualItemRect(strip->item(row)).center());
+        return QTest::qWaitFor(
+            [&] {
+                box.Frame().RunUpdateOnce();
+                return view->GetCurrentObject() == view->GetDoc()->GetImage(current);
+            },
+            orvtest::kEventWaitMs);
     }
     apptest::AppSandbox box;
 };

@@ -196,3 +196,46 @@ TEST_F(FailedSaveTest, FolderThatCannotBeCreatedSaysWhy) {
         apptest::FlushDeletes();
     }
 }
+
+// A cursor whose name is as long as a folder takes one (255 bytes) saves over itself with Ctrl+S,
+// and Save As gives such a name to a new file: the working file beside it takes a shorter name.
+// Nothing but the saved files is left in the folder.
+TEST_F(FailedSaveTest, NamesAsLongAsAFolderTakesAreSaved) {
+    apptest::RealCursorSaveDialog prompts;
+    SetPrompts(&prompts);
+    const QString folder = apptest::Q(box.dir / "long");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const int length : {240, 242, 248, 255}) {
+        SCOPED_TRACE(length);
+        const QString name = QString(length - 4, QLatin1Char('a')) + QStringLiteral(".cur");
+        const QString path = folder + "/" + name;
+        ASSERT_TRUE(QFile::copy(box.CursorFile("arrow.cur"), path));
+        QFile original(path);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        CCursorView* view = Open(path);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
+        box.prompts.messages.clear();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+        EXPECT_FALSE(view->IsModified());
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_NE(saved.readAll(), before) << "the inverted cursor is in the file";
+
+        const QString other = folder + "/" + QString(length - 4, QLatin1Char('b')) + QStringLiteral(".cur");
+        apptest::AnswerSaveDialog(other);
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+        EXPECT_TRUE(QFileInfo::exists(other));
+        EXPECT_EQ(view->GetDoc()->GetPathName(), other);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no working file is left";
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+    }
+}

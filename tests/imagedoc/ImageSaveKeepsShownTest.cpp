@@ -344,6 +344,141 @@ TEST_F(ImageSaveKeepsShownTest, ClosingAfterOneFrameWasSavedAsksBeforeTheOthersG
     });
 }
 
+// A file that holds one frame or image of several, or a picture with more bits per channel than
+// the window keeps: Ctrl+S over it asks first and names what it would write. Yes writes it, No
+// saves it under another name, Cancel writes nothing; a save of the same frame asks nothing.
+TEST_F(ImageSaveKeepsShownTest, ASaveOverAFileThatHoldsAnotherPictureAsksFirst) {
+    if (orvtest::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow is not installed";
+    ASSERT_TRUE(Pillow("from PIL import Image\n"
+                       "frames = [Image.new('RGB', (32, 24), c) for c in ((255, 0, 0), (0, 255, 0), (0, 0, 255))]\n"
+                       "frames[0].save('" + orv::ToStdString(Path("three.gif")) +
+                       "', save_all=True, append_images=frames[1:], duration=100)\n"
+                       "Image.new('RGBA', (48, 48), (0, 0, 255, 128)).save('" + orv::ToStdString(Path("three.ico")) +
+                       "', sizes=[(16, 16), (32, 32), (48, 48)])\n"));
+    QImage deep(8, 4, QImage::Format_RGBX64);
+    deep.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(deep.save(Path("deep.png"), "PNG"));
+
+    struct Row {
+        const char* what;
+        const char* source;
+        int savedRow;          // the row shown at the Save As (-1: no Save As, the file as opened)
+        const char* savedAs;   // the name typed then
+        int shownRow;          // the row shown at Ctrl+S (-1: a picture without rows)
+        bool edit;             // Invert before Ctrl+S
+        int answer;            // to the question (0: none must come)
+        const char* question;  // what it must name
+        const char* other;     // typed into the save dialog after No
+        const char* expected;  // the file written last: "W H channels depth" as Pillow reads it
+        const char* untouched; // the file that must still hold its first save ("W H ..."), or null
+    };
+    const Row rows[] = {
+        {"GIF frame 2 over frame 1, Yes", "three.gif", 0, "g2.png", 1, false, kIdYes,
+         "\"g2.png\" holds Frame 1, and the window shows Frame 2", nullptr, "g2.png 32 24 0 255 0 8", nullptr},
+        {"GIF frame 2 over frame 1, Cancel", "three.gif", 0, "g3.png", 1, false, kIdCancel, "holds Frame 1", nullptr,
+         "g3.png 32 24 255 0 0 8", nullptr},
+        {"GIF frame 2 over frame 1, No: another name", "three.gif", 0, "g4.png", 1, false, kIdNo, "holds Frame 1",
+         "g5.png", "g5.png 32 24 0 255 0 8", "g4.png 32 24 255 0 0 8"},
+        {"GIF the same frame edited: nothing asked", "three.gif", 1, "g6.png", 1, true, 0, nullptr, nullptr,
+         "g6.png 32 24 255 0 255 8", nullptr},
+        {"icon image 1 over image 3, Cancel", "three.ico", 2, "ico3.png", 0, false, kIdCancel,
+         "\"ico3.png\" holds Image 3, and the window shows Image 1", nullptr, "ico3.png 48 48 0 0 255 8", nullptr},
+        {"icon image 1 over image 3, Yes", "three.ico", 2, "ico4.png", 0, false, kIdYes, "holds Image 3", nullptr,
+         "ico4.png 16 16 0 0 255 8", nullptr},
+        {"16 bits per channel edited, Cancel", "deep.png", -1, nullptr, -1, true, kIdCancel,
+         "\"deep.png\" has 16 bits per channel", nullptr, "deep.png 8 4 200 40 40 16", nullptr},
+        {"16 bits per channel edited, Yes", "deep.png", -1, nullptr, -1, true, kIdYes, "8 bits per channel", nullptr,
+         "deep.png 8 4 55 215 215 8", nullptr},
+    };
+    const auto judge = [this](const std::string& file) {
+        std::string out;
+        EXPECT_TRUE(Pillow("from PIL import Image\nim = Image.open('" + orv::ToStdString(Path(file.c_str())) + "')\n"
+                           "depth = open(im.filename, 'rb').read()[24]\n"
+                           "print('" + file + "', *im.size, *im.convert('RGB').getpixel((1, 1)), depth)\n",
+                           &out));
+        return QString::fromStdString(out).trimmed().toStdString();
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CDibDoc* doc = Open(Path(r.source));
+        ASSERT_NE(doc, nullptr);
+        CDibView* view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        if (r.savedAs) {
+            ClickRow(view, r.savedRow);
+            apptest::AnswerSaveDialog(Path(r.savedAs));
+            ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+            ASSERT_TRUE(QFileInfo::exists(Path(r.savedAs)));
+        }
+        if (r.shownRow >= 0) ClickRow(view, r.shownRow);
+        if (r.edit) ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdInvert));
+        QStringList questions;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+            questions << text;
+            return (style & 0x0F) == MB_YESNOCANCEL ? r.answer : kIdOk;
+        });
+        if (r.other) apptest::AnswerSaveDialog(Path(r.other));
+        QWidget* focus = Focus(view);
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        SetMessageBoxHook([this](const QString&, const QString& text, uint32_t style) {
+            box.prompts.messages << text;
+            return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
+        });
+        if (r.answer) {
+            ASSERT_EQ(questions.size(), 1) << questions.join("|").toStdString();
+            EXPECT_TRUE(questions[0].contains(QString::fromUtf8(r.question))) << questions[0].toStdString();
+        } else {
+            EXPECT_TRUE(questions.isEmpty()) << questions.join("|").toStdString();
+        }
+        const std::string expected = r.expected;
+        EXPECT_EQ(judge(expected.substr(0, expected.find(' '))), expected);
+        if (r.untouched) {
+            const std::string untouched = r.untouched;
+            EXPECT_EQ(judge(untouched.substr(0, untouched.find(' '))), untouched);
+        }
+        if (r.other) EXPECT_TRUE(view->GetParentFrame()->windowTitle().contains(QString::fromLatin1(r.other)));
+        doc->SetModifiedFlag(false);
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+    }
+}
+
+// A picture whose name is as long as a folder takes one saves over itself with Ctrl+S, and Save As
+// gives such a name to a new file; nothing else is left in the folder.
+TEST_F(ImageSaveKeepsShownTest, NamesAsLongAsAFolderTakesAreSaved) {
+    const QString folder = Path("long");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    for (const int length : {240, 242, 250, 255}) {
+        SCOPED_TRACE(length);
+        const QString path = folder + "/" + QString(length - 4, QLatin1Char('a')) + QStringLiteral(".png");
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        CDibDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        CDibView* view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdInvert));
+        box.prompts.messages.clear();
+        QTest::keyClick(Focus(view), Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(QImage(path).pixelColor(1, 1), QColor(55, 215, 215));
+
+        const QString other = folder + "/" + QString(length - 4, QLatin1Char('b')) + QStringLiteral(".bmp");
+        apptest::AnswerSaveDialog(other);
+        ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+        EXPECT_EQ(QImage(other).pixelColor(1, 1), QColor(55, 215, 215));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no working file is left";
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+    }
+}
+
 // An image project saved as a flat picture (PNG, or JPEG without its alpha) is an export: the
 // window stays the project, named and marked as before, and its close still asks.
 TEST_F(ImageSaveKeepsShownTest, AProjectSavedAsAFlatPictureStaysTheProject) {

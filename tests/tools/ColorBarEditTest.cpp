@@ -269,7 +269,7 @@ else:
     ASSERT_EQ(orvtest::RunCommand(std::string(orvtest::kPython3) + " '" + (dir / "act.py").string() + "' write '" + written.string() + "'"), 0);
     CSwatches list;
     ASSERT_TRUE(list.LoadFile(written.string()));
-    ASSERT_EQ(list.GetSize(), 256);
+    ASSERT_EQ(list.GetSize(), 200) << "the colours the table declares";
     EXPECT_EQ(list.GetAt(3)->GetColor(), RGB(3, 21, 252));
 
     // Our Save Palette bytes, read by their reader.

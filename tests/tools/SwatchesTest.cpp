@@ -211,7 +211,7 @@ open(sys.argv[1], "wb").write(out)
     EXPECT_EQ(list.GetAt(1)->GetColor(), RGB(255, 0, 0));
     EXPECT_EQ(list.GetAt(2)->GetColor(), RGB(255, 0, 255));
     EXPECT_EQ(list.GetAt(3)->GetColor(), RGB(127, 127, 127));
-    EXPECT_EQ(list.GetAt(4)->GetColor(), RGB(0, 0, 0));
+    EXPECT_EQ(list.GetAt(4)->GetColor(), RGB(255, 255, 255)) << "Lab: L 100 is white";
     EXPECT_EQ(list.GetAt(5)->GetColor(), RGB(0, 0, 255));
     EXPECT_EQ(list.GetAt(5)->m_strName, "");
 }

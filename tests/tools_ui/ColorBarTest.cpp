@@ -153,6 +153,9 @@ TEST_F(BarWindow, GradientStepsOutsideTwoTo256AreRefused) {
     EXPECT_EQ(replace.DoModal(), IDNO);
 }
 
+// The program started; its Colors bar, or null.
+CColorBar* StartWithBar(AppSandbox& sandbox) { return sandbox.Start() ? sandbox.Frame().ColorBar() : nullptr; }
+
 TEST(ColorBarInFrame, MenuOffTheGridToolbarSetsAndToggles) {
     AppSandbox sandbox;
     ASSERT_TRUE(sandbox.Start());
@@ -233,8 +236,7 @@ MenuItemClick ClickMenuItemWhenShown(int commandId) {
 // palette with a value out of 0-255 is refused and leaves the swatches as they were.
 TEST(ColorBarInFrame, LoadSwatchesFromTheMenuKeepsTheMenuUntilItsCommandEnds) {
     AppSandbox sandbox;
-    ASSERT_TRUE(sandbox.Start());
-    CColorBar* bar = sandbox.Frame().ColorBar();
+    CColorBar* bar = StartWithBar(sandbox);
     ASSERT_TRUE(bar);
     ColorBarModel& model = *bar->Model();
     orvtest::TempDir dir;
@@ -345,4 +347,88 @@ TEST(SwatchGradientDialog, RefusedStepsKeepTheKeyboard) {
             EXPECT_EQ(run.result, last == Qt::Key_Return ? IDOK : IDCANCEL);
             if (run.result == IDOK) EXPECT_EQ(dlg.m_nSteps, 12);
         }
+}
+
+// Colour files other programs write, loaded with Load Swatches: Lab swatches of an .aco in the
+// colours an independent colour engine (Pillow's) gives them, and an Adobe table that declares
+// fewer than 256 colours gives that many. Paste HTML Color of text that is no colour says so.
+TEST(ColorBarInFrame, OtherProgramsColourFilesAndTextThatIsNoColour) {
+    const std::string python = orvtest::PythonWithPillow();
+    if (python.empty()) GTEST_SKIP() << "Pillow is not installed";
+    AppSandbox sandbox;
+    CColorBar* bar = StartWithBar(sandbox);
+    ASSERT_TRUE(bar);
+    ColorBarModel& model = *bar->Model();
+    orvtest::TempDir dir;
+    struct Lab {
+        int L, a, b;
+    } const labs[] = {{40, 0, 0}, {60, 70, 50}, {80, -40, 30}};
+    // Version 1, three Lab swatches (space 7): L in hundredths, a and b signed hundredths.
+    std::vector<uint8_t> aco;
+    const auto word = [&](int v) { aco.insert(aco.end(), {static_cast<uint8_t>((v >> 8) & 0xFF), static_cast<uint8_t>(v & 0xFF)}); };
+    word(1), word(3);
+    for (const Lab& l : labs) word(7), word(l.L * 100), word(l.a * 100), word(l.b * 100), word(0);
+    orvtest::WriteAll(dir / "lab.aco", aco);
+    std::string expected;
+    // Pillow's Lab pixels hold L scaled to 255, a and b 128 above their values.
+    std::string script = "from PIL import Image, ImageCms\n"
+                         "t = ImageCms.buildTransformFromOpenProfiles(ImageCms.createProfile('LAB', 5000), "
+                         "ImageCms.createProfile('sRGB'), 'LAB', 'RGB')\n";
+    for (const Lab& l : labs)
+        script += "print(*ImageCms.applyTransform(Image.new('LAB', (1, 1), (" + std::to_string(l.L * 255 / 100) + ", " +
+                  std::to_string(l.a + 128) + ", " + std::to_string(l.b + 128) +
+                  ")), t).getpixel((0, 0)))\n";
+    orvtest::WriteText(dir / "lab.py", script);
+    ASSERT_EQ(orvtest::RunCommand(python + " '" + (dir / "lab.py").string() + "'", &expected), 0);
+    const QStringList rows = QString::fromStdString(expected).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3);
+
+    // 772 bytes declaring 4 colours.
+    std::vector<uint8_t> act(772, 0);
+    for (int i = 0; i < 4; ++i) act[static_cast<size_t>(i * 3)] = static_cast<uint8_t>(10 + i);
+    act[768] = 0, act[769] = 4, act[770] = 0xFF, act[771] = 0xFF;
+    orvtest::WriteAll(dir / "four.act", act);
+
+    struct Load {
+        const char* file;
+        int count;
+    } const loads[] = {{"lab.aco", 3}, {"four.act", 4}};
+    for (const Load& l : loads) {
+        SCOPED_TRACE(l.file);
+        const QString path = QString::fromStdString((dir / l.file).string());
+        CColorBar::SetFileDialogHook([&](bool, const QString&, const QString&, const QString&) { return path; });
+        SetModalDialogHook([](CVtDialog& d) { d.OnCommand(IDYES, 0, nullptr); });  // Replace
+        ASSERT_TRUE(apptest::ChooseMenuCommand(sandbox.Frame(), 33007));
+        SetModalDialogHook({});
+        CColorBar::SetFileDialogHook({});
+        ASSERT_EQ(model.m_swatches.GetSize(), l.count);
+    }
+    // The last load replaced the Lab swatches: they are loaded again to be compared.
+    const QString labPath = QString::fromStdString((dir / "lab.aco").string());
+    CColorBar::SetFileDialogHook([&](bool, const QString&, const QString&, const QString&) { return labPath; });
+    SetModalDialogHook([](CVtDialog& d) { d.OnCommand(IDYES, 0, nullptr); });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(sandbox.Frame(), 33007));
+    SetModalDialogHook({});
+    CColorBar::SetFileDialogHook({});
+    ASSERT_EQ(model.m_swatches.GetSize(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QStringList c = rows[i].split(' ');
+        const CColorSwatch* s = model.m_swatches.GetAt(i);
+        EXPECT_NEAR(s->m_nRed, c[0].toInt(), 3) << i;
+        EXPECT_NEAR(s->m_nGreen, c[1].toInt(), 3) << i;
+        EXPECT_NEAR(s->m_nBlue, c[2].toInt(), 3) << i;
+    }
+
+    QStringList messages;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        messages << text;
+        return IDOK;
+    });
+    const COLORREF before = model.Code(ColorBarModel::FG);
+    QGuiApplication::clipboard()->setText(QStringLiteral("not a colour"));
+    ASSERT_TRUE(apptest::ChooseMenuCommand(sandbox.Frame(), 33318));  // Paste HTML Color
+    SetMessageBoxHook({});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("no HTML color (\"not a colour\")"))) << messages[0].toStdString();
+    EXPECT_EQ(model.Code(ColorBarModel::FG), before);
 }

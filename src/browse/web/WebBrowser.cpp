@@ -795,7 +795,7 @@ void CWebBrowser::SavePageTo(const QString& path) {
     const QFileInfo target(path);
     // Beside a name near the longest a folder takes, a shorter one (the page keeps the long one).
     const std::string besideName =
-        HiddenNameBeside(orv::ToStdString(target.fileName()), ".page.XXXXXX." + orv::ToStdString(target.suffix().left(8)));
+        orv::HiddenNameBeside(orv::ToStdString(target.fileName()), ".page.XXXXXX." + orv::ToStdString(target.suffix().left(8)));
     QTemporaryFile beside(target.absoluteDir().filePath(orv::ToQString(besideName)));
     beside.setAutoRemove(false);
     if (!beside.open()) {

@@ -360,13 +360,22 @@ bool CCursorDoc::ConfirmStaticFromAnimation(const QString& path) {
     for (const auto& frame : m_arrImages) frames.push_back(&frame->m_iconImage);
     IconImageList kept;
     size_t total = 0;
+    std::vector<size_t> keptFrames;
     // An image that does not read is the write's to report.
-    if (!StaticImagesOfAnimation(frames, kept, total) || kept.size() == total) return true;
-    QStringList names;
-    for (const auto& image : kept) names << orv::ToQString(CCursorObject(*image).m_strShortName);
+    if (!StaticImagesOfAnimation(frames, ShownFrame(), kept, total, &keptFrames) || kept.size() == total) return true;
+    // "Frame 3: 16x16 - RGB/A, 32x32 - RGB/A; Frame 1: 48x48 - ...", the shown frame first.
+    QStringList groups;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const QString name = orv::ToQString(CCursorObject(*kept[i]).m_strShortName);
+        if (i > 0 && keptFrames[i] == keptFrames[i - 1]) {
+            groups.back() += QStringLiteral(", ") + name;
+        } else {
+            groups << TextWith(IDS_FRAME_NUMBER, QString::number(keptFrames[i] + 1)) + QStringLiteral(": ") + name;
+        }
+    }
     const QString text = orv::ToQString(orv::FormatText(
         orv::LoadString(IDS_STATIC_FROM_ANIMATION),
-        {orv::ToStdString(QFileInfo(path).fileName()), orv::ToStdString(names.join(QStringLiteral(", "))),
+        {orv::ToStdString(QFileInfo(path).fileName()), orv::ToStdString(groups.join(QStringLiteral("; "))),
          static_cast<int64_t>(total - kept.size())}));
     return AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -122,6 +124,13 @@ public:
     QString m_strLoadPath;
     QString m_strStorePath;
     bool m_bAnimated = false;
+    // The frame of the animation the window shows, as its view tells it (0 without one): a save
+    // under a static cursor's name keeps that frame.
+    std::function<int()> m_shownFrame;
+    size_t ShownFrame() const {
+        const int shown = m_shownFrame ? m_shownFrame() : 0;
+        return shown > 0 ? static_cast<size_t>(shown) : 0;
+    }
     int m_nAniWidth = 0;
     int m_nAniHeight = 0;
     int m_nAniHotSpotX = 0;

@@ -321,7 +321,7 @@ void CCursorDoc::StoreCursorFile(CArchive& ar, bool animated) {
     } else if (ok && m_bAnimated && !m_bPreviewCopy) {
         IconImageList kept;
         size_t total = 0;
-        ok = StaticImagesOfAnimation(images, kept, total) && WriteCurToMemory(out, ImagePointers(kept));
+        ok = StaticImagesOfAnimation(images, ShownFrame(), kept, total) && WriteCurToMemory(out, ImagePointers(kept));
         orv::CursorImageBudget budget;
         ok = ok && FormatsFromImages(kept, m_staticFromAnimation, budget);
     } else if (ok) {

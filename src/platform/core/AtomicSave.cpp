@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,21 @@ int OpenUnnamedTemporary() {
 
 }  // namespace
 
+std::string HiddenNameBeside(std::string_view fileName, std::string_view shortForm) {
+    std::string name = "." + std::string(fileName) + ".XXXXXX";
+    return name.size() > NAME_MAX ? std::string(shortForm) : name;
+}
+
+std::string TemporaryNameBeside(std::string_view fileName) {
+    // A name near the longest a folder takes keeps no room for more: the short form then.
+    std::string name = HiddenNameBeside(fileName, ".save.XXXXXX");
+    static thread_local std::random_device rd;
+    char random[16];
+    std::snprintf(random, sizeof random, "%06x", static_cast<unsigned>(rd()) & 0xFFFFFFu);
+    name.replace(name.size() - 6, 6, random);
+    return name;
+}
+
 void NoteFileError(int error, const std::filesystem::path& path, bool writing, bool partlyWritten) {
     t_fileError = {error, path.string(), writing, partlyWritten};
 }
@@ -83,15 +99,9 @@ void AtomicSaveFile::MarkFailed() { Fail(errno); }
 
 AtomicSaveFile::AtomicSaveFile(const std::filesystem::path& target) : m_target(target) {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::random_device rd;
     int error = 0;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
-        std::string name = ".";
-        name.append(target.filename().string());
-        name.append(suffix);
-        std::filesystem::path candidate = folder / name;
+        std::filesystem::path candidate = folder / TemporaryNameBeside(target.filename().string());
         // 0666 lets the umask decide, as for any new file.
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {

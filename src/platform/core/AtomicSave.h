@@ -13,6 +13,7 @@
 #include <span>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace orv {
 
@@ -59,6 +60,12 @@ private:
 // Writes `bytes` through an AtomicSaveFile; through a symbolic link the file it points to is
 // replaced, not the link. On failure the target is as it was and no temporary file is left.
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+
+// The name template (for mkstemp or QTemporaryFile) of a hidden working file beside `fileName`:
+// ".name.XXXXXX", or `shortForm` when that is longer than a folder takes a name.
+std::string HiddenNameBeside(std::string_view fileName, std::string_view shortForm);
+// One concrete such name, its X's random: any name a folder takes leaves room for it.
+std::string TemporaryNameBeside(std::string_view fileName);
 
 // Why the last file operation of this thread was refused, kept for the message that reports it:
 // the system's error number, the file, whether it was a write, and whether the file was left

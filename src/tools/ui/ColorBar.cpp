@@ -35,6 +35,7 @@
 #include "ui/UiResources.h"
 #include "ui/WinStyles.h"
 #include "util/Colors.h"
+#include "util/Texts.h"
 
 namespace {
 
@@ -1000,6 +1001,15 @@ QString CColorBar::AskFile(bool save, const char* key, const char* fallback, con
     return chosen;
 }
 
+namespace {
+
+// A text of the string table with its one "%s" filled.
+QString WithName(uint32_t id, const QString& name) {
+    return orv::ToQString(orv::FormatText(orv::LoadString(id), {orv::ToStdString(name)}));
+}
+
+}  // namespace
+
 bool CColorBar::LoadColorFile(const QString& path, CSwatches& out) {
     if (out.LoadFile(orv::QStringToPath(path).string()) && out.GetSize() > 0) return true;
     AppMessageBoxId(55231, MB_OK | MB_ICONHAND);
@@ -1022,9 +1032,15 @@ void CColorBar::OnLoadSwatches() {
 void CColorBar::OnSaveSwatches() {
     const QString path = AskFile(true, "CurrentSaveSwatchesDirectory", "Color Swatches/", "vtco", 55838, 55770);
     if (path.isEmpty()) return;
+    // The file is written in the kind its name says, one Load Swatches reads back.
+    const ColorFileKind kind = ColorFileKindOfName(orv::QStringToPath(path).string());
+    if (kind != ColorFileKind::swatches && kind != ColorFileKind::jasc) {
+        AppMessageBox(WithName(62885, path), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     // A failed write is told (the file is left as it was).
-    if (!m_pModel->m_swatches.SaveFile(orv::QStringToPath(path).string()))
-        AppMessageBox(QString::asprintf(orv::LoadString(55911).c_str(), path.toUtf8().constData()), MB_OK | MB_ICONHAND);
+    if (!m_pModel->m_swatches.SaveFileAs(orv::QStringToPath(path).string(), kind))
+        AppMessageBox(WithName(55911, path), MB_OK | MB_ICONHAND);
 }
 
 void CColorBar::OnResetSwatches() {
@@ -1050,7 +1066,13 @@ void CColorBar::OnPasteHtml() {
     if (m_pModel->IsEditedPseudo()) return;
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) return;
-    if (m_pModel->TakeHtmlText(text.toStdString())) update();
+    if (m_pModel->TakeHtmlText(text.toStdString())) {
+        update();
+        return;
+    }
+    // Text that is no colour is named (cut short), so that the user sees why nothing changed.
+    const QString shown = text.trimmed().size() > 40 ? text.trimmed().left(40) + QStringLiteral("...") : text.trimmed();
+    AppMessageBox(WithName(62887, shown), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CColorBar::OnSpecifyHtml() {
@@ -1110,7 +1132,13 @@ void CColorBar::OnSavePalette() {
     if (!m.IsPaletteMode()) return;
     const QString path = AskFile(true, "CurrentSaveColorTablesDirectory", "Color Tables/", "vtct", 55083, 55766);
     if (path.isEmpty()) return;
-    if (!orv::WriteFileAtomically(orv::QStringToPath(path).string(), m.PaletteTableBytes()))
+    // The table is written in the kind its name says, one Load Palette reads back.
+    const ColorFileKind kind = ColorFileKindOfName(orv::QStringToPath(path).string());
+    if (kind == ColorFileKind::unknown || kind == ColorFileKind::swatches) {
+        AppMessageBox(WithName(62886, path), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!orv::WriteFileAtomically(orv::QStringToPath(path).string(), m.PaletteTableBytes(kind)))
         AppMessageBoxId(55231, MB_OK | MB_ICONHAND);
 }
 
