@@ -249,9 +249,9 @@ TEST_F(NewProjectEndToEndTest, NewProjectsCountOnOneCounter) {
 }
 
 // Ctrl+I: the image project proposes "Image<n>" from the image projects made so far, a cancelled
-// dialog uses up no number, and a name holding "/" is refused with its reason, the dialog staying
-// open with the focus in the name.
-TEST_F(NewProjectEndToEndTest, ImageProjectsAreNumberedByThoseMadeAndRefuseASlash) {
+// dialog uses up no number, and a name holding "/", or "." or "..", is refused with its reason, the
+// dialog staying open with the focus in the name.
+TEST_F(NewProjectEndToEndTest, ImageProjectsAreNumberedByThoseMadeAndRefuseNamesOfNoFile) {
     QStringList proposed;
     QWidget* focusAfterRefusal = nullptr;
     QWidget* nameField = nullptr;
@@ -284,28 +284,41 @@ TEST_F(NewProjectEndToEndTest, ImageProjectsAreNumberedByThoseMadeAndRefuseASlas
     };
     QApplication::setActiveWindow(&box.Frame());
     pressCtrlI();
-    answers[1500] = [&](CVtDialog& dlg) {
-        proposed << dlg.GetDlgItemText(5291);
-        refuseThenName(dlg, "a/b", "pic");
+    // Names that name no file: each refused with its reason, the focus back in the name.
+    const struct {
+        const char* typed;
+        const char* refusal;
+    } kRefused[] = {
+        {"a/b", "'a/b' cannot be used as a name: a name cannot hold \"/\"."},
+        {"..", "'..' cannot be used as a name: \".\" and \"..\" stand for the folder itself and the folder above it."},
+        {".", "'.' cannot be used as a name: \".\" and \"..\" stand for the folder itself and the folder above it."},
     };
-    const int messages = box.prompts.messages.size();
-    pressCtrlI();
-    ASSERT_EQ(box.prompts.messages.size(), messages + 1);
-    EXPECT_EQ(box.prompts.messages.last(), "'a/b' cannot be used as a name: a name cannot hold \"/\".");
-    EXPECT_EQ(focusAfterRefusal, nameField);
-    EXPECT_EQ(activeTitle(), "pic");
+    for (const auto& refused : kRefused) {
+        SCOPED_TRACE(refused.typed);
+        answers[1500] = [&](CVtDialog& dlg) {
+            proposed << dlg.GetDlgItemText(5291);
+            refuseThenName(dlg, refused.typed, "pic");
+        };
+        const int messages = box.prompts.messages.size();
+        focusAfterRefusal = nullptr;
+        pressCtrlI();
+        ASSERT_EQ(box.prompts.messages.size(), messages + 1);
+        EXPECT_EQ(box.prompts.messages.last(), refused.refusal);
+        EXPECT_EQ(focusAfterRefusal, nameField);
+        EXPECT_EQ(activeTitle(), "pic");
+    }
     answers[1500] = [&](CVtDialog& dlg) {
         proposed << dlg.GetDlgItemText(5291);
         Press(dlg, IDOK);
     };
     pressCtrlI();
-    ASSERT_EQ(proposed.size(), 3);
+    ASSERT_EQ(proposed.size(), 5);
     const QRegularExpressionMatch first = QRegularExpression("^Image([0-9]+)$").match(proposed[0]);
     ASSERT_TRUE(first.hasMatch()) << proposed[0].toStdString();
-    const QString next = "Image" + QString::number(first.captured(1).toInt() + 1);
-    EXPECT_EQ(proposed, (QStringList{proposed[0], proposed[0], next}));
-    EXPECT_EQ(activeTitle(), next);
-    EXPECT_EQ(shown, (std::vector<int>{1500, 1500, 1500}));
+    const auto image = [&](int made) { return "Image" + QString::number(first.captured(1).toInt() + made); };
+    EXPECT_EQ(proposed, (QStringList{proposed[0], proposed[0], image(1), image(2), image(3)}));
+    EXPECT_EQ(activeTitle(), image(3));
+    EXPECT_EQ(shown, (std::vector<int>(5, 1500)));
 
     // The cursor project's name field refuses it alike.
     answers[1489] = [&](CVtDialog& dlg) { refuseThenName(dlg, "x/y", "arrow"); };
