@@ -408,7 +408,7 @@ void CMainFrame::OpenRecentlyUsedEntry(const QString& entry) {
 }
 
 void CMainFrame::OpenTypedLocation(const QString& typed) {
-    QString text = typed.left(255).trimmed();
+    QString text = typed.trimmed();
     if (text.isEmpty() || !g_pApp) return;
     if (LooksLikeAddress(text)) {
         const int kind = GetFileKind(orv::ToStdString(QUrl(text).path()));
