@@ -276,12 +276,7 @@ std::vector<const CExplorerElement*> CSearchView::SelectedFiles() const {
 void CSearchView::OnListItemOpened(const CExplorerElement& element) {
     if (!element.IsFile() || !g_pApp) return;
     const std::string path = element.m_strPath;  // the row may leave the list
-    if (IsListedEntryGone({path, false})) {
-        DropRowsOf({path});
-        AfxMessageBox(orv::ToQString(EntriesGoneText({path})), MB_ICONEXCLAMATION);
-        return;
-    }
-    g_pApp->OpenDocumentFile(orv::ToQString(path));
+    if (!SaidGone(path)) g_pApp->OpenDocumentFile(orv::ToQString(path));
 }
 
 // A double click is Enter: the full-screen viewer with Auto Full Screen, else open.
@@ -306,11 +301,7 @@ void CSearchView::OnOpenItemFullScreen() {
     if (rows.empty()) return;
     const CExplorerElement* e = m_wndList->Model()->Element(rows.front());
     if (!e || !e->IsFile()) return;
-    if (const std::string path = e->m_strPath; IsListedEntryGone({path, false})) {
-        DropRowsOf({path});
-        AfxMessageBox(orv::ToQString(EntriesGoneText({path})), MB_ICONEXCLAMATION);
-        return;
-    }
+    if (SaidGone(std::string(e->m_strPath))) return;
     if (IsResourceContainerFile(e->m_strPath)) return OnListItemOpened(*e);
     if (g_pMainFrame) g_pMainFrame->OpenFullScreenViewer(m_wndList, rows.front());
 }
@@ -594,6 +585,13 @@ std::vector<std::string> CSearchView::SelectedFilesStillThere() {
     std::vector<std::string> paths;
     for (const ListedEntry& entry : kept) paths.push_back(entry.path);
     return paths;
+}
+
+bool CSearchView::SaidGone(const std::string& path) {
+    if (!IsListedEntryGone({path, false})) return false;
+    DropRowsOf({path});
+    AfxMessageBox(orv::ToQString(EntriesGoneText({path})), MB_ICONEXCLAMATION);
+    return true;
 }
 
 void CSearchView::DropRowsOf(const std::vector<std::string>& paths) {
