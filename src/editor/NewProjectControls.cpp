@@ -156,7 +156,9 @@ void CDialNewProjectBase::DoDataExchange(CDataExchange* pDX) {
     }
     if (m_bHasFrames) {
         DDX_Text(pDX, 5946, m_nFrames);
-        DDV_MinMaxInt(pDX, m_nFrames, kMinFrames, kMaxFrames);
+        // A count found in the source is shown, not typed: the user could not change it to
+        // another, so it is not refused (an animation of more frames than a blank project takes).
+        if (!m_bFramesFound) DDV_MinMaxInt(pDX, m_nFrames, kMinFrames, kMaxFrames);
     }
     if (m_bHasJiffies) {
         DDX_Text(pDX, 5948, m_nJiffies);

@@ -79,6 +79,7 @@ protected:
     bool m_bHasName = true;
     bool m_bHasDontPrompt = false;
     bool m_bHasFrames = false;
+    bool m_bFramesFound = false;  // the frame count comes from the source (shown only)
     bool m_bHasJiffies = false;
     bool m_bHasRendering = false;
     bool m_bHasSizeChoice = true;

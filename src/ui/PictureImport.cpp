@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "image/Cdib.h"
 #include "image/PackedDib.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
@@ -113,6 +114,17 @@ void PictureRefusal::Tell() const {
                                     FormatFileSizeShort(static_cast<uint64_t>(std::max<qint64>(0, bytes))).c_str(),
                                     reason.toUtf8().constData()),
                   MB_ICONEXCLAMATION);
+}
+
+bool MakeSquareForCursor(CDIB& picture) {
+    const int width = picture.GetWidth(), height = picture.GetHeight();
+    if (picture.MakeSquareWithin(kMaxCursorPictureSide)) return true;
+    AfxMessageBox(QStringLiteral("The picture of %1 x %2 pixels cannot be made into a cursor: there is not enough memory "
+                                 "to bring it to a cursor's size.")
+                      .arg(width)
+                      .arg(height),
+                  MB_ICONEXCLAMATION);
+    return false;
 }
 
 void WarnPictureTooLarge(QSize size) {

@@ -328,3 +328,90 @@ TEST_F(NewProjectEndToEndTest, ImageProjectsAreNumberedByThoseMadeAndRefuseNames
     EXPECT_EQ(focusAfterRefusal, nameField);
     EXPECT_EQ(activeTitle(), "arrow");
 }
+
+namespace {
+
+// The image window of a picture file, with the keyboard in its view.
+CView* OpenPictureView(apptest::AppSandbox& box, const QString& path) {
+    CDocument* doc = box.app->OpenDocumentFile(path);
+    CView* view = doc ? doc->GetFirstView() : nullptr;
+    if (!view) return nullptr;
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    view->setFocus();
+    QCoreApplication::processEvents();
+    return view;
+}
+
+}  // namespace
+
+// Static Cursor from Selection of a picture so long that a square of its side would be
+// larger than a picture may be: the picture is brought to a cursor's size and padded, never
+// squashed into the square.
+TEST_F(NewProjectEndToEndTest, AStaticCursorFromALongPictureIsPaddedNotSquashed) {
+    QImage image(17000, 600, QImage::Format_RGB32);
+    image.fill(QColor(220, 30, 40));
+    const QString path = apptest::Q(box.dir / "long.png");
+    ASSERT_TRUE(image.save(path));
+    image = QImage();
+    answers[1309] = [&](CVtDialog& dlg) {
+        for (int row = 0; row < 16; ++row) dlg.CheckDlgButton(CDialStaticCursorFromImage::CheckId(row), row == 1);
+        Press(dlg, IDOK);
+    };
+    CView* view = OpenPictureView(box, path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32862));  // Image > Static Cursor from Selection
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, std::vector<int>{1309});
+    CCursorDoc* doc = ActiveCursorDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetImageCount(), 1);
+    const CCursorObject* f = doc->GetImage(0);
+    ASSERT_EQ(QSize(f->m_nWidth, f->m_nHeight), QSize(32, 32));
+    // A thin band across the middle (partly covering its row); above and below it the
+    // transparent padding.
+    EXPECT_EQ(f->m_bmpMask.GetRaw(16, 2) & 0xFF, 0u);
+    EXPECT_EQ(f->m_bmpMask.GetRaw(16, 29) & 0xFF, 0u);
+    EXPECT_GT(f->m_bmpMask.GetRaw(16, 16) & 0xFF, 64u);
+    EXPECT_EQ(f->m_bmpImage.GetPixel(16, 16), 0x281EDCu);
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
+}
+
+// Animated Cursor from Selection of an animation whose frames in one row would be wider than
+// a picture may be (500 frames of 64 x 64, made by Pillow): the cursor gets every frame in order.
+TEST_F(NewProjectEndToEndTest, AnAnimatedCursorFromALongAnimationTakesEveryFrame) {
+    const std::string python = orvtest::PythonWithPillow();
+    if (python.empty()) GTEST_SKIP() << "needs Pillow";
+    const std::filesystem::path gif = box.dir / "long.gif";
+    orvtest::WriteText(box.dir / "make.py",
+                       "from PIL import Image\n"
+                       "frames = [Image.new('RGB', (64, 64), (i % 256, (i * 7) % 256, 255 - i % 256)) for i in range(500)]\n"
+                       "for f in frames: f.putpixel((0, 0), (0, 0, 0))  # the background colour, keyed out\n"
+                       "frames[0].save('" + gif.string() + "', save_all=True, append_images=frames[1:], duration=40, loop=0)\n");
+    ASSERT_EQ(orvtest::RunCommand(python + " '" + (box.dir / "make.py").string() + "'"), 0);
+    int shownFrames = -1;
+    answers[1518] = [&](CVtDialog& dlg) {
+        shownFrames = dlg.GetDlgItemText(5946).toInt();
+        Press(dlg, IDOK);
+    };
+    CView* view = OpenPictureView(box, apptest::Q(gif));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33325));  // Image > Animated Cursor from Selection
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
+    ASSERT_EQ(shown, std::vector<int>{1518});
+    EXPECT_EQ(shownFrames, 500);
+    CCursorDoc* doc = ActiveCursorDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetImageCount(), 500);
+    // Frames in order, the last ones too (the second row of the source).
+    for (const int i : {0, 1, 467, 468, 499}) {
+        SCOPED_TRACE(i);
+        const CCursorObject* f = doc->GetImage(i);
+        const uint32_t pixel = f->m_bmpImage.GetPixel(f->m_nWidth / 2, f->m_nHeight / 2) & 0xFFFFFF;
+        // Blue, green, red from the high byte down.
+        const uint32_t expected = (static_cast<uint32_t>(255 - i % 256) << 16) |
+                                  (static_cast<uint32_t>((i * 7) % 256) << 8) | static_cast<uint32_t>(i % 256);
+        EXPECT_EQ(pixel, expected);
+    }
+}
