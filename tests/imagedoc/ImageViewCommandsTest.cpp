@@ -481,6 +481,31 @@ TEST_F(ImageViewCommandsTest, FilmstripProposesItsNameWithTheTypesExtension) {
     EXPECT_EQ(QImage(Path("strip.bmp")).size(), QSize(16, 8));
 }
 
+// Save As Filmstrip of an animation whose strip would be wider than a picture may be (500 frames
+// of 64 x 64) says so with the strip's size, and asks for no file.
+TEST_F(ImageViewCommandsTest, AFilmstripTooWideIsSaidWithItsSize) {
+    const QString gif = Path("long.gif");
+    ASSERT_TRUE(Pillow("from PIL import Image\n"
+                       "frames = [Image.new('RGB', (64, 64), (i % 256, 0, 255 - i % 256)) for i in range(500)]\n"
+                       "frames[0].save('" + orv::ToStdString(gif) + "', save_all=True, append_images=frames[1:])\n"));
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->LayerCount(), 500);
+    box.Frame().show();
+    QString proposed;
+    apptest::AnswerSaveDialog(Path("strip"), 0, nullptr, nullptr, &proposed);
+    QStringList said;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        said << text;
+        return IDOK;
+    });
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33389));
+    SetMessageBoxHook({});
+    EXPECT_EQ(said, QStringList{"The picture would be 32000 x 64 pixels, which is too large. A picture has at most 30000 "
+                                "pixels on a side and 1 GB of pixel data."});
+    EXPECT_TRUE(proposed.isEmpty()) << "no save dialog";
+}
+
 // Convert to 32 bits with a key colour makes that colour transparent; Convert to 8 bits from 32
 // asks for the background; Load Palette refuses a table of 16 colours and applies one of 256.
 TEST_F(ImageViewCommandsTest, DepthConversionsAndPalettes) {
