@@ -27,6 +27,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/PictureImport.h"
 #include "util/FileTypes.h"
 #include "util/Texts.h"
 
@@ -114,14 +115,17 @@ void COrvanetApp::OnFileNewCursorProject() {
     bool ok;
     if (!g_dibNewProjectSource.IsEmpty()) {
         g_dibNewProjectSourceCopy = g_dibNewProjectSource;
-        // A static cursor is square: a picture of other proportions is padded, not stretched.
+        // A static cursor is square: a picture of other proportions is padded, not stretched
+        // (brought to a cursor's size first, so that a long picture is not padded to a square
+        // larger than a picture may be).
         CDIB& source = g_dibNewProjectSource;
+        ok = true;
         if (g_nNewProjectSourceKind == 0 && !g_bSourceIsImageSeries && !g_bSourceIsAnimation &&
             source.GetWidth() != source.GetHeight()) {
             if (source.GetBitCount() != 32) source.ConvertTo32(false, 0);
-            source.MakeSquare();
+            ok = orv::ui::MakeSquareForCursor(source);
         }
-        ok = RunNewProjectFromImageDialog();
+        if (ok) ok = RunNewProjectFromImageDialog();
     } else {
         ok = RunNewCursorProjectDialog();
     }
@@ -131,6 +135,7 @@ void COrvanetApp::OnFileNewCursorProject() {
     }
     NewCursorRequest.m_pSourceImage = nullptr;
     g_dibNewProjectSource.Clear();
+    g_nSourceAnimationFrames = g_nSourceAnimationColumns = 0;
     g_bCreatingNewProject = false;
 }
 

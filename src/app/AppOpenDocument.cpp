@@ -5,6 +5,11 @@
 #include <QMdiArea>
 #include <QUrl>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "bars/MenuBar.h"
@@ -55,6 +60,15 @@ bool IsCursorEditorActive(CMainFrame* frame) {
     CShellView* view = child ? ShellViewOf(child->GetActiveView()) : nullptr;
     return view && (view->GetShellViewKind() == ShellViewKind::staticCursor ||
                     view->GetShellViewKind() == ShellViewKind::animatedCursor);
+}
+
+// Why the system cannot say what is at `path` (a folder on the way the user may not search, a
+// loop of links, a name too long); 0 when it says: an entry is there, or nothing is.
+int WhyNotKnownWhatIsThere(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return 0;
+    const int error = errno;
+    return error == ENOENT || error == ENOTDIR ? 0 : error;
 }
 
 }  // namespace
@@ -121,6 +135,14 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
     } else {
         bool createNew = false;
         if (!FileExists(native)) {
+            // Only where nothing is there is a new document offered: a file the user may not
+            // reach is no missing file, and a blank document must never take its name.
+            if (const int error = WhyNotKnownWhatIsThere(native)) {
+                Prompts().Message(QStringLiteral("The file \"%1\" cannot be opened: %2.")
+                                      .arg(path, QString::fromLocal8Bit(std::strerror(error))),
+                                  MB_ICONEXCLAMATION);
+                return nullptr;
+            }
             if (kind != FILEKIND_CUR && kind != FILEKIND_ANI && kind != FILEKIND_CUL) {
                 Prompts().Message(Format(55297, path), 0x30);
                 return nullptr;

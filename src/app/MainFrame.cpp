@@ -29,7 +29,10 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <memory>
 
@@ -399,8 +402,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void CMainFrame::OpenRecentlyUsedEntry(const QString& entry) {
     if (entry.isEmpty() || !g_pApp) return;
-    if (!LooksLikeAddress(entry) && !QFileInfo::exists(entry)) {
-        // A file that has gone: offer to forget it.
+    struct stat st {};
+    if (!LooksLikeAddress(entry) && ::stat(orv::ToStdString(entry).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        // A file that has gone: offer to forget it (one the user may not reach is opened, which
+        // says why it cannot be).
         if (Prompts().Message(AppFormat(55068, {entry}), MB_YESNO | MB_ICONQUESTION) == kIdYes) {
             g_astrRecentlyUsed.removeOne(entry);
             FillRecentlyUsedCombo();
@@ -413,7 +418,7 @@ void CMainFrame::OpenRecentlyUsedEntry(const QString& entry) {
 }
 
 void CMainFrame::OpenTypedLocation(const QString& typed) {
-    QString text = typed.left(255).trimmed();
+    QString text = typed.trimmed();
     if (text.isEmpty() || !g_pApp) return;
     if (LooksLikeAddress(text)) {
         const int kind = GetFileKind(orv::ToStdString(QUrl(text).path()));

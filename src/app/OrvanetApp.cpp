@@ -230,7 +230,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     const QString socketPath = m_options.socketPath.isEmpty() ? CSingleInstance::DefaultSocketPath() : m_options.socketPath;
     QString refusal;
     if (!listening) {
-        if (CSingleInstance::SendToRunningInstance(socketPath, QDir::currentPath(), args, &refusal)) {
+        if (CSingleInstance::SendToRunningInstance(socketPath, StartFolder(), args, &refusal)) {
             m_bHandedOver = true;
             m_pInstance.reset();
             return false;
@@ -380,7 +380,7 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
         case StartupCommand::librarian: break;
         case StartupCommand::open:
             g_bWelcomePending = false;
-            for (const QString& path : command.paths) OpenDocumentFile(ResolveCommandPath(path, QDir::currentPath()));
+            for (const QString& path : command.paths) OpenDocumentFile(ResolveCommandPath(path, StartFolder()));
             break;
     }
     if (g_settings.ReorganiseAuto) g_bDocWindowsChanged = true;

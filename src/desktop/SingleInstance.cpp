@@ -254,10 +254,11 @@ void CSingleInstance::onNewConnection() {
 QByteArray CSingleInstance::EncodeMessage(const QString& folder, const QStringList& args) {
     QByteArray out = kMagic;
     out.append('\0');
-    out.append(folder.toUtf8());
+    // Names as their bytes (orv::ToStdString), which UTF-8 text is for every other name.
+    out.append(QByteArray::fromStdString(orv::ToStdString(folder)));
     out.append('\0');
     for (const QString& a : args) {
-        out.append(a.toUtf8());
+        out.append(QByteArray::fromStdString(orv::ToStdString(a)));
         out.append('\0');
     }
     return out;
@@ -268,9 +269,10 @@ bool CSingleInstance::DecodeMessage(const QByteArray& bytes, QString& folder, QS
     const QList<QByteArray> fields = bytes.left(bytes.size() - 1).split('\0');
     if (fields.size() < 2 || (fields[0] != kMagic && fields[0] != kMagicLines)) return false;
     if (exactNames) *exactNames = fields[0] == kMagic;
-    folder = QString::fromUtf8(fields[1]);
+    folder = orv::ToQString(std::string_view(fields[1].constData(), static_cast<size_t>(fields[1].size())));
     args.clear();
-    for (qsizetype k = 2; k < fields.size(); ++k) args << QString::fromUtf8(fields[k]);
+    for (qsizetype k = 2; k < fields.size(); ++k)
+        args << orv::ToQString(std::string_view(fields[k].constData(), static_cast<size_t>(fields[k].size())));
     return true;
 }
 
@@ -282,7 +284,7 @@ bool CSingleInstance::SendToRunningInstance(const QString& socketPath, const QSt
     std::vector<QStringList> parts(1);
     qsizetype size = bare;
     for (const QString& arg : args) {
-        const qsizetype more = arg.toUtf8().size() + 1;
+        const qsizetype more = static_cast<qsizetype>(orv::ToStdString(arg).size()) + 1;
         if (bare + more > kMaxMessageBytes) {
             if (refusal)
                 *refusal = QStringLiteral("an argument of %1 bytes is longer than a hand-over can carry").arg(more - 1);

@@ -28,7 +28,7 @@ CDialAnimatedCursorFromImages::CDialAnimatedCursorFromImages(const PackedDib& so
 CDialAnimatedCursorFromImages::CDialAnimatedCursorFromImages(const DialogTemplate& tpl, const PackedDib& source,
                                                              QWidget* parent)
     : CDialAnimatedFromSource(tpl, source, parent) {
-    m_bHasFrames = true;
+    m_bHasFrames = m_bFramesFound = true;
 }
 
 bool CDialAnimatedCursorFromImages::OnInitDialog() {

@@ -8,6 +8,7 @@
 #include "ui/MessageBox.h"
 #include "ui/UpDownControl.h"
 #include "ui/WinStyles.h"
+#include "util/PathUtils.h"
 #include "util/Texts.h"
 
 using namespace orv::ui;
@@ -118,9 +119,14 @@ void AddNumberField(std::vector<ControlTemplate>& c, int labelId, const char* la
 }
 
 void DDV_ProjectName(CDataExchange* pDX, const QString& name) {
-    if (!pDX->m_bSaveAndValidate || pDX->m_bFailed || !name.contains(QLatin1Char('/'))) return;
-    AfxMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(62618), {orv::ToStdString(name)})),
-                  MB_ICONEXCLAMATION);
+    if (!pDX->m_bSaveAndValidate || pDX->m_bFailed) return;
+    // The name becomes the file's name at the first save: "." and ".." name no file (they would
+    // propose a hidden "...vio"), as the File Browser's and the librarian's name fields say.
+    int why = 0;
+    if (name.contains(QLatin1Char('/'))) why = 62618;
+    else if (IsDotFolderName(orv::ToStdString(name))) why = 62696;
+    if (!why) return;
+    AfxMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(why), {orv::ToStdString(name)})), MB_ICONEXCLAMATION);
     pDX->Fail();
 }
 
@@ -150,7 +156,9 @@ void CDialNewProjectBase::DoDataExchange(CDataExchange* pDX) {
     }
     if (m_bHasFrames) {
         DDX_Text(pDX, 5946, m_nFrames);
-        DDV_MinMaxInt(pDX, m_nFrames, kMinFrames, kMaxFrames);
+        // A count found in the source is shown, not typed: the user could not change it to
+        // another, so it is not refused (an animation of more frames than a blank project takes).
+        if (!m_bFramesFound) DDV_MinMaxInt(pDX, m_nFrames, kMinFrames, kMaxFrames);
     }
     if (m_bHasJiffies) {
         DDX_Text(pDX, 5948, m_nJiffies);

@@ -38,8 +38,8 @@ void AddRenderingOptions(std::vector<orv::ui::ControlTemplate>& controls, int x,
 void AddNumberField(std::vector<orv::ui::ControlTemplate>& controls, int labelId, const char* label, int editId,
                     int spinId, int x, int y);
 
-// A project's name becomes its window's title and the file name Save proposes: one holding "/"
-// is refused with the reason, and the exchange fails on the name field (just exchanged).
+// A project's name becomes its window's title and the file name Save proposes: one holding "/",
+// or "." or "..", is refused with the reason, and the exchange fails on the name field (just exchanged).
 void DDV_ProjectName(CDataExchange* pDX, const QString& name);
 
 }  // namespace newproject
@@ -79,6 +79,7 @@ protected:
     bool m_bHasName = true;
     bool m_bHasDontPrompt = false;
     bool m_bHasFrames = false;
+    bool m_bFramesFound = false;  // the frame count comes from the source (shown only)
     bool m_bHasJiffies = false;
     bool m_bHasRendering = false;
     bool m_bHasSizeChoice = true;

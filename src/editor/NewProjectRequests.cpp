@@ -2,7 +2,9 @@
 
 #include <QApplication>
 
+#include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
+#include "ui/PictureImport.h"
 #include "app/NewProjectHooks.h"
 #include "cursor/CursorModelSettings.h"
 #include "cursor/NewCursorRequest.h"
@@ -101,7 +103,7 @@ bool AskAnimatedFromImage(QString& name) {
     square.CopyFromHandle(source);
     if (info.width != info.height) {
         if (square.GetBitCount() != 32) square.ConvertTo32(false, 0);
-        square.MakeSquare();
+        if (!orv::ui::MakeSquareForCursor(square)) return false;
     }
     QString working = name;
     for (;;) {
@@ -145,20 +147,32 @@ bool AskAnimatedFromStrip(QString& name, bool animation) {
     const PackedDib& source = NewCursorRequest.m_pSourceImage;
     DibInfo info;
     int columns = 0, rows = 0;
-    if (!GetDibInfo(source, info) || !FindStripFrameGrid(info.width, info.height, columns, rows)) return false;
+    if (!GetDibInfo(source, info)) return false;
+    // An animation too long for one row of frames comes in rows; it says how many frames it holds.
+    int frames = 0;
+    if (animation && g_nSourceAnimationFrames > 0 && g_nSourceAnimationColumns > 0) {
+        frames = g_nSourceAnimationFrames;
+        columns = g_nSourceAnimationColumns;
+        rows = (frames + columns - 1) / columns;
+    } else if (FindStripFrameGrid(info.width, info.height, columns, rows)) {
+        frames = columns;
+    } else {
+        return false;
+    }
     std::unique_ptr<CDialAnimatedCursorFromImages> dlg;
     if (animation)
         dlg = std::make_unique<CDialAnimatedCursorFromAnimation>(source, QApplication::activeWindow());
     else
         dlg = std::make_unique<CDialAnimatedCursorFromImages>(source, QApplication::activeWindow());
     SeedAnimated(*dlg, name);
-    dlg->m_nFrames = dlg->m_nColumns = columns;
-    dlg->m_nRows = 1;
+    dlg->m_nFrames = frames;
+    dlg->m_nColumns = columns;
+    dlg->m_nRows = frames > columns ? rows : 1;
     const int r = dlg->DoModal();
     if (r == IDCANCEL) return false;
     StoreRendering(*dlg);
     if (r != IDOK) return false;
-    TakeAnimated(*dlg, name, columns, columns, 1, false);
+    TakeAnimated(*dlg, name, frames, columns, dlg->m_nRows, false);
     return true;
 }
 

@@ -108,6 +108,11 @@ public:
     void ApplyFilter(int preset);
     // 32 bits: a square canvas with the image centred.
     void MakeSquare();
+    // 32 bits: brought down (proportions kept) until its longer side is at most `maxSide`, then
+    // made square as MakeSquare does: a picture far larger than its use is never padded to a
+    // square of its own side. False, the picture unchanged, when it cannot be done (not 32 bits,
+    // no memory).
+    bool MakeSquareWithin(int maxSide);
     // 32 bits: a canvas of width x height filled with `fill`, the image placed at (left, top) and
     // limited to (right - left) x (bottom - top) pixels.
     void ResizeCanvas(int width, int height, int left, int top, int right, int bottom, uint32_t fill);

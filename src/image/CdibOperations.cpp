@@ -105,6 +105,35 @@ void CDIB::MakeSquare()
         Take(*this, MakeDibSquare(m_hDIB));
 }
 
+bool CDIB::MakeSquareWithin(int maxSide)
+{
+    if (IsEmpty() || GetBitCount() != 32 || maxSide <= 0)
+        return false;
+    const int64_t width = GetWidth(), height = GetHeight();
+    const int64_t longer = std::max(width, height);
+    PackedDib within;
+    if (longer > maxSide) {
+        const int w = static_cast<int>(std::max<int64_t>(1, width * maxSide / longer));
+        const int h = static_cast<int>(std::max<int64_t>(1, height * maxSide / longer));
+        within = ResampleDib(m_hDIB, w, h, true);
+        if (!within)
+            return false;
+    }
+    const PackedDib& picture = within ? within : m_hDIB;
+    DibInfo info;
+    if (!GetDibInfo(picture, info))
+        return false;
+    if (info.width != info.height) {
+        PackedDib square = MakeDibSquare(picture);
+        if (!square)
+            return false;
+        Attach(std::move(square));
+    } else if (within) {
+        Attach(std::move(within));
+    }
+    return true;
+}
+
 void CDIB::ResizeCanvas(int width, int height, int left, int top, int right, int bottom, uint32_t fill)
 {
     if (!IsEmpty() && GetBitCount() == 32)

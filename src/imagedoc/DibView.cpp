@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -60,6 +61,7 @@
 #include "cursor/CursorObject.h"
 #include "imagedoc/ImagePrinting.h"
 #include "imagedoc/dialogs/Jp2OptionsDlg.h"
+#include "ui/PictureImport.h"
 #include "platform/CmdUI.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
@@ -665,15 +667,17 @@ void CDibView::UpdatePreviewBar() {
         dock->widget()->update();
 }
 
-CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha) {
+LayerFilmstrip BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha, bool rowsAllowed) {
     // Frames in stored order, each squared on a transparent canvas and put side by side; a layer
-    // without an image leaves its column transparent.
+    // without an image leaves its cell transparent.
     const int n = doc.m_layers.GetSize();
     std::vector<const CDIB*> images;
     for (int j = 0; j < n; ++j) images.push_back(&doc.m_layers.GetAt(j)->m_dibImage);
     // The frames of one animation share one rule for their background.
     const bool keyBackground = !keyOnlyWithoutAlpha || AnimationKeysBackground(images);
-    CDIB strip;
+    LayerFilmstrip out;
+    out.frames = n;
+    CDIB& strip = out.strip;
     int w0 = 0, h0 = 0, placed = 0;
     for (int j = 0; j < n; ++j) {
         CDIB frame(doc.m_layers.GetAt(j)->m_dibImage);
@@ -684,15 +688,22 @@ CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha) {
         if (strip.IsEmpty()) {
             w0 = frame.GetWidth();
             h0 = frame.GetHeight();
-            strip.Attach(CreateDib(w0 * n, h0, 32));
-            if (strip.IsEmpty()) return strip;
+            const int64_t row = int64_t{w0} * n;
+            out.columns = row <= kMaxDibSide || !rowsAllowed ? n : std::max(1, kMaxDibSide / w0);
+            const int64_t rows = (n + out.columns - 1) / out.columns;
+            const int64_t width = int64_t{w0} * out.columns, height = int64_t{h0} * rows;
+            out.size = QSize(static_cast<int>(std::min<int64_t>(width, INT_MAX)), static_cast<int>(std::min<int64_t>(height, INT_MAX)));
+            if (width > kMaxDibSide || height > kMaxDibSide || width * height * 4 > static_cast<int64_t>(kMaxDibBytes))
+                return out;
+            strip.Attach(CreateDib(static_cast<int>(width), static_cast<int>(height), 32));
+            if (strip.IsEmpty()) return out;
         } else if (frame.GetWidth() != w0 || frame.GetHeight() != h0) {
             frame.Resize(w0, h0);
         }
-        PasteDibAt(strip.m_hDIB, frame.m_hDIB, w0 * placed, 0);
+        PasteDibAt(strip.m_hDIB, frame.m_hDIB, w0 * (placed % out.columns), h0 * (placed / out.columns));
         ++placed;
     }
-    return strip;
+    return out;
 }
 
 imagedoc::PrintSettings CDibView::PrintSettings() const {
@@ -744,8 +755,14 @@ void CDibView::OnRevert() {
 void CDibView::OnSaveAsFilmstrip() {
     CDibDoc* doc = GetDoc();
     if (!doc || !doc->m_bMultiFrame || doc->LayerCount() == 0) return;
-    const CDIB strip = BuildLayerFilmstrip(*doc, false);
-    if (strip.IsEmpty()) return;
+    const LayerFilmstrip built = BuildLayerFilmstrip(*doc, false);
+    const CDIB& strip = built.strip;
+    // A strip too large for a picture is said with its size (a document whose frames are all
+    // empty has no strip to make and nothing to say).
+    if (strip.IsEmpty()) {
+        if (!built.size.isEmpty()) orv::ui::WarnPictureTooLarge(built.size);
+        return;
+    }
     ImageDocGlobals& g = ImageGlobals();
     QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName();
     static constexpr int rowKinds[] = {3, 19, 15, 36};
@@ -777,9 +794,20 @@ void CDibView::HandCursorSource(bool animated) {
     if (!doc || !doc->HasImage()) return;
     CDIB source;
     g_bSourceIsAnimation = false;
+    g_nSourceAnimationFrames = g_nSourceAnimationColumns = 0;
     if (animated && doc->LayerCount() > 0) {
-        source = BuildLayerFilmstrip(*doc, true);
+        // Frames that would make a row wider than a picture may be go on in further rows.
+        LayerFilmstrip built = BuildLayerFilmstrip(*doc, true, true);
+        if (built.strip.IsEmpty()) {
+            if (!built.size.isEmpty()) orv::ui::WarnPictureTooLarge(built.size);
+            return;
+        }
+        source = std::move(built.strip);
         g_bSourceIsAnimation = true;
+        if (built.columns < built.frames) {
+            g_nSourceAnimationFrames = built.frames;
+            g_nSourceAnimationColumns = built.columns;
+        }
     } else {
         source = doc->m_dib;
         if (HasSelection()) source.Crop(m_rcSelection.left(), m_rcSelection.top(), m_rcSelection.right(), m_rcSelection.bottom());
@@ -788,7 +816,9 @@ void CDibView::HandCursorSource(bool animated) {
         source.ConvertTo32(false, 0, true);
         EndBusyCursor();
         if (source.GetBitCount() != 32) return WarnConversionFailed(32);
-        if (!animated) source.MakeSquare();
+        // A cursor has a side of at most a few hundred pixels: the picture is brought to that,
+        // then padded.
+        if (!animated && !orv::ui::MakeSquareForCursor(source)) return;
     }
     if (source.IsEmpty()) return;
     g_dibNewProjectSource = source;

@@ -253,7 +253,16 @@ private:
 // The frames of a layered document side by side in one 32-bit strip of square frames; the colour
 // of each frame's top-left pixel becomes transparent (with `keyOnlyWithoutAlpha`, only when the
 // animation as a whole has no transparency of its own: AnimationKeysBackground).
-CDIB BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha);
+struct LayerFilmstrip {
+    CDIB strip;
+    int frames = 0;   // the document's frames, a cell each
+    int columns = 0;  // cells of a row
+    QSize size;       // the strip made, or the one that could not be made
+};
+// With `rowsAllowed`, frames that would make one row wider than a picture may be go on in further
+// rows of as many cells as fit (a cursor takes its frames from a grid); without, such a strip is
+// not made. An empty strip, its size given, when it cannot be made.
+LayerFilmstrip BuildLayerFilmstrip(const CDibDoc& doc, bool keyOnlyWithoutAlpha, bool rowsAllowed = false);
 
 // The rotating filmstrip: `frames` frames of width x height, frame i the square source turned by
 // i x totalAngle / frames degrees (clockwise when `right`), frame 0 only smoothed; `addMargin`

@@ -11,6 +11,7 @@
 #include <QMimeDatabase>
 #include <QScreen>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -222,8 +223,9 @@ void CDibView::OnRotatingFilmstrip() {
     dialog.m_nAngle = s.angle;
     dialog.m_nDirection = s.direction;
     dialog.m_nFrames = s.frames;
-    dialog.m_nWidth = doc->m_nWidth;
-    dialog.m_nHeight = doc->m_nHeight;
+    // The picture's size, within what the fields take: a proposal is never refused.
+    dialog.m_nWidth = std::clamp(doc->m_nWidth, CRotatingFilmstripDlg::kMinSide, CRotatingFilmstripDlg::kMaxSide);
+    dialog.m_nHeight = std::clamp(doc->m_nHeight, CRotatingFilmstripDlg::kMinSide, CRotatingFilmstripDlg::kMaxSide);
     dialog.m_bKeepAspect = s.keepAspect;
     if (dialog.DoModal() != IDOK) return;
     s.angle = dialog.m_nAngle;

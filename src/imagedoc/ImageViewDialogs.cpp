@@ -311,8 +311,8 @@ void CRotatingFilmstripDlg::DoDataExchange(CDataExchange* pDX) {
     if (!pDX->m_bSaveAndValidate) {
         SetSpinRange(*this, kIdAngleSpin, 1, 360);
         SetSpinRange(*this, kIdFramesSpin, 2, 128);
-        SetSpinRange(*this, kIdWidthSpin, 8, 1024);
-        SetSpinRange(*this, kIdHeightSpin, 8, 1024);
+        SetSpinRange(*this, kIdWidthSpin, kMinSide, kMaxSide);
+        SetSpinRange(*this, kIdHeightSpin, kMinSide, kMaxSide);
     }
     DDX_Text(pDX, kIdAngle, m_nAngle);
     DDV_MinMaxInt(pDX, m_nAngle, 1, 360);
@@ -320,9 +320,9 @@ void CRotatingFilmstripDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, kIdFrames, m_nFrames);
     DDV_MinMaxInt(pDX, m_nFrames, 2, 128);
     DDX_Text(pDX, kIdWidth, m_nWidth);
-    DDV_MinMaxInt(pDX, m_nWidth, 8, 1024);
+    DDV_MinMaxInt(pDX, m_nWidth, kMinSide, kMaxSide);
     DDX_Text(pDX, kIdHeight, m_nHeight);
-    DDV_MinMaxInt(pDX, m_nHeight, 8, 1024);
+    DDV_MinMaxInt(pDX, m_nHeight, kMinSide, kMaxSide);
     DDX_Check(pDX, kIdKeepAspect, m_bKeepAspect);
 }
 

@@ -74,6 +74,8 @@ class CRotatingFilmstripDlg : public CVtDialog {
     Q_OBJECT
 public:
     explicit CRotatingFilmstripDlg(QWidget* parent = nullptr);
+    // The sides a frame may have.
+    static constexpr int kMinSide = 8, kMaxSide = 1024;
     int m_nAngle = 360;
     int m_nDirection = 1;
     int m_nFrames = 12;

@@ -38,7 +38,7 @@ DiskFileStamp StampOf(const struct stat& st) {
 // The stamp without the digest: what the file's entry says.
 DiskFileStamp StatStamp(const QString& path) {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    if (path.isEmpty() || ::stat(orv::ToStdString(path).c_str(), &st) != 0) return {};
     return StampOf(st);
 }
 
@@ -50,7 +50,8 @@ bool SameEntry(const DiskFileStamp& a, const DiskFileStamp& b) {
 }  // namespace
 
 DiskFileStamp ReadDiskFileStamp(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
+    // The name's own bytes (the toolkit's encoding would read a name that is not UTF-8 as another).
+    const QByteArray name = QByteArray::fromStdString(orv::ToStdString(path));
     struct stat st {};
     if (path.isEmpty() || ::stat(name.constData(), &st) != 0) return {};
     DiskFileStamp stamp = StampOf(st);
@@ -283,8 +284,10 @@ bool CDocument::DoSave(const QString& path, bool replace) {
 }
 
 bool CDocument::DoFileSave() {
-    const QFileInfo info(m_strPathName);
-    if (m_strPathName.isEmpty() || (info.exists() && !info.isWritable())) return DoSave(QString());
+    const std::string native = orv::ToStdString(m_strPathName);
+    struct stat st {};
+    if (m_strPathName.isEmpty() || (::stat(native.c_str(), &st) == 0 && ::access(native.c_str(), W_OK) != 0))
+        return DoSave(QString());
     return DoSave(m_strPathName);
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/OrvanetApp.h"
+#include "desktop/handover/CommandLine.h"
 #include "browse/ui/DownloadDialogs.h"
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/SearchDialogs.h"
@@ -136,7 +137,9 @@ int main(int argc, char* argv[]) {
     COrvanetApp::Options options;
     options.greetUser = !endWhenShown;
     COrvanetApp orvanet(options);
-    const bool started = orvanet.InitInstance(app.arguments().mid(1));
+    // From argv itself (left without the toolkit's own switches): arguments() decodes the names
+    // as text and loses the bytes of a name that is not UTF-8.
+    const bool started = orvanet.InitInstance(CommandLineArguments(argc, argv));
     fontList.join();
     if (!started) return orvanet.HandedOver() ? 0 : 1;
     if (endWhenShown) QTimer::singleShot(0, &app, &QApplication::quit);

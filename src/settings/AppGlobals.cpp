@@ -20,6 +20,8 @@ int g_nNewProjectSourceKind = 0;
 QString g_strNewProjectSourceName;
 bool g_bSourceIsImageSeries = false;
 bool g_bSourceIsAnimation = false;
+int g_nSourceAnimationFrames = 0;
+int g_nSourceAnimationColumns = 0;
 
 QString g_strNewProjectTitle;
 int g_nNextProjectNumber = 1;
@@ -71,6 +73,7 @@ void ResetAppGlobals() {
     g_nNewProjectSourceKind = 0;
     g_strNewProjectSourceName.clear();
     g_bSourceIsImageSeries = g_bSourceIsAnimation = false;
+    g_nSourceAnimationFrames = g_nSourceAnimationColumns = 0;
     g_strNewProjectTitle.clear();
     g_nNextProjectNumber = 1;
     g_nCurrentCursorType = g_nNewCursorType = 0;

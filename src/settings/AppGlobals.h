@@ -42,6 +42,11 @@ extern int g_nNewProjectSourceKind;  // 0 static, 1 animated
 extern QString g_strNewProjectSourceName;
 extern bool g_bSourceIsImageSeries;
 extern bool g_bSourceIsAnimation;
+// The frames of an animation laid out in rows (more than one row of square frames would make a
+// picture wider than a picture may be): the frames and the frames of a row; 0 when the source is
+// one row of frames, found from its proportions.
+extern int g_nSourceAnimationFrames;
+extern int g_nSourceAnimationColumns;
 
 // Naming and parameters of new cursor documents.
 extern QString g_strNewProjectTitle;

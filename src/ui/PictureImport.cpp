@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "image/Cdib.h"
 #include "image/PackedDib.h"
 #include "platform/core/StringTable.h"
 #include "ui/ClipboardFormats.h"
@@ -178,6 +179,17 @@ void PictureRefusal::Tell() const {
     AfxMessageBox(QString::asprintf(orv::LoadString(62651).c_str(), unreadable.width(), unreadable.height(),
                                     arrived.toUtf8().constData(), reason.toUtf8().constData()),
                   MB_ICONEXCLAMATION);
+}
+
+bool MakeSquareForCursor(CDIB& picture) {
+    const int width = picture.GetWidth(), height = picture.GetHeight();
+    if (picture.MakeSquareWithin(kMaxCursorPictureSide)) return true;
+    AfxMessageBox(QStringLiteral("The picture of %1 x %2 pixels cannot be made into a cursor: there is not enough memory "
+                                 "to bring it to a cursor's size.")
+                      .arg(width)
+                      .arg(height),
+                  MB_ICONEXCLAMATION);
+    return false;
 }
 
 void WarnPictureTooLarge(QSize size) {

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+class CDIB;
 class QMimeData;
 
 namespace orv::ui {
@@ -43,5 +44,12 @@ bool ClipboardOffersPicture();
 
 // "The picture would be W x H pixels, which is too large...", as a warning.
 void WarnPictureTooLarge(QSize size);
+
+// The largest side of a cursor the program makes (a custom project size).
+inline constexpr int kMaxCursorPictureSide = 512;
+// A 32-bit picture made square for a cursor: brought down to kMaxCursorPictureSide on its longer
+// side first (proportions kept), then padded on transparent black, never stretched. False, the
+// user told why and the picture unchanged, when that cannot be done.
+bool MakeSquareForCursor(CDIB& picture);
 
 }  // namespace orv::ui

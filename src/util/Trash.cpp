@@ -47,15 +47,20 @@ public:
         for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) ::rmdir(it->c_str());
     }
     void Keep() { m_bKeep = true; }
-    bool Make(const std::string& folder) {
+    // `followLink`: a link to a folder counts as the folder (the home trash, which users and the
+    // desktop's tools keep as a link to a folder elsewhere).
+    bool Make(const std::string& folder, bool followLink = false) {
         if (::mkdir(folder.c_str(), 0700) == 0) {
             m_made.push_back(folder);
             return true;
         }
         const int error = errno;
+        if (error != EEXIST) return false;
         struct stat st {};
-        if (error == EEXIST && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-        errno = error == EEXIST ? ENOTDIR : error;
+        const int found = followLink ? ::stat(folder.c_str(), &st) : ::lstat(folder.c_str(), &st);
+        if (found == 0 && S_ISDIR(st.st_mode)) return true;
+        // A link that leads nowhere says why; anything else there is no folder.
+        if (found == 0 || !followLink) errno = ENOTDIR;
         return false;
     }
 
@@ -226,7 +231,7 @@ TrashResult MoveToTrash(const std::string& given, int* error) {
         // Made where the desktop looks for it, or reported: never another volume's instead.
         // A parent that cannot be made fails the trash's own folder next, which says why.
         (void)CreateFolderPath(ParentOf(trash));
-        if (!made.Make(trash)) return Fail(TrashResult::NoTrash, errno ? errno : EACCES, error);
+        if (!made.Make(trash, true)) return Fail(TrashResult::NoTrash, errno ? errno : EACCES, error);
     } else {
         trash = VolumeTrash(top, made);
         if (trash.empty()) return Fail(TrashResult::NoTrash, errno ? errno : EACCES, error);

@@ -147,3 +147,19 @@ TEST_F(RecentlyUsedBoxTest, APastedFileAddressOpensThatFile) {
     EXPECT_EQ(Open(kTplStaticCursor), QStringList{cursor});
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
 }
+
+// A path as long as the system takes opens whole when typed, past 255 characters too.
+TEST_F(RecentlyUsedBoxTest, ATypedPathOfAnyLengthTheSystemTakesOpens) {
+    for (const int folders : {1, 5, 10}) {
+        SCOPED_TRACE(folders);
+        QString relative;
+        for (int i = 0; i < folders; ++i) relative += QString(60, QLatin1Char('a' + i)) + QLatin1Char('/');
+        const QString cursor = box.CursorFile((relative + "long.cur").toStdString());
+        if (folders > 1) ASSERT_GT(cursor.size(), 255);
+        Type(cursor);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(Open(kTplStaticCursor).contains(cursor)) << cursor.toStdString();
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
+    }
+}

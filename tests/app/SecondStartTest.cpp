@@ -459,3 +459,51 @@ TEST(SecondStartTest, AHandOverWaitsForWhatIsOpen) {
         area->setActiveSubWindow(before);
     }
 }
+
+// A name that is not UTF-8, given on the command line as argv holds it: at a first start and
+// handed to the running instance, the file of those bytes opens (nothing said missing), and its
+// save writes that file, never one of a look-alike name beside it.
+TEST(SecondStartTest, ANameThatIsNotUtf8OpensAndSavesAsItsBytes) {
+    AppSandbox box;
+    const std::filesystem::path folder = box.dir / "odd\xfe";
+    const std::filesystem::path file = folder / "n\xffo.cur";
+    std::filesystem::create_directories(folder);
+    const QByteArray cursor = AppSandbox::CursorBytes(false);
+    orvtest::WriteAll(file, std::vector<uint8_t>(cursor.begin(), cursor.end()));
+    const std::string bytes = file.string();
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "handed over" : "first start");
+        // As main() gets it: argv of the program's name and the file's bytes.
+        const char* argv[] = {"Orvanet", bytes.c_str()};
+        const QStringList args = CommandLineArguments(2, argv);
+        if (handedOver) {
+            ASSERT_TRUE(box.StartWithoutNewProject());
+            ASSERT_TRUE(apptest::HandOver(box.Socket(), StartFolder(), args));
+            WaitFor([&] { return box.OpenCount() > 0 || !box.prompts.asked.isEmpty() || !box.prompts.messages.isEmpty(); });
+        } else {
+            ASSERT_TRUE(box.Start(args));
+        }
+        const std::vector<CDocument*> cursors = box.DocsAt(kTplStaticCursor);
+        EXPECT_TRUE(box.prompts.asked.isEmpty()) << box.prompts.asked.join(" / ").toStdString();
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
+        ASSERT_EQ(cursors.size(), 1u);
+        EXPECT_EQ(orv::ToStdString(cursors[0]->GetPathName()), bytes);
+        // An edit kept with Ctrl+S goes to that very file.
+        box.Frame().show();
+        QApplication::setActiveWindow(&box.Frame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+        cursors[0]->SetModifiedFlag(true);
+        cursors[0]->GetFirstView()->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(cursors[0]->IsModified()) << box.prompts.messages.join(" / ").toStdString()
+                                               << (focus ? focus->metaObject()->className() : "no focus");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"n\xffo.cur"});
+        box.Stop();
+        box.prompts.asked.clear();
+        box.prompts.messages.clear();
+    }
+}

@@ -4,6 +4,8 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +21,8 @@
 #include "ExplorerViewFixtures.h"
 #include "browse/BrowseFixtures.h"
 #include "browse/ui/ThumbnailPrint.h"
+#include "cursor/IconGroup.h"
+#include "library/CursorLibrary.h"
 #include "platform/ProfileStore.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
@@ -220,4 +224,81 @@ TEST_F(ExplorerPrint, PipeWithoutReaderIsRefusedInThePrintDialog) {
     EXPECT_TRUE(openAfterPipe);
     EXPECT_EQ(step, 2);
     EXPECT_GT(orvtest::PdfPageCount(pdf), 0);
+}
+
+namespace {
+
+// What an independent reader finds in a PDF: its text (pdftotext) and its number of pictures
+// (pdfimages); empty and -1 when the tools are not there.
+QString PdfText(const fs::path& pdf) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf.string()), QStringLiteral("-")});
+    if (!tool.waitForFinished(orvtest::kEventWaitMs) || tool.exitCode() != 0) return {};
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+int PdfPictureCount(const fs::path& pdf) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(pdf.string())});
+    if (!tool.waitForFinished(orvtest::kEventWaitMs) || tool.exitCode() != 0) return -1;
+    // Two heading lines, then one line a picture (a soft mask has a line of its own).
+    int pictures = 0;
+    for (const QByteArray& line : tool.readAllStandardOutput().split('\n'))
+        if (line.simplified().split(' ').value(2) == "image") ++pictures;
+    return pictures;
+}
+
+}  // namespace
+
+// Printed and previewed before the list has read its files (as a print started at once, or the
+// last pages of a long folder): each picture's caption gives its size, read for the print, never
+// "(0x0 - )"; a library prints its first cursor and its count, as its tile in the list shows it.
+TEST_F(ExplorerPrint, CaptionsAndLibrariesAreReadForThePrint) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "needs pdftotext and pdfimages";
+    const fs::path folder = files / "sheet";
+    fs::create_directory(folder);
+    for (int i = 0; i < 6; ++i)
+        orvtest::WriteAll(folder / ("i" + std::to_string(i) + ".png"), cursortest::EncodePng(32, 32, cursortest::PatternRgba(32, 32, i + 1)));
+    CIconGroup arrow;
+    arrow.AddImage(*cursortest::MakeImage(32, 32, 32, 3));
+    arrow.m_strName = "Arrow";
+    const CIconGroup* groups[] = {&arrow};
+    ASSERT_TRUE(orv::WriteCursorLibrary(folder / "lib.cul", groups).ok());
+    // Files as a folder holds them, not ones being written this moment (those wait for the writer).
+    for (const auto& entry : fs::directory_iterator(folder)) AgeFile(entry.path(), 100);
+
+    g_settings.ActualPath = orv::ToQString(folder.string());
+    CExplorerView view;
+    view.setGeometry(QRect(0, 0, 900, 600));
+    view.show();
+    view.OnInitialUpdate();
+    // The step that fills the list reads no file yet.
+    ASSERT_TRUE(RunSteps(view, [&] { return view.PrintableItems().size() == 7u; }));
+    for (const CExplorerElement* item : view.PrintableItems()) ASSERT_FALSE(item->m_bLoaded) << item->m_strName;
+
+    SetModalDialogHook([](CVtDialog& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, nullptr); });
+    const fs::path printed = folder / "printed.pdf", previewed = folder / "previewed.pdf";
+    ThumbnailPrintHooks hooks;
+    hooks.printSetup = [&](QPrinter& printer) {
+        ToPdf(printer, printed.string());
+        return true;
+    };
+    hooks.preview = [&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+        ToPdf(printer, previewed.string());
+        paint(&printer);
+    };
+    SetThumbnailPrintHooks(hooks);
+    ASSERT_TRUE(view.onCommand(57609));
+    ASSERT_TRUE(view.onCommand(32900));
+    for (const fs::path& pdf : {previewed, printed}) {
+        SCOPED_TRACE(pdf.filename().string());
+        const QString text = PdfText(pdf);
+        EXPECT_EQ(text.count(QStringLiteral("(32x32 - ")), 6) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("(0x0"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("(1 Cursor)"))) << text.toStdString();
+        EXPECT_EQ(PdfPictureCount(pdf), 7) << "six pictures and the library's cursor";
+    }
+    EXPECT_EQ(messages, 0);
 }

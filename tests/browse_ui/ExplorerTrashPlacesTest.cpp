@@ -194,3 +194,33 @@ TEST_F(ExplorerTrashPlaces, ATrashThatCannotBeMadeIsReportedWithItsCause) {
     EXPECT_FALSE(fs::exists(topTrash / "files" / "kept.png"));
     EXPECT_FALSE(fs::exists(topTrash / "info" / "kept.png.trashinfo"));
 }
+
+// A home trash kept as a link to a folder (with its "files" and "info") on the same volume is the
+// trash the desktop's tools use: Delete puts the file there, and the tools list it. A link that
+// leads nowhere is reported with its cause, the file staying.
+TEST_F(ExplorerTrashPlaces, AHomeTrashThatIsALinkToAFolderIsUsed) {
+    const fs::path kept = files / "kept-trash";
+    fs::create_directories(kept / "files");
+    fs::create_directories(kept / "info");
+    fs::create_directories(data());
+    fs::create_directory_symlink(kept, trash());
+    TestTrash home(data());
+    orvtest::WriteText(files / "k.bmp", "k");
+
+    const QStringList texts = DeleteThere(files.path(), {"k.bmp"});
+    ASSERT_EQ(texts.size(), 1) << "only the question whether to delete: " << texts.join(" | ").toStdString();
+    EXPECT_FALSE(fs::exists(files / "k.bmp"));
+    EXPECT_TRUE(fs::is_symlink(trash())) << "the link kept as the user made it";
+    EXPECT_TRUE(fs::exists(kept / "files" / "k.bmp"));
+    EXPECT_TRUE(fs::exists(kept / "info" / "k.bmp.trashinfo"));
+    if (!QStandardPaths::findExecutable(QStringLiteral("trash-list")).isEmpty())
+        EXPECT_TRUE(Contains(TrashListed(data(), files.path()), (files / "k.bmp").string()));
+
+    fs::remove(trash());
+    fs::create_directory_symlink(files / "nowhere", trash());
+    orvtest::WriteText(files / "m.bmp", "m");
+    const QStringList refused = DeleteThere(files.path(), {"m.bmp"});
+    ASSERT_EQ(refused.size(), 2) << refused.join(" | ").toStdString();
+    EXPECT_EQ(refused[1], QString::fromStdString("The Trash is not available for '" + (files / "m.bmp").string() +
+                                                 "': No such file or directory. Delete it for good?"));
+}

@@ -867,3 +867,54 @@ TEST(SearchWindow, AddToTheLibrarianNumbersASecondFileOfTheSameName) {
     }
     g_astrFoundFiles.clear();
 }
+
+// A found file renamed or moved since the search: a double click, or Enter, says it is no longer
+// there and takes its row from the list; no new cursor is offered in its name, and the files
+// still there open as before.
+TEST(SearchWindow, AFileRenamedOrMovedMeanwhileIsSaidGoneAndLeavesTheList) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path root = sandbox.dir / "found";
+    fs::create_directories(root / "elsewhere");
+    for (const char* name : {"a.cur", "b.cur"}) sandbox.CursorFile(std::string("found/") + name);
+    orvtest::WriteAll(root / "c.png", cursortest::EncodePng(8, 8, cursortest::PatternRgba(8, 8)));
+    g_astrFoundFiles = {(root / "a.cur").string(), (root / "b.cur").string(), (root / "c.png").string()};
+    CDocument* doc = sandbox.app->OpenComputerSearchResults();
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CSearchView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sandbox.Frame().UpdateUiOnTimer();
+        return ListNames(*view).size() == 3u;
+    }, orvtest::kEventWaitMs));
+    fs::rename(root / "b.cur", root / "b2.cur");
+    fs::rename(root / "c.png", root / "elsewhere" / "c.png");
+
+    QStringList said;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        said << text;
+        return IDOK;
+    });
+    const auto gone = [&](const char* name) {
+        return QString::fromStdString("'" + (root / name).string() + "' is no longer there: it was moved or deleted meanwhile.");
+    };
+    browsetest::DoubleClickRow(*view->List(), view->List()->FindRowByName("b.cur"));
+    EXPECT_EQ(said, QStringList{gone("b.cur")});
+    EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"a.cur", "c.png"}));
+    said.clear();
+    view->List()->SelectRow(view->List()->FindRowByName("c.png"), true);
+    view->List()->CurrentView()->setFocus();
+    QTest::keyClick(view->List()->CurrentView(), Qt::Key_Return);
+    EXPECT_EQ(said, QStringList{gone("c.png")});
+    EXPECT_EQ(ListNames(*view), std::vector<std::string>{"a.cur"});
+    EXPECT_EQ(sandbox.OpenCount(), 1) << "only the results window";
+    EXPECT_TRUE(sandbox.prompts.asked.isEmpty()) << sandbox.prompts.asked.join(" / ").toStdString();
+    EXPECT_TRUE(sandbox.prompts.messages.isEmpty()) << sandbox.prompts.messages.join(" / ").toStdString();
+
+    said.clear();
+    browsetest::DoubleClickRow(*view->List(), view->List()->FindRowByName("a.cur"));
+    EXPECT_TRUE(said.isEmpty()) << said.join(" / ").toStdString();
+    EXPECT_EQ(sandbox.DocsAt(kTplStaticCursor).size(), 1u);
+    SetMessageBoxHook({});
+    g_astrFoundFiles.clear();
+}

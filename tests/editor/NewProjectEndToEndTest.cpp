@@ -249,9 +249,9 @@ TEST_F(NewProjectEndToEndTest, NewProjectsCountOnOneCounter) {
 }
 
 // Ctrl+I: the image project proposes "Image<n>" from the image projects made so far, a cancelled
-// dialog uses up no number, and a name holding "/" is refused with its reason, the dialog staying
-// open with the focus in the name.
-TEST_F(NewProjectEndToEndTest, ImageProjectsAreNumberedByThoseMadeAndRefuseASlash) {
+// dialog uses up no number, and a name holding "/", or "." or "..", is refused with its reason, the
+// dialog staying open with the focus in the name.
+TEST_F(NewProjectEndToEndTest, ImageProjectsAreNumberedByThoseMadeAndRefuseNamesOfNoFile) {
     QStringList proposed;
     QWidget* focusAfterRefusal = nullptr;
     QWidget* nameField = nullptr;
@@ -284,28 +284,41 @@ TEST_F(NewProjectEndToEndTest, ImageProjectsAreNumberedByThoseMadeAndRefuseASlas
     };
     QApplication::setActiveWindow(&box.Frame());
     pressCtrlI();
-    answers[1500] = [&](CVtDialog& dlg) {
-        proposed << dlg.GetDlgItemText(5291);
-        refuseThenName(dlg, "a/b", "pic");
+    // Names that name no file: each refused with its reason, the focus back in the name.
+    const struct {
+        const char* typed;
+        const char* refusal;
+    } kRefused[] = {
+        {"a/b", "'a/b' cannot be used as a name: a name cannot hold \"/\"."},
+        {"..", "'..' cannot be used as a name: \".\" and \"..\" stand for the folder itself and the folder above it."},
+        {".", "'.' cannot be used as a name: \".\" and \"..\" stand for the folder itself and the folder above it."},
     };
-    const int messages = box.prompts.messages.size();
-    pressCtrlI();
-    ASSERT_EQ(box.prompts.messages.size(), messages + 1);
-    EXPECT_EQ(box.prompts.messages.last(), "'a/b' cannot be used as a name: a name cannot hold \"/\".");
-    EXPECT_EQ(focusAfterRefusal, nameField);
-    EXPECT_EQ(activeTitle(), "pic");
+    for (const auto& refused : kRefused) {
+        SCOPED_TRACE(refused.typed);
+        answers[1500] = [&](CVtDialog& dlg) {
+            proposed << dlg.GetDlgItemText(5291);
+            refuseThenName(dlg, refused.typed, "pic");
+        };
+        const int messages = box.prompts.messages.size();
+        focusAfterRefusal = nullptr;
+        pressCtrlI();
+        ASSERT_EQ(box.prompts.messages.size(), messages + 1);
+        EXPECT_EQ(box.prompts.messages.last(), refused.refusal);
+        EXPECT_EQ(focusAfterRefusal, nameField);
+        EXPECT_EQ(activeTitle(), "pic");
+    }
     answers[1500] = [&](CVtDialog& dlg) {
         proposed << dlg.GetDlgItemText(5291);
         Press(dlg, IDOK);
     };
     pressCtrlI();
-    ASSERT_EQ(proposed.size(), 3);
+    ASSERT_EQ(proposed.size(), 5);
     const QRegularExpressionMatch first = QRegularExpression("^Image([0-9]+)$").match(proposed[0]);
     ASSERT_TRUE(first.hasMatch()) << proposed[0].toStdString();
-    const QString next = "Image" + QString::number(first.captured(1).toInt() + 1);
-    EXPECT_EQ(proposed, (QStringList{proposed[0], proposed[0], next}));
-    EXPECT_EQ(activeTitle(), next);
-    EXPECT_EQ(shown, (std::vector<int>{1500, 1500, 1500}));
+    const auto image = [&](int made) { return "Image" + QString::number(first.captured(1).toInt() + made); };
+    EXPECT_EQ(proposed, (QStringList{proposed[0], proposed[0], image(1), image(2), image(3)}));
+    EXPECT_EQ(activeTitle(), image(3));
+    EXPECT_EQ(shown, (std::vector<int>(5, 1500)));
 
     // The cursor project's name field refuses it alike.
     answers[1489] = [&](CVtDialog& dlg) { refuseThenName(dlg, "x/y", "arrow"); };
@@ -314,4 +327,91 @@ TEST_F(NewProjectEndToEndTest, ImageProjectsAreNumberedByThoseMadeAndRefuseASlas
     EXPECT_EQ(box.prompts.messages.last(), "'x/y' cannot be used as a name: a name cannot hold \"/\".");
     EXPECT_EQ(focusAfterRefusal, nameField);
     EXPECT_EQ(activeTitle(), "arrow");
+}
+
+namespace {
+
+// The image window of a picture file, with the keyboard in its view.
+CView* OpenPictureView(apptest::AppSandbox& box, const QString& path) {
+    CDocument* doc = box.app->OpenDocumentFile(path);
+    CView* view = doc ? doc->GetFirstView() : nullptr;
+    if (!view) return nullptr;
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    view->setFocus();
+    QCoreApplication::processEvents();
+    return view;
+}
+
+}  // namespace
+
+// Static Cursor from Selection of a picture so long that a square of its side would be
+// larger than a picture may be: the picture is brought to a cursor's size and padded, never
+// squashed into the square.
+TEST_F(NewProjectEndToEndTest, AStaticCursorFromALongPictureIsPaddedNotSquashed) {
+    QImage image(17000, 600, QImage::Format_RGB32);
+    image.fill(QColor(220, 30, 40));
+    const QString path = apptest::Q(box.dir / "long.png");
+    ASSERT_TRUE(image.save(path));
+    image = QImage();
+    answers[1309] = [&](CVtDialog& dlg) {
+        for (int row = 0; row < 16; ++row) dlg.CheckDlgButton(CDialStaticCursorFromImage::CheckId(row), row == 1);
+        Press(dlg, IDOK);
+    };
+    CView* view = OpenPictureView(box, path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32862));  // Image > Static Cursor from Selection
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, std::vector<int>{1309});
+    CCursorDoc* doc = ActiveCursorDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetImageCount(), 1);
+    const CCursorObject* f = doc->GetImage(0);
+    ASSERT_EQ(QSize(f->m_nWidth, f->m_nHeight), QSize(32, 32));
+    // A thin band across the middle (partly covering its row); above and below it the
+    // transparent padding.
+    EXPECT_EQ(f->m_bmpMask.GetRaw(16, 2) & 0xFF, 0u);
+    EXPECT_EQ(f->m_bmpMask.GetRaw(16, 29) & 0xFF, 0u);
+    EXPECT_GT(f->m_bmpMask.GetRaw(16, 16) & 0xFF, 64u);
+    EXPECT_EQ(f->m_bmpImage.GetPixel(16, 16), 0x281EDCu);
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
+}
+
+// Animated Cursor from Selection of an animation whose frames in one row would be wider than
+// a picture may be (500 frames of 64 x 64, made by Pillow): the cursor gets every frame in order.
+TEST_F(NewProjectEndToEndTest, AnAnimatedCursorFromALongAnimationTakesEveryFrame) {
+    const std::string python = orvtest::PythonWithPillow();
+    if (python.empty()) GTEST_SKIP() << "needs Pillow";
+    const std::filesystem::path gif = box.dir / "long.gif";
+    orvtest::WriteText(box.dir / "make.py",
+                       "from PIL import Image\n"
+                       "frames = [Image.new('RGB', (64, 64), (i % 256, (i * 7) % 256, 255 - i % 256)) for i in range(500)]\n"
+                       "for f in frames: f.putpixel((0, 0), (0, 0, 0))  # the background colour, keyed out\n"
+                       "frames[0].save('" + gif.string() + "', save_all=True, append_images=frames[1:], duration=40, loop=0)\n");
+    ASSERT_EQ(orvtest::RunCommand(python + " '" + (box.dir / "make.py").string() + "'"), 0);
+    int shownFrames = -1;
+    answers[1518] = [&](CVtDialog& dlg) {
+        shownFrames = dlg.GetDlgItemText(5946).toInt();
+        Press(dlg, IDOK);
+    };
+    CView* view = OpenPictureView(box, apptest::Q(gif));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33325));  // Image > Animated Cursor from Selection
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
+    ASSERT_EQ(shown, std::vector<int>{1518});
+    EXPECT_EQ(shownFrames, 500);
+    CCursorDoc* doc = ActiveCursorDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetImageCount(), 500);
+    // Frames in order, the last ones too (the second row of the source).
+    for (const int i : {0, 1, 467, 468, 499}) {
+        SCOPED_TRACE(i);
+        const CCursorObject* f = doc->GetImage(i);
+        const uint32_t pixel = f->m_bmpImage.GetPixel(f->m_nWidth / 2, f->m_nHeight / 2) & 0xFFFFFF;
+        // Blue, green, red from the high byte down.
+        const uint32_t expected = (static_cast<uint32_t>(255 - i % 256) << 16) |
+                                  (static_cast<uint32_t>((i * 7) % 256) << 8) | static_cast<uint32_t>(i % 256);
+        EXPECT_EQ(pixel, expected);
+    }
 }

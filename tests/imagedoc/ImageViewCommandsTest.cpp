@@ -481,6 +481,70 @@ TEST_F(ImageViewCommandsTest, FilmstripProposesItsNameWithTheTypesExtension) {
     EXPECT_EQ(QImage(Path("strip.bmp")).size(), QSize(16, 8));
 }
 
+// Create a Rotating Filmstrip of a picture thinner than a frame may be (1 x 300): the dialog
+// proposes sides it takes; a side typed out of range is refused with the focus in that side's
+// field, where the next typing goes.
+TEST_F(ImageViewCommandsTest, RotatingFilmstripProposesSidesItTakes) {
+    QImage image(1, 300, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 0, 255, 255));
+    CDibDoc* doc = Open(image, "line.png");
+    ASSERT_NE(doc, nullptr);
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    DialogAnswers script;
+    QStringList refusals;
+    QWidget* focusAfterRefusal = nullptr;
+    script.answers[1538] = [&](CVtDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(5299), "8");
+        EXPECT_EQ(dlg.GetDlgItemText(5272), "300");
+        box.prompts.messages.clear();
+        Press(dlg, IDOK);  // as proposed: taken
+        refusals = box.prompts.messages;
+    };
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdRotatingFilmstrip));
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(" / ").toStdString();
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), 2u) << "the filmstrip made";
+
+    script.answers[1538] = [&](CVtDialog& dlg) {
+        dlg.CheckDlgButton(5109, 0);  // Keep Aspect off: the height alone
+        Type(dlg, 5272, "2000");
+        box.prompts.messages.clear();
+        Press(dlg, IDOK);
+        refusals = box.prompts.messages;
+        focusAfterRefusal = QApplication::focusWidget();
+        EXPECT_EQ(focusAfterRefusal, dlg.GetDlgItem(5272));
+        Press(dlg, IDCANCEL);
+    };
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdRotatingFilmstrip));
+    EXPECT_EQ(refusals, QStringList{"Please enter an integer between 8 and 1024."});
+    EXPECT_NE(focusAfterRefusal, nullptr);
+}
+
+// Save As Filmstrip of an animation whose strip would be wider than a picture may be (500 frames
+// of 64 x 64) says so with the strip's size, and asks for no file.
+TEST_F(ImageViewCommandsTest, AFilmstripTooWideIsSaidWithItsSize) {
+    const QString gif = Path("long.gif");
+    ASSERT_TRUE(Pillow("from PIL import Image\n"
+                       "frames = [Image.new('RGB', (64, 64), (i % 256, 0, 255 - i % 256)) for i in range(500)]\n"
+                       "frames[0].save('" + orv::ToStdString(gif) + "', save_all=True, append_images=frames[1:])\n"));
+    auto* doc = dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(gif));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->LayerCount(), 500);
+    box.Frame().show();
+    QString proposed;
+    apptest::AnswerSaveDialog(Path("strip"), 0, nullptr, nullptr, &proposed);
+    QStringList said;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        said << text;
+        return IDOK;
+    });
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33389));
+    SetMessageBoxHook({});
+    EXPECT_EQ(said, QStringList{"The picture would be 32000 x 64 pixels, which is too large. A picture has at most 30000 "
+                                "pixels on a side and 1 GB of pixel data."});
+    EXPECT_TRUE(proposed.isEmpty()) << "no save dialog";
+}
+
 // Convert to 32 bits with a key colour makes that colour transparent; Convert to 8 bits from 32
 // asks for the background; Load Palette refuses a table of 16 colours and applies one of 256.
 TEST_F(ImageViewCommandsTest, DepthConversionsAndPalettes) {

@@ -188,3 +188,35 @@ TEST(CursorPrinting, DownloadedLibraryGoesByItsOwnName) {
     SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
     EXPECT_EQ(title, QStringLiteral("Arrows Cursor Library"));
 }
+
+// The count line of a printed library uses the window's own words for what it holds (its status
+// bar's "Total: 1 Cursors"), for all its cursors and for a selection, never "icons".
+TEST(CursorPrinting, TheCountLineSaysCursorsAsTheWindowDoes) {
+    LibrarySandbox box;
+    ASSERT_TRUE(box.StartQuiet());
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    for (int i = 0; i < 4; ++i) groups.push_back(StaticGroup("c" + std::to_string(i), static_cast<uint32_t>(i + 1), 32));
+    CFileCulView* view = box.Open(box.Library("four.cul", groups));
+    ASSERT_NE(view, nullptr);
+    g_settings.PrintHeaderFooter = 1;
+    const auto printed = [&] {
+        TextPaper paper;
+        QPainter p(&paper);
+        view->PrintPage(p, 4800, 6600, 600, 600, 1, view->PrintItems());
+        p.end();
+        return paper.Texts();
+    };
+    struct Case {
+        std::vector<int> selected;
+        QString count;
+    };
+    for (const Case& c : {Case{{}, "Total: 4 Cursors"}, Case{{2}, "Selection: 1 Cursors"}, Case{{0, 3}, "Selection: 2 Cursors"}}) {
+        SCOPED_TRACE(c.count.toStdString());
+        view->List().DeselectAll();
+        for (int i : c.selected) view->List().SetSel(i, true);
+        view->m_bPrintSelection = !c.selected.empty();
+        const QStringList texts = printed();
+        EXPECT_TRUE(texts.contains(c.count)) << texts.join(" / ").toStdString();
+        EXPECT_TRUE(texts.filter(QStringLiteral("icon")).isEmpty()) << texts.join(" / ").toStdString();
+    }
+}

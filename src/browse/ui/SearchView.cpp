@@ -27,6 +27,7 @@
 #include "devices/PrintOptionsDialogs.h"
 #include "app/VantrelMDI.h"
 #include "browse/ExplorerColumns.h"
+#include "browse/ListedEntries.h"
 #include "browse/ui/ExplorerArrangement.h"
 #include "browse/ui/ExplorerChoiceCommands.h"
 #include "browse/ui/ExplorerListModel.h"
@@ -170,7 +171,8 @@ void CSearchView::AddDisplayCommands() {
         ui.Enable(m_nSelectedFiles != 0 && (IsComputerResults() || LibrarianItemPropertiesHandler()));
     });
     addCommand(CMD_SEARCH_COPY, [this] {
-        if (const std::vector<std::string> paths = SelectedFilePaths(); !paths.empty()) PutExplorerFilesOnClipboard(paths, false);
+        if (const std::vector<std::string> paths = SelectedFilesStillThere(); !paths.empty())
+            PutExplorerFilesOnClipboard(paths, false);
     });
     addUpdate(CMD_SEARCH_COPY, [this](CCmdUI& ui) { ui.Enable(m_nSelectedFiles != 0); });
     addCommand(CMD_SEARCH_DELETE, [this] { OnDelete(); });
@@ -190,7 +192,7 @@ std::function<bool(CExplorerListCtrl&, const std::string&)>& LibrarianItemProper
 }
 
 void CSearchView::OnProperties() {
-    const std::vector<std::string> paths = SelectedFilePaths();
+    const std::vector<std::string> paths = SelectedFilesStillThere();
     if (paths.empty()) return;
     if (!IsComputerResults()) {
         // The librarian's item sheet, which keeps the items' texts.
@@ -272,7 +274,9 @@ std::vector<const CExplorerElement*> CSearchView::SelectedFiles() const {
 }
 
 void CSearchView::OnListItemOpened(const CExplorerElement& element) {
-    if (element.IsFile() && g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(element.m_strPath));
+    if (!element.IsFile() || !g_pApp) return;
+    const std::string path = element.m_strPath;  // the row may leave the list
+    if (!SaidGone(path)) g_pApp->OpenDocumentFile(orv::ToQString(path));
 }
 
 // A double click is Enter: the full-screen viewer with Auto Full Screen, else open.
@@ -286,8 +290,9 @@ void CSearchView::OpenSelectionAsEnter() {
 }
 
 void CSearchView::OnOpenItem() {
-    // Paths first: opening a document may change the selection.
-    for (const std::string& path : SelectedFilePaths())
+    // Paths first: opening a document may change the selection. A file renamed or moved since
+    // the search is no file to create anew.
+    for (const std::string& path : SelectedFilesStillThere())
         if (g_pApp) g_pApp->OpenDocumentFile(orv::ToQString(path));
 }
 
@@ -296,6 +301,7 @@ void CSearchView::OnOpenItemFullScreen() {
     if (rows.empty()) return;
     const CExplorerElement* e = m_wndList->Model()->Element(rows.front());
     if (!e || !e->IsFile()) return;
+    if (SaidGone(std::string(e->m_strPath))) return;
     if (IsResourceContainerFile(e->m_strPath)) return OnListItemOpened(*e);
     if (g_pMainFrame) g_pMainFrame->OpenFullScreenViewer(m_wndList, rows.front());
 }
@@ -566,6 +572,37 @@ std::vector<std::string> CSearchView::SelectedFilePaths() const {
     std::vector<std::string> paths;
     for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
     return paths;
+}
+
+std::vector<std::string> CSearchView::SelectedFilesStillThere() {
+    std::vector<std::string> gone;
+    const std::vector<ListedEntry> kept = KeepEntriesStillThere(ListedEntriesOf(SelectedFiles()), gone);
+    if (!gone.empty()) {
+        DropRowsOf(gone);
+        AfxMessageBox(orv::ToQString(EntriesGoneText(gone)), MB_ICONEXCLAMATION);
+        m_wndList->CurrentView()->setFocus();
+    }
+    std::vector<std::string> paths;
+    for (const ListedEntry& entry : kept) paths.push_back(entry.path);
+    return paths;
+}
+
+bool CSearchView::SaidGone(const std::string& path) {
+    if (!IsListedEntryGone({path, false})) return false;
+    DropRowsOf({path});
+    AfxMessageBox(orv::ToQString(EntriesGoneText({path})), MB_ICONEXCLAMATION);
+    return true;
+}
+
+void CSearchView::DropRowsOf(const std::vector<std::string>& paths) {
+    const CExplorerListModel* model = m_wndList->Model();
+    std::vector<int> rows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (const CExplorerElement* e = model->Element(row);
+            e && std::find(paths.begin(), paths.end(), e->m_strPath) != paths.end())
+            rows.push_back(row);
+    m_wndList->RemoveRows(std::move(rows));
+    CountSelection();
 }
 
 void CSearchView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) {

@@ -96,6 +96,12 @@ public:
 private:
     std::vector<const CExplorerElement*> SelectedFiles() const;
     std::vector<std::string> SelectedFilePaths() const;
+    // The selected files still there; those moved or deleted meanwhile are named, once, and
+    // leave the list (a results window has no folder watch to drop them).
+    std::vector<std::string> SelectedFilesStillThere();
+    // One file of the list gone meanwhile: named and its row dropped (true), else false.
+    bool SaidGone(const std::string& path);
+    void DropRowsOf(const std::vector<std::string>& paths);
     void AddDisplayCommands();
     void AddFileCommands();
     void AddPrintCommands();

@@ -4,16 +4,20 @@
 #include <QPainterPath>
 #include <QPrinter>
 
+#include <optional>
+
 #include "devices/AppPrinter.h"
 #include "settings/AppSettings.h"
 #include "settings/AppTexts.h"
 #include "app/MainFrame.h"
 #include "devices/PrintOptionsDialogs.h"
 #include "devices/PrintJob.h"
+#include "browse/ExplorerColumns.h"
 #include "browse/ExplorerElement.h"
 #include "browse/ThumbnailPrintLayout.h"
 #include "browse/ui/ExplorerView.h"
 #include "cursor/FilePreview.h"
+#include "cursor/IconGroup.h"
 #include "image/Cdib.h"
 #include "platform/CmdUI.h"
 #include "platform/MDIChildWnd.h"
@@ -73,12 +77,39 @@ void DrawKindPicture(QPainter& p, const QRect& box, const QString& ext) {
     p.restore();
 }
 
+// Files that hold cursors or icons among other things: libraries and programs.
+bool HoldsCursors(int category) {
+    return category == FILECAT_CONTROL || category == FILECAT_CURSOR_LIBRARY || category == FILECAT_DLL ||
+           category == FILECAT_EXE || category == FILECAT_SCREEN_SAVER || category == FILECAT_ICON_LIBRARY;
+}
+
+// The first cursor of a library or program, as its tile in the list shows it, over white.
+QImage HeldCursorPicture(const CExplorerElement& item) {
+    if (!item.m_pIconGroup) return {};
+    const int best = item.m_pIconGroup->FindBestFormat(2, 3);
+    const CIconImage* image = best >= 0 ? item.m_pIconGroup->GetImage(best) : nullptr;
+    if (!image) return {};
+    const QImage cursor = orv::ui::DibToQImage(image->RenderDib32());
+    if (cursor.isNull()) return {};
+    QImage white(cursor.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QPainter over(&white);
+    over.drawImage(0, 0, cursor);
+    return white;
+}
+
 void DrawCellPicture(QPainter& p, const CExplorerElement& item, const QRect& box, bool preview) {
     int kind = 0;
     const int category = GetFileCategory(item.m_strPath, &kind);
     if (preview && item.m_pThumbnail && !item.m_pThumbnail->IsEmpty() && item.m_bLoaded) {
         DrawFitted(p, orv::ui::DibToQImage(item.m_pThumbnail->m_hDIB), box);
         return;
+    }
+    if (HoldsCursors(category)) {
+        if (const QImage held = HeldCursorPicture(item); !held.isNull()) {
+            DrawFitted(p, held, box);
+            return;
+        }
     }
     if (category >= 2 && category <= 4) {
         if (preview && item.m_bLoadError) {
@@ -161,7 +192,15 @@ void PaintThumbnailPage(QPainter& p, QSize page, int dpi, const ThumbnailPrintJo
     for (int i = 0; i < layout.perPage && !PrintJobStopping(); ++i) {
         const size_t index = static_cast<size_t>(pageNumber - 1) * static_cast<size_t>(layout.perPage) + i;
         if (index >= job.items.size()) break;
-        const CExplorerElement& item = *job.items[index];
+        // An item the list has not read yet (its sizes, counts and picture come from that read)
+        // is read for the page now, as the list would read it.
+        std::optional<CExplorerElement> read;
+        if (!job.items[index]->m_bLoaded && !job.items[index]->m_pThumbnail) {
+            read.emplace(*job.items[index]);
+            // False for a file without a picture or one that does not read: its fields say which.
+            read->LoadThumbnail(!read->m_strFormerName.empty());
+        }
+        const CExplorerElement& item = read ? *read : *job.items[index];
         const ThumbnailPrintCell cell = GetThumbnailPrintCell(layout, i);
         DrawCellPicture(p, item, ToQRect(cell.picture), job.preview);
         p.setPen(Qt::black);
@@ -192,6 +231,8 @@ QString ExplorerThumbnailLineThree(const CExplorerElement& item) {
     int kind = 0;
     const int category = GetFileCategory(item.m_strPath, &kind);
     if ((category >= 2 && category <= 4) && item.m_bLoadError) return AppText(55235);
+    // A size not read (a file still being written when the page was drawn) is not printed as 0x0.
+    if (category == 4 && item.m_nSrcWidth == 0) return {};
     if (category == 4)
         return QStringLiteral("(%1x%2 - %3)")
             .arg(item.m_nSrcWidth)
@@ -201,6 +242,10 @@ QString ExplorerThumbnailLineThree(const CExplorerElement& item) {
         return QLatin1Char('(') + orv::ToQString(FormatFormatCount(item.m_nImageCount)) + QLatin1Char(')');
     if (kind == FILEKIND_ANI)
         return QLatin1Char('(') + orv::ToQString(FormatFrameCount(item.m_nImageCount)) + QLatin1Char(')');
+    // Libraries and programs: the count their tile in the list shows ("1 Cursor").
+    if (HoldsCursors(category))
+        if (const std::string count = GetTileStatusText(item, item.m_strName); !count.empty())
+            return QLatin1Char('(') + orv::ToQString(count) + QLatin1Char(')');
     return {};
 }
 

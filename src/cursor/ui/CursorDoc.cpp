@@ -7,6 +7,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "cursor/CursorFormatFiles.h"
@@ -299,7 +302,7 @@ void CCursorDoc::OnFileSaveAs() {
 
 bool CCursorDoc::EnsureFolder(const QString& path) {
     const QString folder = FolderOf(path);
-    if (folder.isEmpty() || QFileInfo(folder).isDir()) return true;
+    if (folder.isEmpty() || DirectoryExists(orv::ToStdString(folder))) return true;
     if (AppMessageBox(TextWith(IDS_CREATE_FOLDER_QUESTION, folder), MB_YESNO | MB_ICONQUESTION) != IDYES) {
         AppMessageBox(TextWith(IDS_UNABLE_TO_SAVE_DOCUMENT, path), MB_ICONEXCLAMATION);
         return false;
@@ -316,12 +319,15 @@ bool CCursorDoc::EnsureFolder(const QString& path) {
 
 bool CCursorDoc::DoFileSave() {
     const QString path = GetPathName();
-    const QFileInfo info(path);
-    if (!path.isEmpty() && !info.exists()) {
+    // Asked of the name's own bytes: the toolkit's file information reads a name that is not
+    // UTF-8 as another name.
+    const std::string native = orv::ToStdString(path);
+    struct stat st {};
+    if (!path.isEmpty() && ::stat(native.c_str(), &st) != 0) {
         if (!EnsureFolder(path)) return false;
         return DoSave(path, true);
     }
-    if (path.isEmpty() || !info.isWritable()) return DoSave(QString(), true);
+    if (path.isEmpty() || ::access(native.c_str(), W_OK) != 0) return DoSave(QString(), true);
     return DoSave(path, true);
 }
 

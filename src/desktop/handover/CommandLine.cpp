@@ -3,6 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/QtConvert.h"
+
 namespace {
 const QString kDelPatch = QStringLiteral("/delpatch:");
 const QString kLibrarian = QStringLiteral("/librarian:");
@@ -22,6 +28,21 @@ bool IsWebAddress(const QString& text) {
 bool LooksLikeAddress(const QString& text) {
     return IsWebAddress(text) || text.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ||
            text.startsWith(QLatin1String("ftp."), Qt::CaseInsensitive);
+}
+
+QStringList CommandLineArguments(int argc, const char* const* argv) {
+    QStringList args;
+    for (int k = 1; k < argc; ++k)
+        if (argv[k]) args << orv::ToQString(argv[k]);
+    return args;
+}
+
+QString StartFolder() {
+    char* folder = ::getcwd(nullptr, 0);
+    if (!folder) return QDir::currentPath();  // gone or too deep: the toolkit's best account of it
+    const QString out = orv::ToQString(folder);
+    std::free(folder);
+    return out;
 }
 
 StartupCommand ParseStartupCommand(const QStringList& args) {

@@ -13,6 +13,13 @@ struct StartupCommand {
     QStringList paths;        // what to open (action open)
 };
 
+// The arguments a start was given (argv without the program), each name's bytes kept: a byte
+// that is no UTF-8 becomes the text the program's paths hold for it (orv::ToQString), so the
+// file opened and the file saved are the one named, not one of a look-alike name.
+QStringList CommandLineArguments(int argc, const char* const* argv);
+// The folder the program was started in, its bytes kept alike (empty when it cannot be read).
+QString StartFolder();
+
 // An argument beginning with "/delpatch:" wins over one beginning with "/librarian:"; without
 // either every argument is a path to open; no arguments at all is action none.
 StartupCommand ParseStartupCommand(const QStringList& args);

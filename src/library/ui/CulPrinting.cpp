@@ -57,9 +57,8 @@ void CFileCulView::PrintPage(QPainter& p, int width, int height, int dx, int dy,
         const int n = static_cast<int>(items.size());
         if (n > 0) {
             p.setFont(PrintFont(9, dy, 700));
-            QString count = n == 1 ? AppText(m_bPrintSelection ? 55371 : 55368)
-                                   : QStringLiteral("(") + AppFormat(m_bPrintSelection ? 55372 : 55369, {QString::number(n)}) +
-                                         QStringLiteral(")");
+            // The window's own words for what it holds (its status bar's), not "icons".
+            const QString count = AppFormat(m_bPrintSelection ? 55469 : 55468, {QString::number(n)});
             p.drawText(QRect(0, half, width, half), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, count);
         }
         p.setFont(PrintFont(9, dy, 400, true));

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "settings/AppGlobals.h"
 #include "app/FileDialogs.h"
 #include "app/AppPrompts.h"
@@ -161,12 +164,15 @@ bool CFileCulDoc::SaveModified() {
 
 bool CFileCulDoc::DoFileSave() {
     const QString path = GetPathName();
-    if (!path.isEmpty() && !QFileInfo::exists(path)) {
+    // Asked of the name's own bytes: the toolkit's file information reads a name that is not
+    // UTF-8 as another name.
+    const std::string native = orv::ToStdString(path);
+    struct stat st {};
+    if (!path.isEmpty() && ::stat(native.c_str(), &st) != 0) {
         if (!EnsureFolder()) return false;
         return DoSave(path, true);
     }
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isWritable()) return DoSave(QString(), true);
+    if (path.isEmpty() || ::access(native.c_str(), W_OK) != 0) return DoSave(QString(), true);
     if (!ConfirmOverwriteUnreadable()) return false;
     return DoSave(path, true);
 }
