@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -29,7 +28,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -339,7 +337,6 @@ std::vector<int> PrintedPageOrder(QPrinter& printer, int first, int last, bool p
 struct PaintRun {
     std::atomic<bool> stop{false};
     std::atomic<int> done{0};
-    std::atomic<bool> finished{false};
     bool begun = false, refused = false, ended = false;
     int printed = 0;
 };
@@ -385,30 +382,20 @@ void PaintWhileTheLoopRuns(QPrinter& printer, int pages, bool preview, PaintRun&
         return;
     }
     QWidget* owner = PrintOwner();
-    const CRunningJob job(owner, [&run] { run.stop = true; });
     // Made before the progress window, so that it gives the keyboard back once that window is gone.
     const orv::ui::CFocusReturn focusBack(owner);
     CPrintProgress progress(owner, printer.docName(), pages, preview);
     QObject::connect(&progress, &QDialog::rejected, &progress, [&run] { run.stop = true; });
-    const CJobInputGuard guard(run.stop, [&progress](const QWidget* w) { return w->window() == &progress; });
     progress.show();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    CLoopJob job;
+    job.owner = owner;
+    job.stop = &run.stop;
+    job.reachable = [&progress](const QWidget* w) { return w->window() == &progress; };
+    job.poll = [&] {
         if (g_stopPrints) run.stop = true;
         progress.SetDone(run.done);
-        if (run.finished) loop.quit();
-    });
-    poll.start(20);
-    std::thread worker([&] {
-        work();
-        run.finished = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // A loop of its own (not bare processEvents): windows deleted meanwhile wait for its end. The
-    // end of the program ends every loop: this one runs again until the pages are done.
-    while (!run.finished) loop.exec();
-    worker.join();
+    };
+    RunWhileTheLoopRuns(job, work);
 }
 
 }  // namespace

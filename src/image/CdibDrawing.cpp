@@ -318,7 +318,8 @@ bool CDIB::Rotate(double angle, bool inPlace, bool showProgress)
             uint8_t* d = bits + stride * static_cast<size_t>(i);
             for (int j = 0; j < w2; ++j)
                 rotation->Pixel(j, i, d + 4 * static_cast<size_t>(j));
-            progress.Add();
+            if (!progress.Add())
+                return false;
         }
         Attach(std::move(out));
         return true;
@@ -332,7 +333,8 @@ bool CDIB::Rotate(double angle, bool inPlace, bool showProgress)
     for (int i = 0; i < h; ++i) {
         for (int j = 0; j < w; ++j)
             rotation->Pixel(j, i, result.data() + 4 * (static_cast<size_t>(i) * w + j));
-        progress.Add();
+        if (!progress.Add())
+            return false;
     }
     uint8_t* bits = const_cast<uint8_t*>(rows.bits);
     for (int i = 0; i < h; ++i)

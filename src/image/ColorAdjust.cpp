@@ -206,7 +206,10 @@ bool AdjustDibRegion(PackedDib& dib, bool only32, int left, int top, int right, 
                     d[3] = s[3];
             }
         }
-        progress.Add(static_cast<uint32_t>(count));
+        if (!progress.Add(static_cast<uint32_t>(count))) {
+            EndBusyCursor();
+            return false;
+        }
     }
     EndBusyCursor();
     return true;

@@ -137,8 +137,8 @@ bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int streng
                 for (size_t i = 0; i < n; ++i)
                     acc[i] = static_cast<Acc>(acc[i] + k * p[i]);
             }
-            if (progress)
-                progress->Add();
+            if (progress && !progress->Add())
+                return false;
             uint8_t* d = view.Row(y);
             for (int x = 0; x < view.width; ++x, d += Bytes, acc += 4) {
                 const uint8_t* u = centre + 4 * static_cast<size_t>(x);

@@ -278,7 +278,8 @@ PackedDib ConvertDibTo32(const PackedDib& dib, bool useKey, COLORREF key, bool s
                          static_cast<uint32_t>(rows.height) * (useKey ? 2 : 1));
     for (int y = 0; y < rows.height; ++y) {
         orv::DecodeRowBgra(rows, y, 0, rows.width, out.Row(y));
-        progress.Add();
+        if (!progress.Add())
+            return nullptr;
     }
     if (!useKey)
         return std::move(out.dib);
@@ -301,7 +302,8 @@ PackedDib ConvertDibTo32(const PackedDib& dib, bool useKey, COLORREF key, bool s
             if (last.scaleAlpha)
                 p[3] = static_cast<uint8_t>(std::clamp(static_cast<int>(p[3] * last.factor), 0, 255));
         }
-        progress.Add();
+        if (!progress.Add())
+            return nullptr;
     }
     return std::move(out.dib);
 }
@@ -341,7 +343,7 @@ PackedDib ConvertDibTo24OverColor(const PackedDib& dib, COLORREF background, boo
     std::vector<uint8_t> line(4 * static_cast<size_t>(rows.width));
     RowProgress progress(showProgress && int64_t{rows.width} * rows.height > kPictureProgressPixels,
                          static_cast<uint32_t>(rows.height));
-    for (int y = 0; y < rows.height; ++y, progress.Add()) {
+    for (int y = 0; y < rows.height; ++y) {
         orv::DecodeRowBgra(rows, y, 0, rows.width, line.data());
         const uint8_t* s = line.data();
         uint8_t* d = out.Row(y);
@@ -357,6 +359,8 @@ PackedDib ConvertDibTo24OverColor(const PackedDib& dib, COLORREF background, boo
                 d[2] = s[2];
             }
         }
+        if (!progress.Add())
+            return nullptr;
     }
     return std::move(out.dib);
 }

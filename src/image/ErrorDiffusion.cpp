@@ -73,7 +73,9 @@ PackedDib DiffuseDibToPalette(const PackedDib& dib, const Palette& palette, int 
     RowProgress progress(showProgress && int64_t{width} * src.height > kPictureProgressPixels,
                          static_cast<uint32_t>(src.height));
     if (!dither) {
-        for (int y = 0; y < src.height; ++y, progress.Add()) {
+        for (int y = 0; y < src.height; ++y) {
+            if (!progress.Add())
+                return nullptr;
             const uint8_t* s = src.Row(y);
             uint8_t* d = dstBits + dstStride * static_cast<size_t>(y);
             for (int x = 0; x < width; ++x, s += 3)
@@ -82,7 +84,8 @@ PackedDib DiffuseDibToPalette(const PackedDib& dib, const Palette& palette, int 
         return out;
     }
     auto fill = [&src, width, &progress](int storedRow, int32_t* rgb) {
-        progress.Add();
+        // A stop is seen by DiffuseRows itself, between its rows.
+        (void)progress.Add();
         const uint8_t* s = src.Row(storedRow);
         for (int x = 0; x < width; ++x, s += 3, rgb += 3) {
             rgb[0] = s[2];

@@ -3,6 +3,7 @@
 // tables by the nearest-colour search.
 
 #include "image/PackedDib.h"
+#include "platform/core/Progress.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +58,7 @@ inline int ClampByte(int v)
 // written for the clamped colour and puts the chosen entry's red, green, blue into chosen[0..2].
 // Rows go in storage order, each left to right; errors go 7/16 right, 5/16 below, 3/16
 // below-left and 1/16 below-right ("below" being the next stored row). False when the two
-// error rows cannot be allocated.
+// error rows cannot be allocated, or when the work was asked to stop (orv::ReadStopped).
 template <class Fill, class Choose>
 bool DiffuseRows(int width, int height, uint8_t* dstBits, size_t dstStride, Fill&& fill, Choose&& choose)
 {
@@ -75,6 +76,8 @@ bool DiffuseRows(int width, int height, uint8_t* dstBits, size_t dstStride, Fill
     int32_t* next = rowB.get();
     fill(0, cur);
     for (int y = 0; y < height; ++y) {
+        if (orv::ReadStopped())
+            return false;
         const bool last = y == height - 1;
         if (!last)
             fill(y + 1, next);

@@ -216,7 +216,8 @@ PackedDib MakeColorTransparentAt(const PackedDib& dib, int x, int y, bool contig
             d[0] = s[0], d[1] = s[1], d[2] = s[2];
             d[3] = static_cast<uint8_t>(s[3] - drop);
         }
-        progress.Add();
+        if (!progress.Add())
+            return nullptr;
     }
     return result;
 }

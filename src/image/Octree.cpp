@@ -200,8 +200,8 @@ bool COctreeQuantizer::AddDib(const PackedDib& dib, bool seed, RowProgress* prog
     }
     const size_t step = static_cast<size_t>(rows.bitCount / 8);
     for (int y = 0; y < rows.height; ++y) {
-        if (progress)
-            progress->Add();
+        if (progress && !progress->Add())
+            return false;
         const uint8_t* p = rows.Row(y);
         const uint8_t* end = p + step * static_cast<size_t>(rows.width);
         for (; p != end; p += step) {

@@ -12,10 +12,10 @@
 
 namespace {
 
-void Advance(RowProgress* progress, uint32_t rows = 1)
+// False once the work was asked to stop.
+bool Advance(RowProgress* progress, uint32_t rows = 1)
 {
-    if (progress)
-        progress->Add(rows);
+    return !progress || progress->Add(rows);
 }
 
 // Rows are addressed in stored order (bottom row first): row y starts at bottom + y * stride.
@@ -123,7 +123,8 @@ bool AreaAverage(const SrcView& src, const DstView& dst, RowProgress* progress =
     };
 
     for (int y = 0; y < src.height; ++y) {
-        Advance(progress);
+        if (!Advance(progress))
+            return false;
         const Share& row = rows[static_cast<size_t>(y)];
         currentRow = row.index;
         const uint8_t* s = src.Row(y);
@@ -201,7 +202,8 @@ bool Bilinear(const SrcView& src, const DstView& dst, double sx, double sy, bool
         txs[static_cast<size_t>(x)] = fx - x0;
     }
     for (int y = 0; y < dst.height; ++y) {
-        Advance(progress);
+        if (!Advance(progress))
+            return false;
         const double fy = SourcePosition(y, sy, centred);
         const int y0 = std::min(static_cast<int>(fy), src.height - 1);
         const int y1 = std::min(src.height - 1, y0 + 1);
@@ -271,8 +273,7 @@ bool BleedColors(uint8_t* bits, int width, int height, RowProgress* progress)
             }
     }
     if (!any) {
-        Advance(progress, static_cast<uint32_t>(height));
-        return true;
+        return Advance(progress, static_cast<uint32_t>(height));
     }
     const size_t stride = 4 * static_cast<size_t>(width);
     std::vector<uint32_t> columns, prefix;
@@ -295,7 +296,8 @@ bool BleedColors(uint8_t* bits, int width, int height, RowProgress* progress)
     };
     int windowBegin = 0, windowEnd = 0;  // rows summed in `columns`: [windowBegin, windowEnd)
     for (int y = 0; y < height; ++y) {
-        Advance(progress);
+        if (!Advance(progress))
+            return false;
         const int begin = std::max(0, y - 8);
         const int end = std::min(y + 9, height);
         while (windowEnd < end)

@@ -1,6 +1,8 @@
 #pragma once
 // The status-bar progress of one long pass over a picture's rows: begun when the caller asks for
 // it (and the application shows progress), advanced row by row, ended when it goes out of scope.
+// Add answers whether the work goes on: a long command stopped by the user (Esc, a close) sees it
+// there and gives up, leaving its copy of the picture unfinished.
 
 #include <cstdint>
 
@@ -19,10 +21,12 @@ public:
     }
     RowProgress(const RowProgress&) = delete;
     RowProgress& operator=(const RowProgress&) = delete;
-    void Add(uint32_t rows = 1) {
-        if (!m_show) return;
-        m_done += rows;
-        SetProgress(m_done, m_total);
+    bool Add(uint32_t rows = 1) {
+        if (m_show) {
+            m_done += rows;
+            SetProgress(m_done, m_total);
+        }
+        return !orv::ReadStopped();
     }
 
 private:

@@ -320,18 +320,8 @@ void CDibView::AddCommands() {
     addCommand(kCmdInvert, [this] {
         CDibDoc* doc = GetDoc();
         if (!doc || !doc->HasImage()) return;
-        PushUndo();
-        if (doc->m_nBitCount < 24 && !MakeDepth(24)) return;
-        CDIB copy(doc->m_dib);
         const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
-        // A large picture takes long: the status bar shows how far it is.
-        if (InvertDibColors(copy.m_hDIB, s.left(), s.top(), s.right(), s.bottom(), true)) {
-            // The inverted colours are not those of the GIF palette it was read with.
-            doc->SetDib(copy);
-            DropGifTransparency();
-            doc->m_bGifFile = false;
-            FinishEdit(false);
-        }
+        EditOnTrueColors(24, [s](PackedDib& dib) { return InvertDibColors(dib, s.left(), s.top(), s.right(), s.bottom(), true); });
     });
 }
 
@@ -610,28 +600,58 @@ void CDibView::FinishEdit(bool sizeChanged) {
 void CDibView::ApplyFilter(int filter) {
     CDibDoc* doc = GetDoc();
     if (!doc || !doc->HasImage()) return;
-    PushUndo();
-    // Below 24 bits the picture leaves its GIF palette for good, as the depth conversions do.
-    if (doc->m_nBitCount < 24 && !MakeDepth(24)) {
-        LastImageFilter() = filter;
-        return;
-    }
-    CDIB copy(doc->m_dib);
-    const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
-    if (ApplyFilterToDib(copy.m_hDIB, filter, s.left(), s.top(), s.right(), s.bottom(), true)) {
-        doc->SetDib(copy);
-        // New colours: the picture no longer fits the GIF palette it was read with.
-        DropGifTransparency();
-        doc->m_bGifFile = false;
-        FinishEdit(false);
-    }
     // Last Filter repeats the filter asked for, whether or not it could run.
     LastImageFilter() = filter;
+    const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
+    EditOnTrueColors(24, [filter, s](PackedDib& dib) {
+        return ApplyFilterToDib(dib, filter, s.left(), s.top(), s.right(), s.bottom(), true);
+    });
+}
+
+void CDibView::EditOnTrueColors(int depth, const std::function<bool(PackedDib&)>& routine) {
+    CDibDoc* doc = GetDoc();
+    // Below the depth the picture leaves its GIF palette for good, as the depth conversions do.
+    const bool deepen = doc->m_nBitCount < depth;
+    CDIB copy;
+    bool deep = false, done = false;
+    // The conversion and the routine of a large picture run as one piece of work: stopped, they
+    // leave the picture and its history as they were.
+    if (!RunImageWork([&] {
+            copy = doc->m_dib;
+            if (deepen && depth == 24) copy.ConvertTo24(0xFFFFFF, true);
+            else if (deepen) copy.ConvertTo32(false, 0, true);
+            deep = copy.GetBitCount() >= depth;
+            if (deep) done = routine(copy.m_hDIB);
+        }))
+        return;
+    if (!deep) return WarnConversionFailed(depth);
+    // A routine that fails keeps its undo step, and the picture its new depth.
+    PushUndo();
+    if (!done && !deepen) return;
+    doc->SetDib(copy);
+    m_fallbackSource = nullptr;
+    // New colours: the picture no longer fits the GIF palette it was read with.
+    DropGifTransparency();
+    doc->m_bGifFile = false;
+    FinishEdit(false);
 }
 
 void CDibView::PickTransparentAt(QPoint pixel) {
     CDibDoc* doc = GetDoc();
     if (!doc || !doc->HasImage()) return;
+    CDIB deep;
+    PackedDib result;
+    // A large picture takes long: the status bar shows its passes, and Esc stops them with the
+    // picture left as it was.
+    if (!RunImageWork([&] {
+            if (doc->m_dib.GetBitCount() < 32) {
+                deep = doc->m_dib;
+                deep.ConvertTo32(false, 0, true);
+            }
+            result = MakeColorTransparentAt(deep.IsEmpty() ? doc->m_dib.m_hDIB : deep.m_hDIB, pixel.x(), pixel.y(), true,
+                                            30, true);
+        }))
+        return;
     PushUndo();
     if (doc->m_bGifFile && doc->m_dib.m_nTransparentIndex != -1) {
         doc->m_dib.m_nTransparentIndex = -1;
@@ -639,20 +659,12 @@ void CDibView::PickTransparentAt(QPoint pixel) {
         doc->m_dib.m_pRgbTable.reset();
     }
     doc->m_bGifFile = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (doc->m_dib.GetBitCount() < 32) {
-        CDIB deep(doc->m_dib);
-        // A large picture takes long: the status bar shows its passes.
-        deep.ConvertTo32(false, 0, true);
-        if (!deep.IsEmpty()) doc->SetDib(deep);
-    }
-    PackedDib result = MakeColorTransparentAt(doc->m_dib.m_hDIB, pixel.x(), pixel.y(), true, 30, true);
+    if (!deep.IsEmpty()) doc->SetDib(deep);
     if (result) {
         CDIB picked;
         picked.Attach(std::move(result));
         doc->SetDib(picked);
     }
-    QApplication::restoreOverrideCursor();
     FinishEdit(false);
 }
 
@@ -811,10 +823,8 @@ void CDibView::HandCursorSource(bool animated) {
     } else {
         source = doc->m_dib;
         if (HasSelection()) source.Crop(m_rcSelection.left(), m_rcSelection.top(), m_rcSelection.right(), m_rcSelection.bottom());
-        // A large picture takes long: the status bar shows how far it is.
-        BeginBusyCursor(false);
-        source.ConvertTo32(false, 0, true);
-        EndBusyCursor();
+        // A large picture takes long: the status bar shows how far it is, and Esc stops it.
+        if (!RunImageWork([&] { source.ConvertTo32(false, 0, true); })) return;
         if (source.GetBitCount() != 32) return WarnConversionFailed(32);
         // A cursor has a side of at most a few hundred pixels: the picture is brought to that,
         // then padded.

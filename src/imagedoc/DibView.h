@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 
 #include "app/ShellView.h"
@@ -175,9 +176,10 @@ private:
     void AddAdjustCommands();
     void OnRotate();
     void OnAdjust(int kind);
-    // The routine of an adjustment kind on the working image inside the selection.
+    // The routine of an adjustment kind on the working image (or `dib`) inside the selection.
     // A large picture shows the status-bar progress of its rows.
     bool ApplyAdjustment(int kind, const int* values);
+    bool ApplyAdjustment(int kind, const int* values, PackedDib& dib);
     // The document takes a preview copy back (the copy is emptied with `free`).
     void RestorePreviewCopy(CDIB& copy, bool free);
 
@@ -205,6 +207,15 @@ private:
     void ConvertOpaque(bool indexed);
     // A depth conversion that could not be made, told with the picture's size.
     void WarnConversionFailed(int bits);
+    // Runs the work of a command on a copy of the picture (never on the document's own) through
+    // the runner of long work, with the busy cursor and the status-bar progress: the window keeps
+    // painting and Esc or a close stops it. False when it was stopped: the command then changes
+    // nothing.
+    bool RunImageWork(const std::function<void()>& work);
+    // Filters, adjustments and Invert: `routine` on a copy brought to `depth` bits when it has
+    // fewer, as one piece of work; then one undo step, and the picture takes the result (only its
+    // new depth when the routine failed). Stopped, nothing changes.
+    void EditOnTrueColors(int depth, const std::function<bool(PackedDib&)>& routine);
     void OnLoadPalette();
     void OnProperties();
     // The colour or the filter drop-down menu at the mouse.

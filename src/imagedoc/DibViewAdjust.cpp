@@ -68,22 +68,27 @@ void CDibView::OnRotate() {
                        : angle % 90 == 0 ? QSize(doc->m_nHeight, doc->m_nWidth)
                                          : imagedoc::RotatedSize(QSize(doc->m_nWidth, doc->m_nHeight), angle);
     if (!orv::ui::PictureFits(size, 32)) return orv::ui::WarnPictureTooLarge(size);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    CDIB copy(doc->m_dib);
-    // The passes over a large picture show their progress.
-    copy.ConvertTo32(false, 0, true);
-    bool turned = copy.GetBitCount() == 32;
-    if (turned && angle % 90 == 0) {
-        // Quarter turns move the pixels as they are: nothing to trim, nothing blurred.
-        turned = copy.RotateQuarterTurns(angle / 90);
-    } else if (turned) {
-        turned = copy.Rotate(angle, false, true);
-        if (turned) {
-            copy.TrimTransparentBorders(0, 0, 0, 0);
-            ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1, true);
-        }
-    }
-    QApplication::restoreOverrideCursor();
+    CDIB copy;
+    bool turned = false;
+    // The passes over a large picture show their progress, and Esc stops them.
+    if (!RunImageWork([&] {
+            copy = doc->m_dib;
+            copy.ConvertTo32(false, 0, true);
+            turned = copy.GetBitCount() == 32;
+            if (turned && angle % 90 == 0) {
+                // Quarter turns move the pixels as they are: nothing to trim, nothing blurred.
+                turned = copy.RotateQuarterTurns(angle / 90);
+            } else if (turned) {
+                turned = copy.Rotate(angle, false, true);
+                if (turned) {
+                    copy.TrimTransparentBorders(0, 0, 0, 0);
+                    // The softening after the turn is no part of its success: the turned
+                    // picture stands without it.
+                    (void)ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1, true);
+                }
+            }
+        }))
+        return;
     // A turn that fails leaves no undo step behind.
     if (!turned) return orv::ui::WarnPictureTooLarge(size);
     PushUndo();
@@ -99,9 +104,12 @@ void CDibView::OnRotate() {
 bool CDibView::ApplyAdjustment(int kind, const int* values) {
     CDibDoc* doc = GetDoc();
     if (!doc || !values) return false;
-    const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
-    PackedDib& dib = doc->m_dib.m_hDIB;
     m_fallbackSource = nullptr;
+    return ApplyAdjustment(kind, values, doc->m_dib.m_hDIB);
+}
+
+bool CDibView::ApplyAdjustment(int kind, const int* values, PackedDib& dib) {
+    const QRect s = HasSelection() ? m_rcSelection : QRect(QPoint(-1, -1), QPoint(-1, -1));
     switch (kind) {
         case kHueSaturation:
             return AdjustDibHueSaturation(dib, values[0], values[1], values[2], values[3] != 0, s.left(), s.top(), s.right(), s.bottom(), true);
@@ -172,14 +180,6 @@ void CDibView::OnAdjust(int kind) {
         RefreshAfterChange();
         return;
     }
-    PushUndo();
-    if (doc->m_nBitCount < need && !MakeDepth(need)) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (ApplyAdjustment(kind, values.data())) {
-        // Adjusted colours leave the GIF palette, also for a Redo that shows them again.
-        DropGifTransparency();
-        doc->m_bGifFile = false;
-        FinishEdit(false);
-    }
-    QApplication::restoreOverrideCursor();
+    // Adjusted colours leave the GIF palette, also for a Redo that shows them again.
+    EditOnTrueColors(need, [this, kind, &values](PackedDib& dib) { return ApplyAdjustment(kind, values.data(), dib); });
 }

@@ -28,6 +28,7 @@
 #include "imagedoc/ImageViewDialogs.h"
 #include "platform/CmdUI.h"
 #include "platform/ProfileStore.h"
+#include "platform/RunningJob.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "tools/Swatches.h"
@@ -146,15 +147,27 @@ void CDibView::DropGifTransparency() {
     doc->m_dib.m_pRgbTable.reset();
 }
 
+bool CDibView::RunImageWork(const std::function<void()>& work) {
+    BusyCursor busy;
+    std::atomic<bool> stop{false};
+    CLoopJob job;
+    job.owner = this;
+    job.stop = &stop;
+    job.statusProgress = true;
+    RunWhileTheLoopRuns(job, work);
+    return !stop;
+}
+
 bool CDibView::MakeDepth(int depth) {
     CDibDoc* doc = GetDoc();
     if (!doc->m_bGifFile && doc->m_nBitCount == depth) return true;
-    CDIB copy(doc->m_dib);
-    {
-        BusyCursor busy;
-        if (depth == 24) copy.ConvertTo24(0xFFFFFF, true);
-        else copy.ConvertTo32(false, 0, true);
-    }
+    CDIB copy;
+    if (!RunImageWork([&] {
+            copy = doc->m_dib;
+            if (depth == 24) copy.ConvertTo24(0xFFFFFF, true);
+            else copy.ConvertTo32(false, 0, true);
+        }))
+        return false;
     if (copy.GetBitCount() != depth) {
         WarnConversionFailed(depth);
         return false;
@@ -192,12 +205,13 @@ void CDibView::OnResize() {
     if (m_nResizeWidth == doc->m_nWidth && m_nResizeHeight == doc->m_nHeight) return;
     const QSize size(m_nResizeWidth, m_nResizeHeight);
     if (!orv::ui::PictureFits(size, doc->m_nBitCount)) return orv::ui::WarnPictureTooLarge(size);
-    CDIB copy(doc->m_dib);
-    {
-        BusyCursor busy;
-        // A large picture takes seconds: the status bar shows how far it is.
-        copy.Resize(m_nResizeWidth, m_nResizeHeight, true);
-    }
+    CDIB copy;
+    // A large picture takes seconds: the status bar shows how far it is.
+    if (!RunImageWork([&] {
+            copy = doc->m_dib;
+            copy.Resize(m_nResizeWidth, m_nResizeHeight, true);
+        }))
+        return;
     // A resize that fails leaves no undo step and no change behind.
     if (copy.IsEmpty() || copy.GetWidth() != m_nResizeWidth || copy.GetHeight() != m_nResizeHeight)
         return orv::ui::WarnPictureTooLarge(size);
@@ -211,12 +225,13 @@ void CDibView::OnResize() {
 void CDibView::OnRotatingFilmstrip() {
     CDibDoc* doc = GetDoc();
     if (!HasTrueColors() || !g_pApp) return;
-    CDIB source(doc->m_dib);
-    {
-        BusyCursor busy;
-        source.ConvertTo32(false, 0, true);
-        if (source.GetBitCount() == 32) source.MakeSquare();
-    }
+    CDIB source;
+    if (!RunImageWork([&] {
+            source = doc->m_dib;
+            source.ConvertTo32(false, 0, true);
+            if (source.GetBitCount() == 32) source.MakeSquare();
+        }))
+        return;
     if (source.GetBitCount() != 32) return WarnConversionFailed(32);
     FilmstripSettings& s = Filmstrip();
     CRotatingFilmstripDlg dialog(this);
@@ -236,12 +251,13 @@ void CDibView::OnRotatingFilmstrip() {
     const QSize size(static_cast<int>(std::min<int64_t>(int64_t{dialog.m_nWidth} * s.frames, INT_MAX)), dialog.m_nHeight);
     if (!orv::ui::PictureFits(size, 32)) return orv::ui::WarnPictureTooLarge(size);
     CDIB strip;
-    {
-        // A large picture turned frame by frame takes long: the status bar shows how far it is.
-        BusyCursor busy;
-        strip = BuildRotatingFilmstrip(source, doc->m_nWidth <= 32 || doc->m_nHeight <= 32, s.angle, s.direction == 1,
-                                       s.frames, dialog.m_nWidth, dialog.m_nHeight, true);
-    }
+    // A large picture turned frame by frame takes long: the status bar shows how far it is.
+    const bool small = doc->m_nWidth <= 32 || doc->m_nHeight <= 32;
+    if (!RunImageWork([&] {
+            strip = BuildRotatingFilmstrip(source, small, s.angle, s.direction == 1, s.frames, dialog.m_nWidth,
+                                           dialog.m_nHeight, true);
+        }))
+        return;
     if (strip.IsEmpty()) return orv::ui::WarnPictureTooLarge(size);
     g_pApp->NewImageDocumentFromDib(std::move(strip.m_hDIB));
 }
@@ -262,12 +278,13 @@ void CDibView::OnConvertTo32() {
         if (dialog.DoModal() != IDOK) return;
         WriteProfileColor("ConvertTo32BppTransparent", dialog.m_clrTransparent);
         profile.WriteProfileInt(QStringLiteral("colors"), QStringLiteral("ConvertTo32BppUseTransparentColor"), dialog.m_bUseTransparentColor);
-        CDIB copy(doc->m_dib);
-        {
-            // A large picture takes long: the status bar shows how far it is.
-            BusyCursor busy;
-            copy.ConvertTo32(dialog.m_bUseTransparentColor != 0, dialog.m_clrTransparent, true);
-        }
+        CDIB copy;
+        // A large picture takes long: the status bar shows how far it is.
+        if (!RunImageWork([&] {
+                copy = doc->m_dib;
+                copy.ConvertTo32(dialog.m_bUseTransparentColor != 0, dialog.m_clrTransparent, true);
+            }))
+            return;
         if (copy.GetBitCount() != 32) return WarnConversionFailed(32);
         PushUndo();
         doc->SetDib(copy);
@@ -300,12 +317,13 @@ void CDibView::ConvertOpaque(bool indexed) {
     if (!AskGifTransparencyLoss()) return;
     uint32_t background = 0xFFFFFF;
     if (doc->m_nBitCount == 32 && !AskBackground(background)) return;
-    CDIB copy(doc->m_dib);
-    {
-        BusyCursor busy;
-        if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
-        if (indexed && copy.GetBitCount() == 24) copy.ConvertToIndexed8(true);
-    }
+    CDIB copy;
+    if (!RunImageWork([&] {
+            copy = doc->m_dib;
+            if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
+            if (indexed && copy.GetBitCount() == 24) copy.ConvertToIndexed8(true);
+        }))
+        return;
     // A conversion that fails leaves no undo step and no change behind, and says so.
     if (copy.GetBitCount() != (indexed ? 8 : 24)) return WarnConversionFailed(indexed ? 8 : 24);
     PushUndo();
@@ -343,12 +361,13 @@ void CDibView::OnLoadPalette() {
     uint32_t background = 0xFFFFFF;
     if ((doc->m_nBitCount == 32 || (doc->m_bGifFile && doc->m_dib.m_nTransparentIndex != -1)) && !AskBackground(background))
         return;
-    CDIB copy(doc->m_dib);
-    {
-        BusyCursor busy;
-        if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
-        if (copy.GetBitCount() == 24) copy.ApplyPalette8(swatches.ToRgbQuads(), true);
-    }
+    CDIB copy;
+    if (!RunImageWork([&] {
+            copy = doc->m_dib;
+            if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
+            if (copy.GetBitCount() == 24) copy.ApplyPalette8(swatches.ToRgbQuads(), true);
+        }))
+        return;
     if (copy.GetBitCount() != 8) return WarnConversionFailed(8);
     PushUndo();
     doc->SetDib(copy);
@@ -436,7 +455,7 @@ CDIB BuildRotatingFilmstrip(const CDIB& source, bool addMargin, int totalAngle, 
         if (frame.GetWidth() != width || frame.GetHeight() != height) frame.Resample(width, height);
         if (!frame.IsEmpty()) PasteDibAt(strip.m_hDIB, frame.m_hDIB, width * i, 0);
         angle += right ? step : -step;
-        progress.Add();
+        if (!progress.Add()) return CDIB();
     }
     return strip;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QShortcutEvent>
 #include <QMetaObject>
@@ -9,6 +10,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <thread>
+
+#include "platform/core/Progress.h"
 
 namespace {
 
@@ -93,4 +97,89 @@ bool CJobInputGuard::eventFilter(QObject* watched, QEvent* event) {
     }
     if (escape) m_stop = true;
     return true;
+}
+
+namespace {
+
+// Draws on this thread the progress a worker reports into `relay`: each pass from its start to
+// its end, also one that began and ended between two looks.
+class RelayedProgress {
+public:
+    explicit RelayedProgress(orv::ProgressRelay& relay) : m_relay(relay) {}
+    ~RelayedProgress() {
+        if (m_shown) EndProgress();
+    }
+    RelayedProgress(const RelayedProgress&) = delete;
+    RelayedProgress& operator=(const RelayedProgress&) = delete;
+    void Draw() {
+        const orv::ProgressRelay::Taken taken = m_relay.Take();
+        for (const orv::ProgressRelay::Pass& pass : taken.ended) {
+            Show(pass);
+            EndProgress();
+            m_shown = false;
+        }
+        if (taken.active) Show(taken.current);
+    }
+
+private:
+    void Show(const orv::ProgressRelay::Pass& pass) {
+        if (!m_shown || pass.number != m_number) {
+            if (m_shown) EndProgress();
+            BeginProgress(pass.text);
+            m_shown = true;
+            m_number = pass.number;
+            m_done = m_total = 0;
+        }
+        if (pass.total != 0 && (pass.done != m_done || pass.total != m_total)) {
+            m_done = pass.done;
+            m_total = pass.total;
+            SetProgress(m_done, m_total);
+        }
+    }
+    orv::ProgressRelay& m_relay;
+    bool m_shown = false;
+    uint32_t m_number = 0, m_done = 0, m_total = 0;
+};
+
+}  // namespace
+
+void RunWhileTheLoopRuns(const CLoopJob& spec, const std::function<void()>& work) {
+    std::atomic<bool> ownStop{false};
+    std::atomic<bool>& stop = spec.stop ? *spec.stop : ownStop;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        const orv::ReadStopGuard stopGuard(&stop);
+        work();
+        return;
+    }
+    const CRunningJob job(spec.owner, [&stop] { stop = true; });
+    const CJobInputGuard guard(stop, spec.reachable);
+    orv::ProgressRelay relay;
+    RelayedProgress drawn(relay);
+    std::atomic<bool> finished{false};
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (spec.poll) spec.poll();
+        if (spec.statusProgress) drawn.Draw();
+        if (finished) loop.quit();
+    });
+    poll.start(20);
+    // Progress is shown on the worker as it would be here (not while the splash is up, nor in
+    // work that loads or saves quietly).
+    const bool showProgress = g_bShowProgress;
+    std::thread worker([&] {
+        g_bShowProgress = showProgress;
+        {
+            const orv::ReadStopGuard stopGuard(&stop);
+            const orv::ProgressRelayGuard relayGuard(spec.statusProgress ? &relay : nullptr);
+            work();
+        }
+        finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // A loop of its own (not bare processEvents): windows deleted meanwhile wait for its end. The
+    // end of the program ends every loop: this one runs again until the work is done.
+    while (!finished) loop.exec();
+    worker.join();
+    if (spec.statusProgress) drawn.Draw();
 }

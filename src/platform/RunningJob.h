@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 class CRunningJob : public QObject {
 public:
     // `owner`: the widget the job works for. `stop`: asks the job to end soon (at most once, on
@@ -55,3 +57,21 @@ private:
     std::atomic<bool>& m_stop;
     std::function<bool(const QWidget*)> m_fnReachable;
 };
+
+// What a long piece of work run by RunWhileTheLoopRuns is for, and how it is stopped.
+struct CLoopJob {
+    QWidget* owner = nullptr;  // the window it works for (see CRunningJob)
+    // Set by Esc, by a close of the windows around the owner and by whatever `poll` decides; the
+    // work reads it, and the image code on its thread sees it as orv::ReadStopped.
+    std::atomic<bool>* stop = nullptr;
+    std::function<void()> poll;                     // on this thread, every 20 ms while it runs
+    std::function<bool(const QWidget*)> reachable;  // input that still goes through (its own window)
+    bool statusProgress = false;  // the progress the work reports is drawn in the status bar
+};
+
+// The one runner of long work: `work` runs on a worker thread while an event loop of its own
+// runs here, so the windows keep painting, Esc stops it, other input is dropped (never replayed
+// as a command afterwards), and a close of the windows (a signal's too) stops it and is made
+// again once it has ended. The work touches no widget. Without an application of widgets (core
+// tests) it runs on this thread.
+void RunWhileTheLoopRuns(const CLoopJob& job, const std::function<void()>& work);

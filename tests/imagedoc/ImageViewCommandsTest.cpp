@@ -24,6 +24,8 @@
 #include <functional>
 #include <map>
 
+#include <signal.h>
+
 #include "common/EventWait.h"
 #include "../app/AppTestSupport.h"
 #include "ImageDocPillow.h"
@@ -1785,4 +1787,134 @@ TEST_F(ImageViewCommandsTest, ResizeOfALargePictureShowsProgress) {
         EXPECT_TRUE(doc->IsModified());
         EXPECT_EQ(box.Frame().StatusPaneText(0), before);
     }
+}
+
+// Each long command on a large picture, chosen through the menu bar: while it works its progress
+// shows in the status bar and the window repaints; Esc then stops it, and a key typed meanwhile
+// (X, Move Mode) is not run afterwards. The picture, its modified mark and its history stay as
+// they were. (The plain conversions to 24 and 32 bits run the same way, but take a moment only on
+// pictures too large for a test.)
+TEST_F(ImageViewCommandsTest, EscStopsLongWorkOnALargePicture) {
+    ASSERT_TRUE(ShowActive(box.Frame()));
+    struct Case {
+        const char* what;
+        int command;
+        QImage::Format format;
+        QSize size;
+        int dialog;  // the dialog the command asks first, answered with OK; 0 none
+    } const cases[] = {
+        {"Convert to Indexed Colors (8 Bits)", kCmdConvert8, QImage::Format_RGB888, {3000, 2000}, 0},
+        {"Filters > Blur More", 32956, QImage::Format_RGB888, {4000, 3000}, 0},
+        {"Filters > Sharpen", 32962, QImage::Format_RGB888, {4000, 3000}, 0},
+        {"Invert colors", 32849, QImage::Format_RGB888, {4000, 3000}, 0},
+        {"Resize Image...", kCmdResize, QImage::Format_RGB888, {3000, 2000}, 1362},
+        {"Rotate Image... 30 degrees", 33400, QImage::Format_RGB888, {3000, 2000}, 1278},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage image(c.size, c.format);
+        for (int y = 0; y < c.size.height(); ++y)
+            for (int x = 0; x < c.size.width(); ++x)
+                image.setPixel(x, y, qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, c.format == QImage::Format_ARGB32 ? 128 : 255));
+        CDibDoc* doc = Open(image, "long" + std::to_string(++n) + ".png");
+        ASSERT_NE(doc, nullptr);
+        CDibView* view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        const std::vector<uint8_t> before(doc->m_dib.m_hDIB.Data(), doc->m_dib.m_hDIB.Data() + doc->m_dib.m_hDIB.Size());
+        const int depth = doc->m_nBitCount;
+        ASSERT_EQ(view->MouseMode(), 0);
+        DialogAnswers script;
+        script.answers[1263] = script.answers[1264] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+        script.answers[1362] = [](CVtDialog& dlg) {
+            Type(dlg, 5299, QStringLiteral("2000"));
+            Press(dlg, IDOK);
+        };
+        script.answers[1278] = [](CVtDialog& dlg) {
+            ChooseRotation(dlg, 5579, 5013);  // Right, the free angle (30)
+            Press(dlg, IDOK);
+        };
+        struct ViewPaints : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        view->installEventFilter(&counter);
+        int paintsAtProgress = -1;
+        bool pressed = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (pressed || !box.Frame().Progress().IsActive()) return;
+            if (paintsAtProgress < 0) {
+                paintsAtProgress = counter.paints;
+                view->update();
+                return;
+            }
+            // The window repainted while the work went on: the user presses X, then Esc.
+            if (counter.paints == paintsAtProgress) return;
+            pressed = true;
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : view, Qt::Key_X);
+            QTest::keyClick(focus ? focus : view, Qt::Key_Escape);
+        });
+        poll.start(10);
+        // On a machine whose cores are all busy, the work can end before this thread has seen its
+        // progress and a repaint: that run is undone and the command given again.
+        for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
+            script.shown.clear();
+            paintsAtProgress = -1;
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
+            if (pressed || !doc->IsModified()) break;
+            ASSERT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+        }
+        poll.stop();
+        QCoreApplication::processEvents();
+        view->removeEventFilter(&counter);
+        EXPECT_EQ(script.shown, c.dialog ? std::vector<int>{c.dialog} : std::vector<int>{});
+        EXPECT_GE(paintsAtProgress, 0) << "no progress shown while it worked";
+        EXPECT_TRUE(pressed) << "the window did not repaint while it worked";
+        EXPECT_FALSE(box.Frame().Progress().IsActive());
+        EXPECT_EQ(doc->m_nBitCount, depth);
+        EXPECT_EQ(QSize(doc->m_nWidth, doc->m_nHeight), c.size);
+        EXPECT_TRUE(std::vector<uint8_t>(doc->m_dib.m_hDIB.Data(), doc->m_dib.m_hDIB.Data() + doc->m_dib.m_hDIB.Size()) == before)
+            << "the picture changed";
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_FALSE(view->IsCommandEnabled(kCmdUndo)) << "an undo step was left";
+        EXPECT_EQ(view->MouseMode(), 0) << "the key typed meanwhile ran afterwards";
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+        doc->OnCloseDocument();
+    }
+}
+
+// SIGTERM while a filter works on a large picture: the filter stops and the program ends (the
+// main window closes) on its own, without a question about the picture, which it did not change.
+TEST_F(ImageViewCommandsTest, ASignalEndsTheProgramDuringLongWork) {
+    struct sigaction current {};
+    ::sigaction(SIGTERM, nullptr, &current);
+    ASSERT_NE(current.sa_handler, SIG_DFL) << "the program does not catch SIGTERM";
+    ASSERT_TRUE(ShowActive(box.Frame()));
+    QImage image(4000, 3000, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 7 & 255, y * 3 & 255, (x ^ y) & 255));
+    CDibDoc* doc = Open(image, "signalled.png");
+    ASSERT_NE(doc, nullptr);
+    bool raised = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (raised || !box.Frame().Progress().IsActive()) return;
+        raised = true;
+        ::raise(SIGTERM);
+    });
+    poll.start(10);
+    // Filters > Blur More, given again while a busy machine lets it end before it was seen.
+    for (int attempt = 0; attempt < 5 && !raised; ++attempt) {
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32956));
+        if (!raised) ASSERT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+    }
+    poll.stop();
+    ASSERT_TRUE(raised) << "no progress shown while it worked";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box.Frame().isVisible(); }, orvtest::kEventWaitMs));
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
 }

@@ -1,6 +1,7 @@
 #include "platform/core/BusyCursor.h"
 
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -10,6 +11,11 @@ orv::BusyCursorHook* g_busyHook = nullptr;
 // another was installed in between.
 orv::BusyCursorHook* g_savedBy = nullptr;
 bool g_saved = false;
+// The cursor belongs to the thread that installed the hook: work on a worker thread (a long
+// image command, a thumbnail) leaves it alone.
+std::thread::id g_hookThread;
+
+bool OffTheHookThread() { return g_busyHook != nullptr && std::this_thread::get_id() != g_hookThread; }
 
 }  // namespace
 
@@ -25,13 +31,14 @@ void SetBusyCursorHook(BusyCursorHook* hook) {
     g_savedBy = nullptr;
     g_saved = false;
     g_busyHook = hook;
+    g_hookThread = std::this_thread::get_id();
 }
 
 }  // namespace orv
 
 void BeginBusyCursor(bool appStarting) {
     std::lock_guard lock(g_busyMutex);
-    if (g_saved)
+    if (g_saved || OffTheHookThread())
         return;
     g_saved = true;
     g_savedBy = g_busyHook;
@@ -41,7 +48,7 @@ void BeginBusyCursor(bool appStarting) {
 
 void EndBusyCursor() {
     std::lock_guard lock(g_busyMutex);
-    if (!g_saved)
+    if (!g_saved || OffTheHookThread())
         return;
     g_saved = false;
     if (g_savedBy != nullptr)

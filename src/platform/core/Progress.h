@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace orv {
 
@@ -53,6 +55,43 @@ private:
 
 // True when the read on this thread has been asked to stop.
 bool ReadStopped();
+
+// The progress of work on a worker thread, for the interface thread to draw: while a
+// ProgressRelayGuard is alive on the worker, that thread's Begin/Set/End land here, and the
+// thread that runs the sink takes them (Take) and draws them, every pass however short.
+class ProgressRelay {
+public:
+    struct Pass {
+        uint32_t number = 0;  // counts the Begins
+        std::string text;
+        uint32_t done = 0, total = 0;
+    };
+    struct Taken {
+        std::vector<Pass> ended;  // passes ended since the last Take, in order
+        bool active = false;
+        Pass current;
+    };
+    void Begin(const std::string& text);
+    void Set(uint32_t done, uint32_t total);
+    void End();
+    Taken Take();
+
+private:
+    std::mutex m_mutex;
+    Taken m_state;
+    uint32_t m_begun = 0;
+};
+
+class ProgressRelayGuard {
+public:
+    explicit ProgressRelayGuard(ProgressRelay* relay);
+    ~ProgressRelayGuard();
+    ProgressRelayGuard(const ProgressRelayGuard&) = delete;
+    ProgressRelayGuard& operator=(const ProgressRelayGuard&) = delete;
+
+private:
+    ProgressRelay* m_saved;
+};
 
 }  // namespace orv
 
