@@ -56,8 +56,8 @@ private:
     // The desktop id the type's default becomes: its ProgID, or the generated entry written for
     // commands its ProgID does not have.
     QString EntryForCommands(const CMediaType& type, const QStringList& mimeTypes, AssociationFailure& failure) const;
-    [[nodiscard]] bool WriteOwnEntry(const QStringList& mimeTypes, AssociationFailure& failure) const;
-    [[nodiscard]] bool WriteCursorLibraryType(AssociationFailure& failure) const;
+    bool WriteOwnEntry(const QStringList& mimeTypes, AssociationFailure& failure) const;
+    bool WriteCursorLibraryType(AssociationFailure& failure) const;
     void RefreshDesktopDatabases() const;
 
     QString m_configHome, m_dataHome;
