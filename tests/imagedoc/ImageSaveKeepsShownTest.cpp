@@ -64,6 +64,11 @@ protected:
     }
     CDibDoc* Open(const QString& path) { return dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path)); }
     static CDibView* ViewOf(CDocument* doc) { return doc ? dynamic_cast<CDibView*>(doc->GetFirstView()) : nullptr; }
+    // The file of the test's folder opened: its window's view (null when it did not open).
+    CDibView* OpenView(const char* name, CDibDoc*& doc) {
+        doc = Open(Path(name));
+        return ViewOf(doc);
+    }
     // A click on the picture, as the user gives the window the focus.
     QWidget* Focus(CDibView* view) {
         QApplication::setActiveWindow(&box.Frame());
@@ -400,9 +405,8 @@ TEST_F(ImageSaveKeepsShownTest, ASaveOverAFileThatHoldsAnotherPictureAsksFirst) 
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        CDibDoc* doc = Open(Path(r.source));
-        ASSERT_NE(doc, nullptr);
-        CDibView* view = ViewOf(doc);
+        CDibDoc* doc = nullptr;
+        CDibView* view = OpenView(r.source, doc);
         ASSERT_NE(view, nullptr);
         if (r.savedAs) {
             ClickRow(view, r.savedRow);
@@ -517,9 +521,8 @@ TEST_F(ImageSaveKeepsShownTest, ABmpSavedBackKeepsItsResolutionAndAlpha) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.source);
-        CDibDoc* doc = Open(Path(r.source));
-        ASSERT_NE(doc, nullptr);
-        CDibView* view = ViewOf(doc);
+        CDibDoc* doc = nullptr;
+        CDibView* view = OpenView(r.source, doc);
         ASSERT_NE(view, nullptr);
         if (r.command) {
             DialogKeys dialogs;
