@@ -67,7 +67,7 @@ int PngChannelBits(const QString& path) {
     const int fd = orv::OpenRegularFileForRead(orv::QStringToPath(path));
     if (fd < 0) return 8;
     const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
-    ::close(fd);
+    ::close(fd);  // read only: a failed close loses nothing
     return read && std::memcmp(header + 12, "IHDR", 4) == 0 ? header[24] : 8;
 }
 
