@@ -30,6 +30,7 @@ constexpr uint32_t kStrReadingBmp = 55520;
 constexpr uint32_t kStrWritingBmp = 55188;
 constexpr uint32_t BI_ALPHABITFIELDS = 6;
 constexpr uint64_t kFileHeaderSize = 14;
+constexpr size_t kV5HeaderSize = 124;
 
 // Random access to the bytes of one BMP file.
 class Source {
@@ -502,15 +503,33 @@ uint16_t WriteBmpFile(const PackedDib& dib, const std::filesystem::path& path) {
         return kBmpWriteBadBitmap;  // bit-field masks are not part of the block's layout
     }
     const size_t tableBytes = info.bitsOffset - kDibInfoHeaderSize;
+    // Alpha goes out with a header that carries it (version 5, an alpha mask): under the 40-byte
+    // header other readers take the fourth byte for padding and show the picture opaque. A block
+    // whose fourth bytes are all 0 has no alpha and keeps the short header.
+    bool alpha = false;
+    if (h.biBitCount == 32 && h.biCompression == BI_RGB)
+        for (size_t i = 3; i < imageBytes && !alpha; i += 4) alpha = dib.Data()[info.bitsOffset + i] != 0;
+    const size_t headerBytes = alpha ? kV5HeaderSize : kDibInfoHeaderSize;
 
     orv::AtomicSaveFile file(path);
     if (!file.IsOpen()) return kBmpWriteFailed;
-    uint8_t head[kFileHeaderSize + kDibInfoHeaderSize] = {};
+    uint8_t head[kFileHeaderSize + kV5HeaderSize] = {};
     WriteLe16(head, 0x4D42);
-    WriteLe32(head + 2, static_cast<uint32_t>(kFileHeaderSize + kDibInfoHeaderSize + tableBytes + imageBytes));
-    WriteLe32(head + 10, static_cast<uint32_t>(kFileHeaderSize + kDibInfoHeaderSize + tableBytes));
+    WriteLe32(head + 2, static_cast<uint32_t>(kFileHeaderSize + headerBytes + tableBytes + imageBytes));
+    WriteLe32(head + 10, static_cast<uint32_t>(kFileHeaderSize + headerBytes + tableBytes));
     WriteDibInfoHeader(head + kFileHeaderSize, h);
-    if (!file.Write(head, sizeof head)) return kBmpWriteFailed;
+    if (alpha) {
+        uint8_t* v5 = head + kFileHeaderSize;
+        WriteLe32(v5, static_cast<uint32_t>(kV5HeaderSize));
+        WriteLe32(v5 + 16, BI_BITFIELDS);
+        WriteLe32(v5 + 40, 0x00FF0000);  // red, green, blue and alpha masks
+        WriteLe32(v5 + 44, 0x0000FF00);
+        WriteLe32(v5 + 48, 0x000000FF);
+        WriteLe32(v5 + 52, 0xFF000000);
+        WriteLe32(v5 + 56, 0x73524742);  // 'sRGB'
+        WriteLe32(v5 + 108, 4);          // LCS_GM_IMAGES
+    }
+    if (!file.Write(head, kFileHeaderSize + headerBytes)) return kBmpWriteFailed;
     const size_t rest = tableBytes + imageBytes;
     if (rest != 0 && WriteBmpWithProgress(file.Fd(), dib.Data() + kDibInfoHeaderSize, rest) != rest)
         return kBmpWriteFailed;

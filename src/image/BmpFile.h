@@ -44,7 +44,8 @@ bool ReadBmpWithProgress(int fd, uint8_t* dest, size_t count);
 bool DecodeRle8(const BITMAPINFOHEADER& header, uint8_t* rows, size_t rowsBytes, const uint8_t* codes,
                 size_t codeBytes);
 
-// Writes a bitmap with a 40-byte header (BI_RGB, or RLE data as stored) to a BMP file. The file
+// Writes a bitmap with a 40-byte header (BI_RGB, or RLE data as stored) to a BMP file; 32 bits
+// with alpha get a version-5 header whose masks carry the alpha. The file
 // is written beside the target and renamed over it only when complete. Returns kBmpWriteOk or
 // one of the codes above; on failure the old file stays as it was.
 [[nodiscard]] uint16_t WriteBmpFile(const PackedDib& dib, const std::filesystem::path& path);

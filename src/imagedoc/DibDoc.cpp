@@ -67,7 +67,7 @@ int PngChannelBits(const QString& path) {
     const int fd = orv::OpenRegularFileForRead(orv::QStringToPath(path));
     if (fd < 0) return 8;
     const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
-    ::close(fd);
+    ::close(fd);  // read only: a failed close loses nothing
     return read && std::memcmp(header + 12, "IHDR", 4) == 0 ? header[24] : 8;
 }
 
@@ -247,6 +247,7 @@ bool CDibDoc::OnOpenDocument(const QString& openPath) {
         m_bGifFile = m_bMultiFrame = m_bPsd = false;
         m_nLayerInFile = -1;
         m_nFileChannelBits = 8;
+        m_nFileXRes = m_nFileYRes = 0;
         return LoadFile(p);
     });
     if (!loaded) return false;
@@ -324,6 +325,11 @@ bool CDibDoc::LoadFile(const QString& path) {
     } else {
         m_dib.LoadFromFile(p);
         if (kind == kKindPng) m_nFileChannelBits = PngChannelBits(path);
+    }
+    if (m_dib.m_hDIB && m_dib.m_hDIB.Size() >= kDibInfoHeaderSize) {
+        const BITMAPINFOHEADER h = ReadDibInfoHeader(m_dib.m_hDIB.Data());
+        m_nFileXRes = h.biXPelsPerMeter;
+        m_nFileYRes = h.biYPelsPerMeter;
     }
     return !m_dib.IsEmpty();
 }
@@ -535,7 +541,20 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* reduced, CDIB* writ
     if (!PrepareDibForWriter(m_dib.m_hDIB, kind, ConvertFrom32Background(), converted)) return 1;
     CDIB ready;
     if (converted) ready.Attach(std::move(converted));
-    const CDIB& picture = ready.IsEmpty() ? m_dib : ready;
+    const CDIB& converted32 = ready.IsEmpty() ? m_dib : ready;
+    // An edit that made a new picture (another depth) left its header without the resolution:
+    // the file read keeps its own.
+    CDIB resolved;
+    if (m_nFileXRes > 0 && m_nFileYRes > 0 && converted32.m_hDIB && converted32.m_hDIB.Size() >= kDibInfoHeaderSize) {
+        BITMAPINFOHEADER h = ReadDibInfoHeader(converted32.m_hDIB.Data());
+        if (h.biSize == kDibInfoHeaderSize && h.biXPelsPerMeter == 0 && h.biYPelsPerMeter == 0) {
+            resolved = converted32;
+            h.biXPelsPerMeter = m_nFileXRes;
+            h.biYPelsPerMeter = m_nFileYRes;
+            if (resolved.m_hDIB) WriteDibInfoHeader(resolved.m_hDIB.Data(), h);
+        }
+    }
+    const CDIB& picture = resolved.IsEmpty() ? converted32 : resolved;
     int result = -1;
     switch (kind) {
         case kKindBmp: result = WriteBmpFile(picture.m_hDIB, orv::QStringToPath(path)); break;

@@ -118,6 +118,8 @@ public:
     int m_nLayerInFile = -1;
     // The bits per channel of the PNG read (16 is read as 8).
     int m_nFileChannelBits = 8;
+    // The resolution of the file read (pixels per metre; 0 when it names none).
+    int32_t m_nFileXRes = 0, m_nFileYRes = 0;
 
 protected:
     // `load` until it succeeds, with the busy cursor; after a failure the Load Error prompt gives

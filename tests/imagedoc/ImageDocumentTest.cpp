@@ -654,8 +654,8 @@ TEST_F(ImageDocumentTest, SaveAsWritesEveryDepthInEveryFormat) {
         const QStringList f = line.split(' ');
         ASSERT_EQ(f.size(), 9);
         EXPECT_EQ(f[1] + "x" + f[2], "16x8");
-        // Pillow reads the fourth byte of a 32-bit Windows bitmap as padding.
-        const bool transparentRight = f[0].startsWith("out32") && !f[0].endsWith(".bmp");
+        // Every format that keeps alpha keeps the transparent right half, a Windows bitmap too.
+        const bool transparentRight = f[0].startsWith("out32");
         const int tolerance = f[0].endsWith(".jpg") ? 24 : 2;
         const uint32_t want[2] = {kLeft, transparentRight ? 0xFFFFFFu : kRight};
         for (int side = 0; side < 2; ++side)

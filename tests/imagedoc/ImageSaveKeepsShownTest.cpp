@@ -64,6 +64,11 @@ protected:
     }
     CDibDoc* Open(const QString& path) { return dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path)); }
     static CDibView* ViewOf(CDocument* doc) { return doc ? dynamic_cast<CDibView*>(doc->GetFirstView()) : nullptr; }
+    // The file of the test's folder opened: its window's view (null when it did not open).
+    CDibView* OpenView(const char* name, CDibDoc*& doc) {
+        doc = Open(Path(name));
+        return ViewOf(doc);
+    }
     // A click on the picture, as the user gives the window the focus.
     QWidget* Focus(CDibView* view) {
         QApplication::setActiveWindow(&box.Frame());
@@ -229,7 +234,7 @@ TEST_F(ImageSaveKeepsShownTest, SavesThatCannotKeepAllAskOrKeepIt) {
         {"alpha to JPEG", "a32.png", {}, true, "a32b.jpg", {}, {kBackgroundColor}, "a32b.jpg", 24, 0, false, "RGB"},
         {"a JPEG made transparent, Ctrl+S", "photo.jpg", pickTransparent, false, nullptr, {}, {kBackgroundColor},
          "photo.jpg", 24, 0, false, "RGB"},
-        {"alpha to BMP with alpha", "a32.png", {}, true, "a32.bmp", {}, {}, "a32.bmp", 32, 0, false, "RGB"},
+        {"alpha to BMP with alpha", "a32.png", {}, true, "a32.bmp", {}, {}, "a32.bmp", 32, 0, false, "RGBA"},
         {"alpha to GIF", "a32.png", {}, true, "a32.gif", {}, {kGifOptions}, "a32.gif", -1, 0, false, "P"},
         {"true colours to GIF", "rgb.png", {}, true, "rgb.gif", {}, {kGifOptions}, "rgb.gif", -1, 0, false, "P"},
     };
@@ -400,9 +405,8 @@ TEST_F(ImageSaveKeepsShownTest, ASaveOverAFileThatHoldsAnotherPictureAsksFirst) 
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        CDibDoc* doc = Open(Path(r.source));
-        ASSERT_NE(doc, nullptr);
-        CDibView* view = ViewOf(doc);
+        CDibDoc* doc = nullptr;
+        CDibView* view = OpenView(r.source, doc);
         ASSERT_NE(view, nullptr);
         if (r.savedAs) {
             ClickRow(view, r.savedRow);
@@ -476,6 +480,69 @@ TEST_F(ImageSaveKeepsShownTest, NamesAsLongAsAFolderTakesAreSaved) {
         box.app->OnFileCloseAll();
         apptest::FlushDeletes();
         ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+    }
+}
+
+// A BMP saved back keeps what other readers see in it: a 1-bit picture turned to 24 bits keeps
+// its resolution, and a 32-bit picture with alpha under a version-5 header is written with a
+// header that carries its alpha (Pillow reads it transparent, not opaque).
+TEST_F(ImageSaveKeepsShownTest, ABmpSavedBackKeepsItsResolutionAndAlpha) {
+    if (orvtest::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow is not installed";
+    ASSERT_TRUE(Pillow("from PIL import Image\n"
+                       "im = Image.new('1', (16, 8), 1)\n"
+                       "im.save('" + orv::ToStdString(Path("mono.bmp")) + "', dpi=(96, 96))\n"));
+    // 8 x 4 pixels of (200, 40, 40) at alpha 128, under a version-5 header with an alpha mask.
+    QByteArray v5(14 + 124, '\0');
+    const auto le32 = [&v5](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) v5[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    v5[0] = 'B', v5[1] = 'M';
+    le32(2, 14 + 124 + 8 * 4 * 4);
+    le32(10, 14 + 124);
+    le32(14, 124), le32(18, 8), le32(22, 4);
+    v5[26] = 1, v5[28] = 32;
+    le32(30, 3);  // BI_BITFIELDS
+    le32(34, 8 * 4 * 4);
+    le32(54, 0x00FF0000), le32(58, 0x0000FF00), le32(62, 0x000000FF), le32(66, 0xFF000000);
+    le32(70, 0x73524742);
+    for (int i = 0; i < 32; ++i) v5 += QByteArray("\x28\x28\xC8\x80", 4);
+    QFile file(Path("alpha.bmp"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(v5), v5.size());
+    file.close();
+
+    struct Row {
+        const char* source;
+        int command;           // an edit before Ctrl+S (0: none)
+        const char* expected;  // Pillow: mode, dpi (rounded) or the alpha of a pixel
+    } const rows[] = {
+        {"mono.bmp", kCmdConvert24, "RGB dpi 96 96"},
+        {"alpha.bmp", 0, "RGBA alpha 128"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.source);
+        CDibDoc* doc = nullptr;
+        CDibView* view = OpenView(r.source, doc);
+        ASSERT_NE(view, nullptr);
+        if (r.command) {
+            DialogKeys dialogs;
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), r.command));
+        }
+        box.prompts.messages.clear();
+        QTest::keyClick(Focus(view), Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+        std::string out;
+        ASSERT_TRUE(Pillow("from PIL import Image\nim = Image.open('" + orv::ToStdString(Path(r.source)) + "')\n"
+                           "if im.mode == 'RGBA':\n"
+                           "    print(im.mode, 'alpha', im.getpixel((1, 1))[3])\n"
+                           "else:\n"
+                           "    print(im.mode, 'dpi', *[round(v) for v in im.info.get('dpi', (0, 0))])\n",
+                           &out));
+        EXPECT_EQ(QString::fromStdString(out).trimmed().toStdString(), r.expected);
+        doc->SetModifiedFlag(false);
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
     }
 }
 
