@@ -533,8 +533,11 @@ TEST_F(ImageViewCommandsTest, AFilmstripTooWideIsSaidWithItsSize) {
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->LayerCount(), 500);
     box.Frame().show();
-    QString proposed;
-    apptest::AnswerSaveDialog(Path("strip"), 0, nullptr, nullptr, &proposed);
+    bool asked = false;
+    GetImageDocHooks().saveAsDialog = [&asked](QString&, int&, const QString&, const QString&) {
+        asked = true;
+        return false;
+    };
     QStringList said;
     SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
         said << text;
@@ -544,7 +547,7 @@ TEST_F(ImageViewCommandsTest, AFilmstripTooWideIsSaidWithItsSize) {
     SetMessageBoxHook({});
     EXPECT_EQ(said, QStringList{"The picture would be 32000 x 64 pixels, which is too large. A picture has at most 30000 "
                                 "pixels on a side and 1 GB of pixel data."});
-    EXPECT_TRUE(proposed.isEmpty()) << "no save dialog";
+    EXPECT_FALSE(asked) << "no save dialog";
 }
 
 // Convert to 32 bits with a key colour makes that colour transparent; Convert to 8 bits from 32

@@ -11,6 +11,7 @@
 #include "image/Filmstrip.h"
 #include "platform/QtConvert.h"
 #include "ui/MessageBox.h"
+#include "ui/PictureImport.h"
 #include "util/FileTypes.h"
 
 namespace {
@@ -89,7 +90,9 @@ bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths, bool lea
         if (leaveOutUnreadable && frames.size() == 1) {
             // One picture read: a strip of that one square frame.
             image.Attach(std::move(frames.front()->m_hDIB));
-            image.MakeSquare();
+            // Brought to a cursor's size before it is padded: a long picture is never padded
+            // to a square larger than a picture may be (and then passed on unpadded).
+            if (image.GetBitCount() == 32 && !orv::ui::MakeSquareForCursor(image)) return false;
         } else {
             bool refused = false;
             PackedDib strip =
