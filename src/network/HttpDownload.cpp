@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/QtConvert.h"
@@ -65,9 +67,9 @@ bool AskProxyQuestion(const HttpDownloadOptions& options, QString& userName, QSt
 // Why a fetch failed, in words: the file's error for a write, the server's status and its
 // phrase for an answer other than the file, else the network's words. The reply's own text
 // names the address, which is left out.
-QString FailureWords(int code, const QNetworkReply& reply, const QSaveFile& out) {
+QString FailureWords(int code, const QNetworkReply& reply, const QSaveFile& out, int writeError) {
     if (code == kDownloadOk || code == kDownloadStopped) return {};
-    if (code == kDownloadWriteFailed) return out.errorString();
+    if (code == kDownloadWriteFailed) return writeError ? QString::fromLocal8Bit(std::strerror(writeError)) : out.errorString();
     const auto text = [](uint32_t id) { return orv::ToQString(orv::LoadString(id)); };
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply.error() == QNetworkReply::TooManyRedirectsError) return text(62853);
@@ -178,6 +180,8 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
 
     int code = kDownloadOk;
     int64_t written = 0;
+    // The system's error of a write that failed (0: none known).
+    int writeError = 0;
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
     QNetworkReply* reply = network.get(request);
     QEventLoop loop;
@@ -199,7 +203,11 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
         const int64_t before = written;
         for (qint64 n; (n = reply->read(buffer.data(), buffer.size())) > 0;) {
             if (written + n > options.maxBytes) return fail(kDownloadTooLarge);
-            if (out.write(buffer.constData(), n) != n) return fail(kDownloadWriteFailed);
+            errno = 0;
+            if (out.write(buffer.constData(), n) != n) {
+                writeError = errno;
+                return fail(kDownloadWriteFailed);
+            }
             written += n;
         }
         if (HttpDownloadStopSet(options.stop)) return fail(kDownloadStopped);
@@ -241,12 +249,15 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
     if (code == kDownloadOk) {
         const QByteArray rest = reply->readAll();
         if (written + rest.size() > options.maxBytes) code = kDownloadTooLarge;
-        else if (out.write(rest) != rest.size()) code = kDownloadWriteFailed;
+        else if (errno = 0; out.write(rest) != rest.size()) {
+            writeError = errno;
+            code = kDownloadWriteFailed;
+        }
         written += rest.size();
         if (!rest.isEmpty()) showProgress();
     }
     if (options.httpStatus) *options.httpStatus = status();
-    if (options.errorText) *options.errorText = FailureWords(code, *reply, out);
+    if (options.errorText) *options.errorText = FailureWords(code, *reply, out, writeError);
     // A file that could not be written is named as such, not by the abort that followed it.
     if (options.networkError)
         *options.networkError = code == kDownloadWriteFailed ? 0 : static_cast<int>(reply->error());
@@ -255,7 +266,8 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
         out.cancelWriting();
         return code;
     }
+    errno = 0;
     if (out.commit()) return kDownloadOk;
-    if (options.errorText) *options.errorText = out.errorString();
+    if (options.errorText) *options.errorText = errno ? QString::fromLocal8Bit(std::strerror(errno)) : out.errorString();
     return kDownloadWriteFailed;
 }

@@ -5,7 +5,9 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -472,7 +474,7 @@ TEST_F(FtpServerTest, FileDownloadCutShortByTheDiskLeavesNoFile) {
         {QStringLiteral("ftp://ann:pw@127.0.0.1:%1/big.cur").arg(m_port),
          QStringLiteral("An error occurred while downloading the file (error 5)")},
         {QStringLiteral("http://127.0.0.1:%1/big.cur").arg(webPort),
-         QStringLiteral("An error occurred while downloading the file (error 11)")},
+         QStringLiteral("An error occurred while downloading the file (error 11)\n%1.").arg(QString::fromLocal8Bit(std::strerror(EFBIG)))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString());

@@ -662,3 +662,38 @@ TEST_F(WebPrintWindow, APrintShowsItsProgressAndCancelStopsIt) {
     EXPECT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); })) << "the window stays after the print";
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
 }
+
+// File > Exit answered No while a print is held inside the engine: the program waits for the
+// engine to end that print before it goes, and says so meanwhile, naming the print, instead of
+// leaving the empty main window up without a word. Nothing of the print is left.
+TEST_F(WebPrintWindow, ExitAnsweredNoSaysWhatItWaitsFor) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(), nullptr);
+    const QString file = Prints() + "/held.pdf";
+    Print({file, 0, 0, false});
+    ASSERT_TRUE(WaitUntil([&] { return ShownPrintProgress() != nullptr; })) << "no progress window";
+    bool closed = false;
+    QObject::connect(&box.Frame(), &CMainFrame::closing, [&] { closed = true; });
+    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return IDNO; });
+    // The print is let go once the wait is said.
+    QString said;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!said.isEmpty()) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("printProgress") && w->isVisible())
+                for (QLabel* label : w->findChildren<QLabel*>())
+                    if (label->text().contains(file) && !label->text().startsWith(QLatin1String("Printing the page"))) said = label->text();
+        if (!said.isEmpty()) Release();
+    });
+    watch.start(20);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit, No
+    watch.stop();
+    SetMessageBoxHook({});
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(said.startsWith(QLatin1String("The program closes once the web engine has ended the stopped prints of:")))
+        << said.toStdString();
+    EXPECT_EQ(ShownPrintProgress(), nullptr) << "the window stays after the wait";
+    EXPECT_TRUE(PrintFiles().isEmpty()) << PrintFiles().join(", ").toStdString();
+    box.Stop();
+}

@@ -465,3 +465,27 @@ TEST_F(WebTransferTest, APageSavedOntoAFullDiskKeepsTheOldPageAndSaysWhy) {
     EXPECT_EQ(replace.asked, 2);
     EXPECT_TRUE(WaitUntil([&] { return ShownProgressWindowCount() == 0; }));
 }
+
+// A second click on the link saved under the name of the file still arriving: refused with the
+// reason, so the second download never takes the first one's name at its end; the first goes on
+// and is whole.
+TEST_F(WebTransferTest, ASecondDownloadIntoAFileStillArrivingIsRefused) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_TRUE(StartHeldFileServer());
+    const QString folder = Q(box.dir / "saved");
+    QDir().mkpath(folder);
+    const QString target = folder + QStringLiteral("/drip.bin");
+    QWidget* page = OpenServedPage();
+    ASSERT_NE(page, nullptr);
+    QPointer<CDialDownloadProgress> progress = StartDownload(page, target);
+    ASSERT_NE(progress, nullptr);
+    box.prompts.messages.clear();
+    apptest::AnswerSaveDialog(target);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said";
+    EXPECT_EQ(box.prompts.messages, QStringList{QStringLiteral("The file \"%1\" is already being downloaded. Choose another name.").arg(target)});
+    EXPECT_EQ(ShownProgressWindowCount(), 1);
+    box.File("served/go");
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(target) == LargeFile(); }));
+    EXPECT_TRUE(WaitUntil([&] { return LeftIn(folder) == QStringList{"drip.bin"}; })) << LeftIn(folder).join(", ").toStdString();
+}

@@ -255,7 +255,7 @@ void CDialDownloadProgress::RunDownload() {
             case kDownloadBadAddress: m_strError = DownloadFill(56005, {QString::number(code)}); break;
             default: m_strError = DownloadFill(56009, {QString::number(networkError ? networkError : code)}); break;
         }
-        // The spec's words carry a number at most: the cause follows them.
+        // The message carries a number at most: the cause follows it in words.
         if (code != kDownloadCannotCreate) m_strError = DownloadFailureWithCause(m_strError, cause);
         return Finish(true);
     }

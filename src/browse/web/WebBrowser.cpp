@@ -5,6 +5,7 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -132,6 +133,8 @@ namespace {
 // Asked when the program is left while pages print; said when a page could not be printed.
 constexpr uint32_t kQuitWhilePrinting = 62787;
 constexpr uint32_t kPagePrintFailed = 62788;
+constexpr uint32_t kPrintsEnding = 62864;
+QStringList PrintsTargets(const CWebBrowserPrints& prints);
 constexpr uint32_t kPagePrinting = 62863;
 
 std::vector<CWebBrowserPrints*>& PrintsUnderWay() {
@@ -149,6 +152,18 @@ QString PrintTarget(const QPrinter& printer) {
 void FinishPrintsBeforeQuitting() {
     if (PrintsUnderWay().empty()) return;
     const QDeadlineTimer deadline(std::chrono::minutes(2));
+    // Said while it lasts: the program is not gone yet because the engine still ends a print.
+    std::unique_ptr<CPrintProgress> shown;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        shown = std::make_unique<CPrintProgress>(nullptr, QString(), 1, false);
+        QStringList targets;
+        for (const CWebBrowserPrints* prints : PrintsUnderWay()) targets << PrintsTargets(*prints);
+        shown->SetUncounted(orv::ToQString(orv::LoadMessageText(kPrintsEnding)).arg(targets.join(QLatin1Char('\n'))));
+        // Nothing is left to stop: the wait has no Cancel.
+        if (auto* buttons = shown->findChild<QDialogButtonBox*>()) buttons->hide();
+        shown->setWindowModality(Qt::NonModal);
+        shown->show();
+    }
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -537,6 +552,10 @@ private:
 };
 
 void StopWebPrints() { CWebBrowserPrints::StopAll(); }
+
+namespace {
+QStringList PrintsTargets(const CWebBrowserPrints& prints) { return prints.Targets(); }
+}  // namespace
 
 void SetWebBrowserNewWindow(WebBrowserNewWindow open) { WebBrowserNewWindowStore() = std::move(open); }
 
