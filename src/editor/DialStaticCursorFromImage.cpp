@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "app/MainFrame.h"
 #include "cursor/CursorModelSettings.h"
 #include "cursor/CursorObject.h"
 #include "cursor/NewCursorRequest.h"
@@ -121,7 +122,8 @@ bool CDialStaticCursorFromImage::BuildFirstPreviews(QWidget* owner) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::atomic<bool> stop{false};
     CLoopJob job;
-    job.owner = owner;
+    // Without a window of its own (none was active) the main window's close still stops it.
+    job.owner = owner ? owner : g_pMainFrame;
     job.stop = &stop;
     job.statusProgress = true;
     const CResizeFilterScope filter;

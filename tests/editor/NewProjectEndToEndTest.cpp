@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <signal.h>
+
 #include "app/AppPrompts.h"
 #include "app/MainFrame.h"
 #include "bars/StatusBarEx.h"
@@ -210,6 +212,38 @@ TEST_F(NewProjectEndToEndTest, EscStopsTheFormatsMadeFromALargePicture) {
         EXPECT_FALSE(box.Frame().Progress().IsActive());
         EXPECT_EQ(ActiveCursorDoc(), nullptr) << "a project was made";
     }
+}
+
+// SIGTERM while the previews of a large picture are made: they stop, and the program ends (the
+// main window closes) on its own, with no dialog and no project.
+TEST_F(NewProjectEndToEndTest, ASignalEndsTheProgramWhileFormatsAreMadeFromAPicture) {
+    struct sigaction current {};
+    ::sigaction(SIGTERM, nullptr, &current);
+    ASSERT_NE(current.sa_handler, SIG_DFL) << "the program does not catch SIGTERM";
+    box.Frame().show();
+    QImage image(4000, 4000, QImage::Format_ARGB32);
+    image.fill(QColor(30, 90, 150));
+    QGuiApplication::clipboard()->setImage(image);
+    answers[1504] = [](CVtDialog& dlg) { Press(dlg, 5936); };      // Static Cursor
+    answers[1309] = [](CVtDialog& dlg) { Press(dlg, IDCANCEL); };  // shown only when not stopped
+    bool raised = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (raised || !box.Frame().Progress().IsActive() || !box.Frame().Progress().Text().contains("Creating Images")) return;
+        raised = true;
+        ::raise(SIGTERM);
+    });
+    poll.start(10);
+    for (int attempt = 0; attempt < 5 && !raised; ++attempt) {
+        shown.clear();
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32904));
+        QCoreApplication::processEvents();
+    }
+    poll.stop();
+    ASSERT_TRUE(raised) << "no progress shown while the previews were made";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box.Frame().isVisible(); }, orvtest::kEventWaitMs));
+    EXPECT_EQ(shown, (std::vector<int>{1504}));
+    EXPECT_EQ(ActiveCursorDoc(), nullptr);
 }
 
 TEST(NewProjectAtStart, TheStartUpProjectTakesTheStoredDefaultsWithoutDialogs) {
