@@ -4,11 +4,15 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <atomic>
+
+#include "app/MainFrame.h"
 #include "cursor/CursorModelSettings.h"
 #include "cursor/CursorObject.h"
 #include "cursor/NewCursorRequest.h"
 #include "editor/EditorStrings.h"
 #include "editor/NewProjectPreview.h"
+#include "platform/RunningJob.h"
 #include "platform/core/Progress.h"
 #include "platform/core/StringTable.h"
 #include "ui/WinStyles.h"
@@ -96,7 +100,7 @@ CDialStaticCursorFromImage::CDialStaticCursorFromImage(const PackedDib& source, 
     m_bHasSizeChoice = false;
     m_bHasRendering = true;
     m_bDither = CursorModelSettings().ApplyDitheringToCreateCursorFromImage;
-    BuildPreviews(0, kPreviews - 1);
+    m_bStopped = !BuildFirstPreviews(parent);
     for (int i = 0; i < kPreviews; ++i) m_bFormat[static_cast<size_t>(i)] = 1;
 }
 
@@ -111,6 +115,38 @@ int CDialStaticCursorFromImage::CheckId(int row) {
 }
 int CDialStaticCursorFromImage::PreviewId(int row) { return row >= 0 && row < 12 ? kFormatPreviews[row] : -1; }
 
+bool CDialStaticCursorFromImage::BuildFirstPreviews(QWidget* owner) {
+    // The source may be a large picture that takes seconds to fit into twelve formats: they are
+    // made beside the window, which keeps painting, and Esc stops them (the dialog is then not
+    // shown).
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::atomic<bool> stop{false};
+    CLoopJob job;
+    // Without a window of its own (none was active) the main window's close still stops it.
+    job.owner = owner ? owner : g_pMainFrame;
+    job.stop = &stop;
+    job.statusProgress = true;
+    const CResizeFilterScope filter;
+    RunWhileTheLoopRuns(job, [&] {
+        const bool progress = g_bShowProgress;
+        if (progress) BeginProgress(orv::LoadString(55147));
+        for (int i = 0; i < kPreviews && !stop; ++i) {
+            if (progress) SetProgress(static_cast<uint32_t>(i + 1), kPreviews);
+            m_previews[static_cast<size_t>(i)] = MakePreview(i);
+        }
+        if (progress) EndProgress();
+    });
+    QApplication::restoreOverrideCursor();
+    return !stop;
+}
+
+std::unique_ptr<CCursorObject> CDialStaticCursorFromImage::MakePreview(int i) const {
+    const StandardFromImageFormat& row = StandardFromImageFormats[static_cast<size_t>(i)];
+    auto format = std::make_unique<CCursorObject>(row.bitCount, row.width, row.height, row.bitCount == 8, row.bitCount == 32);
+    if (format->m_bmpImage.IsNull() || !format->SetFromDib(m_source, m_bDither != 0)) format.reset();
+    return format;
+}
+
 void CDialStaticCursorFromImage::BuildPreviews(int first, int last) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool progress = g_bShowProgress && first == 0;
@@ -119,11 +155,7 @@ void CDialStaticCursorFromImage::BuildPreviews(int first, int last) {
         CResizeFilterScope filter;
         for (int i = first; i <= last; ++i) {
             if (progress) SetProgress(static_cast<uint32_t>(i + 1), kPreviews);
-            const StandardFromImageFormat& row = StandardFromImageFormats[static_cast<size_t>(i)];
-            auto format = std::make_unique<CCursorObject>(row.bitCount, row.width, row.height, row.bitCount == 8,
-                                                          row.bitCount == 32);
-            if (format->m_bmpImage.IsNull() || !format->SetFromDib(m_source, m_bDither != 0)) format.reset();
-            m_previews[static_cast<size_t>(i)] = std::move(format);
+            m_previews[static_cast<size_t>(i)] = MakePreview(i);
             if (QWidget* w = GetDlgItem(kFormatPreviews[i])) w->update();
         }
     }

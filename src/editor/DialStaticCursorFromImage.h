@@ -21,6 +21,8 @@ public:
     // the dithering setting.
     CDialStaticCursorFromImage(const PackedDib& source, QWidget* parent = nullptr);
     ~CDialStaticCursorFromImage() override;
+    // Esc stopped the making of the previews: the dialog is not to be shown.
+    bool Stopped() const { return m_bStopped; }
 
     std::array<int, 16> m_bFormat{};  // one per row of StandardFromImageFormats
     static constexpr int kPreviews = 12;
@@ -39,7 +41,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool BuildFirstPreviews(QWidget* owner);
+    std::unique_ptr<CCursorObject> MakePreview(int i) const;
     void BuildPreviews(int first, int last);
     const PackedDib& m_source;
+    bool m_bStopped = false;
     std::array<std::unique_ptr<CCursorObject>, kPreviews> m_previews;
 };

@@ -39,6 +39,7 @@ void StoreRendering(const CDialNewProjectBase& dlg) {
 }
 
 int RunStaticCursorFromImageDialog(CDialStaticCursorFromImage& dlg) {
+    if (dlg.Stopped()) return IDCANCEL;
     for (size_t i = 0; i < dlg.m_bFormat.size(); ++i) dlg.m_bFormat[i] = g_settings.CreateFormatFromImage[i] ? 1 : 0;
     SeedRendering(dlg);
     const int r = dlg.DoModal();

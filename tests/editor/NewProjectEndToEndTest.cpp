@@ -12,9 +12,14 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+
+#include <signal.h>
 
 #include "app/AppPrompts.h"
 #include "app/MainFrame.h"
+#include "bars/StatusBarEx.h"
+#include "bars/StatusProgress.h"
 #include "cursor/CursorObject.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/DialStaticCursorFromImage.h"
@@ -135,6 +140,110 @@ TEST_F(NewProjectEndToEndTest, CursorProjectFromImageShowsTwelvePreviews) {
     }
     EXPECT_EQ(big, 1);
     EXPECT_TRUE(doc->IsModified()) << "made from the image";
+}
+
+// A cursor from a large picture on the clipboard: while its twelve previews are made, and again
+// while the formats of the project are made from it, the status bar shows "Creating Images..." and
+// keeps painting; Esc stops them, no project follows (nor the dialog, when the previews were
+// stopped), and Ctrl+N typed meanwhile is not run afterwards.
+TEST_F(NewProjectEndToEndTest, EscStopsTheFormatsMadeFromALargePicture) {
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    QImage image(4000, 4000, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, 255));
+    QGuiApplication::clipboard()->setImage(image);
+    struct PanePaints : QObject {
+        CMainFrame& frame;
+        bool armed = false;  // the work to stop has begun
+        int paints = 0;
+        explicit PanePaints(CMainFrame& f) : frame(f) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (armed && event->type() == QEvent::Paint && frame.Progress().Text().contains("Creating Images")) ++paints;
+            return QObject::eventFilter(watched, event);
+        }
+    };
+    struct Case {
+        const char* what;
+        bool confirm;  // the dialog confirmed: the project's formats are stopped
+        std::vector<int> shown;
+    } const cases[] = {
+        {"the previews of the dialog", false, {1504}},
+        {"the formats of the project", true, {1504, 1309}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PanePaints paints(box.Frame());
+        answers[1504] = [](CVtDialog& dlg) { Press(dlg, 5936); };  // Static Cursor
+        answers[1309] = [&](CVtDialog& dlg) {
+            paints.armed = true;
+            Press(dlg, c.confirm ? IDOK : IDCANCEL);
+        };
+        answers[1489] = [](CVtDialog& dlg) { Press(dlg, IDCANCEL); };  // a replayed Ctrl+N
+        QWidget* pane = box.Frame().StatusBarEx()->MessagePane();
+        pane->installEventFilter(&paints);
+        bool pressed = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (pressed || paints.paints == 0 || !box.Frame().Progress().IsActive()) return;
+            pressed = true;
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_N, Qt::ControlModifier);
+            QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_Escape);
+        });
+        poll.start(10);
+        // On a machine whose cores are all busy the work can end before this thread has seen it
+        // drawn: what it made is closed and the command given again.
+        for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
+            shown.clear();
+            paints.armed = !c.confirm;
+            paints.paints = 0;
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32904));
+            QCoreApplication::processEvents();
+            if (!pressed)
+                while (CCursorDoc* made = ActiveCursorDoc()) made->OnCloseDocument();
+        }
+        poll.stop();
+        QCoreApplication::processEvents();
+        pane->removeEventFilter(&paints);
+        ASSERT_TRUE(pressed) << "no progress drawn while the work went on";
+        EXPECT_EQ(shown, c.shown) << "a dialog after Esc, or the key typed meanwhile ran";
+        EXPECT_FALSE(box.Frame().Progress().IsActive());
+        EXPECT_EQ(ActiveCursorDoc(), nullptr) << "a project was made";
+    }
+}
+
+// SIGTERM while the previews of a large picture are made: they stop, and the program ends (the
+// main window closes) on its own, with no dialog and no project.
+TEST_F(NewProjectEndToEndTest, ASignalEndsTheProgramWhileFormatsAreMadeFromAPicture) {
+    struct sigaction current {};
+    ::sigaction(SIGTERM, nullptr, &current);
+    ASSERT_NE(current.sa_handler, SIG_DFL) << "the program does not catch SIGTERM";
+    box.Frame().show();
+    QImage image(4000, 4000, QImage::Format_ARGB32);
+    image.fill(QColor(30, 90, 150));
+    QGuiApplication::clipboard()->setImage(image);
+    answers[1504] = [](CVtDialog& dlg) { Press(dlg, 5936); };      // Static Cursor
+    answers[1309] = [](CVtDialog& dlg) { Press(dlg, IDCANCEL); };  // shown only when not stopped
+    bool raised = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (raised || !box.Frame().Progress().IsActive() || !box.Frame().Progress().Text().contains("Creating Images")) return;
+        raised = true;
+        ::raise(SIGTERM);
+    });
+    poll.start(10);
+    for (int attempt = 0; attempt < 5 && !raised; ++attempt) {
+        shown.clear();
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32904));
+        QCoreApplication::processEvents();
+    }
+    poll.stop();
+    ASSERT_TRUE(raised) << "no progress shown while the previews were made";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box.Frame().isVisible(); }, orvtest::kEventWaitMs));
+    EXPECT_EQ(shown, (std::vector<int>{1504}));
+    EXPECT_EQ(ActiveCursorDoc(), nullptr);
 }
 
 TEST(NewProjectAtStart, TheStartUpProjectTakesTheStoredDefaultsWithoutDialogs) {

@@ -7,10 +7,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "cursor/CursorFormatFiles.h"
 #include "cursor/CursorModelSettings.h"
@@ -20,6 +22,8 @@
 #include "cursor/ui/CursorUiStrings.h"
 #include "platform/CommandIds.h"
 #include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
+#include "platform/View.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/Progress.h"
@@ -55,6 +59,18 @@ struct BusyScope {
     BusyScope() { BeginBusyCursor(false); }
     ~BusyScope() { EndBusyCursor(); }
 };
+
+// Formats made from a large picture take seconds: they are made beside the window, which keeps
+// painting with their progress; Esc, a close or a signal stops them. False: stopped.
+bool MakeBesideTheWindow(QWidget* owner, const std::function<void(const std::atomic<bool>&)>& work) {
+    std::atomic<bool> stop{false};
+    CLoopJob job;
+    job.owner = owner;
+    job.stop = &stop;
+    job.statusProgress = true;
+    RunWhileTheLoopRuns(job, [&] { work(stop); });
+    return !stop;
+}
 
 }  // namespace
 
@@ -182,19 +198,23 @@ bool CCursorDoc::OnNewDocument() {
         if (req.m_pSourceImage && !m_arrImages.empty()) {
             CResizeFilterScope filter;
             BusyScope busy;
-            const bool progress = g_bShowProgress;
-            if (progress) BeginProgress(orv::LoadString(IDS_CREATING_IMAGES));
             const bool grid = req.m_nColumns > 1 || req.m_nRows > 1;
-            for (int i = 0; i < frames; ++i) {
-                if (progress) SetProgress(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(frames));
-                CCursorObject& frame = *m_arrImages[static_cast<size_t>(i)];
-                if (grid)
-                    frame.SetFromFilmstripCell(req.m_pSourceImage, req.m_nColumns, req.m_nRows, i, dither);
-                else
-                    frame.SetFromDib(req.m_pSourceImage, dither);
-                SetModifiedFlag(true);
-            }
-            if (progress) EndProgress();
+            const bool made = MakeBesideTheWindow(GetFirstView(), [&](const std::atomic<bool>& stop) {
+                const bool progress = g_bShowProgress;
+                if (progress) BeginProgress(orv::LoadString(IDS_CREATING_IMAGES));
+                for (int i = 0; i < frames && !stop; ++i) {
+                    if (progress) SetProgress(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(frames));
+                    CCursorObject& frame = *m_arrImages[static_cast<size_t>(i)];
+                    if (grid)
+                        frame.SetFromFilmstripCell(req.m_pSourceImage, req.m_nColumns, req.m_nRows, i, dither);
+                    else
+                        frame.SetFromDib(req.m_pSourceImage, dither);
+                }
+                if (progress) EndProgress();
+            });
+            // Stopped: no project is made.
+            if (!made) return finish(false);
+            SetModifiedFlag(true);
         }
         if (!m_arrImages.empty()) {
             m_nAniWidth = m_arrImages[0]->m_nWidth;
@@ -221,18 +241,24 @@ bool CCursorDoc::OnNewDocument() {
             format->SetFromDib(req.m_pSourceImage, dither);
             SetModifiedFlag(true);
         } else {
-            const bool progress = g_bShowProgress;
-            if (progress) BeginProgress(orv::LoadString(IDS_CREATING_IMAGES));
-            for (size_t i = 0; i < StandardFromImageFormats.size(); ++i) {
-                if (progress) SetProgress(static_cast<uint32_t>(i + 1), 16);
-                if (!req.m_bCreateFormat[i]) continue;
-                const StandardFromImageFormat& row = StandardFromImageFormats[i];
-                CCursorObject* format = addFormat(row.bitCount, row.width, row.height);
-                if (!format) continue;
-                format->SetFromDib(req.m_pSourceImage, dither);
-                SetModifiedFlag(true);
-            }
-            if (progress) EndProgress();
+            bool any = false;
+            const bool made = MakeBesideTheWindow(GetFirstView(), [&](const std::atomic<bool>& stop) {
+                const bool progress = g_bShowProgress;
+                if (progress) BeginProgress(orv::LoadString(IDS_CREATING_IMAGES));
+                for (size_t i = 0; i < StandardFromImageFormats.size() && !stop; ++i) {
+                    if (progress) SetProgress(static_cast<uint32_t>(i + 1), 16);
+                    if (!req.m_bCreateFormat[i]) continue;
+                    const StandardFromImageFormat& row = StandardFromImageFormats[i];
+                    CCursorObject* format = addFormat(row.bitCount, row.width, row.height);
+                    if (!format) continue;
+                    format->SetFromDib(req.m_pSourceImage, dither);
+                    any = true;
+                }
+                if (progress) EndProgress();
+            });
+            // Stopped: no project is made.
+            if (!made) return finish(false);
+            if (any) SetModifiedFlag(true);
             SortFormats();
         }
         return finish(true);
