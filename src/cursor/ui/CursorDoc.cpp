@@ -6,11 +6,11 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
-#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 
