@@ -323,10 +323,15 @@ bool EmptyTrashAsked(const std::string& trashFolder) {
     CDialEmptyTrash ask;
     if (ask.DoModal() != IDOK) return false;
     bool emptied = false;
+    int error = 0;
     {
         CLibrarianBusy busy;
-        emptied = EmptyTrash(trashFolder);
+        emptied = EmptyTrash(trashFolder, &error);
     }
-    if (!emptied) AppMessageBoxId(55216, MB_ICONHAND);
+    if (!emptied) {
+        std::string shown = trashFolder;
+        while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+        AppMessageBox(orv::ToQString(orv::LoadString(55216)) + "\n\n" + ItemAndCause(shown, error), MB_ICONHAND);
+    }
     return true;
 }

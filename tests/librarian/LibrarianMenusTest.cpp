@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -31,7 +33,9 @@
 #include "settings/AppSettings.h"
 #include "librarian/LibrarianTestSupport.h"
 #include "platform/CommandRouter.h"
+#include "platform/FilesAsNobody.h"
 #include "platform/ResourceStoreQt.h"
+#include "ui/MessageBox.h"
 #include "ui/ToolBarEx.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -104,6 +108,14 @@ struct LibrarianMenus : ::testing::Test {
         bar->m_reload.RequestNow();
         bar->IdleStep();
         QCoreApplication::processEvents();
+    }
+    // a.cur deleted through the list's menu, then Deleted Items shown with it as its one item. Its
+    // folder then holds the deleted file and its record (its desktop.ini is not an item).
+    void DeleteIntoTrashAndShow() {
+        ListMenu("a.cur", [](QMenu& menu) { Trigger(menu, 32842); });
+        ASSERT_FALSE(QFileInfo::exists(folder + "/a.cur"));
+        Show(g_strLibrarianRoot + "Deleted Items");
+        ASSERT_EQ(bar->FileList()->Model()->rowCount(), 1);
     }
     std::vector<MenuItem> TreeMenu(QTreeWidgetItem* item, const std::function<void(QMenu&)>& use = {}) {
         CLibTreeCtrl* tree = bar->Tree();
@@ -281,12 +293,8 @@ TEST_F(LibrarianMenus, ADeletedFolderIsListedInDeletedItemsAndRestoredFromThere)
 // selected and shown; Yes empties it, and the refresh after it, like F5, stays on Deleted Items.
 TEST_F(LibrarianMenus, EmptyTrashAndRefreshStayOnDeletedItems) {
     CLibTreeCtrl* tree = bar->Tree();
-    ListMenu("a.cur", [](QMenu& menu) { Trigger(menu, 32842); });
-    ASSERT_FALSE(QFileInfo::exists(folder + "/a.cur"));
     const QString trash = g_strLibrarianRoot + "Deleted Items";
-    Show(trash);
-    ASSERT_EQ(bar->FileList()->Model()->rowCount(), 1);
-    // The deleted file and its record (the trash's desktop.ini is not an item).
+    ASSERT_NO_FATAL_FAILURE(DeleteIntoTrashAndShow());
     const auto items = [&] { return QDir(trash).entryList({QStringLiteral("file*")}, QDir::Files).size(); };
     ASSERT_EQ(items(), 2);
     const auto deletedItemsShown = [&](int rows) {
@@ -319,6 +327,46 @@ TEST_F(LibrarianMenus, EmptyTrashAndRefreshStayOnDeletedItems) {
         deletedItemsShown(yes ? 0 : 1);
     }
     SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+}
+
+// Empty Trash that cannot delete (Deleted Items read-only, for an ordinary user): Yes says what
+// stood in the way, and the deleted item and its record stay, listed.
+TEST_F(LibrarianMenus, EmptyTrashThatCannotDeleteSaysWhy) {
+    CLibTreeCtrl* tree = bar->Tree();
+    const QString trash = g_strLibrarianRoot + "Deleted Items";
+    ASSERT_NO_FATAL_FAILURE(DeleteIntoTrashAndShow());
+    const auto items = [&] { return QDir(trash).entryList({QStringLiteral("file*")}, QDir::Files).size(); };
+    ASSERT_EQ(items(), 2);
+    // The user may go down to Deleted Items, and change nothing in it.
+    for (QString f = trash; f.startsWith(apptest::Q(box.dir.path())); f = QFileInfo(f).path())
+        ASSERT_EQ(::chmod(f.toLocal8Bit().constData(), 0755), 0);
+    ASSERT_EQ(::chmod(trash.toLocal8Bit().constData(), 0555), 0);
+    QStringList messages;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        messages << text;
+        return IDOK;
+    });
+    std::vector<int> asked;
+    SetModalDialogHook([&](CVtDialog& d) {
+        asked.push_back(d.GetTemplateId());
+        d.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    {
+        FilesAsNobody nobody;
+        TreeMenu(tree->TrashItem(), [](QMenu& menu) { Trigger(menu, 33247); });
+    }
+    SetMessageBoxHook({});
+    SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+    ::chmod(trash.toLocal8Bit().constData(), 0755);
+    EXPECT_EQ(asked, std::vector<int>{1238});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Some of the selected items could not be deleted.")))
+        << messages.front().toStdString();
+    EXPECT_TRUE(messages.front().endsWith(QStringLiteral("Deleted Items: Permission denied"))) << messages.front().toStdString();
+    EXPECT_EQ(items(), 2);
+    for (int i = 0; i < 6; ++i) bar->IdleStep();
+    EXPECT_EQ(tree->SelectedItem(), tree->TrashItem());
+    EXPECT_EQ(bar->FileList()->Model()->rowCount(), 1);
 }
 
 // Every command the bar handles is in one of its menus, on one of its buttons or behind one of its

@@ -354,10 +354,16 @@ bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, 
     return true;
 }
 
-bool EmptyTrash(const std::string& trashFolder) {
+bool EmptyTrash(const std::string& trashFolder, int* error) {
     const std::string trash = WithoutTrailingSlash(trashFolder);
-    if (trash.empty() || trash == "/" || !IsDirectoryNoFollow(trash)) return false;
-    return DeleteFolderContents(trash);
+    if (trash.empty() || trash == "/" || !IsDirectoryNoFollow(trash)) {
+        if (error) *error = ENOTDIR;
+        return false;
+    }
+    errno = 0;
+    if (DeleteFolderContents(trash)) return true;
+    if (error) *error = errno != 0 ? errno : EIO;
+    return false;
 }
 
 bool IsTrashFull(const std::string& trashFolder) {

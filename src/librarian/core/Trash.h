@@ -95,9 +95,10 @@ RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::stri
 // when the entry is no longer there, or an entry of the other kind stands in its place).
 [[nodiscard]] bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, int* error = nullptr);
 
-// Deletes the whole content of the trash folder. False when the folder is a link, not a folder,
-// or something in it could not be deleted.
-bool EmptyTrash(const std::string& trashFolder);
+// Deletes the whole content of the trash folder, going on past what it cannot delete. False when
+// the folder is a link, not a folder, or something in it could not be deleted; `error`, when
+// given, then receives why (for the first entry that stayed).
+[[nodiscard]] bool EmptyTrash(const std::string& trashFolder, int* error = nullptr);
 
 // The trash holds at least one record (its icon shows full).
 bool IsTrashFull(const std::string& trashFolder);
