@@ -290,6 +290,10 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     orv::SetFormatHooks(std::move(hooks));
     g_nScreenColorBits = orv::FormatScreenColorBits();
 
+    // A settings file that was not read is told as such once (below); its writes, which fail
+    // from the first one on, are not told again.
+    for (CProfileStore* store : {&GetAppProfile(), &GetMakerProfile()})
+        if (!store->ReadRefusal().isEmpty()) g_settingsFailuresTold.insert(store->FileName());
     LoadLanguage(GetAppProfile().GetProfileInt(QStringLiteral("prefs"), QStringLiteral("AppLanguage"), 0));
 
     m_pMru->SetStore(&GetAppProfile());
