@@ -290,6 +290,10 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     orv::SetFormatHooks(std::move(hooks));
     g_nScreenColorBits = orv::FormatScreenColorBits();
 
+    // A settings file that was not read is told as such once (below); its writes, which fail
+    // from the first one on, are not told again.
+    for (CProfileStore* store : {&GetAppProfile(), &GetMakerProfile()})
+        if (!store->ReadRefusal().isEmpty()) g_settingsFailuresTold.insert(store->FileName());
     LoadLanguage(GetAppProfile().GetProfileInt(QStringLiteral("prefs"), QStringLiteral("AppLanguage"), 0));
 
     m_pMru->SetStore(&GetAppProfile());
@@ -423,7 +427,8 @@ void COrvanetApp::SaveSettingsForExit() {
     // before the frame and its bars are torn down: nothing going wrong there loses them.
     CProfileStore::Batch batch(*env.app, *env.maker);
     if (m_pMainFrame) {
-        m_pMainFrame->OnDestroy();
+        // A swatch file that cannot be written is told when the user is there (the main window's close).
+        m_pMainFrame->OnDestroy(!g_bEndingWithoutClose);
         m_pDocManager->CloseAllDocuments();
     }
     SaveSettings(env);

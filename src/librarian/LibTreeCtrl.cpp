@@ -163,7 +163,9 @@ bool CLibTreeCtrl::BuildTree() {
     FillFolder(m_hRootItem, m_strRootFolder);
     const QString trash = m_strRootFolder + '/' + LibStr(55525);
     if (!QFileInfo(trash).isDir() || g_settings.RebuildNewLibrarianFolders) {
-        makeFolder(orv::ToStdString(trash));
+        // A Deleted Items that cannot be made is told with its cause when something is to be
+        // moved into it; told here, it would come again at every rebuild of the tree.
+        [[maybe_unused]] const bool made = CreateFolderPath(orv::ToStdString(trash));
         if (m_pBar) m_pBar->UpdateTrashIcon();
     }
     m_hTrashItem = nullptr;
