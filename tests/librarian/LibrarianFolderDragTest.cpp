@@ -128,6 +128,7 @@ TEST(LibrarianFolderDrag, TheTreeStaysOnTheMovedFolderAfterTheRefresh) {
         EXPECT_EQ(tree->GetSelectedPath(), moved);
         ASSERT_TRUE(tree->SelectedItem());
         EXPECT_EQ(tree->SelectedItem()->parent(), target);
+        EXPECT_TRUE(tree->visualItemRect(tree->SelectedItem()).isValid()) << "the moved folder is drawn under its target";
         QTreeWidgetItem* cursors = ChildNamed(tree->RootItem(), "Cursors");
         ASSERT_TRUE(cursors);
         EXPECT_TRUE(cursors->isExpanded()) << "the old parent stays open";
