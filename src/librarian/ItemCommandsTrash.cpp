@@ -181,7 +181,14 @@ std::vector<CExplorerElement> KeepItemsStillThere(CExplorerListCtrl& list, std::
             goneNames.push_back(ItemShownName(e));
         }
     }
-    RemoveRowsOfPaths(list, gonePaths);
+    // A row the folder watch has already turned into what took the item's place (a folder of its
+    // name) stays: it is what is there now.
+    const std::unordered_set<std::string> gone(gonePaths.begin(), gonePaths.end());
+    std::vector<int> rows;
+    const CExplorerListModel* model = list.Model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (const CExplorerElement* e = model->Element(row); e && gone.count(e->m_strPath) && !ItemStillThere(*e)) rows.push_back(row);
+    list.RemoveRows(std::move(rows));
     SayItemsGone(goneNames);
     return kept;
 }

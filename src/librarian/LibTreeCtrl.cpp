@@ -597,8 +597,10 @@ void CLibTreeCtrl::DropFolder(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
     }
     NotifyPathMoved(orv::ToStdString(from), orv::ToStdString(to));
     if (m_pBar) m_pBar->FolderMoved(from, to);
-    // The moved folder is read again under its new parent.
+    // The moved folder is read again under its new parent. A target that held no folder had no
+    // expand button, and the view does not open such an item: it learns first that it has one.
     DeleteItemAndChildren(dragged);
+    MarkExpandable(target, GetItemPath(target));
     Reexpand(target);
     SelectPath(to, false);
 }

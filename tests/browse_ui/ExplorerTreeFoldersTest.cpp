@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -294,10 +297,54 @@ TEST(ExplorerTreeClicks, RightClicksSelectAndOpenTheMenuOnTheName) {
     EXPECT_FALSE(RightClickOpensMenu(tree.viewport(), QPoint(firstRect.left() + icon / 2 + 1, firstRect.center().y()))) << "icon";
     EXPECT_EQ(tree.currentIndex(), first);
 
+    const QString firstFolder = first.data(CExplorerTreeCtrl::PathRole).toString();
+    const QString caption = QStringLiteral("File Browser - ") + first.data().toString();
+    ASSERT_TRUE(RunSteps(*view, [&] { return view->ShownFolder() == firstFolder && view->GetDocument()->GetTitle() == caption; }))
+        << view->GetDocument()->GetTitle().toStdString();
+    const int rows = view->List()->Model()->rowCount();
+
+    // The empty space: nothing selected, and the window goes on showing the folder it showed,
+    // under its name (the heartbeats that would have filled another folder run meanwhile).
     const QPoint below(10, tree.viewport()->height() - 3);
     ASSERT_FALSE(tree.indexAt(below).isValid());
     EXPECT_FALSE(RightClickOpensMenu(tree.viewport(), below));
     EXPECT_FALSE(tree.currentIndex().isValid()) << "nothing selected";
-    EXPECT_TRUE(RunSteps(*view, [&] { return view->ShownFolder().isEmpty() && view->List()->Model()->rowCount() == 0; }));
+    EXPECT_FALSE(RunSteps(*view, [&] { return view->ShownFolder() != firstFolder || view->GetDocument()->GetTitle() != caption; }, 2000))
+        << view->GetDocument()->GetTitle().toStdString();
+    EXPECT_EQ(view->List()->Model()->rowCount(), rows);
+    g_settings = saved;
+}
+
+// A File Browser opened at start while a modal window is up (the heartbeat runs under it as it
+// does in the program): its caption names the folder it shows before that window closes.
+TEST(ExplorerCaption, NamesTheFolderWhileAModalWindowIsUp) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    CAppSettings saved = g_settings;
+    g_settings.ActualDir.clear();
+    g_settings.ActualPath = apptest::Q(box.dir.path());
+    const QString caption = QStringLiteral("File Browser - ") + QFileInfo(apptest::Q(box.dir.path())).fileName();
+    QDialog modal(&box.Frame());
+    modal.setModal(true);
+    QString seen;
+    bool named = false;
+    QTimer::singleShot(0, &modal, [&] {
+        // What start-up opens: File > New > File Browser.
+        EXPECT_TRUE(box.Frame().RouteCommand(32908));
+        QElapsedTimer clock;
+        clock.start();
+        while (!named && clock.elapsed() < orvtest::kEventWaitMs) {
+            box.Frame().OnTimer();
+            QApplication::processEvents();
+            for (CDocument* doc : box.DocsAt(kTplExplorer)) {
+                seen = doc->GetTitle();
+                named = seen == caption;
+            }
+            QTest::qWait(50);
+        }
+        modal.reject();
+    });
+    modal.exec();
+    EXPECT_TRUE(named) << seen.toStdString();
     g_settings = saved;
 }

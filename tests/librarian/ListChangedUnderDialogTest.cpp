@@ -79,6 +79,18 @@ TEST_F(ListUnderDialog, ItemSheetWritesOnlyWhatIsStillThere) {
                                } else if (c.folderInPlace) {
                                    EXPECT_TRUE(QFile::remove(folder + '/' + c.gone));
                                    EXPECT_TRUE(QDir().mkdir(folder + '/' + c.gone));
+                                   // The heartbeats under the sheet: the list's row becomes the folder,
+                                   // and the tree learns of it, before the user answers.
+                                   int beatsSince = 0;
+                                   EXPECT_TRUE(QTest::qWaitFor(
+                                       [&] {
+                                           box.Frame().OnTimer();
+                                           const CExplorerElement* e =
+                                               bar->FileList()->Model()->Element(bar->FileList()->FindRowByName(c.gone));
+                                           if (e && e->IsFolder()) ++beatsSince;
+                                           return beatsSince > 20;
+                                       },
+                                       orvtest::kEventWaitMs));
                                } else {
                                    Remove(c.gone);
                                }
@@ -101,6 +113,12 @@ TEST_F(ListUnderDialog, ItemSheetWritesOnlyWhatIsStillThere) {
         for (const char* name : c.selected)
             if (std::string(name) != c.gone) EXPECT_EQ(DescriptionOf(folder + '/' + name), "zz") << name;
         EXPECT_NE(DescriptionOf(folder + "/c.cur"), "zz");
+        if (c.folderInPlace) {
+            // The folder that took the file's place is listed, with no later change to bring it.
+            EXPECT_TRUE(ListFollows(c.gone, true)) << "no row of the folder in the file's place";
+            const CExplorerElement* e = bar->FileList()->Model()->Element(bar->FileList()->FindRowByName(c.gone));
+            EXPECT_TRUE(e && e->IsFolder());
+        }
     }
 }
 

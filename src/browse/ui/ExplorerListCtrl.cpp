@@ -339,7 +339,10 @@ bool CExplorerListCtrl::ApplyFolderChanges(const std::vector<std::string>& lines
                             if (e && m_bHideNoCursorPrograms && e->m_bLoaded && IsProgramFile(e->m_strPath) &&
                                 e->m_nImageCount == 0)
                                 e.reset();
-                            if (letter == 'N' && row < 0) {
+                            // A name without a row (a command took it off the list meanwhile)
+                            // gets the row of what is there now, whether the watch saw it made or
+                            // changed: a folder that took a file's place reads as a change.
+                            if (letter != 'D' && row < 0) {
                                 if (!e) return;
                                 rowOfPath[path] = m_pModel->rowCount();
                                 gone.push_back(0);

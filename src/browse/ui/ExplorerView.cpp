@@ -150,6 +150,8 @@ void CExplorerView::OnInitialUpdate() {
 
 void CExplorerView::OnTreeSelectionChanged() {
     if (m_bDestroying) return;
+    // No node selected (a click on the empty space): the folder shown stays, and its name with it.
+    if (!m_wndTree->currentIndex().isValid()) return;
     m_strSelFolder = m_wndTree->SelectedFolder();
     m_strSelTreePath = m_wndTree->SelectedTreePath();
     m_strSelName = m_wndTree->SelectedName();
@@ -161,7 +163,9 @@ std::string CExplorerView::GetListOwnerFolder() const { return orv::ToStdString(
 bool CExplorerView::OnIdle() {
     // A command may keep items of the list across its question: no row changes meanwhile, no
     // fill, no rebuild (the folder's changes wait for the step after it).
-    if (FolderChangesOnHold()) {
+    // Before its first fill the list holds no row a command could keep: a window opened under a
+    // dialog shows its folder, and names it, as one opened without.
+    if (FolderChangesOnHold() && m_bFilledOnce) {
         if (++m_nTick % kCheckTicks == 0 && isVisible()) m_pWatch->RequestCheck();
         m_bChangesHeld = m_bChangesHeld || m_pWatch->HasChanges();
         return false;
@@ -225,6 +229,7 @@ bool CExplorerView::OnIdle() {
         if (!m_bHistoryMove) RecordHistory(m_strShownTreePath);
         m_bHistoryMove = false;
         StartFolderWatch(selFolder);
+        m_bFilledOnce = true;
         m_nFillRequest = 0;
         m_nFillDue = -1;
         filled = true;

@@ -188,6 +188,7 @@ private:
     int m_nTick = 0;
     bool m_bTreeRefreshNeeded = false;
     bool m_bChangesHeld = false;
+    bool m_bFilledOnce = false;  // the list has shown a folder
     std::vector<std::string> m_astrHeldChanges;  // of the row whose name is being typed
     bool m_bRecountSelection = true;
     bool m_bDestroying = false;
