@@ -273,6 +273,7 @@ public:
         // Message boxes of the documents are recorded like the shell's messages (Yes/No: No).
         SetMessageBoxHook([this](const QString&, const QString& text, uint32_t style) {
             prompts.messages << text;
+            prompts.messageFlags << style;
             return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
         });
         ResetHeartbeatGlobals();
@@ -283,6 +284,7 @@ public:
     void AnswerYesToChangedFiles() {
         SetMessageBoxHook([this](const QString&, const QString& text, uint32_t style) {
             prompts.messages << text;
+            prompts.messageFlags << style;
             if (text.contains(QStringLiteral("changed by another program"))) return kIdYes;
             return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
         });

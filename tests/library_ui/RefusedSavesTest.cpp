@@ -200,7 +200,7 @@ TEST_F(RefusedSavesTest, AFolderTheUserMayNotWrite) {
         {"w.cur", false, true, nullptr}, {"w.bmp", false, true, nullptr}, {"w.cul", false, true, nullptr},
         {"w.cur", true, true, nullptr},  {"w.bmp", true, true, nullptr},  {"w.cul", true, true, nullptr},
         {"theirs.cur", false, false, "Permission denied."},
-        {"theirs.cul", false, false, "(error code 011)"},
+        {"theirs.cul", false, false, "Permission denied."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << (c.saveAll ? " Save All" : " Ctrl+S"));

@@ -152,7 +152,8 @@ void CLibraryPrompts::PrintPreview(QPrinter& printer, const std::function<void(Q
 void ReportNoCursorsIn(int fileCount) { Prompts().Message(AppText(fileCount == 1 ? 55656 : 55663), MB_ICONASTERISK); }
 
 void ReportLibraryWriteFailure(const QString& path, const orv::CulWriteResult& result) {
-    Prompts().Message(orv::ToQString(orv::CulWriteErrorText(orv::QStringToPath(path), result)), MB_OK | MB_ICONSTOP);
+    // The message box itself, which adds the system's words for the cause of the refused write.
+    AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::QStringToPath(path), result)), MB_OK | MB_ICONSTOP);
 }
 
 void ReportReadInPart(QObject* window, const QString& path, bool nothingRead) {
