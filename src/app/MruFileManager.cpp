@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include "platform/ProfileStore.h"
 #include "bars/MenuResource.h"
@@ -19,13 +21,19 @@ CMruFileList::CMruFileList(int firstId, QString section, QString entryFormat, Fi
       m_nStart(numberingStart) {}
 
 void CMruFileList::Add(const QString& path) {
+    m_added.removeAll(path);
+    m_added << path;
+    m_removed.removeAll(path);
     m_entries.removeAll(path);
     m_entries.prepend(path);
     while (m_entries.size() > m_nSize) m_entries.removeLast();
 }
 
 void CMruFileList::Remove(int index) {
-    if (index >= 0 && index < m_entries.size()) m_entries.removeAt(index);
+    if (index < 0 || index >= m_entries.size()) return;
+    m_added.removeAll(m_entries[index]);
+    m_removed << m_entries[index];
+    m_entries.removeAt(index);
 }
 
 namespace {
@@ -36,20 +44,56 @@ QString EntryName(const QString& format, int n) {
 }
 }  // namespace
 
-void CMruFileList::ReadList(CProfileStore& store) {
-    m_entries.clear();
-    for (int k = 1; k <= m_nSize; ++k) {
-        const QString path = store.GetProfileString(m_strSection, EntryName(m_strEntryFormat, k));
-        if (!path.isEmpty() && !m_entries.contains(path)) m_entries << path;
+namespace {
+
+QStringList EntriesOf(const CProfileStore& store, const QString& section, const QString& format, int size) {
+    QStringList entries;
+    for (int k = 1; k <= size; ++k) {
+        const QString path = store.GetProfileString(section, EntryName(format, k));
+        if (!path.isEmpty() && !entries.contains(path)) entries << path;
     }
+    return entries;
+}
+
+// The list as the settings file holds it now, read from a copy (the store keeps what it read at
+// the start); false when the file cannot be read so.
+bool EntriesOnDisk(const CProfileStore& store, const QString& section, const QString& format, int size,
+                   QStringList& entries) {
+    if (!store.ReadRefusal().isEmpty() || !QFileInfo(store.FileName()).isFile()) return false;
+    const QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("settings.ini"));
+    if (!dir.isValid() || !QFile::copy(store.FileName(), copy)) return false;
+    const CProfileStore disk(copy);
+    if (!disk.ReadRefusal().isEmpty()) return false;
+    entries = EntriesOf(disk, section, format, size);
+    return true;
+}
+
+}  // namespace
+
+void CMruFileList::ReadList(CProfileStore& store) {
+    m_entries = EntriesOf(store, m_strSection, m_strEntryFormat, m_nSize);
+    m_added.clear();
+    m_removed.clear();
 }
 
 void CMruFileList::WriteList(CProfileStore& store) const {
+    QStringList entries = m_entries;
+    QStringList onDisk;
+    if (EntriesOnDisk(store, m_strSection, m_strEntryFormat, m_nSize, onDisk)) {
+        entries = onDisk;
+        for (const QString& gone : m_removed) entries.removeAll(gone);
+        for (const QString& added : m_added) {
+            entries.removeAll(added);
+            entries.prepend(added);
+        }
+        while (entries.size() > m_nSize) entries.removeLast();
+    }
     CProfileStore::Batch batch(store);
     // Unused slots hold no value at all, not an empty one (an entry that left the list goes).
     for (int k = 1; k <= m_nSize; ++k) {
-        if (k <= m_entries.size() && !m_entries[k - 1].isEmpty())
-            store.WriteProfileString(m_strSection, EntryName(m_strEntryFormat, k), m_entries[k - 1]);
+        if (k <= entries.size() && !entries[k - 1].isEmpty())
+            store.WriteProfileString(m_strSection, EntryName(m_strEntryFormat, k), entries[k - 1]);
         else
             store.DeleteProfileEntry(m_strSection, EntryName(m_strEntryFormat, k));
     }

@@ -301,3 +301,25 @@ TEST(ShellConfigFiles, FoldersThatCannotBeMadeAreTold) {
     EXPECT_EQ(CountContaining(box.prompts.messages, data), 1) << box.prompts.messages.join(" / ").toStdString();
     ExitThroughTheMenu(box);
 }
+
+// Two instances, one settings file: a file another instance added to Recently Used while this one
+// ran stays in the list this one writes at its end, below what this one opened.
+TEST(ShellConfigFiles, RecentlyUsedKeepsWhatAnotherInstanceAdded) {
+    AppSandbox box;
+    const QString red = box.CursorFile("red.cur");
+    const QString blue = box.CursorFile("blue.cur");
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(box.app->OpenDocumentFile(red), nullptr);
+    // The other instance replaces the file whole, with blue.cur on top of its list.
+    const QString theirs = apptest::Q(box.dir / "theirs.ini");
+    ASSERT_TRUE(QFile::copy(box.AppIni(), theirs));
+    {
+        CProfileStore other(theirs);
+        ASSERT_TRUE(other.WriteProfileString("Vantrel Recent Files", "File1", blue));
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(box.AppIni()).constData()), 0);
+    ExitThroughTheMenu(box);
+    const CProfileStore written(box.AppIni());
+    EXPECT_EQ(written.GetProfileString("Vantrel Recent Files", "File1"), red);
+    EXPECT_EQ(written.GetProfileString("Vantrel Recent Files", "File2"), blue);
+}
