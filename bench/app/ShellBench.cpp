@@ -161,7 +161,10 @@ void BM_StartupAssociationCheckVsXdgMime(benchmark::State& state) {
         store.ProgramAssociation(t);
         types.push_back(t);
     }
-    RepairCursorAssociations(types, store, true, true, true);
+    if (!RepairCursorAssociations(types, store, true, true, true).empty()) {
+        state.SkipWithError("the associations could not be written");
+        return;
+    }
     const bool xdgMime = HasProgram("xdg-mime");
     const std::string env = "XDG_CONFIG_HOME='" + (root / "config").string() + "' XDG_DATA_HOME='" +
                             (root / "data").string() + "' XDG_DATA_DIRS='" + (root / "none").string() + "' ";
