@@ -235,7 +235,8 @@ void CLibraryBar::UpdateTrashIcon() {
     const bool full = IsTrashFull(trash);
     const QString file = full ? g_settings.FullTrashDirIconFileName : g_settings.EmptyTrashDirIconFileName;
     const int index = full ? g_settings.FullTrashDirIconIndex : g_settings.EmptyTrashDirIconIndex;
-    lib::SetFolderIcon(trash, orv::ToStdString(file), index);
+    // Not told yet: the folder icon commands are being made to say why a record was not written.
+    (void)lib::SetFolderIcon(trash, orv::ToStdString(file), index);
 }
 
 void CLibraryBar::OnDeleteFolder() {
@@ -324,7 +325,9 @@ void CLibraryBar::OnChangeFolderIcon() {
         OnRefresh();
         return;
     }
-    lib::SetFolderIcon(orv::ToStdString(path), orv::ToStdString(dialog.m_strIconFile), std::max(0, dialog.m_nIconIndex));
+    // Not told yet: Change Icon is being made to say why the folder's record was not written.
+    (void)lib::SetFolderIcon(orv::ToStdString(path), orv::ToStdString(dialog.m_strIconFile),
+                             std::max(0, dialog.m_nIconIndex));
     OnRefresh();
 }
 

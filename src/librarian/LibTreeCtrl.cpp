@@ -125,17 +125,18 @@ bool CLibTreeCtrl::BuildTree() {
     const std::string root = orv::ToStdString(m_strRootFolder);
     if (g_settings.RebuildNewLibrarianFolders) {
         const std::string icons = orv::ToStdString(g_szProgramFolder) + "vtlibico.dll";
-        lib::SetFolderIcon(root, icons, 0);
+        // A folder whose record cannot be written keeps the standard folder picture.
+        (void)lib::SetFolderIcon(root, icons, 0);
         const std::pair<uint32_t, int> standard[] = {{55524, 7}, {55529, 14}, {55528, 12}};
         for (const auto& [id, index] : standard) {
             const std::string folder = root + '/' + orv::ToStdString(LibStr(id));
             // Not told yet: a librarian location that cannot be made is being made to say why.
             (void)CreateFolderPath(folder);
-            lib::SetFolderIcon(folder, icons, index);
+            (void)lib::SetFolderIcon(folder, icons, index);  // the standard picture, as above
         }
         const std::string images = root + '/' + orv::ToStdString(LibStr(55528)) + '/' + orv::ToStdString(LibStr(55535));
-        (void)CreateFolderPath(images);  // as above
-        lib::SetFolderIcon(images, icons, 8);
+        (void)CreateFolderPath(images);  // not told yet, as above
+        (void)lib::SetFolderIcon(images, icons, 8);  // the standard picture, as above
     }
     WriteLibraryIconFile();
     m_bBuilding = true;

@@ -3,9 +3,11 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <fstream>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "platform/core/AtomicSave.h"
 #include "util/FileBytes.h"
 #include "util/FileUtils.h"
 
@@ -152,22 +154,10 @@ bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int ico
     CIniText text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     text.Set(kSection, "IconFile", file);
     text.Set(kSection, "IconIndex", std::to_string(iconIndex));
-    // Written beside and renamed, so a failed write leaves the old record whole.
-    const std::string temp = ini + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text.Text();
-        if (!out.flush()) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), ini.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // Written beside and renamed only once whole and closed, so a failed write (a full disk seen
+    // only at the close too) leaves the old record whole.
+    const std::string& written = text.Text();
+    return WriteFileAtomically(ini, std::span(reinterpret_cast<const uint8_t*>(written.data()), written.size()));
 }
 
 }  // namespace orv::librarian

@@ -41,6 +41,6 @@ struct FolderIcon {
 FolderIcon GetFolderIcon(const std::string& folder);
 // Writes the record (an empty file and an existing desktop.ini: the file is deleted). Never
 // changes the folder's permissions. False when the file could not be written or deleted.
-bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int iconIndex);
+[[nodiscard]] bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int iconIndex);
 
 }  // namespace orv::librarian
