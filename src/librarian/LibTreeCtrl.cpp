@@ -138,16 +138,17 @@ bool CLibTreeCtrl::BuildTree() {
     };
     if (g_settings.RebuildNewLibrarianFolders) {
         const std::string icons = orv::ToStdString(g_szProgramFolder) + "vtlibico.dll";
-        lib::SetFolderIcon(root, icons, 0);
+        // A folder whose record cannot be written keeps the standard folder picture.
+        (void)lib::SetFolderIcon(root, icons, 0);
         const std::pair<uint32_t, int> standard[] = {{55524, 7}, {55529, 14}, {55528, 12}};
         for (const auto& [id, index] : standard) {
             const std::string folder = root + '/' + orv::ToStdString(LibStr(id));
             makeFolder(folder);
-            lib::SetFolderIcon(folder, icons, index);
+            (void)lib::SetFolderIcon(folder, icons, index);  // the standard picture, as above
         }
         const std::string images = root + '/' + orv::ToStdString(LibStr(55528)) + '/' + orv::ToStdString(LibStr(55535));
         makeFolder(images);
-        lib::SetFolderIcon(images, icons, 8);
+        (void)lib::SetFolderIcon(images, icons, 8);  // the standard picture, as above
     }
     WriteLibraryIconFile();
     m_bBuilding = true;

@@ -23,6 +23,9 @@ public:
     CProfileStore(const CProfileStore&) = delete;
     CProfileStore& operator=(const CProfileStore&) = delete;
 
+    // The writes answer whether the file took the value. Each failure is told to the user by the
+    // write failure handler below (the file and the cause), so a caller need not look at it.
+
     // The default when the value is missing or not an integer.
     int GetProfileInt(const QString& section, const QString& entry, int defaultValue) const;
     bool WriteProfileInt(const QString& section, const QString& entry, int value);

@@ -181,4 +181,34 @@ TEST_F(FileOperationsTest, AFolderThatDoesNotFitOnAnotherFileSystemStaysWhole) {
     EXPECT_FALSE(fs::exists(small / "pack"));
 }
 
+// Items moved onto another file system from a disk that takes no change: each is copied, then
+// its original cannot be removed, and the move of it fails, named. A file is then in one place
+// (its copy goes again); a folder's whole copy stays, as part of its original could be gone.
+TEST_F(FileOperationsTest, AMoveWhoseOriginalCannotBeRemovedFailsNamed) {
+    const fs::path locked = m_dst.path() / "locked";
+    fs::create_directories(locked);
+    if (::mount("tmpfs", locked.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "a disk of its own needs root";
+    struct Unmount {
+        const fs::path& at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{locked};
+    orvtest::WriteText(locked / "a.cur", "cursor");
+    fs::create_directories(locked / "pack");
+    orvtest::WriteText(locked / "pack/b.cur", "inner");
+    if (::mount(nullptr, locked.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        GTEST_SKIP() << "the disk cannot be made read-only here";
+    FakeUi ui;
+    const fs::path into = m_src.path() / "into";
+    EXPECT_EQ(ShellCopyMoveFiles({(locked / "a.cur").string(), (locked / "pack").string()}, into.string(), true, 0, &ui,
+                                 false),
+              1);
+    EXPECT_EQ(ui.m_errors, (std::vector<std::string>{(locked / "a.cur").string(), (locked / "pack").string()}));
+    EXPECT_EQ(Text(locked / "a.cur"), "cursor");
+    EXPECT_FALSE(fs::exists(into / "a.cur"));
+    EXPECT_EQ(Text(locked / "pack/b.cur"), "inner");
+    EXPECT_EQ(Text(into / "pack/b.cur"), "inner");
+    for (const auto& entry : fs::directory_iterator(into))  // no temporary left behind
+        EXPECT_NE(entry.path().filename().string().rfind(".orv", 0), 0u) << entry.path();
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <fstream>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "platform/core/AtomicSave.h"
 #include "util/FileBytes.h"
 #include "util/FileUtils.h"
 
@@ -153,26 +155,14 @@ bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int ico
     CIniText text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     text.Set(kSection, "IconFile", file);
     text.Set(kSection, "IconIndex", std::to_string(iconIndex));
-    // Written beside and renamed, so a failed write leaves the old record whole.
-    const std::string temp = ini + ".tmp";
-    // The cause of a failure stays in errno for the caller's message. A temporary file that cannot
-    // be removed either stays beside as "desktop.ini.tmp", which nothing reads: the first cause is
-    // the one told.
-    const auto fail = [&temp](int error) {
-        std::remove(temp.c_str());
-        errno = error ? error : EIO;
-        return false;
-    };
-    errno = 0;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return fail(errno);
-        out << text.Text();
-        out.close();
-        if (out.fail()) return fail(errno);
-    }
-    if (std::rename(temp.c_str(), ini.c_str()) != 0) return fail(errno);
-    return true;
+    // Written beside and renamed only once whole and closed, so a failed write (a full disk seen
+    // only at the close too) leaves the old record whole. The cause stays in errno for the
+    // caller's message.
+    const std::string& written = text.Text();
+    if (WriteFileAtomically(ini, std::span(reinterpret_cast<const uint8_t*>(written.data()), written.size())))
+        return true;
+    errno = LastFileError().error ? LastFileError().error : EIO;
+    return false;
 }
 
 }  // namespace orv::librarian

@@ -42,6 +42,6 @@ FolderIcon GetFolderIcon(const std::string& folder);
 // Writes the record (an empty file and an existing desktop.ini: the file is deleted). Never
 // changes the folder's permissions. False when the file could not be written or deleted (errno
 // tells why).
-bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int iconIndex);
+[[nodiscard]] bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int iconIndex);
 
 }  // namespace orv::librarian
