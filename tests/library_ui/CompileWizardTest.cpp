@@ -556,7 +556,7 @@ TEST_F(CompileWizardTest, StoppedCompileKeepsTheOldPackage) {
             },
             orvtest::kEventWaitMs));
         oldThereWhileWriting = FileBytes(old) == "THE OLD PACKAGE";
-        newBeingWritten = !QDir(out).entryList({".Setup.exe.*.tmp"}, QDir::Files | QDir::Hidden).isEmpty();
+        newBeingWritten = !QDir(out).entryList({".Setup.exe.*"}, QDir::Files | QDir::Hidden).isEmpty();
         uitest::SeenBox seen;
         uitest::AnswerNextMessageBox(Qt::Key_Y, &seen);
         click(d, IDCANCEL);  // Stop
