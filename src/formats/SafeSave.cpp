@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace orv {
 
 SafeFileWriter::SafeFileWriter(const std::string& target) : m_save(target) {
@@ -15,6 +17,11 @@ SafeFileWriter::SafeFileWriter(const std::string& target) : m_save(target) {
 
 SafeFileWriter::~SafeFileWriter() {
     if (m_file) std::fclose(m_file);
+}
+
+void SafeFileWriter::MarkFailed(int error) {
+    errno = error ? error : EIO;
+    m_save.MarkFailed();
 }
 
 bool SafeFileWriter::Commit() {

@@ -22,6 +22,8 @@ public:
     // Flushes and closes the stream and renames the file over the target; false when any write
     // failed or the rename did not happen.
     [[nodiscard]] bool Commit();
+    // Records a write the stream refused, with its cause (errno), for the caller's message.
+    void MarkFailed(int error);
 
 private:
     AtomicSaveFile m_save;

@@ -301,6 +301,7 @@ TEST_F(CloseAllTest, SaveAllThatFailsShowsTheFailingWindowAndNamesItsFile) {
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32917));  // File > Save All
     ASSERT_EQ(failures.size(), 1) << box.prompts.messages.join(" | ").toStdString();
     EXPECT_TRUE(failures[0].contains(image)) << failures[0].toStdString();
+    EXPECT_TRUE(failures[0].contains("No space left on device")) << failures[0].toStdString();
     EXPECT_TRUE(pictureInFront) << "the message came with another window in front";
     EXPECT_TRUE(picture->IsModified());
     picture->SetModifiedFlag(false);
