@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -20,9 +19,6 @@ namespace {
 // Fatal libpng errors return to the reader's or writer's recovery point without printing.
 [[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
-
-struct PngWriteState;
-[[noreturn]] void PngWriteError(png_structp png, png_const_charp);
 
 struct FileCloser {
     std::FILE* f = nullptr;
@@ -139,17 +135,10 @@ bool DecodePng(PngReadState& s, std::FILE* file, uint64_t fileBytes) {
 struct PngWriteState {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    int writeError = 0;  // errno as the fatal error came: the cause of a refused write
     ~PngWriteState() {
         if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
     }
 };
-
-// A write the stream refused (a full disk) ends libpng here with the stream's errno still set.
-void PngWriteError(png_structp png, png_const_charp) {
-    static_cast<PngWriteState*>(png_get_error_ptr(png))->writeError = errno;
-    png_longjmp(png, 1);
-}
 
 bool EncodePng(PngWriteState& s, std::FILE* file, const PackedDib& dib, const DibInfo& di) {
     png_structp png = s.png;
@@ -226,7 +215,7 @@ int WritePngFile(const PackedDib& dib, const std::string& path) {
     orv::SafeFileWriter out(path);
     if (!out.ok()) return 1;
     PngWriteState s;
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, PngWriteError, PngWarning);
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!s.png) return 1;
     s.info = png_create_info_struct(s.png);
     if (!s.info) return 1;
@@ -234,10 +223,7 @@ int WritePngFile(const PackedDib& dib, const std::string& path) {
     orv::FormatBeginProgressId(orv::IDS_WRITING_PNG);
     bool ok = EncodePng(s, out.file(), dib, di);
     orv::FormatEndProgress();
-    if (!ok) {
-        if (std::ferror(out.file())) out.MarkFailed(s.writeError);
-        return 1;
-    }
+    if (!ok) return 1;
     return out.Commit() ? 0 : 1;
 }
 
