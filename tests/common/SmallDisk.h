@@ -1,8 +1,7 @@
 #pragma once
-// A small disk of its own (a tmpfs) for tests of writes cut short by a full disk, and a file's
-// bytes with its modification time, to see that a failed write left it as it was.
+// A small disk of its own (common/SmallDiskMount.h), and a file's bytes with its modification
+// time, to see that a failed write left it as it was.
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <QByteArray>
@@ -12,26 +11,9 @@
 #include <filesystem>
 #include <string>
 
+#include "common/SmallDiskMount.h"
+
 namespace testdisk {
-
-// Mounted at `where` (root only: `mounted` tells); gone with the object.
-class SmallDisk {
-public:
-    SmallDisk(const std::filesystem::path& where, int kilobytes) : m_path(where) {
-        std::filesystem::create_directories(where);
-        const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0755";
-        mounted = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted) ::umount2(m_path.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted = false;
-
-private:
-    std::filesystem::path m_path;
-};
 
 struct Stamp {
     QByteArray bytes;

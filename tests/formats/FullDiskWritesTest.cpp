@@ -3,7 +3,6 @@
 // device"), not lost where the library only saw a short write.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <random>
 
 #include "FormatTestSupport.h"
+#include "common/SmallDiskMount.h"
 #include "common/TestSupport.h"
 #include "formats/GifWrite.h"
 #include "formats/Jpeg2000File.h"
@@ -19,20 +19,6 @@
 #include "platform/core/AtomicSave.h"
 
 namespace {
-
-// A tmpfs of `kilobytes` at `where` while it lives (root only: `mounted` tells).
-struct SmallDisk {
-    SmallDisk(const std::filesystem::path& where, int kilobytes) : path(where) {
-        std::filesystem::create_directories(where);
-        const std::string options = "size=" + std::to_string(kilobytes) + "k";
-        mounted = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted) ::umount2(path.c_str(), MNT_DETACH);
-    }
-    std::filesystem::path path;
-    bool mounted = false;
-};
 
 // Noise, which no codec packs small.
 fmttest::Pixels Noise(int side) {
@@ -50,7 +36,7 @@ fmttest::Pixels Noise(int side) {
 TEST(FullDiskWrites, EachStreamWriterSaysTheDiskIsFull) {
     orvtest::TempDir dir;
     const std::filesystem::path disk = dir / "disk";
-    SmallDisk small(disk, 64);
+    testdisk::SmallDisk small(disk, 64);
     ASSERT_TRUE(small.mounted) << "needs root for its small disk";
     const PackedDib picture = fmttest::MakeDib(Noise(512), 24);
     ASSERT_TRUE(picture);
