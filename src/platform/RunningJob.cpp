@@ -143,24 +143,24 @@ private:
 
 }  // namespace
 
-void RunWhileTheLoopRuns(const CLoopJob& spec, const std::function<void()>& work) {
+void RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work) {
     std::atomic<bool> ownStop{false};
-    std::atomic<bool>& stop = spec.stop ? *spec.stop : ownStop;
+    std::atomic<bool>& stop = task.stop ? *task.stop : ownStop;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         const orv::ReadStopGuard stopGuard(&stop);
         work();
         return;
     }
-    const CRunningJob job(spec.owner, [&stop] { stop = true; });
-    const CJobInputGuard guard(stop, spec.reachable);
+    const CRunningJob job(task.owner, [&stop] { stop = true; });
+    const CJobInputGuard guard(stop, task.reachable);
     orv::ProgressRelay relay;
     RelayedProgress drawn(relay);
     std::atomic<bool> finished{false};
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (spec.poll) spec.poll();
-        if (spec.statusProgress) drawn.Draw();
+        if (task.poll) task.poll();
+        if (task.statusProgress) drawn.Draw();
         if (finished) loop.quit();
     });
     poll.start(20);
@@ -171,7 +171,7 @@ void RunWhileTheLoopRuns(const CLoopJob& spec, const std::function<void()>& work
         g_bShowProgress = showProgress;
         {
             const orv::ReadStopGuard stopGuard(&stop);
-            const orv::ProgressRelayGuard relayGuard(spec.statusProgress ? &relay : nullptr);
+            const orv::ProgressRelayGuard relayGuard(task.statusProgress ? &relay : nullptr);
             work();
         }
         finished = true;
@@ -181,5 +181,5 @@ void RunWhileTheLoopRuns(const CLoopJob& spec, const std::function<void()>& work
     // end of the program ends every loop: this one runs again until the work is done.
     while (!finished) loop.exec();
     worker.join();
-    if (spec.statusProgress) drawn.Draw();
+    if (task.statusProgress) drawn.Draw();
 }

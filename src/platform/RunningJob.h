@@ -74,4 +74,4 @@ struct CLoopJob {
 // as a command afterwards), and a close of the windows (a signal's too) stops it and is made
 // again once it has ended. The work touches no widget. Without an application of widgets (core
 // tests) it runs on this thread.
-void RunWhileTheLoopRuns(const CLoopJob& job, const std::function<void()>& work);
+void RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work);
