@@ -7,6 +7,7 @@
 #include "image/CropCanvas.h"
 #include "image/DibRows.h"
 #include "platform/core/AtomicSave.h"
+#include "platform/core/Progress.h"
 
 namespace {
 
@@ -75,8 +76,10 @@ int WritePsdFile(const PackedDib& dib, const std::string& path) {
     if (!out.IsOpen()) return 2;
     static constexpr uint8_t kRaw[2] = {0, 0};
     bool ok = out.Write(head, sizeof head);
-    for (int c = 0; c < 4 && ok; ++c) ok = out.Write(kRaw, 2) && out.Write(plane[c], static_cast<size_t>(n));
+    // A write the user stopped leaves the old file.
+    for (int c = 0; c < 4 && ok; ++c)
+        ok = !orv::ReadStopped() && out.Write(kRaw, 2) && out.Write(plane[c], static_cast<size_t>(n));
     static constexpr uint8_t kGlobalMaskAndRaw[6] = {0, 0, 0, 0, 0, 0};
     ok = ok && out.Write(kGlobalMaskAndRaw, sizeof kGlobalMaskAndRaw) && out.Write(planes.data(), planes.size());
-    return ok && out.Commit() ? 0 : 3;
+    return ok && !orv::ReadStopped() && out.Commit() ? 0 : 3;
 }

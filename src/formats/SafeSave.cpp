@@ -1,5 +1,7 @@
 #include "formats/SafeSave.h"
 
+#include "platform/core/Progress.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +28,11 @@ SafeFileWriter::~SafeFileWriter() {
 
 ssize_t SafeFileWriter::WriteToSave(void* self, const char* data, size_t size) {
     auto* writer = static_cast<SafeFileWriter*>(self);
+    // A save the user stopped: the codec gives up at its next write and the old file stays.
+    if (ReadStopped()) {
+        if (!writer->m_writeError) writer->m_writeError = ECANCELED;
+        return -1;
+    }
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(writer->m_save.Fd(), data + done, size - done);

@@ -468,7 +468,8 @@ size_t WriteBmpWithProgress(int fd, const uint8_t* src, size_t count) {
     };
     size_t done = 0;
     while (count - done > kPiece) {
-        if (!writeAll(src + done, kPiece)) {
+        // A write the user stopped gives up here; the caller leaves the old file.
+        if (orv::ReadStopped() || !writeAll(src + done, kPiece)) {
             if (show) EndProgress();
             return 0;
         }

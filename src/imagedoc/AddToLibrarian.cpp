@@ -249,7 +249,7 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
         const int error = errno;
         QApplication::restoreOverrideCursor();
         if (result != 0) {
-            SayImageNotAdded(destination, error);
+            if (result != CDibDoc::kWriteStopped) SayImageNotAdded(destination, error);
             return {};
         }
         FinishAdd(doc, frame, destination);

@@ -36,6 +36,7 @@
 #include "imagedoc/OverwriteImageDlg.h"
 #include "platform/DocTemplate.h"
 #include "platform/ProfileStore.h"
+#include "platform/RunningJob.h"
 #include "platform/QtConvert.h"
 #include "platform/View.h"
 #include "platform/core/StringTable.h"
@@ -531,15 +532,56 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
     return true;
 }
 
+struct CDibDoc::WriteSettings {
+    bool gifAsRead = false;  // a GIF written again on the colours it was read with
+    uint32_t background = 0xFFFFFF;
+    int jpegQuality = 0;
+    Jp2SaveOptions jp2;
+    GifSaveOptions gif;
+};
+
+bool RunLongImageWork(QWidget* owner, const std::function<void()>& work, int passes) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::atomic<bool> stop{false};
+    CLoopJob job;
+    job.owner = owner;
+    job.stop = &stop;
+    job.statusProgress = true;
+    job.passes = passes;
+    RunWhileTheLoopRuns(job, work);
+    QApplication::restoreOverrideCursor();
+    return !stop;
+}
+
 int CDibDoc::WriteImage(const QString& path, int kind, bool* reduced, CDIB* written) {
-    const std::string p = orv::ToStdString(path);
     if (!HasWriter(kind)) return -1;
-    if (kind == kKindGif && !ImageGlobals().gifOptionsChosen && m_bGifFile && m_dib.m_pRgbTable && m_dib.m_nColorBits >= 1)
-        return WriteGifAsRead(p, reduced);
+    // The settings are read here, once: the writing itself runs on a worker thread.
+    WriteSettings settings;
+    settings.gifAsRead = kind == kKindGif && !ImageGlobals().gifOptionsChosen && m_bGifFile && m_dib.m_pRgbTable &&
+                         m_dib.m_nColorBits >= 1;
+    settings.background = ConvertFrom32Background();
+    settings.jpegQuality = g_settings.JpegQuality;
+    // JPEG 2000 is lossless unless options were chosen for this write.
+    if (kind == kKindJp2 && std::exchange(ImageGlobals().jp2OptionsChosen, false)) settings.jp2 = LoadJp2SaveOptions();
+    if (kind == kKindGif && !settings.gifAsRead) {
+        ImageGlobals().gifOptionsChosen = false;
+        settings.gif = LoadGifSaveOptions();
+    }
+    const std::string p = orv::ToStdString(path);
+    int result = -1;
+    CDIB ready;
+    QWidget* owner = GetViews().isEmpty() ? QApplication::activeWindow() : GetViews().front();
+    if (!RunLongImageWork(owner, [&] { result = WritePicture(p, kind, settings, reduced, ready); })) return kWriteStopped;
+    if (result == 0 && kind == kKindGif && !settings.gifAsRead) m_bGifFile = true;
+    if (result == 0 && written && !ready.IsEmpty()) *written = std::move(ready);
+    return result;
+}
+
+int CDibDoc::WritePicture(const std::string& p, int kind, const WriteSettings& settings, bool* reduced, CDIB& ready) {
+    if (settings.gifAsRead) return WriteGifAsRead(p, reduced);
     // Each writer gets a depth it takes; the document's own picture stays as it is.
     PackedDib converted;
-    if (!PrepareDibForWriter(m_dib.m_hDIB, kind, ConvertFrom32Background(), converted)) return 1;
-    CDIB ready;
+    if (!PrepareDibForWriter(m_dib.m_hDIB, kind, settings.background, converted)) return 1;
     if (converted) ready.Attach(std::move(converted));
     const CDIB& converted32 = ready.IsEmpty() ? m_dib : ready;
     // An edit that made a new picture (another depth) left its header without the resolution:
@@ -555,30 +597,15 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* reduced, CDIB* writ
         }
     }
     const CDIB& picture = resolved.IsEmpty() ? converted32 : resolved;
-    int result = -1;
     switch (kind) {
-        case kKindBmp: result = WriteBmpFile(picture.m_hDIB, orv::QStringToPath(path)); break;
-        case kKindJpeg: result = WriteJpegFile(picture.m_hDIB, p, g_settings.JpegQuality); break;
-        case kKindPng: result = WritePngFile(picture.m_hDIB, p); break;
-        case kKindJp2: {
-            // Lossless unless options were chosen for this write.
-            Jp2SaveOptions options;
-            if (std::exchange(ImageGlobals().jp2OptionsChosen, false)) options = LoadJp2SaveOptions();
-            result = WriteJpeg2000WithOptions(picture, p, options);
-            break;
-        }
-        case kKindGif: {
-            ImageGlobals().gifOptionsChosen = false;
-            *reduced = true;
-            result = WriteGifWithOptions(picture, p, LoadGifSaveOptions());
-            if (result == 0) m_bGifFile = true;
-            break;
-        }
-        case kKindPsd: result = WritePsdFile(picture.m_hDIB, p); break;
+        case kKindBmp: return WriteBmpFile(picture.m_hDIB, std::filesystem::path(p));
+        case kKindJpeg: return WriteJpegFile(picture.m_hDIB, p, settings.jpegQuality);
+        case kKindPng: return WritePngFile(picture.m_hDIB, p);
+        case kKindJp2: return WriteJpeg2000WithOptions(picture, p, settings.jp2);
+        case kKindGif: *reduced = true; return WriteGifWithOptions(picture, p, settings.gif);
+        case kKindPsd: return WritePsdFile(picture.m_hDIB, p);
         default: return -1;
     }
-    if (result == 0 && written && !ready.IsEmpty()) *written = std::move(ready);
-    return result;
 }
 
 int CDibDoc::WriteGifAsRead(const std::string& path, bool* reduced) {
@@ -630,8 +657,9 @@ bool CDibDoc::OnSaveDocument(const QString& path) {
     CDIB written;
     const int result = WriteImage(path, kind, &reduced, &written);
     if (result != 0) {
-        // Nothing claims success: the path, the modified flag and the recent lists stay.
-        AfxMessageBox(AppText(55237), MB_ICONHAND);
+        // Nothing claims success: the path, the modified flag and the recent lists stay. A save
+        // the user stopped needs no message.
+        if (result != kWriteStopped) AfxMessageBox(AppText(55237), MB_ICONHAND);
         return false;
     }
     m_nFileSize = ImageFileSize(path);

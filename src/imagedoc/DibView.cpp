@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -616,13 +617,15 @@ void CDibView::EditOnTrueColors(int depth, const std::function<bool(PackedDib&)>
     bool deep = false, done = false;
     // The conversion and the routine of a large picture run as one piece of work: stopped, they
     // leave the picture and its history as they were.
-    if (!RunImageWork([&] {
-            copy = doc->m_dib;
-            if (deepen && depth == 24) copy.ConvertTo24(0xFFFFFF, true);
-            else if (deepen) copy.ConvertTo32(false, 0, true);
-            deep = copy.GetBitCount() >= depth;
-            if (deep) done = routine(copy.m_hDIB);
-        }))
+    if (!RunImageWork(
+            [&] {
+                copy = doc->m_dib;
+                if (deepen && depth == 24) copy.ConvertTo24(0xFFFFFF, true);
+                else if (deepen) copy.ConvertTo32(false, 0, true);
+                deep = copy.GetBitCount() >= depth;
+                if (deep) done = routine(copy.m_hDIB);
+            },
+            deepen ? 2 : 1))
         return;
     if (!deep) return WarnConversionFailed(depth);
     // A routine that fails keeps its undo step, and the picture its new depth.
@@ -641,16 +644,19 @@ void CDibView::PickTransparentAt(QPoint pixel) {
     if (!doc || !doc->HasImage()) return;
     CDIB deep;
     PackedDib result;
-    // A large picture takes long: the status bar shows its passes, and Esc stops them with the
-    // picture left as it was.
-    if (!RunImageWork([&] {
-            if (doc->m_dib.GetBitCount() < 32) {
-                deep = doc->m_dib;
-                deep.ConvertTo32(false, 0, true);
-            }
-            result = MakeColorTransparentAt(deep.IsEmpty() ? doc->m_dib.m_hDIB : deep.m_hDIB, pixel.x(), pixel.y(), true,
-                                            30, true);
-        }))
+    // A large picture takes long: the status bar shows its passes (to 32 bits; the region
+    // softened, its alpha) as one bar, and Esc stops them with the picture left as it was.
+    const bool deepen = doc->m_dib.GetBitCount() < 32;
+    if (!RunImageWork(
+            [&] {
+                if (deepen) {
+                    deep = doc->m_dib;
+                    deep.ConvertTo32(false, 0, true);
+                }
+                result = MakeColorTransparentAt(deep.IsEmpty() ? doc->m_dib.m_hDIB : deep.m_hDIB, pixel.x(), pixel.y(),
+                                                true, 30, true);
+            },
+            deepen ? 3 : 2))
         return;
     PushUndo();
     if (doc->m_bGifFile && doc->m_dib.m_nTransparentIndex != -1) {
@@ -787,16 +793,18 @@ void CDibView::OnSaveAsFilmstrip() {
     const std::string path = orv::ToStdString(name);
     Jp2SaveOptions jp2;
     if (kind == 36 && !AskJp2SaveOptions(strip, jp2, this)) return;
+    if (kind != 3 && kind != 15 && kind != 19 && kind != 36) return;
     int result = 1;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    switch (kind) {
-        case 3: result = WriteBmpFile(strip.m_hDIB, orv::QStringToPath(name)); break;
-        case 15: result = WritePngFile(strip.m_hDIB, path); break;
-        case 19: result = WritePsdFile(strip.m_hDIB, path); break;
-        case 36: result = WriteJpeg2000WithOptions(strip, path, LoadJp2SaveOptions()); break;
-        default: QApplication::restoreOverrideCursor(); return;
-    }
-    QApplication::restoreOverrideCursor();
+    // A stopped write leaves the old file and needs no message.
+    if (!RunImageWork([&] {
+            switch (kind) {
+                case 3: result = WriteBmpFile(strip.m_hDIB, std::filesystem::path(path)); break;
+                case 15: result = WritePngFile(strip.m_hDIB, path); break;
+                case 19: result = WritePsdFile(strip.m_hDIB, path); break;
+                default: result = WriteJpeg2000WithOptions(strip, path, jp2); break;
+            }
+        }))
+        return;
     if (result != 0) AfxMessageBox(orv::ToQString(orv::LoadString(55237)), MB_ICONHAND);
     else folders.Written();
 }

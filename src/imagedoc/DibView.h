@@ -207,11 +207,9 @@ private:
     void ConvertOpaque(bool indexed);
     // A depth conversion that could not be made, told with the picture's size.
     void WarnConversionFailed(int bits);
-    // Runs the work of a command on a copy of the picture (never on the document's own) through
-    // the runner of long work, with the busy cursor and the status-bar progress: the window keeps
-    // painting and Esc or a close stops it. False when it was stopped: the command then changes
-    // nothing.
-    bool RunImageWork(const std::function<void()>& work);
+    // The work of a command, on a copy of the picture (never on the document's own), run as
+    // RunLongImageWork runs it; false when it was stopped: the command then changes nothing.
+    bool RunImageWork(const std::function<void()>& work, int passes = 1) { return RunLongImageWork(this, work, passes); }
     // Filters, adjustments and Invert: `routine` on a copy brought to `depth` bits when it has
     // fewer, as one piece of work; then one undo step, and the picture takes the result (only its
     // new depth when the routine failed). Stopped, nothing changes.

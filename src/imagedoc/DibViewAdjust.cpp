@@ -70,24 +70,27 @@ void CDibView::OnRotate() {
     if (!orv::ui::PictureFits(size, 32)) return orv::ui::WarnPictureTooLarge(size);
     CDIB copy;
     bool turned = false;
-    // The passes over a large picture show their progress, and Esc stops them.
-    if (!RunImageWork([&] {
-            copy = doc->m_dib;
-            copy.ConvertTo32(false, 0, true);
-            turned = copy.GetBitCount() == 32;
-            if (turned && angle % 90 == 0) {
-                // Quarter turns move the pixels as they are: nothing to trim, nothing blurred.
-                turned = copy.RotateQuarterTurns(angle / 90);
-            } else if (turned) {
-                turned = copy.Rotate(angle, false, true);
-                if (turned) {
-                    copy.TrimTransparentBorders(0, 0, 0, 0);
-                    // The softening after the turn is no part of its success: the turned
-                    // picture stands without it.
-                    (void)ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1, true);
+    // The passes over a large picture (to 32 bits; a free turn and its softening) show their
+    // progress as one bar, and Esc stops them.
+    if (!RunImageWork(
+            [&] {
+                copy = doc->m_dib;
+                copy.ConvertTo32(false, 0, true);
+                turned = copy.GetBitCount() == 32;
+                if (turned && angle % 90 == 0) {
+                    // Quarter turns move the pixels as they are: nothing to trim, nothing blurred.
+                    turned = copy.RotateQuarterTurns(angle / 90);
+                } else if (turned) {
+                    turned = copy.Rotate(angle, false, true);
+                    if (turned) {
+                        copy.TrimTransparentBorders(0, 0, 0, 0);
+                        // The softening after the turn is no part of its success: the turned
+                        // picture stands without it.
+                        (void)ApplyFilterToDib(copy.m_hDIB, 7, -1, -1, -1, -1, true);
+                    }
                 }
-            }
-        }))
+            },
+            angle % 90 == 0 ? 1 : 3))
         return;
     // A turn that fails leaves no undo step behind.
     if (!turned) return orv::ui::WarnPictureTooLarge(size);

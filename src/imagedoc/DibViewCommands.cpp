@@ -28,7 +28,6 @@
 #include "imagedoc/ImageViewDialogs.h"
 #include "platform/CmdUI.h"
 #include "platform/ProfileStore.h"
-#include "platform/RunningJob.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "tools/Swatches.h"
@@ -68,14 +67,6 @@ uint32_t ProfileColor(const char* entry, uint32_t fallback) {
 void WriteProfileColor(const char* entry, uint32_t color) {
     GetAppProfile().WriteProfileString(QStringLiteral("colors"), QString::fromLatin1(entry), QString::number(color));
 }
-
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // `folder` becomes the folder the dialog was showing when it closed.
 bool DefaultOpenPaletteDialog(QString& path, QString& folder, const QString& caption, const QString& filter) {
@@ -145,17 +136,6 @@ void CDibView::DropGifTransparency() {
     doc->m_dib.m_nTransparentIndex = -1;
     doc->m_dib.m_nColorBits = 0;
     doc->m_dib.m_pRgbTable.reset();
-}
-
-bool CDibView::RunImageWork(const std::function<void()>& work) {
-    BusyCursor busy;
-    std::atomic<bool> stop{false};
-    CLoopJob job;
-    job.owner = this;
-    job.stop = &stop;
-    job.statusProgress = true;
-    RunWhileTheLoopRuns(job, work);
-    return !stop;
 }
 
 bool CDibView::MakeDepth(int depth) {
@@ -318,11 +298,15 @@ void CDibView::ConvertOpaque(bool indexed) {
     uint32_t background = 0xFFFFFF;
     if (doc->m_nBitCount == 32 && !AskBackground(background)) return;
     CDIB copy;
-    if (!RunImageWork([&] {
-            copy = doc->m_dib;
-            if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
-            if (indexed && copy.GetBitCount() == 24) copy.ConvertToIndexed8(true);
-        }))
+    // One bar over the passes: to 24 bits, then the palette and its diffusion.
+    const int passes = (doc->m_nBitCount != 24 ? 1 : 0) + (indexed ? 2 : 0);
+    if (!RunImageWork(
+            [&] {
+                copy = doc->m_dib;
+                if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
+                if (indexed && copy.GetBitCount() == 24) copy.ConvertToIndexed8(true);
+            },
+            passes))
         return;
     // A conversion that fails leaves no undo step and no change behind, and says so.
     if (copy.GetBitCount() != (indexed ? 8 : 24)) return WarnConversionFailed(indexed ? 8 : 24);
@@ -362,11 +346,13 @@ void CDibView::OnLoadPalette() {
     if ((doc->m_nBitCount == 32 || (doc->m_bGifFile && doc->m_dib.m_nTransparentIndex != -1)) && !AskBackground(background))
         return;
     CDIB copy;
-    if (!RunImageWork([&] {
-            copy = doc->m_dib;
-            if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
-            if (copy.GetBitCount() == 24) copy.ApplyPalette8(swatches.ToRgbQuads(), true);
-        }))
+    if (!RunImageWork(
+            [&] {
+                copy = doc->m_dib;
+                if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
+                if (copy.GetBitCount() == 24) copy.ApplyPalette8(swatches.ToRgbQuads(), true);
+            },
+            (doc->m_nBitCount != 24 ? 1 : 0) + 1))
         return;
     if (copy.GetBitCount() != 8) return WarnConversionFailed(8);
     PushUndo();

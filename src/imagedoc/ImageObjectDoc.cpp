@@ -257,7 +257,7 @@ bool CImageObjectDoc::OnSaveDocument(const QString& path) {
     bool gifWithOptions = false;
     const int result = WriteImage(path, imagedoc::SaveKindOfPath(path, ObjectGlobals().defaultSaveKind), &gifWithOptions);
     if (result != 0) {
-        AfxMessageBox(AppText(55237), MB_ICONHAND);
+        if (result != kWriteStopped) AfxMessageBox(AppText(55237), MB_ICONHAND);
         return false;
     }
     return true;

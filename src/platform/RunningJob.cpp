@@ -10,8 +10,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
+#include "platform/core/AtomicSave.h"
 #include "platform/core/Progress.h"
 
 namespace {
@@ -102,10 +104,12 @@ bool CJobInputGuard::eventFilter(QObject* watched, QEvent* event) {
 namespace {
 
 // Draws on this thread the progress a worker reports into `relay`: each pass from its start to
-// its end, also one that began and ended between two looks.
+// its end, also one that began and ended between two looks. A job of several passes (`passes`
+// above 1) is drawn as one bar that never goes back: pass i fills the i-th part of it, and the
+// bar ends with the job.
 class RelayedProgress {
 public:
-    explicit RelayedProgress(orv::ProgressRelay& relay) : m_relay(relay) {}
+    RelayedProgress(orv::ProgressRelay& relay, int passes) : m_relay(relay), m_passes(std::max(1, passes)) {}
     ~RelayedProgress() {
         if (m_shown) EndProgress();
     }
@@ -115,6 +119,7 @@ public:
         const orv::ProgressRelay::Taken taken = m_relay.Take();
         for (const orv::ProgressRelay::Pass& pass : taken.ended) {
             Show(pass);
+            if (m_passes > 1) continue;
             EndProgress();
             m_shown = false;
         }
@@ -122,7 +127,11 @@ public:
     }
 
 private:
+    // Parts of the bar one pass's progress is spread over, when a job has several.
+    static constexpr uint32_t kPassSteps = 1000;
+
     void Show(const orv::ProgressRelay::Pass& pass) {
+        if (m_passes > 1) return ShowAsPartOfOne(pass);
         if (!m_shown || pass.number != m_number) {
             if (m_shown) EndProgress();
             BeginProgress(pass.text);
@@ -136,9 +145,25 @@ private:
             SetProgress(m_done, m_total);
         }
     }
+    void ShowAsPartOfOne(const orv::ProgressRelay::Pass& pass) {
+        if (!m_shown) {
+            BeginProgress(pass.text);
+            m_shown = true;
+            m_first = pass.number;
+        }
+        // A pass beyond those announced shares the last part.
+        const uint32_t index = std::min<uint32_t>(pass.number - m_first, static_cast<uint32_t>(m_passes) - 1);
+        const uint32_t within = pass.total == 0 ? 0 : static_cast<uint32_t>(uint64_t{std::min(pass.done, pass.total)} * kPassSteps / pass.total);
+        const uint32_t done = std::max(m_done, index * kPassSteps + within);
+        if (done == m_done && m_total != 0) return;
+        m_done = done;
+        m_total = static_cast<uint32_t>(m_passes) * kPassSteps;
+        SetProgress(m_done, m_total);
+    }
     orv::ProgressRelay& m_relay;
+    const int m_passes;
     bool m_shown = false;
-    uint32_t m_number = 0, m_done = 0, m_total = 0;
+    uint32_t m_number = 0, m_first = 0, m_done = 0, m_total = 0;
 };
 
 }  // namespace
@@ -154,7 +179,7 @@ void RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work
     const CRunningJob job(task.owner, [&stop] { stop = true; });
     const CJobInputGuard guard(stop, task.reachable);
     orv::ProgressRelay relay;
-    RelayedProgress drawn(relay);
+    RelayedProgress drawn(relay, task.passes);
     std::atomic<bool> finished{false};
     QEventLoop loop;
     QTimer poll;
@@ -167,13 +192,21 @@ void RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work
     // Progress is shown on the worker as it would be here (not while the splash is up, nor in
     // work that loads or saves quietly).
     const bool showProgress = g_bShowProgress;
+    // The work sees, and leaves behind, the error number and the note of a refused file as if it
+    // ran here: the message about its failure names the cause.
+    orv::FileErrorNote fileError = orv::LastFileError();
+    int error = errno;
     std::thread worker([&] {
         g_bShowProgress = showProgress;
+        orv::SetFileErrorNote(fileError);
+        errno = error;
         {
             const orv::ReadStopGuard stopGuard(&stop);
             const orv::ProgressRelayGuard relayGuard(task.statusProgress ? &relay : nullptr);
             work();
         }
+        error = errno;
+        fileError = orv::LastFileError();
         finished = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
@@ -181,5 +214,7 @@ void RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work
     // end of the program ends every loop: this one runs again until the work is done.
     while (!finished) loop.exec();
     worker.join();
+    orv::SetFileErrorNote(fileError);
+    errno = error;
     if (task.statusProgress) drawn.Draw();
 }

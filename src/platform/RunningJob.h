@@ -67,6 +67,9 @@ struct CLoopJob {
     std::function<void()> poll;                     // on this thread, every 20 ms while it runs
     std::function<bool(const QWidget*)> reachable;  // input that still goes through (its own window)
     bool statusProgress = false;  // the progress the work reports is drawn in the status bar
+    // The passes of progress the work reports (a conversion, then a reduction): drawn as one
+    // bar from 0 to 100 % when more than 1, each pass its share.
+    int passes = 1;
 };
 
 // The one runner of long work: `work` runs on a worker thread while an event loop of its own

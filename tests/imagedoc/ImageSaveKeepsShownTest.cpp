@@ -679,8 +679,8 @@ TEST_F(ImageSaveKeepsShownTest, ANameThatIsNotUtf8Opens) {
 // background, to 8 on an optimal palette), a filter, a turn, the colour adjustments with numbers
 // typed into their dialogs, the inversion (the last two also from depths they first convert), a
 // transparent area picked with the mouse and a rotating filmstrip show the status bar's progress
-// through each of their passes from its start to its end, change the picture or make the strip,
-// then give the pane its text back.
+// as one bar over all the passes of each piece of work, from its start to its end, change the
+// picture or make the strip, then give the pane its text back.
 TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
     QImage large(2400, 1800, QImage::Format_RGB888);
     for (int y = 0; y < large.height(); ++y)
@@ -697,22 +697,24 @@ TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
         std::vector<int> dialogs;
         int bits;  // 0: the picture stays and a new window holds the result
         Typed typed;
-        int passes;  // the least number of passes whose progress shows
+        // The bars shown: one for each piece of work, whatever its passes (a conversion before
+        // the command's dialog, and the live preview of each number typed, are pieces of their own).
+        int bars;
     } const cases[] = {
         {"to 32 bits", kCmdConvert32, {kConvertTo32}, 32, {}, 1},
         {"to 24 bits over a background", kCmdConvert24, {kBackgroundColor}, 24, {}, 1},
-        {"to 8 bits", kCmdConvert8, {}, 8, {}, 2},
-        {"Blur, back on true colours", kCmdBlur, {}, 24, {}, 2},
-        {"Rotate Image by its free angle: to 32 bits, turned, sharpened", kCmdRotate, {kRotate}, 32, {}, 3},
-        {"Brightness/Contrast", kCmdBrightnessContrast, {kBrightnessContrast}, 32, {kBrightnessContrast, {{5304, "40"}}}, 1},
-        {"Hue/Saturation", kCmdHueSaturation, {kHueSaturation}, 32, {kHueSaturation, {{5304, "90"}}}, 1},
+        {"to 8 bits: the palette, its diffusion", kCmdConvert8, {}, 8, {}, 1},
+        {"Blur, back on true colours", kCmdBlur, {}, 24, {}, 1},
+        {"Rotate Image by its free angle: to 32 bits, turned, sharpened", kCmdRotate, {kRotate}, 32, {}, 1},
+        {"Brightness/Contrast", kCmdBrightnessContrast, {kBrightnessContrast}, 32, {kBrightnessContrast, {{5304, "40"}}}, 3},
+        {"Hue/Saturation", kCmdHueSaturation, {kHueSaturation}, 32, {kHueSaturation, {{5304, "90"}}}, 3},
         {"to 24 bits again", kCmdConvert24, {kBackgroundColor}, 24, {}, 1},
-        {"Opacity, on 32 bits first", kCmdOpacity, {kOpacity}, 32, {kOpacity, {{5304, "-40"}}}, 2},
-        {"to 8 bits over a background", kCmdConvert8, {kBackgroundColor}, 8, {}, 3},
-        {"Invert colors, back on true colours", kCmdInvert, {}, 24, {}, 2},
-        {"a click in Create Transparent Areas: to 32 bits, the region softened, its alpha", kClickTransparent, {}, 32, {}, 3},
-        {"Rotating filmstrip of two frames of 1000 pixels: to 32 bits, the frames", kCmdRotatingFilmstrip, {kFilmstrip}, 0,
-         {kFilmstrip, {{5299, "1000"}, {5946, "2"}}}, 2},
+        {"Opacity, on 32 bits before its dialog", kCmdOpacity, {kOpacity}, 32, {kOpacity, {{5304, "-40"}}}, 4},
+        {"to 8 bits over a background", kCmdConvert8, {kBackgroundColor}, 8, {}, 1},
+        {"Invert colors, back on true colours", kCmdInvert, {}, 24, {}, 1},
+        {"a click in Create Transparent Areas: to 32 bits, the region softened, its alpha", kClickTransparent, {}, 32, {}, 1},
+        {"Rotating filmstrip of two frames of 1000 pixels: to 32 bits before its dialog, the frames", kCmdRotatingFilmstrip,
+         {kFilmstrip}, 0, {kFilmstrip, {{5299, "1000"}, {5946, "2"}}}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -741,14 +743,15 @@ TEST_F(ImageSaveKeepsShownTest, LongImageCommandsShowProgress) {
         ASSERT_FALSE(p.empty()) << "no progress shown";
         EXPECT_EQ(p.front(), 0);
         EXPECT_EQ(p.back(), 100);
-        // Each pass counts up from 0 (and ends at 100); a new one starts at 0 again.
-        int passes = 1;
+        // Each bar counts up from 0 to 100 without going back; a new one starts at 0.
+        int bars = 1;
         for (size_t i = 1; i < p.size(); ++i)
             if (p[i] < p[i - 1]) {
                 EXPECT_EQ(p[i], 0) << i;
-                ++passes;
+                EXPECT_EQ(p[i - 1], 100) << i;
+                ++bars;
             }
-        EXPECT_GE(passes, c.passes);
+        EXPECT_EQ(bars, c.bars);
         const PackedDib& now = doc->m_dib.m_hDIB;
         const QByteArray after(reinterpret_cast<const char*>(now.Data()), static_cast<qsizetype>(now.Size()));
         if (c.bits == 0) {

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1737,6 +1738,53 @@ private:
     CMainFrame& m_frame;
 };
 
+// The user of a long piece of work: once its progress shows and the window has repainted while it
+// works, presses X (Move Mode), then Esc, in the widget that has the focus.
+class EscOnceItRepaints : public QObject {
+public:
+    EscOnceItRepaints(CMainFrame& frame, QWidget* view) : m_view(view) {
+        view->installEventFilter(this);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, &frame] {
+            if (pressed || !frame.Progress().IsActive()) return;
+            if (m_paintsAtProgress < 0) {
+                m_paintsAtProgress = m_paints;
+                progressSeen = true;
+                m_view->update();
+                return;
+            }
+            if (m_paints == m_paintsAtProgress) return;
+            pressed = true;
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : m_view, Qt::Key_X);
+            QTest::keyClick(focus ? focus : m_view, Qt::Key_Escape);
+        });
+        m_poll.start(10);
+    }
+    ~EscOnceItRepaints() override { Stop(); }
+    // The work ended before it was seen: watch the next run afresh.
+    void Again() { m_paintsAtProgress = -1; }
+    void Stop() {
+        if (!m_poll.isActive()) return;
+        m_poll.stop();
+        QCoreApplication::processEvents();
+        m_view->removeEventFilter(this);
+    }
+    bool progressSeen = false;
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++m_paints;
+        return false;
+    }
+
+private:
+    QWidget* m_view;
+    QTimer m_poll;
+    int m_paints = 0;
+    int m_paintsAtProgress = -1;
+};
+
 }  // namespace
 
 // Image > Resize Image... of a large picture shows the status bar's progress from the start to
@@ -1837,47 +1885,20 @@ TEST_F(ImageViewCommandsTest, EscStopsLongWorkOnALargePicture) {
             ChooseRotation(dlg, 5579, 5013);  // Right, the free angle (30)
             Press(dlg, IDOK);
         };
-        struct ViewPaints : QObject {
-            int paints = 0;
-            bool eventFilter(QObject*, QEvent* e) override {
-                if (e->type() == QEvent::Paint) ++paints;
-                return false;
-            }
-        } counter;
-        view->installEventFilter(&counter);
-        int paintsAtProgress = -1;
-        bool pressed = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (pressed || !box.Frame().Progress().IsActive()) return;
-            if (paintsAtProgress < 0) {
-                paintsAtProgress = counter.paints;
-                view->update();
-                return;
-            }
-            // The window repainted while the work went on: the user presses X, then Esc.
-            if (counter.paints == paintsAtProgress) return;
-            pressed = true;
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : view, Qt::Key_X);
-            QTest::keyClick(focus ? focus : view, Qt::Key_Escape);
-        });
-        poll.start(10);
+        EscOnceItRepaints user(box.Frame(), view);
         // On a machine whose cores are all busy, the work can end before this thread has seen its
         // progress and a repaint: that run is undone and the command given again.
-        for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
+        for (int attempt = 0; attempt < 5 && !user.pressed; ++attempt) {
             script.shown.clear();
-            paintsAtProgress = -1;
+            user.Again();
             ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
-            if (pressed || !doc->IsModified()) break;
+            if (user.pressed || !doc->IsModified()) break;
             ASSERT_TRUE(box.Frame().RouteCommand(kCmdUndo));
         }
-        poll.stop();
-        QCoreApplication::processEvents();
-        view->removeEventFilter(&counter);
+        user.Stop();
         EXPECT_EQ(script.shown, c.dialog ? std::vector<int>{c.dialog} : std::vector<int>{});
-        EXPECT_GE(paintsAtProgress, 0) << "no progress shown while it worked";
-        EXPECT_TRUE(pressed) << "the window did not repaint while it worked";
+        EXPECT_TRUE(user.progressSeen) << "no progress shown while it worked";
+        EXPECT_TRUE(user.pressed) << "the window did not repaint while it worked";
         EXPECT_FALSE(box.Frame().Progress().IsActive());
         EXPECT_EQ(doc->m_nBitCount, depth);
         EXPECT_EQ(QSize(doc->m_nWidth, doc->m_nHeight), c.size);
@@ -1920,4 +1941,78 @@ TEST_F(ImageViewCommandsTest, ASignalEndsTheProgramDuringLongWork) {
     ASSERT_TRUE(raised) << "no progress shown while it worked";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !box.Frame().isVisible(); }, orvtest::kEventWaitMs));
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+}
+
+// File > Save As of a large picture: the writing shows its progress while the window repaints;
+// Esc stops it, the file it would have replaced stays as it was and no working file is left, the
+// window keeps its own file and nothing is said; a key typed meanwhile is not run afterwards.
+TEST_F(ImageViewCommandsTest, EscStopsTheWriteOfALargePicture) {
+    ASSERT_TRUE(ShowActive(box.Frame()));
+    struct Case {
+        const char* what;
+        const char* extension;
+        QImage::Format format;
+        QSize size;
+        int dialog;  // the dialog the save asks, answered with OK; 0 none
+    } const cases[] = {
+        // Written as it is: only a large one takes a moment.
+        {"BMP", ".bmp", QImage::Format_RGB888, {12000, 8000}, 0},
+        {"PNG", ".png", QImage::Format_RGB888, {3000, 2000}, 0},
+        {"JPEG of a picture with alpha", ".jpg", QImage::Format_ARGB32, {6000, 4000}, 1263},
+    };
+    const QByteArray old("the file the user had before");
+    ASSERT_TRUE(QDir().mkpath(Path("written")));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage image(c.size, QImage::Format_ARGB32);
+        image.fill(QColor(30, 60, 90, 128));
+        // Compressed writers take a moment on varied pixels.
+        if (std::string_view(c.extension) != ".bmp")
+            for (int y = 0; y < c.size.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < c.size.width(); ++x) row[x] = qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, (x + y) & 255);
+            }
+        image = image.convertToFormat(c.format);
+        const std::string source = "source" + std::to_string(++n) + ".png";
+        CDibDoc* doc = Open(image, source);
+        ASSERT_NE(doc, nullptr);
+        CDibView* view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        DialogAnswers script;
+        script.answers[1263] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+        script.answers[1220] = [](CVtDialog& dlg) { Press(dlg, IDYES); };  // overwrite the file
+        ProgressPaints progress(box.Frame());
+        EscOnceItRepaints user(box.Frame(), view);
+        // Each try writes a file of its own: on a machine whose cores are all busy a write can end
+        // before this thread has seen its progress and a repaint.
+        QString target, pathBefore;
+        for (int attempt = 0; attempt < 5 && !user.pressed; ++attempt) {
+            target = Path("written/" + std::to_string(n) + "_" + std::to_string(attempt) + c.extension);
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+            file.close();
+            pathBefore = doc->GetPathName();
+            script.shown.clear();
+            user.Again();
+            QStringList names{target};
+            AnswerSaveAsInTurn(names);
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));
+        }
+        user.Stop();
+        ASSERT_TRUE(user.pressed) << "no progress and repaint seen while it wrote";
+        EXPECT_EQ(script.shown, c.dialog ? (std::vector<int>{1220, c.dialog}) : (std::vector<int>{1220}));
+        EXPECT_FALSE(progress.paints.empty());
+        EXPECT_FALSE(box.Frame().Progress().IsActive());
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old) << "the file was replaced";
+        const QStringList files = QDir(Path("written")).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files.filter(QRegularExpression("^[0-9]+_[0-9]\\.[a-z]+$")), files) << "a working file was left behind";
+        EXPECT_EQ(doc->GetPathName(), pathBefore);
+        EXPECT_EQ(view->MouseMode(), 0) << "the key typed meanwhile ran afterwards";
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+        doc->SetModifiedFlag(false);
+        doc->OnCloseDocument();
+    }
 }

@@ -91,6 +91,8 @@ const FileErrorNote& LastFileError() { return t_fileError; }
 
 void ClearFileError() { t_fileError = {}; }
 
+void SetFileErrorNote(const FileErrorNote& note) { t_fileError = note; }
+
 std::string FileErrorWords(int error) {
     return error == 0 ? std::string() : std::error_code(error, std::generic_category()).message();
 }

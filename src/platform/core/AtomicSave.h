@@ -80,6 +80,8 @@ void NoteFileError(int error, const std::filesystem::path& path, bool writing, b
 // The note, or one with error 0 when there is none.
 const FileErrorNote& LastFileError();
 void ClearFileError();
+// Puts a note taken on another thread in place on this one (work run beside the window).
+void SetFileErrorNote(const FileErrorNote& note);
 // The system's words for an error number ("Permission denied").
 std::string FileErrorWords(int error);
 
