@@ -89,7 +89,7 @@ void CDialAnimatedFromSource::done(int result) {
 }
 
 bool CDialAnimatedFromSource::RebuildFrames(int filterMode) {
-    // A rebuild asked while one runs (its loop delivers no input, so none should be) waits for none.
+    // Rebuilds are asked by input, which the loop of a running one drops: none begins inside it.
     if (m_bBusy) return true;
     m_bBusy = true;
     m_frames.clear();
@@ -149,7 +149,8 @@ void CDialAnimatedFromSource::OnChoicesChanged(int id) {
     // Typing reads and checks every field at once; a refused value leaves the preview as it is.
     if ((id != 5828 && id != 5829 && id != 5830) && !UpdateData(true)) return;
     const int filterMode = id == 5828 || id == 5829 ? 1 : id == 5830 ? 2 : 0;
-    RebuildFrames(filterMode);
+    // Stopped by Esc, the dialog stays open with the frames made until then.
+    static_cast<void>(RebuildFrames(filterMode));
 }
 
 void CDialAnimatedFromSource::OnCommand(int id, int code, QWidget* control) {
