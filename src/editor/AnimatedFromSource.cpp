@@ -4,9 +4,15 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <atomic>
+
+#include "app/MainFrame.h"
 #include "cursor/CursorModelSettings.h"
 #include "cursor/CursorObject.h"
 #include "editor/NewProjectPreview.h"
+#include "platform/RunningJob.h"
+#include "platform/core/Progress.h"
+#include "platform/core/StringTable.h"
 #include "ui/WinStyles.h"
 
 using namespace orv::ui;
@@ -64,9 +70,16 @@ void CDialAnimatedFromSource::DoDataExchange(CDataExchange* pDX) {
 bool CDialAnimatedFromSource::OnInitDialog() {
     CDialNewProjectBase::OnInitDialog();
     if (QWidget* preview = GetDlgItem(kPreviewId)) preview->installEventFilter(this);
-    RebuildFrames(0);
+    m_bFirstStopped = !RebuildFrames(0);
     m_timer.start();
     return true;
+}
+
+int CDialAnimatedFromSource::DoModal() {
+    Create();
+    if (!m_bFirstStopped) return CDialNewProjectBase::DoModal();
+    DestroyWindow();
+    return IDCANCEL;
 }
 
 void CDialAnimatedFromSource::done(int result) {
@@ -75,12 +88,18 @@ void CDialAnimatedFromSource::done(int result) {
     CDialNewProjectBase::done(result);
 }
 
-void CDialAnimatedFromSource::RebuildFrames(int filterMode) {
+bool CDialAnimatedFromSource::RebuildFrames(int filterMode) {
+    // Rebuilds are asked by input, which the loop of a running one drops: none begins inside it.
+    if (m_bBusy) return true;
     m_bBusy = true;
     m_frames.clear();
+    if (QWidget* preview = GetDlgItem(kPreviewId)) preview->update();
     const QSize size = newproject::SizeOfChoice(m_nSize, m_nCustomWidth, m_nCustomHeight);
     const newproject::ColourOfChoice colour = newproject::ColourFromChoice(m_nColors);
     const int count = FrameCount();
+    const bool grid = IsGrid(), dither = m_bDither != 0;
+    const int columns = std::max(1, m_nColumns), rows = std::max(1, m_nRows);
+    // The settings the frames are made with stay as set here until the work has ended.
     const int saveFilter = CursorModelSettings().ApplyFilterToCreateCursorFromImage;
     const int saveLevel = CursorModelSettings().ApplyFilterToCreateCursorFromImageValue;
     if (filterMode == 1) {
@@ -89,24 +108,40 @@ void CDialAnimatedFromSource::RebuildFrames(int filterMode) {
     }
     ResizeFilterActive = filterMode != 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int columns = std::max(1, m_nColumns), rows = std::max(1, m_nRows);
-    for (int i = 0; i < count; ++i) {
-        auto frame = std::make_unique<CCursorObject>(colour.bitCount, size.width(), size.height(), colour.indexed,
-                                                     colour.bitCount == 32);
-        if (frame->m_bmpImage.IsNull()) break;
-        const bool ok = IsGrid() ? frame->SetFromFilmstripCell(m_source, columns, rows, i, m_bDither != 0)
-                                 : frame->SetFromDib(m_source, m_bDither != 0);
-        if (!ok) break;
-        m_frames.push_back(std::move(frame));
-    }
+    std::atomic<bool> stop{false};
+    CLoopJob job;
+    // Without a window of its own around the dialog the main window's close still stops it.
+    job.owner = parentWidget() ? static_cast<QWidget*>(this) : g_pMainFrame;
+    job.stop = &stop;
+    job.statusProgress = true;
+    std::vector<std::unique_ptr<CCursorObject>> made;
+    const PackedDib& source = m_source;
+    RunWhileTheLoopRuns(job, [&] {
+        const bool progress = g_bShowProgress;
+        if (progress) BeginProgress(orv::LoadString(55147));
+        for (int i = 0; i < count && !stop; ++i) {
+            if (progress) SetProgress(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(count));
+            auto frame = std::make_unique<CCursorObject>(colour.bitCount, size.width(), size.height(), colour.indexed,
+                                                         colour.bitCount == 32);
+            // A frame that cannot be made (no memory, or stopped within it) ends the preview there.
+            if (frame->m_bmpImage.IsNull()) break;
+            const bool ok = grid ? frame->SetFromFilmstripCell(source, columns, rows, i, dither)
+                                 : frame->SetFromDib(source, dither);
+            if (!ok) break;
+            made.push_back(std::move(frame));
+        }
+        if (progress) EndProgress();
+    });
     QApplication::restoreOverrideCursor();
     ResizeFilterActive = false;
     CursorModelSettings().ApplyFilterToCreateCursorFromImage = saveFilter;
     CursorModelSettings().ApplyFilterToCreateCursorFromImageValue = saveLevel;
+    m_frames = std::move(made);
     m_nFrame = 0;
     m_nTick = 0;
     m_bBusy = false;
     if (QWidget* preview = GetDlgItem(kPreviewId)) preview->update();
+    return !stop;
 }
 
 void CDialAnimatedFromSource::OnChoicesChanged(int id) {
@@ -114,7 +149,8 @@ void CDialAnimatedFromSource::OnChoicesChanged(int id) {
     // Typing reads and checks every field at once; a refused value leaves the preview as it is.
     if ((id != 5828 && id != 5829 && id != 5830) && !UpdateData(true)) return;
     const int filterMode = id == 5828 || id == 5829 ? 1 : id == 5830 ? 2 : 0;
-    RebuildFrames(filterMode);
+    // Stopped by Esc, the dialog stays open with the frames made until then.
+    static_cast<void>(RebuildFrames(filterMode));
 }
 
 void CDialAnimatedFromSource::OnCommand(int id, int code, QWidget* control) {

@@ -34,6 +34,9 @@ public:
     // One tick of the preview animation (the timer's, 13 ms).
     void OnTimerTick();
     void OnCommand(int id, int code, QWidget* control) override;
+    // As the dialog's, but when Esc (or a close) stopped the first frames, made before the dialog
+    // shows, the dialog is not shown and the answer is IDCANCEL.
+    int DoModal();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -50,11 +53,14 @@ protected:
 
 private:
     // filterMode 0: no resize filter; 1: the dialog's filter values; 2: the settings as they are.
-    void RebuildFrames(int filterMode);
+    // The frames are made beside the window, which keeps painting; false when Esc or a close
+    // stopped them (the frames made until then are kept).
+    bool RebuildFrames(int filterMode);
     const PackedDib& m_source;
     std::vector<std::unique_ptr<CCursorObject>> m_frames;
     int m_nFrame = 0;
     int m_nTick = 0;
     bool m_bBusy = false;
+    bool m_bFirstStopped = false;  // the frames made as the dialog opened were stopped
     QTimer m_timer;
 };

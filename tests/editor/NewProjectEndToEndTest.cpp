@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "bars/StatusProgress.h"
 #include "cursor/CursorObject.h"
 #include "cursor/ui/CursorDoc.h"
+#include "editor/AnimatedFromSource.h"
 #include "editor/DialStaticCursorFromImage.h"
 #include "platform/DocManager.h"
 #include "platform/MDIChildWnd.h"
@@ -523,4 +525,110 @@ TEST_F(NewProjectEndToEndTest, AnAnimatedCursorFromALongAnimationTakesEveryFrame
                                   (static_cast<uint32_t>((i * 7) % 256) << 8) | static_cast<uint32_t>(i % 256);
         EXPECT_EQ(pixel, expected);
     }
+}
+
+// Animated Cursor from Selection of a large picture: while the dialog's preview is made, as the
+// dialog opens and again on a change of its choices, the status bar shows "Creating Images..." and
+// the windows keep painting. Esc before the dialog shows ends the command without it, and M (the
+// command's key) typed meanwhile does not run it again; Esc in the open dialog stops only the
+// preview: the dialog stays, F (its "Image is a &Filmstrip..." with the focus on a button) typed
+// meanwhile is not run afterwards, and OK still makes the cursor.
+TEST_F(NewProjectEndToEndTest, EscStopsTheAnimatedPreviewOfALargePicture) {
+    QImage image(4000, 4000, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) line[x] = qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, 255);
+    }
+    const QString path = apptest::Q(box.dir / "large.png");
+    ASSERT_TRUE(image.save(path));
+    image = QImage();
+    CView* view = OpenPictureView(box, path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    // Seen before the dialog, which paints its preview from the application's events.
+    struct Paints : QObject {
+        QPointer<QWidget> watched;  // the widget seen repainting while the preview is made
+        int paints = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && o == watched) ++paints;
+            return false;
+        }
+    } counter;
+    QPointer<QWidget>& watched = counter.watched;
+    Qt::Key typed = Qt::Key_M;
+    int paintsAtProgress = -1;
+    bool pressed = false;
+    const auto watch = [&](QWidget* w) {
+        qApp->removeEventFilter(&counter);
+        watched = w;
+        if (w) qApp->installEventFilter(&counter);
+        paintsAtProgress = -1;
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (pressed || !watched || !box.Frame().Progress().IsActive() ||
+            !box.Frame().Progress().Text().contains("Creating Images"))
+            return;
+        if (paintsAtProgress < 0) {
+            paintsAtProgress = counter.paints;
+            watched->update();
+            return;
+        }
+        if (counter.paints == paintsAtProgress) return;
+        pressed = true;
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : watched.data(), typed);
+        QTest::keyClick(focus ? focus : watched.data(), Qt::Key_Escape);
+    });
+    poll.start(10);
+
+    // The preview made as the dialog opens: the image window repaints; after Esc no dialog.
+    answers[1490] = [](CVtDialog& dlg) { Press(dlg, IDCANCEL); };  // shown only when not stopped
+    for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
+        shown.clear();
+        watch(view);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33325));  // Image > Animated Cursor from Selection
+        QCoreApplication::processEvents();
+    }
+    watch(nullptr);
+    ASSERT_TRUE(pressed) << "the image window did not repaint while the preview was made";
+    EXPECT_TRUE(shown.empty()) << "the dialog after Esc, or M typed meanwhile ran the command again";
+    EXPECT_FALSE(box.Frame().Progress().IsActive());
+    EXPECT_EQ(ActiveCursorDoc(), nullptr);
+
+    // A size chosen in the open dialog: its preview repaints while the new one is made.
+    pressed = false;
+    typed = Qt::Key_F;
+    bool open = false;
+    int frames = -1;
+    answers[1490] = [&](CVtDialog& dlg) {
+        watch(dlg.GetDlgItem(5541));
+        // 48 x 48, then 64 x 64: each click makes the preview again, until it is seen at work.
+        for (int attempt = 0; attempt < 6 && !pressed; ++attempt) {
+            paintsAtProgress = -1;
+            // Clicked from the event loop, as the dialog's own loop hands the user's click on.
+            bool clicked = false;
+            QTimer::singleShot(0, &dlg, [&dlg, &clicked, id = attempt % 2 ? 5586 : 5939] {
+                Press(dlg, id);
+                clicked = true;
+            });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, orvtest::kEventWaitMs));
+        }
+        watch(nullptr);
+        open = dlg.isVisible();
+        frames = dynamic_cast<CDialAnimatedFromSource&>(dlg).PreviewCount();
+        Press(dlg, pressed ? IDOK : IDCANCEL);
+    };
+    shown.clear();
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33325));
+    QCoreApplication::processEvents();
+    poll.stop();
+    ASSERT_TRUE(pressed) << "the dialog did not repaint while its preview was made";
+    EXPECT_TRUE(open) << "Esc closed the dialog";
+    EXPECT_LE(frames, 1);
+    EXPECT_EQ(shown, std::vector<int>{1490}) << "F typed meanwhile ran afterwards";
+    CCursorDoc* doc = ActiveCursorDoc();
+    ASSERT_NE(doc, nullptr) << "OK made no cursor";
+    EXPECT_EQ(doc->GetImageCount(), 3);
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
 }
