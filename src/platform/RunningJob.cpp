@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QShortcutEvent>
 #include <QMetaObject>
 #include <QThread>
@@ -80,11 +81,15 @@ bool CJobInputGuard::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Shortcut:
         escape = static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Escape);
         break;
+    case QEvent::MouseButtonRelease:
+        // The release of a press made before the job (the drag of a slider that started it)
+        // ends that gesture, or the widget would stay held.
+        if (!(m_droppedPresses & static_cast<QMouseEvent*>(event)->button())) return false;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
         break;
     default:
@@ -98,6 +103,11 @@ bool CJobInputGuard::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (escape) m_stop = true;
+    // A press dropped here drops its release too.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        m_droppedPresses |= static_cast<QMouseEvent*>(event)->button();
+    else if (event->type() == QEvent::MouseButtonRelease)
+        m_droppedPresses &= ~static_cast<QMouseEvent*>(event)->button();
     return true;
 }
 

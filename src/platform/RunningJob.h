@@ -56,6 +56,7 @@ protected:
 private:
     std::atomic<bool>& m_stop;
     std::function<bool(const QWidget*)> m_fnReachable;
+    Qt::MouseButtons m_droppedPresses;  // whose releases are dropped too
 };
 
 // What a long piece of work run by RunWhileTheLoopRuns is for, and how it is stopped.

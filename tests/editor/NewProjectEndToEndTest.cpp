@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -631,4 +634,58 @@ TEST_F(NewProjectEndToEndTest, EscStopsTheAnimatedPreviewOfALargePicture) {
     ASSERT_NE(doc, nullptr) << "OK made no cursor";
     EXPECT_EQ(doc->GetImageCount(), 3);
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
+}
+
+// The filter slider of Animated Cursor from Selection dragged on a large picture: each move makes
+// the preview again, and the button let go while it is made ends the drag. The slider is not left
+// held once the preview is made.
+TEST_F(NewProjectEndToEndTest, ASliderLetGoWhileThePreviewIsMadeIsNotLeftHeld) {
+    QImage image(3000, 3000, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) line[x] = qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, 255);
+    }
+    const QString path = apptest::Q(box.dir / "large.png");
+    ASSERT_TRUE(image.save(path));
+    image = QImage();
+    ASSERT_NE(OpenPictureView(box, path), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    bool letGoDuringWork = false, heldAfter = true;
+    answers[1490] = [&](CVtDialog& dlg) {
+        auto* filter = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(5828));
+        auto* slider = qobject_cast<QSlider*>(dlg.GetDlgItem(5829));
+        ASSERT_TRUE(filter && slider);
+        if (!filter->isChecked()) QTest::mouseClick(filter, Qt::LeftButton, {}, QPoint(4, filter->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return slider->isEnabled(); }, orvtest::kEventWaitMs));
+        // Once the preview is being made with the button still down, the user lets it go.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (letGoDuringWork || !slider->isSliderDown() || !box.Frame().Progress().IsActive()) return;
+            letGoDuringWork = true;
+            QTest::mouseRelease(slider, Qt::LeftButton, {}, slider->rect().center());
+        });
+        poll.start(10);
+        // Dragged from its start; again while a busy machine makes the preview before it is seen.
+        for (int attempt = 0; attempt < 5 && !letGoDuringWork; ++attempt) {
+            slider->setValue(0);
+            QStyleOptionSlider handle;
+            handle.initFrom(slider);
+            handle.orientation = slider->orientation();
+            handle.minimum = slider->minimum();
+            handle.maximum = slider->maximum();
+            handle.sliderPosition = handle.sliderValue = slider->value();
+            const QPoint grip = slider->style()->subControlRect(QStyle::CC_Slider, &handle, QStyle::SC_SliderHandle, slider).center();
+            QTest::mousePress(slider, Qt::LeftButton, {}, grip);
+            QTest::mouseMove(slider, grip + QPoint(slider->width() / 2, 0));
+            if (!letGoDuringWork) QTest::mouseRelease(slider, Qt::LeftButton, {}, grip + QPoint(slider->width() / 2, 0));
+        }
+        poll.stop();
+        heldAfter = slider->isSliderDown();
+        Press(dlg, IDCANCEL);
+    };
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33325));  // Image > Animated Cursor from Selection
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, std::vector<int>{1490});
+    ASSERT_TRUE(letGoDuringWork) << "the preview was not seen being made during the drag";
+    EXPECT_FALSE(heldAfter) << "the slider stayed held";
 }
