@@ -457,6 +457,17 @@ CView* OpenPictureView(apptest::AppSandbox& box, const QString& path) {
     return view;
 }
 
+// The image window of a large square picture of varied colours, made in the sandbox.
+CView* OpenLargePictureView(apptest::AppSandbox& box, int side) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) line[x] = qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, 255);
+    }
+    const QString path = apptest::Q(box.dir / "large.png");
+    return image.save(path) ? OpenPictureView(box, path) : nullptr;
+}
+
 }  // namespace
 
 // Static Cursor from Selection of a picture so long that a square of its side would be
@@ -537,15 +548,7 @@ TEST_F(NewProjectEndToEndTest, AnAnimatedCursorFromALongAnimationTakesEveryFrame
 // preview: the dialog stays, F (its "Image is a &Filmstrip..." with the focus on a button) typed
 // meanwhile is not run afterwards, and OK still makes the cursor.
 TEST_F(NewProjectEndToEndTest, EscStopsTheAnimatedPreviewOfALargePicture) {
-    QImage image(4000, 4000, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) line[x] = qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, 255);
-    }
-    const QString path = apptest::Q(box.dir / "large.png");
-    ASSERT_TRUE(image.save(path));
-    image = QImage();
-    CView* view = OpenPictureView(box, path);
+    CView* view = OpenLargePictureView(box, 4000);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
     // Seen before the dialog, which paints its preview from the application's events.
@@ -640,15 +643,7 @@ TEST_F(NewProjectEndToEndTest, EscStopsTheAnimatedPreviewOfALargePicture) {
 // the preview again, and the button let go while it is made ends the drag. The slider is not left
 // held once the preview is made.
 TEST_F(NewProjectEndToEndTest, ASliderLetGoWhileThePreviewIsMadeIsNotLeftHeld) {
-    QImage image(3000, 3000, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) line[x] = qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, 255);
-    }
-    const QString path = apptest::Q(box.dir / "large.png");
-    ASSERT_TRUE(image.save(path));
-    image = QImage();
-    ASSERT_NE(OpenPictureView(box, path), nullptr);
+    ASSERT_NE(OpenLargePictureView(box, 3000), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
     bool letGoDuringWork = false, heldAfter = true;
     answers[1490] = [&](CVtDialog& dlg) {
