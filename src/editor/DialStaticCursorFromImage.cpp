@@ -100,7 +100,7 @@ CDialStaticCursorFromImage::CDialStaticCursorFromImage(const PackedDib& source, 
     m_bHasSizeChoice = false;
     m_bHasRendering = true;
     m_bDither = CursorModelSettings().ApplyDitheringToCreateCursorFromImage;
-    m_bStopped = !BuildFirstPreviews(parent);
+    m_bStopped = !BuildPreviews(0, kPreviews - 1, parent);
     for (int i = 0; i < kPreviews; ++i) m_bFormat[static_cast<size_t>(i)] = 1;
 }
 
@@ -115,10 +115,10 @@ int CDialStaticCursorFromImage::CheckId(int row) {
 }
 int CDialStaticCursorFromImage::PreviewId(int row) { return row >= 0 && row < 12 ? kFormatPreviews[row] : -1; }
 
-bool CDialStaticCursorFromImage::BuildFirstPreviews(QWidget* owner) {
-    // The source may be a large picture that takes seconds to fit into twelve formats: they are
-    // made beside the window, which keeps painting, and Esc stops them (the dialog is then not
-    // shown).
+bool CDialStaticCursorFromImage::BuildPreviews(int first, int last, QWidget* owner) {
+    // The source may be a large picture that takes seconds to fit into the formats: they are made
+    // beside the window, which keeps painting, and Esc stops them. The previews made until then
+    // take their place; the others stay as they were.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::atomic<bool> stop{false};
     CLoopJob job;
@@ -126,17 +126,25 @@ bool CDialStaticCursorFromImage::BuildFirstPreviews(QWidget* owner) {
     job.owner = owner ? owner : g_pMainFrame;
     job.stop = &stop;
     job.statusProgress = true;
-    const CResizeFilterScope filter;
-    RunWhileTheLoopRuns(job, [&] {
-        const bool progress = g_bShowProgress;
-        if (progress) BeginProgress(orv::LoadString(55147));
-        for (int i = 0; i < kPreviews && !stop; ++i) {
-            if (progress) SetProgress(static_cast<uint32_t>(i + 1), kPreviews);
-            m_previews[static_cast<size_t>(i)] = MakePreview(i);
-        }
-        if (progress) EndProgress();
-    });
+    std::array<std::unique_ptr<CCursorObject>, kPreviews> made;
+    int end = first;
+    {
+        const CResizeFilterScope filter;
+        RunWhileTheLoopRuns(job, [&] {
+            const bool progress = g_bShowProgress && first == 0;
+            if (progress) BeginProgress(orv::LoadString(55147));
+            for (; end <= last && !stop; ++end) {
+                if (progress) SetProgress(static_cast<uint32_t>(end + 1), kPreviews);
+                made[static_cast<size_t>(end)] = MakePreview(end);
+            }
+            if (progress) EndProgress();
+        });
+    }
     QApplication::restoreOverrideCursor();
+    for (int i = first; i < end; ++i) {
+        m_previews[static_cast<size_t>(i)] = std::move(made[static_cast<size_t>(i)]);
+        if (QWidget* w = GetDlgItem(kFormatPreviews[i])) w->update();
+    }
     return !stop;
 }
 
@@ -145,22 +153,6 @@ std::unique_ptr<CCursorObject> CDialStaticCursorFromImage::MakePreview(int i) co
     auto format = std::make_unique<CCursorObject>(row.bitCount, row.width, row.height, row.bitCount == 8, row.bitCount == 32);
     if (format->m_bmpImage.IsNull() || !format->SetFromDib(m_source, m_bDither != 0)) format.reset();
     return format;
-}
-
-void CDialStaticCursorFromImage::BuildPreviews(int first, int last) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool progress = g_bShowProgress && first == 0;
-    if (progress) BeginProgress(orv::LoadString(55147));
-    {
-        CResizeFilterScope filter;
-        for (int i = first; i <= last; ++i) {
-            if (progress) SetProgress(static_cast<uint32_t>(i + 1), kPreviews);
-            m_previews[static_cast<size_t>(i)] = MakePreview(i);
-            if (QWidget* w = GetDlgItem(kFormatPreviews[i])) w->update();
-        }
-    }
-    if (progress) EndProgress();
-    QApplication::restoreOverrideCursor();
 }
 
 void CDialStaticCursorFromImage::DoDataExchange(CDataExchange* pDX) {
@@ -186,11 +178,12 @@ bool CDialStaticCursorFromImage::OnInitDialog() {
 }
 
 void CDialStaticCursorFromImage::OnChoicesChanged(int id) {
+    // Stopped by Esc, the dialog stays open with the previews made until then.
     if (id == 5830) {
-        BuildPreviews(3, kPreviews - 1);
+        static_cast<void>(BuildPreviews(3, kPreviews - 1, this));
     } else {
         DialogFilterScope scope(m_bFilter != 0, m_nFilterLevel);
-        BuildPreviews(0, 2);
+        static_cast<void>(BuildPreviews(0, 2, this));
     }
 }
 

@@ -41,9 +41,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool BuildFirstPreviews(QWidget* owner);
+    // Previews first..last made for the window `owner` through the runner of long work (progress
+    // from the first row only); false when Esc or a close stopped them.
+    bool BuildPreviews(int first, int last, QWidget* owner);
     std::unique_ptr<CCursorObject> MakePreview(int i) const;
-    void BuildPreviews(int first, int last);
     const PackedDib& m_source;
     bool m_bStopped = false;
     std::array<std::unique_ptr<CCursorObject>, kPreviews> m_previews;

@@ -65,6 +65,16 @@ protected:
     std::map<int, std::function<void(CVtDialog&)>>& answers = script.answers;
 };
 
+// A large square picture of varied colours, which takes long to fit into cursor formats.
+QImage LargePicture(int side) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) line[x] = qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, 255);
+    }
+    return image;
+}
+
 }  // namespace
 
 TEST_F(NewProjectEndToEndTest, FileNewShowsTheProjectDialogsWithTheStoredDefaults) {
@@ -155,10 +165,7 @@ TEST_F(NewProjectEndToEndTest, EscStopsTheFormatsMadeFromALargePicture) {
     box.Frame().show();
     QApplication::setActiveWindow(&box.Frame());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
-    QImage image(4000, 4000, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, 255));
-    QGuiApplication::clipboard()->setImage(image);
+    QGuiApplication::clipboard()->setImage(LargePicture(4000));
     struct PanePaints : QObject {
         CMainFrame& frame;
         bool armed = false;  // the work to stop has begun
@@ -459,13 +466,8 @@ CView* OpenPictureView(apptest::AppSandbox& box, const QString& path) {
 
 // The image window of a large square picture of varied colours, made in the sandbox.
 CView* OpenLargePictureView(apptest::AppSandbox& box, int side) {
-    QImage image(side, side, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) line[x] = qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, 255);
-    }
     const QString path = apptest::Q(box.dir / "large.png");
-    return image.save(path) ? OpenPictureView(box, path) : nullptr;
+    return LargePicture(side).save(path) ? OpenPictureView(box, path) : nullptr;
 }
 
 }  // namespace
@@ -683,4 +685,67 @@ TEST_F(NewProjectEndToEndTest, ASliderLetGoWhileThePreviewIsMadeIsNotLeftHeld) {
     EXPECT_EQ(shown, std::vector<int>{1490});
     ASSERT_TRUE(letGoDuringWork) << "the preview was not seen being made during the drag";
     EXPECT_FALSE(heldAfter) << "the slider stayed held";
+}
+
+// In the open dialog of a cursor from a large picture, the filter check box makes the first
+// previews again: the status bar shows "Creating Images..." and keeps painting, Esc stops only
+// that work (the dialog stays open), and Ctrl+N typed meanwhile is not run afterwards.
+TEST_F(NewProjectEndToEndTest, EscInTheOpenDialogStopsOnlyThePreviewsMadeAgain) {
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    QGuiApplication::clipboard()->setImage(LargePicture(3000));
+    int panePaints = 0;
+    struct Counter : QObject {
+        int& paints;
+        explicit Counter(int& p) : paints(p) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter(panePaints);
+    QWidget* pane = box.Frame().StatusBarEx()->MessagePane();
+    pane->installEventFilter(&counter);
+    bool armed = false, pressed = false, openAfter = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!armed || pressed || !box.Frame().Progress().IsActive() ||
+            !box.Frame().Progress().Text().contains("Creating Images"))
+            return;
+        if (panePaints == 0) return;
+        pressed = true;
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_Escape);
+    });
+    poll.start(10);
+    answers[1504] = [](CVtDialog& dlg) { Press(dlg, 5936); };  // Static Cursor
+    answers[1489] = [](CVtDialog& dlg) { Press(dlg, IDCANCEL); };  // a replayed Ctrl+N
+    answers[1309] = [&](CVtDialog& dlg) {
+        auto* filter = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(5828));
+        ASSERT_NE(filter, nullptr);
+        armed = true;
+        // Each click makes the first previews again, until the work is seen.
+        for (int attempt = 0; attempt < 6 && !pressed; ++attempt) {
+            panePaints = 0;
+            bool clicked = false;
+            // Clicked from the event loop, as the dialog's own loop hands the user's click on.
+            QTimer::singleShot(0, &dlg, [&] {
+                QTest::mouseClick(filter, Qt::LeftButton, {}, QPoint(4, filter->height() / 2));
+                clicked = true;
+            });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, orvtest::kEventWaitMs));
+        }
+        openAfter = dlg.isVisible();
+        Press(dlg, IDCANCEL);
+    };
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32904));
+    QCoreApplication::processEvents();
+    poll.stop();
+    pane->removeEventFilter(&counter);
+    ASSERT_TRUE(pressed) << "no progress drawn while the previews were made again";
+    EXPECT_TRUE(openAfter) << "Esc closed the dialog";
+    EXPECT_EQ(shown, (std::vector<int>{1504, 1309})) << "Ctrl+N typed meanwhile ran afterwards";
+    EXPECT_FALSE(box.Frame().Progress().IsActive());
+    EXPECT_EQ(ActiveCursorDoc(), nullptr);
 }
