@@ -50,16 +50,33 @@ struct MenuItem {
 // Opens a pop-up with `open` and reads its items (separators left out) once it shows; `use`
 // may trigger one of them before it closes. Empty when no pop-up opened.
 std::vector<MenuItem> ReadPopup(const std::function<void()>& open, const std::function<void(QMenu&)>& use = {}) {
+    // A pop-up shown: on a busy machine the activation of a window, left over from dialogs that
+    // have gone, can close it before it is read; it is then opened again, as the user would.
+    struct Shown : QObject {
+        bool menu = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && qobject_cast<QMenu*>(watched)) menu = true;
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
     std::vector<MenuItem> items;
-    libtest::PollWhile(open, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return false;
-        for (QAction* a : menu->actions())
-            if (!a->isSeparator()) items.push_back({a->property(CCommandRouter::kCommandIdProperty).toInt(), a->isEnabled()});
-        if (use) use(*menu);
-        menu->close();
-        return true;
-    });
+    bool read = false;
+    for (int attempt = 0; attempt < 5 && !read; ++attempt) {
+        shown.menu = false;
+        libtest::PollWhile(open, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return false;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator())
+                    items.push_back({a->property(CCommandRouter::kCommandIdProperty).toInt(), a->isEnabled()});
+            if (use) use(*menu);
+            menu->close();
+            return read = true;
+        });
+        if (!shown.menu) break;
+    }
+    qApp->removeEventFilter(&shown);
     return items;
 }
 
