@@ -138,6 +138,8 @@ void CDibView::DropGifTransparency() {
     doc->m_dib.m_pRgbTable.reset();
 }
 
+bool CDibView::RunImageWork(const std::function<void()>& work, int passes) { return RunLongImageWork(this, work, passes); }
+
 bool CDibView::MakeDepth(int depth) {
     CDibDoc* doc = GetDoc();
     if (!doc->m_bGifFile && doc->m_nBitCount == depth) return true;
